@@ -1,0 +1,37 @@
+#pragma once
+// How library routines reach the outside without knowing about windows: messages for the user,
+// the event pump of long loops, and a diagnostics log. The program installs the hooks at start.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A failure message of a library routine ("Error in betacf"). Inside a MessageCollector's scope on
+// the same thread the message is collected; otherwise it goes to the installed hook (the program
+// shows it as an error dialog) or, with no hook, to the log.
+void librarymessage(const std::string& text);
+void setLibraryMessageHook(std::function<void(const std::string&)> hook);
+
+// Collects the library messages of the current thread for as long as it lives; a background task
+// uses one and shows what it gathered when it publishes its results.
+class MessageCollector {
+public:
+  MessageCollector();
+  ~MessageCollector();
+  MessageCollector(const MessageCollector&) = delete;
+  MessageCollector& operator=(const MessageCollector&) = delete;
+  const std::vector<std::string>& messages() const { return collected; }
+
+private:
+  std::vector<std::string> collected;
+  MessageCollector* outer;
+  friend void librarymessage(const std::string& text);
+};
+
+// Lets pending user-interface events run during a long computation (a no-op off the UI thread).
+void pumpevents();
+void setPumpHook(std::function<void()> hook);
+
+// Diagnostics that are for the developer, not the user.
+void logline(const std::string& text);
+void setLogHook(std::function<void(const std::string&)> hook);

@@ -1,0 +1,25 @@
+#pragma once
+// Number text: the program's one decimal separator, the general number format, strict parsing.
+
+#include <string>
+
+struct NumberSettings {
+  char decimalSeparator = '.';
+};
+
+// The process-wide settings; the program sets the separator from the system locale at start.
+NumberSettings& numberSettings();
+
+// The general format: fixed notation without trailing zeros while the decimal exponent lies in
+// -5 .. digits-1, scientific otherwise ("1E-6", "1.5E20", "-2.25E-7"); digits significant digits
+// (1..17), halves rounded away from zero.
+std::string formatgeneral(double x, int digits, char sep);
+inline std::string formatgeneral(double x, int digits) { return formatgeneral(x, digits, numberSettings().decimalSeparator); }
+
+// Strict conversion: optional blanks around, optional sign, digits with at most one separator
+// `sep`, optional exponent. Anything else (the other separator, grouping, trailing text) fails.
+bool parsenumber(const std::string& text, char sep, double& value);
+inline bool parsenumber(const std::string& text, double& value) { return parsenumber(text, numberSettings().decimalSeparator, value); }
+
+// Strict integer conversion (optional blanks and sign, digits only, within the int range).
+bool parseinteger(const std::string& text, int& value);

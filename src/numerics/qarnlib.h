@@ -1,0 +1,10 @@
+#pragma once
+// The numerical library: one include for everything the analyses share.
+
+#include "numerics/bitsets.h"
+#include "numerics/descriptive.h"
+#include "numerics/hooks.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "numerics/types.h"

@@ -1,0 +1,277 @@
+#include "numerics/random.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <random>
+#include <utility>
+
+namespace {
+
+// Park-Miller minimal standard generator with a Bays-Durham shuffle table.
+struct LibraryStream {
+  std::int32_t state = 0;
+  std::array<std::int32_t, 32> table{};
+  std::int32_t previous = 0;
+  int normalFlag = 0;
+  double spareNormal = 0;
+
+  void step()
+  {
+    const std::int32_t k = state / 127773;
+    state = 16807 * (state - k * 127773) - 2836 * k;
+    if (state < 0) state += 2147483647;
+  }
+
+  double uniform()
+  {
+    if (state < 0 || previous == 0) {
+      state = -state < 1 ? 1 : -state;
+      for (int j = 39; j >= 0; --j) {
+        step();
+        if (j < 32) table[static_cast<std::size_t>(j)] = state;
+      }
+      previous = table[0];
+    }
+    step();
+    const auto j = static_cast<std::size_t>(previous / 67108864);
+    const std::int32_t r = table[j];
+    table[j] = state;
+    previous = r;
+    const double result = r / 2147483647.0;
+    return result > 0.9999999 ? 0.9999999 : result;
+  }
+
+  double normal()
+  {
+    if (normalFlag != 0) {
+      normalFlag = 0;
+      return spareNormal;
+    }
+    double w1, w2, r;
+    do {
+      w1 = 2 * uniform() - 1;
+      w2 = 2 * uniform() - 1;
+      r = w1 * w1 + w2 * w2;
+    } while (r >= 1 || r == 0);
+    const double f = std::sqrt(-2 * std::log(r) / r);
+    spareNormal = w1 * f;
+    normalFlag = 1;
+    return w2 * f;
+  }
+
+  double gamma(int a)
+  {
+    if (a < 1) return 0;
+    if (a < 6) {
+      double x = 1;
+      for (int j = 1; j <= a; ++j) x *= uniform();
+      return -std::log(x);
+    }
+    for (;;) {
+      const double g1 = 2 * uniform() - 1;
+      const double g2 = 2 * uniform() - 1;
+      if (g1 * g1 + g2 * g2 > 1) continue;
+      const double y = g2 / g1;
+      const double am = a - 1;
+      const double s = std::sqrt(2 * am + 1);
+      const double x = s * y + am;
+      if (x <= 0) continue;
+      const double e = (1 + y * y) * std::exp(am * std::log(x / am) - s * y);
+      if (uniform() > e) continue;
+      return x;
+    }
+  }
+
+  static double stirlingCorrection(double t)
+  {
+    const double t2 = t * t;
+    return (13860 - (462 - (132 - (99 - 140 / t2) / t2) / t2) / t2) / t / 166320;
+  }
+
+  std::int64_t binomial(std::int64_t n, double p)
+  {
+    if (p >= 0.9999999) return n;
+    if (p <= 1e-7 || n == 0) return 0;
+    const double pp = std::min(p, 1 - p);
+    const double q = 1 - pp;
+    const double np = static_cast<double>(n) * pp;
+    std::int64_t ix = 0;
+    if (np > 30) {
+      // BTPE (Kachitvichyanukul and Schmeiser).
+      const double ffm = np + pp;
+      const auto m = static_cast<std::int64_t>(ffm);
+      const double xnpq = np * q;
+      const double p1 = std::trunc(2.195 * std::sqrt(xnpq) - 4.6 * q) + 0.5;
+      const double xm = static_cast<double>(m) + 0.5;
+      const double xl = xm - p1;
+      const double xr = xm + p1;
+      const double c = 0.134 + 20.5 / (15.3 + static_cast<double>(m));
+      double al = (ffm - xl) / (ffm - xl * pp);
+      const double xll = al * (1 + 0.5 * al);
+      al = (xr - ffm) / (xr * q);
+      const double xlr = al * (1 + 0.5 * al);
+      const double p2 = p1 * (1 + 2 * c);
+      const double p3 = p2 + c / xll;
+      const double p4 = p3 + c / xlr;
+      for (;;) {
+        const double u = p4 * uniform();
+        double v = uniform();
+        if (u <= p1) {
+          ix = static_cast<std::int64_t>(xm - p1 * v + u);
+          break;
+        }
+        if (u <= p2) {
+          const double x = xl + (u - p1) / c;
+          v = v * c + 1 - std::fabs(xm - x) / p1;
+          if (v > 1 || v <= 0) continue;
+          ix = static_cast<std::int64_t>(x);
+        } else if (u <= p3) {
+          ix = static_cast<std::int64_t>(xl + std::log(v) / xll);
+          if (ix < 0) continue;
+          v = v * (u - p2) * xll;
+        } else {
+          ix = static_cast<std::int64_t>(xr - std::log(v) / xlr);
+          if (ix > n) continue;
+          v = v * (u - p3) * xlr;
+        }
+        const std::int64_t k = ix > m ? ix - m : m - ix;
+        const double kd = static_cast<double>(k);
+        if (k <= 20 || kd >= xnpq / 2 - 1) {
+          double f = 1;
+          const double r = pp / q;
+          const double g = static_cast<double>(n + 1) * r;
+          if (m < ix) {
+            for (std::int64_t i = m + 1; i <= ix; ++i) f *= g / static_cast<double>(i) - r;
+          } else if (m > ix) {
+            for (std::int64_t i = ix + 1; i <= m; ++i) f /= g / static_cast<double>(i) - r;
+          }
+          if (v <= f) break;
+          continue;
+        }
+        const double amaxp = (kd / xnpq) * ((kd * (kd / 3 + 0.625) + 0.1666666666666) / xnpq + 0.5);
+        const double ynorm = -kd * kd / (2 * xnpq);
+        const double alv = std::log(v);
+        if (alv < ynorm - amaxp) break;
+        if (alv > ynorm + amaxp) continue;
+        const double x1 = static_cast<double>(ix + 1);
+        const double f1 = static_cast<double>(m + 1);
+        const double z = static_cast<double>(n + 1 - m);
+        const double w = static_cast<double>(n - ix + 1);
+        const double bound = xm * std::log(f1 / x1) + (static_cast<double>(n - m) + 0.5) * std::log(z / w) +
+                             static_cast<double>(ix - m) * std::log(w * pp / (x1 * q)) + stirlingCorrection(f1) +
+                             stirlingCorrection(z) + stirlingCorrection(x1) + stirlingCorrection(w);
+        if (alv <= bound) break;
+      }
+    } else {
+      // Inversion.
+      const double qn = std::pow(q, static_cast<double>(n));
+      const double r = pp / q;
+      const double g = r * static_cast<double>(n + 1);
+      for (bool done = false; !done;) {
+        double u = uniform();
+        double f = qn;
+        ix = 0;
+        done = true;
+        while (u >= f) {
+          if (ix > 110) {
+            done = false;
+            break;
+          }
+          u -= f;
+          ++ix;
+          f *= g / static_cast<double>(ix) - r;
+        }
+      }
+    }
+    return p > 0.5 ? n - ix : ix;
+  }
+};
+
+std::mutex libraryMutex;
+LibraryStream library;
+
+std::mutex platformMutex;
+std::mt19937& platformEngine()
+{
+  static std::mt19937 engine(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                                        std::chrono::system_clock::now().time_since_epoch().count()));
+  return engine;
+}
+
+int randomIndex(int i, RandomStream stream)
+{
+  // 1 .. i
+  if (stream == RandomStream::Library) return 1 + static_cast<int>(randomuniform() * i);
+  return 1 + platformRandomInt(i);
+}
+
+template <class V>
+void fisherYates(V& a, int n, RandomStream stream)
+{
+  for (int i = n; i >= 2; --i) {
+    const int j = randomIndex(i, stream);
+    std::swap(a[static_cast<std::size_t>(i)], a[static_cast<std::size_t>(j)]);
+  }
+}
+
+} // namespace
+
+void setrandomseed(int seed)
+{
+  std::lock_guard lock(libraryMutex);
+  library.state = seed;
+}
+
+void resetnormaldeviate(int flag)
+{
+  std::lock_guard lock(libraryMutex);
+  library.normalFlag = flag;
+}
+
+double randomuniform()
+{
+  std::lock_guard lock(libraryMutex);
+  return library.uniform();
+}
+
+double randomnormal()
+{
+  std::lock_guard lock(libraryMutex);
+  return library.normal();
+}
+
+double randomgamma(int a)
+{
+  std::lock_guard lock(libraryMutex);
+  return library.gamma(a);
+}
+
+std::int64_t randombinomial(std::int64_t n, double p)
+{
+  std::lock_guard lock(libraryMutex);
+  return library.binomial(n, p);
+}
+
+double platformRandom()
+{
+  std::lock_guard lock(platformMutex);
+  return platformEngine()() / 4294967296.0;
+}
+
+int platformRandomInt(int n)
+{
+  if (n < 1) return 0;
+  std::lock_guard lock(platformMutex);
+  return static_cast<int>(platformEngine()() / 4294967296.0 * n);
+}
+
+void seedPlatformRandom(std::uint32_t seed)
+{
+  std::lock_guard lock(platformMutex);
+  platformEngine().seed(seed);
+}
+
+void shuffle(TarrayD& a, int n, RandomStream stream) { fisherYates(a, n, stream); }
+void shuffle(TarrayI& a, int n, RandomStream stream) { fisherYates(a, n, stream); }

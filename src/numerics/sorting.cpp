@@ -1,0 +1,147 @@
+#include "numerics/sorting.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Williams' heapsort in one fixed form: where equal keys end up is part of the contract, since
+// the callers of sortvector2 rely on the order of the values carried along.
+template <class Move, class Hold, class Put>
+void heapsort(int n, const TarrayD& a, Move move, Hold hold, Put put)
+{
+  if (n < 2) return;
+  int l = n / 2 + 1;
+  int r = n;
+  for (;;) {
+    double h;
+    if (l > 1) {
+      --l;
+      h = hold(l);
+    } else {
+      h = hold(r);
+      move(1, r);
+      --r;
+      if (r == 1) {
+        put(1);
+        return;
+      }
+    }
+    int i = l;
+    int j = 2 * l;
+    while (j <= r) {
+      if (j < r && a[j + 1] > a[j]) ++j;
+      if (h < a[j]) {
+        move(j, i);
+        i = j;
+        j *= 2;
+      } else {
+        break;
+      }
+    }
+    put(i);
+  }
+}
+
+} // namespace
+
+void sortvector(int n, TarrayD& a)
+{
+  double held = 0;
+  heapsort(
+      n, a, [&](int from, int to) { a[to] = a[from]; },
+      [&](int k) { return held = a[k]; }, [&](int k) { a[k] = held; });
+}
+
+void sortvector2(int n, TarrayD& a, TarrayD& b)
+{
+  double heldA = 0, heldB = 0;
+  heapsort(
+      n, a,
+      [&](int from, int to) {
+        a[to] = a[from];
+        b[to] = b[from];
+      },
+      [&](int k) {
+        heldB = b[k];
+        return heldA = a[k];
+      },
+      [&](int k) {
+        a[k] = heldA;
+        b[k] = heldB;
+      });
+}
+
+double selectkth(int k, int n, TarrayD& a)
+{
+  auto at = [&](int i) -> double& { return a[i]; };
+  int l = 1;
+  int r = n;
+  for (;;) {
+    if (r <= l + 1) {
+      if (r == l + 1 && at(r) < at(l)) std::swap(at(l), at(r));
+      return at(k);
+    }
+    const int mid = (l + r) / 2;
+    std::swap(at(mid), at(l + 1));
+    // a[l+1] <= a[l] <= a[r]: a[l] is the pivot, the outer two are sentinels.
+    if (at(l + 1) > at(r)) std::swap(at(l + 1), at(r));
+    if (at(l) > at(r)) std::swap(at(l), at(r));
+    if (at(l + 1) > at(l)) std::swap(at(l + 1), at(l));
+    const double pivot = at(l);
+    int i = l + 1;
+    int j = r;
+    for (;;) {
+      do ++i; while (at(i) < pivot);
+      do --j; while (at(j) > pivot);
+      if (j < i) break;
+      std::swap(at(i), at(j));
+    }
+    at(l) = at(j);
+    at(j) = pivot;
+    if (j >= k) r = j - 1;
+    if (j <= k) l = i;
+  }
+}
+
+double median(const TarrayD& v)
+{
+  const int n = highindex(v);
+  TarrayD scratch(v);
+  if (n % 2 == 1) return selectkth((n + 1) / 2, n, scratch);
+  const double lower = selectkth(n / 2, n, scratch);
+  const double upper = selectkth(n / 2 + 1, n, scratch);
+  return (lower + upper) / 2;
+}
+
+double percentile(const TarrayD& v, double p)
+{
+  const int n = highindex(v);
+  const double h = (n + 1) * p;
+  const int k = static_cast<int>(std::floor(h));
+  if (k <= 0) return v[1];
+  if (k >= n) return v[n];
+  const auto ku = k;
+  return v[ku] + (h - k) * (v[ku + 1] - v[ku]);
+}
+
+void rankties(int n, TarrayD& w, double& s)
+{
+  s = 0;
+  int j = 1;
+  while (j < n) {
+    if (w[j + 1] != w[j]) {
+      w[j] = j;
+      ++j;
+    } else {
+      int jt = j + 1;
+      while (jt <= n && w[jt] == w[j]) ++jt;
+      const double rank = 0.5 * (j + jt - 1);
+      for (int ji = j; ji <= jt - 1; ++ji) w[ji] = rank;
+      const double t = jt - j;
+      s += t * t * t - t;
+      j = jt;
+    }
+  }
+  if (j == n) w[n] = n;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Sorting, selection, median, percentile and ranks of 1-based vectors.
+
+#include "numerics/types.h"
+
+void sortvector(int n, TarrayD& a);                  // heapsort of a[1..n]
+void sortvector2(int n, TarrayD& a, TarrayD& b);     // the same, b moved along with a
+double selectkth(int k, int n, TarrayD& a);          // k-th smallest of a[1..n]; a rearranged
+double median(const TarrayD& v);                     // of v[1..highest]
+double percentile(const TarrayD& v, double p);       // v sorted ascending, 0 <= p < 1
+void rankties(int n, TarrayD& w, double& s);         // w sorted ascending -> mid-ranks; s = sum(t^3 - t)

@@ -1,0 +1,72 @@
+#include "widgets/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+} // namespace
+
+void QtDialogs::message(Kind kind, const QString& text)
+{
+  const QString title = QStringLiteral("Qarn");
+  switch (kind) {
+  case Kind::Error: QMessageBox::critical(dialogParent(), title, text); break;
+  case Kind::Warning: QMessageBox::warning(dialogParent(), title, text); break;
+  case Kind::Information: QMessageBox::information(dialogParent(), title, text); break;
+  }
+}
+
+bool QtDialogs::confirm(const QString& text)
+{
+  return QMessageBox::question(dialogParent(), QStringLiteral("Qarn"), text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text)
+{
+  switch (QMessageBox::question(dialogParent(), QStringLiteral("Qarn"), text,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+  case QMessageBox::Yes: return Answer::Yes;
+  case QMessageBox::No: return Answer::No;
+  default: return Answer::Cancel;
+  }
+}
+
+std::optional<QString> QtDialogs::input(const QString& caption, const QString& prompt, const QString& defaultText)
+{
+  bool ok = false;
+  const QString text = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, defaultText, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+QString QtDialogs::openFileName(const QString& caption, const QString& filter, QString* selectedFilter)
+{
+  return QFileDialog::getOpenFileName(dialogParent(), caption, QString(), filter, selectedFilter);
+}
+
+QString QtDialogs::saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,
+                                QString* selectedFilter)
+{
+  return QFileDialog::getSaveFileName(dialogParent(), caption, suggestedName, filter, selectedFilter);
+}
+
+bool QtDialogs::printImage(const QImage& image, const QString& jobName)
+{
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(jobName);
+  QPrintDialog dialog(&printer, dialogParent());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QPainter painter(&printer);
+  const QRect page = painter.viewport();
+  QSize size = image.size();
+  size.scale(page.size(), Qt::KeepAspectRatio);
+  painter.drawImage(QRect(page.topLeft(), size), image);
+  return true;
+}

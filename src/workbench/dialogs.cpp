@@ -1,0 +1,77 @@
+#include "workbench/dialogs.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QThread>
+#include <cstdio>
+#include <deque>
+
+#include "numerics/hooks.h"
+
+namespace {
+
+// Answers nothing and shows nothing: the state before an implementation is installed.
+class SilentDialogs final : public Dialogs {
+public:
+  void message(Kind, const QString& text) override { logline("message without dialogs: " + text.toStdString()); }
+  bool confirm(const QString&) override { return false; }
+  Answer askYesNoCancel(const QString&) override { return Answer::Cancel; }
+  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  QString openFileName(const QString&, const QString&, QString*) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
+  bool printImage(const QImage&, const QString&) override { return false; }
+};
+
+std::unique_ptr<Dialogs>& current()
+{
+  static std::unique_ptr<Dialogs> impl = std::make_unique<SilentDialogs>();
+  return impl;
+}
+
+bool onUiThread()
+{
+  const auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+QMutex logMutex;
+std::deque<QString>& logLines()
+{
+  static std::deque<QString> lines;
+  return lines;
+}
+
+} // namespace
+
+Dialogs& dialogs() { return *current(); }
+
+std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> impl)
+{
+  auto previous = std::move(current());
+  current() = impl ? std::move(impl) : std::make_unique<SilentDialogs>();
+  return previous;
+}
+
+void installLibraryHooks()
+{
+  setLogHook([](const std::string& text) {
+    QMutexLocker lock(&logMutex);
+    auto& lines = logLines();
+    lines.push_back(QString::fromStdString(text));
+    if (lines.size() > 5000) lines.pop_front();
+    std::fprintf(stderr, "qarn: %s\n", text.c_str());
+  });
+  setLibraryMessageHook([](const std::string& text) {
+    if (onUiThread()) dialogs().error(QString::fromStdString(text));
+    else logline(text);
+  });
+  setPumpHook([] {
+    if (onUiThread()) QCoreApplication::processEvents();
+  });
+}
+
+QStringList recentLogLines()
+{
+  QMutexLocker lock(&logMutex);
+  return QStringList(logLines().begin(), logLines().end());
+}

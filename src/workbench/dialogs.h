@@ -1,0 +1,51 @@
+#pragma once
+// Every message, question, input box, file dialog and print dialog goes through this interface,
+// so that all of the program runs headless: the program installs the Qt implementation, tests a
+// scripted one. Call it on the UI thread only.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class Dialogs {
+public:
+  enum class Kind { Error, Warning, Information };
+  enum class Answer { Yes, No, Cancel };
+
+  virtual ~Dialogs() = default;
+
+  // A modal message with one OK button.
+  virtual void message(Kind kind, const QString& text) = 0;
+  void error(const QString& text) { message(Kind::Error, text); }
+  void information(const QString& text) { message(Kind::Information, text); }
+  void warning(const QString& text) { message(Kind::Warning, text); }
+
+  // A question with Yes and No, Yes the default; true for Yes.
+  virtual bool confirm(const QString& text) = 0;
+  // A question with Yes, No and Cancel.
+  virtual Answer askYesNoCancel(const QString& text) = 0;
+  // A one-line input box; nothing when cancelled.
+  virtual std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
+  // File dialogs: the chosen path, or an empty string when cancelled. `filter` uses Qt's filter
+  // syntax ("Data files (*.dat);;All files (*)"); `selectedFilter` gets the chosen entry.
+  virtual QString openFileName(const QString& caption, const QString& filter, QString* selectedFilter = nullptr) = 0;
+  virtual QString saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,
+                               QString* selectedFilter = nullptr) = 0;
+  // Shows the print dialog and prints the image on one page, scaled to fit; false when cancelled.
+  virtual bool printImage(const QImage& image, const QString& jobName) = 0;
+};
+
+// The installed implementation (never null once the program or a test has started).
+Dialogs& dialogs();
+// Installs an implementation and returns the previous one.
+std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> impl);
+
+// Routes the numerical library's hooks through the Qt world: library messages to an error dialog
+// on the UI thread (collected inside background tasks, logged elsewhere), the event pump to
+// QCoreApplication::processEvents on the UI thread only, diagnostics to the log.
+void installLibraryHooks();
+
+// The diagnostics log: lines kept in memory (the last few thousand) and written to stderr.
+QStringList recentLogLines();

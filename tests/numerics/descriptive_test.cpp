@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "numerics/descriptive.h"
+#include "numerics/sorting.h"
+
+#include "numerics/descriptive.inc"
+
+namespace {
+
+constexpr double M = MISSING_VALUE;
+
+TarrayD v1(std::initializer_list<double> xs)
+{
+  TarrayD v{-777.0};
+  v.insert(v.end(), xs);
+  return v;
+}
+
+TEST(SortVector, HeapsortTieOrderCarriesTheSecondVectorExactly)
+{
+  // Expected orders follow the heapsort steps by hand; other sorts put equal keys elsewhere.
+  struct Case {
+    TarrayD keys;
+    TarrayD tags;
+    TarrayD sortedKeys;
+    TarrayD sortedTags;
+  } cases[] = {
+      {v1({2, 1, 2}), v1({1, 2, 3}), v1({1, 2, 2}), v1({2, 3, 1})},
+      {v1({5, 5, 5, 5}), v1({1, 2, 3, 4}), v1({5, 5, 5, 5}), v1({2, 3, 4, 1})},
+      {v1({3, 1, 3, 1, 2}), v1({1, 2, 3, 4, 5}), v1({1, 1, 2, 3, 3}), v1({4, 2, 5, 3, 1})},
+      {v1({7}), v1({1}), v1({7}), v1({1})},
+  };
+  for (auto& c : cases) {
+    const int n = highindex(c.keys);
+    TarrayD keys = c.keys, tags = c.tags;
+    sortvector2(n, keys, tags);
+    EXPECT_EQ(keys, c.sortedKeys);
+    EXPECT_EQ(tags, c.sortedTags);
+    TarrayD alone = c.keys;
+    sortvector(n, alone);
+    EXPECT_EQ(alone, c.sortedKeys);
+    EXPECT_EQ(alone[0], -777.0);
+  }
+}
+
+TEST(SortVector, SortsLargeRandomVectors)
+{
+  TarrayD a = newvector(10001), b = newvector(10001);
+  for (int i = 1; i <= 10001; ++i) {
+    a[i] = std::fmod(i * 7919.0, 1013.0);
+    b[i] = a[i] * 2;
+  }
+  sortvector2(10001, a, b);
+  for (int i = 2; i <= 10001; ++i) ASSERT_LE(a[i - 1], a[i]);
+  for (int i = 1; i <= 10001; ++i) ASSERT_EQ(b[i], 2 * a[i]);
+}
+
+TEST(SelectKth, MatchesSortedOrderForEveryK)
+{
+  const TarrayD data = v1({9, 3, 7, 3, 1, 8, 8, 2, 6, 5, 3});
+  TarrayD sorted = data;
+  sortvector(11, sorted);
+  for (int k = 1; k <= 11; ++k) {
+    TarrayD work = data;
+    EXPECT_EQ(selectkth(k, 11, work), sorted[k]) << k;
+  }
+}
+
+TEST(MedianPercentile, SmallCases)
+{
+  const TarrayD v = v1({3, 1, 2, 4});
+  EXPECT_EQ(median(v), 2.5);
+  EXPECT_EQ(v, v1({3, 1, 2, 4})) << "median leaves its argument alone";
+  EXPECT_EQ(median(v1({5})), 5);
+  EXPECT_EQ(median(v1({5, 1, 9})), 5);
+  const TarrayD s = v1({1, 2, 3, 4});
+  EXPECT_DOUBLE_EQ(percentile(s, 0.25), 1.25);
+  EXPECT_DOUBLE_EQ(percentile(s, 0.75), 3.75);
+  EXPECT_DOUBLE_EQ(percentile(s, 0.1), 1);
+}
+
+TEST(RankTies, SmallCases)
+{
+  TarrayD w = v1({1, 2, 2, 3});
+  double s = -1;
+  rankties(4, w, s);
+  EXPECT_EQ(w, v1({1, 2.5, 2.5, 4}));
+  EXPECT_EQ(s, 6);
+  w = v1({4, 4, 4});
+  rankties(3, w, s);
+  EXPECT_EQ(w, v1({2, 2, 2}));
+  EXPECT_EQ(s, 24);
+  w = v1({9});
+  rankties(1, w, s);
+  EXPECT_EQ(w, v1({1}));
+}
+
+TEST(Descriptive, AgainstScipyAndR)
+{
+  for (const auto& c : kDescriptiveCases) {
+    const int n = static_cast<int>(c.x.size());
+    TarrayD x = newvector(n), order = newvector(n);
+    for (int i = 1; i <= n; ++i) {
+      x[i] = c.x[i - 1];
+      order[i] = i;
+    }
+    EXPECT_NEAR(skewness(x), c.skew, 1e-12 * (1 + std::fabs(c.skew)));
+    EXPECT_NEAR(kurtosis(x), c.kurt, 1e-12 * (1 + std::fabs(c.kurt)));
+
+    TarrayD sorted = x;
+    sortvector2(n, sorted, order);
+    for (int q = 0; q < 5; ++q)
+      EXPECT_NEAR(percentile(sorted, kProbs[q]), c.quantiles[q], 1e-12 * (1 + std::fabs(c.quantiles[q])));
+    double s = 0;
+    rankties(n, sorted, s);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(sorted[i], c.ranks[static_cast<int>(order[i]) - 1]);
+  }
+}
+
+TEST(Descriptive, KnownValueStatistics)
+{
+  EXPECT_EQ(meanknown(v1({M, M})), 0);
+  EXPECT_EQ(sumknown(v1({M, M})), 0);
+  EXPECT_EQ(varianceknown(v1({M, 4})), 0);
+  EXPECT_DOUBLE_EQ(meanknown(v1({1, M, 3})), 2);
+  EXPECT_DOUBLE_EQ(varianceknown(v1({1, M, 3, 5})), 4);
+  EXPECT_DOUBLE_EQ(stdevknown(v1({1, M, 3, 5})), 2);
+  EXPECT_DOUBLE_EQ(covarianceknown(v1({1, 2, M, 4}), v1({2, 4, 5, 8}), 4), 14.0 / 3);
+}
+
+TEST(Descriptive, MomentsOfSmallSamples)
+{
+  EXPECT_EQ(skewness(v1({1, 5})), 0);
+  EXPECT_EQ(skewness(v1({2, 2, 2, 2})), 0);
+  EXPECT_EQ(kurtosis(v1({2, 2, 2})), 0);
+  // Three unequal values: the plain fourth moment minus 3.
+  const TarrayD three = v1({1, 2, 4});
+  const double m = 7.0 / 3, sd = std::sqrt(((1 - m) * (1 - m) + (2 - m) * (2 - m) + (4 - m) * (4 - m)) / 2);
+  double z4 = 0;
+  for (double x : {1.0, 2.0, 4.0}) z4 += std::pow((x - m) / sd, 4);
+  EXPECT_NEAR(kurtosis(three), z4 / 3 - 3, 1e-14);
+}
+
+TEST(Descriptive, GeometricMeanAndSign)
+{
+  EXPECT_EQ(geometricmean(v1({2, 0, 8})), 0);
+  EXPECT_DOUBLE_EQ(geometricmean(v1({2, 8})), 4);
+  EXPECT_EQ(signtransfer(3, -1), -3);
+  EXPECT_EQ(signtransfer(-3, 0), 3);
+  EXPECT_EQ(signtransfer(-3, 2), 3);
+}
+
+TEST(Descriptive, FillingMissingValues)
+{
+  TarrayD v = v1({M, 2, M, M, 8, M});
+  interpolatemissing(v);
+  EXPECT_EQ(v, v1({2, 2, 4, 6, 8, 8}));
+  TarrayD none = v1({M, M});
+  interpolatemissing(none);
+  EXPECT_EQ(none, v1({M, M}));
+
+  TarrayDD m = newmatrix(3, 2);
+  m[1] = v1({1, M});
+  m[2] = v1({M, 5});
+  m[3] = v1({3, 7});
+  fillmissingmeans(m);
+  EXPECT_EQ(m[2][1], 2);
+  EXPECT_EQ(m[1][2], 6);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <thread>
+
+#include "numerics/bitsets.h"
+#include "numerics/random.h"
+
+#include "numerics/randomuniform.inc"
+
+namespace {
+
+void restart()
+{
+  setrandomseed(-2);
+  resetnormaldeviate(0);
+}
+
+TEST(RandomUniform, FirstDrawsFromSeedMinus2MatchTheIndependentScript)
+{
+  restart();
+  for (double expected : kUniformSeedMinus2) EXPECT_DOUBLE_EQ(randomuniform(), expected);
+  restart();
+  for (double expected : kNormalSeedMinus2) EXPECT_DOUBLE_EQ(randomnormal(), expected);
+}
+
+TEST(RandomUniform, StaysInsideTheOpenUnitInterval)
+{
+  restart();
+  for (int i = 0; i < 200000; ++i) {
+    const double u = randomuniform();
+    ASSERT_GT(u, 0.0);
+    ASSERT_LE(u, 0.9999999);
+  }
+}
+
+TEST(RandomUniform, NonNegativeSeedKeepsTheTable)
+{
+  restart();
+  randomuniform();
+  setrandomseed(12345);
+  const double a = randomuniform();
+  restart();
+  randomuniform();
+  setrandomseed(12345);
+  EXPECT_EQ(randomuniform(), a);
+}
+
+TEST(RandomNormal, ReturnsBothDeviatesOfAPairAndResetDiscardsTheSpare)
+{
+  restart();
+  const double first = randomnormal();
+  const double second = randomnormal();
+  restart();
+  EXPECT_EQ(randomnormal(), first);
+  resetnormaldeviate(0);
+  EXPECT_NE(randomnormal(), second);
+}
+
+TEST(RandomDeviates, EdgeCasesOfBinomialAndGamma)
+{
+  restart();
+  EXPECT_EQ(randombinomial(0, 0.3), 0);
+  EXPECT_EQ(randombinomial(10, 1e-8), 0);
+  EXPECT_EQ(randombinomial(10, 0.99999995), 10);
+  EXPECT_EQ(randomgamma(0), 0);
+  // p > 0.5 draws for 1 - p and reflects.
+  restart();
+  const auto low = randombinomial(20, 0.3);
+  restart();
+  EXPECT_EQ(randombinomial(20, 0.7), 20 - low);
+  for (int a : {1, 5, 6, 40}) EXPECT_GT(randomgamma(a), 0) << a;
+}
+
+TEST(RandomDeviates, MomentsOfBinomialBothMethodsAndGamma)
+{
+  restart();
+  struct Case {
+    std::int64_t n;
+    double p;
+  } cases[] = {{60, 0.5}, {1000, 0.3}, {100000, 0.6}, {100, 0.2}, {31, 0.5}};
+  for (const auto& c : cases) {
+    const int draws = 40000;
+    double s = 0, ss = 0;
+    for (int i = 0; i < draws; ++i) {
+      const auto x = randombinomial(c.n, c.p);
+      ASSERT_GE(x, 0);
+      ASSERT_LE(x, c.n);
+      s += static_cast<double>(x);
+      ss += static_cast<double>(x) * static_cast<double>(x);
+    }
+    const double mean = s / draws;
+    const double var = ss / draws - mean * mean;
+    const double npq = static_cast<double>(c.n) * c.p * (1 - c.p);
+    EXPECT_NEAR(mean, static_cast<double>(c.n) * c.p, 5 * std::sqrt(npq / draws)) << c.n << " " << c.p;
+    EXPECT_NEAR(var / npq, 1.0, 0.05) << c.n << " " << c.p;
+  }
+  for (int a : {3, 10}) {
+    double s = 0;
+    for (int i = 0; i < 40000; ++i) s += randomgamma(a);
+    EXPECT_NEAR(s / 40000, a, 5 * std::sqrt(a / 40000.0)) << a;
+  }
+}
+
+TEST(RandomUniform, DrawsFromManyThreadsAreSerialised)
+{
+  // Each draw happens whole: together the threads consume exactly the single-threaded sequence.
+  restart();
+  const int perThread = 5000, threads = 4;
+  std::vector<double> single(perThread * threads);
+  for (auto& u : single) u = randomuniform();
+  restart();
+  std::vector<std::vector<double>> got(threads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      for (int i = 0; i < perThread; ++i) got[t].push_back(randomuniform());
+    });
+  for (auto& th : pool) th.join();
+  std::vector<double> all;
+  for (const auto& g : got) all.insert(all.end(), g.begin(), g.end());
+  std::sort(all.begin(), all.end());
+  std::sort(single.begin(), single.end());
+  EXPECT_EQ(all, single);
+}
+
+TEST(PlatformRandom, SeedableAndInRange)
+{
+  seedPlatformRandom(7);
+  const double a = platformRandom();
+  seedPlatformRandom(7);
+  EXPECT_EQ(platformRandom(), a);
+  for (int i = 0; i < 10000; ++i) {
+    const double u = platformRandom();
+    ASSERT_GE(u, 0.0);
+    ASSERT_LT(u, 1.0);
+    const int k = platformRandomInt(6);
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, 6);
+  }
+  EXPECT_EQ(platformRandomInt(0), 0);
+}
+
+TEST(Shuffle, FullFisherYatesMovesEveryPosition)
+{
+  // A shuffle that never moved positions 1 and 2 would leave these counts at zero.
+  for (auto stream : {RandomStream::Library, RandomStream::Platform}) {
+    restart();
+    seedPlatformRandom(11);
+    const int n = 5;
+    std::vector<std::vector<int>> seen(n + 1, std::vector<int>(n + 1, 0));
+    for (int rep = 0; rep < 20000; ++rep) {
+      TarrayI a = newivector(n);
+      std::iota(a.begin() + 1, a.end(), 1);
+      shuffle(a, n, stream);
+      TarrayI sorted(a.begin() + 1, a.end());
+      std::sort(sorted.begin(), sorted.end());
+      ASSERT_EQ(sorted, (TarrayI{1, 2, 3, 4, 5}));
+      EXPECT_EQ(a[0], 0) << "element 0 is never touched";
+      for (int i = 1; i <= n; ++i) ++seen[i][a[i]];
+    }
+    for (int i = 1; i <= n; ++i)
+      for (int v = 1; v <= n; ++v) EXPECT_NEAR(seen[i][v] / 20000.0, 0.2, 0.02) << i << "<-" << v;
+  }
+}
+
+TEST(BitSets, ClearIncludeTest)
+{
+  setofbyte16 s;
+  clearset16(s);
+  for (int k = 0; k < 4096; ++k) ASSERT_FALSE(inset16(k, s));
+  includeset16(s, 4095);
+  EXPECT_TRUE(s.sets[15].test(255));
+  for (int k = 0; k < 4096; ++k) ASSERT_EQ(inset16(k, s), k == 4095);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "ScriptedDialogs.h"
+
+namespace {
+template <class T>
+T takeFront(std::deque<T>& queue, T fallback)
+{
+  if (queue.empty()) return fallback;
+  T v = std::move(queue.front());
+  queue.pop_front();
+  return v;
+}
+} // namespace
+
+bool ScriptedDialogs::confirm(const QString& text)
+{
+  questions << text;
+  return takeFront(confirmAnswers, false);
+}
+
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text)
+{
+  questions << text;
+  return takeFront(yesNoCancelAnswers, Answer::Cancel);
+}
+
+std::optional<QString> ScriptedDialogs::input(const QString&, const QString& prompt, const QString&)
+{
+  questions << prompt;
+  const QString answer = takeFront(inputAnswers, QString());
+  if (answer.isNull()) return std::nullopt;
+  return answer;
+}
+
+QString ScriptedDialogs::openFileName(const QString&, const QString&, QString*) { return takeFront(fileNames, QString()); }
+
+QString ScriptedDialogs::saveFileName(const QString&, const QString&, const QString&, QString*)
+{
+  return takeFront(fileNames, QString());
+}
+
+bool ScriptedDialogs::printImage(const QImage& image, const QString&)
+{
+  if (!printAccepted) return false;
+  printed.push_back(image);
+  return true;
+}
+
+QStringList ScriptedDialogs::messageTexts() const
+{
+  QStringList out;
+  for (const auto& m : messages) out << m.text;
+  return out;
+}
+
+void ScriptedDialogs::clear()
+{
+  messages.clear();
+  questions.clear();
+  confirmAnswers.clear();
+  yesNoCancelAnswers.clear();
+  inputAnswers.clear();
+  fileNames.clear();
+  printed.clear();
+  printAccepted = true;
+}

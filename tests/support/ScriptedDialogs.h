@@ -1,0 +1,43 @@
+#pragma once
+// The Dialogs of the tests: records every message and question, and answers from queues that a
+// test fills beforehand. An empty queue answers No / Cancel / nothing.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+#include "workbench/dialogs.h"
+
+class ScriptedDialogs final : public Dialogs {
+public:
+  struct Shown {
+    Kind kind;
+    QString text;
+  };
+
+  std::vector<Shown> messages;   // every message shown, in order
+  QStringList questions;         // every confirm / Yes-No-Cancel / input prompt, in order
+  std::deque<bool> confirmAnswers;
+  std::deque<Answer> yesNoCancelAnswers;
+  std::deque<QString> inputAnswers;   // a null QString() cancels the box
+  std::deque<QString> fileNames;   // answers of open and save dialogs
+  std::vector<QImage> printed;
+  bool printAccepted = true;
+
+  void message(Kind kind, const QString& text) override { messages.push_back({kind, text}); }
+  bool confirm(const QString& text) override;
+  Answer askYesNoCancel(const QString& text) override;
+  std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) override;
+  QString openFileName(const QString& caption, const QString& filter, QString* selectedFilter) override;
+  QString saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,
+                       QString* selectedFilter) override;
+  bool printImage(const QImage& image, const QString& jobName) override;
+
+  // The texts of the messages shown so far; and forget everything recorded.
+  QStringList messageTexts() const;
+  void clear();
+};
+
+// The scripted dialogs that the test main installed.
+ScriptedDialogs& scripted();

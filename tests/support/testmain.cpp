@@ -1,0 +1,37 @@
+// The main of every test binary: an offscreen Qt application with the scripted dialogs and the
+// library hooks installed, then GoogleTest. QARN_WIDGET_TESTS selects a QApplication.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#ifdef QARN_WIDGET_TESTS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+#include "ScriptedDialogs.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+
+namespace {
+ScriptedDialogs* installed = nullptr;
+}
+
+ScriptedDialogs& scripted() { return *installed; }
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  TestApplication app(argc, argv);
+  auto impl = std::make_unique<ScriptedDialogs>();
+  installed = impl.get();
+  installDialogs(std::move(impl));
+  installLibraryHooks();
+  numberSettings().decimalSeparator = '.';
+  setrandomseed(-2);
+  resetnormaldeviate(0);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
