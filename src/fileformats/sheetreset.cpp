@@ -1,0 +1,85 @@
+#include "fileformats/sheetreset.h"
+
+#include "numerics/numbers.h"
+#include "workbench/datasheet.h"
+
+void initializeGrid(DataSheet& sheet)
+{
+  sheet.beginbatch();
+  sheet.setsize(102, 30);
+  // Keep the corner cell; everything else starts empty.
+  const QString corner = sheet.cell(0, 0);
+  sheet.cells.clear();
+  sheet.cells.setcell(0, 0, corner.toStdString());
+  sheet.setcell(0, 1, QStringLiteral("Color"));
+  sheet.setcell(0, 2, QStringLiteral("Symbol"));
+  sheet.setcell(0, 3, QStringLiteral("Name"));
+  sheet.setcell(1, 0, QStringLiteral("Type"));
+  sheet.setcell(2, 0, QStringLiteral("Name"));
+  for (int r = 3; r < 102; ++r) {
+    const QString number = QString::number(r - 2);
+    sheet.setcell(r, 0, number);
+    sheet.setcell(r, 1, QStringLiteral("Black"));
+    sheet.setcell(r, 2, QStringLiteral("Dot"));
+    sheet.setcell(r, 3, number);
+  }
+  for (int c = 4; c < 30; ++c) {
+    const QString letter(QChar(c + 61));
+    sheet.setcell(0, c, letter);
+    sheet.setcell(1, c, QStringLiteral("-"));
+    sheet.setcell(2, c, letter);
+  }
+  sheet.endbatch();
+  emit sheet.gridInitialized();
+}
+
+void changecommas(std::string_view in, std::string& out)
+{
+  std::size_t b = 0, e = in.size();
+  while (b < e && static_cast<unsigned char>(in[b]) < 33) ++b;
+  while (e > b && static_cast<unsigned char>(in[e - 1]) < 33) --e;
+  out.assign(in.data() + b, e - b);
+  const char sep = numberSettings().decimalSeparator;
+  const char other = sep == ',' ? '.' : ',';
+  for (char& ch : out) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    else if (ch == other) ch = sep;
+  }
+  if (out.size() == 1) {
+    switch (out[0]) {
+    case 'A': out = "1"; break;
+    case 'T': out = "2"; break;
+    case 'C': out = "3"; break;
+    case 'G': out = "4"; break;
+    case 'U': out = "2"; break;
+    default: break;
+    }
+  }
+}
+
+void changecommas(QString& s)
+{
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() < 33) ++b;
+  while (e > b && s[e - 1].unicode() < 33) --e;
+  QString out = s.mid(b, e - b);
+  const QChar sep = QLatin1Char(numberSettings().decimalSeparator);
+  const QChar other = sep == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+  for (QChar& ch : out) {
+    if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ch = QChar(ch.unicode() - 'a' + 'A');
+    else if (ch == other) ch = sep;
+  }
+  if (out == QLatin1String("A")) out = QStringLiteral("1");
+  else if (out == QLatin1String("T")) out = QStringLiteral("2");
+  else if (out == QLatin1String("C")) out = QStringLiteral("3");
+  else if (out == QLatin1String("G")) out = QStringLiteral("4");
+  else if (out == QLatin1String("U")) out = QStringLiteral("2");
+  s = out;
+}
+
+bool cellnumber(std::string_view cell, double& value, std::string& normalized)
+{
+  changecommas(cell, normalized);
+  if (normalized.empty() || normalized == "?") return false;
+  return parsenumber(normalized, numberSettings().decimalSeparator, value);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The empty data sheet, and the normalisation of a cell's text before it is read as a number.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+class DataSheet;
+
+// Resets the sheet to its empty layout: 102 x 30 grid cells (99 data rows, 26 data columns A to
+// Z) with default attributes, in one batch update. The sheet then announces gridInitialized, so
+// the view hides both attribute areas and selects the first data cell. The caption, the dirty
+// flag, the decimals and the binary view are left alone.
+void initializeGrid(DataSheet& sheet);
+
+// Trims blanks and control characters, upper-cases a to z, turns either decimal mark into the
+// program's separator, and reads the single letters A, T, C, G, U as 1, 2, 3, 4, 2.
+void changecommas(QString& s);
+// The same on UTF-8 text, for the readers' hot loops.
+void changecommas(std::string_view in, std::string& out);
+
+// A cell's number: changecommas, then the strict conversion. `normalized` gets the normalised
+// text either way; false when it is not a number (empty and "?" included).
+bool cellnumber(std::string_view cell, double& value, std::string& normalized);

@@ -1,0 +1,239 @@
+#include "workbench/datasheet.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QIcon>
+#include <cmath>
+
+#include "numerics/numbers.h"
+#include "workbench/sheetattributes.h"
+#include "workbench/sheetsymbols.h"
+
+namespace {
+
+std::string_view asview(const QByteArray& b) { return std::string_view(b.constData(), static_cast<std::size_t>(b.size())); }
+
+bool istextcolumn(const QString& type) { return type == QLatin1String("Group") || type == QLatin1String("String"); }
+
+// A number in the locale's format, read without normalising ("2,5" under "." is no number).
+bool localenumber(const QString& text, double& v)
+{
+  return parsenumber(text.toStdString(), numberSettings().decimalSeparator, v);
+}
+
+} // namespace
+
+DataSheet::DataSheet(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DataSheet::setsize(int rows, int cols)
+{
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  const int oldrows = rowcount();
+  if (rows < oldrows) {
+    beginRemoveRows({}, rows - 1, oldrows - 2);
+    cells.resize(rows, colcount());
+    endRemoveRows();
+  } else if (rows > oldrows) {
+    beginInsertRows({}, std::max(oldrows - 1, 0), rows - 2);
+    cells.resize(rows, colcount());
+    endInsertRows();
+  }
+  const int oldcols = colcount();
+  if (cols < oldcols) {
+    beginRemoveColumns({}, cols - 1, oldcols - 2);
+    cells.resize(rowcount(), cols);
+    endRemoveColumns();
+  } else if (cols > oldcols) {
+    beginInsertColumns({}, std::max(oldcols - 1, 0), cols - 2);
+    cells.resize(rowcount(), cols);
+    endInsertColumns();
+  }
+}
+
+QString DataSheet::cell(int r, int c) const
+{
+  const std::string_view v = cells.cell(r, c);
+  return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+}
+
+void DataSheet::setcell(int r, int c, const QString& text)
+{
+  if (r < 0 || c < 0 || r >= rowcount() || c >= colcount()) return;
+  cells.setcell(r, c, asview(text.toUtf8()));
+  cellchanged(r, c);
+}
+
+void DataSheet::beginbatch() { ++batchdepth; }
+
+void DataSheet::endbatch()
+{
+  if (batchdepth > 0 && --batchdepth == 0 && batchdirty) {
+    batchdirty = false;
+    allchanged();
+  }
+}
+
+void DataSheet::setgrid(const SheetGrid& g)
+{
+  beginbatch();
+  setsize(g.rowcount(), g.colcount());
+  cells = g;
+  batchdirty = true;
+  endbatch();
+}
+
+void DataSheet::setcaption(const QString& text)
+{
+  if (text == captiontext) return;
+  captiontext = text;
+  emit captionChanged(text);
+}
+
+void DataSheet::requestscroll(int top, int left)
+{
+  toprow = top;
+  leftcol = left;
+  emit scrollRequested(top, left);
+}
+
+void DataSheet::setdecimals(int d)
+{
+  decimalcount = d < 0 ? -1 : std::min(d, 15);
+  allchanged();
+}
+
+void DataSheet::setbinaryview(bool on)
+{
+  binary = on;
+  allchanged();
+}
+
+void DataSheet::cellchanged(int r, int c)
+{
+  if (batchdepth > 0) {
+    batchdirty = true;
+    return;
+  }
+  if (r >= 1 && c >= 1) {
+    const QModelIndex i = cellindex(r, c);
+    emit dataChanged(i, i);
+  }
+  // Names show in the headers, colours and symbols are drawn there, and a column's type and
+  // name change how its data cells show.
+  if ((c >= 1 && c <= 3) && r >= 1) emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
+  if (c == 0 && r >= 1) emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
+  if (r <= 2 && c >= 1) {
+    emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
+    if (r == 1 && rowcount() > 1) emit dataChanged(cellindex(1, c), cellindex(rowcount() - 1, c));
+  }
+}
+
+void DataSheet::allchanged()
+{
+  if (batchdepth > 0) {
+    batchdirty = true;
+    return;
+  }
+  if (rowcount() > 1 && colcount() > 1) emit dataChanged(index(0, 0), index(rowcount() - 2, colcount() - 2));
+  if (rowcount() > 1) emit headerDataChanged(Qt::Vertical, 0, rowcount() - 2);
+  if (colcount() > 1) emit headerDataChanged(Qt::Horizontal, 0, colcount() - 2);
+}
+
+QString DataSheet::displaytext(int r, int c) const
+{
+  if (c == 0 && r > 2) return cell(r, 3);
+  if (r == 0 && c > 3) return cell(2, c);
+  QString text = cell(r, c);
+  if (c > 3 && r > 2 && decimalcount >= 0 && !text.isEmpty() && text != QLatin1String("?") &&
+      !istextcolumn(cell(1, c))) {
+    const char sep = numberSettings().decimalSeparator;
+    QString t = text;
+    if (sep == ',') t.replace(QLatin1Char('.'), QLatin1Char(','));
+    else t.replace(QLatin1Char(','), QLatin1Char('.'));
+    double v;
+    if (localenumber(t, v)) {
+      QString shown = std::fabs(v) >= 1e15 ? QString::fromStdString(formatgeneral(v, 15, '.'))
+                                           : QString::number(v, 'f', decimalcount);
+      if (sep == ',') shown.replace(QLatin1Char('.'), QLatin1Char(','));
+      return shown;
+    }
+  }
+  return text;
+}
+
+int DataSheet::binaryvalue(int r, int c) const
+{
+  if (c <= 3 || r <= 2 || cells.cellempty(r, c)) return -1;
+  const std::string_view v = cells.cell(r, c);
+  double x;
+  if (!parsenumber(std::string(v), numberSettings().decimalSeparator, x)) return -1;
+  return x != 0 ? 1 : 0;
+}
+
+TAlphaColor DataSheet::rowcolorat(int r) const { return rowcolor(cell(r, 1)); }
+
+int DataSheet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(rowcount() - 1, 0); }
+
+int DataSheet::columnCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : std::max(colcount() - 1, 0);
+}
+
+QVariant DataSheet::data(const QModelIndex& index, int role) const
+{
+  if (!index.isValid()) return {};
+  const int r = gridrow(index.row());
+  const int c = gridcol(index.column());
+  switch (role) {
+  case Qt::DisplayRole: return displaytext(r, c);
+  case Qt::EditRole: return cell(r, c);
+  case Qt::BackgroundRole:
+    if (c == 1 && r > 2) return QBrush(QColor::fromRgba(rowcolorat(r)));
+    if ((r > 2 && (c == 2 || c == 3)) || (c > 3 && (r == 1 || r == 2)))
+      return QBrush(QColor::fromRgba(attributebackground));
+    return {};
+  case Qt::ForegroundRole:
+    // Keep the colour name readable on its own colour.
+    if (c == 1 && r > 2) {
+      const QColor col = QColor::fromRgba(rowcolorat(r));
+      return QBrush(col.lightness() < 128 && col.alpha() > 100 ? Qt::white : Qt::black);
+    }
+    return {};
+  default: return {};
+  }
+}
+
+QVariant DataSheet::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  if (orientation == Qt::Horizontal) {
+    const int c = gridcol(section);
+    if (role == Qt::DisplayRole) return c <= 3 ? cell(0, c) : cell(2, c);
+    if (role == Qt::DecorationRole && c > 3) {
+      const QImage& picture = typepicture(cell(1, c));
+      if (!picture.isNull()) return picture;
+    }
+    return {};
+  }
+  const int r = gridrow(section);
+  if (role == Qt::DisplayRole) return r <= 2 ? cell(r, 0) : cell(r, 3);
+  return {};
+}
+
+Qt::ItemFlags DataSheet::flags(const QModelIndex& index) const
+{
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool DataSheet::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  const int r = gridrow(index.row());
+  const int c = gridcol(index.column());
+  const QString text = value.toString();
+  if (text == cell(r, c)) return true;
+  setcell(r, c, text);
+  emit userEdited(r, c);
+  return true;
+}

@@ -1,0 +1,410 @@
+#include "workbench/readers.h"
+
+#include <QHash>
+#include <algorithm>
+#include <climits>
+
+#include "fileformats/sheetreset.h"
+#include "workbench/datasheet.h"
+#include "workbench/dialogs.h"
+#include "workbench/selection.h"
+#include "workbench/sheetattributes.h"
+
+SheetSelection SheetSelection::range(int top, int left, int bottom, int right)
+{
+  SheetSelection s;
+  s.mode = SelectionMode::CellRange;
+  s.top = std::min(top, bottom);
+  s.bottom = std::max(top, bottom);
+  s.left = std::min(left, right);
+  s.right = std::max(left, right);
+  return s;
+}
+
+SheetSelection SheetSelection::columnsof(const std::vector<int>& gridcolumns, int rowcount)
+{
+  SheetSelection s;
+  s.mode = SelectionMode::DisjunctColumns;
+  s.top = 0;
+  s.bottom = rowcount - 1;
+  s.left = INT_MAX;
+  s.right = -1;
+  for (int c : gridcolumns) {
+    if (c < 0) continue;
+    if (c >= static_cast<int>(s.columns.size())) s.columns.resize(static_cast<std::size_t>(c) + 1, false);
+    s.columns[static_cast<std::size_t>(c)] = true;
+    s.left = std::min(s.left, c);
+    s.right = std::max(s.right, c);
+  }
+  if (s.right < 0) s.left = 0;
+  return s;
+}
+
+SheetSelection SheetSelection::rowsof(int top, int bottom, int colcount)
+{
+  SheetSelection s;
+  s.mode = SelectionMode::DisjunctRows;
+  s.top = std::min(top, bottom);
+  s.bottom = std::max(top, bottom);
+  s.left = 0;
+  s.right = colcount - 1;
+  return s;
+}
+
+QStringList& Tmyarray::groupnames(int k)
+{
+  QStringList* lists[] = {&group1names, &group2names, &group3names, &group4names, &group5names, &group6names};
+  return *lists[std::clamp(k, 1, 6) - 1];
+}
+
+TarrayI& Tmyarray::groupnums(int k)
+{
+  TarrayI* arrays[] = {&group1nums, &group2nums, &group3nums, &group4nums, &group5nums, &group6nums};
+  return *arrays[std::clamp(k, 1, 6) - 1];
+}
+
+int& Tmyarray::numgroupsof(int k)
+{
+  int* counts[] = {&numgroups1, &numgroups2, &numgroups3, &numgroups4, &numgroups5, &numgroups6};
+  return *counts[std::clamp(k, 1, 6) - 1];
+}
+
+QString& Tmyarray::groupname(int k)
+{
+  QString* names[] = {&group1name, &group2name, &group3name, &group4name, &group5name, &group6name};
+  return *names[std::clamp(k, 1, 6) - 1];
+}
+
+Tcolumns::~Tcolumns()
+{
+  for (TcolumnP c : columnlist) delete c;
+}
+
+namespace {
+
+bool istype(const DataSheet& sheet, int c, const char* type) { return sheet.cellview(1, c) == type; }
+
+// The first and last data rows of the sheet inside the selection's rows.
+void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int& to)
+{
+  from = std::max(sel.top, 3);
+  to = std::min(sel.bottom, sheet.rowcount() - 1);
+}
+
+void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringList& names, QStringList& symbols,
+                   TarrayCol& colors)
+{
+  colors.assign(static_cast<std::size_t>(numrows) + 1, 0);
+  for (int i = 1; i <= numrows; ++i) {
+    const int r = firstrow + i - 1;
+    names << sheet.cell(r, 3);
+    symbols << validsymbol(sheet.cell(r, 2));
+    colors[static_cast<std::size_t>(i)] = rowcolor(sheet.cell(r, 1));
+  }
+}
+
+// Group numbers of column c over the given rows: labels compared without regard to case, in
+// order of first appearance, the first spelling kept; "?" is the missing group.
+void groupcolumn(const DataSheet& sheet, int c, int firstrow, int numrows, QStringList& names, TarrayI& nums,
+                 int& count)
+{
+  QHash<QString, int> seen;
+  nums.assign(static_cast<std::size_t>(numrows) + 1, 0);
+  for (int i = 1; i <= numrows; ++i) {
+    const QString text = sheet.cell(firstrow + i - 1, c);
+    if (text == QLatin1String("?")) {
+      nums[static_cast<std::size_t>(i)] = MISSING_GROUP;
+      continue;
+    }
+    const QString key = text.toCaseFolded();
+    auto it = seen.constFind(key);
+    if (it == seen.constEnd()) {
+      names << text;
+      ++count;
+      it = seen.insert(key, static_cast<int>(names.size()));
+    }
+    nums[static_cast<std::size_t>(i)] = it.value();
+  }
+}
+
+void allgroup(int numrows, QStringList& names, TarrayI& nums, int& count)
+{
+  names = QStringList{QStringLiteral("All")};
+  nums.assign(static_cast<std::size_t>(numrows) + 1, 1);
+  nums[0] = 0;
+  count = 1;
+}
+
+QString invalidvalue(const std::string& normalized, const QString& rowname, const QString& colname)
+{
+  return QStringLiteral("Invalid value \"") + QString::fromUtf8(normalized.data(), static_cast<qsizetype>(normalized.size())) +
+         QStringLiteral("\" in row ") + rowname + QStringLiteral(" column ") + colname;
+}
+
+} // namespace
+
+bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty)
+{
+  arr = nullptr;
+  int rfrom, rto;
+  datarows(sheet, sel, rfrom, rto);
+  std::vector<int> taken;
+  int top = INT_MAX, bottom = -1;
+  for (int c = 4; c < sheet.colcount(); ++c) {
+    if (!sel.hasarraycolumn(c)) continue;
+    int first = -1, last = -1;
+    for (int r = rfrom; r <= rto; ++r)
+      if (!sheet.cellempty(r, c)) {
+        if (first < 0) first = r;
+        last = r;
+      }
+    if (first < 0) continue;
+    taken.push_back(c);
+    top = std::min(top, first);
+    bottom = std::max(bottom, last);
+  }
+  if (taken.empty()) {
+    dialogs().error(QStringLiteral("No data selected"));
+    return false;
+  }
+
+  auto* a = new Tmyarray;
+  a->firstrow = top;
+  a->firstcol = taken.front();
+  a->numrows = bottom - top + 1;
+  const int n = a->numrows;
+  for (int k = 1; k <= 6; ++k) a->groupnums(k).assign(static_cast<std::size_t>(n) + 1, 0);
+  rowattributes(sheet, top, n, a->rownames, a->rowsymbols, a->rowcolors);
+
+  // Read every value column once; the matrix is filled after all of them proved valid.
+  std::vector<int> valuecols;
+  std::vector<TarrayD> values;
+  std::string normalized;
+  bool anyvalid = false;
+  for (int c : taken) {
+    if (istype(sheet, c, "Group") || istype(sheet, c, "String")) continue;
+    ++a->numcolumns;
+    a->colnames << sheet.cell(2, c);
+    a->datatypes << sheet.cell(1, c);
+    TarrayD col = newvector(n);
+    for (int i = 1; i <= n; ++i) {
+      const int r = top + i - 1;
+      double v;
+      if (cellnumber(sheet.cellview(r, c), v, normalized)) {
+        col[static_cast<std::size_t>(i)] = v;
+        anyvalid = true;
+      } else if (normalized.empty() || normalized == "?") {
+        col[static_cast<std::size_t>(i)] = MISSING_VALUE;
+      } else {
+        dialogs().error(invalidvalue(normalized, sheet.cell(r, 3), sheet.cell(2, c)));
+        freearray(a);
+        return false;
+      }
+    }
+    valuecols.push_back(c);
+    values.push_back(std::move(col));
+  }
+  if (!anyvalid && !acceptempty) {
+    dialogs().error(QStringLiteral("No valid data in array"));
+    freearray(a);
+    return false;
+  }
+
+  const int m = a->numcolumns;
+  a->datacolnums = newivector(m);
+  a->arr = newmatrix(n, m);
+  for (int j = 1; j <= m; ++j) {
+    a->datacolnums[static_cast<std::size_t>(j)] = valuecols[static_cast<std::size_t>(j - 1)];
+    const TarrayD& col = values[static_cast<std::size_t>(j - 1)];
+    for (int i = 1; i <= n; ++i) a->arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = col[static_cast<std::size_t>(i)];
+  }
+
+  int k = 0;
+  for (int c : taken) {
+    if (!istype(sheet, c, "Group")) continue;
+    if (++k > 6) {
+      dialogs().error(QStringLiteral("Maximum six group columns allowed"));
+      freearray(a);
+      return false;
+    }
+    a->groupname(k) = sheet.cell(2, c);
+    groupcolumn(sheet, c, top, n, a->groupnames(k), a->groupnums(k), a->numgroupsof(k));
+  }
+  if (k < 1) allgroup(n, a->group1names, a->group1nums, a->numgroups1);
+  if (k < 2) allgroup(n, a->group2names, a->group2nums, a->numgroups2);
+  a->numgroups = k;
+  arr = a;
+  return true;
+}
+
+bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns)
+{
+  columns = nullptr;
+  int toprow, botrow, leftcol, rightcol;
+  if (boundselected(sheet, sel, toprow, botrow, leftcol, rightcol) == 0) {
+    dialogs().error(QStringLiteral("No data columns selected"));
+    return false;
+  }
+  auto* cols = new Tcolumns;
+  cols->firstrow = toprow;
+  cols->firstcol = leftcol;
+  cols->numrows = botrow - toprow + 1;
+  const int n = cols->numrows;
+  cols->group1nums.assign(static_cast<std::size_t>(n) + 1, 0);
+  cols->group2nums.assign(static_cast<std::size_t>(n) + 1, 0);
+  rowattributes(sheet, toprow, n, cols->rownames, cols->rowsymbols, cols->rowcolors);
+
+  int rfrom, rto;
+  datarows(sheet, sel, rfrom, rto);
+  std::vector<int> groupcols;
+  std::string normalized;
+  for (int c = 4; c < sheet.colcount(); ++c) {
+    if (!sel.hascolumn(c)) continue;
+    int first = -1, last = -1;
+    for (int r = rfrom; r <= rto; ++r)
+      if (!sheet.cellempty(r, c)) {
+        if (first < 0) first = r;
+        last = r;
+      }
+    if (first < 0) continue;
+    if (istype(sheet, c, "Group")) {
+      groupcols.push_back(c);
+      continue;
+    }
+    auto* col = new Tcolumn;
+    col->name = sheet.cell(2, c);
+    col->datatype = sheet.cell(1, c);
+    col->colnum = c;
+    col->firstrow = first;
+    col->nall = last - first + 1;
+    if (col->datatype == QLatin1String("String")) {
+      for (int r = first; r <= last; ++r) col->strings << sheet.cell(r, c);
+      col->n = col->nall;
+    } else {
+      col->vec = newvector(col->nall);
+      for (int i = 1; i <= col->nall; ++i) {
+        const int r = first + i - 1;
+        double v;
+        if (cellnumber(sheet.cellview(r, c), v, normalized)) {
+          col->vec[static_cast<std::size_t>(i)] = v;
+          ++col->n;
+        } else if (normalized.empty() || normalized == "?") {
+          col->vec[static_cast<std::size_t>(i)] = MISSING_VALUE;
+        } else {
+          dialogs().error(invalidvalue(normalized, sheet.cell(r, 3), col->name));
+          delete col;
+          freecolumns(cols);
+          return false;
+        }
+      }
+      if (col->n == 0) {
+        dialogs().error(QStringLiteral("No valid data in column ") + col->name);
+        delete col;
+        freecolumns(cols);
+        return false;
+      }
+    }
+    cols->columnlist.push_back(col);
+    ++cols->numcolumns;
+  }
+
+  int k = 0;
+  for (int c : groupcols) {
+    if (++k > 2) {
+      dialogs().error(QStringLiteral("Maximum two group columns allowed"));
+      freecolumns(cols);
+      return false;
+    }
+    if (k == 1) groupcolumn(sheet, c, toprow, n, cols->group1names, cols->group1nums, cols->numgroups1);
+    else groupcolumn(sheet, c, toprow, n, cols->group2names, cols->group2nums, cols->numgroups2);
+  }
+  if (k < 1) allgroup(n, cols->group1names, cols->group1nums, cols->numgroups1);
+  if (k < 2) allgroup(n, cols->group2names, cols->group2nums, cols->numgroups2);
+  cols->numgroups = k;
+  columns = cols;
+  return true;
+}
+
+void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols)
+{
+  auto* dest = new Tcolumns;
+  destcols = dest;
+  if (!srcols) return;
+  dest->numcolumns = srcols->numgroups1;
+  dest->firstrow = srcols->firstrow;
+  dest->firstcol = srcols->firstcol;
+  dest->numrows = srcols->numrows;
+  dest->rowcolors.assign(static_cast<std::size_t>(dest->numrows) + 1, 0);
+  const Tcolumn* src = srcols->columnlist.empty() ? nullptr : srcols->columnlist.front();
+  for (int g = 1; g <= srcols->numgroups1; ++g) {
+    auto* col = new Tcolumn;
+    col->name = srcols->group1names.value(g - 1);
+    col->datatype = QStringLiteral("-");
+    col->colnum = g;
+    col->firstrow = srcols->firstrow;
+    col->vec = newvector(0);
+    if (src && !src->vec.empty()) {
+      for (int i = 1; i <= src->nall; ++i) {
+        // Pair each value with the group of its own sheet row.
+        const int gi = src->firstrow + i - 1 - srcols->firstrow + 1;
+        if (gi < 1 || gi > highindex(srcols->group1nums) || srcols->group1nums[static_cast<std::size_t>(gi)] != g) continue;
+        const double v = src->vec[static_cast<std::size_t>(i)];
+        col->vec.push_back(v);
+        ++col->nall;
+        if (!ismissing(v)) ++col->n;
+      }
+    }
+    dest->columnlist.push_back(col);
+  }
+}
+
+void freearray(TmyarrayP& arr)
+{
+  delete arr;
+  arr = nullptr;
+}
+
+void freecolumns(TcolumnsP& columns)
+{
+  delete columns;
+  columns = nullptr;
+}
+
+int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,
+                  int& rightcol)
+{
+  toprow = INT_MAX;
+  leftcol = INT_MAX;
+  botrow = -INT_MAX;
+  rightcol = -INT_MAX;
+  int rfrom, rto;
+  datarows(sheet, sel, rfrom, rto);
+  int count = 0;
+  for (int c = 4; c < sheet.colcount(); ++c) {
+    if (!sel.hascolumn(c)) continue;
+    bool any = false;
+    for (int r = rfrom; r <= rto; ++r)
+      if (!sheet.cellempty(r, c)) {
+        any = true;
+        toprow = std::min(toprow, r);
+        botrow = std::max(botrow, r);
+      }
+    if (!any) continue;
+    ++count;
+    leftcol = std::min(leftcol, c);
+    rightcol = std::max(rightcol, c);
+  }
+  return count;
+}
+
+void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol)
+{
+  maxrow = 0;
+  maxcol = 0;
+  for (int c = 4; c < sheet.colcount(); ++c)
+    for (int r = 3; r < sheet.rowcount(); ++r)
+      if (!sheet.cellempty(r, c)) {
+        maxrow = std::max(maxrow, r);
+        maxcol = c;
+      }
+}

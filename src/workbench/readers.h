@@ -1,0 +1,74 @@
+#pragma once
+// The selection readers: the data records every analysis reads, and the routines that build them
+// from the data sheet and a selection. A reader checks the cells, reports an unusable selection
+// itself (one error dialog) and returns false with the pointer null; on success the caller owns
+// the record and releases it with freearray or freecolumns. The sheet is never changed.
+
+#include <QString>
+#include <QStringList>
+
+#include "numerics/types.h"
+
+class DataSheet;
+struct SheetSelection;
+
+// The selection as one numeric matrix with row attributes and up to six group columns. Index i of
+// a row-wise array is sheet row firstrow + i - 1; entry i - 1 of a row-wise list belongs to i.
+struct Tmyarray {
+  TarrayDD arr;                 // numrows + 1 rows of numcolumns + 1 values; missing 2147483647.0
+  QStringList rownames, rowsymbols, colnames, datatypes;
+  QStringList group1names, group2names, group3names, group4names, group5names, group6names;
+  TarrayI group1nums, group2nums, group3nums, group4nums, group5nums, group6nums;
+  TarrayI datacolnums;          // sheet column of each matrix column
+  TarrayCol rowcolors;
+  int firstrow = 0, firstcol = 0, numrows = 0, numcolumns = 0, numgroups = 0;
+  int numgroups1 = 0, numgroups2 = 0, numgroups3 = 0, numgroups4 = 0, numgroups5 = 0, numgroups6 = 0;
+  QString group1name, group2name, group3name, group4name, group5name, group6name;
+
+  // Group column k = 1..6 by number.
+  QStringList& groupnames(int k);
+  TarrayI& groupnums(int k);
+  int& numgroupsof(int k);
+  QString& groupname(int k);
+};
+using TmyarrayP = Tmyarray*;
+
+// One column of a Tcolumns: its own rows from firstrow, nall of them.
+struct Tcolumn {
+  QString name, datatype;
+  int colnum = 0, firstrow = 0, nall = 0, n = 0;
+  TarrayD vec;                  // nall + 1 values; missing 2147483647.0; empty for a "String" column
+  QStringList strings;          // "String" columns only: the texts unchanged
+};
+using TcolumnP = Tcolumn*;
+
+// The selection as separate columns with the row attributes and up to two group columns. Values
+// and groups are paired by sheet row: vec[i] is row col->firstrow + i - 1, group1nums[i] is row
+// firstrow + i - 1.
+struct Tcolumns {
+  std::vector<TcolumnP> columnlist;   // owned
+  QStringList rownames, rowsymbols, group1names, group2names;
+  TarrayI group1nums, group2nums;
+  TarrayCol rowcolors;
+  int firstrow = 0, firstcol = 0, numrows = 0, numcolumns = 0, numgroups = 0, numgroups1 = 0, numgroups2 = 0;
+
+  Tcolumns() = default;
+  Tcolumns(const Tcolumns&) = delete;
+  Tcolumns& operator=(const Tcolumns&) = delete;
+  ~Tcolumns();
+};
+using TcolumnsP = Tcolumns*;
+
+bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty);
+bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns);
+// One column per group of group column 1, from the first column of srcols; no message.
+void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols);
+void freearray(TmyarrayP& arr);
+void freecolumns(TcolumnsP& columns);
+
+// The number of selected columns holding a non-empty data cell, and the bounds of those cells
+// (2147483647 / -2147483647 when there are none).
+int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,
+                  int& rightcol);
+// The last row and the last column holding a non-empty data cell anywhere (0 for an empty sheet).
+void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol);

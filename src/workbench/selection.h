@@ -1,0 +1,32 @@
+#pragma once
+// Which cells of the data sheet the user has selected, as the readers see it.
+
+#include <vector>
+
+enum class SelectionMode { None, CellRange, DisjunctRows, DisjunctColumns };
+
+struct SheetSelection {
+  SelectionMode mode = SelectionMode::CellRange;
+  // The selection rectangle in grid coordinates, corners included. In the disjunct-column mode it
+  // spans every selected column and all rows; in the disjunct-row mode every selected row.
+  int left = 4, top = 3, right = 4, bottom = 3;
+  // Disjunct-column mode: the selected grid columns (index = grid column).
+  std::vector<bool> columns;
+
+  bool columnset(int c) const { return c >= 0 && c < static_cast<int>(columns.size()) && columns[static_cast<std::size_t>(c)]; }
+  // A data column belongs for boundselected and getcolumns: the set in the disjunct-column mode,
+  // the rectangle otherwise.
+  bool hascolumn(int c) const { return mode == SelectionMode::DisjunctColumns ? columnset(c) : c >= left && c <= right; }
+  // A data column belongs for getarray: inside the rectangle and, in the disjunct-column mode,
+  // also in the set.
+  bool hasarraycolumn(int c) const
+  {
+    return c >= left && c <= right && (mode != SelectionMode::DisjunctColumns || columnset(c));
+  }
+  bool hasrow(int r) const { return r >= top && r <= bottom; }
+
+  // Conveniences for tests and commands.
+  static SheetSelection range(int top, int left, int bottom, int right);
+  static SheetSelection columnsof(const std::vector<int>& gridcolumns, int rowcount);
+  static SheetSelection rowsof(int top, int bottom, int colcount);
+};

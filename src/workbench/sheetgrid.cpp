@@ -1,0 +1,95 @@
+#include "workbench/sheetgrid.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+int blockcount(int rows) { return (rows + SheetGrid::blockrows - 1) / SheetGrid::blockrows; }
+} // namespace
+
+std::string_view SheetGrid::cell(int r, int c) const
+{
+  if (r < 0 || c < 0 || r >= rows || c >= cols) return {};
+  const BlockP& b = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(r / blockrows)];
+  if (!b) return {};
+  const int i = r % blockrows;
+  const std::uint32_t start = i == 0 ? 0 : b->ends[i - 1];
+  return std::string_view(b->text).substr(start, b->ends[i] - start);
+}
+
+bool SheetGrid::cellempty(int r, int c) const
+{
+  if (r < 0 || c < 0 || r >= rows || c >= cols) return true;
+  const BlockP& b = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(r / blockrows)];
+  if (!b) return true;
+  const int i = r % blockrows;
+  return b->ends[i] == (i == 0 ? 0u : b->ends[i - 1]);
+}
+
+SheetGrid::Block& SheetGrid::writable(int r, int c)
+{
+  BlockP& b = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(r / blockrows)];
+  if (!b) b = std::make_shared<Block>();
+  else if (b.use_count() > 1) b = std::make_shared<Block>(*b);
+  return *b;
+}
+
+void SheetGrid::setcell(int r, int c, std::string_view text)
+{
+  if (r < 0 || c < 0 || r >= rows || c >= cols) return;
+  if (text.empty() && cellempty(r, c)) return;
+  Block& b = writable(r, c);
+  const int i = r % blockrows;
+  const std::uint32_t start = i == 0 ? 0 : b.ends[i - 1];
+  const std::uint32_t oldlen = b.ends[i] - start;
+  b.text.replace(start, oldlen, text);
+  const auto delta = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(oldlen);
+  if (delta != 0)
+    for (int k = i; k < blockrows; ++k) b.ends[k] = static_cast<std::uint32_t>(b.ends[k] + delta);
+}
+
+void SheetGrid::resize(int newrows, int newcols)
+{
+  newrows = std::max(newrows, 0);
+  newcols = std::max(newcols, 0);
+  if (newrows < rows) {
+    // Forget the cells below the new last row inside the last kept block, so that growing again
+    // shows empty cells.
+    const int keep = newrows % blockrows;
+    for (int c = 0; c < cols; ++c) {
+      auto& col = columns[static_cast<std::size_t>(c)];
+      col.resize(static_cast<std::size_t>(blockcount(newrows)));
+      if (keep == 0 || col.empty() || !col.back()) continue;
+      BlockP& b = col.back();
+      if (b.use_count() > 1) b = std::make_shared<Block>(*b);
+      b->text.resize(b->ends[keep - 1]);
+      for (int k = keep; k < blockrows; ++k) b->ends[k] = b->ends[keep - 1];
+    }
+  }
+  columns.resize(static_cast<std::size_t>(newcols));
+  for (auto& col : columns) col.resize(static_cast<std::size_t>(blockcount(newrows)));
+  rows = newrows;
+  cols = newcols;
+}
+
+void SheetGrid::clear()
+{
+  for (auto& col : columns) std::fill(col.begin(), col.end(), nullptr);
+}
+
+void SheetGrid::permuterows(const std::vector<int>& order)
+{
+  SheetGrid out(rows, cols);
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows && r < static_cast<int>(order.size()); ++r) out.setcell(r, c, cell(order[static_cast<std::size_t>(r)], c));
+  *this = std::move(out);
+}
+
+std::size_t SheetGrid::unsharedbytes() const
+{
+  std::size_t total = 0;
+  for (const auto& col : columns)
+    for (const auto& b : col)
+      if (b && b.use_count() == 1) total += sizeof(Block) + b->text.capacity();
+  return total;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The text cells of the data sheet as a value type. Cells are kept column by column in blocks of
+// rows; each block packs its texts into one buffer. Copying a grid copies only block pointers, and
+// a write copies just the block it touches when another grid still shares it, so undo snapshots
+// of a large sheet cost little more than the cells that changed after them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SheetGrid {
+public:
+  SheetGrid() = default;
+  SheetGrid(int rows, int cols) { resize(rows, cols); }
+
+  int rowcount() const { return rows; }
+  int colcount() const { return cols; }
+
+  // Cell text in UTF-8; empty outside the grid. The view stays valid until the next write.
+  std::string_view cell(int r, int c) const;
+  bool cellempty(int r, int c) const;
+  void setcell(int r, int c, std::string_view text);
+  // Changes the size; cells that fall off are forgotten, new cells are empty.
+  void resize(int newrows, int newcols);
+  // Empties every cell, keeping the size.
+  void clear();
+  // Moves whole rows: the result's row i is the old row order[i] (order holds every row once).
+  void permuterows(const std::vector<int>& order);
+
+  // Bytes held by the blocks that this grid shares with no other grid (for the benchmarks).
+  std::size_t unsharedbytes() const;
+
+  static constexpr int blockrows = 128;
+
+private:
+  struct Block {
+    std::string text;                 // the texts, one after the other
+    std::uint32_t ends[blockrows]{};  // end offset of each cell's text in `text`
+  };
+  using BlockP = std::shared_ptr<Block>;
+
+  Block& writable(int r, int c);
+
+  int rows = 0;
+  int cols = 0;
+  std::vector<std::vector<BlockP>> columns;   // columns[c][r / blockrows]; null: all empty
+};

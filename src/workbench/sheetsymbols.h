@@ -1,0 +1,21 @@
+#pragma once
+// Pictures of the data sheet: the row symbols drawn in the row headers and the pictures of the
+// column types in the column headers.
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include "numerics/types.h"
+
+class QPainter;
+
+// Draws a row's symbol in its colour into the 6 x 6 box at the right edge of `cell`; "Image 1" to
+// "Image 8" draw picture k of `images` (eight entries) scaled to the cell's height. Unknown names
+// draw a dot. The graphics engine's markers can take over here once the sheet uses them.
+void drawsheetsymbol(QPainter& painter, const QRect& cell, const QString& symbol, TAlphaColor color,
+                     const QImage* images = nullptr);
+
+// The picture of a column type ("b_blue", "g_blue", "n_blue", "o_blue", "s_blue" for "Binary",
+// "Group", "Nominal", "Ordinal", "String"); a null image for "-" and any other text.
+const QImage& typepicture(const QString& type);

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QBrush>
+
+#include "numerics/numbers.h"
+#include "sheettestutil.h"
+#include "workbench/sheetattributes.h"
+
+namespace {
+
+class Sheet : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    numberSettings().decimalSeparator = '.';
+    initializeGrid(sheet);
+  }
+  void TearDown() override { numberSettings().decimalSeparator = '.'; }
+  DataSheet sheet;
+};
+
+TEST_F(Sheet, TheEmptyLayout)
+{
+  EXPECT_EQ(sheet.rowcount(), 102);
+  EXPECT_EQ(sheet.colcount(), 30);
+  EXPECT_EQ(sheet.rowCount(), 101);
+  EXPECT_EQ(sheet.columnCount(), 29);
+  EXPECT_EQ(sheet.cell(3, 0), "1");
+  EXPECT_EQ(sheet.cell(101, 3), "99");
+  EXPECT_EQ(sheet.cell(50, 1), "Black");
+  EXPECT_EQ(sheet.cell(50, 2), "Dot");
+  EXPECT_EQ(sheet.cell(0, 4), "A");
+  EXPECT_EQ(sheet.cell(2, 29), "Z");
+  EXPECT_EQ(sheet.cell(1, 17), "-");
+  EXPECT_EQ(sheet.cell(0, 1), "Color");
+  EXPECT_EQ(sheet.cell(0, 2), "Symbol");
+  EXPECT_EQ(sheet.cell(0, 3), "Name");
+  EXPECT_EQ(sheet.cell(1, 0), "Type");
+  EXPECT_EQ(sheet.cell(2, 0), "Name");
+  for (int r = 3; r < 102; ++r)
+    for (int c = 4; c < 30; ++c) ASSERT_TRUE(sheet.cellempty(r, c));
+
+  // Resetting a used sheet forgets its cells and size but keeps the display settings.
+  sheet.setsize(150, 40);
+  sheet.setcell(120, 35, QStringLiteral("x"));
+  sheet.setcell(3, 4, QStringLiteral("y"));
+  sheet.setdecimals(2);
+  int resets = 0;
+  QObject::connect(&sheet, &DataSheet::gridInitialized, [&] { ++resets; });
+  initializeGrid(sheet);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(sheet.rowcount(), 102);
+  EXPECT_TRUE(sheet.cellempty(3, 4));
+  EXPECT_EQ(sheet.decimals(), 2);
+}
+
+TEST_F(Sheet, ModelShowsNamesInTheHeadersAndGridCellsShiftedByOne)
+{
+  sheet.setcell(5, 3, QStringLiteral("sample"));
+  sheet.setcell(2, 6, QStringLiteral("length"));
+  sheet.setcell(5, 6, QStringLiteral("7"));
+  EXPECT_EQ(sheet.headerData(4, Qt::Vertical, Qt::DisplayRole).toString(), "sample");
+  EXPECT_EQ(sheet.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "Type");
+  EXPECT_EQ(sheet.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "length");
+  EXPECT_EQ(sheet.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Color");
+  EXPECT_EQ(sheet.data(sheet.index(4, 5), Qt::DisplayRole).toString(), "7");
+  EXPECT_EQ(sheet.displaytext(5, 0), "sample");
+  EXPECT_EQ(sheet.displaytext(0, 6), "length");
+
+  // A typed column shows its picture in the header; "-" shows none.
+  EXPECT_FALSE(sheet.headerData(5, Qt::Horizontal, Qt::DecorationRole).isValid());
+  sheet.setcell(1, 6, QStringLiteral("Group"));
+  EXPECT_TRUE(sheet.headerData(5, Qt::Horizontal, Qt::DecorationRole).isValid());
+
+  // Backgrounds: colour cells their colour, other attribute cells antique white.
+  auto bg = [&](int r, int c) { return sheet.data(sheet.cellindex(r, c), Qt::BackgroundRole).value<QBrush>().color().rgba(); };
+  sheet.setcell(5, 1, QStringLiteral("#FF123456"));
+  EXPECT_EQ(bg(5, 1), 0xFF123456u);
+  EXPECT_EQ(bg(6, 1), 0xFF000000u);
+  EXPECT_EQ(bg(5, 2), attributebackground);
+  EXPECT_EQ(bg(2, 7), attributebackground);
+  EXPECT_FALSE(sheet.data(sheet.cellindex(5, 6), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(Sheet, UserEditsAreReportedCommandWritesAreNot)
+{
+  std::vector<std::pair<int, int>> edits;
+  QObject::connect(&sheet, &DataSheet::userEdited, [&](int r, int c) { edits.emplace_back(r, c); });
+  sheet.setcell(3, 4, QStringLiteral("1"));
+  EXPECT_TRUE(edits.empty());
+  EXPECT_TRUE(sheet.setData(sheet.cellindex(3, 5), QStringLiteral("2"), Qt::EditRole));
+  EXPECT_EQ(edits, (std::vector<std::pair<int, int>>{{3, 5}}));
+  EXPECT_EQ(sheet.cell(3, 5), "2");
+}
+
+TEST_F(Sheet, DecimalsChangeOnlyTheDisplay)
+{
+  struct Case {
+    const char* text;
+    const char* type;
+    int decimals;
+    char sep;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"3,5", "-", 2, '.', "3.50"},      {"3.5", "-", 2, ',', "3,50"},   {"3.14159", "-", 0, '.', "3"},
+      {"2.345", "String", 1, '.', "2.345"}, {"2.345", "Group", 1, '.', "2.345"}, {"?", "-", 1, '.', "?"},
+      {"word", "-", 3, '.', "word"},     {"2.345", "-", -1, '.', "2.345"}, {"-1e-3", "Ordinal", 4, '.', "-0.0010"},
+  };
+  for (const auto& c : cases) {
+    numberSettings().decimalSeparator = c.sep;
+    sheet.setcell(1, 4, QString::fromLatin1(c.type));
+    sheet.setcell(3, 4, QString::fromLatin1(c.text));
+    sheet.setdecimals(c.decimals);
+    EXPECT_EQ(sheet.displaytext(3, 4), QString::fromLatin1(c.shown)) << c.text << " " << c.decimals;
+    EXPECT_EQ(sheet.cell(3, 4), QString::fromLatin1(c.text));
+  }
+}
+
+TEST_F(Sheet, BinaryViewValues)
+{
+  const std::pair<const char*, int> cases[] = {{"0", 0}, {"0.0", 0}, {"-2", 1}, {"1e-9", 1},
+                                               {"?", -1}, {"word", -1}, {"", -1}, {"2,5", -1}};
+  for (const auto& [text, value] : cases) {
+    sheet.setcell(3, 4, QString::fromLatin1(text));
+    EXPECT_EQ(sheet.binaryvalue(3, 4), value) << text;
+  }
+  EXPECT_EQ(sheet.binaryvalue(3, 3), -1) << "attribute cells never";
+}
+
+TEST_F(Sheet, GridBlocksKeepTheirCellsThroughResizes)
+{
+  SheetGrid g(300, 3);
+  for (int r = 0; r < 300; ++r) g.setcell(r, 1, std::to_string(r));
+  SheetGrid copy = g;
+  g.setcell(200, 1, "changed");
+  g.resize(150, 3);
+  g.resize(300, 4);
+  EXPECT_EQ(g.cell(149, 1), "149");
+  EXPECT_TRUE(g.cellempty(150, 1)) << "cells that fell off stay gone";
+  EXPECT_TRUE(g.cellempty(200, 1));
+  EXPECT_EQ(copy.cell(200, 1), "200");
+  EXPECT_EQ(copy.cell(299, 1), "299");
+  EXPECT_TRUE(g.cell(5, 9).empty()) << "outside the grid";
+  g.setcell(0, 1, "a much longer text than before");
+  EXPECT_EQ(g.cell(0, 1), "a much longer text than before");
+  EXPECT_EQ(g.cell(1, 1), "1");
+  EXPECT_EQ(copy.cell(0, 1), "0");
+}
+
+TEST(SheetAttributes, ColoursSymbolsAndTypes)
+{
+  TAlphaColor c;
+  EXPECT_TRUE(colorfromtext(QStringLiteral("Black"), c));
+  EXPECT_EQ(c, 0xFF000000u);
+  EXPECT_TRUE(colorfromtext(QStringLiteral("red"), c));
+  EXPECT_EQ(c, 0xFFFF0000u);
+  EXPECT_TRUE(colorfromtext(QStringLiteral("#80FF0000"), c));
+  EXPECT_EQ(c, 0x80FF0000u);
+  for (const char* bad : {"", "#FF00", "#GG000000", "Nocolour"}) {
+    EXPECT_FALSE(colorfromtext(QString::fromLatin1(bad), c)) << bad;
+    EXPECT_EQ(c, 0xFF000000u);
+  }
+  EXPECT_EQ(colortotext(0xFF000000u), "Black");
+  EXPECT_EQ(colortotext(0xFF123456u), "#FF123456");
+  for (const QString& name : colornames()) EXPECT_EQ(colortotext(rowcolor(name)), name);
+  EXPECT_EQ(symbolnames().size(), 24);
+  EXPECT_EQ(symbolnames()[12], "Fill triang");
+  EXPECT_EQ(validsymbol(QStringLiteral("Inv. triang")), "Inv. triang");
+  EXPECT_EQ(validsymbol(QStringLiteral("dot")), "Dot");
+  EXPECT_EQ(columntypes(), (QStringList{"-", "Group", "Ordinal", "Nominal", "Binary", "String"}));
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "ScriptedDialogs.h"
+#include "numerics/numbers.h"
+#include "sheettestutil.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
+
+namespace {
+
+const int A = 4, B = 5, C = 6, D = 7;
+
+class Readers : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    scripted().clear();
+    numberSettings().decimalSeparator = '.';
+    initializeGrid(sheet);
+  }
+  void TearDown() override { numberSettings().decimalSeparator = '.'; }
+
+  // Runs getarray and returns the messages it showed.
+  QStringList readarray(const SheetSelection& sel, bool acceptempty = false)
+  {
+    scripted().clear();
+    freearray(arr);
+    const bool ok = getarray(sheet, sel, arr, acceptempty);
+    EXPECT_EQ(ok, arr != nullptr);
+    return scripted().messageTexts();
+  }
+  QStringList readcolumns(const SheetSelection& sel)
+  {
+    scripted().clear();
+    freecolumns(cols);
+    const bool ok = getcolumns(sheet, sel, cols);
+    EXPECT_EQ(ok, cols != nullptr);
+    return scripted().messageTexts();
+  }
+  SheetSelection all() const { return SheetSelection::range(3, 4, sheet.rowcount() - 1, sheet.colcount() - 1); }
+
+  DataSheet sheet;
+  TmyarrayP arr = nullptr;
+  TcolumnsP cols = nullptr;
+
+  ~Readers() override
+  {
+    freearray(arr);
+    freecolumns(cols);
+  }
+};
+
+TEST_F(Readers, MissingCellsAndTheReadArea)
+{
+  putcolumn(sheet, B, 4, {"1", "?", "", "4"});
+  ASSERT_TRUE(readarray(all()).isEmpty());
+  EXPECT_EQ(arr->numrows, 4);
+  EXPECT_EQ(arr->numcolumns, 1);
+  EXPECT_EQ(arr->firstrow, 4);
+  EXPECT_EQ(arr->firstcol, B);
+  EXPECT_EQ(arr->datacolnums[1], B);
+  EXPECT_EQ(arr->arr[1][1], 1.0);
+  EXPECT_EQ(arr->arr[2][1], MISSING_VALUE);
+  EXPECT_EQ(arr->arr[3][1], MISSING_VALUE);
+  EXPECT_EQ(arr->arr[4][1], 4.0);
+  EXPECT_EQ(arr->rownames, (QStringList{"2", "3", "4", "5"}));
+  EXPECT_EQ(arr->colnames, QStringList{"B"});
+  EXPECT_EQ(arr->datatypes, QStringList{"-"});
+}
+
+TEST_F(Readers, CellTextsAreNormalisedBeforeTheyAreRead)
+{
+  struct Case {
+    const char* text;
+    char sep;
+    double value;
+  };
+  const Case cases[] = {{" 2,5 ", '.', 2.5}, {"2.5", ',', 2.5}, {"2,5", ',', 2.5}, {"a", '.', 1},
+                        {"t", '.', 2},       {"C", '.', 3},     {"G", '.', 4},     {" u", '.', 2},
+                        {"1e3", '.', 1000},  {"-0,5E-1", '.', -0.05}};
+  for (const auto& c : cases) {
+    numberSettings().decimalSeparator = c.sep;
+    sheet.setcell(3, A, QString::fromLatin1(c.text));
+    ASSERT_TRUE(readarray(all()).isEmpty()) << c.text;
+    EXPECT_DOUBLE_EQ(arr->arr[1][1], c.value) << c.text;
+  }
+}
+
+TEST_F(Readers, InvalidValueNamesTheNormalisedTextTheRowAndTheColumn)
+{
+  putcolumn(sheet, A, 3, {"1", "2"});
+  putcolumn(sheet, B, 3, {"5", " abc"});
+  sheet.setcell(4, 3, QStringLiteral("second"));
+  sheet.setcell(2, B, QStringLiteral("Width"));
+  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"ABC\" in row second column Width"});
+  EXPECT_EQ(arr, nullptr);
+  EXPECT_EQ(readcolumns(all()), QStringList{"Invalid value \"ABC\" in row second column Width"});
+  EXPECT_EQ(cols, nullptr);
+  // Thousands separators are no numbers.
+  putcolumn(sheet, B, 3, {"5", "1,000.5"});
+  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"1.000.5\" in row second column Width"});
+}
+
+TEST_F(Readers, DisjunctColumnsReadOnlyTheirOwnRows)
+{
+  putcolumn(sheet, A, 3, {"1", "2"});
+  putcolumn(sheet, B, 3, {"7", "8", "9", "10", "11"});
+  putcolumn(sheet, C, 3, {"3", "4"});
+  const auto sel = SheetSelection::columnsof({A, C}, sheet.rowcount());
+  ASSERT_TRUE(readarray(sel).isEmpty());
+  EXPECT_EQ(arr->numrows, 2);
+  EXPECT_EQ(arr->numcolumns, 2);
+  EXPECT_EQ(arr->datacolnums[2], C);
+  EXPECT_EQ(arr->arr[2][2], 4.0);
+
+  // getcolumns and boundselected take the set only; a rectangle takes the columns between.
+  ASSERT_TRUE(readcolumns(sel).isEmpty());
+  EXPECT_EQ(cols->numcolumns, 2);
+  EXPECT_EQ(cols->numrows, 2);
+  ASSERT_TRUE(readarray(SheetSelection::range(3, A, 101, C)).isEmpty());
+  EXPECT_EQ(arr->numrows, 5);
+  EXPECT_EQ(arr->numcolumns, 3);
+  EXPECT_EQ(arr->arr[5][1], MISSING_VALUE);
+}
+
+TEST_F(Readers, SelectionRulesOfTheModes)
+{
+  // A rectangle that also covers attribute cells reads data cells only.
+  putcolumn(sheet, A, 3, {"1", "2", "3", "4"});
+  putcolumn(sheet, B, 3, {"5", "6", "7", "8"});
+  ASSERT_TRUE(readarray(SheetSelection::range(0, 0, 4, A)).isEmpty());
+  EXPECT_EQ(arr->numrows, 2);
+  EXPECT_EQ(arr->numcolumns, 1);
+  // Rows between two selected rows belong, whatever the columns.
+  ASSERT_TRUE(readarray(SheetSelection::rowsof(4, 5, sheet.colcount())).isEmpty());
+  EXPECT_EQ(arr->numrows, 2);
+  EXPECT_EQ(arr->numcolumns, 2);
+  EXPECT_EQ(arr->arr[1][2], 6.0);
+  // In the disjunct-column mode getarray also needs the column inside the rectangle.
+  auto sel = SheetSelection::columnsof({A, B}, sheet.rowcount());
+  sel.right = A;
+  ASSERT_TRUE(readarray(sel).isEmpty());
+  EXPECT_EQ(arr->numcolumns, 1);
+  int t, b, l, r;
+  EXPECT_EQ(boundselected(sheet, sel, t, b, l, r), 2);
+  EXPECT_EQ(std::tie(t, b, l, r), std::make_tuple(3, 6, A, B));
+}
+
+TEST_F(Readers, GroupLabelsIgnoreCaseKeepTheFirstSpellingAndMissGroupOnQuestionMark)
+{
+  settype(sheet, A, "Group");
+  sheet.setcell(2, A, QStringLiteral("Site"));
+  putcolumn(sheet, A, 3, {"x", "X", "?", "", "y"});
+  putcolumn(sheet, B, 3, {"1", "2", "3", "4", "5"});
+  ASSERT_TRUE(readarray(all()).isEmpty());
+  EXPECT_EQ(arr->numcolumns, 1);
+  EXPECT_EQ(arr->numgroups, 1);
+  EXPECT_EQ(arr->group1name, "Site");
+  EXPECT_EQ(arr->group1names, (QStringList{"x", "", "y"}));
+  EXPECT_EQ(arr->numgroups1, 3);
+  EXPECT_EQ(arr->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2, 3}));
+  // Group column 2 is the default single group.
+  EXPECT_EQ(arr->group2names, QStringList{"All"});
+  EXPECT_EQ(arr->numgroups2, 1);
+  EXPECT_EQ(arr->group2nums, (TarrayI{0, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(arr->numgroups3, 0);
+
+  ASSERT_TRUE(readcolumns(all()).isEmpty());
+  EXPECT_EQ(cols->numgroups, 1);
+  EXPECT_EQ(cols->group1names, (QStringList{"x", "", "y"}));
+  EXPECT_EQ(cols->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2, 3}));
+  EXPECT_EQ(cols->group2names, QStringList{"All"});
+}
+
+TEST_F(Readers, WithoutGroupColumnsEveryRowIsInGroupAll)
+{
+  putcolumn(sheet, A, 3, {"1", "2", "3"});
+  ASSERT_TRUE(readarray(all()).isEmpty());
+  EXPECT_EQ(arr->numgroups, 0);
+  for (auto* names : {&arr->group1names, &arr->group2names}) EXPECT_EQ(*names, QStringList{"All"});
+  EXPECT_EQ(arr->numgroups1, 1);
+  EXPECT_EQ(arr->group1nums, (TarrayI{0, 1, 1, 1}));
+  EXPECT_EQ(arr->group3names, QStringList{});
+  ASSERT_TRUE(readcolumns(all()).isEmpty());
+  EXPECT_EQ(cols->numgroups, 0);
+  EXPECT_EQ(cols->numgroups2, 1);
+  EXPECT_EQ(cols->group2nums, (TarrayI{0, 1, 1, 1}));
+}
+
+TEST_F(Readers, RefusalsInTheirOrder)
+{
+  // Nothing selected that holds data.
+  EXPECT_EQ(readarray(all()), QStringList{"No data selected"});
+  EXPECT_EQ(readcolumns(all()), QStringList{"No data columns selected"});
+
+  // Seven group columns, and an invalid value: the value is reported first.
+  for (int c = A; c < A + 7; ++c) {
+    settype(sheet, c, "Group");
+    sheet.setcell(3, c, QStringLiteral("g"));
+  }
+  sheet.setcell(3, A + 8, QStringLiteral("1"));
+  sheet.setcell(4, A + 8, QStringLiteral("x1"));
+  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"X1\" in row 2 column I"});
+  sheet.setcell(4, A + 8, QStringLiteral("2"));
+  EXPECT_EQ(readarray(all()), QStringList{"Maximum six group columns allowed"});
+  // Six are fine.
+  sheet.setcell(3, A + 6, QString());
+  EXPECT_TRUE(readarray(all()).isEmpty());
+  EXPECT_EQ(arr->numgroups, 6);
+  EXPECT_EQ(arr->group6names, (QStringList{"g", ""})) << "an empty cell is a label of its own";
+  // Three group columns for getcolumns.
+  EXPECT_EQ(readcolumns(SheetSelection::range(3, A, 4, A + 2)), QStringList{"Maximum two group columns allowed"});
+  // Only group columns: an empty column list.
+  EXPECT_TRUE(readcolumns(SheetSelection::range(3, A, 4, A + 1)).isEmpty());
+  EXPECT_TRUE(cols->columnlist.empty());
+  EXPECT_EQ(cols->numgroups, 2);
+}
+
+TEST_F(Readers, StringColumnsAndColumnsWithoutNumbers)
+{
+  settype(sheet, A, "String");
+  putcolumn(sheet, A, 3, {"abc", "", " d e "});
+  EXPECT_EQ(readarray(all()), QStringList{"No valid data in array"});
+  EXPECT_TRUE(readarray(all(), true).isEmpty());
+  EXPECT_EQ(arr->numcolumns, 0);
+  EXPECT_EQ(arr->numrows, 3);
+  ASSERT_TRUE(readcolumns(all()).isEmpty());
+  ASSERT_EQ(cols->numcolumns, 1);
+  const Tcolumn& s = *cols->columnlist[0];
+  EXPECT_EQ(s.strings, (QStringList{"abc", "", " d e "}));
+  EXPECT_EQ(s.n, 3);
+  EXPECT_EQ(s.nall, 3);
+  EXPECT_TRUE(s.vec.empty());
+
+  // A column of "?" only: missing values beside a valid column, refused on its own.
+  putcolumn(sheet, B, 3, {"?", "?"});
+  putcolumn(sheet, C, 3, {"1", "2"});
+  ASSERT_TRUE(readarray(SheetSelection::range(3, B, 10, C)).isEmpty());
+  EXPECT_EQ(arr->arr[1][1], MISSING_VALUE);
+  EXPECT_EQ(arr->arr[2][2], 2.0);
+  EXPECT_EQ(readarray(SheetSelection::range(3, B, 10, B)), QStringList{"No valid data in array"});
+  EXPECT_EQ(readcolumns(SheetSelection::range(3, B, 10, C)), QStringList{"No valid data in column B"});
+}
+
+TEST_F(Readers, ColumnsSpanTheirOwnRows)
+{
+  putcolumn(sheet, A, 3, {"", "1", "", "3"});
+  putcolumn(sheet, B, 3, {"5", "6", "7", "8", "9", "10"});
+  ASSERT_TRUE(readcolumns(all()).isEmpty());
+  EXPECT_EQ(cols->firstrow, 3);
+  EXPECT_EQ(cols->numrows, 6);
+  const Tcolumn& a = *cols->columnlist[0];
+  EXPECT_EQ(a.firstrow, 4);
+  EXPECT_EQ(a.nall, 3);
+  EXPECT_EQ(a.n, 2);
+  EXPECT_EQ(a.vec, (TarrayD{0, 1, MISSING_VALUE, 3}));
+  EXPECT_EQ(a.colnum, A);
+  EXPECT_EQ(cols->columnlist[1]->nall, 6);
+}
+
+TEST_F(Readers, GroupsAsColumnsPairValuesWithTheGroupOfTheirOwnRow)
+{
+  settype(sheet, A, "Group");
+  putcolumn(sheet, A, 3, {"a", "b", "a", "?", "b", "B"});
+  putcolumn(sheet, B, 3, {"", "2", "3", "4", "?", "6"});
+  ASSERT_TRUE(readcolumns(all()).isEmpty());
+  ASSERT_EQ(cols->columnlist[0]->firstrow, 4);
+  TcolumnsP groups = nullptr;
+  getgroups_ascolumns(cols, groups);
+  ASSERT_NE(groups, nullptr);
+  ASSERT_EQ(groups->numcolumns, 2);
+  ASSERT_EQ(groups->columnlist.size(), 2u);
+  const Tcolumn& ga = *groups->columnlist[0];
+  const Tcolumn& gb = *groups->columnlist[1];
+  EXPECT_EQ(ga.name, "a");
+  EXPECT_EQ(ga.datatype, "-");
+  EXPECT_EQ(ga.colnum, 1);
+  EXPECT_EQ(ga.vec, (TarrayD{0, 3}));
+  EXPECT_EQ(gb.name, "b");
+  EXPECT_EQ(gb.vec, (TarrayD{0, 2, MISSING_VALUE, 6}));
+  EXPECT_EQ(gb.nall, 3);
+  EXPECT_EQ(gb.n, 2);
+  EXPECT_EQ(groups->numgroups, 0);
+  freecolumns(groups);
+  EXPECT_EQ(groups, nullptr);
+}
+
+TEST_F(Readers, RowAttributesAndBounds)
+{
+  putcolumn(sheet, 1, 3, {"Red", "#FF00FF00", "no colour", ""});
+  putcolumn(sheet, 2, 3, {"Star", "star", "Image 3", ""});
+  putcolumn(sheet, A, 3, {"1", "2", "3", "4"});
+  ASSERT_TRUE(readarray(all()).isEmpty());
+  EXPECT_EQ(arr->rowsymbols, (QStringList{"Star", "Dot", "Image 3", "Dot"}));
+  EXPECT_EQ(arr->rowcolors, (TarrayCol{0, 0xFFFF0000u, 0xFF00FF00u, 0xFF000000u, 0xFF000000u}));
+
+  int maxrow, maxcol;
+  boundgrid(sheet, maxrow, maxcol);
+  EXPECT_EQ(std::tie(maxrow, maxcol), std::make_tuple(6, A));
+  sheet.setcell(4, 20, QStringLiteral("x"));
+  boundgrid(sheet, maxrow, maxcol);
+  EXPECT_EQ(std::tie(maxrow, maxcol), std::make_tuple(6, 20));
+  int t, b, l, r;
+  EXPECT_EQ(boundselected(sheet, SheetSelection::range(10, A, 20, 29), t, b, l, r), 0);
+  EXPECT_EQ(std::tie(t, b, l, r), std::make_tuple(2147483647, -2147483647, 2147483647, -2147483647));
+  initializeGrid(sheet);
+  boundgrid(sheet, maxrow, maxcol);
+  EXPECT_EQ(std::tie(maxrow, maxcol), std::make_tuple(0, 0));
+  freearray(arr);
+  freearray(arr); // accepts null
+}
+
+} // namespace
