@@ -15,8 +15,10 @@ int main(int argc, char* argv[])
   installDialogs(std::make_unique<QtDialogs>());
   installLibraryHooks();
 
+  // The start-up windows, in this order: the main window (first, so closing it ends the
+  // program), then, hidden and kept for the whole run, the expression evaluator, the graphics
+  // basket, the text-import settings and the stratigraphic chart as their windows join.
   TmainForm main;
-  mainForm = &main;
   main.show();
   const int rc = QApplication::exec();
   mainForm = nullptr;

@@ -1,17 +1,715 @@
 #include "workbench/mainForm.h"
 
-#include "numerics/random.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <set>
+
+#include "fileformats/sheetreset.h"
 #include "widgets/formregistry.h"
+#include "workbench/dialogs.h"
+#include "workbench/sheetattributes.h"
+#include "workbench/sheetedit.h"
+#include "workbench/sheetsymbols.h"
 
 TmainForm* mainForm = nullptr;
 
-TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+const int rowheaderwidth = 72;   // the row headers (names and symbols)
+const int attributewidth = 100;  // each shown attribute column
+const int rowheight = 20;
+const int datacolumnwidth = 80;
+
+// Editors of the attribute cells and the binary view of data cells.
+class SheetDelegate : public QStyledItemDelegate {
+public:
+  SheetDelegate(DataSheet& s, QObject* parent) : QStyledItemDelegate(parent), sheet(s) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const int r = DataSheet::gridrow(index.row());
+    const int c = DataSheet::gridcol(index.column());
+    QStringList items;
+    bool colors = false;
+    if (c == 1 && r > 2) {
+      items = colornames();
+      colors = true;
+    } else if (c == 2 && r > 2) {
+      items = symbolnames();
+    } else if (r == 1 && c > 3) {
+      items = columntypes();
+    } else {
+      return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("cellCombo"));
+    for (const QString& item : items) {
+      if (colors) {
+        QPixmap swatch(12, 12);
+        swatch.fill(QColor::fromRgba(rowcolor(item)));
+        combo->addItem(QIcon(swatch), item);
+      } else {
+        combo->addItem(item);
+      }
+    }
+    auto* self = const_cast<SheetDelegate*>(this);
+    connect(combo, &QComboBox::activated, self, [self, combo] {
+      emit self->commitData(combo);
+      emit self->closeEditor(combo);
+    });
+    return combo;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override
+  {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+      const QString text = index.data(Qt::EditRole).toString();
+      int i = combo->findText(text);
+      if (i < 0 && !text.isEmpty() && DataSheet::gridcol(index.column()) == 1) {
+        // A colour without a name stays selectable as it is.
+        combo->addItem(text);
+        i = combo->count() - 1;
+      }
+      combo->setCurrentIndex(std::max(i, 0));
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+  {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+      QString text = combo->currentText();
+      // The colour cell stores the colour's own name or its #AARRGGBB form.
+      if (DataSheet::gridcol(index.column()) == 1) text = colortotext(rowcolor(text));
+      model->setData(index, text, Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!sheet.binaryview()) return;
+    const int v = sheet.binaryvalue(DataSheet::gridrow(index.row()), DataSheet::gridcol(index.column()));
+    if (v < 0) return;
+    const QRect rc = option.rect;
+    painter->fillRect(QRect(rc.left() + 2, rc.top() + 2, rc.width() - 4, rc.height() - 4), v ? Qt::black : Qt::white);
+  }
+
+private:
+  DataSheet& sheet;
+};
+
+// Row headers: the row's name, and its symbol drawn in its colour at the right edge.
+class SheetRowHeader : public QHeaderView {
+public:
+  SheetRowHeader(DataSheet& s, const std::array<QImage, 9>& pictures, QWidget* parent)
+      : QHeaderView(Qt::Vertical, parent), sheet(s), images(pictures)
+  {
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setDefaultSectionSize(rowheight);
+    setMinimumSectionSize(1);
+    setHighlightSections(true);
+  }
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+  {
+    QHeaderView::paintSection(painter, rect, logical);
+    const int r = DataSheet::gridrow(logical);
+    if (r < 3) return;
+    drawsheetsymbol(*painter, rect, sheet.cell(r, 2), sheet.rowcolorat(r), &images[1]);
+  }
+
+private:
+  DataSheet& sheet;
+  const std::array<QImage, 9>& images;
+};
+
+} // namespace
+
+// The sheet is one table view with three overlays that keep the attribute rows (type, name) and
+// columns (colour, symbol, name) in view while the data scroll: `top` over the column headers,
+// `left` over the row headers, `corner` where both meet. The main view never shows the attribute
+// cells itself; its headers are widened by the attribute areas and the overlays cover them.
+class SheetPanes : public QObject {
+public:
+  SheetPanes(QTableView* view, DataSheet& s, const std::array<QImage, 9>& pictures)
+      : QObject(view), main(view), sheet(s), images(pictures)
+  {
+    setup(main);
+    top = overlay(QStringLiteral("attributeRows"));
+    left = overlay(QStringLiteral("attributeColumns"));
+    corner = overlay(QStringLiteral("attributeCorner"));
+    headerheight = std::max(main->horizontalHeader()->sizeHint().height(), 22);
+    hideattributes();
+    // The attribute rows and columns keep their places when the sheet is rebuilt.
+    connect(&sheet, &QAbstractItemModel::modelReset, this, &SheetPanes::hideattributes);
+    connect(&sheet, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+      if (first < 2) hideattributes();
+    });
+    connect(&sheet, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int) {
+      if (first < 3) hideattributes();
+    });
+
+    // Sizes and scrolling follow each other.
+    syncsizes(main->horizontalHeader(), top->horizontalHeader());
+    syncsizes(main->verticalHeader(), left->verticalHeader());
+    syncsizes(left->horizontalHeader(), corner->horizontalHeader());
+    syncsizes(top->verticalHeader(), corner->verticalHeader());
+    syncscroll(main->verticalScrollBar(), left->verticalScrollBar());
+    syncscroll(main->horizontalScrollBar(), top->horizontalScrollBar());
+    pin(top->verticalScrollBar());
+    pin(left->horizontalScrollBar());
+    pin(corner->verticalScrollBar());
+    pin(corner->horizontalScrollBar());
+    for (QHeaderView* h : {left->horizontalHeader(), corner->horizontalHeader(), top->verticalHeader(),
+                           corner->verticalHeader()})
+      connect(h, &QHeaderView::sectionResized, this, &SheetPanes::relayout);
+    main->installEventFilter(this);
+    relayout();
+  }
+
+  std::vector<QTableView*> views() const { return {main, top, left, corner}; }
+
+  void setattributes(bool rows, bool cols)
+  {
+    rowattr = rows;
+    colattr = cols;
+    relayout();
+  }
+
+  void relayout()
+  {
+    const int attrw = rowattr ? left->columnWidth(0) + left->columnWidth(1) + left->columnWidth(2) : 0;
+    const int attrh = colattr ? top->rowHeight(0) + top->rowHeight(1) : 0;
+    const int vw = rowheaderwidth + attrw;
+    const int hh = headerheight + attrh;
+    main->verticalHeader()->setFixedWidth(vw);
+    main->horizontalHeader()->setFixedHeight(hh);
+    emit main->verticalHeader()->geometriesChanged();
+    const int f = main->frameWidth();
+    const int vpw = main->viewport()->width();
+    const int vph = main->viewport()->height();
+    top->verticalHeader()->setFixedWidth(vw);
+    top->horizontalHeader()->setFixedHeight(headerheight);
+    top->setGeometry(f, f, vw + vpw, hh);
+    left->verticalHeader()->setFixedWidth(rowheaderwidth);
+    left->horizontalHeader()->setFixedHeight(hh);
+    left->setGeometry(f, f, vw, hh + vph);
+    corner->verticalHeader()->setFixedWidth(rowheaderwidth);
+    corner->horizontalHeader()->setFixedHeight(headerheight);
+    corner->setGeometry(f, f, vw, hh);
+    top->setVisible(colattr);
+    left->setVisible(rowattr);
+    corner->setVisible(rowattr && colattr);
+    top->raise();
+    left->raise();
+    corner->raise();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (watched == main && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+      QMetaObject::invokeMethod(this, &SheetPanes::relayout, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  void setup(QTableView* v)
+  {
+    v->setVerticalHeader(new SheetRowHeader(sheet, images, v));
+    v->setItemDelegate(new SheetDelegate(sheet, v));
+    v->horizontalHeader()->setDefaultSectionSize(datacolumnwidth);
+    v->horizontalHeader()->setMinimumSectionSize(1);
+    v->setWordWrap(false);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setSelectionBehavior(QAbstractItemView::SelectItems);
+    v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+  }
+
+  QTableView* overlay(const QString& name)
+  {
+    auto* v = new QTableView(main);
+    v->setObjectName(name);
+    v->setModel(&sheet);
+    QItemSelectionModel* own = v->selectionModel();
+    v->setSelectionModel(main->selectionModel());
+    delete own;
+    setup(v);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->hide();
+    return v;
+  }
+
+  void hideattributes()
+  {
+    for (int r = 0; r < 2; ++r) {
+      main->setRowHidden(r, true);
+      left->setRowHidden(r, true);
+    }
+    for (int c = 0; c < 3; ++c) {
+      main->setColumnHidden(c, true);
+      top->setColumnHidden(c, true);
+      left->setColumnWidth(c, attributewidth);
+      corner->setColumnWidth(c, attributewidth);
+    }
+  }
+
+  void syncsizes(QHeaderView* a, QHeaderView* b)
+  {
+    auto follow = [](QHeaderView* to) {
+      return [to](int logical, int, int size) {
+        if (logical < to->count() && to->sectionSize(logical) != size && !to->isSectionHidden(logical))
+          to->resizeSection(logical, size);
+      };
+    };
+    connect(a, &QHeaderView::sectionResized, this, follow(b));
+    connect(b, &QHeaderView::sectionResized, this, follow(a));
+  }
+
+  void syncscroll(QScrollBar* a, QScrollBar* b)
+  {
+    connect(a, &QScrollBar::rangeChanged, b, [b](int lo, int hi) { b->setRange(lo, hi); });
+    connect(a, &QScrollBar::valueChanged, b, [b](int v) {
+      if (b->value() != v) b->setValue(v);
+    });
+    connect(b, &QScrollBar::valueChanged, a, [a](int v) {
+      if (a->value() != v) a->setValue(v);
+    });
+  }
+
+  void pin(QScrollBar* s)
+  {
+    connect(s, &QScrollBar::valueChanged, s, [s](int v) {
+      if (v != 0) s->setValue(0);
+    });
+  }
+
+  QTableView* main;
+  QTableView* top = nullptr;
+  QTableView* left = nullptr;
+  QTableView* corner = nullptr;
+  DataSheet& sheet;
+  const std::array<QImage, 9>& images;
+  int headerheight = 22;
+  bool rowattr = false;
+  bool colattr = false;
+};
+
+TmainForm::TmainForm(QWidget* parent)
+    : QMainWindow(parent), sheet(workbook.sheet), dirtyflag(workbook.sheet.dirtyflag), PathName(workbook.PathName),
+      opendir(workbook.opendir), savedir(workbook.savedir), dictionarynum(workbook.dictionarynum),
+      dictionarycode(workbook.dictionarycode), dictionaryname(workbook.dictionaryname),
+      symbitmaps(workbook.symbitmaps), symbitmapnames(workbook.symbitmapnames),
+      landmarkpolygons(workbook.landmarkpolygons), doundo(workbook.undostore.doundo)
 {
   setObjectName(QStringLiteral("mainForm"));
-  setWindowTitle(QStringLiteral("Qarn"));
-  resize(1000, 700);
+  mainForm = this;
   registerform(this);
-  // The library stream starts the same in every run, so results repeat.
-  setrandomseed(-2);
-  resetnormaldeviate(0);
+  resize(768, 576);
+
+  MainGrid = new QTableView(this);
+  MainGrid->setObjectName(QStringLiteral("MainGrid"));
+  MainGrid->setModel(&sheet);
+  panes = new SheetPanes(MainGrid, sheet, workbook.symbitmaps);
+  setCentralWidget(MainGrid);
+
+  createtoolbar();
+  createmenus();
+
+  for (QTableView* v : panes->views()) {
+    connect(v, &QAbstractItemView::pressed, this, [this] { selmode = SelectionMode::CellRange; });
+    connect(v->verticalHeader(), &QHeaderView::sectionPressed, this, [this] { selmode = SelectionMode::DisjunctRows; });
+    connect(v->horizontalHeader(), &QHeaderView::sectionPressed, this,
+            [this] { selmode = SelectionMode::DisjunctColumns; });
+    // Dragging moves the sheet's own rows and columns; the view's order stays the model's.
+    connect(v->horizontalHeader(), &QHeaderView::sectionMoved, this, [this, v](int, int from, int to) {
+      {
+        const QSignalBlocker block(v->horizontalHeader());
+        v->horizontalHeader()->moveSection(to, from);
+      }
+      if (movesheetcolumn(sheet, DataSheet::gridcol(from), DataSheet::gridcol(to))) undosave(false);
+    });
+    connect(v->verticalHeader(), &QHeaderView::sectionMoved, this, [this, v](int, int from, int to) {
+      {
+        const QSignalBlocker block(v->verticalHeader());
+        v->verticalHeader()->moveSection(to, from);
+      }
+      if (movesheetrow(sheet, DataSheet::gridrow(from), DataSheet::gridrow(to))) undosave(false);
+    });
+  }
+  connect(MainGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    sheet.toprow = DataSheet::gridrow(std::max(MainGrid->rowAt(0), 2));
+  });
+  connect(MainGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    sheet.leftcol = DataSheet::gridcol(std::max(MainGrid->columnAt(0), 3));
+  });
+  connect(&sheet, &DataSheet::scrollRequested, this, [this](int top, int left) {
+    MainGrid->scrollTo(sheet.cellindex(std::max(top, 3), std::max(left, 4)), QAbstractItemView::PositionAtTop);
+  });
+  connect(&sheet, &DataSheet::captionChanged, this, &QWidget::setWindowTitle);
+  connect(&sheet, &DataSheet::gridInitialized, this, &TmainForm::sheetreset);
+
+  FormCreate();
 }
+
+TmainForm::~TmainForm()
+{
+  // The views go before the sheet they show.
+  delete MainGrid;
+  if (mainForm == this) mainForm = nullptr;
+}
+
+void TmainForm::FormCreate()
+{
+  workbook.startup();
+  setWindowTitle(sheet.caption());
+  pasting = false;
+  findstartcol = rowAttribCheck->isChecked() ? 1 : 4;
+  findstartrow = colAttribCheck->isChecked() ? 1 : 3;
+  findhistory = QStringList{QStringLiteral("empty")};
+}
+
+void TmainForm::createtoolbar()
+{
+  ToolBar1 = addToolBar(QStringLiteral("Toolbar"));
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setFixedHeight(73);
+
+  auto group = [this](QGroupBox*& box, const char* name, const QString& title) {
+    box = new QGroupBox(title, ToolBar1);
+    box->setObjectName(QString::fromLatin1(name));
+    ToolBar1->addWidget(box);
+    return box;
+  };
+  auto named = [](auto* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  };
+
+  auto* show = new QVBoxLayout(group(gridGroupBox, "gridGroupBox", QStringLiteral("Show")));
+  show->setContentsMargins(6, 2, 6, 2);
+  rowAttribCheck = named(new QCheckBox(QStringLiteral("Row attributes")), "rowAttribCheck");
+  colAttribCheck = named(new QCheckBox(QStringLiteral("Column attributes")), "colAttribCheck");
+  show->addWidget(rowAttribCheck);
+  show->addWidget(colAttribCheck);
+
+  auto* click = new QVBoxLayout(group(selGroup, "selGroup", QStringLiteral("Click mode")));
+  click->setContentsMargins(6, 2, 6, 2);
+  selectRadio = named(new QRadioButton(QStringLiteral("Select")), "selectRadio");
+  dragRadio = named(new QRadioButton(QStringLiteral("Drag rows/columns")), "dragRadio");
+  selectRadio->setChecked(true);
+  click->addWidget(selectRadio);
+  click->addWidget(dragRadio);
+
+  auto* edit = new QGridLayout(group(editGroupBox, "editGroupBox", QStringLiteral("Edit")));
+  edit->setContentsMargins(6, 2, 6, 2);
+  auto button = [](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
+    auto* b = new QPushButton(QApplication::style()->standardIcon(icon), caption);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFlat(true);
+    return b;
+  };
+  cutButton = button("cutButton", QStringLiteral(" Cut"), QStyle::SP_DialogDiscardButton);
+  copyButton = button("copyButton", QStringLiteral(" Copy"), QStyle::SP_FileDialogContentsView);
+  pasteButton = button("pasteButton", QStringLiteral(" Paste"), QStyle::SP_DialogSaveButton);
+  selectallButton = button("selectallButton", QStringLiteral(" Select all"), QStyle::SP_FileDialogListView);
+  edit->addWidget(cutButton, 0, 0);
+  edit->addWidget(copyButton, 1, 0);
+  edit->addWidget(pasteButton, 0, 1);
+  edit->addWidget(selectallButton, 1, 1);
+
+  auto* view = new QGridLayout(group(viewGroupBox, "viewGroupBox", QStringLiteral("View")));
+  view->setContentsMargins(6, 2, 6, 2);
+  bandCheck = named(new QCheckBox(QStringLiteral("Bands")), "bandCheck");
+  squareCheck = named(new QCheckBox(QStringLiteral("Binary")), "squareCheck");
+  recoverButton = named(new QPushButton(QStringLiteral("Recover windows")), "recoverButton");
+  Label1 = named(new QLabel(QStringLiteral("Decimals:")), "Label1");
+  decimalCombo = named(new QComboBox, "decimalCombo");
+  decimalCombo->addItems({QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                          QStringLiteral("3"), QStringLiteral("4")});
+  view->addWidget(bandCheck, 0, 0);
+  view->addWidget(squareCheck, 1, 0);
+  view->addWidget(recoverButton, 0, 1, 1, 2);
+  view->addWidget(Label1, 1, 1);
+  view->addWidget(decimalCombo, 1, 2);
+
+  connect(rowAttribCheck, &QCheckBox::toggled, this, &TmainForm::rowAttribCheckChange);
+  connect(colAttribCheck, &QCheckBox::toggled, this, &TmainForm::colAttribCheckChange);
+  connect(selectRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) selectRadioChange();
+  });
+  connect(dragRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) dragRadioChange();
+  });
+  connect(cutButton, &QPushButton::clicked, this, &TmainForm::cutButtonClick);
+  connect(copyButton, &QPushButton::clicked, this, &TmainForm::copyButtonClick);
+  connect(pasteButton, &QPushButton::clicked, this, &TmainForm::pasteButtonClick);
+  connect(selectallButton, &QPushButton::clicked, this, &TmainForm::selectallButtonClick);
+  connect(bandCheck, &QCheckBox::toggled, this, &TmainForm::bandCheckChange);
+  connect(squareCheck, &QCheckBox::toggled, this, &TmainForm::squareCheckChange);
+  connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
+  connect(decimalCombo, &QComboBox::currentIndexChanged, this, &TmainForm::decimalComboChange);
+}
+
+void TmainForm::createmenus()
+{
+  MainMenu = menuBar();
+  MainMenu->setObjectName(QStringLiteral("MainMenu"));
+  // The full menu tree and its dispatch join here; until then the sheet's own commands.
+  editMenu = MainMenu->addMenu(QStringLiteral("Edit"));
+  editMenu->setObjectName(QStringLiteral("editMenu"));
+  QAction* undoItem = editMenu->addAction(QStringLiteral("Undo"), this, &TmainForm::undo);
+  undoItem->setObjectName(QStringLiteral("undoMenuItem"));
+  undoItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+  QAction* redoItem = editMenu->addAction(QStringLiteral("Redo"), this, &TmainForm::redo);
+  redoItem->setObjectName(QStringLiteral("redoMenuItem"));
+}
+
+void TmainForm::sheetreset()
+{
+  rowAttribCheck->setChecked(false);
+  colAttribCheck->setChecked(false);
+  selmode = SelectionMode::CellRange;
+  selectrange(3, 4, 3, 4);
+}
+
+bool TmainForm::getarray(TmyarrayP& arr, bool acceptempty) { return ::getarray(sheet, selection(), arr, acceptempty); }
+
+bool TmainForm::getcolumns(TcolumnsP& columns) { return ::getcolumns(sheet, selection(), columns); }
+
+int TmainForm::boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol)
+{
+  return ::boundselected(sheet, selection(), toprow, botrow, leftcol, rightcol);
+}
+
+QString TmainForm::validsymbol(const QString& s) { return ::validsymbol(s); }
+
+void TmainForm::initializeGrid() { ::initializeGrid(sheet); }
+
+void TmainForm::changecommas(QString& s) { ::changecommas(s); }
+
+SheetSelection TmainForm::selection() const
+{
+  SheetSelection sel;
+  sel.mode = selmode;
+  const QItemSelection ranges = MainGrid->selectionModel()->selection();
+  int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+  for (const QItemSelectionRange& range : ranges) {
+    top = std::min(top, DataSheet::gridrow(range.top()));
+    bottom = std::max(bottom, DataSheet::gridrow(range.bottom()));
+    left = std::min(left, DataSheet::gridcol(range.left()));
+    right = std::max(right, DataSheet::gridcol(range.right()));
+  }
+  if (bottom < 0) {
+    // Nothing selected: the focused cell.
+    const QModelIndex cur = MainGrid->currentIndex();
+    top = bottom = cur.isValid() ? DataSheet::gridrow(cur.row()) : 3;
+    left = right = cur.isValid() ? DataSheet::gridcol(cur.column()) : 4;
+  }
+  switch (selmode) {
+  case SelectionMode::DisjunctColumns: {
+    sel.columns.assign(static_cast<std::size_t>(sheet.colcount()), false);
+    for (const QItemSelectionRange& range : ranges)
+      for (int c = range.left(); c <= range.right(); ++c)
+        sel.columns[static_cast<std::size_t>(DataSheet::gridcol(c))] = true;
+    sel.top = 0;
+    sel.bottom = sheet.rowcount() - 1;
+    sel.left = left;
+    sel.right = right;
+    break;
+  }
+  case SelectionMode::DisjunctRows:
+    sel.top = top;
+    sel.bottom = bottom;
+    sel.left = 0;
+    sel.right = sheet.colcount() - 1;
+    break;
+  default:
+    sel.top = top;
+    sel.bottom = bottom;
+    sel.left = left;
+    sel.right = right;
+    break;
+  }
+  return sel;
+}
+
+void TmainForm::selectrange(int top, int left, int bottom, int right)
+{
+  selmode = SelectionMode::CellRange;
+  const QModelIndex from = sheet.cellindex(std::max(top, 1), std::max(left, 1));
+  const QModelIndex to = sheet.cellindex(std::min(bottom, sheet.rowcount() - 1), std::min(right, sheet.colcount() - 1));
+  MainGrid->selectionModel()->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
+  MainGrid->selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
+}
+
+void TmainForm::printform(QWidget* layout)
+{
+  if (!layout) return;
+  const QImage picture = layout->grab().toImage();
+  dialogs().printImage(picture, layout->window()->windowTitle());
+}
+
+void TmainForm::FormCloseQuery(bool& CanClose)
+{
+  CanClose = true;
+  // Only an explicit Yes quits: No, Escape or closing the question keep the program and its data.
+  if (dirtyflag && !dialogs().confirm(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
+    CanClose = false;
+}
+
+void TmainForm::closeEvent(QCloseEvent* event)
+{
+  bool canclose = true;
+  FormCloseQuery(canclose);
+  if (!canclose) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // Closing the main window ends the program, whatever other windows are open.
+  if (mainForm == this) QCoreApplication::quit();
+}
+
+void TmainForm::rowAttribCheckChange()
+{
+  panes->setattributes(rowAttribCheck->isChecked(), colAttribCheck->isChecked());
+  findstartcol = rowAttribCheck->isChecked() ? 1 : 4;
+}
+
+void TmainForm::colAttribCheckChange()
+{
+  panes->setattributes(rowAttribCheck->isChecked(), colAttribCheck->isChecked());
+  findstartrow = colAttribCheck->isChecked() ? 1 : 3;
+}
+
+void TmainForm::selectRadioChange()
+{
+  selmode = SelectionMode::DisjunctColumns;
+  for (QTableView* v : panes->views()) {
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->horizontalHeader()->setSectionsMovable(false);
+    v->verticalHeader()->setSectionsMovable(false);
+  }
+}
+
+void TmainForm::dragRadioChange()
+{
+  selmode = SelectionMode::None;
+  for (QTableView* v : panes->views()) {
+    v->setSelectionMode(QAbstractItemView::NoSelection);
+    v->horizontalHeader()->setSectionsMovable(true);
+    v->verticalHeader()->setSectionsMovable(true);
+  }
+}
+
+namespace {
+// The grid rows and columns that hold selected cells, and whether a cell is selected.
+void selectedlines(const QItemSelection& ranges, std::vector<int>& rows, std::vector<int>& cols)
+{
+  std::set<int> rs, cs;
+  for (const QItemSelectionRange& range : ranges) {
+    for (int r = range.top(); r <= range.bottom(); ++r) rs.insert(DataSheet::gridrow(r));
+    for (int c = range.left(); c <= range.right(); ++c) cs.insert(DataSheet::gridcol(c));
+  }
+  rows.assign(rs.begin(), rs.end());
+  cols.assign(cs.begin(), cs.end());
+}
+} // namespace
+
+void TmainForm::copyButtonClick()
+{
+  std::vector<int> rows, cols;
+  selectedlines(MainGrid->selectionModel()->selection(), rows, cols);
+  if (rows.empty()) return;
+  QGuiApplication::clipboard()->setText(sheettext(sheet, rows, cols));
+}
+
+void TmainForm::cutButtonClick()
+{
+  const QItemSelection ranges = MainGrid->selectionModel()->selection();
+  std::vector<int> rows, cols;
+  selectedlines(ranges, rows, cols);
+  if (rows.empty()) return;
+  QGuiApplication::clipboard()->setText(sheettext(sheet, rows, cols));
+  // Cutting is a change like any other: it can be undone.
+  doundo = false;
+  sheet.beginbatch();
+  for (const QItemSelectionRange& range : ranges)
+    for (int r = range.top(); r <= range.bottom(); ++r)
+      for (int c = range.left(); c <= range.right(); ++c) sheet.setcell(DataSheet::gridrow(r), DataSheet::gridcol(c), QString());
+  sheet.endbatch();
+  doundo = true;
+  undosave(false);
+}
+
+void TmainForm::pasteButtonClick()
+{
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  MainGrid->setFocus(); // ends any cell edit first
+  const SheetSelection sel = selection();
+  int r = sel.top, c = sel.left;
+  if (selmode == SelectionMode::DisjunctColumns) r = 3;
+  if (selmode == SelectionMode::DisjunctRows) c = 4;
+  pasting = true;
+  doundo = false;
+  pastetext(sheet, std::max(r, 1), std::max(c, 1), text);
+  doundo = true;
+  undosave(false);
+  pasting = false;
+}
+
+void TmainForm::selectallButtonClick()
+{
+  selectrange(1, 1, sheet.rowcount() - 1, sheet.colcount() - 1);
+  MainGrid->scrollToTop();
+  MainGrid->horizontalScrollBar()->setValue(0);
+}
+
+void TmainForm::bandCheckChange()
+{
+  for (QTableView* v : panes->views()) v->setAlternatingRowColors(bandCheck->isChecked());
+}
+
+void TmainForm::squareCheckChange() { sheet.setbinaryview(squareCheck->isChecked()); }
+
+void TmainForm::recoverButtonClick()
+{
+  for (QWidget* w : openforms()) {
+    if (w == this || !w->isVisible()) continue;
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+void TmainForm::decimalComboChange() { sheet.setdecimals(decimalCombo->currentIndex() - 1); }

@@ -1,12 +1,129 @@
 #pragma once
-// The main window: holds the data sheet and the menus.
+// The main window: the data sheet with its toolbar, the selection readers every analysis calls,
+// undo and redo, printing of window contents, and the question about unsaved changes.
 
 #include <QMainWindow>
+#include <QString>
+
+#include "workbench/readers.h"
+#include "workbench/selection.h"
+#include "workbench/workbook.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QToolBar;
+class SheetPanes;
 
 class TmainForm : public QMainWindow {
   Q_OBJECT
 public:
   explicit TmainForm(QWidget* parent = nullptr);
+  ~TmainForm() override;
+
+  // The selection readers (see workbench/readers.h): they read the sheet's current selection.
+  bool getarray(TmyarrayP& arr, bool acceptempty);
+  bool getcolumns(TcolumnsP& columns);
+  void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols) { ::getgroups_ascolumns(srcols, destcols); }
+  void freearray(TmyarrayP& arr) { ::freearray(arr); }
+  void freecolumns(TcolumnsP& columns) { ::freecolumns(columns); }
+  int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol);
+  void boundgrid(int& maxrow, int& maxcol) { ::boundgrid(sheet, maxrow, maxcol); }
+  static QString validsymbol(const QString& s);
+  // The selection as the readers see it, in grid coordinates.
+  SheetSelection selection() const;
+  // Selects grid cells from (top, left) to (bottom, right) as a cell range.
+  void selectrange(int top, int left, int bottom, int right);
+
+  // Undo history (workbench/undo.h).
+  void undosave(bool bound) { workbook.undostore.undosave(bound); }
+  void undo() { workbook.undostore.undo(); }
+  void redo() { workbook.undostore.redo(); }
+
+  // Prints a picture of `layout` (any widget of a window) on one page, through the print dialog.
+  void printform(QWidget* layout);
+
+  // The sheet reset and the number normaliser, as the file commands call them.
+  void initializeGrid();
+  static void changecommas(QString& s);
+
+  // The data, its history and the state shared with other windows.
+  Workbook workbook;
+  DataSheet& sheet;
+  bool& dirtyflag;
+  QString& PathName;
+  QString& opendir;
+  QString& savedir;
+  int& dictionarynum;
+  QStringList& dictionarycode;
+  QStringList& dictionaryname;
+  std::array<QImage, 9>& symbitmaps;
+  std::array<QString, 9>& symbitmapnames;
+  std::vector<std::vector<int>>& landmarkpolygons;
+  // Commands that write many cells switch recording off while they work (workbench/undo.h).
+  bool& doundo;
+  bool pasting = false;
+  int findstartcol = 4;
+  int findstartrow = 3;
+  QStringList findhistory;   // the find texts offered by the replace dialog
+
+  // Controls.
+  QTableView* MainGrid = nullptr;
+  QMenuBar* MainMenu = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QGroupBox* gridGroupBox = nullptr;
+  QCheckBox* rowAttribCheck = nullptr;
+  QCheckBox* colAttribCheck = nullptr;
+  QGroupBox* selGroup = nullptr;
+  QRadioButton* selectRadio = nullptr;
+  QRadioButton* dragRadio = nullptr;
+  QGroupBox* viewGroupBox = nullptr;
+  QCheckBox* bandCheck = nullptr;
+  QCheckBox* squareCheck = nullptr;
+  QPushButton* recoverButton = nullptr;
+  QComboBox* decimalCombo = nullptr;
+  QLabel* Label1 = nullptr;
+  QGroupBox* editGroupBox = nullptr;
+  QPushButton* cutButton = nullptr;
+  QPushButton* copyButton = nullptr;
+  QPushButton* pasteButton = nullptr;
+  QPushButton* selectallButton = nullptr;
+  QMenu* editMenu = nullptr;
+
+  // Toolbar handlers.
+  void rowAttribCheckChange();
+  void colAttribCheckChange();
+  void selectRadioChange();
+  void dragRadioChange();
+  void cutButtonClick();
+  void copyButtonClick();
+  void pasteButtonClick();
+  void selectallButtonClick();
+  void bandCheckChange();
+  void squareCheckChange();
+  void recoverButtonClick();
+  void decimalComboChange();
+
+  // Asked before the window closes: false keeps it open.
+  void FormCloseQuery(bool& CanClose);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void FormCreate();
+  void createtoolbar();
+  void createmenus();
+  void sheetreset();
+
+  SheetPanes* panes = nullptr;
+  SelectionMode selmode = SelectionMode::CellRange;
 };
 
 // The one main window, created at start-up.

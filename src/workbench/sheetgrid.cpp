@@ -85,6 +85,14 @@ void SheetGrid::permuterows(const std::vector<int>& order)
   *this = std::move(out);
 }
 
+void SheetGrid::movecolumn(int from, int to)
+{
+  if (from < 0 || to < 0 || from >= cols || to >= cols || from == to) return;
+  auto moved = std::move(columns[static_cast<std::size_t>(from)]);
+  columns.erase(columns.begin() + from);
+  columns.insert(columns.begin() + to, std::move(moved));
+}
+
 std::size_t SheetGrid::unsharedbytes() const
 {
   std::size_t total = 0;

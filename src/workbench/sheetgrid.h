@@ -28,6 +28,8 @@ public:
   void clear();
   // Moves whole rows: the result's row i is the old row order[i] (order holds every row once).
   void permuterows(const std::vector<int>& order);
+  // Moves column `from` to position `to`, the columns between shifting by one.
+  void movecolumn(int from, int to);
 
   // Bytes held by the blocks that this grid shares with no other grid (for the benchmarks).
   std::size_t unsharedbytes() const;

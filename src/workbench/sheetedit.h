@@ -1,0 +1,20 @@
+#pragma once
+// Clipboard text of the data sheet and moving whole rows and columns.
+
+#include <QString>
+#include <vector>
+
+class DataSheet;
+
+// The texts of the given grid rows and columns: TAB between cells, CR LF after each row.
+QString sheettext(const DataSheet& sheet, const std::vector<int>& rows, const std::vector<int>& cols);
+
+// Writes clipboard text (TAB between cells, line breaks between rows) with its first cell at
+// (r, c), growing the grid as needed; rows and columns it touches get default attributes where
+// theirs are empty, and a colour cell that receives no colour becomes "Black". Records nothing.
+void pastetext(DataSheet& sheet, int r, int c, const QString& text);
+
+// Moves a whole grid row (with its attributes) or column to another place; data rows and data
+// columns only. False when either place is not a data row or column.
+bool movesheetrow(DataSheet& sheet, int from, int to);
+bool movesheetcolumn(DataSheet& sheet, int from, int to);
