@@ -8,6 +8,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "workbench/printing.h"
+
 namespace {
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 } // namespace
@@ -60,13 +62,13 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter, c
 bool QtDialogs::printImage(const QImage& image, const QString& jobName)
 {
   QPrinter printer(QPrinter::HighResolution);
+  printer.setResolution(1200);
   printer.setDocName(jobName);
   QPrintDialog dialog(&printer, dialogParent());
   if (dialog.exec() != QDialog::Accepted) return false;
-  QPainter painter(&printer);
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
   const QRect page = painter.viewport();
-  QSize size = image.size();
-  size.scale(page.size(), Qt::KeepAspectRatio);
-  painter.drawImage(QRect(page.topLeft(), size), image);
-  return true;
+  painter.drawImage(printplacement(QSizeF(page.size()), image.size()), image);
+  return painter.end();
 }

@@ -33,7 +33,8 @@ public:
   virtual QString openFileName(const QString& caption, const QString& filter, QString* selectedFilter = nullptr) = 0;
   virtual QString saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,
                                QString* selectedFilter = nullptr) = 0;
-  // Shows the print dialog and prints the image on one page, scaled to fit; false when cancelled.
+  // Shows the print dialog and prints the image on one page where printplacement (printing.h)
+  // puts it; false when cancelled or when printing failed.
   virtual bool printImage(const QImage& image, const QString& jobName) = 0;
 };
 

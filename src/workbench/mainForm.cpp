@@ -137,9 +137,12 @@ public:
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logical) const override
   {
+    painter->save();
     QHeaderView::paintSection(painter, rect, logical);
+    painter->restore();   // the style may leave a clip behind
     const int r = DataSheet::gridrow(logical);
     if (r < 3) return;
+    painter->setClipRect(rect);
     drawsheetsymbol(*painter, rect, sheet.cell(r, 2), sheet.rowcolorat(r), &images[1]);
   }
 
