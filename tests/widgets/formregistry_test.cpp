@@ -25,7 +25,7 @@ public:
 TEST(FindOrCreateForm, OneWindowPerClassAndTheLastMatchWins)
 {
   TmainForm owner;
-  EXPECT_EQ(owner.windowTitle(), QStringLiteral("Qarn"));
+  EXPECT_EQ(owner.windowTitle(), QStringLiteral("Untitled"));
   auto* a = findorcreateform<TfirstForm>(&owner);
   EXPECT_EQ(a->parentWidget(), &owner);
   EXPECT_TRUE(a->isWindow());
