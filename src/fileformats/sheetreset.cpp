@@ -1,5 +1,7 @@
 #include "fileformats/sheetreset.h"
 
+#include <charconv>
+
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 
@@ -77,8 +79,55 @@ void changecommas(QString& s)
   s = out;
 }
 
+namespace {
+
+// The common case of a plain number ("12", "-3,5", "1.5E-3"), read without building the
+// normalised text: the same grammar as changecommas followed by parsenumber.
+bool plainnumber(std::string_view cell, double& value)
+{
+  std::size_t b = 0, e = cell.size();
+  while (b < e && static_cast<unsigned char>(cell[b]) < 33) ++b;
+  while (e > b && static_cast<unsigned char>(cell[e - 1]) < 33) --e;
+  if (e - b == 0 || e - b > 40) return false;
+  char buf[48];
+  std::size_t n = 0, i = b;
+  if (cell[i] == '+' || cell[i] == '-') {
+    if (cell[i] == '-') buf[n++] = '-';
+    ++i;
+  }
+  int digits = 0;
+  bool mark = false;
+  for (; i < e; ++i) {
+    const char c = cell[i];
+    if (c >= '0' && c <= '9') {
+      buf[n++] = c;
+      ++digits;
+    } else if ((c == '.' || c == ',') && !mark) {
+      buf[n++] = '.';
+      mark = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < e && (cell[i] == 'e' || cell[i] == 'E')) {
+    buf[n++] = 'e';
+    ++i;
+    if (i < e && (cell[i] == '+' || cell[i] == '-')) buf[n++] = cell[i++];
+    int expdigits = 0;
+    for (; i < e && cell[i] >= '0' && cell[i] <= '9'; ++i, ++expdigits) buf[n++] = cell[i];
+    if (expdigits == 0) return false;
+  }
+  if (i != e) return false;
+  const auto r = std::from_chars(buf, buf + n, value);
+  return r.ec == std::errc() && r.ptr == buf + n;
+}
+
+} // namespace
+
 bool cellnumber(std::string_view cell, double& value, std::string& normalized)
 {
+  if (plainnumber(cell, value)) return true;
   changecommas(cell, normalized);
   if (normalized.empty() || normalized == "?") return false;
   return parsenumber(normalized, numberSettings().decimalSeparator, value);

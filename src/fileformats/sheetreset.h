@@ -19,6 +19,6 @@ void changecommas(QString& s);
 // The same on UTF-8 text, for the readers' hot loops.
 void changecommas(std::string_view in, std::string& out);
 
-// A cell's number: changecommas, then the strict conversion. `normalized` gets the normalised
-// text either way; false when it is not a number (empty and "?" included).
+// A cell's number: changecommas, then the strict conversion. When the cell is no number,
+// false, and `normalized` holds the normalised text (empty and "?" are the missing cells).
 bool cellnumber(std::string_view cell, double& value, std::string& normalized);

@@ -213,10 +213,11 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   const int m = a->numcolumns;
   a->datacolnums = newivector(m);
   a->arr = newmatrix(n, m);
-  for (int j = 1; j <= m; ++j) {
-    a->datacolnums[static_cast<std::size_t>(j)] = valuecols[static_cast<std::size_t>(j - 1)];
-    const TarrayD& col = values[static_cast<std::size_t>(j - 1)];
-    for (int i = 1; i <= n; ++i) a->arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = col[static_cast<std::size_t>(i)];
+  for (int j = 1; j <= m; ++j) a->datacolnums[static_cast<std::size_t>(j)] = valuecols[static_cast<std::size_t>(j - 1)];
+  // Row by row: each matrix row is its own allocation.
+  for (int i = 1; i <= n; ++i) {
+    TarrayD& row = a->arr[static_cast<std::size_t>(i)];
+    for (int j = 1; j <= m; ++j) row[static_cast<std::size_t>(j)] = values[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i)];
   }
 
   int k = 0;

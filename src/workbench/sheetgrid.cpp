@@ -79,10 +79,23 @@ void SheetGrid::clear()
 
 void SheetGrid::permuterows(const std::vector<int>& order)
 {
-  SheetGrid out(rows, cols);
-  for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < rows && r < static_cast<int>(order.size()); ++r) out.setcell(r, c, cell(order[static_cast<std::size_t>(r)], c));
-  *this = std::move(out);
+  // Each new block is packed in one pass.
+  std::vector<std::vector<BlockP>> out(static_cast<std::size_t>(cols));
+  const int nblocks = blockcount(rows);
+  for (int c = 0; c < cols; ++c) {
+    auto& col = out[static_cast<std::size_t>(c)];
+    col.resize(static_cast<std::size_t>(nblocks));
+    for (int b = 0; b < nblocks; ++b) {
+      auto block = std::make_shared<Block>();
+      for (int i = 0; i < blockrows; ++i) {
+        const int r = b * blockrows + i;
+        if (r < rows && r < static_cast<int>(order.size())) block->text.append(cell(order[static_cast<std::size_t>(r)], c));
+        block->ends[i] = static_cast<std::uint32_t>(block->text.size());
+      }
+      if (!block->text.empty()) col[static_cast<std::size_t>(b)] = std::move(block);
+    }
+  }
+  columns = std::move(out);
 }
 
 void SheetGrid::movecolumn(int from, int to)
