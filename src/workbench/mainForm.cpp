@@ -523,8 +523,16 @@ void TmainForm::changecommas(QString& s) { ::changecommas(s); }
 SheetSelection TmainForm::selection() const
 {
   SheetSelection sel;
-  sel.mode = selmode;
   const QItemSelection ranges = MainGrid->selectionModel()->selection();
+  // The mode the clicks set holds while the selection still has its shape (whole columns, whole
+  // rows); a selection moved with the keyboard reads as the cells it shows.
+  sel.mode = selmode;
+  for (const QItemSelectionRange& range : ranges) {
+    if (sel.mode == SelectionMode::DisjunctColumns && (range.top() > 0 || range.bottom() < sheet.rowCount() - 1))
+      sel.mode = SelectionMode::CellRange;
+    if (sel.mode == SelectionMode::DisjunctRows && (range.left() > 0 || range.right() < sheet.columnCount() - 1))
+      sel.mode = SelectionMode::CellRange;
+  }
   int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
   for (const QItemSelectionRange& range : ranges) {
     top = std::min(top, DataSheet::gridrow(range.top()));
@@ -538,7 +546,7 @@ SheetSelection TmainForm::selection() const
     top = bottom = cur.isValid() ? DataSheet::gridrow(cur.row()) : 3;
     left = right = cur.isValid() ? DataSheet::gridcol(cur.column()) : 4;
   }
-  switch (selmode) {
+  switch (sel.mode) {
   case SelectionMode::DisjunctColumns: {
     sel.columns.assign(static_cast<std::size_t>(sheet.colcount()), false);
     for (const QItemSelectionRange& range : ranges)

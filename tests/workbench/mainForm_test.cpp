@@ -226,6 +226,13 @@ TEST_F(MainWindow, SelectionModesReachTheReaders)
   form->freearray(arr);
   int t, b, l, r;
   EXPECT_EQ(form->boundselected(t, b, l, r), 2);
+  // A selection that lost its column shape (moved with the keys) reads as the cells it shows.
+  grid->selectionModel()->select(QItemSelection(form->sheet.cellindex(3, 4), form->sheet.cellindex(4, 4)),
+                                 QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(form->selection().mode, SelectionMode::CellRange);
+  ASSERT_TRUE(form->getarray(arr, false));
+  EXPECT_EQ(arr->numrows, 2);
+  form->freearray(arr);
 
   // A row header picks whole rows.
   emit grid->verticalHeader()->sectionPressed(4);
