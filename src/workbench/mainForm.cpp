@@ -192,6 +192,7 @@ public:
                            corner->verticalHeader()})
       connect(h, &QHeaderView::sectionResized, this, &SheetPanes::relayout);
     main->installEventFilter(this);
+    main->viewport()->installEventFilter(this);
     relayout();
   }
 
@@ -236,7 +237,8 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if (watched == main && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if ((watched == main || watched == main->viewport()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
       QMetaObject::invokeMethod(this, &SheetPanes::relayout, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
   }
