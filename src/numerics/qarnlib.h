@@ -6,5 +6,6 @@
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
+#include "numerics/resampling.h"
 #include "numerics/sorting.h"
 #include "numerics/types.h"
