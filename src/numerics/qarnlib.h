@@ -12,4 +12,5 @@
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
 #include "numerics/svd.h"
+#include "numerics/twosampletests.h"
 #include "numerics/types.h"
