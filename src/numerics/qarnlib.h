@@ -7,6 +7,7 @@
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
 #include "numerics/linsolve.h"
+#include "numerics/normality.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
