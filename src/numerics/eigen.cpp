@@ -71,6 +71,12 @@ double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x
 bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
 {
   if (n < 1) return true;
+  // A non-finite entry never becomes negligible; say so at once instead of iterating to the cap.
+  for (int i = 1; i <= n; ++i)
+    if (!std::isfinite(d[i]) || !std::isfinite(e[i])) {
+      librarymessage("Eigenanalysis did not converge");
+      return false;
+    }
   for (int i = 2; i <= n; ++i) e[i - 1] = e[i];
   e[n] = 0;
   for (int l = 1; l <= n; ++l) {

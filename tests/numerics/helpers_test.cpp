@@ -149,6 +149,59 @@ TEST(ConvexHull, CollinearCandidatesTakeTheFirstInInputOrder)
   EXPECT_EQ(hx, TarrayD({0, 0, 1, 2, 1}));
 }
 
+// The walk as defined, cubic: from P the first point Q in input order with no point strictly right.
+void referenceHull(const TarrayD& x, const TarrayD& y, std::vector<std::pair<double, double>>& out)
+{
+  std::vector<std::pair<double, double>> pts;
+  for (int i = 1; i <= highindex(x); ++i) {
+    if (ismissing(x[i]) || ismissing(y[i])) continue;
+    if (std::find(pts.begin(), pts.end(), std::make_pair(x[i], y[i])) == pts.end()) pts.emplace_back(x[i], y[i]);
+  }
+  const int k = static_cast<int>(pts.size());
+  int start = 0;
+  for (int i = 1; i < k; ++i)
+    if (pts[i].second < pts[start].second) start = i;
+  out.assign(1, pts[start]);
+  int p = start;
+  for (int step = 0; step < k; ++step) {
+    int next = -1;
+    for (int q = 0; q < k && next < 0; ++q) {
+      if (q == p) continue;
+      bool ok = true;
+      for (int r = 0; r < k && ok; ++r)
+        if (r != p && r != q &&
+            (pts[q].first - pts[p].first) * (pts[r].second - pts[p].second) - (pts[q].second - pts[p].second) * (pts[r].first - pts[p].first) < 0)
+          ok = false;
+      if (ok) next = q;
+    }
+    if (next < 0 || next == start) break;
+    out.push_back(pts[next]);
+    p = next;
+  }
+}
+
+TEST(ConvexHull, SameWalkAsTheDefinitionOnGridsWithCollinearPoints)
+{
+  setrandomseed(-7);
+  for (int rep = 0; rep < 30; ++rep) {
+    const int n = 5 + rep * 3;
+    TarrayD x = newvector(n), y = newvector(n);
+    for (int i = 1; i <= n; ++i) {
+      x[i] = static_cast<int>(randomuniform() * 6);
+      y[i] = static_cast<int>(randomuniform() * 6);
+    }
+    TarrayD hx, hy;
+    convexhull(x, y, hx, hy);
+    std::vector<std::pair<double, double>> expected;
+    referenceHull(x, y, expected);
+    ASSERT_EQ(highindex(hx), static_cast<int>(expected.size())) << rep;
+    for (int i = 1; i <= highindex(hx); ++i) {
+      EXPECT_EQ(hx[i], expected[static_cast<size_t>(i - 1)].first) << rep;
+      EXPECT_EQ(hy[i], expected[static_cast<size_t>(i - 1)].second) << rep;
+    }
+  }
+}
+
 TEST(ConvexHull, MatchesScipyVertexSet)
 {
   const int n = static_cast<int>(kHullPoints.size() / 2);
