@@ -216,6 +216,22 @@ TEST(Eigen, TridiagonalQlReportsNonConvergence)
   auto msgs = messagesOf([&] { ok = tridiagonalql(d, e, 2, z); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(msgs, std::vector<std::string>{"Eigenanalysis did not converge"});
+
+  // eigensymmetric passes the failure on and still fills v.
+  TarrayDD a = fromRows(2, 2, {1, 0, std::nan(""), 2}), v(3, TarrayD(3, -5.0));
+  TarrayD dd;
+  msgs = messagesOf([&] { ok = eigensymmetric(a, 2, dd, v); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(msgs, std::vector<std::string>{"Eigenanalysis did not converge"});
+  EXPECT_NE(v[1][1], -5.0);
+
+  // Jacobi gives up after its 50 sweeps and says so.
+  a = fromRows(2, 2, {1, std::nan(""), 0, 2});
+  dd = newvector(2);
+  int nrot = 0;
+  msgs = messagesOf([&] { ok = jacobieigen(a, 2, dd, v, nrot, false); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(msgs, std::vector<std::string>{"Jacobi did not converge"});
 }
 
 // U diag(w) V^T restores a; U's columns and V are orthonormal where w > 0.
