@@ -1,11 +1,22 @@
 #pragma once
 // The numerical library: one include for everything the analyses share.
 
+#include "numerics/anosimrank.h"
 #include "numerics/bitsets.h"
+#include "numerics/convexhull.h"
 #include "numerics/descriptive.h"
+#include "numerics/distributions.h"
+#include "numerics/eigen.h"
 #include "numerics/hooks.h"
+#include "numerics/linsolve.h"
+#include "numerics/normality.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/resampling.h"
+#include "numerics/randomtable.h"
 #include "numerics/sorting.h"
+#include "numerics/specialfunctions.h"
+#include "numerics/svd.h"
+#include "numerics/twosampletests.h"
 #include "numerics/types.h"
+#include "numerics/varimax.h"
