@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
+#include <cmath>
+
 namespace {
 
 QString& fontOverride()
@@ -22,6 +24,15 @@ Qt::PenStyle penstyle(TStrokeDash d)
   case TStrokeDash::Custom: return Qt::DashLine;
   }
   return Qt::SolidLine;
+}
+
+bool isfinitegeom(double v) { return std::isfinite(v); }
+bool isfinitegeom(const QRectF& r) { return isfinitegeom(r.x()) && isfinitegeom(r.y()) && isfinitegeom(r.width()) && isfinitegeom(r.height()); }
+bool isfinitegeom(const QPolygonF& p)
+{
+  for (const QPointF& q : p)
+    if (!isfinitegeom(q.x()) || !isfinitegeom(q.y())) return false;
+  return true;
 }
 
 } // namespace
@@ -67,24 +78,28 @@ void GrCanvas::strokePen()
 
 void GrCanvas::drawLine(double x1, double y1, double x2, double y2)
 {
+  if (!(isfinitegeom(x1) && isfinitegeom(y1) && isfinitegeom(x2) && isfinitegeom(y2))) return;
   strokePen();
   p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
 void GrCanvas::drawPolyline(const QPolygonF& points)
 {
+  if (!isfinitegeom(points)) return;
   strokePen();
   p.drawPolyline(points);
 }
 
 void GrCanvas::drawPolygon(const QPolygonF& points)
 {
+  if (!isfinitegeom(points)) return;
   strokePen();
   p.drawPolygon(points);
 }
 
 void GrCanvas::fillPolygon(const QPolygonF& points)
 {
+  if (!isfinitegeom(points)) return;
   p.setPen(Qt::NoPen);
   p.setBrush(grqcolor(fillColor));
   p.drawPolygon(points);
@@ -92,20 +107,27 @@ void GrCanvas::fillPolygon(const QPolygonF& points)
 
 void GrCanvas::drawRect(const QRectF& r)
 {
+  if (!isfinitegeom(r)) return;
   strokePen();
   p.drawRect(r);
 }
 
-void GrCanvas::fillRect(const QRectF& r) { p.fillRect(r, grqcolor(fillColor)); }
+void GrCanvas::fillRect(const QRectF& r)
+{
+  if (!isfinitegeom(r)) return;
+  p.fillRect(r, grqcolor(fillColor));
+}
 
 void GrCanvas::drawEllipse(const QRectF& r)
 {
+  if (!isfinitegeom(r)) return;
   strokePen();
   p.drawEllipse(r);
 }
 
 void GrCanvas::fillEllipse(const QRectF& r)
 {
+  if (!isfinitegeom(r)) return;
   p.setPen(Qt::NoPen);
   p.setBrush(grqcolor(fillColor));
   p.drawEllipse(r);
@@ -113,12 +135,14 @@ void GrCanvas::fillEllipse(const QRectF& r)
 
 void GrCanvas::fillText(const QRectF& box, const QString& text, bool centred)
 {
+  if (!(isfinitegeom(box) && isfinitegeom(p.transform().dx()) && isfinitegeom(p.transform().dy()))) return;
   p.setPen(grqcolor(fillColor));
   p.drawText(box, (centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop)) | Qt::TextDontClip, text);
 }
 
 void GrCanvas::drawBitmap(const QImage& image, const QRectF& dest)
 {
+  if (!isfinitegeom(dest)) return;
   if (image.isNull() || dest.isEmpty()) return;
   p.drawImage(dest, image, QRectF(0, 0, image.width(), image.height()));
 }

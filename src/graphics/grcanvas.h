@@ -1,7 +1,8 @@
 #pragma once
 // The canvas a drawing pass paints on: a painter on the graph bitmap plus the stroke and fill
 // state that drawers share (a drawer draws with the dash and thickness the previous one left).
-// All text is measured and drawn through here, in one font, so drawings repeat exactly.
+// All text is measured and drawn through here, in one font, so drawings repeat exactly. Shapes
+// with non-finite coordinates draw nothing.
 
 #include <QColor>
 #include <QFont>

@@ -172,7 +172,7 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas)
     double x = o.x1r, y = o.y1r;
     if (grc->logx) x = grlog10(x);
     if (grc->logy) y = grlog10(y);
-    if (groutside(grc, x, y)) continue;
+    if (groutside(grc, x, y) || !std::isfinite(x) || !std::isfinite(y)) continue;
     labels.push_back(&o);
     axu.push_back(x);
     ayu.push_back(y);

@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <limits>
+
 #include "grtesthelp.h"
 #include "numerics/numbers.h"
 
@@ -638,4 +641,54 @@ TEST(GrGolden, SmallBitmap)
     for (int x = 0; x < got.width(); ++x)
       if (got.pixel(x, y) != expected.pixel(x, y)) ++differing;
   EXPECT_EQ(differing, 0);
+}
+
+TEST(GrDraw, PenStateCarriesFromDrawerToDrawer)
+{
+  // Outline markers draw with the thickness the previous drawer left: a polyline leaves the
+  // context's pen width, a line restores 1.
+  auto inked = [](bool afterpolyline) {
+    Graph g = makegraph();
+    g->axes = false;
+    g->penwidth = 4;
+    g->symbolsize = 5;
+    if (afterpolyline) graddpolylinepoints(g.get(), {1, 2}, {0.1, 0.1}, 1, blue, TStrokeDash::Solid);
+    else graddline(g.get(), 1, 0.1, 2, 0.1, 1, blue, TStrokeDash::Solid, 4);
+    graddsquare(g.get(), 5, 0.5, 2, red);
+    grdraw(g.get());
+    int n = 0;
+    for (int y = 240; y < 300; ++y)
+      for (int x = 330; x < 390; ++x) n += g->bitmap.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(inked(true), 2 * inked(false));
+}
+
+TEST(GrDraw, NonFiniteCoordinatesDrawNothingVisible)
+{
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  Graph g = makegraph();
+  gradddot(g.get(), nan, nan, 2, red);
+  graddline(g.get(), 0, 0, inf, nan, 1, red, TStrokeDash::Solid, 1);
+  graddrect(g.get(), nan, 0, 1, 1, 1, red, false);
+  graddbubble(g.get(), nan, 0.5, 1, red, red, false, 0);
+  graddpolylinepoints(g.get(), {nan, 1, inf}, {0, nan, 1}, 1, red, TStrokeDash::Solid);
+  graddpolygonpoints(g.get(), {nan, 1, inf}, {0, nan, 1}, 1, red, red);
+  graddtext(g.get(), nan, nan, 2, red, QStringLiteral("t"), true);
+  graddtextrot(g.get(), nan, 0.5, 2, 0, red, QStringLiteral("r"));
+  graddtoplabel(g.get(), 1, -1, 10, red, QStringLiteral("top"));
+  EXPECT_TRUE(grdraw(g.get()));
+  EXPECT_FALSE(svgof(g.get()).isEmpty());
+  EXPECT_FALSE(pdfof(g.get()).isEmpty());
+}
+
+TEST(GrDraw, FarOutsidePointsStayCheap)
+{
+  // A dashed path or outline far beyond the bitmap must not make the rasteriser walk it.
+  Graph g = makegraph();
+  graddpolylinepoints(g.get(), {0, 1e12}, {0.5, 0.5}, 1, red, TStrokeDash::Dash);
+  graddpolygonpoints(g.get(), {0, 1e12, 5}, {0.5, 0.6, -1e12}, 1, red, red).style = TStrokeDash::Dot;
+  graddbubble(g.get(), 5, 0.5, 1e11, red, 0, false, 0);
+  g->grobjects.back()->style = TStrokeDash::DashDot;
+  EXPECT_TRUE(grdraw(g.get()));
 }

@@ -138,3 +138,16 @@ TEST(GrLabels, LabelsNeverLandInTheMargins)
   grdraw(g.get());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(g->grobjects[i]->x1, first[i]);
 }
+
+TEST(GrText, FontFallsBackWhenNotInstalled)
+{
+  setGraphFontOverride(QString());
+  const QFont f = grfont(QStringLiteral("No Such Family 12345"), 11);
+  EXPECT_EQ(f.family(), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(f.pixelSize(), 11);
+  setGraphFontOverride(QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(grfont(QStringLiteral("Segoe UI"), 14.4).family(), QStringLiteral("DejaVu Sans"));
+  // The context keeps the name it was given.
+  Graph g = makegraph();
+  EXPECT_EQ(g->font, QStringLiteral("Segoe UI"));
+}
