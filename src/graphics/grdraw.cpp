@@ -156,7 +156,8 @@ bool drawpass(grcontextP grc)
     grpdfline(f, ">>", off);
     grpdfline(f, "endobj", off);
     objoffset[5] = off;
-    grpdfline(f, "5 0 obj<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>", off);
+    // Texts are written in Windows-1252; the font must say so, or accented letters come out wrong.
+    grpdfline(f, "5 0 obj<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>", off);
     grpdfline(f, "endobj", off);
     if (hasmatrix) {
       objoffset[6] = off;

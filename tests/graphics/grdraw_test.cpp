@@ -385,6 +385,7 @@ TEST(GrDraw, PdfEnvelopeAndOffsets)
     EXPECT_TRUE(pdf.contains("3 0 obj<</Type /Page /Parent 2 0 R /Resources 4 0 R /MediaBox [0 0 600 400] /Contents " +
                              QByteArray::number(C) + " 0 R>>\r\n"));
     EXPECT_EQ(pdf.contains("/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>"), withmatrix);
+    EXPECT_TRUE(pdf.contains("5 0 obj<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>\r\n"));
     EXPECT_TRUE(pdf.contains("1 w 0.678 0.847 0.902 rg 0 0 0 RG 60 70 480 260 re B \r\nq 60 70 480 260 re W n \r\n"));
     EXPECT_TRUE(pdf.endsWith("%%EOF\r\n"));
     // The cross-reference table: every entry points at its object.
@@ -418,8 +419,9 @@ TEST(GrDraw, ToolsAcceptTheDocuments)
 {
   const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
   const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-  if (xmllint.isEmpty() || qpdf.isEmpty()) GTEST_SKIP() << "xmllint or qpdf missing (scripts/setup installs them)";
+  ASSERT_FALSE(xmllint.isEmpty() || qpdf.isEmpty()) << "xmllint or qpdf missing: run scripts/setup";
   QTemporaryDir dir;
+  if (qEnvironmentVariableIsSet("QARN_KEEP_EXPORTS")) dir.setAutoRemove(false);
   Graph g = everykind();
   QSize s(8, 8);
   QImage sym(s, QImage::Format_ARGB32);
@@ -435,6 +437,7 @@ TEST(GrDraw, ToolsAcceptTheDocuments)
   ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
   pdf.write(pdfof(g.get()));
   pdf.close();
+  if (!dir.autoRemove()) g->bitmap.save(dir.filePath(QStringLiteral("g.png")));
   grsetsymbolbitmaps({});
   QProcess p;
   p.start(xmllint, {QStringLiteral("--noout"), svg.fileName()});
