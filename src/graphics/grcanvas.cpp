@@ -144,5 +144,8 @@ void GrCanvas::drawBitmap(const QImage& image, const QRectF& dest)
 {
   if (!isfinitegeom(dest)) return;
   if (image.isNull() || dest.isEmpty()) return;
-  p.drawImage(dest, image, QRectF(0, 0, image.width(), image.height()));
+  // The source rectangle ends one pixel short of the far edges, so graphs keep their known look.
+  const double w = image.width() > 1 ? image.width() - 1 : image.width();
+  const double h = image.height() > 1 ? image.height() - 1 : image.height();
+  p.drawImage(dest, image, QRectF(0, 0, w, h));
 }
