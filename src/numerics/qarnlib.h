@@ -3,7 +3,11 @@
 
 #include "numerics/bitsets.h"
 #include "numerics/descriptive.h"
+#include "numerics/elliptic.h"
+#include "numerics/fft.h"
 #include "numerics/hooks.h"
+#include "numerics/levenberg.h"
+#include "numerics/multitaper.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
