@@ -16,5 +16,6 @@
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
 #include "numerics/svd.h"
+#include "numerics/tpswarp.h"
 #include "numerics/twosampletests.h"
 #include "numerics/types.h"
