@@ -309,7 +309,10 @@ int tridiaginverse(int n, const TarrayD& d, const TarrayD& e, const TarrayD& e2,
 
 bool dpsstapers(int n, int K, TarrayD& lambda, double NW, TarrayD& tapers, TarrayD& tapsum)
 {
-  if (n < 1 || K < 1) return false;
+  const std::size_t cells = static_cast<std::size_t>(K < 0 ? 0 : K) * static_cast<std::size_t>(n < 0 ? 0 : n);
+  if (n < 1 || K < 1 || tapers.size() < cells || tapsum.size() < static_cast<std::size_t>(K) ||
+      highindex(lambda) < K)
+    return false;
   const double w = NW / n;
   const double c = std::cos(2.0 * std::numbers::pi * w);
   TarrayD d = newvector(n), e = newvector(n), e2 = newvector(n);
@@ -458,8 +461,13 @@ void multitaperspectrum(const double* data, int n, int kind, int K, int normcode
                         TarrayD& spec, TarrayD& dof, TarrayD& F, const TarrayD& lambda,
                         const TarrayD& tapers, const TarrayD& tapsum, int N)
 {
-  if (n < 1 || K < 1 || N < 2) return;
+  // The padded length must be a power of two that holds the series, and the arrays must hold
+  // what the counts say; anything else would transform or write out of bounds.
+  if (n < 1 || K < 1 || N < 2 || N < n || (N & (N - 1)) != 0) return;
   const int nf = N / 2 + 1;
+  if (highindex(spec) < nf || highindex(dof) < nf || highindex(F) < nf || highindex(lambda) < K ||
+      tapers.size() < static_cast<std::size_t>(K) * n || tapsum.size() < static_cast<std::size_t>(K))
+    return;
   double a;
   switch (normcode) {
   case 1: a = n; break;

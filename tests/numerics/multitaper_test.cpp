@@ -85,12 +85,13 @@ struct Spectrum {
   TarrayD spec, dof, F;
 };
 
-Spectrum run(const std::vector<double>& data, int kind, int normcode, double dt, const Tapers& t)
+Spectrum run(const std::vector<double>& data, int kind, int normcode, double dt, const Tapers& t,
+             int N = kMtPadded)
 {
   const int nf = kMtPadded / 2 + 1;
   Spectrum s{TarrayD(nf + 1, -1.0), TarrayD(nf + 1, -1.0), TarrayD(nf + 1, -1.0)};
   multitaperspectrum(data.data(), static_cast<int>(data.size()), kind, kMtK, normcode, dt, s.spec,
-                     s.dof, s.F, t.lambda, t.tapers, t.tapsum, kMtPadded);
+                     s.dof, s.F, t.lambda, t.tapers, t.tapsum, N);
   return s;
 }
 
@@ -149,15 +150,18 @@ TEST(MultitaperSpectrum, NormalisationCodesScaleSpectraAndVariance)
   }
 }
 
-TEST(MultitaperSpectrum, UnknownKindLeavesResultsAlone)
+TEST(MultitaperSpectrum, UnknownKindOrUnusablePaddingLeavesResultsAlone)
 {
   const Tapers t = makeTapers(kMtN, kMtK, kMtNW);
-  const Spectrum s = run(kMtSeries, 3, 0, 1.0, t);
-  for (std::size_t i = 0; i < s.spec.size(); ++i) {
-    EXPECT_EQ(s.spec[i], -1.0);
-    EXPECT_EQ(s.dof[i], -1.0);
-    EXPECT_EQ(s.F[i], -1.0);
-  }
+  // An unknown kind; a padded length below the series length, not a power of two, or longer
+  // than the result vectors hold.
+  for (const auto& s : {run(kMtSeries, 3, 0, 1.0, t), run(kMtSeries, 2, 0, 1.0, t, 64),
+                        run(kMtSeries, 2, 0, 1.0, t, 120), run(kMtSeries, 1, 0, 1.0, t, 256)})
+    for (std::size_t i = 0; i < s.spec.size(); ++i) {
+      EXPECT_EQ(s.spec[i], -1.0);
+      EXPECT_EQ(s.dof[i], -1.0);
+      EXPECT_EQ(s.F[i], -1.0);
+    }
 }
 
 TEST(MultitaperSpectrum, ZeroSeriesGivesOneMessageAndNoNaN)
