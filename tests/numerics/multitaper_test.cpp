@@ -243,4 +243,35 @@ TEST(TridiagonalSolvers, FindTheSmallestEigenpairsOfASmallMatrix)
   EXPECT_GE(ub, w[m]);
 }
 
+TEST(TridiagonalSolvers, MergeEigenvaluesOfSplitSubmatricesInOrder)
+{
+  // A zero off-diagonal at row 4 splits the matrix into two blocks whose eigenvalues interleave
+  // (numpy.linalg.eigvalsh); each vector lives in its own block.
+  const int n = 6, m = 4;
+  const TarrayD d{0, 5, 1, 3, 2, 4, 0.5}, e{0, 0, 0.5, 0.3, 0, 0.2, 0.7};
+  TarrayD e2 = newvector(n);
+  for (int i = 1; i <= n; ++i) e2[i] = e[i] * e[i];
+  const double expected[] = {0.36431227888432682, 0.89629768343982419, 1.9829603050715146,
+                             3.0414911123189881};
+  TarrayD w = newvector(m), z(n * m, 0.0);
+  TarrayI ind = newivector(m);
+  double lb = 0.0, ub = 0.0;
+  EXPECT_EQ(tridiagbisect(n, 1e-13, d, e, e2, lb, ub, 1, m, w, ind), 0);
+  EXPECT_EQ(tridiaginverse(n, d, e, e2, m, w, ind, z), 0);
+  for (int k = 1; k <= m; ++k) {
+    EXPECT_NEAR(w[k], expected[k - 1], 1e-12);
+    const double* v = z.data() + (k - 1) * n;
+    const bool first = ind[k] == 1;
+    for (int i = 0; i < n; ++i) {
+      double av = d[i + 1] * v[i];
+      if (i > 0) av += e[i + 1] * v[i - 1];
+      if (i < n - 1) av += e[i + 2] * v[i + 1];
+      EXPECT_NEAR(av, w[k] * v[i], 1e-10);
+      if (first != (i < 3)) {
+        EXPECT_EQ(v[i], 0.0);
+      }
+    }
+  }
+}
+
 } // namespace
