@@ -106,6 +106,40 @@ TEST(EfaCoefficients, CircleHasOnlyTheFirstHarmonicAndNormalisesToTheUnitCircle)
   EXPECT_NEAR(e.c[1], 0.0, 1e-9);
 }
 
+TEST(EfaCoefficients, AxisAlignedEllipseHasItsSymmetries)
+{
+  // An ellipse x = 3 cos s, y = sin s traced from (3, 0): x(t) is even and y(t) odd about the
+  // start, and half a turn negates both, so b_j = c_j = 0, every even harmonic vanishes, the
+  // first harmonic is aligned with the axes and the constant terms (about the centroid) are 0.
+  const int m = 720;
+  TarrayD x = newvector(m), y = newvector(m);
+  for (int p = 1; p <= m; ++p) {
+    x[p] = 3.0 * std::cos(2.0 * pi * (p - 1) / m);
+    y[p] = std::sin(2.0 * pi * (p - 1) / m);
+  }
+  Efa e = analyse(x, y, 6);
+  for (int j = 1; j <= 6; ++j) {
+    EXPECT_NEAR(e.b[j], 0.0, 1e-12);
+    EXPECT_NEAR(e.c[j], 0.0, 1e-12);
+    if (j % 2 == 0) {
+      EXPECT_NEAR(e.a[j], 0.0, 1e-12);
+      EXPECT_NEAR(e.d[j], 0.0, 1e-12);
+    }
+  }
+  EXPECT_NEAR(e.A0, 0.0, 1e-12);
+  EXPECT_NEAR(e.C0, 0.0, 1e-12);
+  EXPECT_GT(e.a[1], 2.5);
+  EXPECT_GT(e.d[1], 1.0);
+  // Normalising: θ = 0 (the start is already on the major axis), ψ = 0, E = a1.
+  double E, psi, theta;
+  const double a1 = e.a[1], d1 = e.d[1];
+  efanormalize(6, e.a, e.b, e.c, e.d, 1, 1, 1, E, psi, theta, e.A0, e.C0);
+  EXPECT_NEAR(theta, 0.0, 1e-12);
+  EXPECT_NEAR(psi, 0.0, 1e-12);
+  EXPECT_NEAR(E, a1, 1e-12);
+  EXPECT_NEAR(e.d[1], d1 / a1, 1e-12);
+}
+
 TEST(EfaCoefficients, RepeatedPointStopsWithOneMessage)
 {
   // The last point equal to the first gives a zero closing step.
