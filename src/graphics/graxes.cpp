@@ -12,11 +12,17 @@ namespace {
 
 QString fixed(double v, int decimals)
 {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", std::max(0, std::min(decimals, 30)), v);
+  const int d = std::max(0, std::min(decimals, 30));
+  // Halves round away from zero, as the general format does.
+  const double p = std::pow(10.0, d);
+  if (std::fabs(v) * p < 1e15) v = std::round(v * p) / p;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", d, v);
   QString s = QString::fromLatin1(buf);
-  if (s.startsWith(QLatin1Char('-')) && s.mid(1).count(QLatin1Char('0')) + s.mid(1).count(QLatin1Char('.')) == s.size() - 1)
-    s.remove(0, 1); // no "-0.0"
+  bool zero = true;
+  for (QChar ch : s)
+    if (ch != QLatin1Char('-') && ch != QLatin1Char('0') && ch != QLatin1Char('.')) zero = false;
+  if (zero && s.startsWith(QLatin1Char('-'))) s.remove(0, 1); // no "-0.0"
   return s;
 }
 

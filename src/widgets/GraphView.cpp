@@ -27,7 +27,9 @@ void GraphView::resizeBitmap()
 
 void GraphView::redraw()
 {
+  // The window may have been resized while hidden: scale to the bitmap actually drawn.
   resizeBitmap();
+  grsetscale(grc);
   grdraw(grc);
   update();
 }

@@ -14,8 +14,8 @@ public:
 
   // The graph shown here; it lives as long as the view.
   grcontextP graph() const { return grc; }
-  // Draws the graph at the current size (after a window changed objects or the viewport; the
-  // viewport must have been set with grsetscale or grautoscale) and shows it.
+  // Scales the graph to the current size, draws it and shows it (after a window changed objects
+  // or the viewport).
   void redraw();
 
   void graphRepaint() override { update(); }
