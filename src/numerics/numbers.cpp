@@ -11,7 +11,7 @@ NumberSettings& numberSettings()
   return settings;
 }
 
-std::string formatgeneral(double x, int digits, char sep)
+std::string formatgeneral(double x, int digits, char sep, int expdigits)
 {
   if (std::isnan(x)) return "NAN";
   if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
@@ -50,7 +50,10 @@ std::string formatgeneral(double x, int digits, char sep)
       out.append(d, 1, std::string::npos);
     }
     out += 'E';
-    out += std::to_string(exponent);
+    if (exponent < 0) out += '-';
+    const std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (static_cast<int>(e.size()) < expdigits) out.append(static_cast<std::size_t>(expdigits) - e.size(), '0');
+    out += e;
   } else if (exponent >= 0) {
     const auto intDigits = static_cast<std::size_t>(exponent) + 1;
     if (d.size() <= intDigits) {

@@ -12,8 +12,9 @@ NumberSettings& numberSettings();
 
 // The general format: fixed notation without trailing zeros while the decimal exponent lies in
 // -5 .. digits-1, scientific otherwise ("1E-6", "1.5E20", "-2.25E-7"); digits significant digits
-// (1..17), halves rounded away from zero.
-std::string formatgeneral(double x, int digits, char sep);
+// (1..17), halves rounded away from zero. A scientific exponent has at least `expdigits` digits
+// ("1E-06" with 2) and a sign only when negative.
+std::string formatgeneral(double x, int digits, char sep, int expdigits = 0);
 inline std::string formatgeneral(double x, int digits) { return formatgeneral(x, digits, numberSettings().decimalSeparator); }
 
 // Strict conversion: optional blanks around, optional sign, digits with at most one separator

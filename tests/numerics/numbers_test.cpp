@@ -48,6 +48,12 @@ TEST(FormatGeneral, TableOfValues)
   EXPECT_EQ(formatgeneral(123.5, 15, ','), "123,5");
   EXPECT_EQ(formatgeneral(-2.25e-7, 15, ','), "-2,25E-7");
   EXPECT_EQ(formatgeneral(0.00001, 15, ','), "0,00001");
+  // Reports that ask for a two-digit exponent.
+  EXPECT_EQ(formatgeneral(1e-6, 5, '.', 2), "1E-06");
+  EXPECT_EQ(formatgeneral(-1.23456e-7, 5, '.', 2), "-1.2346E-07");
+  EXPECT_EQ(formatgeneral(1.5e20, 5, '.', 2), "1.5E20");
+  EXPECT_EQ(formatgeneral(2.5e-123, 5, '.', 2), "2.5E-123");
+  EXPECT_EQ(formatgeneral(0.5, 5, '.', 2), "0.5");
 }
 
 TEST(FormatGeneral, NonFiniteValues)

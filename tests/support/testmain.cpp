@@ -24,6 +24,7 @@ ScriptedDialogs& scripted() { return *installed; }
 int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", "/tmp");
   TestApplication app(argc, argv);
   auto impl = std::make_unique<ScriptedDialogs>();
   installed = impl.get();

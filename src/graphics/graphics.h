@@ -1,0 +1,12 @@
+#pragma once
+// The graph engine: one include for windows that build and draw graphs.
+
+#include "graphics/graxes.h"
+#include "graphics/grbasics.h"
+#include "graphics/grcanvas.h"
+#include "graphics/grcontext.h"
+#include "graphics/grdraw.h"
+#include "graphics/grdrawers.h"
+#include "graphics/grexport.h"
+#include "graphics/grquantiles.h"
+#include "graphics/grtext.h"

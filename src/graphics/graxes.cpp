@@ -1,0 +1,264 @@
+#include "graphics/graxes.h"
+
+#include "graphics/grbasics.h"
+#include "graphics/grexport.h"
+#include "graphics/grtext.h"
+#include "numerics/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString fixed(double v, int decimals)
+{
+  const int d = std::max(0, std::min(decimals, 30));
+  // Halves round away from zero, as the general format does.
+  const double p = std::pow(10.0, d);
+  if (std::fabs(v) * p < 1e15) v = std::round(v * p) / p;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", d, v);
+  QString s = QString::fromLatin1(buf);
+  bool zero = true;
+  for (QChar ch : s)
+    if (ch != QLatin1Char('-') && ch != QLatin1Char('0') && ch != QLatin1Char('.')) zero = false;
+  if (zero && s.startsWith(QLatin1Char('-'))) s.remove(0, 1); // no "-0.0"
+  return s;
+}
+
+// Exponent format: digits significant digits, at least two exponent digits ("1.5E+03").
+QString exponentformat(double v, int digits)
+{
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*E", std::max(0, std::min(digits - 1, 30)), v);
+  return QString::fromLatin1(buf);
+}
+
+QString ticklabel(double u, int decimals, bool exponent, bool logaxis, bool linearize)
+{
+  if (linearize) return fixed(std::pow(2.0, u), decimals);
+  if (logaxis) return fixed(std::pow(10.0, u), decimals);
+  if (exponent) return exponentformat(u, decimals + 1);
+  return fixed(u, decimals);
+}
+
+QString svgtext(double x, double y, float size, const QString& extra, const QString& text)
+{
+  return QStringLiteral("<text x=\"") + grnum(x) + QStringLiteral("\" y=\"") + grnum(y) + QStringLiteral("\" font-size=\"") +
+         grnumf(size) + QLatin1Char('"') + extra + QLatin1Char('>') + grxmlescape(text) + QStringLiteral("</text>");
+}
+
+QString svgline(double x1, double y1, double x2, double y2, const QString& width, const QString& stroke)
+{
+  return grsvgelement("line", {{"x1", grnum(x1)}, {"y1", grnum(y1)}, {"x2", grnum(x2)}, {"y2", grnum(y2)},
+                               {"stroke-width", width}, {"stroke", stroke}});
+}
+
+void blackline(grcontextP grc, GrCanvas& cv, double x1, double y1, double x2, double y2)
+{
+  cv.drawLine(x1, y1, x2, y2);
+  if (grc->svg) grsvgline(grc, svgline(x1, y1, x2, y2, QStringLiteral("1"), QStringLiteral("black")));
+}
+
+const QString blackfill = QStringLiteral(" text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\"");
+
+void colourscale(grcontextP grc, GrCanvas& cv)
+{
+  const double W = cv.width(), H = cv.height();
+  const double L = (H - 140) / 3, B = (L + H) / 2;
+  const double mn = grc->colorscalemin, mx = grc->colorscalemax;
+  const double q[4] = {mn, 2.0 / 3 * mn + 1.0 / 3 * mx, 1.0 / 3 * mn + 2.0 / 3 * mx, mx};
+  for (int k = 0; k < 4; ++k) {
+    const QString s = QString::fromStdString(formatgeneral(q[k], 3, '.'));
+    const double yk = B - k * L / 3;
+    const double tw = cv.textWidth(s), th = cv.textHeight(s);
+    cv.fillText(QRectF(W - 42, yk - th / 2, tw, th), s);
+    if (grc->svg)
+      grsvgline(grc, svgtext(W - 42, yk + 3, grc->fontsize,
+                             QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) +
+                                 QStringLiteral("\" font-family=\"Arial\" text-anchor=\"leading\""),
+                             s));
+    if (grc->pdf) grpdftext(grc, s, W - 42, H - yk - 3, cv.fillColor, grc->fontsize);
+  }
+  const int n = static_cast<int>(std::trunc(L));
+  for (int i = 1; i <= n; ++i) {
+    const TAlphaColor c = grcolormap(grc, mn + (mx - mn) * (i - 1) / L);
+    cv.strokeColor = c;
+    cv.drawLine(W - 55, B - i, W - 45, B - i);
+    if (grc->svg) grsvgline(grc, svgline(W - 55, B - i, W - 45, B - i, QStringLiteral("2.2"), grsvgcolor(c)));
+    if (grc->pdf)
+      grpdfop(grc, grpdfcolor(c) + QStringLiteral(" RG 2.0 w ") + grnum(W - 55) + QLatin1Char(' ') + grnum(H - B + i) +
+                       QStringLiteral(" m ") + grnum(W - 45) + QLatin1Char(' ') + grnum(H - B + i) + QStringLiteral(" l S "));
+  }
+  cv.strokeColor = 0xFF000000u;
+}
+
+void ternarylabels(grcontextP grc, GrCanvas& cv)
+{
+  const double W = cv.width(), H = cv.height();
+  const QString fill = QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) + QStringLiteral("\" font-family=\"Arial\"");
+  {
+    const QString& s = grc->ternarylabel1;
+    const double tw = cv.textWidth(s), th = cv.textHeight(s);
+    cv.fillText(QRectF(W / 2 - tw / 2, 74 + grc->scaley / 10 - th, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(W / 2, 74 + grc->scaley / 10, grc->fontsize, fill + QStringLiteral(" text-anchor=\"middle\""), s));
+    if (grc->pdf) grpdftext(grc, s, W / 2 - tw / 2, H - grc->scaley / 10 - 74, cv.fillColor, grc->fontsize);
+  }
+  {
+    const QString& s = grc->ternarylabel2;
+    const double tw = cv.textWidth(s), th = cv.textHeight(s);
+    cv.fillText(QRectF(60 - tw, H - 70, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(60, H - 67, grc->fontsize, fill + QStringLiteral(" text-anchor=\"end\""), s));
+    if (grc->pdf) grpdftext(grc, s, 60 - tw, 67, cv.fillColor, grc->fontsize);
+  }
+  {
+    const QString& s = grc->ternarylabel3;
+    const double tw = cv.textWidth(s), th = cv.textHeight(s);
+    cv.fillText(QRectF(W - 60, H - 70, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(W - 60, H - 67, grc->fontsize, fill, s));
+    if (grc->pdf) grpdftext(grc, s, W - 60, 67, cv.fillColor, grc->fontsize);
+  }
+}
+
+} // namespace
+
+void graxes(grcontextP grc, GrCanvas& cv)
+{
+  cv.dash = TStrokeDash::Solid;
+  cv.thickness = 1;
+  cv.strokeColor = 0xFF000000u;
+  cv.fillColor = 0xFF000000u;
+  if (grc->colorscale) colourscale(grc, cv);
+  if (grc->ternary) {
+    ternarylabels(grc, cv);
+    return;
+  }
+  const double W = cv.width(), H = cv.height();
+  const double x0 = -grc->xscalestart * grc->scalex, y0 = -grc->yscalestart * grc->scaley;
+  const float F = grc->fontsize;
+  const QString arialend = QStringLiteral(" fill=\"black\" font-family=\"Arial\" text-anchor=\"end\"");
+
+  // 1. Axis lines.
+  if (grc->centerAx) {
+    blackline(grc, cv, x0 + 60, 70, x0 + 60, H - 70);
+    blackline(grc, cv, 60, H - y0 - 70, W - 60, H - y0 - 70);
+    if (grc->pdf)
+      grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(x0 + 60) + QLatin1Char(' ') + grnum(H - 70) + QStringLiteral(" m ") +
+                       grnum(x0 + 60) + QStringLiteral(" 70 l 60 ") + grnum(y0 + 70) + QStringLiteral(" m ") + grnum(W - 60) +
+                       QLatin1Char(' ') + grnum(y0 + 70) + QStringLiteral(" l S "));
+  } else if (!grc->frame) {
+    blackline(grc, cv, 60, 70, 60, H - 70);
+    if (grc->pdf) grpdfop(grc, QStringLiteral("0 0 0 RG 1 w 60 ") + grnum(H - 70) + QStringLiteral(" m 60 70 l S "));
+    if (!grc->nohorizaxis) {
+      blackline(grc, cv, 60, H - 70, W - 60, H - 70);
+      if (grc->pdf) grpdfop(grc, QStringLiteral("0 0 0 RG 1 w 60 70 m ") + grnum(W - 60) + QStringLiteral(" 70 l S "));
+    }
+  }
+
+  // 2. x category labels.
+  if (grc->xlabels) {
+    const int m = std::min<int>(grc->M, static_cast<int>(grc->xlabelstringlist.size()));
+    for (int i = 1; i <= m; ++i) {
+      const QString s = grc->xlabelstringlist[i - 1].left(20);
+      const double tw = cv.textWidth(s), th = cv.textHeight(s);
+      if (grc->flipaxes) {
+        const double c = i - grc->yscalestart + grc->xlabeloffset;
+        const double py = H - c * grc->scaley - 70;
+        cv.fillText(QRectF(57 - tw, py - 7, tw, th), s);
+        if (grc->svg) grsvgline(grc, svgtext(57, py - 7, F, arialend, s));
+        if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 7, 0xFF000000u, F);
+      } else {
+        const double c = i - grc->xscalestart + grc->xlabeloffset;
+        const double px = c * grc->scalex + 60;
+        const double v = grc->vertfontrotation * M_PI / 180;
+        grrotatedtext(grc, cv, px - std::cos(v) * tw / 2 - 8, H + tw * std::sin(v) - 67, -grc->vertfontrotation, s);
+      }
+    }
+  }
+
+  // 3. y category labels.
+  if (grc->ylabels) {
+    const int nn = std::min<int>(grc->N, static_cast<int>(grc->ylabelstringlist.size()));
+    for (int i = 1; i <= nn; ++i) {
+      const QString s = grc->ylabelstringlist[i - 1].left(20);
+      const double tw = cv.textWidth(s), th = cv.textHeight(s);
+      const double c = (1 - i) - grc->yscalestart + grc->xlabeloffset;
+      const double py = H - c * grc->scaley - 70;
+      cv.fillText(QRectF(57 - tw, py - 7, tw, th), s);
+      if (grc->svg) grsvgline(grc, svgtext(57, py + 3, F, arialend, s));
+      if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 9, 0xFF000000u, F);
+    }
+  }
+
+  // 4. Numeric x axis.
+  if ((!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis) {
+    double first = 0, step = 0, last = 0;
+    int fail = 0, decimals = 0;
+    bool exponent = false;
+    grticks(grc->xscalestart, grc->xscaleend, grc->mintick, first, step, last, fail, decimals, exponent);
+    if (fail == 0) {
+      double t = first;
+      for (int guard = 0; t < last && guard < 100000; ++guard, t += step) {
+        double tt = std::fabs(t) < 1e-10 ? 0 : t;
+        if (tt < grc->xscalestart || tt > grc->xscaleend) continue;
+        const double px = grc->scalex * (tt - grc->xscalestart);
+        const double u = grc->flipaxes && grc->absolutey ? std::fabs(tt) : tt;
+        if (grc->centerAx && u == 0) continue;
+        const QString s = ticklabel(u, decimals, exponent, grc->logx, false);
+        const double tw = cv.textWidth(s), th = cv.textHeight(s);
+        const double base = grc->centerAx ? H - y0 - 70 : H - 70;
+        blackline(grc, cv, px + 60, base, px + 60, base + 5);
+        cv.fillText(QRectF(px + 60 - tw / 2, grc->centerAx ? base + 7 : base + 5, tw, th), s);
+        if (grc->svg) grsvgline(grc, svgtext(px + 60, base + 16, F, blackfill, s));
+        if (grc->pdf) {
+          const double pb = grc->centerAx ? y0 + 70 : 70;
+          grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(px + 60) + QLatin1Char(' ') + grnum(pb) + QStringLiteral(" m ") +
+                           grnum(px + 60) + QLatin1Char(' ') + grnum(pb - 5) + QStringLiteral(" l S "));
+          grpdftext(grc, s, px - tw / 2 + 60, pb - 16, 0xFF000000u, F);
+        }
+      }
+    }
+    const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
+    const double tw = cv.textWidth(title), th = cv.textHeight(title);
+    cv.fillText(QRectF(W / 2 - tw / 2, H - 45, tw, th), title);
+    if (grc->svg) grsvgline(grc, svgtext(W / 2, H - 35, F, blackfill, title));
+    if (grc->pdf) grpdftext(grc, title, W / 2 - tw / 2, 35, 0xFF000000u, F);
+  }
+
+  // 5. Numeric y axis.
+  if ((!grc->xlabels || !grc->flipaxes) && !grc->ylabels) {
+    double first = 0, step = 0, last = 0;
+    int fail = 0, decimals = 0;
+    bool exponent = false;
+    grticks(grc->yscalestart, grc->yscaleend, grc->mintick2, first, step, last, fail, decimals, exponent);
+    if (fail == 0) {
+      double t = first;
+      for (int guard = 0; t < last && guard < 100000; ++guard, t += step) {
+        double tt = std::fabs(t) < 1e-20 ? 0 : t;
+        if (tt < grc->yscalestart || tt > grc->yscaleend) continue;
+        const double py = grc->scaley * (tt - grc->yscalestart);
+        double u = tt;
+        if (grc->negativey) u = -u;
+        if (grc->absolutey) u = std::fabs(u);
+        if (grc->centerAx && u == 0) continue;
+        const QString s = ticklabel(u, decimals, exponent, grc->logy, grc->linearizey);
+        const double tw = cv.textWidth(s), th = cv.textHeight(s);
+        const double xb = grc->centerAx ? x0 : 0;
+        blackline(grc, cv, xb + 55, H - py - 70, xb + 60, H - py - 70);
+        cv.fillText(QRectF(xb + 53 - tw, H - py - 70 - th / 2, tw, th), s);
+        if (grc->svg)
+          grsvgline(grc, svgtext(xb + 52, H - py - 66, F,
+                                 QStringLiteral(" text-anchor=\"end\" fill=\"black\" font-family=\"Arial\""), s));
+        if (grc->pdf) {
+          grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(xb + 55) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" m ") +
+                           grnum(xb + 60) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" l S "));
+          grpdftext(grc, s, xb - tw + 53, py + 66, 0xFF000000u, F);
+        }
+      }
+    }
+    const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
+    const double tw = cv.textWidth(title);
+    cv.fillColor = 0xFF000000u;
+    grrotatedtext(grc, cv, 10, (H + tw) / 2, -90, title);
+  }
+}

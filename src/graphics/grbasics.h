@@ -1,0 +1,36 @@
+#pragma once
+// Small pure services of the graph engine: axis transform, viewport tests, clipping and mapping
+// to pixels; colour schemes and greys; marker names; the series palette and nice ticks.
+
+#include <QString>
+
+#include "graphics/grcontext.h"
+
+// Plot-area margins of every graph bitmap.
+inline constexpr int grleftmargin = 60;
+inline constexpr int grtopmargin = 70;
+
+double grlog10(double x);
+bool groutsideview(grcontextP grc, double x, double y);
+inline bool groutside(grcontextP grc, double x, double y) { return groutsideview(grc, x, y); }
+bool grlineoutside(grcontextP grc, double x1, double y1, double x2, double y2);
+inline bool grbothoutside(grcontextP grc, double x1, double y1, double x2, double y2)
+{
+  return grlineoutside(grc, x1, y1, x2, y2);
+}
+void grclipline(double& x1, double& y1, double& x2, double& y2, double xmin, double xmax, double ymin,
+                double ymax);
+void grtopixel(grcontextP grc, double& x, double& y);
+
+TAlphaColor grcolormap(grcontextP grc, double value);
+TAlphaColor grgray(TAlphaColor color);
+QString grsymbolname(int index);
+
+// The 24 colours of the default series palette.
+inline constexpr int grpalettesize = 24;
+void grpalette(TAlphaColor* colors);
+
+// Tick values for min..max with nticks wished; fail is 1 when none can be made (the other
+// outputs are then untouched).
+void grticks(double min, double max, int nticks, double& first, double& step, double& last, int& fail,
+             int& decimals, bool& exponent);

@@ -1,0 +1,59 @@
+#pragma once
+// The canvas a drawing pass paints on: a painter on the graph bitmap plus the stroke and fill
+// state that drawers share (a drawer draws with the dash and thickness the previous one left).
+// All text is measured and drawn through here, in one font, so drawings repeat exactly. Shapes
+// with non-finite coordinates draw nothing.
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+
+#include "graphics/grcontext.h"
+
+// The font of graph texts: family at size pixels. A family that is not installed falls back to
+// DejaVu Sans (then the platform default), so sizes stay close to the intended ones.
+QFont grfont(const QString& family, double size);
+// Tests fix the family of every graph text, whatever the context asks for; empty lifts it.
+void setGraphFontOverride(const QString& family);
+
+QColor grqcolor(TAlphaColor c);
+
+class GrCanvas {
+public:
+  explicit GrCanvas(QImage& image);
+  GrCanvas(const GrCanvas&) = delete;
+  GrCanvas& operator=(const GrCanvas&) = delete;
+
+  QPainter& painter() { return p; }
+  int width() const { return w; }
+  int height() const { return h; }
+
+  TAlphaColor strokeColor = 0xFF000000;
+  TAlphaColor fillColor = 0xFF000000;
+  double thickness = 1;
+  TStrokeDash dash = TStrokeDash::Solid;
+
+  void setFont(const QString& family, double size);
+  double textWidth(const QString& text) const;
+  double textHeight(const QString& text) const;
+
+  void drawLine(double x1, double y1, double x2, double y2);
+  void drawPolyline(const QPolygonF& points);
+  void drawPolygon(const QPolygonF& points);
+  void fillPolygon(const QPolygonF& points);
+  void drawRect(const QRectF& r);
+  void fillRect(const QRectF& r);
+  void drawEllipse(const QRectF& r);
+  void fillEllipse(const QRectF& r);
+  // The text in the fill colour, centred in (or aligned to the leading edges of) its box.
+  void fillText(const QRectF& box, const QString& text, bool centred = true);
+  void drawBitmap(const QImage& image, const QRectF& dest);
+
+private:
+  void strokePen();
+  QPainter p;
+  int w, h;
+};

@@ -1,0 +1,230 @@
+#include "graphics/grcontext.h"
+
+#include "graphics/grbasics.h"
+#include "graphics/grquantiles.h"
+
+#include <cmath>
+
+grcontextP grcreate(const QImage& bitmap, GraphHost* host)
+{
+  auto* grc = new grcontext;
+  grc->bitmap = bitmap;
+  grc->paintbox = host;
+  return grc;
+}
+
+grobject& gradd(grcontextP grc, otype kind)
+{
+  auto o = std::make_unique<grobject>();
+  o->otyp = kind;
+  grc->grobjects.push_back(std::move(o));
+  return *grc->grobjects.back();
+}
+
+void grclear(grcontextP grc)
+{
+  grc->grobjects.clear();
+  grc->xlabelstringlist.clear();
+  grc->ylabelstringlist.clear();
+  grc->legendstringlist.clear();
+  grc->legendcolors.clear();
+}
+
+void grfree(grcontextP grc)
+{
+  if (!grc) return;
+  grclear(grc);
+  delete grc;
+}
+
+namespace {
+
+// What a copy keeps of an object; pin only when merging.
+std::unique_ptr<grobject> copyobject(const grobject& s, bool withpin)
+{
+  auto o = std::make_unique<grobject>();
+  o->x1 = s.x1; o->y1 = s.y1; o->z1 = s.z1; o->x2 = s.x2; o->y2 = s.y2; o->z2 = s.z2;
+  o->x1r = s.x1r; o->x2r = s.x2r; o->y1r = s.y1r; o->y2r = s.y2r; o->z1r = s.z1r; o->z2r = s.z2r;
+  o->r = s.r; o->a1 = s.a1; o->a2 = s.a2; o->fillValue = s.fillValue; o->width = s.width;
+  o->Color = s.Color; o->fillColor = s.fillColor; o->style = s.style; o->text = s.text;
+  o->tag = s.tag; o->otyp = s.otyp; o->symbol = s.symbol; o->visible = s.visible;
+  o->colormapped = s.colormapped;
+  o->pointlistx = s.pointlistx; o->pointlisty = s.pointlisty; o->matrix = s.matrix;
+  if (s.otyp == otype::Bbitmap) o->bitmap = s.bitmap.copy();
+  if (withpin) o->pin = s.pin;
+  return o;
+}
+
+} // namespace
+
+grcontextP grclone(grcontextP grc)
+{
+  auto* c = new grcontext;
+  c->name = grc->name;
+  if (!grc->thumbnail.isNull()) c->thumbnail = grc->thumbnail.copy();
+  c->xscalestart = grc->xscalestart; c->xscaleend = grc->xscaleend;
+  c->yscalestart = grc->yscalestart; c->yscaleend = grc->yscaleend;
+  c->xlabeloffset = grc->xlabeloffset; c->doublescalefact = grc->doublescalefact;
+  c->colorscalemin = grc->colorscalemin; c->colorscalemax = grc->colorscalemax;
+  c->M = grc->M; c->N = grc->N;
+  c->vertfontrotation = grc->vertfontrotation;
+  c->mintick = grc->mintick; c->mintick2 = grc->mintick2;
+  c->penwidth = grc->penwidth; c->colorscheme = grc->colorscheme;
+  c->symbolsize = grc->symbolsize; c->ellipselevel = grc->ellipselevel;
+  c->font = grc->font; c->fontsize = grc->fontsize;
+  c->xlabels = grc->xlabels; c->ylabels = grc->ylabels; c->grid = grc->grid; c->axes = grc->axes;
+  c->centerAx = grc->centerAx; c->colors = grc->colors; c->polargrid = grc->polargrid;
+  c->colorscale = grc->colorscale; c->ternary = grc->ternary; c->legend = grc->legend;
+  c->absolutey = grc->absolutey; c->negativey = grc->negativey; c->linearizey = grc->linearizey;
+  c->pointsymbols = grc->pointsymbols; c->filledpoly = grc->filledpoly; c->frame = grc->frame;
+  c->blue = grc->blue; c->nohorizaxis = grc->nohorizaxis; c->doublescale = grc->doublescale;
+  c->flipaxes = grc->flipaxes; c->logx = grc->logx; c->logy = grc->logy;
+  // A copy is never mid-export.
+  c->svg = false; c->pdf = false;
+  c->xlabeltext = grc->xlabeltext; c->ylabeltext = grc->ylabeltext; c->title = grc->title;
+  c->ternarylabel1 = grc->ternarylabel1; c->ternarylabel2 = grc->ternarylabel2;
+  c->ternarylabel3 = grc->ternarylabel3;
+  c->xlabelstringlist = grc->xlabelstringlist; c->ylabelstringlist = grc->ylabelstringlist;
+  c->legendstringlist = grc->legendstringlist; c->legendcolors = grc->legendcolors;
+  for (const auto& o : grc->grobjects) c->grobjects.push_back(copyobject(*o, false));
+  return c;
+}
+
+void grmergeobjects(grcontextP grc, const std::vector<std::unique_ptr<grobject>>& objects)
+{
+  // Copy first: merging a graph's own list into itself must not walk a growing list.
+  std::vector<std::unique_ptr<grobject>> copies;
+  copies.reserve(objects.size());
+  for (const auto& o : objects) copies.push_back(copyobject(*o, true));
+  for (auto& o : copies) grc->grobjects.push_back(std::move(o));
+}
+
+void grsetscale(grcontextP grc)
+{
+  grc->height = grc->bitmap.height() - 140;
+  grc->width = grc->bitmap.width() - 120;
+  if (grc->height <= 0) grc->height = 1;
+  if (grc->width <= 0) grc->width = 1;
+  if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
+  if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
+  if (grc->paintbox)
+    grc->paintbox->graphScaleChanged(grc->xscalestart, grc->xscaleend, grc->yscalestart, grc->yscaleend);
+}
+
+void grmantissa(double x, double& mantissa, int& exponent)
+{
+  exponent = 0;
+  double m = x;
+  if (!std::isfinite(m)) {
+    mantissa = m;
+    return;
+  }
+  while (std::fabs(m) >= 10) {
+    m *= 0.1;
+    ++exponent;
+  }
+  if (m != 0)
+    while (std::fabs(m) < 1) {
+      m *= 10;
+      --exponent;
+    }
+  mantissa = m;
+}
+
+namespace {
+
+// The limits of one axis, rounded to nice values when that wastes less than half the range.
+void nicelimits(double vmin, double vmax, double& lo, double& hi)
+{
+  double m1, m2;
+  int e1, e2;
+  grmantissa(vmin, m1, e1);
+  grmantissa(vmax, m2, e2);
+  while (e1 < e2) {
+    m1 *= 0.1;
+    ++e1;
+  }
+  while (e2 < e1) {
+    m2 *= 0.1;
+    ++e2;
+  }
+  m1 = m1 < 0 ? std::trunc(m1) - 1 : std::trunc(m1);
+  m2 = m2 < 0 ? std::trunc(m2) : std::trunc(m2) + 1;
+  const double p = static_cast<float>(std::pow(10.0, e1)); // single precision, as stored limits show
+  const double nlo = m1 * p, nhi = m2 * p;
+  if (vmax - vmin >= (nhi - nlo) * 0.5) {
+    lo = nlo;
+    hi = nhi;
+  } else {
+    const double d = (vmax - vmin) * 0.1;
+    lo = vmin - d;
+    hi = vmax + d;
+  }
+}
+
+} // namespace
+
+void grautoscale(grcontextP grc, bool nicex, bool nicey)
+{
+  if (grc->grobjects.empty()) return;
+  double xmin = 1e30, ymin = 1e30, xmax = -1e30, ymax = -1e30;
+  auto takex = [&](double x) {
+    if (x < xmin) xmin = x;
+    if (x > xmax) xmax = x;
+  };
+  auto takey = [&](double y) {
+    if (y < ymin) ymin = y;
+    if (y > ymax) ymax = y;
+  };
+  for (const auto& op : grc->grobjects) {
+    const grobject& o = *op;
+    const int k = static_cast<int>(o.otyp);
+    if (o.otyp == otype::Ellipse) {
+      double a = o.x2, b = o.y2;
+      if (o.a1 > 0) {
+        const double n = o.a1;
+        const double c = 2 * (n - 1) / (n - 2) * fquantile(2, std::trunc(n - 2), 1 - grc->ellipselevel / 100);
+        a = std::sqrt(c * o.x1r);
+        b = std::sqrt(c * o.y1r);
+      }
+      const double t = o.r;
+      takex(o.x1 - std::fabs(a * std::cos(t)) - std::fabs(b * std::sin(t)));
+      takex(o.x1 + std::fabs(a * std::cos(t)) + std::fabs(b * std::sin(t)));
+      takey(o.y1 - std::fabs(b * std::cos(t)) - std::fabs(a * std::sin(t)));
+      takey(o.y1 + std::fabs(b * std::cos(t)) + std::fabs(a * std::sin(t)));
+    } else if (o.otyp == otype::Polybez || o.otyp == otype::Polygon || o.otyp == otype::Polyline ||
+               o.otyp == otype::PolyCard) {
+      const std::size_t n = std::min(o.pointlistx.size(), o.pointlisty.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        takex(o.pointlistx[i]);
+        takey(o.pointlisty[i]);
+      }
+    } else if (k >= 27 && k <= 44) {
+      takex(o.x1r / o.z1r);
+      takex(o.x2r / o.z2r);
+      takey(o.y1r / o.z1r);
+      takey(o.y2r / o.z2r);
+    } else {
+      takex(o.x1);
+      takex(o.x2);
+      takey(o.y1);
+      takey(o.y2);
+    }
+  }
+  if (grc->logx) {
+    xmin = grlog10(xmin);
+    xmax = grlog10(xmax);
+  }
+  if (grc->logy) {
+    ymin = grlog10(ymin);
+    ymax = grlog10(ymax);
+  }
+  double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
+  if (nicex) nicelimits(xmin, xmax, x0, x1);
+  if (nicey) nicelimits(ymin, ymax, y0, y1);
+  grc->xscalestart = x0;
+  grc->xscaleend = x1;
+  grc->yscalestart = y0;
+  grc->yscaleend = y1;
+  grsetscale(grc);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// A graph: a retained list of drawing objects in world units plus the settings of one picture,
+// drawn onto its bitmap (and into an SVG or PDF export) by grdraw.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "numerics/types.h"
+
+class QIODevice;
+
+// The object kinds. The codes are fixed: stored basket files carry them.
+enum class otype : std::uint8_t {
+  Line = 0, Dot = 1, Cross = 2, Square = 3, Crossx = 4, Triangle = 5, Circle = 6, Diamond = 7,
+  Linesymbol = 8, Bar = 9, Filledsq = 10, Star = 11, Oval = 12, Txt = 13, TxtRot = 14, Rec = 15,
+  Sector = 16, Ellipse = 17, Toplabel = 18, Bbitmap = 19, Horibarline = 20, Vertbarline = 21,
+  Bubble = 22, Filledtri = 23, Invtri = 24, Fillinvtri = 25, Filldiamond = 26,
+  Line3D = 27, Txt3D = 28, Dot3D = 29, Cross3D = 30, Square3D = 31, Crossx3D = 32,
+  Triangle3D = 33, Circle3D = 34, Diamond3D = 35, Linesymbol3D = 36, Bar3D = 37,
+  Filledsq3D = 38, Star3D = 39, Oval3D = 40, Filledtri3D = 41, Invtri3D = 42, Fillinvtri3D = 43,
+  Filldiamond3D = 44, Polybez = 45, Polygon = 46, Arc = 47, Polyline = 48, PolyCard = 49,
+  Matrix = 50, TxtRight = 51, Image = 52, Colcircle = 53, TxtCenter = 54
+};
+inline constexpr int otypeCount = 55;
+
+// Dash styles of lines and outlines.
+enum class TStrokeDash : std::uint8_t { Solid = 0, Dash, Dot, DashDot, DashDotDot, Custom };
+
+struct grobject {
+  double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+  double x1r = 0, x2r = 0, y1r = 0, y2r = 0, z1r = 0, z2r = 0;
+  double r = 0, a1 = 0, a2 = 0, fillValue = 0, width = 0;
+  TAlphaColor Color = 0, fillColor = 0;
+  TStrokeDash style = TStrokeDash::Solid;
+  QString text;
+  int tag = 0;
+  int pin = 0;
+  otype otyp = otype::Line;
+  QImage bitmap;
+  int symbol = 0;
+  bool visible = false, colormapped = false, transparent = false, nostroke = false,
+       force_nofill = false;
+  std::vector<double> pointlistx, pointlisty; // from index 0
+  TarrayDD matrix;
+};
+
+// What a graph needs from the window that shows it. Core never sees the widget.
+class GraphHost {
+public:
+  virtual ~GraphHost() = default;
+  // The bitmap changed: show it again.
+  virtual void graphRepaint() = 0;
+  // The viewport changed; the preferences dialog's viewport edits show these values (without
+  // running their change handlers).
+  virtual void graphScaleChanged(double xstart, double xend, double ystart, double yend) = 0;
+  // Open this graph's preferences dialog.
+  virtual void graphOpenPreferences() = 0;
+};
+
+struct grcontext {
+  QString name;
+  QImage bitmap;    // the picture; its size is set by the window
+  QImage thumbnail; // fitted to 80 x 80 by every complete drawing pass
+  GraphHost* paintbox = nullptr;
+  std::vector<std::unique_ptr<grobject>> grobjects;
+  double height = 0, width = 0;
+  double xscalestart = 0, yscalestart = 0;
+  double ellipselevel = 95, symbolsize = 1.5;
+  double xscaleend = 1, yscaleend = 1;
+  double doublescalefact = 0, colorscalemin = 0, colorscalemax = 0;
+  double scalex = 0, scaley = 0;
+  double xlabeloffset = 0;
+  int M = 0, N = 0;
+  int vertfontrotation = 90;
+  int mintick = 11, mintick2 = 11;
+  int penwidth = 1;
+  int colorscheme = 0;
+  float fontsize = 11;
+  bool xlabels = false, ylabels = false, grid = false, axes = true, centerAx = false,
+       colors = true, polargrid = false, colorscale = false, ternary = false, legend = false,
+       absolutey = false, negativey = false, linearizey = false, pointsymbols = false,
+       filledpoly = false, frame = true, blue = false, nohorizaxis = false,
+       doublescale = false, flipaxes = false, svg = false, pdf = false, logx = false,
+       logy = false;
+  QStringList xlabelstringlist, ylabelstringlist, legendstringlist;
+  QString xlabeltext, ylabeltext, title, ternarylabel1, ternarylabel2, ternarylabel3;
+  QString font = QStringLiteral("Segoe UI");
+  TAlphaColor framecol = 0xFFADD8E6;
+  TarrayCol legendcolors;
+
+  // Export: the open output while svg or pdf is set (not owned).
+  QIODevice* svgfile = nullptr;
+  QIODevice* pdffile = nullptr;
+  // The PDF writer's state for the pass in progress.
+  QByteArray pdfcontent;
+  long long pdfcontentlength = 0;
+  long long pdfoffset = 0;
+  bool pdfhasimage = false;
+  // The message of a failed export write, set by grdraw.
+  QString exporterror;
+};
+using grcontextP = grcontext*;
+
+// Life cycle. grcreate takes the window's bitmap and host (either may be empty); grfree disposes
+// the context (the window's host is not touched).
+grcontextP grcreate(const QImage& bitmap, GraphHost* host);
+void grclear(grcontextP grc);
+void grfree(grcontextP grc);
+grcontextP grclone(grcontextP grc);
+void grmergeobjects(grcontextP grc, const std::vector<std::unique_ptr<grobject>>& objects);
+
+// Scaling.
+void grsetscale(grcontextP grc);
+void grautoscale(grcontextP grc, bool nicex, bool nicey);
+void grmantissa(double x, double& mantissa, int& exponent);
+
+// The one new object of an adder: appended to grobjects, all fields zero but the kind.
+grobject& gradd(grcontextP grc, otype kind);

@@ -1,0 +1,273 @@
+#include "graphics/grdraw.h"
+
+#include "graphics/graxes.h"
+#include "graphics/grbasics.h"
+#include "graphics/grcanvas.h"
+#include "graphics/grdrawers.h"
+#include "graphics/grexport.h"
+#include "graphics/grtext.h"
+#include "numerics/numbers.h"
+
+#include <QIODevice>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The pass formats every number with "."; the user's separator comes back on every exit.
+class SeparatorGuard {
+public:
+  SeparatorGuard() : saved(numberSettings().decimalSeparator) { numberSettings().decimalSeparator = '.'; }
+  ~SeparatorGuard() { numberSettings().decimalSeparator = saved; }
+  SeparatorGuard(const SeparatorGuard&) = delete;
+  SeparatorGuard& operator=(const SeparatorGuard&) = delete;
+
+private:
+  char saved;
+};
+
+QByteArray latin(const QString& s) { return grwin1252(s); }
+
+QByteArray offset10(long long v)
+{
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*lld", 10, v);
+  return QByteArray(buf);
+}
+
+// The first Matrix's cells inside the viewport, one pixel per cell, as the PDF image object.
+void writeimageobject(grcontextP grc, const grobject& o)
+{
+  const int r = highindex(o.matrix);
+  const int c = r > 0 ? highindex(o.matrix[1]) : 0;
+  QImage img(std::max(c, 1), std::max(r, 1), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  for (int j = 1; j <= r; ++j)
+    for (int i = 1; i <= c && i < static_cast<int>(o.matrix[static_cast<std::size_t>(j)].size()); ++i)
+      img.setPixel(i - 1, j - 1, grcolormap(grc, o.matrix[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]));
+  double left = c * (grc->xscalestart - o.x1) / (o.x2 - o.x1);
+  double top = r * (1 - (grc->yscaleend - o.y1) / (o.y2 - o.y1));
+  double right = c * (grc->xscaleend - o.x1) / (o.x2 - o.x1);
+  double bottom = r * (1 - (grc->yscalestart - o.y1) / (o.y2 - o.y1));
+  if (!(left > 0)) left = 0;
+  if (!(top > 0)) top = 0;
+  if (!(right < c)) right = c;
+  if (!(bottom < r)) bottom = r;
+  const int w = std::max(0, static_cast<int>(std::trunc(right - left)));
+  const int h = std::max(0, static_cast<int>(std::trunc(bottom - top)));
+  const QImage crop = img.copy(static_cast<int>(std::trunc(left)), static_cast<int>(std::trunc(top)), w, h);
+  long long& off = grc->pdfoffset;
+  grpdfline(grc->pdffile, "6 0 obj << /Type /XObject /Subtype /Image", off);
+  grpdfline(grc->pdffile, "/Width " + QByteArray::number(w), off);
+  grpdfline(grc->pdffile, "/Height " + QByteArray::number(h), off);
+  grpdfline(grc->pdffile, "/ColorSpace /DeviceRGB /BitsPerComponent 8", off);
+  if (o.colormapped) grpdfline(grc->pdffile, "/Interpolate true", off);
+  grpdfline(grc->pdffile, "/Length " + QByteArray::number(6LL * w * h + 2) + " /Filter /ASCIIHexDecode >>", off);
+  grpdfline(grc->pdffile, "stream", off);
+  QByteArray hex;
+  hex.reserve(6 * w * h + 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const QRgb p = crop.pixel(x, y);
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%02X%02X%02X", qRed(p), qGreen(p), qBlue(p));
+      hex.append(buf, 6);
+    }
+  grpdfline(grc->pdffile, hex + "> endstream endobj", off);
+}
+
+void drawobject(grcontextP grc, int index, GrCanvas& canvas)
+{
+  switch (grc->grobjects[static_cast<std::size_t>(index)]->otyp) {
+  case otype::Line: grdrawline(grc, index, canvas); break;
+  case otype::Dot: case otype::Cross: case otype::Square: case otype::Crossx: case otype::Triangle:
+  case otype::Circle: case otype::Diamond: case otype::Linesymbol: case otype::Bar: case otype::Filledsq:
+  case otype::Star: case otype::Oval: case otype::Filledtri: case otype::Invtri: case otype::Fillinvtri:
+  case otype::Filldiamond:
+    grdrawmarker(grc, index, canvas);
+    break;
+  case otype::Image: grdrawimage(grc, index, canvas); break;
+  case otype::Rec: grdrawrec(grc, index, canvas); break;
+  case otype::Horibarline: grdrawhoribarline(grc, index, canvas); break;
+  case otype::Vertbarline: grdrawvertbarline(grc, index, canvas); break;
+  case otype::Bubble: grdrawbubble(grc, index, canvas); break;
+  case otype::Polygon: grdrawpolygon(grc, index, canvas); break;
+  case otype::Polyline: grdrawpolyline(grc, index, canvas); break;
+  case otype::Txt: grdrawtext(grc, index, canvas); break;
+  case otype::TxtRight: grdrawtextright(grc, index, canvas); break;
+  case otype::TxtCenter: grdrawtextcenter(grc, index, canvas); break;
+  case otype::TxtRot: grdrawtextrot(grc, index, canvas); break;
+  // Arc, Sector, Matrix, Ellipse and Colcircle get their drawers with their own kinds; Toplabel
+  // is drawn after the axes; Bbitmap, the 3-D kinds, Polybez and PolyCard are never drawn.
+  default: break;
+  }
+}
+
+bool drawpass(grcontextP grc)
+{
+  QImage& bmp = grc->bitmap;
+  bool hasmatrix = false;
+  for (const auto& o : grc->grobjects)
+    if (o->otyp == otype::Matrix) hasmatrix = true;
+  if (bmp.isNull()) return false;
+  const int W = bmp.width(), H = bmp.height();
+  GrCanvas canvas(bmp);
+  canvas.setFont(grc->font, grc->fontsize);
+  canvas.painter().fillRect(QRect(0, 0, W, H), Qt::white);
+  if (W < 120 || H < 140) return false;
+  if (!(grc->xscalestart < grc->xscaleend) || !(grc->yscalestart < grc->yscaleend)) return false;
+
+  const QString Ws = QString::number(W), Hs = QString::number(H);
+  const QString pw = QString::number(W - 120), ph = QString::number(H - 140);
+  const int C = hasmatrix ? 7 : 6;
+  long long objoffset[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  if (grc->svg) {
+    grsvgline(grc, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
+                                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 ") +
+                       Ws + QLatin1Char(' ') + Hs + QStringLiteral("\" width=\"100%\" height=\"100%\">"));
+    grsvgline(grc, QStringLiteral("<defs>"));
+    grsvgline(grc, QStringLiteral("  <clipPath id=\"cliprect\">"));
+    grsvgline(grc, QStringLiteral("    <rect x=\"60\" y=\"70\" width=\"") + pw + QStringLiteral("\" height=\"") + ph +
+                       QStringLiteral("\" />"));
+    grsvgline(grc, QStringLiteral("  </clipPath>"));
+    grsvgline(grc, QStringLiteral("</defs>"));
+  }
+  if (grc->pdf) {
+    grc->pdfoffset = 0;
+    grc->pdfhasimage = hasmatrix;
+    long long& off = grc->pdfoffset;
+    QIODevice* f = grc->pdffile;
+    grpdfline(f, "%PDF-1.4", off);
+    objoffset[1] = off;
+    grpdfline(f, "1 0 obj <</Type /Catalog /Pages 2 0 R>>", off);
+    grpdfline(f, "endobj", off);
+    objoffset[2] = off;
+    grpdfline(f, "2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>>", off);
+    grpdfline(f, "endobj", off);
+    objoffset[3] = off;
+    grpdfline(f, latin(QStringLiteral("3 0 obj<</Type /Page /Parent 2 0 R /Resources 4 0 R /MediaBox [0 0 ") + Ws +
+                       QLatin1Char(' ') + Hs + QStringLiteral("] /Contents ") + QString::number(C) + QStringLiteral(" 0 R>>")),
+              off);
+    grpdfline(f, "endobj", off);
+    objoffset[4] = off;
+    grpdfline(f, "4 0 obj<</Font <</F1 5 0 R>> /ExtGState << /GS1 <</ca 0.25>> >>", off);
+    if (hasmatrix) grpdfline(f, "/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>", off);
+    grpdfline(f, ">>", off);
+    grpdfline(f, "endobj", off);
+    objoffset[5] = off;
+    // Texts are written in Windows-1252; the font must say so, or accented letters come out wrong.
+    grpdfline(f, "5 0 obj<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>", off);
+    grpdfline(f, "endobj", off);
+    if (hasmatrix) {
+      objoffset[6] = off;
+      for (const auto& o : grc->grobjects)
+        if (o->otyp == otype::Matrix) {
+          writeimageobject(grc, *o);
+          break;
+        }
+    }
+    objoffset[C] = off;
+    grpdfline(f, QByteArray::number(C) + " 0 obj", off);
+    grc->pdfcontent.clear();
+    grc->pdfcontentlength = 0;
+  }
+
+  // Frame.
+  const QRectF plot(QPointF(60, 70), QPointF(W - 60, H - 70));
+  if (grc->frame) {
+    if (grc->blue) {
+      canvas.fillColor = grc->framecol;
+      canvas.fillRect(plot);
+    }
+    canvas.strokeColor = 0xFF000000u;
+    canvas.drawRect(plot);
+    if (grc->svg)
+      grsvgline(grc, grsvgelement("rect", {{"width", pw}, {"height", ph}, {"x", "60"}, {"y", "70"}, {"stroke", "black"},
+                                           {"fill", grc->blue ? grsvgcolor(grc->framecol) : QStringLiteral("none")}}));
+    if (grc->pdf) {
+      if (grc->blue)
+        grpdfop(grc, QStringLiteral("1 w ") + grpdfcolor(grc->framecol) + QStringLiteral(" rg 0 0 0 RG 60 70 ") + pw +
+                         QLatin1Char(' ') + ph + QStringLiteral(" re B "));
+      else
+        grpdfop(grc, QStringLiteral("1 w 0 0 0 RG 60 70 ") + pw + QLatin1Char(' ') + ph + QStringLiteral(" re S "));
+    }
+  }
+
+  grplacelabels(grc, canvas);
+
+  // Layers, clipped to the plot area.
+  canvas.painter().save();
+  canvas.painter().setClipRect(grc->frame ? plot : QRectF(0, 0, W, H), Qt::IntersectClip);
+  if (grc->svg) grsvgline(grc, QStringLiteral("<g clip-path=\"url(#cliprect)\">"));
+  if (grc->pdf) grpdfop(grc, QStringLiteral("q 60 70 ") + pw + QLatin1Char(' ') + ph + QStringLiteral(" re W n "));
+  const int count = static_cast<int>(grc->grobjects.size());
+  for (int layer = 0; layer <= 3; ++layer) {
+    for (int i = 0; i < count; ++i)
+      if (grc->grobjects[static_cast<std::size_t>(i)]->tag == layer) drawobject(grc, i, canvas);
+    // The grid lies above layer 0 and below the others; it comes with the legend's stage.
+  }
+  canvas.painter().restore();
+  if (grc->svg) grsvgline(grc, QStringLiteral("</g>"));
+  if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
+
+  if (grc->axes) graxes(grc, canvas);
+  // The legend stage follows here when legend is set.
+
+  for (int i = 0; i < count; ++i) {
+    const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
+    if (o.tag == 10 && o.otyp == otype::Toplabel) grdrawtoplabel(grc, i, canvas);
+  }
+
+  if (!grc->title.isEmpty() && !grc->legend) {
+    const double tw = canvas.textWidth(grc->title), th = canvas.textHeight(grc->title);
+    canvas.fillColor = 0xFF000000u;
+    canvas.fillText(QRectF(W / 2.0 - tw / 2, 35 - th / 2, tw, th), grc->title);
+    if (grc->svg)
+      grsvgline(grc, QStringLiteral("<text x=\"") + grnum(W / 2.0) + QStringLiteral("\" y=\"45\" font-size=\"") +
+                         grnumf(grc->fontsize) +
+                         QStringLiteral("\" text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">") +
+                         grxmlescape(grc->title) + QStringLiteral("</text>"));
+    if (grc->pdf) grpdftext(grc, grc->title, W / 2.0 - tw / 2, H - 45, 0xFF000000u, grc->fontsize);
+  }
+
+  if (grc->svg) grsvgline(grc, QStringLiteral("</svg>"));
+  if (grc->pdf) {
+    long long& off = grc->pdfoffset;
+    QIODevice* f = grc->pdffile;
+    grpdfline(f, "<< /Length " + QByteArray::number(grc->pdfcontentlength) + ">>", off);
+    grpdfline(f, "stream", off);
+    grpdfline(f, grc->pdfcontent, off);
+    grpdfline(f, "endstream", off);
+    grpdfline(f, "endobj", off);
+    const long long xref = off;
+    grpdfline(f, "xref", off);
+    grpdfline(f, "0 " + QByteArray::number(C + 1), off);
+    grpdfline(f, offset10(0) + " 65535 f", off);
+    for (int k = 1; k <= 5; ++k) grpdfline(f, offset10(objoffset[k]) + " 00000 n", off);
+    if (hasmatrix) grpdfline(f, offset10(objoffset[6]) + " 00000 n", off);
+    grpdfline(f, offset10(objoffset[C]) + " 00000 n", off);
+    grpdfline(f, "trailer <</Size " + QByteArray::number(C + 1) + "/Root 1 0 R>>", off);
+    grpdfline(f, "startxref", off);
+    grpdfline(f, QByteArray::number(xref), off);
+    grpdfline(f, "%%EOF", off);
+    grc->pdfcontent.clear();
+  }
+  canvas.painter().end();
+  grc->thumbnail = bmp.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return true;
+}
+
+} // namespace
+
+bool grdraw(grcontextP grc)
+{
+  SeparatorGuard separator;
+  grc->exporterror.clear();
+  try {
+    return drawpass(grc);
+  } catch (const GrWriteError& e) {
+    grc->exporterror = QString::fromStdString(e.what());
+    return false;
+  }
+}

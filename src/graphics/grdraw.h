@@ -1,0 +1,11 @@
+#pragma once
+// The drawing pass: background, frame, label placement, the objects layer by layer (clipped to
+// the plot area), axes, top labels, title and thumbnail, onto the bitmap and, while svg or pdf
+// is set, into the open export file as a complete document.
+
+#include "graphics/grcontext.h"
+
+// True when the whole graph was drawn. False when nothing but the white background could be
+// drawn (bitmap below 120 x 140 pixels, empty viewport: an export file then stays empty) or an
+// export write failed (its message in exporterror).
+bool grdraw(grcontextP grc);

@@ -1,0 +1,395 @@
+#include "graphics/grquantiles.h"
+
+#include <cmath>
+
+namespace {
+
+const double MACHEP = 1.1102230246251565e-16;
+const double thresh = 3 * MACHEP;
+const double big = 4503599627370496.0;
+const double biginv = 2.220446049250313e-16;
+const double MAXGAM = 171.6243769563027;
+const double MAXLOG = 709.782712893384;
+const double MINLOG = -708.3964185322641;
+const double s2pi = 2.5066282746310007;
+const double e2 = 0.1353352832366127;
+
+// ln Gamma(x) by the six-term Lanczos series (about ten significant digits for x > 0); the
+// engine's results are bounded by it.
+double lngamma(double x)
+{
+  const double y = x - 1;
+  const double t = y + 5.5;
+  const double s = 1 + 76.18009173 / (y + 1) - 86.50532033 / (y + 2) + 24.01409822 / (y + 3) -
+                   1.231739516 / (y + 4) + 0.00120858003 / (y + 5) - 5.36382e-6 / (y + 6);
+  return (y + 0.5) * std::log(t) - t + std::log(2.50662827465 * s);
+}
+
+double gammaratio(double a, double b) { return std::exp(lngamma(a + b)) / (std::exp(lngamma(a)) * std::exp(lngamma(b))); }
+double lngammaratio(double a, double b) { return lngamma(a + b) - lngamma(a) - lngamma(b); }
+
+const double P0[5] = {-5.99633501014107895267E1, 9.80010754185999661536E1, -5.66762857469070293439E1,
+                      1.39312609387279679503E1, -1.23916583867381258016E0};
+const double Q0[8] = {1.95448858338141759834E0,  4.67627912898881538453E0, 8.63602421390890590575E1,
+                      -2.25462687854119370527E2, 2.00260212380060660359E2, -8.20372256168333339912E1,
+                      1.59056225126211695515E1,  -1.18331621121330003142E0};
+const double P1[9] = {4.05544892305962419923E0,  3.15251094599893866154E1,  5.71628192246421288162E1,
+                      4.40805073893200834700E1,  1.46849561928858024014E1,  2.18663306850790267539E0,
+                      -1.40256079171354495875E-1, -3.50424626827848203418E-2, -8.57456785154685413611E-4};
+const double Q1[8] = {1.57799883256466749731E1,  4.53907635128879210584E1,  4.13172038254672030440E1,
+                      1.50425385692907503408E1,  2.50464946208309415979E0,  -1.42182922854787788574E-1,
+                      -3.80806407691578277194E-2, -9.33259480895457427372E-4};
+const double P2[9] = {3.23774891776946035970E0,  6.91522889068984211695E0,  3.93881025292474443415E0,
+                      1.33303460815807542389E0,  2.01485389549179081538E-1, 1.23716634817820021358E-2,
+                      3.01581553508235416007E-4, 2.65806974686737550832E-6, 6.23974539184983293730E-9};
+const double Q2[8] = {6.02427039364742014255E0,  3.67983563856160859403E0,  1.37702099489081330271E0,
+                      2.16236993594496635890E-1, 1.34204006088543189037E-2, 3.28014464682127739104E-4,
+                      2.89247864745380683936E-6, 6.79019408009981274425E-9};
+
+double betafrac(double a, double b, double x, bool second)
+{
+  double k1, k2, k3, k4, k5, k6, k7, k8, z;
+  if (!second) {
+    k1 = a; k2 = a + b; k3 = a; k4 = a + 1; k5 = 1; k6 = b - 1; k7 = a + 1; k8 = a + 2; z = x;
+  } else {
+    k1 = a; k2 = b - 1; k3 = a; k4 = a + 1; k5 = 1; k6 = a + b; k7 = a + 1; k8 = a + 2; z = x / (1 - x);
+  }
+  double pkm2 = 0, qkm2 = 1, pkm1 = 1, qkm1 = 1, ans = 1, r = 1, t = 1;
+  for (int n = 0; n <= 300; ++n) {
+    double xk = -(z * k1 * k2) / (k3 * k4);
+    double pk = pkm1 + pkm2 * xk;
+    double qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
+    xk = (z * k5 * k6) / (k7 * k8);
+    pk = pkm1 + pkm2 * xk;
+    qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
+    if (qk != 0) r = pk / qk;
+    if (r != 0) {
+      t = std::fabs((ans - r) / r);
+      ans = r;
+    } else {
+      t = 1;
+    }
+    if (t < thresh) break;
+    if (!second) {
+      k1 += 1; k2 += 1; k3 += 2; k4 += 2; k5 += 1; k6 -= 1; k7 += 2; k8 += 2;
+    } else {
+      k1 += 1; k2 -= 1; k3 += 2; k4 += 2; k5 += 1; k6 += 1; k7 += 2; k8 += 2;
+    }
+    if (std::fabs(qk) + std::fabs(pk) > big) {
+      pkm2 *= biginv; pkm1 *= biginv; qkm2 *= biginv; qkm1 *= biginv;
+    }
+    if (std::fabs(qk) < biginv || std::fabs(pk) < biginv) {
+      pkm2 *= big; pkm1 *= big; qkm2 *= big; qkm1 *= big;
+    }
+  }
+  return ans;
+}
+
+} // namespace
+
+double grpolyval(double x, const double* c, int n)
+{
+  double r = c[0];
+  for (int i = 1; i <= n; ++i) r = r * x + c[i];
+  return r;
+}
+
+double grpolyval1(double x, const double* c, int n)
+{
+  double r = x + c[0];
+  for (int i = 1; i < n; ++i) r = r * x + c[i];
+  return r;
+}
+
+double grbetafrac1(double a, double b, double x) { return betafrac(a, b, x, false); }
+double grbetafrac2(double a, double b, double x) { return betafrac(a, b, x, true); }
+
+double grbetaseries(double a, double b, double x)
+{
+  const double ai = 1 / a;
+  double u = (1 - b) * x;
+  double v = u / (a + 1);
+  const double t1 = v;
+  double t = u;
+  double n = 2, s = 0;
+  const double z = MACHEP * ai;
+  // The callers' conditions make the series converge; the bound only guards against NaN input.
+  for (int guard = 0; std::fabs(v) > z && guard < 100000; ++guard) {
+    u = (n - b) * x / n;
+    t *= u;
+    v = t / (a + n);
+    s += v;
+    n += 1;
+  }
+  s += t1 + ai;
+  const double y = a * std::log(x);
+  if (a + b < MAXGAM && std::fabs(y) < MAXLOG) return s * gammaratio(a, b) * std::pow(x, a);
+  const double q = lngammaratio(a, b) + y + std::log(s);
+  return q < MINLOG ? 0 : std::exp(q);
+}
+
+double grincbeta(double a, double b, double x)
+{
+  if (a <= 0 || b <= 0) return 0;
+  if (x <= 0 || x >= 1) return x == 1 ? 1 : 0;
+  if (b * x <= 1 && x <= 0.95) return grbetaseries(a, b, x);
+  double xc = 1 - x;
+  bool swapped = false;
+  if (x > a / (a + b)) {
+    std::swap(a, b);
+    std::swap(x, xc);
+    swapped = true;
+  }
+  double t;
+  if (swapped && b * x <= 1 && x <= 0.95) {
+    t = grbetaseries(a, b, x);
+  } else {
+    double w;
+    if (x * (a + b - 2) - (a - 1) < 0) w = grbetafrac1(a, b, x);
+    else w = grbetafrac2(a, b, x) / xc;
+    const double y = a * std::log(x), u = b * std::log(xc);
+    if (a + b < MAXGAM && std::fabs(y) < MAXLOG && std::fabs(u) < MAXLOG) {
+      t = std::pow(xc, b) * std::pow(x, a) / a * w * gammaratio(a, b);
+    } else {
+      const double s = y + u + lngammaratio(a, b) + std::log(w / a);
+      t = s < MINLOG ? 0 : std::exp(s);
+    }
+  }
+  if (swapped) return t <= MACHEP ? 1 - MACHEP : 1 - t;
+  return t;
+}
+
+double grnormalinv(double y0)
+{
+  if (y0 <= 0) return -1e40;
+  if (y0 >= 1) return 1e40;
+  if (std::isnan(y0)) return y0;
+  double y = y0;
+  bool negate = true;
+  if (y > 1 - e2) {
+    y = 1 - y;
+    negate = false;
+  }
+  if (y > e2) {
+    y -= 0.5;
+    const double y2 = y * y;
+    return s2pi * (y + y * y2 * grpolyval(y2, P0, 4) / grpolyval1(y2, Q0, 8));
+  }
+  const double x = std::sqrt(-2 * std::log(y));
+  const double x0 = x - std::log(x) / x;
+  const double z = 1 / x;
+  const double x1 = x < 8 ? z * grpolyval(z, P1, 8) / grpolyval1(z, Q1, 8) : z * grpolyval(z, P2, 8) / grpolyval1(z, Q2, 8);
+  const double r = x0 - x1;
+  return negate ? -r : r;
+}
+
+double grincbetainv(double aa, double bb, double yy0)
+{
+  if (yy0 <= 0) return 0;
+  if (yy0 >= 1) return 1;
+  if (std::isnan(yy0) || std::isnan(aa) || std::isnan(bb)) return 0;
+  double x0 = 0, yl = 0, x1 = 1, yh = 1;
+  bool newtondone = false, reversed = false;
+  double a = aa, b = bb, y0 = yy0, x = 0, y = 0, d;
+  enum class Step { Halve, Newton, Done } next;
+  if (aa <= 1 || bb <= 1) {
+    d = 1e-6;
+    x = a / (a + b);
+    y = grincbeta(a, b, x);
+    next = Step::Halve;
+  } else {
+    d = 1e-4;
+    double yp = -grnormalinv(yy0);
+    if (yy0 > 0.5) {
+      reversed = true;
+      a = bb;
+      b = aa;
+      y0 = 1 - yy0;
+      yp = -yp;
+    }
+    const double lgm = (yp * yp - 3) / 6;
+    const double h = 2 / (1 / (2 * a - 1) + 1 / (2 * b - 1));
+    const double w = 2 * (yp * std::sqrt(h + lgm) / h - (1 / (2 * b - 1) - 1 / (2 * a - 1)) * (lgm + 0.8333333333333334 - 2 / (3 * h)));
+    if (w < MINLOG) {
+      x = 0;
+      next = Step::Done;
+    } else {
+      x = a / (a + b * std::exp(w));
+      y = grincbeta(a, b, x);
+      next = std::fabs((y - y0) / y0) < 0.2 ? Step::Newton : Step::Halve;
+    }
+  }
+  // Restarts of the halving are few in practice; the bound keeps odd input from cycling.
+  for (int round = 0; round < 1000 && next != Step::Done; ++round) {
+    if (next == Step::Halve) {
+      double di = 0.5;
+      int dir = 0;
+      bool restart = false;
+      next = Step::Done;
+      bool finished = false;
+      for (int i = 0; i < 100 && !finished; ++i) {
+        if (i != 0) {
+          x = x0 + di * (x1 - x0);
+          if (x == 1) x = 1 - MACHEP;
+          if (x == 0) {
+            di = 0.5;
+            x = x0 + di * (x1 - x0);
+            if (x == 0) {
+              x = 0;
+              finished = true;
+              next = Step::Done;
+              break;
+            }
+          }
+          y = grincbeta(a, b, x);
+          if (std::fabs((x1 - x0) / (x1 + x0)) < d || std::fabs((y - y0) / y0) < d) {
+            next = Step::Newton;
+            finished = true;
+            break;
+          }
+        }
+        if (y < y0) {
+          x0 = x;
+          yl = y;
+          if (dir < 0) {
+            dir = 0;
+            di = 0.5;
+          } else if (dir > 3) {
+            di = 1 - (1 - di) * (1 - di);
+          } else if (dir > 1) {
+            di = di / 2 + 0.5;
+          } else {
+            di = (y0 - y) / (yh - yl);
+          }
+          dir += 1;
+          if (x0 > 0.75) {
+            if (reversed) {
+              reversed = false;
+              a = aa;
+              b = bb;
+              y0 = yy0;
+            } else {
+              reversed = true;
+              a = bb;
+              b = aa;
+              y0 = 1 - yy0;
+            }
+            x = 1 - x;
+            y = grincbeta(a, b, x);
+            x0 = 0;
+            yl = 0;
+            x1 = 1;
+            yh = 1;
+            restart = true;
+            finished = true;
+          }
+        } else {
+          x1 = x;
+          if (reversed && x1 < MACHEP) {
+            x = 0;
+            next = Step::Done;
+            finished = true;
+            break;
+          }
+          yh = y;
+          if (dir > 0) {
+            dir = 0;
+            di = 0.5;
+          } else if (dir < -3) {
+            di = di * di;
+          } else if (dir < -1) {
+            di = di / 2;
+          } else {
+            di = (y - y0) / (yh - yl);
+          }
+          dir -= 1;
+        }
+      }
+      if (restart) {
+        next = Step::Halve;
+        continue;
+      }
+      if (!finished) {
+        if (x0 >= 1) {
+          x = 1 - MACHEP;
+          next = Step::Done;
+        } else if (x <= 0) {
+          x = 0;
+          next = Step::Done;
+        } else {
+          next = Step::Newton;
+        }
+      }
+      continue;
+    }
+    // Newton steps.
+    if (newtondone) {
+      next = Step::Done;
+      continue;
+    }
+    newtondone = true;
+    const double lgm = lngammaratio(a, b);
+    bool done = false;
+    for (int i = 0; i < 8; ++i) {
+      if (i != 0) y = grincbeta(a, b, x);
+      if (y < yl) {
+        x = x0;
+        y = yl;
+      } else if (y > yh) {
+        x = x1;
+        y = yh;
+      } else if (y < y0) {
+        x0 = x;
+        yl = y;
+      } else {
+        x1 = x;
+        yh = y;
+      }
+      if (x == 1 || x == 0) break;
+      const double q = (a - 1) * std::log(x) + (b - 1) * std::log(1 - x) + lgm;
+      if (q < MINLOG) {
+        done = true;
+        break;
+      }
+      if (q > MAXLOG) break;
+      const double stp = (y - y0) / std::exp(q);
+      double xt = x - stp;
+      if (xt <= x0) {
+        xt = x0 + 0.5 * ((x - x0) / (x1 - x0)) * (x - x0);
+        if (xt <= 0) break;
+      }
+      if (xt >= x1) {
+        xt = x1 - 0.5 * ((x1 - x) / (x1 - x0)) * (x1 - x);
+        if (xt >= 1) break;
+      }
+      x = xt;
+      if (std::fabs(stp / x) < 128 * MACHEP) {
+        done = true;
+        break;
+      }
+    }
+    if (done) {
+      next = Step::Done;
+    } else {
+      d = 256 * MACHEP;
+      next = Step::Halve;
+    }
+  }
+  if (reversed) return x <= MACHEP ? 1 - MACHEP : 1 - x;
+  return x;
+}
+
+double fquantile(double df1, double df2, double p)
+{
+  if (df1 < 1 || df2 < 1 || p <= 0 || p > 1) return 0;
+  if (std::isnan(df1) || std::isnan(df2) || std::isnan(p)) return 0;
+  double w = grincbeta(df2 / 2, df1 / 2, 0.5);
+  if (w > p || p < 0.001) {
+    w = grincbetainv(df2 / 2, df1 / 2, p);
+    return (df2 - df2 * w) / (df1 * w);
+  }
+  w = grincbetainv(df1 / 2, df2 / 2, 1 - p);
+  return df2 * w / (df1 * (1 - w));
+}

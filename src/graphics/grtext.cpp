@@ -1,0 +1,268 @@
+#include "graphics/grtext.h"
+
+#include "graphics/grbasics.h"
+#include "graphics/grexport.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void addplain(grcontextP grc, otype kind, double x, double y, int tag, TAlphaColor color, const QString& text,
+              bool visible)
+{
+  grobject& o = gradd(grc, kind);
+  o.x1 = o.x2 = o.x1r = x;
+  o.y1 = o.y2 = o.y1r = y;
+  o.tag = tag;
+  o.Color = color;
+  o.text = text;
+  o.visible = visible;
+}
+
+TAlphaColor textcolor(grcontextP grc, const grobject& o) { return grc->colors ? o.Color : 0xFF000000u; }
+
+} // namespace
+
+void graddtext(grcontextP grc, double x, double y, int tag, TAlphaColor color, const QString& text, bool visible)
+{
+  addplain(grc, otype::Txt, x, y, tag, color, text, visible);
+}
+
+void graddtextright(grcontextP grc, double x, double y, int tag, TAlphaColor color, const QString& text, bool visible)
+{
+  addplain(grc, otype::TxtRight, x, y, tag, color, text, visible);
+}
+
+void graddtextcenter(grcontextP grc, double x, double y, int tag, TAlphaColor color, const QString& text, bool visible)
+{
+  addplain(grc, otype::TxtCenter, x, y, tag, color, text, visible);
+}
+
+void graddtextrot(grcontextP grc, double x, double y, int tag, int pin, TAlphaColor color, const QString& text)
+{
+  grobject& o = gradd(grc, otype::TxtRot);
+  o.x1 = o.x2 = x;
+  o.y1 = o.y2 = y;
+  o.tag = tag;
+  o.pin = pin;
+  o.Color = color;
+  o.text = text;
+}
+
+void graddtoplabel(grcontextP grc, double slot, double nslots, int tag, TAlphaColor color, const QString& text)
+{
+  grobject& o = gradd(grc, otype::Toplabel);
+  o.x1 = slot;
+  o.x2 = nslots;
+  o.tag = tag;
+  o.Color = color;
+  o.text = text;
+}
+
+void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double angle, const QString& text)
+{
+  QPainter& p = canvas.painter();
+  const QTransform m0 = p.transform();
+  QTransform t;
+  t.translate(x, y);
+  t.rotate(angle);
+  p.setTransform(t * m0);
+  canvas.fillText(QRectF(0, 0, canvas.textWidth(text), canvas.textHeight(text)), text, false);
+  p.setTransform(m0);
+  const float F = grc->fontsize;
+  if (grc->svg)
+    grsvgline(grc, QStringLiteral("<text transform=\"translate(") + grnum(x + 10) + QLatin1Char(',') + grnum(y) +
+                       QStringLiteral("),rotate(") + grnum(angle) + QStringLiteral(")\" font-size=\"") + grnumf(F) +
+                       QStringLiteral("\" fill=\"") + grsvgcolor(canvas.fillColor) +
+                       QStringLiteral("\" font-family=\"Arial\">") + grxmlescape(text) + QStringLiteral("</text>"));
+  if (grc->pdf) {
+    double c = std::cos(-angle * M_PI / 180), s = std::sin(-angle * M_PI / 180);
+    if (std::fabs(c) < 1e-8) c = 0;
+    if (std::fabs(s) < 1e-8) s = 0;
+    QString line = grpdfcolor(canvas.fillColor) + QStringLiteral(" rg BT /F1 ") + grnumf(F) + QStringLiteral(" Tf ");
+    for (double v : {c, s, -s, c, x + 10, canvas.height() - y}) line += grnum(v) + QLatin1Char(' ');
+    line += QStringLiteral("Tm 0 0 Td (") + grpdfescape(text) + QStringLiteral(")Tj ET ");
+    grpdfop(grc, line);
+  }
+}
+
+namespace {
+
+enum class Anchor { Hang, Right, Centre };
+
+void drawplain(grcontextP grc, int index, GrCanvas& canvas, Anchor anchor)
+{
+  const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
+  if (!o.visible) return;
+  double x = o.x1, y = o.y1;
+  if (anchor == Anchor::Hang) {
+    if (grc->logx) x = grlog10(x);
+    if (grc->logy) y = grlog10(y);
+  }
+  if (groutside(grc, x, y)) return;
+  grtopixel(grc, x, y);
+  const double w = canvas.textWidth(o.text), h = canvas.textHeight(o.text);
+  canvas.fillColor = textcolor(grc, o);
+  QRectF box;
+  switch (anchor) {
+  case Anchor::Hang: box = QRectF(x, y, w, h); break;
+  case Anchor::Right: box = QRectF(x - w, y - h / 2, w, h); break;
+  case Anchor::Centre: box = QRectF(x - w / 2, y - h / 2, w, h); break;
+  }
+  canvas.fillText(box, o.text);
+  const float F = grc->fontsize;
+  if (grc->svg) {
+    QString s = QStringLiteral("<text x=\"") + grnum(x) + QStringLiteral("\" y=\"") +
+                grnum(anchor == Anchor::Centre ? y + 5 : y + 10) + QStringLiteral("\" font-size=\"") + grnumf(F) +
+                QStringLiteral("\" fill=\"") + grsvgcolor(canvas.fillColor) + QStringLiteral("\" font-family=\"Arial\"");
+    if (anchor == Anchor::Right) s += QStringLiteral(" text-anchor=\"end\"");
+    if (anchor == Anchor::Centre) s += QStringLiteral(" text-anchor=\"middle\"");
+    grsvgline(grc, s + QLatin1Char('>') + grxmlescape(o.text) + QStringLiteral("</text>"));
+  }
+  if (grc->pdf) {
+    const double H = canvas.height();
+    switch (anchor) {
+    case Anchor::Hang: grpdftext(grc, o.text, x, H - y - 10, canvas.fillColor, F); break;
+    case Anchor::Right: grpdftext(grc, o.text, x - w, H - y - 10, canvas.fillColor, F); break;
+    case Anchor::Centre: grpdftext(grc, o.text, x - w / 2, H - y - 5, canvas.fillColor, F); break;
+    }
+  }
+}
+
+} // namespace
+
+void grdrawtext(grcontextP grc, int index, GrCanvas& canvas) { drawplain(grc, index, canvas, Anchor::Hang); }
+void grdrawtextright(grcontextP grc, int index, GrCanvas& canvas) { drawplain(grc, index, canvas, Anchor::Right); }
+void grdrawtextcenter(grcontextP grc, int index, GrCanvas& canvas) { drawplain(grc, index, canvas, Anchor::Centre); }
+
+void grdrawtextrot(grcontextP grc, int index, GrCanvas& canvas)
+{
+  const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
+  double x = o.x1, y = o.y1;
+  if (groutside(grc, x, y)) return;
+  grtopixel(grc, x, y);
+  canvas.fillColor = textcolor(grc, o);
+  const double hgt = canvas.textHeight(o.text);
+  const double d = o.pin != 0 ? canvas.textWidth(o.text) / 2 : hgt;
+  const double v = grc->vertfontrotation * M_PI / 180;
+  grrotatedtext(grc, canvas, x - hgt / 2 * std::sin(v) - 2, y - d * std::cos(v) - 2, -grc->vertfontrotation, o.text);
+}
+
+void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas)
+{
+  const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
+  canvas.fillColor = textcolor(grc, o);
+  const QString text = o.text.left(18);
+  const double hgt = canvas.textHeight(text);
+  const double v = grc->vertfontrotation * M_PI / 180;
+  const double W = canvas.width();
+  grrotatedtext(grc, canvas, o.x1 * (W - 120) / (o.x2 + 1) - hgt / 2 * std::sin(v) + 58, 64 - hgt * std::cos(v) / 2,
+                -grc->vertfontrotation, text);
+}
+
+void grplacelabels(grcontextP grc, GrCanvas& canvas)
+{
+  // Labels that take part, with their anchors in axis units.
+  std::vector<grobject*> labels;
+  std::vector<double> axu, ayu;
+  for (auto& op : grc->grobjects) {
+    grobject& o = *op;
+    if (o.otyp != otype::Txt || !o.visible) continue;
+    double x = o.x1r, y = o.y1r;
+    if (grc->logx) x = grlog10(x);
+    if (grc->logy) y = grlog10(y);
+    if (groutside(grc, x, y) || !std::isfinite(x) || !std::isfinite(y)) continue;
+    labels.push_back(&o);
+    axu.push_back(x);
+    ayu.push_back(y);
+  }
+  const int n = static_cast<int>(labels.size());
+  if (n > 200 || n == 0) return;
+  const int W = canvas.width(), H = canvas.height();
+  std::vector<int> ax(n + 1), ay(n + 1), lx(n + 1), ly(n + 1), w(n + 1);
+  int c = 8;
+  for (int i = 1; i <= n; ++i) {
+    double px = axu[i - 1], py = ayu[i - 1];
+    grtopixel(grc, px, py);
+    ax[i] = static_cast<int>(std::trunc(px));
+    ay[i] = static_cast<int>(std::trunc(py));
+    const double tw = canvas.textWidth(labels[i - 1]->text);
+    lx[i] = ax[i] + 4;
+    ly[i] = ay[i] - 4;
+    if (lx[i] > W - 60) lx[i] = static_cast<int>(std::trunc(W - 60 - tw - 4));
+    if (ly[i] < 70) ly[i] = 70;
+    w[i] = static_cast<int>(std::trunc(tw));
+    c = static_cast<int>(std::trunc(canvas.textHeight(labels[i - 1]->text)));
+  }
+  const int refused = -1;
+  // Candidates must keep the whole label inside the plot area: a label in a margin would be cut
+  // away by the clip of the plot area or skipped by the label drawer.
+  auto fit = [&](int j, int x, int y) -> int {
+    const int r = x + w[j] - 1;
+    if (x < 60 || r > W - 60 || y < 70 || y + c > H - 70) return refused;
+    for (int i = 1; i <= n; ++i)
+      if (i != j && y <= ay[i] && ay[i] <= y + c && x - 3 <= ax[i] && ax[i] <= r + 3) return refused;
+    int found = 0;
+    for (int i = 1; i <= n; ++i) {
+      if (i == j) continue;
+      if (y - c / 2 <= ly[i] && ly[i] <= y + c / 2 && lx[i] <= r && x <= lx[i] + w[i]) {
+        if (found != 0 || ly[j] == -i) return refused;
+        found = i;
+      }
+    }
+    return found;
+  };
+  for (int pass = 0; pass < 10; ++pass) {
+    bool changed = false;
+    for (int j = 1; j <= n; ++j) {
+      if (ly[j] > 0 && fit(j, lx[j], ly[j]) == 0) continue;
+      changed = true;
+      // Each push-off moves another label; the bound keeps a pathological chain finite.
+      for (int attempt = 0; attempt <= n; ++attempt) {
+        std::vector<std::pair<int, int>> cands;
+        cands.push_back({ax[j] + 4, ay[j] - c / 2});
+        cands.push_back({ax[j] - w[j] - 4, ay[j] - c / 2});
+        const int s = ax[j] - w[j] >= 2 ? ax[j] - w[j] : 1;
+        const int s4 = (s + 3) / 4 * 4;
+        for (int x = s4; x <= ax[j]; x += 4) cands.push_back({x, ay[j] - c});
+        for (int x = s4; x <= ax[j]; x += 4) cands.push_back({x, ay[j]});
+        int lastk = 0;
+        bool placed = false;
+        for (const auto& [x, y] : cands) {
+          const int outcome = fit(j, x, y);
+          if (outcome == 0) {
+            lx[j] = x;
+            ly[j] = y;
+            placed = true;
+            break;
+          }
+          if (outcome > 0) lastk = outcome;
+        }
+        if (placed) break;
+        if (lastk == 0) {
+          ly[j] = 0;
+          break;
+        }
+        ly[lastk] = -j;
+        if (attempt == n) ly[j] = 0;
+      }
+    }
+    if (!changed) break;
+  }
+  for (int i = 1; i <= n; ++i) {
+    grobject& o = *labels[i - 1];
+    if (ly[i] > 0) {
+      double x = (lx[i] - 60) / grc->scalex + grc->xscalestart;
+      double y = (grc->height - ly[i] + 70) / grc->scaley + grc->yscalestart;
+      // The label drawer takes the logarithm of a stored position on a log axis.
+      if (grc->logx) x = std::pow(10.0, x);
+      if (grc->logy) y = std::pow(10.0, y);
+      o.x1 = x;
+      o.y1 = y;
+    } else {
+      o.x1 = o.x1r;
+      o.y1 = o.y1r;
+    }
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Text objects of a graph (labels hanging from, ending at or centred on their anchor, rotated
+// labels and column headings), turned text, and the automatic placement of point labels.
+
+#include <QString>
+
+#include "graphics/grcanvas.h"
+#include "graphics/grcontext.h"
+
+void graddtext(grcontextP grc, double x, double y, int tag, TAlphaColor color, const QString& text, bool visible);
+void graddtextright(grcontextP grc, double x, double y, int tag, TAlphaColor color, const QString& text, bool visible);
+void graddtextcenter(grcontextP grc, double x, double y, int tag, TAlphaColor color, const QString& text, bool visible);
+void graddtextrot(grcontextP grc, double x, double y, int tag, int pin, TAlphaColor color, const QString& text);
+void graddtoplabel(grcontextP grc, double slot, double nslots, int tag, TAlphaColor color, const QString& text);
+
+void grdrawtext(grcontextP grc, int index, GrCanvas& canvas);
+void grdrawtextright(grcontextP grc, int index, GrCanvas& canvas);
+void grdrawtextcenter(grcontextP grc, int index, GrCanvas& canvas);
+void grdrawtextrot(grcontextP grc, int index, GrCanvas& canvas);
+void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas);
+
+// The text turned by angle degrees (clockwise on the screen) about its box origin at pixel (x, y),
+// in the canvas fill colour; also into the export in progress.
+void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double angle, const QString& text);
+
+// Moves visible Txt labels apart so that they cover neither labelled points nor each other.
+void grplacelabels(grcontextP grc, GrCanvas& canvas);

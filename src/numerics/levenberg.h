@@ -1,0 +1,64 @@
+#pragma once
+// Levenberg-Marquardt least-squares fitter (MINPACK lmdif with its companions lmpar, qrfac, qrsolv
+// and enorm) for the built-in nonlinear models of the curve-fitting windows:
+//   2 power           p0·x^p1 + p2               6 logistic   p0 / (1 + p1·e^(−p2·x))
+//   3 exponential     p0·e^(p1·x) + p2           7 Gompertz   p0·e^u, u = p1·e^min(p2·x, 70) capped at 70
+//   4 von Bertalanffy p0·(1 − p1·e^(−p2·x))      8 Gaussian   p0·e^(−(x − p1)² / (2·p2²))
+//   5 Michaelis-Menten p0·x / (p1 + x)           9 Hill       p3 + (p0 − p3) / (1 + (p1/x)^p2)
+// Parameters are 0-based (the first n varied, the rest held), x and y 1-based (points 1..m).
+// The fitter never throws and shows nothing (except the optional trace): every outcome is a stop
+// code in the result.
+
+#include <vector>
+
+#include "numerics/types.h"
+
+struct levenbergsettings {
+  double sstol;     // relative reduction of the sum of squares (stop code 1)
+  double steptol;   // step bound relative to the scaled parameter norm (stop code 2)
+  double gradtol;   // scaled gradient (stop code 4)
+  double resacc;    // relative accuracy of the residuals; sets the difference step
+  double initbound; // factor of the initial step bound
+  int evalfactor;   // budget: evalfactor·(n + 1) evaluations
+  int scalecols;    // non-zero: scale factors from the Jacobian's column norms; 0: all 1
+  int traceflags;   // bits 1, 2, 4, 8 of the trace
+};
+
+inline constexpr levenbergsettings levenbergdefaults{1e-14, 1e-14, 1e-14, 1e-14, 100.0, 100, 1, 0};
+
+struct levenbergresult {
+  double resnorm = 0.0; // residual norm at the returned parameters
+  int evalcount = 0;    // evaluations of the residual vector, the start included
+  int stopcode = 0;
+};
+
+// Stop codes: 0 exact fit; 1 sum of squares converged; 2 step converged; 3 both; 4 gradient
+// orthogonal; 5 evaluation budget used up; 6, 7, 8 as 1, 2, 4 at the precision limit; 10 improper
+// input; 11 invalid operation in the model (a negative base with a non-integral exponent).
+inline constexpr int levenbergInvalidModel = 11;
+
+void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const TarrayD& y, int m,
+                  int modeltype, const levenbergsettings& settings, levenbergresult& result, int trace);
+
+// residuals[i − 1] = y[i] − f(x[i]) for i = 1..m; a type outside 2..9 writes nothing. Returns
+// false when the model met an invalid operation (the residuals are then of no use).
+bool levenbergmodel(const std::vector<double>& params, int m, std::vector<double>& residuals,
+                    const TarrayD& x, const TarrayD& y, int modeltype);
+
+// How many parameter entries a model reads (0 for an unknown type).
+int levenbergparamcount(int modeltype);
+
+// The power function of the models: 0^0 = 1, 0^positive = 0, integral exponents by repeated
+// multiplication (negative bases allowed), otherwise e^(exponent·ln base). invalid is set for a
+// negative base with a non-integral exponent.
+double levenbergpower(double base, double exponent, bool& invalid);
+
+// MINPACK enorm: Euclidean norm of count entries of v from entry start, safe from overflow and
+// underflow.
+double scalednorm(int count, const double* v, int start);
+
+// One trace line per message, for the bits of traceflags; kind 0 start, 1 Jacobian column,
+// 2 trial step, −1 end.
+void levenbergtrace(int n, const std::vector<double>& params, int m,
+                    const std::vector<double>& residuals, int traceflags, int kind, int iteration,
+                    int evaluations);

@@ -1,0 +1,385 @@
+#include "numerics/twosampletests.h"
+
+#include <cmath>
+
+#include "numerics/distributions.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "numerics/specialfunctions.h"
+#include "numerics/svd.h"
+
+void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool useweights, double& a, double& b,
+             double& siga, double& sigb, double& chi2, double& q, bool throughorigin, bool& err)
+{
+  err = false;
+  b = 0;
+  auto known = [&](int i) { return !ismissing(x[i]) && !ismissing(y[i]); };
+  int m = 0;
+  double S = 0, Sx = 0, Sy = 0, Sxx = 0, Sxy = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!known(i)) continue;
+    ++m;
+    const double w = useweights ? 1.0 / (sig[i] * sig[i]) : 1.0;
+    S += w;
+    Sx += w * x[i];
+    Sy += w * y[i];
+    Sxx += w * x[i] * x[i];
+    Sxy += w * x[i] * y[i];
+  }
+  if (S == 0) {
+    err = true;
+    return;
+  }
+  const double sxoss = Sx / S;
+  double st2 = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!known(i)) continue;
+    if (useweights) {
+      const double t = (x[i] - sxoss) / sig[i];
+      st2 += t * t;
+      b += t * y[i] / sig[i];
+    } else {
+      const double t = x[i] - sxoss;
+      st2 += t * t;
+      b += t * y[i];
+    }
+  }
+  if (st2 == 0) {
+    err = true;
+    return;
+  }
+  if (throughorigin) {
+    a = 0;
+    b = Sxy / Sxx;
+    siga = 0;
+    // With weights the weights carry the scale; without, the residual scatter with m - 1
+    // degrees of freedom (one parameter) does.
+    sigb = std::sqrt(1.0 / Sxx);
+  } else {
+    b /= st2;
+    a = (Sy - Sx * b) / S;
+    siga = std::sqrt((1.0 + Sx * Sx / (S * st2)) / S);
+    sigb = std::sqrt(1.0 / st2);
+  }
+  chi2 = 0;
+  q = 1;
+  for (int i = 1; i <= n; ++i) {
+    if (!known(i)) continue;
+    const double r = y[i] - a - b * x[i];
+    chi2 += useweights ? (r / sig[i]) * (r / sig[i]) : r * r;
+  }
+  if (useweights) {
+    q = GAMMQ(0.5 * (m - 2), 0.5 * chi2);
+  } else if (throughorigin) {
+    sigb *= std::sqrt(chi2 / (m - 1));
+  } else {
+    const double sigdat = std::sqrt(chi2 / (m - 2));
+    siga *= sigdat;
+    sigb *= sigdat;
+  }
+}
+
+void residualsxy(const TarrayD& x, TarrayD& y, int n)
+{
+  double sx = 0, sy = 0;
+  for (int i = 1; i <= n; ++i) {
+    sx += x[i];
+    sy += y[i];
+  }
+  const double xm = sx / n;
+  double sxy = 0, sxx = 0;
+  for (int i = 1; i <= n; ++i) {
+    sxy += (x[i] - xm) * y[i];
+    sxx += (x[i] - xm) * (x[i] - xm);
+  }
+  const double b = sxy / sxx;
+  const double a = (sy - sx * b) / n;
+  for (int i = 1; i <= n; ++i) y[i] -= a + b * x[i];
+}
+
+double ttestpooled(double variance1, double variance2, double mean1, double mean2, int n1, int n2, double& t, double& p)
+{
+  const double df = n1 + n2 - 2;
+  const double s = std::sqrt(((n1 - 1) * variance1 + (n2 - 1) * variance2) / df * (1.0 / n1 + 1.0 / n2));
+  t = (mean1 - mean2) / s;
+  p = incompletebeta(df / 2, 0.5, df / (df + t * t));
+  return p;
+}
+
+double ttestwelch(double variance1, double variance2, double mean1, double mean2, int n1, int n2, double& t, double& p)
+{
+  const double v1 = variance1 / n1, v2 = variance2 / n2;
+  t = (mean1 - mean2) / std::sqrt(v1 + v2);
+  const double df = (v1 + v2) * (v1 + v2) / (v1 * v1 / (n1 - 1) + v2 * v2 / (n2 - 1));
+  p = incompletebeta(df / 2, 0.5, df / (df + t * t));
+  return p;
+}
+
+void ftestvar(double variance1, double variance2, int n1, int n2, double& F, double& p, double& df1, double& df2)
+{
+  if (variance1 > variance2) {
+    F = variance1 / variance2;
+    df1 = n1 - 1;
+    df2 = n2 - 1;
+  } else {
+    F = variance2 / variance1;
+    df1 = n2 - 1;
+    df2 = n1 - 1;
+  }
+  p = incompletebeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * F)) - incompletebeta(df1 / 2, df2 / 2, df1 / (df1 + df2 / F)) + 1;
+  if (p > 1) p = 2 - p;
+}
+
+namespace {
+
+TarrayD pooled(const TarrayD& x, const TarrayD& y)
+{
+  const int n1 = highindex(x), n2 = highindex(y);
+  TarrayD v = newvector(n1 + n2);
+  for (int i = 1; i <= n1; ++i) v[i] = x[i];
+  for (int i = 1; i <= n2; ++i) v[n1 + i] = y[i];
+  return v;
+}
+
+double meanof(const TarrayD& v, int from, int to)
+{
+  double s = 0;
+  for (int i = from; i <= to; ++i) s += v[i];
+  return s / (to - from + 1);
+}
+
+double varianceof(const TarrayD& v, int from, int to)
+{
+  const double m = meanof(v, from, to);
+  double s = 0;
+  for (int i = from; i <= to; ++i) s += (v[i] - m) * (v[i] - m);
+  return s / (to - from);
+}
+
+} // namespace
+
+void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
+{
+  const int n1 = highindex(x), n0 = n1 + highindex(y);
+  TarrayD v = pooled(x, y);
+  int count = 0;
+  for (int r = 0; r < N; ++r) {
+    // Each replicate reshuffles the previous one's order.
+    shuffle(v, n0, RandomStream::Library);
+    if (observed <= std::fabs(meanof(v, 1, n1) - meanof(v, n1 + 1, n0))) ++count;
+  }
+  p = (count + 1.0) / (N + 1.0);
+}
+
+void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
+{
+  const int n1 = highindex(x), n0 = n1 + highindex(y);
+  TarrayD v = pooled(x, y);
+  int count = 0, valid = 0;
+  for (int r = 0; r < N; ++r) {
+    shuffle(v, n0, RandomStream::Library);
+    const double v1 = varianceof(v, 1, n1), v2 = varianceof(v, n1 + 1, n0);
+    if (v1 == 0 || v2 == 0) continue;
+    ++valid;
+    if (observed <= std::max(v1, v2) / std::min(v1, v2)) ++count;
+  }
+  p = (count + 1.0) / (valid + 1.0);
+}
+
+void eppssingleton(int n1, int n2, const TarrayD& x, const TarrayD& y, double& W2, double& p)
+{
+  W2 = MISSING_VALUE;
+  p = MISSING_VALUE;
+  const int N = n1 + n2;
+  const int i1 = N / 4, i3 = (3 * N) / 4;
+  // The quartiles need entries i1 >= 1 and i3 - 1 >= 1.
+  if (n1 < 1 || n2 < 1 || i1 < 1 || i3 < 2) return;
+  TarrayD s = newvector(N);
+  for (int i = 1; i <= n1; ++i) s[i] = x[i];
+  for (int i = 1; i <= n2; ++i) s[n1 + i] = y[i];
+  sortvector(N, s);
+  const double q1 = (s[i1] + s[i1 + 1]) / 2, q3 = (s[i3 - 1] + s[i3]) / 2;
+  const double h = (q3 - q1) / 2;
+  if (!(h > 0)) return;
+  const double t1 = 0.4 / h, t2 = 0.8 / h;
+
+  // Means and covariances (divisor n) of cos t1x, sin t1x, cos t2x, sin t2x.
+  auto moments = [&](const TarrayD& v, int n, TarrayD& mean, TarrayDD& cov) {
+    TarrayDD g = newmatrix(n, 4);
+    for (int i = 1; i <= n; ++i) {
+      g[i][1] = std::cos(t1 * v[i]);
+      g[i][2] = std::sin(t1 * v[i]);
+      g[i][3] = std::cos(t2 * v[i]);
+      g[i][4] = std::sin(t2 * v[i]);
+    }
+    mean = newvector(4);
+    cov = newmatrix(4, 4);
+    for (int k = 1; k <= 4; ++k) {
+      for (int i = 1; i <= n; ++i) mean[k] += g[i][k];
+      mean[k] /= n;
+    }
+    for (int k = 1; k <= 4; ++k)
+      for (int l = 1; l <= 4; ++l) {
+        double c = 0;
+        for (int i = 1; i <= n; ++i) c += (g[i][k] - mean[k]) * (g[i][l] - mean[l]);
+        cov[k][l] = c / n;
+      }
+  };
+  TarrayD m1, m2;
+  TarrayDD c1, c2;
+  moments(x, n1, m1, c1);
+  moments(y, n2, m2, c2);
+  TarrayDD pooledcov = newmatrix(4, 4), G;
+  for (int k = 1; k <= 4; ++k)
+    for (int l = 1; l <= 4; ++l) pooledcov[k][l] = static_cast<double>(N) / n1 * c1[k][l] + static_cast<double>(N) / n2 * c2[k][l];
+  int rank = 0;
+  pseudoinverse(pooledcov, 4, G, rank);
+  if (G.empty()) return;
+  double w = 0;
+  for (int k = 1; k <= 4; ++k)
+    for (int l = 1; l <= 4; ++l) w += (m1[k] - m2[k]) * G[k][l] * (m1[l] - m2[l]);
+  w *= N;
+  if (n1 < 25 && n2 < 25) w /= 1 + std::pow(N, -0.45) + 10.1 * (std::pow(n1, -1.7) + std::pow(n2, -1.7));
+  W2 = w;
+  p = GAMMQ(rank / 2.0, w / 2);
+}
+
+void kstwosample(int n1, int n2, TarrayD& x, TarrayD& y, double& D, double& p)
+{
+  sortvector(n1, x);
+  sortvector(n2, y);
+  int i = 1, j = 1;
+  double f1 = 0, f2 = 0;
+  D = 0;
+  while (i <= n1 && j <= n2) {
+    const double d1 = x[i], d2 = y[j];
+    if (d1 <= d2) f1 = static_cast<double>(i++) / n1;
+    if (d2 <= d1) f2 = static_cast<double>(j++) / n2;
+    D = std::max(D, std::fabs(f2 - f1));
+  }
+  const double en = std::sqrt(static_cast<double>(n1) * n2 / (n1 + n2));
+  p = ksprob((en + 0.12 + 0.11 / en) * D);
+}
+
+namespace {
+
+// Ranks of x and y, still paired, with their tie sums.
+void pairedranks(const TarrayD& x, const TarrayD& y, int n, TarrayD& rx, TarrayD& ry, double& sf, double& sg)
+{
+  rx = newvector(n);
+  ry = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    rx[i] = x[i];
+    ry[i] = y[i];
+  }
+  sortvector2(n, rx, ry);
+  rankties(n, rx, sf);
+  sortvector2(n, ry, rx);
+  rankties(n, ry, sg);
+}
+
+} // namespace
+
+void spearman(const TarrayD& x, const TarrayD& y, int n, double& D, double& zd, double& probd, double& rs, double& probrs)
+{
+  TarrayD rx, ry;
+  double sf = 0, sg = 0;
+  pairedranks(x, y, n, rx, ry, sf, sg);
+  D = 0;
+  for (int i = 1; i <= n; ++i) D += (rx[i] - ry[i]) * (rx[i] - ry[i]);
+  const double en = n;
+  const double e = en * en * en - en;
+  const double fac = (1 - sf / e) * (1 - sg / e);
+  if (fac == 0) {
+    zd = probd = rs = probrs = 0;
+    return;
+  }
+  const double vard = (en - 1) * en * en * (en + 1) * (en + 1) / 36 * fac;
+  zd = (D - (e / 6 - (sf + sg) / 12)) / std::sqrt(vard);
+  probd = erfcomp(std::fabs(zd) / 1.4142136);
+  rs = (1 - 6 / e * (D + (sf + sg) / 12)) / std::sqrt(fac);
+  const double u = (1 + rs) * (1 - rs);
+  const double df = en - 2;
+  probrs = u > 0 ? incompletebeta(df / 2, 0.5, df / (df + rs * rs * df / u)) : 0.0;
+}
+
+namespace {
+
+struct PermutationCount {
+  const TarrayD& rx;
+  const TarrayD& ry;
+  int n;
+  double e, sf, sg, fac, rs2;
+  TarrayI perm;
+  std::vector<bool> used;
+  long long hits = 0, total = 0;
+};
+
+// Every assignment of the y ranks to the x ranks, position by position.
+void enumeratepermutations(PermutationCount& c, int pos)
+{
+  if (pos > c.n) {
+    double d = 0;
+    for (int i = 1; i <= c.n; ++i) d += (c.rx[i] - c.ry[c.perm[i]]) * (c.rx[i] - c.ry[c.perm[i]]);
+    const double r = (1 - 6 / c.e * (d + (c.sf + c.sg) / 12)) / std::sqrt(c.fac);
+    ++c.total;
+    if (r * r >= c.rs2) ++c.hits;
+    return;
+  }
+  for (int k = 1; k <= c.n; ++k) {
+    if (c.used[k]) continue;
+    c.used[k] = true;
+    c.perm[pos] = k;
+    enumeratepermutations(c, pos + 1);
+    c.used[k] = false;
+  }
+}
+
+} // namespace
+
+void spearmanexact(const TarrayD& x, const TarrayD& y, int n, double& p)
+{
+  TarrayD rx, ry;
+  double sf = 0, sg = 0;
+  pairedranks(x, y, n, rx, ry, sf, sg);
+  const double en = n;
+  const double e = en * en * en - en;
+  const double fac = (1 - sf / e) * (1 - sg / e);
+  if (std::sqrt(fac) == 0) {
+    p = 1;
+    return;
+  }
+  double D = 0;
+  for (int i = 1; i <= n; ++i) D += (rx[i] - ry[i]) * (rx[i] - ry[i]);
+  const double rs = (1 - 6 / e * (D + (sf + sg) / 12)) / std::sqrt(fac);
+  PermutationCount c{rx, ry, n, e, sf, sg, fac, rs * rs, newivector(n), std::vector<bool>(static_cast<size_t>(n) + 1, false)};
+  enumeratepermutations(c, 1);
+  p = static_cast<double>(c.hits) / static_cast<double>(c.total);
+}
+
+void kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, double& z, double& p)
+{
+  double c1 = 0, c2 = 0, s = 0;
+  for (int i = 1; i < n; ++i)
+    for (int j = i + 1; j <= n; ++j) {
+      const double a1 = x[i] - x[j], a2 = y[i] - y[j];
+      const double aa = a1 * a2;
+      if (aa != 0) {
+        ++c1;
+        ++c2;
+        s += aa > 0 ? 1 : -1;
+      } else {
+        if (a1 != 0) ++c1;
+        if (a2 != 0) ++c2;
+      }
+    }
+  if (c1 == 0 || c2 == 0) {
+    // No untied pair in one variable: no correlation and no p to give.
+    tau = z = p = MISSING_VALUE;
+    return;
+  }
+  tau = s / (std::sqrt(c1) * std::sqrt(c2));
+  const double en = n;
+  z = tau / std::sqrt((4 * en + 10) / (9 * en * (en - 1)));
+  p = erfcomp(std::fabs(z) / 1.4142136);
+}

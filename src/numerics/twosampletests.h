@@ -1,0 +1,28 @@
+#pragma once
+// The least-squares line, the two-sample tests (t, Welch, F, permutation, Epps-Singleton,
+// Kolmogorov-Smirnov) and the rank correlations of Spearman and Kendall.
+
+#include "numerics/types.h"
+
+// Rows with x or y missing are skipped. err is true when no fit is possible.
+void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool useweights, double& a, double& b,
+             double& siga, double& sigb, double& chi2, double& q, bool throughorigin, bool& err);
+void residualsxy(const TarrayD& x, TarrayD& y, int n);
+
+double ttestpooled(double variance1, double variance2, double mean1, double mean2, int n1, int n2, double& t, double& p);
+double ttestwelch(double variance1, double variance2, double mean1, double mean2, int n1, int n2, double& t, double& p);
+void ftestvar(double variance1, double variance2, int n1, int n2, double& F, double& p, double& df1, double& df2);
+
+// Sample sizes are the highest indices of x and y; the library stream drives the shuffles.
+void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);
+void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);
+
+// W2 and p are the missing value when the pooled sample is too small for its quartiles or its
+// interquartile range is zero.
+void eppssingleton(int n1, int n2, const TarrayD& x, const TarrayD& y, double& W2, double& p);
+void kstwosample(int n1, int n2, TarrayD& x, TarrayD& y, double& D, double& p);   // sorts x and y
+
+void spearman(const TarrayD& x, const TarrayD& y, int n, double& D, double& zd, double& probd, double& rs, double& probrs);
+void spearmanexact(const TarrayD& x, const TarrayD& y, int n, double& p);
+// tau, z and p are the missing value when either variable has no untied pair.
+void kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, double& z, double& p);

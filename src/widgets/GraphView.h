@@ -1,0 +1,40 @@
+#pragma once
+// The paint box of a graph: owns one graph context, shows its bitmap, and redraws the graph at
+// the new size whenever it is resized.
+
+#include <QWidget>
+
+#include "graphics/grcontext.h"
+
+class GraphView : public QWidget, public GraphHost {
+  Q_OBJECT
+public:
+  explicit GraphView(QWidget* parent = nullptr);
+  ~GraphView() override;
+
+  // The graph shown here; it lives as long as the view.
+  grcontextP graph() const { return grc; }
+  // Scales the graph to the current size, draws it and shows it (after a window changed objects
+  // or the viewport).
+  void redraw();
+
+  void graphRepaint() override { update(); }
+  void graphScaleChanged(double xstart, double xend, double ystart, double yend) override;
+  void graphOpenPreferences() override { emit preferencesRequested(); }
+
+  QSize sizeHint() const override { return QSize(640, 480); }
+
+signals:
+  // The user asked for this graph's settings; the window opens its preferences dialog.
+  void preferencesRequested();
+  // The viewport changed (the preferences dialog shows these values).
+  void scaleChanged(double xstart, double xend, double ystart, double yend);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void resizeBitmap();
+  grcontextP grc;
+};

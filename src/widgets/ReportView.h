@@ -1,0 +1,18 @@
+#pragma once
+// Shows a report written in the report markup; links open in the system's browser. Copy gives
+// the plain text of stripmarkup.
+
+#include <QTextBrowser>
+
+class ReportView : public QTextBrowser {
+  Q_OBJECT
+public:
+  explicit ReportView(QWidget* parent = nullptr);
+
+  void setReport(const QString& markup);
+  const QString& report() const { return markup; }
+  QString plainText() const; // stripmarkup of the report
+
+private:
+  QString markup;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The model of a result grid: a rectangle of text cells in grid coordinates, row 0 and column 0
+// being the fixed header row and column, with optional cell backgrounds (significant p values).
+// Light enough for a million cells; fill it inside one update.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <unordered_map>
+#include <vector>
+
+class CellGrid : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit CellGrid(QObject* parent = nullptr);
+
+  // Cells keep their text when the grid grows; cells outside the new size are dropped.
+  void setSize(int rows, int cols);
+  int rows() const { return nrows; }
+  int cols() const { return ncols; }
+  void clear(); // every cell empty and every background default, size kept
+
+  void setCell(int r, int c, const QString& text);
+  QString cell(int r, int c) const;
+  void setBackground(int r, int c, const QColor& color); // invalid colour: the default
+  QColor background(int r, int c) const;
+
+  // Changes made between beginUpdate and endUpdate reach views once, at the end.
+  void beginUpdate();
+  void endUpdate();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+  int nrows = 0, ncols = 0;
+  std::vector<QString> cells;
+  std::unordered_map<long long, QColor> backgrounds;
+  int updating = 0;
+  long long key(int r, int c) const { return static_cast<long long>(r) * ncols + c; }
+};
+
+// Opens an update for its lifetime.
+class CellGridUpdate {
+public:
+  explicit CellGridUpdate(CellGrid& g) : grid(g) { grid.beginUpdate(); }
+  ~CellGridUpdate() { grid.endUpdate(); }
+  CellGridUpdate(const CellGridUpdate&) = delete;
+  CellGridUpdate& operator=(const CellGridUpdate&) = delete;
+
+private:
+  CellGrid& grid;
+};

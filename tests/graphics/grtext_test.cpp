@@ -1,0 +1,153 @@
+// Text objects, turned text and the automatic placement of point labels.
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+
+#include "grtesthelp.h"
+
+namespace {
+
+const TAlphaColor red = 0xFFFF0000u;
+
+QStringList layers(grcontextP g) { return svglayerlines(svgof(g)); }
+
+double textwidth(const QString& s) { return QFontMetricsF(grfont(QStringLiteral("Segoe UI"), 11)).horizontalAdvance(s); }
+
+} // namespace
+
+TEST(GrText, FourKindsInSvgAndPdf)
+{
+  // Hanging labels take part in the label placement: a lone one moves 4 pixels right and up.
+  Graph g = makegraph();
+  g->axes = false;
+  graddtext(g.get(), 5, 0.5, 2, red, QStringLiteral("hang"), true);
+  graddtextright(g.get(), 5, 0.5, 2, red, QStringLiteral("right"), true);
+  graddtextcenter(g.get(), 5, 0.5, 2, red, QStringLiteral("centre"), true);
+  graddtextrot(g.get(), 5, 0.5, 2, 0, red, QStringLiteral("f(x"));
+  graddtext(g.get(), 6, 0.5, 2, red, QStringLiteral("hidden"), false);
+  graddtext(g.get(), 7, 0.5, 2, red, QString(), true);
+  const QStringList svg = layers(g.get());
+  ASSERT_EQ(svg.size(), 5);
+  EXPECT_EQ(svg[0], QStringLiteral("<text x=\"364\" y=\"276\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\">hang</text>"));
+  EXPECT_EQ(svg[1], QStringLiteral("<text x=\"360\" y=\"280\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\" text-anchor=\"end\">right</text>"));
+  EXPECT_EQ(svg[2], QStringLiteral("<text x=\"360\" y=\"275\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\" text-anchor=\"middle\">centre</text>"));
+  EXPECT_TRUE(svg[3].startsWith(QStringLiteral("<text transform=\"translate(")));
+  EXPECT_TRUE(svg[3].endsWith(QStringLiteral(",268),rotate(-90)\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\">f(x</text>")));
+  EXPECT_EQ(svg[4], QStringLiteral("<text x=\"484\" y=\"276\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\"></text>"));
+  const QStringList pdf = pdflayerlines(pdfof(g.get()));
+  ASSERT_EQ(pdf.size(), 5);
+  EXPECT_EQ(pdf[0], QStringLiteral("1 0 0 rg BT /F1 11 Tf 364 264 Td (hang)Tj ET "));
+  EXPECT_EQ(pdf[1], QStringLiteral("1 0 0 rg BT /F1 11 Tf ") + grnum(360 - textwidth(QStringLiteral("right"))) +
+                        QStringLiteral(" 260 Td (right)Tj ET "));
+  EXPECT_TRUE(pdf[2].endsWith(QStringLiteral(" 265 Td (centre)Tj ET ")));
+  EXPECT_TRUE(pdf[3].startsWith(QStringLiteral("1 0 0 rg BT /F1 11 Tf 0 1 -1 0 ")));
+  EXPECT_TRUE(pdf[3].endsWith(QStringLiteral(" 272 Tm 0 0 Td (f\\(x)Tj ET ")));
+}
+
+TEST(GrText, ColoursLogAxesAndTopLabels)
+{
+  Graph g = makegraph(720, 540, 0, 3, 0, 1);
+  g->axes = false;
+  g->colors = false;
+  g->logx = true;
+  graddtext(g.get(), 100, 0.5, 2, red, QStringLiteral("at two"), true);
+  graddtextcenter(g.get(), 100, 0.5, 2, red, QStringLiteral("not drawn"), true);
+  graddtext(g.get(), 0, 0.5, 2, red, QStringLiteral("at minus ten"), true);
+  graddtoplabel(g.get(), 1, 3, 10, red, QStringLiteral("abcdefghijklmnopqrstuvwxy"));
+  const QString svg = svgof(g.get());
+  const QStringList l = svglayerlines(svg);
+  ASSERT_EQ(l.size(), 1);
+  // Placed as a label, it hangs 4 pixels right of and 4 above its point (pixel 460, 270).
+  EXPECT_EQ(l[0], QStringLiteral("<text x=\"464\" y=\"276\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\">at two</text>"));
+  EXPECT_TRUE(svg.contains(QStringLiteral("font-family=\"Arial\">abcdefghijklmnopqr</text>")));
+  EXPECT_FALSE(svg.contains(QStringLiteral("abcdefghijklmnopqrs")));
+}
+
+TEST(GrLabels, PlacementCases)
+{
+  // A lone label stays at (ax + 4, ay - 4).
+  {
+    Graph g = makegraph();
+    graddtext(g.get(), 5, 0.5, 2, red, QStringLiteral("a"), true);
+    ASSERT_TRUE(grdraw(g.get()));
+    double x = g->grobjects[0]->x1, y = g->grobjects[0]->y1;
+    grtopixel(g.get(), x, y);
+    EXPECT_NEAR(x, 364, 1e-9);
+    EXPECT_NEAR(y, 266, 1e-9);
+    EXPECT_EQ(g->grobjects[0]->x1r, 5);  // the anchor is kept
+  }
+  // Two labels on one point: the first moves left of it, centred; the second stays right.
+  {
+    Graph g = makegraph();
+    graddtext(g.get(), 5, 0.5, 2, red, QStringLiteral("first"), true);
+    graddtext(g.get(), 5, 0.5, 2, red, QStringLiteral("second"), true);
+    grdraw(g.get());
+    const int c = static_cast<int>(QFontMetricsF(grfont(g->font, 11)).height());
+    double x = g->grobjects[0]->x1, y = g->grobjects[0]->y1;
+    grtopixel(g.get(), x, y);
+    EXPECT_NEAR(x, 360 - static_cast<int>(textwidth(QStringLiteral("first"))) - 4, 1e-9);
+    EXPECT_NEAR(y, 270 - c / 2, 1e-9);
+    x = g->grobjects[1]->x1;
+    y = g->grobjects[1]->y1;
+    grtopixel(g.get(), x, y);
+    EXPECT_NEAR(x, 364, 1e-9);
+    EXPECT_NEAR(y, 266, 1e-9);
+  }
+  // An anchor outside the viewport neither moves nor blocks; hidden labels and other text kinds
+  // neither move nor count as obstacles.
+  {
+    Graph g = makegraph();
+    graddtext(g.get(), 20, 0.5, 2, red, QStringLiteral("out"), true);
+    graddtext(g.get(), 5, 0.5, 2, red, QStringLiteral("hidden"), false);
+    graddtextcenter(g.get(), 5, 0.5, 2, red, QStringLiteral("centre"), true);
+    graddtext(g.get(), 5, 0.5, 2, red, QStringLiteral("in"), true);
+    grdraw(g.get());
+    EXPECT_EQ(g->grobjects[0]->x1, 20);
+    EXPECT_EQ(g->grobjects[1]->x1, 5);
+    EXPECT_EQ(g->grobjects[2]->x1, 5);
+    double x = g->grobjects[3]->x1, y = g->grobjects[3]->y1;
+    grtopixel(g.get(), x, y);
+    EXPECT_NEAR(x, 364, 1e-9);
+  }
+  // More than 200 labels: none moves; 200 are placed.
+  for (int n : {201, 200}) {
+    Graph g = makegraph();
+    for (int i = 0; i < n; ++i) graddtext(g.get(), 0.04 * i, (i % 10) / 10.0, 2, red, QStringLiteral("x"), true);
+    grdraw(g.get());
+    int moved = 0;
+    for (const auto& o : g->grobjects) moved += o->x1 != o->x1r ? 1 : 0;
+    if (n == 201) EXPECT_EQ(moved, 0);
+    else EXPECT_GT(moved, 100);
+  }
+}
+
+TEST(GrLabels, LabelsNeverLandInTheMargins)
+{
+  // Crowded labels at the left edge would be pushed left of the plot area and vanish there;
+  // they stay inside it, so every label is drawn.
+  Graph g = makegraph();
+  for (int i = 0; i < 6; ++i) graddtext(g.get(), 0.05, 0.5 + 0.01 * i, 2, red, QStringLiteral("label%1").arg(i), true);
+  for (int i = 0; i < 4; ++i) graddtext(g.get(), 9.9, 0.99, 2, red, QStringLiteral("top%1").arg(i), true);
+  const QString svg = svgof(g.get());
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(svg.contains(QStringLiteral(">label%1<").arg(i))) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(svg.contains(QStringLiteral(">top%1<").arg(i))) << i;
+  for (const auto& o : g->grobjects) EXPECT_FALSE(groutside(g.get(), o->x1, o->y1));
+  // Drawing twice gives the same positions.
+  std::vector<double> first;
+  for (const auto& o : g->grobjects) first.push_back(o->x1);
+  grdraw(g.get());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(g->grobjects[i]->x1, first[i]);
+}
+
+TEST(GrText, FontFallsBackWhenNotInstalled)
+{
+  setGraphFontOverride(QString());
+  const QFont f = grfont(QStringLiteral("No Such Family 12345"), 11);
+  EXPECT_EQ(f.family(), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(f.pixelSize(), 11);
+  setGraphFontOverride(QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(grfont(QStringLiteral("Segoe UI"), 14.4).family(), QStringLiteral("DejaVu Sans"));
+  // The context keeps the name it was given.
+  Graph g = makegraph();
+  EXPECT_EQ(g->font, QStringLiteral("Segoe UI"));
+}

@@ -1,0 +1,59 @@
+// The graph paint box: owns a graph, redraws it at every new size, shows the bitmap.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include "graphics/graphics.h"
+#include "widgets/GraphView.h"
+
+TEST(GraphView, RedrawsAtTheNewSize)
+{
+  setGraphFontOverride(QStringLiteral("DejaVu Sans"));
+  GraphView view;
+  view.resize(400, 300);
+  grcontextP g = view.graph();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->paintbox, &view);
+  graddsymbol(g, 0.5, 0.5, 2, QStringLiteral("Fill square"), 0xFFFF0000u);
+  double xs = -1, xe = -1;
+  QObject::connect(&view, &GraphView::scaleChanged, [&](double a, double b, double, double) {
+    xs = a;
+    xe = b;
+  });
+  grautoscale(g, false, false);
+  EXPECT_EQ(xs, 0.5);
+  EXPECT_EQ(xe, 0.5);
+  g->xscalestart = 0;
+  g->xscaleend = 1;
+  g->yscalestart = 0;
+  g->yscaleend = 1;
+  grsetscale(g);
+  view.redraw();
+  EXPECT_EQ(g->bitmap.size(), QSize(400, 300));
+  EXPECT_EQ(g->bitmap.pixelColor(200, 150), QColor(Qt::red));
+  view.resize(500, 340);
+  view.show();
+  QCoreApplication::processEvents();
+  view.hide();
+  EXPECT_EQ(g->bitmap.size(), QSize(500, 340));
+  EXPECT_EQ(g->width, 380);
+  EXPECT_EQ(g->bitmap.pixelColor(250, 170), QColor(Qt::red));
+  // The pixmap the widget shows is the graph's bitmap.
+  const QImage shown = view.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(250, 170), QColor(Qt::red));
+}
+
+TEST(GraphView, DrawsMarkersByNameForTheSheet)
+{
+  QImage img(20, 20, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    drawmarkersymbol(p, QStringLiteral("Fill square"), QPointF(10, 10), 1.5, 0xFF0000FFu);
+    drawmarkersymbol(p, QStringLiteral("no such symbol"), QPointF(2, 2), 1.5, 0xFF0000FFu);
+  }
+  EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::blue));
+  EXPECT_EQ(img.pixelColor(2, 2), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(10, 15), QColor(Qt::white));
+}

@@ -1,0 +1,142 @@
+// The shared pieces of the analysis windows that run without widgets: the report layout, the
+// result-grid model and the background task runner.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
+
+#include "ScriptedDialogs.h"
+#include "numerics/hooks.h"
+#include "workbench/cellgrid.h"
+#include "workbench/gridtext.h"
+#include "workbench/reportdocument.h"
+#include "workbench/taskrunner.h"
+
+namespace {
+
+QTextBlock blockAt(QTextDocument& doc, int n)
+{
+  QTextBlock b = doc.begin();
+  while (n-- > 0) b = b.next();
+  return b;
+}
+
+TEST(ReportDocument, FormatsIndentsRulesAndAlignment)
+{
+  QTextDocument doc;
+  buildreportdocument(doc, QStringLiteral("<b>N:</b><ind x=\"100\">12<ind x=200>3<br><i>p</i> &lt; 0.05<hr>"
+                                          "<p align=\"center\"><font color=\"claBrown\">mid</font></p>last"));
+  const QTextBlock first = blockAt(doc, 0);
+  EXPECT_EQ(first.text(), QStringLiteral("N:\t12\t3"));
+  const auto tabs = first.blockFormat().tabPositions();
+  ASSERT_EQ(tabs.size(), 2);
+  EXPECT_EQ(tabs[0].position, 100);
+  EXPECT_EQ(tabs[1].position, 200);
+  QTextCursor c(first);
+  c.setPosition(first.position() + 1);
+  EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+  c.setPosition(first.position() + 4);
+  EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold);
+
+  const QTextBlock second = blockAt(doc, 1);
+  EXPECT_EQ(second.text(), QStringLiteral("p < 0.05"));
+  EXPECT_TRUE(second.blockFormat().tabPositions().isEmpty()) << "tab stops belong to their own line";
+  EXPECT_TRUE(blockAt(doc, 2).blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) << "the rule is a line of its own";
+
+  bool centred = false, brown = false;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.text() == QStringLiteral("mid")) {
+      centred = b.blockFormat().alignment() & Qt::AlignHCenter;
+      QTextCursor cc(b);
+      cc.setPosition(b.position() + 1);
+      brown = cc.charFormat().foreground().color() == QColor(QStringLiteral("brown"));
+    }
+  EXPECT_TRUE(centred);
+  EXPECT_TRUE(brown);
+  EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("last")));
+}
+
+TEST(CellGridModel, KeepsCellsAcrossResizeAndCopiesAsText)
+{
+  CellGrid grid;
+  grid.setSize(2, 2);
+  grid.setCell(0, 1, QStringLiteral("Mean"));
+  grid.setCell(1, 0, QStringLiteral("A"));
+  grid.setCell(1, 1, QStringLiteral("3.5"));
+  grid.setBackground(1, 1, QColor(0xFA, 0xEB, 0xD7));
+  grid.setSize(3, 3);
+  EXPECT_EQ(grid.cell(1, 1), QStringLiteral("3.5"));
+  EXPECT_EQ(grid.background(1, 1), QColor(0xFA, 0xEB, 0xD7));
+  EXPECT_FALSE(grid.background(2, 2).isValid());
+  grid.setCell(5, 5, QStringLiteral("outside")); // ignored, no crash
+  EXPECT_EQ(gridtotext(grid), QStringLiteral("\tMean\t\r\nA\t3.5\t\r\n\t\t\r\n"));
+  grid.setSize(1, 2);
+  EXPECT_EQ(gridtotext(grid), QStringLiteral("\tMean\r\n"));
+}
+
+TEST(CellGridModel, AnUpdateResetsViewsOnce)
+{
+  CellGrid grid;
+  QSignalSpy resets(&grid, &QAbstractItemModel::modelReset);
+  QSignalSpy changes(&grid, &QAbstractItemModel::dataChanged);
+  {
+    CellGridUpdate update(grid);
+    grid.setSize(1000, 100);
+    for (int r = 0; r < 1000; ++r)
+      for (int c = 0; c < 100; ++c) grid.setCell(r, c, QString::number(r * c));
+  }
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(changes.count(), 0);
+  EXPECT_EQ(grid.cell(999, 99), QStringLiteral("98901"));
+}
+
+TEST(TaskRunnerTest, PublishesOnTheUiThreadWithProgressAndCollectedMessages)
+{
+  scripted().clear();
+  TaskRunner runner;
+  QSignalSpy progress(&runner, &TaskRunner::progressChanged);
+  QSignalSpy finished(&runner, &TaskRunner::finished);
+  std::atomic<bool> release{false};
+  double published = 0;
+  QThread* publishedOn = nullptr;
+  ASSERT_TRUE(runner.start([&](TaskContext& ctx) -> TaskRunner::Publisher {
+    while (!release) QThread::msleep(1);
+    ctx.progress(50);
+    librarymessage("Error in betacf");
+    const double result = 42;
+    return [&published, &publishedOn, result] {
+      published = result;
+      publishedOn = QThread::currentThread();
+    };
+  }));
+  EXPECT_TRUE(runner.busy());
+  EXPECT_FALSE(runner.start([](TaskContext&) { return TaskRunner::Publisher(); })) << "one task at a time";
+  release = true;
+  runner.waitForFinished();
+  EXPECT_FALSE(runner.busy());
+  EXPECT_EQ(published, 42);
+  EXPECT_EQ(publishedOn, QCoreApplication::instance()->thread());
+  EXPECT_EQ(finished.count(), 1);
+  QCoreApplication::processEvents();
+  ASSERT_GE(progress.count(), 1);
+  EXPECT_EQ(progress.at(0).at(0).toInt(), 50);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Error in betacf")});
+}
+
+TEST(TaskRunnerTest, ACancelledTaskPublishesNothing)
+{
+  TaskRunner runner;
+  bool published = false;
+  runner.start([&](TaskContext& ctx) -> TaskRunner::Publisher {
+    while (!ctx.cancelled()) QThread::msleep(1);
+    return [&published] { published = true; };
+  });
+  runner.cancel();
+  runner.waitForFinished();
+  EXPECT_FALSE(published);
+  EXPECT_FALSE(runner.busy());
+}
+
+} // namespace
