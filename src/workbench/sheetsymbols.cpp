@@ -3,70 +3,31 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
-#include <QPolygon>
 #include <map>
+
+#include "graphics/grdrawers.h"
+#include "workbench/sheetattributes.h"
 
 void drawsheetsymbol(QPainter& painter, const QRect& cell, const QString& symbol, TAlphaColor color,
                      const QImage* images)
 {
   const int W = cell.width();
   const int H = cell.height();
-  const int x0 = cell.left();
-  const int y0 = cell.top();
-  auto P = [&](int x, int y) { return QPoint(x0 + x, y0 + y); };
-  const QColor col = QColor::fromRgba(color);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(col, 1));
-  painter.setBrush(Qt::NoBrush);
-  const QRect box(P(W - 10, H / 2 - 3), P(W - 4, H / 2 + 3));
-  const QPoint top(P(W - 7, H / 2 - 3)), right(P(W - 4, H / 2)), bottom(P(W - 7, H / 2 + 3)), left(P(W - 10, H / 2));
-  const QPolygon diamond({top, right, bottom, left});
-  const QPolygon triangle({top, P(W - 10, H / 2 + 3), P(W - 4, H / 2 + 3)});
-  const QPolygon invtriangle({P(W - 10, H / 2 - 3), P(W - 4, H / 2 - 3), bottom});
-  auto plus = [&] {
-    painter.drawLine(left, right);
-    painter.drawLine(top, bottom);
-  };
-  auto cross = [&] {
-    painter.drawLine(box.topLeft(), box.bottomRight());
-    painter.drawLine(box.topRight(), box.bottomLeft());
-  };
-  auto filled = [&](const QPolygon& p) {
-    painter.setBrush(col);
-    painter.drawPolygon(p);
-  };
-
   if (symbol.startsWith(QLatin1String("Image ")) && symbol.size() == 7 && symbol[6] >= QLatin1Char('1') &&
       symbol[6] <= QLatin1Char('8')) {
+    // The user's picture fills the cell's height less a pixel at top and bottom, keeping its
+    // proportions; a picture without pixels draws nothing.
     const int k = symbol[6].digitValue();
-    if (images && !images[k - 1].isNull() && images[k - 1].height() > 0) {
-      const QImage& img = images[k - 1];
-      const double a = double(img.width()) / img.height();
-      painter.drawImage(QRect(P(W - int(a * (H - 1)), 1), P(W - 1, H - 1)), img);
-    }
-  } else if (symbol == QLatin1String("Plus")) plus();
-  else if (symbol == QLatin1String("Square")) painter.drawRect(box);
-  else if (symbol == QLatin1String("Fill square")) painter.fillRect(box.adjusted(0, 0, 1, 1), col);
-  else if (symbol == QLatin1String("X")) cross();
-  else if (symbol == QLatin1String("O")) painter.drawEllipse(box);
-  else if (symbol == QLatin1String("Diamond")) painter.drawPolygon(diamond);
-  else if (symbol == QLatin1String("Star")) {
-    plus();
-    cross();
-  } else if (symbol == QLatin1String("Triangle")) painter.drawPolygon(triangle);
-  else if (symbol == QLatin1String("Dash")) painter.fillRect(QRect(P(W - 10, H / 2 - 1), P(W - 4, H / 2 + 1)), col);
-  else if (symbol == QLatin1String("Bar")) painter.fillRect(QRect(P(W - 8, H / 2 - 3), P(W - 6, H / 2 + 3)), col);
-  else if (symbol == QLatin1String("Oval")) painter.drawEllipse(QRect(P(W - 9, H / 2 - 3), P(W - 5, H / 2 + 3)));
-  else if (symbol == QLatin1String("Fill triang")) filled(triangle);
-  else if (symbol == QLatin1String("Inv. triang")) painter.drawPolygon(invtriangle);
-  else if (symbol == QLatin1String("Fill inv. tri")) filled(invtriangle);
-  else if (symbol == QLatin1String("Fill diamond")) filled(diamond);
-  else {
-    painter.setBrush(col);
-    painter.drawEllipse(box);
+    if (!images || images[k - 1].isNull() || images[k - 1].height() <= 0) return;
+    const QImage& img = images[k - 1];
+    const double a = double(img.width()) / img.height();
+    painter.drawImage(QRectF(QPointF(cell.left() + W - a * (H - 1), cell.top() + 1),
+                             QPointF(cell.left() + W - 1, cell.top() + H - 1)),
+                      img);
+    return;
   }
-  painter.restore();
+  // The graph markers at a size that fills a 6 x 6 box centred 7 pixels from the right edge.
+  drawmarkersymbol(painter, validsymbol(symbol), QPointF(cell.left() + W - 7, cell.top() + H / 2), 1.5, color);
 }
 
 const QImage& typepicture(const QString& type)

@@ -10,9 +10,9 @@
 
 class QPainter;
 
-// Draws a row's symbol in its colour into the 6 x 6 box at the right edge of `cell`; "Image 1" to
-// "Image 8" draw picture k of `images` (eight entries) scaled to the cell's height. Unknown names
-// draw a dot. The graphics engine's markers can take over here once the sheet uses them.
+// Draws a row's symbol in its colour at the right edge of `cell` with the graph markers (a 6 x 6
+// box); "Image 1" to "Image 8" draw picture k of `images` (eight entries) scaled to the cell's
+// height. Unknown names draw a dot.
 void drawsheetsymbol(QPainter& painter, const QRect& cell, const QString& symbol, TAlphaColor color,
                      const QImage* images = nullptr);
 
