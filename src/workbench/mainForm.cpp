@@ -585,6 +585,24 @@ void TmainForm::selectrange(int top, int left, int bottom, int right)
   MainGrid->selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
 }
 
+void TmainForm::selectcolumns(const std::vector<int>& gridcolumns)
+{
+  selmode = SelectionMode::DisjunctColumns;
+  QItemSelection picked;
+  for (int c : gridcolumns)
+    if (c >= 1 && c < sheet.colcount()) picked.select(sheet.cellindex(1, c), sheet.cellindex(sheet.rowcount() - 1, c));
+  MainGrid->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+}
+
+void TmainForm::selectrows(const std::vector<int>& gridrows)
+{
+  selmode = SelectionMode::DisjunctRows;
+  QItemSelection picked;
+  for (int r : gridrows)
+    if (r >= 1 && r < sheet.rowcount()) picked.select(sheet.cellindex(r, 1), sheet.cellindex(r, sheet.colcount() - 1));
+  MainGrid->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+}
+
 void TmainForm::printform(QWidget* layout)
 {
   if (!layout) return;

@@ -38,8 +38,11 @@ public:
   static QString validsymbol(const QString& s);
   // The selection as the readers see it, in grid coordinates.
   SheetSelection selection() const;
-  // Selects grid cells from (top, left) to (bottom, right) as a cell range.
+  // Selects grid cells from (top, left) to (bottom, right) as a cell range; whole grid columns
+  // as by clicking their headers (with Ctrl for the second and later); whole grid rows likewise.
   void selectrange(int top, int left, int bottom, int right);
+  void selectcolumns(const std::vector<int>& gridcolumns);
+  void selectrows(const std::vector<int>& gridrows);
 
   // Undo history (workbench/undo.h).
   void undosave(bool bound) { workbook.undostore.undosave(bound); }

@@ -243,6 +243,18 @@ TEST_F(MainWindow, SelectionModesReachTheReaders)
   EXPECT_EQ(arr->numcolumns, 2);
   form->freearray(arr);
 
+  // The same picks made from code, as the analysis windows' tests do.
+  form->selectcolumns({4, 6});
+  ASSERT_TRUE(form->getarray(arr, false));
+  EXPECT_EQ(arr->numcolumns, 2);
+  EXPECT_EQ(arr->datacolnums[2], 6);
+  form->freearray(arr);
+  form->selectrows({4, 6});
+  EXPECT_EQ(form->selection().mode, SelectionMode::DisjunctRows);
+  ASSERT_TRUE(form->getarray(arr, false));
+  EXPECT_EQ(arr->numrows, 3) << "rows between two selected rows belong";
+  form->freearray(arr);
+
   // Select all reads every data cell that holds something.
   form->selectallButton->click();
   ASSERT_TRUE(form->getarray(arr, false));
