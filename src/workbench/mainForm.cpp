@@ -710,8 +710,8 @@ void TmainForm::pasteButtonClick()
   MainGrid->setFocus(); // ends any cell edit first
   const SheetSelection sel = selection();
   int r = sel.top, c = sel.left;
-  if (selmode == SelectionMode::DisjunctColumns) r = 3;
-  if (selmode == SelectionMode::DisjunctRows) c = 4;
+  if (sel.mode == SelectionMode::DisjunctColumns) r = 3;
+  if (sel.mode == SelectionMode::DisjunctRows) c = 4;
   pasting = true;
   doundo = false;
   pastetext(sheet, std::max(r, 1), std::max(c, 1), text);
