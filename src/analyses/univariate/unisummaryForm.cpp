@@ -66,11 +66,24 @@ TunisummaryForm::TunisummaryForm(QWidget* owner) : AnalysisForm(owner)
   resize(560, 420);
 }
 
+bool TunisummaryForm::readoptions(unisummary::Options& options)
+{
+  options.boot = bootCheck->isChecked();
+  options.type = static_cast<unisummary::BootType>(std::max(bootComb->currentIndex(), 0));
+  return !options.boot || strtoint(bootnEdit->text(), options.B);
+}
+
 void TunisummaryForm::execute()
 {
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!readsamples(fresh)) return;
+  // A bad replicate count keeps the earlier samples with the results that show them.
+  unisummary::Options options;
+  if (!readoptions(options)) {
+    freecolumns(fresh);
+    return;
+  }
   holdcolumns(fresh);
   show();
   compute();
@@ -82,9 +95,7 @@ void TunisummaryForm::compute()
   RunGuard guard(this);
   if (!guard || !columns) return;
   unisummary::Options options;
-  options.boot = bootCheck->isChecked();
-  options.type = static_cast<unisummary::BootType>(std::max(bootComb->currentIndex(), 0));
-  if (options.boot && !strtoint(bootnEdit->text(), options.B)) return;
+  if (!readoptions(options)) return;
 
   std::optional<BusyScope> busyscope;
   if (options.boot && options.B >= 1) {

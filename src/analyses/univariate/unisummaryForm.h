@@ -2,6 +2,7 @@
 // The summary statistics window: fifteen statistics of each sample, with bootstrapped limits on
 // request.
 
+#include "analyses/univariate/unisummary.h"
 #include "widgets/AnalysisForm.h"
 
 class QCheckBox;
@@ -30,4 +31,7 @@ public:
   QLineEdit* bootnEdit = nullptr;
   QPushButton* Button1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
+
+private:
+  bool readoptions(unisummary::Options& options);
 };

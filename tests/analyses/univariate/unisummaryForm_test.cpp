@@ -102,6 +102,14 @@ TEST_F(SummaryWindow, RefusalsLeaveTheResultsAndTheWindowAsTheyWere)
   EXPECT_EQ(form->univarGrid->text(), shown);
   EXPECT_FALSE(form->busy());
   EXPECT_TRUE(form->closeButton->isEnabled());
+
+  // From the menu the bad count refuses the new selection: the samples shown stay.
+  scripted().clear();
+  main->selectrange(3, 8, 27, 8);
+  form->execute();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'12x' is not a valid integer value"});
+  form->bootCheck->setChecked(false);
+  EXPECT_EQ(form->univarGrid->text(), shown);
 }
 
 TEST_F(SummaryWindow, WhileTheBootstrapRunsCloseRecomputeAndTheMenuDoNothing)
