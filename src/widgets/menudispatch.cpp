@@ -1,5 +1,7 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/univariate/normalityForm.h"
+#include "analyses/univariate/unisummaryForm.h"
 #include "widgets/formregistry.h"
 #include "workbench/mainForm.h"
 
@@ -85,7 +87,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Plot>3D plots>Parametric surface", "MenuItemParamsurf", nullptr, nullptr},                 // TparamsurfaceForm
     {"Plot>Graphics basket", "MenuItemBasket", nullptr, nullptr},                                // shows the start-up TbasketForm
 
-    {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, nullptr},                   // TunisummaryForm
+    {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, window<TunisummaryForm>},
     {"Univariate>One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", nullptr, nullptr},   // TonesampleForm
     {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, nullptr},   // TtwosampleForm
     {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, nullptr},   // TtwosamplepairedForm
@@ -98,7 +100,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, nullptr},   // TancovaForm
     {"Univariate>Correlation", "MenuItemCorrelation", nullptr, nullptr},                         // TcorrelationForm
     {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
-    {"Univariate>Normality tests", "MenuItemNormality", nullptr, nullptr},                       // TnormalityForm
+    {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
     {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, nullptr},      // TcontingencyForm
     {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, nullptr},      // TmantelcochranForm
     {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, nullptr},                              // TriskoddsForm

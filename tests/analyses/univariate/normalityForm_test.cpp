@@ -21,9 +21,7 @@ class NormalityWindow : public UnivariateSheet {
 protected:
   TnormalityForm* run()
   {
-    auto* form = findorcreateform<TnormalityForm>(main);
-    form->execute();
-    return form;
+    return menu<TnormalityForm>("MenuItemNormality");
   }
   static QString cell(TnormalityForm* f, int r, int c) { return f->normGrid->grid().cell(r, c); }
 };
@@ -88,12 +86,12 @@ TEST_F(NormalityWindow, RefusalsAndABadCountKeepTheTable)
   scripted().clear();
   form->permEdit->setText("ten");
   main->selectrange(3, 8, 27, 9);
-  form->execute();
+  run();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'ten' is not a valid integer value"});
   EXPECT_FALSE(form->isVisible()) << "from the menu the window stays hidden";
 
   form->permEdit->setText("0");
-  form->execute();
+  run();
   ASSERT_TRUE(form->isVisible());
   EXPECT_EQ(cell(form, 6, 1), "1");
   EXPECT_EQ(cell(form, 12, 2), "1");
@@ -102,7 +100,7 @@ TEST_F(NormalityWindow, RefusalsAndABadCountKeepTheTable)
   form->permEdit->setText("");
   form->Button1->click();
   main->selectrange(3, 7, 12, 7);
-  form->execute();
+  run();
   EXPECT_EQ(scripted().messageTexts(),
             (QStringList{"'' is not a valid integer value", "Invalid value \"ABC\" in row r4 column bad"}));
   EXPECT_EQ(form->normGrid->text(), shown);

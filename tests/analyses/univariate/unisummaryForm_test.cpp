@@ -24,9 +24,7 @@ class SummaryWindow : public UnivariateSheet {
 protected:
   TunisummaryForm* run()
   {
-    auto* form = findorcreateform<TunisummaryForm>(main);
-    form->execute();
-    return form;
+    return menu<TunisummaryForm>("MenuItemUnisummary");
   }
   static QString cell(TunisummaryForm* f, int r, int c) { return f->univarGrid->grid().cell(r, c); }
 };
@@ -54,7 +52,7 @@ TEST_F(SummaryWindow, OneColumnSplitByGroupsThenColumnsWithBootstrapAndCopy)
 
   // Two columns: one result column each; the group column has no effect.
   main->selectrange(3, 4, 12, 6);
-  form->execute();
+  run();
   ASSERT_EQ(g.cols(), 3);
   EXPECT_EQ(cell(form, 0, 1), "length");
   EXPECT_EQ(cell(form, 0, 2), "width");
@@ -83,13 +81,13 @@ TEST_F(SummaryWindow, RefusalsLeaveTheResultsAndTheWindowAsTheyWere)
   EXPECT_FALSE(form->isVisible()) << "a new window stays hidden";
 
   main->selectrange(3, 5, 12, 6);
-  form->execute();
+  run();
   const QString shown = form->univarGrid->text();
   scripted().clear();
   main->selectrange(3, 4, 12, 4);
-  form->execute();
+  run();
   main->selectrange(3, 7, 12, 7); // a column holding a text: the reader's own message
-  form->execute();
+  run();
   EXPECT_EQ(scripted().messageTexts(), (QStringList{"No data selected", "Invalid value \"ABC\" in row r4 column bad"}));
   EXPECT_EQ(form->univarGrid->text(), shown);
   form->Button1->click(); // Recompute still works on the samples shown
@@ -106,7 +104,7 @@ TEST_F(SummaryWindow, RefusalsLeaveTheResultsAndTheWindowAsTheyWere)
   // From the menu the bad count refuses the new selection: the samples shown stay.
   scripted().clear();
   main->selectrange(3, 8, 27, 8);
-  form->execute();
+  run();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'12x' is not a valid integer value"});
   form->bootCheck->setChecked(false);
   EXPECT_EQ(form->univarGrid->text(), shown);
@@ -125,7 +123,7 @@ TEST_F(SummaryWindow, WhileTheBootstrapRunsCloseRecomputeAndTheMenuDoNothing)
     buttonsOff = !form->closeButton->isEnabled() && !form->Button1->isEnabled() && form->processing();
     barShown = form->ProgressBar1->isVisible();
     closeRefused = !form->close();
-    form->execute();
+    run();
     form->bootCheck->setChecked(false); // ignored: a second computation never starts inside the first
   });
   form->bootCheck->setChecked(true);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include "ScriptedDialogs.h"
 #include "widgets/formregistry.h"
 #include "workbench/mainForm.h"
@@ -46,6 +48,16 @@ protected:
   {
     main->dirtyflag = false;
     delete main; // its windows with it
+  }
+  // Chooses a menu item, as the user does, and returns the window it opened (or reused).
+  template <class T>
+  T* menu(const char* item)
+  {
+    auto* action = main->findChild<QAction*>(QString::fromLatin1(item));
+    EXPECT_NE(action, nullptr) << item;
+    EXPECT_TRUE(action && action->isEnabled()) << item;
+    if (action) action->trigger();
+    return findorcreateform<T>(main);
   }
   TmainForm* main = nullptr;
 };
