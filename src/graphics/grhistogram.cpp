@@ -87,8 +87,8 @@ TarrayI grhistcounts(const TarrayD& v, int bins, double start, double finish)
 {
   TarrayI c = newivector(std::max(bins, 0));
   if (bins < 1 || !(start < finish) || !std::isfinite(finish - start)) return c;
-  const double d = (finish - start) / bins;
-  auto edge = [&](int b) { return start + b * d; }; // lower edge of bin b + 1
+  // The lower edge of bin b + 1, as near to its true value as a double gets.
+  auto edge = [&](int b) { return start + (finish - start) * b / bins; };
   for (int i = 1; i <= countof(v); ++i) {
     const double x = v[static_cast<std::size_t>(i)];
     if (!(x >= start && x <= finish)) continue;
@@ -245,11 +245,11 @@ QList<QStringList> grhistogramtable(const std::vector<TarrayD>& samples, const Q
     head << names.value(static_cast<qsizetype>(i)) << QStringLiteral("95% CI lo") << QStringLiteral("95% CI hi");
   rows << head;
   const int bins = std::max(numbins, 0);
-  const double w = bins > 0 ? (endbin - startbin) / bins : 0;
+  auto edge = [&](int l) { return startbin + (endbin - startbin) * l / bins; };
   std::vector<TarrayI> counts;
   for (const TarrayD& s : samples) counts.push_back(grhistcounts(s, bins, startbin, endbin));
   for (int l = 1; l <= bins; ++l) {
-    QStringList row{num(startbin + (l - 1) * w), num(startbin + l * w)};
+    QStringList row{num(edge(l - 1)), num(edge(l))};
     for (std::size_t i = 0; i < samples.size(); ++i) {
       const int m = counts[i][static_cast<std::size_t>(l)];
       double L, U;
