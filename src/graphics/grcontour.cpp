@@ -83,7 +83,10 @@ public:
   {
     logline(" --- original array ---");
     std::string head = "   ";
-    for (int i = 0; i < nx; ++i) head += " " + std::to_string(i % 10);
+    for (int i = 0; i < nx; ++i) {
+      head += ' ';
+      head += static_cast<char>('0' + i % 10);
+    }
     logline(head);
     for (int j = ny - 1; j >= 0; --j) {
       char buf[16];

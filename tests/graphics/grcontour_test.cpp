@@ -2,9 +2,11 @@
 // missing cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "grtesthelp.h"
+#include "numerics/hooks.h"
 
 namespace {
 
@@ -178,4 +180,23 @@ TEST(GrContour, MissingCellsNeitherSetLevelsNorCarryLines)
   const TarrayDD holes = grid(3, 3, [](int r, int c) { return r == 2 && c == 2 ? MISSING_VALUE : 1.0; });
   grcontourplot(g.get(), holes, 0, 0, 3, 3, false, {}, {}, 1, 0, 2, 0xFF000000u);
   EXPECT_TRUE(g->grobjects.empty());
+}
+
+TEST(GrContour, DiagnosticsGoToTheLog)
+{
+  std::vector<std::string> lines;
+  setLogHook([&](const std::string& s) { lines.push_back(s); });
+  std::unique_ptr<TContour> c;
+  tracecontour(true, 0.5, data(3, 2, {{1, 0}}), c);
+  setLogHook({});
+  ASSERT_EQ(c->NumOf(), 1);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], " --- original array ---");
+  EXPECT_EQ(lines[1], "    0 1 2");
+  EXPECT_EQ(lines[2], " 1  . . .");
+  EXPECT_EQ(lines[3], " 0  . X .");
+  EXPECT_EQ(lines[4], " --- over sampled array with border ---");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "B | MD | tfx  tfy  | mx my | tx ty | f(mx,my) f(tx,ty) "), lines.end());
+  // The start move: from below the high cell, at the frame.
+  EXPECT_EQ(c->Get(1).Get(1).myToString(0.5), "B |  1 | 1.000000 -1.000000 |  1 -1 |  1  0 | NAN 1.000000 ");
 }
