@@ -67,6 +67,24 @@ void runtool(const QString& tool, const QStringList& args)
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
 }
 
+// The SVG with each embedded PNG replaced by its size and pixels, so that the comparison does not
+// hang on how the PNG encoder compresses.
+QString decodedpngs(const QString& svg)
+{
+  QString out = svg;
+  const QString tag = QStringLiteral("data:image/png;base64,");
+  for (qsizetype a = out.indexOf(tag); a >= 0; a = out.indexOf(tag, a + 1)) {
+    const qsizetype start = a + tag.size(), end = out.indexOf(QLatin1Char('"'), start);
+    const QByteArray png = QByteArray::fromBase64(out.mid(start, end - start).remove(QStringLiteral("\r\n")).toLatin1());
+    const QImage img = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    QString pixels = QStringLiteral("PNG %1x%2").arg(img.width()).arg(img.height());
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) pixels += QStringLiteral(" %1").arg(img.pixel(x, y) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+    out.replace(start, end - start, pixels);
+  }
+  return out;
+}
+
 // A graph with a clipped matrix, contour lines, a histogram and box plots.
 Graph enginethree()
 {
@@ -308,8 +326,9 @@ TEST(GrGolden, SvgOfMatrixContoursHistogramAndBoxes)
     return;
   }
   ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "run with QARN_UPDATE_GOLDEN=1 to create " << f.fileName().toStdString();
-  const QStringList expected = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
-  const QStringList got = svg.split(QStringLiteral("\r\n"));
+  const QStringList expected = decodedpngs(QString::fromUtf8(f.readAll())).split(QStringLiteral("\r\n"));
+  const QStringList got = decodedpngs(svg).split(QStringLiteral("\r\n"));
   ASSERT_EQ(got.size(), expected.size());
   for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+  EXPECT_TRUE(got.join(QString()).contains(QStringLiteral("PNG 8x8 ffffff ")));  // the missing cell is white
 }
