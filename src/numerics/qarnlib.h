@@ -3,7 +3,9 @@
 
 #include "numerics/bitsets.h"
 #include "numerics/descriptive.h"
+#include "numerics/distances.h"
 #include "numerics/hooks.h"
+#include "numerics/mixeddistance.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
