@@ -1,0 +1,18 @@
+#pragma once
+// Eigenvalues and eigenvectors of real symmetric matrices. Eigenvectors are the columns of the
+// vector matrix (v[k][j] is component k of vector j); results come unsorted, sorteigen orders them.
+
+#include "numerics/types.h"
+
+// Householder reduction (reads the lower triangle) followed by implicit-shift QL. Returns false
+// when the QL iteration did not converge (after its message); v is filled either way.
+bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v);
+void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e);
+bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z);
+
+// Cyclic Jacobi on the diagonal and strict upper triangle of a. Returns false on n < 1 or when 50
+// sweeps do not converge (after its message). processmessages pumps events once per sweep.
+bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool processmessages);
+
+// Descending order of d[1..n], columns of v moved along.
+void sorteigen(TarrayD& d, TarrayDD& v, int n);

@@ -1,0 +1,185 @@
+#include "numerics/linsolve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/eigen.h"
+#include "numerics/hooks.h"
+
+void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
+{
+  TarrayI indxc = newivector(n), indxr = newivector(n), ipiv = newivector(n);
+  for (int i = 1; i <= n; ++i) {
+    double big = 0;
+    int irow = 0, icol = 0;
+    for (int j = 1; j <= n; ++j) {
+      if (ipiv[j] == 1) continue;
+      for (int k = 1; k <= n; ++k) {
+        if (ipiv[k] == 0) {
+          if (std::fabs(a[j][k]) >= big) {
+            big = std::fabs(a[j][k]);
+            irow = j;
+            icol = k;
+          }
+        } else if (ipiv[k] > 1) {
+          librarymessage("Error in Gauss - singular matrix");
+          err = 1;
+          return;
+        }
+      }
+    }
+    // No pivot at all happens only with non-finite entries; refuse them like a singular matrix.
+    if (icol == 0 || !std::isfinite(a[irow][icol])) {
+      librarymessage("Error in Gauss - ill conditioned matrix");
+      err = 1;
+      return;
+    }
+    ++ipiv[icol];
+    if (irow != icol) {
+      for (int l = 1; l <= n; ++l) std::swap(a[irow][l], a[icol][l]);
+      for (int l = 1; l <= m; ++l) std::swap(b[irow][l], b[icol][l]);
+    }
+    indxr[i] = irow;
+    indxc[i] = icol;
+    if (std::fabs(a[icol][icol]) < 1e-30) {
+      librarymessage("Error in Gauss - ill conditioned matrix");
+      err = 1;
+      return;
+    }
+    const double pivinv = 1.0 / a[icol][icol];
+    a[icol][icol] = 1;
+    for (int l = 1; l <= n; ++l) a[icol][l] *= pivinv;
+    for (int l = 1; l <= m; ++l) b[icol][l] *= pivinv;
+    for (int r = 1; r <= n; ++r) {
+      if (r == icol) continue;
+      const double t = a[r][icol];
+      a[r][icol] = 0;
+      for (int l = 1; l <= n; ++l) a[r][l] -= a[icol][l] * t;
+      for (int l = 1; l <= m; ++l) b[r][l] -= b[icol][l] * t;
+    }
+  }
+  for (int l = n; l >= 1; --l)
+    if (indxr[l] != indxc[l])
+      for (int k = 1; k <= n; ++k) std::swap(a[k][indxr[l]], a[k][indxc[l]]);
+}
+
+bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
+{
+  d = 1;
+  TarrayD vv = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    double big = 0;
+    for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
+    if (big == 0) return false;   // the callers discard the factors
+    vv[i] = 1.0 / big;
+  }
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i < j; ++i) {
+      double sum = a[i][j];
+      for (int k = 1; k < i; ++k) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+    }
+    double big = 0;
+    int imax = j;
+    for (int i = j; i <= n; ++i) {
+      double sum = a[i][j];
+      for (int k = 1; k < j; ++k) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+      const double dum = vv[i] * std::fabs(sum);
+      if (dum >= big) {
+        big = dum;
+        imax = i;
+      }
+    }
+    if (j != imax) {
+      for (int k = 1; k <= n; ++k) std::swap(a[imax][k], a[j][k]);
+      d = -d;
+      vv[imax] = vv[j];
+    }
+    indx[j] = imax;
+    if (a[j][j] == 0) a[j][j] = 1e-20;
+    if (j != n)
+      for (int i = j + 1; i <= n; ++i) a[i][j] /= a[j][j];
+  }
+  return true;
+}
+
+namespace {
+
+// Eigenvectors of the covariance matrix of the k coordinate vectors, largest variance first, a
+// negative eigenvalue turned positive with its vector negated. False when nothing can be rotated.
+bool principalaxes(const TarrayD* const* c, int k, int n, TarrayDD& V)
+{
+  if (n < 2) return false;   // no covariance with fewer than two points
+  TarrayD mean = newvector(k);
+  for (int r = 1; r <= k; ++r) {
+    for (int i = 1; i <= n; ++i) mean[r] += (*c[r - 1])[i];
+    mean[r] /= n;
+  }
+  TarrayDD C = newmatrix(k, k);
+  bool spread = false;
+  for (int r = 1; r <= k; ++r)
+    for (int s = 1; s <= k; ++s) {
+      double sum = 0;
+      for (int i = 1; i <= n; ++i) sum += ((*c[r - 1])[i] - mean[r]) * ((*c[s - 1])[i] - mean[s]);
+      C[r][s] = sum / (n - 1);
+      if (C[r][s] != 0) spread = true;
+    }
+  // Identical points have no axes; the tie-breaking of the sort would otherwise turn them.
+  if (!spread) return false;
+  TarrayD lambda = newvector(k);
+  int nrot = 0;
+  jacobieigen(C, k, lambda, V, nrot, false);
+  sorteigen(lambda, V, k);
+  for (int j = 1; j <= k; ++j)
+    if (lambda[j] < 0) {
+      lambda[j] = -lambda[j];
+      for (int r = 1; r <= k; ++r) V[r][j] = -V[r][j];
+    }
+  return true;
+}
+
+} // namespace
+
+void rotateprincipal2d(TarrayD& x, TarrayD& y, int n)
+{
+  TarrayDD V = newmatrix(2, 2);
+  const TarrayD* c[] = {&x, &y};
+  if (!principalaxes(c, 2, n, V)) return;
+  const double theta = std::atan2(V[2][1], V[1][1]);
+  const double cs = std::cos(theta), sn = std::sin(theta);
+  for (int i = 1; i <= n; ++i) {
+    const double xi = x[i], yi = y[i];
+    x[i] = cs * xi + sn * yi;
+    y[i] = -sn * xi + cs * yi;
+  }
+}
+
+void rotateprincipal3d(TarrayD& x, TarrayD& y, TarrayD& z, int n)
+{
+  TarrayDD V = newmatrix(3, 3);
+  const TarrayD* c[] = {&x, &y, &z};
+  if (!principalaxes(c, 3, n, V)) return;
+  TarrayD nx = newvector(n), ny = newvector(n), nz = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    nx[i] = V[1][1] * x[i] + V[2][1] * y[i] + V[3][1] * z[i];
+    ny[i] = V[1][2] * x[i] + V[2][2] * y[i] + V[3][2] * z[i];
+    nz[i] = V[1][3] * x[i] + V[2][3] * y[i] + V[3][3] * z[i];
+  }
+  for (int i = 1; i <= n; ++i) {
+    x[i] = nx[i];
+    y[i] = ny[i];
+    z[i] = nz[i];
+  }
+}
+
+bool insideconvex(double x0, double y0, const TarrayD& x, const TarrayD& y)
+{
+  const int n = std::min(highindex(x), highindex(y));
+  for (int i = 1; i <= n; ++i) {
+    const int j = i == n ? 1 : i + 1;
+    const double c = (x[j] - x0) * (y[i] - y0) - (x[i] - x0) * (y[j] - y0);
+    if (c > 0) return false;
+  }
+  return true;
+}

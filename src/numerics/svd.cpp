@@ -1,0 +1,332 @@
+#include "numerics/svd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/hooks.h"
+
+double hypotenuse(double a, double b)
+{
+  const double A = std::fabs(a), B = std::fabs(b);
+  if (A > B) return A * std::sqrt(1.0 + (B / A) * (B / A));
+  if (B == 0) return 0;
+  return B * std::sqrt(1.0 + (A / B) * (A / B));
+}
+
+namespace {
+
+double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
+
+void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool pump)
+{
+  if (n < 1 || m < 1) return;
+  TarrayD rv1 = newvector(n);
+  double g = 0, scale = 0, anorm = 0, s = 0, f = 0, h = 0;
+  int l = 1;
+  for (int i = 1; i <= n; ++i) {
+    if (pump) pumpevents();
+    l = i + 1;
+    rv1[i] = scale * g;
+    g = s = scale = 0;
+    if (i <= m) {
+      for (int k = i; k <= m; ++k) scale += std::fabs(a[k][i]);
+      if (scale != 0) {
+        for (int k = i; k <= m; ++k) {
+          a[k][i] /= scale;
+          s += a[k][i] * a[k][i];
+        }
+        f = a[i][i];
+        g = -withsign(std::sqrt(s), f);
+        h = f * g - s;
+        a[i][i] = f - g;
+        for (int j = l; j <= n; ++j) {
+          s = 0;
+          for (int k = i; k <= m; ++k) s += a[k][i] * a[k][j];
+          f = s / h;
+          for (int k = i; k <= m; ++k) a[k][j] += f * a[k][i];
+        }
+        for (int k = i; k <= m; ++k) a[k][i] *= scale;
+      }
+    }
+    w[i] = scale * g;
+    g = s = scale = 0;
+    if (i <= m && i != n) {
+      for (int k = l; k <= n; ++k) scale += std::fabs(a[i][k]);
+      if (scale != 0) {
+        for (int k = l; k <= n; ++k) {
+          a[i][k] /= scale;
+          s += a[i][k] * a[i][k];
+        }
+        f = a[i][l];
+        g = -withsign(std::sqrt(s), f);
+        h = f * g - s;
+        a[i][l] = f - g;
+        for (int k = l; k <= n; ++k) rv1[k] = a[i][k] / h;
+        for (int j = l; j <= m; ++j) {
+          s = 0;
+          for (int k = l; k <= n; ++k) s += a[j][k] * a[i][k];
+          for (int k = l; k <= n; ++k) a[j][k] += s * rv1[k];
+        }
+        for (int k = l; k <= n; ++k) a[i][k] *= scale;
+      }
+    }
+    anorm = std::max(anorm, std::fabs(w[i]) + std::fabs(rv1[i]));
+  }
+  for (int i = n; i >= 1; --i) {
+    if (pump) pumpevents();
+    if (i < n) {
+      if (g != 0) {
+        for (int j = l; j <= n; ++j) v[j][i] = (a[i][j] / a[i][l]) / g;
+        for (int j = l; j <= n; ++j) {
+          s = 0;
+          for (int k = l; k <= n; ++k) s += a[i][k] * v[k][j];
+          for (int k = l; k <= n; ++k) v[k][j] += s * v[k][i];
+        }
+      }
+      for (int j = l; j <= n; ++j) v[i][j] = v[j][i] = 0;
+    }
+    v[i][i] = 1;
+    g = rv1[i];
+    l = i;
+  }
+  for (int i = std::min(m, n); i >= 1; --i) {
+    if (pump) pumpevents();
+    l = i + 1;
+    g = w[i];
+    for (int j = l; j <= n; ++j) a[i][j] = 0;
+    if (g != 0) {
+      g = 1.0 / g;
+      for (int j = l; j <= n; ++j) {
+        s = 0;
+        for (int k = l; k <= m; ++k) s += a[k][i] * a[k][j];
+        f = (s / a[i][i]) * g;
+        for (int k = i; k <= m; ++k) a[k][j] += f * a[k][i];
+      }
+      for (int j = i; j <= m; ++j) a[j][i] *= g;
+    } else {
+      for (int j = i; j <= m; ++j) a[j][i] = 0;
+    }
+    a[i][i] += 1;
+  }
+  for (int k = n; k >= 1; --k) {
+    if (pump) pumpevents();
+    for (int its = 1;; ++its) {
+      bool flag = true;
+      int nm = 0;
+      for (l = k; l >= 1; --l) {
+        nm = l - 1;
+        if (std::fabs(rv1[l]) + anorm == anorm) {
+          flag = false;
+          break;
+        }
+        if (std::fabs(w[nm]) + anorm == anorm) break;
+      }
+      if (l < 1) l = 1;   // only with non-finite values; rv1[1] is 0 otherwise
+      if (flag && l > 1) {
+        double c = 0;
+        s = 1;
+        for (int i = l; i <= k; ++i) {
+          f = s * rv1[i];
+          rv1[i] = c * rv1[i];
+          if (std::fabs(f) + anorm == anorm) break;
+          g = w[i];
+          h = hypotenuse(f, g);
+          w[i] = h;
+          h = 1.0 / h;
+          c = g * h;
+          s = -f * h;
+          for (int j = 1; j <= m; ++j) {
+            const double y = a[j][nm], z = a[j][i];
+            a[j][nm] = y * c + z * s;
+            a[j][i] = z * c - y * s;
+          }
+        }
+      }
+      double z = w[k];
+      if (l == k) {
+        if (z < 0) {
+          w[k] = -z;
+          for (int j = 1; j <= n; ++j) v[j][k] = -v[j][k];
+        }
+        break;
+      }
+      if (its >= 100) {
+        err = 1;
+        librarymessage("SVD did not converge");
+        return;
+      }
+      double x = w[l];
+      nm = k - 1;
+      double y = w[nm];
+      g = rv1[nm];
+      h = rv1[k];
+      f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
+      g = hypotenuse(f, 1.0);
+      f = ((x - z) * (x + z) + h * ((y / (f + withsign(g, f))) - h)) / x;
+      double c = 1;
+      s = 1;
+      for (int j = l; j <= nm; ++j) {
+        const int i = j + 1;
+        g = rv1[i];
+        y = w[i];
+        h = s * g;
+        g = c * g;
+        z = hypotenuse(f, h);
+        rv1[j] = z;
+        c = f / z;
+        s = h / z;
+        f = x * c + g * s;
+        g = g * c - x * s;
+        h = y * s;
+        y *= c;
+        for (int jj = 1; jj <= n; ++jj) {
+          x = v[jj][j];
+          z = v[jj][i];
+          v[jj][j] = x * c + z * s;
+          v[jj][i] = z * c - x * s;
+        }
+        z = hypotenuse(f, h);
+        w[j] = z;
+        if (z != 0) {
+          z = 1.0 / z;
+          c = f * z;
+          s = h * z;
+        }
+        f = c * g + s * y;
+        x = c * y - s * g;
+        for (int jj = 1; jj <= m; ++jj) {
+          y = a[jj][j];
+          z = a[jj][i];
+          a[jj][j] = y * c + z * s;
+          a[jj][i] = z * c - y * s;
+        }
+      }
+      rv1[l] = 0;
+      rv1[k] = f;
+      w[k] = x;
+    }
+  }
+}
+
+} // namespace
+
+void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool processmessages)
+{
+  decompose(a, m, n, w, v, err, processmessages);
+}
+
+void svdE(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, int& err) { decompose(a, m, n, w, v, err, false); }
+
+void sortsingular(TarrayD& w, TarrayDD& p, TarrayDD& q, int n, int m)
+{
+  for (int i = 1; i <= n - 1; ++i) {
+    int k = i;
+    double cand = w[i];
+    for (int j = i + 1; j <= n; ++j)
+      if (w[j] >= cand) {
+        k = j;
+        cand = w[j];
+      }
+    if (k != i) {
+      w[k] = w[i];
+      w[i] = cand;
+      for (int r = 1; r <= n; ++r) std::swap(p[r][i], p[r][k]);
+      for (int r = 1; r <= m; ++r) std::swap(q[r][i], q[r][k]);
+    }
+  }
+}
+
+void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
+{
+  TarrayD su = newvector(m), sv = newvector(n);
+  int inc = 1;
+  do {
+    inc = 3 * inc + 1;
+  } while (inc <= n);
+  do {
+    inc /= 3;
+    for (int i = inc + 1; i <= n; ++i) {
+      const double sw = w[i];
+      for (int k = 1; k <= m; ++k) su[k] = u[k][i];
+      for (int k = 1; k <= n; ++k) sv[k] = v[k][i];
+      int j = i;
+      while (w[j - inc] < sw) {
+        w[j] = w[j - inc];
+        for (int k = 1; k <= m; ++k) u[k][j] = u[k][j - inc];
+        for (int k = 1; k <= n; ++k) v[k][j] = v[k][j - inc];
+        j -= inc;
+        if (j <= inc) break;
+      }
+      w[j] = sw;
+      for (int k = 1; k <= m; ++k) u[k][j] = su[k];
+      for (int k = 1; k <= n; ++k) v[k][j] = sv[k];
+    }
+  } while (inc > 1);
+  for (int k = 1; k <= n; ++k) {
+    int s = 0;
+    for (int i = 1; i <= m; ++i)
+      if (u[i][k] < 0) ++s;
+    for (int j = 1; j <= n; ++j)
+      if (v[j][k] < 0) ++s;
+    if (s > (m + n) / 2) {
+      for (int i = 1; i <= m; ++i) u[i][k] = -u[i][k];
+      for (int j = 1; j <= n; ++j) v[j][k] = -v[j][k];
+    }
+  }
+}
+
+void svdsolve(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, int /*mp*/, int np,
+              const TarrayD& b, TarrayD& x)
+{
+  TarrayD t = newvector(std::max(np, n));
+  for (int j = 1; j <= n; ++j) {
+    double s = 0;
+    if (w[j] != 0) {
+      for (int i = 1; i <= m; ++i) s += u[i][j] * b[i];
+      s /= w[j];
+    }
+    t[j] = s;
+  }
+  for (int j = 1; j <= n; ++j) {
+    double s = 0;
+    for (int k = 1; k <= n; ++k) s += v[j][k] * t[k];
+    x[j] = s;
+  }
+}
+
+void svdsolveE(const TarrayEE& u, const TarrayE& w, const TarrayEE& v, int m, int n, int mp, int np,
+               const TarrayE& b, TarrayE& x)
+{
+  svdsolve(u, w, v, m, n, mp, np, b, x);
+}
+
+void pseudoinverse(TarrayDD& a, int n, TarrayDD& ainv, int& rank)
+{
+  ainv = newmatrix(n, n);
+  TarrayD w = newvector(n);
+  TarrayDD V = newmatrix(n, n);
+  int err = 0;
+  svd(a, n, n, w, V, err, false);
+  if (err > 0) {
+    librarymessage("SVD failed");
+    ainv.clear();
+    return;
+  }
+  double wmax = 0;
+  for (int i = 1; i <= n; ++i) wmax = std::max(wmax, w[i]);
+  const double bound = 1e-20 * wmax;
+  int r = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (w[i] < bound) w[i] = 0;
+    if (w[i] != 0) ++r;
+  }
+  rank = r;
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= n; ++i) V[i][k] = w[k] != 0 ? V[i][k] / w[k] : 0.0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      double s = 0;
+      for (int k = 1; k <= n; ++k) s += V[i][k] * a[j][k];
+      ainv[i][j] = s;
+    }
+}
