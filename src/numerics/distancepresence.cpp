@@ -71,14 +71,41 @@ double simpson(const Matches& s)
 }
 
 // The column a uniform deviate falls into: the smallest k with u <= cumulative[k], else m. The
-// cumulative frequencies never decrease, so a binary search finds the same column as a scan.
-int drawcolumn(const TarrayD& cumulative, int m, double u)
-{
-  const auto begin = cumulative.begin() + 1;
-  const auto end = cumulative.begin() + 1 + m;
-  const auto it = std::lower_bound(begin, end, u);
-  return it == end ? m : static_cast<int>(it - cumulative.begin());
-}
+// cumulative frequencies never decrease, so a binary search finds the same column as a scan; a
+// table of where each stretch of 1/buckets starts narrows the search to a few columns. Each
+// deviate is looked up with a bucket of slack either side, so rounding of u * buckets never
+// excludes its column.
+class ColumnFinder {
+public:
+  ColumnFinder(const TarrayD& cumulative, int m) : f(cumulative.data()), m(m), buckets(2 * m + 2)
+  {
+    start.resize(static_cast<std::size_t>(buckets) + 1);
+    int k = 1;
+    for (int c = 0; c <= buckets; ++c) {
+      const double threshold = static_cast<double>(c) / buckets;
+      while (k <= m && f[k] < threshold) ++k;
+      start[static_cast<std::size_t>(c)] = k;   // m + 1 when no column reaches the threshold
+    }
+  }
+
+  int operator()(double u) const
+  {
+    int b = static_cast<int>(u * buckets);
+    if (b < 0) b = 0;
+    if (b > buckets - 1) b = buckets - 1;
+    const int lo = start[static_cast<std::size_t>(b > 0 ? b - 1 : 0)];
+    const int hi = b + 2 <= buckets ? std::min(start[static_cast<std::size_t>(b) + 2], m) : m;
+    if (lo > m) return m;
+    const double* it = std::lower_bound(f + lo, f + hi + 1, u);
+    return it == f + hi + 1 ? m : static_cast<int>(it - f);
+  }
+
+private:
+  const double* f;
+  int m;
+  int buckets;
+  std::vector<int> start;
+};
 
 } // namespace
 
@@ -116,6 +143,7 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
     if (!ismissing(a) && !ismissing(b) && a > 0 && b > 0) ++observed;
   }
   std::vector<int> histogram(static_cast<std::size_t>(presB) + 2, 0);
+  const ColumnFinder drawcolumn(cumulative, m);
   std::vector<char> markA(static_cast<std::size_t>(m) + 1), markB(static_cast<std::size_t>(m) + 1);
   // Rejection sampling ends with certainty, unless rounding leaves a present column unreachable
   // (frequencies below 1e-7 at the top); the cap keeps such a pathological matrix from hanging.
@@ -125,7 +153,7 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
     std::fill(markA.begin(), markA.end(), 0);
     std::fill(markB.begin(), markB.end(), 0);
     for (int drawn = 0; drawn < presA && attempts < maxAttempts; ++attempts) {
-      const int k = drawcolumn(cumulative, m, randomuniform());
+      const int k = drawcolumn(randomuniform());
       if (!markA[k]) {
         markA[k] = 1;
         ++drawn;
@@ -133,7 +161,7 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
     }
     int shared = 0;
     for (int drawn = 0; drawn < presB && attempts < maxAttempts; ++attempts) {
-      const int k = drawcolumn(cumulative, m, randomuniform());
+      const int k = drawcolumn(randomuniform());
       if (!markB[k]) {
         markB[k] = 1;
         ++drawn;

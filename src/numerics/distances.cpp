@@ -33,23 +33,22 @@ void oneminuscells(TarrayDD& out, int n)
 
 namespace {
 
-// Sums over the columns known in both rows.
-struct PairSums {
-  double sumsq = 0;   // sum (x - y)^2
-  double sumabs = 0;  // sum |x - y|
-  int count = 0;
-};
-
-PairSums differences(const TarrayD& x, const TarrayD& y, int m)
+// The sum of squared or absolute differences over the columns known in both rows, and their
+// number.
+template <bool Squared>
+double differencesum(const TarrayD& x, const TarrayD& y, int m, int& count)
 {
-  PairSums s;
+  const double* a = x.data();
+  const double* b = y.data();
+  double s = 0;
+  int c = 0;
   for (int k = 1; k <= m; ++k) {
-    if (ismissing(x[k]) || ismissing(y[k])) continue;
-    const double d = x[k] - y[k];
-    s.sumsq += d * d;
-    s.sumabs += std::fabs(d);
-    ++s.count;
+    if (a[k] == MISSING_VALUE || b[k] == MISSING_VALUE) continue;
+    const double d = a[k] - b[k];
+    s += Squared ? d * d : std::fabs(d);
+    ++c;
   }
+  count = c;
   return s;
 }
 
@@ -70,12 +69,13 @@ void dist_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 {
   out = newmatrix(n, n);
   symmetricpairs(out, n, [&](int i, int j, double& d) {
-    const PairSums s = differences(data[i], data[j], m);
-    if (s.count == 0) {
+    int count = 0;
+    const double s = differencesum<true>(data[i], data[j], m, count);
+    if (count == 0) {
       fail(err, false, kNoCommonValues);
       return false;
     }
-    d = std::sqrt(m * s.sumsq / s.count);
+    d = std::sqrt(m * s / count);
     return true;
   });
 }
@@ -92,12 +92,13 @@ void dist_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 {
   out = newmatrix(n, n);
   symmetricpairs(out, n, [&](int i, int j, double& d) {
-    const PairSums s = differences(data[i], data[j], m);
-    if (s.count == 0) {
+    int count = 0;
+    const double s = differencesum<false>(data[i], data[j], m, count);
+    if (count == 0) {
       fail(err, false, kNoCommonValues);
       return false;
     }
-    d = m * s.sumabs / s.count;
+    d = m * s / count;
     return true;
   });
 }

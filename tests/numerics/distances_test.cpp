@@ -381,23 +381,36 @@ double raupcrickScan(const TarrayDD& data, int m, int rowA, int rowB, int presA,
 
 TEST_F(Distances, RaupCrickBinarySearchDrawsTheSameColumnsAsAScan)
 {
-  // Columns 2 and 5 hold no presence: flat steps of the cumulative frequencies.
-  const TarrayDD data = rows1({{1, 0, 1, 1, 0, 0}, {0, 0, 1, 0, 0, 1}, {1, 0, 0, 1, 0, 1}, {1, 0, 1, 1, 0, 1}});
-  const int n = 4, m = 6;
-  TarrayD f = newvector(m);
+  // Columns without any presence make flat steps in the cumulative frequencies, and rounding
+  // leaves the last one a little off 1: both are where a faster search could pick another column.
+  const int n = 6, m = 40;
+  TarrayDD data = newmatrix(n, m);
+  setrandomseed(-11);
+  for (int r = 1; r <= n; ++r)
+    for (int k = 1; k <= m; ++k) data[r][k] = (k % 3 != 0 && randomuniform() < 0.5) ? 1 : 0;
+  std::vector<int> pres(n + 1);
   double total = 0;
   for (int r = 1; r <= n; ++r)
-    for (int k = 1; k <= m; ++k) total += data[r][k] > 0;
-  double run = 0;
+    for (int k = 1; k <= m; ++k) {
+      pres[r] += data[r][k] > 0;
+      total += data[r][k] > 0;
+    }
+  TarrayD f = newvector(m);
+  double running = 0;
   for (int k = 1; k <= m; ++k) {
-    for (int r = 1; r <= n; ++r) run += (data[r][k] > 0) / total;
-    f[k] = run;
+    double o = 0;
+    for (int r = 1; r <= n; ++r) o += data[r][k] > 0;
+    running += o / total;
+    f[k] = running;
   }
-  setrandomseed(-9);
-  const double fast = raupcrickprob(data, n, m, 4, 2, 4, 2, f);
-  setrandomseed(-9);
-  const double scan = raupcrickScan(data, m, 4, 2, 4, 2, f);
-  EXPECT_EQ(fast, scan);
+  for (int a = 1; a <= n; ++a)
+    for (int b = 1; b < a; ++b) {
+      const int A = pres[b] < pres[a] ? a : b, B = pres[b] < pres[a] ? b : a;
+      setrandomseed(-9 - a - b);
+      const double fast = raupcrickprob(data, n, m, A, B, pres[A], pres[B], f);
+      setrandomseed(-9 - a - b);
+      EXPECT_EQ(fast, raupcrickScan(data, m, A, B, pres[A], pres[B], f)) << a << "," << b;
+    }
   // The whole matrix is symmetric with a zero diagonal.
   int err = 0;
   TarrayDD out;
