@@ -86,6 +86,25 @@ QString measureRefusal(MeasureList list, int position, int rows, int columns)
   return {};
 }
 
+QString bootstrapRefusal(TreeWindow window, MeasureList list, int position)
+{
+  const Measure measure = measureAt(list, position);
+  const bool clustering = window == TreeWindow::Clustering;
+  if (isUserSupplied(measure))
+    return clustering ? QStringLiteral("Can not bootstrap a user-defined distance matrix")
+                      : QStringLiteral("Cannot bootstrap a user-defined distance matrix");
+  if (measure == Measure::Mixed)
+    return clustering ? QStringLiteral("Bootstrapping not supported for mixed data")
+                      : QStringLiteral("Cannot bootstrap in mixed-distance mode");
+  return {};
+}
+
+QString twoWayRefusal(MeasureList list, int position)
+{
+  if (measureAt(list, position) == Measure::Mixed) return QStringLiteral("Mixed data not supported in two-way mode");
+  return {};
+}
+
 void computeMeasure(MeasureList list, MeasureFamily family, int position, const TarrayDD& data, TarrayDD& result,
                     int rows, int columns, const QStringList& datatypes, int& errflag, QObject* owner,
                     MixedMeasures& mixed)

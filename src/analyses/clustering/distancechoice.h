@@ -54,6 +54,12 @@ void computeMeasure(MeasureList list, MeasureFamily family, int position, const 
 // The refusal text for a block that cannot be read as the chosen matrix, or an empty string.
 QString measureRefusal(MeasureList list, int position, int rows, int columns);
 
+// The refusals of the tree windows that depend on the measure, or an empty string: a bootstrap
+// (count above 0) of a user-supplied matrix or of mixed data, and two-way clustering of mixed data.
+enum class TreeWindow { Clustering, NeighbourJoining };
+QString bootstrapRefusal(TreeWindow window, MeasureList list, int position);
+QString twoWayRefusal(MeasureList list, int position);
+
 // The data for a computation over a subset of the rows (1-based indices into `data`, in the
 // subset's order): a user-supplied matrix is cut to the square sub-matrix of those rows and the
 // same columns; every other measure takes the subset's rows with all their columns. `subColumns`

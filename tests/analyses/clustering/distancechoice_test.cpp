@@ -142,6 +142,27 @@ TEST(DistanceChoice, MixedShowsTheChoiceAtEveryComputation)
   EXPECT_DOUBLE_EQ(b.d[1][2], (1.0 / 3 + 1) / 2);
 }
 
+TEST(DistanceChoice, TreeWindowRefusalsDependOnThePosition)
+{
+  struct Case {
+    TreeWindow window;
+    int position;
+    const char* bootstrap;
+  } cases[] = {
+      {TreeWindow::Clustering, 23, "Can not bootstrap a user-defined distance matrix"},
+      {TreeWindow::Clustering, 24, "Can not bootstrap a user-defined distance matrix"},
+      {TreeWindow::Clustering, 22, "Bootstrapping not supported for mixed data"},
+      {TreeWindow::NeighbourJoining, 24, "Cannot bootstrap a user-defined distance matrix"},
+      {TreeWindow::NeighbourJoining, 22, "Cannot bootstrap in mixed-distance mode"},
+      {TreeWindow::Clustering, 21, ""},   // resampling sites is fine for the nucleotide measures
+      {TreeWindow::NeighbourJoining, 0, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bootstrapRefusal(c.window, MeasureList::A, c.position), QString::fromLatin1(c.bootstrap)) << c.position;
+  EXPECT_EQ(twoWayRefusal(MeasureList::A, 22), QStringLiteral("Mixed data not supported in two-way mode"));
+  EXPECT_TRUE(twoWayRefusal(MeasureList::A, 24).isEmpty());
+}
+
 TEST(DistanceChoice, SubsetsCutUserMatricesToTheirSquare)
 {
   const TarrayDD data = rows1({{0, 1, 2, 3}, {1, 0, 4, 5}, {2, 4, 0, 6}, {3, 5, 6, 0}});
