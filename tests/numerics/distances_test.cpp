@@ -85,6 +85,7 @@ TEST_F(Distances, AgreeWithPeersWhereTheyComputeTheSameMeasure)
       {"gowerna", quietly(dist_gower)},
       {"euclideanna", dist_euclidean},
       {"manhattanna", dist_manhattan},
+      {"braycurtisna", quietly(dist_braycurtis)},   // vegan's na.rm skips pairwise too
       {"hamming", quietly(dist_hamming)},
       {"jukescantor", quietly(dist_jukescantor)},
       {"kimura", quietly(dist_kimura)},
