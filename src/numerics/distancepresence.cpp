@@ -71,13 +71,14 @@ double simpson(const Matches& s)
 }
 
 // The column a uniform deviate falls into: the smallest k with u <= cumulative[k], else m. The
-// cumulative frequencies never decrease, so a binary search finds the same column as a scan; a
-// table of where each stretch of 1/buckets starts narrows the search to a few columns. Each
-// deviate is looked up with a bucket of slack either side, so rounding of u * buckets never
-// excludes its column.
+// cumulative frequencies never decrease, so that column is the one k with
+// cumulative[k - 1] < u <= cumulative[k], whatever way it is found. A table of the first column
+// reaching each stretch of 1/buckets gives a candidate that is checked exactly; when u and a
+// column boundary share a stretch (or rounding of u * buckets misleads), a binary search over
+// the stretch and its neighbours finds it instead.
 class ColumnFinder {
 public:
-  ColumnFinder(const TarrayD& cumulative, int m) : f(cumulative.data()), m(m), buckets(2 * m + 2)
+  ColumnFinder(const TarrayD& cumulative, int m) : f(cumulative.data()), m(m), buckets(8 * m + 8)
   {
     start.resize(static_cast<std::size_t>(buckets) + 1);
     int k = 1;
@@ -93,6 +94,8 @@ public:
     int b = static_cast<int>(u * buckets);
     if (b < 0) b = 0;
     if (b > buckets - 1) b = buckets - 1;
+    const int candidate = start[static_cast<std::size_t>(b)];
+    if (candidate <= m && u <= f[candidate] && (candidate == 1 || f[candidate - 1] < u)) return candidate;
     const int lo = start[static_cast<std::size_t>(b > 0 ? b - 1 : 0)];
     const int hi = b + 2 <= buckets ? std::min(start[static_cast<std::size_t>(b) + 2], m) : m;
     if (lo > m) return m;
