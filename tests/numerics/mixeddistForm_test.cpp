@@ -59,7 +59,8 @@ TEST(MixeddistForm, TheDistanceShowsTheDialogAtEveryComputationAndUsesTheChoice)
   QWidget owner;
   int shown = 0;
   QWidget* seenParent = nullptr;
-  // Each time the modal dialog comes up: pick Chord for "-" and Dice for "Binary", then Close.
+  // Each time the modal dialog comes up: pick Chord for "-" and Dice for "Binary", then leave by
+  // "Close" the first time and by the window's own close control the second.
   std::function<void()> answer = [&] {
     auto* form = qobject_cast<TmixeddistForm*>(QApplication::activeModalWidget());
     if (!form) {
@@ -71,7 +72,8 @@ TEST(MixeddistForm, TheDistanceShowsTheDialogAtEveryComputationAndUsesTheChoice)
     EXPECT_FALSE(form->ordinalCombo->isEnabled());
     form->contCombo->setCurrentIndex(1);
     form->binaryCombo->setCurrentIndex(1);
-    form->closeButton->click();
+    if (shown == 1) form->closeButton->click();
+    else form->close();
   };
   const std::vector<std::vector<double>> rows = {{1.0, 4.0, 1}, {2.0, 8.0, 0}, {4.0, 5.0, 1}};
   for (int round = 1; round <= 2; ++round) {
