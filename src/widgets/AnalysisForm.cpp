@@ -43,9 +43,20 @@ AnalysisForm::AnalysisForm(QWidget* owner) : QWidget(owner, Qt::Window)
   registerform(this);
   Layout1 = new QWidget(this);
   Layout1->setObjectName(QStringLiteral("Layout1"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(Layout1);
+}
+
+void AnalysisForm::showEvent(QShowEvent* event)
+{
+  // Layout1 fills the window. A window that lays itself out without it (an own layout on the
+  // window) leaves the unused Layout1 hidden.
+  if (!layout()) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(Layout1);
+  } else if (layout()->indexOf(Layout1) < 0 && Layout1->children().isEmpty()) {
+    Layout1->hide();
+  }
+  QWidget::showEvent(event);
 }
 
 AnalysisForm::~AnalysisForm()
@@ -107,7 +118,7 @@ void AnalysisForm::copyButtonClick()
 
 void AnalysisForm::printButtonClick()
 {
-  if (mainForm) mainForm->printform(Layout1);
+  if (mainForm) mainForm->printform(Layout1->isHidden() ? static_cast<QWidget*>(this) : Layout1);
 }
 
 void AnalysisForm::addstandardbuttons(QBoxLayout* into, int which, const QString& page)

@@ -139,6 +139,7 @@ protected:
   static bool strtoint(const QString& text, int& value);
 
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   bool busyState = false;

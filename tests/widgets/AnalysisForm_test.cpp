@@ -251,4 +251,33 @@ TEST_F(WindowBase, ABackgroundTaskKeepsTheWindowBusyUntilItPublishes)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A window that lays itself out on its own keeps working: the unused Layout1 stays out of sight
+// and Print takes the whole window.
+class TownLayoutForm : public AnalysisForm {
+public:
+  explicit TownLayoutForm(QWidget* owner) : AnalysisForm(owner)
+  {
+    auto* lay = new QVBoxLayout(this);
+    content = new QPushButton(QStringLiteral("content"), this);
+    lay->addWidget(content);
+  }
+  QPushButton* content;
+};
+
+TEST_F(WindowBase, AWindowWithItsOwnLayoutHidesTheUnusedLayout1)
+{
+  auto* form = findorcreateform<TownLayoutForm>(main);
+  form->show();
+  EXPECT_TRUE(form->Layout1->isHidden());
+  EXPECT_EQ(form->layout()->indexOf(form->content), 0);
+  form->printButtonClick();
+  ASSERT_EQ(scripted().printed.size(), 1u);
+  EXPECT_EQ(scripted().printed[0].size(), form->grab().size());
+
+  auto* kit = findorcreateform<TkitForm>(main);
+  kit->show();
+  EXPECT_FALSE(kit->Layout1->isHidden());
+  EXPECT_EQ(kit->layout()->indexOf(kit->Layout1), 0);
+}
+
 } // namespace
