@@ -1,0 +1,48 @@
+// The summary statistics bootstrap (9999 replicates, one sort and ten statistics each) and the
+// normality table with its Monte Carlo replicates: the UI thread waits for both.
+#include <benchmark/benchmark.h>
+
+#include "analyses/univariate/normality.h"
+#include "analyses/univariate/unisummary.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+namespace {
+
+TarrayD sample(int n)
+{
+  setrandomseed(-2);
+  TarrayD x = newvector(n);
+  for (int i = 1; i <= n; ++i) x[i] = 10 + 3 * randomnormal();
+  return x;
+}
+
+void BM_bootstrap(benchmark::State& state)
+{
+  TarrayD x = sample(static_cast<int>(state.range(0)));
+  sortvector(highindex(x), x);
+  const auto type = static_cast<unisummary::BootType>(state.range(1));
+  for (auto _ : state) {
+    const auto lim = unisummary::bootstrap(x, 9999, type);
+    benchmark::DoNotOptimize(lim.lower.data());
+  }
+}
+BENCHMARK(BM_bootstrap)->Args({100, 0})->Args({100, 2})->Args({1000, 2})->Unit(benchmark::kMillisecond);
+
+void BM_normalitytable(benchmark::State& state)
+{
+  Tcolumns cols;
+  auto* c = new Tcolumn;
+  c->name = QStringLiteral("x");
+  c->vec = sample(static_cast<int>(state.range(0)));
+  c->n = c->nall = highindex(c->vec);
+  cols.columnlist.push_back(c);
+  cols.numcolumns = 1;
+  CellGrid grid;
+  for (auto _ : state) normality::fillnormalitygrid(grid, cols, 9999);
+}
+BENCHMARK(BM_normalitytable)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
