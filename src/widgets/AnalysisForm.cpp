@@ -63,6 +63,7 @@ AnalysisForm::~AnalysisForm()
 {
   // A running task must not publish into a window being freed.
   if (tasks) {
+    tasks->disconnect(this);
     tasks->cancel();
     tasks->waitForFinished();
   }

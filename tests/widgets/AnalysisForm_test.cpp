@@ -280,4 +280,17 @@ TEST_F(WindowBase, AWindowWithItsOwnLayoutHidesTheUnusedLayout1)
   EXPECT_EQ(kit->layout()->indexOf(kit->Layout1), 0);
 }
 
+TEST_F(WindowBase, AWindowFreedWhileItsTaskRunsCancelsItAndNothingIsPublished)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  bool published = false;
+  ASSERT_TRUE(form->runtask([&published](TaskContext& ctx) -> TaskRunner::Publisher {
+    while (!ctx.cancelled()) QThread::msleep(1);
+    return [&published] { published = true; };
+  }));
+  delete form; // the owner going away frees its windows
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(published);
+}
+
 } // namespace
