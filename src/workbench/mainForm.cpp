@@ -201,7 +201,8 @@ public:
                            corner->verticalHeader()})
       connect(h, &QHeaderView::sectionResized, this, &SheetPanes::relayout);
     main->installEventFilter(this);
-    main->viewport()->installEventFilter(this);
+    mainviewport = main->viewport();
+    mainviewport->installEventFilter(this);
     relayout();
   }
 
@@ -246,7 +247,8 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if ((watched == main || watched == main->viewport()) &&
+    // The stored viewport: while the view is being destroyed it is no longer a scroll area.
+    if ((watched == main || watched == mainviewport) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
       QMetaObject::invokeMethod(this, &SheetPanes::relayout, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
@@ -327,6 +329,7 @@ private:
   }
 
   QTableView* main;
+  QWidget* mainviewport = nullptr;
   QTableView* top = nullptr;
   QTableView* left = nullptr;
   QTableView* corner = nullptr;

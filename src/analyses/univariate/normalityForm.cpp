@@ -1,6 +1,7 @@
 #include "analyses/univariate/normalityForm.h"
 
 #include <QBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,9 @@ TnormalityForm::TnormalityForm(QWidget* owner) : AnalysisForm(owner)
   normGrid = new ResultGrid(Layout1);
   normGrid->setObjectName(QStringLiteral("normGrid"));
   normGrid->setDefaultColumnWidth(120);
+  // Every cell, the sample names included, starts at its left edge.
+  normGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  normGrid->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   outer->addWidget(normGrid, 1);
   setmainview(normGrid);
 
