@@ -12,6 +12,7 @@
 #include "ScriptedDialogs.h"
 #include "numerics/hooks.h"
 #include "widgets/AnalysisForm.h"
+#include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
@@ -291,6 +292,40 @@ TEST_F(WindowBase, AWindowFreedWhileItsTaskRunsCancelsItAndNothingIsPublished)
   delete form; // the owner going away frees its windows
   QCoreApplication::processEvents();
   EXPECT_FALSE(published);
+}
+
+class TgraphKitForm : public AnalysisForm {
+public:
+  explicit TgraphKitForm(QWidget* owner) : AnalysisForm(owner)
+  {
+    auto* lay = new QVBoxLayout(Layout1);
+    PaintBox1 = new GraphView(Layout1);
+    PaintBox1->setFixedSize(120, 90);
+    lay->addWidget(PaintBox1);
+    setmainview(PaintBox1);
+    watchgraph(PaintBox1);
+  }
+  GraphView* PaintBox1;
+};
+
+TEST_F(WindowBase, CopyOfAGraphIsItsBitmapAndGraphSettingsGoThroughTheHook)
+{
+  auto* form = findorcreateform<TgraphKitForm>(main);
+  form->show();
+  form->PaintBox1->redraw();
+  form->copyButtonClick();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), form->PaintBox1->graph()->bitmap.size());
+
+  form->graphsettingsButtonClick(); // no preferences dialog yet: nothing happens
+  std::vector<GraphView*> asked;
+  AnalysisForm::setGraphSettingsHook([&](QWidget* owner, GraphView* view) {
+    EXPECT_EQ(owner, form);
+    asked.push_back(view);
+  });
+  form->graphsettingsButtonClick();
+  emit form->PaintBox1->preferencesRequested(); // the graph's own request
+  AnalysisForm::setGraphSettingsHook(nullptr);
+  EXPECT_EQ(asked, (std::vector<GraphView*>{form->PaintBox1, form->PaintBox1}));
 }
 
 } // namespace
