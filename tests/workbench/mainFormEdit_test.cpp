@@ -1,6 +1,7 @@
 // The editing commands from the main window: clipboard, find and replace, remove, sort, drag.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 
 #include "ScriptedDialogs.h"
 #include "widgets/SheetFindDialogs.h"
@@ -79,6 +81,40 @@ TEST_F(MainWindowEdit, ClipboardRoundTrip)
   form->MenuItemCopyClick();
   EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("\t\t\t-\t-"));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(MainWindowEdit, MenuItemsAndShortcutsReachTheCommands)
+{
+  form->sheet.setcell(3, 4, QStringLiteral("a"));
+  form->sheet.setcell(4, 4, QStringLiteral("b"));
+  form->selectrange(3, 4, 4, 4);
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  grid()->setFocus();
+  QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "a\r\nb");
+  QTest::keyClick(grid(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_TRUE(cell(3, 4).isEmpty());
+  form->selectrange(5, 6, 5, 6);
+  QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(cell(6, 6), "b");
+  QTest::keyClick(grid(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(form->selection().top, 1);
+  EXPECT_EQ(form->selection().left, 1);
+
+  // The menu's items run the same commands.
+  form->selectcolumns({6});
+  form->findChild<QAction*>(QStringLiteral("sortascMenuItem"))->trigger();
+  EXPECT_EQ(cell(3, 6), "a");
+  scripted().inputAnswers = {QStringLiteral("z")};
+  form->findChild<QAction*>(QStringLiteral("MenuItemFill"))->trigger();
+  EXPECT_EQ(cell(3, 6), "z");
+  form->findChild<QAction*>(QStringLiteral("MenuItemTranspose"))->trigger();
+  EXPECT_EQ(cell(5, 4), "z") << "data column 3 became data row 3";
+  for (const char* name : {"MenuItemInsertrows", "MenuItemInsertcols", "MenuItemRemove", "MenuItemFind", "MenuItemReplace",
+                           "MenuItemGroupcolMulti", "MenuItemGrouprowMultivar", "MenuItemNomtoConting",
+                           "MenuItemStackGroups", "MenuItemValuePairs", "MenuItemSortdesc"})
+    EXPECT_TRUE(form->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
 TEST_F(MainWindowEdit, FindDialogSelectsTheFoundCell)
