@@ -996,6 +996,17 @@ void TmainForm::showfound(int col, int row)
   MainGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   // The found cell becomes the top-left data cell in view (attribute cells stay in their panes).
   sheet.requestscroll(row, col);
+  // The leftmost scroll position that shows the column first, or as near as the sheet allows.
+  QScrollBar* bar = MainGrid->horizontalScrollBar();
+  const int target = std::max(col, 4) - 1;
+  int lo = bar->minimum(), hi = bar->maximum();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    bar->setValue(mid);
+    if (MainGrid->columnAt(0) >= target) hi = mid;
+    else lo = mid + 1;
+  }
+  bar->setValue(lo);
 }
 
 void TmainForm::ReplaceDialog1Replace()

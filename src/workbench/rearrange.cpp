@@ -13,6 +13,13 @@
 
 namespace {
 
+// A letter before a number's text ("r5", "c3").
+std::string prefixed(char letter, std::string text)
+{
+  text.insert(text.begin(), letter);
+  return text;
+}
+
 // A result written into every cell of its table is refused beyond this many cells.
 constexpr long long maxtablecells = 10'000'000;
 
@@ -183,8 +190,8 @@ void observationstocontingency(Workbook& book, const SheetSelection& sel)
   SheetGrid g = book.sheet.grid();
   if (!sheetcanhold(g.rowcount(), std::max(g.colcount(), nc + 4))) return;
   widen(g, nc + 4, false);
-  for (int a = 0; a < nr; ++a) g.setcell(3 + a, 3, "r" + numbertext(rvals[static_cast<std::size_t>(a)]));
-  for (int b = 0; b < nc; ++b) g.setcell(2, 4 + b, "c" + numbertext(cvals[static_cast<std::size_t>(b)]));
+  for (int a = 0; a < nr; ++a) g.setcell(3 + a, 3, prefixed('r', numbertext(rvals[static_cast<std::size_t>(a)])));
+  for (int b = 0; b < nc; ++b) g.setcell(2, 4 + b, prefixed('c', numbertext(cvals[static_cast<std::size_t>(b)])));
   cleardata(g);
   for (int a = 0; a < nr; ++a)
     for (int b = 0; b < nc; ++b)

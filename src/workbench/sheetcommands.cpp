@@ -14,6 +14,13 @@
 
 namespace {
 
+// A letter before a number's text ("r5", "c3").
+std::string prefixed(char letter, std::string text)
+{
+  text.insert(text.begin(), letter);
+  return text;
+}
+
 // Limits that keep a mistyped count from exhausting memory.
 constexpr long long maxsheetrows = 10'000'000;
 constexpr long long maxsheetcols = 1'000'000;
@@ -135,7 +142,7 @@ void insertsheetrows(Workbook& book, int at, int count)
   for (int r = at; r < at + count; ++r) {
     g.setcell(r, 1, colour);
     g.setcell(r, 2, symbol);
-    g.setcell(r, 3, "r" + std::to_string(r - 2));
+    g.setcell(r, 3, prefixed('r', std::to_string(r - 2)));
   }
   sheet.setgrid(g);
   book.undostore.doundo = true;
@@ -154,7 +161,7 @@ void insertsheetcolumns(Workbook& book, int at, int count)
   g.insertcolumns(at, count);
   for (int c = at; c < at + count; ++c) {
     g.setcell(1, c, "-");
-    g.setcell(2, c, "c" + std::to_string(c - 3));
+    g.setcell(2, c, prefixed('c', std::to_string(c - 3)));
   }
   sheet.setgrid(g);
   book.undostore.doundo = true;

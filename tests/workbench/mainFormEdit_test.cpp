@@ -134,6 +134,7 @@ TEST_F(MainWindowEdit, FindDialogSelectsTheFoundCell)
   EXPECT_EQ(form->findstartcol, 6);
   EXPECT_EQ(form->findstartrow, 41);
   EXPECT_EQ(grid()->rowAt(0), 39) << "the found cell is the top row in view";
+  EXPECT_EQ(grid()->columnAt(0), 5) << "and the left column";
   EXPECT_TRUE(form->findhistory.contains("x"));
 
   dialog->previousButton->click();
