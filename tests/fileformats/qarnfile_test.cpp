@@ -141,7 +141,9 @@ TEST_F(DataFiles, RoundTripKeepsEveryCellAttributeAndTagLine)
   // Every cell of the used area (the corner (1, 1) holds the file's ":" mark).
   for (int r = 1; r <= 110; ++r)
     for (int c = 1; c <= 33; ++c) {
-      if (r != 1 || c != 1) ASSERT_EQ(b.sheet.cell(r, c), a.sheet.cell(r, c)) << r << "," << c;
+      if (r != 1 || c != 1) {
+        ASSERT_EQ(b.sheet.cell(r, c), a.sheet.cell(r, c)) << r << "," << c;
+      }
     }
   EXPECT_EQ(b.sheet.cell(1, 1), ":");
   EXPECT_EQ(b.sheet.rowcount(), 111);
