@@ -377,6 +377,11 @@ int replacecells(Workbook& book, const SheetSelection& sel, const QString& findt
   const Qt::CaseSensitivity cs = options.casesensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
   SheetGrid g = sheet.grid();
   int count = 0;
+  // An empty find text would match every cell and overwrite the whole selection.
+  if (findtext.isEmpty()) {
+    dialogs().error(QStringLiteral("Not found"));
+    return 0;
+  }
   // "EMPTY" reaches every selected cell, attributes included; other texts the visible cells.
   const int top = empties ? 0 : firstrow;
   const int left = empties ? 0 : firstcol;

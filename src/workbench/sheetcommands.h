@@ -69,7 +69,8 @@ bool findnext(const DataSheet& sheet, const QString& findtext, const FindOptions
               int firstrow, int& startcol, int& startrow, int& foundcol, int& foundrow);
 // "Replace": "EMPTY" fills the empty cells of the selection; any other text replaces every
 // selected cell (from firstcol and firstrow on) that holds it (or, whole word, equals it) by the
-// replacement as its whole text. Returns the number of cells written; "Not found" when none.
+// replacement as its whole text. Returns the number of cells written; "Not found" when none
+// (an empty find text finds nothing).
 int replacecells(Workbook& book, const SheetSelection& sel, const QString& findtext, const QString& replacement,
                  const FindOptions& options, int firstcol, int firstrow);
 

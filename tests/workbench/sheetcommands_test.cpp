@@ -307,6 +307,9 @@ TEST_F(SheetCommands, ReplaceWritesWholeCellsOfTheSelection)
   EXPECT_EQ(block(sheet, 3, 4, 5, 5), (Block{{"12", "2"}, {"0", "x"}, {"2", "0"}}));
   EXPECT_EQ(replacecells(book, SheetSelection::range(3, 4, 5, 5), "EMPTY", "0", {}, 4, 3), 0);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Not found"});
+  // No find text: nothing is overwritten.
+  EXPECT_EQ(replacecells(book, SheetSelection::range(3, 4, 5, 5), "", "0", {}, 4, 3), 0);
+  EXPECT_EQ(block(sheet, 3, 4, 3, 5), (Block{{"12", "2"}}));
 }
 
 } // namespace
