@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "numerics/mixeddistForm.h"
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
 #include "workbench/dialogs.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
   numberSettings().decimalSeparator = point == QStringLiteral(",") ? ',' : '.';
   installDialogs(std::make_unique<QtDialogs>());
   installLibraryHooks();
+  installMixedDistanceDialog();
 
   // The start-up windows, in this order: the main window (first, so closing it ends the
   // program), then, hidden and kept for the whole run, the expression evaluator, the graphics
