@@ -648,11 +648,10 @@ void TmainForm::MenuExitClick() { close(); }
 
 void TmainForm::openfile(const QString& fname)
 {
-  // An edit in progress ends before the sheet is replaced.
-  if (QWidget* editor = MainGrid->indexWidget(MainGrid->currentIndex())) editor->clearFocus();
-  MainGrid->setFocus();
+  MainGrid->setFocus();   // ends an edit in progress before the sheet is replaced
   OpenedFile opened;
   if (!opendatafile(workbook, fname, opened)) return;
+  // The chart's own window redraws from opened.chartread once it exists.
   pathisqarn = opened.ownformat;
   {
     const QSignalBlocker block(decimalCombo);
