@@ -622,8 +622,10 @@ void TmainForm::MenuSaveAsClick()
   QStringList filters;
   for (const SaveFormat& f : saveformats) filters << QString::fromLatin1(f.filter);
   QString selected;
+  QString suggested = PathName;
+  if (QFileInfo(suggested).isRelative() && !savedir.isEmpty()) suggested = savedir + QLatin1Char('/') + suggested;
   const QString chosen =
-      dialogs().saveFileName(QStringLiteral("Save as"), filters.join(QStringLiteral(";;")), PathName, &selected);
+      dialogs().saveFileName(QStringLiteral("Save as"), filters.join(QStringLiteral(";;")), suggested, &selected);
   if (chosen.isEmpty()) return;
   const SaveFormat* format = &saveformats[0];
   for (const SaveFormat& f : saveformats)

@@ -111,6 +111,7 @@ void fillsheet(Workbook& wb, const QString& picture)
   p1.type = 7;
   p1.levelsleft = true;
   StratPanelSetup p2;
+  p2.width = QString();
   p2.title = QString();
   p2.levelsright = true;
   p2.xstart = QStringLiteral("50");
@@ -171,6 +172,7 @@ TEST_F(DataFiles, RoundTripKeepsEveryCellAttributeAndTagLine)
   EXPECT_TRUE(ch.panels[0].levelsleft);
   EXPECT_FALSE(ch.panels[0].levelsright);
   EXPECT_EQ(ch.panels[1].title, "");
+  EXPECT_EQ(ch.panels[1].width, "");
   EXPECT_TRUE(ch.panels[1].levelsright);
   EXPECT_EQ(ch.panels[1].xstart, "50");
   EXPECT_TRUE(opened.chartread);
@@ -201,7 +203,7 @@ TEST_F(DataFiles, TagLinesAsWritten)
   const std::string pic = path(QStringLiteral("p.png")).toStdString();
   EXPECT_NE(text.find("\r\n<image 3>" + pic + "\r\n<decimals>2\r\n<stratchart 400 1.5 -20.25 -1 \"DejaVu Sans\" 10.5 7 >\r\n"
                       "<stratpanel 120 \"Pollen sum\" 1 2 5 7 -1 0 100  >\r\n"
-                      "<stratpanel 100 \"\" 0 0 0 0 0 -1 50  >\r\n<polygon 1 2 3 >\r\n<polygon 4 5 6 7 >\r\n"),
+                      "<stratpanel \"\" \"\" 0 0 0 0 0 -1 50  >\r\n<polygon 1 2 3 >\r\n<polygon 4 5 6 7 >\r\n"),
             std::string::npos)
       << text.substr(text.find("<image"));
   // All widths 80 (or unknown): no width line.
