@@ -111,6 +111,7 @@ void fillsheet(Workbook& wb, const QString& picture)
   p1.type = 7;
   p1.levelsleft = true;
   StratPanelSetup p2;
+  p2.width = QString();
   p2.title = QString();
   p2.levelsright = true;
   p2.xstart = QStringLiteral("50");
@@ -171,6 +172,7 @@ TEST_F(DataFiles, RoundTripKeepsEveryCellAttributeAndTagLine)
   EXPECT_TRUE(ch.panels[0].levelsleft);
   EXPECT_FALSE(ch.panels[0].levelsright);
   EXPECT_EQ(ch.panels[1].title, "");
+  EXPECT_EQ(ch.panels[1].width, "");
   EXPECT_TRUE(ch.panels[1].levelsright);
   EXPECT_EQ(ch.panels[1].xstart, "50");
   EXPECT_TRUE(opened.chartread);
@@ -201,7 +203,7 @@ TEST_F(DataFiles, TagLinesAsWritten)
   const std::string pic = path(QStringLiteral("p.png")).toStdString();
   EXPECT_NE(text.find("\r\n<image 3>" + pic + "\r\n<decimals>2\r\n<stratchart 400 1.5 -20.25 -1 \"DejaVu Sans\" 10.5 7 >\r\n"
                       "<stratpanel 120 \"Pollen sum\" 1 2 5 7 -1 0 100  >\r\n"
-                      "<stratpanel 100 \"\" 0 0 0 0 0 -1 50  >\r\n<polygon 1 2 3 >\r\n<polygon 4 5 6 7 >\r\n"),
+                      "<stratpanel \"\" \"\" 0 0 0 0 0 -1 50  >\r\n<polygon 1 2 3 >\r\n<polygon 4 5 6 7 >\r\n"),
             std::string::npos)
       << text.substr(text.find("<image"));
   // All widths 80 (or unknown): no width line.
@@ -430,6 +432,30 @@ TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(b.landmarkpolygons, (std::vector<std::vector<int>>{{5}})) << c.name;
     EXPECT_EQ(b.sheet.caption(), "before.dat") << c.name;
     EXPECT_EQ(b.PathName, "/x/before.dat") << c.name;
+  }
+}
+
+TEST_F(DataFiles, ScrambledFilesReadOrGiveOneMessage)
+{
+  // Pieces of both formats shuffled together: every file is read or refused with one message.
+  const char* const pieces[] = {":", ".", "\t", "\r\n", "\n", "\r", " ", "\"", "\"\"", "<", ">", "<image ", "<decimals>",
+                                "<colwidths ", "<stratchart ", "<stratpanel ", "<polygon ", "_", "_1", "_12x", "9", "-1",
+                                "1,5", "x", "\xff", "\xc3", "Group", "Red"};
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int file = 0; file < 120; ++file) {
+    QByteArray bytes = file % 2 ? ":" : ".";
+    const int n = static_cast<int>(next() % 60);
+    for (int k = 0; k < n; ++k) bytes += pieces[next() % std::size(pieces)];
+    Workbook b;
+    b.startup();
+    scripted().clear();
+    const bool read = open(b, put(QStringLiteral("scrambled.dat"), bytes));
+    EXPECT_EQ(scripted().messages.size(), read ? 0u : 1u) << bytes.toStdString();
+    EXPECT_TRUE(b.undostore.doundo);
   }
 }
 
