@@ -5,10 +5,14 @@
 #include "widgets/formregistry.h"
 #include "workbench/mainForm.h"
 
-// A window's command: find its one window (or create it, owned by the main window) and let the
-// window read the selection, check it, compute and show itself. Add a window by including its
-// header below and putting window<TxxxForm> in place of the nullptr of its item.
+// Giving an item its command (the item is enabled from then on):
+// - a window: include its header above and put window<TxxxForm> in place of the item's nullptr;
+// - a command of the main window: [](TmainForm& m) { m.MenuItemFillClick(); };
+// - the few that depart from the window rule, for example
+//   [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }.
 namespace {
+// Finds the one window of class T (or creates it, owned by the main window) and lets it read the
+// selection, check it, compute and show itself.
 template <class T>
 void window(TmainForm& m)
 {
@@ -30,27 +34,27 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Edit>Undo", "undoMenuItem", "Ctrl+Z", [](TmainForm& m) { m.undo(); }},
     {"Edit>Redo", "redoMenuItem", nullptr, [](TmainForm& m) { m.redo(); }},
-    {"Edit>Cut", "MenuItemCut", "Ctrl+X", [](TmainForm& m) { m.cutButtonClick(); }},
-    {"Edit>Copy", "MenuItemCopy", "Ctrl+C", [](TmainForm& m) { m.copyButtonClick(); }},
-    {"Edit>Paste", "MenuItemPaste", "Ctrl+V", [](TmainForm& m) { m.pasteButtonClick(); }},
-    {"Edit>Select all", "MenuItemSelall", "Ctrl+A", [](TmainForm& m) { m.selectallButtonClick(); }},
-    {"Edit>Insert more rows ...", "MenuItemInsertrows", nullptr, nullptr},
-    {"Edit>Insert more columns ...", "MenuItemInsertcols", nullptr, nullptr},
-    {"Edit>Remove", "MenuItemRemove", nullptr, nullptr},
+    {"Edit>Cut", "MenuItemCut", "Ctrl+X", [](TmainForm& m) { m.MenuItemCutClick(); }},
+    {"Edit>Copy", "MenuItemCopy", "Ctrl+C", [](TmainForm& m) { m.MenuItemCopyClick(); }},
+    {"Edit>Paste", "MenuItemPaste", "Ctrl+V", [](TmainForm& m) { m.MenuItemPasteClick(); }},
+    {"Edit>Select all", "MenuItemSelall", "Ctrl+A", [](TmainForm& m) { m.MenuItemSelallClick(); }},
+    {"Edit>Insert more rows ...", "MenuItemInsertrows", nullptr, [](TmainForm& m) { m.MenuItemInsertrowsClick(); }},
+    {"Edit>Insert more columns ...", "MenuItemInsertcols", nullptr, [](TmainForm& m) { m.MenuItemInsertcolsClick(); }},
+    {"Edit>Remove", "MenuItemRemove", nullptr, [](TmainForm& m) { m.MenuItemRemoveClick(); }},
     {"Edit>Remove uninformative rows/columns ...", "MenuItemRemovenodata", nullptr, nullptr},   // TremovenodataForm
     {"Edit>Row colors/symbols ...", "MenuItemRowcolsym", nullptr, nullptr},                     // TrowcolsymForm
-    {"Edit>Find ...", "MenuItemFind", nullptr, nullptr},
-    {"Edit>Replace ...", "MenuItemReplace", nullptr, nullptr},
-    {"Edit>Fill ...", "MenuItemFill", nullptr, nullptr},
+    {"Edit>Find ...", "MenuItemFind", nullptr, [](TmainForm& m) { m.MenuItemFindClick(); }},
+    {"Edit>Replace ...", "MenuItemReplace", nullptr, [](TmainForm& m) { m.MenuItemReplaceClick(); }},
+    {"Edit>Fill ...", "MenuItemFill", nullptr, [](TmainForm& m) { m.MenuItemFillClick(); }},
     {"Edit>Counter ...", "MenuItemCounter", nullptr, nullptr},                                   // TcounterForm
-    {"Edit>Rearrange>Transpose", "MenuItemTranspose", nullptr, nullptr},
-    {"Edit>Rearrange>Grouped columns to multivar ...", "MenuItemGroupcolMulti", nullptr, nullptr},
-    {"Edit>Rearrange>Grouped rows to multivar ...", "MenuItemGrouprowMultivar", nullptr, nullptr},
-    {"Edit>Rearrange>Observations to contingency table", "MenuItemNomtoConting", nullptr, nullptr},
-    {"Edit>Rearrange>Stack grouped rows into columns", "MenuItemStackGroups", nullptr, nullptr},
-    {"Edit>Rearrange>Value pairs to matrix", "MenuItemValuePairs", nullptr, nullptr},
-    {"Edit>Rearrange>Sort ascending", "sortascMenuItem", nullptr, nullptr},
-    {"Edit>Rearrange>Sort descending", "MenuItemSortdesc", nullptr, nullptr},
+    {"Edit>Rearrange>Transpose", "MenuItemTranspose", nullptr, [](TmainForm& m) { m.MenuItemTransposeClick(); }},
+    {"Edit>Rearrange>Grouped columns to multivar ...", "MenuItemGroupcolMulti", nullptr, [](TmainForm& m) { m.MenuItemGroupcolMultiClick(); }},
+    {"Edit>Rearrange>Grouped rows to multivar ...", "MenuItemGrouprowMultivar", nullptr, [](TmainForm& m) { m.MenuItemGrouprowMultivarClick(); }},
+    {"Edit>Rearrange>Observations to contingency table", "MenuItemNomtoConting", nullptr, [](TmainForm& m) { m.MenuItemNomtoContingClick(); }},
+    {"Edit>Rearrange>Stack grouped rows into columns", "MenuItemStackGroups", nullptr, [](TmainForm& m) { m.MenuItemStackGroupsClick(); }},
+    {"Edit>Rearrange>Value pairs to matrix", "MenuItemValuePairs", nullptr, [](TmainForm& m) { m.MenuItemValuePairsClick(); }},
+    {"Edit>Rearrange>Sort ascending", "sortascMenuItem", nullptr, [](TmainForm& m) { m.sortascMenuItemClick(); }},
+    {"Edit>Rearrange>Sort descending", "MenuItemSortdesc", nullptr, [](TmainForm& m) { m.MenuItemSortdescClick(); }},
 
     {"Transform>Log", "MenuItemLogtrans", nullptr, nullptr},
     {"Transform>Subtract mean", "MenuItemSubtractmean", nullptr, nullptr},
