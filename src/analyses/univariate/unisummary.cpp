@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
 
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
@@ -32,6 +36,20 @@ int bcaposition(double alpha, int B)
   if (h < 1) return 1;
   if (h > B) return B;
   return static_cast<int>(h);
+}
+
+// Ten replicate vectors larger than half the machine's memory would be touched into swap or end
+// the process; they are refused as an allocation failure instead.
+void checkreplicatememory(int B)
+{
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES), pagesize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pagesize <= 0) return;
+  const double physical = static_cast<double>(pages) * static_cast<double>(pagesize);
+  if (numstats * (B + 1.0) * sizeof(double) > physical / 2) throw std::bad_alloc();
+#else
+  (void)B;
+#endif
 }
 
 } // namespace
@@ -126,6 +144,7 @@ Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<voi
     for (int s = 0; s < numstats; ++s) accel[s] = bcavalue(jack[s], n);
   }
 
+  checkreplicatememory(B);
   std::array<TarrayD, numstats> reps;
   for (auto& r : reps) r = newvector(B);
   TarrayD y = newvector(n);
@@ -209,6 +228,8 @@ void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& opt
   static const char* const labels[numrows] = {"N", "Min", "Max", "Sum", "Mean", "Std. error", "Variance", "Stand. dev",
                                               "Median", "25 prcntil", "75 prcntil", "Skewness", "Kurtosis",
                                               "Geom. mean", "Coeff. var"};
+  // Refused before the grid changes, so that it keeps the results it showed.
+  if (options.boot && options.B >= 1) checkreplicatememory(options.B);
   CellGridUpdate update(grid);
   const int k = samples.numcolumns;
   grid.setSize(numrows + 1, (options.boot ? 3 * k : k) + 1);

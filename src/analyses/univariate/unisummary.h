@@ -37,9 +37,10 @@ struct Limits {
   std::array<double, numrows + 1> lower{}, upper{};
 };
 
-// Bootstraps the sorted sample x(1..n) (n = highindex(x) >= 1) with B >= 1 replicates drawn from the library
-// stream. `progress` is called with the percentage done every 1000 replicates (the window shows
-// it and lets events run). Limit positions with few replicates stay within the filled replicates
+// Bootstraps the sorted sample x(1..n) (n = highindex(x) >= 1) with B >= 1 replicates drawn
+// from the library stream. `progress` is called with the percentage done every 1000 replicates
+// (the window shows it and lets events run); std::bad_alloc when the replicates would not fit in
+// memory. Limit positions with few replicates stay within the filled replicates
 // (bootstrappositions): the smallest replicate is the lowest limit there is.
 Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<void(int)>& progress = {});
 

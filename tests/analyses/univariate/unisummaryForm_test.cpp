@@ -101,6 +101,16 @@ TEST_F(SummaryWindow, RefusalsLeaveTheResultsAndTheWindowAsTheyWere)
   EXPECT_FALSE(form->busy());
   EXPECT_TRUE(form->closeButton->isEnabled());
 
+  // A count whose replicates cannot be held is refused as the allocation failure it would be.
+  scripted().clear();
+  form->bootnEdit->setText("2147483647");
+  form->Button1->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Out of memory"});
+  EXPECT_EQ(form->univarGrid->text(), shown);
+  EXPECT_FALSE(form->busy());
+  EXPECT_TRUE(form->Button1->isEnabled());
+  form->bootnEdit->setText("12x");
+
   // From the menu the bad count refuses the new selection: the samples shown stay.
   scripted().clear();
   main->selectrange(3, 8, 27, 8);
