@@ -13,6 +13,16 @@
 // - the data record: read into a new record, it replaces the held one only when the reader
 //   succeeded, so a refused re-execute leaves the window computing on what it shows; the held
 //   record is freed with the window.
+//
+// A window in short (see analyses/univariate/normalityForm.cpp):
+//   constructor: controls into Layout1; setmainview(grid) or setpages(tabs);
+//                addstandardbuttons(panel, CopyBtn | PrintBtn | HelpBtn | CloseBtn, "qarnhelp/x.htm");
+//                addstartbutton(Button1);
+//   execute():   if (computing()) return; read into a new record (readsamples, mainForm->getarray)
+//                and check the options; on any refusal free the new record and return; else
+//                holdcolumns/holdarray it, compute, show().
+//   compute():   RunGuard guard(this); if (!guard) return; then the core computation on the held
+//                record; BusyScope around a part that pumps events, runtask for a background one.
 
 #include <QAbstractButton>
 #include <QPointer>
