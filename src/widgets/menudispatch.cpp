@@ -1,6 +1,8 @@
 #include "widgets/menudispatch.h"
 
 #include "analyses/univariate/normalityForm.h"
+#include "analyses/univariate/twosampleForm.h"
+#include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
 #include "widgets/formregistry.h"
 #include "workbench/mainForm.h"
@@ -93,8 +95,8 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, window<TunisummaryForm>},
     {"Univariate>One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", nullptr, nullptr},   // TonesampleForm
-    {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, nullptr},   // TtwosampleForm
-    {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, nullptr},   // TtwosamplepairedForm
+    {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, window<TtwosampleForm>},
+    {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, window<TtwosamplepairedForm>},
     {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, nullptr},       // TFandtForm
     {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, nullptr},   // TANOVAForm
     {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
