@@ -9,4 +9,6 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grexport.h"
 #include "graphics/grquantiles.h"
+#include "graphics/grseries.h"
+#include "graphics/grshapes.h"
 #include "graphics/grtext.h"

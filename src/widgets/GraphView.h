@@ -6,6 +6,8 @@
 
 #include "graphics/grcontext.h"
 
+class TgraphprefForm;
+
 class GraphView : public QWidget, public GraphHost {
   Q_OBJECT
 public:
@@ -17,15 +19,20 @@ public:
   // Scales the graph to the current size, draws it and shows it (after a window changed objects
   // or the viewport).
   void redraw();
+  // Replaces the graph by a new one with default settings (and drops its preferences dialog).
+  void resetGraph();
 
   void graphRepaint() override { update(); }
   void graphScaleChanged(double xstart, double xend, double ystart, double yend) override;
-  void graphOpenPreferences() override { emit preferencesRequested(); }
+  void graphOpenPreferences() override;
+
+  // This graph's preferences dialog, created on first use with the view's window as owner.
+  TgraphprefForm* preferences();
 
   QSize sizeHint() const override { return QSize(640, 480); }
 
 signals:
-  // The user asked for this graph's settings; the window opens its preferences dialog.
+  // The graph's preferences dialog was opened.
   void preferencesRequested();
   // The viewport changed (the preferences dialog shows these values).
   void scaleChanged(double xstart, double xend, double ystart, double yend);
@@ -37,4 +44,5 @@ protected:
 private:
   void resizeBitmap();
   grcontextP grc;
+  TgraphprefForm* prefForm = nullptr;
 };

@@ -1,0 +1,24 @@
+#pragma once
+// "Graph": the selected columns (or rows) as series against their position.
+
+#include "widgets/PlotWindow.h"
+#include "workbench/readers.h"
+
+class TgraphForm : public PlotWindow {
+  Q_OBJECT
+public:
+  explicit TgraphForm(QWidget* owner);
+  ~TgraphForm() override;
+
+  void columnsplot() override;
+  void typeComboBoxChange();
+
+  QComboBox* typeComboBox;
+  QCheckBox *silhouetteCheck, *logCheck, *avgCheck, *xlabelsCheck, *flipCheck, *rowsCheck;
+
+  TcolumnsP columns = nullptr;
+  TmyarrayP arr = nullptr;
+
+protected:
+  bool readselection() override;
+};
