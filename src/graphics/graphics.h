@@ -9,6 +9,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grexport.h"
 #include "graphics/grquantiles.h"
+#include "graphics/grsave.h"
 #include "graphics/grseries.h"
 #include "graphics/grshapes.h"
 #include "graphics/grtext.h"
