@@ -19,6 +19,7 @@
 #include "graphics/grdraw.h"
 #include "graphics/grsave.h"
 #include "numerics/numbers.h"
+#include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
 #include "workbench/dialogs.h"
 
@@ -414,4 +415,9 @@ void TgraphprefForm::expEllipsButtonClick()
   }
   if (skipped > 0)
     dialogs().warning(QStringLiteral("Groups of fewer than three points have no ellipse; %1 of them were left out.").arg(skipped));
+}
+
+void installGraphPreferences()
+{
+  AnalysisForm::setGraphSettingsHook([](QWidget*, GraphView* view) { view->showPreferences(); });
 }

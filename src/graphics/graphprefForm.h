@@ -57,3 +57,6 @@ private:
   GraphView* view;
   bool filling = false;
 };
+
+// Lets "Graph settings" of every window open this dialog (called once at start-up).
+void installGraphPreferences();

@@ -5,6 +5,7 @@
 #include "graphics/grcanvas.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grexport.h"
+#include "graphics/grmatrix.h"
 #include "graphics/grshapes.h"
 #include "graphics/grtext.h"
 #include "numerics/numbers.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -37,45 +39,13 @@ QByteArray offset10(long long v)
   return QByteArray(buf);
 }
 
-// The first Matrix's cells inside the viewport, one pixel per cell, as the PDF image object.
-void writeimageobject(grcontextP grc, const grobject& o)
+// The PDF image objects of the Matrix objects first..last (1-based, in list order).
+void writematriximages(grcontextP grc, int first, int last, int C)
 {
-  const int r = highindex(o.matrix);
-  const int c = r > 0 ? highindex(o.matrix[1]) : 0;
-  QImage img(std::max(c, 1), std::max(r, 1), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  for (int j = 1; j <= r; ++j)
-    for (int i = 1; i <= c && i < static_cast<int>(o.matrix[static_cast<std::size_t>(j)].size()); ++i)
-      img.setPixel(i - 1, j - 1, grcolormap(grc, o.matrix[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]));
-  double left = c * (grc->xscalestart - o.x1) / (o.x2 - o.x1);
-  double top = r * (1 - (grc->yscaleend - o.y1) / (o.y2 - o.y1));
-  double right = c * (grc->xscaleend - o.x1) / (o.x2 - o.x1);
-  double bottom = r * (1 - (grc->yscalestart - o.y1) / (o.y2 - o.y1));
-  if (!(left > 0)) left = 0;
-  if (!(top > 0)) top = 0;
-  if (!(right < c)) right = c;
-  if (!(bottom < r)) bottom = r;
-  const int w = std::max(0, static_cast<int>(std::trunc(right - left)));
-  const int h = std::max(0, static_cast<int>(std::trunc(bottom - top)));
-  const QImage crop = img.copy(static_cast<int>(std::trunc(left)), static_cast<int>(std::trunc(top)), w, h);
-  long long& off = grc->pdfoffset;
-  grpdfline(grc->pdffile, "6 0 obj << /Type /XObject /Subtype /Image", off);
-  grpdfline(grc->pdffile, "/Width " + QByteArray::number(w), off);
-  grpdfline(grc->pdffile, "/Height " + QByteArray::number(h), off);
-  grpdfline(grc->pdffile, "/ColorSpace /DeviceRGB /BitsPerComponent 8", off);
-  if (o.colormapped) grpdfline(grc->pdffile, "/Interpolate true", off);
-  grpdfline(grc->pdffile, "/Length " + QByteArray::number(6LL * w * h + 2) + " /Filter /ASCIIHexDecode >>", off);
-  grpdfline(grc->pdffile, "stream", off);
-  QByteArray hex;
-  hex.reserve(6 * w * h + 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const QRgb p = crop.pixel(x, y);
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%02X%02X%02X", qRed(p), qGreen(p), qBlue(p));
-      hex.append(buf, 6);
-    }
-  grpdfline(grc->pdffile, hex + "> endstream endobj", off);
+  int k = 0;
+  for (int i = 0; i < static_cast<int>(grc->grobjects.size()); ++i)
+    if (grc->grobjects[static_cast<std::size_t>(i)]->otyp == otype::Matrix && ++k >= first && k <= last)
+      grwritematriximage(grc, i, grmatriximageobject(k, C));
 }
 
 void drawobject(grcontextP grc, int index, GrCanvas& canvas)
@@ -103,7 +73,8 @@ void drawobject(grcontextP grc, int index, GrCanvas& canvas)
   case otype::TxtRight: grdrawtextright(grc, index, canvas); break;
   case otype::TxtCenter: grdrawtextcenter(grc, index, canvas); break;
   case otype::TxtRot: grdrawtextrot(grc, index, canvas); break;
-  // Arc, Sector, Matrix, Ellipse and Colcircle get their drawers with their own kinds; Toplabel
+  case otype::Matrix: grdrawmatrix(grc, index, canvas); break;
+  // Arc, Sector, Ellipse and Colcircle get their drawers with their own kinds; Toplabel
   // is drawn after the axes; Bbitmap, the 3-D kinds, Polybez and PolyCard are never drawn.
   default: break;
   }
@@ -112,9 +83,8 @@ void drawobject(grcontextP grc, int index, GrCanvas& canvas)
 bool drawpass(grcontextP grc)
 {
   QImage& bmp = grc->bitmap;
-  bool hasmatrix = false;
-  for (const auto& o : grc->grobjects)
-    if (o->otyp == otype::Matrix) hasmatrix = true;
+  const int nmatrix = grmatrixcount(grc);
+  const bool hasmatrix = nmatrix > 0;
   if (bmp.isNull()) return false;
   const int W = bmp.width(), H = bmp.height();
   GrCanvas canvas(bmp);
@@ -157,7 +127,7 @@ bool drawpass(grcontextP grc)
     grpdfline(f, "endobj", off);
     objoffset[4] = off;
     grpdfline(f, "4 0 obj<</Font <</F1 5 0 R>> /ExtGState << /GS1 <</ca 0.25>> >>", off);
-    if (hasmatrix) grpdfline(f, "/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>", off);
+    if (hasmatrix) grpdfline(f, "/ProcSet [/PDF /ImageB] /XObject << " + grmatrixresources(nmatrix, C) + " >>", off);
     grpdfline(f, ">>", off);
     grpdfline(f, "endobj", off);
     objoffset[5] = off;
@@ -166,11 +136,7 @@ bool drawpass(grcontextP grc)
     grpdfline(f, "endobj", off);
     if (hasmatrix) {
       objoffset[6] = off;
-      for (const auto& o : grc->grobjects)
-        if (o->otyp == otype::Matrix) {
-          writeimageobject(grc, *o);
-          break;
-        }
+      writematriximages(grc, 1, 1, C);
     }
     objoffset[C] = off;
     grpdfline(f, QByteArray::number(C) + " 0 obj", off);
@@ -246,14 +212,22 @@ bool drawpass(grcontextP grc)
     grpdfline(f, grc->pdfcontent, off);
     grpdfline(f, "endstream", off);
     grpdfline(f, "endobj", off);
+    // Further matrices follow the content, so that a graph with one keeps the classic layout.
+    std::vector<long long> imageoffsets;
+    for (int k = 2; k <= nmatrix; ++k) {
+      imageoffsets.push_back(off);
+      writematriximages(grc, k, k, C);
+    }
     const long long xref = off;
     grpdfline(f, "xref", off);
-    grpdfline(f, "0 " + QByteArray::number(C + 1), off);
+    const int size = C + 1 + std::max(0, nmatrix - 1);
+    grpdfline(f, "0 " + QByteArray::number(size), off);
     grpdfline(f, offset10(0) + " 65535 f", off);
     for (int k = 1; k <= 5; ++k) grpdfline(f, offset10(objoffset[k]) + " 00000 n", off);
     if (hasmatrix) grpdfline(f, offset10(objoffset[6]) + " 00000 n", off);
     grpdfline(f, offset10(objoffset[C]) + " 00000 n", off);
-    grpdfline(f, "trailer <</Size " + QByteArray::number(C + 1) + "/Root 1 0 R>>", off);
+    for (long long o : imageoffsets) grpdfline(f, offset10(o) + " 00000 n", off);
+    grpdfline(f, "trailer <</Size " + QByteArray::number(size) + "/Root 1 0 R>>", off);
     grpdfline(f, "startxref", off);
     grpdfline(f, QByteArray::number(xref), off);
     grpdfline(f, "%%EOF", off);

@@ -22,12 +22,6 @@ TgraphForm::TgraphForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Graph
   options()->addStretch();
 }
 
-TgraphForm::~TgraphForm()
-{
-  freecolumns(columns);
-  freearray(arr);
-}
-
 bool TgraphForm::readselection()
 {
   if (!mainForm) return false;
@@ -35,16 +29,14 @@ bool TgraphForm::readselection()
   if (!mainForm->getcolumns(newcolumns)) return false;
   TmyarrayP newarr = nullptr;
   mainForm->getarray(newarr, true);
-  freecolumns(columns);
-  freearray(arr);
-  columns = newcolumns;
-  arr = newarr;
+  holdcolumns(newcolumns);
+  holdarray(newarr);
   return true;
 }
 
 void TgraphForm::typeComboBoxChange()
 {
-  if (hasselection) columnsplot();
+  if (hasselection()) columnsplot();
   silhouetteCheck->setEnabled(typeComboBox->currentIndex() <= 3);
 }
 

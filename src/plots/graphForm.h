@@ -8,7 +8,6 @@ class TgraphForm : public PlotWindow {
   Q_OBJECT
 public:
   explicit TgraphForm(QWidget* owner);
-  ~TgraphForm() override;
 
   void columnsplot() override;
   void typeComboBoxChange();
@@ -16,8 +15,8 @@ public:
   QComboBox* typeComboBox;
   QCheckBox *silhouetteCheck, *logCheck, *avgCheck, *xlabelsCheck, *flipCheck, *rowsCheck;
 
-  TcolumnsP columns = nullptr;
-  TmyarrayP arr = nullptr;
+  using AnalysisForm::arr;
+  using AnalysisForm::columns;
 
 protected:
   bool readselection() override;

@@ -27,8 +27,6 @@ TgraphxyForm::TgraphxyForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("X
   options()->addStretch();
 }
 
-TgraphxyForm::~TgraphxyForm() { freecolumns(columns); }
-
 bool TgraphxyForm::readselection()
 {
   if (!mainForm) return false;
@@ -40,8 +38,7 @@ bool TgraphxyForm::readselection()
     dialogs().error(refusal);
     return false;
   }
-  freecolumns(columns);
-  columns = newcolumns;
+  holdcolumns(newcolumns);
   N2 = columns->numcolumns / 2;
   columnCheck->setEnabled(N2 != 1);
   return true;

@@ -9,14 +9,13 @@ class TgraphxyForm : public PlotWindow {
   Q_OBJECT
 public:
   explicit TgraphxyForm(QWidget* owner);
-  ~TgraphxyForm() override;
 
   void columnsplot() override;
 
   QCheckBox *pointsCheck, *lineCheck, *silhouetteCheck, *logCheck, *avgCheck, *ellipseCheck, *convexCheck, *mstCheck,
       *labelsCheck, *grouplabelsCheck, *vankrevelenCheck, *flipCheck, *columnCheck;
 
-  TcolumnsP columns = nullptr;
+  using AnalysisForm::columns;
   int N2 = 0;
 
 protected:

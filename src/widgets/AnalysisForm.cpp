@@ -1,17 +1,219 @@
 #include "widgets/AnalysisForm.h"
 
+#include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTabWidget>
 
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
+#include "workbench/dialogs.h"
+#include "workbench/mainForm.h"
+
+namespace {
+AnalysisForm::HelpHook& helphook()
+{
+  static AnalysisForm::HelpHook hook;
+  return hook;
+}
+AnalysisForm::GraphSettingsHook& graphhook()
+{
+  static AnalysisForm::GraphSettingsHook hook;
+  return hook;
+}
+
+// The view itself when it is one Copy knows, else the first such view inside it.
+template <class T>
+T* viewof(QWidget* w)
+{
+  if (!w) return nullptr;
+  if (auto* v = qobject_cast<T*>(w)) return v;
+  return w->findChild<T*>();
+}
+} // namespace
 
 AnalysisForm::AnalysisForm(QWidget* owner) : QWidget(owner, Qt::Window)
 {
   setAttribute(Qt::WA_DeleteOnClose);
   registerform(this);
+  Layout1 = new QWidget(this);
+  Layout1->setObjectName(QStringLiteral("Layout1"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(Layout1);
+}
+
+AnalysisForm::~AnalysisForm()
+{
+  // A running task must not publish into a window being freed.
+  if (tasks) {
+    tasks->cancel();
+    tasks->waitForFinished();
+  }
+  freecolumns(columns);
+  freearray(arr);
+}
+
+void AnalysisForm::setHelpHook(HelpHook hook) { helphook() = std::move(hook); }
+void AnalysisForm::setGraphSettingsHook(GraphSettingsHook hook) { graphhook() = std::move(hook); }
+
+void AnalysisForm::showhelp(const QString& page)
+{
+  if (helphook() && !page.isEmpty()) helphook()(this, page);
+}
+
+void AnalysisForm::graphsettings(GraphView* view)
+{
+  if (graphhook() && view) graphhook()(this, view);
+}
+
+void AnalysisForm::graphsettingsButtonClick() { graphsettings(viewof<GraphView>(currentview())); }
+
+void AnalysisForm::watchgraph(GraphView* view)
+{
+  connect(view, &GraphView::preferencesRequested, this, [this, view] { graphsettings(view); });
+}
+
+QWidget* AnalysisForm::currentview() const
+{
+  if (pages) return pages->currentWidget();
+  return mainview;
+}
+
+QString AnalysisForm::copytext() const
+{
+  QWidget* view = currentview();
+  if (auto* grid = viewof<ResultGrid>(view)) return grid->text();
+  if (auto* report = viewof<ReportView>(view)) return report->plainText();
+  return {};
+}
+
+void AnalysisForm::copyButtonClick()
+{
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return;
+  QWidget* view = currentview();
+  if (viewof<ResultGrid>(view) || viewof<ReportView>(view)) {
+    clipboard->setText(copytext());
+  } else if (auto* graph = viewof<GraphView>(view)) {
+    clipboard->setImage(graph->graph()->bitmap);
+  }
+}
+
+void AnalysisForm::printButtonClick()
+{
+  if (mainForm) mainForm->printform(Layout1);
+}
+
+void AnalysisForm::addstandardbuttons(QBoxLayout* into, int which, const QString& page)
+{
+  auto make = [&](QPushButton*& member, const char* name, const QString& caption, void (AnalysisForm::*handler)()) {
+    member = new QPushButton(caption, Layout1);
+    member->setObjectName(QString::fromLatin1(name));
+    connect(member, &QPushButton::clicked, this, handler);
+    into->addWidget(member);
+  };
+  if (which & CloseBtn) make(closeButton, "closeButton", QStringLiteral("Close"), &AnalysisForm::closeButtonClick);
+  if (which & CopyBtn) make(copyButton, "copyButton", QStringLiteral("Copy"), &AnalysisForm::copyButtonClick);
+  if (which & PrintBtn) make(printButton, "printButton", QStringLiteral("Print"), &AnalysisForm::printButtonClick);
+  if (which & HelpBtn) {
+    helppage = page;
+    make(helpButton, "helpButton", QStringLiteral("Help"), &AnalysisForm::helpButtonClick);
+  }
+}
+
+void AnalysisForm::setBusy(bool on)
+{
+  busyState = on;
+  for (const auto& b : startbuttons)
+    if (b) b->setEnabled(!on);
+}
+
+TaskRunner* AnalysisForm::taskrunner()
+{
+  if (!tasks) {
+    tasks = new TaskRunner(this);
+    connect(tasks, &TaskRunner::finished, this, [this] { setBusy(false); });
+  }
+  return tasks;
+}
+
+bool AnalysisForm::runtask(TaskRunner::Work work)
+{
+  if (computing()) return false;
+  TaskRunner* runner = taskrunner();
+  if (runner->busy()) return false;
+  setBusy(true);
+  if (!runner->start(std::move(work))) {
+    setBusy(false);
+    return false;
+  }
+  return true;
+}
+
+void AnalysisForm::holdcolumns(TcolumnsP fresh)
+{
+  if (fresh == columns) return;
+  freecolumns(columns);
+  columns = fresh;
+}
+
+void AnalysisForm::holdarray(TmyarrayP fresh)
+{
+  if (fresh == arr) return;
+  freearray(arr);
+  arr = fresh;
+}
+
+bool AnalysisForm::readsamples(TcolumnsP& samples)
+{
+  samples = nullptr;
+  if (!mainForm) return false;
+  TcolumnsP read = nullptr;
+  if (!mainForm->getcolumns(read)) return false;
+  // Text columns carry no values to describe or test.
+  auto& list = read->columnlist;
+  for (auto it = list.begin(); it != list.end();) {
+    if ((*it)->datatype == QLatin1String("String")) {
+      delete *it;
+      it = list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  read->numcolumns = static_cast<int>(list.size());
+  if (read->numcolumns == 0) {
+    freecolumns(read);
+    dialogs().error(QStringLiteral("No data selected"));
+    return false;
+  }
+  if (read->numcolumns == 1) {
+    mainForm->getgroups_ascolumns(read, samples);
+    freecolumns(read);
+  } else {
+    samples = read;
+  }
+  return true;
+}
+
+bool AnalysisForm::strtoint(const QString& text, int& value)
+{
+  if (parseinteger(text.toStdString(), value)) return true;
+  dialogs().error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+  return false;
 }
 
 void AnalysisForm::closeEvent(QCloseEvent* event)
 {
-  if (busyState) event->ignore();
-  else event->accept();
+  if (busyState || running) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  unregisterform(this);
 }

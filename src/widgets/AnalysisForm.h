@@ -1,21 +1,151 @@
 #pragma once
-// The base of every plot and analysis window: a top-level window owned by the main window, listed
-// for the form finder, freed when closed, and refusing to close while it computes.
+// The base of every plot and analysis window. It gives what all of them share, so that a window
+// only adds its controls, `execute` and the call into its core computation:
+// - a top-level window owned by the main window, listed for findorcreateform (at most one per
+//   class), freed when closed;
+// - `Layout1`, the window's content (what Print prints), and the standard buttons Close, Copy,
+//   Print and Help, created on request with their usual names and handlers;
+// - Copy of the current view (a result grid as gridtotext, a report as stripmarkup, a graph as its
+//   bitmap), Print through the main window, Help and Graph settings through hooks that the help
+//   window and the preferences dialog install;
+// - the busy state (start buttons disabled, closing refused) and a re-entry guard for
+//   computations that pump events or run a background task;
+// - the data record: read into a new record, it replaces the held one only when the reader
+//   succeeded, so a refused re-execute leaves the window computing on what it shows; the held
+//   record is freed with the window.
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "workbench/readers.h"
+#include "workbench/taskrunner.h"
+
+class QBoxLayout;
+class QPushButton;
+class QTabWidget;
+class GraphView;
 
 class AnalysisForm : public QWidget {
   Q_OBJECT
 public:
   explicit AnalysisForm(QWidget* owner);
+  ~AnalysisForm() override;
 
   bool busy() const { return busyState; }
 
+  // The standard buttons' handlers.
+  void closeButtonClick() { close(); }
+  void copyButtonClick();
+  void printButtonClick();
+  void helpButtonClick() { showhelp(helppage); }
+  void graphsettingsButtonClick();
+
+  // Opens a help page ("qarnhelp/normality.htm") in a help window owned by this window, through
+  // the hook that the help window's unit installs; nothing happens while no hook is installed.
+  void showhelp(const QString& page);
+  using HelpHook = std::function<void(QWidget* owner, const QString& page)>;
+  static void setHelpHook(HelpHook hook);
+
+  // Opens the preferences dialog of a graph shown by this window, through the hook that the
+  // preferences dialog's unit installs; nothing happens while no hook is installed.
+  void graphsettings(GraphView* view);
+  using GraphSettingsHook = std::function<void(QWidget* owner, GraphView* view)>;
+  static void setGraphSettingsHook(GraphSettingsHook hook);
+
+  // The text that Copy puts on the clipboard for the current view (empty for a graph or nothing).
+  QString copytext() const;
+
+  QWidget* Layout1 = nullptr;
+  QPushButton* closeButton = nullptr;
+  QPushButton* copyButton = nullptr;
+  QPushButton* printButton = nullptr;
+  QPushButton* helpButton = nullptr;
+
 protected:
-  // While busy, start buttons are disabled by the window and closing is refused.
-  void setBusy(bool on) { busyState = on; }
+  // Views: Copy takes the current page of `pages` when set, else `mainview`. A page may be a
+  // ResultGrid, a ReportView or a GraphView, or hold one.
+  void setpages(QTabWidget* tabs) { pages = tabs; }
+  void setmainview(QWidget* view) { mainview = view; }
+  virtual QWidget* currentview() const;
+  // A graph's own "Graph settings" requests reach graphsettings.
+  void watchgraph(GraphView* view);
+
+  // Adds the standard buttons to `into` in this order, as asked; each gets its usual object name
+  // and handler. `page` is the help page of the Help button.
+  enum StandardButton { CloseBtn = 1, CopyBtn = 2, PrintBtn = 4, HelpBtn = 8 };
+  void addstandardbuttons(QBoxLayout* into, int which, const QString& page = QString());
+  // Buttons disabled while the window is busy (Recompute, Close, start buttons).
+  void addstartbutton(QAbstractButton* button) { startbuttons.push_back(button); }
+
+  // Busy: start buttons disabled and closing refused. A BusyScope keeps the window busy while
+  // it lives, also when the computation leaves early.
+  void setBusy(bool on);
+  class BusyScope {
+  public:
+    explicit BusyScope(AnalysisForm* form) : f(form) { f->setBusy(true); }
+    ~BusyScope() { f->setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    AnalysisForm* f;
+  };
+
+  // Re-entry guard: a computation that pumps events holds one; a second computation started
+  // from a pumped event (a check box, the menu) finds it taken and returns at once.
+  class RunGuard {
+  public:
+    explicit RunGuard(AnalysisForm* form) : f(form), acquired(!form->running && !form->busyState)
+    {
+      if (acquired) f->running = true;
+    }
+    ~RunGuard()
+    {
+      if (acquired) f->running = false;
+    }
+    explicit operator bool() const { return acquired; }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+  private:
+    AnalysisForm* f;
+    bool acquired;
+  };
+  bool computing() const { return running || busyState; }
+
+  // A background task of this window (ARCHITECTURE section 5): busy from the start until its
+  // results are published on the UI thread. False when a task is already running.
+  bool runtask(TaskRunner::Work work);
+  TaskRunner* taskrunner();
+
+  // The data record. `columns` and `arr` are held until the window is freed; holdcolumns and
+  // holdarray replace them (the old record is freed).
+  TcolumnsP columns = nullptr;
+  TmyarrayP arr = nullptr;
+  void holdcolumns(TcolumnsP fresh);
+  void holdarray(TmyarrayP fresh);
+  // The samples of a univariate window from the selection, into a new record (null on refusal,
+  // after one error dialog): two or more data columns give one sample per column, named after
+  // it; a single data column is split by the first group column (one sample per group in the
+  // order of first appearance, named after the group; "All" without a group column). Text
+  // columns hold no values and are left out. "No data selected" when no data column remains.
+  static bool readsamples(TcolumnsP& samples);
+
+  // Strict integer conversion of an edit's text; on failure the platform's message
+  // "'text' is not a valid integer value" and false.
+  static bool strtoint(const QString& text, int& value);
+
   void closeEvent(QCloseEvent* event) override;
 
 private:
   bool busyState = false;
+  bool running = false;
+  QString helppage;
+  QTabWidget* pages = nullptr;
+  QWidget* mainview = nullptr;
+  TaskRunner* tasks = nullptr;
+  std::vector<QPointer<QAbstractButton>> startbuttons;
 };

@@ -65,13 +65,12 @@ TgraphprefForm* GraphView::preferences()
   return prefForm;
 }
 
-void GraphView::graphOpenPreferences()
+void GraphView::showPreferences()
 {
   TgraphprefForm* p = preferences();
   p->init();
   p->show();
   p->raise();
-  emit preferencesRequested();
 }
 
 void GraphView::resetGraph()

@@ -24,15 +24,17 @@ public:
 
   void graphRepaint() override { update(); }
   void graphScaleChanged(double xstart, double xend, double ystart, double yend) override;
-  void graphOpenPreferences() override;
+  void graphOpenPreferences() override { emit preferencesRequested(); }
 
   // This graph's preferences dialog, created on first use with the view's window as owner.
   TgraphprefForm* preferences();
+  // Fills the dialog from the graph and shows it beside the window.
+  void showPreferences();
 
   QSize sizeHint() const override { return QSize(640, 480); }
 
 signals:
-  // The graph's preferences dialog was opened.
+  // The graph asked for its settings; the window opens its preferences dialog.
   void preferencesRequested();
   // The viewport changed (the preferences dialog shows these values).
   void scaleChanged(double xstart, double xend, double ystart, double yend);

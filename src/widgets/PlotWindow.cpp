@@ -1,38 +1,18 @@
 #include "widgets/PlotWindow.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "graphics/grdraw.h"
 #include "widgets/GraphView.h"
-#include "workbench/helpForm.h"
-#include "workbench/mainForm.h"
 
-namespace {
-
-QPushButton* panelbutton(QWidget* parent, const char* name, const QString& text)
-{
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
-} // namespace
-
-PlotWindow::PlotWindow(QWidget* owner, const QString& caption, const QString& helppage)
-    : AnalysisForm(owner), helpPage(helppage)
+PlotWindow::PlotWindow(QWidget* owner, const QString& caption, const QString& helppage) : AnalysisForm(owner)
 {
   setWindowTitle(caption);
   resize(540, 400);
-  Layout1 = new QWidget(this);
-  Layout1->setObjectName(QStringLiteral("Layout1"));
   PaintBox1 = new GraphView(Layout1);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->resize(392, 360);
@@ -43,26 +23,17 @@ PlotWindow::PlotWindow(QWidget* owner, const QString& caption, const QString& he
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setFixedWidth(148);
 
-  closeButton = panelbutton(Panel1, "closeButton", QStringLiteral("Close"));
-  copyButton = panelbutton(Panel1, "copyButton", QStringLiteral("Copy"));
-  graphsetButton = panelbutton(Panel1, "graphsetButton", QStringLiteral("Graph settings"));
-  printButton = panelbutton(Panel1, "printButton", QStringLiteral("Print"));
   auto* buttons = new QHBoxLayout(Panel1);
   buttons->setContentsMargins(4, 4, 4, 4);
-  buttons->addWidget(closeButton);
-  buttons->addWidget(copyButton);
+  addstandardbuttons(buttons, CloseBtn | CopyBtn);
+  graphsetButton = new QPushButton(QStringLiteral("Graph settings"), Panel1);
+  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
+  connect(graphsetButton, &QPushButton::clicked, this, &AnalysisForm::graphsettingsButtonClick);
   buttons->addWidget(graphsetButton);
-  buttons->addWidget(printButton);
-  if (!helpPage.isEmpty()) {
-    helpButton = panelbutton(Panel1, "helpButton", QStringLiteral("Help"));
-    buttons->addWidget(helpButton);
-    connect(helpButton, &QPushButton::clicked, this, &PlotWindow::helpButtonClick);
-  }
+  addstandardbuttons(buttons, PrintBtn | (helppage.isEmpty() ? 0 : HelpBtn), helppage);
   buttons->addStretch();
-  connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-  connect(copyButton, &QPushButton::clicked, this, &PlotWindow::copyButtonClick);
-  connect(graphsetButton, &QPushButton::clicked, this, &PlotWindow::graphsetButtonClick);
-  connect(printButton, &QPushButton::clicked, this, &PlotWindow::printButtonClick);
+  setmainview(PaintBox1);
+  watchgraph(PaintBox1);
 
   optionsLayout = new QVBoxLayout(Panel2);
   optionsLayout->setContentsMargins(4, 4, 4, 4);
@@ -75,9 +46,6 @@ PlotWindow::PlotWindow(QWidget* owner, const QString& caption, const QString& he
   all->setContentsMargins(0, 0, 0, 0);
   all->addLayout(top, 1);
   all->addWidget(Panel1);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(Layout1);
 }
 
 grcontextP PlotWindow::graph() const { return PaintBox1->graph(); }
@@ -86,23 +54,17 @@ void PlotWindow::initgraph(grcontextP grc) { grc->axes = true; }
 
 void PlotWindow::execute()
 {
-  // A second run from inside the first (an event pumped by a message box) is refused.
-  if (executing) return;
-  executing = true;
-  if (readselection()) {
-    hasselection = true;
-    PaintBox1->resetGraph();
-    initgraph(graph());
-    columnsplot();
-    show();
-  }
-  executing = false;
+  // A second run from an event pumped inside the first is refused.
+  RunGuard guard(this);
+  if (!guard) return;
+  if (!readselection()) return;
+  PaintBox1->resetGraph();
+  initgraph(graph());
+  columnsplot();
+  show();
 }
 
-void PlotWindow::drawgraph()
-{
-  PaintBox1->redraw();
-}
+void PlotWindow::drawgraph() { PaintBox1->redraw(); }
 
 QCheckBox* PlotWindow::addcheck(const char* name, const QString& text, bool checked)
 {
@@ -111,7 +73,7 @@ QCheckBox* PlotWindow::addcheck(const char* name, const QString& text, bool chec
   c->setChecked(checked);
   optionsLayout->addWidget(c);
   connect(c, &QCheckBox::toggled, this, [this] {
-    if (hasselection) columnsplot();
+    if (hasselection()) columnsplot();
   });
   return c;
 }
@@ -125,17 +87,3 @@ QComboBox* PlotWindow::addcombo(const char* name, const QString& label, const QS
   optionsLayout->addWidget(c);
   return c;
 }
-
-void PlotWindow::copyButtonClick()
-{
-  if (QClipboard* cb = QGuiApplication::clipboard()) cb->setImage(graph()->bitmap);
-}
-
-void PlotWindow::printButtonClick()
-{
-  if (mainForm) mainForm->printform(Layout1);
-}
-
-void PlotWindow::graphsetButtonClick() { PaintBox1->graphOpenPreferences(); }
-
-void PlotWindow::helpButtonClick() { showhelp(this, helpPage); }

@@ -21,42 +21,35 @@ public:
   // helppage: the page below the help folder ("qarnhelp/histogram.htm"), empty for none.
   PlotWindow(QWidget* owner, const QString& caption, const QString& helppage = QString());
 
-  // Reads and checks the selection; on success rebuilds the graph and shows the window. A refused
-  // selection leaves the window as it was: hidden when new, else with its last good graph.
+  // Reads and checks the selection; on success rebuilds the graph on a new context (settings at
+  // their defaults) and shows the window. A refused selection leaves the window as it was:
+  // hidden when new, else showing its last good graph, which its options still redraw.
   void execute();
   // Rebuilds the graph from the kept selection and the options, and draws it.
   virtual void columnsplot() = 0;
 
   grcontextP graph() const;
 
-  void copyButtonClick();
-  void printButtonClick();
-  void graphsetButtonClick();
-  void helpButtonClick();
-
-  QWidget* Layout1;
   GraphView* PaintBox1;
   QWidget* Panel1;
   QWidget* Panel2;
-  QPushButton *closeButton, *copyButton, *graphsetButton, *printButton;
-  QPushButton* helpButton = nullptr;
+  QPushButton* graphsetButton;
 
 protected:
-  // Reads the selection into new records and checks it. Only on success does the window replace
-  // its kept records by the new ones (freeing the old); on refusal it frees what it read.
+  // Reads the selection into new records and checks it; on success hands them to
+  // holdcolumns/holdarray, on refusal frees them (after its message) and returns false.
   virtual bool readselection() = 0;
-  // Sets the flags of a new graph (called once per execute, before the first columnsplot).
+  // Sets the flags of a new graph, once per execute before the first columnsplot.
   virtual void initgraph(grcontextP grc);
-  // Option controls on the right-hand panel; every change redraws.
+  // Option controls on the right-hand panel; every change of a check box redraws.
   QCheckBox* addcheck(const char* name, const QString& text, bool checked);
   QComboBox* addcombo(const char* name, const QString& label, const QStringList& items);
   QVBoxLayout* options() const { return optionsLayout; }
-  // Draws the rebuilt graph and shows it.
+  // Shows the rebuilt graph.
   void drawgraph();
-  bool hasselection = false;
+  // Options redraw only once a selection is held.
+  bool hasselection() const { return columns != nullptr || arr != nullptr; }
 
 private:
-  QString helpPage;
   QVBoxLayout* optionsLayout;
-  bool executing = false;
 };

@@ -25,3 +25,10 @@ std::vector<QWidget*> openforms()
   for (const auto& p : forms) out.push_back(p.data());
   return out;
 }
+
+void unregisterform(QWidget* form)
+{
+  auto& forms = registry();
+  forms.erase(std::remove_if(forms.begin(), forms.end(), [form](const QPointer<QWidget>& p) { return p.isNull() || p.data() == form; }),
+              forms.end());
+}

@@ -7,6 +7,8 @@
 
 // Every window adds itself when it is created; closed windows drop out by themselves.
 void registerform(QWidget* form);
+// A window that has accepted its closing leaves the list at once (it is freed a moment later).
+void unregisterform(QWidget* form);
 std::vector<QWidget*> openforms();
 
 // The last open window of class T (or of a class derived from it), or a new one owned by `owner`

@@ -1,5 +1,7 @@
 #include "workbench/cellgrid.h"
 
+#include "numerics/numbers.h"
+
 CellGrid::CellGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CellGrid::setSize(int rows, int cols)
@@ -81,4 +83,28 @@ QVariant CellGrid::data(const QModelIndex& index, int role) const
     return c.isValid() ? QVariant(c) : QVariant();
   }
   return {};
+}
+
+void setsignificance(CellGrid& grid, int r, int c, bool significant)
+{
+  grid.setBackground(r, c, QColor::fromRgba(significant ? significantcolor : plaincolor));
+}
+
+void fillpairwisegrid(CellGrid& grid, const QStringList& names, const TarrayDD& value, int digits, const TarrayII& marks)
+{
+  const int k = static_cast<int>(names.size());
+  CellGridUpdate update(grid);
+  grid.setSize(k + 1, k + 1);
+  grid.clear();
+  for (int i = 1; i <= k; ++i) {
+    grid.setCell(0, i, names[i - 1]);
+    grid.setCell(i, 0, names[i - 1]);
+  }
+  for (int r = 1; r <= k; ++r)
+    for (int c = 1; c <= k; ++c) {
+      const bool marked = r <= highindex(marks) && c <= highindex(marks[r]) && marks[r][c] != 0;
+      if (r != c && r <= highindex(value) && c <= highindex(value[r]))
+        grid.setCell(r, c, QString::fromStdString(formatgeneral(value[r][c], digits)));
+      setsignificance(grid, r, c, r != c && marked);
+    }
 }

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "numerics/types.h"
+
 class CellGrid : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -52,3 +54,15 @@ public:
 private:
   CellGrid& grid;
 };
+
+// Significance colouring of result cells: antique white ($FFFAEBD7) for a p judged significant
+// (below 0.05, or marked by a multiple-comparison procedure), white ($FFFFFFFF) otherwise.
+inline constexpr QRgb significantcolor = 0xFFFAEBD7;
+inline constexpr QRgb plaincolor = 0xFFFFFFFF;
+void setsignificance(CellGrid& grid, int r, int c, bool significant);
+inline bool significantp(double p) { return p < 0.05; }
+
+// A pairwise grid of k samples: names in row 0 and column 0, value[r][c] (r, c = 1..k, r != c)
+// in general format with `digits` digits, the diagonal empty; cell (r, c) coloured when
+// marks[r][c] is non-zero (for instance from sequentialbonferroni), every other cell white.
+void fillpairwisegrid(CellGrid& grid, const QStringList& names, const TarrayDD& value, int digits, const TarrayII& marks);

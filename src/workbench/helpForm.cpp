@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "widgets/AnalysisForm.h"
+
 QString helpbaseaddress()
 {
   static const char* const folder = "help";
@@ -46,4 +48,9 @@ ThelpForm* showhelp(QWidget* owner, const QString& url)
   auto* help = new ThelpForm(owner);
   help->execute(url);
   return help;
+}
+
+void installHelpWindow()
+{
+  AnalysisForm::setHelpHook([](QWidget* owner, const QString& page) { showhelp(owner, page); });
 }

@@ -25,3 +25,6 @@ public:
 
 // The "Help" button of a window: a new help window on the page, owned by that window.
 ThelpForm* showhelp(QWidget* owner, const QString& url);
+
+// Lets the "Help" buttons of every window open this window (called once at start-up).
+void installHelpWindow();

@@ -5,6 +5,11 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,10 +26,14 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <map>
 #include <set>
 
+#include "fileformats/datafile.h"
+#include "fileformats/qarnfile.h"
 #include "fileformats/sheetreset.h"
 #include "widgets/formregistry.h"
+#include "widgets/menudispatch.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
 #include "workbench/sheetedit.h"
@@ -381,6 +390,11 @@ TmainForm::TmainForm(QWidget* parent)
   });
   connect(&sheet, &DataSheet::captionChanged, this, &QWidget::setWindowTitle);
   connect(&sheet, &DataSheet::gridInitialized, this, &TmainForm::sheetreset);
+  // Files dropped anywhere on the sheet open.
+  for (QTableView* v : panes->views()) {
+    v->viewport()->setAcceptDrops(true);
+    v->viewport()->installEventFilter(this);
+  }
 
   FormCreate();
 }
@@ -489,14 +503,35 @@ void TmainForm::createmenus()
 {
   MainMenu = menuBar();
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
-  // The full menu tree and its dispatch join here; until then the sheet's own commands.
-  editMenu = MainMenu->addMenu(QStringLiteral("Edit"));
-  editMenu->setObjectName(QStringLiteral("editMenu"));
-  QAction* undoItem = editMenu->addAction(QStringLiteral("Undo"), this, &TmainForm::undo);
-  undoItem->setObjectName(QStringLiteral("undoMenuItem"));
-  undoItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-  QAction* redoItem = editMenu->addAction(QStringLiteral("Redo"), this, &TmainForm::redo);
-  redoItem->setObjectName(QStringLiteral("redoMenuItem"));
+  // The menu tree grows from the dispatch table: a sub-menu is made where its first item is.
+  std::map<QString, QMenu*> menus;
+  for (const MenuEntry& entry : menuentries()) {
+    const QStringList captions = QString::fromUtf8(entry.path).split(QLatin1Char('>'));
+    QMenu* menu = nullptr;
+    QString key;
+    for (qsizetype i = 0; i + 1 < captions.size(); ++i) {
+      key += QLatin1Char('>') + captions[i];
+      QMenu*& found = menus[key];
+      if (!found) {
+        found = menu ? menu->addMenu(captions[i]) : MainMenu->addMenu(captions[i]);
+        found->setObjectName(QStringLiteral("menu") + key);
+      }
+      menu = found;
+    }
+    QAction* item = menu->addAction(captions.back());
+    item->setObjectName(QString::fromUtf8(entry.field));
+    if (entry.shortcut) item->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+    if (MenuHandler handler = entry.handler)
+      connect(item, &QAction::triggered, this, [this, handler] { handler(*this); });
+    else
+      item->setEnabled(false);
+  }
+  editMenu = menus[QStringLiteral(">Edit")];
+}
+
+QAction* TmainForm::menuitem(const QString& field) const
+{
+  return MainMenu ? MainMenu->findChild<QAction*>(field) : nullptr;
 }
 
 void TmainForm::sheetreset()
@@ -521,6 +556,168 @@ QString TmainForm::validsymbol(const QString& s) { return ::validsymbol(s); }
 void TmainForm::initializeGrid() { ::initializeGrid(sheet); }
 
 void TmainForm::changecommas(QString& s) { ::changecommas(s); }
+
+void TmainForm::fixgrid() { ::fixgrid(sheet); }
+
+namespace {
+
+// The file types "Save as ..." offers, in filter order: the writer behind each and the extension
+// it appends (none where the writer adds its own). Add a writer here when it exists.
+struct SaveFormat {
+  const char* filter;
+  const char* extension;
+  int (TmainForm::*writer)(const QString&);
+};
+const SaveFormat saveformats[] = {
+  {"QARN (*.dat)", ".dat", &TmainForm::writeQarn},
+};
+
+// The entries of the "Open ..." dialog; the first is preselected.
+const char* const openfilters[] = {
+  "All files (*.*)",
+  "QARN files (*.dat)",
+};
+
+} // namespace
+
+bool TmainForm::discardchanges()
+{
+  return !dirtyflag || dialogs().confirm(QStringLiteral("There are unsaved changes. Do you want to discard them?"));
+}
+
+void TmainForm::MenuNewClick()
+{
+  if (dirtyflag && !dialogs().confirm(QStringLiteral("There are unsaved changes. Do you really want to delete all?")))
+    return;
+  initializeGrid();
+  PathName = QStringLiteral("Untitled");
+  sheet.setcaption(PathName);
+  pathisqarn = false;
+  dirtyflag = true;
+  undosave(false);
+}
+
+void TmainForm::MenuOpenClick()
+{
+  QStringList filters;
+  for (const char* f : openfilters) filters << QString::fromLatin1(f);
+  const QString fname = dialogs().openFileName(QStringLiteral("Open"), filters.join(QStringLiteral(";;")));
+  if (fname.isEmpty() || !discardchanges()) return;
+  openfile(fname);
+}
+
+void TmainForm::MenuSaveClick()
+{
+  // Only a file that holds the own format is written back under its name; a foreign file (or a
+  // new sheet) gets a name and a type first.
+  if (sheet.caption() == QLatin1String("Untitled") || !pathisqarn) {
+    MenuSaveAsClick();
+    return;
+  }
+  if (writeQarn(PathName) == 0) dirtyflag = false;
+}
+
+void TmainForm::MenuSaveAsClick()
+{
+  QStringList filters;
+  for (const SaveFormat& f : saveformats) filters << QString::fromLatin1(f.filter);
+  QString selected;
+  const QString chosen =
+      dialogs().saveFileName(QStringLiteral("Save as"), filters.join(QStringLiteral(";;")), PathName, &selected);
+  if (chosen.isEmpty()) return;
+  const SaveFormat* format = &saveformats[0];
+  for (const SaveFormat& f : saveformats)
+    if (selected == QLatin1String(f.filter)) format = &f;
+  // The type decides the extension; the name the user typed keeps only its stem.
+  const QFileInfo info(chosen);
+  const QString name = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(format->extension);
+  // The dialog asked about the name it was given; a different final name is asked about here.
+  if (name != chosen && QFileInfo::exists(name) &&
+      !dialogs().confirm(QStringLiteral("%1 already exists. Do you want to replace it?").arg(QFileInfo(name).fileName())))
+    return;
+  if ((this->*format->writer)(name) != 0) return;   // the writer said why; nothing else changes
+  const QFileInfo written(name);
+  PathName = name;
+  sheet.setcaption(written.fileName());
+  dirtyflag = false;
+  savedir = written.absolutePath();
+  pathisqarn = format->writer == &TmainForm::writeQarn;
+}
+
+void TmainForm::MenuExitClick() { close(); }
+
+void TmainForm::openfile(const QString& fname)
+{
+  // An edit in progress ends before the sheet is replaced.
+  if (QWidget* editor = MainGrid->indexWidget(MainGrid->currentIndex())) editor->clearFocus();
+  MainGrid->setFocus();
+  OpenedFile opened;
+  if (!opendatafile(workbook, fname, opened)) return;
+  pathisqarn = opened.ownformat;
+  {
+    const QSignalBlocker block(decimalCombo);
+    decimalCombo->setCurrentIndex(sheet.decimals() + 1);
+  }
+  for (std::size_t c = 4; c < opened.colwidths.size(); ++c)
+    if (opened.colwidths[c] > 0 && static_cast<int>(c) < sheet.colcount())
+      MainGrid->setColumnWidth(static_cast<int>(c) - 1, opened.colwidths[c]);
+}
+
+std::vector<int> TmainForm::columnwidths() const
+{
+  std::vector<int> widths(static_cast<std::size_t>(sheet.colcount()), 0);
+  for (int c = 4; c < sheet.colcount(); ++c) widths[static_cast<std::size_t>(c)] = MainGrid->columnWidth(c - 1);
+  return widths;
+}
+
+int TmainForm::writeQarn(const QString& filename) { return ::writeQarn(workbook, filename, columnwidths()); }
+
+bool TmainForm::MainGridDragOver(const QMimeData* data, Qt::DropAction& operation)
+{
+  if (!data || !data->hasUrls()) return false;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) {
+      operation = Qt::MoveAction;
+      return true;
+    }
+  return false;
+}
+
+void TmainForm::MainGridDragDrop(const QMimeData* data)
+{
+  if (!data || !data->hasUrls()) return;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    if (discardchanges()) openfile(url.toLocalFile());
+    return;   // the first file only
+  }
+}
+
+bool TmainForm::eventFilter(QObject* watched, QEvent* event)
+{
+  switch (event->type()) {
+  case QEvent::DragEnter:
+  case QEvent::DragMove: {
+    auto* e = static_cast<QDragMoveEvent*>(event);
+    Qt::DropAction operation = Qt::IgnoreAction;
+    if (MainGridDragOver(e->mimeData(), operation)) {
+      e->setDropAction(operation);
+      e->accept();
+    } else {
+      e->ignore();
+    }
+    return true;
+  }
+  case QEvent::Drop: {
+    auto* e = static_cast<QDropEvent*>(event);
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    MainGridDragDrop(e->mimeData());
+    return true;
+  }
+  default: return QMainWindow::eventFilter(watched, event);
+  }
+}
 
 SheetSelection TmainForm::selection() const
 {

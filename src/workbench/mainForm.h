@@ -13,6 +13,8 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMimeData;
+class QAction;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -55,6 +57,27 @@ public:
   // The sheet reset and the number normaliser, as the file commands call them.
   void initializeGrid();
   static void changecommas(QString& s);
+  // Repairs row attributes and column types after a read (fileformats/datafile.h).
+  void fixgrid();
+
+  // The "File" commands.
+  void MenuNewClick();
+  void MenuOpenClick();
+  void MenuSaveClick();
+  void MenuSaveAsClick();
+  void MenuExitClick();
+  // Reads a data file into the sheet; on failure one message and nothing changes.
+  void openfile(const QString& fname);
+  // Writes the own data file: 0 when written, 1 after a message.
+  int writeQarn(const QString& filename);
+  // Files dragged onto the sheet: accepted as a move; a drop opens the first file.
+  bool MainGridDragOver(const QMimeData* data, Qt::DropAction& operation);
+  void MainGridDragDrop(const QMimeData* data);
+  // The widths of the sheet's columns, by grid column.
+  std::vector<int> columnwidths() const;
+
+  // The menu item named `field` (menudispatch.h), or null.
+  QAction* menuitem(const QString& field) const;
 
   // The data, its history and the state shared with other windows.
   Workbook workbook;
@@ -98,6 +121,8 @@ public:
   QPushButton* pasteButton = nullptr;
   QPushButton* selectallButton = nullptr;
   QMenu* editMenu = nullptr;
+  // The file was read or written as the own data format, so "Save" may write it back as such.
+  bool pathisqarn = false;
 
   // Toolbar handlers.
   void rowAttribCheckChange();
@@ -118,12 +143,15 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void FormCreate();
   void createtoolbar();
   void createmenus();
   void sheetreset();
+  // Asks before unsaved changes are replaced by another file; true to go on.
+  bool discardchanges();
 
   SheetPanes* panes = nullptr;
   SelectionMode selmode = SelectionMode::CellRange;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrent>
+#include <exception>
 
 #include "numerics/hooks.h"
 #include "workbench/dialogs.h"
@@ -44,7 +45,16 @@ bool TaskRunner::start(Work work)
     std::vector<std::string> messages;
     {
       MessageCollector collector;
-      publisher = work(context);
+      // A task that throws still publishes (its message), so that its window never stays busy.
+      try {
+        publisher = work(context);
+      } catch (const std::exception& e) {
+        publisher = nullptr;
+        librarymessage(e.what());
+      } catch (...) {
+        publisher = nullptr;
+        librarymessage("Range check error");
+      }
       messages = collector.messages();
     }
     QMetaObject::invokeMethod(

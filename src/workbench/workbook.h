@@ -12,6 +12,27 @@
 #include "workbench/datasheet.h"
 #include "workbench/undo.h"
 
+// One panel of the stratigraphic chart, as the data file carries it: the texts of its edits and
+// the item indexes of its combo boxes.
+struct StratPanelSetup {
+  QString width = QStringLiteral("100");
+  QString title;
+  int levelcolumn = 0, datastart = 0, dataend = 0, type = 0;
+  bool levelsleft = false, levelsright = false;
+  QString xstart = QStringLiteral("100");
+};
+
+// The stratigraphic chart's set-up: kept with the data and saved in the own data file.
+struct StratChartSetup {
+  int chartheight = 375;
+  double bottomlevel = 0, toplevel = 0;
+  bool depths = false;
+  QString fontname = QStringLiteral("Segoe UI");
+  double fontsize = 9;
+  int levelticks = 11;
+  std::vector<StratPanelSetup> panels;
+};
+
 struct Workbook {
   Workbook();
   Workbook(const Workbook&) = delete;
@@ -30,6 +51,7 @@ struct Workbook {
   std::array<QImage, 9> symbitmaps;             // pictures of "Image 1" to "Image 8", entries 1 to 8
   std::array<QString, 9> symbitmapnames;        // their files, empty when none
   std::vector<std::vector<int>> landmarkpolygons;   // each link a list of 1-based landmark numbers
+  StratChartSetup stratchart;
 };
 
 // The workbook of the main window (the most recently created one); null before start-up.

@@ -2,6 +2,7 @@
 // types and overlays, open the graph settings, export every format and read the files back.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include "ScriptedDialogs.h"
 #include "graphics/graphics.h"
@@ -20,6 +22,8 @@
 #include "plots/graphxyForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/formregistry.h"
+#include "workbench/aboutForm.h"
+#include "workbench/helpForm.h"
 #include "workbench/mainForm.h"
 
 namespace {
@@ -29,6 +33,7 @@ protected:
   void SetUp() override
   {
     setGraphFontOverride(QStringLiteral("DejaVu Sans"));
+    installGraphPreferences();
     scripted().clear();
     form = new TmainForm;
     form->show();
@@ -54,6 +59,13 @@ protected:
       if (o->otyp == k) ++n;
     return n;
   }
+  void menu(const char* item)
+  {
+    QAction* a = form->findChild<QAction*>(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr) << item;
+    ASSERT_TRUE(a->isEnabled()) << item;
+    a->trigger();
+  }
   template <class T>
   T* child(QWidget* w, const char* name)
   {
@@ -73,8 +85,8 @@ TEST_F(PlotWindows, GraphDrawsColumnsAndSwitchesPlotTypes)
   column(5, QStringLiteral("B"), {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")});
   column(6, QStringLiteral("C"), {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")});
   form->selectcolumns({4, 5, 6});
+  menu("Graph");
   auto* w = findorcreateform<TgraphForm>(form);
-  w->execute();
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Graph"));
   grcontextP g = w->graph();
@@ -162,7 +174,7 @@ TEST_F(PlotWindows, XYGraphChecksAndOverlays)
   scripted().clear();
 
   form->selectcolumns({4, 5});
-  w->execute();
+  menu("XYGraph");
   ASSERT_TRUE(w->isVisible());
   grcontextP g = w->graph();
   EXPECT_FALSE(g->legend);
@@ -313,4 +325,20 @@ TEST_F(PlotWindows, SettingsDialogAndExportOfEveryFormat)
   EXPECT_FALSE(pref->isVisible());
   w->close();
   QApplication::processEvents();
+}
+
+TEST_F(PlotWindows, HelpAndAboutFromTheMenu)
+{
+  installHelpWindow();
+  menu("MenuItemAbout");
+  TaboutForm* about = nullptr;
+  for (QWidget* w : openforms())
+    if (auto* a = dynamic_cast<TaboutForm*>(w)) about = a;
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible());
+  menu("MenuItemHelp");
+  const auto helps = form->findChildren<ThelpForm*>();
+  ASSERT_EQ(helps.size(), 1);
+  EXPECT_TRUE(helps[0]->isVisible());
+  EXPECT_TRUE(helps[0]->WebBrowser1->toHtml().contains(QStringLiteral("qarn3manual.pdf")));
 }

@@ -6,9 +6,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+#include <stdexcept>
 
 #include "ScriptedDialogs.h"
 #include "numerics/hooks.h"
+#include "numerics/resampling.h"
 #include "workbench/cellgrid.h"
 #include "workbench/gridtext.h"
 #include "workbench/reportdocument.h"
@@ -137,6 +139,32 @@ TEST(TaskRunnerTest, ACancelledTaskPublishesNothing)
   runner.waitForFinished();
   EXPECT_FALSE(published);
   EXPECT_FALSE(runner.busy());
+}
+
+TEST(TaskRunnerTest, ATaskThatThrowsStillFinishesAndReportsIt)
+{
+  scripted().clear();
+  TaskRunner runner;
+  runner.start([](TaskContext&) -> TaskRunner::Publisher { throw std::runtime_error("Error in gcf"); });
+  runner.waitForFinished();
+  EXPECT_FALSE(runner.busy());
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Error in gcf")});
+}
+
+TEST(CellGridModel, PairwiseGridColoursTheMarkedPairsOnly)
+{
+  CellGrid grid;
+  TarrayDD p = newmatrix(3, 3);
+  p[2][1] = p[1][2] = 0.001;
+  p[3][1] = p[1][3] = 0.04;
+  p[3][2] = p[2][3] = 0.5;
+  const TarrayII marks = sequentialbonferroni(p, 3); // 0.001 < 0.05/3; 0.04 >= 0.05/2 ends it
+  fillpairwisegrid(grid, {"a", "b", "c"}, p, 4, marks);
+  EXPECT_EQ(gridtotext(grid), QStringLiteral("\ta\tb\tc\r\na\t\t0.001\t0.04\r\nb\t0.001\t\t0.5\r\nc\t0.04\t0.5\t\r\n"));
+  EXPECT_EQ(grid.background(2, 1), QColor::fromRgba(significantcolor));
+  EXPECT_EQ(grid.background(1, 2), QColor::fromRgba(significantcolor));
+  EXPECT_EQ(grid.background(3, 1), QColor::fromRgba(plaincolor));
+  EXPECT_EQ(grid.background(2, 2), QColor::fromRgba(plaincolor));
 }
 
 } // namespace

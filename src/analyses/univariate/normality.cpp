@@ -1,0 +1,68 @@
+#include "analyses/univariate/normality.h"
+
+#include "numerics/normality.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+namespace normality {
+
+Result testsample(const Tcolumn& sample, int nsim)
+{
+  Result r;
+  TarrayD x = newvector(0);
+  for (int j = 1; j <= highindex(sample.vec); ++j)
+    if (!ismissing(sample.vec[j])) x.push_back(sample.vec[j]);
+  const int n = highindex(x);
+  r.n = n;
+  if (n < 3) return r;
+  sortvector(n, x);
+  if (x[n] == x[1]) return r;
+
+  bool init = false;
+  TarrayD a = newvector(n / 2);
+  r.w = 0;
+  shapirowilktest(init, x, n, n, n / 2, a, r.w, r.pw);
+  // Every sample's Monte Carlo part starts from a fresh pair of uniform draws.
+  resetnormaldeviate(0);
+  jarqueberatest(x, n, nsim, r.jb, r.pjb, r.pjbmc);
+  andersondarlingtest(x, n, nsim, r.a2, r.pa, r.pamc);
+  lillieforstest(x, n, nsim, r.l, r.pl, r.plmc);
+  r.testable = !ismissing(r.jb) && !ismissing(r.a2);
+  return r;
+}
+
+void labelnormalitygrid(CellGrid& grid, int numsamples)
+{
+  static const char* const labels[] = {"N", "Shapiro-Wilk W", "  p(normal)", "Anderson-Darling A", "  p(normal)",
+                                       "  p(Monte Carlo)", "Lilliefors L", "  p(normal)", "  p(Monte Carlo)",
+                                       "Jarque-Bera JB", "  p(normal)", "  p(Monte Carlo)"};
+  CellGridUpdate update(grid);
+  grid.setSize(13, numsamples + 1);
+  grid.clear();
+  for (int r = 1; r <= 12; ++r) grid.setCell(r, 0, QString::fromLatin1(labels[r - 1]));
+}
+
+void fillnormalitygrid(CellGrid& grid, const Tcolumns& samples, int nsim)
+{
+  CellGridUpdate update(grid);
+  const int k = samples.numcolumns;
+  labelnormalitygrid(grid, k);
+  for (int i = 1; i <= k; ++i) {
+    const Tcolumn& col = *samples.columnlist[static_cast<std::size_t>(i - 1)];
+    grid.setCell(0, i, col.name);
+    const Result r = testsample(col, nsim);
+    if (!r.testable) continue;
+    const double values[13] = {0, 0, r.w, r.pw, r.a2, r.pa, r.pamc, r.l, r.pl, r.plmc, r.jb, r.pjb, r.pjbmc};
+    grid.setCell(1, i, QString::number(r.n));
+    for (int row = 2; row <= 12; ++row) {
+      grid.setCell(row, i, QString::fromStdString(formatgeneral(values[row], 4)));
+      const bool pcell = row == 3 || row == 5 || row == 6 || row == 8 || row == 9 || row == 11 || row == 12;
+      if (pcell) setsignificance(grid, row, i, significantp(values[row]));
+    }
+  }
+}
+
+} // namespace normality

@@ -1,0 +1,33 @@
+#pragma once
+// The table of the normality tests window: Shapiro-Wilk, Anderson-Darling, Lilliefors and
+// Jarque-Bera for each sample, the last three with Monte Carlo p values drawn, sample after
+// sample, from the library stream.
+
+class CellGrid;
+struct Tcolumn;
+struct Tcolumns;
+
+#include "numerics/types.h"
+
+namespace normality {
+
+struct Result {
+  bool testable = false; // at least three values with some spread
+  int n = 0;
+  double w = 0, pw = 0;                 // Shapiro-Wilk
+  double a2 = 0, pa = 0, pamc = 0;      // Anderson-Darling
+  double l = 0, pl = 0, plmc = 0;       // Lilliefors
+  double jb = 0, pjb = 0, pjbmc = 0;    // Jarque-Bera
+};
+
+// The tests of one sample (missing values skipped) with nsim Monte Carlo replicates (nsim >= 0).
+// Fewer than three values, or values without spread, are not testable: no test is run and
+// nothing is drawn from the stream.
+Result testsample(const Tcolumn& sample, int nsim);
+
+// Row labels in column 0 and one column per sample; a sample that is not testable shows only its
+// name. The p cells are coloured when p < 0.05.
+void labelnormalitygrid(CellGrid& grid, int numsamples);
+void fillnormalitygrid(CellGrid& grid, const Tcolumns& samples, int nsim);
+
+} // namespace normality

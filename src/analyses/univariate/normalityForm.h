@@ -1,0 +1,29 @@
+#pragma once
+// The normality tests window: four tests of each sample side by side.
+
+#include "widgets/AnalysisForm.h"
+
+class QLabel;
+class QLineEdit;
+class ResultGrid;
+
+class TnormalityForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TnormalityForm(QWidget* owner);
+
+  // The menu command: reads the selection, computes and shows the window.
+  void execute();
+  // Recomputes on the samples read last with the current Monte Carlo N (new replicates).
+  void compute();
+  void Button1Click() { compute(); }
+
+  ResultGrid* normGrid = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* permEdit = nullptr;
+  QWidget* Panel1 = nullptr;
+  QPushButton* Button1 = nullptr;
+
+private:
+  bool readnsim(int& nsim);
+};

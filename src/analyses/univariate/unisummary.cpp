@@ -1,0 +1,246 @@
+#include "analyses/univariate/unisummary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/descriptive.h"
+#include "numerics/distributions.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/resampling.h"
+#include "numerics/sorting.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+namespace unisummary {
+
+namespace {
+
+// The sample is sorted: the median and the percentiles read it directly.
+double sortedmedian(const TarrayD& x, int n)
+{
+  return n % 2 == 1 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2;
+}
+
+QString general(double v) { return QString::fromStdString(formatgeneral(v, 7)); }
+
+// A position trunc((B + 1) alpha) within 1..B; none (0) when alpha is not a number.
+int bcaposition(double alpha, int B)
+{
+  const double h = (B + 1.0) * alpha;
+  if (std::isnan(h)) return 0;
+  if (h < 1) return 1;
+  if (h > B) return B;
+  return static_cast<int>(h);
+}
+
+} // namespace
+
+Stats tenstats(const TarrayD& x)
+{
+  const int n = highindex(x);
+  Stats s{};
+  double sum = 0;
+  for (int i = 1; i <= n; ++i) sum += x[i];
+  s[sMean] = sum / n;
+  s[sVariance] = varianceknown(x);
+  s[sSd] = std::sqrt(s[sVariance]);
+  s[sMedian] = sortedmedian(x, n);
+  s[sP25] = percentile(x, 0.25);
+  s[sP75] = percentile(x, 0.75);
+  s[sSkewness] = skewness(x);
+  s[sKurtosis] = kurtosis(x);
+  s[sGeomMean] = geometricmean(x);
+  s[sCV] = 100 * s[sSd] / s[sMean];
+  return s;
+}
+
+std::array<double, numrows + 1> summarystats(const TarrayD& x)
+{
+  const int n = highindex(x);
+  const Stats s = tenstats(x);
+  std::array<double, numrows + 1> v{};
+  v[N] = n;
+  v[Min] = x[1];
+  v[Max] = x[n];
+  v[Sum] = sumknown(x);
+  v[Mean] = v[Sum] / n;
+  v[StdError] = s[sSd] / std::sqrt(static_cast<double>(n));
+  v[Variance] = s[sVariance];
+  v[StdDev] = s[sSd];
+  v[Median] = s[sMedian];
+  v[P25] = s[sP25];
+  v[P75] = s[sP75];
+  v[Skewness] = s[sSkewness];
+  v[Kurtosis] = s[sKurtosis];
+  v[GeomMean] = s[sGeomMean];
+  v[CoeffVar] = 100 * s[sSd] / v[Mean];
+  return v;
+}
+
+double bcavalue(const TarrayD& v, int m)
+{
+  double mean = 0;
+  for (int i = 1; i <= m; ++i) mean += v[i];
+  mean /= m;
+  double s2 = 0, s3 = 0;
+  for (int i = 1; i <= m; ++i) {
+    const double d = mean - v[i];
+    s2 += d * d;
+    s3 += d * d * d;
+  }
+  if (s2 == 0) return 0;
+  return s3 / (6 * std::pow(s2, 1.5));
+}
+
+Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<void(int)>& progress)
+{
+  const int n = highindex(x);
+  const auto v = summarystats(x);
+  const Stats t = tenstats(x);
+  Limits out;
+  const auto setall = [&](auto lowerof, auto upperof) {
+    for (int r = Sum; r <= CoeffVar; ++r) {
+      out.lower[r] = lowerof(r);
+      out.upper[r] = upperof(r);
+    }
+  };
+
+  if (type == BootType::BCa && n == 1) {
+    setall([&](int r) { return v[r]; }, [&](int r) { return v[r]; });
+    return out;
+  }
+
+  // The jackknife accelerations of the ten statistics.
+  std::array<double, numstats> accel{};
+  if (type == BootType::BCa) {
+    std::array<TarrayD, numstats> jack;
+    for (auto& j : jack) j = newvector(n);
+    TarrayD without = newvector(n - 1);
+    for (int i = 1; i <= n; ++i) {
+      for (int k = 1, m = 1; k <= n; ++k)
+        if (k != i) without[m++] = x[k];
+      const Stats js = tenstats(without);
+      for (int s = 0; s < numstats; ++s) jack[s][i] = js[s];
+    }
+    for (int s = 0; s < numstats; ++s) accel[s] = bcavalue(jack[s], n);
+  }
+
+  std::array<TarrayD, numstats> reps;
+  for (auto& r : reps) r = newvector(B);
+  TarrayD y = newvector(n);
+  for (int l = 1; l <= B; ++l) {
+    if (l % 1000 == 0 && progress) progress(static_cast<int>((l - 1) * 100.0 / B));
+    for (int j = 1; j <= n; ++j) y[j] = x[static_cast<int>(randomuniform() * n) + 1];
+    sortvector(n, y);
+    const Stats rs = tenstats(y);
+    for (int s = 0; s < numstats; ++s) reps[s][l] = rs[s];
+  }
+  for (auto& r : reps) sortvector(B, r);
+
+  // Positions of each statistic's limits among its sorted replicates.
+  std::array<int, numstats> k1{}, k2{};
+  int lo = 1, hi = B;
+  bootstrappositions(B, lo, hi);
+  for (int s = 0; s < numstats; ++s) {
+    if (type != BootType::BCa) {
+      k1[s] = lo;
+      k2[s] = hi;
+      continue;
+    }
+    const TarrayD& r = reps[s];
+    const int c = static_cast<int>(std::lower_bound(r.begin() + 1, r.end(), t[s]) - (r.begin() + 1));
+    double z0 = -2147483647.0;
+    if (c > 0) normalquantileoe(static_cast<double>(c) / (B + 1), z0);
+    const double a = accel[s];
+    const double zl = z0 - 1.959964, zu = z0 + 1.959964;
+    k1[s] = bcaposition(normaltail(z0 + zl / (1 - a * zl), false), B);
+    k2[s] = bcaposition(normaltail(z0 + zu / (1 - a * zu), false), B);
+  }
+  const auto rep = [&](int s, int k) { return k >= 1 ? reps[s][k] : std::nan(""); };
+
+  // The statistic behind each row, and a row's limits from its statistic's replicates.
+  const auto statof = [](int row) {
+    switch (row) {
+    case Sum:
+    case Mean: return sMean;
+    case StdError:
+    case Variance: return sVariance;
+    case StdDev: return sSd;
+    case Median: return sMedian;
+    case P25: return sP25;
+    case P75: return sP75;
+    case Skewness: return sSkewness;
+    case Kurtosis: return sKurtosis;
+    case GeomMean: return sGeomMean;
+    default: return sCV;
+    }
+  };
+  const bool simple = type == BootType::Simple;
+  const auto lowerof = [&](int row) -> double {
+    const int s = statof(row);
+    if (simple) {
+      if (row == Sum) return 2 * v[Sum] - n * rep(s, k2[s]);
+      if (row == StdError) return std::sqrt(std::max(2 * t[s] - rep(s, k2[s]), 0.0) / n);
+      return 2 * t[s] - rep(s, k2[s]);
+    }
+    if (row == Sum) return n * rep(s, k1[s]);
+    if (row == StdError) return std::sqrt(rep(s, k1[s]) / n);
+    return rep(s, k1[s]);
+  };
+  const auto upperof = [&](int row) -> double {
+    const int s = statof(row);
+    if (simple) {
+      if (row == Sum) return 2 * v[Sum] - n * rep(s, k1[s]);
+      if (row == StdError) return std::sqrt(std::max(2 * t[s] - rep(s, k1[s]), 0.0) / n);
+      return 2 * t[s] - rep(s, k1[s]);
+    }
+    if (row == Sum) return n * rep(s, k2[s]);
+    if (row == StdError) return std::sqrt(rep(s, k2[s]) / n);
+    return rep(s, k2[s]);
+  };
+  setall(lowerof, upperof);
+  return out;
+}
+
+void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& options,
+                     const std::function<void(int)>& progress)
+{
+  static const char* const labels[numrows] = {"N", "Min", "Max", "Sum", "Mean", "Std. error", "Variance", "Stand. dev",
+                                              "Median", "25 prcntil", "75 prcntil", "Skewness", "Kurtosis",
+                                              "Geom. mean", "Coeff. var"};
+  CellGridUpdate update(grid);
+  const int k = samples.numcolumns;
+  grid.setSize(numrows + 1, (options.boot ? 3 * k : k) + 1);
+  grid.clear();
+  for (int r = 1; r <= numrows; ++r) grid.setCell(r, 0, QString::fromLatin1(labels[r - 1]));
+
+  for (int i = 1; i <= k; ++i) {
+    const Tcolumn& col = *samples.columnlist[static_cast<std::size_t>(i - 1)];
+    const int c = options.boot ? 3 * i - 2 : i;
+    TarrayD x = newvector(0);
+    for (int j = 1; j <= highindex(col.vec); ++j)
+      if (!ismissing(col.vec[j])) x.push_back(col.vec[j]);
+    const int n = highindex(x);
+    sortvector(n, x);
+    grid.setCell(0, c, col.name);
+    grid.setCell(N, c, QString::number(n));
+    if (options.boot) {
+      grid.setCell(0, c + 1, QStringLiteral("Lower conf."));
+      grid.setCell(0, c + 2, QStringLiteral("Upper conf."));
+      grid.setCell(N, c + 1, QString::number(n));
+      grid.setCell(N, c + 2, QString::number(n));
+    }
+    if (n == 0) continue;
+    const auto v = summarystats(x);
+    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, general(v[r]));
+    if (!options.boot || options.B < 1) continue;
+    const Limits lim = bootstrap(x, options.B, options.type, progress);
+    for (int r = Sum; r <= CoeffVar; ++r) {
+      grid.setCell(r, c + 1, general(lim.lower[r]));
+      grid.setCell(r, c + 2, general(lim.upper[r]));
+    }
+  }
+}
+
+} // namespace unisummary

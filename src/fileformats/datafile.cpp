@@ -1,0 +1,130 @@
+#include "fileformats/datafile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "fileformats/qarnfile.h"
+#include "fileformats/sheetreset.h"
+#include "workbench/dialogs.h"
+#include "workbench/sheetattributes.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+using Reader = int (*)(LoadedData& data, const QByteArray& content, QString& error);
+
+// The readers in the order they are tried: `extension` (exact, with its dot) decides alone when
+// given; otherwise `sniff` looks at the content. The own format comes last.
+struct ReaderEntry {
+  const char* extension;          // nullptr: decided by content
+  bool caseless;                  // the extension matches in any letter case
+  bool (*sniff)(const QByteArray& content);
+  Reader read;
+  bool ownformat;
+};
+
+const ReaderEntry readerentries[] = {
+  {nullptr, false, isoldqarnfile, readoldqarnfile, false},
+  {nullptr, false, isqarnfile, readqarnfile, true},
+};
+
+const ReaderEntry* choosereader(const QString& fname, const QByteArray& content)
+{
+  const QString suffix = QLatin1Char('.') + QFileInfo(fname).suffix();
+  for (const ReaderEntry& e : readerentries) {
+    if (e.extension) {
+      if (suffix.compare(QLatin1String(e.extension), e.caseless ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0) return &e;
+    } else if (e.sniff(content)) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+bool fixedcolor(std::string_view text)
+{
+  if (text == "Black") return true;
+  TAlphaColor color = 0;
+  return colorfromtext(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), color);
+}
+
+bool fixedsymbol(std::string_view text)
+{
+  if (text == "Dot") return true;
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return symbolnames().contains(s);
+}
+
+} // namespace
+
+void fixgrid(SheetGrid& g)
+{
+  for (int r = 3; r < g.rowcount(); ++r) {
+    const std::string_view color = g.cell(r, 1);
+    if (color.empty() || !fixedcolor(color)) g.setcell(r, 1, "Black");
+    if (!fixedsymbol(g.cell(r, 2))) g.setcell(r, 2, "Dot");
+    if (g.cellempty(r, 3)) g.setcell(r, 3, std::to_string(r - 2));
+  }
+  const QStringList& types = columntypes();
+  for (int c = 4; c < g.colcount(); ++c) {
+    const std::string_view t = g.cell(1, c);
+    if (t == "-") continue;
+    if (!types.contains(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())))) g.setcell(1, c, "-");
+  }
+}
+
+void fixgrid(DataSheet& sheet)
+{
+  SheetGrid g = sheet.grid();
+  fixgrid(g);
+  sheet.setgrid(g);
+}
+
+bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
+{
+  QFile file(fname);
+  if (QFileInfo(fname).isDir() || !file.open(QIODevice::ReadOnly)) {
+    dialogs().error(QStringLiteral("Could not open file"));
+    return false;
+  }
+  const QByteArray content = file.readAll();
+  file.close();
+
+  const ReaderEntry* reader = choosereader(fname, content);
+  if (!reader) {
+    dialogs().error(QStringLiteral("Unknown file format: %1").arg(QFileInfo(fname).fileName()));
+    return false;
+  }
+  LoadedData data = startload(wb);
+  QString error;
+  if (reader->read(data, content, error) != 0) {
+    dialogs().error(error.isEmpty() ? QStringLiteral("Could not read %1").arg(QFileInfo(fname).fileName()) : error);
+    return false;
+  }
+  fixgrid(data.grid);
+
+  // The whole file is read: now it replaces the sheet.
+  DataSheet& sheet = wb.sheet;
+  sheet.beginbatch();
+  initializeGrid(sheet);
+  sheet.setgrid(data.grid);
+  sheet.endbatch();
+  if (sheet.decimals() != data.decimals) sheet.setdecimals(data.decimals);
+  wb.symbitmaps = data.symbitmaps;
+  wb.symbitmapnames = data.symbitmapnames;
+  wb.landmarkpolygons = data.landmarkpolygons;
+  wb.stratchart = data.stratchart;
+
+  const QFileInfo info(fname);
+  wb.PathName = fname;
+  sheet.setcaption(info.fileName());
+  wb.opendir = info.absolutePath();
+  wb.undostore.doundo = true;
+  wb.undostore.undosave(false);
+  sheet.dirtyflag = false;
+
+  opened.colwidths = std::move(data.colwidths);
+  opened.ownformat = reader->ownformat;
+  opened.chartread = data.chartread;
+  return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Opening a data file into the workbook, and the repair of row and column attributes after a
+// read. A file is read whole before anything changes: a file that cannot be read leaves the
+// sheet, its history and the other state exactly as they were.
+
+#include <QString>
+#include <vector>
+
+struct Workbook;
+class DataSheet;
+class SheetGrid;
+
+struct OpenedFile {
+  std::vector<int> colwidths;   // by grid column; 0 keeps the column's width
+  bool ownformat = false;       // read as the current own format (it may be saved back as such)
+  bool chartread = false;       // the file set up the stratigraphic chart
+};
+
+// Reads `fname` with the first reader that takes it (by extension, then by content). On success
+// the sheet and the state the file carries are replaced, the file becomes the workbook's file
+// (path, caption, folder), one undo state is recorded and the sheet counts as saved. Otherwise
+// one message ("Could not open file", or what is wrong with the file) and nothing changes.
+bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened);
+
+// Row attributes and column types that are not valid become the defaults: a colour that is no
+// colour "Black", an unknown symbol "Dot", an empty row name its row number, an unknown type "-".
+void fixgrid(SheetGrid& grid);
+void fixgrid(DataSheet& sheet);

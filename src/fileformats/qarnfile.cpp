@@ -1,0 +1,528 @@
+#include "fileformats/qarnfile.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "fileformats/sheetreset.h"
+#include "numerics/numbers.h"
+#include "workbench/datasheet.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace {
+
+constexpr int defaultwidth = 80;
+
+std::string_view asview(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
+
+QString fromview(std::string_view v) { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); }
+
+// The file's lines, split at CR LF, LF or CR; no empty last line after a final line break.
+std::vector<std::string_view> splitlines(std::string_view text)
+{
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char ch = text[i];
+    if (ch != '\n' && ch != '\r') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (ch == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// A field that begins with a double quote: the text up to the matching closing quote, a doubled
+// quote standing for one; anything after the closing quote is dropped.
+std::string unquote(std::string_view f)
+{
+  std::string out;
+  out.reserve(f.size());
+  for (std::size_t i = 1; i < f.size(); ++i) {
+    if (f[i] == '"') {
+      if (i + 1 < f.size() && f[i + 1] == '"') {
+        out.push_back('"');
+        ++i;
+        continue;
+      }
+      break;
+    }
+    out.push_back(f[i]);
+  }
+  return out;
+}
+
+void appendquoted(std::string& out, std::string_view text)
+{
+  out.push_back('"');
+  for (char ch : text) {
+    if (ch == '"') out.push_back('"');
+    out.push_back(ch);
+  }
+  out.push_back('"');
+}
+
+// One cell of a cell line. The reader empties a field that begins with "." and unquotes one that
+// begins with a double quote, and a line that begins with "<" is a tag line; such texts are
+// written quoted so that they come back as they are. A TAB or line break would split the cell,
+// so each is written as a blank.
+void appendcell(std::string& out, std::string_view text, int r, int c)
+{
+  if (text.empty()) {
+    // The type and name rows are read over the empty sheet's "-" and letters: say "empty".
+    if (r <= 2 && c > 1) out += "\"\"";
+    return;
+  }
+  const bool quote = text[0] == '.' || text[0] == '"' || (c == 1 && text[0] == '<');
+  const bool breaks = text.find_first_of("\t\r\n") != std::string_view::npos;
+  if (!quote && !breaks) {
+    out.append(text);
+    return;
+  }
+  std::string clean;
+  if (breaks) {
+    clean.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char ch = text[i];
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;   // CR LF: one blank
+      clean.push_back(ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch);
+    }
+    text = clean;
+  }
+  if (quote || text[0] == '.' || text[0] == '"') appendquoted(out, text);
+  else out.append(text);
+}
+
+std::string number(double x) { return formatgeneral(x, 15); }
+
+std::string quotedtoken(const QString& s)
+{
+  // A token cannot carry a double quote.
+  QString t = s;
+  t.remove(QLatin1Char('"'));
+  return '"' + t.toStdString() + '"';
+}
+
+// An unquoted token: blanks would end it early.
+std::string plaintoken(const QString& s)
+{
+  QString t = s.trimmed();
+  t.replace(QLatin1Char(' '), QLatin1Char('_'));
+  t.remove(QLatin1Char('>'));
+  if (t.isEmpty()) t = QStringLiteral("0");
+  return t.toStdString();
+}
+
+const char* flag(bool on) { return on ? "-1" : "0"; }
+
+} // namespace
+
+LoadedData startload(const Workbook& wb)
+{
+  LoadedData d;
+  DataSheet empty;
+  initializeGrid(empty);
+  d.grid = empty.grid();
+  d.decimals = wb.sheet.decimals();
+  d.symbitmaps = wb.symbitmaps;
+  d.symbitmapnames = wb.symbitmapnames;
+  d.landmarkpolygons = wb.landmarkpolygons;
+  d.stratchart = wb.stratchart;
+  return d;
+}
+
+std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
+{
+  const DataSheet& sheet = wb.sheet;
+  const SheetGrid& g = sheet.grid();
+  int lastrow = 0, lastcol = 0;
+  boundgrid(sheet, lastrow, lastcol);
+  // A sheet without data still starts with the ":" mark, so that it opens again.
+  lastrow = std::max(lastrow, 1);
+  lastcol = std::max(lastcol, 1);
+
+  std::string out;
+  std::size_t guess = 0;
+  for (int c = 1; c <= lastcol; ++c)
+    for (int r = 1; r <= std::min(lastrow, 64); ++r) guess += g.cell(r, c).size() + 1;
+  out.reserve(guess * static_cast<std::size_t>(std::max(lastrow / 64, 1)) + 4096);
+
+  for (int r = 1; r <= lastrow; ++r) {
+    for (int c = 1; c <= lastcol; ++c) {
+      if (r == 1 && c == 1) out += ':';
+      else appendcell(out, g.cell(r, c), r, c);
+      out += '\t';
+    }
+    out += "\r\n";
+  }
+
+  for (int n = 1; n <= 8; ++n) {
+    const QString& name = wb.symbitmapnames[static_cast<std::size_t>(n)];
+    if (name.isEmpty()) continue;
+    QString line = name;
+    line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    out += "<image " + std::to_string(n) + ">" + line.toStdString() + "\r\n";
+  }
+  if (sheet.decimals() >= 0) out += "<decimals>" + std::to_string(sheet.decimals()) + "\r\n";
+
+  const StratChartSetup& ch = wb.stratchart;
+  if (!ch.panels.empty()) {
+    out += "<stratchart " + std::to_string(ch.chartheight) + ' ' + number(ch.bottomlevel) + ' ' + number(ch.toplevel) +
+           ' ' + flag(ch.depths) + ' ' + quotedtoken(ch.fontname) + ' ' + number(ch.fontsize) + ' ' +
+           std::to_string(ch.levelticks) + " >\r\n";
+    for (const StratPanelSetup& p : ch.panels) {
+      out += "<stratpanel " + plaintoken(p.width) + ' ' + quotedtoken(p.title) + ' ' + std::to_string(p.levelcolumn) +
+             ' ' + std::to_string(p.datastart) + ' ' + std::to_string(p.dataend) + ' ' + std::to_string(p.type) + ' ' +
+             flag(p.levelsleft) + ' ' + flag(p.levelsright) + ' ' + plaintoken(p.xstart) + "  >\r\n";
+    }
+  }
+  for (const std::vector<int>& link : wb.landmarkpolygons) {
+    out += "<polygon ";
+    for (int k : link) out += std::to_string(k) + ' ';
+    out += ">\r\n";
+  }
+
+  auto width = [&](int c) {
+    const auto i = static_cast<std::size_t>(c);
+    return i < colwidths.size() && colwidths[i] > 0 ? colwidths[i] : defaultwidth;
+  };
+  bool other = false;
+  for (int c = 4; c <= lastcol; ++c) other = other || width(c) != defaultwidth;
+  if (other) {
+    out += "<colwidths ";
+    for (int c = 4; c <= lastcol; ++c) out += std::to_string(width(c)) + ' ';
+    out += ">\r\n";
+  }
+  return out;
+}
+
+int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& colwidths)
+{
+  const std::string text = qarntext(wb, colwidths);
+  // Written beside the old file and put in its place only when complete, so a failed write
+  // leaves the previous file as it was.
+  QSaveFile file(filename);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit()) {
+    dialogs().error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), file.errorString()));
+    return 1;
+  }
+  wb.sheet.dirtyflag = false;
+  return 0;
+}
+
+bool isqarnfile(const QByteArray& content) { return content.startsWith(':'); }
+
+bool isoldqarnfile(const QByteArray& content) { return content.startsWith('.'); }
+
+bool nextoken(std::string_view s, std::size_t& tpos, std::string& token)
+{
+  while (tpos < s.size() && s[tpos] == ' ') ++tpos;
+  if (tpos >= s.size()) return false;
+  if (s[tpos] == '"') {
+    const std::size_t close = s.find('"', tpos + 1);
+    if (close == std::string_view::npos) return false;
+    token.assign(s.substr(tpos + 1, close - tpos - 1));
+    tpos = close + 1;
+    return true;
+  }
+  if (s[tpos] == '>') {
+    token = ">";
+    return true;
+  }
+  const std::size_t blank = s.find(' ', tpos);
+  if (blank == std::string_view::npos) return false;
+  token.assign(s.substr(tpos, blank - tpos));
+  tpos = blank;
+  const char sep = numberSettings().decimalSeparator;
+  const char other = sep == ',' ? '.' : ',';
+  std::replace(token.begin(), token.end(), other, sep);
+  return true;
+}
+
+namespace {
+
+// The tokens of a tag line from position `from` up to its ">".
+bool tagtokens(std::string_view line, std::size_t from, std::vector<std::string>& tokens)
+{
+  tokens.clear();
+  std::size_t pos = from;
+  std::string t;
+  for (;;) {
+    if (!nextoken(line, pos, t)) return false;
+    if (t == ">" && pos < line.size() && line[pos] == '>') return true;
+    tokens.push_back(t);
+  }
+}
+
+bool tointeger(const std::string& s, int& v) { return parseinteger(s, v); }
+
+bool todouble(const std::string& s, double& v) { return parsenumber(s, v); }
+
+void setcell(SheetGrid& g, int r, int c, std::string_view text)
+{
+  if (c >= g.colcount()) g.resize(g.rowcount(), c + 1);
+  g.setcell(r, c, text);
+}
+
+} // namespace
+
+int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = datafiletext(content);
+  const std::vector<std::string_view> lines = splitlines(asview(text));
+  SheetGrid& g = data.grid;
+
+  int celllines = 0;
+  for (std::string_view l : lines)
+    if (!l.empty() && l[0] != '<') ++celllines;
+  g.resize(std::max(celllines + 1, 40), g.colcount());
+
+  auto bad = [&](std::size_t index) {
+    error = QStringLiteral("Line %1 of the file is not valid").arg(index + 1);
+    return 1;
+  };
+
+  bool decimalsline = false;
+  bool polygonsread = false;
+  int row = 0;
+  std::vector<std::string> tok;
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const std::string_view line = lines[li];
+    if (line.empty()) continue;
+    if (line[0] == '<') {
+      if (line.substr(0, 6) == "<image") {
+        if (line.size() < 8 || line[7] < '1' || line[7] > '8') return bad(li);
+        const auto n = static_cast<std::size_t>(line[7] - '0');
+        const QString name = line.size() > 9 ? fromview(line.substr(9)) : QString();
+        QImage picture;
+        // Only an ordinary file is read as a picture: a name may point anywhere.
+        if (!name.isEmpty() && QFileInfo(name).isFile()) picture.load(name);
+        data.symbitmaps[n] = picture;
+        data.symbitmapnames[n] = picture.isNull() ? QString() : name;
+      } else if (line.substr(0, 10) == "<decimals>") {
+        int n = 0;
+        if (!tointeger(std::string(line.substr(10)), n) || n < 0 || n > 4) return bad(li);
+        data.decimals = n;
+        decimalsline = true;
+      } else if (line.substr(0, 10) == "<colwidths") {
+        if (!tagtokens(line, 10, tok)) return bad(li);
+        for (std::size_t k = 0; k < tok.size(); ++k) {
+          int w = 0;
+          if (!tointeger(tok[k], w)) return bad(li);
+          const std::size_t c = 4 + k;
+          if (data.colwidths.size() <= c) data.colwidths.resize(c + 1, 0);
+          data.colwidths[c] = std::max(w, 1);
+        }
+      } else if (line.substr(0, 11) == "<stratchart") {
+        if (!tagtokens(line, 11, tok)) return bad(li);
+        StratChartSetup ch = data.stratchart;
+        ch.panels.clear();
+        for (std::size_t k = 0; k < tok.size() && k < 7; ++k) {
+          const std::string& t = tok[k];
+          bool ok = true;
+          switch (k) {
+          case 0: ok = tointeger(t, ch.chartheight); break;
+          case 1: ok = todouble(t, ch.bottomlevel); break;
+          case 2: ok = todouble(t, ch.toplevel); break;
+          case 3: ch.depths = t != "0"; break;
+          case 4: ch.fontname = QString::fromStdString(t); break;
+          case 5: ok = todouble(t, ch.fontsize); break;
+          case 6: ok = tointeger(t, ch.levelticks); ch.levelticks = std::clamp(ch.levelticks, 1, 25); break;
+          default: break;
+          }
+          if (!ok) return bad(li);
+        }
+        data.stratchart = ch;
+        data.chartread = true;
+      } else if (line.substr(0, 11) == "<stratpanel") {
+        if (!tagtokens(line, 11, tok)) return bad(li);
+        StratPanelSetup p;
+        for (std::size_t k = 0; k < tok.size() && k < 9; ++k) {
+          const std::string& t = tok[k];
+          bool ok = true;
+          switch (k) {
+          case 0: p.width = QString::fromStdString(t); break;
+          case 1: p.title = QString::fromStdString(t); break;
+          case 2: ok = tointeger(t, p.levelcolumn); break;
+          case 3: ok = tointeger(t, p.datastart); break;
+          case 4: ok = tointeger(t, p.dataend); break;
+          case 5: ok = tointeger(t, p.type); break;
+          case 6: p.levelsleft = t != "0"; break;
+          case 7: p.levelsright = t != "0"; break;
+          case 8: p.xstart = QString::fromStdString(t); break;
+          default: break;
+          }
+          if (!ok) return bad(li);
+        }
+        data.stratchart.panels.push_back(p);
+      } else if (line.substr(0, 8) == "<polygon") {
+        if (!tagtokens(line, 8, tok)) return bad(li);
+        if (!polygonsread) data.landmarkpolygons.clear();
+        polygonsread = true;
+        std::vector<int> link;
+        for (const std::string& t : tok) {
+          int k = 0;
+          if (!tointeger(t, k)) return bad(li);
+          link.push_back(k);
+        }
+        data.landmarkpolygons.push_back(std::move(link));
+      }
+      continue;
+    }
+
+    ++row;
+    int col = 1;
+    std::size_t pos = 0;
+    const std::size_t n = line.size();
+    while (pos < n) {
+      if (line[pos] == '\t') {
+        if (col >= g.colcount()) g.resize(g.rowcount(), col + 1);
+        ++col;
+        ++pos;
+        continue;
+      }
+      std::size_t end = line.find('\t', pos);
+      if (end == std::string_view::npos) end = n;
+      std::string_view field = line.substr(pos, end - pos);
+      if (field[0] == '.') setcell(g, row, col, {});
+      else if (field[0] == '"') setcell(g, row, col, unquote(field));
+      else setcell(g, row, col, field);
+      ++col;
+      pos = end + 1;
+    }
+  }
+  if (!decimalsline) data.decimals = -1;
+  return 0;
+}
+
+namespace {
+
+struct OldSymbol {
+  const char* symbol;
+  const char* color;
+};
+constexpr OldSymbol oldsymbols[16] = {
+  {"Dot", "Black"},          {"Plus", "Red"},           {"Square", "Blue"},         {"X", "Green"},
+  {"Triangle", "Aqua"},      {"O", "Purple"},           {"Diamond", "Lime"},        {"Dash", "Olive"},
+  {"Bar", "Maroon"},         {"Fill square", "Fuchsia"}, {"Star", "Navy"},          {"Oval", "Teal"},
+  {"Fill triang", "Yellow"}, {"Inv. triang", "Gray"},   {"Fill inv. tri", "SkyBlue"}, {"Fill diamond", "Silver"},
+};
+constexpr const char* oldtypes[5] = {"-", "Ordinal", "Nominal", "Binary", "String"};
+
+bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The text in UTF-8, by its byte-order mark when it has one.
+QByteArray oldtext(const QByteArray& raw)
+{
+  if (raw.startsWith("\xEF\xBB\xBF")) return raw.mid(3);
+  if (raw.startsWith("\xFF\xFE")) {
+    QStringDecoder dec(QStringDecoder::Utf16LE);
+    return QString(dec(raw.mid(2))).toUtf8();
+  }
+  if (raw.startsWith("\xFE\xFF")) {
+    QStringDecoder dec(QStringDecoder::Utf16BE);
+    return QString(dec(raw.mid(2))).toUtf8();
+  }
+  return datafiletext(raw);
+}
+
+std::string_view firstchars(std::string_view s, std::size_t from, std::size_t count)
+{
+  if (from >= s.size()) return {};
+  return s.substr(from, count);
+}
+
+} // namespace
+
+int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = oldtext(content);
+  const std::vector<std::string_view> lines = splitlines(asview(text));
+  SheetGrid& g = data.grid;
+  g.resize(static_cast<int>(lines.size()) + 2, g.colcount());
+
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const std::string_view line = lines[li];
+    const int i = static_cast<int>(li) + 1;
+    const int r = i + 1;
+    std::size_t pos = 0;
+    int j = 0;
+    for (;;) {
+      while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+      if (pos >= line.size()) break;
+      std::size_t end;
+      if (line[pos] == '"') end = line.find('\t', pos);   // a quoted field may hold blanks
+      else end = line.find_first_of(" \t", pos);
+      if (end == std::string_view::npos) end = line.size();
+      std::string_view field = line.substr(pos, end - pos);
+      pos = end;
+      const int c = j + 3;
+      ++j;
+      if (i == 1 && c == 3) continue;   // the corner
+      std::string value;
+      if (field[0] == '.') {
+        value.clear();
+      } else {
+        if (i == 1 && field[0] == '_') {
+          if (field.size() < 2 || !isdigit(field[1])) {
+            error = QStringLiteral("Invalid column type code in line 1 of the file");
+            return 1;
+          }
+          const int code = field[1] - '0';
+          if (code <= 4) setcell(g, 1, c, oldtypes[code]);
+          field = firstchars(field, 3, 256);
+        } else if (c == 3 && field[0] == '_') {
+          int code = 0;
+          if (field.size() > 2 && isdigit(field[2])) {
+            if (!isdigit(field[1])) {
+              error = QStringLiteral("Invalid row symbol code in line %1 of the file").arg(i);
+              return 1;
+            }
+            code = (field[1] - '0') * 10 + (field[2] - '0');
+            field = firstchars(field, 4, 256);
+          } else {
+            if (field.size() < 2 || !isdigit(field[1])) {
+              error = QStringLiteral("Invalid row symbol code in line %1 of the file").arg(i);
+              return 1;
+            }
+            code = field[1] - '0';
+            field = firstchars(field, 3, 256);
+          }
+          if (code < 16) {
+            g.setcell(r, 2, oldsymbols[code].symbol);
+            g.setcell(r, 1, oldsymbols[code].color);
+          }
+        }
+        while (!field.empty() && (field.back() == '\t' || field.back() == ' ')) field.remove_suffix(1);
+        if (!field.empty() && field[0] == '"') value = unquote(field);
+        else value.assign(field);
+      }
+      setcell(g, r, c, value);
+    }
+  }
+  return 0;
+}
+
+QByteArray datafiletext(const QByteArray& raw)
+{
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8(raw);
+  if (!utf8.hasError()) return raw;
+  // Windows-1252: Latin-1 but for 0x80 to 0x9F.
+  static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  QString s(raw.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    char16_t u = b;
+    if (b >= 0x80 && b < 0xA0 && high[b - 0x80] != 0) u = high[b - 0x80];
+    s[i] = QChar(u);
+  }
+  return s.toUtf8();
+}

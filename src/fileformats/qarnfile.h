@@ -1,0 +1,54 @@
+#pragma once
+// The own data file (cell lines, then tag lines for the symbol pictures, the displayed decimals,
+// the stratigraphic chart, the landmark links and the column widths) and its older variant,
+// whose first character is ".". Readers fill a LoadedData; nothing reaches the workbook until a
+// whole file has been read (see datafile.h).
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbench/sheetgrid.h"
+#include "workbench/workbook.h"
+
+// A data file as read, beside the workbook it will replace.
+struct LoadedData {
+  SheetGrid grid;                                // starts as the empty sheet
+  int decimals = -1;                             // displayed decimals, -1 for "-"
+  std::array<QImage, 9> symbitmaps;
+  std::array<QString, 9> symbitmapnames;
+  std::vector<std::vector<int>> landmarkpolygons;
+  StratChartSetup stratchart;
+  bool chartread = false;                        // the file held a chart line
+  std::vector<int> colwidths;                    // by grid column; 0 keeps the column's width
+};
+
+// The empty sheet and the workbook's other state, which a file replaces only where it says so.
+LoadedData startload(const Workbook& wb);
+
+// Writes the used part of the sheet and the tag lines. `colwidths` holds the width of each grid
+// column (missing entries count as 80). 0 when written (and the dirty flag cleared); 1 after one
+// message, with the dirty flag and any previous file unchanged.
+int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& colwidths);
+
+// The file content as it is written, for the benchmarks and tests.
+std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths);
+
+bool isqarnfile(const QByteArray& content);
+bool isoldqarnfile(const QByteArray& content);
+
+// 0 when read into `data`; 1 with the reason in `error` when the file is malformed.
+int readqarnfile(LoadedData& data, const QByteArray& content, QString& error);
+int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error);
+
+// The next token of a tag line from `tpos` (0-based, moved beyond the token): a run up to the
+// next blank, a text in double quotes, or ">" (which stays put). Unquoted tokens get the
+// program's decimal mark. False when the line ends before a blank or a closing quote.
+bool nextoken(std::string_view s, std::size_t& tpos, std::string& token);
+
+// Text of a data file in UTF-8: as it is when it is valid UTF-8, else read as Windows-1252.
+QByteArray datafiletext(const QByteArray& raw);

@@ -1,0 +1,211 @@
+// Presence-absence measures: a presence is a known value above 0.
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/distanceinternal.h"
+#include "numerics/distances.h"
+#include "numerics/random.h"
+
+using namespace distanceinternal;
+
+namespace {
+
+struct Matches {
+  int a = 0;  // present in both
+  int b = 0;  // only in the first row
+  int c = 0;  // only in the second row
+};
+
+Matches matches(const TarrayD& x, const TarrayD& y, int m)
+{
+  Matches s;
+  for (int k = 1; k <= m; ++k) {
+    if (ismissing(x[k]) || ismissing(y[k])) continue;
+    const bool px = x[k] > 0, py = y[k] > 0;
+    if (px && py) ++s.a;
+    else if (px) ++s.b;
+    else if (py) ++s.c;
+  }
+  return s;
+}
+
+template <class Index>
+void presencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, Index index)
+{
+  out = newmatrix(n, n);
+  symmetricpairs(out, n, [&](int i, int j, double& d) {
+    d = index(matches(data[i], data[j], m));
+    return true;
+  });
+}
+
+double dice(const Matches& s)
+{
+  const int t = 2 * s.a + s.b + s.c;
+  return s.a + s.b + s.c > 0 ? 1 - 2.0 * s.a / t : 1;
+}
+
+double jaccard(const Matches& s)
+{
+  const int t = s.a + s.b + s.c;
+  return t > 0 ? 1 - static_cast<double>(s.a) / t : 1;
+}
+
+double ochiai(const Matches& s)
+{
+  if (s.a + s.b <= 0 || s.a + s.c <= 0) return 1;
+  return 1 - s.a / std::sqrt(static_cast<double>(s.a + s.b) * (s.a + s.c));
+}
+
+double kulczynski(const Matches& s)
+{
+  if (s.a + s.b <= 0 || s.a + s.c <= 0) return 1;
+  return 1 - (static_cast<double>(s.a) / (s.a + s.b) + static_cast<double>(s.a) / (s.a + s.c)) / 2;
+}
+
+double simpson(const Matches& s)
+{
+  const int t = s.a + std::min(s.b, s.c);
+  return t > 0 ? 1 - static_cast<double>(s.a) / t : 1;
+}
+
+// The column a uniform deviate falls into: the smallest k with u <= cumulative[k], else m. The
+// cumulative frequencies never decrease, so that column is the one k with
+// cumulative[k - 1] < u <= cumulative[k], whatever way it is found. A table of the first column
+// reaching each stretch of 1/buckets gives a candidate that is checked exactly; when u and a
+// column boundary share a stretch (or rounding of u * buckets misleads), a binary search over
+// the stretch and its neighbours finds it instead.
+class ColumnFinder {
+public:
+  ColumnFinder(const TarrayD& cumulative, int m) : f(cumulative.data()), m(m), buckets(8 * m + 8)
+  {
+    start.resize(static_cast<std::size_t>(buckets) + 1);
+    int k = 1;
+    for (int c = 0; c <= buckets; ++c) {
+      const double threshold = static_cast<double>(c) / buckets;
+      while (k <= m && f[k] < threshold) ++k;
+      start[static_cast<std::size_t>(c)] = k;   // m + 1 when no column reaches the threshold
+    }
+  }
+
+  int operator()(double u) const
+  {
+    int b = static_cast<int>(u * buckets);
+    if (b < 0) b = 0;
+    if (b > buckets - 1) b = buckets - 1;
+    const int candidate = start[static_cast<std::size_t>(b)];
+    if (candidate <= m && u <= f[candidate] && (candidate == 1 || f[candidate - 1] < u)) return candidate;
+    const int lo = start[static_cast<std::size_t>(b > 0 ? b - 1 : 0)];
+    const int hi = b + 2 <= buckets ? std::min(start[static_cast<std::size_t>(b) + 2], m) : m;
+    if (lo > m) return m;
+    const double* it = std::lower_bound(f + lo, f + hi + 1, u);
+    return it == f + hi + 1 ? m : static_cast<int>(it - f);
+  }
+
+private:
+  const double* f;
+  int m;
+  int buckets;
+  std::vector<int> start;
+};
+
+} // namespace
+
+void dist_dice(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, dice); }
+void dist_jaccard(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, jaccard); }
+void dist_ochiai(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, ochiai); }
+void dist_kulczynski(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, kulczynski); }
+void dist_simpson(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, simpson); }
+
+#define QARN_ONEMINUS_TWIN(name)                                                                 \
+  void sim_##name(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)       \
+  {                                                                                              \
+    dist_##name(data, out, n, m, err, quiet);                                                    \
+    if (err == 0) oneminuscells(out, n);                                                         \
+  }
+QARN_ONEMINUS_TWIN(dice)
+QARN_ONEMINUS_TWIN(jaccard)
+QARN_ONEMINUS_TWIN(ochiai)
+QARN_ONEMINUS_TWIN(kulczynski)
+QARN_ONEMINUS_TWIN(simpson)
+QARN_ONEMINUS_TWIN(raupcrick)
+#undef QARN_ONEMINUS_TWIN
+
+// ---------------------------------------------------------------------------------------------
+// Raup-Crick: how often two rows drawn at random, with their own numbers of presences and column
+// weights proportional to the columns' frequencies, share fewer (or half: as many) columns than
+// observed.
+
+double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int presA, int presB,
+                     const TarrayD& cumulative)
+{
+  int observed = 0;
+  for (int k = 1; k <= m; ++k) {
+    const double a = data[rowA][k], b = data[rowB][k];
+    if (!ismissing(a) && !ismissing(b) && a > 0 && b > 0) ++observed;
+  }
+  std::vector<int> histogram(static_cast<std::size_t>(presB) + 2, 0);
+  const ColumnFinder drawcolumn(cumulative, m);
+  std::vector<char> markA(static_cast<std::size_t>(m) + 1), markB(static_cast<std::size_t>(m) + 1);
+  // Rejection sampling ends with certainty, unless rounding leaves a present column unreachable
+  // (frequencies below 1e-7 at the top); the cap keeps such a pathological matrix from hanging.
+  const long long maxAttempts = 1000000LL + 1000LL * m;
+  for (int rep = 0; rep < 1000; ++rep) {
+    long long attempts = 0;
+    std::fill(markA.begin(), markA.end(), 0);
+    std::fill(markB.begin(), markB.end(), 0);
+    for (int drawn = 0; drawn < presA && attempts < maxAttempts; ++attempts) {
+      const int k = drawcolumn(randomuniform());
+      if (!markA[k]) {
+        markA[k] = 1;
+        ++drawn;
+      }
+    }
+    int shared = 0;
+    for (int drawn = 0; drawn < presB && attempts < maxAttempts; ++attempts) {
+      const int k = drawcolumn(randomuniform());
+      if (!markB[k]) {
+        markB[k] = 1;
+        ++drawn;
+        if (markA[k]) ++shared;
+      }
+    }
+    ++histogram[static_cast<std::size_t>(shared) + 1];
+  }
+  double below = 0;
+  for (int e = 1; e <= observed; ++e) below += histogram[e];
+  // The shared count never exceeds presB, so observed + 1 is within the histogram.
+  return (below + 0.5 * histogram[static_cast<std::size_t>(observed) + 1]) / 1000;
+}
+
+void dist_raupcrick(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+{
+  out = newmatrix(n, n);
+  double total = 0;
+  TarrayD cumulative = newvector(m);
+  std::vector<int> presences(static_cast<std::size_t>(n) + 1, 0);
+  for (int r = 1; r <= n; ++r)
+    for (int k = 1; k <= m; ++k)
+      if (!ismissing(data[r][k]) && data[r][k] > 0) {
+        ++presences[r];
+        cumulative[k] += 1;
+        total += 1;
+      }
+  // Without any presence no column is ever drawn; the frequencies stay 0 instead of 0/0.
+  double running = 0;
+  for (int k = 1; k <= m; ++k) {
+    running += total > 0 ? cumulative[k] / total : 0;
+    cumulative[k] = running;
+  }
+  for (int i = 1; i <= n; ++i) out[i][i] = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j < i; ++j) {
+      const bool jFewer = presences[j] < presences[i];
+      const int rowB = jFewer ? j : i;
+      const int rowA = jFewer ? i : j;
+      out[i][j] = 1 - raupcrickprob(data, n, m, rowA, rowB, presences[rowA], presences[rowB], cumulative);
+    }
+  for (int i = 1; i <= n; ++i)
+    for (int j = i + 1; j <= n; ++j) out[i][j] = out[j][i];
+}

@@ -1,0 +1,240 @@
+#include "widgets/menudispatch.h"
+
+#include "analyses/univariate/normalityForm.h"
+#include "analyses/univariate/unisummaryForm.h"
+#include "plots/graphForm.h"
+#include "plots/graphxyForm.h"
+#include "widgets/formregistry.h"
+#include "workbench/aboutForm.h"
+#include "workbench/helpForm.h"
+#include "workbench/mainForm.h"
+
+// A window's command: find its one window (or create it, owned by the main window) and let the
+// window read the selection, check it, compute and show itself. Add a window by including its
+// header below and putting window<TxxxForm> in place of the nullptr of its item.
+namespace {
+template <class T>
+void window(TmainForm& m)
+{
+  findorcreateform<T>(&m)->execute();
+}
+} // namespace
+
+void donothing(TmainForm&) {}
+
+const std::vector<MenuEntry>& menuentries()
+{
+  // clang-format off
+  static const std::vector<MenuEntry> entries = {
+    {"File>New", "MenuNew", nullptr, [](TmainForm& m) { m.MenuNewClick(); }},
+    {"File>Open ...", "MenuOpen", "Ctrl+O", [](TmainForm& m) { m.MenuOpenClick(); }},
+    {"File>Save", "MenuSave", "Ctrl+S", [](TmainForm& m) { m.MenuSaveClick(); }},
+    {"File>Save as ...", "MenuSaveAs", nullptr, [](TmainForm& m) { m.MenuSaveAsClick(); }},
+    {"File>Exit", "MenuExit", "Ctrl+Q", [](TmainForm& m) { m.MenuExitClick(); }},
+
+    {"Edit>Undo", "undoMenuItem", "Ctrl+Z", [](TmainForm& m) { m.undo(); }},
+    {"Edit>Redo", "redoMenuItem", nullptr, [](TmainForm& m) { m.redo(); }},
+    {"Edit>Cut", "MenuItemCut", "Ctrl+X", [](TmainForm& m) { m.cutButtonClick(); }},
+    {"Edit>Copy", "MenuItemCopy", "Ctrl+C", [](TmainForm& m) { m.copyButtonClick(); }},
+    {"Edit>Paste", "MenuItemPaste", "Ctrl+V", [](TmainForm& m) { m.pasteButtonClick(); }},
+    {"Edit>Select all", "MenuItemSelall", "Ctrl+A", [](TmainForm& m) { m.selectallButtonClick(); }},
+    {"Edit>Insert more rows ...", "MenuItemInsertrows", nullptr, nullptr},
+    {"Edit>Insert more columns ...", "MenuItemInsertcols", nullptr, nullptr},
+    {"Edit>Remove", "MenuItemRemove", nullptr, nullptr},
+    {"Edit>Remove uninformative rows/columns ...", "MenuItemRemovenodata", nullptr, nullptr},   // TremovenodataForm
+    {"Edit>Row colors/symbols ...", "MenuItemRowcolsym", nullptr, nullptr},                     // TrowcolsymForm
+    {"Edit>Find ...", "MenuItemFind", nullptr, nullptr},
+    {"Edit>Replace ...", "MenuItemReplace", nullptr, nullptr},
+    {"Edit>Fill ...", "MenuItemFill", nullptr, nullptr},
+    {"Edit>Counter ...", "MenuItemCounter", nullptr, nullptr},                                   // TcounterForm
+    {"Edit>Rearrange>Transpose", "MenuItemTranspose", nullptr, nullptr},
+    {"Edit>Rearrange>Grouped columns to multivar ...", "MenuItemGroupcolMulti", nullptr, nullptr},
+    {"Edit>Rearrange>Grouped rows to multivar ...", "MenuItemGrouprowMultivar", nullptr, nullptr},
+    {"Edit>Rearrange>Observations to contingency table", "MenuItemNomtoConting", nullptr, nullptr},
+    {"Edit>Rearrange>Stack grouped rows into columns", "MenuItemStackGroups", nullptr, nullptr},
+    {"Edit>Rearrange>Value pairs to matrix", "MenuItemValuePairs", nullptr, nullptr},
+    {"Edit>Rearrange>Sort ascending", "sortascMenuItem", nullptr, nullptr},
+    {"Edit>Rearrange>Sort descending", "MenuItemSortdesc", nullptr, nullptr},
+
+    {"Transform>Log", "MenuItemLogtrans", nullptr, nullptr},
+    {"Transform>Subtract mean", "MenuItemSubtractmean", nullptr, nullptr},
+    {"Transform>Remove trend", "MenuItemRemovetrend", nullptr, nullptr},
+    {"Transform>Convert to ranks", "MenuItemRank", nullptr, nullptr},
+    {"Transform>Row percentage", "MenuItemRowperc", nullptr, nullptr},
+    {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, nullptr},
+    {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, nullptr},                                   // TboxcoxForm
+    {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, nullptr},          // TremsizedistForm
+    {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, nullptr},         // TprocrustesForm
+    {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, nullptr},
+    {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, nullptr},              // TlandtransForm
+    {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, nullptr},               // TreginterpolForm
+    {"Transform>Evaluate expression", "MenuItemExpression", nullptr, nullptr},                  // TexpressionForm
+
+    {"Plot>Graph", "Graph", nullptr, window<TgraphForm>},
+    {"Plot>XY graph", "XYGraph", nullptr, window<TgraphxyForm>},
+    {"Plot>XY with error bars", "XYGraphError", nullptr, nullptr},                               // TgraphXYerrorForm
+    {"Plot>Histogram", "Histogram", nullptr, nullptr},                                           // ThistogramForm
+    {"Plot>Barchart/Boxplot", "Boxplot", nullptr, nullptr},                                      // TboxplotForm
+    {"Plot>Pie chart", "MenuItemPiechart", nullptr, nullptr},                                    // TpiechartForm
+    {"Plot>Stacked chart", "Stackedchart", nullptr, nullptr},                                    // TstackedchartForm
+    {"Plot>Percentiles", "Percentiles", nullptr, nullptr},                                       // TpercentilesForm
+    {"Plot>Normal probability plot", "Normalprob", nullptr, nullptr},                            // TnormprobForm
+    {"Plot>Ternary plot", "Ternary", nullptr, nullptr},                                          // TternaryForm
+    {"Plot>Bubble plot", "Bubble", nullptr, nullptr},                                            // TbubbleplotForm
+    {"Plot>Matrix plot", "Matrixplot", nullptr, nullptr},                                        // TmatrixplotForm
+    {"Plot>Mosaic plot", "MenuItemMosaic", nullptr, nullptr},                                    // TmosaicForm
+    {"Plot>Radar chart", "MenuItemRadar", nullptr, nullptr},                                     // TradarForm
+    {"Plot>Polar plot", "MenuItemPolar", nullptr, nullptr},                                      // TpolarplotForm
+    {"Plot>Network plot", "MenuItemNetwork", nullptr, nullptr},                                  // TnetworkForm
+    {"Plot>3D plots>Scatter/bubble/line", "MenuItem3dPlot", nullptr, nullptr},                   // Tplot3dForm
+    {"Plot>3D plots>Surface plot", "MenuItemSurface", nullptr, nullptr},                         // TsurfaceForm
+    {"Plot>3D plots>Parametric surface", "MenuItemParamsurf", nullptr, nullptr},                 // TparamsurfaceForm
+    {"Plot>Graphics basket", "MenuItemBasket", nullptr, nullptr},                                // shows the start-up TbasketForm
+
+    {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, window<TunisummaryForm>},
+    {"Univariate>One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", nullptr, nullptr},   // TonesampleForm
+    {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, nullptr},   // TtwosampleForm
+    {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, nullptr},   // TtwosamplepairedForm
+    {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, nullptr},       // TFandtForm
+    {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, nullptr},   // TANOVAForm
+    {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
+    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, nullptr},   // TtwowayANOVAForm
+    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, nullptr},   // TtwowaynorepForm
+    {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, nullptr},   // TtwowayrepmeasForm
+    {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, nullptr},   // TancovaForm
+    {"Univariate>Correlation", "MenuItemCorrelation", nullptr, nullptr},                         // TcorrelationForm
+    {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
+    {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
+    {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, nullptr},      // TcontingencyForm
+    {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, nullptr},      // TmantelcochranForm
+    {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, nullptr},                              // TriskoddsForm
+    {"Univariate>Single proportion test", "MenuItemProportion", nullptr, nullptr},               // TproportionForm
+    {"Univariate>Multiple proportion CIs", "MenuItemMultipleprop", nullptr, nullptr},            // TmultiplepropForm
+    {"Univariate>Ratios of counts CI", "MenuItemCountratio", nullptr, nullptr},                  // TcountratioForm
+    {"Univariate>Survival analysis", "MenuItemSurvival", nullptr, nullptr},                      // TsurvivalForm
+    {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, nullptr},                    // TcombineErrorsForm
+
+    {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, nullptr},     // TpcaForm
+    {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, nullptr},  // TpcoForm
+    {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, nullptr},                // TnmdsForm
+    {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, nullptr},             // TcorrespondForm
+    {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, nullptr},   // TdetrendForm
+    {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, nullptr}, // TccaForm
+    {"Multivariate>Ordination>Seriation", "MenuItemSeriation", nullptr, nullptr},                // TseriationForm
+    {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, nullptr},   // TdiscrimForm
+    {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
+    {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm
+    {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, nullptr},           // TclusterForm
+    {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, nullptr},   // TneighjoinForm
+    {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, nullptr},                     // TkmeansForm
+    {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, nullptr},        // TmultinormForm
+    {"Multivariate>Tests>Box's M for equal var-covar", "MenuItemBoxM", nullptr, nullptr},        // TboxmForm
+    {"Multivariate>Tests>MANOVA", "MenuItemMANOVA", nullptr, nullptr},                           // TmanovaForm
+    {"Multivariate>Tests>One-way ANOSIM", "MenuItemOneANOSIM", nullptr, nullptr},                // TanosimForm
+    {"Multivariate>Tests>One-way PERMANOVA", "MenuItemOnePermanova", nullptr, nullptr},          // TpermanovaForm
+    {"Multivariate>Tests>Two-way ANOSIM", "MenuItemTwoANOSIM", nullptr, nullptr},                // TtwowayanosimForm
+    {"Multivariate>Tests>Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", nullptr, nullptr},   // TtwowayanosimNorepForm
+    {"Multivariate>Tests>Two-way PERMANOVA", "MenuItemTwoPermanova", nullptr, nullptr},          // TtwowaypermanovaForm
+    {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, nullptr},                      // TmantelForm
+    {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, nullptr},                           // TsimperForm
+    {"Multivariate>Tests>Paired Hotelling", "MenuPairhotel", nullptr, nullptr},                  // TpairhotelForm
+    {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, nullptr},       // TmatForm
+    {"Multivariate>Calibration>WA-PLS", "MenuItemWAPLS", nullptr, nullptr},                      // TwaPLSForm
+    {"Multivariate>Calibration>Reconstruction from CABFAC", "MenuItemCabrecon", nullptr, nullptr},   // TcabreconForm
+    {"Multivariate>Similarity and distance indices", "MenuItemSimilarity", nullptr, nullptr},    // TsimilarityForm
+    {"Multivariate>Genetic sequence stats", "MenuItemGenetic", nullptr, nullptr},                // TgenestatForm
+
+    {"Model>Linear>Bivariate", "MenuItemLinmod", nullptr, nullptr},                              // TlinmodForm
+    {"Model>Linear>Multivariate (1 independent, n dependent)", "MenuItemLinmultivar", nullptr, nullptr},   // TlinmultivarForm
+    {"Model>Linear>Multiple (1 dependent, n independent)", "MenuItemMultiple", nullptr, nullptr},   // TlinmultipleForm
+    {"Model>Linear>Multivariate multiple (m indep., n dep.)", "MenuItemLinmultimulti", nullptr, nullptr},   // TlinmultimultiForm
+    {"Model>Linear>Generalized Linear Model", "MenuItemGlim", nullptr, nullptr},                 // TglimForm
+    {"Model>Polynomial", "MenuItemPolynomial", nullptr, nullptr},                                // TpolynomialForm
+    {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, nullptr},                              // TnonlinearForm
+    {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm
+    {"Model>Smoothing spline", "MenuItemDeboor", nullptr, nullptr},                              // TdeboorForm
+    {"Model>LOESS smoothing", "MenuItemLoess", nullptr, nullptr},                                // TloessForm
+    {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
+    {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, nullptr},               // TspeciespackForm
+    {"Model>Mixture analysis", "MenuItemMixture", nullptr, nullptr},                             // TmixtureForm
+    {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, nullptr},                         // TlogspiralForm
+    {"Model>Change-point", "MenuItemChangepoint", nullptr, nullptr},                             // TchangepointForm
+
+    {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, nullptr},                      // TdiversityForm
+    {"Diversity>Quadrat richness", "MenuItemQuadrat", nullptr, nullptr},                         // TquadratForm
+    {"Diversity>Beta diversity", "MenuItemBetadiv", nullptr, nullptr},                           // TbetadivForm
+    {"Diversity>Taxonomic distinctness", "MenuItemDistinct", nullptr, nullptr},                  // TdistinctForm
+    {"Diversity>Individual rarefaction", "MenuItemRarefact", nullptr, nullptr},                  // TrarefactForm
+    {"Diversity>Sample rarefaction (Mao's tau)", "MenuItemSamprarefact", nullptr, nullptr},      // TsamprarefactForm
+    {"Diversity>SHE analysis", "MenuItemSHE", nullptr, nullptr},                                 // TsheForm
+    {"Diversity>Diversity permutation test", "MenuItemDivcompare", nullptr, nullptr},            // TdivcompareForm
+    {"Diversity>Diversity t test", "MenuItemDivttest", nullptr, nullptr},                        // TdivttestForm
+    {"Diversity>Diversity profiles", "MenuItemDivfamily", nullptr, nullptr},                     // TdivfamilyForm
+
+    {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, nullptr},    // TspectralForm
+    {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, nullptr},                 // TredfitForm
+    {"Timeseries>Spectral analysis>Multitaper", "MenuItemMultitaper", nullptr, nullptr},         // TmultitaperForm
+    {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, nullptr},         // TwalshForm
+    {"Timeseries>Spectral analysis>Short-time Fourier", "MenuItemStft", nullptr, nullptr},       // TstftForm
+    {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, nullptr},     // TwaveletForm
+    {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
+    {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, nullptr},   // TpointspectrumForm
+    {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, nullptr},            // TautocorrForm
+    {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, nullptr},           // TautoassocForm
+    {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, nullptr},         // TcrosscorrForm
+    {"Timeseries>Correlation>Mantel correlogram", "MenuItemMantelcorr", nullptr, nullptr},       // TmantelcorrForm
+    {"Timeseries>Runs test", "MenuItemRuns", nullptr, nullptr},                                  // TrunsForm
+    {"Timeseries>Mann-Kendall trend test", "MenuItemMannkendall", nullptr, nullptr},             // TmannkendallForm
+    {"Timeseries>Point events", "MenuItemPointevents", nullptr, nullptr},                        // TpointeventsForm
+    {"Timeseries>Markov chain", "MenuItemMarkov", nullptr, nullptr},                             // TmarkovForm
+    {"Timeseries>ARMA", "MenuItemArma", nullptr, nullptr},                                       // TarmaForm
+    {"Timeseries>Simple smoothers", "MenuItemSmooth", nullptr, nullptr},                         // TsmoothForm
+    {"Timeseries>FIR filter", "MenuItemFilter", nullptr, nullptr},                               // TfilterForm
+    {"Timeseries>Insolation", "MenuItemInsolation", nullptr, nullptr},                           // TinsolationForm
+    {"Timeseries>Date/time conversion", "MenuItemTimetrans", nullptr, nullptr},                  // TtimetransForm
+
+    {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, nullptr}, // TcirconeForm
+    {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, nullptr},   // TcirctwoForm
+    {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, nullptr},   // TcirccorrForm
+    {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
+    {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, nullptr},   // TneighbourForm
+    {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
+    {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, nullptr},   // TcorrlengthForm
+    {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, nullptr},   // Tkerneldens2dForm
+    {"Geometry>Point pattern analysis (2D)>Point alignments", "MenuItemPointalign", nullptr, nullptr},   // TpointalignForm
+    {"Geometry>Point pattern analysis (2D)>Quadrat counts", "MenuItemQuadratcount", nullptr, nullptr},   // TquadratcountForm
+    {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, nullptr},   // TmstForm
+    {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
+    {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, nullptr},     // TgriddingForm
+    {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, nullptr},       // TlandpcaForm
+    {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, nullptr},         // TlandTPSForm
+    {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, nullptr},   // TlandlinregForm
+    {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, nullptr},   // Tland2dCACForm
+    {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, nullptr},   // Tlandlink3dForm, execute(2)
+    {"Geometry>Landmarks (3D)>PCA (relative warps)", "MenuItemLandpca3d", nullptr, nullptr},     // Tlandpca3dForm
+    {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, nullptr},   // Tlandlinreg3dForm
+    {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, nullptr},   // Tlandmark3dCACForm
+    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, nullptr},   // Tlandlink3dForm, execute(3)
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, nullptr},   // TefacoeffForm
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, nullptr},     // TefapcaForm
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, nullptr},   // TefacacForm
+    {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, nullptr},   // ThangleForm
+    {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, nullptr},          // TcoordtransForm
+    {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},
+
+    {"Stratigraphy>Unitary Associations", "MenuItemUA", nullptr, nullptr},                       // TunitaryForm
+    {"Stratigraphy>Ranking-Scaling", "MenuItemRASC", nullptr, nullptr},                          // TrankingForm
+    {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, nullptr},                // TconopForm
+    {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, nullptr},           // TrangeconfForm
+    {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, nullptr},  // TrangefreeForm
+    {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, nullptr},                // execute of the start-up TstratchartForm
+
+    {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},
+
+    {"Help>Open Help", "MenuItemHelp", nullptr, [](TmainForm& m) { showhelp(&m, QStringLiteral("qarn3manual.pdf")); }},
+    {"Help>About Qarn", "MenuItemAbout", nullptr, window<TaboutForm>},
+  };
+  // clang-format on
+  return entries;
+}

@@ -1,0 +1,109 @@
+// The normality tests window on a real selection: columns or groups, colours, Copy, Help,
+// Recompute, and refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ScriptedDialogs.h"
+#include "analyses/univariate/normalityForm.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/formregistry.h"
+#include "windowtestsheet.h"
+
+namespace {
+
+class NormalityWindow : public UnivariateSheet {
+protected:
+  TnormalityForm* run()
+  {
+    return menu<TnormalityForm>("MenuItemNormality");
+  }
+  static QString cell(TnormalityForm* f, int r, int c) { return f->normGrid->grid().cell(r, c); }
+};
+
+TEST_F(NormalityWindow, TwoColumnsBesideAGroupColumnGiveTwoResultColumns)
+{
+  main->selectcolumns({4, 8, 9});
+  TnormalityForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Tests for normal distribution"));
+  const CellGrid& g = form->normGrid->grid();
+  ASSERT_EQ(g.cols(), 3);
+  EXPECT_EQ(cell(form, 0, 1), "N1");
+  EXPECT_EQ(cell(form, 0, 2), "N2");
+  EXPECT_EQ(cell(form, 1, 2), "25");
+  // Four significant digits of R's shapiro.test and nortest::ad.test, and scipy's jarque_bera.
+  EXPECT_EQ(cell(form, 2, 1), QString::fromStdString(formatgeneral(kNormal[0].w, 4)));
+  EXPECT_EQ(cell(form, 4, 2), QString::fromStdString(formatgeneral(kNormal[1].a2, 4)));
+  EXPECT_EQ(cell(form, 10, 2), QString::fromStdString(formatgeneral(kNormal[1].jb, 4)));
+  EXPECT_EQ(g.background(3, 2), QColor::fromRgba(0xFFFAEBD7));
+  EXPECT_EQ(g.background(3, 1), QColor::fromRgba(0xFFFFFFFF));
+
+  form->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), form->normGrid->text());
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("\tN1\tN2\r\nN\t15\t25\r\nShapiro-Wilk W\t"));
+
+  // Recompute draws new Monte Carlo replicates on the same samples.
+  const QString w = cell(form, 2, 2), mc = cell(form, 6, 1) + cell(form, 9, 1) + cell(form, 12, 1);
+  form->Button1->click();
+  EXPECT_EQ(cell(form, 2, 2), w);
+  EXPECT_NE(cell(form, 6, 1) + cell(form, 9, 1) + cell(form, 12, 1), mc);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(NormalityWindow, OneColumnSplitByItsGroupsAndHelp)
+{
+  main->selectrange(3, 4, 12, 5);
+  TnormalityForm* form = run();
+  ASSERT_EQ(form->normGrid->grid().cols(), 3);
+  EXPECT_EQ(cell(form, 0, 1), "a");
+  EXPECT_EQ(cell(form, 1, 1), "5");
+  EXPECT_EQ(cell(form, 0, 2), "b");
+  EXPECT_EQ(cell(form, 1, 2), "4");
+
+  QString page;
+  AnalysisForm::setHelpHook([&](QWidget* owner, const QString& p) {
+    EXPECT_EQ(owner, form);
+    page = p;
+  });
+  form->helpButton->click();
+  AnalysisForm::setHelpHook(nullptr);
+  EXPECT_EQ(page, QStringLiteral("qarnhelp/normality.htm"));
+}
+
+TEST_F(NormalityWindow, RefusalsAndABadCountKeepTheTable)
+{
+  main->selectrange(3, 4, 12, 4);
+  TnormalityForm* form = run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No data selected"});
+  EXPECT_FALSE(form->isVisible());
+
+  scripted().clear();
+  form->permEdit->setText("ten");
+  main->selectrange(3, 8, 27, 9);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'ten' is not a valid integer value"});
+  EXPECT_FALSE(form->isVisible()) << "from the menu the window stays hidden";
+
+  form->permEdit->setText("0");
+  run();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(cell(form, 6, 1), "1");
+  EXPECT_EQ(cell(form, 12, 2), "1");
+  const QString shown = form->normGrid->text();
+  scripted().clear();
+  form->permEdit->setText("");
+  form->Button1->click();
+  main->selectrange(3, 7, 12, 7);
+  run();
+  EXPECT_EQ(scripted().messageTexts(),
+            (QStringList{"'' is not a valid integer value", "Invalid value \"ABC\" in row r4 column bad"}));
+  EXPECT_EQ(form->normGrid->text(), shown);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The normality table: values against R and scipy, the colouring of p cells, samples that cannot
+// be tested, and the Monte Carlo p values on the library stream.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/univariate/normality.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+#include "univariate/univariate.inc"
+
+namespace {
+
+void addsample(Tcolumns& cols, const QString& name, const std::vector<double>& values)
+{
+  auto* c = new Tcolumn;
+  c->name = name;
+  c->vec = newvector(0);
+  for (double v : values) {
+    c->vec.push_back(v);
+    if (!ismissing(v)) ++c->n;
+  }
+  c->nall = static_cast<int>(values.size());
+  cols.columnlist.push_back(c);
+  cols.numcolumns = static_cast<int>(cols.columnlist.size());
+}
+
+double number(const QString& text)
+{
+  double v = 0;
+  EXPECT_TRUE(parsenumber(text.toStdString(), '.', v)) << text.toStdString();
+  return v;
+}
+
+// Four significant digits.
+void expectnear4(const QString& cell, double want, const char* what)
+{
+  EXPECT_NEAR(number(cell), want, 6e-4 * std::fabs(want) + 1e-300) << what << ": " << cell.toStdString();
+}
+
+const QColor antiquewhite = QColor::fromRgba(0xFFFAEBD7), white = QColor::fromRgba(0xFFFFFFFF);
+
+TEST(NormalityTable, AgreesWithRAndScipyAndColoursSignificantP)
+{
+  Tcolumns cols;
+  for (const NormalCase& c : kNormal) addsample(cols, QString::fromLatin1(c.name), c.x);
+  CellGrid grid;
+  setrandomseed(-2);
+  normality::fillnormalitygrid(grid, cols, 999);
+  ASSERT_EQ(grid.rows(), 13);
+  ASSERT_EQ(grid.cols(), 3);
+  const QStringList labels = {"N", "Shapiro-Wilk W", "  p(normal)", "Anderson-Darling A", "  p(normal)",
+                              "  p(Monte Carlo)", "Lilliefors L", "  p(normal)", "  p(Monte Carlo)",
+                              "Jarque-Bera JB", "  p(normal)", "  p(Monte Carlo)"};
+  for (int r = 1; r <= 12; ++r) EXPECT_EQ(grid.cell(r, 0), labels[r - 1]);
+  for (int i = 1; i <= 2; ++i) {
+    const NormalCase& c = kNormal[i - 1];
+    EXPECT_EQ(grid.cell(0, i), QString::fromLatin1(c.name));
+    EXPECT_EQ(grid.cell(1, i), QString::number(c.x.size()));
+    expectnear4(grid.cell(2, i), c.w, "W");
+    expectnear4(grid.cell(3, i), c.pw, "p of W");
+    expectnear4(grid.cell(4, i), c.a2, "A2");
+    expectnear4(grid.cell(5, i), c.pa, "p of A2");
+    expectnear4(grid.cell(7, i), c.lillieD, "Lilliefors D");
+    expectnear4(grid.cell(10, i), c.jb, "JB");
+    expectnear4(grid.cell(11, i), c.pjb, "p of JB");
+    for (int r : {6, 9, 12}) {
+      const double p = number(grid.cell(r, i));
+      EXPECT_GE(p, 1.0 / 1000);
+      EXPECT_LE(p, 1.0);
+    }
+  }
+  // N1 looks normal, N2 (skewed) does not: every p cell of N2 is marked, none of N1.
+  for (int r : {3, 5, 6, 8, 9, 11, 12}) {
+    EXPECT_EQ(grid.background(r, 1), white) << r;
+    EXPECT_EQ(grid.background(r, 2), antiquewhite) << r;
+  }
+  EXPECT_FALSE(grid.background(2, 2).isValid()) << "statistics are not coloured";
+}
+
+TEST(NormalityTable, SamplesThatCannotBeTestedShowOnlyTheirName)
+{
+  // Two distinct values are not reported as W = 1 and p = 1; equal values and no values neither.
+  Tcolumns cols;
+  addsample(cols, "two", {1.5, 2.5});
+  addsample(cols, "equal", {4, 4, 4, 4});
+  addsample(cols, "empty", {MISSING_VALUE, MISSING_VALUE});
+  addsample(cols, "three", {1, 2, 4});
+  CellGrid grid;
+  normality::fillnormalitygrid(grid, cols, 99);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FALSE(grid.cell(0, i).isEmpty());
+    for (int r = 1; r <= 12; ++r) EXPECT_TRUE(grid.cell(r, i).isEmpty()) << i << " " << r;
+  }
+  EXPECT_EQ(grid.cell(1, 4), "3");
+  EXPECT_FALSE(grid.cell(2, 4).isEmpty());
+}
+
+TEST(NormalityTable, MonteCarloFollowsTheStreamAndZeroReplicatesGivePOne)
+{
+  Tcolumns cols;
+  addsample(cols, "N1", kNormal[0].x);
+  addsample(cols, "N2", kNormal[1].x);
+  CellGrid first, again, recomputed;
+  setrandomseed(-2);
+  normality::fillnormalitygrid(first, cols, 199);
+  setrandomseed(-2);
+  normality::fillnormalitygrid(again, cols, 199);
+  normality::fillnormalitygrid(recomputed, cols, 199);
+  bool moved = false;
+  for (int r = 1; r <= 12; ++r) {
+    EXPECT_EQ(first.cell(r, 1), again.cell(r, 1));
+    if (r == 6 || r == 9 || r == 12) moved = moved || first.cell(r, 1) != recomputed.cell(r, 1);
+    else EXPECT_EQ(first.cell(r, 1), recomputed.cell(r, 1)) << "only Monte Carlo p values change";
+  }
+  EXPECT_TRUE(moved);
+
+  CellGrid none;
+  normality::fillnormalitygrid(none, cols, 0);
+  for (int i = 1; i <= 2; ++i)
+    for (int r : {6, 9, 12}) EXPECT_EQ(none.cell(r, i), "1");
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The summary statistics window on a real selection: groups or columns, the bootstrap switch,
+// Copy, refusals, and the busy state while the bootstrap lets events run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ScriptedDialogs.h"
+#include "analyses/univariate/unisummaryForm.h"
+#include "numerics/random.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/formregistry.h"
+#include "windowtestsheet.h"
+
+namespace {
+
+class SummaryWindow : public UnivariateSheet {
+protected:
+  TunisummaryForm* run()
+  {
+    return menu<TunisummaryForm>("MenuItemUnisummary");
+  }
+  static QString cell(TunisummaryForm* f, int r, int c) { return f->univarGrid->grid().cell(r, c); }
+};
+
+TEST_F(SummaryWindow, OneColumnSplitByGroupsThenColumnsWithBootstrapAndCopy)
+{
+  main->selectrange(3, 4, 12, 5); // the group column and "length"
+  TunisummaryForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Univariate statistics"));
+  const CellGrid& g = form->univarGrid->grid();
+  ASSERT_EQ(g.cols(), 3);
+  EXPECT_EQ(cell(form, 0, 1), "a");
+  EXPECT_EQ(cell(form, 0, 2), "b");
+  EXPECT_EQ(cell(form, 1, 1), "5");
+  // Group a holds 1, 2, 3, 4, 10 (a missing cell skipped): the worked example.
+  EXPECT_EQ(cell(form, 6, 1), "1.581139");
+  EXPECT_EQ(cell(form, 13, 1), "3.152");
+  EXPECT_EQ(cell(form, 15, 1), "88.38835");
+  EXPECT_EQ(cell(form, 1, 2), "4");
+
+  form->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), form->univarGrid->text());
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("\ta\tb\r\nN\t5\t4\r\nMin\t1\t"));
+
+  // Two columns: one result column each; the group column has no effect.
+  main->selectrange(3, 4, 12, 6);
+  run();
+  ASSERT_EQ(g.cols(), 3);
+  EXPECT_EQ(cell(form, 0, 1), "length");
+  EXPECT_EQ(cell(form, 0, 2), "width");
+  EXPECT_EQ(cell(form, 1, 1), "9");
+
+  // The bootstrap switch recomputes at once; the type alone does not.
+  form->bootnEdit->setText("199");
+  form->bootCheck->setChecked(true);
+  ASSERT_EQ(g.cols(), 7);
+  EXPECT_EQ(cell(form, 0, 2), "Lower conf.");
+  const QString lower = cell(form, 5, 2);
+  form->bootComb->setCurrentIndex(1);
+  EXPECT_EQ(cell(form, 5, 2), lower);
+  form->Button1->click();
+  EXPECT_FALSE(form->busy());
+  EXPECT_TRUE(form->Button1->isEnabled());
+  EXPECT_FALSE(form->ProgressBar1->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(SummaryWindow, RefusalsLeaveTheResultsAndTheWindowAsTheyWere)
+{
+  main->selectrange(3, 4, 12, 4); // the group column only
+  TunisummaryForm* form = run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No data selected"});
+  EXPECT_FALSE(form->isVisible()) << "a new window stays hidden";
+
+  main->selectrange(3, 5, 12, 6);
+  run();
+  const QString shown = form->univarGrid->text();
+  scripted().clear();
+  main->selectrange(3, 4, 12, 4);
+  run();
+  main->selectrange(3, 7, 12, 7); // a column holding a text: the reader's own message
+  run();
+  EXPECT_EQ(scripted().messageTexts(), (QStringList{"No data selected", "Invalid value \"ABC\" in row r4 column bad"}));
+  EXPECT_EQ(form->univarGrid->text(), shown);
+  form->Button1->click(); // Recompute still works on the samples shown
+  EXPECT_EQ(form->univarGrid->text(), shown);
+
+  scripted().clear();
+  form->bootnEdit->setText("12x");
+  form->bootCheck->setChecked(true);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'12x' is not a valid integer value"});
+  EXPECT_EQ(form->univarGrid->text(), shown);
+  EXPECT_FALSE(form->busy());
+  EXPECT_TRUE(form->closeButton->isEnabled());
+
+  // From the menu the bad count refuses the new selection: the samples shown stay.
+  scripted().clear();
+  main->selectrange(3, 8, 27, 8);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'12x' is not a valid integer value"});
+  form->bootCheck->setChecked(false);
+  EXPECT_EQ(form->univarGrid->text(), shown);
+}
+
+TEST_F(SummaryWindow, WhileTheBootstrapRunsCloseRecomputeAndTheMenuDoNothing)
+{
+  main->selectrange(3, 5, 12, 5);
+  TunisummaryForm* form = run();
+  form->bootnEdit->setText("3000");
+  bool closeRefused = false, buttonsOff = false, barShown = false;
+  int probes = 0;
+  // Runs from the bootstrap's event pump.
+  QTimer::singleShot(0, form, [&] {
+    ++probes;
+    buttonsOff = !form->closeButton->isEnabled() && !form->Button1->isEnabled() && form->processing();
+    barShown = form->ProgressBar1->isVisible();
+    closeRefused = !form->close();
+    run();
+    form->bootCheck->setChecked(false); // ignored: a second computation never starts inside the first
+  });
+  form->bootCheck->setChecked(true);
+  EXPECT_EQ(probes, 1);
+  EXPECT_TRUE(buttonsOff);
+  EXPECT_TRUE(barShown);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->univarGrid->grid().cols(), 4) << "the bootstrap finished with its limit columns";
+  EXPECT_FALSE(form->processing());
+  EXPECT_TRUE(form->close());
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// Summary statistics against R, and the bootstrap limits: reproducible from the library stream,
+// consistent between the methods, sound with few replicates, and roughly covering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analyses/univariate/unisummary.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+#include "univariate/univariate.inc"
+
+using namespace unisummary;
+
+namespace {
+
+Tcolumn* makecolumn(const QString& name, const std::vector<double>& values)
+{
+  auto* c = new Tcolumn;
+  c->name = name;
+  c->vec = newvector(0);
+  for (double v : values) {
+    c->vec.push_back(v);
+    if (!ismissing(v)) ++c->n;
+  }
+  c->nall = static_cast<int>(values.size());
+  return c;
+}
+
+struct Samples {
+  Tcolumns cols;
+  void add(const QString& name, const std::vector<double>& values)
+  {
+    cols.columnlist.push_back(makecolumn(name, values));
+    cols.numcolumns = static_cast<int>(cols.columnlist.size());
+  }
+};
+
+TarrayD sorted(const std::vector<double>& values)
+{
+  TarrayD x = newvector(0);
+  x.insert(x.end(), values.begin(), values.end());
+  sortvector(highindex(x), x);
+  return x;
+}
+
+double number(const QString& text)
+{
+  double v = 0;
+  EXPECT_TRUE(parsenumber(text.toStdString(), '.', v)) << text.toStdString();
+  return v;
+}
+
+TEST(SummaryStatistics, FifteenRowsAgreeWithR)
+{
+  Samples s;
+  for (const SummaryCase& c : kSummary) s.add(QString::fromLatin1(c.name), c.x);
+  CellGrid grid;
+  fillsummarygrid(grid, s.cols, Options{});
+  ASSERT_EQ(grid.rows(), 16);
+  ASSERT_EQ(grid.cols(), 5);
+  const QStringList labels = {"N", "Min", "Max", "Sum", "Mean", "Std. error", "Variance", "Stand. dev", "Median",
+                              "25 prcntil", "75 prcntil", "Skewness", "Kurtosis", "Geom. mean", "Coeff. var"};
+  for (int r = 1; r <= 15; ++r) EXPECT_EQ(grid.cell(r, 0), labels[r - 1]);
+  for (int i = 1; i <= 4; ++i) {
+    const SummaryCase& c = kSummary[i - 1];
+    EXPECT_EQ(grid.cell(0, i), QString::fromLatin1(c.name));
+    EXPECT_EQ(grid.cell(1, i), QString::number(static_cast<int>(c.rows[0])));
+    for (int r = 2; r <= 15; ++r) {
+      const double want = c.rows[static_cast<std::size_t>(r - 1)];
+      EXPECT_NEAR(number(grid.cell(r, i)), want, 1e-6 * std::max(1.0, std::fabs(want))) << c.name << " row " << r;
+    }
+  }
+  // The worked example, digit for digit (7 significant digits).
+  const QStringList a = {"5", "1", "10", "20", "4", "1.581139", "12.5", "3.535534", "3", "1.5", "7", "1.697056",
+                         "3.152", "2.992556", "88.38835"};
+  for (int r = 1; r <= 15; ++r) EXPECT_EQ(grid.cell(r, 1), a[r - 1]) << "row " << r;
+}
+
+TEST(SummaryStatistics, MissingValuesEmptySamplesAndAZeroMean)
+{
+  Samples s;
+  s.add("gaps", {MISSING_VALUE, 1, 2, MISSING_VALUE, 3, 4, 10});
+  s.add("none", {MISSING_VALUE, MISSING_VALUE});
+  s.add("zero", {-1, 1, -2, 2});
+  s.add("flat", {0, 0});
+  CellGrid grid;
+  fillsummarygrid(grid, s.cols, Options{});
+  EXPECT_EQ(grid.cell(1, 1), "5");
+  EXPECT_EQ(grid.cell(5, 1), "4");
+  EXPECT_EQ(grid.cell(0, 2), "none");
+  EXPECT_EQ(grid.cell(1, 2), "0");
+  for (int r = 2; r <= 15; ++r) EXPECT_TRUE(grid.cell(r, 2).isEmpty());
+  EXPECT_EQ(grid.cell(14, 3), "0") << "a value <= 0 gives geometric mean 0";
+  EXPECT_EQ(grid.cell(15, 3), "INF");
+  EXPECT_EQ(grid.cell(15, 4), "NAN");
+}
+
+TEST(SummaryStatistics, BcaAcceleration)
+{
+  EXPECT_NEAR(bcavalue({0, 1, 2, 3, 10}, 4), -180 / (6 * std::pow(50.0, 1.5)), 1e-15);
+  EXPECT_EQ(bcavalue({0, 1, 2, 3}, 3), 0) << "symmetric";
+  EXPECT_EQ(bcavalue({0, 5, 5}, 2), 0) << "no spread";
+}
+
+TEST(Bootstrap, RepeatsFromTheLibraryStreamAndTheMethodsAgreeOnTheReplicates)
+{
+  const TarrayD x = sorted(kSummary[3].x);
+  const int n = highindex(x);
+  const auto v = summarystats(x);
+  setrandomseed(-2);
+  const Limits p1 = bootstrap(x, 999, BootType::Percentile);
+  setrandomseed(-2);
+  const Limits p2 = bootstrap(x, 999, BootType::Percentile);
+  setrandomseed(-2);
+  const Limits simple = bootstrap(x, 999, BootType::Simple);
+  const Limits next = bootstrap(x, 999, BootType::Percentile);
+  EXPECT_EQ(p1.lower, p2.lower);
+  EXPECT_EQ(p1.upper, p2.upper);
+  EXPECT_NE(next.lower[Mean], p1.lower[Mean]) << "the stream moved on";
+  for (int r = Sum; r <= CoeffVar; ++r) {
+    EXPECT_LE(p1.lower[r], p1.upper[r]) << r;
+    if (r == StdError) continue;
+    // The basic interval reflects the percentile interval about the estimate.
+    EXPECT_NEAR(simple.lower[r], 2 * v[r] - p1.upper[r], 1e-9) << r;
+    EXPECT_NEAR(simple.upper[r], 2 * v[r] - p1.lower[r], 1e-9) << r;
+  }
+  EXPECT_NEAR(p1.lower[Sum], n * p1.lower[Mean], 1e-9);
+  EXPECT_NEAR(p1.upper[StdError], std::sqrt(p1.upper[Variance] / n), 1e-12);
+  EXPECT_NEAR(simple.lower[StdError], std::sqrt(std::max(simple.lower[Variance], 0.0) / n), 1e-12);
+  EXPECT_LT(p1.lower[Mean], v[Mean]);
+  EXPECT_GT(p1.upper[Mean], v[Mean]);
+}
+
+TEST(Bootstrap, FewReplicatesNeverReadAnUnfilledEntry)
+{
+  // All values are positive, so every replicate of the mean is too: a limit of 0 (percentile)
+  // or twice the estimate (basic) would come from an entry never drawn.
+  const TarrayD x = sorted(kSummary[1].x);
+  const auto v = summarystats(x);
+  for (int B : {1, 2, 10, 38, 39}) {
+    setrandomseed(-2);
+    const Limits p = bootstrap(x, B, BootType::Percentile);
+    setrandomseed(-2);
+    const Limits s = bootstrap(x, B, BootType::Simple);
+    EXPECT_GE(p.lower[Mean], x[1]) << B;
+    EXPECT_LE(p.upper[Mean], x[highindex(x)]) << B;
+    EXPECT_LT(s.upper[Mean], 2 * v[Mean]) << B;
+    EXPECT_GT(p.lower[Variance], 0) << B;
+  }
+}
+
+TEST(Bootstrap, BcaOfASingleValueAndOfEqualValues)
+{
+  const Limits one = bootstrap(sorted({7.5}), 99, BootType::BCa);
+  EXPECT_EQ(one.lower[Mean], 7.5);
+  EXPECT_EQ(one.upper[Median], 7.5);
+  EXPECT_EQ(one.lower[Sum], 7.5);
+  const Limits flat = bootstrap(sorted({3, 3, 3, 3}), 99, BootType::BCa);
+  EXPECT_EQ(flat.lower[Mean], 3);
+  EXPECT_EQ(flat.upper[Mean], 3);
+  EXPECT_EQ(flat.lower[Sum], 12);
+}
+
+TEST(Bootstrap, IntervalsOfTheMeanCoverRoughlyNinetyFivePercent)
+{
+  setrandomseed(17);
+  const int trials = 200, n = 30;
+  for (BootType type : {BootType::Simple, BootType::Percentile, BootType::BCa}) {
+    int covered = 0;
+    for (int t = 0; t < trials; ++t) {
+      std::vector<double> values;
+      for (int i = 0; i < n; ++i) values.push_back(5 + 2 * randomnormal());
+      const Limits lim = bootstrap(sorted(values), 499, type);
+      if (lim.lower[Mean] <= 5 && 5 <= lim.upper[Mean]) ++covered;
+    }
+    EXPECT_GE(covered, 0.87 * trials) << static_cast<int>(type);
+    EXPECT_LE(covered, 0.995 * trials) << static_cast<int>(type);
+  }
+}
+
+TEST(Bootstrap, GridLayoutWithLimitColumns)
+{
+  Samples s;
+  s.add("A", kSummary[0].x);
+  s.add("B", kSummary[1].x);
+  CellGrid grid;
+  Options o;
+  o.boot = true;
+  o.type = BootType::Percentile;
+  o.B = 199;
+  fillsummarygrid(grid, s.cols, o);
+  ASSERT_EQ(grid.cols(), 7);
+  EXPECT_EQ(grid.cell(0, 4), "B");
+  EXPECT_EQ(grid.cell(0, 5), "Lower conf.");
+  EXPECT_EQ(grid.cell(0, 6), "Upper conf.");
+  EXPECT_EQ(grid.cell(1, 5), "11");
+  EXPECT_EQ(grid.cell(1, 6), "11");
+  EXPECT_TRUE(grid.cell(2, 5).isEmpty() && grid.cell(3, 6).isEmpty()) << "Min and Max get no limits";
+  for (int r = Sum; r <= CoeffVar; ++r) EXPECT_FALSE(grid.cell(r, 5).isEmpty()) << r;
+
+  o.B = 0; // no replicates: no limits rather than unfilled entries
+  fillsummarygrid(grid, s.cols, o);
+  EXPECT_EQ(grid.cell(0, 2), "Lower conf.");
+  EXPECT_EQ(grid.cell(5, 1), "4");
+  EXPECT_TRUE(grid.cell(5, 2).isEmpty());
+}
+
+} // namespace

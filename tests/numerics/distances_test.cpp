@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "ScriptedDialogs.h"
+#include "distancetestdata.h"
+#include "numerics/distances.h"
+#include "numerics/random.h"
+
+#include "numerics/distances.inc"
+
+namespace {
+
+using Routine = std::function<void(const TarrayDD&, TarrayDD&, int, int, int&)>;
+
+template <class F>
+Routine quietly(F f, bool quiet = false)
+{
+  return [f, quiet](const TarrayDD& d, TarrayDD& o, int n, int m, int& err) { f(d, o, n, m, err, quiet); };
+}
+
+TarrayDD run(const Routine& f, const std::vector<std::vector<double>>& rows, int& err)
+{
+  TarrayDD out;
+  f(rows1(rows), out, static_cast<int>(rows.size()), columnsOf(rows), err);
+  return out;
+}
+
+TarrayDD run(const Routine& f, const std::vector<std::vector<double>>& rows)
+{
+  int err = 0;
+  TarrayDD out = run(f, rows, err);
+  EXPECT_EQ(err, 0);
+  return out;
+}
+
+const ExpectedMatrix& expected(const std::string& name)
+{
+  for (const auto& e : kExpected)
+    if (name == e.name) return e;
+  throw std::runtime_error("no expected matrix " + name);
+}
+
+void expectMatrix(const TarrayDD& out, const std::vector<std::vector<double>>& want, double tol, const std::string& what)
+{
+  const int n = static_cast<int>(want.size());
+  ASSERT_EQ(static_cast<int>(out.size()), n + 1) << what;
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_EQ(static_cast<int>(out[i].size()), n + 1) << what;
+    for (int j = 1; j <= n; ++j)
+      EXPECT_NEAR(out[i][j], want[i - 1][j - 1], tol * std::max(1.0, std::fabs(want[i - 1][j - 1])))
+          << what << " [" << i << "][" << j << "]";
+  }
+}
+
+class Distances : public ::testing::Test {
+protected:
+  void SetUp() override { scripted().clear(); }
+};
+
+TEST_F(Distances, AgreeWithPeersWhereTheyComputeTheSameMeasure)
+{
+  // Our name, the routine, the peer's matrix (see distances.py for which peer made which).
+  const std::vector<std::pair<std::string, Routine>> cases = {
+      {"euclidean", dist_euclidean},
+      {"manhattan", dist_manhattan},
+      {"braycurtis", quietly(dist_braycurtis)},
+      {"cosine", quietly(dist_cosine)},
+      {"chord", quietly(dist_chord)},
+      {"correlation", quietly(dist_correlation)},
+      {"rho", quietly(dist_rho)},
+      {"horn", quietly(dist_horn)},
+      {"jaccard", quietly(dist_jaccard)},
+      {"dice", quietly(dist_dice)},
+      {"ochiai", quietly(dist_ochiai)},
+      {"kulczynski", quietly(dist_kulczynski)},
+      {"simpson", quietly(dist_simpson)},
+      {"gower", quietly(dist_gower)},
+      {"mahalanobis", dist_mahalanobis},
+      // With missing values daisy averages over the common columns, as Gower does here, and
+      // stats::dist rescales Euclidean and Manhattan sums to all columns, as they do here.
+      {"gowerna", quietly(dist_gower)},
+      {"euclideanna", dist_euclidean},
+      {"manhattanna", dist_manhattan},
+      {"braycurtisna", quietly(dist_braycurtis)},   // vegan's na.rm skips pairwise too
+      {"hamming", quietly(dist_hamming)},
+      {"jukescantor", quietly(dist_jukescantor)},
+      {"kimura", quietly(dist_kimura)},
+      {"geographic", dist_geographic},
+  };
+  for (const auto& [name, routine] : cases) {
+    const auto& e = expected(name);
+    expectMatrix(run(routine, *e.data), e.d, name == "geographic" ? 1e-9 : 1e-10, name);
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(Distances, MorisitaIsTheMorisitaHornIndexAndHornIsHornsInformationIndex)
+{
+  // Our "Morisita" uses lambda = sum x^2 / N^2: vegan calls that "horn" (Morisita-Horn), while
+  // vegan's "morisita" is the original index with x(x - 1) / N(N - 1).
+  const auto& mh = expected("morisitahorn");
+  const TarrayDD morisita = run(quietly(dist_morisita), *mh.data);
+  expectMatrix(morisita, mh.d, 1e-10, "morisita vs vegan horn");
+  const auto& original = expected("morisitavegan");
+  EXPECT_GT(std::fabs(morisita[1][2] - original.d[0][1]), 0.01);
+  // "Horn" is the information-theoretic overlap, not vegan's "horn".
+  const TarrayDD horn = run(quietly(dist_horn), *mh.data);
+  EXPECT_GT(std::fabs(horn[1][2] - mh.d[0][1]), 0.01);
+}
+
+TEST_F(Distances, MissingValuesRescaleEuclideanAndManhattanUnlikeVeganNaRm)
+{
+  // vegan's na.rm sums over the common columns only; we scale that sum up to all m columns.
+  const auto& data = *expected("veganeuclideanna").data;
+  const int n = static_cast<int>(data.size()), m = columnsOf(data);
+  const TarrayDD eu = run(dist_euclidean, data);
+  const TarrayDD man = run(dist_manhattan, data);
+  bool anyDiffers = false;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      int common = 0;
+      for (int k = 0; k < m; ++k) common += data[i - 1][k] != M && data[j - 1][k] != M;
+      const double scale = static_cast<double>(m) / common;
+      const double ve = expected("veganeuclideanna").d[i - 1][j - 1];
+      const double vm = expected("veganmanhattanna").d[i - 1][j - 1];
+      EXPECT_NEAR(eu[i][j], ve * std::sqrt(scale), 1e-10 * std::max(1.0, ve));
+      EXPECT_NEAR(man[i][j], vm * scale, 1e-10 * std::max(1.0, vm));
+      anyDiffers = anyDiffers || std::fabs(eu[i][j] - ve) > 1e-3;
+    }
+  EXPECT_TRUE(anyDiffers);
+}
+
+TEST_F(Distances, RaupCrickAgreesWithVeganSimulationScoredWithHalfTies)
+{
+  // vegan's r1 null model draws species with probabilities proportional to their frequencies, as
+  // here; its simulated shared counts were scored like ours, (greater + ties / 2) / replicates.
+  // 1000 replicates against 9999 leave a standard error below 0.016.
+  setrandomseed(-2);
+  const auto& e = expected("raupcrick");
+  const TarrayDD out = run(quietly(dist_raupcrick), *e.data);
+  expectMatrix(out, e.d, 0.05, "raupcrick");
+  // vegan's raupcrick counts ties whole: row 6 holds every species, so every replicate ties
+  // with it; we give 0.5 where vegan gives 1.
+  const auto& vegan = expected("raupcrickvegan");
+  EXPECT_EQ(out[1][6], 0.5);
+  EXPECT_EQ(vegan.d[0][5], 1.0);
+}
+
+TEST_F(Distances, EdgeCasesOfTheFormulas)
+{
+  struct Case {
+    const char* what;
+    Routine routine;
+    std::vector<std::vector<double>> rows;
+    int i, j;
+    double want;
+  } cases[] = {
+      {"euclidean rescaled", dist_euclidean, {{1, 2, 3, 4}, {1, M, 3, 6}}, 1, 2, std::sqrt(4.0 * 4 / 3)},
+      {"manhattan rescaled", dist_manhattan, {{1, 2, 3, 4}, {1, M, 3, 6}}, 1, 2, 4.0 * 2 / 3},
+      {"bray-curtis zeros", quietly(dist_braycurtis), {{0, 0}, {0, 0}}, 1, 2, 0},
+      {"chord zeros", quietly(dist_chord), {{0, 0}, {0, 0}}, 1, 2, 1},
+      {"cosine zeros", quietly(dist_cosine), {{0, 0}, {0, 0}}, 1, 2, 1},
+      {"morisita zeros", quietly(dist_morisita), {{0, 0}, {0, 0}}, 1, 2, 1},
+      {"horn zeros", quietly(dist_horn), {{0, 0}, {0, 0}}, 1, 2, 1},
+      {"jaccard zeros diagonal", quietly(dist_jaccard), {{0, 0}, {1, 0}}, 1, 1, 1},
+      {"simpson zeros", quietly(dist_simpson), {{0, 0}, {0, 0}}, 1, 2, 1},
+      {"cosine opposite capped", quietly(dist_cosine), {{1, 0}, {-1, 0}}, 1, 2, 1},
+      {"bray-curtis negative capped", quietly(dist_braycurtis), {{3, -2}, {1, 1}}, 1, 2, 1},
+      {"horn proportions", quietly(dist_horn), {{0.2, 0.5, 0.3}, {0.2, 0.5, 0.3}}, 1, 1, 1},
+      {"horn counts self", quietly(dist_horn), {{3, 0, 5}, {1, 1, 1}}, 1, 1, 0},
+      {"correlation constant row", quietly(dist_correlation), {{0.1, 0.1, 0.1}, {1, 2, 4}}, 1, 2, 1},
+      {"correlation constant diagonal", quietly(dist_correlation), {{0.1, 0.1, 0.1}, {1, 2, 4}}, 1, 1, 0},
+      {"rho constant diagonal", quietly(dist_rho), {{2, 2, 2}, {1, 2, 4}}, 1, 1, 1},
+      {"rho missing takes row mean", quietly(dist_rho), {{1, M, 3}, {1, 2, 3}}, 1, 2, 0},
+      {"gower constant column counts", quietly(dist_gower), {{1, 5}, {3, 5}}, 1, 2, 0.5},
+      {"raup-crick without presences", quietly(dist_raupcrick), {{0, 0, 0}, {1, 1, 0}, {0, 1, 1}}, 1, 2, 0.5},
+      {"single row", dist_euclidean, {{3, 4}}, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const TarrayDD out = run(c.routine, c.rows);
+    EXPECT_NEAR(out[c.i][c.j], c.want, 1e-12) << c.what;
+  }
+  int err = 0;
+  EXPECT_EQ(run(dist_euclidean, {{3, 4}}, err).size(), 2u);
+}
+
+TEST_F(Distances, EverySimilarityIsTheNegatedOrOneMinusDistance)
+{
+  using Six = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
+  using Five = void (*)(const TarrayDD&, TarrayDD&, int, int, int&);
+  struct Pair {
+    Routine dist, sim;
+    bool negated;
+  };
+  auto six = [](Six d, Six s, bool neg) { return Pair{quietly(d), quietly(s), neg}; };
+  auto five = [](Five d, Five s, bool neg) { return Pair{d, s, neg}; };
+  const Pair pairs[] = {
+      five(dist_euclidean, sim_euclidean, true),   five(dist_manhattan, sim_manhattan, true),
+      five(dist_mahalanobis, sim_mahalanobis, true), six(dist_gower, sim_gower, true),
+      six(dist_chord, sim_chord, true),            six(dist_braycurtis, sim_braycurtis, false),
+      six(dist_cosine, sim_cosine, false),         six(dist_morisita, sim_morisita, false),
+      six(dist_horn, sim_horn, false),             six(dist_correlation, sim_correlation, false),
+      six(dist_rho, sim_rho, false),               six(dist_dice, sim_dice, false),
+      six(dist_jaccard, sim_jaccard, false),       six(dist_ochiai, sim_ochiai, false),
+      six(dist_kulczynski, sim_kulczynski, false), six(dist_simpson, sim_simpson, false),
+      six(dist_hamming, sim_hamming, true),        six(dist_jukescantor, sim_jukescantor, true),
+      six(dist_kimura, sim_kimura, true),          six(dist_tajimanei, sim_tajimanei, true),
+  };
+  int index = 0;
+  for (const auto& p : pairs) {
+    const auto& data = index >= 16 ? kSeqs : (index == 2 ? kCont : kAbund);
+    const TarrayDD d = run(p.dist, data), s = run(p.sim, data);
+    const int n = static_cast<int>(data.size());
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) EXPECT_DOUBLE_EQ(s[i][j], p.negated ? -d[i][j] : 1 - d[i][j]) << index;
+    ++index;
+  }
+  // Raup-Crick draws from the stream: the same seed gives the same matrix twice.
+  setrandomseed(-5);
+  const TarrayDD rd = run(quietly(dist_raupcrick), kAbund);
+  setrandomseed(-5);
+  const TarrayDD rs = run(quietly(sim_raupcrick), kAbund);
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) EXPECT_DOUBLE_EQ(rs[i][j], 1 - rd[i][j]);
+}
+
+TEST_F(Distances, FailuresSetTheFlagShowTheirMessageAndLeaveTheSimilarityUnconverted)
+{
+  const std::vector<std::vector<double>> disjoint = {{1, M}, {M, 2}};
+  struct Case {
+    const char* what;
+    Routine routine;
+    std::vector<std::vector<double>> rows;
+    QStringList messages;
+  } cases[] = {
+      {"euclidean", dist_euclidean, disjoint, {"Matrix contains pairs of rows with no common known values"}},
+      {"sim euclidean", sim_euclidean, disjoint, {"Matrix contains pairs of rows with no common known values"}},
+      // Manhattan would divide 0 by 0; it fails like Euclidean instead.
+      {"manhattan", dist_manhattan, disjoint, {"Matrix contains pairs of rows with no common known values"}},
+      {"gower", quietly(dist_gower), disjoint, {"Matrix contains pairs of rows with no common known values"}},
+      {"gower quiet", quietly(dist_gower, true), disjoint, {}},
+      {"sim gower quiet", quietly(sim_gower, true), disjoint, {}},
+      {"mahalanobis no common", dist_mahalanobis, {{1, 2}, {2, 1}, {3, 5}, {4, 4}, {M, 3}, {5, M}},
+       {"Matrix contains pairs of rows with no common known values"}},
+  };
+  for (const auto& c : cases) {
+    scripted().clear();
+    int err = 0;
+    const TarrayDD out = run(c.routine, c.rows, err);
+    EXPECT_EQ(err, 1) << c.what;
+    EXPECT_EQ(scripted().messageTexts(), c.messages) << c.what;
+    // The pair (1, 1) was filled before the failure, and not converted.
+    if (out.size() > 1) {
+      EXPECT_GE(out[1][1], 0) << c.what;
+    }
+  }
+  // The flag is never cleared by a routine that cannot fail.
+  int err = 1;
+  run(quietly(dist_chord), kAbund, err);
+  EXPECT_EQ(err, 1);
+}
+
+TEST_F(Distances, MahalanobisInvertsOnceAndReportsASingularCovariance)
+{
+  scripted().clear();
+  int err = 0;
+  TarrayDD out = newmatrix(1, 1);
+  // The second column is twice the first: no inverse.
+  dist_mahalanobis(rows1({{1, 2}, {2, 4}, {3, 6}, {5, 10}}), out, 4, 2, err);
+  EXPECT_EQ(err, 1);
+  EXPECT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_EQ(out.size(), 2u);   // not even resized
+  // With complete rows the rescaling is exact: the distance of a pair is sqrt(Q).
+  const TarrayDD d = run(dist_mahalanobis, kCont);
+  EXPECT_NEAR(d[1][1], 0, 1e-15);
+  EXPECT_DOUBLE_EQ(d[2][5], d[5][2]);
+}
+
+TEST_F(Distances, HornNeverReadsAMissingValueAsACount)
+{
+  // Over the common columns only: the missing cell and its partner drop out of the totals.
+  const TarrayDD withMissing = run(quietly(dist_horn), {{4, M, 2, 1}, {3, 7, 2, 0}});
+  const TarrayDD without = run(quietly(dist_horn), {{4, 2, 1}, {3, 2, 0}});
+  EXPECT_DOUBLE_EQ(withMissing[1][2], without[1][2]);
+  EXPECT_GT(withMissing[1][2], 0);
+  EXPECT_LT(withMissing[1][2], 1);
+  // Counts beyond the 32-bit range keep their meaning.
+  const TarrayDD big = run(quietly(dist_horn), {{3e9, 3e9}, {3e9, 3e9}});
+  EXPECT_NEAR(big[1][2], 0, 1e-12);
+}
+
+TEST_F(Distances, GeographicMarksUndefinedPairsAndGoesOn)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> rows;
+    int m;
+  } cases[] = {
+      {"missing latitude", {{10, 20}, {M, 30}, {11, 21}}, 2},
+      {"antipodes do not converge", {{0, 0}, {0.5, 179.7}, {1, 1}}, 2},
+  };
+  for (const auto& c : cases) {
+    scripted().clear();
+    int err = 0;
+    TarrayDD out;
+    dist_geographic(rows1(c.rows), out, 3, c.m, err);
+    EXPECT_EQ(err, 1) << c.what;
+    EXPECT_TRUE(std::isnan(out[1][2])) << c.what;
+    EXPECT_TRUE(std::isnan(out[2][1])) << c.what;
+    EXPECT_GT(out[1][3], 100000) << c.what;   // the other pairs are still computed
+    EXPECT_EQ(out[1][1], 0) << c.what;
+    EXPECT_TRUE(scripted().messageTexts().isEmpty()) << c.what;
+  }
+  // One column: no longitude to read.
+  int err = 0;
+  TarrayDD out;
+  dist_geographic(rows1({{10}, {20}}), out, 2, 1, err);
+  EXPECT_EQ(err, 1);
+  EXPECT_TRUE(std::isnan(out[1][2]));
+}
+
+TEST_F(Distances, UserSuppliedMatricesAreCopiedOrTakenRelativeToTheFirstEntry)
+{
+  const TarrayDD data = rows1({{1.0, 0.8, 0.3, 99}, {0.8, 0.9, 0.5, 99}, {0.3, 0.5, 1.2, 99}});
+  TarrayDD ud, us, sd, ss;
+  dist_userdist(data, ud, 3, 4);
+  sim_userdist(data, sd, 3, 4);
+  dist_usersim(data, us, 3, 4);
+  sim_usersim(data, ss, 3, 4);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(ud[i][j], data[i][j]);
+      EXPECT_EQ(sd[i][j], -data[i][j]);
+      EXPECT_EQ(us[i][j], data[1][1] - data[i][j]);
+      EXPECT_EQ(ss[i][j], data[i][j] - data[1][1]);
+    }
+  EXPECT_EQ(us[1][1], 0);
+  EXPECT_NEAR(us[2][2], 0.1, 1e-15);
+  EXPECT_NEAR(us[3][3], -0.2, 1e-15);   // a larger similarity gives a negative distance, passed on
+  // Fewer columns than rows: the cells that do not exist read as missing, never out of range.
+  const TarrayDD narrow = rows1({{0, 1}, {1, 0}, {2, 3}});
+  dist_userdist(narrow, ud, 3, 2);
+  EXPECT_EQ(ud[2][2], 0);
+  EXPECT_EQ(ud[1][3], MISSING_VALUE);
+  EXPECT_EQ(ud[3][3], MISSING_VALUE);
+}
+
+// The column draw of Raup-Crick scanned linearly, as the measure is defined.
+double raupcrickScan(const TarrayDD& data, int m, int rowA, int rowB, int presA, int presB, const TarrayD& f)
+{
+  int observed = 0;
+  for (int k = 1; k <= m; ++k) observed += data[rowA][k] > 0 && data[rowB][k] > 0;
+  std::vector<int> h(static_cast<std::size_t>(presB) + 2);
+  for (int rep = 0; rep < 1000; ++rep) {
+    std::vector<int> a(static_cast<std::size_t>(m) + 1), b(static_cast<std::size_t>(m) + 1);
+    auto draw = [&] {
+      const double u = randomuniform();
+      for (int k = 1; k <= m; ++k)
+        if (u <= f[k]) return k;
+      return m;
+    };
+    for (int got = 0; got < presA;) {
+      const int k = draw();
+      if (!a[k]) a[k] = 1, ++got;
+    }
+    for (int got = 0; got < presB;) {
+      const int k = draw();
+      if (!b[k]) b[k] = 1, ++got;
+    }
+    int e = 0;
+    for (int k = 1; k <= m; ++k) e += a[k] && b[k];
+    ++h[static_cast<std::size_t>(e) + 1];
+  }
+  double s = 0;
+  for (int e = 1; e <= observed; ++e) s += h[e];
+  return (s + 0.5 * h[static_cast<std::size_t>(observed) + 1]) / 1000;
+}
+
+TEST_F(Distances, RaupCrickBinarySearchDrawsTheSameColumnsAsAScan)
+{
+  // Columns without any presence make flat steps in the cumulative frequencies, and rounding
+  // leaves the last one a little off 1: both are where a faster search could pick another column.
+  const int n = 6, m = 40;
+  TarrayDD data = newmatrix(n, m);
+  setrandomseed(-11);
+  for (int r = 1; r <= n; ++r)
+    for (int k = 1; k <= m; ++k) data[r][k] = (k % 3 != 0 && randomuniform() < 0.5) ? 1 : 0;
+  std::vector<int> pres(n + 1);
+  double total = 0;
+  for (int r = 1; r <= n; ++r)
+    for (int k = 1; k <= m; ++k) {
+      pres[r] += data[r][k] > 0;
+      total += data[r][k] > 0;
+    }
+  TarrayD f = newvector(m);
+  double running = 0;
+  for (int k = 1; k <= m; ++k) {
+    double o = 0;
+    for (int r = 1; r <= n; ++r) o += data[r][k] > 0;
+    running += o / total;
+    f[k] = running;
+  }
+  for (int a = 1; a <= n; ++a)
+    for (int b = 1; b < a; ++b) {
+      const int A = pres[b] < pres[a] ? a : b, B = pres[b] < pres[a] ? b : a;
+      setrandomseed(-9 - a - b);
+      const double fast = raupcrickprob(data, n, m, A, B, pres[A], pres[B], f);
+      setrandomseed(-9 - a - b);
+      EXPECT_EQ(fast, raupcrickScan(data, m, A, B, pres[A], pres[B], f)) << a << "," << b;
+    }
+  // The whole matrix is symmetric with a zero diagonal.
+  int err = 0;
+  TarrayDD out;
+  dist_raupcrick(data, out, n, m, err, false);
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(out[i][i], 0);
+    for (int j = 1; j <= n; ++j) EXPECT_EQ(out[i][j], out[j][i]);
+  }
+}
+
+} // namespace

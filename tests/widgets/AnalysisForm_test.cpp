@@ -1,0 +1,254 @@
+// The window base: Copy of the current view, Print, Help, busy state, re-entry guard, background
+// tasks, and the data record that a refused re-execute must not take away.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+
+#include "ScriptedDialogs.h"
+#include "numerics/hooks.h"
+#include "widgets/AnalysisForm.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/formregistry.h"
+#include "workbench/mainForm.h"
+
+namespace {
+
+class TkitForm : public AnalysisForm {
+public:
+  explicit TkitForm(QWidget* owner) : AnalysisForm(owner)
+  {
+    auto* lay = new QVBoxLayout(Layout1);
+    tabs = new QTabWidget(Layout1);
+    grid = new ResultGrid;
+    report = new ReportView;
+    tabs->addTab(grid, QStringLiteral("Grid"));
+    tabs->addTab(report, QStringLiteral("Report"));
+    lay->addWidget(tabs);
+    setpages(tabs);
+    auto* bottom = new QHBoxLayout;
+    lay->addLayout(bottom);
+    Button1 = new QPushButton(QStringLiteral("Recompute"), Layout1);
+    bottom->addWidget(Button1);
+    addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/kit.htm"));
+    addstartbutton(Button1);
+    addstartbutton(closeButton);
+  }
+
+  bool execute()
+  {
+    if (computing()) return false;
+    TcolumnsP fresh = nullptr;
+    if (!readsamples(fresh)) return false;
+    holdcolumns(fresh);
+    compute();
+    return true;
+  }
+
+  // Pumps events once, as a long computation does; `nested` runs from inside the pump.
+  void compute()
+  {
+    RunGuard guard(this);
+    if (!guard) {
+      ++refused;
+      return;
+    }
+    ++computed;
+    CellGridUpdate update(grid->grid());
+    grid->grid().setSize(2, columns->numcolumns + 1);
+    for (int i = 1; i <= columns->numcolumns; ++i) {
+      grid->grid().setCell(0, i, columns->columnlist[i - 1]->name);
+      grid->grid().setCell(1, i, QString::number(columns->columnlist[i - 1]->n));
+    }
+    if (nested) {
+      BusyScope busy(this);
+      busyduring = Button1->isEnabled() ? 0 : 1;
+      auto f = nested;
+      nested = nullptr;
+      f();
+    }
+  }
+
+  TcolumnsP samples() const { return columns; }
+  using AnalysisForm::runtask;
+
+  QTabWidget* tabs;
+  ResultGrid* grid;
+  ReportView* report;
+  QPushButton* Button1;
+  std::function<void()> nested;
+  int computed = 0, refused = 0, busyduring = -1;
+};
+
+class WindowBase : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    scripted().clear();
+    main = new TmainForm;
+    DataSheet& s = main->sheet;
+    s.setcell(1, 4, QStringLiteral("Group"));
+    s.setcell(2, 4, QStringLiteral("site"));
+    s.setcell(2, 5, QStringLiteral("length"));
+    s.setcell(2, 6, QStringLiteral("width"));
+    s.setcell(1, 7, QStringLiteral("String"));
+    s.setcell(2, 7, QStringLiteral("note"));
+    const char* sites[] = {"b", "a", "b", "a", "c"};
+    for (int i = 0; i < 5; ++i) {
+      s.setcell(3 + i, 4, QString::fromLatin1(sites[i]));
+      s.setcell(3 + i, 5, QString::number(i + 1));
+      s.setcell(3 + i, 6, QString::number(10 * (i + 1)));
+      s.setcell(3 + i, 7, QStringLiteral("x"));
+    }
+  }
+  void TearDown() override
+  {
+    for (QWidget* w : openforms())
+      if (w != main) delete w;
+    main->dirtyflag = false;
+    delete main;
+  }
+  TmainForm* main = nullptr;
+};
+
+QStringList names(TcolumnsP cols)
+{
+  QStringList out;
+  for (TcolumnP c : cols->columnlist) out << c->name;
+  return out;
+}
+
+TEST_F(WindowBase, SamplesAreColumnsOrGroupsAndTextColumnsHoldNone)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  main->selectrange(3, 4, 7, 5); // one data column beside its group column
+  ASSERT_TRUE(form->execute());
+  EXPECT_EQ(names(form->samples()), (QStringList{"b", "a", "c"}));
+  EXPECT_EQ(form->samples()->columnlist[0]->n, 2);
+
+  main->selectrange(3, 4, 7, 7); // two data columns: groups ignored, the text column left out
+  ASSERT_TRUE(form->execute());
+  EXPECT_EQ(names(form->samples()), (QStringList{"length", "width"}));
+
+  main->selectrange(3, 5, 7, 5); // one column, no group column
+  ASSERT_TRUE(form->execute());
+  EXPECT_EQ(names(form->samples()), QStringList{"All"});
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(WindowBase, ARefusedReExecuteKeepsTheRecordAndTheResultsShown)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  main->selectrange(3, 5, 7, 6);
+  ASSERT_TRUE(form->execute());
+  TcolumnsP held = form->samples();
+  const QString shown = form->grid->text();
+
+  struct Case {
+    int left, right;
+    const char* message;
+  } cases[] = {
+      {4, 4, "No data selected"},       // only a group column
+      {7, 7, "No data selected"},       // only a text column
+      {20, 21, "No data columns selected"}, // empty cells: the reader's own message
+  };
+  for (const Case& c : cases) {
+    scripted().clear();
+    main->selectrange(3, c.left, 7, c.right);
+    EXPECT_FALSE(form->execute());
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(form->samples(), held) << "the record behind the results stays";
+    EXPECT_EQ(form->grid->text(), shown);
+  }
+  form->compute(); // Recompute after a refusal works on what is shown
+  EXPECT_EQ(form->grid->text(), shown);
+}
+
+TEST_F(WindowBase, CopyTakesTheCurrentViewAndPrintTheLayout)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  main->selectrange(3, 5, 7, 6);
+  ASSERT_TRUE(form->execute());
+  form->report->setReport(QStringLiteral("<b>N:</b><ind x=100>5<br>"));
+  form->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\tlength\twidth\r\n\t5\t5\r\n"));
+  form->tabs->setCurrentIndex(1);
+  form->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("N:\t5\r\n"));
+
+  form->printButton->click();
+  ASSERT_EQ(scripted().printed.size(), 1u);
+  EXPECT_EQ(scripted().printed[0].size(), form->Layout1->grab().size());
+}
+
+TEST_F(WindowBase, HelpGoesThroughTheInstalledHookOnly)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->helpButton->click(); // no help window yet: nothing happens
+  QWidget* owner = nullptr;
+  QString page;
+  AnalysisForm::setHelpHook([&](QWidget* o, const QString& p) {
+    owner = o;
+    page = p;
+  });
+  form->helpButton->click();
+  AnalysisForm::setHelpHook(nullptr);
+  EXPECT_EQ(owner, form);
+  EXPECT_EQ(page, QStringLiteral("qarnhelp/kit.htm"));
+}
+
+TEST_F(WindowBase, WhileBusyStartButtonsAreOffClosingIsRefusedAndNoRunNests)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  main->selectrange(3, 5, 7, 6);
+  bool closed = true, reexecuted = true;
+  form->nested = [&] {
+    closed = form->close();
+    form->compute();                 // the check box or Recompute from a pumped event
+    reexecuted = form->execute();    // the menu command
+  };
+  ASSERT_TRUE(form->execute());
+  EXPECT_EQ(form->busyduring, 1) << "Recompute disabled while busy";
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(reexecuted);
+  EXPECT_EQ(form->computed, 1);
+  EXPECT_EQ(form->refused, 1);
+  EXPECT_FALSE(form->busy());
+  EXPECT_TRUE(form->Button1->isEnabled());
+  EXPECT_TRUE(form->closeButton->isEnabled());
+
+  // A closed window leaves the finder at once, before it is freed.
+  EXPECT_TRUE(form->close());
+  EXPECT_NE(findorcreateform<TkitForm>(main), form);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(WindowBase, ABackgroundTaskKeepsTheWindowBusyUntilItPublishes)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  std::atomic<bool> release{false};
+  int result = 0;
+  ASSERT_TRUE(form->runtask([&](TaskContext&) -> TaskRunner::Publisher {
+    while (!release) QThread::msleep(1);
+    return [&result] { result = 7; };
+  }));
+  EXPECT_TRUE(form->busy());
+  EXPECT_FALSE(form->Button1->isEnabled());
+  EXPECT_FALSE(form->close());
+  EXPECT_FALSE(form->runtask([](TaskContext&) { return TaskRunner::Publisher(); }));
+  release = true;
+  while (form->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(result, 7);
+  EXPECT_TRUE(form->Button1->isEnabled());
+  EXPECT_TRUE(form->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
