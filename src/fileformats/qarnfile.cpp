@@ -107,14 +107,13 @@ std::string quotedtoken(const QString& s)
   return '"' + t.toStdString() + '"';
 }
 
-// An unquoted token: blanks would end it early.
-std::string plaintoken(const QString& s)
+// An edit's text as a token: as it stands, or quoted where a blank, an opening quote or ">"
+// would end or change it.
+std::string edittoken(const QString& s)
 {
-  QString t = s.trimmed();
-  t.replace(QLatin1Char(' '), QLatin1Char('_'));
-  t.remove(QLatin1Char('>'));
-  if (t.isEmpty()) t = QStringLiteral("0");
-  return t.toStdString();
+  if (s.isEmpty() || s.contains(QLatin1Char(' ')) || s.startsWith(QLatin1Char('"')) || s.startsWith(QLatin1Char('>')))
+    return quotedtoken(s);
+  return s.toStdString();
 }
 
 const char* flag(bool on) { return on ? "-1" : "0"; }
@@ -175,9 +174,9 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
            ' ' + flag(ch.depths) + ' ' + quotedtoken(ch.fontname) + ' ' + number(ch.fontsize) + ' ' +
            std::to_string(ch.levelticks) + " >\r\n";
     for (const StratPanelSetup& p : ch.panels) {
-      out += "<stratpanel " + plaintoken(p.width) + ' ' + quotedtoken(p.title) + ' ' + std::to_string(p.levelcolumn) +
+      out += "<stratpanel " + edittoken(p.width) + ' ' + quotedtoken(p.title) + ' ' + std::to_string(p.levelcolumn) +
              ' ' + std::to_string(p.datastart) + ' ' + std::to_string(p.dataend) + ' ' + std::to_string(p.type) + ' ' +
-             flag(p.levelsleft) + ' ' + flag(p.levelsright) + ' ' + plaintoken(p.xstart) + "  >\r\n";
+             flag(p.levelsleft) + ' ' + flag(p.levelsright) + ' ' + edittoken(p.xstart) + "  >\r\n";
     }
   }
   for (const std::vector<int>& link : wb.landmarkpolygons) {
@@ -206,6 +205,7 @@ int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& col
   // Written beside the old file and put in its place only when complete, so a failed write
   // leaves the previous file as it was.
   QSaveFile file(filename);
+  file.setDirectWriteFallback(true);   // a folder where only the file itself may be written
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit()) {
     dialogs().error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), file.errorString()));

@@ -9,10 +9,14 @@
 #include "workbench/helpForm.h"
 #include "workbench/mainForm.h"
 
-// A window's command: find its one window (or create it, owned by the main window) and let the
-// window read the selection, check it, compute and show itself. Add a window by including its
-// header below and putting window<TxxxForm> in place of the nullptr of its item.
+// Giving an item its command (the item is enabled from then on):
+// - a window: include its header above and put window<TxxxForm> in place of the item's nullptr;
+// - a command of the main window: [](TmainForm& m) { m.MenuItemFillClick(); };
+// - the few that depart from the window rule, for example
+//   [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }.
 namespace {
+// Finds the one window of class T (or creates it, owned by the main window) and lets it read the
+// selection, check it, compute and show itself.
 template <class T>
 void window(TmainForm& m)
 {

@@ -8,14 +8,13 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <map>
 #include <set>
@@ -622,8 +622,10 @@ void TmainForm::MenuSaveAsClick()
   QStringList filters;
   for (const SaveFormat& f : saveformats) filters << QString::fromLatin1(f.filter);
   QString selected;
+  QString suggested = PathName;
+  if (QFileInfo(suggested).isRelative() && !savedir.isEmpty()) suggested = savedir + QLatin1Char('/') + suggested;
   const QString chosen =
-      dialogs().saveFileName(QStringLiteral("Save as"), filters.join(QStringLiteral(";;")), PathName, &selected);
+      dialogs().saveFileName(QStringLiteral("Save as"), filters.join(QStringLiteral(";;")), suggested, &selected);
   if (chosen.isEmpty()) return;
   const SaveFormat* format = &saveformats[0];
   for (const SaveFormat& f : saveformats)
@@ -648,11 +650,10 @@ void TmainForm::MenuExitClick() { close(); }
 
 void TmainForm::openfile(const QString& fname)
 {
-  // An edit in progress ends before the sheet is replaced.
-  if (QWidget* editor = MainGrid->indexWidget(MainGrid->currentIndex())) editor->clearFocus();
-  MainGrid->setFocus();
+  MainGrid->setFocus();   // ends an edit in progress before the sheet is replaced
   OpenedFile opened;
   if (!opendatafile(workbook, fname, opened)) return;
+  // The chart's own window redraws from opened.chartread once it exists.
   pathisqarn = opened.ownformat;
   {
     const QSignalBlocker block(decimalCombo);

@@ -31,10 +31,17 @@ std::optional<QString> ScriptedDialogs::input(const QString&, const QString& pro
   return answer;
 }
 
-QString ScriptedDialogs::openFileName(const QString&, const QString&, QString*) { return takeFront(fileNames, QString()); }
-
-QString ScriptedDialogs::saveFileName(const QString&, const QString&, const QString&, QString*)
+QString ScriptedDialogs::openFileName(const QString&, const QString&, QString* selectedFilter)
 {
+  const QString filter = takeFront(selectedFilters, QString());
+  if (selectedFilter) *selectedFilter = filter;
+  return takeFront(fileNames, QString());
+}
+
+QString ScriptedDialogs::saveFileName(const QString&, const QString&, const QString&, QString* selectedFilter)
+{
+  const QString filter = takeFront(selectedFilters, QString());
+  if (selectedFilter) *selectedFilter = filter;
   return takeFront(fileNames, QString());
 }
 
@@ -60,6 +67,7 @@ void ScriptedDialogs::clear()
   yesNoCancelAnswers.clear();
   inputAnswers.clear();
   fileNames.clear();
+  selectedFilters.clear();
   printed.clear();
   printAccepted = true;
 }

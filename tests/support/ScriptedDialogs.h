@@ -22,6 +22,7 @@ public:
   std::deque<Answer> yesNoCancelAnswers;
   std::deque<QString> inputAnswers;   // a null QString() cancels the box
   std::deque<QString> fileNames;   // answers of open and save dialogs
+  std::deque<QString> selectedFilters;   // the filter entries chosen in them (none: the first)
   std::vector<QImage> printed;
   bool printAccepted = true;
 
