@@ -435,6 +435,30 @@ TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
   }
 }
 
+TEST_F(DataFiles, ScrambledFilesReadOrGiveOneMessage)
+{
+  // Pieces of both formats shuffled together: every file is read or refused with one message.
+  const char* const pieces[] = {":", ".", "\t", "\r\n", "\n", "\r", " ", "\"", "\"\"", "<", ">", "<image ", "<decimals>",
+                                "<colwidths ", "<stratchart ", "<stratpanel ", "<polygon ", "_", "_1", "_12x", "9", "-1",
+                                "1,5", "x", "\xff", "\xc3", "Group", "Red"};
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int file = 0; file < 120; ++file) {
+    QByteArray bytes = file % 2 ? ":" : ".";
+    const int n = static_cast<int>(next() % 60);
+    for (int k = 0; k < n; ++k) bytes += pieces[next() % std::size(pieces)];
+    Workbook b;
+    b.startup();
+    scripted().clear();
+    const bool read = open(b, put(QStringLiteral("scrambled.dat"), bytes));
+    EXPECT_EQ(scripted().messages.size(), read ? 0u : 1u) << bytes.toStdString();
+    EXPECT_TRUE(b.undostore.doundo);
+  }
+}
+
 TEST_F(DataFiles, FilesThatCannotBeOpened)
 {
   for (const QString& name : {path(QStringLiteral("missing.dat")), dir.path()}) {
