@@ -2,6 +2,7 @@
 // The paint box of a graph: owns one graph context, shows its bitmap, and redraws the graph at
 // the new size whenever it is resized.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "graphics/grcontext.h"
@@ -46,5 +47,6 @@ protected:
 private:
   void resizeBitmap();
   grcontextP grc;
-  TgraphprefForm* prefForm = nullptr;
+  // Owned by the window; it may go before the view.
+  QPointer<TgraphprefForm> prefForm;
 };
