@@ -275,6 +275,14 @@ TEST(GrEllipse, AxesTiltAndConfidenceFactor)
   graddellipse(g.get(), 0, 0, 1, 1, 0, 0, red, TStrokeDash::Solid, 2, false, false);
   const int before = static_cast<int>(svglayerlines(svgof(g.get())).size());
   EXPECT_EQ(before, 3);
+  // Nor does it stretch the automatic viewport to infinity.
+  Graph s = makegraph();
+  gradddot(s.get(), 1, 1, 2, red);
+  gradddot(s.get(), 2, 3, 2, red);
+  graddellipse(s.get(), 0, 0, 1, 1, 0, 0, red, TStrokeDash::Solid, 2, false, false);
+  grautoscale(s.get(), false, false);
+  EXPECT_EQ(s->xscalestart, 1);
+  EXPECT_EQ(s->yscaleend, 3);
 }
 
 TEST(GrEllipse, FillTransparencyAndDash)
