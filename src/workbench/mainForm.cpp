@@ -36,6 +36,9 @@
 #include "widgets/menudispatch.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
+#include "widgets/SheetFindDialogs.h"
+#include "workbench/rearrange.h"
+#include "workbench/sheetcommands.h"
 #include "workbench/sheetedit.h"
 #include "workbench/sheetsymbols.h"
 
@@ -759,6 +762,9 @@ SheetSelection TmainForm::selection() const
     break;
   }
   case SelectionMode::DisjunctRows:
+    sel.rows.assign(static_cast<std::size_t>(sheet.rowcount()), false);
+    for (const QItemSelectionRange& range : ranges)
+      for (int r = range.top(); r <= range.bottom(); ++r) sel.rows[static_cast<std::size_t>(DataSheet::gridrow(r))] = true;
     sel.top = top;
     sel.bottom = bottom;
     sel.left = 0;
@@ -861,62 +867,11 @@ void TmainForm::dragRadioChange()
   }
 }
 
-namespace {
-// The grid rows and columns that hold selected cells, and whether a cell is selected.
-void selectedlines(const QItemSelection& ranges, std::vector<int>& rows, std::vector<int>& cols)
-{
-  std::set<int> rs, cs;
-  for (const QItemSelectionRange& range : ranges) {
-    for (int r = range.top(); r <= range.bottom(); ++r) rs.insert(DataSheet::gridrow(r));
-    for (int c = range.left(); c <= range.right(); ++c) cs.insert(DataSheet::gridcol(c));
-  }
-  rows.assign(rs.begin(), rs.end());
-  cols.assign(cs.begin(), cs.end());
-}
-} // namespace
+void TmainForm::copyButtonClick() { MenuItemCopyClick(); }
 
-void TmainForm::copyButtonClick()
-{
-  std::vector<int> rows, cols;
-  selectedlines(MainGrid->selectionModel()->selection(), rows, cols);
-  if (rows.empty()) return;
-  QGuiApplication::clipboard()->setText(sheettext(sheet, rows, cols));
-}
+void TmainForm::cutButtonClick() { MenuItemCutClick(); }
 
-void TmainForm::cutButtonClick()
-{
-  const QItemSelection ranges = MainGrid->selectionModel()->selection();
-  std::vector<int> rows, cols;
-  selectedlines(ranges, rows, cols);
-  if (rows.empty()) return;
-  QGuiApplication::clipboard()->setText(sheettext(sheet, rows, cols));
-  // Cutting is a change like any other: it can be undone.
-  doundo = false;
-  sheet.beginbatch();
-  for (const QItemSelectionRange& range : ranges)
-    for (int r = range.top(); r <= range.bottom(); ++r)
-      for (int c = range.left(); c <= range.right(); ++c) sheet.setcell(DataSheet::gridrow(r), DataSheet::gridcol(c), QString());
-  sheet.endbatch();
-  doundo = true;
-  undosave(false);
-}
-
-void TmainForm::pasteButtonClick()
-{
-  const QString text = QGuiApplication::clipboard()->text();
-  if (text.isEmpty()) return;
-  MainGrid->setFocus(); // ends any cell edit first
-  const SheetSelection sel = selection();
-  int r = sel.top, c = sel.left;
-  if (sel.mode == SelectionMode::DisjunctColumns) r = 3;
-  if (sel.mode == SelectionMode::DisjunctRows) c = 4;
-  pasting = true;
-  doundo = false;
-  pastetext(sheet, std::max(r, 1), std::max(c, 1), text);
-  doundo = true;
-  undosave(false);
-  pasting = false;
-}
+void TmainForm::pasteButtonClick() { MenuItemPasteClick(); }
 
 void TmainForm::selectallButtonClick()
 {
@@ -942,3 +897,126 @@ void TmainForm::recoverButtonClick()
 }
 
 void TmainForm::decimalComboChange() { sheet.setdecimals(decimalCombo->currentIndex() - 1); }
+
+// Editing commands ------------------------------------------------------------------------------
+
+void TmainForm::MenuItemCopyClick()
+{
+  const QString text = copycells(sheet, selection());
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TmainForm::MenuItemCutClick()
+{
+  const QString text = cutcells(workbook, selection());
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TmainForm::MenuItemPasteClick()
+{
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  MainGrid->setFocus();   // ends any cell edit first
+  int r, c;
+  pasteorigin(selection(), r, c);
+  pasting = true;
+  pastecells(workbook, r, c, text);
+  pasting = false;
+}
+
+void TmainForm::MenuItemSelallClick() { selectallButtonClick(); }
+
+void TmainForm::MenuItemInsertrowsClick() { insertrowscommand(workbook, selection()); }
+
+void TmainForm::MenuItemInsertcolsClick() { insertcolumnscommand(workbook, selection()); }
+
+void TmainForm::MenuItemRemoveClick() { removecommand(workbook, selection()); }
+
+void TmainForm::MenuItemFillClick() { fillcommand(workbook, selection()); }
+
+void TmainForm::sortascMenuItemClick() { sortcommand(workbook, selection(), false); }
+
+void TmainForm::MenuItemSortdescClick() { sortcommand(workbook, selection(), true); }
+
+void TmainForm::MenuItemTransposeClick() { transposesheet(workbook); }
+
+void TmainForm::MenuItemGroupcolMultiClick() { groupedcolumnstomultivar(workbook); }
+
+void TmainForm::MenuItemGrouprowMultivarClick() { groupedrowstomultivar(workbook); }
+
+void TmainForm::MenuItemNomtoContingClick() { observationstocontingency(workbook, selection()); }
+
+void TmainForm::MenuItemStackGroupsClick() { stackgroupedrows(workbook, selection()); }
+
+void TmainForm::MenuItemValuePairsClick() { valuepairstomatrix(workbook); }
+
+void TmainForm::MenuItemFindClick()
+{
+  if (!FindDialog1) {
+    FindDialog1 = new SheetFindDialog(this);
+    connect(FindDialog1, &SheetFindDialog::find, this, &TmainForm::FindDialog1Find);
+    connect(FindDialog1, &SheetFindDialog::findPrevious, this, &TmainForm::FindDialog1FindPrevious);
+  }
+  FindDialog1->sethistory(findhistory);
+  FindDialog1->show();
+  FindDialog1->raise();
+}
+
+void TmainForm::MenuItemReplaceClick()
+{
+  if (!ReplaceDialog1) {
+    ReplaceDialog1 = new SheetReplaceDialog(this);
+    connect(ReplaceDialog1, &SheetReplaceDialog::replace, this, &TmainForm::ReplaceDialog1Replace);
+  }
+  ReplaceDialog1->sethistory(findhistory);
+  ReplaceDialog1->show();
+  ReplaceDialog1->raise();
+}
+
+void TmainForm::FindDialog1Find() { findcell(true); }
+
+void TmainForm::FindDialog1FindPrevious() { findcell(false); }
+
+void TmainForm::findcell(bool forward)
+{
+  const QString text = FindDialog1->findtext();
+  if (!text.isEmpty() && !findhistory.contains(text)) findhistory.prepend(text);
+  const int firstcol = rowAttribCheck->isChecked() ? 1 : 4;
+  const int firstrow = colAttribCheck->isChecked() ? 1 : 3;
+  int col, row;
+  if (!findnext(sheet, text, FindDialog1->options(), forward, firstcol, firstrow, findstartcol, findstartrow, col, row))
+    return;
+  if (FindDialog1->closeiffound()) FindDialog1->close();
+  showfound(col, row);
+}
+
+void TmainForm::showfound(int col, int row)
+{
+  selectrange(row, col, row, col);
+  const QModelIndex index = sheet.cellindex(row, col);
+  MainGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  // The found cell becomes the top-left data cell in view (attribute cells stay in their panes).
+  sheet.requestscroll(row, col);
+  // The leftmost scroll position that shows the column first, or as near as the sheet allows.
+  QScrollBar* bar = MainGrid->horizontalScrollBar();
+  const int target = std::max(col, 4) - 1;
+  int lo = bar->minimum(), hi = bar->maximum();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    bar->setValue(mid);
+    if (MainGrid->columnAt(0) >= target) hi = mid;
+    else lo = mid + 1;
+  }
+  bar->setValue(lo);
+}
+
+void TmainForm::ReplaceDialog1Replace()
+{
+  const QString text = ReplaceDialog1->findtext();
+  if (!text.isEmpty() && !findhistory.contains(text)) findhistory.prepend(text);
+  const int firstcol = rowAttribCheck->isChecked() ? 1 : 4;
+  const int firstrow = colAttribCheck->isChecked() ? 1 : 3;
+  if (replacecells(workbook, selection(), text, ReplaceDialog1->replacetext(), ReplaceDialog1->options(), firstcol,
+                   firstrow) > 0)
+    ReplaceDialog1->close();
+}

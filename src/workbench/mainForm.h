@@ -22,6 +22,8 @@ class QRadioButton;
 class QTableView;
 class QToolBar;
 class SheetPanes;
+class SheetFindDialog;
+class SheetReplaceDialog;
 
 class TmainForm : public QMainWindow {
   Q_OBJECT
@@ -138,6 +140,32 @@ public:
   void recoverButtonClick();
   void decimalComboChange();
 
+  // The editing commands of the "Edit" menu and its "Rearrange" sub-menu (workbench/sheetcommands.h,
+  // workbench/rearrange.h), and the find and replace dialogs.
+  void MenuItemCutClick();
+  void MenuItemCopyClick();
+  void MenuItemPasteClick();
+  void MenuItemSelallClick();
+  void MenuItemInsertrowsClick();
+  void MenuItemInsertcolsClick();
+  void MenuItemRemoveClick();
+  void MenuItemFillClick();
+  void MenuItemFindClick();
+  void MenuItemReplaceClick();
+  void sortascMenuItemClick();
+  void MenuItemSortdescClick();
+  void MenuItemTransposeClick();
+  void MenuItemGroupcolMultiClick();
+  void MenuItemGrouprowMultivarClick();
+  void MenuItemNomtoContingClick();
+  void MenuItemStackGroupsClick();
+  void MenuItemValuePairsClick();
+  void FindDialog1Find();
+  void FindDialog1FindPrevious();
+  void ReplaceDialog1Replace();
+  SheetFindDialog* FindDialog1 = nullptr;
+  SheetReplaceDialog* ReplaceDialog1 = nullptr;
+
   // Asked before the window closes: false keeps it open.
   void FormCloseQuery(bool& CanClose);
 
@@ -150,6 +178,8 @@ private:
   void createtoolbar();
   void createmenus();
   void sheetreset();
+  void findcell(bool forward);
+  void showfound(int col, int row);
   // Asks before unsaved changes are replaced by another file; true to go on.
   bool discardchanges();
 

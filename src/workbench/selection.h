@@ -12,6 +12,10 @@ struct SheetSelection {
   int left = 4, top = 3, right = 4, bottom = 3;
   // Disjunct-column mode: the selected grid columns (index = grid column).
   std::vector<bool> columns;
+  // Disjunct-row mode: the rows picked one by one (index = grid row); empty when not known, and
+  // then every row of the rectangle counts. Only commands that act on exactly the picked rows
+  // use it: for the readers the rows between two picked ones belong.
+  std::vector<bool> rows;
 
   bool columnset(int c) const { return c >= 0 && c < static_cast<int>(columns.size()) && columns[static_cast<std::size_t>(c)]; }
   // A data column belongs for boundselected and getcolumns: the set in the disjunct-column mode,
@@ -24,6 +28,12 @@ struct SheetSelection {
     return c >= left && c <= right && (mode != SelectionMode::DisjunctColumns || columnset(c));
   }
   bool hasrow(int r) const { return r >= top && r <= bottom; }
+  // A row picked in the disjunct-row mode (the rectangle's rows when the picks are not known).
+  bool rowpicked(int r) const
+  {
+    if (rows.empty()) return hasrow(r);
+    return r >= 0 && r < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(r)];
+  }
 
   // Conveniences for tests and commands.
   static SheetSelection range(int top, int left, int bottom, int right);

@@ -6,7 +6,8 @@
 
 class DataSheet;
 
-// The texts of the given grid rows and columns: TAB between cells, CR LF after each row.
+// The texts of the given grid rows and columns: TAB between cells, CR LF between rows, no line
+// break after the last.
 QString sheettext(const DataSheet& sheet, const std::vector<int>& rows, const std::vector<int>& cols);
 
 // Writes clipboard text (TAB between cells, line breaks between rows) with its first cell at

@@ -106,6 +106,57 @@ void SheetGrid::movecolumn(int from, int to)
   columns.insert(columns.begin() + to, std::move(moved));
 }
 
+void SheetGrid::insertrows(int at, int count)
+{
+  if (count <= 0 || at < 0 || at > rows) return;
+  const int old = rows;
+  resize(rows + count, cols);
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(rows));
+  for (int r = 0; r < at; ++r) order.push_back(r);
+  for (int r = old; r < old + count; ++r) order.push_back(r);
+  for (int r = at; r < old; ++r) order.push_back(r);
+  permuterows(order);
+}
+
+void SheetGrid::insertcolumns(int at, int count)
+{
+  if (count <= 0 || at < 0 || at > cols) return;
+  columns.insert(columns.begin() + at, static_cast<std::size_t>(count),
+                 std::vector<BlockP>(static_cast<std::size_t>(blockcount(rows))));
+  cols += count;
+}
+
+void SheetGrid::removerows(const std::vector<int>& which)
+{
+  std::vector<bool> gone(static_cast<std::size_t>(rows), false);
+  int n = 0;
+  for (int r : which)
+    if (r >= 0 && r < rows && !gone[static_cast<std::size_t>(r)]) {
+      gone[static_cast<std::size_t>(r)] = true;
+      ++n;
+    }
+  if (n == 0) return;
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(rows - n));
+  for (int r = 0; r < rows; ++r)
+    if (!gone[static_cast<std::size_t>(r)]) order.push_back(r);
+  permuterows(order);
+  resize(rows - n, cols);
+}
+
+void SheetGrid::removecolumns(const std::vector<int>& which)
+{
+  std::vector<bool> gone(static_cast<std::size_t>(cols), false);
+  for (int c : which)
+    if (c >= 0 && c < cols) gone[static_cast<std::size_t>(c)] = true;
+  std::vector<std::vector<BlockP>> kept;
+  for (int c = 0; c < cols; ++c)
+    if (!gone[static_cast<std::size_t>(c)]) kept.push_back(std::move(columns[static_cast<std::size_t>(c)]));
+  columns = std::move(kept);
+  cols = static_cast<int>(columns.size());
+}
+
 std::size_t SheetGrid::unsharedbytes() const
 {
   std::size_t total = 0;

@@ -30,6 +30,12 @@ public:
   void permuterows(const std::vector<int>& order);
   // Moves column `from` to position `to`, the columns between shifting by one.
   void movecolumn(int from, int to);
+  // Empty rows or columns before row or column `at`; the ones from `at` on move down or right.
+  void insertrows(int at, int count);
+  void insertcolumns(int at, int count);
+  // Removes the listed rows or columns (any order, repeats ignored); the rest close up.
+  void removerows(const std::vector<int>& which);
+  void removecolumns(const std::vector<int>& which);
 
   // Bytes held by the blocks that this grid shares with no other grid (for the benchmarks).
   std::size_t unsharedbytes() const;

@@ -330,7 +330,7 @@ TEST_F(MainWindow, PasteGrowsTheSheetAndCutCanBeUndone)
 
   form->selectrange(101, 4, 102, 5);
   form->copyButton->click();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t2\r\n3\t4\r\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t2\r\n3\t4");
   form->cutButton->click();
   EXPECT_TRUE(form->sheet.cellempty(101, 4));
   form->undo();

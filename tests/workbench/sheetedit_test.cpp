@@ -44,7 +44,7 @@ TEST(SheetEdit, PasteFillsDefaultsAndGrows)
   EXPECT_EQ(sheet.cell(3, 1), "Red");
   EXPECT_EQ(sheet.cell(3, 2), "Star");
   EXPECT_EQ(sheet.cell(4, 1), "Black");
-  EXPECT_EQ(sheettext(sheet, {3, 4}, {1, 2}), "Red\tStar\r\nBlack\tDot\r\n");
+  EXPECT_EQ(sheettext(sheet, {3, 4}, {1, 2}), "Red\tStar\r\nBlack\tDot");
 }
 
 TEST(SheetEdit, MovesStayInsideTheData)

@@ -1,0 +1,415 @@
+#include "workbench/sheetcommands.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "fileformats/sheetreset.h"
+#include "numerics/numbers.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
+#include "workbench/sheetedit.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+// A letter before a number's text ("r5", "c3").
+std::string prefixed(char letter, std::string text)
+{
+  text.insert(text.begin(), letter);
+  return text;
+}
+
+// Limits that keep a mistyped count from exhausting memory.
+constexpr long long maxsheetrows = 10'000'000;
+constexpr long long maxsheetcols = 1'000'000;
+constexpr long long maxsheetcells = 2'000'000'000;
+
+// Every command that changed the sheet ends here.
+void changed(Workbook& book)
+{
+  book.sheet.dirtyflag = true;
+  book.undostore.undosave(false);
+}
+
+// A count from an input box: nothing when cancelled or empty, else strictly converted.
+bool askcount(const QString& caption, const QString& prompt, int& count)
+{
+  const std::optional<QString> answer = dialogs().input(caption, prompt, QStringLiteral("1"));
+  if (!answer || answer->isEmpty()) return false;
+  return strictinteger(*answer, count);
+}
+
+} // namespace
+
+bool strictinteger(const QString& text, int& value)
+{
+  if (parseinteger(text.toStdString(), value)) return true;
+  dialogs().error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+  return false;
+}
+
+bool sheetcanhold(long long rows, long long cols)
+{
+  if (rows <= maxsheetrows && cols <= maxsheetcols && rows * cols <= maxsheetcells) return true;
+  dialogs().error(QStringLiteral("The sheet cannot grow that large"));
+  return false;
+}
+
+// Clipboard ------------------------------------------------------------------------------------
+
+void clipboardarea(const DataSheet& sheet, const SheetSelection& sel, std::vector<int>& rows, std::vector<int>& cols)
+{
+  rows.clear();
+  cols.clear();
+  const int top = std::max(sel.top, sel.mode == SelectionMode::DisjunctColumns ? 3 : 1);
+  const int left = std::max(sel.left, sel.mode == SelectionMode::DisjunctRows ? 4 : 1);
+  for (int r = top; r <= std::min(sel.bottom, sheet.rowcount() - 1); ++r) rows.push_back(r);
+  for (int c = left; c <= std::min(sel.right, sheet.colcount() - 1); ++c)
+    if (sel.mode != SelectionMode::DisjunctColumns || sel.columnset(c)) cols.push_back(c);
+  if (rows.empty() || cols.empty()) {
+    rows.clear();
+    cols.clear();
+  }
+}
+
+QString copycells(const DataSheet& sheet, const SheetSelection& sel)
+{
+  std::vector<int> rows, cols;
+  clipboardarea(sheet, sel, rows, cols);
+  return sheettext(sheet, rows, cols);
+}
+
+QString cutcells(Workbook& book, const SheetSelection& sel)
+{
+  std::vector<int> rows, cols;
+  clipboardarea(book.sheet, sel, rows, cols);
+  const QString text = sheettext(book.sheet, rows, cols);
+  if (rows.empty()) return text;
+  // Cutting loses data like any other change, so it can be undone.
+  book.undostore.doundo = false;
+  SheetGrid g = book.sheet.grid();
+  for (int c : cols)
+    for (int r : rows) g.setcell(r, c, {});
+  book.sheet.setgrid(g);
+  book.undostore.doundo = true;
+  changed(book);
+  return text;
+}
+
+void pasteorigin(const SheetSelection& sel, int& r, int& c)
+{
+  r = sel.mode == SelectionMode::DisjunctColumns ? 3 : std::max(sel.top, 1);
+  c = sel.mode == SelectionMode::DisjunctRows ? 4 : std::max(sel.left, 1);
+}
+
+void pastecells(Workbook& book, int r, int c, const QString& text)
+{
+  if (text.isEmpty()) return;
+  long long lines = 1, width = 1, tabs = 0;
+  for (const QChar ch : text) {
+    if (ch == QLatin1Char('\t')) {
+      width = std::max(width, ++tabs + 1);
+    } else if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+      ++lines;
+      tabs = 0;
+    }
+  }
+  if (!sheetcanhold(std::max<long long>(book.sheet.rowcount(), r + lines), std::max<long long>(book.sheet.colcount(), c + width)))
+    return;
+  book.undostore.doundo = false;
+  pastetext(book.sheet, std::max(r, 1), std::max(c, 1), text);
+  book.undostore.doundo = true;
+  changed(book);
+}
+
+// Inserting and removing ---------------------------------------------------------------------
+
+void insertsheetrows(Workbook& book, int at, int count)
+{
+  DataSheet& sheet = book.sheet;
+  if (count <= 0) return;
+  at = std::clamp(at, 3, std::max(sheet.rowcount(), 3));
+  if (!sheetcanhold(static_cast<long long>(sheet.rowcount()) + count, sheet.colcount())) return;
+  book.undostore.doundo = false;
+  SheetGrid g = sheet.grid();
+  if (g.rowcount() < at) g.resize(at, g.colcount());
+  // New rows look like the row above the insertion point, or get the defaults at the top.
+  const std::string colour = at == 3 ? std::string("Black") : std::string(g.cell(at - 1, 1));
+  const std::string symbol = at == 3 ? std::string("Dot") : std::string(g.cell(at - 1, 2));
+  g.insertrows(at, count);
+  for (int r = at; r < at + count; ++r) {
+    g.setcell(r, 1, colour);
+    g.setcell(r, 2, symbol);
+    g.setcell(r, 3, prefixed('r', std::to_string(r - 2)));
+  }
+  sheet.setgrid(g);
+  book.undostore.doundo = true;
+  changed(book);
+}
+
+void insertsheetcolumns(Workbook& book, int at, int count)
+{
+  DataSheet& sheet = book.sheet;
+  if (count <= 0) return;
+  at = std::clamp(at, 4, std::max(sheet.colcount(), 4));
+  if (!sheetcanhold(sheet.rowcount(), static_cast<long long>(sheet.colcount()) + count)) return;
+  book.undostore.doundo = false;
+  SheetGrid g = sheet.grid();
+  if (g.colcount() < at) g.resize(g.rowcount(), at);
+  g.insertcolumns(at, count);
+  for (int c = at; c < at + count; ++c) {
+    g.setcell(1, c, "-");
+    g.setcell(2, c, prefixed('c', std::to_string(c - 3)));
+  }
+  sheet.setgrid(g);
+  book.undostore.doundo = true;
+  changed(book);
+}
+
+void insertrowscommand(Workbook& book, const SheetSelection& sel)
+{
+  int count = 0;
+  if (!askcount(QStringLiteral("Insert more rows"), QStringLiteral("Number of rows:"), count)) return;
+  if (count < 0) {
+    dialogs().error(QStringLiteral("The number of rows cannot be negative"));
+    return;
+  }
+  insertsheetrows(book, std::max(sel.top, 3), count);
+}
+
+void insertcolumnscommand(Workbook& book, const SheetSelection& sel)
+{
+  int count = 0;
+  if (!askcount(QStringLiteral("Insert more columns"), QStringLiteral("Number of columns:"), count)) return;
+  if (count < 0) {
+    dialogs().error(QStringLiteral("The number of columns cannot be negative"));
+    return;
+  }
+  insertsheetcolumns(book, std::max(sel.left, 4), count);
+}
+
+void removecommand(Workbook& book, const SheetSelection& sel)
+{
+  DataSheet& sheet = book.sheet;
+  book.undostore.doundo = false;
+  if (sel.mode == SelectionMode::DisjunctRows && sel.top >= 3) {
+    std::vector<int> rows;
+    for (int r = sel.top; r <= std::min(sel.bottom, sheet.rowcount() - 1); ++r)
+      if (sel.rowpicked(r)) rows.push_back(r);
+    SheetGrid g = sheet.grid();
+    g.removerows(rows);
+    sheet.setgrid(g);
+  } else if (sel.mode == SelectionMode::DisjunctColumns && sel.left >= 4) {
+    std::vector<int> cols;
+    for (int c = sel.left; c <= std::min(sel.right, sheet.colcount() - 1); ++c)
+      if (sel.columnset(c)) cols.push_back(c);
+    SheetGrid g = sheet.grid();
+    g.removecolumns(cols);
+    sheet.setgrid(g);
+  }
+  book.undostore.doundo = true;
+  changed(book);
+}
+
+void fillcells(Workbook& book, const SheetSelection& sel, const QString& value)
+{
+  DataSheet& sheet = book.sheet;
+  const QByteArray v = value.toUtf8();
+  const std::string_view text(v.constData(), static_cast<std::size_t>(v.size()));
+  book.undostore.doundo = false;
+  SheetGrid g = sheet.grid();
+  // Data cells only: the names, types and attributes of a picked row or column keep theirs.
+  for (int c = 4; c < g.colcount(); ++c) {
+    if (!sel.hascolumn(c)) continue;
+    for (int r = std::max(sel.top, 3); r <= std::min(sel.bottom, g.rowcount() - 1); ++r) g.setcell(r, c, text);
+  }
+  sheet.setgrid(g);
+  book.undostore.doundo = true;
+  changed(book);
+}
+
+void fillcommand(Workbook& book, const SheetSelection& sel)
+{
+  const std::optional<QString> answer = dialogs().input(QStringLiteral("Fill selected area"), QStringLiteral("Value:"), {});
+  if (!answer || answer->isEmpty()) return;
+  fillcells(book, sel, *answer);
+}
+
+// Sorting --------------------------------------------------------------------------------------
+
+namespace {
+
+struct SortKey {
+  int kind = 2;   // 0 number, 1 text, 2 empty
+  double number = 0;
+  std::string_view text;
+};
+
+SortKey sortkey(std::string_view cell, std::string& scratch)
+{
+  SortKey k;
+  k.text = cell;
+  if (cell.empty()) return k;
+  k.kind = cellnumber(cell, k.number, scratch) ? 0 : 1;
+  return k;
+}
+
+int comparekeys(const SortKey& a, const SortKey& b)
+{
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+  if (a.kind == 0) return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+  const int c = a.text.compare(b.text);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace
+
+int comparecells(std::string_view a, std::string_view b)
+{
+  std::string scratch;
+  return comparekeys(sortkey(a, scratch), sortkey(b, scratch));
+}
+
+void sortsheetrows(DataSheet& sheet, int keycol, bool descending)
+{
+  const SheetGrid& src = sheet.grid();
+  const int rows = src.rowcount();
+  if (rows <= 4) return;
+  std::vector<SortKey> keys(static_cast<std::size_t>(rows));
+  std::string scratch;
+  for (int r = 3; r < rows; ++r) keys[static_cast<std::size_t>(r)] = sortkey(src.cell(r, keycol), scratch);
+  std::vector<int> order(static_cast<std::size_t>(rows));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin() + 3, order.end(), [&](int x, int y) {
+    const SortKey& a = keys[static_cast<std::size_t>(x)];
+    const SortKey& b = keys[static_cast<std::size_t>(y)];
+    // Empty keys go last whichever the direction.
+    if ((a.kind == 2) != (b.kind == 2)) return b.kind == 2;
+    const int c = comparekeys(a, b);
+    return descending ? c > 0 : c < 0;
+  });
+  SheetGrid g = src;
+  g.permuterows(order);
+  sheet.setgrid(g);
+}
+
+void sortcommand(Workbook& book, const SheetSelection& sel, bool descending)
+{
+  int top, bottom, left, right;
+  if (boundselected(book.sheet, sel, top, bottom, left, right) == 0) {
+    dialogs().error(QStringLiteral("No data columns selected"));
+    return;
+  }
+  book.undostore.doundo = false;
+  sortsheetrows(book.sheet, std::max(left, 4), descending);
+  book.undostore.doundo = true;
+  // Recorded after sorting, so that undo gives back the unsorted sheet.
+  changed(book);
+}
+
+// Finding and replacing ------------------------------------------------------------------------
+
+bool cellmatches(const QString& cell, const QString& findtext, const FindOptions& options)
+{
+  if (cell.isEmpty() && findtext.compare(QLatin1String("EMPTY"), Qt::CaseInsensitive) == 0) return true;
+  const Qt::CaseSensitivity cs = options.casesensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  if (options.wholeword) return cell.compare(findtext, cs) == 0;
+  return cell.contains(findtext, cs);
+}
+
+void stepcell(const DataSheet& sheet, bool forward, int firstcol, int firstrow, int& col, int& row)
+{
+  const int lastrow = sheet.rowcount() - 1;
+  const int lastcol = sheet.colcount() - 1;
+  if (forward) {
+    if (++row > lastrow) {
+      row = firstrow;
+      if (++col > lastcol) col = firstcol;
+    }
+  } else {
+    if (--row < firstrow) {
+      row = lastrow;
+      if (--col < firstcol) col = lastcol;
+    }
+  }
+}
+
+bool findnext(const DataSheet& sheet, const QString& findtext, const FindOptions& options, bool forward, int firstcol,
+              int firstrow, int& startcol, int& startrow, int& foundcol, int& foundrow)
+{
+  const int lastrow = sheet.rowcount() - 1;
+  const int lastcol = sheet.colcount() - 1;
+  if (firstrow > lastrow || firstcol > lastcol) {
+    dialogs().error(QStringLiteral("Not found"));
+    return false;
+  }
+  int col = startcol, row = startrow;
+  // A start that the sheet no longer has (it shrank, or an attribute area was hidden).
+  if (col < firstcol || col > lastcol || row < firstrow || row > lastrow) {
+    col = firstcol;
+    row = firstrow;
+  }
+  const int c0 = col, r0 = row;
+  do {
+    if (cellmatches(sheet.cell(row, col), findtext, options)) {
+      foundcol = col;
+      foundrow = row;
+      stepcell(sheet, forward, firstcol, firstrow, col, row);
+      startcol = col;
+      startrow = row;
+      return true;
+    }
+    stepcell(sheet, forward, firstcol, firstrow, col, row);
+  } while (col != c0 || row != r0);
+  dialogs().error(QStringLiteral("Not found"));
+  return false;
+}
+
+int replacecells(Workbook& book, const SheetSelection& sel, const QString& findtext, const QString& replacement,
+                 const FindOptions& options, int firstcol, int firstrow)
+{
+  DataSheet& sheet = book.sheet;
+  const bool empties = findtext.compare(QLatin1String("EMPTY"), Qt::CaseInsensitive) == 0;
+  const QByteArray u = replacement.toUtf8();
+  const std::string_view utext(u.constData(), static_cast<std::size_t>(u.size()));
+  const Qt::CaseSensitivity cs = options.casesensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  SheetGrid g = sheet.grid();
+  int count = 0;
+  // An empty find text would match every cell and overwrite the whole selection.
+  if (findtext.isEmpty()) {
+    dialogs().error(QStringLiteral("Not found"));
+    return 0;
+  }
+  // "EMPTY" reaches every selected cell, attributes included; other texts the visible cells.
+  const int top = empties ? 0 : firstrow;
+  const int left = empties ? 0 : firstcol;
+  for (int c = std::max(left, 0); c < g.colcount(); ++c) {
+    if (!sel.hascolumn(c)) continue;
+    for (int r = std::max({top, sel.top, 0}); r <= std::min(sel.bottom, g.rowcount() - 1); ++r) {
+      bool hit;
+      if (empties) {
+        hit = g.cellempty(r, c);
+      } else {
+        const std::string_view v = g.cell(r, c);
+        const QString cell = QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+        hit = options.wholeword ? cell.compare(findtext, cs) == 0 : cell.contains(findtext, cs);
+      }
+      if (hit) {
+        g.setcell(r, c, utext);
+        ++count;
+      }
+    }
+  }
+  if (count == 0) {
+    dialogs().error(QStringLiteral("Not found"));
+    return 0;
+  }
+  book.undostore.doundo = false;
+  sheet.setgrid(g);
+  book.undostore.doundo = true;
+  sheet.dirtyflag = true;
+  book.undostore.undosave(true);
+  return count;
+}
