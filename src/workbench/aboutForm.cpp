@@ -6,12 +6,13 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include "widgets/formregistry.h"
+#include "workbench/helpForm.h"
 
 namespace {
 
-const char* const homepage = "https://github.com/qarn/qarn";
 
 // The program's icon: drawn, so that the window needs no picture file.
 QPixmap icon()
@@ -59,7 +60,8 @@ TaboutForm::TaboutForm(QWidget* owner) : QWidget(owner, Qt::Window)
 
 QString TaboutForm::abouttext()
 {
-  const QString link = QLatin1String(homepage);
+  // The program has no web site: the link leads to the folder of the help pages.
+  const QString link = QUrl::fromLocalFile(helpbaseaddress()).toString();
   return QStringLiteral("<span style=\"font-size:18pt\"><b>Qarn 4.0</b></span><br><br>") + QStringLiteral("<a href=\"") + link +
          QStringLiteral("\">") + link + QStringLiteral("</a><br><br>") +
          QStringLiteral("The Qarn developers<br><br>") +
