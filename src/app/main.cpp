@@ -2,9 +2,11 @@
 #include <QLocale>
 
 #include "numerics/mixeddistForm.h"
+#include "graphics/graphprefForm.h"
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
 #include "workbench/dialogs.h"
+#include "workbench/helpForm.h"
 #include "workbench/mainForm.h"
 
 int main(int argc, char* argv[])
@@ -16,6 +18,8 @@ int main(int argc, char* argv[])
   installDialogs(std::make_unique<QtDialogs>());
   installLibraryHooks();
   installMixedDistanceDialog();
+  installHelpWindow();
+  installGraphPreferences();
 
   // The start-up windows, in this order: the main window (first, so closing it ends the
   // program), then, hidden and kept for the whole run, the expression evaluator, the graphics

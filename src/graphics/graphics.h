@@ -13,4 +13,7 @@
 #include "graphics/grhistogram.h"
 #include "graphics/grmatrix.h"
 #include "graphics/grquantiles.h"
+#include "graphics/grsave.h"
+#include "graphics/grseries.h"
+#include "graphics/grshapes.h"
 #include "graphics/grtext.h"

@@ -149,3 +149,16 @@ void GrCanvas::drawBitmap(const QImage& image, const QRectF& dest)
   const double h = image.height() > 1 ? image.height() - 1 : image.height();
   p.drawImage(dest, image, QRectF(0, 0, w, h));
 }
+
+void GrCanvas::strokePath(const QPainterPath& path)
+{
+  if (!isfinitegeom(path.boundingRect())) return;
+  strokePen();
+  p.drawPath(path);
+}
+
+void GrCanvas::fillPath(const QPainterPath& path)
+{
+  if (!isfinitegeom(path.boundingRect())) return;
+  p.fillPath(path, grqcolor(fillColor));
+}

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -51,6 +52,9 @@ public:
   // The text in the fill colour, centred in (or aligned to the leading edges of) its box.
   void fillText(const QRectF& box, const QString& text, bool centred = true);
   void drawBitmap(const QImage& image, const QRectF& dest);
+  // Curved outlines (arcs, sectors, ellipses) with the stroke, or filled with the fill colour.
+  void strokePath(const QPainterPath& path);
+  void fillPath(const QPainterPath& path);
 
 private:
   void strokePen();

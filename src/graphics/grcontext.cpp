@@ -180,6 +180,8 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
     const grobject& o = *op;
     const int k = static_cast<int>(o.otyp);
     if (o.otyp == otype::Ellipse) {
+      // A group of fewer than three points has no confidence ellipse (and no extent from one).
+      if (o.a1 > 0 && o.a1 < 3) continue;
       double a = o.x2, b = o.y2;
       if (o.a1 > 0) {
         const double n = o.a1;

@@ -6,6 +6,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grexport.h"
 #include "graphics/grmatrix.h"
+#include "graphics/grshapes.h"
 #include "graphics/grtext.h"
 #include "numerics/numbers.h"
 
@@ -51,6 +52,10 @@ void drawobject(grcontextP grc, int index, GrCanvas& canvas)
 {
   switch (grc->grobjects[static_cast<std::size_t>(index)]->otyp) {
   case otype::Line: grdrawline(grc, index, canvas); break;
+  case otype::Arc: grdrawarc(grc, index, canvas); break;
+  case otype::Sector: grdrawsector(grc, index, canvas); break;
+  case otype::Ellipse: grdrawellipse(grc, index, canvas); break;
+  case otype::Colcircle: grdrawcolcircle(grc, index, canvas); break;
   case otype::Dot: case otype::Cross: case otype::Square: case otype::Crossx: case otype::Triangle:
   case otype::Circle: case otype::Diamond: case otype::Linesymbol: case otype::Bar: case otype::Filledsq:
   case otype::Star: case otype::Oval: case otype::Filledtri: case otype::Invtri: case otype::Fillinvtri:
@@ -171,14 +176,15 @@ bool drawpass(grcontextP grc)
   for (int layer = 0; layer <= 3; ++layer) {
     for (int i = 0; i < count; ++i)
       if (grc->grobjects[static_cast<std::size_t>(i)]->tag == layer) drawobject(grc, i, canvas);
-    // The grid lies above layer 0 and below the others; it comes with the legend's stage.
+    // The grid lies above layer 0 and below the others.
+    if (layer == 0 && grc->grid) grgrid(grc, canvas);
   }
   canvas.painter().restore();
   if (grc->svg) grsvgline(grc, QStringLiteral("</g>"));
   if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
 
   if (grc->axes) graxes(grc, canvas);
-  // The legend stage follows here when legend is set.
+  if (grc->legend) grlegend(grc, canvas);
 
   for (int i = 0; i < count; ++i) {
     const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "graphics/graphprefForm.h"
 #include "graphics/grdraw.h"
 
 GraphView::GraphView(QWidget* parent) : QWidget(parent)
@@ -13,6 +14,8 @@ GraphView::GraphView(QWidget* parent) : QWidget(parent)
 
 GraphView::~GraphView()
 {
+  // The dialog edits this graph: it goes first.
+  delete prefForm;
   grc->paintbox = nullptr;
   grfree(grc);
 }
@@ -48,8 +51,34 @@ void GraphView::paintEvent(QPaintEvent*)
 
 void GraphView::resizeEvent(QResizeEvent*)
 {
+  // A collapsed paint box keeps the picture it had.
+  if (width() <= 0 || height() <= 0) return;
   resizeBitmap();
   grsetscale(grc);
   grdraw(grc);
   update();
+}
+
+TgraphprefForm* GraphView::preferences()
+{
+  if (!prefForm) prefForm = new TgraphprefForm(this, window());
+  return prefForm;
+}
+
+void GraphView::showPreferences()
+{
+  TgraphprefForm* p = preferences();
+  p->init();
+  p->show();
+  p->raise();
+}
+
+void GraphView::resetGraph()
+{
+  delete prefForm;
+  prefForm = nullptr;
+  grc->paintbox = nullptr;
+  grfree(grc);
+  grc = grcreate(QImage(), this);
+  resizeBitmap();
 }

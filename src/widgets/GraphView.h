@@ -2,9 +2,12 @@
 // The paint box of a graph: owns one graph context, shows its bitmap, and redraws the graph at
 // the new size whenever it is resized.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "graphics/grcontext.h"
+
+class TgraphprefForm;
 
 class GraphView : public QWidget, public GraphHost {
   Q_OBJECT
@@ -17,15 +20,22 @@ public:
   // Scales the graph to the current size, draws it and shows it (after a window changed objects
   // or the viewport).
   void redraw();
+  // Replaces the graph by a new one with default settings (and drops its preferences dialog).
+  void resetGraph();
 
   void graphRepaint() override { update(); }
   void graphScaleChanged(double xstart, double xend, double ystart, double yend) override;
   void graphOpenPreferences() override { emit preferencesRequested(); }
 
+  // This graph's preferences dialog, created on first use with the view's window as owner.
+  TgraphprefForm* preferences();
+  // Fills the dialog from the graph and shows it beside the window.
+  void showPreferences();
+
   QSize sizeHint() const override { return QSize(640, 480); }
 
 signals:
-  // The user asked for this graph's settings; the window opens its preferences dialog.
+  // The graph asked for its settings; the window opens its preferences dialog.
   void preferencesRequested();
   // The viewport changed (the preferences dialog shows these values).
   void scaleChanged(double xstart, double xend, double ystart, double yend);
@@ -37,4 +47,6 @@ protected:
 private:
   void resizeBitmap();
   grcontextP grc;
+  // Owned by the window; it may go before the view.
+  QPointer<TgraphprefForm> prefForm;
 };

@@ -4,7 +4,11 @@
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
+#include "plots/graphForm.h"
+#include "plots/graphxyForm.h"
 #include "widgets/formregistry.h"
+#include "workbench/aboutForm.h"
+#include "workbench/helpForm.h"
 #include "workbench/mainForm.h"
 
 // Giving an item its command (the item is enabled from then on):
@@ -72,8 +76,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, nullptr},               // TreginterpolForm
     {"Transform>Evaluate expression", "MenuItemExpression", nullptr, nullptr},                  // TexpressionForm
 
-    {"Plot>Graph", "Graph", nullptr, nullptr},                                                   // TgraphForm
-    {"Plot>XY graph", "XYGraph", nullptr, nullptr},                                              // TgraphxyForm
+    {"Plot>Graph", "Graph", nullptr, window<TgraphForm>},
+    {"Plot>XY graph", "XYGraph", nullptr, window<TgraphxyForm>},
     {"Plot>XY with error bars", "XYGraphError", nullptr, nullptr},                               // TgraphXYerrorForm
     {"Plot>Histogram", "Histogram", nullptr, nullptr},                                           // ThistogramForm
     {"Plot>Barchart/Boxplot", "Boxplot", nullptr, nullptr},                                      // TboxplotForm
@@ -234,8 +238,8 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},
 
-    {"Help>Open Help", "MenuItemHelp", nullptr, nullptr},                                        // a new ThelpForm each time, execute("qarn3manual.pdf")
-    {"Help>About Qarn", "MenuItemAbout", nullptr, nullptr},                                      // TaboutForm
+    {"Help>Open Help", "MenuItemHelp", nullptr, [](TmainForm& m) { showhelp(&m, QStringLiteral("qarn3manual.pdf")); }},
+    {"Help>About Qarn", "MenuItemAbout", nullptr, window<TaboutForm>},
   };
   // clang-format on
   return entries;

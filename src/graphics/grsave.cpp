@@ -1,0 +1,169 @@
+#include "graphics/grsave.h"
+
+#include "graphics/grdraw.h"
+#include "graphics/grshapes.h"
+#include "numerics/numbers.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <gif_lib.h>
+
+#include <vector>
+
+namespace {
+
+const char* const names[grformatcount] = {"SVG", "PDF", "JPG", "TIF", "GIF", "PNG", "BMP"};
+const char* const extensions[grformatcount] = {".svg", ".pdf", ".jpg", ".tif", ".gif", ".png", ".bmp"};
+const char* const writers[grformatcount] = {"", "", "jpeg", "tiff", "gif", "png", "bmp"};
+
+QString cannotdraw() { return QStringLiteral("The graph cannot be drawn: its picture is too small or its viewport is empty."); }
+
+// A picture worth writing: the drawing pass draws nothing below 120 x 140 or on an empty viewport.
+bool drawable(grcontextP grc)
+{
+  return !grc->bitmap.isNull() && grc->bitmap.width() >= 120 && grc->bitmap.height() >= 140 &&
+         grc->xscalestart < grc->xscaleend && grc->yscalestart < grc->yscaleend;
+}
+
+int gifwrite(GifFileType* gif, const GifByteType* data, int len)
+{
+  auto* f = static_cast<QIODevice*>(gif->UserData);
+  return static_cast<int>(f->write(reinterpret_cast<const char*>(data), len));
+}
+
+} // namespace
+
+QString grformatname(GrFormat f) { return QLatin1String(names[static_cast<int>(f)]); }
+QString grformatextension(GrFormat f) { return QLatin1String(extensions[static_cast<int>(f)]); }
+
+QString grexportname(const QString& typed, GrFormat f)
+{
+  const QFileInfo fi(typed);
+  const QString suffix = fi.suffix();
+  QString base = typed;
+  if (!suffix.isEmpty()) base.chop(suffix.size() + 1);
+  return base + grformatextension(f);
+}
+
+bool grwritegif(const QImage& image, const QString& filename, QString& error)
+{
+  // Qt picks a palette of at most 256 colours; GIF wants a power of two.
+  const QImage ix = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+  const QList<QRgb> table = ix.colorTable();
+  std::vector<GifColorType> colours(256, GifColorType{0, 0, 0});
+  for (int i = 0; i < table.size() && i < 256; ++i)
+    colours[static_cast<std::size_t>(i)] = GifColorType{static_cast<GifByteType>(qRed(table[i])),
+                                                        static_cast<GifByteType>(qGreen(table[i])),
+                                                        static_cast<GifByteType>(qBlue(table[i]))};
+  QSaveFile file(filename);
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = file.errorString();
+    return false;
+  }
+  int err = 0;
+  GifFileType* gif = EGifOpen(&file, gifwrite, &err);
+  if (!gif) {
+    error = QString::fromUtf8(GifErrorString(err));
+    return false;
+  }
+  ColorMapObject* map = GifMakeMapObject(256, colours.data());
+  bool ok = map && EGifPutScreenDesc(gif, ix.width(), ix.height(), 8, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, ix.width(), ix.height(), false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < ix.height(); ++y) {
+    std::vector<GifPixelType> line(ix.constScanLine(y), ix.constScanLine(y) + ix.width());
+    ok = EGifPutLine(gif, line.data(), ix.width()) == GIF_OK;
+  }
+  if (!ok) error = QString::fromUtf8(GifErrorString(gif->Error));
+  if (EGifCloseFile(gif, &err) != GIF_OK && ok) {
+    ok = false;
+    error = QString::fromUtf8(GifErrorString(err));
+  }
+  if (map) GifFreeMapObject(map);
+  if (!ok) return false;
+  if (!file.commit()) {
+    error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& error)
+{
+  error.clear();
+  if (!drawable(grc)) {
+    error = cannotdraw();
+    return false;
+  }
+  if (f == GrFormat::Svg || f == GrFormat::Pdf) {
+    // Written beside the target and moved over it only when complete.
+    QSaveFile file(filename);
+    if (!file.open(QIODevice::WriteOnly)) {
+      error = file.errorString();
+      return false;
+    }
+    const bool svg = f == GrFormat::Svg;
+    (svg ? grc->svgfile : grc->pdffile) = &file;
+    (svg ? grc->svg : grc->pdf) = true;
+    const bool drawn = grdraw(grc);
+    grc->svg = grc->pdf = false;
+    grc->svgfile = grc->pdffile = nullptr;
+    if (!drawn) {
+      error = grc->exporterror.isEmpty() ? cannotdraw() : grc->exporterror;
+      file.cancelWriting();
+      return false;
+    }
+    if (!file.commit()) {
+      error = file.errorString();
+      return false;
+    }
+    return true;
+  }
+  if (f == GrFormat::Gif) return grwritegif(grc->bitmap, filename, error);
+  QSaveFile file(filename);
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = file.errorString();
+    return false;
+  }
+  QImageWriter writer(&file, writers[static_cast<int>(f)]);
+  // JPEG and BMP carry no alpha channel: flatten onto white as the screen shows it.
+  QImage image = grc->bitmap;
+  if (f != GrFormat::Png && f != GrFormat::Tif) image = image.convertToFormat(QImage::Format_RGB32);
+  if (!writer.write(image)) {
+    error = writer.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool grsaveellipses(grcontextP grc, const QString& filename, QString& error, int& skipped)
+{
+  skipped = 0;
+  const char sep = numberSettings().decimalSeparator;
+  auto g = [sep](double v, int digits) { return QString::fromStdString(formatgeneral(v, digits, sep)); };
+  QByteArray text;
+  for (const auto& op : grc->grobjects) {
+    const grobject& o = *op;
+    if (o.otyp != otype::Ellipse || !(o.a1 > 0)) continue;
+    double a, b;
+    if (!grellipseaxes(grc, o, a, b)) {
+      ++skipped;
+      continue;
+    }
+    text += (g(o.x1, 15) + QLatin1Char(' ') + g(o.y1, 15) + QLatin1Char(' ') + g(a, 6) + QLatin1Char(' ') + g(b, 6) +
+             QLatin1Char(' ') + g(o.r, 15) + QStringLiteral("\r\n"))
+                .toUtf8();
+  }
+  QSaveFile file(filename);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    error = file.errorString();
+    return false;
+  }
+  return true;
+}

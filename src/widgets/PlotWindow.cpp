@@ -1,0 +1,89 @@
+#include "widgets/PlotWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "widgets/GraphView.h"
+
+PlotWindow::PlotWindow(QWidget* owner, const QString& caption, const QString& helppage) : AnalysisForm(owner)
+{
+  setWindowTitle(caption);
+  resize(540, 400);
+  PaintBox1 = new GraphView(Layout1);
+  PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  PaintBox1->resize(392, 360);
+  Panel1 = new QWidget(Layout1);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(40);
+  Panel2 = new QWidget(Layout1);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setFixedWidth(148);
+
+  auto* buttons = new QHBoxLayout(Panel1);
+  buttons->setContentsMargins(4, 4, 4, 4);
+  addstandardbuttons(buttons, CloseBtn | CopyBtn);
+  graphsetButton = new QPushButton(QStringLiteral("Graph settings"), Panel1);
+  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
+  connect(graphsetButton, &QPushButton::clicked, this, &AnalysisForm::graphsettingsButtonClick);
+  buttons->addWidget(graphsetButton);
+  addstandardbuttons(buttons, PrintBtn | (helppage.isEmpty() ? 0 : HelpBtn), helppage);
+  buttons->addStretch();
+  setmainview(PaintBox1);
+  watchgraph(PaintBox1);
+
+  optionsLayout = new QVBoxLayout(Panel2);
+  optionsLayout->setContentsMargins(4, 4, 4, 4);
+
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->addWidget(PaintBox1, 1);
+  top->addWidget(Panel2);
+  auto* all = new QVBoxLayout(Layout1);
+  all->setContentsMargins(0, 0, 0, 0);
+  all->addLayout(top, 1);
+  all->addWidget(Panel1);
+}
+
+grcontextP PlotWindow::graph() const { return PaintBox1->graph(); }
+
+void PlotWindow::initgraph(grcontextP grc) { grc->axes = true; }
+
+void PlotWindow::execute()
+{
+  // A second run from an event pumped inside the first is refused.
+  RunGuard guard(this);
+  if (!guard) return;
+  if (!readselection()) return;
+  PaintBox1->resetGraph();
+  initgraph(graph());
+  columnsplot();
+  show();
+}
+
+void PlotWindow::drawgraph() { PaintBox1->redraw(); }
+
+QCheckBox* PlotWindow::addcheck(const char* name, const QString& text, bool checked)
+{
+  auto* c = new QCheckBox(text, Panel2);
+  c->setObjectName(QLatin1String(name));
+  c->setChecked(checked);
+  optionsLayout->addWidget(c);
+  connect(c, &QCheckBox::toggled, this, [this] {
+    if (hasselection()) columnsplot();
+  });
+  return c;
+}
+
+QComboBox* PlotWindow::addcombo(const char* name, const QString& label, const QStringList& items)
+{
+  if (!label.isEmpty()) optionsLayout->addWidget(new QLabel(label, Panel2));
+  auto* c = new QComboBox(Panel2);
+  c->setObjectName(QLatin1String(name));
+  c->addItems(items);
+  optionsLayout->addWidget(c);
+  return c;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The shared pattern of the plot windows: a graph in a paint box, the option panel on the right,
+// and the buttons "Close", "Copy", "Graph settings", "Print" (and "Help" where the window has a
+// help page) below. The menu command calls execute, which reads and checks the selection and
+// keeps it; columnsplot rebuilds the graph from the kept selection after every option change.
+
+#include <QString>
+
+#include "graphics/grcontext.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QVBoxLayout;
+
+class PlotWindow : public AnalysisForm {
+  Q_OBJECT
+public:
+  // helppage: the page below the help folder ("qarnhelp/histogram.htm"), empty for none.
+  PlotWindow(QWidget* owner, const QString& caption, const QString& helppage = QString());
+
+  // Reads and checks the selection; on success rebuilds the graph on a new context (settings at
+  // their defaults) and shows the window. A refused selection leaves the window as it was:
+  // hidden when new, else showing its last good graph, which its options still redraw.
+  void execute();
+  // Rebuilds the graph from the kept selection and the options, and draws it.
+  virtual void columnsplot() = 0;
+
+  grcontextP graph() const;
+
+  GraphView* PaintBox1;
+  QWidget* Panel1;
+  QWidget* Panel2;
+  QPushButton* graphsetButton;
+
+protected:
+  // Reads the selection into new records and checks it; on success hands them to
+  // holdcolumns/holdarray, on refusal frees them (after its message) and returns false.
+  virtual bool readselection() = 0;
+  // Sets the flags of a new graph, once per execute before the first columnsplot.
+  virtual void initgraph(grcontextP grc);
+  // Option controls on the right-hand panel; every change of a check box redraws.
+  QCheckBox* addcheck(const char* name, const QString& text, bool checked);
+  QComboBox* addcombo(const char* name, const QString& label, const QStringList& items);
+  QVBoxLayout* options() const { return optionsLayout; }
+  // Shows the rebuilt graph.
+  void drawgraph();
+  // Options redraw only once a selection is held.
+  bool hasselection() const { return columns != nullptr || arr != nullptr; }
+
+private:
+  QVBoxLayout* optionsLayout;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// "Help": one page of the help pages. The pages live in one local folder (helpbaseaddress); an
+// HTML page found there is shown here, anything else (the manual, a missing page) is shown as a
+// link that opens it with the system's viewer.
+
+#include <QString>
+#include <QWidget>
+
+class QTextBrowser;
+
+// The folder of the help pages: "help" beside the program.
+QString helpbaseaddress();
+
+class ThelpForm : public QWidget {
+  Q_OBJECT
+public:
+  // Owned by the window whose "Help" opened it, and closed with it.
+  explicit ThelpForm(QWidget* owner);
+
+  // Shows the window and the page url below the base address ("qarnhelp/histogram.htm").
+  void execute(const QString& url);
+
+  QTextBrowser* WebBrowser1;
+};
+
+// The "Help" button of a window: a new help window on the page, owned by that window.
+ThelpForm* showhelp(QWidget* owner, const QString& url);
+
+// Lets the "Help" buttons of every window open this window (called once at start-up).
+void installHelpWindow();

@@ -1,0 +1,157 @@
+// The graphs of "Graph" and "XY graph" built from selection records, and their value transforms.
+#include <gtest/gtest.h>
+
+#include "graphics/graphics.h"
+#include "plots/graphplot.h"
+
+namespace {
+
+const double M = MISSING_VALUE;
+
+struct GraphDeleter {
+  void operator()(grcontext* g) const { grfree(g); }
+};
+using Graph = std::unique_ptr<grcontext, GraphDeleter>;
+
+Graph makegraph()
+{
+  QImage bmp(392, 360, QImage::Format_ARGB32_Premultiplied);
+  return Graph(grcreate(bmp, nullptr));
+}
+
+// Columns of equal length with row names r1.., markers "Dot" and red rows.
+std::unique_ptr<Tcolumns> makecolumns(const std::vector<std::pair<QString, TarrayD>>& cols)
+{
+  auto c = std::make_unique<Tcolumns>();
+  int rows = 0;
+  for (const auto& [name, v] : cols) {
+    auto* col = new Tcolumn;
+    col->name = name;
+    col->vec = v;
+    col->nall = highindex(v);
+    rows = std::max(rows, col->nall);
+    c->columnlist.push_back(col);
+  }
+  c->numcolumns = static_cast<int>(cols.size());
+  c->numrows = rows;
+  for (int i = 1; i <= rows; ++i) {
+    c->rownames << QStringLiteral("r%1").arg(i);
+    c->rowsymbols << QStringLiteral("Dot");
+  }
+  c->rowcolors.assign(static_cast<std::size_t>(rows) + 1, 0xFFFF0000u);
+  c->group1nums.assign(static_cast<std::size_t>(rows) + 1, 1);
+  c->group1names = {QStringLiteral("All")};
+  c->numgroups1 = 1;
+  return c;
+}
+
+int countkind(grcontextP g, otype k)
+{
+  int n = 0;
+  for (const auto& o : g->grobjects)
+    if (o->otyp == k) ++n;
+  return n;
+}
+
+} // namespace
+
+TEST(PlotTransforms, LogAndThreePointAverage)
+{
+  TarrayD v = {0, 100, 0, -3, 10, M};
+  plotlogvalues(v);
+  EXPECT_EQ(v, (TarrayD{0, 2, 0, 0, 1, M}));
+  struct Case { TarrayD in, out; };
+  const Case cases[] = {
+      {{0, 1, 2, 3}, {0, 4.0 / 3, 2, 8.0 / 3}},
+      {{0, 1, M, 3}, {0, 1, M, 3}},
+      {{0, 5}, {0, 5}},
+  };
+  for (const Case& c : cases) {
+    TarrayD a = c.in;
+    plotthreepointaverage(a);
+    ASSERT_EQ(a.size(), c.out.size());
+    for (std::size_t i = 1; i < a.size(); ++i) EXPECT_DOUBLE_EQ(a[i], c.out[i]);
+  }
+}
+
+TEST(GraphPlot, ColumnModeAndRowMode)
+{
+  Graph g = makegraph();
+  auto cols = makecolumns({{QStringLiteral("A"), {0, 1, 2, 3}}});
+  GraphPlotOptions o;
+  o.type = 3;
+  graphplot(g.get(), *cols, nullptr, o);
+  EXPECT_FALSE(g->legend);
+  EXPECT_EQ(g->title, QStringLiteral("A"));
+  EXPECT_EQ(countkind(g.get(), otype::Rec), 3);
+  EXPECT_EQ(g->grobjects[0]->Color, 0xFFFF0000u);  // one column: bars in the row colours
+  EXPECT_EQ(g->xscalestart, 0);
+  EXPECT_EQ(g->xscaleend, 4);
+  o.type = 0;
+  o.logy = true;
+  o.average = true;
+  o.rowlabels = true;
+  graphplot(g.get(), *cols, nullptr, o);
+  EXPECT_TRUE(g->xlabels);
+  EXPECT_EQ(g->M, 3);
+  ASSERT_EQ(countkind(g.get(), otype::Line), 2);
+  EXPECT_DOUBLE_EQ(g->grobjects[0]->y1, (0 + 0 + std::log10(2)) / 3);
+
+  // Row mode: two rows of five columns in bars, a quarter of a position each, axis 0..6.
+  Tmyarray arr;
+  arr.numrows = 2;
+  arr.numcolumns = 5;
+  arr.arr = newmatrix(2, 5);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 5; ++j) arr.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = i * j;
+  arr.rowcolors = {0, 0xFF00FF00u, 0xFF0000FFu};
+  arr.rowsymbols = {QStringLiteral("Dot"), QStringLiteral("Square")};
+  arr.rownames = {QStringLiteral("p"), QStringLiteral("q")};
+  GraphPlotOptions r;
+  r.rows = true;
+  r.type = 3;
+  graphplot(g.get(), *cols, &arr, r);
+  ASSERT_EQ(countkind(g.get(), otype::Rec), 10);
+  EXPECT_DOUBLE_EQ(g->grobjects[0]->x2 - g->grobjects[0]->x1, 0.25);
+  EXPECT_EQ(g->grobjects[5]->Color, 0xFF0000FFu);
+  EXPECT_EQ(g->xscaleend, 6);
+  r.type = 1;
+  graphplot(g.get(), *cols, &arr, r);
+  EXPECT_EQ(countkind(g.get(), otype::Dot), 5);
+  EXPECT_EQ(countkind(g.get(), otype::Square), 5);
+
+  // Group columns only: no series, and the empty graph keeps the viewport of a new one.
+  Graph e = makegraph();
+  auto none = makecolumns({});
+  graphplot(e.get(), *none, nullptr, GraphPlotOptions{});
+  EXPECT_TRUE(e->grobjects.empty());
+  EXPECT_EQ(e->xscaleend, 1);
+}
+
+TEST(GraphXYPlot, ChecksAndPairs)
+{
+  auto five = makecolumns({{QStringLiteral("a"), {0, 1}}, {QStringLiteral("b"), {0, 1}}, {QStringLiteral("c"), {0, 1}}});
+  EXPECT_EQ(xyplotcheck(*five), QStringLiteral("Even number of columns required"));
+  EXPECT_EQ(xyplotcheck(*makecolumns({})), QStringLiteral("No data selected"));
+  auto unequal = makecolumns({{QStringLiteral("a"), {0, 1, 2}}, {QStringLiteral("b"), {0, 1}}});
+  EXPECT_EQ(xyplotcheck(*unequal), QStringLiteral("Unequal number of points in x/y columns"));
+  auto two = makecolumns({{QStringLiteral("x"), {0, 1, 2}}, {QStringLiteral("y"), {0, 1000, 0.01}}});
+  EXPECT_TRUE(xyplotcheck(*two).isEmpty());
+  Graph g = makegraph();
+  XYPlotOptions o;
+  o.logy = true;
+  graphxyplot(g.get(), *two, o);
+  ASSERT_EQ(countkind(g.get(), otype::Dot), 2);
+  EXPECT_EQ(g->grobjects[0]->y1, 3);
+  EXPECT_EQ(g->grobjects[1]->y1, -2);
+  EXPECT_EQ(g->grobjects[1]->x1, 2);
+  o.logy = false;
+  o.vankrevelen = true;
+  graphxyplot(g.get(), *two, o);
+  QStringList texts;
+  for (const auto& obj : g->grobjects)
+    if (obj->otyp == otype::Txt && obj->Color == 0xFFFF0000u) texts << obj->text;
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("III"), QStringLiteral("II"), QStringLiteral("I")}));
+  EXPECT_EQ(g->xscalestart, 0);
+  EXPECT_EQ(g->yscalestart, 0);
+}
