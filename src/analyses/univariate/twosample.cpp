@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "graphics/grquantiles.h"
@@ -220,6 +222,19 @@ Mood moodtest(const TarrayD& x, const TarrayD& y)
     }
   r.p = df != 0 ? GAMMQ(df / 2.0, r.chi2 / 2) : 1.0;
   return r;
+}
+
+std::string guarded(const std::function<std::string()>& build)
+{
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+    return "<b>Out of memory</b><br>";
+  } catch (const std::exception& e) {
+    return std::string("<b>") + e.what() + "</b><br>";
+  } catch (...) {
+    return "<b>Range check error</b><br>";
+  }
 }
 
 double advariance(int n1, int n2)

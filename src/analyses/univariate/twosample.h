@@ -4,6 +4,7 @@
 // Each report builder returns the markup of its tab. Samples are 1-based with no missing values
 // (highindex = size); the Kolmogorov-Smirnov test sorts them in place.
 
+#include <functional>
 #include <string>
 
 #include "numerics/types.h"
@@ -48,6 +49,10 @@ Mood moodtest(const TarrayD& x, const TarrayD& y);
 double adstatistic(const TarrayD& x, const TarrayD& y);
 double advariance(int n1, int n2);
 double adfittedp(double Z);
+
+// The report of a builder, or, when it fails, its failure as the report: a failing test never
+// takes the others or the window with it.
+std::string guarded(const std::function<std::string()>& build);
 
 // Report builders. P and B are replicate counts (>= 0).
 std::string ttests(const Samples& s, int P, int B);

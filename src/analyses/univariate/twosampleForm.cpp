@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <new>
 
 #include "widgets/ReportView.h"
 #include "workbench/dialogs.h"
@@ -126,13 +125,7 @@ void TtwosampleForm::start(std::vector<Job> jobs)
   runtask([self, copy, texts, jobs](TaskContext&) -> TaskRunner::Publisher {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       // A failing test reports its failure on its own tab; the others still run.
-      try {
-        (*texts)[i] = QString::fromStdString(jobs[i].build(*copy));
-      } catch (const std::bad_alloc&) {
-        (*texts)[i] = QStringLiteral("<b>Out of memory</b><br>");
-      } catch (const std::exception& e) {
-        (*texts)[i] = QStringLiteral("<b>%1</b><br>").arg(QString::fromStdString(e.what()).toHtmlEscaped());
-      }
+      (*texts)[i] = QString::fromStdString(twosample::guarded([&] { return jobs[i].build(*copy); }));
     }
     return [self, copy, texts, jobs] {
       if (!self) return;

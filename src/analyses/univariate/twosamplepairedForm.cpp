@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <new>
 
+#include "analyses/univariate/twosample.h"
 #include "analyses/univariate/twosamplepaired.h"
 #include "widgets/ReportView.h"
 #include "workbench/dialogs.h"
@@ -79,14 +79,7 @@ void TtwosamplepairedForm::execute()
   show();
   QPointer<TtwosamplepairedForm> self(this);
   runtask([self, pairs](TaskContext&) -> TaskRunner::Publisher {
-    QString text;
-    try {
-      text = QString::fromStdString(twosamplepaired::report(*pairs));
-    } catch (const std::bad_alloc&) {
-      text = QStringLiteral("<b>Out of memory</b><br>");
-    } catch (const std::exception& e) {
-      text = QStringLiteral("<b>%1</b><br>").arg(QString::fromStdString(e.what()).toHtmlEscaped());
-    }
+    const QString text = QString::fromStdString(twosample::guarded([&] { return twosamplepaired::report(*pairs); }));
     return [self, text] {
       if (self) self->HTMLText1->setReport(text);
     };

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "analyses/univariate/twosample.h"
 #include "analyses/univariate/twosamplepaired.h"
@@ -329,6 +331,13 @@ TEST_F(TwoSampleFixture, CoefficientOfVariation)
   EXPECT_NEAR(after(s, "<b><i>T </i>:</b>"), T, 1e-4 * T);
   EXPECT_NEAR(after(s, "<b>Expected <i>T </i>:</b>"), mean * 2, 1e-4 * mean * 2);
   EXPECT_NEAR(after(s, "<b><i>z </i>:</b>"), z, 1e-4 * std::fabs(z));
+}
+
+TEST(TwoSampleGuard, AFailingTestBecomesItsReport)
+{
+  EXPECT_EQ(twosample::guarded([] { return std::string("fine"); }), "fine");
+  EXPECT_EQ(twosample::guarded([]() -> std::string { throw std::bad_alloc(); }), "<b>Out of memory</b><br>");
+  EXPECT_EQ(twosample::guarded([]() -> std::string { throw std::runtime_error("Range check error"); }), "<b>Range check error</b><br>");
 }
 
 } // namespace
