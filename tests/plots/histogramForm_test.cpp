@@ -105,6 +105,12 @@ TEST_F(HistogramWindow, OneColumnWithItsBinsNumbersAndOptions)
   EXPECT_EQ(heights(w->graph()), (std::vector<double>{1, 2, 2, 2, 3}));
   EXPECT_EQ(cell(w, 1, 2), QStringLiteral("1"));
   EXPECT_EQ(cell(w, 5, 2), QStringLiteral("3"));
+  // A start above the smallest value leaves it out, though it lies less than a bin below.
+  w->startEdit->setText(QStringLiteral("1.5"));
+  EXPECT_EQ(heights(w->graph()), (std::vector<double>{2, 1, 2, 2, 2}));
+  EXPECT_EQ(cell(w, 1, 0), QStringLiteral("1.5"));
+  EXPECT_EQ(cell(w, 1, 2), QStringLiteral("2"));
+  w->startEdit->setText(QStringLiteral("0"));
   // An end below the largest values leaves them out, everywhere; an inner edge belongs to the
   // bin above it, the end to the last bin.
   w->endEdit->setText(QStringLiteral("5"));
@@ -253,4 +259,18 @@ TEST_F(HistogramWindow, NoSpreadIsReportedOnceAndTheTableStaysFinite)
   scripted().clear();
   menu<ThistogramForm>("Histogram");
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("No spread in data")});
+}
+
+TEST_F(HistogramWindow, AProposalBeyondTheBinsBoxIsDrawnWithItsLargestValue)
+{
+  QStringList values = numbers(1, 20);
+  values << QStringLiteral("1E7");
+  column(4, QStringLiteral("far"), values);
+  main->selectcolumns({4});
+  auto* w = menu<ThistogramForm>("Histogram");
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->binsSpin->value(), 1000);
+  EXPECT_EQ(w->numbins, 1000);
+  EXPECT_EQ(w->Grid1->grid().rows(), 1001);
+  EXPECT_EQ(heights(w->graph()), (std::vector<double>{20, 1}));
 }
