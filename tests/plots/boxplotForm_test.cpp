@@ -285,3 +285,24 @@ TEST_F(BoxplotWindow, NothingSelectedIsRefusedAndTheWindowStaysHidden)
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("No data selected")});
   EXPECT_FALSE(w->isVisible());
 }
+
+TEST_F(BoxplotWindow, ATextColumnTakesAPlaceWithoutAPlot)
+{
+  main->sheet.setcell(1, 11, QStringLiteral("String"));
+  column(11, QStringLiteral("notes"), {"x", "y", "z"});
+  main->selectcolumns({4, 11});
+  auto* w = menu<TboxplotForm>("Boxplot");
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->graph()->xlabelstringlist, (QStringList{"A", "notes"}));
+  for (int type = BarChart; type <= ViolinBox; ++type) {
+    w->typeComboBox->setCurrentIndex(type);
+    for (const auto& o : w->graph()->grobjects) EXPECT_LT(std::max(o->x1, o->x2), 1.6) << type;
+  }
+  // Alone beside its groups it gives empty samples.
+  main->selectcolumns({7, 11});
+  menu<TboxplotForm>("Boxplot");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(w->graph()->xlabelstringlist, (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(countkind(w->graph(), otype::Rec), 0);
+}
