@@ -281,3 +281,31 @@ TEST_F(PcaWindow, WhileTheBootstrapRunsTheMenuRecomputeAndCloseAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PcaWindow, TenThousandColumnsPassTenThousandAndOneAreRefused)
+{
+  DataSheet& s = main->sheet;
+  s.setsize(std::max(s.rowcount(), 30), 5 + 10001 + 1);
+  for (int j = 0; j < 10001; ++j) {
+    s.setcell(20, 5 + j, QString::number(j % 7));
+    s.setcell(21, 5 + j, QString::number(j % 5));
+  }
+  main->selectrange(20, 5, 21, 5 + 10000);
+  TpcaForm* f = run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"PCA handles maximum 10,000 columns"});
+  EXPECT_FALSE(f->isVisible());
+  scripted().clear();
+  main->selectrange(20, 5, 21, 5 + 9999);
+  run();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  ASSERT_TRUE(f->isVisible());
+  // Two rows: one component, shown on both axes.
+  EXPECT_EQ(f->summaryGrid->grid().rows(), 2);
+  EXPECT_EQ(f->Grid2->grid().rows(), 10001);
+  EXPECT_EQ(f->pc1Combo->count(), 1);
+  EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "Component 1");
+}
+
+} // namespace
