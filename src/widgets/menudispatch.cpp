@@ -2,9 +2,14 @@
 
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
+#include "analyses/univariate/twosampleForm.h"
+#include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
+#include "plots/boxplotForm.h"
 #include "plots/graphForm.h"
 #include "plots/graphxyForm.h"
+#include "plots/histogramForm.h"
+#include "plots/matrixplotForm.h"
 #include "widgets/formregistry.h"
 #include "workbench/aboutForm.h"
 #include "workbench/helpForm.h"
@@ -78,15 +83,15 @@ const std::vector<MenuEntry>& menuentries()
     {"Plot>Graph", "Graph", nullptr, window<TgraphForm>},
     {"Plot>XY graph", "XYGraph", nullptr, window<TgraphxyForm>},
     {"Plot>XY with error bars", "XYGraphError", nullptr, nullptr},                               // TgraphXYerrorForm
-    {"Plot>Histogram", "Histogram", nullptr, nullptr},                                           // ThistogramForm
-    {"Plot>Barchart/Boxplot", "Boxplot", nullptr, nullptr},                                      // TboxplotForm
+    {"Plot>Histogram", "Histogram", nullptr, window<ThistogramForm>},
+    {"Plot>Barchart/Boxplot", "Boxplot", nullptr, window<TboxplotForm>},
     {"Plot>Pie chart", "MenuItemPiechart", nullptr, nullptr},                                    // TpiechartForm
     {"Plot>Stacked chart", "Stackedchart", nullptr, nullptr},                                    // TstackedchartForm
     {"Plot>Percentiles", "Percentiles", nullptr, nullptr},                                       // TpercentilesForm
     {"Plot>Normal probability plot", "Normalprob", nullptr, nullptr},                            // TnormprobForm
     {"Plot>Ternary plot", "Ternary", nullptr, nullptr},                                          // TternaryForm
     {"Plot>Bubble plot", "Bubble", nullptr, nullptr},                                            // TbubbleplotForm
-    {"Plot>Matrix plot", "Matrixplot", nullptr, nullptr},                                        // TmatrixplotForm
+    {"Plot>Matrix plot", "Matrixplot", nullptr, window<TmatrixplotForm>},
     {"Plot>Mosaic plot", "MenuItemMosaic", nullptr, nullptr},                                    // TmosaicForm
     {"Plot>Radar chart", "MenuItemRadar", nullptr, nullptr},                                     // TradarForm
     {"Plot>Polar plot", "MenuItemPolar", nullptr, nullptr},                                      // TpolarplotForm
@@ -98,8 +103,8 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, window<TunisummaryForm>},
     {"Univariate>One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", nullptr, nullptr},   // TonesampleForm
-    {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, nullptr},   // TtwosampleForm
-    {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, nullptr},   // TtwosamplepairedForm
+    {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, window<TtwosampleForm>},
+    {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, window<TtwosamplepairedForm>},
     {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, nullptr},       // TFandtForm
     {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, nullptr},   // TANOVAForm
     {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm

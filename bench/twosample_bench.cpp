@@ -1,0 +1,81 @@
+// The exact enumerations of the two-sample and paired tests at their size limits: C(26, 13)
+// splits for the means, variances and Mann-Whitney, 2^22 sign patterns for the paired tests.
+// Each must finish in seconds in the window's background task.
+#include <benchmark/benchmark.h>
+
+#include "analyses/univariate/twosample.h"
+#include "analyses/univariate/twosamplepaired.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+
+namespace {
+
+TarrayD sample(int n)
+{
+  setrandomseed(-2);
+  TarrayD x = newvector(n);
+  for (int i = 1; i <= n; ++i) x[i] = 10 + 3 * randomnormal();
+  return x;
+}
+
+void BM_exactmeans(benchmark::State& state)
+{
+  const TarrayD z = sample(26);
+  for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermmeans(z, 13, 13, 0.5));
+}
+BENCHMARK(BM_exactmeans)->Unit(benchmark::kMillisecond);
+
+void BM_exactvariances(benchmark::State& state)
+{
+  const TarrayD z = sample(26);
+  for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermvariances(z, 13, 13, 1.5));
+}
+BENCHMARK(BM_exactvariances)->Unit(benchmark::kMillisecond);
+
+void BM_exactmannwhitney(benchmark::State& state)
+{
+  TarrayD w = newvector(26);
+  for (int i = 1; i <= 26; ++i) w[i] = i;
+  for (auto _ : state) benchmark::DoNotOptimize(twosample::exactmannwhitney(w, 26, 13, 60));
+}
+BENCHMARK(BM_exactmannwhitney)->Unit(benchmark::kMillisecond);
+
+// The whole Mann-Whitney test at N = 26 with the default 9999 Monte Carlo replicates.
+void BM_mannwhit(benchmark::State& state)
+{
+  const TarrayD z = sample(26);
+  TarrayD x = newvector(13), y = newvector(13);
+  for (int i = 1; i <= 13; ++i) {
+    x[i] = z[i];
+    y[i] = z[13 + i] + 1;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(twosample::mannwhit(x, y, 9999).exactsig);
+}
+BENCHMARK(BM_mannwhit)->Unit(benchmark::kMillisecond);
+
+void BM_exactsignflip(benchmark::State& state)
+{
+  const TarrayD d = sample(22);
+  for (auto _ : state) benchmark::DoNotOptimize(twosamplepaired::exactsignflip(d));
+}
+BENCHMARK(BM_exactsignflip)->Unit(benchmark::kMillisecond);
+
+void BM_exactsignedrank(benchmark::State& state)
+{
+  TarrayD r = newvector(22);
+  for (int i = 1; i <= 22; ++i) r[i] = i;
+  for (auto _ : state) benchmark::DoNotOptimize(twosamplepaired::exactsignedrank(r, 180));
+}
+BENCHMARK(BM_exactsignedrank)->Unit(benchmark::kMillisecond);
+
+// The Anderson-Darling tab at its Monte Carlo limit (N = 3999, 999 replicates).
+void BM_adtest(benchmark::State& state)
+{
+  twosample::Samples s;
+  s.v1 = sample(2000);
+  s.v2 = sample(1999);
+  for (auto _ : state) benchmark::DoNotOptimize(twosample::adtest(s).size());
+}
+BENCHMARK(BM_adtest)->Unit(benchmark::kMillisecond);
+
+} // namespace

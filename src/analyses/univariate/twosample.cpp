@@ -1,0 +1,573 @@
+#include "analyses/univariate/twosample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "graphics/grquantiles.h"
+#include "numerics/descriptive.h"
+#include "numerics/distributions.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/resampling.h"
+#include "numerics/sorting.h"
+#include "numerics/specialfunctions.h"
+#include "numerics/twosampletests.h"
+
+namespace twosample {
+
+namespace {
+
+std::string g5(double x) { return formatgeneral(x, 5); }
+std::string num(int n) { return std::to_string(n); }
+
+std::string header(const Samples& s, const char* title, const char* closing)
+{
+  return std::string(title) + s.name1 + "</b></i><ind x=\"200\"><i><b>" + s.name2 + "</b></i><br>" +
+         "<b>N:</b><ind x=\"100\">" + num(s.n1()) + "<ind x=\"200\"><b>N:</b><ind x=\"310\">" + num(s.n2()) + closing;
+}
+
+TarrayD pooled(const TarrayD& x, const TarrayD& y)
+{
+  const int n1 = highindex(x), n2 = highindex(y);
+  TarrayD z = newvector(n1 + n2);
+  for (int i = 1; i <= n1; ++i) z[i] = x[i];
+  for (int i = 1; i <= n2; ++i) z[n1 + i] = y[i];
+  return z;
+}
+
+// Statistics of different splits that are equal in exact arithmetic may differ in the last bits;
+// such a split still reaches the observed value.
+inline bool reaches(double stat, double observed) { return stat >= observed - 1e-9 * std::fabs(observed); }
+
+// Visits every set of m positions out of 1..n in lexicographic order; visit(member bits).
+template <class Visit>
+void enumeratesets(int n, int m, Visit&& visit)
+{
+  std::vector<int> c(static_cast<std::size_t>(m) + 1, 0);
+  // c[1..m] the positions of the current set, increasing.
+  for (int i = 1; i <= m; ++i) c[i] = i;
+  while (true) {
+    visit(c);
+    int k = m;
+    while (k >= 1 && c[k] == n - m + k) --k;
+    if (k < 1) return;
+    ++c[k];
+    for (int i = k + 1; i <= m; ++i) c[i] = c[i - 1] + 1;
+  }
+}
+
+} // namespace
+
+double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
+{
+  const int N = n1 + n2, m = std::min(n1, n2);
+  double T = 0;
+  for (int i = 1; i <= N; ++i) T += z[i];
+  // Running sums by depth: a recursion keeps the partial sum, so a set costs one addition.
+  std::int64_t count = 0, total = 0;
+  std::vector<double> partial(static_cast<std::size_t>(m) + 1, 0.0);
+  std::vector<int> pos(static_cast<std::size_t>(m) + 1, 0);
+  const double inv1 = 1.0 / m, inv2 = 1.0 / (N - m);
+  int k = 1;
+  pos[1] = 0;
+  while (k >= 1) {
+    if (pos[k] >= N - m + k) {
+      --k;
+      continue;
+    }
+    ++pos[k];
+    partial[k] = partial[k - 1] + z[pos[k]];
+    if (k < m) {
+      pos[k + 1] = pos[k];
+      ++k;
+    } else {
+      const double S = partial[m];
+      ++total;
+      if (reaches(std::fabs(S * inv1 - (T - S) * inv2), D)) ++count;
+    }
+  }
+  return total > 0 ? static_cast<double>(count) / static_cast<double>(total) : 1.0;
+}
+
+double exactpermvariances(const TarrayD& z, int n1, int n2, double F)
+{
+  const int N = n1 + n2, m = std::min(n1, n2);
+  std::int64_t hits = 0, total = 0;
+  enumeratesets(N, m, [&](const std::vector<int>& c) {
+    std::uint32_t member = 0;
+    double s1 = 0, s2 = 0;
+    for (int i = 1; i <= m; ++i) member |= 1u << (c[i] - 1);
+    for (int i = 1; i <= N; ++i) {
+      if (member >> (i - 1) & 1u) s1 += z[i];
+      else s2 += z[i];
+    }
+    const double a = s1 / m, b = s2 / (N - m);
+    double q1 = 0, q2 = 0;
+    for (int i = 1; i <= N; ++i) {
+      if (member >> (i - 1) & 1u) q1 += (z[i] - a) * (z[i] - a);
+      else q2 += (z[i] - b) * (z[i] - b);
+    }
+    const double v1 = q1 / (m - 1), v2 = q2 / (N - m - 1);
+    if (v1 == 0 || v2 == 0) return;
+    ++total;
+    if (reaches(std::max(v1, v2) / std::min(v1, v2), F)) ++hits;
+  });
+  return total > 0 ? static_cast<double>(hits) / static_cast<double>(total) : MISSING_VALUE;
+}
+
+double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
+{
+  const double c1 = n1 * (n1 + 1) / 2.0, c2 = static_cast<double>(n1) * (n - n1);
+  std::int64_t hits = 0, total = 0;
+  std::vector<double> up(static_cast<std::size_t>(n1) + 1, 0.0);
+  std::vector<int> pos(static_cast<std::size_t>(n1) + 1, 0);
+  int k = 1;
+  while (k >= 1) {
+    if (pos[k] >= n - n1 + k) {
+      --k;
+      continue;
+    }
+    ++pos[k];
+    up[k] = up[k - 1] + w[pos[k]];
+    if (k < n1) {
+      pos[k + 1] = pos[k];
+      ++k;
+    } else {
+      const double U = up[k] - c1;
+      ++total;
+      if (u >= std::min(U, c2 - U)) ++hits;
+    }
+  }
+  return total > 0 ? static_cast<double>(hits) / static_cast<double>(total) : 1.0;
+}
+
+MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn)
+{
+  MannWhitney r;
+  const int n1 = highindex(x), n2 = highindex(y), N = n1 + n2;
+  TarrayD w = pooled(x, y), g = newvector(N);
+  for (int i = n1 + 1; i <= N; ++i) g[i] = 1;
+  bool allequal = true;
+  for (int i = 1; i <= N; ++i)
+    if (w[i] != x[1]) allequal = false;
+  if (allequal) return r;
+  r.computable = true;
+  sortvector2(N, w, g);
+  TarrayI q1(static_cast<std::size_t>(n1) + 1, 0), q2(static_cast<std::size_t>(n2) + 1, 0);
+  for (int i = 1, a = 0, b = 0; i <= N; ++i) {
+    if (g[i] == 0) q1[++a] = i;
+    else q2[++b] = i;
+  }
+  double s = 0;
+  rankties(N, w, s);
+  for (int i = 1; i <= N; ++i) (g[i] == 0 ? r.r1 : r.r2) += w[i];
+  const double c1 = n1 * (n1 + 1) / 2.0, c2 = static_cast<double>(n1) * n2;
+  const double U = r.r1 - c1;
+  r.u = std::min(U, c2 - U);
+
+  std::int64_t hits = 0;
+  for (int rep = 0; rep < permn; ++rep) {
+    for (int t = 0; t < N; ++t) {
+      const int h = platformRandomInt(n1) + 1, o = platformRandomInt(n2) + 1;
+      g[q1[h]] = 1;
+      g[q2[o]] = 0;
+      std::swap(q1[h], q2[o]);
+    }
+    double R = 0;
+    for (int i = 1; i <= n1; ++i) R += w[q1[i]];
+    const double Us = R - c1;
+    if (r.u >= std::min(Us, c2 - Us)) ++hits;
+  }
+  r.permsig = (hits + 1.0) / (permn + 1.0);
+
+  if (N <= exactlimit) {
+    r.exact = true;
+    r.exactsig = exactmannwhitney(w, N, n1, r.u);
+  }
+
+  // Continuity correction towards the centre, never past it: u at n1 n2 / 2 gives z = 0, p = 1.
+  const double dev = std::max(0.0, std::fabs(r.u - c2 / 2) - 0.5);
+  const double Nd = N;
+  const double sigma = std::sqrt(c2 / (Nd * (Nd - 1)) * (Nd * Nd * Nd - Nd - s) / 12);
+  r.zz = dev > 0 ? dev / sigma : 0.0;
+  r.sig = dev > 0 ? erfcomp(r.zz / std::sqrt(2.0)) : 1.0;
+  return r;
+}
+
+Mood moodtest(const TarrayD& x, const TarrayD& y)
+{
+  Mood r;
+  const int n1 = highindex(x), n2 = highindex(y);
+  const TarrayD z = pooled(x, y);
+  const double M = median(z);
+  int a = 0, c = 0;
+  for (int i = 1; i <= n1; ++i)
+    if (x[i] > M) ++a;
+  for (int i = 1; i <= n2; ++i)
+    if (y[i] > M) ++c;
+  const double O[2][2] = {{double(a), double(c)}, {double(n1 - a), double(n2 - c)}};
+  const double T = n1 + n2;
+  const double row[2] = {O[0][0] + O[0][1], O[1][0] + O[1][1]};
+  const double col[2] = {O[0][0] + O[1][0], O[0][1] + O[1][1]};
+  const int rr = (row[0] != 0) + (row[1] != 0), kk = (col[0] != 0) + (col[1] != 0);
+  const int df = (rr - 1) * (kk - 1);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const double E = row[i] * col[j] / T;
+      r.chi2 += (O[i][j] - E) * (O[i][j] - E) / (E + 1e-10);
+    }
+  r.p = df != 0 ? GAMMQ(df / 2.0, r.chi2 / 2) : 1.0;
+  return r;
+}
+
+std::string guarded(const std::function<std::string()>& build)
+{
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+    return "<b>Out of memory</b><br>";
+  } catch (const std::exception& e) {
+    return std::string("<b>") + e.what() + "</b><br>";
+  } catch (...) {
+    return "<b>Range check error</b><br>";
+  }
+}
+
+double advariance(int n1, int n2)
+{
+  const double N = n1 + n2, H = 1.0 / n1 + 1.0 / n2;
+  double h = 0, g = 0;
+  for (int i = 1; i <= n1 + n2 - 1; ++i) h += 1.0 / i;
+  // g = sum over i < j <= N - 1 of 1/((N - i) j), by the running tail sums of 1/j.
+  double tail = 0;
+  for (int i = n1 + n2 - 2; i >= 1; --i) {
+    tail += 1.0 / (i + 1);
+    g += tail / (N - i);
+  }
+  const double a = 4 * g - 6 + (10 - 6 * g) * H;
+  const double b = 4 * (2 * g - 4) + 16 * h + (2 * g - 14 * h - 4) * H - 8 * h + 4 * g - 6;
+  const double c = 4 * (6 * h + 2 * g - 2) + 2 * (4 * h - 4 * g + 6) + (2 * h - 6) * H + 4 * h;
+  const double d = 4 * (2 * h + 6) - 8 * h;
+  return (a * N * N * N + b * N * N + c * N + d) / ((N - 1) * (N - 2) * (N - 3));
+}
+
+namespace {
+
+// A2 for the sorted pooled values z(1..N) and sample 1 given sorted in a(1..n1).
+double adsum(const TarrayD& z, const TarrayD& a, int n1, int N)
+{
+  const int n2 = N - n1;
+  double sum = 0;
+  int M = 0;
+  for (int j = 1; j <= N - 1; ++j) {
+    while (M < n1 && a[M + 1] <= z[j]) ++M;
+    const double t = static_cast<double>(N) * M - static_cast<double>(n1) * j;
+    sum += t * t / (static_cast<double>(j) * (N - j));
+  }
+  return sum / (static_cast<double>(n1) * n2);
+}
+
+} // namespace
+
+double adstatistic(const TarrayD& x, const TarrayD& y)
+{
+  const int n1 = highindex(x), N = n1 + highindex(y);
+  TarrayD z = pooled(x, y), a = x;
+  sortvector(N, z);
+  sortvector(n1, a);
+  return adsum(z, a, n1, N);
+}
+
+double adfittedp(double Z)
+{
+  double P = 0;
+  if (Z >= 0.326 && Z < 5) P = (1 - 0.3461 * std::exp(-1.0332 * Z)) * 0.99638;
+  else if (Z >= -1.1 && Z < 0.326)
+    P = -0.200171 * std::pow(Z, 5) + 0.0132095 * std::pow(Z, 4) + 0.220207 * std::pow(Z, 3) - 0.2269 * Z * Z + 0.380208 * Z + 0.642981;
+  else if (Z >= 5) P = 1;
+  return 1 - P;
+}
+
+std::string ttests(const Samples& s, int P, int B)
+{
+  const TarrayD& x = s.v1;
+  const TarrayD& y = s.v2;
+  const int n1 = s.n1(), n2 = s.n2();
+  std::string st = header(s, "<b>Tests for equal means</b><br><br><i><b>", "<br>");
+  const double m1 = meanknown(x), m2 = meanknown(y), v1 = varianceknown(x), v2 = varianceknown(y);
+  st += "<b>Mean:</b><ind x=\"100\">" + g5(m1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + g5(m2) + "<br>";
+  double t1 = 0, t2 = 0;
+  tquantile(0.975, n1 - 1, t1);
+  tquantile(0.975, n2 - 1, t2);
+  const double h1 = t1 * std::sqrt(v1) / std::sqrt(n1), h2 = t2 * std::sqrt(v2) / std::sqrt(n2);
+  st += "<b>95% conf.:</b><ind x=\"100\">(" + g5(m1 - h1) + " " + g5(m1 + h1) + ")<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" +
+        g5(m2 - h2) + " " + g5(m2 + h2) + ")<br>";
+  st += "<b>Variance:</b><ind x=\"100\">" + g5(v1) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" + g5(v2) + "<br><br>";
+  if (v1 * v2 == 0) return st + "<b>Zero variance, can not perform tests<br>";
+
+  double SS = 0;
+  for (int i = 1; i <= n1; ++i) SS += (x[i] - m1) * (x[i] - m1);
+  for (int i = 1; i <= n2; ++i) SS += (y[i] - m2) * (y[i] - m2);
+  const int df = n1 + n2 - 2;
+  const double sp2 = SS / df, hm = 2 / (1.0 / n1 + 1.0 / n2);
+  double tc = 0;
+  tquantile(0.975, df, tc);
+  const double h = tc * std::sqrt(2 * sp2 / hm);
+
+  const double D = std::fabs(m1 - m2);
+  st += "<b>Difference between means:</b><ind x=\"200\">" + g5(D) + "<br>";
+  st += "<b>95% conf. interval (parametric):</b><ind x=\"200\">(" + g5(D - h) + " " + g5(D + h) + ")<br>";
+  int lo = 0, hi = 0;
+  if (bootstrappositions(B, lo, hi)) {
+    TarrayD d = newvector(B);
+    for (int r = 1; r <= B; ++r) {
+      double a = 0, b = 0;
+      for (int i = 1; i <= n1; ++i) a += x[static_cast<int>(randomuniform() * n1) + 1];
+      for (int i = 1; i <= n2; ++i) b += y[static_cast<int>(randomuniform() * n2) + 1];
+      a /= n1;
+      b /= n2;
+      d[r] = m1 > m2 ? a - b : b - a;
+    }
+    sortvector(B, d);
+    st += "<b>95% conf. interval (bootstrap):</b><ind x=\"200\">(" + g5(2 * D - d[hi]) + " " + g5(2 * D - d[lo]) + ")<br><br>";
+  } else {
+    st += "<br>";
+  }
+
+  double t = 0, p = 0, tw = 0, pw = 0, pmc = 1, tcrit = 0;
+  ttestpooled(v1, v2, m1, m2, n1, n2, t, p);
+  ttestwelch(v1, v2, m1, m2, n1, n2, tw, pw);
+  permtestmeans(x, y, D, pmc, P);
+  tquantile(0.975, n1 + n2 - 2, tcrit);
+  st += "<b><i>t</i> :</b><ind x=\"100\">" + g5(std::fabs(t)) + "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(p) +
+        "<ind x=\"400\"><b>Critical <i>t</i> value (p=0.05):</b><ind x=\"550\">" + g5(tcrit) + "<br>";
+  st += "<b>Uneq. var. <i>t</i> :</b><ind x=\"100\">" + g5(std::fabs(tw)) + "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" +
+        g5(pw) + "<br>";
+  st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pmc) + "<br>";
+  if (n1 + n2 <= exactlimit) {
+    const double pe = exactpermmeans(pooled(x, y), n1, n2, D);
+    st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pe) + "<br>";
+  }
+  return st;
+}
+
+std::string Ftests(const Samples& s, int P)
+{
+  const int n1 = s.n1(), n2 = s.n2();
+  std::string st = header(s, "<b>Tests for equal variances</b><br><br><i><b>", "<br>");
+  const double v1 = varianceknown(s.v1), v2 = varianceknown(s.v2);
+  st += "<b>Variance:</b><ind x=\"100\">" + g5(v1) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" + g5(v2) + "<br><br>";
+  if (v1 * v2 == 0) return st + "<b>Zero variance, can not perform tests</b><br>";
+  double F = 0, p = 0, df1 = 0, df2 = 0, pmc = 1;
+  ftestvar(v1, v2, n1, n2, F, p, df1, df2);
+  st += "<b><i>F</i> :</b><ind x=\"100\">" + g5(F) + "<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(p) + "<br>";
+  st += "<b>Critical <i>F</i> value (p=0.05):</b><ind x=\"200\">" + g5(fquantile(df1, df2, 0.025)) + "<br>";
+  permtestvariances(s.v1, s.v2, F, pmc, P);
+  st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pmc) + "<br>";
+  if (n1 + n2 <= exactlimit) {
+    const double pe = exactpermvariances(pooled(s.v1, s.v2), n1, n2, F);
+    st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pe);
+  }
+  return st;
+}
+
+std::string manntests(const Samples& s, int P)
+{
+  const MannWhitney r = mannwhit(s.v1, s.v2, P);
+  std::string st = header(s, "<b>Tests for equal medians</b><br><br><i><b>", "<br>");
+  if (!r.computable) return st + "<br>All values are equal: the Mann-Whitney test is not computable<br>";
+  st += "<b>Mean rank:</b><ind x=\"100\">" + g5(r.r1 / s.n1()) + "<ind x=\"200\"><b>Mean rank:</b><ind x=\"310\">" + g5(r.r2 / s.n2()) +
+        "<br><br>";
+  st += "<b>Mann-Whitn <i>U </i>:</b><ind x=\"100\">" + g5(r.u) + "<br>";
+  st += "<b><i>z</i> :</b><ind x=\"100\">" + g5(r.zz) + "<ind x=\"200\"><b><i>p</i> (same med.)</b>:<ind x=\"310\">" + g5(r.sig) + "<br>";
+  st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same med.)</b>:<ind x=\"310\">" + g5(r.permsig) + "<br>";
+  if (r.exact) st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same med.)</b>:<ind x=\"310\">" + g5(r.exactsig);
+  return st;
+}
+
+std::string moodtests(const Samples& s)
+{
+  const Mood r = moodtest(s.v1, s.v2);
+  return header(s, "<b>Tests for equal medians</b><br><br><i><b>", "<br><br>") + "<b>Chi<sup>2</sup>:</b><ind x=\"100\">" + g5(r.chi2) +
+         "<ind x=\"200\"><b><i>p</i> (same med.):</b><ind x=\"310\">" + g5(r.p) + "<br>";
+}
+
+std::string kstests(Samples& s, int P)
+{
+  const int n1 = s.n1(), n2 = s.n2(), N = n1 + n2;
+  double D = 0, p = 0;
+  kstwosample(n1, n2, s.v1, s.v2, D, p);
+  std::string st = header(s, "<b>Kolmogorov-Smirnov test for equal distributions</b><br><br><i><b>", "<br><br>");
+  st += "<b><i>D</i> :</b><ind x=\"100\">" + g5(D) + "<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5(p) + "<br>";
+  TarrayD z = pooled(s.v1, s.v2), a = newvector(n1), b = newvector(n2);
+  int hits = 0;
+  for (int r = 0; r < P; ++r) {
+    shuffle(z, N, RandomStream::Library);
+    for (int i = 1; i <= n1; ++i) a[i] = z[i];
+    for (int i = 1; i <= n2; ++i) b[i] = z[n1 + i];
+    sortvector(n1, a);
+    sortvector(n2, b);
+    int i = 1, j = 1;
+    double F1 = 0, F2 = 0, Ds = 0;
+    while (i <= n1 && j <= n2) {
+      const double ai = a[i], bj = b[j];
+      if (ai >= bj) F2 = static_cast<double>(j) / n2;
+      if (ai <= bj) F1 = static_cast<double>(i) / n1;
+      Ds = std::max(Ds, std::fabs(F2 - F1));
+      if (ai <= bj) ++i;
+      if (ai >= bj) ++j;
+    }
+    if (Ds >= D) ++hits;
+  }
+  st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5((hits + 1.0) / (P + 1.0)) + "<br>";
+  return st;
+}
+
+std::string adtest(const Samples& s)
+{
+  const int n1 = s.n1(), N = n1 + s.n2();
+  const double variance = advariance(n1, s.n2());
+  TarrayD z = pooled(s.v1, s.v2), c = z;
+  sortvector(N, z);
+  TarrayD a = s.v1;
+  sortvector(n1, a);
+  const double A2 = adsum(z, a, n1, N);
+  const double Z = (A2 - 1) / std::sqrt(variance);
+  std::string st = header(s, "<b>Anderson-Darling test for equal distributions</b><br><br><i><b>", "<br><br>");
+  st += "<b><i>A<sup>2</sup><sub>mn</sub></i> :</b><ind x=\"100\">" + g5(A2) + "<br>";
+  st += "<b><i>Z</i> :</b><ind x=\"100\">" + g5(Z) + "<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + formatgeneral(adfittedp(Z), 4) + "<br>";
+  if (N < 4000) {
+    constexpr int reps = 999;
+    int hits = 0;
+    TarrayD part = newvector(n1);
+    for (int r = 0; r < reps; ++r) {
+      shuffle(c, N, RandomStream::Library);
+      for (int i = 1; i <= n1; ++i) part[i] = c[i];
+      sortvector(n1, part);
+      if (adsum(z, part, n1, N) >= A2) ++hits;
+    }
+    st += "<b>Monte Carlo permutation, N=999:</b><ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5((hits + 1.0) / (reps + 1.0)) + "<br>";
+  } else {
+    st += "<br>Monte Carlo permutation test not executed because of large sample size<br>";
+  }
+  return st;
+}
+
+std::string eppstest(const Samples& s)
+{
+  double W2 = 0, p = 0;
+  eppssingleton(s.n1(), s.n2(), s.v1, s.v2, W2, p);
+  std::string st = header(s, "<b>Test for equal distributions</b><br><br><i><b>", "<br><br>");
+  if (ismissing(W2)) return st + "No spread between the quartiles: the test is not computable<br>";
+  st += "<b><i>W2</i> :</b><ind x=\"100\">" + g5(W2) + "<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5(p) + "<br><br>";
+  if (s.n1() < 25 && s.n2() < 25) st += "Small sample correction was applied<br><br>";
+  st += p < 0.05 ? "Distributions are significantly different<br>" : "Distributions are not significantly different<br>";
+  return st;
+}
+
+namespace {
+
+double cvof(const TarrayD& v) { return 100 * stdevknown(v) / meanknown(v); }
+
+// The bootstrap limits of the coefficient of variation; false when B < 1.
+bool cvlimits(const TarrayD& x, int B, double cv, double& lower, double& upper)
+{
+  int lo = 0, hi = 0;
+  if (!bootstrappositions(B, lo, hi)) return false;
+  const int n = highindex(x);
+  TarrayD r = newvector(B), one = newvector(n);
+  for (int k = 1; k <= B; ++k) {
+    for (int i = 1; i <= n; ++i) one[i] = x[static_cast<int>(randomuniform() * n) + 1];
+    r[k] = cvof(one);
+  }
+  sortvector(B, r);
+  lower = 2 * cv - r[hi];
+  upper = 2 * cv - r[lo];
+  return true;
+}
+
+// Absolute deviations of the logarithms from their median, the value at the median left out.
+TarrayD logdeviations(const TarrayD& x)
+{
+  const int n = highindex(x);
+  TarrayD L = newvector(n);
+  for (int i = 1; i <= n; ++i) L[i] = std::log(x[i]);
+  const double med = median(L);
+  int k = 0;
+  for (int i = 1; i <= n; ++i)
+    if (L[i] >= med && (k == 0 || L[i] < L[k])) k = i;
+  TarrayD d = newvector(n - 1);
+  for (int i = 1, j = 0; i <= n; ++i)
+    if (i != k) d[++j] = std::fabs(L[i] - med);
+  return d;
+}
+
+} // namespace
+
+std::string cvartests(const Samples& s, int B)
+{
+  const int n1 = s.n1(), n2 = s.n2();
+  std::string st = header(s, "<b>Fligner-Kileen test for equal coefficients of variation</b><br><br><i><b>", "<br>");
+  for (int i = 1; i <= n1; ++i)
+    if (s.v1[i] <= 0) return st + "<b>Zero or negative value in column 1</b><br>";
+  for (int i = 1; i <= n2; ++i)
+    if (s.v2[i] <= 0) return st + "<b>Zero or negative value in column 2</b><br>";
+  const double cv1 = cvof(s.v1), cv2 = cvof(s.v2);
+  st += "<b>CV:</b><ind x=\"100\">" + g5(cv1) + "<ind x=\"200\"><b>CV:</b><ind x=\"310\">" + g5(cv2) + "<br>";
+  double l1 = 0, u1 = 0, l2 = 0, u2 = 0;
+  if (cvlimits(s.v1, B, cv1, l1, u1)) {
+    cvlimits(s.v2, B, cv2, l2, u2);
+    st += "<b>95% conf.:</b><ind x=\"100\">(" + g5(l1) + " " + g5(u1) + ")";
+    st += "<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" + g5(l2) + " " + g5(u2) + ")<br><br>";
+  } else {
+    st += "<br>";
+  }
+
+  const TarrayD d1 = logdeviations(s.v1), d2 = logdeviations(s.v2);
+  const int M = n1 + n2 - 2;
+  TarrayD dev = newvector(M), posn = newvector(M), rank = newvector(M), a = newvector(M), abar = newvector(M);
+  for (int i = 1; i <= n1 - 1; ++i) dev[i] = d1[i];
+  for (int i = 1; i <= n2 - 1; ++i) dev[n1 - 1 + i] = d2[i];
+  for (int i = 1; i <= M; ++i) posn[i] = i;
+  TarrayD sorted = dev;
+  sortvector2(M, sorted, posn);
+  for (int i = 1; i <= M; ++i) {
+    const int p = static_cast<int>(posn[i]);
+    rank[p] = i;
+    double q = 0;
+    normalquantileoe((M + 1 + rank[p]) / (2.0 * (M + 1)), q);
+    a[p] = q * q;
+  }
+  // Equal deviations stand next to each other in sorted order: each run shares its mean score.
+  for (int i = 1; i <= M;) {
+    int j = i;
+    double sum = 0;
+    while (j <= M && sorted[j] == sorted[i]) sum += a[static_cast<int>(posn[j++])];
+    for (int k = i; k < j; ++k) abar[static_cast<int>(posn[k])] = sum / (j - i);
+    i = j;
+  }
+  double T = 0, total = 0;
+  if (n1 < n2)
+    for (int i = 1; i <= n1 - 1; ++i) T += abar[i];
+  else
+    for (int i = n1; i <= M; ++i) T += abar[i];
+  for (int i = 1; i <= M; ++i) total += abar[i];
+  const double amean = total / M, E = amean * (std::min(n1, n2) - 1);
+  st += "<b><i>T </i>:</b><ind x=\"100\">" + g5(T) + "<br>";
+  st += "<b>Expected <i>T </i>:</b><ind x=\"100\">" + g5(E) + "<br>";
+  double ss = 0;
+  for (int i = 1; i <= M; ++i) ss += (abar[i] - amean) * (abar[i] - amean);
+  const double V = ss * (n1 - 1.0) * (n2 - 1.0) / ((n1 + n2 - 3.0) * (n1 + n2 - 2.0));
+  if (!(V > 0)) return st + "<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>";
+  const double z = (T - E) / std::sqrt(V), p2 = erfcomp(std::fabs(z) / std::sqrt(2.0));
+  st += "<b><i>z </i>:</b><ind x=\"100\">" + g5(z) + "<br>";
+  st += "<b><i>p</i> (one-tailed):</b><ind x=\"100\">" + g5(p2 / 2) + "<br>";
+  st += "<b><i>p</i> (two-tailed):</b><ind x=\"100\">" + g5(p2) + "<br>";
+  return st;
+}
+
+} // namespace twosample

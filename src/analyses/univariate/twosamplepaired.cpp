@@ -1,0 +1,183 @@
+#include "analyses/univariate/twosamplepaired.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "numerics/descriptive.h"
+#include "numerics/distributions.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "numerics/specialfunctions.h"
+#include "workbench/readers.h"
+
+namespace twosamplepaired {
+
+namespace {
+
+std::string g5(double x) { return formatgeneral(x, 5); }
+
+double valueat(const Tcolumn& c, int row)
+{
+  const int i = row - c.firstrow + 1;
+  if (i < 1 || i > c.nall || i > highindex(c.vec)) return MISSING_VALUE;
+  return c.vec[i];
+}
+
+TarrayD nonzero(const TarrayD& d)
+{
+  TarrayD v(1, 0.0);
+  for (int i = 1; i <= highindex(d); ++i)
+    if (d[i] != 0) v.push_back(d[i]);
+  return v;
+}
+
+} // namespace
+
+Pairs pairbyrow(const Tcolumn& a, const Tcolumn& b)
+{
+  Pairs p;
+  p.name1 = a.name.toStdString();
+  p.name2 = b.name.toStdString();
+  p.v1.assign(1, 0.0);
+  p.v2.assign(1, 0.0);
+  p.d.assign(1, 0.0);
+  const int first = std::min(a.firstrow, b.firstrow);
+  const int last = std::max(a.firstrow + a.nall - 1, b.firstrow + b.nall - 1);
+  for (int r = first; r <= last; ++r) {
+    const double x = valueat(a, r), y = valueat(b, r);
+    const bool hx = !ismissing(x), hy = !ismissing(y);
+    if (hx && hy) {
+      p.v1.push_back(x);
+      p.v2.push_back(y);
+      p.d.push_back(x - y);
+    } else if (hx || hy) {
+      ++p.leftout;
+    }
+  }
+  return p;
+}
+
+double exactsignflip(const TarrayD& d)
+{
+  const int n = highindex(d);
+  double sum = 0;
+  for (int i = 1; i <= n; ++i) sum += d[i];
+  const double observed = std::fabs(sum / n);
+  const std::uint32_t patterns = 1u << n;
+  std::uint32_t count = 0;
+  for (std::uint32_t k = 0; k < patterns; ++k) {
+    double s = 0;
+    for (int i = 1; i <= n; ++i) s += (k >> (i - 1) & 1u) ? -d[i] : d[i];
+    // Sums equal in exact arithmetic may differ in their last bits.
+    if (std::fabs(s / n) >= observed - 1e-9 * observed) ++count;
+  }
+  return static_cast<double>(count) / patterns;
+}
+
+double signtestp(int r, int n0)
+{
+  const double x = incompletebeta(r, n0 - r + 1, 0.5);
+  // With equal counts 2x exceeds 1: the two tails overlap and the p value is 1.
+  return std::min(1.0, 2 * x);
+}
+
+double exactsignedrank(const TarrayD& ranks, double W)
+{
+  const int n = highindex(ranks);
+  double total = 0;
+  for (int i = 1; i <= n; ++i) total += ranks[i];
+  const std::uint32_t patterns = 1u << n;
+  std::uint32_t count = 0;
+  for (std::uint32_t k = 0; k < patterns; ++k) {
+    double neg = 0;
+    for (int i = 1; i <= n; ++i)
+      if (k >> (i - 1) & 1u) neg += ranks[i];
+    if (std::max(neg, total - neg) >= W) ++count;
+  }
+  return static_cast<double>(count) / patterns;
+}
+
+std::string pairedttest(const Pairs& p)
+{
+  const int N = p.N();
+  std::string st = "<i><b>" + p.name1 + "</b></i><ind x=\"200\"><i><b>" + p.name2 + "</b></i><br>";
+  st += "<b>N:</b><ind x=\"100\">" + std::to_string(N) + "<br>";
+  st += "<b>Mean:</b><ind x=\"100\">" + g5(meanknown(p.v1)) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + g5(meanknown(p.v2)) + "<br>";
+  st += "<b>Median:</b><ind x=\"100\">" + g5(median(p.v1)) + "<ind x=\"200\"><b>Median:</b><ind x=\"310\">" + g5(median(p.v2)) + "<br>";
+  if (p.leftout > 0) st += "<b>Rows left out (one value missing):</b><ind x=\"310\">" + std::to_string(p.leftout) + "<br>";
+  st += "<br>";
+  double sum = 0;
+  for (int i = 1; i <= N; ++i) sum += p.d[i];
+  const double dbar = sum / N;
+  double SS = 0;
+  for (int i = 1; i <= N; ++i) SS += (p.d[i] - dbar) * (p.d[i] - dbar);
+  if (SS == 0) return st + "Zero variance in difference - t test aborted<br><br>";
+  const double s = std::sqrt(SS / (N - 1));
+  const double t = dbar / (s / std::sqrt(N));
+  const int df = N - 1;
+  const double pt = incompletebeta(df / 2.0, 0.5, df / (df + t * t));
+  double tq = 0;
+  tquantile(0.975, df, tq);
+  const double h = tq * s / std::sqrt(N), ad = std::fabs(dbar);
+  st += "<b><font color=\"claBrown\">t test</font></b><br>";
+  st += "<b>Mean difference:</b><ind x=\"100\">" + g5(ad) + "<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" + g5(ad - h) + " " + g5(ad + h) + ")<br>";
+  st += "<i><b>t :</b></i><ind x=\"100\">" + g5(t) + "<ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">" + g5(pt) + "<br>";
+  if (N > exactlimit) return st + "Exact test not executed (N>22)<br><br>";
+  st += "<b>Exact:</b><ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">" + g5(exactsignflip(p.d)) + "<br><br>";
+  return st;
+}
+
+std::string signtest(const Pairs& p)
+{
+  const TarrayD v = nonzero(p.d);
+  const int n0 = highindex(v);
+  int pos = 0;
+  for (int i = 1; i <= n0; ++i)
+    if (v[i] > 0) ++pos;
+  const int r = std::max(pos, n0 - pos);
+  return "<b><font color=\"claBrown\">Sign test</font></b><br><i><b>r :</b></i><ind x=\"100\">" + std::to_string(r) +
+         "<ind x=\"200\"><b><i>p</i> (same median):</b><ind x=\"310\">" + g5(signtestp(r, n0)) + "<br><br>";
+}
+
+std::string wilcoxontest(const Pairs& p, int trials)
+{
+  TarrayD v = nonzero(p.d);
+  const int n0 = highindex(v);
+  TarrayD w = newvector(n0);
+  for (int i = 1; i <= n0; ++i) w[i] = std::fabs(v[i]);
+  sortvector2(n0, w, v);
+  double T = 0;
+  rankties(n0, w, T);
+  double wp = 0, wm = 0;
+  for (int i = 1; i <= n0; ++i) (v[i] > 0 ? wp : wm) += w[i];
+  const double W = std::max(wp, wm);
+  const double n = n0;
+  const double z = (W - n * (n + 1) / 4) / std::sqrt(n * (n + 1) * (2 * n + 1) / 24 - T / 48);
+  const double pz = erfcomp(std::fabs(z) / std::sqrt(2.0));
+  std::string st = "<b><font color=\"claBrown\">Wilcoxon test</font>";
+  if (n0 < 6) st += " (normal approximation inaccurate)";
+  st += " :</b><br><b><i>W :</i></b><ind x=\"100\">" + g5(W) + "<br>";
+  st += "<b>Normal appr. <i>z :</i></b><ind x=\"100\">" + g5(z) + "<ind x=\"200\"><b><i>p</i> (same median):</b><ind x=\"310\">" + g5(pz) + "<br>";
+
+  double total = 0;
+  for (int i = 1; i <= n0; ++i) total += w[i];
+  int count = 0;
+  for (int k = 0; k < trials; ++k) {
+    double plus = 0;
+    for (int i = 1; i <= n0; ++i) {
+      const bool keep = platformRandom() > 0.5;
+      if ((v[i] > 0) == keep) plus += w[i];
+    }
+    if (std::max(plus, total - plus) >= W) ++count;
+  }
+  st += "<b>Monte Carlo (n=99999):</b><ind x=\"200\"><b><i>p</i> (same median):</b><ind x=\"310\">" + g5((count + 1.0) / (trials + 1.0)) + "<br>";
+  if (n0 > exactlimit) return st + "Exact test not executed (N>22)<br>";
+  st += "<b>Exact:</b><ind x=\"200\"><b><i>p</i> (same median):</b><ind x=\"310\">" + g5(exactsignedrank(w, W)) + "<br>";
+  return st;
+}
+
+std::string report(const Pairs& p) { return pairedttest(p) + signtest(p) + wilcoxontest(p); }
+
+} // namespace twosamplepaired

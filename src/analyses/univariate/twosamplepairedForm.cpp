@@ -1,0 +1,87 @@
+#include "analyses/univariate/twosamplepairedForm.h"
+
+#include <QBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "analyses/univariate/twosample.h"
+#include "analyses/univariate/twosamplepaired.h"
+#include "widgets/ReportView.h"
+#include "workbench/dialogs.h"
+#include "workbench/mainForm.h"
+
+TtwosamplepairedForm::TtwosamplepairedForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Two-sample paired tests"));
+  auto* outer = new QVBoxLayout(Layout1);
+  HTMLText1 = new ReportView(Layout1);
+  HTMLText1->setObjectName(QStringLiteral("HTMLText1"));
+  HTMLText1->setReport(QStringLiteral("Computing ..."));
+  outer->addWidget(HTMLText1, 1);
+  setmainview(HTMLText1);
+  auto* bottom = new QHBoxLayout;
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  AniIndicator1 = new QProgressBar(Layout1);
+  AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
+  AniIndicator1->setRange(0, 0);
+  AniIndicator1->setTextVisible(false);
+  AniIndicator1->setMaximumWidth(80);
+  AniIndicator1->hide();
+  bottom->addWidget(AniIndicator1);
+  bottom->addStretch(1);
+  outer->addLayout(bottom);
+  addstartbutton(closeButton);
+  connect(taskrunner(), &TaskRunner::started, this, [this] {
+    AniIndicator1->show();
+    AniIndicator1->setEnabled(true);
+  });
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    AniIndicator1->hide();
+    AniIndicator1->setEnabled(false);
+  });
+  resize(520, 420);
+}
+
+void TtwosamplepairedForm::waitForResults()
+{
+  if (taskrunner()->busy()) taskrunner()->waitForFinished();
+}
+
+void TtwosamplepairedForm::execute()
+{
+  if (computing() || !mainForm) return;
+  TcolumnsP fresh = nullptr;
+  if (!mainForm->getcolumns(fresh)) return;
+  // Group columns are ignored; text columns hold no values.
+  std::vector<const Tcolumn*> cols;
+  for (const Tcolumn* c : fresh->columnlist)
+    if (c->datatype != QLatin1String("String")) cols.push_back(c);
+  if (cols.size() != 2) {
+    dialogs().error(QStringLiteral("Two columns must be selected"));
+    freecolumns(fresh);
+    return;
+  }
+  auto pairs = std::make_shared<twosamplepaired::Pairs>(twosamplepaired::pairbyrow(*cols[0], *cols[1]));
+  if (pairs->N() < 2) {
+    dialogs().error(QStringLiteral("More than one value pair must be given"));
+    freecolumns(fresh);
+    return;
+  }
+  bool identical = true;
+  for (int i = 1; i <= pairs->N(); ++i)
+    if (pairs->d[i] != 0) identical = false;
+  if (identical) {
+    dialogs().error(QStringLiteral("The samples are identical"));
+    freecolumns(fresh);
+    return;
+  }
+  holdcolumns(fresh);
+  show();
+  QPointer<TtwosamplepairedForm> self(this);
+  runtask([self, pairs](TaskContext&) -> TaskRunner::Publisher {
+    const QString text = QString::fromStdString(twosample::guarded([&] { return twosamplepaired::report(*pairs); }));
+    return [self, text] {
+      if (self) self->HTMLText1->setReport(text);
+    };
+  });
+}

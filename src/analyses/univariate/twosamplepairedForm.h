@@ -1,0 +1,22 @@
+#pragma once
+// The paired tests window: paired t, sign and Wilcoxon tests of two columns paired by sheet row,
+// computed in a background task while the window shows it is busy and refuses to close.
+
+#include "widgets/AnalysisForm.h"
+
+class QProgressBar;
+class ReportView;
+
+class TtwosamplepairedForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TtwosamplepairedForm(QWidget* owner);
+
+  // The menu command: reads the selection, shows the window and starts the computation.
+  void execute();
+  // Blocks until a running computation has published (tests).
+  void waitForResults();
+
+  ReportView* HTMLText1 = nullptr;
+  QProgressBar* AniIndicator1 = nullptr;
+};

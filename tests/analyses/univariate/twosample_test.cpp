@@ -1,0 +1,343 @@
+// The two-sample and paired tests against R and scipy (fixtures by twosample.py), the exact p
+// values against brute force, and the report texts of the edge cases.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
+#include "analyses/univariate/twosample.h"
+#include "analyses/univariate/twosamplepaired.h"
+#include "numerics/distributions.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "workbench/readers.h"
+
+#include "univariate/twosample.inc"
+
+namespace {
+
+TarrayD vec(const std::vector<double>& v)
+{
+  TarrayD a(1, 0.0);
+  a.insert(a.end(), v.begin(), v.end());
+  return a;
+}
+
+twosample::Samples samples(const std::vector<double>& x, const std::vector<double>& y)
+{
+  twosample::Samples s;
+  s.name1 = "x";
+  s.name2 = "y";
+  s.v1 = vec(x);
+  s.v2 = vec(y);
+  return s;
+}
+
+// The number written after a label in a report, read back.
+double after(const std::string& report, const std::string& label, int skip = 0)
+{
+  std::size_t at = report.find(label);
+  EXPECT_NE(at, std::string::npos) << label;
+  if (at == std::string::npos) return NAN;
+  at += label.size();
+  for (int k = 0; k <= skip; ++k) {
+    at = report.find("<ind x=\"", at);
+    at = report.find('>', at) + 1;
+  }
+  std::size_t end = report.find_first_of("<", at);
+  std::string t = report.substr(at, end - at);
+  if (!t.empty() && t[0] == '(') t = t.substr(1);
+  double v = 0;
+  EXPECT_TRUE(parsenumber(t.substr(0, t.find(" ")), v)) << t;
+  return v;
+}
+
+std::string g5(double x) { return formatgeneral(x, 5); }
+
+class TwoSampleFixture : public ::testing::Test {
+protected:
+  void SetUp() override { numberSettings().decimalSeparator = '.'; }
+};
+
+TEST_F(TwoSampleFixture, ReportsMatchRAndScipy)
+{
+  for (const auto& c : kTwoSample) {
+    SCOPED_TRACE(c.name);
+    twosample::Samples s = samples(c.x, c.y);
+    const std::string t = twosample::ttests(s, 99, 99);
+    EXPECT_NE(t.find("<b><i>t</i> :</b><ind x=\"100\">" + g5(c.t) + "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(c.pt)),
+              std::string::npos);
+    // The parametric interval is about |m1 - m2|; R's about m1 - m2 (both negative here or not).
+    const double lo = after(t, "95% conf. interval (parametric):</b>");
+    EXPECT_NEAR(lo, std::min(std::fabs(c.lo), std::fabs(c.hi)) * (c.lo * c.hi > 0 ? 1 : -1), 1e-3);
+    EXPECT_NE(t.find("<b>Uneq. var. <i>t</i> :</b><ind x=\"100\">" + g5(c.tw) + "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(c.pw)),
+              std::string::npos);
+
+    const std::string f = twosample::Ftests(s, 99);
+    EXPECT_NE(f.find("<b><i>F</i> :</b><ind x=\"100\">" + g5(c.F) + "<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(c.pF)),
+              std::string::npos);
+
+    const twosample::MannWhitney m = twosample::mannwhit(s.v1, s.v2, 0);
+    EXPECT_NEAR(m.sig, c.pmw, 1e-6);
+    if (std::string(c.name) == "A") {
+      EXPECT_NEAR(m.exactsig, c.pmwexact, 1e-12);
+    }
+    EXPECT_EQ(m.exact, c.x.size() + c.y.size() <= 26);
+
+    const twosample::Mood md = twosample::moodtest(s.v1, s.v2);
+    EXPECT_NEAR(md.chi2, c.moodchi2, 1e-8);
+    EXPECT_NEAR(md.p, c.moodp, 1e-8);
+
+    twosample::Samples sorted = s;
+    const std::string ks = twosample::kstests(sorted, 9);
+    // With values tied across the samples the merge walk also stops between tied values, so D
+    // can exceed R's (0.625 against 0.60714 in case B).
+    if (std::string(c.name) == "B") EXPECT_DOUBLE_EQ(after(ks, "<b><i>D</i> :</b>"), 0.625);
+    else EXPECT_NEAR(after(ks, "<b><i>D</i> :</b>"), c.ksD, 1e-5);
+
+    if (std::string(c.name) != "B") { // scipy's statistic without midranks equals ours only without ties
+      const std::string ad = twosample::adtest(s);
+      EXPECT_NEAR(after(ad, "<b><i>Z</i> :</b>"), c.adZ, 1e-4 * std::fabs(c.adZ));
+    }
+
+    const std::string es = twosample::eppstest(s);
+    EXPECT_NEAR(after(es, "<b><i>W2</i> :</b>"), c.W2, 1e-4 * c.W2);
+    EXPECT_NEAR(after(es, "<b><i>W2</i> :</b>", 2), c.pW2, 1e-4 * c.pW2);
+    EXPECT_EQ(es.find("Small sample correction was applied") != std::string::npos, c.x.size() < 25 && c.y.size() < 25);
+  }
+}
+
+// Brute force over every subset of sample-1 size.
+template <class Stat>
+double bruteforce(const TarrayD& z, int n1, int N, Stat stat, double observed, bool skipzero = false)
+{
+  std::int64_t hits = 0, total = 0;
+  for (std::uint32_t mask = 0; mask < (1u << N); ++mask) {
+    if (__builtin_popcount(mask) != n1) continue;
+    TarrayD a(1, 0.0), b(1, 0.0);
+    for (int i = 1; i <= N; ++i) ((mask >> (i - 1) & 1u) ? a : b).push_back(z[i]);
+    const double v = stat(a, b);
+    if (skipzero && std::isnan(v)) continue;
+    ++total;
+    if (v >= observed - 1e-9 * std::fabs(observed)) ++hits;
+  }
+  return double(hits) / double(total);
+}
+
+double meanof(const TarrayD& v)
+{
+  double s = 0;
+  for (std::size_t i = 1; i < v.size(); ++i) s += v[i];
+  return s / double(v.size() - 1);
+}
+double varof(const TarrayD& v)
+{
+  const double m = meanof(v);
+  double s = 0;
+  for (std::size_t i = 1; i < v.size(); ++i) s += (v[i] - m) * (v[i] - m);
+  return s / double(v.size() - 2);
+}
+
+TEST_F(TwoSampleFixture, ExactPValuesEqualBruteForce)
+{
+  struct Case { std::vector<double> x, y; };
+  const Case cases[] = {
+      {{1, 2, 3}, {4, 5, 6}},
+      {{2.5, 3.1, 1.7, 4.4}, {3.3, 5.2, 4.8, 6.1, 2.2}},
+      {{1, 1, 2, 3, 3}, {2, 2, 3, 4, 4, 5}},      // ties: constant parts for the variances
+      {{7, 3, 9, 1, 5, 5}, {2, 8, 6, 4, 4, 10, 1}},
+  };
+  for (const auto& c : cases) {
+    const TarrayD x = vec(c.x), y = vec(c.y);
+    const int n1 = int(c.x.size()), n2 = int(c.y.size()), N = n1 + n2;
+    TarrayD z = vec(c.x);
+    z.insert(z.end(), c.y.begin(), c.y.end());
+    const double D = std::fabs(meanof(x) - meanof(y));
+    const int m = std::min(n1, n2);
+    auto meanstat = [](const TarrayD& a, const TarrayD& b) { return std::fabs(meanof(a) - meanof(b)); };
+    EXPECT_DOUBLE_EQ(twosample::exactpermmeans(z, n1, n2, D), bruteforce(z, m, N, meanstat, D));
+
+    const double F = std::max(varof(x), varof(y)) / std::min(varof(x), varof(y));
+    auto varstat = [](const TarrayD& a, const TarrayD& b) {
+      const double va = varof(a), vb = varof(b);
+      return (va == 0 || vb == 0) ? NAN : std::max(va, vb) / std::min(va, vb);
+    };
+    EXPECT_DOUBLE_EQ(twosample::exactpermvariances(z, n1, n2, F), bruteforce(z, m, N, varstat, F, true));
+
+    // Mann-Whitney: u <= min(U*, n1 n2 - U*) is the same as |U* - n1 n2 / 2| >= |U - n1 n2 / 2|.
+    TarrayD w = z, g = newvector(N);
+    sortvector(N, w);
+    double s = 0;
+    rankties(N, w, s);
+    TarrayD rz = newvector(N); // ranks in the original order
+    for (int i = 1; i <= N; ++i)
+      for (int j = 1; j <= N; ++j) {
+        TarrayD sorted = z;
+        sortvector(N, sorted);
+        if (sorted[j] == z[i]) rz[i] = w[j];
+      }
+    const twosample::MannWhitney r = twosample::mannwhit(x, y, 0);
+    auto ustat = [n1, n2](const TarrayD& a, const TarrayD&) {
+      double R = 0;
+      for (std::size_t i = 1; i < a.size(); ++i) R += a[i];
+      return std::fabs(R - n1 * (n1 + 1) / 2.0 - n1 * n2 / 2.0);
+    };
+    EXPECT_DOUBLE_EQ(r.exactsig, bruteforce(rz, n1, N, ustat, std::fabs(r.u - n1 * n2 / 2.0)));
+  }
+  // Samples (1, 2, 3) and (4, 5, 6): the observed split and its mirror among 20.
+  const twosample::Samples s = samples({1, 2, 3}, {4, 5, 6});
+  const std::string t = twosample::ttests(s, 0, 0);
+  EXPECT_NE(t.find("<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">0.1<br>"), std::string::npos);
+  const twosample::MannWhitney m = twosample::mannwhit(s.v1, s.v2, 0);
+  EXPECT_DOUBLE_EQ(m.exactsig, 0.1);
+  EXPECT_DOUBLE_EQ(m.r1, 6);
+  EXPECT_DOUBLE_EQ(m.u, 0);
+}
+
+TEST_F(TwoSampleFixture, MannWhitneyCorrectionNeverCrossesTheCentre)
+{
+  // Identical samples: u = n1 n2 / 2, so z = 0 and p = 1.
+  twosample::MannWhitney m = twosample::mannwhit(vec({1, 2, 3}), vec({1, 2, 3}), 99);
+  EXPECT_DOUBLE_EQ(m.u, 4.5);
+  EXPECT_DOUBLE_EQ(m.zz, 0);
+  EXPECT_DOUBLE_EQ(m.sig, 1);
+  m = twosample::mannwhit(vec({1, 3, 6}), vec({2, 4, 5}), 0);
+  EXPECT_DOUBLE_EQ(m.u, 4);
+  EXPECT_DOUBLE_EQ(m.zz, 0);
+  EXPECT_DOUBLE_EQ(m.sig, 1);
+  // All values equal: nothing computable, and the report says so instead of printing numbers.
+  const twosample::Samples same = samples({2, 2, 2}, {2, 2, 2, 2});
+  EXPECT_FALSE(twosample::mannwhit(same.v1, same.v2, 9).computable);
+  const std::string r = twosample::manntests(same, 9);
+  EXPECT_NE(r.find("not computable"), std::string::npos);
+  EXPECT_EQ(r.find("Mann-Whitn <i>U"), std::string::npos);
+  // Mood with every value equal: df = 0, chi2 = 0, p = 1.
+  const twosample::Mood md = twosample::moodtest(same.v1, same.v2);
+  EXPECT_DOUBLE_EQ(md.chi2, 0);
+  EXPECT_DOUBLE_EQ(md.p, 1);
+  // The Monte Carlo p stays a proportion of its replicates.
+  seedPlatformRandom(5);
+  const twosample::MannWhitney mc = twosample::mannwhit(vec({1, 2, 3, 4}), vec({5, 6, 7, 8, 9}), 999);
+  EXPECT_GT(mc.permsig, 0.001);
+  EXPECT_LT(mc.permsig, 0.05);
+}
+
+TEST_F(TwoSampleFixture, SizeLimitsAndEdgeReports)
+{
+  std::vector<double> a, b;
+  for (int i = 0; i < 13; ++i) a.push_back(i * 1.3 + 0.1 * (i % 3));
+  for (int i = 0; i < 14; ++i) b.push_back(i * 1.1 + 2);
+  const twosample::Samples big = samples(a, b); // N = 27
+  EXPECT_EQ(twosample::ttests(big, 9, 9).find("Exact permutation"), std::string::npos);
+  EXPECT_EQ(twosample::Ftests(big, 9).find("Exact permutation"), std::string::npos);
+  EXPECT_EQ(twosample::manntests(big, 9).find("Exact permutation"), std::string::npos);
+
+  // A constant sample: the reports end after the variances.
+  const twosample::Samples flat = samples({3, 3, 3}, {1, 2, 4});
+  const std::string t = twosample::ttests(flat, 9, 9);
+  EXPECT_TRUE(QString::fromStdString(t).endsWith("<br><br><b>Zero variance, can not perform tests<br>"));
+  EXPECT_TRUE(QString::fromStdString(twosample::Ftests(flat, 9)).endsWith("<b>Zero variance, can not perform tests</b><br>"));
+
+  // s1² = 1, s2² = 4: F = 4.
+  const twosample::Samples fv = samples({1, 2, 3}, {2, 4, 6});
+  EXPECT_NE(twosample::Ftests(fv, 0).find("<b><i>F</i> :</b><ind x=\"100\">4<"), std::string::npos);
+
+  // Few bootstrap replicates take their limits from the filled replicates (no unset d[0]).
+  const twosample::Samples s = samples({1, 2, 3, 5}, {4, 5, 6, 8});
+  const std::string few = twosample::ttests(s, 0, 5);
+  const double upper = after(few, "95% conf. interval (bootstrap):</b>");
+  EXPECT_TRUE(std::isfinite(upper));
+  EXPECT_EQ(few.find("(bootstrap):</b><ind x=\"200\">(" ) != std::string::npos, true);
+  EXPECT_EQ(few.find(" 6)<br>"), std::string::npos); // 2D would be 6
+  // No replicates: no bootstrap line.
+  EXPECT_EQ(twosample::ttests(s, 0, 0).find("(bootstrap)"), std::string::npos);
+
+  // Kolmogorov-Smirnov sorts the samples; a second run gives the same statistics.
+  twosample::Samples k = samples({3, 1, 2}, {6, 4, 5});
+  const std::string k1 = twosample::kstests(k, 19);
+  EXPECT_EQ(k.v1, vec({1, 2, 3}));
+  EXPECT_DOUBLE_EQ(after(k1, "<b><i>D</i> :</b>"), 1);
+  EXPECT_EQ(after(twosample::kstests(k, 19), "<b><i>D</i> :</b>"), 1);
+
+  // Anderson-Darling: fitted p branches, Monte Carlo limit.
+  EXPECT_DOUBLE_EQ(twosample::adfittedp(5), 0);
+  EXPECT_DOUBLE_EQ(twosample::adfittedp(-1.2), 1);
+  EXPECT_DOUBLE_EQ(twosample::adfittedp(NAN), 1);
+  EXPECT_NEAR(twosample::adfittedp(0.326), 1 - (1 - 0.3461 * std::exp(-1.0332 * 0.326)) * 0.99638, 1e-15);
+  std::vector<double> la, lb;
+  for (int i = 0; i < 2000; ++i) la.push_back(i * 0.37);
+  for (int i = 0; i < 1999; ++i) lb.push_back(i * 0.41 + 0.05);
+  EXPECT_NE(twosample::adtest(samples(la, lb)).find("Monte Carlo permutation, N=999:"), std::string::npos);
+  lb.push_back(5000.5);
+  EXPECT_NE(twosample::adtest(samples(la, lb)).find("Monte Carlo permutation test not executed because of large sample size"),
+            std::string::npos);
+
+  // Epps-Singleton small-sample line: 24 and 24 yes, 24 and 25 no.
+  std::vector<double> e1, e2;
+  for (int i = 0; i < 24; ++i) e1.push_back(std::sin(i * 1.7) * 3 + i * 0.01);
+  for (int i = 0; i < 24; ++i) e2.push_back(std::cos(i * 0.9) * 2 + i * 0.02);
+  EXPECT_NE(twosample::eppstest(samples(e1, e2)).find("Small sample correction was applied"), std::string::npos);
+  e2.push_back(0.123);
+  EXPECT_EQ(twosample::eppstest(samples(e1, e2)).find("Small sample correction was applied"), std::string::npos);
+}
+
+TEST_F(TwoSampleFixture, CoefficientOfVariation)
+{
+  // Identical samples (1, 2, 4): CV 65.465 each, every deviation ln 2, V = 0.
+  const std::string r = twosample::cvartests(samples({1, 2, 4}, {1, 2, 4}), 99);
+  EXPECT_NE(r.find("<b>CV:</b><ind x=\"100\">65.465<ind x=\"200\"><b>CV:</b><ind x=\"310\">65.465<br>"), std::string::npos);
+  EXPECT_TRUE(QString::fromStdString(r).endsWith("<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>"));
+  EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples({1, 0, 4}, {1, 2, 4}), 9)).endsWith("<b>Zero or negative value in column 1</b><br>"));
+  EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples({1, 3, 4}, {1, -2, 4}), 9)).endsWith("<b>Zero or negative value in column 2</b><br>"));
+
+  // Scores by hand: (1, 2, 4, 8) and (1, 3, 9): logs' deviations after removing the value at the
+  // median (4 of sample 1: the smallest at or above it; 3 of sample 2).
+  const std::string s = twosample::cvartests(samples({1, 2, 4, 8}, {1, 3, 9}), 0);
+  const double l3 = std::log(3.0);
+  const double med1 = (std::log(2.0) + std::log(4.0)) / 2;
+  std::vector<double> dev = {std::fabs(0 - med1), std::fabs(std::log(2.0) - med1), std::fabs(std::log(8.0) - med1), l3,
+                             std::fabs(std::log(9.0) - l3)};
+  // Ranks in sorted order: 0.3466 (x2), 1.0397, 1.0986 (x2) -> positions.
+  const int M = 5;
+  std::vector<int> rank(5);  // the order among ties does not matter after averaging
+  for (int i = 0; i < M; ++i) {
+    rank[i] = 1;
+    for (int j = 0; j < M; ++j)
+      if (dev[j] < dev[i] || (dev[j] == dev[i] && j < i)) ++rank[i];
+  }
+  std::vector<double> a(5), abar(5);
+  for (int i = 0; i < M; ++i) {
+    double q = 0;
+    normalquantileoe((M + 1 + rank[i]) / (2.0 * (M + 1)), q);
+    a[i] = q * q;
+  }
+  for (int i = 0; i < M; ++i) {
+    double sum = 0;
+    int k = 0;
+    for (int j = 0; j < M; ++j)
+      if (dev[j] == dev[i]) sum += a[j], ++k;
+    abar[i] = sum / k;
+  }
+  const double T = abar[3] + abar[4];  // N1 > N2: sample 2
+  double mean = 0;
+  for (double v : abar) mean += v / M;
+  double ss = 0;
+  for (double v : abar) ss += (v - mean) * (v - mean);
+  const double V = ss * 3 * 2 / (4.0 * 5.0), z = (T - mean * 2) / std::sqrt(V);
+  EXPECT_NEAR(after(s, "<b><i>T </i>:</b>"), T, 1e-4 * T);
+  EXPECT_NEAR(after(s, "<b>Expected <i>T </i>:</b>"), mean * 2, 1e-4 * mean * 2);
+  EXPECT_NEAR(after(s, "<b><i>z </i>:</b>"), z, 1e-4 * std::fabs(z));
+}
+
+TEST(TwoSampleGuard, AFailingTestBecomesItsReport)
+{
+  EXPECT_EQ(twosample::guarded([] { return std::string("fine"); }), "fine");
+  EXPECT_EQ(twosample::guarded([]() -> std::string { throw std::bad_alloc(); }), "<b>Out of memory</b><br>");
+  EXPECT_EQ(twosample::guarded([]() -> std::string { throw std::runtime_error("Range check error"); }), "<b>Range check error</b><br>");
+}
+
+} // namespace

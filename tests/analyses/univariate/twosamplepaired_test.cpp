@@ -1,0 +1,125 @@
+// The paired tests against R (fixtures by twosample.py), the exact p values against brute force
+// and the pairing by sheet row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/univariate/twosamplepaired.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "workbench/readers.h"
+
+#include "univariate/twosample.inc"
+
+namespace {
+
+using namespace twosamplepaired;
+
+Pairs pairs(const std::vector<double>& x, const std::vector<double>& y)
+{
+  Pairs p;
+  p.name1 = "x";
+  p.name2 = "y";
+  p.v1.assign(1, 0.0);
+  p.v2.assign(1, 0.0);
+  p.d.assign(1, 0.0);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    p.v1.push_back(x[i]);
+    p.v2.push_back(y[i]);
+    p.d.push_back(x[i] - y[i]);
+  }
+  return p;
+}
+
+std::string g5(double x) { return formatgeneral(x, 5); }
+
+class PairedFixture : public ::testing::Test {
+protected:
+  void SetUp() override { numberSettings().decimalSeparator = '.'; }
+};
+
+TEST_F(PairedFixture, ReportMatchesR)
+{
+  for (const auto& c : kPaired) {
+    const Pairs p = pairs(c.x, c.y);
+    const std::string r = report(p);
+    EXPECT_NE(r.find("<i><b>t :</b></i><ind x=\"100\">" + g5(c.t) + "<ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">" + g5(c.pt)),
+              std::string::npos) << r;
+    const std::string ci = "<b>95% conf.:</b><ind x=\"310\">(";
+    const std::size_t at = r.find(ci) + ci.size();
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(parsenumber(r.substr(at, r.find(' ', at) - at), lo));
+    ASSERT_TRUE(parsenumber(r.substr(r.find(' ', at) + 1, r.find(')', at) - r.find(' ', at) - 1), hi));
+    EXPECT_NEAR(lo, c.lo, 1e-4);
+    EXPECT_NEAR(hi, c.hi, 1e-4);
+    EXPECT_NE(r.find("<b>Exact:</b><ind x=\"200\"><b><i>p</i> (same median):</b><ind x=\"310\">" + g5(c.pwexact) + "<br>"), std::string::npos);
+    EXPECT_NE(r.find("(same median):</b><ind x=\"310\">" + g5(c.psign + 1e-12) + "<br><br>"), std::string::npos);
+  }
+}
+
+TEST_F(PairedFixture, ExactPValuesEqualBruteForce)
+{
+  // d = (1, 2, 3): only the two patterns of one sign reach |mean| 2.
+  EXPECT_DOUBLE_EQ(exactsignflip({0, 1, 2, 3}), 0.25);
+  // Signed ranks 1..4, W = 9: patterns whose larger sum is >= 9 of 16 (by listing: 10, 9, 9 and mirrors).
+  int count = 0;
+  for (int k = 0; k < 16; ++k) {
+    double neg = 0;
+    for (int i = 0; i < 4; ++i)
+      if (k >> i & 1) neg += i + 1;
+    if (std::max(neg, 10 - neg) >= 9) ++count;
+  }
+  EXPECT_DOUBLE_EQ(exactsignedrank({0, 1, 2, 3, 4}, 9), count / 16.0);
+  EXPECT_DOUBLE_EQ(exactsignedrank({0, 1.5, 1.5, 3}, 6), 2 / 8.0);
+}
+
+TEST_F(PairedFixture, SignTestWithEqualCountsGivesOne)
+{
+  EXPECT_DOUBLE_EQ(signtestp(3, 6), 1);
+  EXPECT_DOUBLE_EQ(signtestp(1, 2), 1);
+  EXPECT_NEAR(signtestp(5, 6), 14 / 64.0, 1e-9);
+  const std::string s = signtest(pairs({1, 2, 3, 4, 5, 6}, {0, 1, 2, 5, 6, 7}));
+  EXPECT_NE(s.find("<i><b>r :</b></i><ind x=\"100\">3<ind x=\"200\"><b><i>p</i> (same median):</b><ind x=\"310\">1<br><br>"), std::string::npos);
+}
+
+TEST_F(PairedFixture, SectionsAtTheirLimits)
+{
+  // A constant non-zero difference: the t section stops after its header.
+  const std::string c = report(pairs({3, 4, 5}, {1, 2, 3}));
+  EXPECT_NE(c.find("<br><br>Zero variance in difference - t test aborted<br><br><b><font color=\"claBrown\">Sign test"), std::string::npos);
+  EXPECT_NE(c.find("(normal approximation inaccurate)"), std::string::npos);
+
+  // 23 pairs, two with zero difference: no exact t test, but the signed-rank enumeration (21).
+  std::vector<double> x, y;
+  for (int i = 0; i < 23; ++i) {
+    x.push_back(10 + i);
+    y.push_back(i < 2 ? 10 + i : 10 + i - (i % 2 ? 0.1 * i : -0.05 * i));
+  }
+  const std::string big = report(pairs(x, y));
+  EXPECT_NE(big.find("Exact test not executed (N>22)<br><br>"), std::string::npos);
+  EXPECT_NE(big.find("<b>Exact:</b><ind x=\"200\"><b><i>p</i> (same median)"), std::string::npos);
+  EXPECT_EQ(big.find("(normal approximation inaccurate)"), std::string::npos);
+}
+
+TEST_F(PairedFixture, PairsAreTakenBySheetRow)
+{
+  // Column a spans rows 3..7, column b rows 4..8 (its row 6 empty): rows 4, 5 and 7 pair up;
+  // rows 3, 6 and 8 hold one value and are left out.
+  Tcolumn a, b;
+  a.name = "a";
+  b.name = "b";
+  a.firstrow = 3;
+  a.nall = 5;
+  a.vec = {0, 1, 2, 3, 4, 5};
+  b.firstrow = 4;
+  b.nall = 5;
+  b.vec = {0, 20, 30, MISSING_VALUE, 50, 60};
+  const Pairs p = pairbyrow(a, b);
+  ASSERT_EQ(p.N(), 3);
+  EXPECT_EQ(p.v1, (TarrayD{0, 2, 3, 5}));
+  EXPECT_EQ(p.v2, (TarrayD{0, 20, 30, 50}));
+  EXPECT_EQ(p.leftout, 3);
+  EXPECT_NE(pairedttest(p).find("<b>Rows left out (one value missing):</b><ind x=\"310\">3<br>"), std::string::npos);
+}
+
+} // namespace
