@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
@@ -123,7 +124,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Survival analysis", "MenuItemSurvival", nullptr, nullptr},                      // TsurvivalForm
     {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, nullptr},                    // TcombineErrorsForm
 
-    {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, nullptr},     // TpcaForm
+    {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
     {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, nullptr},  // TpcoForm
     {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, nullptr},                // TnmdsForm
     {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, nullptr},             // TcorrespondForm

@@ -1,0 +1,577 @@
+#include "analyses/ordination/pca.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "numerics/descriptive.h"
+#include "numerics/eigen.h"
+#include "numerics/hooks.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/svd.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace pca {
+
+namespace {
+
+QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+
+void error(const char* text) { dialogs().error(QString::fromLatin1(text)); }
+
+// Householder QR of the tall matrix a[1..m][1..n] (m >= n, overwritten); the n x n triangular
+// factor goes to r. Row-wise passes keep the work on contiguous memory.
+void householderr(TarrayDD& a, int m, int n, TarrayDD& r)
+{
+  r = newmatrix(n, n);
+  TarrayD w = newvector(n);
+  for (int k = 1; k <= n; ++k) {
+    double norm2 = 0;
+    for (int i = k; i <= m; ++i) norm2 += a[i][k] * a[i][k];
+    const double norm = std::sqrt(norm2);
+    if (norm == 0) {
+      for (int j = k + 1; j <= n; ++j) r[k][j] = a[k][j];
+      continue;
+    }
+    const double akk = a[k][k];
+    const double alpha = akk > 0 ? -norm : norm;
+    a[k][k] = akk - alpha; // the reflector v lives in column k, rows k..m
+    const double vnorm2 = norm2 - akk * akk + a[k][k] * a[k][k];
+    std::fill(w.begin() + k + 1, w.end(), 0.0);
+    for (int i = k; i <= m; ++i) {
+      const double vi = a[i][k];
+      if (vi == 0) continue;
+      const double* ai = a[i].data();
+      double* wp = w.data();
+      for (int j = k + 1; j <= n; ++j) wp[j] += vi * ai[j];
+    }
+    const double f = 2 / vnorm2;
+    for (int i = k; i <= m; ++i) {
+      const double vi = f * a[i][k];
+      if (vi == 0) continue;
+      double* ai = a[i].data();
+      const double* wp = w.data();
+      for (int j = k + 1; j <= n; ++j) ai[j] -= vi * wp[j];
+    }
+    r[k][k] = alpha;
+    for (int j = k + 1; j <= n; ++j) r[k][j] = a[k][j];
+  }
+}
+
+double sumsquares(const TarrayD& a, const TarrayD& b, int n)
+{
+  double s = 0;
+  for (int j = 1; j <= n; ++j) s += a[j] * b[j];
+  return s;
+}
+
+// Centres each column of x[1..rows] on its mean; with correlation also divides it by
+// sqrt(sum x^2 / (rows - 1)). False at a column without variance (the caller speaks).
+bool centrescale(TarrayDD& x, int rows, int N, bool correlation, bool centre = true)
+{
+  TarrayD mean = newvector(N), ss = newvector(N);
+  if (centre) {
+    for (int i = 1; i <= rows; ++i)
+      for (int j = 1; j <= N; ++j) mean[j] += x[i][j];
+    for (int j = 1; j <= N; ++j) mean[j] /= rows;
+  }
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= N; ++j) {
+      x[i][j] -= mean[j];
+      ss[j] += x[i][j] * x[i][j];
+    }
+  if (!correlation) return true;
+  for (int j = 1; j <= N; ++j) {
+    const double s = std::sqrt(ss[j] / (rows - 1));
+    if (s == 0) return false;
+    ss[j] = 1 / s;
+  }
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= N; ++j) x[i][j] *= ss[j];
+  return true;
+}
+
+} // namespace
+
+bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v)
+{
+  const int K = std::min(R, N);
+  MessageCollector quiet;
+  if (R >= N) {
+    // The singular values of x are those of its triangular factor: an N x N problem.
+    TarrayDD a(x.begin(), x.begin() + R + 1);
+    TarrayDD r;
+    householderr(a, R, N, r);
+    a = TarrayDD();
+    TarrayD w = newvector(N);
+    TarrayDD vv = newmatrix(N, N);
+    int err = 0;
+    svd(r, N, N, w, vv, err, false);
+    if (err) return false;
+    sortsingular(w, vv, r, N, N);
+    w2 = newvector(K);
+    for (int k = 1; k <= K; ++k) w2[k] = w[k] * w[k];
+    v = std::move(vv);
+    return true;
+  }
+  // Fewer rows than columns: the R x R cross-products of the rows, then v_k = x' u_k / w_k.
+  TarrayDD g = newmatrix(R, R);
+  for (int i = 1; i <= R; ++i)
+    for (int l = 1; l <= i; ++l) g[i][l] = g[l][i] = sumsquares(x[i], x[l], N);
+  TarrayD e;
+  TarrayDD u = newmatrix(R, R);
+  if (!eigensymmetric(g, R, e, u)) return false;
+  sorteigen(e, u, R);
+  w2 = newvector(K);
+  v = newmatrix(N, K);
+  const double tiny = 1e-13 * std::max(e[1], 0.0);
+  for (int k = 1; k <= K; ++k) {
+    // Rounding leaves the null directions a trace of variance; they span nothing.
+    if (e[k] <= tiny || e[k] <= 0) continue;
+    w2[k] = e[k];
+    const double w = std::sqrt(e[k]);
+    for (int i = 1; i <= R; ++i) {
+      const double f = u[i][k] / w;
+      if (f == 0) continue;
+      for (int j = 1; j <= N; ++j) v[j][k] += f * x[i][j];
+    }
+  }
+  return true;
+}
+
+bool iterate_missing(TarrayDD& a, int M, int N, bool correlation)
+{
+  struct Cell {
+    int i, j;
+  };
+  std::vector<Cell> missing;
+  TarrayD m = newvector(N), s = newvector(N);
+  for (int j = 1; j <= N; ++j) {
+    double sum = 0;
+    int n = 0;
+    for (int i = 1; i <= M; ++i)
+      if (!ismissing(a[i][j])) {
+        sum += a[i][j];
+        ++n;
+      }
+    m[j] = sum / n;
+    s[j] = 1;
+    if (correlation) {
+      double ss = 0;
+      for (int i = 1; i <= M; ++i)
+        if (!ismissing(a[i][j])) ss += (a[i][j] - m[j]) * (a[i][j] - m[j]);
+      s[j] = n > 1 ? std::sqrt(ss / (n - 1)) : 0;
+      if (s[j] == 0) {
+        error("Zero variance in column");
+        return false;
+      }
+    }
+  }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (ismissing(a[i][j])) {
+        missing.push_back({i, j});
+        a[i][j] = 0;
+      } else {
+        a[i][j] = (a[i][j] - m[j]) / s[j];
+      }
+    }
+  std::vector<double> p(missing.size(), 0.0);
+  for (int c = 0;; ++c) {
+    TarrayD w2;
+    TarrayDD v;
+    if (!decompose(a, M, N, w2, v)) {
+      error("SVD did not converge");
+      return false;
+    }
+    // The two largest components' prediction: U w V' = (a V) V' on those two axes.
+    const int K = highindex(w2);
+    const int comps = std::min(K, 2);
+    // Predictions read the whole row, so they are made before any cell changes.
+    std::vector<double> fills(missing.size());
+    for (std::size_t q = 0; q < missing.size(); ++q) {
+      const Cell& cell = missing[q];
+      double fill = 0;
+      for (int k = 1; k <= comps; ++k) {
+        double score = 0;
+        for (int j = 1; j <= N; ++j) score += a[cell.i][j] * v[j][k];
+        fill += score * v[cell.j][k];
+      }
+      fills[q] = fill;
+    }
+    for (std::size_t q = 0; q < missing.size(); ++q) a[missing[q].i][missing[q].j] = fills[q];
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) a[i][j] = a[i][j] * s[j] + m[j];
+    double delta = 0;
+    for (std::size_t q = 0; q < missing.size(); ++q) {
+      const double now = a[missing[q].i][missing[q].j];
+      delta += (p[q] - now) * (p[q] - now);
+      p[q] = now;
+    }
+    if (std::sqrt(delta) < 1e-4 || c == 100) return true;
+    for (int j = 1; j <= N; ++j) {
+      double sum = 0;
+      for (int i = 1; i <= M; ++i) sum += a[i][j];
+      m[j] = sum / M;
+      s[j] = 1;
+      if (correlation) {
+        double ss = 0;
+        for (int i = 1; i <= M; ++i) ss += (a[i][j] - m[j]) * (a[i][j] - m[j]);
+        s[j] = std::sqrt(ss / (M - 1));
+        if (s[j] == 0) {
+          error("Zero variance in column");
+          return false;
+        }
+      }
+    }
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) a[i][j] = (a[i][j] - m[j]) / s[j];
+  }
+}
+
+double corrvec(const TarrayDD& u, const TarrayDD& v, int n, int un, int vn)
+{
+  double su = 0, sv = 0;
+  for (int i = 1; i <= n; ++i) {
+    su += u[i][un];
+    sv += v[i][vn];
+  }
+  const double mu = su / n, mv = sv / n;
+  double suu = 0, svv = 0, suv = 0, quu = 0, qvv = 0, quv = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double a = u[i][un], b = v[i][vn];
+    suu += (a - mu) * (a - mu);
+    svv += (b - mv) * (b - mv);
+    suv += (a - mu) * (b - mv);
+    quu += a * a;
+    qvv += b * b;
+    quv += a * b;
+  }
+  if (suu > 0 && svv > 0) return suv / std::sqrt(suu * svv);
+  if (quu > 0 && qvv > 0) return quv / std::sqrt(quu * qvv);
+  return 0;
+}
+
+void limitpositions(int n, int& lo, int& hi)
+{
+  lo = static_cast<int>(n * 0.025) + 1;
+  hi = std::max(static_cast<int>(n * 0.975), 1);
+}
+
+void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const std::function<void(int)>& progress)
+{
+  const int M = out.M, N = out.N, K = out.K, nc = out.numcomp;
+  // Every replicate's percentages and loadings are kept for the percentiles: N x numcomp x B.
+  std::vector<double> P(static_cast<std::size_t>(nc) * static_cast<std::size_t>(B));
+  std::vector<double> L(static_cast<std::size_t>(N) * static_cast<std::size_t>(nc) * static_cast<std::size_t>(B));
+  auto pat = [&](int k, int r) -> double& { return P[static_cast<std::size_t>(k - 1) * B + (r - 1)]; };
+  auto lat = [&](int j, int k, int r) -> double& {
+    return L[(static_cast<std::size_t>(k - 1) * N + (j - 1)) * B + (r - 1)];
+  };
+  TarrayDD x = newmatrix(M, N);
+  int used = 0, failed = 0;
+  for (int r = 1; r <= B; ++r) {
+    if (r % 100 == 0 && progress) progress((100 * r - 100) / B);
+    for (int i = 1; i <= M; ++i) x[i] = from[1 + platformRandomInt(M)];
+    // A replicate of copies of one row has no variance: it is set aside.
+    if (!centrescale(x, M, N, correlation)) {
+      ++failed;
+      continue;
+    }
+    TarrayD e;
+    TarrayDD Q;
+    if (!decompose(x, M, N, e, Q)) {
+      ++failed;
+      continue;
+    }
+    for (int k = 1; k <= K; ++k) e[k] /= (M - 1);
+    // Match the replicate's axes to the data's, greedily in the data's order, then their signs.
+    for (int c = 1; c <= K; ++c) {
+      int best = c;
+      double bestr = -1;
+      for (int k = c; k <= K; ++k) {
+        const double rr = std::fabs(corrvec(Q, out.V, N, k, c));
+        if (rr > bestr) {
+          bestr = rr;
+          best = k;
+        }
+      }
+      if (best != c) {
+        std::swap(e[c], e[best]);
+        for (int j = 1; j <= N; ++j) std::swap(Q[j][c], Q[j][best]);
+      }
+    }
+    for (int k = 1; k <= K; ++k)
+      if (corrvec(Q, out.V, N, k, k) < 0)
+        for (int j = 1; j <= N; ++j) Q[j][k] = -Q[j][k];
+    double T = 0;
+    for (int k = 1; k <= nc; ++k) T += std::fabs(e[k]);
+    if (T == 0) {
+      ++failed;
+      continue;
+    }
+    ++used;
+    for (int k = 1; k <= nc; ++k) {
+      pat(k, used) = 100 * e[k] / T;
+      for (int j = 1; j <= N; ++j) lat(j, k, used) = Q[j][k];
+    }
+  }
+  out.bootused = used;
+  out.bootfailed = failed;
+  out.booteiglo = newvector(nc);
+  out.booteighi = newvector(nc);
+  out.bootloadlo = newmatrix(N, nc);
+  out.bootloadhi = newmatrix(N, nc);
+  out.bootlimits = used > 0;
+  if (failed > 0) logline("PCA bootstrap: " + std::to_string(failed) + " replicates without variance set aside");
+  if (used == 0) return;
+  int lo = 0, hi = 0;
+  limitpositions(used, lo, hi);
+  auto limits = [&](double* first, double& l, double& h) {
+    std::sort(first, first + used);
+    l = first[lo - 1];
+    h = first[hi - 1];
+  };
+  for (int k = 1; k <= nc; ++k) {
+    limits(&pat(k, 1), out.booteiglo[k], out.booteighi[k]);
+    for (int j = 1; j <= N; ++j) limits(&lat(j, k, 1), out.bootloadlo[j][k], out.bootloadhi[j][k]);
+  }
+}
+
+bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
+             const std::function<void(int)>& progress)
+{
+  const int M = sel.numrows, N = sel.numcolumns;
+  const bool correlation = o.matrix == Correlation;
+  auto colname = [&](int j) { return j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString(); };
+  Result res;
+  res.M = M;
+  res.N = N;
+  res.arr = newmatrix(M, N);
+  int nmiss = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      res.arr[i][j] = sel.arr[i][j];
+      if (ismissing(res.arr[i][j])) ++nmiss;
+    }
+  // A column without a known cell has no mean to fill with.
+  for (int j = 1; j <= N; ++j) {
+    bool known = false;
+    for (int i = 1; i <= M && !known; ++i) known = !ismissing(res.arr[i][j]);
+    if (!known) {
+      dialogs().error(QStringLiteral("No values for variable ") + colname(j));
+      return false;
+    }
+  }
+  if (nmiss > 0) {
+    if (o.missing == IterativeImputation) {
+      if (!iterate_missing(res.arr, M, N, correlation)) return false;
+    } else {
+      fillmissingmeans(res.arr);
+    }
+  }
+  const int ng = sel.numgroups1;
+  const int groupmode = ng > 1 ? o.groups : Disregard;
+  const bool bootwanted = o.bootn > 0 && groupmode == Disregard;
+  TarrayDD bootfrom;
+  if (bootwanted) bootfrom = res.arr;
+
+  auto groupof = [&](int i) { return i < static_cast<int>(sel.group1nums.size()) ? sel.group1nums[i] : MISSING_GROUP; };
+  // Group means of the filled data, G[1..ng][1..N].
+  TarrayDD G;
+  if (groupmode != Disregard) {
+    G = newmatrix(ng, N);
+    TarrayI count = newivector(ng);
+    for (int i = 1; i <= M; ++i) {
+      const int g = groupof(i);
+      if (g < 1 || g > ng) continue;
+      ++count[g];
+      for (int j = 1; j <= N; ++j) G[g][j] += res.arr[i][j];
+    }
+    for (int g = 1; g <= ng; ++g) {
+      if (count[g] == 0) {
+        dialogs().error(QStringLiteral("No values for variable ") + colname(1) + QStringLiteral(" in group ") +
+                        (g - 1 < sel.group1names.size() ? sel.group1names[g - 1] : QString()));
+        return false;
+      }
+      for (int j = 1; j <= N; ++j) G[g][j] /= count[g];
+    }
+  }
+  TarrayDD W;
+  if (groupmode == WithinGroup) {
+    W = res.arr;
+    for (int i = 1; i <= M; ++i) {
+      const int g = groupof(i);
+      if (g < 1 || g > ng) continue; // rows without a group keep their values
+      for (int j = 1; j <= N; ++j) W[i][j] -= G[g][j];
+    }
+    G = TarrayDD();
+  }
+  centrescale(res.arr, M, N, false);
+  if (correlation) {
+    bool ok = centrescale(res.arr, M, N, true, false);
+    if (ok && groupmode == WithinGroup) ok = centrescale(W, M, N, true);
+    if (ok && groupmode == BetweenGroup) {
+      centrescale(G, ng, N, false);
+      ok = centrescale(G, ng, N, true, false);
+    }
+    if (!ok) {
+      error("Zero variance in column");
+      return false;
+    }
+  } else {
+    if (groupmode == WithinGroup) centrescale(W, M, N, false);
+    if (groupmode == BetweenGroup) centrescale(G, ng, N, false);
+  }
+  const TarrayDD& X = groupmode == BetweenGroup ? G : groupmode == WithinGroup ? W : res.arr;
+  res.R = groupmode == BetweenGroup ? ng : M;
+  const int R = res.R;
+  TarrayD w2;
+  if (!decompose(X, R, N, w2, res.V)) {
+    error("SVD did not converge");
+    return false;
+  }
+  W = TarrayDD();
+  G = TarrayDD();
+  res.K = std::min(R, N);
+  res.d = newvector(N);
+  for (int k = 1; k <= res.K; ++k) res.d[k] = w2[k] / (R - 1);
+  res.numcomp = std::min(N, R - 1);
+  res.ncombo = 0;
+  while (res.ncombo < res.numcomp && res.d[res.ncombo + 1] >= 1e-30) ++res.ncombo;
+  for (int k = 1; k <= res.numcomp; ++k) res.total += std::fabs(res.d[k]);
+  if (res.total == 0) {
+    error("Total variance is zero");
+    return false;
+  }
+  for (int k = 1; k <= res.K; ++k) {
+    double sum = 0;
+    for (int j = 1; j <= N; ++j) sum += res.V[j][k];
+    if (sum < 0)
+      for (int j = 1; j <= N; ++j) res.V[j][k] = -res.V[j][k];
+  }
+  res.scores = newmatrix(M, res.numcomp);
+  for (int i = 1; i <= M; ++i) {
+    const double* a = res.arr[i].data();
+    double* s = res.scores[i].data();
+    for (int j = 1; j <= N; ++j) {
+      const double x = a[j];
+      if (x == 0) continue;
+      const double* v = res.V[j].data();
+      for (int k = 1; k <= res.numcomp; ++k) s[k] += x * v[k];
+    }
+  }
+  // Variances of the working columns, for the loadings as correlations.
+  res.colvar = newvector(N);
+  for (int j = 1; j <= N; ++j) {
+    double mean = 0, ss = 0;
+    for (int i = 1; i <= M; ++i) mean += res.arr[i][j];
+    mean /= M;
+    for (int i = 1; i <= M; ++i) ss += (res.arr[i][j] - mean) * (res.arr[i][j] - mean);
+    res.colvar[j] = ss / (M - 1);
+  }
+  res.bootn = o.bootn;
+  if (o.bootn > 0 && !bootwanted) {
+    error("Bootstrapping not yet supported for within- or between-group PCA");
+    res.bootn = 0;
+    bootreset = true;
+  }
+  if (bootwanted) {
+    try {
+      bootstrap(bootfrom, correlation, o.bootn, res, progress);
+    } catch (const std::bad_alloc&) {
+      // The analysis stands without limits.
+      res.bootlimits = false;
+      error("Out of memory");
+    }
+  }
+  out = std::move(res);
+  return true;
+}
+
+double scalefactor(const Result& r, int k, bool eigscale)
+{
+  if (!eigscale) return 1;
+  const double d = k >= 1 && k < static_cast<int>(r.d.size()) ? r.d[k] : 0;
+  return d > 0 ? 1 / std::sqrt(d) : 0;
+}
+
+double loading(const Result& r, int j, int k, bool correlations)
+{
+  const double v = k <= r.K ? r.V[j][k] : 0;
+  if (!correlations) return v;
+  const double var = r.colvar[j];
+  if (var == 0) return 0;
+  const double c = std::sqrt(v * v * std::max(r.d[k], 0.0) / var);
+  return v < 0 ? -c : c;
+}
+
+TarrayD brokenstick(int n)
+{
+  TarrayD b = newvector(n);
+  double sum = 0;
+  for (int k = n; k >= 1; --k) {
+    sum += 1.0 / k;
+    b[k] = 100.0 / n * sum;
+  }
+  return b;
+}
+
+void fillsummarygrid(CellGrid& grid, const Result& r)
+{
+  CellGridUpdate update(grid);
+  grid.setSize(r.numcomp + 1, r.bootn != 0 ? 5 : 3);
+  grid.clear();
+  grid.setCell(0, 0, QStringLiteral("PC"));
+  grid.setCell(0, 1, QStringLiteral("Eigenvalue"));
+  grid.setCell(0, 2, QStringLiteral("% variance"));
+  const bool limits = r.bootn > 0 && r.bootlimits;
+  if (limits) {
+    grid.setCell(0, 3, QStringLiteral("Eig 2.5%"));
+    grid.setCell(0, 4, QStringLiteral("Eig 97.5%"));
+  }
+  for (int k = 1; k <= r.numcomp; ++k) {
+    grid.setCell(k, 0, QString::number(k));
+    grid.setCell(k, 1, general(r.d[k], 6));
+    grid.setCell(k, 2, general(100 * r.d[k] / r.total, 5));
+    if (limits) {
+      grid.setCell(k, 3, general(r.booteiglo[k], 5));
+      grid.setCell(k, 4, general(r.booteighi[k], 5));
+    }
+  }
+}
+
+void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale)
+{
+  CellGridUpdate update(grid);
+  grid.setSize(r.M + 1, r.numcomp + 1);
+  grid.clear();
+  TarrayD f = newvector(r.numcomp);
+  for (int k = 1; k <= r.numcomp; ++k) {
+    grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
+    f[k] = scalefactor(r, k, eigscale);
+  }
+  for (int i = 1; i <= r.M; ++i) {
+    grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
+    for (int k = 1; k <= r.numcomp; ++k) grid.setCell(i, k, general(r.scores[i][k] * f[k], 5));
+  }
+}
+
+void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations)
+{
+  CellGridUpdate update(grid);
+  grid.setSize(r.N + 1, r.numcomp + 1);
+  grid.clear();
+  for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
+  for (int j = 1; j <= r.N; ++j) {
+    grid.setCell(j, 0, j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString());
+    for (int k = 1; k <= r.numcomp; ++k) grid.setCell(j, k, general(loading(r, j, k, correlations), 5));
+  }
+}
+
+} // namespace pca

@@ -1,0 +1,95 @@
+#pragma once
+// Principal components analysis of a selection: the variance-covariance or correlation matrix of
+// the whole data or of its within-group or between-group structure, missing cells filled by
+// column means or by iterative two-component imputation, bootstrapped 95 % limits of the
+// percentages of variance and of the loadings, and the three result tables of the window.
+
+#include <functional>
+
+#include "numerics/types.h"
+
+class CellGrid;
+struct Tmyarray;
+
+namespace pca {
+
+enum MatrixType { VarCovar = 0, Correlation = 1 };
+enum GroupMode { Disregard = 0, WithinGroup = 1, BetweenGroup = 2 };
+enum MissingMode { MeanImputation = 0, IterativeImputation = 1 };
+
+struct Options {
+  int matrix = VarCovar;
+  int groups = Disregard;
+  int missing = MeanImputation;
+  int bootn = 0;
+};
+
+struct Result {
+  int M = 0, N = 0;
+  int R = 0;        // rows of the decomposed matrix (group count for between-group)
+  int K = 0;        // eigenvector columns kept: min(N, R); the others span nothing
+  int numcomp = 0;  // components reported: min(N, R - 1)
+  int ncombo = 0;   // components offered in the axis combos (stops at an eigenvalue below 1e-30)
+  TarrayDD arr;     // [1..M][1..N] filled, centred (and standardised) data
+  TarrayD d;        // [1..N] eigenvalues, descending (0 beyond K)
+  TarrayDD V;       // [1..N][1..K] eigenvectors as columns, each with a non-negative sum
+  TarrayDD scores;  // [1..M][1..numcomp] projections of arr on the axes
+  TarrayD colvar;   // [1..N] variances of the columns of arr
+  double total = 0; // sum of |d| over the reported components
+  int bootn = 0;    // replicates asked for (the summary has limit columns when not 0)
+  bool bootlimits = false;        // the limits below were computed
+  int bootused = 0, bootfailed = 0; // replicates behind the limits / set aside (no variance)
+  TarrayD booteiglo, booteighi;     // [1..numcomp] limits of the percentages
+  TarrayDD bootloadlo, bootloadhi;  // [1..N][1..numcomp] limits of the loadings
+};
+
+// Right singular vectors and squared singular values of x[1..R][1..N] without forming anything
+// larger than the smaller of N x N and R x R: w2[1..K] descending (K = min(R, N)), the vectors in
+// v[1..N][1..K]. False when the eigen-decomposition did not converge; the library's message is
+// held back (the caller decides what to say).
+bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
+
+// Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
+// of the (standardised) data, repeated until the fills settle (root of the summed squared change
+// below 1e-4) or after 101 decompositions. False after its one message: "Zero variance in
+// column" or "SVD did not converge"; every column must hold a known cell.
+bool iterate_missing(TarrayDD& a, int M, int N, bool correlation);
+
+// Pearson's correlation of column un of u and column vn of v over rows 1..n. Where it is
+// undefined (a constant column) the cosine of the two columns stands in, so that a constant pair
+// of loadings still finds its axis and its sign; 0 when either column is all zero.
+double corrvec(const TarrayDD& u, const TarrayDD& v, int n, int un, int vn);
+
+// The whole computation on the selection. On success `out` holds the new results; otherwise
+// `out` is untouched and one error dialog has been shown. bootreset is set when a bootstrap asked
+// for a within- or between-group analysis was refused (its count belongs back to 0). progress
+// receives the percentage every 100 bootstrap replicates (the window lets events run there).
+bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
+             const std::function<void(int)>& progress = {});
+
+// Bootstraps the rows of `from` (filled, before centring) into out's limits: B replicates drawn
+// with the platform generator, each decomposed, matched to the data's axes and sign-aligned.
+// Replicates without variance are set aside quietly and counted; the limits are taken from the
+// others. std::bad_alloc when the replicate loadings do not fit in memory.
+void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out,
+               const std::function<void(int)>& progress = {});
+
+// Positions of the 95 % limits among n sorted values (1-based): trunc(0.025 n) + 1 and
+// trunc(0.975 n), the upper kept at 1 or above.
+void limitpositions(int n, int& lo, int& hi);
+
+// Scale of component k's scores and arrows: 1, or with eigenvalue scaling 1 / sqrt(d[k]) (0 when
+// d[k] is 0).
+double scalefactor(const Result& r, int k, bool eigscale);
+// The loading shown for variable j on component k: the coefficient, or its correlation with the
+// component.
+double loading(const Result& r, int j, int k, bool correlations);
+
+// The broken-stick percentages b[1..n].
+TarrayD brokenstick(int n);
+
+void fillsummarygrid(CellGrid& grid, const Result& r);
+void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale);
+void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations);
+
+} // namespace pca

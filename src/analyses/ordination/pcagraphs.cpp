@@ -1,0 +1,89 @@
+#include "analyses/ordination/pcagraphs.h"
+
+#include <algorithm>
+
+#include "graphics/grdrawers.h"
+#include "graphics/grseries.h"
+#include "graphics/grtext.h"
+#include "workbench/readers.h"
+
+namespace pca {
+
+namespace {
+constexpr TAlphaColor blue = 0xFF0000FFu, green = 0xFF008000u, red = 0xFFFF0000u, black = 0xFF000000u,
+                      cyan = 0xFF00FFFFu;
+}
+
+void scatterplot(grcontextP grc, const Result& r, const Tmyarray& sel, const ScatterOptions& o)
+{
+  grclear(grc);
+  grsetscale(grc);
+  grc->xlabeltext = QStringLiteral("Component %1").arg(o.a);
+  grc->ylabeltext = QStringLiteral("Component %1").arg(o.b);
+  const double fa = scalefactor(r, o.a, o.eigscale), fb = scalefactor(r, o.b, o.eigscale);
+  TarrayD x = newvector(r.M), y = newvector(r.M);
+  for (int i = 1; i <= r.M; ++i) {
+    x[i] = fa * r.scores[i][o.a];
+    y[i] = fb * r.scores[i][o.b];
+  }
+  grplotsymbols(grc, x, y, 1, sel.rowsymbols, sel.rowcolors, false);
+  if (o.biplot && r.M > 0) {
+    const auto [lo, hi] = std::minmax_element(y.begin() + 1, y.end());
+    const double L = 0.7 * (*hi - *lo);
+    for (int j = 1; j <= r.N; ++j) {
+      const double px = L * fa * r.V[j][o.a], py = L * fb * r.V[j][o.b];
+      graddline(grc, 0, 0, px, py, 1, green, TStrokeDash::Solid, -1);
+      graddtext(grc, px, py, 1, blue, j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString(), true);
+    }
+  }
+  graddlabels(grc, x, y, blue, sel.rownames, o.labels, false);
+  if (o.hulls) grhulls(grc, x, y, sel.group1nums, sel.numgroups1, sel.rowcolors, false);
+  if (o.ellipses) grgroupellipses(grc, x, y, sel.group1nums, sel.rowcolors, false);
+  if (o.spantree) grspantree(grc, x, y, r.M, false);
+  if (o.grouplabels) grgrouplabels(grc, x, y, sel.group1nums, sel.group1names, false);
+  grautoscale(grc, true, true);
+}
+
+void loadingsplot(grcontextP grc, const Result& r, const Tmyarray& sel, int c, bool correlations)
+{
+  grclear(grc);
+  grsetscale(grc);
+  TarrayD h = newvector(r.N);
+  for (int j = 1; j <= r.N; ++j) h[j] = loading(r, j, c, correlations);
+  grc->xlabels = true;
+  grc->xlabelstringlist = sel.colnames.mid(0, r.N);
+  grc->M = r.N;
+  grbarseries(grc, h, 1, 1, 1, TarrayCol(static_cast<std::size_t>(r.N) + 1, cyan), false);
+  if (r.bootn > 0 && r.bootlimits && !correlations)
+    for (int j = 1; j <= r.N; ++j)
+      graddvertbar(grc, r.bootloadlo[j][c], r.bootloadhi[j][c], j, 1, black, TStrokeDash::Solid);
+  grautoscale(grc, true, true);
+  grc->xscalestart = 0;
+  grc->xscaleend = r.N + 1;
+  grsetscale(grc);
+  grc->ylabeltext = correlations ? QStringLiteral("Correlation") : QStringLiteral("Loading");
+}
+
+void screeplot(grcontextP grc, const Result& r, bool brokenstickline)
+{
+  grclear(grc);
+  grsetscale(grc);
+  const int n = r.numcomp;
+  TarrayD p = newvector(n), x = newvector(n);
+  for (int k = 1; k <= n; ++k) {
+    x[k] = k;
+    p[k] = 100 * r.d[k] / r.total;
+  }
+  grlineseries(grc, p, 1, blue, TStrokeDash::Solid, false);
+  grdotpairs(grc, x, p, blue, false);
+  if (r.bootn > 0 && r.bootlimits)
+    for (int k = 1; k <= n; ++k) graddvertbar(grc, r.booteiglo[k], r.booteighi[k], k, 1, black, TStrokeDash::Solid);
+  if (brokenstickline) grlineseries(grc, brokenstick(n), 1, red, TStrokeDash::DashDot, false);
+  grautoscale(grc, true, true);
+  grc->xscalestart = 0;
+  grc->xscaleend = n + 1;
+  if (n <= 18) grc->mintick = n + 2;
+  grsetscale(grc);
+}
+
+} // namespace pca

@@ -1,0 +1,353 @@
+// The principal components computation against R's prcomp (covariance and correlation), the
+// within- and between-group structure against the same analysis of the group-centred data and
+// of the group means, the iterative imputation against its fixed point, the bootstrap limits and
+// the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ScriptedDialogs.h"
+#include "analyses/ordination/pca.h"
+#include "numerics/random.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+#include "ordination/pca.inc"
+
+namespace {
+
+constexpr int kRows = 12, kCols = 4;
+
+Tmyarray makearray(const std::vector<double>& data, int M, int N, const std::vector<double>& groups = {})
+{
+  Tmyarray a;
+  a.numrows = M;
+  a.numcolumns = N;
+  a.arr = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) a.arr[i][j] = data[static_cast<std::size_t>((i - 1) * N + j - 1)];
+  for (int j = 1; j <= N; ++j) a.colnames << QStringLiteral("c%1").arg(j);
+  for (int i = 1; i <= M; ++i) a.rownames << QStringLiteral("r%1").arg(i);
+  a.group1nums = newivector(M);
+  a.numgroups1 = 1;
+  a.group1names = QStringList{"All"};
+  for (int i = 1; i <= M; ++i) a.group1nums[i] = groups.empty() ? 1 : static_cast<int>(groups[static_cast<std::size_t>(i - 1)]);
+  if (!groups.empty()) {
+    a.numgroups1 = 3;
+    a.group1names = QStringList{"g1", "g2", "g3"};
+  }
+  return a;
+}
+
+Tmyarray fixture() { return makearray(kPcaData, kRows, kCols, kPcaGroups); }
+
+pca::Result run(const Tmyarray& a, pca::Options o)
+{
+  pca::Result r;
+  bool reset = false;
+  EXPECT_TRUE(pca::compute(a, o, r, reset));
+  return r;
+}
+
+// Column k of V against column k of a peer matrix (row-major, `comps` columns), up to sign.
+void expectcolumns(const TarrayDD& V, const std::vector<double>& peer, int N, int comps, int upto, double tol)
+{
+  for (int k = 1; k <= upto; ++k) {
+    double dot = 0;
+    for (int j = 1; j <= N; ++j) dot += V[j][k] * peer[static_cast<std::size_t>((j - 1) * comps + k - 1)];
+    const double s = dot < 0 ? -1 : 1;
+    for (int j = 1; j <= N; ++j)
+      EXPECT_NEAR(V[j][k], s * peer[static_cast<std::size_t>((j - 1) * comps + k - 1)], tol) << "row " << j << " component " << k;
+  }
+}
+
+class Pca : public ::testing::Test {
+protected:
+  void SetUp() override { scripted().clear(); }
+};
+
+TEST_F(Pca, EigenvaluesLoadingsAndScoresMatchPrcomp)
+{
+  struct Case {
+    int matrix;
+    const std::vector<double>& eig;
+    const std::vector<double>& load;
+    const std::vector<double>& scores;
+  };
+  const Case cases[] = {{pca::VarCovar, kCovEig, kCovLoad, kCovScores}, {pca::Correlation, kCorEig, kCorLoad, kCorScores}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.matrix);
+    pca::Options o;
+    o.matrix = c.matrix;
+    const pca::Result r = run(fixture(), o);
+    ASSERT_EQ(r.numcomp, 4);
+    EXPECT_EQ(r.ncombo, 4);
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(r.d[k], c.eig[static_cast<std::size_t>(k - 1)], 1e-12 * c.eig[0]);
+    expectcolumns(r.V, c.load, kCols, 4, 4, 1e-9);
+    // The scores are the rows' coordinates, with the same sign as their axis.
+    for (int k = 1; k <= 4; ++k) {
+      double sum = 0, dot = 0;
+      for (int j = 1; j <= kCols; ++j) sum += r.V[j][k];
+      EXPECT_GE(sum, 0) << "every axis has a non-negative sum";
+      for (int i = 1; i <= kRows; ++i) dot += r.scores[i][k] * c.scores[static_cast<std::size_t>((i - 1) * 4 + k - 1)];
+      const double s = dot < 0 ? -1 : 1;
+      for (int i = 1; i <= kRows; ++i)
+        EXPECT_NEAR(r.scores[i][k], s * c.scores[static_cast<std::size_t>((i - 1) * 4 + k - 1)], 1e-9);
+    }
+    double total = 0;
+    for (double e : c.eig) total += e;
+    EXPECT_NEAR(r.total, total, 1e-12);
+  }
+}
+
+TEST_F(Pca, WithinAndBetweenGroupStructure)
+{
+  pca::Options o;
+  o.groups = pca::WithinGroup;
+  const Tmyarray a = fixture();
+  const pca::Result w = run(a, o);
+  ASSERT_EQ(w.numcomp, 4);
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(w.d[k], kWithinEig[static_cast<std::size_t>(k - 1)], 1e-12);
+  expectcolumns(w.V, kWithinLoad, kCols, 4, 4, 1e-9);
+  // The scores project all rows, centred on the grand means, on the within-group axes.
+  TarrayD mean = newvector(kCols);
+  for (int i = 1; i <= kRows; ++i)
+    for (int j = 1; j <= kCols; ++j) mean[j] += a.arr[i][j] / kRows;
+  for (int i = 1; i <= kRows; ++i) {
+    double s = 0;
+    for (int j = 1; j <= kCols; ++j) s += (a.arr[i][j] - mean[j]) * w.V[j][1];
+    EXPECT_NEAR(w.scores[i][1], s, 1e-12);
+  }
+
+  o.groups = pca::BetweenGroup;
+  const pca::Result b = run(a, o);
+  EXPECT_EQ(b.R, 3);
+  ASSERT_EQ(b.numcomp, 2) << "three group means span two axes";
+  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(b.d[k], kBetweenEig[static_cast<std::size_t>(k - 1)], 1e-12);
+  expectcolumns(b.V, kBetweenLoad, kCols, 3, 2, 1e-9);
+
+  // Without a group column both act as "Disregard".
+  const Tmyarray plain = makearray(kPcaData, kRows, kCols);
+  const pca::Result d = run(plain, o);
+  EXPECT_EQ(d.numcomp, 4);
+  EXPECT_NEAR(d.d[1], kCovEig[0], 1e-12);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(Pca, MoreColumnsThanRowsKeepsOnlyTheAxesTheRowsSpan)
+{
+  // 4 rows x 6 columns: three components; their eigenvalues add up to the total variance and
+  // the scores of each have that variance.
+  std::vector<double> data = {1, 4, 2, 8, 5, 7, 3, 1, 6, 2, 9, 4, 5, 5, 1, 7, 2, 8, 2, 9, 3, 3, 6, 1};
+  const pca::Result r = run(makearray(data, 4, 6), pca::Options{});
+  EXPECT_EQ(r.K, 4);
+  ASSERT_EQ(r.numcomp, 3);
+  double trace = 0;
+  for (int j = 1; j <= 6; ++j) trace += r.colvar[j];
+  EXPECT_NEAR(r.total, trace, 1e-10);
+  for (int k = 1; k <= 3; ++k) {
+    double ss = 0, norm = 0;
+    for (int i = 1; i <= 4; ++i) ss += r.scores[i][k] * r.scores[i][k];
+    for (int j = 1; j <= 6; ++j) norm += r.V[j][k] * r.V[j][k];
+    EXPECT_NEAR(ss / 3, r.d[k], 1e-10);
+    EXPECT_NEAR(norm, 1, 1e-12);
+  }
+  EXPECT_NEAR(r.d[4], 0, 1e-12);
+}
+
+// The filled cells reproduce themselves: standardise the filled matrix, predict the missing
+// cells from two components, and they come back (within the stopping tolerance).
+TEST_F(Pca, IterativeImputationReachesItsFixedPoint)
+{
+  for (bool correlation : {false, true}) {
+    SCOPED_TRACE(correlation);
+    Tmyarray a = fixture();
+    const std::vector<std::pair<int, int>> holes = {{2, 1}, {5, 3}, {9, 4}, {11, 2}};
+    TarrayDD original = a.arr;
+    for (auto [i, j] : holes) a.arr[i][j] = MISSING_VALUE;
+    TarrayDD filled = a.arr;
+    ASSERT_TRUE(pca::iterate_missing(filled, kRows, kCols, correlation));
+    for (int i = 1; i <= kRows; ++i)
+      for (int j = 1; j <= kCols; ++j)
+        if (!ismissing(a.arr[i][j])) {
+          EXPECT_NEAR(filled[i][j], a.arr[i][j], 1e-12) << "known cells stay";
+        }
+    TarrayD m = newvector(kCols), s = newvector(kCols);
+    TarrayDD z = newmatrix(kRows, kCols);
+    for (int j = 1; j <= kCols; ++j) {
+      for (int i = 1; i <= kRows; ++i) m[j] += filled[i][j] / kRows;
+      double ss = 0;
+      for (int i = 1; i <= kRows; ++i) ss += (filled[i][j] - m[j]) * (filled[i][j] - m[j]);
+      s[j] = correlation ? std::sqrt(ss / (kRows - 1)) : 1;
+      for (int i = 1; i <= kRows; ++i) z[i][j] = (filled[i][j] - m[j]) / s[j];
+    }
+    TarrayD w2;
+    TarrayDD v;
+    ASSERT_TRUE(pca::decompose(z, kRows, kCols, w2, v));
+    for (auto [i, j] : holes) {
+      double pred = 0;
+      for (int k = 1; k <= 2; ++k) {
+        double score = 0;
+        for (int l = 1; l <= kCols; ++l) score += z[i][l] * v[l][k];
+        pred += score * v[j][k];
+      }
+      EXPECT_NEAR(pred * s[j] + m[j], filled[i][j], 2e-4);
+      EXPECT_GT(std::fabs(filled[i][j] - original[i][j]), 0) << "a prediction, not the value removed";
+    }
+  }
+
+  // With two columns the reconstruction is exact: the fills are the means of the known cells.
+  Tmyarray two = makearray({1, 2, 3, MISSING_VALUE, 5, 7, MISSING_VALUE, 1, 4, 4}, 5, 2);
+  TarrayDD filled = two.arr;
+  ASSERT_TRUE(pca::iterate_missing(filled, 5, 2, true));
+  EXPECT_NEAR(filled[2][2], (2.0 + 7 + 1 + 4) / 4, 1e-9);
+  EXPECT_NEAR(filled[4][1], (1.0 + 3 + 5 + 4) / 4, 1e-9);
+
+  // The window's path: mean imputation by default, the iteration on request.
+  pca::Options o;
+  const pca::Result mean = run(two, o);
+  EXPECT_NEAR(mean.arr[2][2], 0, 1e-12) << "a mean-filled cell is centred to 0";
+  o.missing = pca::IterativeImputation;
+  const pca::Result iter = run(two, o);
+  EXPECT_NEAR(iter.arr[2][2], 0, 1e-8);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(Pca, RefusalsShowOneMessageAndLeaveTheResultsAlone)
+{
+  struct Case {
+    std::vector<double> data;
+    int matrix, missing;
+    const char* message;
+  };
+  const double X = MISSING_VALUE;
+  const Case cases[] = {
+      {{1, 2, 1, 2, 1, 2}, pca::VarCovar, 0, "Total variance is zero"},
+      {{1, 2, 1, 5, 1, 3}, pca::Correlation, 0, "Zero variance in column"},
+      {{1, 2, 1, 5, 1, X}, pca::Correlation, 1, "Zero variance in column"},
+      {{1, X, 2, X, 3, X}, pca::VarCovar, 0, "No values for variable c2"},
+      {{1, X, 2, X, 3, X}, pca::VarCovar, 1, "No values for variable c2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    scripted().clear();
+    pca::Result r;
+    r.numcomp = 99;
+    bool reset = false;
+    pca::Options o;
+    o.matrix = c.matrix;
+    o.missing = c.missing;
+    EXPECT_FALSE(pca::compute(makearray(c.data, 3, 2), o, r, reset));
+    EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
+    EXPECT_EQ(r.numcomp, 99);
+  }
+}
+
+TEST_F(Pca, BootstrapLimits)
+{
+  int lo = 0, hi = 0;
+  const std::pair<int, std::pair<int, int>> positions[] = {{1000, {26, 975}}, {100, {3, 97}}, {99, {3, 96}}, {2, {1, 1}}, {1, {1, 1}}};
+  for (const auto& [n, want] : positions) {
+    pca::limitpositions(n, lo, hi);
+    EXPECT_EQ(std::make_pair(lo, hi), want) << n;
+  }
+
+  seedPlatformRandom(7);
+  pca::Options o;
+  o.matrix = pca::Correlation;
+  o.bootn = 400;
+  int calls = 0;
+  pca::Result r;
+  bool reset = false;
+  ASSERT_TRUE(pca::compute(fixture(), o, r, reset, [&](int percent) {
+    EXPECT_EQ(percent, (100 * 100 * (calls + 1) - 100) / 400) << "trunc((100 r - 100) / B)";
+    ++calls;
+  }));
+  EXPECT_EQ(calls, 4) << "progress every 100 replicates";
+  ASSERT_TRUE(r.bootlimits);
+  EXPECT_EQ(r.bootused + r.bootfailed, 400);
+  for (int k = 1; k <= r.numcomp; ++k) {
+    const double pct = 100 * r.d[k] / r.total;
+    EXPECT_LE(r.booteiglo[k], r.booteighi[k]);
+    if (k == 1) {
+      EXPECT_LT(r.booteiglo[k], pct);
+      EXPECT_GT(r.booteighi[k], pct);
+    }
+  }
+  // The first axis is well defined: its loadings' limits hold the loadings, on the same side.
+  for (int j = 1; j <= kCols; ++j) {
+    EXPECT_LE(r.bootloadlo[j][1], r.V[j][1] + 1e-12);
+    EXPECT_GE(r.bootloadhi[j][1], r.V[j][1] - 1e-12);
+  }
+
+  // One replicate: both limits are that replicate.
+  o.bootn = 1;
+  const pca::Result one = run(fixture(), o);
+  ASSERT_TRUE(one.bootlimits);
+  for (int k = 1; k <= one.numcomp; ++k) EXPECT_EQ(one.booteiglo[k], one.booteighi[k]);
+
+  // Two rows: about half the replicates copy one row and have no variance. They are set aside
+  // quietly; two perfectly correlated columns still find their axis and sign.
+  for (int matrix : {pca::VarCovar, pca::Correlation}) {
+    scripted().clear();
+    o.matrix = matrix;
+    o.bootn = 200;
+    const pca::Result two = run(makearray({1, 2, 3, 5}, 2, 2), o);
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    EXPECT_GT(two.bootfailed, 50);
+    EXPECT_GT(two.bootused, 50);
+    ASSERT_TRUE(two.bootlimits);
+    EXPECT_NEAR(two.booteiglo[1], 100, 1e-9);
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_NEAR(two.bootloadlo[j][1], two.V[j][1], 1e-9);
+      EXPECT_NEAR(two.bootloadhi[j][1], two.V[j][1], 1e-9);
+    }
+  }
+
+  // Within-group analyses are not bootstrapped.
+  scripted().clear();
+  o.groups = pca::WithinGroup;
+  o.bootn = 50;
+  reset = false;
+  ASSERT_TRUE(pca::compute(fixture(), o, r, reset));
+  EXPECT_TRUE(reset);
+  EXPECT_EQ(r.bootn, 0);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Bootstrapping not yet supported for within- or between-group PCA"});
+}
+
+TEST_F(Pca, TablesAndBrokenStick)
+{
+  const TarrayD b = pca::brokenstick(4);
+  const double want[] = {52.0833333, 27.0833333, 14.5833333, 6.25};
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(b[k], want[k - 1], 1e-6);
+
+  pca::Options o;
+  o.matrix = pca::Correlation;
+  const Tmyarray a = fixture();
+  const pca::Result r = run(a, o);
+  CellGrid g;
+  pca::fillsummarygrid(g, r);
+  ASSERT_EQ(g.rows(), 5);
+  ASSERT_EQ(g.cols(), 3);
+  EXPECT_EQ(g.cell(0, 2), "% variance");
+  EXPECT_EQ(g.cell(1, 0), "1");
+  EXPECT_EQ(g.cell(1, 1), "2.82172");
+  EXPECT_EQ(g.cell(1, 2), "70.543");
+  pca::fillscoretable(g, r, a, false);
+  EXPECT_EQ(g.rows(), 13);
+  EXPECT_EQ(g.cell(0, 1), "PC 1");
+  EXPECT_EQ(g.cell(12, 0), "r12");
+  pca::filloadtable(g, r, a, true);
+  EXPECT_EQ(g.rows(), 5);
+  EXPECT_EQ(g.cell(3, 0), "c3");
+  // With the correlation matrix a loading as correlation is the coefficient times sqrt(eigenvalue).
+  for (int j = 1; j <= kCols; ++j)
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(pca::loading(r, j, k, true), r.V[j][k] * std::sqrt(r.d[k]), 1e-12);
+  // Eigenvalue scale: unit variance scores.
+  pca::fillscoretable(g, r, a, true);
+  double ss = 0;
+  for (int i = 1; i <= kRows; ++i) ss += g.cell(i, 1).toDouble() * g.cell(i, 1).toDouble();
+  EXPECT_NEAR(ss / (kRows - 1), 1, 1e-3);
+}
+
+} // namespace
