@@ -1,5 +1,7 @@
 #include "graphics/grquantiles.h"
 
+#include "numerics/specialfunctions.h"
+
 #include <cmath>
 
 namespace {
@@ -14,19 +16,10 @@ const double MINLOG = -708.3964185322641;
 const double s2pi = 2.5066282746310007;
 const double e2 = 0.1353352832366127;
 
-// ln Gamma(x) by the six-term Lanczos series (about ten significant digits for x > 0); the
-// engine's results are bounded by it.
-double lngamma(double x)
-{
-  const double y = x - 1;
-  const double t = y + 5.5;
-  const double s = 1 + 76.18009173 / (y + 1) - 86.50532033 / (y + 2) + 24.01409822 / (y + 3) -
-                   1.231739516 / (y + 4) + 0.00120858003 / (y + 5) - 5.36382e-6 / (y + 6);
-  return (y + 0.5) * std::log(t) - t + std::log(2.50662827465 * s);
-}
-
-double gammaratio(double a, double b) { return std::exp(lngamma(a + b)) / (std::exp(lngamma(a)) * std::exp(lngamma(b))); }
-double lngammaratio(double a, double b) { return lngamma(a + b) - lngamma(a) - lngamma(b); }
+// ln Gamma by the six-term Lanczos series (about ten significant digits for x > 0): the engine's
+// results are bounded by it.
+double gammaratio(double a, double b) { return std::exp(lngamma6(a + b)) / (std::exp(lngamma6(a)) * std::exp(lngamma6(b))); }
+double lngammaratio(double a, double b) { return lngamma6(a + b) - lngamma6(a) - lngamma6(b); }
 
 const double P0[5] = {-5.99633501014107895267E1, 9.80010754185999661536E1, -5.66762857469070293439E1,
                       1.39312609387279679503E1, -1.23916583867381258016E0};
