@@ -67,6 +67,25 @@ void orderedpairs(TarrayDD& out, int n, Pair pair)
     }
 }
 
+// A symmetric measure defined for the four codes only: any other code fails the whole matrix,
+// and a sequence is at distance 0 from itself. `pair(x, y, d)` measures two different rows.
+template <class Pair>
+void nucleotidepairs(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, Pair pair)
+{
+  out = newmatrix(n, n);
+  if (!nucleotidesonly(data, n, m)) {
+    fail(err, quiet, kUnknownCodes);
+    return;
+  }
+  symmetricpairs(out, n, [&](int i, int j, double& d) {
+    if (i == j) {
+      d = 0;
+      return true;
+    }
+    return pair(data[i], data[j], d);
+  });
+}
+
 } // namespace
 
 void distanceinternal::hamming(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
@@ -125,18 +144,7 @@ void distanceinternal::kimura(const TarrayDD& data, TarrayDD& out, int n, int m,
 
 void distanceinternal::tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
 {
-  out = newmatrix(n, n);
-  if (!nucleotidesonly(data, n, m)) {
-    fail(err, quiet, kUnknownCodes);
-    return;
-  }
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
-    if (i == j) {
-      d = 0;
-      return true;
-    }
-    const TarrayD& x = data[i];
-    const TarrayD& y = data[j];
+  nucleotidepairs(data, out, n, m, err, quiet, [&](const TarrayD& x, const TarrayD& y, double& d) {
     int sites = 0, differing = 0;
     double base[5] = {0, 0, 0, 0, 0};
     double pairs[5][5] = {};
@@ -206,18 +214,7 @@ QARN_NEGATED_TWIN(tajimanei)
 // reported as undefined, like Kimura's.
 void dist_tamura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
 {
-  out = newmatrix(n, n);
-  if (!nucleotidesonly(data, n, m)) {
-    fail(err, quiet, kUnknownCodes);
-    return;
-  }
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
-    if (i == j) {
-      d = 0;
-      return true;
-    }
-    const TarrayD& x = data[i];
-    const TarrayD& y = data[j];
+  nucleotidepairs(data, out, n, m, err, quiet, [&](const TarrayD& x, const TarrayD& y, double& d) {
     int sites = 0, gc = 0, transitions = 0, transversions = 0;
     for (int k = 1; k <= m; ++k) {
       if (ismissing(x[k]) || ismissing(y[k])) continue;
