@@ -170,6 +170,16 @@ bool standardise(const TarrayD& v, int n, TarrayD& z)
   return true;
 }
 
+// Sorts x and standardises it into z; a sample that does not vary has no statistic (missing).
+bool sortandstandardise(TarrayD& x, int n, TarrayD& z, double& stat)
+{
+  sortvector(n, x);
+  z = newvector(n);
+  if (standardise(x, n, z)) return true;
+  stat = MISSING_VALUE;
+  return false;
+}
+
 double lillieforsD(const TarrayD& z, int n)
 {
   double d = 0;
@@ -185,6 +195,22 @@ void drawnormal(TarrayD& v, int n)
   for (int i = 1; i <= n; ++i) v[i] = randomnormal();
 }
 
+// The Monte Carlo p value: nsim normal samples of size n are drawn (and sorted when asked), and
+// `reaches(sample)` tells whether a sample's statistic is at least as extreme as the observed
+// one; the observed sample counts as one of the replicates.
+template <class Reaches>
+double montecarlop(int n, int nsim, bool sorted, Reaches reaches)
+{
+  TarrayD sim = newvector(n);
+  int count = 0;
+  for (int r = 0; r < nsim; ++r) {
+    drawnormal(sim, n);
+    if (sorted) sortvector(n, sim);
+    if (reaches(sim)) ++count;
+  }
+  return (count + 1.0) / (nsim + 1.0);
+}
+
 } // namespace
 
 void jarqueberatest(const TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc)
@@ -196,24 +222,16 @@ void jarqueberatest(const TarrayD& x, int n, int nsim, double& stat, double& p, 
   }
   stat = jb;
   p = GAMMQ(1, jb / 2);
-  TarrayD sim = newvector(n);
-  int count = 0;
-  for (int r = 0; r < nsim; ++r) {
-    drawnormal(sim, n);
+  pmc = montecarlop(n, nsim, false, [&](const TarrayD& sim) {
     double js = 0;
-    if (jarquebera(sim, n, js) && jb <= js) ++count;
-  }
-  pmc = (count + 1.0) / (nsim + 1.0);
+    return jarquebera(sim, n, js) && jb <= js;
+  });
 }
 
 void lillieforstest(TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc)
 {
-  sortvector(n, x);
-  TarrayD z = newvector(n);
-  if (!standardise(x, n, z)) {
-    stat = MISSING_VALUE;
-    return;
-  }
+  TarrayD z;
+  if (!sortandstandardise(x, n, z, stat)) return;
   const double D = lillieforsD(z, n);
   stat = D;
   const double b0 = 0.37872256037043, b1 = 1.3074818507879, b2 = 0.08861783849346;
@@ -229,24 +247,13 @@ void lillieforstest(TarrayD& x, int n, int nsim, double& stat, double& p, double
   p = pv < 0 ? 0.0001 : pv;
   pmc = 1;
   if (nsim <= 1) return;
-  TarrayD sim = newvector(n);
-  int count = 0;
-  for (int r = 0; r < nsim; ++r) {
-    drawnormal(sim, n);
-    sortvector(n, sim);
-    if (standardise(sim, n, z) && lillieforsD(z, n) >= D) ++count;
-  }
-  pmc = (count + 1.0) / (nsim + 1.0);
+  pmc = montecarlop(n, nsim, true, [&](const TarrayD& sim) { return standardise(sim, n, z) && lillieforsD(z, n) >= D; });
 }
 
 void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc)
 {
-  sortvector(n, x);
-  TarrayD z = newvector(n);
-  if (!standardise(x, n, z)) {
-    stat = MISSING_VALUE;
-    return;
-  }
+  TarrayD z;
+  if (!sortandstandardise(x, n, z, stat)) return;
   double sum = 0;
   for (int i = 1; i <= n; ++i) {
     double f = normaltail(z[i], false);
@@ -266,20 +273,15 @@ void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, d
   else p = 1 - std::exp(-13.436 + 101.14 * Z - 223.73 * Z * Z);
   pmc = 1;
   if (nsim <= 1) return;
-  TarrayD sim = newvector(n);
   const double root2 = std::sqrt(2.0);
-  int count = 0;
-  for (int r = 0; r < nsim; ++r) {
-    drawnormal(sim, n);
-    sortvector(n, sim);
-    if (!standardise(sim, n, z)) continue;
+  pmc = montecarlop(n, nsim, true, [&](const TarrayD& sim) {
+    if (!standardise(sim, n, z)) return false;
     double s = 0;
     for (int i = 1; i <= n; ++i) {
       const double f = erfcomp(-z[i] / root2) / 2;
       const double g = 1 - erfcomp(-z[n + 1 - i] / root2) / 2;
       s += (2.0 * i - 1) * (std::log(f) + std::log(g));
     }
-    if (a2 <= -n - s / n) ++count;
-  }
-  pmc = (count + 1.0) / (nsim + 1.0);
+    return a2 <= -n - s / n;
+  });
 }
