@@ -38,6 +38,18 @@ void line(grcontextP grc, double a1, double b1, double a2, double b2, TAlphaColo
   graddline(grc, x1, y1, x2, y2, 1, color, style, -1);
 }
 
+// The points where both coordinates are present, as plotted.
+void placedpoints(const TarrayD& x, const TarrayD& y, bool flip, std::vector<double>& xs, std::vector<double>& ys)
+{
+  for (int i = 1; i <= high(x); ++i) {
+    if (!usable(x, y, i)) continue;
+    double px, py;
+    place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, px, py);
+    xs.push_back(px);
+    ys.push_back(py);
+  }
+}
+
 // The filled polygon of a curve down to the zero line, points as plotted.
 void filledpolygon(grcontextP grc, std::vector<double> xs, std::vector<double> ys, int tag, TAlphaColor color, bool flip)
 {
@@ -133,26 +145,14 @@ void graddpolyline(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, 
                    bool flip)
 {
   std::vector<double> xs, ys;
-  for (int i = 1; i <= high(x); ++i) {
-    if (!usable(x, y, i)) continue;
-    double px, py;
-    place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, px, py);
-    xs.push_back(px);
-    ys.push_back(py);
-  }
+  placedpoints(x, y, flip, xs, ys);
   graddpolylinepoints(grc, xs, ys, tag, color, style);
 }
 
 void graddfilledarea(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, TAlphaColor color, bool flip)
 {
   std::vector<double> xs, ys;
-  for (int i = 1; i <= high(x); ++i) {
-    if (!usable(x, y, i)) continue;
-    double px, py;
-    place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, px, py);
-    xs.push_back(px);
-    ys.push_back(py);
-  }
+  placedpoints(x, y, flip, xs, ys);
   filledpolygon(grc, xs, ys, tag, color, flip);
 }
 
