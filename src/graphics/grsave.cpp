@@ -33,6 +33,27 @@ int gifwrite(GifFileType* gif, const GifByteType* data, int len)
   return static_cast<int>(f->write(reinterpret_cast<const char*>(data), len));
 }
 
+// Writes beside the target and moves the file over it only when `write` succeeds, so that a
+// failure leaves the target as it was; `write` reports its own failures in error.
+template <class Write>
+bool writesafely(const QString& filename, QString& error, Write write)
+{
+  QSaveFile file(filename);
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = file.errorString();
+    return false;
+  }
+  if (!write(file)) {
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 QString grformatname(GrFormat f) { return QLatin1String(names[static_cast<int>(f)]); }
@@ -57,36 +78,28 @@ bool grwritegif(const QImage& image, const QString& filename, QString& error)
     colours[static_cast<std::size_t>(i)] = GifColorType{static_cast<GifByteType>(qRed(table[i])),
                                                         static_cast<GifByteType>(qGreen(table[i])),
                                                         static_cast<GifByteType>(qBlue(table[i]))};
-  QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString();
-    return false;
-  }
-  int err = 0;
-  GifFileType* gif = EGifOpen(&file, gifwrite, &err);
-  if (!gif) {
-    error = QString::fromUtf8(GifErrorString(err));
-    return false;
-  }
-  ColorMapObject* map = GifMakeMapObject(256, colours.data());
-  bool ok = map && EGifPutScreenDesc(gif, ix.width(), ix.height(), 8, 0, map) == GIF_OK &&
-            EGifPutImageDesc(gif, 0, 0, ix.width(), ix.height(), false, nullptr) == GIF_OK;
-  for (int y = 0; ok && y < ix.height(); ++y) {
-    std::vector<GifPixelType> line(ix.constScanLine(y), ix.constScanLine(y) + ix.width());
-    ok = EGifPutLine(gif, line.data(), ix.width()) == GIF_OK;
-  }
-  if (!ok) error = QString::fromUtf8(GifErrorString(gif->Error));
-  if (EGifCloseFile(gif, &err) != GIF_OK && ok) {
-    ok = false;
-    error = QString::fromUtf8(GifErrorString(err));
-  }
-  if (map) GifFreeMapObject(map);
-  if (!ok) return false;
-  if (!file.commit()) {
-    error = file.errorString();
-    return false;
-  }
-  return true;
+  return writesafely(filename, error, [&](QSaveFile& file) {
+    int err = 0;
+    GifFileType* gif = EGifOpen(&file, gifwrite, &err);
+    if (!gif) {
+      error = QString::fromUtf8(GifErrorString(err));
+      return false;
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    bool ok = map && EGifPutScreenDesc(gif, ix.width(), ix.height(), 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, ix.width(), ix.height(), false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < ix.height(); ++y) {
+      std::vector<GifPixelType> line(ix.constScanLine(y), ix.constScanLine(y) + ix.width());
+      ok = EGifPutLine(gif, line.data(), ix.width()) == GIF_OK;
+    }
+    if (!ok) error = QString::fromUtf8(GifErrorString(gif->Error));
+    if (EGifCloseFile(gif, &err) != GIF_OK && ok) {
+      ok = false;
+      error = QString::fromUtf8(GifErrorString(err));
+    }
+    if (map) GifFreeMapObject(map);
+    return ok;
+  });
 }
 
 bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& error)
@@ -97,49 +110,27 @@ bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& e
     return false;
   }
   if (f == GrFormat::Svg || f == GrFormat::Pdf) {
-    // Written beside the target and moved over it only when complete.
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly)) {
-      error = file.errorString();
-      return false;
-    }
-    const bool svg = f == GrFormat::Svg;
-    (svg ? grc->svgfile : grc->pdffile) = &file;
-    (svg ? grc->svg : grc->pdf) = true;
-    const bool drawn = grdraw(grc);
-    grc->svg = grc->pdf = false;
-    grc->svgfile = grc->pdffile = nullptr;
-    if (!drawn) {
-      error = grc->exporterror.isEmpty() ? cannotdraw() : grc->exporterror;
-      file.cancelWriting();
-      return false;
-    }
-    if (!file.commit()) {
-      error = file.errorString();
-      return false;
-    }
-    return true;
+    return writesafely(filename, error, [&](QSaveFile& file) {
+      const bool svg = f == GrFormat::Svg;
+      (svg ? grc->svgfile : grc->pdffile) = &file;
+      (svg ? grc->svg : grc->pdf) = true;
+      const bool drawn = grdraw(grc);
+      grc->svg = grc->pdf = false;
+      grc->svgfile = grc->pdffile = nullptr;
+      if (!drawn) error = grc->exporterror.isEmpty() ? cannotdraw() : grc->exporterror;
+      return drawn;
+    });
   }
   if (f == GrFormat::Gif) return grwritegif(grc->bitmap, filename, error);
-  QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, writers[static_cast<int>(f)]);
-  // JPEG and BMP carry no alpha channel: flatten onto white as the screen shows it.
-  QImage image = grc->bitmap;
-  if (f != GrFormat::Png && f != GrFormat::Tif) image = image.convertToFormat(QImage::Format_RGB32);
-  if (!writer.write(image)) {
+  return writesafely(filename, error, [&](QSaveFile& file) {
+    QImageWriter writer(&file, writers[static_cast<int>(f)]);
+    // JPEG and BMP carry no alpha channel: flatten onto white as the screen shows it.
+    QImage image = grc->bitmap;
+    if (f != GrFormat::Png && f != GrFormat::Tif) image = image.convertToFormat(QImage::Format_RGB32);
+    if (writer.write(image)) return true;
     error = writer.errorString();
-    file.cancelWriting();
     return false;
-  }
-  if (!file.commit()) {
-    error = file.errorString();
-    return false;
-  }
-  return true;
+  });
 }
 
 bool grsaveellipses(grcontextP grc, const QString& filename, QString& error, int& skipped)
@@ -160,10 +151,9 @@ bool grsaveellipses(grcontextP grc, const QString& filename, QString& error, int
              QLatin1Char(' ') + g(o.r, 15) + QStringLiteral("\r\n"))
                 .toUtf8();
   }
-  QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+  return writesafely(filename, error, [&](QSaveFile& file) {
+    if (file.write(text) == text.size()) return true;
     error = file.errorString();
     return false;
-  }
-  return true;
+  });
 }
