@@ -327,14 +327,25 @@ void graddarc(grcontextP grc, double a1, double a2, double r, int tag, TAlphaCol
   o.tag = tag; o.Color = color; o.style = style;
 }
 
-grobject& graddpolygonpoints(grcontextP grc, const std::vector<double>& x, const std::vector<double>& y, int tag,
-                             TAlphaColor color, TAlphaColor fillcolor)
+namespace {
+
+grobject& graddpoints(grcontextP grc, otype t, const std::vector<double>& x, const std::vector<double>& y, int tag,
+                      TAlphaColor color)
 {
-  grobject& o = gradd(grc, otype::Polygon);
+  grobject& o = gradd(grc, t);
   o.pointlistx = x;
   o.pointlisty = y;
   o.tag = tag;
   o.Color = color;
+  return o;
+}
+
+} // namespace
+
+grobject& graddpolygonpoints(grcontextP grc, const std::vector<double>& x, const std::vector<double>& y, int tag,
+                             TAlphaColor color, TAlphaColor fillcolor)
+{
+  grobject& o = graddpoints(grc, otype::Polygon, x, y, tag, color);
   o.fillColor = fillcolor;
   return o;
 }
@@ -342,11 +353,7 @@ grobject& graddpolygonpoints(grcontextP grc, const std::vector<double>& x, const
 grobject& graddpolylinepoints(grcontextP grc, const std::vector<double>& x, const std::vector<double>& y, int tag,
                               TAlphaColor color, TStrokeDash style)
 {
-  grobject& o = gradd(grc, otype::Polyline);
-  o.pointlistx = x;
-  o.pointlisty = y;
-  o.tag = tag;
-  o.Color = color;
+  grobject& o = graddpoints(grc, otype::Polyline, x, y, tag, color);
   o.style = style;
   return o;
 }
