@@ -51,28 +51,35 @@ SheetSelection SheetSelection::rowsof(int top, int bottom, int colcount)
   return s;
 }
 
+namespace {
+
+// One of the six group slots; k outside 1..6 is taken as the nearest slot.
+template <class T>
+T& groupslot(int k, T* const (&members)[6])
+{
+  return *members[std::clamp(k, 1, 6) - 1];
+}
+
+} // namespace
+
 QStringList& Tmyarray::groupnames(int k)
 {
-  QStringList* lists[] = {&group1names, &group2names, &group3names, &group4names, &group5names, &group6names};
-  return *lists[std::clamp(k, 1, 6) - 1];
+  return groupslot(k, {&group1names, &group2names, &group3names, &group4names, &group5names, &group6names});
 }
 
 TarrayI& Tmyarray::groupnums(int k)
 {
-  TarrayI* arrays[] = {&group1nums, &group2nums, &group3nums, &group4nums, &group5nums, &group6nums};
-  return *arrays[std::clamp(k, 1, 6) - 1];
+  return groupslot(k, {&group1nums, &group2nums, &group3nums, &group4nums, &group5nums, &group6nums});
 }
 
 int& Tmyarray::numgroupsof(int k)
 {
-  int* counts[] = {&numgroups1, &numgroups2, &numgroups3, &numgroups4, &numgroups5, &numgroups6};
-  return *counts[std::clamp(k, 1, 6) - 1];
+  return groupslot(k, {&numgroups1, &numgroups2, &numgroups3, &numgroups4, &numgroups5, &numgroups6});
 }
 
 QString& Tmyarray::groupname(int k)
 {
-  QString* names[] = {&group1name, &group2name, &group3name, &group4name, &group5name, &group6name};
-  return *names[std::clamp(k, 1, 6) - 1];
+  return groupslot(k, {&group1name, &group2name, &group3name, &group4name, &group5name, &group6name});
 }
 
 Tcolumns::~Tcolumns()
