@@ -244,12 +244,5 @@ void grboxchartgraph(grcontextP grc, const std::vector<TarrayD>& samples, const 
     }
   }
   grautoscale(grc, true, true);
-  if (flip) {
-    grc->yscalestart = 0;
-    grc->yscaleend = k + 1;
-  } else {
-    grc->xscalestart = 0;
-    grc->xscaleend = k + 1;
-  }
-  grsetscale(grc);
+  grpositionscale(grc, k, flip);
 }

@@ -111,6 +111,18 @@ void grsetscale(grcontextP grc)
     grc->paintbox->graphScaleChanged(grc->xscalestart, grc->xscaleend, grc->yscalestart, grc->yscaleend);
 }
 
+void grpositionscale(grcontextP grc, int count, bool flip)
+{
+  if (flip) {
+    grc->yscalestart = 0;
+    grc->yscaleend = count + 1;
+  } else {
+    grc->xscalestart = 0;
+    grc->xscaleend = count + 1;
+  }
+  grsetscale(grc);
+}
+
 void grmantissa(double x, double& mantissa, int& exponent)
 {
   exponent = 0;

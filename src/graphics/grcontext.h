@@ -116,6 +116,8 @@ void grmergeobjects(grcontextP grc, const std::vector<std::unique_ptr<grobject>>
 
 // Scaling.
 void grsetscale(grcontextP grc);
+// The position axis of categories 1..count (the x axis, the y axis when flipped) spans 0 .. count + 1.
+void grpositionscale(grcontextP grc, int count, bool flip);
 void grautoscale(grcontextP grc, bool nicex, bool nicey);
 void grmantissa(double x, double& mantissa, int& exponent);
 

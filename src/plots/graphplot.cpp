@@ -18,19 +18,6 @@ TAlphaColor palettecolor(int i)
   return p[(i - 1) % grpalettesize];
 }
 
-// The position axis of a bar chart spans every bar: 0 .. count + 1.
-void barpositions(grcontextP grc, int count, bool flip)
-{
-  if (flip) {
-    grc->yscalestart = 0;
-    grc->yscaleend = count + 1;
-  } else {
-    grc->xscalestart = 0;
-    grc->xscaleend = count + 1;
-  }
-  grsetscale(grc);
-}
-
 void transform(TarrayD& v, bool logy, bool average)
 {
   if (logy) plotlogvalues(v);
@@ -104,7 +91,7 @@ void graphplot(grcontextP grc, const Tcolumns& columns, const Tmyarray* arr, con
       }
     }
     grautoscale(grc, o.flip, !o.flip);
-    if (o.type == 3) barpositions(grc, columns.numrows, o.flip);
+    if (o.type == 3) grpositionscale(grc, columns.numrows, o.flip);
     return;
   }
   if (!arr) return;
@@ -134,7 +121,7 @@ void graphplot(grcontextP grc, const Tcolumns& columns, const Tmyarray* arr, con
     if (o.type == 5) grstemseries(grc, v, 1, r, o.flip);
   }
   grautoscale(grc, o.flip, !o.flip);
-  if (o.type == 3) barpositions(grc, nc, o.flip);
+  if (o.type == 3) grpositionscale(grc, nc, o.flip);
 }
 
 QString xyplotcheck(const Tcolumns& columns)
