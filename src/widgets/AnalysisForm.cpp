@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -144,6 +145,26 @@ void AnalysisForm::setBusy(bool on)
   busyState = on;
   for (const auto& b : startbuttons)
     if (b) b->setEnabled(!on);
+}
+
+QProgressBar* AnalysisForm::addbusyindicator(QBoxLayout* into, const QString& name)
+{
+  auto* bar = new QProgressBar(Layout1);
+  bar->setObjectName(name);
+  bar->setRange(0, 0); // an endless animation
+  bar->setTextVisible(false);
+  bar->setMaximumWidth(80);
+  bar->hide();
+  into->addWidget(bar);
+  connect(taskrunner(), &TaskRunner::started, bar, [bar] {
+    bar->show();
+    bar->setEnabled(true);
+  });
+  connect(taskrunner(), &TaskRunner::finished, bar, [bar] {
+    bar->hide();
+    bar->setEnabled(false);
+  });
+  return bar;
 }
 
 TaskRunner* AnalysisForm::taskrunner()

@@ -34,6 +34,7 @@
 #include "workbench/taskrunner.h"
 
 class QBoxLayout;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class GraphView;
@@ -89,6 +90,9 @@ protected:
   void addstandardbuttons(QBoxLayout* into, int which, const QString& page = QString());
   // Buttons disabled while the window is busy (Recompute, Close, start buttons).
   void addstartbutton(QAbstractButton* button) { startbuttons.push_back(button); }
+  // An endless progress bar added to `into` under the object name `name`, shown only while a
+  // background task of this window runs.
+  QProgressBar* addbusyindicator(QBoxLayout* into, const QString& name);
 
   // Busy: start buttons disabled and closing refused. A BusyScope keeps the window busy while
   // it lives, also when the computation leaves early.

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -79,25 +78,11 @@ TtwosampleForm::TtwosampleForm(QWidget* owner) : AnalysisForm(owner)
 
   auto* bottom = new QHBoxLayout;
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  AniIndicator1 = new QProgressBar(Layout1);
-  AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
-  AniIndicator1->setRange(0, 0); // an endless animation
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  bottom->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   bottom->addStretch(1);
   outer->addLayout(bottom);
   for (QPushButton* b : {computeButton, F_computeButton, mann_computeButton, ks_computeButton, cvar_computeButton, closeButton})
     addstartbutton(b);
-  connect(taskrunner(), &TaskRunner::started, this, [this] {
-    AniIndicator1->show();
-    AniIndicator1->setEnabled(true);
-  });
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    AniIndicator1->hide();
-    AniIndicator1->setEnabled(false);
-  });
 
   connect(computeButton, &QPushButton::clicked, this, &TtwosampleForm::computeButtonClick);
   connect(F_computeButton, &QPushButton::clicked, this, &TtwosampleForm::F_computeButtonClick);

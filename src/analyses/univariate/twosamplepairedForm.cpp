@@ -1,7 +1,6 @@
 #include "analyses/univariate/twosamplepairedForm.h"
 
 #include <QBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include "analyses/univariate/twosample.h"
@@ -21,24 +20,10 @@ TtwosamplepairedForm::TtwosamplepairedForm(QWidget* owner) : AnalysisForm(owner)
   setmainview(HTMLText1);
   auto* bottom = new QHBoxLayout;
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  AniIndicator1 = new QProgressBar(Layout1);
-  AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  bottom->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   bottom->addStretch(1);
   outer->addLayout(bottom);
   addstartbutton(closeButton);
-  connect(taskrunner(), &TaskRunner::started, this, [this] {
-    AniIndicator1->show();
-    AniIndicator1->setEnabled(true);
-  });
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    AniIndicator1->hide();
-    AniIndicator1->setEnabled(false);
-  });
   resize(520, 420);
 }
 
