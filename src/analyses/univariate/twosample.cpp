@@ -60,6 +60,30 @@ void enumeratesets(int n, int m, Visit&& visit)
   }
 }
 
+// Visits the sum of v over every set of m positions out of 1..n, sets in lexicographic order. The
+// partial sums are kept by depth, so a set costs one addition.
+template <class Visit>
+void enumeratesums(const TarrayD& v, int n, int m, Visit&& visit)
+{
+  std::vector<double> partial(static_cast<std::size_t>(m) + 1, 0.0);
+  std::vector<int> pos(static_cast<std::size_t>(m) + 1, 0);
+  int k = 1;
+  while (k >= 1) {
+    if (pos[k] >= n - m + k) {
+      --k;
+      continue;
+    }
+    ++pos[k];
+    partial[k] = partial[k - 1] + v[pos[k]];
+    if (k < m) {
+      pos[k + 1] = pos[k];
+      ++k;
+    } else {
+      visit(partial[m]);
+    }
+  }
+}
+
 } // namespace
 
 double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
@@ -67,29 +91,12 @@ double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
   const int N = n1 + n2, m = std::min(n1, n2);
   double T = 0;
   for (int i = 1; i <= N; ++i) T += z[i];
-  // Running sums by depth: a recursion keeps the partial sum, so a set costs one addition.
   std::int64_t count = 0, total = 0;
-  std::vector<double> partial(static_cast<std::size_t>(m) + 1, 0.0);
-  std::vector<int> pos(static_cast<std::size_t>(m) + 1, 0);
   const double inv1 = 1.0 / m, inv2 = 1.0 / (N - m);
-  int k = 1;
-  pos[1] = 0;
-  while (k >= 1) {
-    if (pos[k] >= N - m + k) {
-      --k;
-      continue;
-    }
-    ++pos[k];
-    partial[k] = partial[k - 1] + z[pos[k]];
-    if (k < m) {
-      pos[k + 1] = pos[k];
-      ++k;
-    } else {
-      const double S = partial[m];
-      ++total;
-      if (reaches(std::fabs(S * inv1 - (T - S) * inv2), D)) ++count;
-    }
-  }
+  enumeratesums(z, N, m, [&](double S) {
+    ++total;
+    if (reaches(std::fabs(S * inv1 - (T - S) * inv2), D)) ++count;
+  });
   return total > 0 ? static_cast<double>(count) / static_cast<double>(total) : 1.0;
 }
 
@@ -123,25 +130,11 @@ double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
 {
   const double c1 = n1 * (n1 + 1) / 2.0, c2 = static_cast<double>(n1) * (n - n1);
   std::int64_t hits = 0, total = 0;
-  std::vector<double> up(static_cast<std::size_t>(n1) + 1, 0.0);
-  std::vector<int> pos(static_cast<std::size_t>(n1) + 1, 0);
-  int k = 1;
-  while (k >= 1) {
-    if (pos[k] >= n - n1 + k) {
-      --k;
-      continue;
-    }
-    ++pos[k];
-    up[k] = up[k - 1] + w[pos[k]];
-    if (k < n1) {
-      pos[k + 1] = pos[k];
-      ++k;
-    } else {
-      const double U = up[k] - c1;
-      ++total;
-      if (u >= std::min(U, c2 - U)) ++hits;
-    }
-  }
+  enumeratesums(w, n, n1, [&](double sum) {
+    const double U = sum - c1;
+    ++total;
+    if (u >= std::min(U, c2 - U)) ++hits;
+  });
   return total > 0 ? static_cast<double>(hits) / static_cast<double>(total) : 1.0;
 }
 
