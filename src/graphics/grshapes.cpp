@@ -73,6 +73,9 @@ void grgrid(grcontextP grc, GrCanvas& canvas)
                                          {"stroke-width", "0.75"}, {"stroke", "gray"}, {"stroke-dasharray", "5,5"}})
                        .replace(QStringLiteral("\"/>"), QStringLiteral("\" />")));
   };
+  auto pdfline = [&](double x1, double y1, double x2, double y2) {
+    grpdfop(grc, QStringLiteral("[5] 0 d 0.75 w 0.5 0.5 0.5 RG ") + words({num(x1), num(y1), "m", num(x2), num(y2), "l S "}));
+  };
   int first, last;
   double unit;
   gridrange(grc->xscalestart, grc->xscaleend, true, first, last, unit);
@@ -80,16 +83,14 @@ void grgrid(grcontextP grc, GrCanvas& canvas)
     const double x = (i * unit - grc->xscalestart) * grc->scalex + 60;
     canvas.drawLine(x, 70, x, H - 70);
     if (grc->svg) svgline(x, 70, x, H - 70);
-    if (grc->pdf)
-      grpdfop(grc, QStringLiteral("[5] 0 d 0.75 w 0.5 0.5 0.5 RG ") + words({num(x), num(H - 70), "m", num(x), "70", "l S "}));
+    if (grc->pdf) pdfline(x, H - 70, x, 70);
   }
   gridrange(grc->yscalestart, grc->yscaleend, false, first, last, unit);
   for (int i = first; i <= last; ++i) {
     const double py = (i * unit - grc->yscalestart) * grc->scaley;
     canvas.drawLine(60, H - py - 70, W - 60, H - py - 70);
     if (grc->svg) svgline(60, H - py - 70, W - 60, H - py - 70);
-    if (grc->pdf)
-      grpdfop(grc, QStringLiteral("[5] 0 d 0.75 w 0.5 0.5 0.5 RG ") + words({"60", num(py + 70), "m", num(W - 60), num(py + 70), "l S "}));
+    if (grc->pdf) pdfline(60, py + 70, W - 60, py + 70);
   }
   if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
   canvas.dash = TStrokeDash::Solid;
@@ -375,16 +376,19 @@ bool boxoutside(grcontextP grc, double left, double right, double top, double bo
          (top > grc->yscaleend && bottom > grc->yscaleend) || (top < grc->yscalestart && bottom < grc->yscalestart);
 }
 
-// The opening line of the SVG ellipse: defined in graph units about the origin and placed by a
-// transform that maps graph to pixel coordinates as grtopixel does.
-QString svgellipsehead(grcontextP grc, double a, double b, double cx, double cy, double d, TAlphaColor stroke)
+// The SVG ellipse up to its fill: defined in graph units about the origin and placed by a
+// transform that maps graph to pixel coordinates as grtopixel does. The caller closes the element.
+void svgellipsestart(grcontextP grc, double a, double b, double cx, double cy, double d, TAlphaColor stroke,
+                     bool transparent, const QString& filltext)
 {
-  return QStringLiteral("<ellipse cx=\"0\" cy=\"0\" rx=\"") + num(a) + QStringLiteral("\" ry=\"") + num(b) +
-         QStringLiteral("\" transform=\"translate(60,") + num(grc->height + 70) + QStringLiteral("),scale(") +
-         num(grc->scalex) + QLatin1Char(',') + num(-grc->scaley) + QStringLiteral("),translate(") +
-         num(cx - grc->xscalestart) + QLatin1Char(',') + num(cy - grc->yscalestart) + QStringLiteral("),rotate(") + num(d) +
-         QStringLiteral(",0,0)\" stroke-width=\"") + num(grc->penwidth / grc->scalex) + QStringLiteral("\" stroke=\"") +
-         grsvgcolor(stroke) + QStringLiteral("\" ");
+  grsvgline(grc, QStringLiteral("<ellipse cx=\"0\" cy=\"0\" rx=\"") + num(a) + QStringLiteral("\" ry=\"") + num(b) +
+                 QStringLiteral("\" transform=\"translate(60,") + num(grc->height + 70) + QStringLiteral("),scale(") +
+                 num(grc->scalex) + QLatin1Char(',') + num(-grc->scaley) + QStringLiteral("),translate(") +
+                 num(cx - grc->xscalestart) + QLatin1Char(',') + num(cy - grc->yscalestart) + QStringLiteral("),rotate(") + num(d) +
+                 QStringLiteral(",0,0)\" stroke-width=\"") + num(grc->penwidth / grc->scalex) + QStringLiteral("\" stroke=\"") +
+                 grsvgcolor(stroke) + QStringLiteral("\" "));
+  if (transparent) grsvgline(grc, QStringLiteral("fill-opacity=\"0.25\" "));
+  grsvgline(grc, QStringLiteral("fill=\"") + filltext + QLatin1Char('"'));
 }
 
 } // namespace
@@ -409,9 +413,7 @@ void grdrawellipse(grcontextP grc, int index, GrCanvas& canvas)
   const bool filled = grc->filledpoly && !o.force_nofill;
   const QString filltext = filled ? grsvgcolor(canvas.fillColor) : QStringLiteral("none");
   if (grc->svg) {
-    grsvgline(grc, svgellipsehead(grc, a, b, cx, cy, d, canvas.strokeColor));
-    if (o.transparent) grsvgline(grc, QStringLiteral("fill-opacity=\"0.25\" "));
-    grsvgline(grc, QStringLiteral("fill=\"") + filltext + QLatin1Char('"'));
+    svgellipsestart(grc, a, b, cx, cy, d, canvas.strokeColor, o.transparent, filltext);
     if (o.style != TStrokeDash::Solid)
       grsvgline(grc, QStringLiteral(" stroke-dasharray=\"") + num(5 / grc->scalex) + QLatin1Char(',') + num(5 / grc->scalex) +
                          QLatin1Char('"'));
@@ -435,9 +437,7 @@ void grdrawcolcircle(grcontextP grc, int index, GrCanvas& canvas)
   canvas.thickness = 1;
   const QString filltext = grc->filledpoly ? grsvgcolor(canvas.fillColor) : QStringLiteral("none");
   if (grc->svg) {
-    grsvgline(grc, svgellipsehead(grc, r, r, cx, cy, 0, canvas.strokeColor));
-    if (o.transparent) grsvgline(grc, QStringLiteral("fill-opacity=\"0.25\" "));
-    grsvgline(grc, QStringLiteral("fill=\"") + filltext + QLatin1Char('"'));
+    svgellipsestart(grc, r, r, cx, cy, 0, canvas.strokeColor, o.transparent, filltext);
     grsvgline(grc, QStringLiteral("/>"));
   }
   if (grc->pdf) {
