@@ -130,9 +130,7 @@ void ftestvar(double variance1, double variance2, int n1, int n2, double& F, dou
   if (p > 1) p = 2 - p;
 }
 
-namespace {
-
-TarrayD pooled(const TarrayD& x, const TarrayD& y)
+TarrayD pooledsample(const TarrayD& x, const TarrayD& y)
 {
   const int n1 = highindex(x), n2 = highindex(y);
   TarrayD v = newvector(n1 + n2);
@@ -140,6 +138,8 @@ TarrayD pooled(const TarrayD& x, const TarrayD& y)
   for (int i = 1; i <= n2; ++i) v[n1 + i] = y[i];
   return v;
 }
+
+namespace {
 
 double meanof(const TarrayD& v, int from, int to)
 {
@@ -161,7 +161,7 @@ double varianceof(const TarrayD& v, int from, int to)
 void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
-  TarrayD v = pooled(x, y);
+  TarrayD v = pooledsample(x, y);
   int count = 0;
   for (int r = 0; r < N; ++r) {
     // Each replicate reshuffles the previous one's order.
@@ -174,7 +174,7 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
-  TarrayD v = pooled(x, y);
+  TarrayD v = pooledsample(x, y);
   int count = 0, valid = 0;
   for (int r = 0; r < N; ++r) {
     shuffle(v, n0, RandomStream::Library);

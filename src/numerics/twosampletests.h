@@ -13,6 +13,9 @@ double ttestpooled(double variance1, double variance2, double mean1, double mean
 double ttestwelch(double variance1, double variance2, double mean1, double mean2, int n1, int n2, double& t, double& p);
 void ftestvar(double variance1, double variance2, int n1, int n2, double& F, double& p, double& df1, double& df2);
 
+// x followed by y in one vector; sample sizes are the highest indices of x and y.
+TarrayD pooledsample(const TarrayD& x, const TarrayD& y);
+
 // Sample sizes are the highest indices of x and y; the library stream drives the shuffles.
 void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);

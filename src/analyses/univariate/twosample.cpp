@@ -30,15 +30,6 @@ std::string header(const Samples& s, const char* title, const char* closing)
          "<b>N:</b><ind x=\"100\">" + num(s.n1()) + "<ind x=\"200\"><b>N:</b><ind x=\"310\">" + num(s.n2()) + closing;
 }
 
-TarrayD pooled(const TarrayD& x, const TarrayD& y)
-{
-  const int n1 = highindex(x), n2 = highindex(y);
-  TarrayD z = newvector(n1 + n2);
-  for (int i = 1; i <= n1; ++i) z[i] = x[i];
-  for (int i = 1; i <= n2; ++i) z[n1 + i] = y[i];
-  return z;
-}
-
 // Statistics of different splits that are equal in exact arithmetic may differ in the last bits;
 // such a split still reaches the observed value.
 inline bool reaches(double stat, double observed) { return stat >= observed - 1e-9 * std::fabs(observed); }
@@ -142,7 +133,7 @@ MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn)
 {
   MannWhitney r;
   const int n1 = highindex(x), n2 = highindex(y), N = n1 + n2;
-  TarrayD w = pooled(x, y), g = newvector(N);
+  TarrayD w = pooledsample(x, y), g = newvector(N);
   for (int i = n1 + 1; i <= N; ++i) g[i] = 1;
   bool allequal = true;
   for (int i = 1; i <= N; ++i)
@@ -195,7 +186,7 @@ Mood moodtest(const TarrayD& x, const TarrayD& y)
 {
   Mood r;
   const int n1 = highindex(x), n2 = highindex(y);
-  const TarrayD z = pooled(x, y);
+  const TarrayD z = pooledsample(x, y);
   const double M = median(z);
   int a = 0, c = 0;
   for (int i = 1; i <= n1; ++i)
@@ -269,7 +260,7 @@ double adsum(const TarrayD& z, const TarrayD& a, int n1, int N)
 double adstatistic(const TarrayD& x, const TarrayD& y)
 {
   const int n1 = highindex(x), N = n1 + highindex(y);
-  TarrayD z = pooled(x, y), a = x;
+  TarrayD z = pooledsample(x, y), a = x;
   sortvector(N, z);
   sortvector(n1, a);
   return adsum(z, a, n1, N);
@@ -342,7 +333,7 @@ std::string ttests(const Samples& s, int P, int B)
         g5(pw) + "<br>";
   st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pmc) + "<br>";
   if (n1 + n2 <= exactlimit) {
-    const double pe = exactpermmeans(pooled(x, y), n1, n2, D);
+    const double pe = exactpermmeans(pooledsample(x, y), n1, n2, D);
     st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pe) + "<br>";
   }
   return st;
@@ -362,7 +353,7 @@ std::string Ftests(const Samples& s, int P)
   permtestvariances(s.v1, s.v2, F, pmc, P);
   st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pmc) + "<br>";
   if (n1 + n2 <= exactlimit) {
-    const double pe = exactpermvariances(pooled(s.v1, s.v2), n1, n2, F);
+    const double pe = exactpermvariances(pooledsample(s.v1, s.v2), n1, n2, F);
     st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pe);
   }
   return st;
@@ -396,7 +387,7 @@ std::string kstests(Samples& s, int P)
   kstwosample(n1, n2, s.v1, s.v2, D, p);
   std::string st = header(s, "<b>Kolmogorov-Smirnov test for equal distributions</b><br><br><i><b>", "<br><br>");
   st += "<b><i>D</i> :</b><ind x=\"100\">" + g5(D) + "<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5(p) + "<br>";
-  TarrayD z = pooled(s.v1, s.v2), a = newvector(n1), b = newvector(n2);
+  TarrayD z = pooledsample(s.v1, s.v2), a = newvector(n1), b = newvector(n2);
   int hits = 0;
   for (int r = 0; r < P; ++r) {
     shuffle(z, N, RandomStream::Library);
@@ -424,7 +415,7 @@ std::string adtest(const Samples& s)
 {
   const int n1 = s.n1(), N = n1 + s.n2();
   const double variance = advariance(n1, s.n2());
-  TarrayD z = pooled(s.v1, s.v2), c = z;
+  TarrayD z = pooledsample(s.v1, s.v2), c = z;
   sortvector(N, z);
   TarrayD a = s.v1;
   sortvector(n1, a);
