@@ -94,20 +94,25 @@ double geometricmean(const TarrayD& v)
   return std::exp(s / n);
 }
 
+double columnmeanknown(const TarrayDD& m, int col, int rows)
+{
+  double s = 0;
+  int k = 0;
+  for (int i = 1; i <= rows; ++i)
+    if (!ismissing(m[i][col])) {
+      s += m[i][col];
+      ++k;
+    }
+  return k == 0 ? 0 : s / k;
+}
+
 void fillmissingmeans(TarrayDD& m)
 {
   const int rows = highindex(m);
   if (rows < 1) return;
   const int cols = highindex(m[0]);
   for (int j = 1; j <= cols; ++j) {
-    double s = 0;
-    int k = 0;
-    for (int i = 1; i <= rows; ++i)
-      if (!ismissing(m[i][j])) {
-        s += m[i][j];
-        ++k;
-      }
-    const double mean = k == 0 ? 0 : s / k;
+    const double mean = columnmeanknown(m, j, rows);
     for (int i = 1; i <= rows; ++i)
       if (ismissing(m[i][j])) m[i][j] = mean;
   }

@@ -12,6 +12,7 @@ double covarianceknown(const TarrayD& x, const TarrayD& y, int n); // over compl
 double skewness(const TarrayD& v);
 double kurtosis(const TarrayD& v);                                // excess kurtosis
 double geometricmean(const TarrayD& v);
+double columnmeanknown(const TarrayDD& m, int col, int rows);  // m[1..rows][col]; 0 when none is known
 void fillmissingmeans(TarrayDD& m);        // columns from row 0's width
 void interpolatemissing(TarrayD& v);       // ends held, inner gaps linear by index
 double signtransfer(double a, double b);   // |a| with the sign of b (b = 0 counts as positive)

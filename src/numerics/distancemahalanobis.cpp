@@ -1,6 +1,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numerics/descriptive.h"
 #include "numerics/distanceinternal.h"
 #include "numerics/distances.h"
 #include "numerics/linsolve.h"
@@ -12,16 +13,7 @@ using namespace distanceinternal;
 void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 {
   TarrayD mean = newvector(m);
-  for (int k = 1; k <= m; ++k) {
-    double s = 0;
-    int count = 0;
-    for (int r = 1; r <= n; ++r)
-      if (!ismissing(data[r][k])) {
-        s += data[r][k];
-        ++count;
-      }
-    mean[k] = count > 0 ? s / count : 0;
-  }
+  for (int k = 1; k <= m; ++k) mean[k] = columnmeanknown(data, k, n);
   TarrayDD inverse = newmatrix(m, m);
   for (int a = 1; a <= m; ++a)
     for (int b = a; b <= m; ++b) {
