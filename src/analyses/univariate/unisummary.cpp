@@ -196,28 +196,21 @@ Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<voi
     }
   };
   const bool simple = type == BootType::Simple;
-  const auto lowerof = [&](int row) -> double {
+  // The simple limits reflect the replicates about the statistic, so each takes the other end:
+  // `own` is the position of this limit, `other` that of the opposite one.
+  const auto limitof = [&](int row, const std::array<int, numstats>& own, const std::array<int, numstats>& other) -> double {
     const int s = statof(row);
     if (simple) {
-      if (row == Sum) return 2 * v[Sum] - n * rep(s, k2[s]);
-      if (row == StdError) return std::sqrt(std::max(2 * t[s] - rep(s, k2[s]), 0.0) / n);
-      return 2 * t[s] - rep(s, k2[s]);
+      if (row == Sum) return 2 * v[Sum] - n * rep(s, other[s]);
+      if (row == StdError) return std::sqrt(std::max(2 * t[s] - rep(s, other[s]), 0.0) / n);
+      return 2 * t[s] - rep(s, other[s]);
     }
-    if (row == Sum) return n * rep(s, k1[s]);
-    if (row == StdError) return std::sqrt(rep(s, k1[s]) / n);
-    return rep(s, k1[s]);
+    if (row == Sum) return n * rep(s, own[s]);
+    if (row == StdError) return std::sqrt(rep(s, own[s]) / n);
+    return rep(s, own[s]);
   };
-  const auto upperof = [&](int row) -> double {
-    const int s = statof(row);
-    if (simple) {
-      if (row == Sum) return 2 * v[Sum] - n * rep(s, k1[s]);
-      if (row == StdError) return std::sqrt(std::max(2 * t[s] - rep(s, k1[s]), 0.0) / n);
-      return 2 * t[s] - rep(s, k1[s]);
-    }
-    if (row == Sum) return n * rep(s, k2[s]);
-    if (row == StdError) return std::sqrt(rep(s, k2[s]) / n);
-    return rep(s, k2[s]);
-  };
+  const auto lowerof = [&](int row) { return limitof(row, k1, k2); };
+  const auto upperof = [&](int row) { return limitof(row, k2, k1); };
   setall(lowerof, upperof);
   return out;
 }
