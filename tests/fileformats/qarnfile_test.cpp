@@ -4,18 +4,18 @@
 #include <QFile>
 #include <QImage>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 
 #include "ScriptedDialogs.h"
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
 #include "numerics/numbers.h"
+#include "scratchfiles.h"
 #include "workbench/datasheet.h"
 #include "workbench/workbook.h"
 
 namespace {
 
-class DataFiles : public ::testing::Test {
+class DataFiles : public ::testing::Test, protected ScratchFiles {
 protected:
   void SetUp() override
   {
@@ -25,20 +25,6 @@ protected:
   }
   void TearDown() override { numberSettings().decimalSeparator = '.'; }
 
-  QString path(const QString& name) const { return dir.filePath(name); }
-  QString put(const QString& name, const QByteArray& bytes) const
-  {
-    QFile f(path(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path(name);
-  }
-  static QByteArray content(const QString& file)
-  {
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-  }
   static bool open(Workbook& wb, const QString& file, OpenedFile* opened = nullptr)
   {
     OpenedFile o;
@@ -53,8 +39,6 @@ protected:
     for (int r = 0; r < a.rowcount(); ++r)
       for (int c = 0; c < a.colcount(); ++c) ASSERT_EQ(a.cell(r, c), b.cell(r, c)) << "cell " << r << "," << c;
   }
-
-  QTemporaryDir dir;
 };
 
 // A sheet with every attribute, quoting trap and tag line.

@@ -5,31 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphobjects.h"
 #include "grtesthelp.h"
 #include "numerics/descriptive.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
+#include "onebased.h"
 
 #include "graphics/boxhist.inc"
-
-namespace {
-
-TarrayD vec(std::initializer_list<double> v)
-{
-  TarrayD out(1, 0.0);
-  out.insert(out.end(), v);
-  return out;
-}
-
-std::vector<const grobject*> ofkind(grcontextP g, otype k)
-{
-  std::vector<const grobject*> out;
-  for (const auto& o : g->grobjects)
-    if (o->otyp == k) out.push_back(o.get());
-  return out;
-}
-
-} // namespace
 
 TEST(GrBoxplot, InterpolatedQuartilesMatchRType6)
 {
@@ -47,15 +30,15 @@ TEST(GrBoxplot, InterpolatedQuartilesMatchRType6)
 TEST(GrBoxplot, RoundingQuartilesAndSingleValues)
 {
   // Positions 1.25, 2.5, 3.75 round to 1, 2 (halves to even) and 4.
-  const BoxStatistics r = grboxstatistics(vec({1, 2, 3, 4}), 4, grboxrounding, false);
+  const BoxStatistics r = grboxstatistics(onebased({1, 2, 3, 4}), 4, grboxrounding, false);
   EXPECT_EQ(r.q1, 1);
   EXPECT_EQ(r.q2, 2);
   EXPECT_EQ(r.q3, 4);
-  EXPECT_EQ(grboxstatistics(vec({1, 2}), 2, grboxrounding, false).q2, 2);
-  const BoxStatistics one = grboxstatistics(vec({7}), 1, grboxinterpolation, true);
+  EXPECT_EQ(grboxstatistics(onebased({1, 2}), 2, grboxrounding, false).q2, 2);
+  const BoxStatistics one = grboxstatistics(onebased({7}), 1, grboxinterpolation, true);
   EXPECT_EQ(one.q1, 7); EXPECT_EQ(one.q3, 7); EXPECT_EQ(one.lo, 7); EXPECT_EQ(one.hi, 7);
   Graph g = makegraph();
-  TarrayD v = vec({7});
+  TarrayD v = onebased({7});
   grboxplot(g.get(), v, 1, 1, grboxinterpolation, false, false, false);
   const auto box = ofkind(g.get(), otype::Rec);
   ASSERT_EQ(box.size(), 1u);
@@ -73,7 +56,7 @@ TEST(GrBoxplot, WhiskersOutliersAndObjects)
   const Case cases[] = {{17, 30, 17, 0, 1}, {17.5, 26, 8, 2, 0}, {16, 26.5, 16, 0, 1}};
   for (const Case& c : cases) {
     Graph g = makegraph();
-    TarrayD v = vec({c.b, 8, 7, 6, 5, 4, 3, 2, 1, 0, c.a});
+    TarrayD v = onebased({c.b, 8, 7, 6, 5, 4, 3, 2, 1, 0, c.a});
     grboxplot(g.get(), v, 2, 1, grboxinterpolation, false, true, false);
     EXPECT_TRUE(std::is_sorted(v.begin() + 1, v.end()));  // the caller's vector comes back sorted
     EXPECT_EQ(ofkind(g.get(), otype::Circle).size(), static_cast<std::size_t>(c.circles)) << c.a;
@@ -107,7 +90,7 @@ TEST(GrBoxplot, WhiskersOutliersAndObjects)
 TEST(GrBoxplot, NotchesAndFlip)
 {
   Graph g = makegraph();
-  TarrayD v = vec({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+  TarrayD v = onebased({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
   grboxplot(g.get(), v, 1, 1, grboxinterpolation, true, false, false);
   const grobject& p = *g->grobjects.back();
   ASSERT_EQ(p.otyp, otype::Polygon);
@@ -121,13 +104,13 @@ TEST(GrBoxplot, NotchesAndFlip)
   EXPECT_EQ(p.pointlistx[3], 1.125);
   EXPECT_EQ(g->grobjects[2]->x1, 0.875);           // notched median is narrower
   // Few values: the notch reaches beyond the box and is held at the quartiles.
-  TarrayD few = vec({1, 2, 10});
+  TarrayD few = onebased({1, 2, 10});
   const BoxStatistics s = grboxstatistics(few, 3, grboxinterpolation, false);
   EXPECT_EQ(s.nlo, s.q1);
   EXPECT_EQ(s.nhi, s.q3);
   // Flipped: the same box along the horizontal axis.
   Graph f = makegraph();
-  TarrayD w = vec({1, 2, 3, 4, 5, 6, 7});
+  TarrayD w = onebased({1, 2, 3, 4, 5, 6, 7});
   grboxplot(f.get(), w, 3, 1, grboxinterpolation, false, false, true);
   const grobject& box = *f->grobjects.back();
   EXPECT_EQ(box.x1, 2); EXPECT_EQ(box.x2, 6); EXPECT_EQ(box.y1, 2.75); EXPECT_EQ(box.y2, 3.25);
@@ -139,7 +122,7 @@ TEST(GrBoxWindow, BarChartWithWhiskers)
 {
   Graph g(grboxchartcreate(QImage(404, 375, QImage::Format_ARGB32_Premultiplied), nullptr));
   EXPECT_TRUE(g->xlabels && g->filledpoly && g->axes);
-  const std::vector<TarrayD> s{vec({1, 2, 3}), vec({2, 4, 6, 8}), vec({5})};
+  const std::vector<TarrayD> s{onebased({1, 2, 3}), onebased({2, 4, 6, 8}), onebased({5})};
   BoxChartOptions o;
   grboxchartgraph(g.get(), s, {3, 4, 1}, {"a", "b", "c"}, o, {});
   EXPECT_EQ(g->xlabelstringlist, (QStringList{"a", "b", "c"}));
@@ -183,7 +166,7 @@ TEST(GrBoxWindow, BarChartWithWhiskers)
 TEST(GrBoxWindow, JitterRepeatsAndLeavesTheProgramGeneratorsAlone)
 {
   Graph g(grboxchartcreate(QImage(404, 375, QImage::Format_ARGB32_Premultiplied), nullptr));
-  const std::vector<TarrayD> s{vec({1, 2, 3}), vec({4, 5})};
+  const std::vector<TarrayD> s{onebased({1, 2, 3}), onebased({4, 5})};
   BoxChartOptions o;
   o.type = BoxChartType::BoxJitter;
   o.jitter = 100;
@@ -226,7 +209,7 @@ TEST(GrBoxWindow, Violins)
   Graph g(grboxchartcreate(QImage(404, 375, QImage::Format_ARGB32_Premultiplied), nullptr));
   BoxChartOptions o;
   o.type = BoxChartType::ViolinBox;
-  grboxchartgraph(g.get(), {vec({1, 2, 3, 4, 5}), vec({3, 3, 3})}, {5, 3}, {"a", "b"}, o, {});
+  grboxchartgraph(g.get(), {onebased({1, 2, 3, 4, 5}), onebased({3, 3, 3})}, {5, 3}, {"a", "b"}, o, {});
   const auto polys = ofkind(g.get(), otype::Polygon);
   ASSERT_EQ(polys.size(), 1u);  // the constant sample has no violin
   const grobject& p = *polys[0];

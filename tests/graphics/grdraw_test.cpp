@@ -4,10 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -30,10 +27,6 @@ Output drawalone(Build build, int w = 720, int h = 540)
   build(g.get());
   return {svglayerlines(svgof(g.get())), pdflayerlines(pdfof(g.get()))};
 }
-
-QString fixture(const QString& name) { return QStringLiteral(QARN_FIXTURES "/graphics/") + name; }
-
-bool updating() { return qEnvironmentVariableIsSet("QARN_UPDATE_GOLDEN"); }
 
 // A graph with an object of every kind these drawers know, on a 600 x 440 bitmap.
 Graph everykind()
@@ -417,11 +410,6 @@ TEST(GrDraw, PdfEnvelopeAndOffsets)
 
 TEST(GrDraw, ToolsAcceptTheDocuments)
 {
-  const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-  const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-  ASSERT_FALSE(xmllint.isEmpty() || qpdf.isEmpty()) << "xmllint or qpdf missing: run scripts/setup";
-  QTemporaryDir dir;
-  if (qEnvironmentVariableIsSet("QARN_KEEP_EXPORTS")) dir.setAutoRemove(false);
   Graph g = everykind();
   QSize s(8, 8);
   QImage sym(s, QImage::Format_ARGB32);
@@ -429,23 +417,8 @@ TEST(GrDraw, ToolsAcceptTheDocuments)
   grsetsymbolbitmaps([sym](int) { return sym; });
   graddimage(g.get(), 9, 9, 2, 1, red);
   g->legend = false;
-  QFile svg(dir.filePath(QStringLiteral("g.svg")));
-  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-  svg.write(svgof(g.get()).toUtf8());
-  svg.close();
-  QFile pdf(dir.filePath(QStringLiteral("g.pdf")));
-  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-  pdf.write(pdfof(g.get()));
-  pdf.close();
-  if (!dir.autoRemove()) g->bitmap.save(dir.filePath(QStringLiteral("g.png")));
+  expecttoolsaccept(g.get());
   grsetsymbolbitmaps({});
-  QProcess p;
-  p.start(xmllint, {QStringLiteral("--noout"), svg.fileName()});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  p.start(qpdf, {QStringLiteral("--check"), pdf.fileName()});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
 }
 
 TEST(GrDraw, TooSmallOrEmptyDrawsOnlyTheBackground)
@@ -602,18 +575,7 @@ TEST(GrAxes, ColourScaleAndTernary)
 TEST(GrGolden, SvgOfEveryKind)
 {
   Graph g = everykind();
-  const QString svg = svgof(g.get());
-  QFile f(fixture(QStringLiteral("everykind.svg")));
-  if (updating()) {
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(svg.toUtf8());
-    return;
-  }
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "run with QARN_UPDATE_GOLDEN=1 to create " << f.fileName().toStdString();
-  const QStringList expected = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
-  const QStringList got = svg.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(got.size(), expected.size());
-  for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+  expectgoldensvg(svgof(g.get()), QStringLiteral("everykind.svg"));
 }
 
 TEST(GrGolden, SmallBitmap)

@@ -5,41 +5,20 @@
 #include <cmath>
 
 #include "ScriptedDialogs.h"
+#include "graphobjects.h"
 #include "grtesthelp.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
+#include "onebased.h"
 
 #include "graphics/boxhist.inc"
 
 namespace {
 
-TarrayD vec(std::initializer_list<double> v)
-{
-  TarrayD out(1, 0.0);
-  out.insert(out.end(), v);
-  return out;
-}
-
 TarrayD range(int from, int to)
 {
   TarrayD out(1, 0.0);
   for (int i = from; i <= to; ++i) out.push_back(i);
-  return out;
-}
-
-int countkind(grcontextP g, otype k)
-{
-  int n = 0;
-  for (const auto& o : g->grobjects)
-    if (o->otyp == k) ++n;
-  return n;
-}
-
-std::vector<const grobject*> ofkind(grcontextP g, otype k)
-{
-  std::vector<const grobject*> out;
-  for (const auto& o : g->grobjects)
-    if (o->otyp == k) out.push_back(o.get());
   return out;
 }
 
@@ -49,14 +28,14 @@ TEST(GrHistogram, BinRulesAndBandwidth)
 {
   EXPECT_EQ(grhistbins(range(1, 100)), 5);
   EXPECT_EQ(grhistbins(range(1, 10)), 2);
-  EXPECT_EQ(grhistbins(vec({1, 1, 1, 1, 5})), 2);   // the quartile term is 0
-  EXPECT_EQ(grhistbins(vec({4, 4, 4})), 2);         // no spread at all
-  EXPECT_EQ(grhistbins(vec({7})), 2);
-  EXPECT_NEAR(grbandwidth(vec({1, 1, 1, 1, 5})), 1.1669, 1e-4);
+  EXPECT_EQ(grhistbins(onebased({1, 1, 1, 1, 5})), 2);   // the quartile term is 0
+  EXPECT_EQ(grhistbins(onebased({4, 4, 4})), 2);         // no spread at all
+  EXPECT_EQ(grhistbins(onebased({7})), 2);
+  EXPECT_NEAR(grbandwidth(onebased({1, 1, 1, 1, 5})), 1.1669, 1e-4);
   // Quartiles 26 and 76 of 1..100 give (76 - 26) / 1.34, more than the sd, which is taken.
   EXPECT_NEAR(grbandwidth(range(1, 100)), 0.9 * stdevknown(range(1, 100)) * std::pow(100, -0.2), 1e-12);
-  EXPECT_NEAR(grbandwidth(vec({0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 9, 30})), 0.9 * 1 / 1.34 * std::pow(12, -0.2), 1e-12);
-  EXPECT_EQ(grbandwidth(vec({3, 3, 3})), 0);
+  EXPECT_NEAR(grbandwidth(onebased({0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 9, 30})), 0.9 * 1 / 1.34 * std::pow(12, -0.2), 1e-12);
+  EXPECT_EQ(grbandwidth(onebased({3, 3, 3})), 0);
 }
 
 TEST(GrHistogram, BinsCountExactlyTheValuesInsideThem)
@@ -69,15 +48,15 @@ TEST(GrHistogram, BinsCountExactlyTheValuesInsideThem)
     std::vector<int> counts;
   };
   const Case cases[] = {
-      {"range of the data", vec({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 2, 1, 10, {5, 5}},
-      {"largest value in the last bin", vec({0, 10, 10}), 5, 0, 10, {1, 0, 0, 0, 2}},
-      {"inner edges belong to the bin above", vec({0, 2, 4, 6, 8, 10}), 5, 0, 10, {1, 1, 1, 1, 2}},
-      {"tenths on their edges", vec({0.1, 0.2, 0.3, 0.7, 0.9}), 10, 0, 1, {0, 1, 1, 1, 0, 0, 0, 1, 0, 1}},
-      {"below the start counts nowhere", vec({1.5, 1.99, 2, 3}), 2, 2, 4, {1, 1}},
-      {"above the end counts nowhere", vec({3.9, 4, 4.01, 4.9}), 2, 2, 4, {0, 2}},
-      {"start above the end", vec({1, 2, 3}), 2, 3, 1, {0, 0}},
-      {"start equal to the end", vec({5, 5}), 3, 5, 5, {0, 0, 0}},
-      {"negative range", vec({-3, -2.5, -1, -0.5}), 2, -3, -1, {2, 1}},
+      {"range of the data", onebased({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 2, 1, 10, {5, 5}},
+      {"largest value in the last bin", onebased({0, 10, 10}), 5, 0, 10, {1, 0, 0, 0, 2}},
+      {"inner edges belong to the bin above", onebased({0, 2, 4, 6, 8, 10}), 5, 0, 10, {1, 1, 1, 1, 2}},
+      {"tenths on their edges", onebased({0.1, 0.2, 0.3, 0.7, 0.9}), 10, 0, 1, {0, 1, 1, 1, 0, 0, 0, 1, 0, 1}},
+      {"below the start counts nowhere", onebased({1.5, 1.99, 2, 3}), 2, 2, 4, {1, 1}},
+      {"above the end counts nowhere", onebased({3.9, 4, 4.01, 4.9}), 2, 2, 4, {0, 2}},
+      {"start above the end", onebased({1, 2, 3}), 2, 3, 1, {0, 0}},
+      {"start equal to the end", onebased({5, 5}), 3, 5, 5, {0, 0, 0}},
+      {"negative range", onebased({-3, -2.5, -1, -0.5}), 2, -3, -1, {2, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,7 +79,7 @@ TEST(GrHistogram, CountIntervalsMatchClopperPearson)
 TEST(GrHistogram, BarsIntervalsAndCurves)
 {
   Graph g = makegraph();
-  const TarrayD v = vec({1, 2, 2, 3, 3, 3, 4, 9});
+  const TarrayD v = onebased({1, 2, 2, 3, 3, 3, 4, 9});
   double start = MISSING_VALUE, finish = MISSING_VALUE;
   EXPECT_EQ(grhistogram(g.get(), v, 0, 1, 0, 4, start, finish, true, true, false, true, false), HistogramResult::Drawn);
   EXPECT_EQ(start, 1);
@@ -154,7 +133,7 @@ TEST(GrHistogram, BarsIntervalsAndCurves)
 TEST(GrHistogram, SeriesShiftsColoursFlipAndDownward)
 {
   Graph g = makegraph();
-  const TarrayD v = vec({0, 1, 2, 3});
+  const TarrayD v = onebased({0, 1, 2, 3});
   double s = 0, f = 4;
   grhistogram(g.get(), v, 1, 2, 0, 4, s, f, false, false, false, false, false);
   ASSERT_EQ(countkind(g.get(), otype::Rec), 4);
@@ -185,7 +164,7 @@ TEST(GrHistogram, NoSpreadAndEmptyRanges)
   scripted().clear();
   Graph g = makegraph();
   double s = MISSING_VALUE, f = MISSING_VALUE;
-  EXPECT_EQ(grhistogram(g.get(), vec({5, 5, 5}), 0, 1, 0, 3, s, f, true, true, false, true, false), HistogramResult::NoSpread);
+  EXPECT_EQ(grhistogram(g.get(), onebased({5, 5, 5}), 0, 1, 0, 3, s, f, true, true, false, true, false), HistogramResult::NoSpread);
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("No spread in data")});
   EXPECT_EQ(s, 5);
   EXPECT_EQ(f, 5);
@@ -193,9 +172,9 @@ TEST(GrHistogram, NoSpreadAndEmptyRanges)
   scripted().clear();
   s = 3;
   f = 1;
-  EXPECT_EQ(grhistogram(g.get(), vec({1, 2}), 0, 1, 0, 3, s, f, true, true, false, true, false), HistogramResult::Empty);
+  EXPECT_EQ(grhistogram(g.get(), onebased({1, 2}), 0, 1, 0, 3, s, f, true, true, false, true, false), HistogramResult::Empty);
   s = f = 2;
-  EXPECT_EQ(grhistogram(g.get(), vec({1, 2}), 0, 1, 0, 3, s, f, false, false, false, false, false, true), HistogramResult::NoSpread);
+  EXPECT_EQ(grhistogram(g.get(), onebased({1, 2}), 0, 1, 0, 3, s, f, false, false, false, false, false, true), HistogramResult::NoSpread);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_TRUE(g->grobjects.empty());
 }
@@ -204,7 +183,7 @@ TEST(GrHistogramWindow, StartEqualToEndIsRefusedOnce)
 {
   scripted().clear();
   Graph g = makegraph(392, 360);
-  const std::vector<TarrayD> samples{vec({1, 2, 3}), vec({2, 3, 4})};
+  const std::vector<TarrayD> samples{onebased({1, 2, 3}), onebased({2, 3, 4})};
   HistogramGraphOptions o;
   ASSERT_TRUE(grhistogramdefaults(samples, o.numbins, o.startbin, o.endbin));
   o.startbin = o.endbin = 3;
@@ -280,13 +259,13 @@ TEST(GrHistogramWindow, NumbersTable)
   EXPECT_EQ(rows[1].mid(0, 3), (QStringList{"1", "5,5", "5"}));
   EXPECT_EQ(rows[2].mid(0, 3), (QStringList{"5,5", "10", "5"}));
   // A bin holding everything reaches N; an empty one starts at 0.
-  const auto all = grhistogramtable({vec({0.5, 1, 1.5})}, {QStringLiteral("B")}, 2, 0, 4);
+  const auto all = grhistogramtable({onebased({0.5, 1, 1.5})}, {QStringLiteral("B")}, 2, 0, 4);
   EXPECT_EQ(all[1][2], QStringLiteral("3"));
   EXPECT_EQ(all[1][4], QStringLiteral("3"));
   EXPECT_EQ(all[2][2], QStringLiteral("0"));
   EXPECT_EQ(all[2][3], QStringLiteral("0"));
   // Start equal to end: no bins hold anything, and no number is infinite or undefined.
-  const auto flat = grhistogramtable({vec({5, 5}), vec({5})}, {QStringLiteral("C"), QStringLiteral("D")}, 3, 5, 5);
+  const auto flat = grhistogramtable({onebased({5, 5}), onebased({5})}, {QStringLiteral("C"), QStringLiteral("D")}, 3, 5, 5);
   ASSERT_EQ(flat.size(), 4);
   for (const QStringList& r : flat.mid(1)) {
     EXPECT_EQ(r.size(), 8);

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -13,9 +11,6 @@
 #include "grtesthelp.h"
 
 namespace {
-
-QString fixture(const QString& name) { return QStringLiteral(QARN_FIXTURES "/graphics/") + name; }
-bool updating() { return qEnvironmentVariableIsSet("QARN_UPDATE_GOLDEN"); }
 
 QRgb px(grcontextP g, int x, int y) { return g->bitmap.pixel(x, y) | 0xFF000000u; }
 
@@ -55,16 +50,6 @@ int checkxref(const QByteArray& pdf)
   }
   EXPECT_TRUE(pdf.contains("trailer <</Size " + QByteArray::number(size) + "/Root 1 0 R>>"));
   return size;
-}
-
-void runtool(const QString& tool, const QStringList& args)
-{
-  const QString exe = QStandardPaths::findExecutable(tool);
-  ASSERT_FALSE(exe.isEmpty()) << tool.toStdString() << " missing: run scripts/setup";
-  QProcess p;
-  p.start(exe, args);
-  ASSERT_TRUE(p.waitForFinished(60000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
 }
 
 // The SVG with each embedded PNG replaced by its size and pixels, so that the comparison does not
@@ -300,35 +285,13 @@ TEST(GrMatrixPlot, GraphOfABlock)
 TEST(GrMatrix, ToolsAcceptEveryKindOfThisEngine)
 {
   Graph g = enginethree();
-  QTemporaryDir dir;
-  if (qEnvironmentVariableIsSet("QARN_KEEP_EXPORTS")) dir.setAutoRemove(false);
-  QFile svg(dir.filePath(QStringLiteral("g.svg")));
-  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-  svg.write(svgof(g.get()).toUtf8());
-  svg.close();
-  QFile pdf(dir.filePath(QStringLiteral("g.pdf")));
-  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-  pdf.write(pdfof(g.get()));
-  pdf.close();
-  if (!dir.autoRemove()) g->bitmap.save(dir.filePath(QStringLiteral("g.png")));
-  runtool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), svg.fileName()});
-  runtool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf.fileName()});
+  expecttoolsaccept(g.get());
 }
 
 TEST(GrGolden, SvgOfMatrixContoursHistogramAndBoxes)
 {
   Graph g = enginethree();
   const QString svg = svgof(g.get());
-  QFile f(fixture(QStringLiteral("enginethree.svg")));
-  if (updating()) {
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(svg.toUtf8());
-    return;
-  }
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "run with QARN_UPDATE_GOLDEN=1 to create " << f.fileName().toStdString();
-  const QStringList expected = decodedpngs(QString::fromUtf8(f.readAll())).split(QStringLiteral("\r\n"));
-  const QStringList got = decodedpngs(svg).split(QStringLiteral("\r\n"));
-  ASSERT_EQ(got.size(), expected.size());
-  for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
-  EXPECT_TRUE(got.join(QString()).contains(QStringLiteral("PNG 8x8 ffffff ")));  // the missing cell is white
+  expectgoldensvg(svg, QStringLiteral("enginethree.svg"), decodedpngs);
+  EXPECT_TRUE(decodedpngs(svg).remove(QStringLiteral("\r\n")).contains(QStringLiteral("PNG 8x8 ffffff ")));  // the missing cell is white
 }

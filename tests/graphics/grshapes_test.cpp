@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -16,8 +13,6 @@
 namespace {
 
 const TAlphaColor red = 0xFFFF0000u, blue = 0xFF0000FFu, black = 0xFF000000u;
-
-QString fixture(const QString& name) { return QStringLiteral(QARN_FIXTURES "/graphics/") + name; }
 
 // The x1 (vertical lines) or y1 (horizontal lines) values of the grid lines of an SVG export.
 QStringList gridvalues(const QString& svg, bool vertical)
@@ -374,40 +369,11 @@ Graph everyshape()
 TEST(GrShapesGolden, EveryKindOfThisEngine)
 {
   Graph g = everyshape();
-  const QString svg = svgof(g.get());
-  QFile f(fixture(QStringLiteral("enginetwo.svg")));
-  if (qEnvironmentVariableIsSet("QARN_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(svg.toUtf8());
-    return;
-  }
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "run with QARN_UPDATE_GOLDEN=1 to create " << f.fileName().toStdString();
-  const QStringList expected = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
-  const QStringList got = svg.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(got.size(), expected.size());
-  for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+  expectgoldensvg(svgof(g.get()), QStringLiteral("enginetwo.svg"));
 }
 
 TEST(GrShapesGolden, ToolsAcceptTheDocuments)
 {
-  const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-  const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-  ASSERT_FALSE(xmllint.isEmpty() || qpdf.isEmpty()) << "xmllint or qpdf missing: run scripts/setup";
-  QTemporaryDir dir;
   Graph g = everyshape();
-  QFile svg(dir.filePath(QStringLiteral("g.svg")));
-  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-  svg.write(svgof(g.get()).toUtf8());
-  svg.close();
-  QFile pdf(dir.filePath(QStringLiteral("g.pdf")));
-  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-  pdf.write(pdfof(g.get()));
-  pdf.close();
-  QProcess p;
-  p.start(xmllint, {QStringLiteral("--noout"), svg.fileName()});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  p.start(qpdf, {QStringLiteral("--check"), pdf.fileName()});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+  expecttoolsaccept(g.get());
 }

@@ -9,6 +9,7 @@
 #include "graphics/grdraw.h"
 #include "graphics/tpsgrid.h"
 #include "numerics/hooks.h"
+#include "onebased.h"
 
 namespace {
 
@@ -17,14 +18,7 @@ struct Context {
   ~Context() { grfree(grc); }
 };
 
-TarrayD oneBased(const std::vector<double>& v)
-{
-  TarrayD out{-777.0};
-  out.insert(out.end(), v.begin(), v.end());
-  return out;
-}
-
-const TarrayD refx = oneBased({0.0, 4.0, 4.5, 1.0, 2.2}), refy = oneBased({0.0, 0.5, 3.5, 4.0, 1.8});
+const TarrayD refx = onebased({0.0, 4.0, 4.5, 1.0, 2.2}), refy = onebased({0.0, 0.5, 3.5, 4.0, 1.8});
 
 TEST(GrTpsGrid, IdentityWarpAddsTheRegularGridInOrder)
 {
@@ -118,7 +112,7 @@ TEST(GrTpsGrid, FailedSolveAddsNoGrid)
   Context c;
   c.grc->colorscale = true;
   c.grc->colorscalemin = -3.0;
-  const TarrayD lx = oneBased({0.0, 1.0, 2.0}), ly = oneBased({0.0, 1.0, 2.0});
+  const TarrayD lx = onebased({0.0, 1.0, 2.0}), ly = onebased({0.0, 1.0, 2.0});
   MessageCollector messages;
   const double xs = 0.0, ys = 0.0, xe = 1.0, ye = 1.0;
   EXPECT_FALSE(grtpsgrid(c.grc, lx, ly, lx, ly, 3, true, xs, ys, xe, ye, 10));

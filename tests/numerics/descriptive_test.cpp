@@ -4,19 +4,13 @@
 
 #include "numerics/descriptive.h"
 #include "numerics/sorting.h"
+#include "onebased.h"
 
 #include "numerics/descriptive.inc"
 
 namespace {
 
 constexpr double M = MISSING_VALUE;
-
-TarrayD v1(std::initializer_list<double> xs)
-{
-  TarrayD v{-777.0};
-  v.insert(v.end(), xs);
-  return v;
-}
 
 TEST(SortVector, HeapsortTieOrderCarriesTheSecondVectorExactly)
 {
@@ -27,10 +21,10 @@ TEST(SortVector, HeapsortTieOrderCarriesTheSecondVectorExactly)
     TarrayD sortedKeys;
     TarrayD sortedTags;
   } cases[] = {
-      {v1({2, 1, 2}), v1({1, 2, 3}), v1({1, 2, 2}), v1({2, 3, 1})},
-      {v1({5, 5, 5, 5}), v1({1, 2, 3, 4}), v1({5, 5, 5, 5}), v1({2, 3, 4, 1})},
-      {v1({3, 1, 3, 1, 2}), v1({1, 2, 3, 4, 5}), v1({1, 1, 2, 3, 3}), v1({4, 2, 5, 3, 1})},
-      {v1({7}), v1({1}), v1({7}), v1({1})},
+      {onebased({2, 1, 2}), onebased({1, 2, 3}), onebased({1, 2, 2}), onebased({2, 3, 1})},
+      {onebased({5, 5, 5, 5}), onebased({1, 2, 3, 4}), onebased({5, 5, 5, 5}), onebased({2, 3, 4, 1})},
+      {onebased({3, 1, 3, 1, 2}), onebased({1, 2, 3, 4, 5}), onebased({1, 1, 2, 3, 3}), onebased({4, 2, 5, 3, 1})},
+      {onebased({7}), onebased({1}), onebased({7}), onebased({1})},
   };
   for (auto& c : cases) {
     const int n = highindex(c.keys);
@@ -59,7 +53,7 @@ TEST(SortVector, SortsLargeRandomVectors)
 
 TEST(SelectKth, MatchesSortedOrderForEveryK)
 {
-  const TarrayD data = v1({9, 3, 7, 3, 1, 8, 8, 2, 6, 5, 3});
+  const TarrayD data = onebased({9, 3, 7, 3, 1, 8, 8, 2, 6, 5, 3});
   TarrayD sorted = data;
   sortvector(11, sorted);
   for (int k = 1; k <= 11; ++k) {
@@ -70,12 +64,12 @@ TEST(SelectKth, MatchesSortedOrderForEveryK)
 
 TEST(MedianPercentile, SmallCases)
 {
-  const TarrayD v = v1({3, 1, 2, 4});
+  const TarrayD v = onebased({3, 1, 2, 4});
   EXPECT_EQ(median(v), 2.5);
-  EXPECT_EQ(v, v1({3, 1, 2, 4})) << "median leaves its argument alone";
-  EXPECT_EQ(median(v1({5})), 5);
-  EXPECT_EQ(median(v1({5, 1, 9})), 5);
-  const TarrayD s = v1({1, 2, 3, 4});
+  EXPECT_EQ(v, onebased({3, 1, 2, 4})) << "median leaves its argument alone";
+  EXPECT_EQ(median(onebased({5})), 5);
+  EXPECT_EQ(median(onebased({5, 1, 9})), 5);
+  const TarrayD s = onebased({1, 2, 3, 4});
   EXPECT_DOUBLE_EQ(percentile(s, 0.25), 1.25);
   EXPECT_DOUBLE_EQ(percentile(s, 0.75), 3.75);
   EXPECT_DOUBLE_EQ(percentile(s, 0.1), 1);
@@ -83,18 +77,18 @@ TEST(MedianPercentile, SmallCases)
 
 TEST(RankTies, SmallCases)
 {
-  TarrayD w = v1({1, 2, 2, 3});
+  TarrayD w = onebased({1, 2, 2, 3});
   double s = -1;
   rankties(4, w, s);
-  EXPECT_EQ(w, v1({1, 2.5, 2.5, 4}));
+  EXPECT_EQ(w, onebased({1, 2.5, 2.5, 4}));
   EXPECT_EQ(s, 6);
-  w = v1({4, 4, 4});
+  w = onebased({4, 4, 4});
   rankties(3, w, s);
-  EXPECT_EQ(w, v1({2, 2, 2}));
+  EXPECT_EQ(w, onebased({2, 2, 2}));
   EXPECT_EQ(s, 24);
-  w = v1({9});
+  w = onebased({9});
   rankties(1, w, s);
-  EXPECT_EQ(w, v1({1}));
+  EXPECT_EQ(w, onebased({1}));
 }
 
 TEST(Descriptive, AgainstScipyAndR)
@@ -121,22 +115,22 @@ TEST(Descriptive, AgainstScipyAndR)
 
 TEST(Descriptive, KnownValueStatistics)
 {
-  EXPECT_EQ(meanknown(v1({M, M})), 0);
-  EXPECT_EQ(sumknown(v1({M, M})), 0);
-  EXPECT_EQ(varianceknown(v1({M, 4})), 0);
-  EXPECT_DOUBLE_EQ(meanknown(v1({1, M, 3})), 2);
-  EXPECT_DOUBLE_EQ(varianceknown(v1({1, M, 3, 5})), 4);
-  EXPECT_DOUBLE_EQ(stdevknown(v1({1, M, 3, 5})), 2);
-  EXPECT_DOUBLE_EQ(covarianceknown(v1({1, 2, M, 4}), v1({2, 4, 5, 8}), 4), 14.0 / 3);
+  EXPECT_EQ(meanknown(onebased({M, M})), 0);
+  EXPECT_EQ(sumknown(onebased({M, M})), 0);
+  EXPECT_EQ(varianceknown(onebased({M, 4})), 0);
+  EXPECT_DOUBLE_EQ(meanknown(onebased({1, M, 3})), 2);
+  EXPECT_DOUBLE_EQ(varianceknown(onebased({1, M, 3, 5})), 4);
+  EXPECT_DOUBLE_EQ(stdevknown(onebased({1, M, 3, 5})), 2);
+  EXPECT_DOUBLE_EQ(covarianceknown(onebased({1, 2, M, 4}), onebased({2, 4, 5, 8}), 4), 14.0 / 3);
 }
 
 TEST(Descriptive, MomentsOfSmallSamples)
 {
-  EXPECT_EQ(skewness(v1({1, 5})), 0);
-  EXPECT_EQ(skewness(v1({2, 2, 2, 2})), 0);
-  EXPECT_EQ(kurtosis(v1({2, 2, 2})), 0);
+  EXPECT_EQ(skewness(onebased({1, 5})), 0);
+  EXPECT_EQ(skewness(onebased({2, 2, 2, 2})), 0);
+  EXPECT_EQ(kurtosis(onebased({2, 2, 2})), 0);
   // Three unequal values: the plain fourth moment minus 3.
-  const TarrayD three = v1({1, 2, 4});
+  const TarrayD three = onebased({1, 2, 4});
   const double m = 7.0 / 3, sd = std::sqrt(((1 - m) * (1 - m) + (2 - m) * (2 - m) + (4 - m) * (4 - m)) / 2);
   double z4 = 0;
   for (double x : {1.0, 2.0, 4.0}) z4 += std::pow((x - m) / sd, 4);
@@ -145,8 +139,8 @@ TEST(Descriptive, MomentsOfSmallSamples)
 
 TEST(Descriptive, GeometricMeanAndSign)
 {
-  EXPECT_EQ(geometricmean(v1({2, 0, 8})), 0);
-  EXPECT_DOUBLE_EQ(geometricmean(v1({2, 8})), 4);
+  EXPECT_EQ(geometricmean(onebased({2, 0, 8})), 0);
+  EXPECT_DOUBLE_EQ(geometricmean(onebased({2, 8})), 4);
   EXPECT_EQ(signtransfer(3, -1), -3);
   EXPECT_EQ(signtransfer(-3, 0), 3);
   EXPECT_EQ(signtransfer(-3, 2), 3);
@@ -154,17 +148,17 @@ TEST(Descriptive, GeometricMeanAndSign)
 
 TEST(Descriptive, FillingMissingValues)
 {
-  TarrayD v = v1({M, 2, M, M, 8, M});
+  TarrayD v = onebased({M, 2, M, M, 8, M});
   interpolatemissing(v);
-  EXPECT_EQ(v, v1({2, 2, 4, 6, 8, 8}));
-  TarrayD none = v1({M, M});
+  EXPECT_EQ(v, onebased({2, 2, 4, 6, 8, 8}));
+  TarrayD none = onebased({M, M});
   interpolatemissing(none);
-  EXPECT_EQ(none, v1({M, M}));
+  EXPECT_EQ(none, onebased({M, M}));
 
   TarrayDD m = newmatrix(3, 2);
-  m[1] = v1({1, M});
-  m[2] = v1({M, 5});
-  m[3] = v1({3, 7});
+  m[1] = onebased({1, M});
+  m[2] = onebased({M, 5});
+  m[3] = onebased({3, 7});
   fillmissingmeans(m);
   EXPECT_EQ(m[2][1], 2);
   EXPECT_EQ(m[1][2], 6);

@@ -6,6 +6,7 @@
 
 #include "numerics/elliptic.h"
 #include "numerics/hooks.h"
+#include "onebased.h"
 
 #include "numerics/elliptic.inc"
 
@@ -18,13 +19,6 @@ struct Efa {
   double A0 = 0.0, C0 = 0.0, T = 0.0;
   int error = 0;
 };
-
-TarrayD oneBased(const std::vector<double>& v)
-{
-  TarrayD out{-777.0};
-  out.insert(out.end(), v.begin(), v.end());
-  return out;
-}
 
 Efa analyse(const TarrayD& x, const TarrayD& y, int H)
 {
@@ -54,7 +48,7 @@ TarrayD circle(int m, double r, double start, double& yOut, TarrayD& ys)
 
 TEST(EfaIncrements, CloseTheOutlineAndGiveCentroidAndFirstPoint)
 {
-  const TarrayD x = oneBased({0, 4, 4, 0}), y = oneBased({0, 0, 2, 2});
+  const TarrayD x = onebased({0, 4, 4, 0}), y = onebased({0, 0, 2, 2});
   TarrayD dx = newvector(4), dy = newvector(4);
   double xc, yc, x1, y1;
   efaincrements(4, x, y, dx, dy, xc, yc, x1, y1);
@@ -69,7 +63,7 @@ TEST(EfaIncrements, CloseTheOutlineAndGiveCentroidAndFirstPoint)
 TEST(EfaCoefficients, MatchQuadratureOfTheDefiningIntegrals)
 {
   for (const auto& c : kEfaCases) {
-    const Efa e = analyse(oneBased(c.x), oneBased(c.y), kEfaHarmonics);
+    const Efa e = analyse(onebased(c.x), onebased(c.y), kEfaHarmonics);
     EXPECT_EQ(e.error, 0);
     EXPECT_NEAR(e.T, c.T, 1e-12);
     EXPECT_NEAR(e.A0, c.A0, 1e-9);
@@ -144,7 +138,7 @@ TEST(EfaCoefficients, RepeatedPointStopsWithOneMessage)
 {
   // The last point equal to the first gives a zero closing step.
   for (const auto& pts : {std::vector<double>{0, 1, 1, 0, 0}, std::vector<double>{0, 1, 1, 1, 0}}) {
-    const TarrayD x = oneBased(pts), y = oneBased({0, 0, 1, 1, 0});
+    const TarrayD x = onebased(pts), y = onebased({0, 0, 1, 1, 0});
     MessageCollector messages;
     Efa e = analyse(x, y, 3);
     EXPECT_EQ(e.error, 1);
@@ -174,7 +168,7 @@ TEST(EfaNormalize, InvariantToStartPointAndRotation)
 {
   const auto& shape = kEfaCases[1];
   const int m = static_cast<int>(shape.x.size()), H = 5;
-  const std::vector<double> ref = normalised(oneBased(shape.x), oneBased(shape.y), H);
+  const std::vector<double> ref = normalised(onebased(shape.x), onebased(shape.y), H);
   EXPECT_NEAR(ref[0], 1.0, 1e-12); // a1
   EXPECT_NEAR(ref[1], 0.0, 1e-12); // b1
   EXPECT_NEAR(ref[2], 0.0, 1e-12); // c1
@@ -202,7 +196,7 @@ TEST(EfaNormalize, InvariantToStartPointAndRotation)
 TEST(EfaNormalize, FlagsOffChangeNothing)
 {
   const auto& shape = kEfaCases[0];
-  Efa e = analyse(oneBased(shape.x), oneBased(shape.y), 4);
+  Efa e = analyse(onebased(shape.x), onebased(shape.y), 4);
   const Efa before = e;
   double E = -1, psi = -1, theta = -1;
   efanormalize(4, e.a, e.b, e.c, e.d, 0, 0, 0, E, psi, theta, e.A0, e.C0);
@@ -219,7 +213,7 @@ TEST(EfaNormalize, FlagsOffChangeNothing)
   EXPECT_EQ(e.C0, before.C0);
   // Size normalisation alone divides by the semi-major axis of the first-harmonic ellipse, the
   // larger singular value of [[a1, b1], [c1, d1]].
-  Efa f = analyse(oneBased(shape.x), oneBased(shape.y), 4);
+  Efa f = analyse(onebased(shape.x), onebased(shape.y), 4);
   efanormalize(4, f.a, f.b, f.c, f.d, 1, 0, 0, E, psi, theta, f.A0, f.C0);
   const double a1 = before.a[1], b1 = before.b[1], c1 = before.c[1], d1 = before.d[1];
   const double s2 = a1 * a1 + b1 * b1 + c1 * c1 + d1 * d1, det = a1 * d1 - b1 * c1;
@@ -231,8 +225,8 @@ TEST(EfaNormalize, FlagsOffChangeNothing)
 
 TEST(EfaReconstruct, RebuildsTheOutlineAndHZeroGivesTheCentre)
 {
-  const TarrayD a = oneBased({2.0, 0.1}), b = oneBased({0.0, -0.2}), c = oneBased({0.0, 0.3}),
-                d = oneBased({1.0, 0.05});
+  const TarrayD a = onebased({2.0, 0.1}), b = onebased({0.0, -0.2}), c = onebased({0.0, 0.3}),
+                d = onebased({1.0, 0.05});
   TarrayD xs = newvector(100), ys = newvector(100);
   efareconstruct(2, a, b, c, d, 0.5, -1.0, 100, xs, ys);
   for (int i = 1; i <= 100; ++i) {

@@ -7,17 +7,11 @@
 
 #include "numerics/hooks.h"
 #include "numerics/levenberg.h"
+#include "onebased.h"
 
 #include "numerics/levenberg.inc"
 
 namespace {
-
-TarrayD oneBased(const std::vector<double>& v)
-{
-  TarrayD out{-777.0};
-  out.insert(out.end(), v.begin(), v.end());
-  return out;
-}
 
 struct Fit {
   std::vector<double> params;
@@ -38,7 +32,7 @@ Fit fit(int n, std::vector<double> params, const TarrayD& x, const TarrayD& y, i
 TEST(LevenbergFit, MatchesScipyLeastsqOnEveryModel)
 {
   for (const auto& c : kLevenbergCases) {
-    const Fit f = fit(c.n, c.start, oneBased(c.x), oneBased(c.y), c.type);
+    const Fit f = fit(c.n, c.start, onebased(c.x), onebased(c.y), c.type);
     SCOPED_TRACE("model " + std::to_string(c.type) + " n " + std::to_string(c.n));
     EXPECT_GE(f.result.stopcode, 1);
     EXPECT_LE(f.result.stopcode, 8);
@@ -56,7 +50,7 @@ TEST(LevenbergFit, MatchesScipyLeastsqOnEveryModel)
 TEST(LevenbergFit, StopCodesForBadProblems)
 {
   const auto& c = kLevenbergCases[0]; // power model, 3 parameters
-  const TarrayD x = oneBased(c.x), y = oneBased(c.y);
+  const TarrayD x = onebased(c.x), y = onebased(c.y);
   auto with = [](auto change) {
     levenbergsettings s = levenbergdefaults;
     change(s);
@@ -85,7 +79,7 @@ TEST(LevenbergFit, StopCodesForBadProblems)
     EXPECT_EQ(f.params, bad.params) << bad.what;
   }
   // More parameters than points.
-  const TarrayD x2 = oneBased({1.0, 2.0}), y2 = oneBased({1.0, 2.0});
+  const TarrayD x2 = onebased({1.0, 2.0}), y2 = onebased({1.0, 2.0});
   EXPECT_EQ(fit(3, c.start, x2, y2, 2).result.stopcode, 10);
 
   // Budget of n + 1 evaluations: the start and the Jacobian use it up, the first trial ends it.
@@ -129,7 +123,7 @@ TEST(LevenbergFit, ExactFitAtTheStartStopsAfterOneEvaluation)
 TEST(LevenbergFit, InvalidPowerEndsTheFitWithCode11InsteadOfThrowing)
 {
   // Power model with negative x and a non-integral exponent; Hill model with p1/x < 0.
-  const TarrayD x = oneBased({-2.0, -1.0, 1.0, 2.0, 3.0}), y = oneBased({1.0, 2.0, 3.0, 4.0, 5.0});
+  const TarrayD x = onebased({-2.0, -1.0, 1.0, 2.0, 3.0}), y = onebased({1.0, 2.0, 3.0, 4.0, 5.0});
   const Fit power = fit(3, {1.0, 0.5, 0.0}, x, y, 2);
   EXPECT_EQ(power.result.stopcode, levenbergInvalidModel);
   EXPECT_EQ(power.result.evalcount, 1);
@@ -142,7 +136,7 @@ TEST(LevenbergFit, InvalidPowerEndsTheFitWithCode11InsteadOfThrowing)
   EXPECT_NE(integral.result.stopcode, 10);
   // The Jacobian's displaced exponent is no longer integral: the fit ends there and the
   // parameters are the last accepted ones, not the displaced ones.
-  const TarrayD xs = oneBased({-1.0, 1.0, 2.0, 3.0}), ys = oneBased({1.0, 1.5, 4.2, 9.1});
+  const TarrayD xs = onebased({-1.0, 1.0, 2.0, 3.0}), ys = onebased({1.0, 1.5, 4.2, 9.1});
   const Fit midway = fit(3, {1.0, 2.0, 0.0}, xs, ys, 2);
   EXPECT_EQ(midway.result.stopcode, levenbergInvalidModel);
   EXPECT_EQ(midway.params, (std::vector<double>{1.0, 2.0, 0.0}));
@@ -165,7 +159,7 @@ TEST(LevenbergPower, FollowsThePlatformRules)
 
 TEST(LevenbergModel, ResidualsAndTheGompertzCaps)
 {
-  const TarrayD x = oneBased({0.0, 1.0, 200.0}), y = oneBased({1.0, 1.0, 1.0});
+  const TarrayD x = onebased({0.0, 1.0, 200.0}), y = onebased({1.0, 1.0, 1.0});
   std::vector<double> r(3, -5.0);
   // Gompertz: v = p2·x over 70 uses e^70; u is capped at 70.
   EXPECT_TRUE(levenbergmodel({1.0, 2.0, 1.0}, 3, r, x, y, 7));
@@ -198,7 +192,7 @@ TEST(LevenbergTrace, ShowsTheSelectedLines)
   levenbergsettings s = levenbergdefaults;
   s.traceflags = 1;
   MessageCollector messages;
-  const Fit f = fit(c.n, c.start, oneBased(c.x), oneBased(c.y), c.type, s, 1);
+  const Fit f = fit(c.n, c.start, onebased(c.x), onebased(c.y), c.type, s, 1);
   const auto& m = messages.messages();
   ASSERT_GE(m.size(), 5u);
   EXPECT_EQ(m[0], "starting minimization");
@@ -210,7 +204,7 @@ TEST(LevenbergTrace, ShowsTheSelectedLines)
   // Bit 2 lists the parameters and the norm; bit 4 the residuals at the end only.
   s.traceflags = 6;
   MessageCollector more;
-  fit(c.n, c.start, oneBased(c.x), oneBased(c.y), c.type, s, 1);
+  fit(c.n, c.start, onebased(c.x), onebased(c.y), c.type, s, 1);
   const auto& mm = more.messages();
   ASSERT_GE(mm.size(), 4u);
   EXPECT_EQ(mm[0], "par:");
@@ -225,7 +219,7 @@ TEST(LevenbergTrace, ShowsTheSelectedLines)
 
   // Without the trace argument nothing is shown, whatever the flags.
   MessageCollector none;
-  fit(c.n, c.start, oneBased(c.x), oneBased(c.y), c.type, s, 0);
+  fit(c.n, c.start, onebased(c.x), onebased(c.y), c.type, s, 0);
   EXPECT_TRUE(none.messages().empty());
 }
 

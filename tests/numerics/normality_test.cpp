@@ -5,19 +5,13 @@
 #include "numerics/normality.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
+#include "onebased.h"
 
 #include "numerics/normality.inc"
 
 namespace {
 
 constexpr double M = MISSING_VALUE;
-
-TarrayD v1(const std::vector<double>& xs)
-{
-  TarrayD v{0.0};
-  v.insert(v.end(), xs.begin(), xs.end());
-  return v;
-}
 
 void shapiro(const TarrayD& sorted, double& w, double& pw)
 {
@@ -32,7 +26,7 @@ void shapiro(const TarrayD& sorted, double& w, double& pw)
 TEST(ShapiroWilk, MatchesR)
 {
   for (const auto& c : kNormality) {
-    TarrayD x = v1(c.x);
+    TarrayD x = onebased(c.x);
     const int n = highindex(x);
     sortvector(n, x);
     double w, pw;
@@ -46,20 +40,20 @@ TEST(ShapiroWilk, MatchesR)
 TEST(ShapiroWilk, SmallSamplesReuseAndEdges)
 {
   // n = 3: a[1] = 0.70711 and the exact p, never below 0.
-  TarrayD x = v1({1, 2, 10});
+  TarrayD x = onebased({1, 2, 10});
   TarrayD a = newvector(3);
   bool init = false;
   double w = 0, pw = 0;
   shapirowilktest(init, x, 3, 3, 1, a, w, pw);
   EXPECT_EQ(a[1], 0.70711);
   EXPECT_NEAR(pw, std::max(0.0, 1.909859 * (std::asin(std::sqrt(w)) - 1.047198)), 1e-15);
-  x = v1({0, 0.001, 1});
+  x = onebased({0, 0.001, 1});
   w = 0;
   shapirowilktest(init, x, 3, 3, 1, a, w, pw);
   EXPECT_GE(pw, 0);
 
   // A constant sample: W = 1 and p = 1 (zero range).
-  TarrayD c = v1({4, 4, 4, 4, 4, 4});
+  TarrayD c = onebased({4, 4, 4, 4, 4, 4});
   a = newvector(6);
   init = false;
   w = 0;
@@ -68,7 +62,7 @@ TEST(ShapiroWilk, SmallSamplesReuseAndEdges)
   EXPECT_EQ(pw, 1);
 
   // init = true reuses what is in a: doctored coefficients change W.
-  TarrayD s = v1({1, 2, 4, 7, 11, 16, 22, 29});
+  TarrayD s = onebased({1, 2, 4, 7, 11, 16, 22, 29});
   TarrayD coef = newvector(8);
   init = false;
   double w1 = 0, p1;
@@ -88,7 +82,7 @@ TEST(ShapiroWilk, SmallSamplesReuseAndEdges)
   EXPECT_NEAR(pq, p1, 1e-12);
 
   // n <= 11 with a W so low that y >= gamma (asked for directly, as no sample of 4 gets there).
-  TarrayD four = v1({1, 2, 3, 5});
+  TarrayD four = onebased({1, 2, 3, 5});
   a = newvector(4);
   init = false;
   w = -0.3;
@@ -106,7 +100,7 @@ TEST(ShapiroWilk, EvalPoly)
 TEST(Normality, JarqueBeraLillieforsAndersonDarlingMatchPeers)
 {
   for (const auto& c : kNormality) {
-    const TarrayD x0 = v1(c.x);
+    const TarrayD x0 = onebased(c.x);
     const int n = highindex(x0);
     double stat, p = -1, pmc = -1;
     jarqueberatest(x0, n, 0, stat, p, pmc);
@@ -133,7 +127,7 @@ TEST(Normality, JarqueBeraLillieforsAndersonDarlingMatchPeers)
 TEST(Normality, LillieforsUsesItsOwnPFormula)
 {
   // Molin and Abdi's polynomial in A, not the peer's p; computed here from D.
-  TarrayD x = v1(kNormality[6].x);
+  TarrayD x = onebased(kNormality[6].x);
   double D, p, pmc;
   lillieforstest(x, highindex(x), 0, D, p, pmc);
   const int n = highindex(x);
@@ -146,7 +140,7 @@ TEST(Normality, LillieforsUsesItsOwnPFormula)
   for (int k = 10; k >= 0; --k) expected = expected * A + c[k];
   EXPECT_NEAR(p, std::max(expected, expected < 0 ? 0.0001 : expected), 1e-12);
   // A clearly non-normal sample: the polynomial goes negative and p becomes 0.0001.
-  TarrayD skew = v1({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50, 60});
+  TarrayD skew = onebased({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50, 60});
   lillieforstest(skew, 14, 0, D, p, pmc);
   EXPECT_EQ(p, 0.0001);
 }
@@ -154,7 +148,7 @@ TEST(Normality, LillieforsUsesItsOwnPFormula)
 TEST(Normality, AndersonDarlingPBands)
 {
   // Beyond Z = 10 the formula of the 0.6 band goes on (the peer switches to a constant).
-  TarrayD x = v1({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 100});
+  TarrayD x = onebased({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 100});
   double a2, p, pmc;
   andersondarlingtest(x, 21, 0, a2, p, pmc);
   const double Z = a2 * (1 + 0.75 / 21 + 2.25 / (21.0 * 21));
@@ -164,7 +158,7 @@ TEST(Normality, AndersonDarlingPBands)
 
 TEST(Normality, ConstantSamplesAndMonteCarlo)
 {
-  TarrayD c = v1({3, 3, 3, 3, 3});
+  TarrayD c = onebased({3, 3, 3, 3, 3});
   double stat = 0, p = 42, pmc = 43;
   jarqueberatest(c, 5, 10, stat, p, pmc);
   EXPECT_EQ(stat, M);
@@ -178,7 +172,7 @@ TEST(Normality, ConstantSamplesAndMonteCarlo)
   EXPECT_EQ(pmc, 43);
 
   // Monte Carlo p values repeat from the same seed and agree loosely with the asymptotic ones.
-  const TarrayD x0 = v1(kNormality[6].x);
+  const TarrayD x0 = onebased(kNormality[6].x);
   const int n = highindex(x0);
   double p1, p2, m1, m2;
   setrandomseed(-2);
@@ -196,7 +190,7 @@ TEST(Normality, ConstantSamplesAndMonteCarlo)
   lillieforstest(x, n, 999, stat, p, pmc);
   EXPECT_GT(pmc, 0.2);
   // With a far from normal sample the simulated statistic is rarely as large.
-  TarrayD skew = v1({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50, 60});
+  TarrayD skew = onebased({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50, 60});
   lillieforstest(skew, 14, 199, stat, p, pmc);
   EXPECT_EQ(pmc, 1.0 / 200);
 }

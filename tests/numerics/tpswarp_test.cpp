@@ -5,17 +5,11 @@
 
 #include "numerics/hooks.h"
 #include "numerics/tpswarp.h"
+#include "onebased.h"
 
 #include "numerics/tpswarp.inc"
 
 namespace {
-
-TarrayD oneBased(const std::vector<double>& v)
-{
-  TarrayD out{-777.0};
-  out.insert(out.end(), v.begin(), v.end());
-  return out;
-}
 
 TEST(TpsKernel, IsRSquaredLogRAndZeroAtZero)
 {
@@ -27,8 +21,8 @@ TEST(TpsKernel, IsRSquaredLogRAndZeroAtZero)
 
 TEST(TpsWarp, MatchesScipyThinPlateSplineAndItsAreaFactor)
 {
-  const TarrayD rx = oneBased(kTpsRefX), ry = oneBased(kTpsRefY), tx = oneBased(kTpsTargX),
-                ty = oneBased(kTpsTargY);
+  const TarrayD rx = onebased(kTpsRefX), ry = onebased(kTpsRefY), tx = onebased(kTpsTargX),
+                ty = onebased(kTpsTargY);
   const int n = highindex(rx);
   TarrayDD B;
   ASSERT_TRUE(tpssolve(rx, ry, tx, ty, n, B));
@@ -55,7 +49,7 @@ TEST(TpsWarp, MatchesScipyThinPlateSplineAndItsAreaFactor)
 
 TEST(TpsWarp, IdentityAndScalingWarps)
 {
-  const TarrayD rx = oneBased(kTpsRefX), ry = oneBased(kTpsRefY);
+  const TarrayD rx = onebased(kTpsRefX), ry = onebased(kTpsRefY);
   const int n = highindex(rx);
   for (double scale : {1.0, 2.0}) {
     TarrayD tx = rx, ty = ry;
@@ -87,8 +81,8 @@ TEST(TpsWarp, IdentityAndScalingWarps)
 TEST(TpsWarp, LandmarkOnAGridPointOrCellCentreTakesNoLogOfZero)
 {
   // Grid 0..3 with N = 4: (1, 1) is a grid point, (1.5, 0.5) a cell centre.
-  const TarrayD rx = oneBased({1.0, 1.5, 3.2, 0.2}), ry = oneBased({1.0, 0.5, 2.7, 2.9});
-  const TarrayD tx = oneBased({1.1, 1.4, 3.0, 0.3}), ty = oneBased({0.9, 0.6, 2.9, 2.8});
+  const TarrayD rx = onebased({1.0, 1.5, 3.2, 0.2}), ry = onebased({1.0, 0.5, 2.7, 2.9});
+  const TarrayD tx = onebased({1.1, 1.4, 3.0, 0.3}), ty = onebased({0.9, 0.6, 2.9, 2.8});
   TarrayDD B;
   ASSERT_TRUE(tpssolve(rx, ry, tx, ty, 4, B));
   const TpsGrid g = tpsmapgrid(rx, ry, 4, B, true, 0.0, 0.0, 3.0, 3.0, 4);
@@ -103,9 +97,9 @@ TEST(TpsWarp, LandmarkOnAGridPointOrCellCentreTakesNoLogOfZero)
 
 TEST(TpsWarp, WithoutJacobianTheFactorsStayZero)
 {
-  const TarrayD rx = oneBased(kTpsRefX), ry = oneBased(kTpsRefY);
+  const TarrayD rx = onebased(kTpsRefX), ry = onebased(kTpsRefY);
   TarrayDD B;
-  ASSERT_TRUE(tpssolve(rx, ry, oneBased(kTpsTargX), oneBased(kTpsTargY), highindex(rx), B));
+  ASSERT_TRUE(tpssolve(rx, ry, onebased(kTpsTargX), onebased(kTpsTargY), highindex(rx), B));
   const TpsGrid g = tpsmapgrid(rx, ry, highindex(rx), B, false, 0.0, 0.0, 1.0, 1.0, 3);
   for (double f : g.factor) EXPECT_EQ(f, 0.0);
   EXPECT_EQ(g.minfactor, 2147483647.0);
@@ -123,7 +117,7 @@ TEST(TpsSolve, SingularLandmarksFail)
       {{}, {}},
   };
   for (const auto& c : cases) {
-    const TarrayD x = oneBased(c.x), y = oneBased(c.y);
+    const TarrayD x = onebased(c.x), y = onebased(c.y);
     MessageCollector messages;
     TarrayDD B;
     EXPECT_FALSE(tpssolve(x, y, x, y, highindex(x), B));

@@ -7,6 +7,7 @@
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
 #include "numerics/twosampletests.h"
+#include "onebased.h"
 
 #include "numerics/twosample.inc"
 
@@ -14,19 +15,12 @@ namespace {
 
 constexpr double M = MISSING_VALUE;
 
-TarrayD v1(const std::vector<double>& xs)
-{
-  TarrayD v{0.0};
-  v.insert(v.end(), xs.begin(), xs.end());
-  return v;
-}
-
 double meanOf(const TarrayD& v) { return meanknown(v); }
 
 TEST(LineFit, MatchesStatsmodelsWithAndWithoutWeightsAndOrigin)
 {
   for (const auto& c : kLineFit) {
-    const TarrayD x = v1(c.x), y = v1(c.y), sig = v1(c.sig);
+    const TarrayD x = onebased(c.x), y = onebased(c.y), sig = onebased(c.sig);
     double a, b, siga, sigb, chi2, q;
     bool err = true;
     linefit(x, y, highindex(x), sig, c.weights, a, b, siga, sigb, chi2, q, c.origin, err);
@@ -45,7 +39,7 @@ TEST(LineFit, ExactLineMissingRowsAndFailures)
   const TarrayD none;
   double a, b, siga, sigb, chi2, q;
   bool err = true;
-  linefit(v1({1, 2, 3}), v1({3, 5, 7}), 3, none, false, a, b, siga, sigb, chi2, q, false, err);
+  linefit(onebased({1, 2, 3}), onebased({3, 5, 7}), 3, none, false, a, b, siga, sigb, chi2, q, false, err);
   EXPECT_FALSE(err);
   EXPECT_NEAR(a, 1, 1e-14);
   EXPECT_NEAR(b, 2, 1e-14);
@@ -56,22 +50,22 @@ TEST(LineFit, ExactLineMissingRowsAndFailures)
 
   // A missing x or y drops its row, so the fit is the one of the complete rows.
   double a2, b2, sa2, sb2, c2, q2;
-  linefit(v1({1, M, 2, 3, 4}), v1({3, 100, 5, M, 7.5}), 5, none, false, a, b, siga, sigb, chi2, q, false, err);
-  linefit(v1({1, 2, 4}), v1({3, 5, 7.5}), 3, none, false, a2, b2, sa2, sb2, c2, q2, false, err);
+  linefit(onebased({1, M, 2, 3, 4}), onebased({3, 100, 5, M, 7.5}), 5, none, false, a, b, siga, sigb, chi2, q, false, err);
+  linefit(onebased({1, 2, 4}), onebased({3, 5, 7.5}), 3, none, false, a2, b2, sa2, sb2, c2, q2, false, err);
   EXPECT_DOUBLE_EQ(a, a2);
   EXPECT_DOUBLE_EQ(b, b2);
   EXPECT_DOUBLE_EQ(sigb, sb2);
 
-  linefit(v1({2, 2, 2}), v1({1, 2, 3}), 3, none, false, a, b, siga, sigb, chi2, q, false, err);
+  linefit(onebased({2, 2, 2}), onebased({1, 2, 3}), 3, none, false, a, b, siga, sigb, chi2, q, false, err);
   EXPECT_TRUE(err);
   err = false;
-  linefit(v1({M, M}), v1({1, 2}), 2, none, false, a, b, siga, sigb, chi2, q, false, err);
+  linefit(onebased({M, M}), onebased({1, 2}), 2, none, false, a, b, siga, sigb, chi2, q, false, err);
   EXPECT_TRUE(err);
 }
 
 TEST(LineFit, Residuals)
 {
-  TarrayD x = v1({1, 2, 3, 4}), y = v1({1, 3, 2, 6});
+  TarrayD x = onebased({1, 2, 3, 4}), y = onebased({1, 3, 2, 6});
   residualsxy(x, y, 4);
   double s = 0, sx = 0;
   for (int i = 1; i <= 4; ++i) {
@@ -86,7 +80,7 @@ TEST(LineFit, Residuals)
 TEST(TwoSample, TWelchFAndKsAgainstScipyAndR)
 {
   for (const auto& c : kTwoSample) {
-    TarrayD x = v1(c.x), y = v1(c.y);
+    TarrayD x = onebased(c.x), y = onebased(c.y);
     const int n1 = highindex(x), n2 = highindex(y);
     const double m1 = meanOf(x), m2 = meanOf(y), s1 = varianceknown(x), s2 = varianceknown(y);
     double t, p;
@@ -114,8 +108,6 @@ TEST(TwoSample, TWelchFAndKsAgainstScipyAndR)
   }
 }
 
-
-
 TEST(TwoSample, EdgeCases)
 {
   double F, p, df1, df2;
@@ -126,7 +118,7 @@ TEST(TwoSample, EdgeCases)
   ftestvar(2, 2, 6, 6, F, p, df1, df2);
   EXPECT_NEAR(p, 1, 1e-7);
 
-  TarrayD x = v1({1, 2, 3}), y = v1({1, 2, 3});
+  TarrayD x = onebased({1, 2, 3}), y = onebased({1, 2, 3});
   double D;
   kstwosample(3, 3, x, y, D, p);
   EXPECT_EQ(D, 0);
@@ -140,13 +132,13 @@ TEST(TwoSample, EppsSingletonRefusesWhatItCannotScale)
     std::vector<double> x, y;
   } cases[] = {{{1}, {2}}, {{1, 2}, {3}}, {{5, 5, 5, 5}, {5, 5, 5, 9}}, {{1, 1, 1}, {1, 1, 1}}};
   for (const auto& c : cases) {
-    const TarrayD x = v1(c.x), y = v1(c.y);
+    const TarrayD x = onebased(c.x), y = onebased(c.y);
     double W2 = 0, p = 0;
     eppssingleton(highindex(x), highindex(y), x, y, W2, p);
     EXPECT_EQ(W2, M);
     EXPECT_EQ(p, M);
   }
-  const TarrayD x = v1({1, 2, 5, 3}), y = v1({4, 6, 5, 8});
+  const TarrayD x = onebased({1, 2, 5, 3}), y = onebased({4, 6, 5, 8});
   double W2 = 0, p = 0;
   eppssingleton(4, 4, x, y, W2, p);
   EXPECT_NE(W2, M);
@@ -155,7 +147,7 @@ TEST(TwoSample, EppsSingletonRefusesWhatItCannotScale)
 
 TEST(Permutation, MeansAndVariances)
 {
-  const TarrayD x = v1({1, 2, 3, 4, 5}), y = v1({3, 5, 7, 9, 11, 13});
+  const TarrayD x = onebased({1, 2, 3, 4, 5}), y = onebased({3, 5, 7, 9, 11, 13});
   double p = 0;
   permtestmeans(x, y, 0, p, 50);
   EXPECT_EQ(p, 1) << "observed 0 counts every replicate";
@@ -164,7 +156,7 @@ TEST(Permutation, MeansAndVariances)
   setrandomseed(-2);
   permtestmeans(x, y, std::fabs(meanknown(x) - meanknown(y)), p, 2000);
   // The exact p over all 462 splits, within four standard errors of 2000 replicates.
-  const TarrayD all = v1({1, 2, 3, 4, 5, 3, 5, 7, 9, 11, 13});
+  const TarrayD all = onebased({1, 2, 3, 4, 5, 3, 5, 7, 9, 11, 13});
   int extreme = 0, splits = 0;
   for (int mask = 0; mask < (1 << 11); ++mask) {
     if (__builtin_popcount(mask) != 5) continue;
@@ -183,16 +175,16 @@ TEST(Permutation, MeansAndVariances)
 
   // Every split of {0, 0, 0, 1} into two pairs leaves one pair constant: no valid replicate, so
   // p = (0 + 1) / (0 + 1) = 1 rather than 1 / (N + 1).
-  permtestvariances(v1({0, 0}), v1({0, 1}), 1, p, 100);
+  permtestvariances(onebased({0, 0}), onebased({0, 1}), 1, p, 100);
   EXPECT_EQ(p, 1);
-  permtestvariances(v1({1, 2, 3, 4}), v1({1, 2, 3, 4}), 1, p, 99);
+  permtestvariances(onebased({1, 2, 3, 4}), onebased({1, 2, 3, 4}), 1, p, 99);
   EXPECT_EQ(p, 1);
 }
 
 TEST(Correlation, SpearmanAndKendallAgainstScipy)
 {
   for (const auto& c : kCorrelation) {
-    const TarrayD x = v1(c.x), y = v1(c.y);
+    const TarrayD x = onebased(c.x), y = onebased(c.y);
     const int n = highindex(x);
     double D, zd, probd, rs, probrs;
     spearman(x, y, n, D, zd, probd, rs, probrs);
@@ -215,17 +207,17 @@ TEST(Correlation, SpearmanAndKendallAgainstScipy)
 TEST(Correlation, ConstantVariablesAndPerfectOrder)
 {
   double tau = 0, z = 0, p = 0;
-  kendallcorrelation(v1({1, 2, 3, 4}), v1({5, 5, 5, 5}), 4, tau, z, p);
+  kendallcorrelation(onebased({1, 2, 3, 4}), onebased({5, 5, 5, 5}), 4, tau, z, p);
   EXPECT_EQ(tau, M);
   EXPECT_EQ(p, M) << "never p = 0 for an undefined correlation";
   EXPECT_EQ(z, M);
 
   double D, zd, probd, rs, probrs;
-  spearman(v1({1, 2, 3, 4, 5}), v1({2, 4, 6, 8, 10}), 5, D, zd, probd, rs, probrs);
+  spearman(onebased({1, 2, 3, 4, 5}), onebased({2, 4, 6, 8, 10}), 5, D, zd, probd, rs, probrs);
   EXPECT_EQ(D, 0);
   EXPECT_DOUBLE_EQ(rs, 1);
   EXPECT_EQ(probrs, 0);
-  spearman(v1({1, 2, 3, 4}), v1({7, 7, 7, 7}), 4, D, zd, probd, rs, probrs);
+  spearman(onebased({1, 2, 3, 4}), onebased({7, 7, 7, 7}), 4, D, zd, probd, rs, probrs);
   EXPECT_EQ(rs, 0);
   EXPECT_EQ(probrs, 0);
 }
@@ -233,12 +225,12 @@ TEST(Correlation, ConstantVariablesAndPerfectOrder)
 TEST(Correlation, SpearmanExactEnumerates)
 {
   double p = 0;
-  spearmanexact(v1({1, 2, 3}), v1({1, 2, 3}), 3, p);
+  spearmanexact(onebased({1, 2, 3}), onebased({1, 2, 3}), 3, p);
   EXPECT_DOUBLE_EQ(p, 2.0 / 6);
-  spearmanexact(v1({1, 2, 3}), v1({4, 4, 4}), 3, p);
+  spearmanexact(onebased({1, 2, 3}), onebased({4, 4, 4}), 3, p);
   EXPECT_EQ(p, 1);
   // Brute force on n = 6 with a tie: count permutations with rs^2 >= observed.
-  const TarrayD x = v1({1.5, 3, 2, 6, 5, 4}), y = v1({1, 2, 2, 4, 6, 5});
+  const TarrayD x = onebased({1.5, 3, 2, 6, 5, 4}), y = onebased({1, 2, 2, 4, 6, 5});
   spearmanexact(x, y, 6, p);
   double D, zd, pd, rs, prs;
   spearman(x, y, 6, D, zd, pd, rs, prs);

@@ -18,6 +18,8 @@
 #include "ScriptedDialogs.h"
 #include "graphics/graphics.h"
 #include "graphics/graphprefForm.h"
+#include "graphobjects.h"
+#include "mainwindowtest.h"
 #include "plots/graphForm.h"
 #include "plots/graphxyForm.h"
 #include "widgets/GraphView.h"
@@ -28,43 +30,14 @@
 
 namespace {
 
-class PlotWindows : public ::testing::Test {
+class PlotWindows : public MainWindowTest {
 protected:
+  PlotWindows() : MainWindowTest(true) {}
   void SetUp() override
   {
     setGraphFontOverride(QStringLiteral("DejaVu Sans"));
     installGraphPreferences();
-    scripted().clear();
-    form = new TmainForm;
-    form->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override
-  {
-    form->dirtyflag = false;
-    delete form;
-    QApplication::processEvents();
-  }
-  // Grid column c (data from column 4) named name, values from row 3.
-  void column(int c, const QString& name, const QStringList& values)
-  {
-    form->sheet.setcell(2, c, name);
-    int r = 3;
-    for (const QString& v : values) form->sheet.setcell(r++, c, v);
-  }
-  int countkind(grcontextP g, otype k)
-  {
-    int n = 0;
-    for (const auto& o : g->grobjects)
-      if (o->otyp == k) ++n;
-    return n;
-  }
-  void menu(const char* item)
-  {
-    QAction* a = form->findChild<QAction*>(QString::fromLatin1(item));
-    ASSERT_NE(a, nullptr) << item;
-    ASSERT_TRUE(a->isEnabled()) << item;
-    a->trigger();
+    MainWindowTest::SetUp();
   }
   template <class T>
   T* child(QWidget* w, const char* name)
@@ -73,8 +46,6 @@ protected:
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
-
-  TmainForm* form = nullptr;
 };
 
 } // namespace
@@ -84,9 +55,9 @@ TEST_F(PlotWindows, GraphDrawsColumnsAndSwitchesPlotTypes)
   column(4, QStringLiteral("A"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
   column(5, QStringLiteral("B"), {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")});
   column(6, QStringLiteral("C"), {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")});
-  form->selectcolumns({4, 5, 6});
-  menu("Graph");
-  auto* w = findorcreateform<TgraphForm>(form);
+  main->selectcolumns({4, 5, 6});
+  choose("Graph");
+  auto* w = findorcreateform<TgraphForm>(main);
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Graph"));
   grcontextP g = w->graph();
@@ -140,9 +111,9 @@ TEST_F(PlotWindows, GraphDrawsColumnsAndSwitchesPlotTypes)
   // "Graph" again on one column: one series, its name as title, no legend; settings are back at
   // their defaults in the new graph.
   w->graph()->grid = true;
-  form->selectcolumns({4});
+  main->selectcolumns({4});
   child<QCheckBox>(w, "rowsCheck")->setChecked(false);
-  auto* again = findorcreateform<TgraphForm>(form);
+  auto* again = findorcreateform<TgraphForm>(main);
   EXPECT_EQ(again, w);
   again->execute();
   EXPECT_FALSE(w->graph()->legend);
@@ -161,20 +132,20 @@ TEST_F(PlotWindows, XYGraphChecksAndOverlays)
   column(8, QStringLiteral("odd"), {QStringLiteral("1")});
 
   // Refusals: the window stays hidden.
-  form->selectcolumns({4, 5, 6});
-  auto* w = findorcreateform<TgraphxyForm>(form);
+  main->selectcolumns({4, 5, 6});
+  auto* w = findorcreateform<TgraphxyForm>(main);
   w->execute();
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Even number of columns required")});
   scripted().clear();
-  form->selectcolumns({4, 8});
+  main->selectcolumns({4, 8});
   w->execute();
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Unequal number of points in x/y columns")});
   EXPECT_FALSE(w->isVisible());
   scripted().clear();
 
-  form->selectcolumns({4, 5});
-  menu("XYGraph");
+  main->selectcolumns({4, 5});
+  choose("XYGraph");
   ASSERT_TRUE(w->isVisible());
   grcontextP g = w->graph();
   EXPECT_FALSE(g->legend);
@@ -207,7 +178,7 @@ TEST_F(PlotWindows, XYGraphChecksAndOverlays)
   child<QCheckBox>(w, "vankrevelenCheck")->setChecked(false);
 
   // Two pairs grouped by columns: a legend, per-pair markers and one hull per pair.
-  form->selectcolumns({4, 5, 6, 7});
+  main->selectcolumns({4, 5, 6, 7});
   w->execute();
   auto* bycolumns = child<QCheckBox>(w, "columnCheck");
   EXPECT_TRUE(bycolumns->isEnabled());
@@ -221,7 +192,7 @@ TEST_F(PlotWindows, XYGraphChecksAndOverlays)
 
   // A refused re-execute keeps the last good graph, and its options still work on it.
   const std::size_t objects = w->graph()->grobjects.size();
-  form->selectcolumns({4, 5, 6});
+  main->selectcolumns({4, 5, 6});
   w->execute();
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Even number of columns required")});
   EXPECT_TRUE(w->isVisible());
@@ -237,8 +208,8 @@ TEST_F(PlotWindows, SettingsDialogAndExportOfEveryFormat)
 {
   column(4, QStringLiteral("x"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
   column(5, QStringLiteral("y"), {QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("2")});
-  form->selectcolumns({4, 5});
-  auto* w = findorcreateform<TgraphxyForm>(form);
+  main->selectcolumns({4, 5});
+  auto* w = findorcreateform<TgraphxyForm>(main);
   w->execute();
   ASSERT_TRUE(w->isVisible());
   grcontextP g = w->graph();
@@ -330,14 +301,14 @@ TEST_F(PlotWindows, SettingsDialogAndExportOfEveryFormat)
 TEST_F(PlotWindows, HelpAndAboutFromTheMenu)
 {
   installHelpWindow();
-  menu("MenuItemAbout");
+  choose("MenuItemAbout");
   TaboutForm* about = nullptr;
   for (QWidget* w : openforms())
     if (auto* a = dynamic_cast<TaboutForm*>(w)) about = a;
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->isVisible());
-  menu("MenuItemHelp");
-  const auto helps = form->findChildren<ThelpForm*>();
+  choose("MenuItemHelp");
+  const auto helps = main->findChildren<ThelpForm*>();
   ASSERT_EQ(helps.size(), 1);
   EXPECT_TRUE(helps[0]->isVisible());
   EXPECT_TRUE(helps[0]->WebBrowser1->toHtml().contains(QStringLiteral("qarn3manual.pdf")));

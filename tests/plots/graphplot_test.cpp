@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/graphics.h"
+#include "graphobjects.h"
 #include "plots/graphplot.h"
 
 namespace {
@@ -43,14 +44,6 @@ std::unique_ptr<Tcolumns> makecolumns(const std::vector<std::pair<QString, Tarra
   c->group1names = {QStringLiteral("All")};
   c->numgroups1 = 1;
   return c;
-}
-
-int countkind(grcontextP g, otype k)
-{
-  int n = 0;
-  for (const auto& o : g->grobjects)
-    if (o->otyp == k) ++n;
-  return n;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "ScriptedDialogs.h"
+#include "mainwindowtest.h"
 #include "numerics/hooks.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
@@ -86,12 +87,11 @@ public:
   int computed = 0, refused = 0, busyduring = -1;
 };
 
-class WindowBase : public ::testing::Test {
+class WindowBase : public MainWindowTest {
 protected:
   void SetUp() override
   {
-    scripted().clear();
-    main = new TmainForm;
+    MainWindowTest::SetUp();
     DataSheet& s = main->sheet;
     s.setcell(1, 4, QStringLiteral("Group"));
     s.setcell(2, 4, QStringLiteral("site"));
@@ -111,10 +111,8 @@ protected:
   {
     for (QWidget* w : openforms())
       if (w != main) delete w;
-    main->dirtyflag = false;
-    delete main;
+    MainWindowTest::TearDown();
   }
-  TmainForm* main = nullptr;
 };
 
 QStringList names(TcolumnsP cols)

@@ -14,32 +14,22 @@
 #include <QTableView>
 
 #include "ScriptedDialogs.h"
+#include "mainwindowtest.h"
 #include "numerics/random.h"
 #include "workbench/mainForm.h"
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainWindowTest {
 protected:
-  void SetUp() override
-  {
-    scripted().clear();
-    form = new TmainForm;
-    form->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override
-  {
-    form->dirtyflag = false;
-    delete form;
-  }
+  MainWindow() : MainWindowTest(true) {}
 
-  QTableView* view(const char* name) const { return form->findChild<QTableView*>(QString::fromLatin1(name)); }
+  QTableView* view(const char* name) const { return main->findChild<QTableView*>(QString::fromLatin1(name)); }
 
   // Types text into grid cell (r, c) through the view that shows it, as the user does.
   void type(QTableView* v, int r, int c, const QString& text)
   {
-    const QModelIndex index = form->sheet.cellindex(r, c);
+    const QModelIndex index = main->sheet.cellindex(r, c);
     v->setCurrentIndex(index);
     v->edit(index);
     auto* editor = v->viewport()->findChild<QLineEdit*>();
@@ -52,7 +42,7 @@ protected:
   // Picks an entry of an attribute cell's drop-down list.
   void pick(QTableView* v, int r, int c, const QString& item)
   {
-    const QModelIndex index = form->sheet.cellindex(r, c);
+    const QModelIndex index = main->sheet.cellindex(r, c);
     v->setCurrentIndex(index);
     v->edit(index);
     auto* combo = v->viewport()->findChild<QComboBox*>();
@@ -69,16 +59,14 @@ protected:
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  void trigger(const char* action) { form->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
-
-  TmainForm* form = nullptr;
+  void trigger(const char* action) { main->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
 };
 
 TEST_F(MainWindow, StartsWithTheEmptySheetAndClosesWithoutAQuestion)
 {
-  EXPECT_EQ(mainForm, form);
-  EXPECT_EQ(form->windowTitle(), "Untitled");
-  EXPECT_FALSE(form->dirtyflag);
+  EXPECT_EQ(mainForm, main);
+  EXPECT_EQ(main->windowTitle(), "Untitled");
+  EXPECT_FALSE(main->dirtyflag);
   QTableView* grid = view("MainGrid");
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->model()->rowCount(), 101);
@@ -87,52 +75,52 @@ TEST_F(MainWindow, StartsWithTheEmptySheetAndClosesWithoutAQuestion)
   EXPECT_TRUE(grid->isRowHidden(0) && grid->isRowHidden(1) && grid->isColumnHidden(2));
   EXPECT_FALSE(view("attributeRows")->isVisible());
   EXPECT_FALSE(view("attributeColumns")->isVisible());
-  EXPECT_EQ(form->findstartcol, 4);
-  EXPECT_EQ(form->findstartrow, 3);
-  EXPECT_EQ(form->findhistory, QStringList{"empty"});
-  EXPECT_EQ(form->workbook.undostore.undopt, 0);
-  EXPECT_EQ(form->decimalCombo->currentText(), "-");
-  EXPECT_TRUE(form->selectRadio->isChecked());
+  EXPECT_EQ(main->findstartcol, 4);
+  EXPECT_EQ(main->findstartrow, 3);
+  EXPECT_EQ(main->findhistory, QStringList{"empty"});
+  EXPECT_EQ(main->workbook.undostore.undopt, 0);
+  EXPECT_EQ(main->decimalCombo->currentText(), "-");
+  EXPECT_TRUE(main->selectRadio->isChecked());
   // The library stream starts from the seed -2.
   const double first = randomuniform();
   setrandomseed(-2);
   resetnormaldeviate(0);
   EXPECT_EQ(randomuniform(), first);
 
-  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(main->close());
   EXPECT_TRUE(scripted().questions.isEmpty());
 }
 
 TEST_F(MainWindow, AttributeAreasShowAndHide)
 {
-  form->rowAttribCheck->setChecked(true);
+  main->rowAttribCheck->setChecked(true);
   QApplication::processEvents();
   EXPECT_TRUE(view("attributeColumns")->isVisible());
   EXPECT_FALSE(view("attributeCorner")->isVisible());
-  EXPECT_EQ(form->findstartcol, 1);
+  EXPECT_EQ(main->findstartcol, 1);
   EXPECT_EQ(view("attributeColumns")->columnWidth(0), 100);
-  form->colAttribCheck->setChecked(true);
+  main->colAttribCheck->setChecked(true);
   QApplication::processEvents();
   EXPECT_TRUE(view("attributeRows")->isVisible());
   EXPECT_TRUE(view("attributeCorner")->isVisible());
-  EXPECT_EQ(form->findstartrow, 1);
+  EXPECT_EQ(main->findstartrow, 1);
   // The attribute rows stay in view while the data scroll.
-  view("MainGrid")->scrollTo(form->sheet.cellindex(90, 25));
+  view("MainGrid")->scrollTo(main->sheet.cellindex(90, 25));
   QApplication::processEvents();
   EXPECT_EQ(view("attributeRows")->verticalScrollBar()->value(), 0);
   EXPECT_EQ(view("attributeColumns")->verticalScrollBar()->value(), view("MainGrid")->verticalScrollBar()->value());
 
   for (int i = 0; i < 2; ++i) {
-    form->rowAttribCheck->setChecked(false);
-    form->rowAttribCheck->setChecked(true);
+    main->rowAttribCheck->setChecked(false);
+    main->rowAttribCheck->setChecked(true);
   }
-  form->rowAttribCheck->setChecked(false);
-  form->colAttribCheck->setChecked(false);
+  main->rowAttribCheck->setChecked(false);
+  main->colAttribCheck->setChecked(false);
   QApplication::processEvents();
   EXPECT_FALSE(view("attributeColumns")->isVisible());
   EXPECT_FALSE(view("attributeRows")->isVisible());
-  EXPECT_EQ(form->findstartcol, 4);
-  EXPECT_EQ(form->findstartrow, 3);
+  EXPECT_EQ(main->findstartcol, 4);
+  EXPECT_EQ(main->findstartrow, 3);
 }
 
 TEST_F(MainWindow, TypedCellsAttributesUndoAndRedo)
@@ -140,11 +128,11 @@ TEST_F(MainWindow, TypedCellsAttributesUndoAndRedo)
   QTableView* grid = view("MainGrid");
   type(grid, 3, 4, "5");
   type(grid, 4, 4, "2,5");
-  EXPECT_EQ(form->sheet.cell(3, 4), "5");
-  EXPECT_TRUE(form->dirtyflag);
+  EXPECT_EQ(main->sheet.cell(3, 4), "5");
+  EXPECT_TRUE(main->dirtyflag);
 
-  form->rowAttribCheck->setChecked(true);
-  form->colAttribCheck->setChecked(true);
+  main->rowAttribCheck->setChecked(true);
+  main->colAttribCheck->setChecked(true);
   QApplication::processEvents();
   QTableView* rows = view("attributeColumns");
   QTableView* cols = view("attributeRows");
@@ -153,204 +141,204 @@ TEST_F(MainWindow, TypedCellsAttributesUndoAndRedo)
   type(rows, 3, 3, "first");
   pick(cols, 1, 4, "Group");
   type(cols, 2, 5, "value");
-  EXPECT_EQ(form->sheet.cell(3, 1), "Red");
-  EXPECT_EQ(form->sheet.cell(3, 2), "Fill triang");
-  EXPECT_EQ(form->sheet.cell(1, 4), "Group");
+  EXPECT_EQ(main->sheet.cell(3, 1), "Red");
+  EXPECT_EQ(main->sheet.cell(3, 2), "Fill triang");
+  EXPECT_EQ(main->sheet.cell(1, 4), "Group");
   EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical).toString(), "first");
   EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(), "value");
   EXPECT_TRUE(grid->model()->headerData(3, Qt::Horizontal, Qt::DecorationRole).isValid());
 
   trigger("undoMenuItem");   // the column name
   trigger("undoMenuItem");   // the type
-  EXPECT_EQ(form->sheet.cell(1, 4), "-");
+  EXPECT_EQ(main->sheet.cell(1, 4), "-");
   EXPECT_FALSE(grid->model()->headerData(3, Qt::Horizontal, Qt::DecorationRole).isValid());
   for (int i = 0; i < 5; ++i) trigger("undoMenuItem");
-  EXPECT_TRUE(form->sheet.cellempty(3, 4));
-  EXPECT_EQ(form->sheet.cell(3, 1), "Black");
+  EXPECT_TRUE(main->sheet.cellempty(3, 4));
+  EXPECT_EQ(main->sheet.cell(3, 1), "Black");
   trigger("undoMenuItem");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Cannot undo"});
   trigger("redoMenuItem");
   trigger("redoMenuItem");
   trigger("redoMenuItem");
-  EXPECT_EQ(form->sheet.cell(4, 4), "2,5");
-  EXPECT_EQ(form->sheet.cell(3, 1), "Red");
-  EXPECT_EQ(form->sheet.rowcolorat(3), 0xFFFF0000u);
+  EXPECT_EQ(main->sheet.cell(4, 4), "2,5");
+  EXPECT_EQ(main->sheet.cell(3, 1), "Red");
+  EXPECT_EQ(main->sheet.rowcolorat(3), 0xFFFF0000u);
 
   // The reader sees what was typed.
-  form->selectrange(3, 4, 4, 4);
+  main->selectrange(3, 4, 4, 4);
   TmyarrayP arr = nullptr;
   scripted().clear();
-  ASSERT_TRUE(form->getarray(arr, false));
+  ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->arr[1][1], 5.0);
   EXPECT_EQ(arr->arr[2][1], 2.5);
   EXPECT_EQ(arr->rowcolors[1], 0xFFFF0000u);
-  form->freearray(arr);
+  main->freearray(arr);
   EXPECT_EQ(arr, nullptr);
 }
 
 TEST_F(MainWindow, ClosingWithChangesAsksAndOnlyYesQuits)
 {
   type(view("MainGrid"), 3, 4, "1");
-  ASSERT_TRUE(form->dirtyflag);
+  ASSERT_TRUE(main->dirtyflag);
   const QString question = "There are unsaved changes. Do you really want to quit?";
   scripted().confirmAnswers = {false};
-  EXPECT_FALSE(form->close());
+  EXPECT_FALSE(main->close());
   EXPECT_EQ(scripted().questions, QStringList{question});
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->sheet.cell(3, 4), "1");
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->sheet.cell(3, 4), "1");
   // A question closed without an answer keeps the program too.
-  EXPECT_FALSE(form->close());
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(main->close());
+  EXPECT_TRUE(main->isVisible());
   scripted().confirmAnswers = {true};
-  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(main->close());
   EXPECT_EQ(scripted().questions.size(), 3);
 }
 
 TEST_F(MainWindow, SelectionModesReachTheReaders)
 {
   for (int r = 3; r < 8; ++r) {
-    form->sheet.setcell(r, 4, QString::number(r));
-    form->sheet.setcell(r, 6, QString::number(10 * r));
+    main->sheet.setcell(r, 4, QString::number(r));
+    main->sheet.setcell(r, 6, QString::number(10 * r));
   }
-  form->sheet.setcell(20, 5, QStringLiteral("99"));
+  main->sheet.setcell(20, 5, QStringLiteral("99"));
   QTableView* grid = view("MainGrid");
   // Column headers pick whole columns, others join with Ctrl.
   emit grid->horizontalHeader()->sectionPressed(3);
-  grid->selectionModel()->select(form->sheet.cellindex(1, 6), QItemSelectionModel::Select | QItemSelectionModel::Columns);
-  const SheetSelection sel = form->selection();
+  grid->selectionModel()->select(main->sheet.cellindex(1, 6), QItemSelectionModel::Select | QItemSelectionModel::Columns);
+  const SheetSelection sel = main->selection();
   EXPECT_EQ(sel.mode, SelectionMode::DisjunctColumns);
   TmyarrayP arr = nullptr;
-  ASSERT_TRUE(form->getarray(arr, false));
+  ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->numrows, 5);
   EXPECT_EQ(arr->numcolumns, 2);
-  form->freearray(arr);
+  main->freearray(arr);
   int t, b, l, r;
-  EXPECT_EQ(form->boundselected(t, b, l, r), 2);
+  EXPECT_EQ(main->boundselected(t, b, l, r), 2);
   // A selection that lost its column shape (moved with the keys) reads as the cells it shows.
-  grid->selectionModel()->select(QItemSelection(form->sheet.cellindex(3, 4), form->sheet.cellindex(4, 4)),
+  grid->selectionModel()->select(QItemSelection(main->sheet.cellindex(3, 4), main->sheet.cellindex(4, 4)),
                                  QItemSelectionModel::ClearAndSelect);
-  EXPECT_EQ(form->selection().mode, SelectionMode::CellRange);
-  ASSERT_TRUE(form->getarray(arr, false));
+  EXPECT_EQ(main->selection().mode, SelectionMode::CellRange);
+  ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->numrows, 2);
-  form->freearray(arr);
+  main->freearray(arr);
 
   // A row header picks whole rows.
   emit grid->verticalHeader()->sectionPressed(4);
-  EXPECT_EQ(form->selection().mode, SelectionMode::DisjunctRows);
-  ASSERT_TRUE(form->getarray(arr, false));
+  EXPECT_EQ(main->selection().mode, SelectionMode::DisjunctRows);
+  ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->numrows, 1);
   EXPECT_EQ(arr->firstrow, 5);
   EXPECT_EQ(arr->numcolumns, 2);
-  form->freearray(arr);
+  main->freearray(arr);
 
   // The same picks made from code, as the analysis windows' tests do.
-  form->selectcolumns({4, 6});
-  ASSERT_TRUE(form->getarray(arr, false));
+  main->selectcolumns({4, 6});
+  ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->numcolumns, 2);
   EXPECT_EQ(arr->datacolnums[2], 6);
-  form->freearray(arr);
-  form->selectrows({4, 6});
-  EXPECT_EQ(form->selection().mode, SelectionMode::DisjunctRows);
-  ASSERT_TRUE(form->getarray(arr, false));
+  main->freearray(arr);
+  main->selectrows({4, 6});
+  EXPECT_EQ(main->selection().mode, SelectionMode::DisjunctRows);
+  ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->numrows, 3) << "rows between two selected rows belong";
-  form->freearray(arr);
+  main->freearray(arr);
 
   // Select all reads every data cell that holds something.
-  form->selectallButton->click();
-  ASSERT_TRUE(form->getarray(arr, false));
+  main->selectallButton->click();
+  ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->numrows, 18);
   EXPECT_EQ(arr->numcolumns, 3);
-  form->freearray(arr);
+  main->freearray(arr);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(MainWindow, ToolbarViewSettings)
 {
-  form->sheet.setcell(3, 4, QStringLiteral("3,14159"));
-  form->sheet.setcell(4, 4, QStringLiteral("0"));
-  form->decimalCombo->setCurrentIndex(3);
-  EXPECT_EQ(form->sheet.decimals(), 2);
-  EXPECT_EQ(view("MainGrid")->model()->data(form->sheet.cellindex(3, 4)).toString(), "3.14");
-  form->decimalCombo->setCurrentIndex(0);
-  EXPECT_EQ(view("MainGrid")->model()->data(form->sheet.cellindex(3, 4)).toString(), "3,14159");
-  form->squareCheck->setChecked(true);
-  EXPECT_TRUE(form->sheet.binaryview());
-  form->bandCheck->setChecked(true);
+  main->sheet.setcell(3, 4, QStringLiteral("3,14159"));
+  main->sheet.setcell(4, 4, QStringLiteral("0"));
+  main->decimalCombo->setCurrentIndex(3);
+  EXPECT_EQ(main->sheet.decimals(), 2);
+  EXPECT_EQ(view("MainGrid")->model()->data(main->sheet.cellindex(3, 4)).toString(), "3.14");
+  main->decimalCombo->setCurrentIndex(0);
+  EXPECT_EQ(view("MainGrid")->model()->data(main->sheet.cellindex(3, 4)).toString(), "3,14159");
+  main->squareCheck->setChecked(true);
+  EXPECT_TRUE(main->sheet.binaryview());
+  main->bandCheck->setChecked(true);
   EXPECT_TRUE(view("MainGrid")->alternatingRowColors());
-  form->recoverButton->click();   // no other window: nothing happens
-  form->dragRadio->setChecked(true);
+  main->recoverButton->click();   // no other window: nothing happens
+  main->dragRadio->setChecked(true);
   EXPECT_EQ(view("MainGrid")->selectionMode(), QAbstractItemView::NoSelection);
-  form->selectRadio->setChecked(true);
+  main->selectRadio->setChecked(true);
   EXPECT_EQ(view("MainGrid")->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_FALSE(view("MainGrid")->horizontalHeader()->sectionsMovable());
 }
 
 TEST_F(MainWindow, DraggingMovesRowsAndColumnsAndCanBeUndone)
 {
-  form->sheet.setcell(3, 4, QStringLiteral("a"));
-  form->sheet.setcell(3, 5, QStringLiteral("b"));
-  form->sheet.setcell(4, 4, QStringLiteral("c"));
-  form->undosave(false);
-  form->dragRadio->setChecked(true);
+  main->sheet.setcell(3, 4, QStringLiteral("a"));
+  main->sheet.setcell(3, 5, QStringLiteral("b"));
+  main->sheet.setcell(4, 4, QStringLiteral("c"));
+  main->undosave(false);
+  main->dragRadio->setChecked(true);
   QTableView* grid = view("MainGrid");
   grid->horizontalHeader()->moveSection(3, 4);   // column A after column B
-  EXPECT_EQ(form->sheet.cell(3, 4), "b");
-  EXPECT_EQ(form->sheet.cell(0, 5), "A");
+  EXPECT_EQ(main->sheet.cell(3, 4), "b");
+  EXPECT_EQ(main->sheet.cell(0, 5), "A");
   EXPECT_EQ(grid->horizontalHeader()->visualIndex(3), 3) << "the view keeps the sheet's order";
   grid->verticalHeader()->moveSection(2, 3);   // data row 1 below row 2
-  EXPECT_EQ(form->sheet.cell(4, 5), "a");
-  EXPECT_EQ(form->sheet.cell(4, 3), "1");
+  EXPECT_EQ(main->sheet.cell(4, 5), "a");
+  EXPECT_EQ(main->sheet.cell(4, 3), "1");
   grid->horizontalHeader()->moveSection(1, 5);   // attribute columns stay
-  EXPECT_EQ(form->sheet.cell(0, 2), "Symbol");
-  EXPECT_TRUE(form->dirtyflag);
-  form->undo();
-  form->undo();
-  EXPECT_EQ(form->sheet.cell(3, 4), "a");
-  EXPECT_EQ(form->sheet.cell(4, 4), "c");
+  EXPECT_EQ(main->sheet.cell(0, 2), "Symbol");
+  EXPECT_TRUE(main->dirtyflag);
+  main->undo();
+  main->undo();
+  EXPECT_EQ(main->sheet.cell(3, 4), "a");
+  EXPECT_EQ(main->sheet.cell(4, 4), "c");
 }
 
 TEST_F(MainWindow, PasteGrowsTheSheetAndCutCanBeUndone)
 {
-  form->selectrange(101, 4, 101, 4);
+  main->selectrange(101, 4, 101, 4);
   QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\r\n3\t4\r\n5\r\n6\r\n7\r\n"));
-  form->pasteButton->click();
-  EXPECT_EQ(form->sheet.rowcount(), 106);
-  EXPECT_EQ(form->sheet.cell(105, 3), "103");
-  EXPECT_EQ(form->sheet.cell(105, 1), "Black");
-  EXPECT_EQ(form->sheet.cell(105, 2), "Dot");
-  EXPECT_EQ(form->sheet.cell(102, 5), "4");
-  EXPECT_TRUE(form->dirtyflag);
+  main->pasteButton->click();
+  EXPECT_EQ(main->sheet.rowcount(), 106);
+  EXPECT_EQ(main->sheet.cell(105, 3), "103");
+  EXPECT_EQ(main->sheet.cell(105, 1), "Black");
+  EXPECT_EQ(main->sheet.cell(105, 2), "Dot");
+  EXPECT_EQ(main->sheet.cell(102, 5), "4");
+  EXPECT_TRUE(main->dirtyflag);
   // Wider than the sheet: new columns typed "-" and named by their grid column.
-  form->selectrange(3, 29, 3, 29);
+  main->selectrange(3, 29, 3, 29);
   QGuiApplication::clipboard()->setText(QStringLiteral("x\ty\tz"));
-  form->pasteButton->click();
-  EXPECT_EQ(form->sheet.colcount(), 32);
-  EXPECT_EQ(form->sheet.cell(1, 31), "-");
-  EXPECT_EQ(form->sheet.cell(2, 31), "31");
+  main->pasteButton->click();
+  EXPECT_EQ(main->sheet.colcount(), 32);
+  EXPECT_EQ(main->sheet.cell(1, 31), "-");
+  EXPECT_EQ(main->sheet.cell(2, 31), "31");
 
-  form->selectrange(101, 4, 102, 5);
-  form->copyButton->click();
+  main->selectrange(101, 4, 102, 5);
+  main->copyButton->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t2\r\n3\t4");
-  form->cutButton->click();
-  EXPECT_TRUE(form->sheet.cellempty(101, 4));
-  form->undo();
-  EXPECT_EQ(form->sheet.cell(101, 4), "1");
-  form->undo();
-  EXPECT_EQ(form->sheet.colcount(), 30);
-  form->undo();
-  EXPECT_EQ(form->sheet.rowcount(), 102);
+  main->cutButton->click();
+  EXPECT_TRUE(main->sheet.cellempty(101, 4));
+  main->undo();
+  EXPECT_EQ(main->sheet.cell(101, 4), "1");
+  main->undo();
+  EXPECT_EQ(main->sheet.colcount(), 30);
+  main->undo();
+  EXPECT_EQ(main->sheet.rowcount(), 102);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(MainWindow, PrintformHandsAPictureOfTheLayoutToThePrintDialog)
 {
   QWidget* layout = view("MainGrid");
-  form->printform(layout);
+  main->printform(layout);
   ASSERT_EQ(scripted().printed.size(), 1u);
   EXPECT_EQ(scripted().printed[0].size(), layout->size() * layout->devicePixelRatio());
   scripted().clear();
   scripted().printAccepted = false;
-  form->printform(layout);
+  main->printform(layout);
   EXPECT_TRUE(scripted().printed.empty());
 }
 

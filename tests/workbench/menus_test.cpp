@@ -9,10 +9,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include "ScriptedDialogs.h"
+#include "mainwindowtest.h"
+#include "scratchfiles.h"
 #include "widgets/formregistry.h"
 #include "widgets/menudispatch.h"
 #include "workbench/mainForm.h"
@@ -235,38 +236,18 @@ void collect(QMenu* menu, const QString& prefix, QStringList& out, std::vector<Q
   }
 }
 
-class Menus : public ::testing::Test {
+class Menus : public MainWindowTest, protected ScratchFiles {
 protected:
+  Menus() : MainWindowTest(true) {}
   void SetUp() override
   {
-    scripted().clear();
+    MainWindowTest::SetUp();
     ASSERT_TRUE(dir.isValid());
-    form = new TmainForm;
-    form->show();
-    QApplication::processEvents();
-  }
-  void TearDown() override
-  {
-    form->dirtyflag = false;
-    delete form;
   }
 
-  QString path(const QString& name) const { return dir.filePath(name); }
-  QString put(const QString& name, const QByteArray& bytes) const
-  {
-    QFile f(path(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path(name);
-  }
-  static QByteArray content(const QString& file)
-  {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
   void trigger(const char* field)
   {
-    QAction* a = form->menuitem(QString::fromLatin1(field));
+    QAction* a = main->menuitem(QString::fromLatin1(field));
     ASSERT_NE(a, nullptr) << field;
     a->trigger();
     QApplication::processEvents();
@@ -279,9 +260,6 @@ protected:
     mime->setUrls(urls);
     return mime;
   }
-
-  QTemporaryDir dir;
-  TmainForm* form = nullptr;
 };
 
 TEST_F(Menus, TreeCaptionsAndShortcuts)
@@ -289,7 +267,7 @@ TEST_F(Menus, TreeCaptionsAndShortcuts)
   QStringList got;
   std::vector<QAction*> actions;
   QStringList tops;
-  for (QAction* a : form->MainMenu->actions()) {
+  for (QAction* a : main->MainMenu->actions()) {
     tops << a->text();
     ASSERT_NE(a->menu(), nullptr);
     collect(a->menu(), a->text() + QLatin1Char('>'), got, actions);
@@ -307,7 +285,7 @@ TEST_F(Menus, ItemsWithoutACommandAreDisabled)
   // Each item is enabled exactly when the table gives it a command: the window items switch on
   // as their windows join the table.
   for (const MenuEntry& e : menuentries()) {
-    QAction* a = form->menuitem(QString::fromUtf8(e.field));
+    QAction* a = main->menuitem(QString::fromUtf8(e.field));
     ASSERT_NE(a, nullptr) << e.field;
     EXPECT_EQ(a->isEnabled(), e.handler != nullptr) << e.path;
   }
@@ -320,8 +298,8 @@ TEST_F(Menus, ItemsWithoutACommandAreDisabled)
   for (const char* f : {"MenuNew", "MenuOpen", "MenuSave", "MenuSaveAs", "MenuExit", "undoMenuItem", "redoMenuItem",
                         "MenuItemCut", "MenuItemCopy", "MenuItemPaste", "MenuItemSelall", "MenuItemGooglemaps",
                         "MenuItemScripting"})
-    EXPECT_TRUE(form->menuitem(QString::fromLatin1(f))->isEnabled()) << f;
-  EXPECT_FALSE(form->menuitem(QStringLiteral("MenuItemEFAlinreg"))->isEnabled());
+    EXPECT_TRUE(main->menuitem(QString::fromLatin1(f))->isEnabled()) << f;
+  EXPECT_FALSE(main->menuitem(QStringLiteral("MenuItemEFAlinreg"))->isEnabled());
 
   const std::size_t windows = openforms().size();
   trigger("MenuItemGooglemaps");
@@ -333,12 +311,12 @@ TEST_F(Menus, ItemsWithoutACommandAreDisabled)
 
 TEST_F(Menus, UndoAndRedoFromTheMenu)
 {
-  form->sheet.setcell(3, 4, QStringLiteral("7"));
-  form->undosave(false);
+  main->sheet.setcell(3, 4, QStringLiteral("7"));
+  main->undosave(false);
   trigger("undoMenuItem");
-  EXPECT_EQ(form->sheet.cell(3, 4), "");
+  EXPECT_EQ(main->sheet.cell(3, 4), "");
   trigger("redoMenuItem");
-  EXPECT_EQ(form->sheet.cell(3, 4), "7");
+  EXPECT_EQ(main->sheet.cell(3, 4), "7");
 }
 
 TEST_F(Menus, NewAsksOnlyAboutUnsavedChanges)
@@ -346,93 +324,93 @@ TEST_F(Menus, NewAsksOnlyAboutUnsavedChanges)
   // Nothing unsaved: no question.
   trigger("MenuNew");
   EXPECT_TRUE(scripted().questions.empty());
-  EXPECT_EQ(form->windowTitle(), "Untitled");
-  EXPECT_TRUE(form->dirtyflag);
+  EXPECT_EQ(main->windowTitle(), "Untitled");
+  EXPECT_TRUE(main->dirtyflag);
 
-  form->sheet.setcell(3, 4, QStringLiteral("5"));
-  form->undosave(false);
-  form->sheet.setcaption(QStringLiteral("data.dat"));
+  main->sheet.setcell(3, 4, QStringLiteral("5"));
+  main->undosave(false);
+  main->sheet.setcaption(QStringLiteral("data.dat"));
   scripted().clear();
   scripted().confirmAnswers = {false};
   trigger("MenuNew");
   EXPECT_EQ(scripted().questions, QStringList{QStringLiteral("There are unsaved changes. Do you really want to delete all?")});
-  EXPECT_EQ(form->sheet.cell(3, 4), "5");
-  EXPECT_EQ(form->windowTitle(), "data.dat");
-  EXPECT_TRUE(form->dirtyflag);
+  EXPECT_EQ(main->sheet.cell(3, 4), "5");
+  EXPECT_EQ(main->windowTitle(), "data.dat");
+  EXPECT_TRUE(main->dirtyflag);
 
   scripted().confirmAnswers = {true};
   trigger("MenuNew");
-  EXPECT_EQ(form->sheet.cell(3, 4), "");
-  EXPECT_EQ(form->windowTitle(), "Untitled");
-  EXPECT_EQ(form->PathName, "Untitled");
-  EXPECT_TRUE(form->dirtyflag);
+  EXPECT_EQ(main->sheet.cell(3, 4), "");
+  EXPECT_EQ(main->windowTitle(), "Untitled");
+  EXPECT_EQ(main->PathName, "Untitled");
+  EXPECT_TRUE(main->dirtyflag);
   // Undo right after New brings the data back.
   trigger("undoMenuItem");
-  EXPECT_EQ(form->sheet.cell(3, 4), "5");
+  EXPECT_EQ(main->sheet.cell(3, 4), "5");
 }
 
 TEST_F(Menus, SaveAsSaveAndOpen)
 {
-  form->sheet.setcell(3, 4, QStringLiteral("1.5"));
-  form->sheet.setcell(2, 4, QStringLiteral("length"));
-  form->undosave(false);
-  form->MainGrid->setColumnWidth(3, 123);   // grid column 4
-  form->decimalCombo->setCurrentIndex(3);
+  main->sheet.setcell(3, 4, QStringLiteral("1.5"));
+  main->sheet.setcell(2, 4, QStringLiteral("length"));
+  main->undosave(false);
+  main->MainGrid->setColumnWidth(3, 123);   // grid column 4
+  main->decimalCombo->setCurrentIndex(3);
   // After start-up (Untitled), Save asks for a name; the typed extension gives way to the type's.
   scripted().fileNames = {path(QStringLiteral("first.txt"))};
   trigger("MenuSave");
   const QString file = path(QStringLiteral("first.dat"));
   EXPECT_TRUE(content(file).startsWith(":\t"));
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("first.txt"))));
-  EXPECT_EQ(form->windowTitle(), "first.dat");
-  EXPECT_EQ(form->PathName, file);
-  EXPECT_EQ(form->savedir, dir.path());
-  EXPECT_FALSE(form->dirtyflag);
+  EXPECT_EQ(main->windowTitle(), "first.dat");
+  EXPECT_EQ(main->PathName, file);
+  EXPECT_EQ(main->savedir, dir.path());
+  EXPECT_FALSE(main->dirtyflag);
 
   // Save writes to the same file without asking.
-  form->sheet.setcell(3, 4, QStringLiteral("2.5"));
-  form->undosave(false);
+  main->sheet.setcell(3, 4, QStringLiteral("2.5"));
+  main->undosave(false);
   trigger("MenuSave");
   EXPECT_TRUE(scripted().fileNames.empty());
   EXPECT_TRUE(content(file).contains("2.5"));
-  EXPECT_FALSE(form->dirtyflag);
+  EXPECT_FALSE(main->dirtyflag);
 
   // Open it over a new sheet, after the question about the new sheet's changes.
   scripted().confirmAnswers = {true};
   trigger("MenuNew");
-  form->MainGrid->setColumnWidth(3, 80);
-  form->decimalCombo->setCurrentIndex(0);
+  main->MainGrid->setColumnWidth(3, 80);
+  main->decimalCombo->setCurrentIndex(0);
   scripted().clear();
   scripted().fileNames = {file};
   scripted().confirmAnswers = {true};
   trigger("MenuOpen");
   EXPECT_EQ(scripted().questions, QStringList{QStringLiteral("There are unsaved changes. Do you want to discard them?")});
-  EXPECT_EQ(form->sheet.cell(3, 4), "2.5");
-  EXPECT_EQ(form->sheet.cell(2, 4), "length");
-  EXPECT_EQ(form->MainGrid->columnWidth(3), 123);
-  EXPECT_EQ(form->decimalCombo->currentIndex(), 3);
-  EXPECT_EQ(form->sheet.decimals(), 2);
-  EXPECT_EQ(form->windowTitle(), "first.dat");
-  EXPECT_FALSE(form->dirtyflag);
-  EXPECT_EQ(form->opendir, dir.path());
+  EXPECT_EQ(main->sheet.cell(3, 4), "2.5");
+  EXPECT_EQ(main->sheet.cell(2, 4), "length");
+  EXPECT_EQ(main->MainGrid->columnWidth(3), 123);
+  EXPECT_EQ(main->decimalCombo->currentIndex(), 3);
+  EXPECT_EQ(main->sheet.decimals(), 2);
+  EXPECT_EQ(main->windowTitle(), "first.dat");
+  EXPECT_FALSE(main->dirtyflag);
+  EXPECT_EQ(main->opendir, dir.path());
 }
 
 TEST_F(Menus, OpenAndDropKeepUnsavedChangesOnNo)
 {
   const QString file = put(QStringLiteral("other.dat"), ":\t-\t\r\n\t\t\tB\t\r\nBlack\tDot\t1\t9\t\r\n");
-  form->sheet.setcell(3, 4, QStringLiteral("mine"));
-  form->undosave(false);
+  main->sheet.setcell(3, 4, QStringLiteral("mine"));
+  main->undosave(false);
 
   scripted().fileNames = {file};
   scripted().confirmAnswers = {false};
   trigger("MenuOpen");
-  EXPECT_EQ(form->sheet.cell(3, 4), "mine");
-  EXPECT_TRUE(form->dirtyflag);
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");
+  EXPECT_TRUE(main->dirtyflag);
 
   std::unique_ptr<QMimeData> mime(files({file}));
   scripted().confirmAnswers = {false};
-  form->MainGridDragDrop(mime.get());
-  EXPECT_EQ(form->sheet.cell(3, 4), "mine");
+  main->MainGridDragDrop(mime.get());
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");
   EXPECT_EQ(scripted().questions.size(), 2);
 
   // A file no reader takes leaves the sheet alone even after Yes.
@@ -442,17 +420,17 @@ TEST_F(Menus, OpenAndDropKeepUnsavedChangesOnNo)
   scripted().confirmAnswers = {true};
   trigger("MenuOpen");
   EXPECT_EQ(scripted().messages.size(), 1u);
-  EXPECT_EQ(form->sheet.cell(3, 4), "mine");
-  EXPECT_TRUE(form->dirtyflag);
-  EXPECT_EQ(form->windowTitle(), "Untitled");
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");
+  EXPECT_TRUE(main->dirtyflag);
+  EXPECT_EQ(main->windowTitle(), "Untitled");
 
   // Without unsaved changes nothing is asked.
-  form->dirtyflag = false;
+  main->dirtyflag = false;
   scripted().clear();
   scripted().fileNames = {file};
   trigger("MenuOpen");
   EXPECT_TRUE(scripted().questions.empty());
-  EXPECT_EQ(form->sheet.cell(3, 4), "9");
+  EXPECT_EQ(main->sheet.cell(3, 4), "9");
 }
 
 TEST_F(Menus, DroppingFilesOpensTheFirst)
@@ -461,16 +439,16 @@ TEST_F(Menus, DroppingFilesOpensTheFirst)
   const QString b = put(QStringLiteral("b.dat"), ":\t\r\n\t\t\tx\t\r\nBlack\tDot\t1\tb\t\r\n");
   std::unique_ptr<QMimeData> mime(files({a, b, b}));
   Qt::DropAction op = Qt::IgnoreAction;
-  EXPECT_TRUE(form->MainGridDragOver(mime.get(), op));
+  EXPECT_TRUE(main->MainGridDragOver(mime.get(), op));
   EXPECT_EQ(op, Qt::MoveAction);
   QMimeData text;
   text.setText(QStringLiteral("hello"));
-  EXPECT_FALSE(form->MainGridDragOver(&text, op));
-  form->MainGridDragDrop(&text);   // nothing happens
+  EXPECT_FALSE(main->MainGridDragOver(&text, op));
+  main->MainGridDragDrop(&text);   // nothing happens
   EXPECT_TRUE(scripted().messages.empty());
 
   // A real drop on the sheet.
-  QWidget* target = form->MainGrid->viewport();
+  QWidget* target = main->MainGrid->viewport();
   const QPointF at(20, 20);
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
@@ -478,8 +456,8 @@ TEST_F(Menus, DroppingFilesOpensTheFirst)
   EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
   QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
-  EXPECT_EQ(form->sheet.cell(3, 4), "a");
-  EXPECT_EQ(form->windowTitle(), "a.dat");
+  EXPECT_EQ(main->sheet.cell(3, 4), "a");
+  EXPECT_EQ(main->windowTitle(), "a.dat");
   EXPECT_TRUE(scripted().questions.empty());
 }
 
@@ -489,20 +467,20 @@ TEST_F(Menus, SaveOfAForeignFileAsksForANewName)
   const QString old = put(QStringLiteral("old.txt"), ".\tA\r\nrow\t1\r\n");
   scripted().fileNames = {old};
   trigger("MenuOpen");
-  ASSERT_EQ(form->windowTitle(), "old.txt");
-  form->dirtyflag = true;
+  ASSERT_EQ(main->windowTitle(), "old.txt");
+  main->dirtyflag = true;
   scripted().fileNames = {path(QStringLiteral("new.dat"))};
   trigger("MenuSave");
   EXPECT_TRUE(scripted().fileNames.empty());
   EXPECT_EQ(content(old), QByteArray(".\tA\r\nrow\t1\r\n"));
   EXPECT_TRUE(content(path(QStringLiteral("new.dat"))).startsWith(":\t"));
-  EXPECT_EQ(form->windowTitle(), "new.dat");
+  EXPECT_EQ(main->windowTitle(), "new.dat");
 }
 
 TEST_F(Menus, SaveAsAsksBeforeReplacingTheFinalFile)
 {
-  form->sheet.setcell(3, 4, QStringLiteral("1"));
-  form->undosave(false);
+  main->sheet.setcell(3, 4, QStringLiteral("1"));
+  main->undosave(false);
   const QString existing = put(QStringLiteral("keep.dat"), "precious");
   // The name chosen ends in .txt; the file written would be keep.dat, which exists.
   scripted().fileNames = {path(QStringLiteral("keep.txt"))};
@@ -510,44 +488,44 @@ TEST_F(Menus, SaveAsAsksBeforeReplacingTheFinalFile)
   trigger("MenuSaveAs");
   EXPECT_EQ(scripted().questions, QStringList{QStringLiteral("keep.dat already exists. Do you want to replace it?")});
   EXPECT_EQ(content(existing), "precious");
-  EXPECT_EQ(form->windowTitle(), "Untitled");
-  EXPECT_TRUE(form->dirtyflag);
+  EXPECT_EQ(main->windowTitle(), "Untitled");
+  EXPECT_TRUE(main->dirtyflag);
 
   scripted().fileNames = {path(QStringLiteral("keep.txt"))};
   scripted().confirmAnswers = {true};
   trigger("MenuSaveAs");
   EXPECT_TRUE(content(existing).startsWith(":\t"));
-  EXPECT_EQ(form->windowTitle(), "keep.dat");
+  EXPECT_EQ(main->windowTitle(), "keep.dat");
 }
 
 TEST_F(Menus, FailedSaveKeepsNameAndDirtyFlag)
 {
-  form->sheet.setcell(3, 4, QStringLiteral("1"));
-  form->undosave(false);
+  main->sheet.setcell(3, 4, QStringLiteral("1"));
+  main->undosave(false);
   scripted().fileNames = {path(QStringLiteral("ok.dat"))};
   trigger("MenuSaveAs");
-  ASSERT_EQ(form->windowTitle(), "ok.dat");
-  form->sheet.setcell(3, 4, QStringLiteral("2"));
-  form->undosave(false);
+  ASSERT_EQ(main->windowTitle(), "ok.dat");
+  main->sheet.setcell(3, 4, QStringLiteral("2"));
+  main->undosave(false);
 
   scripted().clear();
   scripted().fileNames = {path(QStringLiteral("missing/folder/x.dat"))};
   trigger("MenuSaveAs");
   EXPECT_EQ(scripted().messages.size(), 1u);
-  EXPECT_EQ(form->PathName, path(QStringLiteral("ok.dat")));
-  EXPECT_EQ(form->windowTitle(), "ok.dat");
-  EXPECT_TRUE(form->dirtyflag);
-  EXPECT_EQ(form->savedir, dir.path());
+  EXPECT_EQ(main->PathName, path(QStringLiteral("ok.dat")));
+  EXPECT_EQ(main->windowTitle(), "ok.dat");
+  EXPECT_TRUE(main->dirtyflag);
+  EXPECT_EQ(main->savedir, dir.path());
 }
 
 TEST_F(Menus, ExitAsksAboutUnsavedChanges)
 {
-  form->sheet.setcell(3, 4, QStringLiteral("1"));
-  form->undosave(false);
+  main->sheet.setcell(3, 4, QStringLiteral("1"));
+  main->undosave(false);
   scripted().confirmAnswers = {false};
   trigger("MenuExit");
   EXPECT_EQ(scripted().questions, QStringList{QStringLiteral("There are unsaved changes. Do you really want to quit?")});
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(main->isVisible());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/pcaForm.h"
+#include "mainwindowtest.h"
 #include "numerics/random.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -29,15 +30,14 @@
 
 namespace {
 
-class PcaWindow : public ::testing::Test {
+class PcaWindow : public MainWindowTest {
 protected:
   // Rows 3..14: names "r1".."r12" in column 3, the group column "species" (a, b, c, four rows
   // each) in column 4 and the four variables of pca.inc in columns 5..8.
   void SetUp() override
   {
-    scripted().clear();
     seedPlatformRandom(11);
-    main = new TmainForm;
+    MainWindowTest::SetUp();
     DataSheet& s = main->sheet;
     s.setcell(1, 4, QStringLiteral("Group"));
     s.setcell(2, 4, QStringLiteral("species"));
@@ -49,18 +49,7 @@ protected:
       for (int j = 0; j < 4; ++j) s.setcell(3 + i, 5 + j, QString::number(kPcaData[static_cast<std::size_t>(i * 4 + j)], 'g', 17));
     }
   }
-  void TearDown() override
-  {
-    main->dirtyflag = false;
-    delete main;
-  }
-  TpcaForm* run()
-  {
-    auto* action = main->findChild<QAction*>(QStringLiteral("MenuItemPCA"));
-    EXPECT_TRUE(action && action->isEnabled());
-    if (action) action->trigger();
-    return findorcreateform<TpcaForm>(main);
-  }
+  TpcaForm* run() { return menu<TpcaForm>("MenuItemPCA"); }
   static int count(GraphView* view, otype kind, bool visibleonly = false)
   {
     int n = 0;
@@ -75,7 +64,6 @@ protected:
       if (o->tag == 1 && o->otyp != otype::Line && o->otyp != otype::Txt) ++n;
     return n;
   }
-  TmainForm* main = nullptr;
 };
 
 TEST_F(PcaWindow, TablesAndGraphsOfTheSelectionWithGroups)

@@ -7,26 +7,13 @@
 #include "analyses/univariate/normality.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
+#include "samplecolumns.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
 #include "univariate/univariate.inc"
 
 namespace {
-
-void addsample(Tcolumns& cols, const QString& name, const std::vector<double>& values)
-{
-  auto* c = new Tcolumn;
-  c->name = name;
-  c->vec = newvector(0);
-  for (double v : values) {
-    c->vec.push_back(v);
-    if (!ismissing(v)) ++c->n;
-  }
-  c->nall = static_cast<int>(values.size());
-  cols.columnlist.push_back(c);
-  cols.numcolumns = static_cast<int>(cols.columnlist.size());
-}
 
 double number(const QString& text)
 {

@@ -14,26 +14,20 @@
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
+#include "onebased.h"
 #include "workbench/readers.h"
 
 #include "univariate/twosample.inc"
 
 namespace {
 
-TarrayD vec(const std::vector<double>& v)
-{
-  TarrayD a(1, 0.0);
-  a.insert(a.end(), v.begin(), v.end());
-  return a;
-}
-
 twosample::Samples samples(const std::vector<double>& x, const std::vector<double>& y)
 {
   twosample::Samples s;
   s.name1 = "x";
   s.name2 = "y";
-  s.v1 = vec(x);
-  s.v2 = vec(y);
+  s.v1 = onebased(x);
+  s.v2 = onebased(y);
   return s;
 }
 
@@ -152,9 +146,9 @@ TEST_F(TwoSampleFixture, ExactPValuesEqualBruteForce)
       {{7, 3, 9, 1, 5, 5}, {2, 8, 6, 4, 4, 10, 1}},
   };
   for (const auto& c : cases) {
-    const TarrayD x = vec(c.x), y = vec(c.y);
+    const TarrayD x = onebased(c.x), y = onebased(c.y);
     const int n1 = int(c.x.size()), n2 = int(c.y.size()), N = n1 + n2;
-    TarrayD z = vec(c.x);
+    TarrayD z = onebased(c.x);
     z.insert(z.end(), c.y.begin(), c.y.end());
     const double D = std::fabs(meanof(x) - meanof(y));
     const int m = std::min(n1, n2);
@@ -201,11 +195,11 @@ TEST_F(TwoSampleFixture, ExactPValuesEqualBruteForce)
 TEST_F(TwoSampleFixture, MannWhitneyCorrectionNeverCrossesTheCentre)
 {
   // Identical samples: u = n1 n2 / 2, so z = 0 and p = 1.
-  twosample::MannWhitney m = twosample::mannwhit(vec({1, 2, 3}), vec({1, 2, 3}), 99);
+  twosample::MannWhitney m = twosample::mannwhit(onebased({1, 2, 3}), onebased({1, 2, 3}), 99);
   EXPECT_DOUBLE_EQ(m.u, 4.5);
   EXPECT_DOUBLE_EQ(m.zz, 0);
   EXPECT_DOUBLE_EQ(m.sig, 1);
-  m = twosample::mannwhit(vec({1, 3, 6}), vec({2, 4, 5}), 0);
+  m = twosample::mannwhit(onebased({1, 3, 6}), onebased({2, 4, 5}), 0);
   EXPECT_DOUBLE_EQ(m.u, 4);
   EXPECT_DOUBLE_EQ(m.zz, 0);
   EXPECT_DOUBLE_EQ(m.sig, 1);
@@ -221,7 +215,7 @@ TEST_F(TwoSampleFixture, MannWhitneyCorrectionNeverCrossesTheCentre)
   EXPECT_DOUBLE_EQ(md.p, 1);
   // The Monte Carlo p stays a proportion of its replicates.
   seedPlatformRandom(5);
-  const twosample::MannWhitney mc = twosample::mannwhit(vec({1, 2, 3, 4}), vec({5, 6, 7, 8, 9}), 999);
+  const twosample::MannWhitney mc = twosample::mannwhit(onebased({1, 2, 3, 4}), onebased({5, 6, 7, 8, 9}), 999);
   EXPECT_GT(mc.permsig, 0.001);
   EXPECT_LT(mc.permsig, 0.05);
 }
@@ -259,7 +253,7 @@ TEST_F(TwoSampleFixture, SizeLimitsAndEdgeReports)
   // Kolmogorov-Smirnov sorts the samples; a second run gives the same statistics.
   twosample::Samples k = samples({3, 1, 2}, {6, 4, 5});
   const std::string k1 = twosample::kstests(k, 19);
-  EXPECT_EQ(k.v1, vec({1, 2, 3}));
+  EXPECT_EQ(k.v1, onebased({1, 2, 3}));
   EXPECT_DOUBLE_EQ(after(k1, "<b><i>D</i> :</b>"), 1);
   EXPECT_EQ(after(twosample::kstests(k, 19), "<b><i>D</i> :</b>"), 1);
 

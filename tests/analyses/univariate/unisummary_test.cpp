@@ -9,6 +9,7 @@
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
+#include "samplecolumns.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
@@ -18,26 +19,9 @@ using namespace unisummary;
 
 namespace {
 
-Tcolumn* makecolumn(const QString& name, const std::vector<double>& values)
-{
-  auto* c = new Tcolumn;
-  c->name = name;
-  c->vec = newvector(0);
-  for (double v : values) {
-    c->vec.push_back(v);
-    if (!ismissing(v)) ++c->n;
-  }
-  c->nall = static_cast<int>(values.size());
-  return c;
-}
-
 struct Samples {
   Tcolumns cols;
-  void add(const QString& name, const std::vector<double>& values)
-  {
-    cols.columnlist.push_back(makecolumn(name, values));
-    cols.numcolumns = static_cast<int>(cols.columnlist.size());
-  }
+  void add(const QString& name, const std::vector<double>& values) { addsample(cols, name, values); }
 };
 
 TarrayD sorted(const std::vector<double>& values)

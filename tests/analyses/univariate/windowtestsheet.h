@@ -4,22 +4,18 @@
 // 8.5, 9), 6 "width", 7 "bad" (the text "abc" in row r4); columns 8 and 9 "N1" and "N2" hold the
 // normality samples of univariate.inc from row 3.
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 
 #include "ScriptedDialogs.h"
-#include "widgets/formregistry.h"
-#include "workbench/mainForm.h"
+#include "mainwindowtest.h"
 
 #include "univariate/univariate.inc"
 
-class UnivariateSheet : public ::testing::Test {
+class UnivariateSheet : public MainWindowTest {
 protected:
   void SetUp() override
   {
-    scripted().clear();
-    main = new TmainForm;
+    MainWindowTest::SetUp();
     DataSheet& s = main->sheet;
     s.setcell(1, 4, QStringLiteral("Group"));
     s.setcell(2, 4, QStringLiteral("site"));
@@ -44,20 +40,4 @@ protected:
       for (std::size_t i = 0; i < x.size(); ++i) s.setcell(3 + static_cast<int>(i), 8 + k, QString::number(x[i], 'g', 17));
     }
   }
-  void TearDown() override
-  {
-    main->dirtyflag = false;
-    delete main; // its windows with it
-  }
-  // Chooses a menu item, as the user does, and returns the window it opened (or reused).
-  template <class T>
-  T* menu(const char* item)
-  {
-    auto* action = main->findChild<QAction*>(QString::fromLatin1(item));
-    EXPECT_NE(action, nullptr) << item;
-    EXPECT_TRUE(action && action->isEnabled()) << item;
-    if (action) action->trigger();
-    return findorcreateform<T>(main);
-  }
-  TmainForm* main = nullptr;
 };

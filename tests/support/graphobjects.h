@@ -1,0 +1,16 @@
+#pragma once
+// The objects of one kind that a graph holds, for tests that count what was drawn.
+
+#include <vector>
+
+#include "graphics/graphics.h"
+
+inline std::vector<const grobject*> ofkind(grcontextP g, otype k)
+{
+  std::vector<const grobject*> out;
+  for (const auto& o : g->grobjects)
+    if (o->otyp == k) out.push_back(o.get());
+  return out;
+}
+
+inline int countkind(grcontextP g, otype k) { return static_cast<int>(ofkind(g, k).size()); }
