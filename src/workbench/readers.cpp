@@ -92,6 +92,17 @@ namespace {
 bool istype(const DataSheet& sheet, int c, const char* type) { return sheet.cellview(1, c) == type; }
 
 // The first and last data rows of the sheet inside the selection's rows.
+// The first and last non-empty rows of column c within rows from..to; -1 for both when none.
+void nonemptyspan(const DataSheet& sheet, int c, int from, int to, int& first, int& last)
+{
+  first = last = -1;
+  for (int r = from; r <= to; ++r)
+    if (!sheet.cellempty(r, c)) {
+      if (first < 0) first = r;
+      last = r;
+    }
+}
+
 void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int& to)
 {
   from = std::max(sel.top, 3);
@@ -159,12 +170,8 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   int top = INT_MAX, bottom = -1;
   for (int c = 4; c < sheet.colcount(); ++c) {
     if (!sel.hasarraycolumn(c)) continue;
-    int first = -1, last = -1;
-    for (int r = rfrom; r <= rto; ++r)
-      if (!sheet.cellempty(r, c)) {
-        if (first < 0) first = r;
-        last = r;
-      }
+    int first, last;
+    nonemptyspan(sheet, c, rfrom, rto, first, last);
     if (first < 0) continue;
     taken.push_back(c);
     top = std::min(top, first);
@@ -268,12 +275,8 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   std::string normalized;
   for (int c = 4; c < sheet.colcount(); ++c) {
     if (!sel.hascolumn(c)) continue;
-    int first = -1, last = -1;
-    for (int r = rfrom; r <= rto; ++r)
-      if (!sheet.cellempty(r, c)) {
-        if (first < 0) first = r;
-        last = r;
-      }
+    int first, last;
+    nonemptyspan(sheet, c, rfrom, rto, first, last);
     if (first < 0) continue;
     if (istype(sheet, c, "Group")) {
       groupcols.push_back(c);
