@@ -5,29 +5,22 @@
 
 #include "analyses/univariate/twosample.h"
 #include "analyses/univariate/twosamplepaired.h"
+#include "benchdata.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 
 namespace {
 
-TarrayD sample(int n)
-{
-  setrandomseed(-2);
-  TarrayD x = newvector(n);
-  for (int i = 1; i <= n; ++i) x[i] = 10 + 3 * randomnormal();
-  return x;
-}
-
 void BM_exactmeans(benchmark::State& state)
 {
-  const TarrayD z = sample(26);
+  const TarrayD z = benchsample(26);
   for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermmeans(z, 13, 13, 0.5));
 }
 BENCHMARK(BM_exactmeans)->Unit(benchmark::kMillisecond);
 
 void BM_exactvariances(benchmark::State& state)
 {
-  const TarrayD z = sample(26);
+  const TarrayD z = benchsample(26);
   for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermvariances(z, 13, 13, 1.5));
 }
 BENCHMARK(BM_exactvariances)->Unit(benchmark::kMillisecond);
@@ -43,7 +36,7 @@ BENCHMARK(BM_exactmannwhitney)->Unit(benchmark::kMillisecond);
 // The whole Mann-Whitney test at N = 26 with the default 9999 Monte Carlo replicates.
 void BM_mannwhit(benchmark::State& state)
 {
-  const TarrayD z = sample(26);
+  const TarrayD z = benchsample(26);
   TarrayD x = newvector(13), y = newvector(13);
   for (int i = 1; i <= 13; ++i) {
     x[i] = z[i];
@@ -55,7 +48,7 @@ BENCHMARK(BM_mannwhit)->Unit(benchmark::kMillisecond);
 
 void BM_exactsignflip(benchmark::State& state)
 {
-  const TarrayD d = sample(22);
+  const TarrayD d = benchsample(22);
   for (auto _ : state) benchmark::DoNotOptimize(twosamplepaired::exactsignflip(d));
 }
 BENCHMARK(BM_exactsignflip)->Unit(benchmark::kMillisecond);
@@ -72,8 +65,8 @@ BENCHMARK(BM_exactsignedrank)->Unit(benchmark::kMillisecond);
 void BM_adtest(benchmark::State& state)
 {
   twosample::Samples s;
-  s.v1 = sample(2000);
-  s.v2 = sample(1999);
+  s.v1 = benchsample(2000);
+  s.v2 = benchsample(1999);
   for (auto _ : state) benchmark::DoNotOptimize(twosample::adtest(s).size());
 }
 BENCHMARK(BM_adtest)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include "analyses/univariate/normality.h"
 #include "analyses/univariate/unisummary.h"
+#include "benchdata.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
@@ -11,17 +12,9 @@
 
 namespace {
 
-TarrayD sample(int n)
-{
-  setrandomseed(-2);
-  TarrayD x = newvector(n);
-  for (int i = 1; i <= n; ++i) x[i] = 10 + 3 * randomnormal();
-  return x;
-}
-
 void BM_bootstrap(benchmark::State& state)
 {
-  TarrayD x = sample(static_cast<int>(state.range(0)));
+  TarrayD x = benchsample(static_cast<int>(state.range(0)));
   sortvector(highindex(x), x);
   const auto type = static_cast<unisummary::BootType>(state.range(1));
   for (auto _ : state) {
@@ -36,7 +29,7 @@ void BM_normalitytable(benchmark::State& state)
   Tcolumns cols;
   auto* c = new Tcolumn;
   c->name = QStringLiteral("x");
-  c->vec = sample(static_cast<int>(state.range(0)));
+  c->vec = benchsample(static_cast<int>(state.range(0)));
   c->n = c->nall = highindex(c->vec);
   cols.columnlist.push_back(c);
   cols.numcolumns = 1;
