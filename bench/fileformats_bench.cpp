@@ -6,7 +6,7 @@
 
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/workbook.h"
 

@@ -8,7 +8,7 @@
 #include <QTableView>
 
 #include "numerics/numbers.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/workbook.h"

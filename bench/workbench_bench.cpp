@@ -2,7 +2,7 @@
 // snapshots, and typing a cell with the history running.
 #include <benchmark/benchmark.h>
 
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/readers.h"

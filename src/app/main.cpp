@@ -1,13 +1,14 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "numerics/mixeddistForm.h"
-#include "graphics/graphprefForm.h"
+#include "app/helpForm.h"
+#include "app/mainForm.h"
+#include "app/mixeddistForm.h"
+#include "graphics/grworkbook.h"
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
+#include "widgets/graphprefForm.h"
 #include "workbench/dialogs.h"
-#include "workbench/helpForm.h"
-#include "workbench/mainForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
   installMixedDistanceDialog();
   installHelpWindow();
   installGraphPreferences();
+  grinstallworkbookpictures();
 
   // The start-up windows, in this order: the main window (first, so closing it ends the
   // program), then, hidden and kept for the whole run, the expression evaluator, the graphics

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "fileformats/qarnfile.h"
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
 #include "workbench/workbook.h"

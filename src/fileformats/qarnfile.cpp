@@ -5,7 +5,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"

@@ -12,7 +12,7 @@
 #include "graphics/grseries.h"
 #include "widgets/GraphView.h"
 #include "workbench/dialogs.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 TboxplotForm::TboxplotForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Box plot"))
 {

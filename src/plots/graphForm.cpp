@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "plots/graphplot.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 TgraphForm::TgraphForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Graph"))
 {

@@ -6,7 +6,7 @@
 
 #include "plots/graphplot.h"
 #include "workbench/dialogs.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 TgraphxyForm::TgraphxyForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("XY graph"))
 {

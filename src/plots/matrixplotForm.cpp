@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "graphics/grmatrix.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 TmatrixplotForm::TmatrixplotForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Matrix plot"))
 {

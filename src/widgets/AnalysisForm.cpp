@@ -14,7 +14,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
 #include "workbench/dialogs.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 namespace {
 AnalysisForm::HelpHook& helphook()

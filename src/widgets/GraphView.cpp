@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "graphics/graphprefForm.h"
+#include "widgets/graphprefForm.h"
 #include "graphics/grdraw.h"
 
 GraphView::GraphView(QWidget* parent) : QWidget(parent)

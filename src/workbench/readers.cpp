@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/selection.h"

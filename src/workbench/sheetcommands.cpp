@@ -4,7 +4,7 @@
 #include <numeric>
 #include <string>
 
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"

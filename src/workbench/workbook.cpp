@@ -1,7 +1,6 @@
 #include "workbench/workbook.h"
 
-#include "fileformats/sheetreset.h"
-#include "graphics/grdrawers.h"
+#include "workbench/sheetreset.h"
 #include "numerics/random.h"
 
 namespace {
@@ -13,11 +12,6 @@ Workbook* activeworkbook() { return active; }
 Workbook::Workbook()
 {
   active = this;
-  // The graph markers "Image 1" to "Image 8" draw the pictures of the main window's workbook.
-  grsetsymbolbitmaps([](int n) {
-    const Workbook* w = activeworkbook();
-    return w && n >= 1 && n <= 8 ? w->symbitmaps[static_cast<std::size_t>(n)] : QImage();
-  });
 }
 
 Workbook::~Workbook()

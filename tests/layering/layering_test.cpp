@@ -1,10 +1,12 @@
-// Guards the layers: numerics has no Qt and includes only numerics; core (every folder but
-// numerics, widgets and app, *Form files excepted) uses no Qt Widgets or Print Support and
-// includes no window.
+// Guards the floors of src/: a file includes only its own folder and the folders below it;
+// numerics has no Qt; the core folders hold no window; core code (every file of the core
+// folders, and the computations beside the windows of plots and analyses) uses no Qt Widgets or
+// Print Support and includes no window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,20 +17,68 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Layer { Numerics, Core, Widgets };
-
 bool isFormFile(const fs::path& p)
 {
   const std::string stem = p.stem().string();
   return stem.size() > 4 && stem.compare(stem.size() - 4, 4, "Form") == 0;
 }
 
-Layer layerOf(const fs::path& relative)
+// The folder of a path relative to src/ ("analyses/<area>" for the analyses), or "" when the
+// path names no folder of ours (a system or Qt header).
+std::string folderOf(const std::string& path)
 {
-  const std::string top = relative.begin()->string();
-  if (isFormFile(relative) || top == "widgets" || top == "app") return Layer::Widgets;
-  if (top == "numerics") return Layer::Numerics;
-  return Layer::Core;
+  static const std::set<std::string> tops{"numerics", "workbench", "graphics", "fileformats",
+                                          "widgets",  "plots",     "analyses", "app"};
+  const auto slash = path.find('/');
+  if (slash == std::string::npos) return {};
+  const std::string top = path.substr(0, slash);
+  if (!tops.count(top)) return {};
+  if (top != "analyses") return top;
+  const auto next = path.find('/', slash + 1);
+  return next == std::string::npos ? std::string() : path.substr(0, next);
+}
+
+// Bottom to top. Plots and the analysis areas share a floor and may use one another's
+// computations; graphics and fileformats share one but stay apart.
+int floorOf(const std::string& folder)
+{
+  static const std::map<std::string, int> floors{{"numerics", 0}, {"workbench", 1}, {"graphics", 2},
+                                                 {"fileformats", 2}, {"widgets", 3}, {"plots", 4},
+                                                 {"app", 5}};
+  if (folder.rfind("analyses/", 0) == 0) return 4;
+  const auto it = floors.find(folder);
+  return it == floors.end() ? -1 : it->second;
+}
+
+bool isCoreFolder(const std::string& folder) { return floorOf(folder) >= 0 && floorOf(folder) <= 2; }
+
+bool mayInclude(const std::string& from, const std::string& to)
+{
+  if (from == to || floorOf(to) < floorOf(from)) return true;
+  return floorOf(from) == 4 && floorOf(to) == 4;
+}
+
+// Why `file` (relative to src/) may not include `header`, or "" when it may. `widgetHeaders` holds
+// the header names of Qt Widgets and Print Support.
+std::string violation(const std::string& file, const std::string& header, const std::set<std::string>& widgetHeaders)
+{
+  const std::string from = folderOf(file);
+  if (from.empty()) return "lies in no known folder";
+  const std::string to = folderOf(header);
+  if (!to.empty() && !mayInclude(from, to)) return "includes " + header + ", a folder above or beside its own";
+  if (from == "numerics" && (header.rfind("Q", 0) == 0 || header.rfind("qt", 0) == 0))
+    return "includes " + header + ": numerics uses no Qt";
+  const bool windowFile = isFormFile(file) || floorOf(from) == 3 || from == "app";
+  if (isCoreFolder(from) && isFormFile(file)) return "is a window in a core folder";
+  if (!windowFile) {
+    const std::string name = fs::path(header).filename().string();
+    const bool widgetModule = header.rfind("QtWidgets", 0) == 0 || header.rfind("QtPrintSupport", 0) == 0;
+    if (widgetModule || (to.empty() && widgetHeaders.count(name)))
+      return "includes " + header + ": core code uses no Qt Widgets";
+    if (!to.empty() && (isFormFile(fs::path(header)) || floorOf(to) == 3 || to == "app"))
+      return "includes " + header + ": core code includes no window";
+  }
+  return {};
 }
 
 std::set<std::string> widgetHeaderNames()
@@ -43,59 +93,66 @@ std::set<std::string> widgetHeaderNames()
   return names;
 }
 
-struct Include {
-  std::string file;
-  std::string header;
-};
-
-std::vector<Include> includesOf(const fs::path& root, Layer wanted)
+TEST(Layering, CheckerRefusesMisplacedIncludes)
 {
-  static const std::regex includeLine(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
-  std::vector<Include> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const auto ext = entry.path().extension().string();
-    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-    const fs::path rel = fs::relative(entry.path(), root);
-    if (layerOf(rel) != wanted) continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-      if (std::regex_search(line, m, includeLine)) out.push_back({rel.string(), m[1]});
-  }
-  return out;
+  const std::set<std::string> widgets{"QWidget", "QDialog"};
+  struct Case {
+    const char* file;
+    const char* header;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"numerics/eigen.cpp", "numerics/svd.h", true},
+      {"numerics/eigen.cpp", "QString", false},
+      {"numerics/eigen.cpp", "workbench/readers.h", false},
+      {"workbench/undo.cpp", "graphics/grcontext.h", false},
+      {"workbench/undo.cpp", "QImage", true},
+      {"workbench/undo.cpp", "QWidget", false},
+      {"workbench/undoForm.cpp", "QWidget", false},
+      {"graphics/grdraw.cpp", "fileformats/qarnfile.h", false},
+      {"graphics/grdraw.cpp", "workbench/datasheet.h", true},
+      {"fileformats/qarnfile.cpp", "widgets/sheethost.h", false},
+      {"widgets/GraphView.cpp", "graphics/grcontext.h", true},
+      {"widgets/GraphView.cpp", "QDialog", true},
+      {"widgets/AnalysisForm.cpp", "app/mainForm.h", false},
+      {"widgets/AnalysisForm.cpp", "plots/graphForm.h", false},
+      {"plots/graphplot.cpp", "analyses/ordination/pca.h", true},
+      {"plots/graphplot.cpp", "widgets/GraphView.h", false},
+      {"plots/graphplot.cpp", "QDialog", false},
+      {"plots/graphForm.cpp", "widgets/GraphView.h", true},
+      {"analyses/anova/anova.cpp", "analyses/univariate/twosample.h", true},
+      {"analyses/anova/anova.cpp", "analyses/univariate/twosampleForm.h", false},
+      {"analyses/anova/anovaForm.cpp", "app/menudispatch.h", false},
+      {"app/mainForm.cpp", "analyses/ordination/pcaForm.h", true},
+      {"misc.cpp", "numerics/types.h", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(violation(c.file, c.header, widgets).empty(), c.allowed) << c.file << " -> " << c.header;
 }
 
-bool isProjectWidgetHeader(const std::string& header)
-{
-  const fs::path p(header);
-  return header.rfind("widgets/", 0) == 0 || header.rfind("app/", 0) == 0 || isFormFile(p);
-}
-
-TEST(Layering, NumericsUsesNoQtAndNothingAbove)
-{
-  const fs::path root(QARN_SOURCE_DIR);
-  for (const auto& inc : includesOf(root, Layer::Numerics)) {
-    const bool qt = inc.header.rfind("Q", 0) == 0 || inc.header.rfind("qt", 0) == 0;
-    bool higher = false;
-    for (const char* folder : {"workbench/", "graphics/", "fileformats/", "plots/", "analyses/", "widgets/", "app/"})
-      higher = higher || inc.header.rfind(folder, 0) == 0;
-    EXPECT_FALSE(qt || higher) << inc.file << " includes " << inc.header;
-  }
-}
-
-TEST(Layering, CoreUsesNoWidgets)
+TEST(Layering, EveryIncludeOfTheTreeKeepsToItsFloor)
 {
   const fs::path root(QARN_SOURCE_DIR);
   const auto widgetHeaders = widgetHeaderNames();
-  ASSERT_FALSE(widgetHeaders.empty()) << "Qt Widgets headers not found";
-  ASSERT_TRUE(widgetHeaders.count("QWidget"));
-  for (const auto& inc : includesOf(root, Layer::Core)) {
-    const std::string name = fs::path(inc.header).filename().string();
-    const bool widgetModule = inc.header.rfind("QtWidgets", 0) == 0 || inc.header.rfind("QtPrintSupport", 0) == 0;
-    EXPECT_FALSE(widgetModule || widgetHeaders.count(name) > 0 || isProjectWidgetHeader(inc.header))
-        << inc.file << " includes " << inc.header;
+  ASSERT_TRUE(widgetHeaders.count("QWidget")) << "Qt Widgets headers not found";
+  static const std::regex includeLine(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const auto ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    ++files;
+    const std::string rel = fs::relative(entry.path(), root).generic_string();
+    std::ifstream in(entry.path());
+    std::string line;
+    std::smatch m;
+    EXPECT_FALSE(folderOf(rel).empty()) << "src/" << rel << " lies in no known folder";
+    for (int lineno = 1; std::getline(in, line); ++lineno) {
+      if (!std::regex_search(line, m, includeLine)) continue;
+      const std::string why = violation(rel, m[1], widgetHeaders);
+      EXPECT_TRUE(why.empty()) << "src/" << rel << ":" << lineno << " " << why;
+    }
   }
+  EXPECT_GT(files, 100);
 }
 
 } // namespace

@@ -17,16 +17,16 @@
 
 #include "ScriptedDialogs.h"
 #include "graphics/graphics.h"
-#include "graphics/graphprefForm.h"
+#include "widgets/graphprefForm.h"
 #include "graphobjects.h"
 #include "mainwindowtest.h"
 #include "plots/graphForm.h"
 #include "plots/graphxyForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/formregistry.h"
-#include "workbench/aboutForm.h"
-#include "workbench/helpForm.h"
-#include "workbench/mainForm.h"
+#include "app/aboutForm.h"
+#include "app/helpForm.h"
+#include "app/mainForm.h"
 
 namespace {
 

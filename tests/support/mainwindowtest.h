@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "widgets/formregistry.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:

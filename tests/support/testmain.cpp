@@ -12,6 +12,7 @@ using TestApplication = QGuiApplication;
 #endif
 
 #include "ScriptedDialogs.h"
+#include "graphics/grworkbook.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
   installed = impl.get();
   installDialogs(std::move(impl));
   installLibraryHooks();
+  grinstallworkbookpictures();
   numberSettings().decimalSeparator = '.';
   setrandomseed(-2);
   resetnormaldeviate(0);

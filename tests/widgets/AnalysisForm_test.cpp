@@ -17,7 +17,7 @@
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "widgets/AnalysisForm.h"
 #include "widgets/formregistry.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 namespace {
 

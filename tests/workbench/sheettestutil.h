@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "workbench/datasheet.h"
 
 // Writes `values` down grid column c from grid row r.

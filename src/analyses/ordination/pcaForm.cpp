@@ -19,7 +19,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "workbench/dialogs.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 namespace {
 template <class T>

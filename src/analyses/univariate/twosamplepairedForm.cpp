@@ -7,7 +7,7 @@
 #include "analyses/univariate/twosamplepaired.h"
 #include "widgets/ReportView.h"
 #include "workbench/dialogs.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 TtwosamplepairedForm::TtwosamplepairedForm(QWidget* owner) : AnalysisForm(owner)
 {

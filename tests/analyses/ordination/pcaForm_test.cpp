@@ -24,7 +24,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 #include "ordination/pca.inc"
 

@@ -15,8 +15,8 @@
 #include "mainwindowtest.h"
 #include "scratchfiles.h"
 #include "widgets/formregistry.h"
-#include "widgets/menudispatch.h"
-#include "workbench/mainForm.h"
+#include "app/menudispatch.h"
+#include "app/mainForm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 
 #include <charconv>
 

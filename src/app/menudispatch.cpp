@@ -1,4 +1,4 @@
-#include "widgets/menudispatch.h"
+#include "app/menudispatch.h"
 
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -11,9 +11,9 @@
 #include "plots/histogramForm.h"
 #include "plots/matrixplotForm.h"
 #include "widgets/formregistry.h"
-#include "workbench/aboutForm.h"
-#include "workbench/helpForm.h"
-#include "workbench/mainForm.h"
+#include "app/aboutForm.h"
+#include "app/helpForm.h"
+#include "app/mainForm.h"
 
 // Giving an item its command (the item is enabled from then on):
 // - a window: include its header above and put window<TxxxForm> in place of the item's nullptr;

@@ -5,8 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "workbench/readers.h"
-#include "workbench/selection.h"
+#include "widgets/sheethost.h"
 #include "workbench/workbook.h"
 
 class QCheckBox;
@@ -25,23 +24,20 @@ class SheetPanes;
 class SheetFindDialog;
 class SheetReplaceDialog;
 
-class TmainForm : public QMainWindow {
+class TmainForm : public QMainWindow, public SheetHost {
   Q_OBJECT
 public:
   explicit TmainForm(QWidget* parent = nullptr);
   ~TmainForm() override;
 
   // The selection readers (see workbench/readers.h): they read the sheet's current selection.
-  bool getarray(TmyarrayP& arr, bool acceptempty);
-  bool getcolumns(TcolumnsP& columns);
-  void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols) { ::getgroups_ascolumns(srcols, destcols); }
-  void freearray(TmyarrayP& arr) { ::freearray(arr); }
-  void freecolumns(TcolumnsP& columns) { ::freecolumns(columns); }
-  int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol);
+  bool getarray(TmyarrayP& arr, bool acceptempty) override;
+  bool getcolumns(TcolumnsP& columns) override;
+  int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) override;
   void boundgrid(int& maxrow, int& maxcol) { ::boundgrid(sheet, maxrow, maxcol); }
   static QString validsymbol(const QString& s);
   // The selection as the readers see it, in grid coordinates.
-  SheetSelection selection() const;
+  SheetSelection selection() const override;
   // Selects grid cells from (top, left) to (bottom, right) as a cell range; whole grid columns
   // as by clicking their headers (with Ctrl for the second and later); whole grid rows likewise.
   void selectrange(int top, int left, int bottom, int right);
@@ -54,7 +50,7 @@ public:
   void redo() { workbook.undostore.redo(); }
 
   // Prints a picture of `layout` (any widget of a window) on one page, through the print dialog.
-  void printform(QWidget* layout);
+  void printform(QWidget* layout) override;
 
   // The sheet reset and the number normaliser, as the file commands call them.
   void initializeGrid();
@@ -186,6 +182,3 @@ private:
   SheetPanes* panes = nullptr;
   SelectionMode selmode = SelectionMode::CellRange;
 };
-
-// The one main window, created at start-up.
-extern TmainForm* mainForm;

@@ -10,8 +10,8 @@
 #include <QTextBrowser>
 
 #include "widgets/formregistry.h"
-#include "workbench/aboutForm.h"
-#include "workbench/helpForm.h"
+#include "app/aboutForm.h"
+#include "app/helpForm.h"
 
 TEST(HelpWindow, ShowsLocalPagesAndLinksTheRest)
 {

@@ -10,7 +10,7 @@
 #include "ScriptedDialogs.h"
 #include "distancetestdata.h"
 #include "numerics/distances.h"
-#include "numerics/mixeddistForm.h"
+#include "app/mixeddistForm.h"
 #include "numerics/mixeddistance.h"
 
 namespace {

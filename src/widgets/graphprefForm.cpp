@@ -1,4 +1,4 @@
-#include "graphics/graphprefForm.h"
+#include "widgets/graphprefForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,18 +31,16 @@
 
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
-#include "widgets/menudispatch.h"
+#include "app/menudispatch.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
-#include "widgets/SheetFindDialogs.h"
+#include "app/SheetFindDialogs.h"
 #include "workbench/rearrange.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/sheetedit.h"
-#include "workbench/sheetsymbols.h"
-
-TmainForm* mainForm = nullptr;
+#include "app/rowsymbols.h"
 
 namespace {
 

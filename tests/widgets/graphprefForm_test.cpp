@@ -7,7 +7,7 @@
 #include <QSpinBox>
 
 #include "graphics/graphics.h"
-#include "graphics/graphprefForm.h"
+#include "widgets/graphprefForm.h"
 #include "widgets/GraphView.h"
 
 TEST(GraphPreferences, EqualAxesWidensOneRange)

@@ -1,4 +1,4 @@
-#include "workbench/helpForm.h"
+#include "app/helpForm.h"
 
 #include <QCoreApplication>
 #include <QDir>

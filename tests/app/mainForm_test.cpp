@@ -16,7 +16,7 @@
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
 #include "numerics/random.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 namespace {
 

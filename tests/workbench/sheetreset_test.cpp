@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fileformats/sheetreset.h"
+#include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
-#include "widgets/SheetFindDialogs.h"
-#include "workbench/mainForm.h"
+#include "app/SheetFindDialogs.h"
+#include "app/mainForm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "widgets/SheetFindDialogs.h"
+#include "app/SheetFindDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "numerics/mixeddistForm.h"
+#include "app/mixeddistForm.h"
 
 #include <QComboBox>
 #include <QLabel>

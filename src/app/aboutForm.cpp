@@ -1,4 +1,4 @@
-#include "workbench/aboutForm.h"
+#include "app/aboutForm.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "widgets/formregistry.h"
-#include "workbench/helpForm.h"
+#include "app/helpForm.h"
 
 namespace {
 

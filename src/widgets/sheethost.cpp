@@ -1,0 +1,3 @@
+#include "widgets/sheethost.h"
+
+SheetHost* mainForm = nullptr;
