@@ -67,7 +67,7 @@ TEST_F(LinmodWindow, OnePairThroughEveryTab)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->slopeLabel->text(), QString::fromStdString(formatgeneral(kOlsSlope, 5)));
   EXPECT_EQ(f->intLabel->text(), QString::fromStdString(formatgeneral(kOlsIntercept, 5)));
-  EXPECT_FALSE(f->pairCombo->isVisibleTo(f));
+  EXPECT_TRUE(f->pairCombo->isHidden());
   const QString stats = f->stat_HTMLText->report();
   EXPECT_TRUE(stats.startsWith("<b>Ordinary Least Squares Regression: speed-dist</b><br><br>"));
   EXPECT_TRUE(stats.contains("<b>95% bootstrapped confidence intervals (<i>N</i>=1999):</b>"));
@@ -121,8 +121,8 @@ TEST_F(LinmodWindow, TwoPairsAreComparedAndAFailingPairShowsNoFit)
   main->selectrange(3, 6, 27, 9);
   TlinmodForm* f = run();
   ASSERT_TRUE(f->isVisible());
-  EXPECT_TRUE(f->pairCombo->isVisibleTo(f));
-  EXPECT_FALSE(f->slopeLabel->isVisibleTo(f));
+  EXPECT_FALSE(f->pairCombo->isHidden());
+  EXPECT_TRUE(f->slopeLabel->isHidden());
   ASSERT_EQ(f->pairCombo->count(), 2);
   EXPECT_EQ(f->pairCombo->itemText(1), "speed2-dist2");
   EXPECT_TRUE(f->compare_HTMLText->report().contains(
@@ -159,7 +159,7 @@ TEST_F(LinmodWindow, OneColumnAndRefusals)
   main->selectrange(3, 4, 52, 6);
   f = run();
   EXPECT_EQ(scripted().messageTexts().last(), "Need either one or an even number of columns");
-  main->selectcolumns({4, 5, 6, 7});
+  main->selectcolumns({4, 7});
   run();
   EXPECT_EQ(scripted().messageTexts().last(), "x-y columns must have equal numbers of values");
   // The window keeps its last selection and still answers its options.
