@@ -54,7 +54,7 @@ void BM_fastlts(benchmark::State& state)
     benchmark::DoNotOptimize(slope);
   }
 }
-BENCHMARK(BM_fastlts)->Args({10000, 0})->Args({10000, 1})->Args({50000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fastlts)->Args({300, 0})->Args({10000, 0})->Args({10000, 1})->Args({50000, 0})->Unit(benchmark::kMillisecond);
 
 void BM_polynomial(benchmark::State& state)
 {

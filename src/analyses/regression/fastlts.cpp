@@ -60,12 +60,11 @@ double amdan(std::vector<double> a, int n)
   return (a[half] + upper) / 2;
 }
 
+// Ascending order of a[1..n]; any sort gives the same sequence of values.
 template <class T>
 void shellsort(T* a, int n)
 {
-  for (int gap = n / 2; gap >= 1; gap /= 2)
-    for (int i = 1; i <= n - gap; ++i)
-      for (int j = i; j >= 1 && a[j] > a[j + gap]; j -= gap) std::swap(a[j], a[j + gap]);
+  std::sort(a + 1, a + n + 1);
 }
 
 double ncomb(int n, int k)
@@ -465,9 +464,12 @@ void mcduni(const double* w, int N, int c, double& location, int& start)
   // w is 1-based.
   double qmin = 0, sprev = 0, qprev = 0;
   std::vector<int> tied;
+  // The block sums slide along (exact for integer data, so tied blocks stay tied); the location
+  // is summed afresh from the chosen block.
+  double s = 0;
+  for (int i = 1; i <= c; ++i) s += w[i];
   for (int j = 1; j <= N - c + 1; ++j) {
-    double s = 0;
-    for (int i = j; i <= j + c - 1; ++i) s += w[i];
+    if (j > 1) s += w[j + c - 1] - w[j - 1];
     double qj;
     if (j == 1) {
       double ss = 0;
@@ -487,9 +489,9 @@ void mcduni(const double* w, int N, int c, double& location, int& start)
     sprev = s;
   }
   const int mid = tied[static_cast<std::size_t>((tied.size() + 1) / 2 - 1)];
-  double s = 0;
-  for (int i = mid; i <= mid + c - 1; ++i) s += w[i];
-  location = s / c;
+  double block = 0;
+  for (int i = mid; i <= mid + c - 1; ++i) block += w[i];
+  location = block / c;
 }
 
 bool fastlts(const TarrayD& xdata, const TarrayD& ydata, int n, double& slope, double& interc, bool zeroInter,
