@@ -292,7 +292,7 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   r.rhovec[k] = rho;
 
   double tb = 0, pb = 0;
-  if (ismissing(sb)) {
+  if (ismissing(sb) || !std::isfinite(sb)) {
     tb = pb = MISSING_VALUE;
   } else if (sb > 0) {
     int df = zero ? n - 1 : n - 2;
@@ -956,8 +956,7 @@ void columnsplot2(grcontextP grc, const Tcolumns& columns, const Results& r, int
   if (p.histogram) {
     if (highindex(present) > 0) {
       double start = MISSING_VALUE, finish = MISSING_VALUE;
-      grhistogram(grc, present, 0, 1, 0, grhistbins(present), start, finish, p.normal, p.kernel, false, false, false,
-                  true);
+      grhistogram(grc, present, 0, 1, 0, grhistbins(present), start, finish, p.normal, p.kernel, false, false, false);
     }
   } else {
     grplotsymbols(grc, x, res, 1, pairrows(columns.rowsymbols, columns, k), paircolors(columns, k), false);

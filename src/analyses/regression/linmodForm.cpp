@@ -110,6 +110,7 @@ TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
   rbox->addLayout(rrow, 1);
   Grid1 = named(new ResultGrid(resid), "Grid1");
   Grid1->setDefaultColumnWidth(90);
+  Grid1->setFixed(1, 0);
   rrow->addWidget(Grid1, 2);
   res_HTMLText = named(new ReportView(resid), "res_HTMLText");
   rrow->addWidget(res_HTMLText, 1);

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/regression/linmodForm.h"
@@ -144,6 +146,32 @@ TEST_F(LinmodWindow, TwoPairsAreComparedAndAFailingPairShowsNoFit)
   f->pairCombo->setCurrentIndex(1);
   EXPECT_TRUE(f->stat_HTMLText->report().contains("<b>Slope <i>a</i>:</b><ind x=\"100\">not computable"));
   EXPECT_EQ(count(f->PaintBox1, otype::Line), 1);
+}
+
+TEST_F(LinmodWindow, WhileTheBootstrapRunsTheWindowIsBusy)
+{
+  main->selectrange(3, 4, 52, 5);
+  TlinmodForm* f = run();
+  const QString before = f->stat_HTMLText->report();
+  bool closed = true, disabled = false, progress = false;
+  // Runs inside the bootstrap's event pump: closing is refused, a second computation and the
+  // menu do nothing.
+  QTimer::singleShot(0, f, [&] {
+    disabled = !f->RMAButton->isEnabled() && !f->zeroCheck->isEnabled() && !f->loglogCheck->isEnabled();
+    progress = f->ProgressBar1->isVisible();
+    closed = f->close();
+    f->compute();
+    f->execute();
+  });
+  f->zeroCheck->setChecked(true);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(disabled);
+  EXPECT_TRUE(progress);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->RMAButton->isEnabled());
+  EXPECT_FALSE(f->ProgressBar1->isVisible());
+  EXPECT_NE(f->stat_HTMLText->report(), before);
+  EXPECT_EQ(f->slopeLabel->text(), QString::fromStdString(formatgeneral(kOlsZeroSlope, 5)));
 }
 
 TEST_F(LinmodWindow, OneColumnAndRefusals)
