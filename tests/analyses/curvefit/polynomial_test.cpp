@@ -8,18 +8,11 @@
 #include "ScriptedDialogs.h"
 #include "analyses/curvefit/polynomial.h"
 #include "numerics/numbers.h"
+#include "onebased.h"
 
 #include "curvefit/polynomial_peer.h"
 
 namespace {
-
-template <std::size_t N>
-TarrayD onebased(const double (&v)[N])
-{
-  TarrayD out(1, 0.0);
-  out.insert(out.end(), std::begin(v), std::end(v));
-  return out;
-}
 
 QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
 

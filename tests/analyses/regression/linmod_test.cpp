@@ -12,6 +12,7 @@
 #include "graphics/grcontext.h"
 #include "numerics/descriptive.h"
 #include "numerics/random.h"
+#include "onebased.h"
 #include "workbench/cellgrid.h"
 
 #include "regression/linmod_peer.h"
@@ -19,21 +20,6 @@
 using namespace linmod;
 
 namespace {
-
-template <std::size_t N>
-TarrayD onebased(const double (&v)[N])
-{
-  TarrayD out(1, 0.0);
-  out.insert(out.end(), std::begin(v), std::end(v));
-  return out;
-}
-
-TarrayD onebased(std::initializer_list<double> v)
-{
-  TarrayD out(1, 0.0);
-  out.insert(out.end(), v.begin(), v.end());
-  return out;
-}
 
 struct Fitted {
   Results r;
