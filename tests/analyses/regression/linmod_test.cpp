@@ -186,6 +186,12 @@ TEST_F(Linmod, LeastTrimmedSquaresAgreesWithLtsReg)
   ASSERT_FALSE(fastlts(x, y, 40, slope, interc, false, false));
   EXPECT_NEAR(slope, kLtsSlope, 1e-9);
   EXPECT_NEAR(interc, kLtsIntercept, 1e-8);
+  // Every pair is enumerated up to 50 rows: no random draw, the same line whatever the seed.
+  seedPlatformRandom(99);
+  double again = 0, againc = 0;
+  ASSERT_FALSE(fastlts(x, y, 40, again, againc, false, false));
+  EXPECT_EQ(again, slope);
+  EXPECT_EQ(againc, interc);
   ASSERT_FALSE(fastlts(x, y, 40, slope, interc, true, false));
   EXPECT_NEAR(slope, kLtsZeroSlope, 1e-9);
   EXPECT_EQ(interc, 0);
