@@ -88,6 +88,30 @@ TEST_F(PolynomialWindow, FullTreesAgreeWithLm)
   EXPECT_EQ(f->chi2Label->text(), g5(kTreesPoly[2].rss));
 }
 
+TEST_F(PolynomialWindow, ConstantYAndTooFewPairsForTheStatistics)
+{
+  column(6, "x", {"1", "2", "3", "4", "5"});
+  column(7, "flat", {"0.7", "0.7", "0.7", "0.7", "0.7"});
+  main->selectrange(3, 6, 7, 7);
+  TpolynomialForm* f = run();
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(f->FLabel->text(), "not computable");
+  EXPECT_EQ(f->pLabel->text(), "not computable");
+  EXPECT_EQ(f->r2Label->text(), "0");
+  // Three pairs and order 5: the minimum-norm fit, no degrees of freedom for the statistics.
+  column(8, "u", {"1", "2", "4"});
+  column(9, "v", {"3", "1", "6"});
+  main->selectrange(3, 8, 5, 9);
+  run();
+  f->orderSpin->setValue(5);
+  EXPECT_EQ(f->aiccLabel->text(), "NA");
+  EXPECT_EQ(f->FLabel->text(), "NA");
+  EXPECT_EQ(f->pLabel->text(), "NA");
+  EXPECT_EQ(f->Grid1->grid().rows(), 4);
+  EXPECT_NEAR(f->Grid1->grid().cell(3, 3).toDouble(), 0, 1e-6);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
 TEST_F(PolynomialWindow, Refusals)
 {
   main->selectrange(3, 4, 33, 4);
