@@ -143,6 +143,17 @@ TEST_F(Linmod, AxisLinesFollowTheirClosedForms)
   for (int i = 1; i <= 50; ++i) ny[i] = -cy[i];
   EXPECT_NEAR(regress(cx, ny, Method::RMA).r.bvec[1], -kRmaSlope, 1e-10);
   EXPECT_NEAR(regress(cx, ny, Method::MA).r.bvec[1], -kMaSlope, 1e-10);
+
+  // Through the origin the raw second moments take the place of the variances: Sxx = 30,
+  // Syy = 54, Sxy = 39 here.
+  const TarrayD x = onebased({1, 2, 3, 4}), y = onebased({2, 3, 5, 4});
+  const Fitted rz = regress(x, y, Method::RMA, true);
+  EXPECT_NEAR(rz.r.bvec[1], std::sqrt(54.0 / 30), 1e-12);
+  EXPECT_NEAR(rz.r.sigbvec[1], std::sqrt(54.0 / 30) * std::sqrt((1 - 39.0 * 39 / (30 * 54)) / 3), 1e-12);
+  EXPECT_EQ(rz.r.avec[1], 0);
+  const Fitted mz = regress(x, y, Method::MA, true);
+  EXPECT_NEAR(mz.r.bvec[1], (8 + std::sqrt(64.0 + 4 * 169)) / 26, 1e-12);
+  EXPECT_EQ(mz.r.avec[1], 0);
 }
 
 TEST_F(Linmod, MajorAxisOfEqualEigenvaluesIsNotComputable)
@@ -177,6 +188,14 @@ TEST_F(Linmod, PraisWinstenAgreesWithTheIterationByHand)
   EXPECT_NEAR(exact.r.bvec[1], 2, 1e-12);
   EXPECT_NEAR(exact.r.avec[1], 1, 1e-12);
   EXPECT_NEAR(exact.r.sigbvec[1], 0, 1e-12);
+
+  // Through the origin with a negative slope the standard error stays positive.
+  const Fitted neg = regress(onebased({1, 2, 3, 4, 5, 6}), onebased({-2.1, -3.9, -6.2, -7.8, -10.3, -11.9}),
+                             Method::Prais, true);
+  ASSERT_TRUE(neg.ok);
+  EXPECT_LT(neg.r.bvec[1], 0);
+  EXPECT_GT(neg.r.sigbvec[1], 0);
+  EXPECT_EQ(neg.r.avec[1], 0);
 }
 
 TEST_F(Linmod, LeastTrimmedSquaresAgreesWithLtsReg)
