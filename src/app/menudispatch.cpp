@@ -1,6 +1,8 @@
 #include "app/menudispatch.h"
 
+#include "analyses/curvefit/polynomialForm.h"
 #include "analyses/ordination/pcaForm.h"
+#include "analyses/regression/linmodForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
@@ -154,12 +156,12 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Similarity and distance indices", "MenuItemSimilarity", nullptr, nullptr},    // TsimilarityForm
     {"Multivariate>Genetic sequence stats", "MenuItemGenetic", nullptr, nullptr},                // TgenestatForm
 
-    {"Model>Linear>Bivariate", "MenuItemLinmod", nullptr, nullptr},                              // TlinmodForm
+    {"Model>Linear>Bivariate", "MenuItemLinmod", nullptr, window<TlinmodForm>},
     {"Model>Linear>Multivariate (1 independent, n dependent)", "MenuItemLinmultivar", nullptr, nullptr},   // TlinmultivarForm
     {"Model>Linear>Multiple (1 dependent, n independent)", "MenuItemMultiple", nullptr, nullptr},   // TlinmultipleForm
     {"Model>Linear>Multivariate multiple (m indep., n dep.)", "MenuItemLinmultimulti", nullptr, nullptr},   // TlinmultimultiForm
     {"Model>Linear>Generalized Linear Model", "MenuItemGlim", nullptr, nullptr},                 // TglimForm
-    {"Model>Polynomial", "MenuItemPolynomial", nullptr, nullptr},                                // TpolynomialForm
+    {"Model>Polynomial", "MenuItemPolynomial", nullptr, window<TpolynomialForm>},
     {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, nullptr},                              // TnonlinearForm
     {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm
     {"Model>Smoothing spline", "MenuItemDeboor", nullptr, nullptr},                              // TdeboorForm

@@ -1,0 +1,220 @@
+#include "analyses/curvefit/polynomial.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/curvefit/svdfit.h"
+#include "graphics/grseries.h"
+#include "numerics/descriptive.h"
+#include "numerics/numbers.h"
+#include "numerics/specialfunctions.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+
+namespace polynomial {
+
+namespace {
+QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+const QString notcomputable = QStringLiteral("not computable");
+} // namespace
+
+bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
+{
+  auto refuse = [](const char* text) {
+    dialogs().error(QString::fromLatin1(text));
+    return false;
+  };
+  if (columns.numcolumns != 2) return refuse("Two columns not selected");
+  const Tcolumn& c1 = *columns.columnlist[0];
+  const Tcolumn& c2 = *columns.columnlist[1];
+  if (c1.nall != c2.nall) return refuse("Column counts must be equal");
+  x = newvector(0);
+  y = newvector(0);
+  N = 0;
+  for (int i = 1; i <= c1.nall; ++i)
+    if (!ismissing(c1.vec[i]) && !ismissing(c2.vec[i])) {
+      x.push_back(c1.vec[i]);
+      y.push_back(c2.vec[i]);
+      ++N;
+    }
+  if (N < 3) return refuse("At least 3 value pairs must be given");
+  if (stdevknown(x) == 0) {
+    x.clear();
+    y.clear();
+    return refuse("All x values are identical");
+  }
+  return true;
+}
+
+double value(const TarrayD& a, int order, double x)
+{
+  double s = 0, pw = 1;
+  for (int k = 0; k <= order; ++k) {
+    s += a[k + 1] * pw;
+    pw *= x;
+  }
+  return s;
+}
+
+QString equation(const TarrayD& a, int order)
+{
+  QString eq = general(a[1], 4);
+  for (int k = 1; k <= order; ++k) {
+    QString term = general(a[k + 1], 4) + QStringLiteral("x");
+    if (k >= 2) term += QString::number(k);
+    if (a[k] >= 0) term += QStringLiteral("+");
+    eq = term + eq;
+  }
+  return eq;
+}
+
+Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
+{
+  Fit f;
+  f.order = order;
+  f.N = N;
+  const int ma = order + 1;
+  const double mx = meanknown(x), my = meanknown(y), s = stdevknown(x);
+  TarrayD z = newvector(N), c = newvector(N);
+  for (int i = 1; i <= N; ++i) {
+    z[i] = (x[i] - mx) / s;
+    c[i] = y[i] - my;
+  }
+  TarrayDD u = newmatrix(N, order + 1), v = newmatrix(order + 1, order + 1);
+  TarrayD w = newvector(order + 1);
+  f.a = newvector(order + 1);
+  curvefit::svdfit(
+      z, c, N, f.a, ma, u, v, w, f.chi2, f.r2, f.F,
+      [order](double t, TarrayD& p) {
+        p[1] = 1;
+        for (int k = 1; k <= order; ++k) p[k + 1] = p[k] * t;
+      },
+      f.err);
+  // Back to the scale of the data: a polynomial in (x - m)/s expanded by the binomial rules.
+  TarrayD& a = f.a;
+  const double m = mx;
+  if (order >= 1) {
+    a[2] /= s;
+    a[1] -= a[2] * m;
+  }
+  if (order >= 2) {
+    a[3] /= s * s;
+    a[1] += a[3] * m * m;
+    a[2] -= 2 * a[3] * m;
+  }
+  if (order >= 3) {
+    a[4] /= s * s * s;
+    a[1] -= a[4] * m * m * m;
+    a[2] += 3 * a[4] * m * m;
+    a[3] -= 3 * a[4] * m;
+  }
+  if (order >= 4) {
+    a[5] /= std::pow(s, 4);
+    a[1] += a[5] * std::pow(m, 4);
+    a[2] -= 4 * a[5] * m * m * m;
+    a[3] += 6 * a[5] * m * m;
+    a[4] -= 4 * a[5] * m;
+  }
+  if (order == 5) {
+    a[6] /= std::pow(s, 5);
+    a[1] -= a[6] * std::pow(m, 5);
+    a[2] += 5 * a[6] * std::pow(m, 4);
+    a[3] -= 10 * a[6] * m * m * m;
+    a[4] += 10 * a[6] * m * m;
+    a[5] -= 5 * a[6] * m;
+  }
+  a[1] += my;
+  if (f.err != 0) return f;
+
+  // y without spread has no regression to test (the F of a perfect fit would pose as one).
+  double ymax = 0;
+  for (int i = 1; i <= N; ++i) ymax = std::max(ymax, std::abs(y[i]));
+  f.flat = stdevknown(y) <= 1e-13 * ymax;
+  if (f.flat) f.r2 = 0;
+
+  const int k = order + 1;
+  f.chi2text = general(f.chi2, 5);
+  if (N - k - 1 > 0) {
+    f.aicctext = general(f.chi2 + 2 * k + 2.0 * k * (k + 1) / (N - k - 1), 5);
+    f.aictext = general(f.chi2 + 2 * k, 5);
+  } else {
+    f.aicctext = f.aictext = QStringLiteral("NA");
+  }
+  f.r2text = general(f.r2, 5);
+  const int df1 = order, df2 = N - order - 1;
+  if (df2 < 1) {
+    f.Ftext = f.ptext = QStringLiteral("NA");
+  } else if (f.flat) {
+    f.Ftext = f.ptext = notcomputable;
+  } else {
+    f.Ftext = general(f.F, 5);
+    f.ptext = general(incompletebeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f.F)), 5);
+  }
+  f.equation = equation(f.a, order);
+  return f;
+}
+
+QString report(const Fit& f)
+{
+  if (f.err != 0) return QStringLiteral("<b>FAILED</b><br>");
+  const QString ind = QStringLiteral("<ind x=\"100\">");
+  QString s = QStringLiteral("<b>Polynomial regression, order ") + QString::number(f.order) +
+              QStringLiteral("</b><br><br>");
+  s += QStringLiteral("<b>chi<sup>2</sup>:</b>") + ind + f.chi2text + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Akaike ICc:</b>") + ind + f.aicctext + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Akaike IC:</b>") + ind + f.aictext;
+  s += QStringLiteral("<br><b>R<sup>2</sup>:</b>") + ind + f.r2text + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>F</i>:</b>") + ind + f.Ftext + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>p</i>:</b>") + ind + f.ptext + QStringLiteral("<br><br>");
+  for (int k = 0; k <= f.order; ++k)
+    s += QStringLiteral("<b>a<sub>%1</sub>:</b>").arg(k) + ind + general(f.a[k + 1], 6) + QStringLiteral("<br>");
+  s += QStringLiteral("<br><b>Equation:</b> ") + f.equation + QStringLiteral("<br>");
+  return s;
+}
+
+void fillgrid(CellGrid& g, const TarrayD& x, const TarrayD& y, int N, const Fit& f)
+{
+  CellGridUpdate update(g);
+  g.setSize(0, 0);
+  g.setSize(N + 1, 4);
+  g.setCell(0, 0, QStringLiteral("x"));
+  g.setCell(0, 1, QStringLiteral("y"));
+  g.setCell(0, 2, QStringLiteral("f(x)"));
+  g.setCell(0, 3, QStringLiteral("Residual"));
+  for (int i = 1; i <= N; ++i) {
+    const double fx = value(f.a, f.order, x[i]);
+    g.setCell(i, 0, general(x[i], 15));
+    g.setCell(i, 1, general(y[i], 15));
+    g.setCell(i, 2, general(fx, 6));
+    g.setCell(i, 3, general(y[i] - fx, 6));
+  }
+}
+
+void plot(grcontextP grc, const Tcolumns& columns, const Fit& f, double minx, double maxx, bool labels, bool flip)
+{
+  grclear(grc);
+  grc->axes = true;
+  const Tcolumn& c1 = *columns.columnlist[0];
+  const Tcolumn& c2 = *columns.columnlist[1];
+  grc->xlabeltext = flip ? c2.name : c1.name;
+  grc->ylabeltext = flip ? c1.name : c2.name;
+  grc->title = f.equation;
+  grsetscale(grc);
+  TarrayD cx = newvector(50), cy = newvector(50);
+  for (int i = 1; i <= 50; ++i) {
+    cx[i] = minx + (i - 1) / 49.0 * (maxx - minx);
+    cy[i] = value(f.a, f.order, cx[i]);
+  }
+  // Row attributes of the rows the first column spans.
+  const int off = std::max(0, c1.firstrow - columns.firstrow);
+  const QStringList symbols = columns.rowsymbols.mid(off), names = columns.rownames.mid(off);
+  TarrayCol colours(1, 0);
+  for (std::size_t i = static_cast<std::size_t>(off) + 1; i < columns.rowcolors.size(); ++i)
+    colours.push_back(columns.rowcolors[i]);
+  grplotsymbols(grc, c1.vec, c2.vec, 1, symbols, colours, flip);
+  graddlabels(grc, c1.vec, c2.vec, 0xFF0000FFu, names, labels, flip);
+  graddpolyline(grc, cx, cy, 1, 0xFFFF0000u, TStrokeDash::Solid, flip);
+  grautoscale(grc, true, true);
+}
+
+} // namespace polynomial

@@ -1,0 +1,37 @@
+#pragma once
+// Polynomial regression of order 1 to 5 on a centred and standardised copy of x, with the
+// coefficients taken back to the scale of the data, the fit statistics, the equation, the report,
+// the residual grid and the graph.
+
+#include <QString>
+
+#include "graphics/grcontext.h"
+#include "numerics/types.h"
+#include "workbench/readers.h"
+
+class CellGrid;
+
+namespace polynomial {
+
+// The known pairs of a two-column selection in row order; false after the refusal's message.
+bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N);
+
+struct Fit {
+  int order = 0, N = 0;
+  int err = 0;            // the decomposition failed
+  TarrayD a;              // a[k + 1] multiplies x^k
+  double chi2 = 0, r2 = 0, F = 0;
+  bool flat = false;      // y without spread: F and p are not computable
+  QString chi2text, aicctext, aictext, r2text, Ftext, ptext, equation;
+};
+
+Fit fit(const TarrayD& x, const TarrayD& y, int N, int order);
+// The equation in 4 significant digits, highest power first: 3x2-2x+1.
+QString equation(const TarrayD& a, int order);
+QString report(const Fit& f);
+double value(const TarrayD& a, int order, double x);
+
+void fillgrid(CellGrid& g, const TarrayD& x, const TarrayD& y, int N, const Fit& f);
+void plot(grcontextP grc, const Tcolumns& columns, const Fit& f, double minx, double maxx, bool labels, bool flip);
+
+} // namespace polynomial

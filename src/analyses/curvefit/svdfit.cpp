@@ -1,0 +1,52 @@
+#include "analyses/curvefit/svdfit.h"
+
+#include <algorithm>
+
+#include "numerics/svd.h"
+#include "workbench/dialogs.h"
+
+namespace curvefit {
+
+void svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int ma, TarrayDD& u, TarrayDD& v, TarrayD& w,
+            double& chisq, double& r2, double& F, const Basis& func, int& err, const SvdFitOptions& options)
+{
+  TarrayD b = newvector(ndata), p = newvector(ma);
+  for (int i = 1; i <= ndata; ++i) {
+    func(x[i], p);
+    for (int j = 1; j <= ma; ++j) u[i][j] = p[j];
+    b[i] = y[i];
+  }
+  svdE(u, ndata, ma, w, v, err);
+  double wmax = 0;
+  for (int j = 1; j <= ma; ++j) wmax = std::max(wmax, w[j]);
+  const double thresh = 1e-5 * wmax;
+  for (int j = 1; j <= ma; ++j)
+    if (w[j] < thresh) w[j] = 0;
+  svdsolveE(u, w, v, ndata, ma, ndata, ma, b, a);
+
+  double sse = 0, mean = 0, scale = 0;
+  for (int i = 1; i <= ndata; ++i) {
+    func(x[i], p);
+    double fit = 0;
+    for (int j = 1; j <= ma; ++j) fit += a[j] * p[j];
+    sse += (y[i] - fit) * (y[i] - fit);
+    mean += y[i];
+    scale += y[i] * y[i];
+  }
+  // Sums of squares at the level of rounding against the data count as zero.
+  auto iszero = [scale](double ss) { return ss <= 1e-24 * scale; };
+  chisq = sse;
+  const double centre = options.sstAboutConstant ? a[1] : mean / ndata;
+  double sst = 0;
+  for (int i = 1; i <= ndata; ++i) sst += (y[i] - centre) * (y[i] - centre);
+  if (ndata - ma > 0) {
+    const double residualms = sse / (ndata - ma);
+    F = iszero(sse) ? 2147483647.0 : ((sst - sse) / (ma - 1)) / residualms;
+  } else {
+    F = 0;
+    if (options.warnTooFewPoints) dialogs().error(QStringLiteral("Too few points to calculate F and p"));
+  }
+  r2 = iszero(sst) ? 0 : 1 - sse / sst;
+}
+
+} // namespace curvefit

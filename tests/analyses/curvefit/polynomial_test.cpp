@@ -1,0 +1,78 @@
+// Polynomial regression against R's lm(y ~ poly(x, k, raw = TRUE)), the equation text, the
+// years case on standardised x, and the statistics without degrees of freedom.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+
+#include "ScriptedDialogs.h"
+#include "analyses/curvefit/polynomial.h"
+#include "numerics/numbers.h"
+#include "onebased.h"
+
+#include "curvefit/polynomial_peer.h"
+
+namespace {
+
+QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
+
+TEST(Polynomial, OrdersOneToFiveAgreeWithLm)
+{
+  const TarrayD x = onebased(kTreesGirth), y = onebased(kTreesVolume);
+  for (const PolyPeer& peer : kTreesPoly) {
+    const polynomial::Fit f = polynomial::fit(x, y, 31, peer.order);
+    ASSERT_EQ(f.err, 0);
+    for (int k = 0; k <= peer.order; ++k)
+      EXPECT_NEAR(f.a[k + 1], peer.coef[k], 1e-7 * std::max(1.0, std::abs(peer.coef[k]))) << peer.order << " " << k;
+    EXPECT_NEAR(f.chi2, peer.rss, 1e-8 * peer.rss);
+    EXPECT_NEAR(f.r2, peer.r2, 1e-12);
+    EXPECT_NEAR(f.F, peer.F, 1e-8 * peer.F);
+    EXPECT_EQ(f.Ftext, g5(peer.F));
+    EXPECT_EQ(f.ptext, g5(peer.p));
+    const int k = peer.order + 1;
+    EXPECT_EQ(f.aicctext, g5(peer.rss + 2 * k + 2.0 * k * (k + 1) / (31 - k - 1)));
+  }
+}
+
+TEST(Polynomial, YearsAreFittedOnStandardisedX)
+{
+  const TarrayD x = onebased(kYears), y = onebased(kYearValues);
+  for (int order = 1; order <= 5; ++order) {
+    const polynomial::Fit f = polynomial::fit(x, y, 21, order);
+    for (int i = 1; i <= 21; ++i)
+      EXPECT_NEAR(polynomial::value(f.a, order, x[i]), kYearsFitted[order - 1][i - 1], 1e-5) << order << " " << i;
+  }
+}
+
+TEST(Polynomial, EquationAndReport)
+{
+  EXPECT_EQ(polynomial::equation(TarrayD{0, 1, -2, 3}, 2), "3x2-2x+1");
+  EXPECT_EQ(polynomial::equation(TarrayD{0, 5, 1, 0, 2}, 3), "2x3+0x2+1x+5");
+  // Three pairs and order 2: through the points, nothing that needs degrees of freedom.
+  const TarrayD x{0, 1, 2, 4}, y{0, 1, 3, 2};
+  const polynomial::Fit f = polynomial::fit(x, y, 3, 2);
+  EXPECT_EQ(f.aicctext, "NA");
+  EXPECT_EQ(f.aictext, "NA");
+  EXPECT_EQ(f.Ftext, "NA");
+  EXPECT_EQ(f.ptext, "NA");
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(polynomial::value(f.a, 2, x[i]), y[i], 1e-10);
+  const QString r = polynomial::report(f);
+  EXPECT_TRUE(r.startsWith("<b>Polynomial regression, order 2</b><br><br><b>chi<sup>2</sup>:</b><ind x=\"100\">"));
+  EXPECT_TRUE(r.contains("<b>Akaike IC:</b><ind x=\"100\">NA<br><b>R<sup>2</sup>:</b>"));
+  EXPECT_TRUE(r.contains("<b>a<sub>2</sub>:</b><ind x=\"100\">"));
+  EXPECT_TRUE(r.endsWith("<br><b>Equation:</b> " + f.equation + "<br>"));
+  polynomial::Fit failed;
+  failed.err = 1;
+  EXPECT_EQ(polynomial::report(failed), "<b>FAILED</b><br>");
+}
+
+TEST(Polynomial, ConstantYHasNoTestableRegression)
+{
+  const TarrayD x{0, 1, 2, 3, 4, 5}, y{0, 0.3, 0.3, 0.3, 0.3, 0.3};
+  const polynomial::Fit f = polynomial::fit(x, y, 5, 2);
+  EXPECT_EQ(f.Ftext, "not computable");
+  EXPECT_EQ(f.ptext, "not computable");
+  EXPECT_EQ(f.r2text, "0");
+}
+
+} // namespace
