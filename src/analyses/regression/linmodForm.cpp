@@ -14,7 +14,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
-#include "workbench/mainForm.h"
+#include "widgets/sheethost.h"
 
 namespace {
 template <class T>

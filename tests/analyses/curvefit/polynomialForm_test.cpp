@@ -17,7 +17,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 #include "curvefit/polynomial_peer.h"
 

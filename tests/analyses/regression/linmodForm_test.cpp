@@ -21,7 +21,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
-#include "workbench/mainForm.h"
+#include "app/mainForm.h"
 
 #include "regression/linmod_peer.h"
 
