@@ -87,9 +87,16 @@ TEST_F(AnovaWindow, PlantGrowthByGroupsOnEveryTab)
   EXPECT_TRUE(form->normalCheck->isEnabled());
   EXPECT_EQ(g->xlabeltext, "Residual");
   EXPECT_GT(countkind(g, otype::Rec), 0);
+  auto bars = [&] {
+    std::vector<double> x;
+    for (const grobject* o : ofkind(g, otype::Rec)) x.push_back(std::min(o->x1, o->x2));
+    return x;
+  };
+  const std::vector<double> before = bars();
   form->endEdit->setText("x");   // not a number: ignored
+  EXPECT_EQ(bars(), before);
   form->startEdit->setText("-3");
-  EXPECT_LE(g->xscalestart, -3);
+  EXPECT_NE(bars(), before);
   form->ComboBox1->setCurrentIndex(1);
   EXPECT_FALSE(form->startEdit->isEnabled());
   EXPECT_EQ(countkind(g, otype::Dot), 30);

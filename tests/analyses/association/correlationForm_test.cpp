@@ -33,6 +33,7 @@ protected:
   {
     MainWindowTest::SetUp();
     numberSettings().decimalSeparator = '.';
+    main->sheet.setsize(160, main->sheet.colcount());
     const char* names[] = {"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"};
     for (int c = 0; c < 4; ++c) {
       QStringList values;
