@@ -1,6 +1,9 @@
 #include "analyses/association/correlation.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -48,76 +51,67 @@ TarrayD midranks(const TarrayD& v, int n, double& ties)
   return r;
 }
 
-// Kendall's S = concordant - discordant pairs in O(n log n): the y values in the order of x (ties
-// in x sorted by y) and the inversions among them counted by merge sort.
+// Kendall's S = concordant - discordant pairs in O(n log n) for one arrangement of y given as
+// dense ranks 1..m: the cases in the order of x, each counted against the cases of smaller x
+// (earlier blocks of tied x) in a Fenwick tree of ranks.
 class KendallS {
 public:
-  KendallS(const TarrayD& x, const TarrayD& y, int n) : n(n), order(static_cast<std::size_t>(n)), yy(order.size()), work(order.size())
+  KendallS(const TarrayD& x, int n, int m) : n(n), m(m), order(static_cast<std::size_t>(n))
   {
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b]; });
     for (int a = 0; a < n;) {
       int b = a;
-      while (b + 1 < n && x[order[b + 1]] == x[order[a]]) ++b;
-      if (b > a) blocks.emplace_back(a, b + 1);
-      tiedx += static_cast<long long>(b - a + 1) * (b - a) / 2;
-      a = b + 1;
-    }
-    TarrayD ys(y.begin(), y.begin() + n + 1);
-    std::sort(ys.begin() + 1, ys.end());
-    for (int a = 1; a <= n;) {
-      int b = a;
-      while (b < n && ys[b + 1] == ys[a]) ++b;
-      tiedy += static_cast<long long>(b - a + 1) * (b - a) / 2;
+      while (b + 1 < n && x[order[static_cast<std::size_t>(b + 1)]] == x[order[static_cast<std::size_t>(a)]]) ++b;
+      blockend.push_back(b + 1);
       a = b + 1;
     }
   }
 
-  long long operator()(const TarrayD& y)
+  // scratch: 2 (m + 1) entries, the tree and the count of each rank inserted.
+  long long operator()(const int* rank, std::vector<int>& scratch) const
   {
-    for (int k = 0; k < n; ++k) yy[static_cast<std::size_t>(k)] = y[order[static_cast<std::size_t>(k)]];
-    long long both = 0;
-    for (const auto& [a, b] : blocks) {
-      std::sort(yy.begin() + a, yy.begin() + b);
-      for (int s = a; s < b;) {
-        int e = s;
-        while (e + 1 < b && yy[static_cast<std::size_t>(e + 1)] == yy[static_cast<std::size_t>(s)]) ++e;
-        both += static_cast<long long>(e - s + 1) * (e - s) / 2;
-        s = e + 1;
+    std::fill(scratch.begin(), scratch.end(), 0);
+    int* tree = scratch.data();
+    int* equal = tree + m + 1;
+    long long S = 0;
+    int inserted = 0, start = 0;
+    for (int end : blockend) {
+      // Cases of tied x are compared only with the cases of smaller x.
+      for (int k = start; k < end; ++k) {
+        const int r = rank[order[static_cast<std::size_t>(k)]];
+        int below = 0;
+        for (int i = r - 1; i > 0; i -= i & -i) below += tree[i];
+        S += 2 * below + equal[r] - inserted;
       }
+      for (int k = start; k < end; ++k) {
+        const int r = rank[order[static_cast<std::size_t>(k)]];
+        for (int i = r; i <= m; i += i & -i) ++tree[i];
+        ++equal[r];
+        ++inserted;
+      }
+      start = end;
     }
-    const long long pairs = static_cast<long long>(n) * (n - 1) / 2;
-    const long long discordant = inversions(0, n);
-    return pairs - tiedx - tiedy + both - 2 * discordant;
+    return S;
   }
 
 private:
-  long long inversions(int lo, int hi)
-  {
-    if (hi - lo < 2) return 0;
-    const int mid = (lo + hi) / 2;
-    long long c = inversions(lo, mid) + inversions(mid, hi);
-    int i = lo, j = mid, k = lo;
-    while (i < mid && j < hi) {
-      if (yy[static_cast<std::size_t>(j)] < yy[static_cast<std::size_t>(i)]) {
-        c += mid - i;
-        work[static_cast<std::size_t>(k++)] = yy[static_cast<std::size_t>(j++)];
-      } else {
-        work[static_cast<std::size_t>(k++)] = yy[static_cast<std::size_t>(i++)];
-      }
-    }
-    while (i < mid) work[static_cast<std::size_t>(k++)] = yy[static_cast<std::size_t>(i++)];
-    while (j < hi) work[static_cast<std::size_t>(k++)] = yy[static_cast<std::size_t>(j++)];
-    std::copy(work.begin() + lo, work.begin() + hi, yy.begin() + lo);
-    return c;
-  }
-
-  int n;
+  int n, m;
   std::vector<int> order;
-  std::vector<double> yy, work;
-  std::vector<std::pair<int, int>> blocks;
-  long long tiedx = 0, tiedy = 0;
+  std::vector<int> blockend;
 };
+
+// Dense ranks 1..m of v[1..n] (equal values one rank).
+TarrayI denseranks(const TarrayD& v, int n, int& m)
+{
+  std::vector<double> s(v.begin() + 1, v.begin() + n + 1);
+  std::sort(s.begin(), s.end());
+  s.erase(std::unique(s.begin(), s.end()), s.end());
+  m = static_cast<int>(s.size());
+  TarrayI r = newivector(n);
+  for (int i = 1; i <= n; ++i) r[i] = static_cast<int>(std::lower_bound(s.begin(), s.end(), v[i]) - s.begin()) + 1;
+  return r;
+}
 
 QString number(double x)
 {
@@ -185,13 +179,33 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
     return std::min(1.0, 2 * (std::min(lower, upper) + 1.0) / (nperm + 1.0));
   }
   case Statistic::Kendall: {
-    KendallS S(x, yp, n);
-    const long long observed = std::llabs(S(yp));
-    for (int rep = 0; rep < nperm; ++rep) {
-      shuffle(yp, n, RandomStream::Library);
-      if (std::llabs(S(yp)) >= observed) ++count;
+    // The shuffles are drawn in order, a block of replicates at a time; their S values, the
+    // costly part, are counted on the thread pool.
+    int m = 0;
+    TarrayI ry = denseranks(y, n, m);
+    const KendallS S(x, n, m);
+    std::vector<int> tree(2 * (static_cast<std::size_t>(m) + 1));
+    const long long observed = std::llabs(S(ry.data(), tree));
+    const int block = 256;
+    std::vector<TarrayI> arrangements(static_cast<std::size_t>(std::min(block, std::max(nperm, 1))));
+    std::vector<int> index(arrangements.size());
+    std::atomic<long long> hits{0};
+    for (int done = 0; done < nperm;) {
+      const int size = std::min(block, nperm - done);
+      for (int r = 0; r < size; ++r) {
+        shuffle(ry, n, RandomStream::Library);
+        arrangements[static_cast<std::size_t>(r)] = ry;
+      }
+      index.resize(static_cast<std::size_t>(size));
+      std::iota(index.begin(), index.end(), 0);
+      QtConcurrent::blockingMap(index, [&](int r) {
+        thread_local std::vector<int> scratch;
+        scratch.resize(2 * (static_cast<std::size_t>(m) + 1));
+        if (std::llabs(S(arrangements[static_cast<std::size_t>(r)].data(), scratch)) >= observed) ++hits;
+      });
+      done += size;
     }
-    return (count + 1.0) / (nperm + 1.0);
+    return (hits + 1.0) / (nperm + 1.0);
   }
   default:
     return MISSING_VALUE;
