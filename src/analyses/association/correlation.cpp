@@ -32,6 +32,27 @@ bool constant(const TarrayD& v, int n)
 
 void setpair(TarrayDD& m, int i, int j, double v) { m[i][j] = m[j][i] = v; }
 
+// The means of x[1..n] and y[1..n] and the sums of squares and products about them.
+struct Moments {
+  double mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0;
+};
+Moments moments(const TarrayD& x, const TarrayD& y, int n)
+{
+  Moments m;
+  for (int i = 1; i <= n; ++i) {
+    m.mx += x[i];
+    m.my += y[i];
+  }
+  m.mx /= n;
+  m.my /= n;
+  for (int i = 1; i <= n; ++i) {
+    m.sxx += (x[i] - m.mx) * (x[i] - m.mx);
+    m.syy += (y[i] - m.my) * (y[i] - m.my);
+    m.sxy += (x[i] - m.mx) * (y[i] - m.my);
+  }
+  return m;
+}
+
 // Mid-ranks of v[1..n] and the sum of t^3 - t over its ties.
 TarrayD midranks(const TarrayD& v, int n, double& ties)
 {
@@ -128,27 +149,15 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
   long long count = 0, lower = 0, upper = 0;
   switch (s) {
   case Statistic::Pearson: {
-    double mx = 0, my = 0;
-    for (int i = 1; i <= n; ++i) {
-      mx += x[i];
-      my += y[i];
-    }
-    mx /= n;
-    my /= n;
+    const Moments m = moments(x, y, n);
     TarrayD dx = newvector(n);
-    double sxx = 0, syy = 0, sxy = 0;
-    for (int i = 1; i <= n; ++i) {
-      dx[i] = x[i] - mx;
-      sxx += dx[i] * dx[i];
-      syy += (y[i] - my) * (y[i] - my);
-      sxy += dx[i] * (y[i] - my);
-    }
+    for (int i = 1; i <= n; ++i) dx[i] = x[i] - m.mx;
     // Rearrangements equal to the observed one up to rounding count as extreme.
-    const double observed = std::fabs(sxy) - 1e-12 * std::sqrt(sxx * syy);
+    const double observed = std::fabs(m.sxy) - 1e-12 * std::sqrt(m.sxx * m.syy);
     for (int rep = 0; rep < nperm; ++rep) {
       shuffle(yp, n, RandomStream::Library);
       double sum = 0;
-      for (int i = 1; i <= n; ++i) sum += dx[i] * (yp[i] - my);
+      for (int i = 1; i <= n; ++i) sum += dx[i] * (yp[i] - m.my);
       if (std::fabs(sum) >= observed) ++count;
     }
     return (count + 1.0) / (nperm + 1.0);
@@ -356,20 +365,8 @@ bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Tab
       if (!constant(x, n) && !constant(y, n)) {
         TarrayD xs(x.begin(), x.begin() + n + 1), ys(y.begin(), y.begin() + n + 1);
         if (pearson) {
-          double mx = 0, my = 0;
-          for (int k = 1; k <= n; ++k) {
-            mx += x[k];
-            my += y[k];
-          }
-          mx /= n;
-          my /= n;
-          double sxx = 0, syy = 0, sxy = 0;
-          for (int k = 1; k <= n; ++k) {
-            sxx += (x[k] - mx) * (x[k] - mx);
-            syy += (y[k] - my) * (y[k] - my);
-            sxy += (x[k] - mx) * (y[k] - my);
-          }
-          stat = sxy / std::sqrt(sxx * syy);
+          const Moments m = moments(x, y, n);
+          stat = m.sxy / std::sqrt(m.sxx * m.syy);
           const double df = n - 2;
           const double f = std::max(0.0, df / ((1.0000000001 - stat) * (stat + 1.0000000001)));
           const double tt = stat * std::sqrt(f);
@@ -481,7 +478,8 @@ void matrixplot(grcontextP grc, const Table& t, const QStringList& names, const 
         continue;
       }
       if (!o.ellipses) {
-        graddcolcircle(grc, cx, cy, 0.45 * std::fabs(v), v, 2, false);
+        // Spearman's D lies far outside -1..1: its circles keep within their cells.
+        graddcolcircle(grc, cx, cy, 0.45 * std::min(1.0, std::fabs(v)), v, 2, false);
       } else if (v > 0.9999) {
         graddline(grc, i - 0.8, N - k + 0.2, i - 0.2, N - k + 0.8, 2, grcolormap(grc, 1), TStrokeDash::Solid, 2);
       } else if (v < -0.9999) {

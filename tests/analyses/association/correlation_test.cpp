@@ -295,6 +295,10 @@ TEST(Correlation, MatrixPlotCells)
   correlation::matrixplot(g, t, names, o);
   EXPECT_EQ(countkind(g, otype::Line), 3) << "r = 1 on the diagonal";
   EXPECT_EQ(countkind(g, otype::Ellipse), 4);
+  // Spearman's D: coloured by its raw value, but no circle outgrows its cell.
+  set(2, 1, 35, 0.01);
+  correlation::matrixplot(g, t, names, correlation::PlotOptions());
+  for (const grobject* c : ofkind(g, otype::Colcircle)) EXPECT_LE(c->r, 0.45);
   grfree(g);
 }
 
