@@ -276,12 +276,7 @@ void filltukeyQ(CellGrid& grid, const QStringList& names, const TukeyKramer& t)
 {
   const int k = t.k;
   CellGridUpdate update(grid);
-  grid.setSize(k + 1, k + 1);
-  grid.clear();
-  for (int i = 1; i <= k; ++i) {
-    grid.setCell(0, i, names.value(i - 1));
-    grid.setCell(i, 0, names.value(i - 1));
-  }
+  labelsquaregrid(grid, names.mid(0, k));
   for (int i = 1; i <= k; ++i)
     for (int j = i + 1; j <= k; ++j) grid.setCell(j, i, QString::fromStdString(g(t.Q[i][j], 4)));
 }

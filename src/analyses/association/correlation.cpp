@@ -401,12 +401,7 @@ void filltable(CellGrid& grid, const Table& t, const QStringList& names, Format 
 {
   const int N = t.N;
   CellGridUpdate update(grid);
-  grid.setSize(N + 1, N + 1);
-  grid.clear();
-  for (int c = 1; c <= N; ++c) {
-    grid.setCell(0, c, names.value(c - 1));
-    grid.setCell(c, 0, names.value(c - 1));
-  }
+  labelsquaregrid(grid, names.mid(0, N));
   const double factor = N * (N - 1) / 2.0;
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j < i; ++j) {

@@ -133,6 +133,13 @@ TEST(Correlation, PartialMatchesLmResidualsAndReportsSingularSetsOnce)
   EXPECT_TRUE(imputed.imputed);
   mm[1][2] = mean;
   EXPECT_DOUBLE_EQ(imputed.rvals[2][1], run(mm, Statistic::Partial).rvals[2][1]);
+
+  // Four cases of four columns: r, but no degree of freedom left for its p.
+  TarrayDD small = newmatrix(4, 4);
+  for (int i = 1; i <= 4; ++i) small[i] = {0, a[i - 1], b[i - 1], c[i - 1], e[i - 1]};
+  const correlation::Table s4 = run(small, Statistic::Partial);
+  EXPECT_FALSE(ismissing(s4.rvals[2][1]));
+  EXPECT_TRUE(ismissing(s4.pvals[2][1]));
 }
 
 TEST(Correlation, PolyserialLikePolycorAndInvariantToCoding)
@@ -151,6 +158,9 @@ TEST(Correlation, PolyserialLikePolycorAndInvariantToCoding)
   for (double shift : {10.0, -5.0}) EXPECT_DOUBLE_EQ(run(table(shift), Statistic::Polyserial).rvals[2][1], t.rvals[2][1]);
   EXPECT_TRUE(ismissing(run(table(0, 1.5), Statistic::Polyserial).rvals[2][1]));
   EXPECT_TRUE(ismissing(run(table(0, 101), Statistic::Polyserial).pvals[2][1]));
+  TarrayDD flat = table(0);
+  for (int i = 1; i <= 20; ++i) flat[i][1] = 4;
+  EXPECT_TRUE(ismissing(run(flat, Statistic::Polyserial).rvals[2][1])) << "a constant continuous column";
 
   correlation::Table r;
   std::string error;
