@@ -1,6 +1,8 @@
 #include "app/menudispatch.h"
 
 #include "analyses/curvefit/polynomialForm.h"
+#include "analyses/anova/anovaForm.h"
+#include "analyses/association/correlationForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -108,13 +110,13 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, window<TtwosampleForm>},
     {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, window<TtwosamplepairedForm>},
     {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, nullptr},       // TFandtForm
-    {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, nullptr},   // TANOVAForm
+    {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, window<TANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, nullptr},   // TtwowayANOVAForm
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, nullptr},   // TtwowaynorepForm
     {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, nullptr},   // TtwowayrepmeasForm
     {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, nullptr},   // TancovaForm
-    {"Univariate>Correlation", "MenuItemCorrelation", nullptr, nullptr},                         // TcorrelationForm
+    {"Univariate>Correlation", "MenuItemCorrelation", nullptr, window<TcorrelationForm>},
     {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
     {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
     {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, nullptr},      // TcontingencyForm

@@ -210,6 +210,16 @@ int randomIndex(int i, RandomStream stream)
 template <class V>
 void fisherYates(V& a, int n, RandomStream stream)
 {
+  if (stream == RandomStream::Library) {
+    // One lock for the whole pass: the same draws, without a lock per draw in the permutation
+    // tests' inner loops.
+    std::lock_guard lock(libraryMutex);
+    for (int i = n; i >= 2; --i) {
+      const int j = 1 + static_cast<int>(library.uniform() * i);
+      std::swap(a[static_cast<std::size_t>(i)], a[static_cast<std::size_t>(j)]);
+    }
+    return;
+  }
   for (int i = n; i >= 2; --i) {
     const int j = randomIndex(i, stream);
     std::swap(a[static_cast<std::size_t>(i)], a[static_cast<std::size_t>(j)]);

@@ -323,7 +323,9 @@ void enumeratepermutations(PermutationCount& c, int pos)
     for (int i = 1; i <= c.n; ++i) d += (c.rx[i] - c.ry[c.perm[i]]) * (c.rx[i] - c.ry[c.perm[i]]);
     const double r = (1 - 6 / c.e * (d + (c.sf + c.sg) / 12)) / std::sqrt(c.fac);
     ++c.total;
-    if (r * r >= c.rs2) ++c.hits;
+    // An ordering with the observed rs up to rounding counts (the mirror orderings of tied
+    // data reach the same rs by another sum).
+    if (r * r >= c.rs2 - 1e-12) ++c.hits;
     return;
   }
   for (int k = 1; k <= c.n; ++k) {

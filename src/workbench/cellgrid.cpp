@@ -90,7 +90,7 @@ void setsignificance(CellGrid& grid, int r, int c, bool significant)
   grid.setBackground(r, c, QColor::fromRgba(significant ? significantcolor : plaincolor));
 }
 
-void fillpairwisegrid(CellGrid& grid, const QStringList& names, const TarrayDD& value, int digits, const TarrayII& marks)
+void labelsquaregrid(CellGrid& grid, const QStringList& names)
 {
   const int k = static_cast<int>(names.size());
   CellGridUpdate update(grid);
@@ -100,6 +100,13 @@ void fillpairwisegrid(CellGrid& grid, const QStringList& names, const TarrayDD& 
     grid.setCell(0, i, names[i - 1]);
     grid.setCell(i, 0, names[i - 1]);
   }
+}
+
+void fillpairwisegrid(CellGrid& grid, const QStringList& names, const TarrayDD& value, int digits, const TarrayII& marks)
+{
+  const int k = static_cast<int>(names.size());
+  CellGridUpdate update(grid);
+  labelsquaregrid(grid, names);
   for (int r = 1; r <= k; ++r)
     for (int c = 1; c <= k; ++c) {
       const bool marked = r <= highindex(marks) && c <= highindex(marks[r]) && marks[r][c] != 0;

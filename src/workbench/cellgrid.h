@@ -62,6 +62,10 @@ inline constexpr QRgb plaincolor = 0xFFFFFFFF;
 void setsignificance(CellGrid& grid, int r, int c, bool significant);
 inline bool significantp(double p) { return p < 0.05; }
 
+// A square grid of k names: k + 1 rows and columns, every cell empty, the names in row 0 and
+// column 0.
+void labelsquaregrid(CellGrid& grid, const QStringList& names);
+
 // A pairwise grid of k samples: names in row 0 and column 0, value[r][c] (r, c = 1..k, r != c)
 // in general format with `digits` digits, the diagonal empty; cell (r, c) coloured when
 // marks[r][c] is non-zero (for instance from sequentialbonferroni), every other cell white.

@@ -129,7 +129,7 @@ double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
   return total > 0 ? static_cast<double>(hits) / static_cast<double>(total) : 1.0;
 }
 
-MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn)
+MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn, bool exact)
 {
   MannWhitney r;
   const int n1 = highindex(x), n2 = highindex(y), N = n1 + n2;
@@ -168,7 +168,7 @@ MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn)
   }
   r.permsig = (hits + 1.0) / (permn + 1.0);
 
-  if (N <= exactlimit) {
+  if (exact && N <= exactlimit) {
     r.exact = true;
     r.exactsig = exactmannwhitney(w, N, n1, r.u);
   }

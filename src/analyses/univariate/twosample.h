@@ -34,8 +34,9 @@ struct MannWhitney {
   double u = 0, zz = 0, sig = 1, permsig = 1, exactsig = 1;
   bool exact = false;      // exactsig set (n1 + n2 <= exactlimit)
 };
-// Monte Carlo replicates (permn >= 0) draw from the platform generator.
-MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn);
+// Monte Carlo replicates (permn >= 0) draw from the platform generator. Without exact the exact
+// p is not enumerated (pairwise grids need only the normal approximation).
+MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn, bool exact = true);
 // Exact p: the share of the sets of n1 out of the ranks w(1..n) whose min(U, n1 n2 - U) <= u.
 double exactmannwhitney(const TarrayD& w, int n, int n1, double u);
 

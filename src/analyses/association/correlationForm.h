@@ -1,0 +1,50 @@
+#pragma once
+// The correlation window: a table of one coefficient for every pair of selected columns with its
+// p value or permutation p, and the coefficients drawn as a coloured matrix.
+
+#include "analyses/association/correlation.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QTabWidget;
+class ResultGrid;
+
+class TcorrelationForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TcorrelationForm(QWidget* owner);
+
+  // The menu command: reads the selection as a matrix, computes and shows the window.
+  void execute();
+  void recalc();
+  bool compute();
+  void filltable();
+  void columnsplot();
+
+  const correlation::Table& table() const { return t; }
+
+  QTabWidget* TabControl1 = nullptr;
+  ResultGrid* corrGrid = nullptr;
+  QLabel* noteLabel = nullptr;
+  QRadioButton *pearsonRadio = nullptr, *spearmanDRadio = nullptr, *spearmanRSRadio = nullptr, *kendallRadio = nullptr,
+               *polyserialRadio = nullptr, *partialRadio = nullptr;
+  QRadioButton *stat_and_pRadio = nullptr, *statisticRadio = nullptr, *pRadio = nullptr, *permutRadio = nullptr;
+  QCheckBox* bonfCheck = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  QRadioButton *pnoneRadio = nullptr, *pcrossRadio = nullptr, *pblankRadio = nullptr, *ppinkRadio = nullptr;
+  QCheckBox *diagonalCheck = nullptr, *lowerCheck = nullptr, *ellipseCheck = nullptr;
+  QPushButton* graphsetButton = nullptr;
+
+private:
+  correlation::Statistic statistic() const;
+  correlation::Format format() const;
+
+  bool havedata = false; // a selection is held; false after a refused re-execute
+  bool haveplot = false;
+  int M = 0, N = 0;
+  QStringList names;
+  correlation::Table t;
+};
