@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/clustering/clusterForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
@@ -134,7 +135,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, nullptr},   // TdiscrimForm
     {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
     {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm
-    {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, nullptr},           // TclusterForm
+    {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, window<TclusterForm>},
     {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, nullptr},   // TneighjoinForm
     {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, nullptr},                     // TkmeansForm
     {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, nullptr},        // TmultinormForm
