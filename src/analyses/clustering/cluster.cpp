@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "analyses/clustering/treeboot.h"
 #include "analyses/clustering/treefile.h"
@@ -39,106 +45,161 @@ void makeleaves(Tree& tree, int count, double leaflevel, const TarrayI& groups, 
 
 namespace {
 
+// Whether rows[i][j] == rows[j][i] for all i, j < n.
+bool issymmetric(const std::vector<double*>& rows, std::size_t n)
+{
+  constexpr std::size_t tile = 64;
+  for (std::size_t bi = 0; bi < n; bi += tile)
+    for (std::size_t bj = bi; bj < n; bj += tile)
+      for (std::size_t i = bi; i < std::min(bi + tile, n); ++i)
+        for (std::size_t j = std::max(bj, i + 1); j < std::min(bj + tile, n); ++j)
+          if (!(rows[i][j] == rows[j][i])) return false;
+  return true;
+}
+
 // The rounds of UPGMA and single linkage. Every round pairs the clusters that are each other's
 // best partners, exactly as the member-list linkages would, but keeps the cluster-to-cluster
 // linkages in one matrix updated at each merge (the mean by the clusters' sizes, or the larger
-// value), so a round costs one pass over the current clusters' linkages.
-bool agglomerate(const TarrayDD& s, Tree& tree, Constraint constraint, bool average, int& rounds)
+// value). Without a constraint and with a symmetric matrix each cluster's best partner is also
+// kept from round to round and looked for again only where a merge touched it, so a clustering
+// costs about as much as its matrix; otherwise every round looks at all admissible pairs.
+// The matrix s[1..n][1..n] is the working matrix: its contents are lost.
+bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, int& rounds)
 {
+  using sz = std::size_t;
   const int n = tree.leaves;
-  const std::size_t un = static_cast<std::size_t>(n);
+  const sz un = static_cast<sz>(n);
   tree.root = nullptr;
   if (n < 1) return false;
   if (n == 1) {
     tree.root = tree.leaf(1);
     return true;
   }
-  // Linkage of the clusters in slots a and b (the slot of a cluster is that of its initiating
-  // member), read row a, column b: a user matrix need not be symmetric.
-  std::vector<double> link(un * un);
+  // Linkage of the clusters in slots a and b (the slot of a cluster is that of the member that
+  // initiated its last merge), read row a, column b: a user matrix need not be symmetric.
+  std::vector<double*> link(un);
+  for (sz a = 0; a < un; ++a) link[a] = s[a + 1].data() + 1;
+  std::vector<int> active(un); // the current clusters' slots, in list order (so increasing)
+  std::vector<nodetype*> node(un);
   for (int a = 0; a < n; ++a) {
-    const TarrayD& row = s[static_cast<std::size_t>(a) + 1];
-    for (int b = 0; b < n; ++b) link[static_cast<std::size_t>(a) * un + static_cast<std::size_t>(b)] = row[static_cast<std::size_t>(b) + 1];
+    active[static_cast<sz>(a)] = a;
+    node[static_cast<sz>(a)] = tree.leaf(a + 1);
   }
-  std::vector<int> active(un);          // the current clusters, in list order
-  std::vector<nodetype*> node(un);     // by slot
-  for (int a = 0; a < n; ++a) {
-    active[static_cast<std::size_t>(a)] = a;
-    node[static_cast<std::size_t>(a)] = tree.leaf(a + 1);
-  }
-  std::vector<int> partner, best;
+  const bool incremental = constraint == NoConstraint && issymmetric(link, un);
+  auto at = [&](int a, int b) -> double& { return link[static_cast<sz>(a)][b]; };
+
+  // Incremental: each slot's first best partner (in list order) and its linkage.
+  std::vector<double> rb(un, -1e20);
+  std::vector<int> rbarg(un, -1);
+  auto rowscan = [&](int y) {
+    double v = -1e20;
+    int arg = -1;
+    const double* row = link[static_cast<sz>(y)];
+    for (int x : active)
+      if (x != y && row[x] > v) {
+        v = row[x];
+        arg = x;
+      }
+    rb[static_cast<sz>(y)] = v;
+    rbarg[static_cast<sz>(y)] = arg;
+  };
+  if (incremental)
+    for (int y : active) rowscan(y);
+  std::vector<int> pos(un, -1);
+  std::vector<char> changed(un, 0), dead(un, 0);
+  std::vector<int> changedlist;
+
+  std::vector<int> partner, best, col1at;
   std::vector<double> bestval, col1, col2;
-  std::vector<int> col1at;
   while (true) {
     const int m = static_cast<int>(active.size());
-    const std::size_t um = static_cast<std::size_t>(m);
+    const sz um = static_cast<sz>(m);
+    for (int p = 0; p < m; ++p) pos[static_cast<sz>(active[static_cast<sz>(p)])] = p;
     partner.assign(um, 0);
-    best.assign(um, -1);
-    bestval.assign(um, -1e20);
-    col1.assign(um, -1e20);
-    col2.assign(um, -1e20);
-    col1at.assign(um, -1);
-    auto admissible = [&](int i, int j) {
-      if (constraint == Stratigraphic) return std::abs(i - j) == 1;
-      if (constraint == Groups) return node[static_cast<std::size_t>(active[static_cast<std::size_t>(i)])]->group ==
-                                       node[static_cast<std::size_t>(active[static_cast<std::size_t>(j)])]->group;
-      return true;
-    };
-    // Each cluster's first best partner (row), and the two largest linkages towards it (column).
-    auto visit = [&](int i, int j) {
-      const double v = link[static_cast<std::size_t>(active[static_cast<std::size_t>(i)]) * un +
-                            static_cast<std::size_t>(active[static_cast<std::size_t>(j)])];
-      if (v > bestval[static_cast<std::size_t>(i)]) {
-        bestval[static_cast<std::size_t>(i)] = v;
-        best[static_cast<std::size_t>(i)] = j;
+    if (!incremental) {
+      best.assign(um, -1);
+      bestval.assign(um, -1e20);
+      col1.assign(um, -1e20);
+      col2.assign(um, -1e20);
+      col1at.assign(um, -1);
+      auto admissible = [&](int i, int j) {
+        if (constraint == Groups)
+          return node[static_cast<sz>(active[static_cast<sz>(i)])]->group == node[static_cast<sz>(active[static_cast<sz>(j)])]->group;
+        return true;
+      };
+      // Each cluster's first best partner (row), and the two largest linkages towards it (column).
+      auto visit = [&](int i, int j) {
+        const double v = at(active[static_cast<sz>(i)], active[static_cast<sz>(j)]);
+        const sz ui = static_cast<sz>(i), uj = static_cast<sz>(j);
+        if (v > bestval[ui]) {
+          bestval[ui] = v;
+          best[ui] = j;
+        }
+        if (v > col1[uj]) {
+          col2[uj] = col1[uj];
+          col1[uj] = v;
+          col1at[uj] = i;
+        } else if (v > col2[uj]) {
+          col2[uj] = v;
+        }
+      };
+      for (int i = 0; i < m; ++i) {
+        if (constraint == Stratigraphic) {
+          if (i > 0) visit(i, i - 1);
+          if (i + 1 < m) visit(i, i + 1);
+          continue;
+        }
+        for (int j = 0; j < m; ++j)
+          if (j != i && admissible(i, j)) visit(i, j);
       }
-      const std::size_t uj = static_cast<std::size_t>(j);
-      if (v > col1[uj]) {
-        col2[uj] = col1[uj];
-        col1[uj] = v;
-        col1at[uj] = i;
-      } else if (v > col2[uj]) {
-        col2[uj] = v;
-      }
-    };
-    for (int i = 0; i < m; ++i) {
-      if (constraint == Stratigraphic) {
-        if (i > 0) visit(i, i - 1);
-        if (i + 1 < m) visit(i, i + 1);
-        continue;
-      }
-      for (int j = 0; j < m; ++j)
-        if (j != i && (constraint != Groups || admissible(i, j))) visit(i, j);
     }
     // Position 0 never initiates; it pairs when another cluster chooses it.
     int merges = 0;
     for (int i = 1; i < m; ++i) {
-      const std::size_t ui = static_cast<std::size_t>(i);
+      const sz ui = static_cast<sz>(i);
       if (partner[ui] != 0) continue;
-      const int b = best[ui];
-      if (b < 0) continue;
-      const std::size_t ub = static_cast<std::size_t>(b);
-      // The best rival of i for b's favour.
-      const double rival = col1at[ub] == i ? col2[ub] : col1[ub];
-      if (rival > bestval[ui] + 1e-10) continue;
-      if (partner[ub] != 0) continue;
+      int b;
+      double value, rival;
+      if (incremental) {
+        const int si = active[ui], sb = rbarg[static_cast<sz>(si)];
+        if (sb < 0) continue;
+        b = pos[static_cast<sz>(sb)];
+        value = rb[static_cast<sz>(si)];
+        // b's best linkage to any cluster but i.
+        if (rbarg[static_cast<sz>(sb)] != si) {
+          rival = rb[static_cast<sz>(sb)];
+        } else {
+          rival = -1e20;
+          const double* row = link[static_cast<sz>(sb)];
+          for (int x : active)
+            if (x != sb && x != si && row[x] > rival) rival = row[x];
+        }
+      } else {
+        b = best[ui];
+        if (b < 0) continue;
+        value = bestval[ui];
+        rival = col1at[static_cast<sz>(b)] == i ? col2[static_cast<sz>(b)] : col1[static_cast<sz>(b)];
+      }
+      if (rival > value + 1e-10) continue;
+      if (partner[static_cast<sz>(b)] != 0) continue;
       partner[ui] = b + 1;
-      partner[ub] = -(i + 1);
+      partner[static_cast<sz>(b)] = -(i + 1);
       ++merges;
     }
     ++rounds;
     if (merges == 0) return false;
     std::vector<int> next;
-    next.reserve(um - static_cast<std::size_t>(merges));
+    next.reserve(um - static_cast<sz>(merges));
+    changedlist.clear();
     for (int i = 0; i < m; ++i) {
-      const int p = partner[static_cast<std::size_t>(i)];
+      const int p = partner[static_cast<sz>(i)];
       if (p < 0) continue;
-      const int sa = active[static_cast<std::size_t>(i)];
+      const int sa = active[static_cast<sz>(i)];
       next.push_back(sa);
       if (p == 0) continue;
-      const int sb = active[static_cast<std::size_t>(p) - 1];
-      nodetype* a = node[static_cast<std::size_t>(sa)];
-      nodetype* b = node[static_cast<std::size_t>(sb)];
+      const int sb = active[static_cast<sz>(p) - 1];
+      nodetype* a = node[static_cast<sz>(sa)];
+      nodetype* b = node[static_cast<sz>(sb)];
       nodetype* k = tree.addnode();
       k->left = a;
       k->right = b;
@@ -148,17 +209,17 @@ bool agglomerate(const TarrayDD& s, Tree& tree, Constraint constraint, bool aver
       k->groupn = a->groupn;
       k->color = a->color;
       k->nodesabove = a->nodesabove + b->nodesabove;
-      k->level = link[static_cast<std::size_t>(sa) * un + static_cast<std::size_t>(sb)];
+      k->level = at(sa, sb);
       if (k->nodesabove == k->groupn) k->group = 0;
       // The merged cluster's linkages, in the initiator's slot.
       const double wa = a->nodesabove, wb = b->nodesabove, w = wa + wb;
-      double* rowa = &link[static_cast<std::size_t>(sa) * un];
-      const double* rowb = &link[static_cast<std::size_t>(sb) * un];
+      double* rowa = link[static_cast<sz>(sa)];
+      const double* rowb = link[static_cast<sz>(sb)];
       for (int y : active) {
-        const std::size_t uy = static_cast<std::size_t>(y);
+        const sz uy = static_cast<sz>(y);
         double& ay = rowa[uy];
-        double& ya = link[uy * un + static_cast<std::size_t>(sa)];
-        const double by = rowb[uy], yb = link[uy * un + static_cast<std::size_t>(sb)];
+        double& ya = at(y, sa);
+        const double by = rowb[uy], yb = at(y, sb);
         if (average) {
           ay = (wa * ay + wb * by) / w;
           ya = (wa * ya + wb * yb) / w;
@@ -167,12 +228,33 @@ bool agglomerate(const TarrayDD& s, Tree& tree, Constraint constraint, bool aver
           ya = std::max(ya, yb);
         }
       }
-      node[static_cast<std::size_t>(sa)] = k;
+      node[static_cast<sz>(sa)] = k;
+      changed[static_cast<sz>(sa)] = 1;
+      dead[static_cast<sz>(sb)] = 1;
+      changedlist.push_back(sa);
     }
     active.swap(next);
     if (active.size() == 1) {
-      tree.root = node[static_cast<std::size_t>(active[0])];
+      tree.root = node[static_cast<sz>(active[0])];
       return true;
+    }
+    if (incremental) {
+      for (int y : active) {
+        const sz uy = static_cast<sz>(y);
+        const int arg = rbarg[uy];
+        if (changed[uy] || (arg >= 0 && (changed[static_cast<sz>(arg)] || dead[static_cast<sz>(arg)]))) {
+          rowscan(y);
+          continue;
+        }
+        for (int p : changedlist) {
+          const double v = at(y, p);
+          if (v > rb[uy] || (v == rb[uy] && p < rbarg[uy])) {
+            rb[uy] = v;
+            rbarg[uy] = p;
+          }
+        }
+      }
+      for (int p : changedlist) changed[static_cast<sz>(p)] = 0;
     }
   }
 }
@@ -197,12 +279,14 @@ double valueat(const TarrayDD& data, const TarrayD& colmeans, int i, int v)
 
 bool pairgroup3(const TarrayDD& s, Tree& tree, Constraint constraint, int& rounds)
 {
-  return agglomerate(s, tree, constraint, true, rounds);
+  TarrayDD work = s;
+  return agglomerate(work, tree, constraint, true, rounds);
 }
 
 bool singlelink(const TarrayDD& s, Tree& tree, Constraint constraint, int& rounds)
 {
-  return agglomerate(s, tree, constraint, false, rounds);
+  TarrayDD work = s;
+  return agglomerate(work, tree, constraint, false, rounds);
 }
 
 double wgss(const TarrayDD& data, int N, const TarrayD& colmeans, const std::vector<int>& rows)
@@ -368,14 +452,24 @@ void pairsbelow(const nodetype* node, std::vector<int>& below, F& f)
 }
 } // namespace
 
-Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M)
+std::vector<double> lowertriangle(const TarrayDD& s, int M)
 {
+  std::vector<double> t;
+  t.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(M > 0 ? M - 1 : 0) / 2);
+  for (int i = 2; i <= M; ++i) t.insert(t.end(), s[static_cast<std::size_t>(i)].begin() + 1, s[static_cast<std::size_t>(i)].begin() + i);
+  return t;
+}
+
+Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M) { return cophenetic(root, lowertriangle(s, M), M); }
+
+Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M)
+{
+  auto sij = [&](int i, int j) { return lower[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(i - 2) / 2 + static_cast<std::size_t>(j - 1)]; };
   Cophenetic out;
   if (!root || M < 2) return out;
   const double npairs = 0.5 * M * (M - 1.0);
   double ms = 0, mc = 0, scale = 0;
-  for (int i = 2; i <= M; ++i)
-    for (int j = 1; j < i; ++j) ms += s[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  for (double x : lower) ms += x;
   ms /= npairs;
   std::vector<int> below;
   auto mean = [&](int, int, double level) {
@@ -386,7 +480,7 @@ Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M)
   mc /= npairs;
   double sxy = 0, sxx = 0, syy = 0, sscale = 0;
   auto sums = [&](int i, int j, double level) {
-    const double x = s[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    const double x = sij(i, j);
     sscale = std::max(sscale, std::abs(x));
     const double dx = x - ms, dy = level - mc;
     sxy += dx * dy;
@@ -416,17 +510,19 @@ double leaflevelof(const Options& o)
 }
 
 bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, const TarrayD& colmeans, Tree& tree,
-               TarrayDD& s, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed)
+               std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed)
 {
   int errflag = 0;
+  TarrayDD s;
   computeMeasure(MeasureList::A, MeasureFamily::Similarity, o.measure, data, s, rows, columns, datatypes, errflag,
                  owner, mixed);
   if (errflag != 0) return false;
+  if (lower) *lower = lowertriangle(s, rows);
   int rounds = 0;
   bool ok = false;
   switch (o.algorithm) {
-  case UPGMA: ok = pairgroup3(s, tree, o.constraint, rounds); break;
-  case SingleLinkage: ok = singlelink(s, tree, o.constraint, rounds); break;
+  case UPGMA: ok = agglomerate(s, tree, o.constraint, true, rounds); break;
+  case SingleLinkage: ok = agglomerate(s, tree, o.constraint, false, rounds); break;
   case Ward: ok = ward(data, columns, colmeans, tree, rounds); break;
   }
   if (!ok) return false;

@@ -75,6 +75,9 @@ struct Cophenetic {
   double r = 0;
 };
 Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M);
+// The same from the lower triangle of s, packed row by row (s[2][1], s[3][1], s[3][2], ...).
+Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M);
+std::vector<double> lowertriangle(const TarrayDD& s, int M);
 
 // The leaves below a node, left to right.
 void leavesof(const nodetype* node, std::vector<const nodetype*>& out);
@@ -94,12 +97,13 @@ struct Options {
 // The level of the leaves: 0 where similarities are negated distances (and for Ward's method), else 1.
 double leaflevelof(const Options& o);
 
-// The similarity matrix of data[1..rows][1..columns] (list A, similarity family) into s, then
-// the tree of the leaves already in `tree`, with the stratigraphic correction when chosen. The
-// matrix is computed also for Ward's method, whose tree comes from the raw data. False when the
-// matrix or a round failed (the measure routines have shown their messages; nothing else is said).
+// The similarity matrix of data[1..rows][1..columns] (list A, similarity family), then the tree
+// of the leaves already in `tree`, with the stratigraphic correction when chosen. The matrix is
+// computed also for Ward's method, whose tree comes from the raw data; where `lower` is given it
+// receives the matrix's lower triangle (for the cophenetic correlation). False when the matrix
+// or a round failed (the measure routines have shown their messages; nothing else is said).
 bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, const TarrayD& colmeans, Tree& tree,
-               TarrayDD& s, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed);
+               std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed);
 
 // The column means of the known values (0 for a column without any).
 TarrayD varmeans(const TarrayDD& data, int rows, int columns);

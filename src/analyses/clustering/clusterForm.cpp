@@ -209,9 +209,9 @@ void TclusterForm::dendroplot()
   twowayshown = false;
   drawn = true;
 
-  TarrayDD s;
+  std::vector<double> s;
   errflag = 0;
-  if (!cluster::buildtree(o, arr->arr, M, N, colmeans, rowtree, s, arr->datatypes, this, mixed)) {
+  if (!cluster::buildtree(o, arr->arr, M, N, colmeans, rowtree, &s, arr->datatypes, this, mixed)) {
     errflag = 1;
     rowtree.root = nullptr;
     dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
@@ -219,7 +219,7 @@ void TclusterForm::dendroplot()
     if (bootn > 0 && !clusterboot(o)) errflag = 1;
     const cluster::Cophenetic c = cluster::cophenetic(rowtree.root, s, M);
     cophLabel2->setText(c.defined ? QString::fromStdString(formatgeneral(c.r, 4)) : QStringLiteral("Undef"));
-    s.clear();
+    s = {};
     cluster::DendrogramOptions d;
     d.M = M;
     d.leaflevel = leaflevel;
@@ -229,7 +229,7 @@ void TclusterForm::dendroplot()
     cophLabel1->show();
     cophLabel2->show();
   } else {
-    s.clear();
+    s = {};
     cophLabel1->hide();
     cophLabel2->hide();
     twowaypass(o);
@@ -246,7 +246,6 @@ void TclusterForm::twowaypass(const cluster::Options& o)
   grsetscale(PaintBox1->graph());
   // Ward's method on the columns fills a missing cell with the mean of its row.
   const TarrayD rowmeans = cluster::varmeans(t, N, M);
-  TarrayDD s;
   int rounds = 0;
   bool ok;
   if (o.algorithm == cluster::Ward) {
@@ -256,7 +255,7 @@ void TclusterForm::twowaypass(const cluster::Options& o)
       cluster::fixconstraintree(coltree.root);
     }
   } else {
-    ok = cluster::buildtree(o, t, N, M, rowmeans, coltree, s, {}, this, mixed);
+    ok = cluster::buildtree(o, t, N, M, rowmeans, coltree, nullptr, {}, this, mixed);
   }
   if (!ok) {
     errflag = 1;
@@ -281,8 +280,7 @@ bool TclusterForm::clusterboot(const cluster::Options& o)
     // A missing value of Ward's method takes the mean of the column it was drawn from.
     for (int j = 1; j <= N; ++j) repmeans[static_cast<std::size_t>(j)] = colmeans[static_cast<std::size_t>(drawn[static_cast<std::size_t>(j)])];
     cluster::makeleaves(rep, M, leaflevel, arr->group1nums);
-    TarrayDD s;
-    if (!cluster::buildtree(o, data, M, N, repmeans, rep, s, arr->datatypes, this, mixed)) {
+    if (!cluster::buildtree(o, data, M, N, repmeans, rep, nullptr, arr->datatypes, this, mixed)) {
       dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
       return nullptr;
     }

@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTimer>
+#include <QXmlStreamReader>
 
 #include "ScriptedDialogs.h"
 #include "analyses/clustering/clusterForm.h"
+#include "graphics/grsave.h"
 #include "graphobjects.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
@@ -114,7 +117,17 @@ TEST_F(ClusterWindow, BootstrapPercentagesAtTheNodes)
   main->selectrange(3, 5, 22, 34);
   TclusterForm* f = run();
   f->bootEdit->setText("200");
+  // While the replicates run, events are let through every 100 replicates: the window is busy.
+  bool busyseen = false;
+  QTimer::singleShot(0, f, [&] {
+    busyseen = f->processing() && !f->closeButton->isEnabled() && !f->recomputeButton->isEnabled() &&
+               f->ProgressBar1->isVisibleTo(f);
+    f->close();
+  });
   f->recomputeButton->click();
+  EXPECT_TRUE(busyseen);
+  EXPECT_TRUE(f->isVisible()); // closing was refused
+  EXPECT_TRUE(f->closeButton->isEnabled());
   EXPECT_EQ(f->errflag, 0);
   EXPECT_FALSE(f->ProgressBar1->isVisible());
   EXPECT_FALSE(f->processing());
@@ -162,6 +175,8 @@ TEST_F(ClusterWindow, TwoWayPlot)
     }
   }
   EXPECT_GE(f->PaintBox1->height(), 30 * 24 + 100);
+  // The levels of the trees are scaled for the picture only: the tree file keeps the distances.
+  EXPECT_NEAR(f->root()->level, -peer("euclidean average").clades.back().height, 1e-9);
 }
 
 TEST_F(ClusterWindow, CollapsedGroups)
@@ -269,6 +284,16 @@ TEST_F(ClusterWindow, SaveNexus)
   const QString d = QString::fromStdString(formatgeneral(-f->root()->level, 4, '.'));
   EXPECT_EQ(QString::fromUtf8(text), "#NEXUS\r\nbegin trees;\r\n\r\nutree QARN_cluster=\r\n(2:" + d + ",'site, one':" + d +
                                          "):0;\r\n\r\nend;\r\n");
+  // Any name gives well-formed SVG too.
+  main->sheet.setcell(4, 3, QStringLiteral("a<b & \"c\""));
+  main->selectrange(3, 5, 4, 34);
+  f = run();
+  QString error;
+  ASSERT_TRUE(grsavegraph(graph(f), path("tree.svg"), GrFormat::Svg, error)) << error.toStdString();
+  QXmlStreamReader xml(content(path("tree.svg")));
+  while (!xml.atEnd()) xml.readNext();
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_TRUE(content(path("tree.svg")).contains("a&#60;b &#38;"));
   scripted().fileNames.push_back(path("missing/two.nex"));
   f->saveButton->click();
   ASSERT_EQ(scripted().messageTexts().size(), 1);

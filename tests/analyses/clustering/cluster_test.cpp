@@ -10,6 +10,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/clustering/cluster.h"
+#include "analyses/clustering/distancechoice.h"
 #include "analyses/clustering/treeboot.h"
 #include "numerics/random.h"
 
@@ -68,7 +69,7 @@ std::vector<int> leaforder(const nodetype* root)
 
 struct Built {
   Tree tree;
-  TarrayDD s;
+  std::vector<double> s;
   bool ok = false;
 };
 
@@ -77,7 +78,7 @@ std::unique_ptr<Built> build(const Options& o, const TarrayDD& data, int rows, i
   auto b = std::make_unique<Built>();
   makeleaves(b->tree, rows, leaflevelof(o), groups);
   MixedMeasures mixed;
-  b->ok = buildtree(o, data, rows, cols, varmeans(data, rows, cols), b->tree, b->s, {}, nullptr, mixed);
+  b->ok = buildtree(o, data, rows, cols, varmeans(data, rows, cols), b->tree, &b->s, {}, nullptr, mixed);
   return b;
 }
 
@@ -214,6 +215,30 @@ TEST(Agglomeration, RoundsAndTies)
   EXPECT_EQ(leaforder(ofmatrix(far, UPGMA).root), (std::vector<int>{3, 1, 2}));
 }
 
+// Without a constraint the best partners are kept from round to round; with the group constraint
+// and a single group every round looks at all pairs. Both must give the same tree, ties included.
+TEST(Agglomeration, KeptPartnersGiveTheTreeOfFullRounds)
+{
+  setrandomseed(-7);
+  const int n = 120, m = 3;
+  TarrayDD data = newmatrix(n, m);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j) data[i][j] = static_cast<int>(randomuniform() * 4); // many ties
+  TarrayDD s;
+  MixedMeasures mixed;
+  int err = 0;
+  computeMeasure(MeasureList::A, MeasureFamily::Similarity, 3, data, s, n, m, {}, err, nullptr, mixed);
+  ASSERT_EQ(err, 0);
+  for (Algorithm a : {UPGMA, SingleLinkage}) {
+    Tree kept = ofmatrix(s, a);
+    Tree full = ofmatrix(s, a, Groups);
+    ASSERT_NE(kept.root, nullptr);
+    ASSERT_NE(full.root, nullptr);
+    EXPECT_EQ(leaforder(kept.root), leaforder(full.root));
+    EXPECT_EQ(clades(kept.root), clades(full.root));
+  }
+}
+
 TEST(Agglomeration, Constraints)
 {
   // Rows 1 and 4 are most alike, but only neighbours in the list may merge; after the
@@ -223,7 +248,9 @@ TEST(Agglomeration, Constraints)
   ASSERT_NE(strat.root, nullptr);
   EXPECT_EQ(leaforder(strat.root), (std::vector<int>{1, 2, 3, 4}));
   for (const auto& n : strat.nodes) {
-    if (!n->isleaf()) EXPECT_LE(n->level, std::min(n->left->level, n->right->level));
+    if (!n->isleaf()) {
+      EXPECT_LE(n->level, std::min(n->left->level, n->right->level));
+    }
   }
   Tree free4 = ofmatrix(s4, UPGMA);
   EXPECT_EQ(clades(free4.root).count({1, 4}), 1u);
@@ -298,16 +325,17 @@ TEST(TreeBootstrap, CountsReplicatesHoldingEachNode)
     const std::function<const nodetype*(const TarrayDD&, const TarrayI&)> replicate =
         [&](const TarrayDD& r, const TarrayI&) -> const nodetype* {
       makeleaves(rep, kDuneRows, 0);
-      TarrayDD s;
       MixedMeasures mixed;
-      return buildtree(o, r, kDuneRows, cols, newvector(cols), rep, s, {}, nullptr, mixed) ? rep.root : nullptr;
+      return buildtree(o, r, kDuneRows, cols, newvector(cols), rep, nullptr, {}, nullptr, mixed) ? rep.root : nullptr;
     };
     return treeboot::clusterboot<&nodetype::indx>(main->tree.root, bootn, from, kDuneRows, cols, replicate);
   };
   // The root's set is in every replicate; one replicate gives 0 or 100 everywhere.
   EXPECT_EQ(run(data, kDuneCols, 1), 1);
   for (const auto& n : main->tree.nodes) {
-    if (!n->isleaf()) EXPECT_TRUE(n->numrep == 0 || n->numrep == 1);
+    if (!n->isleaf()) {
+      EXPECT_TRUE(n->numrep == 0 || n->numrep == 1);
+    }
   }
   EXPECT_EQ(main->tree.root->numrep, 1);
   EXPECT_EQ(run(data, kDuneCols, 50), 50);
@@ -335,7 +363,9 @@ TEST(TreeBootstrap, CountsReplicatesHoldingEachNode)
   main = std::move(m1);
   EXPECT_EQ(run(one, 1, 20), 20);
   for (const auto& n : main->tree.nodes) {
-    if (!n->isleaf()) EXPECT_EQ(n->numrep, 20);
+    if (!n->isleaf()) {
+      EXPECT_EQ(n->numrep, 20);
+    }
   }
   EXPECT_EQ(treeboot::support(main->tree.root->numrep, 20), 100);
 }
@@ -355,9 +385,8 @@ TEST(TreeBootstrap, FailedReplicateEndsTheRun)
       [&](const TarrayDD& r, const TarrayI&) -> const nodetype* {
     ++calls;
     makeleaves(rep, 3, 0);
-    TarrayDD s;
     MixedMeasures mixed;
-    return buildtree(o, r, 3, 3, newvector(3), rep, s, {}, nullptr, mixed) ? rep.root : nullptr;
+    return buildtree(o, r, 3, 3, newvector(3), rep, nullptr, {}, nullptr, mixed) ? rep.root : nullptr;
   };
   scripted().clear();
   const int done = treeboot::clusterboot<&nodetype::indx>(main->tree.root, 200, d, 3, 3, replicate);
