@@ -21,15 +21,6 @@
 #include "workbench/dialogs.h"
 #include "workbench/mainForm.h"
 
-namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-} // namespace
-
 TclusterForm::TclusterForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Hierarchical clustering"));
@@ -224,7 +215,8 @@ void TclusterForm::dendroplot()
     d.M = M;
     d.leaflevel = leaflevel;
     d.bootn = bootn;
-    d.collapse = o.constraint == cluster::Groups && collapseCheck->isChecked();
+    // Ward's inner nodes carry no group: nothing collapses after Ward's method.
+    d.collapse = o.constraint == cluster::Groups && collapseCheck->isChecked() && o.algorithm != cluster::Ward;
     cluster::plotpage(grc, rowtree.root, d, qpermut);
     cophLabel1->show();
     cophLabel2->show();

@@ -198,6 +198,12 @@ TEST_F(ClusterWindow, CollapsedGroups)
     EXPECT_EQ(t->pointlisty[1], 0);
     EXPECT_EQ(t->pointlistx[2] - t->pointlistx[1], 9);
   }
+  // Ward's method knows no groups: nothing is collapsed.
+  f->algoCombo->setCurrentIndex(2);
+  f->recomputeButton->click();
+  EXPECT_EQ(countkind(graph(f), otype::Polygon), 0);
+  EXPECT_EQ(lines(f), 3 * 19);
+  f->algoCombo->setCurrentIndex(0);
   f->groupRadio->setChecked(false);
   f->noneRadio->setChecked(true);
   EXPECT_FALSE(f->collapseCheck->isEnabled());

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "ScriptedDialogs.h"
+#include "squarematrix.h"
 #include "analyses/clustering/cluster.h"
 #include "analyses/clustering/distancechoice.h"
 #include "analyses/clustering/treeboot.h"
@@ -26,15 +27,6 @@ TarrayDD dune()
   for (int i = 1; i <= kDuneRows; ++i)
     for (int j = 1; j <= kDuneCols; ++j) d[i][j] = kDune[(i - 1) * kDuneCols + (j - 1)];
   return d;
-}
-
-TarrayDD square(const std::vector<std::vector<double>>& rows)
-{
-  const int n = static_cast<int>(rows.size());
-  TarrayDD s = newmatrix(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) s[i][j] = rows[i - 1][j - 1];
-  return s;
 }
 
 // Every inner node's sorted rows with its level.

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "ScriptedDialogs.h"
+#include "squarematrix.h"
 #include "analyses/clustering/cluster.h"
 #include "analyses/clustering/treefile.h"
 #include "numerics/numbers.h"
@@ -20,15 +21,6 @@ class TreeFile : public ::testing::Test, public ScratchFiles {
 protected:
   void TearDown() override { numberSettings().decimalSeparator = '.'; }
 };
-
-TarrayDD square(const std::vector<std::vector<double>>& rows)
-{
-  const int n = static_cast<int>(rows.size());
-  TarrayDD s = newmatrix(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) s[i][j] = rows[i - 1][j - 1];
-  return s;
-}
 
 QString treetext(const TarrayDD& s, const QStringList& names, int bootn, double leaflevel = 1)
 {
