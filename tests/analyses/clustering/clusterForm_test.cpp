@@ -277,6 +277,22 @@ TEST_F(ClusterWindow, BadBootValuesAndSmallSelections)
   EXPECT_EQ(f->errflag, 1);
 }
 
+TEST_F(ClusterWindow, BootstrapOfAtMost4095Rows)
+{
+  DataSheet& s = main->sheet;
+  s.setsize(4100, s.colcount());
+  for (int i = 0; i < 4096; ++i) s.setcell(3 + i, 36, QString::number(i % 97));
+  TclusterForm* f = form();
+  f->bootEdit->setText("10");
+  main->selectrange(3, 36, 4098, 36);
+  choose("MenuItemClassicCluster");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Maximum 4095 rows in bootstrap mode"});
+  EXPECT_EQ(f->bootEdit->text(), "0");
+  EXPECT_FALSE(f->isVisible());
+  // A single column leaves the measure box disabled.
+  EXPECT_FALSE(f->corrCombo->isEnabled());
+}
+
 TEST_F(ClusterWindow, SaveNexus)
 {
   main->sheet.setcell(3, 3, QStringLiteral("site, one"));

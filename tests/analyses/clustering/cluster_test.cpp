@@ -292,6 +292,27 @@ TEST(Agglomeration, WardLevelsAndFailures)
   EXPECT_FALSE(scripted().messageTexts().isEmpty());
 }
 
+// User matrices are distance-type: leaves at 0; a similarity with a diagonal of 1 merges at
+// s[i][j] - 1, a distance at -d.
+TEST(Agglomeration, UserSuppliedMatrices)
+{
+  const TarrayDD sim = square({{1, 0.9, 0.1}, {0.9, 1, 0.2}, {0.1, 0.2, 1}});
+  Options o;
+  o.measure = 23;
+  EXPECT_EQ(leaflevelof(o), 0);
+  auto b = build(o, sim, 3, 3);
+  ASSERT_TRUE(b->ok);
+  EXPECT_EQ(leaforder(b->tree.root), (std::vector<int>{3, 2, 1}));
+  EXPECT_NEAR(b->tree.root->right->level, 0.9 - 1, 1e-15);
+  EXPECT_NEAR(b->tree.root->level, 0.15 - 1, 1e-15);
+  o.measure = 24;
+  const TarrayDD dist = square({{0, 0.1, 0.9}, {0.1, 0, 0.8}, {0.9, 0.8, 0}});
+  auto d = build(o, dist, 3, 3);
+  ASSERT_TRUE(d->ok);
+  EXPECT_NEAR(d->tree.root->right->level, -0.1, 1e-15);
+  EXPECT_NEAR(d->tree.root->level, -0.85, 1e-15);
+}
+
 TEST(Cophenetic, UndefinedWithoutVariation)
 {
   // Two rows: one pair, nothing varies.
@@ -360,6 +381,47 @@ TEST(TreeBootstrap, CountsReplicatesHoldingEachNode)
     }
   }
   EXPECT_EQ(treeboot::support(main->tree.root->numrep, 20), 100);
+}
+
+// Leaf sets over rows up to 4095; a replicate node counts for the one main node with its exact
+// set, and a set the main tree lacks counts nothing.
+TEST(TreeBootstrap, LeafSetsMatchExactly)
+{
+  Tree main, rep;
+  auto leaf = [](Tree& t, int indx) {
+    nodetype* n = t.addnode();
+    n->indx = indx;
+    return n;
+  };
+  auto join = [](Tree& t, nodetype* l, nodetype* r) {
+    nodetype* n = t.addnode();
+    n->left = l;
+    n->right = r;
+    return n;
+  };
+  // Main ((4095, 1), 256); replicate ((256, 1), 4095) and then (1, (4095, 256)).
+  nodetype* a = join(main, leaf(main, 4095), leaf(main, 1));
+  main.root = join(main, a, leaf(main, 256));
+  std::vector<treeboot::Group<nodetype>> groups;
+  treeboot::bootmakegroups<&nodetype::indx>(main.root, groups);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].node, a);
+  EXPECT_EQ(groups[1].node, main.root);
+  EXPECT_TRUE(inset16(4095, groups[0].set) && inset16(1, groups[0].set) && !inset16(256, groups[0].set));
+  rep.root = join(rep, join(rep, leaf(rep, 256), leaf(rep, 1)), leaf(rep, 4095));
+  treeboot::bootcountgroups<&nodetype::indx>(rep.root, groups);
+  EXPECT_EQ(a->numrep, 0);
+  EXPECT_EQ(main.root->numrep, 1);
+  Tree rep2;
+  rep2.root = join(rep2, leaf(rep2, 1), join(rep2, leaf(rep2, 256), leaf(rep2, 4095)));
+  treeboot::bootcountgroups<&nodetype::indx>(rep2.root, groups);
+  EXPECT_EQ(a->numrep, 0);
+  EXPECT_EQ(main.root->numrep, 2);
+  Tree rep3;
+  rep3.root = join(rep3, leaf(rep3, 256), join(rep3, leaf(rep3, 1), leaf(rep3, 4095)));
+  treeboot::bootcountgroups<&nodetype::indx>(rep3.root, groups);
+  EXPECT_EQ(a->numrep, 1);
+  EXPECT_EQ(main.root->numrep, 3);
 }
 
 TEST(TreeBootstrap, FailedReplicateEndsTheRun)
