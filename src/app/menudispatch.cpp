@@ -3,6 +3,7 @@
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/anova/anovaForm.h"
 #include "analyses/association/correlationForm.h"
+#include "analyses/clustering/clusterForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -138,7 +139,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, nullptr},   // TdiscrimForm
     {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
     {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm
-    {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, nullptr},           // TclusterForm
+    {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, window<TclusterForm>},
     {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, nullptr},   // TneighjoinForm
     {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, nullptr},                     // TkmeansForm
     {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, nullptr},        // TmultinormForm

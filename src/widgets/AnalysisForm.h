@@ -148,6 +148,14 @@ protected:
   // columns hold no values and are left out. "No data selected" when no data column remains.
   static bool readsamples(TcolumnsP& samples);
 
+  // A control given its object name (the name the tests find it by).
+  template <class T>
+  static T* named(T* w, const char* name)
+  {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  }
+
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
   static bool strtoint(const QString& text, int& value);

@@ -1,0 +1,557 @@
+#include "analyses/clustering/cluster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "analyses/clustering/treeboot.h"
+#include "analyses/clustering/treefile.h"
+
+namespace cluster {
+
+nodetype* Tree::addnode()
+{
+  nodes.push_back(std::make_unique<nodetype>());
+  return nodes.back().get();
+}
+
+void makeleaves(Tree& tree, int count, double leaflevel, const TarrayI& groups, const QStringList& names,
+                const TarrayCol& colors)
+{
+  tree.nodes.clear();
+  tree.root = nullptr;
+  tree.leaves = count;
+  std::map<int, int> sizes;
+  auto groupof = [&](int i) { return i < static_cast<int>(groups.size()) ? groups[static_cast<std::size_t>(i)] : 1; };
+  for (int i = 1; i <= count; ++i) ++sizes[groupof(i)];
+  for (int i = 1; i <= count; ++i) {
+    nodetype* n = tree.addnode();
+    n->indx = i;
+    n->ordpos = i;
+    n->level = leaflevel;
+    n->group = groupof(i);
+    n->groupn = sizes[n->group];
+    if (n->groupn == 1) n->group = 0;
+    if (i - 1 < names.size()) n->name = names[i - 1];
+    if (i < static_cast<int>(colors.size())) n->color = colors[static_cast<std::size_t>(i)];
+  }
+}
+
+namespace {
+
+// Whether rows[i][j] == rows[j][i] for all i, j < n.
+bool issymmetric(const std::vector<double*>& rows, std::size_t n)
+{
+  constexpr std::size_t tile = 64;
+  for (std::size_t bi = 0; bi < n; bi += tile)
+    for (std::size_t bj = bi; bj < n; bj += tile)
+      for (std::size_t i = bi; i < std::min(bi + tile, n); ++i)
+        for (std::size_t j = std::max(bj, i + 1); j < std::min(bj + tile, n); ++j)
+          if (!(rows[i][j] == rows[j][i])) return false;
+  return true;
+}
+
+// The rounds of UPGMA and single linkage. Every round pairs the clusters that are each other's
+// best partners, exactly as the member-list linkages would, but keeps the cluster-to-cluster
+// linkages in one matrix updated at each merge (the mean by the clusters' sizes, or the larger
+// value). Without a constraint and with a symmetric matrix each cluster's best partner is also
+// kept from round to round and looked for again only where a merge touched it, so a clustering
+// costs about as much as its matrix; otherwise every round looks at all admissible pairs.
+// The matrix s[1..n][1..n] is the working matrix: its contents are lost.
+bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, int& rounds)
+{
+  using sz = std::size_t;
+  const int n = tree.leaves;
+  const sz un = static_cast<sz>(n);
+  tree.root = nullptr;
+  if (n < 1) return false;
+  if (n == 1) {
+    tree.root = tree.leaf(1);
+    return true;
+  }
+  // Linkage of the clusters in slots a and b (the slot of a cluster is that of the member that
+  // initiated its last merge), read row a, column b: a user matrix need not be symmetric.
+  std::vector<double*> link(un);
+  for (sz a = 0; a < un; ++a) link[a] = s[a + 1].data() + 1;
+  std::vector<int> active(un); // the current clusters' slots, in list order (so increasing)
+  std::vector<nodetype*> node(un);
+  for (int a = 0; a < n; ++a) {
+    active[static_cast<sz>(a)] = a;
+    node[static_cast<sz>(a)] = tree.leaf(a + 1);
+  }
+  const bool incremental = constraint == NoConstraint && issymmetric(link, un);
+  auto at = [&](int a, int b) -> double& { return link[static_cast<sz>(a)][b]; };
+
+  // Incremental: each slot's first best partner (in list order) and its linkage.
+  std::vector<double> rb(un, -1e20);
+  std::vector<int> rbarg(un, -1);
+  auto rowscan = [&](int y) {
+    double v = -1e20;
+    int arg = -1;
+    const double* row = link[static_cast<sz>(y)];
+    for (int x : active)
+      if (x != y && row[x] > v) {
+        v = row[x];
+        arg = x;
+      }
+    rb[static_cast<sz>(y)] = v;
+    rbarg[static_cast<sz>(y)] = arg;
+  };
+  if (incremental)
+    for (int y : active) rowscan(y);
+  std::vector<int> pos(un, -1);
+  std::vector<char> changed(un, 0), dead(un, 0);
+  std::vector<int> changedlist;
+
+  std::vector<int> partner, best, col1at;
+  std::vector<double> bestval, col1, col2;
+  while (true) {
+    const int m = static_cast<int>(active.size());
+    const sz um = static_cast<sz>(m);
+    for (int p = 0; p < m; ++p) pos[static_cast<sz>(active[static_cast<sz>(p)])] = p;
+    partner.assign(um, 0);
+    if (!incremental) {
+      best.assign(um, -1);
+      bestval.assign(um, -1e20);
+      col1.assign(um, -1e20);
+      col2.assign(um, -1e20);
+      col1at.assign(um, -1);
+      auto admissible = [&](int i, int j) {
+        if (constraint == Groups)
+          return node[static_cast<sz>(active[static_cast<sz>(i)])]->group == node[static_cast<sz>(active[static_cast<sz>(j)])]->group;
+        return true;
+      };
+      // Each cluster's first best partner (row), and the two largest linkages towards it (column).
+      auto visit = [&](int i, int j) {
+        const double v = at(active[static_cast<sz>(i)], active[static_cast<sz>(j)]);
+        const sz ui = static_cast<sz>(i), uj = static_cast<sz>(j);
+        if (v > bestval[ui]) {
+          bestval[ui] = v;
+          best[ui] = j;
+        }
+        if (v > col1[uj]) {
+          col2[uj] = col1[uj];
+          col1[uj] = v;
+          col1at[uj] = i;
+        } else if (v > col2[uj]) {
+          col2[uj] = v;
+        }
+      };
+      for (int i = 0; i < m; ++i) {
+        if (constraint == Stratigraphic) {
+          if (i > 0) visit(i, i - 1);
+          if (i + 1 < m) visit(i, i + 1);
+          continue;
+        }
+        for (int j = 0; j < m; ++j)
+          if (j != i && admissible(i, j)) visit(i, j);
+      }
+    }
+    // Position 0 never initiates; it pairs when another cluster chooses it.
+    int merges = 0;
+    for (int i = 1; i < m; ++i) {
+      const sz ui = static_cast<sz>(i);
+      if (partner[ui] != 0) continue;
+      int b;
+      double value, rival;
+      if (incremental) {
+        const int si = active[ui], sb = rbarg[static_cast<sz>(si)];
+        if (sb < 0) continue;
+        b = pos[static_cast<sz>(sb)];
+        value = rb[static_cast<sz>(si)];
+        // b's best linkage to any cluster but i.
+        if (rbarg[static_cast<sz>(sb)] != si) {
+          rival = rb[static_cast<sz>(sb)];
+        } else {
+          rival = -1e20;
+          const double* row = link[static_cast<sz>(sb)];
+          for (int x : active)
+            if (x != sb && x != si && row[x] > rival) rival = row[x];
+        }
+      } else {
+        b = best[ui];
+        if (b < 0) continue;
+        value = bestval[ui];
+        rival = col1at[static_cast<sz>(b)] == i ? col2[static_cast<sz>(b)] : col1[static_cast<sz>(b)];
+      }
+      if (rival > value + 1e-10) continue;
+      if (partner[static_cast<sz>(b)] != 0) continue;
+      partner[ui] = b + 1;
+      partner[static_cast<sz>(b)] = -(i + 1);
+      ++merges;
+    }
+    ++rounds;
+    if (merges == 0) return false;
+    std::vector<int> next;
+    next.reserve(um - static_cast<sz>(merges));
+    changedlist.clear();
+    for (int i = 0; i < m; ++i) {
+      const int p = partner[static_cast<sz>(i)];
+      if (p < 0) continue;
+      const int sa = active[static_cast<sz>(i)];
+      next.push_back(sa);
+      if (p == 0) continue;
+      const int sb = active[static_cast<sz>(p) - 1];
+      nodetype* a = node[static_cast<sz>(sa)];
+      nodetype* b = node[static_cast<sz>(sb)];
+      nodetype* k = tree.addnode();
+      k->left = a;
+      k->right = b;
+      a->parent = k;
+      b->parent = k;
+      k->group = a->group;
+      k->groupn = a->groupn;
+      k->color = a->color;
+      k->nodesabove = a->nodesabove + b->nodesabove;
+      k->level = at(sa, sb);
+      if (k->nodesabove == k->groupn) k->group = 0;
+      // The merged cluster's linkages, in the initiator's slot.
+      const double wa = a->nodesabove, wb = b->nodesabove, w = wa + wb;
+      double* rowa = link[static_cast<sz>(sa)];
+      const double* rowb = link[static_cast<sz>(sb)];
+      for (int y : active) {
+        const sz uy = static_cast<sz>(y);
+        double& ay = rowa[uy];
+        double& ya = at(y, sa);
+        const double by = rowb[uy], yb = at(y, sb);
+        if (average) {
+          ay = (wa * ay + wb * by) / w;
+          ya = (wa * ya + wb * yb) / w;
+        } else {
+          ay = std::max(ay, by);
+          ya = std::max(ya, yb);
+        }
+      }
+      node[static_cast<sz>(sa)] = k;
+      changed[static_cast<sz>(sa)] = 1;
+      dead[static_cast<sz>(sb)] = 1;
+      changedlist.push_back(sa);
+    }
+    active.swap(next);
+    if (active.size() == 1) {
+      tree.root = node[static_cast<sz>(active[0])];
+      return true;
+    }
+    if (incremental) {
+      for (int y : active) {
+        const sz uy = static_cast<sz>(y);
+        const int arg = rbarg[uy];
+        if (changed[uy] || (arg >= 0 && (changed[static_cast<sz>(arg)] || dead[static_cast<sz>(arg)]))) {
+          rowscan(y);
+          continue;
+        }
+        for (int p : changedlist) {
+          const double v = at(y, p);
+          if (v > rb[uy] || (v == rb[uy] && p < rbarg[uy])) {
+            rb[uy] = v;
+            rbarg[uy] = p;
+          }
+        }
+      }
+      for (int p : changedlist) changed[static_cast<sz>(p)] = 0;
+    }
+  }
+}
+
+void members(const nodetype* node, std::vector<int>& out)
+{
+  if (node->isleaf()) {
+    out.push_back(node->indx);
+    return;
+  }
+  members(node->left, out);
+  members(node->right, out);
+}
+
+double valueat(const TarrayDD& data, const TarrayD& colmeans, int i, int v)
+{
+  const double x = data[static_cast<std::size_t>(i)][static_cast<std::size_t>(v)];
+  return ismissing(x) ? colmeans[static_cast<std::size_t>(v)] : x;
+}
+
+} // namespace
+
+bool pairgroup3(const TarrayDD& s, Tree& tree, Constraint constraint, int& rounds)
+{
+  TarrayDD work = s;
+  return agglomerate(work, tree, constraint, true, rounds);
+}
+
+bool singlelink(const TarrayDD& s, Tree& tree, Constraint constraint, int& rounds)
+{
+  TarrayDD work = s;
+  return agglomerate(work, tree, constraint, false, rounds);
+}
+
+double wgss(const TarrayDD& data, int N, const TarrayD& colmeans, const std::vector<int>& rows)
+{
+  double sum = 0;
+  const double count = static_cast<double>(rows.size());
+  for (int v = 1; v <= N; ++v) {
+    double centroid = 0;
+    for (int i : rows) centroid += valueat(data, colmeans, i, v);
+    centroid /= count;
+    for (int i : rows) {
+      const double d = valueat(data, colmeans, i, v) - centroid;
+      sum += d * d;
+    }
+  }
+  return sum;
+}
+
+// Ward's method in rounds over the parentless nodes in the order they were made. The increase of
+// the within-group sum of squares of two clusters is taken from their centroids (nA nB / (nA + nB)
+// times the squared distance between them), which equals wgss(A + B) - wgss(A) - wgss(B).
+bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int& rounds)
+{
+  tree.root = nullptr;
+  const int n = tree.leaves;
+  if (n < 1) return false;
+  if (n == 1) {
+    tree.root = tree.leaf(1);
+    return true;
+  }
+  struct Info {
+    std::vector<double> centroid; // [0..N-1]
+    double size = 1;
+  };
+  std::vector<Info> info(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    Info& f = info[static_cast<std::size_t>(i) - 1];
+    f.centroid.resize(static_cast<std::size_t>(N));
+    for (int v = 1; v <= N; ++v) f.centroid[static_cast<std::size_t>(v) - 1] = valueat(data, colmeans, i, v);
+  }
+  std::vector<int> current; // indices into tree.nodes
+  while (true) {
+    current.clear();
+    for (std::size_t k = 0; k < tree.nodes.size(); ++k)
+      if (tree.nodes[k]->parent == nullptr) current.push_back(static_cast<int>(k));
+    const int c = static_cast<int>(current.size());
+    auto inc = [&](int p, int q) {
+      const Info& a = info[static_cast<std::size_t>(current[static_cast<std::size_t>(p)])];
+      const Info& b = info[static_cast<std::size_t>(current[static_cast<std::size_t>(q)])];
+      double d2 = 0;
+      for (int v = 0; v < N; ++v) {
+        const double d = a.centroid[static_cast<std::size_t>(v)] - b.centroid[static_cast<std::size_t>(v)];
+        d2 += d * d;
+      }
+      return a.size * b.size / (a.size + b.size) * d2;
+    };
+    std::vector<bool> merged(static_cast<std::size_t>(c), false);
+    int remaining = c, accepted = 0;
+    nodetype* last = nullptr;
+    for (int p = 0; p < c; ++p) {
+      double bestinc = 1e50;
+      int a = -1, b = -1;
+      // Every other cluster is a candidate, the first one of the round too: leaving it out
+      // would make the tree depend on which row comes first.
+      if (!merged[static_cast<std::size_t>(p)])
+        for (int q = 0; q < c; ++q) {
+          if (q == p || merged[static_cast<std::size_t>(q)]) continue;
+          const double x = inc(p, q);
+          if (x < bestinc) {
+            bestinc = x;
+            a = p;
+            b = q;
+          }
+        }
+      if (!(bestinc < 1e50)) continue;
+      bool rival = false;
+      for (int j = 0; j < c && !rival; ++j)
+        if (j != a && j != b && inc(b, j) < bestinc - 1e-30) rival = true;
+      if (rival) continue;
+      nodetype* na = tree.nodes[static_cast<std::size_t>(current[static_cast<std::size_t>(a)])].get();
+      nodetype* nb = tree.nodes[static_cast<std::size_t>(current[static_cast<std::size_t>(b)])].get();
+      nodetype* k = tree.addnode();
+      k->left = na;
+      k->right = nb;
+      k->nodesabove = na->nodesabove + nb->nodesabove;
+      std::vector<int> rows;
+      members(k, rows);
+      k->level = -std::sqrt(wgss(data, N, colmeans, rows));
+      const Info& ia = info[static_cast<std::size_t>(current[static_cast<std::size_t>(a)])];
+      const Info& ib = info[static_cast<std::size_t>(current[static_cast<std::size_t>(b)])];
+      Info f;
+      f.size = ia.size + ib.size;
+      f.centroid.resize(static_cast<std::size_t>(N));
+      for (std::size_t v = 0; v < static_cast<std::size_t>(N); ++v)
+        f.centroid[v] = (ia.size * ia.centroid[v] + ib.size * ib.centroid[v]) / f.size;
+      info.push_back(std::move(f));
+      // Parents are set after the round's search: clusters merged in this round still compete
+      // with their memberships at the start of the round.
+      merged[static_cast<std::size_t>(a)] = merged[static_cast<std::size_t>(b)] = true;
+      last = k;
+      --remaining;
+      ++accepted;
+    }
+    ++rounds;
+    if (accepted == 0) return false;
+    for (std::size_t k = static_cast<std::size_t>(n); k < tree.nodes.size(); ++k) {
+      nodetype* x = tree.nodes[k].get();
+      x->left->parent = x;
+      x->right->parent = x;
+    }
+    if (remaining < 2) {
+      tree.root = last;
+      return true;
+    }
+  }
+}
+
+void set_tree_ordpos(nodetype* node)
+{
+  if (!node || node->isleaf()) return;
+  set_tree_ordpos(node->left);
+  set_tree_ordpos(node->right);
+  node->ordpos = (node->left->ordpos + node->right->ordpos) / 2;
+}
+
+void fixconstraintree(nodetype* node)
+{
+  if (!node || node->isleaf()) return;
+  fixconstraintree(node->left);
+  fixconstraintree(node->right);
+  node->level = std::min({node->level, node->left->level, node->right->level});
+  if (node->left->ordpos > node->right->ordpos) std::swap(node->left, node->right);
+}
+
+void leavesof(const nodetype* node, std::vector<const nodetype*>& out)
+{
+  if (!node) return;
+  if (node->isleaf()) {
+    out.push_back(node);
+    return;
+  }
+  leavesof(node->left, out);
+  leavesof(node->right, out);
+}
+
+namespace {
+// Calls f(i, j, level) for every pair of leaves (i > j) with the level of their lowest common
+// ancestor; returns the leaves below the node.
+template <class F>
+void pairsbelow(const nodetype* node, std::vector<int>& below, F& f)
+{
+  if (node->isleaf()) {
+    below.push_back(node->indx);
+    return;
+  }
+  std::vector<int> l, r;
+  pairsbelow(node->left, l, f);
+  pairsbelow(node->right, r, f);
+  for (int a : l)
+    for (int b : r) f(std::max(a, b), std::min(a, b), node->level);
+  below = std::move(l);
+  below.insert(below.end(), r.begin(), r.end());
+}
+} // namespace
+
+std::vector<double> lowertriangle(const TarrayDD& s, int M)
+{
+  std::vector<double> t;
+  t.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(M > 0 ? M - 1 : 0) / 2);
+  for (int i = 2; i <= M; ++i) t.insert(t.end(), s[static_cast<std::size_t>(i)].begin() + 1, s[static_cast<std::size_t>(i)].begin() + i);
+  return t;
+}
+
+Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M) { return cophenetic(root, lowertriangle(s, M), M); }
+
+Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M)
+{
+  auto sij = [&](int i, int j) { return lower[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(i - 2) / 2 + static_cast<std::size_t>(j - 1)]; };
+  Cophenetic out;
+  if (!root || M < 2) return out;
+  const double npairs = 0.5 * M * (M - 1.0);
+  double ms = 0, mc = 0, scale = 0;
+  for (double x : lower) ms += x;
+  ms /= npairs;
+  std::vector<int> below;
+  auto mean = [&](int, int, double level) {
+    mc += level;
+    scale = std::max(scale, std::abs(level));
+  };
+  pairsbelow(root, below, mean);
+  mc /= npairs;
+  double sxy = 0, sxx = 0, syy = 0, sscale = 0;
+  auto sums = [&](int i, int j, double level) {
+    const double x = sij(i, j);
+    sscale = std::max(sscale, std::abs(x));
+    const double dx = x - ms, dy = level - mc;
+    sxy += dx * dy;
+    sxx += dx * dx;
+    syy += dy * dy;
+  };
+  below.clear();
+  pairsbelow(root, below, sums);
+  // A side that varies only by rounding counts as constant.
+  const double ex = 1e-12 * sscale, ey = 1e-12 * scale;
+  if (sxx <= npairs * ex * ex || syy <= npairs * ey * ey || sxx * syy == 0) return out;
+  out.defined = true;
+  out.r = sxy / std::sqrt(sxx * syy);
+  return out;
+}
+
+void writenexusnode(QString& out, const nodetype* node, double x, int bootn)
+{
+  treefile::writenewick(
+      out, node, [&](const nodetype* n) { return n == node ? n->level - x : n->level - n->parent->level; },
+      [&](const nodetype* n) { return bootn > 0 ? QString::number(treeboot::support(n->numrep, bootn)) : QString(); });
+}
+
+double leaflevelof(const Options& o)
+{
+  return (o.algorithm == Ward || isDistanceType(MeasureList::A, o.measure)) ? 0.0 : 1.0;
+}
+
+bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, const TarrayD& colmeans, Tree& tree,
+               std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed)
+{
+  int errflag = 0;
+  TarrayDD s;
+  computeMeasure(MeasureList::A, MeasureFamily::Similarity, o.measure, data, s, rows, columns, datatypes, errflag,
+                 owner, mixed);
+  if (errflag != 0) return false;
+  if (lower) *lower = lowertriangle(s, rows);
+  int rounds = 0;
+  bool ok = false;
+  switch (o.algorithm) {
+  case UPGMA: ok = agglomerate(s, tree, o.constraint, true, rounds); break;
+  case SingleLinkage: ok = agglomerate(s, tree, o.constraint, false, rounds); break;
+  case Ward: ok = ward(data, columns, colmeans, tree, rounds); break;
+  }
+  if (!ok) return false;
+  if (o.constraint == Stratigraphic) {
+    set_tree_ordpos(tree.root);
+    fixconstraintree(tree.root);
+  }
+  return true;
+}
+
+TarrayD varmeans(const TarrayDD& data, int rows, int columns)
+{
+  TarrayD m = newvector(columns);
+  for (int j = 1; j <= columns; ++j) {
+    double sum = 0;
+    int k = 0;
+    for (int i = 1; i <= rows; ++i) {
+      const double x = data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      if (!ismissing(x)) {
+        sum += x;
+        ++k;
+      }
+    }
+    m[static_cast<std::size_t>(j)] = k == 0 ? 0 : sum / k;
+  }
+  return m;
+}
+
+TarrayDD transpose(const TarrayDD& data, int rows, int columns)
+{
+  TarrayDD t = newmatrix(columns, rows);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j)
+      t[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  return t;
+}
+
+} // namespace cluster

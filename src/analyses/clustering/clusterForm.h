@@ -1,0 +1,65 @@
+#pragma once
+// The hierarchical clustering window: the dendrogram of the selected rows (and in two-way mode
+// the column tree and the data matrix), the cophenetic correlation, bootstrap support of the
+// nodes and the Nexus tree file.
+
+#include "analyses/clustering/cluster.h"
+#include "analyses/clustering/clusterplot.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+class QScrollArea;
+
+class TclusterForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TclusterForm(QWidget* owner);
+
+  // The menu command: reads the selection, computes and shows the window.
+  void execute();
+  // The whole computation and drawing from the held selection.
+  void dendroplot();
+  void saveButtonClick();
+  // The picture's size follows the scroll box (and the rows, or the two-way matrix).
+  void FormResize();
+
+  bool processing() const { return busy(); }
+  int errflag = 1;
+  int bootn = 0;
+  int M = 0, N = 0;
+  double leaflevel = 0;
+  TarrayI qpermut, rpermut;
+  cluster::nodetype* root() const { return rowtree.root; }
+  cluster::nodetype* root2() const { return coltree.root; }
+
+  QComboBox *algoCombo = nullptr, *corrCombo = nullptr;
+  QCheckBox *twowayCheck = nullptr, *collapseCheck = nullptr;
+  QRadioButton *noneRadio = nullptr, *stratRadio = nullptr, *groupRadio = nullptr;
+  QLineEdit* bootEdit = nullptr;
+  QPushButton *recomputeButton = nullptr, *saveButton = nullptr, *graphsetButton = nullptr;
+  QLabel *cophLabel1 = nullptr, *cophLabel2 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QScrollArea* ScrollBox1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void algoComboChange();
+  bool clusterboot(const cluster::Options& o);
+  void twowaypass(const cluster::Options& o);
+  cluster::Options options() const;
+  cluster::Tree rowtree, coltree;
+  TarrayD colmeans;
+  MixedMeasures mixed;
+  cluster::TwoWaySizes twowaysizes;
+  bool drawn = false;      // the graph has been drawn once
+  bool twowayshown = false; // the picture shows the two-way plot
+};
