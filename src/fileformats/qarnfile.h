@@ -25,6 +25,7 @@ struct LoadedData {
   StratChartSetup stratchart;
   bool chartread = false;                        // the file held a chart line
   std::vector<int> colwidths;                    // by grid column; 0 keeps the column's width
+  QString folder;                                // the file's folder, for relative picture names
 };
 
 // The empty sheet and the workbook's other state, which a file replaces only where it says so.
@@ -52,3 +53,5 @@ bool nextoken(std::string_view s, std::size_t& tpos, std::string& token);
 
 // Text of a data file in UTF-8: as it is when it is valid UTF-8, else read as Windows-1252.
 QByteArray datafiletext(const QByteArray& raw);
+// The bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF).
+bool validutf8(std::string_view s);

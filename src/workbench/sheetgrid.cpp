@@ -66,10 +66,33 @@ void SheetGrid::resize(int newrows, int newcols)
       for (int k = keep; k < blockrows; ++k) b->ends[k] = b->ends[keep - 1];
     }
   }
-  columns.resize(static_cast<std::size_t>(newcols));
-  for (auto& col : columns) col.resize(static_cast<std::size_t>(blockcount(newrows)));
+  const auto nblocks = static_cast<std::size_t>(blockcount(newrows));
+  if (nblocks != static_cast<std::size_t>(blockcount(rows)))
+    for (auto& col : columns) col.resize(nblocks);
+  columns.resize(static_cast<std::size_t>(newcols), std::vector<BlockP>(nblocks));
   rows = newrows;
   cols = newcols;
+}
+
+void SheetGrid::setblock(int c, int blk, const std::string_view* texts)
+{
+  if (c < 0 || c >= cols || blk < 0 || blk >= blockcount(rows)) return;
+  const int n = std::min(blockrows, rows - blk * blockrows);
+  std::size_t total = 0;
+  for (int i = 0; i < n; ++i) total += texts[i].size();
+  BlockP& slot = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(blk)];
+  if (total == 0) {
+    slot = nullptr;
+    return;
+  }
+  auto block = std::make_shared<Block>();
+  block->text.reserve(total);
+  for (int i = 0; i < n; ++i) {
+    block->text.append(texts[i]);
+    block->ends[i] = static_cast<std::uint32_t>(block->text.size());
+  }
+  for (int i = n; i < blockrows; ++i) block->ends[i] = static_cast<std::uint32_t>(block->text.size());
+  slot = std::move(block);   // the texts may have viewed the old block: replaced only now
 }
 
 void SheetGrid::clear()

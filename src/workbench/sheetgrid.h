@@ -22,8 +22,13 @@ public:
   std::string_view cell(int r, int c) const;
   bool cellempty(int r, int c) const;
   void setcell(int r, int c, std::string_view text);
-  // Changes the size; cells that fall off are forgotten, new cells are empty.
+  // Changes the size; cells that fall off are forgotten, new cells are empty. Adding columns at
+  // an unchanged row count costs only the new columns.
   void resize(int newrows, int newcols);
+  // Writes the cells of column c in rows blk * blockrows to blk * blockrows + blockrows - 1 at
+  // once: texts[i] for row blk * blockrows + i (rows beyond the grid are ignored). A text may
+  // view the cell it replaces.
+  void setblock(int c, int blk, const std::string_view* texts);
   // Empties every cell, keeping the size.
   void clear();
   // Moves whole rows: the result's row i is the old row order[i] (order holds every row once).

@@ -13,6 +13,7 @@ Workbook* activeworkbook() { return active; }
 Workbook::Workbook()
 {
   active = this;
+  undostore.trackfile(PathName, pathisqarn);
   // The graph markers "Image 1" to "Image 8" draw the pictures of the main window's workbook.
   grsetsymbolbitmaps([](int n) {
     const Workbook* w = activeworkbook();
