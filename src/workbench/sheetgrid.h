@@ -55,8 +55,16 @@ private:
   using BlockP = std::shared_ptr<Block>;
 
   Block& writable(int r, int c);
+  BlockP& slot(int r, int c) { return blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)]; }
+  const BlockP& slot(int r, int c) const
+  {
+    return blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)];
+  }
 
   int rows = 0;
   int cols = 0;
-  std::vector<std::vector<BlockP>> columns;   // columns[c][r / blockrows]; null: all empty
+  std::size_t nblocks = 0;      // blocks per column
+  // Column after column, each column's blocks top to bottom, in one array (a copy of the grid
+  // is one allocation); null: all empty.
+  std::vector<BlockP> blocks;
 };
