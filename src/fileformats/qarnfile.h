@@ -31,9 +31,11 @@ struct LoadedData {
 // The empty sheet and the workbook's other state, which a file replaces only where it says so.
 LoadedData startload(const Workbook& wb);
 
-// Writes the used part of the sheet and the tag lines. `colwidths` holds the width of each grid
-// column (missing entries count as 80). 0 when written (and the dirty flag cleared); 1 after one
-// message, with the dirty flag and any previous file unchanged.
+// Writes the used part of the sheet (up to the last cell, data or attribute, that differs from the
+// empty sheet) and the tag lines. `colwidths` holds the width of each grid column (missing entries
+// count as 80). 0 when written (and the dirty flag cleared); 1 after one message with the
+// system's reason, with the dirty flag and any previous file unchanged: the file is written
+// beside the old one and replaces it only when complete.
 int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& colwidths);
 
 // The file content as it is written, for the benchmarks and tests.
