@@ -5,16 +5,15 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <cerrno>
 
 #include "fileformats/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
 
 namespace {
 
@@ -323,10 +322,6 @@ void setcell(SheetGrid& g, int r, int c, std::string_view text)
   if (c >= g.colcount()) g.resize(g.rowcount(), c + 1);
   g.setcell(r, c, text);
 }
-
-} // namespace
-
-namespace {
 
 // The fields of one cell line, each a text to store or `keep` (the cell keeps its reset value).
 // Quoted fields are unquoted into `unquoted`, whose texts keep their place.
