@@ -493,6 +493,17 @@ TEST_F(Menus, UndoPastAnOpenTakesTheFileBackWithTheCaption)
   trigger("redoMenuItem");
   EXPECT_EQ(main->PathName, b);
   EXPECT_TRUE(main->pathisqarn);
+
+  // A sheet saved under a new name keeps that name when undo and redo come back to it.
+  main->sheet.setcell(3, 4, QStringLiteral("ccc"));
+  main->undosave(false);
+  scripted().fileNames = {path(QStringLiteral("c.dat"))};
+  trigger("MenuSaveAs");
+  trigger("undoMenuItem");
+  EXPECT_EQ(main->PathName, b);
+  trigger("redoMenuItem");
+  EXPECT_EQ(main->PathName, path(QStringLiteral("c.dat")));
+  EXPECT_EQ(main->windowTitle(), "c.dat");
   EXPECT_TRUE(scripted().messages.empty());
 }
 
