@@ -1,7 +1,9 @@
-// The own data file at 100,000 rows by 20 columns: saving the sheet and opening it again.
+// The own data file at 100,000 rows by 20 columns: saving the sheet and opening it again (the
+// peer figure for the opening: bench/peers/fileopen_peer.R); and a file of 160,000 columns.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "fileformats/datafile.h"
@@ -66,5 +68,29 @@ void BM_openQarn_100000x20(benchmark::State& state)
   }
 }
 BENCHMARK(BM_openQarn_100000x20)->Unit(benchmark::kMillisecond);
+
+// A 160 KB file of 160,000 columns: the sheet grows once to the file's width.
+void BM_openQarn_160000columns(benchmark::State& state)
+{
+  const int cols = 160000;
+  std::string text = ":\t\t\t";
+  for (int c = 0; c < cols; ++c) text += "-\t";
+  text += "\r\n\t\r\nBlack\tDot\t1\t";
+  for (int c = 0; c < cols; ++c) text += "1\t";
+  text += "\r\n";
+  const QString file = tempfile("wide.dat");
+  {
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), static_cast<qint64>(text.size()));
+  }
+  Workbook target;
+  target.startup();
+  for (auto _ : state) {
+    OpenedFile opened;
+    benchmark::DoNotOptimize(opendatafile(target, file, opened));
+  }
+}
+BENCHMARK(BM_openQarn_160000columns)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -142,6 +142,8 @@ public:
     setDefaultSectionSize(rowheight);
     setMinimumSectionSize(1);
     setHighlightSections(true);
+    // A replaced header starts unclickable: without this no row could be selected by its header.
+    setSectionsClickable(true);
   }
 
 protected:
@@ -346,7 +348,8 @@ TmainForm::TmainForm(QWidget* parent)
       opendir(workbook.opendir), savedir(workbook.savedir), dictionarynum(workbook.dictionarynum),
       dictionarycode(workbook.dictionarycode), dictionaryname(workbook.dictionaryname),
       symbitmaps(workbook.symbitmaps), symbitmapnames(workbook.symbitmapnames),
-      landmarkpolygons(workbook.landmarkpolygons), doundo(workbook.undostore.doundo)
+      landmarkpolygons(workbook.landmarkpolygons), doundo(workbook.undostore.doundo),
+      pathisqarn(workbook.pathisqarn)
 {
   setObjectName(QStringLiteral("mainForm"));
   mainForm = this;
@@ -648,6 +651,7 @@ void TmainForm::MenuSaveAsClick()
   dirtyflag = false;
   savedir = written.absolutePath();
   pathisqarn = format->writer == &TmainForm::writeQarn;
+  workbook.undostore.renamecurrent();
 }
 
 void TmainForm::MenuExitClick() { close(); }
@@ -731,6 +735,8 @@ SheetSelection TmainForm::selection() const
   // The mode the clicks set holds while the selection still has its shape (whole columns, whole
   // rows); a selection moved with the keyboard reads as the cells it shows.
   sel.mode = selmode;
+  sel.rowattributes = rowAttribCheck->isChecked();
+  sel.colattributes = colAttribCheck->isChecked();
   for (const QItemSelectionRange& range : ranges) {
     if (sel.mode == SelectionMode::DisjunctColumns && (range.top() > 0 || range.bottom() < sheet.rowCount() - 1))
       sel.mode = SelectionMode::CellRange;
@@ -812,7 +818,8 @@ void TmainForm::printform(QWidget* layout)
 {
   if (!layout) return;
   const QImage picture = layout->grab().toImage();
-  dialogs().printImage(picture, layout->window()->windowTitle());
+  if (dialogs().printImage(picture, layout->window()->windowTitle()) == Dialogs::PrintResult::Failed)
+    dialogs().error(QStringLiteral("Printing failed"));
 }
 
 void TmainForm::FormCloseQuery(bool& CanClose)

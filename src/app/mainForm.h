@@ -120,7 +120,7 @@ public:
   QPushButton* selectallButton = nullptr;
   QMenu* editMenu = nullptr;
   // The file was read or written as the own data format, so "Save" may write it back as such.
-  bool pathisqarn = false;
+  bool& pathisqarn;
 
   // Toolbar handlers.
   void rowAttribCheckChange();

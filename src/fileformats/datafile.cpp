@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <string>
+#include <vector>
 
 #include "fileformats/qarnfile.h"
 #include "workbench/sheetreset.h"
@@ -57,12 +59,35 @@ bool fixedsymbol(std::string_view text)
 
 } // namespace
 
+namespace {
+
+// The few different texts of a large sheet's colour or symbol column are checked once each.
+class KnownGood {
+public:
+  explicit KnownGood(bool (*check)(std::string_view)) : test(check) {}
+  bool operator()(std::string_view text)
+  {
+    for (const std::string& k : known)
+      if (k == text) return true;
+    if (!test(text)) return false;
+    if (known.size() < 64) known.emplace_back(text);
+    return true;
+  }
+
+private:
+  bool (*test)(std::string_view);
+  std::vector<std::string> known;
+};
+
+} // namespace
+
 void fixgrid(SheetGrid& g)
 {
+  KnownGood goodcolor(fixedcolor), goodsymbol(fixedsymbol);
   for (int r = 3; r < g.rowcount(); ++r) {
     const std::string_view color = g.cell(r, 1);
-    if (color.empty() || !fixedcolor(color)) g.setcell(r, 1, "Black");
-    if (!fixedsymbol(g.cell(r, 2))) g.setcell(r, 2, "Dot");
+    if (color.empty() || !goodcolor(color)) g.setcell(r, 1, "Black");
+    if (!goodsymbol(g.cell(r, 2))) g.setcell(r, 2, "Dot");
     if (g.cellempty(r, 3)) g.setcell(r, 3, std::to_string(r - 2));
   }
   const QStringList& types = columntypes();
@@ -96,6 +121,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
     return false;
   }
   LoadedData data = startload(wb);
+  data.folder = QFileInfo(fname).absolutePath();
   QString error;
   if (reader->read(data, content, error) != 0) {
     dialogs().error(error.isEmpty() ? QStringLiteral("Could not read %1").arg(QFileInfo(fname).fileName()) : error);
@@ -117,6 +143,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
 
   const QFileInfo info(fname);
   wb.PathName = fname;
+  wb.pathisqarn = reader->ownformat;
   sheet.setcaption(info.fileName());
   wb.opendir = info.absolutePath();
   wb.undostore.doundo = true;

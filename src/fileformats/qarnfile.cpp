@@ -1,15 +1,19 @@
 #include "fileformats/qarnfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 
 #include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
 
 namespace {
 
@@ -118,6 +122,45 @@ std::string edittoken(const QString& s)
 
 const char* flag(bool on) { return on ? "-1" : "0"; }
 
+// The rows and columns to write: up to the last cell that differs from what reading the file
+// back gives without it (the empty sheet's attributes, or the repairs of fixgrid), so that names,
+// types, colours and symbols set beyond the last data cell are kept. At least (1, 1), so that a
+// sheet without data still starts with the ":" mark and opens again.
+void usedarea(const SheetGrid& g, int& lastrow, int& lastcol)
+{
+  lastrow = 1;
+  lastcol = 1;
+  const int rows = g.rowcount(), cols = g.colcount();
+  auto use = [&](int r, int c) {
+    lastrow = std::max(lastrow, r);
+    lastcol = std::max(lastcol, c);
+  };
+  for (int c = 4; c < cols; ++c) {
+    for (int r = rows - 1; r >= 3; --r)
+      if (!g.cellempty(r, c)) {
+        use(r, c);
+        break;
+      }
+    const std::string_view type = g.cell(1, c);
+    if (!type.empty() && type != "-") use(1, c);
+    const char letter[2] = {static_cast<char>(c + 61), 0};
+    if (g.cell(2, c) != (c < 30 ? std::string_view(letter, 1) : std::string_view())) use(2, c);
+  }
+  std::string number;
+  for (int r = 3; r < rows; ++r) {
+    const std::string_view color = g.cell(r, 1), symbol = g.cell(r, 2), name = g.cell(r, 3);
+    if (!color.empty() && color != "Black") use(r, 1);
+    if (!symbol.empty() && symbol != "Dot") use(r, 2);
+    if (!name.empty()) {
+      number = std::to_string(r - 2);
+      if (name != number) use(r, 3);
+    }
+  }
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 3; ++c)
+      if (!(r == 1 && c == 1) && !g.cellempty(r, c)) use(r, c);
+}
+
 } // namespace
 
 LoadedData startload(const Workbook& wb)
@@ -139,10 +182,7 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
   const DataSheet& sheet = wb.sheet;
   const SheetGrid& g = sheet.grid();
   int lastrow = 0, lastcol = 0;
-  boundgrid(sheet, lastrow, lastcol);
-  // A sheet without data still starts with the ":" mark, so that it opens again.
-  lastrow = std::max(lastrow, 1);
-  lastcol = std::max(lastcol, 1);
+  usedarea(g, lastrow, lastcol);
 
   std::string out;
   std::size_t guess = 0;
@@ -203,12 +243,26 @@ int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& col
 {
   const std::string text = qarntext(wb, colwidths);
   // Written beside the old file and put in its place only when complete, so a failed write
-  // leaves the previous file as it was.
+  // leaves the previous file as it was. Where no file can be made beside it the save fails:
+  // writing over the old file itself would leave it cut short by any later failure.
   QSaveFile file(filename);
-  file.setDirectWriteFallback(true);   // a folder where only the file itself may be written
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit()) {
-    dialogs().error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), file.errorString()));
+  file.setDirectWriteFallback(false);
+  QString reason;
+  auto failed = [&file, &reason] {
+    // The system's own words (a full disk, a missing permission) where Qt has none.
+    const int code = errno;
+    reason = file.errorString();
+    if ((reason.isEmpty() || reason == QLatin1String("Unknown error")) && code != 0) reason = qt_error_string(code);
+    return true;
+  };
+  errno = 0;
+  const bool bad = (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && failed()) ||
+                   (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) &&
+                    failed()) ||
+                   (!file.commit() && failed());
+  if (bad) {
+    file.cancelWriting();
+    dialogs().error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), reason));
     return 1;
   }
   wb.sheet.dirtyflag = false;
@@ -269,6 +323,60 @@ void setcell(SheetGrid& g, int r, int c, std::string_view text)
   g.setcell(r, c, text);
 }
 
+// The fields of one cell line, each a text to store or `keep` (the cell keeps its reset value).
+// Quoted fields are unquoted into `unquoted`, whose texts keep their place.
+const char keepmark = 0;
+const std::string_view keep(&keepmark, 0);
+
+void cellfields(std::string_view line, std::vector<std::string_view>& fields, std::deque<std::string>& unquoted)
+{
+  fields.clear();
+  std::size_t pos = 0;
+  const std::size_t n = line.size();
+  while (pos < n) {
+    if (line[pos] == '\t') {   // an empty field
+      fields.push_back(keep);
+      ++pos;
+      continue;
+    }
+    const std::size_t tab = line.find('\t', pos);
+    const std::size_t end = tab == std::string_view::npos ? n : tab;
+    const std::string_view field = line.substr(pos, end - pos);
+    if (field[0] == '.') fields.push_back({});
+    else if (field[0] == '"') fields.push_back(unquoted.emplace_back(unquote(field)));
+    else fields.push_back(field);
+    pos = end + 1;
+  }
+}
+
+// The number of fields cellfields finds in a line.
+std::size_t fieldcount(std::string_view line)
+{
+  const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
+  return line.empty() ? 0 : tabs + (line.back() == '\t' ? 0 : 1);
+}
+
+// A picture named by an "<image N>" line: only a local file, a relative name taken from the data
+// file's folder. A URL or a network name (two slashes or backslashes) is never followed.
+QString localpicture(const QString& name, const QString& folder)
+{
+  if (name.isEmpty()) return {};
+  const QChar a = name[0], b = name.size() > 1 ? name[1] : QChar();
+  const auto slash = [](QChar ch) { return ch == QLatin1Char('/') || ch == QLatin1Char('\\'); };
+  if (slash(a) && slash(b)) return {};
+  const qsizetype colon = name.indexOf(QLatin1Char(':'));
+  if (colon > 1) {   // a scheme ("http:", "file:"); one letter is a drive
+    bool scheme = true;
+    for (qsizetype i = 0; i < colon; ++i)
+      scheme = scheme && (name[i].isLetterOrNumber() || name[i] == QLatin1Char('+') || name[i] == QLatin1Char('-') ||
+                          name[i] == QLatin1Char('.'));
+    if (scheme) return {};
+  }
+  const QFileInfo info(name);
+  const QString full = info.isRelative() && !folder.isEmpty() ? QDir(folder).filePath(name) : name;
+  return QFileInfo(full).isFile() ? full : QString();
+}
+
 } // namespace
 
 int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
@@ -277,14 +385,54 @@ int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
   const std::vector<std::string_view> lines = splitlines(asview(text));
   SheetGrid& g = data.grid;
 
+  // The sheet takes the file's size at once: rows for the cell lines, columns for the widest.
   int celllines = 0;
+  std::size_t widest = 0;
   for (std::string_view l : lines)
-    if (!l.empty() && l[0] != '<') ++celllines;
-  g.resize(std::max(celllines + 1, 40), g.colcount());
+    if (!l.empty() && l[0] != '<') {
+      ++celllines;
+      widest = std::max(widest, fieldcount(l));
+    }
+  g.resize(std::max(celllines + 1, 40), std::max(g.colcount(), static_cast<int>(widest) + 1));
 
   auto bad = [&](std::size_t index) {
     error = QStringLiteral("Line %1 of the file is not valid").arg(index + 1);
     return 1;
+  };
+
+  // The cell lines of one block of sheet rows are gathered, then each column's block is packed
+  // in one go.
+  constexpr int blockrows = SheetGrid::blockrows;
+  std::vector<std::vector<std::string_view>> pending(blockrows);
+  std::vector<int> pendingrows;
+  std::deque<std::string> unquoted;
+  std::vector<std::string_view> texts(blockrows);
+  auto flush = [&] {
+    if (pendingrows.empty()) return;
+    const int blk = pendingrows.front() / blockrows;
+    const int first = blk * blockrows;
+    std::vector<const std::vector<std::string_view>*> byrow(blockrows, nullptr);
+    std::size_t widestline = 0;
+    for (std::size_t k = 0; k < pendingrows.size(); ++k) {
+      byrow[static_cast<std::size_t>(pendingrows[k] - first)] = &pending[k];
+      widestline = std::max(widestline, pending[k].size());
+    }
+    const int n = std::min(blockrows, g.rowcount() - first);
+    const int lastcol = std::min(g.colcount() - 1, static_cast<int>(widestline));
+    for (int c = 1; c <= lastcol; ++c) {
+      bool any = false;
+      for (int i = 0; i < n; ++i) {
+        const auto* f = byrow[static_cast<std::size_t>(i)];
+        std::string_view t = keep;
+        if (f && static_cast<std::size_t>(c - 1) < f->size()) t = (*f)[static_cast<std::size_t>(c - 1)];
+        if (t.data() == keep.data()) t = g.cell(first + i, c);
+        else any = true;
+        texts[static_cast<std::size_t>(i)] = t;
+      }
+      if (any) g.setblock(c, blk, texts.data());
+    }
+    pendingrows.clear();
+    unquoted.clear();
   };
 
   bool decimalsline = false;
@@ -300,8 +448,8 @@ int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
         const auto n = static_cast<std::size_t>(line[7] - '0');
         const QString name = line.size() > 9 ? fromview(line.substr(9)) : QString();
         QImage picture;
-        // Only an ordinary file is read as a picture: a name may point anywhere.
-        if (!name.isEmpty() && QFileInfo(name).isFile()) picture.load(name);
+        const QString file = localpicture(name, data.folder);
+        if (!file.isEmpty()) picture.load(file);
         data.symbitmaps[n] = picture;
         data.symbitmapnames[n] = picture.isNull() ? QString() : name;
       } else if (line.substr(0, 10) == "<decimals>") {
@@ -376,26 +524,17 @@ int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
     }
 
     ++row;
-    int col = 1;
-    std::size_t pos = 0;
-    const std::size_t n = line.size();
-    while (pos < n) {
-      if (line[pos] == '\t') {
-        if (col >= g.colcount()) g.resize(g.rowcount(), col + 1);
-        ++col;
-        ++pos;
-        continue;
-      }
-      std::size_t end = line.find('\t', pos);
-      if (end == std::string_view::npos) end = n;
-      std::string_view field = line.substr(pos, end - pos);
-      if (field[0] == '.') setcell(g, row, col, {});
-      else if (field[0] == '"') setcell(g, row, col, unquote(field));
-      else setcell(g, row, col, field);
-      ++col;
-      pos = end + 1;
+    if (!pendingrows.empty() && row / blockrows != pendingrows.front() / blockrows) flush();
+    const std::size_t k = pendingrows.size();
+    cellfields(line, pending[k], unquoted);
+    // The file's mark in cell (1, 1) is no data: the cell keeps its reset value.
+    if (row == 1 && !pending[k].empty() && !pending[k][0].empty() && pending[k][0][0] == ':') {
+      const std::string_view rest = pending[k][0].substr(1);
+      pending[k][0] = rest.empty() ? keep : rest;
     }
+    pendingrows.push_back(row);
   }
+  flush();
   if (!decimalsline) data.decimals = -1;
   return 0;
 }
@@ -416,32 +555,49 @@ constexpr const char* oldtypes[5] = {"-", "Ordinal", "Nominal", "Binary", "Strin
 
 bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// The text in UTF-8, by its byte-order mark when it has one.
-QByteArray oldtext(const QByteArray& raw)
+// The text in UTF-8, by its byte-order mark when it has one; false when the bytes are not what
+// the mark says (a file is never taken half decoded).
+bool oldtext(const QByteArray& raw, QByteArray& text)
 {
-  if (raw.startsWith("\xEF\xBB\xBF")) return raw.mid(3);
-  if (raw.startsWith("\xFF\xFE")) {
-    QStringDecoder dec(QStringDecoder::Utf16LE);
-    return QString(dec(raw.mid(2))).toUtf8();
+  if (raw.startsWith("\xEF\xBB\xBF")) {
+    text = raw.mid(3);
+    return validutf8(asview(text));
   }
-  if (raw.startsWith("\xFE\xFF")) {
-    QStringDecoder dec(QStringDecoder::Utf16BE);
-    return QString(dec(raw.mid(2))).toUtf8();
-  }
-  return datafiletext(raw);
+  for (const auto& [mark, encoding] : {std::pair{"\xFF\xFE", QStringDecoder::Utf16LE}, std::pair{"\xFE\xFF", QStringDecoder::Utf16BE}})
+    if (raw.startsWith(mark)) {
+      QStringDecoder dec(encoding, QStringDecoder::Flag::Stateless);
+      const QString decoded = dec(raw.mid(2));
+      text = decoded.toUtf8();
+      return !dec.hasError() && (raw.size() % 2 == 0);
+    }
+  text = datafiletext(raw);
+  return true;
 }
 
+// At most `count` characters of s from character `from` on (UTF-8 text: a character is never cut).
 std::string_view firstchars(std::string_view s, std::size_t from, std::size_t count)
 {
-  if (from >= s.size()) return {};
-  return s.substr(from, count);
+  auto skip = [&s](std::size_t pos, std::size_t chars) {
+    while (chars > 0 && pos < s.size()) {
+      ++pos;
+      while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) ++pos;
+      --chars;
+    }
+    return pos;
+  };
+  const std::size_t begin = skip(0, from);
+  return s.substr(begin, skip(begin, count) - begin);
 }
 
 } // namespace
 
 int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = oldtext(content);
+  QByteArray text;
+  if (!oldtext(content, text)) {
+    error = QStringLiteral("The file's text cannot be decoded");
+    return 1;
+  }
   const std::vector<std::string_view> lines = splitlines(asview(text));
   SheetGrid& g = data.grid;
   g.resize(static_cast<int>(lines.size()) + 2, g.colcount());
@@ -508,11 +664,54 @@ int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
   return 0;
 }
 
+bool validutf8(std::string_view s)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* const end = p + s.size();
+  while (p < end) {
+    // Runs of ASCII eight bytes at a time.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    if (p >= end) break;
+    const unsigned char b = *p;
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    int more;
+    std::uint32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+      cp = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+      cp = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+      cp = b & 0x07u;
+    } else {
+      return false;
+    }
+    if (end - p <= more) return false;
+    for (int i = 1; i <= more; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i] & 0x3Fu);
+    }
+    // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    p += more + 1;
+  }
+  return true;
+}
+
 QByteArray datafiletext(const QByteArray& raw)
 {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8(raw);
-  if (!utf8.hasError()) return raw;
+  if (validutf8(asview(raw))) return raw;
   // Windows-1252: Latin-1 but for 0x80 to 0x9F.
   static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                                     0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,

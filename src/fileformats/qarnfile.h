@@ -25,14 +25,17 @@ struct LoadedData {
   StratChartSetup stratchart;
   bool chartread = false;                        // the file held a chart line
   std::vector<int> colwidths;                    // by grid column; 0 keeps the column's width
+  QString folder;                                // the file's folder, for relative picture names
 };
 
 // The empty sheet and the workbook's other state, which a file replaces only where it says so.
 LoadedData startload(const Workbook& wb);
 
-// Writes the used part of the sheet and the tag lines. `colwidths` holds the width of each grid
-// column (missing entries count as 80). 0 when written (and the dirty flag cleared); 1 after one
-// message, with the dirty flag and any previous file unchanged.
+// Writes the used part of the sheet (up to the last cell, data or attribute, that differs from the
+// empty sheet) and the tag lines. `colwidths` holds the width of each grid column (missing entries
+// count as 80). 0 when written (and the dirty flag cleared); 1 after one message with the
+// system's reason, with the dirty flag and any previous file unchanged: the file is written
+// beside the old one and replaces it only when complete.
 int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& colwidths);
 
 // The file content as it is written, for the benchmarks and tests.
@@ -52,3 +55,5 @@ bool nextoken(std::string_view s, std::size_t& tpos, std::string& token);
 
 // Text of a data file in UTF-8: as it is when it is valid UTF-8, else read as Windows-1252.
 QByteArray datafiletext(const QByteArray& raw);
+// The bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF).
+bool validutf8(std::string_view s);

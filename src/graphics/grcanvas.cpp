@@ -52,7 +52,7 @@ QFont grfont(const QString& family, double size)
 
 QColor grqcolor(TAlphaColor c) { return QColor::fromRgba(c); }
 
-GrCanvas::GrCanvas(QImage& image) : p(&image), w(image.width()), h(image.height())
+GrCanvas::GrCanvas(QImage& image) : p(&image), w(image.width()), h(image.height()), dpr(image.devicePixelRatio())
 {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -76,10 +76,36 @@ void GrCanvas::strokePen()
   p.setBrush(Qt::NoBrush);
 }
 
+bool GrCanvas::snaps() const
+{
+  const QTransform& t = p.worldTransform();
+  if (t.type() > QTransform::TxTranslate) return false;
+  const double dx = t.dx() * dpr, dy = t.dy() * dpr;
+  if (dx != std::round(dx) || dy != std::round(dy)) return false;
+  const double width = (thickness > 0 ? thickness : 1) * dpr;   // 0 is Qt's one-pixel pen
+  return width == std::round(width) && std::fmod(width, 2.0) == 1.0;
+}
+
+double GrCanvas::snapx(double x) const
+{
+  const double dx = p.worldTransform().dx() * dpr;
+  return ((std::floor(x * dpr + dx) + 0.5) - dx) / dpr;
+}
+
+double GrCanvas::snapy(double y) const
+{
+  const double dy = p.worldTransform().dy() * dpr;
+  return ((std::floor(y * dpr + dy) + 0.5) - dy) / dpr;
+}
+
 void GrCanvas::drawLine(double x1, double y1, double x2, double y2)
 {
   if (!(isfinitegeom(x1) && isfinitegeom(y1) && isfinitegeom(x2) && isfinitegeom(y2))) return;
   strokePen();
+  if ((x1 == x2 || y1 == y2) && snaps()) {
+    if (x1 == x2) x1 = x2 = snapx(x1);
+    if (y1 == y2) y1 = y2 = snapy(y1);
+  }
   p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
@@ -109,6 +135,11 @@ void GrCanvas::drawRect(const QRectF& r)
 {
   if (!isfinitegeom(r)) return;
   strokePen();
+  if (snaps()) {
+    const QRectF n = r.normalized();
+    p.drawRect(QRectF(QPointF(snapx(n.left()), snapy(n.top())), QPointF(snapx(n.right()), snapy(n.bottom()))));
+    return;
+  }
   p.drawRect(r);
 }
 

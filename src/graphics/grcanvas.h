@@ -58,6 +58,13 @@ public:
 
 private:
   void strokePen();
+  // Strokes an odd number of pixels wide on whole coordinates cover two half pixels on either
+  // side; moved to the pixel centres they cover whole pixels (crisp frames, axes and ticks).
+  // Only this bitmap canvas does so: SVG and PDF keep the coordinates as given.
+  bool snaps() const;
+  double snapx(double x) const;
+  double snapy(double y) const;
   QPainter p;
   int w, h;
+  double dpr = 1;
 };

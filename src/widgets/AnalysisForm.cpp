@@ -157,8 +157,14 @@ QProgressBar* AnalysisForm::addbusyindicator(QBoxLayout* into, const QString& na
   bar->hide();
   into->addWidget(bar);
   connect(taskrunner(), &TaskRunner::started, bar, [bar] {
+    bar->setRange(0, 0);
     bar->show();
     bar->setEnabled(true);
+  });
+  // A task that reports its progress turns the animation into a measure.
+  connect(taskrunner(), &TaskRunner::progressChanged, bar, [bar](int percent) {
+    bar->setRange(0, 100);
+    bar->setValue(percent);
   });
   connect(taskrunner(), &TaskRunner::finished, bar, [bar] {
     bar->hide();

@@ -91,7 +91,7 @@ protected:
   // Buttons disabled while the window is busy (Recompute, Close, start buttons).
   void addstartbutton(QAbstractButton* button) { startbuttons.push_back(button); }
   // An endless progress bar added to `into` under the object name `name`, shown only while a
-  // background task of this window runs.
+  // background task of this window runs; it shows the percentage once the task reports one.
   QProgressBar* addbusyindicator(QBoxLayout* into, const QString& name);
 
   // Busy: start buttons disabled and closing refused. A BusyScope keeps the window busy while

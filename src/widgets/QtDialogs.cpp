@@ -59,16 +59,21 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter, c
   return QFileDialog::getSaveFileName(dialogParent(), caption, suggestedName, filter, selectedFilter);
 }
 
-bool QtDialogs::printImage(const QImage& image, const QString& jobName)
+Dialogs::PrintResult QtDialogs::printImage(const QImage& image, const QString& jobName)
 {
   QPrinter printer(QPrinter::HighResolution);
   printer.setResolution(1200);
   printer.setDocName(jobName);
   QPrintDialog dialog(&printer, dialogParent());
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted) return PrintResult::Cancelled;
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
+  if (!painter.begin(&printer)) return PrintResult::Failed;
   const QRect page = painter.viewport();
   painter.drawImage(printplacement(QSizeF(page.size()), image.size()), image);
-  return painter.end();
+  if (printer.printerState() == QPrinter::Error) {
+    printer.abort();
+    painter.end();
+    return PrintResult::Failed;
+  }
+  return painter.end() ? PrintResult::Printed : PrintResult::Failed;
 }

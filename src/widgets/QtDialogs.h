@@ -12,5 +12,5 @@ public:
   QString openFileName(const QString& caption, const QString& filter, QString* selectedFilter) override;
   QString saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,
                        QString* selectedFilter) override;
-  bool printImage(const QImage& image, const QString& jobName) override;
+  PrintResult printImage(const QImage& image, const QString& jobName) override;
 };

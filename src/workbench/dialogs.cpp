@@ -19,7 +19,7 @@ public:
   std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
   QString openFileName(const QString&, const QString&, QString*) override { return {}; }
   QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
-  bool printImage(const QImage&, const QString&) override { return false; }
+  PrintResult printImage(const QImage&, const QString&) override { return PrintResult::Cancelled; }
 };
 
 std::unique_ptr<Dialogs>& current()

@@ -13,6 +13,7 @@ class Dialogs {
 public:
   enum class Kind { Error, Warning, Information };
   enum class Answer { Yes, No, Cancel };
+  enum class PrintResult { Printed, Cancelled, Failed };
 
   virtual ~Dialogs() = default;
 
@@ -34,8 +35,8 @@ public:
   virtual QString saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,
                                QString* selectedFilter = nullptr) = 0;
   // Shows the print dialog and prints the image on one page where printplacement (printing.h)
-  // puts it; false when cancelled or when printing failed.
-  virtual bool printImage(const QImage& image, const QString& jobName) = 0;
+  // puts it. A failed job is aborted and reported as Failed, for the caller to say so.
+  virtual PrintResult printImage(const QImage& image, const QString& jobName) = 0;
 };
 
 // The installed implementation (never null once the program or a test has started).

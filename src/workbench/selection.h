@@ -16,6 +16,10 @@ struct SheetSelection {
   // then every row of the rectangle counts. Only commands that act on exactly the picked rows
   // use it: for the readers the rows between two picked ones belong.
   std::vector<bool> rows;
+  // The attribute columns (colour, symbol, name) and rows (type, name) are shown: whole rows or
+  // columns then take their attribute cells to the clipboard.
+  bool rowattributes = false;
+  bool colattributes = false;
 
   bool columnset(int c) const { return c >= 0 && c < static_cast<int>(columns.size()) && columns[static_cast<std::size_t>(c)]; }
   // A data column belongs for boundselected and getcolumns: the set in the disjunct-column mode,

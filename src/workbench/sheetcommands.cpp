@@ -63,8 +63,9 @@ void clipboardarea(const DataSheet& sheet, const SheetSelection& sel, std::vecto
 {
   rows.clear();
   cols.clear();
-  const int top = std::max(sel.top, sel.mode == SelectionMode::DisjunctColumns ? 3 : 1);
-  const int left = std::max(sel.left, sel.mode == SelectionMode::DisjunctRows ? 4 : 1);
+  // Whole rows and columns take the attribute cells that are in view, as the grid shows them.
+  const int top = std::max(sel.top, sel.mode == SelectionMode::DisjunctColumns && !sel.colattributes ? 3 : 1);
+  const int left = std::max(sel.left, sel.mode == SelectionMode::DisjunctRows && !sel.rowattributes ? 4 : 1);
   for (int r = top; r <= std::min(sel.bottom, sheet.rowcount() - 1); ++r) rows.push_back(r);
   for (int c = left; c <= std::min(sel.right, sheet.colcount() - 1); ++c)
     if (sel.mode != SelectionMode::DisjunctColumns || sel.columnset(c)) cols.push_back(c);
@@ -100,8 +101,8 @@ QString cutcells(Workbook& book, const SheetSelection& sel)
 
 void pasteorigin(const SheetSelection& sel, int& r, int& c)
 {
-  r = sel.mode == SelectionMode::DisjunctColumns ? 3 : std::max(sel.top, 1);
-  c = sel.mode == SelectionMode::DisjunctRows ? 4 : std::max(sel.left, 1);
+  r = sel.mode == SelectionMode::DisjunctColumns ? (sel.colattributes ? 1 : 3) : std::max(sel.top, 1);
+  c = sel.mode == SelectionMode::DisjunctRows ? (sel.rowattributes ? 1 : 4) : std::max(sel.left, 1);
 }
 
 void pastecells(Workbook& book, int r, int c, const QString& text)

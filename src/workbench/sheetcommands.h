@@ -14,14 +14,15 @@ struct Workbook;
 
 // The rows and columns a copy or cut takes: the selection rectangle (in the disjunct-column mode
 // only the picked columns); whole columns from the first data row and whole rows from the first
-// data column, so that pasting them back lands where they came from. Header cells never.
+// data column, or from the first attribute row or column while those are shown, so that pasting
+// them back lands where they came from. Header cells never.
 void clipboardarea(const DataSheet& sheet, const SheetSelection& sel, std::vector<int>& rows, std::vector<int>& cols);
 // The clipboard text of the selection: TAB between cells, CR LF between rows.
 QString copycells(const DataSheet& sheet, const SheetSelection& sel);
 // Copies the selection's text and empties its cells; returns the text.
 QString cutcells(Workbook& book, const SheetSelection& sel);
-// Where a paste puts its first cell: the selection's top-left cell, the first data cell of a
-// whole column or row.
+// Where a paste puts its first cell: the selection's top-left cell, the first cell of a whole
+// column or row that a copy of it would take.
 void pasteorigin(const SheetSelection& sel, int& r, int& c);
 // Pastes clipboard text with its first cell at (r, c), growing the sheet (sheetedit.h).
 void pastecells(Workbook& book, int r, int c, const QString& text);

@@ -4,13 +4,13 @@
 #include <cstring>
 
 namespace {
-int blockcount(int rows) { return (rows + SheetGrid::blockrows - 1) / SheetGrid::blockrows; }
+std::size_t blockcount(int rows) { return static_cast<std::size_t>((rows + SheetGrid::blockrows - 1) / SheetGrid::blockrows); }
 } // namespace
 
 std::string_view SheetGrid::cell(int r, int c) const
 {
   if (r < 0 || c < 0 || r >= rows || c >= cols) return {};
-  const BlockP& b = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(r / blockrows)];
+  const BlockP& b = slot(r, c);
   if (!b) return {};
   const int i = r % blockrows;
   const std::uint32_t start = i == 0 ? 0 : b->ends[i - 1];
@@ -20,7 +20,7 @@ std::string_view SheetGrid::cell(int r, int c) const
 bool SheetGrid::cellempty(int r, int c) const
 {
   if (r < 0 || c < 0 || r >= rows || c >= cols) return true;
-  const BlockP& b = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(r / blockrows)];
+  const BlockP& b = slot(r, c);
   if (!b) return true;
   const int i = r % blockrows;
   return b->ends[i] == (i == 0 ? 0u : b->ends[i - 1]);
@@ -28,7 +28,7 @@ bool SheetGrid::cellempty(int r, int c) const
 
 SheetGrid::Block& SheetGrid::writable(int r, int c)
 {
-  BlockP& b = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(r / blockrows)];
+  BlockP& b = slot(r, c);
   if (!b) b = std::make_shared<Block>();
   else if (b.use_count() > 1) b = std::make_shared<Block>(*b);
   return *b;
@@ -52,58 +52,82 @@ void SheetGrid::resize(int newrows, int newcols)
 {
   newrows = std::max(newrows, 0);
   newcols = std::max(newcols, 0);
-  if (newrows < rows) {
+  const std::size_t newblocks = blockcount(newrows);
+  if (newrows < rows && newblocks > 0) {
     // Forget the cells below the new last row inside the last kept block, so that growing again
     // shows empty cells.
     const int keep = newrows % blockrows;
-    for (int c = 0; c < cols; ++c) {
-      auto& col = columns[static_cast<std::size_t>(c)];
-      col.resize(static_cast<std::size_t>(blockcount(newrows)));
-      if (keep == 0 || col.empty() || !col.back()) continue;
-      BlockP& b = col.back();
-      if (b.use_count() > 1) b = std::make_shared<Block>(*b);
-      b->text.resize(b->ends[keep - 1]);
-      for (int k = keep; k < blockrows; ++k) b->ends[k] = b->ends[keep - 1];
-    }
+    if (keep != 0)
+      for (int c = 0; c < std::min(cols, newcols); ++c) {
+        BlockP& b = blocks[static_cast<std::size_t>(c) * nblocks + newblocks - 1];
+        if (!b) continue;
+        if (b.use_count() > 1) b = std::make_shared<Block>(*b);
+        b->text.resize(b->ends[keep - 1]);
+        for (int k = keep; k < blockrows; ++k) b->ends[k] = b->ends[keep - 1];
+      }
   }
-  columns.resize(static_cast<std::size_t>(newcols));
-  for (auto& col : columns) col.resize(static_cast<std::size_t>(blockcount(newrows)));
+  if (newblocks != nblocks) {
+    std::vector<BlockP> out(static_cast<std::size_t>(newcols) * newblocks);
+    const std::size_t kept = std::min(nblocks, newblocks);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::min(cols, newcols)); ++c)
+      for (std::size_t b = 0; b < kept; ++b) out[c * newblocks + b] = std::move(blocks[c * nblocks + b]);
+    blocks = std::move(out);
+    nblocks = newblocks;
+  } else {
+    // Columns come and go at the end: nothing else moves.
+    blocks.resize(static_cast<std::size_t>(newcols) * nblocks);
+  }
   rows = newrows;
   cols = newcols;
 }
 
-void SheetGrid::clear()
+void SheetGrid::setblock(int c, int blk, const std::string_view* texts)
 {
-  for (auto& col : columns) std::fill(col.begin(), col.end(), nullptr);
+  if (c < 0 || c >= cols || blk < 0 || static_cast<std::size_t>(blk) >= nblocks) return;
+  const int n = std::min(blockrows, rows - blk * blockrows);
+  std::size_t total = 0;
+  for (int i = 0; i < n; ++i) total += texts[i].size();
+  BlockP& target = slot(blk * blockrows, c);
+  if (total == 0) {
+    target = nullptr;
+    return;
+  }
+  auto block = std::make_shared<Block>();
+  block->text.reserve(total);
+  for (int i = 0; i < n; ++i) {
+    block->text.append(texts[i]);
+    block->ends[i] = static_cast<std::uint32_t>(block->text.size());
+  }
+  for (int i = n; i < blockrows; ++i) block->ends[i] = static_cast<std::uint32_t>(block->text.size());
+  target = std::move(block);   // the texts may have viewed the old block: replaced only now
 }
+
+void SheetGrid::clear() { std::fill(blocks.begin(), blocks.end(), nullptr); }
 
 void SheetGrid::permuterows(const std::vector<int>& order)
 {
   // Each new block is packed in one pass.
-  std::vector<std::vector<BlockP>> out(static_cast<std::size_t>(cols));
-  const int nblocks = blockcount(rows);
+  std::vector<BlockP> out(blocks.size());
   for (int c = 0; c < cols; ++c) {
-    auto& col = out[static_cast<std::size_t>(c)];
-    col.resize(static_cast<std::size_t>(nblocks));
-    for (int b = 0; b < nblocks; ++b) {
+    for (std::size_t b = 0; b < nblocks; ++b) {
       auto block = std::make_shared<Block>();
       for (int i = 0; i < blockrows; ++i) {
-        const int r = b * blockrows + i;
+        const int r = static_cast<int>(b) * blockrows + i;
         if (r < rows && r < static_cast<int>(order.size())) block->text.append(cell(order[static_cast<std::size_t>(r)], c));
         block->ends[i] = static_cast<std::uint32_t>(block->text.size());
       }
-      if (!block->text.empty()) col[static_cast<std::size_t>(b)] = std::move(block);
+      if (!block->text.empty()) out[static_cast<std::size_t>(c) * nblocks + b] = std::move(block);
     }
   }
-  columns = std::move(out);
+  blocks = std::move(out);
 }
 
 void SheetGrid::movecolumn(int from, int to)
 {
   if (from < 0 || to < 0 || from >= cols || to >= cols || from == to) return;
-  auto moved = std::move(columns[static_cast<std::size_t>(from)]);
-  columns.erase(columns.begin() + from);
-  columns.insert(columns.begin() + to, std::move(moved));
+  const auto at = [this](int c) { return blocks.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c) * nblocks); };
+  if (from < to) std::rotate(at(from), at(from + 1), at(to + 1));
+  else std::rotate(at(to), at(from), at(from + 1));
 }
 
 void SheetGrid::insertrows(int at, int count)
@@ -122,8 +146,8 @@ void SheetGrid::insertrows(int at, int count)
 void SheetGrid::insertcolumns(int at, int count)
 {
   if (count <= 0 || at < 0 || at > cols) return;
-  columns.insert(columns.begin() + at, static_cast<std::size_t>(count),
-                 std::vector<BlockP>(static_cast<std::size_t>(blockcount(rows))));
+  blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(at) * nblocks),
+                static_cast<std::size_t>(count) * nblocks, nullptr);
   cols += count;
 }
 
@@ -150,18 +174,20 @@ void SheetGrid::removecolumns(const std::vector<int>& which)
   std::vector<bool> gone(static_cast<std::size_t>(cols), false);
   for (int c : which)
     if (c >= 0 && c < cols) gone[static_cast<std::size_t>(c)] = true;
-  std::vector<std::vector<BlockP>> kept;
-  for (int c = 0; c < cols; ++c)
-    if (!gone[static_cast<std::size_t>(c)]) kept.push_back(std::move(columns[static_cast<std::size_t>(c)]));
-  columns = std::move(kept);
-  cols = static_cast<int>(columns.size());
+  std::size_t kept = 0;
+  for (int c = 0; c < cols; ++c) {
+    if (gone[static_cast<std::size_t>(c)]) continue;
+    for (std::size_t b = 0; b < nblocks; ++b) blocks[kept * nblocks + b] = std::move(blocks[static_cast<std::size_t>(c) * nblocks + b]);
+    ++kept;
+  }
+  blocks.resize(kept * nblocks);
+  cols = static_cast<int>(kept);
 }
 
 std::size_t SheetGrid::unsharedbytes() const
 {
   std::size_t total = 0;
-  for (const auto& col : columns)
-    for (const auto& b : col)
-      if (b && b.use_count() == 1) total += sizeof(Block) + b->text.capacity();
+  for (const auto& b : blocks)
+    if (b && b.use_count() == 1) total += sizeof(Block) + b->text.capacity();
   return total;
 }

@@ -22,8 +22,13 @@ public:
   std::string_view cell(int r, int c) const;
   bool cellempty(int r, int c) const;
   void setcell(int r, int c, std::string_view text);
-  // Changes the size; cells that fall off are forgotten, new cells are empty.
+  // Changes the size; cells that fall off are forgotten, new cells are empty. Adding columns at
+  // an unchanged row count costs only the new columns.
   void resize(int newrows, int newcols);
+  // Writes the cells of column c in rows blk * blockrows to blk * blockrows + blockrows - 1 at
+  // once: texts[i] for row blk * blockrows + i (rows beyond the grid are ignored). A text may
+  // view the cell it replaces.
+  void setblock(int c, int blk, const std::string_view* texts);
   // Empties every cell, keeping the size.
   void clear();
   // Moves whole rows: the result's row i is the old row order[i] (order holds every row once).
@@ -50,8 +55,16 @@ private:
   using BlockP = std::shared_ptr<Block>;
 
   Block& writable(int r, int c);
+  BlockP& slot(int r, int c) { return blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)]; }
+  const BlockP& slot(int r, int c) const
+  {
+    return blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)];
+  }
 
   int rows = 0;
   int cols = 0;
-  std::vector<std::vector<BlockP>> columns;   // columns[c][r / blockrows]; null: all empty
+  std::size_t nblocks = 0;      // blocks per column
+  // Column after column, each column's blocks top to bottom, in one array (a copy of the grid
+  // is one allocation); null: all empty.
+  std::vector<BlockP> blocks;
 };

@@ -9,6 +9,12 @@ UndoStore::UndoStore(DataSheet& s, QObject* parent) : QObject(parent), sheet(s)
   connect(&sheet, &DataSheet::userEdited, this, &UndoStore::recordcell);
 }
 
+void UndoStore::trackfile(QString& p, bool& own)
+{
+  path = &p;
+  ownformat = &own;
+}
+
 undostateT UndoStore::newstate(bool wholegrid) const
 {
   undostateT s;
@@ -18,6 +24,8 @@ undostateT UndoStore::newstate(bool wholegrid) const
   s.cursrow = sheet.toprow;
   s.curscol = sheet.leftcol;
   s.formcaption = sheet.caption();
+  if (path) s.pathname = *path;
+  if (ownformat) s.ownformat = *ownformat;
   s.maxrow = s.rowcount - 1;
   s.maxcol = s.colcount - 1;
   return s;
@@ -57,6 +65,16 @@ void UndoStore::undosave(bool bound)
   else sheet.dirtyflag = true;
 }
 
+void UndoStore::renamecurrent()
+{
+  if (undopt < 0 || undopt >= static_cast<int>(undostatelist.size())) return;
+  const undostateT now = newstate(false);
+  undostateT& s = undostatelist[static_cast<std::size_t>(undopt)];
+  s.formcaption = now.formcaption;
+  s.pathname = now.pathname;
+  s.ownformat = now.ownformat;
+}
+
 void UndoStore::recordcell(int r, int c)
 {
   undostateT s = newstate(false);
@@ -76,10 +94,19 @@ bool UndoStore::canundo() const
   return false;
 }
 
+void UndoStore::restorefile(const undostateT& s)
+{
+  // Back to another file's data: that file was not saved with what the sheet shows now.
+  if ((path && *path != s.pathname) || (ownformat && *ownformat != s.ownformat)) sheet.dirtyflag = true;
+  sheet.setcaption(s.formcaption);
+  if (path) *path = s.pathname;
+  if (ownformat) *ownformat = s.ownformat;
+}
+
 void UndoStore::restore(const undostateT& s)
 {
   sheet.setgrid(s.cells);
-  sheet.setcaption(s.formcaption);
+  restorefile(s);
   sheet.requestscroll(s.cursrow, s.curscol);
 }
 
@@ -116,7 +143,7 @@ void UndoStore::redo()
     restore(s);
   } else {
     sheet.setsize(s.rowcount, s.colcount);
-    sheet.setcaption(s.formcaption);
+    restorefile(s);
     sheet.setcell(s.cellrow, s.cellcol, s.cellstring);
   }
   ++undopt;

@@ -21,6 +21,10 @@ struct undostateT {
   int maxrow = 0, maxcol = 0;       // the used extent when recorded
   SheetGrid cells;                  // snapshot: every cell of the grid
   QString formcaption;
+  // The data file the caption names and whether it holds the own format: they go back with the
+  // caption, so that "Save" never writes one file's data under another file's name.
+  QString pathname;
+  bool ownformat = false;
   QString cellstring;               // single-cell state: the cell's new text
 };
 using undostateP = undostateT*;
@@ -30,14 +34,20 @@ class UndoStore : public QObject {
 public:
   // Records the user's cell edits of `sheet` as single-cell states.
   explicit UndoStore(DataSheet& sheet, QObject* parent = nullptr);
+  // The data file's path and own-format flag that each state carries and undo and redo restore.
+  void trackfile(QString& path, bool& ownformat);
 
   // Records a whole-grid snapshot of the sheet as it is now. `bound` records the used extent
   // only as information: the whole grid is kept either way, so undo gives back exactly what was
   // shown. Nothing is recorded while `doundo` is off. Sets the dirty flag except for the first.
   void undosave(bool bound);
+  // The sheet as it is now was saved under another name: the state it shows takes the new caption,
+  // path and format, while the states before it keep the file they came from.
+  void renamecurrent();
   // Records the user's edit of cell (r, c); whatever doundo is.
   void recordcell(int r, int c);
-  // Step back and forth; "Cannot undo" / "Cannot redo" when there is nothing to step to.
+  // Step back and forth; "Cannot undo" / "Cannot redo" when there is nothing to step to. The
+  // dirty flag stays, unless the step goes to a state of another file: then it is set.
   void undo();
   void redo();
   void dispose_undostate(int index);
@@ -56,6 +66,9 @@ private:
   undostateT newstate(bool wholegrid) const;
   void droptail();
   void restore(const undostateT& s);
+  void restorefile(const undostateT& s);
 
   DataSheet& sheet;
+  QString* path = nullptr;
+  bool* ownformat = nullptr;
 };

@@ -12,6 +12,7 @@ Workbook* activeworkbook() { return active; }
 Workbook::Workbook()
 {
   active = this;
+  undostore.trackfile(PathName, pathisqarn);
 }
 
 Workbook::~Workbook()

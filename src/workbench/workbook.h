@@ -46,6 +46,8 @@ struct Workbook {
   DataSheet sheet;
   UndoStore undostore{sheet};
   QString PathName, opendir, savedir;
+  // PathName was read or written as the own data format, so "Save" may write it back as such.
+  bool pathisqarn = false;
   int dictionarynum = 0;
   QStringList dictionarycode, dictionaryname;   // 3001 entries each, 0 to 3000
   std::array<QImage, 9> symbitmaps;             // pictures of "Image 1" to "Image 8", entries 1 to 8

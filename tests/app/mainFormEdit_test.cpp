@@ -170,6 +170,42 @@ TEST_F(MainWindowEdit, ReplaceDialogWritesTheSelectedCellsAndCanBeUndone)
   EXPECT_TRUE(dialog->isVisible());
 }
 
+TEST_F(MainWindowEdit, ClickedRowHeadersSelectRowsForRemoveAndCopy)
+{
+  for (int r = 3; r <= 9; ++r) main->sheet.setcell(r, 4, QString::number(r - 2));
+  QHeaderView* header = grid()->verticalHeader();
+  ASSERT_TRUE(header->isVisible());
+  // The mouse on the header of grid row r (model row r - 1).
+  auto press = [&](int r, Qt::KeyboardModifiers mods) {
+    const int y = header->sectionViewportPosition(r - 1) + header->sectionSize(r - 1) / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, mods, QPoint(header->width() / 2, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, mods, QPoint(header->width() / 2, y));
+  };
+  press(4, Qt::NoModifier);
+  SheetSelection sel = main->selection();
+  EXPECT_EQ(sel.mode, SelectionMode::DisjunctRows);
+  EXPECT_EQ(sel.top, 4);
+  EXPECT_EQ(sel.bottom, 4);
+
+  // Whole rows copy from the first data column, or with their attribute cells while those show.
+  main->MenuItemCopyClick();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("2		"));
+  main->rowAttribCheck->setChecked(true);
+  main->MenuItemCopyClick();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Black	Dot	2	2		"));
+  main->rowAttribCheck->setChecked(false);
+
+  // A second row with Ctrl: Remove takes the two picked rows.
+  press(6, Qt::ControlModifier);
+  main->MenuItemRemoveClick();
+  EXPECT_EQ(main->sheet.rowcount(), 100);
+  EXPECT_EQ(cell(3, 4), "1");
+  EXPECT_EQ(cell(4, 4), "3");
+  EXPECT_EQ(cell(5, 4), "5");
+  EXPECT_EQ(cell(4, 3), "3") << "rows keep their names";
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
 TEST_F(MainWindowEdit, RemoveSortAndInsertFollowTheSelection)
 {
   for (int r = 3; r <= 8; ++r) main->sheet.setcell(r, 4, QString::number(10 - r));

@@ -340,6 +340,12 @@ TEST_F(MainWindow, PrintformHandsAPictureOfTheLayoutToThePrintDialog)
   scripted().printAccepted = false;
   main->printform(layout);
   EXPECT_TRUE(scripted().printed.empty());
+  EXPECT_TRUE(scripted().messages.empty()) << "cancelling is no failure";
+  // A job that fails says so.
+  scripted().clear();
+  scripted().printFails = true;
+  main->printform(layout);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Printing failed")});
 }
 
 } // namespace

@@ -461,6 +461,52 @@ TEST_F(Menus, DroppingFilesOpensTheFirst)
   EXPECT_TRUE(scripted().questions.empty());
 }
 
+TEST_F(Menus, UndoPastAnOpenTakesTheFileBackWithTheCaption)
+{
+  const QByteArray adata(":\t\r\n\t\t\tx\t\r\nBlack\tDot\t1\taaa\t\r\n");
+  const QString a = put(QStringLiteral("a.dat"), adata);
+  const QString b = put(QStringLiteral("b.dat"), ":\t\r\n\t\t\tx\t\r\nBlack\tDot\t1\tbbb\t\r\n");
+  const QString old = put(QStringLiteral("old.txt"), ".\tA\r\nrow\t1\r\n");
+  for (const QString& f : {old, b, a}) {
+    scripted().fileNames = {f};
+    trigger("MenuOpen");
+  }
+  ASSERT_EQ(main->sheet.cell(3, 4), "aaa");
+  trigger("undoMenuItem");
+  EXPECT_EQ(main->sheet.cell(3, 4), "bbb");
+  EXPECT_EQ(main->windowTitle(), "b.dat");
+  EXPECT_EQ(main->PathName, b);
+  EXPECT_TRUE(main->dirtyflag) << "the sheet no longer shows what a.dat holds";
+  trigger("MenuSave");
+  EXPECT_EQ(content(a), adata);
+  EXPECT_TRUE(content(b).contains("bbb"));
+
+  // Back to the older-format file: Save asks for a name instead of overwriting it.
+  trigger("undoMenuItem");
+  EXPECT_EQ(main->windowTitle(), "old.txt");
+  EXPECT_FALSE(main->pathisqarn);
+  scripted().fileNames = {path(QStringLiteral("copy.dat"))};
+  trigger("MenuSave");
+  EXPECT_TRUE(scripted().fileNames.empty());
+  EXPECT_EQ(content(old), QByteArray(".\tA\r\nrow\t1\r\n"));
+  // Redo returns to b.dat's sheet with its file.
+  trigger("redoMenuItem");
+  EXPECT_EQ(main->PathName, b);
+  EXPECT_TRUE(main->pathisqarn);
+
+  // A sheet saved under a new name keeps that name when undo and redo come back to it.
+  main->sheet.setcell(3, 4, QStringLiteral("ccc"));
+  main->undosave(false);
+  scripted().fileNames = {path(QStringLiteral("c.dat"))};
+  trigger("MenuSaveAs");
+  trigger("undoMenuItem");
+  EXPECT_EQ(main->PathName, b);
+  trigger("redoMenuItem");
+  EXPECT_EQ(main->PathName, path(QStringLiteral("c.dat")));
+  EXPECT_EQ(main->windowTitle(), "c.dat");
+  EXPECT_TRUE(scripted().messages.empty());
+}
+
 TEST_F(Menus, SaveOfAForeignFileAsksForANewName)
 {
   // An older-format file is not overwritten in the current format under its own name.

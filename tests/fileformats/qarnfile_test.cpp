@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QImage>
 #include <QStringEncoder>
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <thread>
 
 #include "ScriptedDialogs.h"
 #include "fileformats/datafile.h"
@@ -123,14 +127,9 @@ TEST_F(DataFiles, RoundTripKeepsEveryCellAttributeAndTagLine)
   ASSERT_TRUE(open(b, file, &opened)) << scripted().messageTexts().join('\n').toStdString();
   EXPECT_TRUE(scripted().messages.empty());
 
-  // Every cell of the used area (the corner (1, 1) holds the file's ":" mark).
+  // Every cell of the used area; the file's ":" mark does not land in cell (1, 1).
   for (int r = 1; r <= 110; ++r)
-    for (int c = 1; c <= 33; ++c) {
-      if (r != 1 || c != 1) {
-        ASSERT_EQ(b.sheet.cell(r, c), a.sheet.cell(r, c)) << r << "," << c;
-      }
-    }
-  EXPECT_EQ(b.sheet.cell(1, 1), ":");
+    for (int c = 1; c <= 33; ++c) ASSERT_EQ(b.sheet.cell(r, c), a.sheet.cell(r, c)) << r << "," << c;
   EXPECT_EQ(b.sheet.rowcount(), 111);
   EXPECT_EQ(b.sheet.colcount(), 34);
 
@@ -354,6 +353,41 @@ TEST_F(DataFiles, OlderFormat)
   }
 }
 
+TEST_F(DataFiles, OlderFormatCutsNamesByCharacters)
+{
+  // Codes followed by multi-byte characters: the names start after the whole character, and
+  // saving and opening again keeps every character.
+  Workbook b;
+  b.startup();
+  ASSERT_TRUE(open(b, QStringLiteral(QARN_FIXTURES "/fileformats/oldsplit.txt")));
+  const QString file = path(QStringLiteral("again.dat"));
+  ASSERT_EQ(writeQarn(b, file, {}), 0);
+  Workbook c;
+  c.startup();
+  ASSERT_TRUE(open(c, file));
+  for (const DataSheet* s : {&b.sheet, &c.sheet}) {
+    EXPECT_EQ(s->cell(1, 4), "String");
+    EXPECT_EQ(s->cell(2, 4), "Species");
+    EXPECT_EQ(s->cell(1, 5), "Ordinal");
+    EXPECT_EQ(s->cell(2, 5), "Gr\u00f6\u00dfe");
+    EXPECT_EQ(s->cell(2, 6), "Plain");
+    EXPECT_EQ(s->cell(3, 2), "X");
+    EXPECT_EQ(s->cell(3, 3), "Z\u00fcrich");
+    EXPECT_EQ(s->cell(3, 5), "\u00e0");
+    EXPECT_EQ(s->cell(4, 1), "Yellow");
+    EXPECT_EQ(s->cell(4, 3), "K\u00f6ln");
+    EXPECT_EQ(s->cell(4, 5), "\u00c5");
+  }
+  EXPECT_TRUE(scripted().messages.empty());
+
+  // A name keeps at most 256 characters, however many bytes they take.
+  LoadedData data = startload(b);
+  QString error;
+  const QString longname = QString(300, QChar(0x00f6));
+  ASSERT_EQ(readoldqarnfile(data, ".\t_1x" + longname.toUtf8() + "\r\n", error), 0);
+  EXPECT_EQ(data.grid.cell(2, 4), longname.left(256).toStdString());
+}
+
 TEST_F(DataFiles, OlderFormatWithByteOrderMarks)
 {
   // The older reader takes the marks once the file is offered to it.
@@ -393,6 +427,9 @@ TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
       {"panel index not a number", ":\t\r\n<stratpanel 100 \"t\" x 0 0 0 0 0 100  >\r\n"},
       {"older type code", ".\t_x\r\n"},
       {"older symbol code", ".\tA\r\n_ab\t1\r\n"},
+      {"older format, not UTF-8 after its mark", "\xEF\xBB\xBF.\tA\xFF\r\n"},
+      {"older format, lone UTF-16 surrogate", QByteArray("\xFF\xFE.\0\t\0\x00\xD8" "A\0", 10)},
+      {"older format, UTF-16 cut in a character", QByteArray("\xFE\xFF\0.\0\t\0", 7)},
       {"empty file", ""},
       {"unknown content", "hello\tworld\r\n"},
   };
@@ -454,6 +491,90 @@ TEST_F(DataFiles, FilesThatCannotBeOpened)
   }
 }
 
+TEST_F(DataFiles, SavedAreaKeepsAttributesBeyondTheLastDataCell)
+{
+  Workbook a;
+  a.startup();
+  DataSheet& s = a.sheet;
+  s.setsize(120, 40);
+  fixgrid(s);
+  s.setcell(3, 4, QStringLiteral("1"));
+  s.setcell(1, 12, QStringLiteral("Group"));
+  s.setcell(2, 10, QStringLiteral("late name"));
+  s.setcell(2, 20, QString());   // a name emptied
+  s.setcell(2, 35, QStringLiteral("far"));
+  s.setcell(50, 1, QStringLiteral("Red"));
+  s.setcell(70, 2, QStringLiteral("Star"));
+  s.setcell(110, 3, QStringLiteral("last row"));
+  const QString file = path(QStringLiteral("area.dat"));
+  ASSERT_EQ(writeQarn(a, file, {}), 0);
+  Workbook b;
+  b.startup();
+  ASSERT_TRUE(open(b, file));
+  EXPECT_EQ(b.sheet.rowcount(), 111);
+  EXPECT_EQ(b.sheet.colcount(), 36);
+  for (int r = 1; r <= 110; ++r)
+    for (int c = 1; c <= 35; ++c) ASSERT_EQ(b.sheet.cell(r, c), a.sheet.cell(r, c)) << r << "," << c;
+
+  // The empty sheet still writes just its mark.
+  Workbook e;
+  e.startup();
+  EXPECT_EQ(qarntext(e, {}), ":\t\r\n");
+}
+
+TEST_F(DataFiles, PicturesOnlyFromLocalFilesBesideTheDataFile)
+{
+  QImage img(3, 2, QImage::Format_ARGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pics")));
+  ASSERT_TRUE(img.save(path(QStringLiteral("pics/p.png"))));
+  const QString absolute = path(QStringLiteral("pics/p.png"));
+  struct Case {
+    QString name;
+    bool loads;
+  };
+  const Case cases[] = {
+      {QStringLiteral("pics/p.png"), true},   // relative to the data file, not the working folder
+      {absolute, true},
+      {"/" + absolute, false},                // two slashes: a network name
+      {QStringLiteral("\\\\server\\share\\p.png"), false},
+      {QStringLiteral("http://example.invalid/p.png"), false},
+      {"file://" + absolute, false},
+      {QStringLiteral("pics"), false},        // a folder
+  };
+  for (const Case& c : cases) {
+    Workbook b;
+    b.startup();
+    const QString file = put(QStringLiteral("pic.dat"), ":\t\r\n<image 2>" + c.name.toUtf8() + "\r\n");
+    ASSERT_TRUE(open(b, file)) << c.name.toStdString();
+    EXPECT_EQ(b.symbitmaps[2].size(), c.loads ? QSize(3, 2) : QSize(0, 0)) << c.name.toStdString();
+    EXPECT_EQ(b.symbitmapnames[2], c.loads ? c.name : QString()) << c.name.toStdString();
+  }
+  EXPECT_TRUE(scripted().messages.empty());
+}
+
+TEST_F(DataFiles, WideFileReadsAtOnce)
+{
+  // 160,000 columns in two cell lines; the sheet grows once to the file's width.
+  const int cols = 160000;
+  QByteArray types = ":\t\t\t", values = "Black\tDot\tr\t";
+  types.reserve(cols * 2 + 8);
+  values.reserve(cols * 2 + 16);
+  for (int c = 0; c < cols; ++c) {
+    types += c % 2 ? "\t" : "-\t";
+    values += QByteArray::number(c % 10) + '\t';
+  }
+  Workbook b;
+  b.startup();
+  ASSERT_TRUE(open(b, put(QStringLiteral("wide.dat"), types + "\r\n\t\r\n" + values + "\r\n")));
+  EXPECT_EQ(b.sheet.colcount(), cols + 4);
+  EXPECT_EQ(b.sheet.cell(3, 4), "0");
+  EXPECT_EQ(b.sheet.cell(3, cols + 3), QString::number((cols - 1) % 10));
+  EXPECT_EQ(b.sheet.cell(2, 5), "B") << "an empty field keeps the reset value";
+  EXPECT_EQ(b.sheet.cell(1, cols + 2), "-");
+  EXPECT_EQ(b.sheet.cell(2, cols + 3), "");
+}
+
 TEST_F(DataFiles, FailedWriteKeepsTheOldFileAndTheDirtyFlag)
 {
   Workbook a;
@@ -463,6 +584,54 @@ TEST_F(DataFiles, FailedWriteKeepsTheOldFileAndTheDirtyFlag)
   EXPECT_EQ(writeQarn(a, path(QStringLiteral("no/such/folder/x.dat")), {}), 1);
   EXPECT_EQ(scripted().messages.size(), 1u);
   EXPECT_TRUE(a.sheet.dirtyflag);
+}
+
+TEST_F(DataFiles, FailedSaveLeavesTheOldFileWholeAndSaysWhy)
+{
+  Workbook a;
+  a.startup();
+  for (int r = 3; r < 100; ++r) a.sheet.setcell(r, 4, QStringLiteral("new value"));
+  a.sheet.dirtyflag = true;
+  const QByteArray old("old bytes");
+  const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+  // A folder that takes no new file, holding a file anyone may write: no temporary file can be
+  // made beside it, and the file itself is not written instead. The write runs as an ordinary
+  // user (a thread's file-system identity), so that it fails for root too.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+  const QString file = put(QStringLiteral("locked/x.dat"), old);
+  QFile::setPermissions(dir.path(), open);
+  QFile::setPermissions(file, open);
+  QFile::setPermissions(path(QStringLiteral("locked")), open & ~(QFileDevice::WriteOwner | QFileDevice::WriteOther));
+  int result = -1;
+  std::thread([&] {
+    setfsuid(65534);
+    result = writeQarn(a, file, {});
+  }).join();
+  QFile::setPermissions(path(QStringLiteral("locked")), open);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(content(file), old);
+  ASSERT_EQ(scripted().messages.size(), 1u);
+  EXPECT_TRUE(scripted().messages[0].text.startsWith("Could not write x.dat: ")) << scripted().messages[0].text.toStdString();
+  EXPECT_TRUE(a.sheet.dirtyflag);
+
+  // A write that stops partway (here at the largest file allowed) gives the system's reason.
+  scripted().clear();
+  const QString file2 = put(QStringLiteral("y.dat"), old);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 200;
+  setrlimit(RLIMIT_FSIZE, &small);
+  result = writeQarn(a, file2, {});
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(content(file2), old);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Could not write y.dat: " + qt_error_string(EFBIG)});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"y.dat"}) << "no temporary file is left";
 }
 
 TEST_F(DataFiles, FixgridRepairsAttributes)

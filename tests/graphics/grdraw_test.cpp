@@ -592,20 +592,34 @@ TEST(GrGolden, SmallBitmap)
   graddsymbol(g.get(), 3.2, 0.6, 2, QStringLiteral("O"), black);
   graddtext(g.get(), 2.5, 1.5, 2, black, QStringLiteral("p1"), true);
   ASSERT_TRUE(grdraw(g.get()));
-  const QString path = fixture(QStringLiteral("small.png"));
-  if (updating()) {
-    ASSERT_TRUE(g->bitmap.convertToFormat(QImage::Format_RGB32).save(path));
-    return;
+  expectgoldenpng(g->bitmap, QStringLiteral("small.png"));
+}
+
+TEST(GrGolden, FramedEmptyGraphHasCrispOnePixelLines)
+{
+  // The frame, axis ticks and their labels of an empty graph on a bitmap.
+  Graph g = makegraph(240, 190, 0, 4, 0, 2);
+  ASSERT_TRUE(g->frame);
+  ASSERT_TRUE(grdraw(g.get()));
+  const QImage img = g->bitmap.convertToFormat(QImage::Format_RGB32);
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+  // Each frame edge is one black pixel wide, with white on both sides, away from the ticks.
+  for (int x : {105, 135}) {
+    EXPECT_EQ(img.pixel(x, 70), black) << x;
+    EXPECT_EQ(img.pixel(x, 69), white) << x;
+    EXPECT_EQ(img.pixel(x, 71), white) << x;
+    EXPECT_EQ(img.pixel(x, 190 - 70), black) << x;
+    EXPECT_EQ(img.pixel(x, 190 - 71), white) << x;
   }
-  const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(expected.isNull()) << "run with QARN_UPDATE_GOLDEN=1 to create " << path.toStdString();
-  const QImage got = g->bitmap.convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(got.size(), expected.size());
-  int differing = 0;
-  for (int y = 0; y < got.height(); ++y)
-    for (int x = 0; x < got.width(); ++x)
-      if (got.pixel(x, y) != expected.pixel(x, y)) ++differing;
-  EXPECT_EQ(differing, 0);
+  int greys = 0;
+  for (int y = 71; y < 190 - 70; ++y) {
+    greys += img.pixel(60, y) != black;
+    greys += img.pixel(240 - 60, y) != black;
+  }
+  EXPECT_EQ(greys, 0) << "the side edges are solid black columns";
+  expectgoldenpng(g->bitmap, QStringLiteral("framed.png"));
+  // The exports keep the frame where the graph puts it.
+  EXPECT_TRUE(svgof(g.get()).contains(QStringLiteral("x=\"60\" y=\"70\"")));
 }
 
 TEST(GrDraw, PenStateCarriesFromDrawerToDrawer)

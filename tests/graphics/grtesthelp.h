@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -97,6 +98,25 @@ inline QString fixture(const QString& name) { return QStringLiteral(QARN_FIXTURE
 
 // QARN_UPDATE_GOLDEN=1 writes the golden files afresh instead of comparing with them.
 inline bool updating() { return qEnvironmentVariableIsSet("QARN_UPDATE_GOLDEN"); }
+
+// Compares a bitmap pixel by pixel with its golden PNG.
+inline void expectgoldenpng(const QImage& bitmap, const QString& name)
+{
+  const QString path = fixture(name);
+  const QImage got = bitmap.convertToFormat(QImage::Format_RGB32);
+  if (updating()) {
+    ASSERT_TRUE(got.save(path));
+    return;
+  }
+  const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected.isNull()) << "run with QARN_UPDATE_GOLDEN=1 to create " << path.toStdString();
+  ASSERT_EQ(got.size(), expected.size());
+  int differing = 0;
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x)
+      if (got.pixel(x, y) != expected.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0) << name.toStdString();
+}
 
 // Compares an SVG export line by line with its golden file (both through normalise when given).
 inline void expectgoldensvg(const QString& svg, const QString& name, QString (*normalise)(const QString&) = nullptr)

@@ -45,11 +45,12 @@ QString ScriptedDialogs::saveFileName(const QString&, const QString&, const QStr
   return takeFront(fileNames, QString());
 }
 
-bool ScriptedDialogs::printImage(const QImage& image, const QString&)
+Dialogs::PrintResult ScriptedDialogs::printImage(const QImage& image, const QString&)
 {
-  if (!printAccepted) return false;
+  if (!printAccepted) return PrintResult::Cancelled;
+  if (printFails) return PrintResult::Failed;
   printed.push_back(image);
-  return true;
+  return PrintResult::Printed;
 }
 
 QStringList ScriptedDialogs::messageTexts() const
@@ -70,4 +71,5 @@ void ScriptedDialogs::clear()
   selectedFilters.clear();
   printed.clear();
   printAccepted = true;
+  printFails = false;
 }

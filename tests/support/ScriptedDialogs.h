@@ -25,6 +25,7 @@ public:
   std::deque<QString> selectedFilters;   // the filter entries chosen in them (none: the first)
   std::vector<QImage> printed;
   bool printAccepted = true;
+  bool printFails = false;   // the accepted job fails
 
   void message(Kind kind, const QString& text) override { messages.push_back({kind, text}); }
   bool confirm(const QString& text) override;
@@ -33,7 +34,7 @@ public:
   QString openFileName(const QString& caption, const QString& filter, QString* selectedFilter) override;
   QString saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,
                        QString* selectedFilter) override;
-  bool printImage(const QImage& image, const QString& jobName) override;
+  PrintResult printImage(const QImage& image, const QString& jobName) override;
 
   // The texts of the messages shown so far; and forget everything recorded.
   QStringList messageTexts() const;

@@ -57,6 +57,19 @@ TEST_F(SheetCommands, CopyAndCutTakeTheSelectionAsTabAndCrLfText)
   EXPECT_EQ(text.count("\r\n"), 98);
   // Whole rows: from the first data column.
   EXPECT_TRUE(copycells(sheet, SheetSelection::rowsof(4, 4, sheet.colcount())).startsWith("d\te\tf\t\t"));
+  // With the attribute areas shown, whole rows and columns take their attribute cells; a paste of
+  // them lands where they came from.
+  SheetSelection rowsel = SheetSelection::rowsof(4, 4, sheet.colcount());
+  rowsel.rowattributes = true;
+  EXPECT_TRUE(copycells(sheet, rowsel).startsWith("Black\tDot\t2\td\te\tf\t\t"));
+  SheetSelection colsel = SheetSelection::columnsof({5}, sheet.rowcount());
+  colsel.colattributes = true;
+  EXPECT_TRUE(copycells(sheet, colsel).startsWith("-\r\nB\r\nb\r\ne\r\n\r\n"));
+  int pr = 0, pc = 0;
+  pasteorigin(rowsel, pr, pc);
+  EXPECT_EQ(std::pair(pr, pc), std::pair(4, 1));
+  pasteorigin(colsel, pr, pc);
+  EXPECT_EQ(std::pair(pr, pc), std::pair(1, 5));
 
   const SheetGrid before = sheet.grid();
   EXPECT_EQ(cutcells(book, SheetSelection::range(3, 5, 4, 6)), "b\tc\r\ne\tf");

@@ -45,15 +45,26 @@ void labelnormalitygrid(CellGrid& grid, int numsamples)
   for (int r = 1; r <= 12; ++r) grid.setCell(r, 0, QString::fromLatin1(labels[r - 1]));
 }
 
-void fillnormalitygrid(CellGrid& grid, const Tcolumns& samples, int nsim)
+std::vector<Result> testsamples(const std::vector<Tcolumn>& samples, int nsim, const std::function<bool(int done)>& progress)
+{
+  std::vector<Result> results;
+  results.reserve(samples.size());
+  for (const Tcolumn& col : samples) {
+    results.push_back(testsample(col, nsim));
+    if (progress && !progress(static_cast<int>(results.size()))) return {};
+  }
+  return results;
+}
+
+void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results)
 {
   CellGridUpdate update(grid);
-  const int k = samples.numcolumns;
+  const int k = static_cast<int>(names.size());
   labelnormalitygrid(grid, k);
   for (int i = 1; i <= k; ++i) {
-    const Tcolumn& col = *samples.columnlist[static_cast<std::size_t>(i - 1)];
-    grid.setCell(0, i, col.name);
-    const Result r = testsample(col, nsim);
+    grid.setCell(0, i, names[i - 1]);
+    if (static_cast<std::size_t>(i) > results.size()) continue;
+    const Result& r = results[static_cast<std::size_t>(i - 1)];
     if (!r.testable) continue;
     const double values[13] = {0, 0, r.w, r.pw, r.a2, r.pa, r.pamc, r.l, r.pl, r.plmc, r.jb, r.pjb, r.pjbmc};
     grid.setCell(1, i, QString::number(r.n));
@@ -63,6 +74,17 @@ void fillnormalitygrid(CellGrid& grid, const Tcolumns& samples, int nsim)
       if (pcell) setsignificance(grid, row, i, significantp(values[row]));
     }
   }
+}
+
+void fillnormalitygrid(CellGrid& grid, const Tcolumns& samples, int nsim)
+{
+  std::vector<Tcolumn> copies;
+  QStringList names;
+  for (int i = 0; i < samples.numcolumns; ++i) {
+    copies.push_back(*samples.columnlist[static_cast<std::size_t>(i)]);
+    names << copies.back().name;
+  }
+  shownormalitygrid(grid, names, testsamples(copies, nsim));
 }
 
 } // namespace normality

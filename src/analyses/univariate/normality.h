@@ -7,6 +7,10 @@ class CellGrid;
 struct Tcolumn;
 struct Tcolumns;
 
+#include <QStringList>
+#include <functional>
+#include <vector>
+
 #include "numerics/types.h"
 
 namespace normality {
@@ -29,5 +33,13 @@ Result testsample(const Tcolumn& sample, int nsim);
 // name. The p cells are coloured when p < 0.05.
 void labelnormalitygrid(CellGrid& grid, int numsamples);
 void fillnormalitygrid(CellGrid& grid, const Tcolumns& samples, int nsim);
+
+// The same in two steps, for a window that tests in the background: the tests of every sample in
+// order (the stream drawn as fillnormalitygrid draws it), with `progress` told the number of
+// samples done after each one (false from it stops early and gives an empty list); then the
+// table of those results under the samples' names.
+std::vector<Result> testsamples(const std::vector<Tcolumn>& samples, int nsim,
+                                const std::function<bool(int done)>& progress = {});
+void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results);
 
 } // namespace normality

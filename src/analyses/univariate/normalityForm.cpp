@@ -4,7 +4,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <memory>
 
 #include "analyses/univariate/normality.h"
 #include "widgets/ResultGrid.h"
@@ -42,9 +46,11 @@ TnormalityForm::TnormalityForm(QWidget* owner) : AnalysisForm(owner)
   Button1->setObjectName(QStringLiteral("Button1"));
   bottom->addWidget(Button1);
   addstandardbuttons(bottom, CopyBtn | PrintBtn | HelpBtn | CloseBtn, QStringLiteral("qarnhelp/normality.htm"));
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   bottom->addStretch(1);
   outer->addWidget(Panel1);
   addstartbutton(Button1);
+  addstartbutton(closeButton);
 
   connect(Button1, &QPushButton::clicked, this, &TnormalityForm::Button1Click);
   resize(520, 380);
@@ -56,6 +62,35 @@ bool TnormalityForm::readnsim(int& nsim)
   // A negative count draws nothing, like 0: every Monte Carlo p is 1.
   if (nsim < 0) nsim = 0;
   return true;
+}
+
+void TnormalityForm::start(int nsim)
+{
+  // The task works on its own copy of the samples; the window stays busy (closing refused)
+  // until the table shows the results.
+  auto samples = std::make_shared<std::vector<Tcolumn>>();
+  QStringList names;
+  for (int i = 0; i < columns->numcolumns; ++i) {
+    samples->push_back(*columns->columnlist[static_cast<std::size_t>(i)]);
+    names << samples->back().name;
+  }
+  QPointer<TnormalityForm> self(this);
+  runtask([self, samples, names, nsim](TaskContext& ctx) -> TaskRunner::Publisher {
+    const int total = static_cast<int>(samples->size());
+    auto results = std::make_shared<std::vector<normality::Result>>(
+        normality::testsamples(*samples, nsim, [&ctx, total](int done) {
+          ctx.progress(100 * done / std::max(total, 1));
+          return !ctx.cancelled();
+        }));
+    return [self, names, results] {
+      if (self) normality::shownormalitygrid(self->normGrid->grid(), names, *results);
+    };
+  });
+}
+
+void TnormalityForm::waitForResults()
+{
+  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TnormalityForm::execute()
@@ -70,16 +105,17 @@ void TnormalityForm::execute()
     return;
   }
   holdcolumns(fresh);
-  RunGuard guard(this);
-  normality::fillnormalitygrid(normGrid->grid(), *columns, nsim);
+  QStringList names;
+  for (int i = 0; i < columns->numcolumns; ++i) names << columns->columnlist[static_cast<std::size_t>(i)]->name;
+  normality::shownormalitygrid(normGrid->grid(), names, {});
   show();
+  start(nsim);
 }
 
 void TnormalityForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !columns) return;
+  if (computing() || !columns) return;
   int nsim = 0;
   if (!readnsim(nsim)) return;
-  normality::fillnormalitygrid(normGrid->grid(), *columns, nsim);
+  start(nsim);
 }

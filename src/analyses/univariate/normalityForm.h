@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class ResultGrid;
 
 class TnormalityForm : public AnalysisForm {
@@ -17,13 +18,18 @@ public:
   // Recomputes on the samples read last with the current Monte Carlo N (new replicates).
   void compute();
   void Button1Click() { compute(); }
+  // The tests run in the background; this waits until their results are shown (tests).
+  void waitForResults();
 
   ResultGrid* normGrid = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* permEdit = nullptr;
   QWidget* Panel1 = nullptr;
   QPushButton* Button1 = nullptr;
+  QProgressBar* AniIndicator1 = nullptr;
 
 private:
   bool readnsim(int& nsim);
+  // Starts the tests of the held samples; the table shows them when they are done.
+  void start(int nsim);
 };

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ScriptedDialogs.h"
+#include "analyses/univariate/normality.h"
 #include "analyses/univariate/normalityForm.h"
+#include "workbench/cellgrid.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "widgets/ResultGrid.h"
@@ -19,9 +23,12 @@ namespace {
 
 class NormalityWindow : public UnivariateSheet {
 protected:
+  // The menu command, and the tests run to their end.
   TnormalityForm* run()
   {
-    return menu<TnormalityForm>("MenuItemNormality");
+    TnormalityForm* form = menu<TnormalityForm>("MenuItemNormality");
+    form->waitForResults();
+    return form;
   }
   static QString cell(TnormalityForm* f, int r, int c) { return f->normGrid->grid().cell(r, c); }
 };
@@ -51,6 +58,7 @@ TEST_F(NormalityWindow, TwoColumnsBesideAGroupColumnGiveTwoResultColumns)
   // Recompute draws new Monte Carlo replicates on the same samples.
   const QString w = cell(form, 2, 2), mc = cell(form, 6, 1) + cell(form, 9, 1) + cell(form, 12, 1);
   form->Button1->click();
+  form->waitForResults();
   EXPECT_EQ(cell(form, 2, 2), w);
   EXPECT_NE(cell(form, 6, 1) + cell(form, 9, 1) + cell(form, 12, 1), mc);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
@@ -99,11 +107,53 @@ TEST_F(NormalityWindow, RefusalsAndABadCountKeepTheTable)
   scripted().clear();
   form->permEdit->setText("");
   form->Button1->click();
+  EXPECT_FALSE(form->busy());
   main->selectrange(3, 7, 12, 7);
   run();
   EXPECT_EQ(scripted().messageTexts(),
             (QStringList{"'' is not a valid integer value", "Invalid value \"ABC\" in row r4 column bad"}));
   EXPECT_EQ(form->normGrid->text(), shown);
+}
+
+TEST_F(NormalityWindow, LongRunStaysResponsiveRefusesToCloseAndGivesTheSameResults)
+{
+  main->selectcolumns({8, 9});
+  TnormalityForm* form = menu<TnormalityForm>("MenuItemNormality");
+  form->waitForResults();
+  form->permEdit->setText("20000");
+  setrandomseed(-2);
+  form->Button1->click();
+  EXPECT_TRUE(form->busy());
+  EXPECT_FALSE(form->AniIndicator1->isHidden());
+  EXPECT_FALSE(form->Button1->isEnabled());
+  EXPECT_FALSE(form->closeButton->isEnabled());
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  // Events are handled while the tests run.
+  bool fired = false, busywhenfired = false;
+  QTimer::singleShot(0, form, [&] {
+    fired = true;
+    busywhenfired = form->busy();
+  });
+  while (!fired) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(busywhenfired);
+  form->waitForResults();
+  EXPECT_FALSE(form->busy());
+  EXPECT_TRUE(form->AniIndicator1->isHidden());
+  EXPECT_EQ(form->AniIndicator1->value(), 100);
+  EXPECT_TRUE(form->Button1->isEnabled());
+
+  // The table is the one the tests give when run directly from the same stream.
+  TcolumnsP samples = nullptr;
+  ASSERT_TRUE(main->getcolumns(samples));
+  CellGrid direct;
+  setrandomseed(-2);
+  normality::fillnormalitygrid(direct, *samples, 20000);
+  freecolumns(samples);
+  for (int r = 0; r <= 12; ++r)
+    for (int c = 0; c <= 2; ++c) EXPECT_EQ(cell(form, r, c), direct.cell(r, c)) << r << "," << c;
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace
