@@ -1,6 +1,8 @@
 // Presence-absence measures: a presence is a known value above 0.
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "numerics/distanceinternal.h"
@@ -17,25 +19,51 @@ struct Matches {
   int c = 0;  // only in the second row
 };
 
-Matches matches(const TarrayD& x, const TarrayD& y, int m)
-{
-  Matches s;
-  for (int k = 1; k <= m; ++k) {
-    if (ismissing(x[k]) || ismissing(y[k])) continue;
-    const bool px = x[k] > 0, py = y[k] > 0;
-    if (px && py) ++s.a;
-    else if (px) ++s.b;
-    else if (py) ++s.c;
+// Each row as bits, 64 columns to a word: its presences, and its known values. Columns unknown in
+// either row are left out of the counts; a presence is known, so "present in both" needs no test
+// of knowing, and "only in one" asks the other row to be known there.
+struct PresenceBits {
+  int words = 0;
+  std::vector<std::uint64_t> present, known;   // row i from (i - 1) * words
+
+  PresenceBits(const TarrayDD& data, int n, int m) : words((m + 63) / 64)
+  {
+    const std::size_t size = static_cast<std::size_t>(n) * static_cast<std::size_t>(words);
+    present.assign(size, 0);
+    known.assign(size, 0);
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= m; ++k) {
+        const double v = data[i][k];
+        const std::size_t at = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words) + static_cast<std::size_t>((k - 1) / 64);
+        const std::uint64_t bit = std::uint64_t{1} << ((k - 1) % 64);
+        if (ismissing(v)) continue;
+        known[at] |= bit;
+        if (v > 0) present[at] |= bit;
+      }
   }
-  return s;
-}
+
+  Matches pair(int i, int j) const
+  {
+    const std::uint64_t* pi = present.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words);
+    const std::uint64_t* pj = present.data() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(words);
+    const std::uint64_t* ki = known.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words);
+    const std::uint64_t* kj = known.data() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(words);
+    Matches s;
+    for (int w = 0; w < words; ++w) {
+      s.a += std::popcount(pi[w] & pj[w]);
+      s.b += std::popcount(pi[w] & ~pj[w] & kj[w]);
+      s.c += std::popcount(pj[w] & ~pi[w] & ki[w]);
+    }
+    return s;
+  }
+};
 
 template <class Index>
 void presencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, Index index)
 {
-  out = newmatrix(n, n);
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
-    d = index(matches(data[i], data[j], m));
+  const PresenceBits bits(data, n, m);
+  tiledpairs(out, n, [&](int i, int j0, int j1, double* d) {
+    for (int j = j0; j <= j1; ++j) d[j - j0] = index(bits.pair(i, j));
     return true;
   });
 }
