@@ -179,12 +179,14 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
   // Rejection sampling ends with certainty, unless rounding leaves a present column unreachable
   // (frequencies below 1e-7 at the top); the cap keeps such a pathological matrix from hanging.
   const long long maxAttempts = 1000000LL + 1000LL * m;
+  // Some hundred thousand draws per pair: one lock for all of them.
+  LibraryDraws draws;
   for (int rep = 0; rep < 1000; ++rep) {
     long long attempts = 0;
     std::fill(markA.begin(), markA.end(), 0);
     std::fill(markB.begin(), markB.end(), 0);
     for (int drawn = 0; drawn < presA && attempts < maxAttempts; ++attempts) {
-      const int k = drawcolumn(randomuniform());
+      const int k = drawcolumn(draws.uniform());
       if (!markA[k]) {
         markA[k] = 1;
         ++drawn;
@@ -192,7 +194,7 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
     }
     int shared = 0;
     for (int drawn = 0; drawn < presB && attempts < maxAttempts; ++attempts) {
-      const int k = drawcolumn(randomuniform());
+      const int k = drawcolumn(draws.uniform());
       if (!markB[k]) {
         markB[k] = 1;
         ++drawn;
