@@ -35,7 +35,7 @@ void runmeasure(benchmark::State& state, Measure measure)
 void euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool) { dist_euclidean(data, out, n, m, err); }
 
 void BM_dist_euclidean(benchmark::State& state) { runmeasure(state, euclidean); }
-BENCHMARK(BM_dist_euclidean)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_dist_euclidean)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_dist_braycurtis(benchmark::State& state) { runmeasure(state, dist_braycurtis); }
 BENCHMARK(BM_dist_braycurtis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_dist_gower(benchmark::State& state) { runmeasure(state, dist_gower); }

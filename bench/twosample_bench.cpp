@@ -31,7 +31,7 @@ void BM_exactmannwhitney(benchmark::State& state)
   for (int i = 1; i <= 26; ++i) w[i] = i;
   for (auto _ : state) benchmark::DoNotOptimize(twosample::exactmannwhitney(w, 26, 13, 60));
 }
-BENCHMARK(BM_exactmannwhitney)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_exactmannwhitney)->Unit(benchmark::kMicrosecond);
 
 // The whole Mann-Whitney test at N = 26 with the default 9999 Monte Carlo replicates.
 void BM_mannwhit(benchmark::State& state)
@@ -46,6 +46,37 @@ void BM_mannwhit(benchmark::State& state)
 }
 BENCHMARK(BM_mannwhit)->Unit(benchmark::kMillisecond);
 
+// The Mann-Whitney test as the peer runs it: 13 + 13 untied values ranked, U and the exact p
+// (no Monte Carlo replicates).
+void BM_mannwhitexact(benchmark::State& state)
+{
+  const TarrayD z = benchsample(26);
+  TarrayD x = newvector(13), y = newvector(13);
+  for (int i = 1; i <= 13; ++i) {
+    x[i] = z[i];
+    y[i] = z[13 + i] + 1;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(twosample::mannwhit(x, y, 0).exactsig);
+}
+BENCHMARK(BM_mannwhitexact)->Unit(benchmark::kMicrosecond);
+
+// The Wilcoxon signed-rank section at the size limit (22 pairs): ranks, W, the normal
+// approximation and the exact p, no Monte Carlo replicates.
+void BM_wilcoxonexact(benchmark::State& state)
+{
+  const TarrayD a = benchsample(22), b = benchsample(44);
+  twosamplepaired::Pairs p;
+  p.v1 = a;
+  p.v2 = newvector(22);
+  p.d = newvector(22);
+  for (int i = 1; i <= 22; ++i) {
+    p.v2[i] = b[22 + i] - 0.8;
+    p.d[i] = p.v1[i] - p.v2[i];
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(twosamplepaired::wilcoxontest(p, 0).size());
+}
+BENCHMARK(BM_wilcoxonexact)->Unit(benchmark::kMicrosecond);
+
 void BM_exactsignflip(benchmark::State& state)
 {
   const TarrayD d = benchsample(22);
@@ -59,7 +90,7 @@ void BM_exactsignedrank(benchmark::State& state)
   for (int i = 1; i <= 22; ++i) r[i] = i;
   for (auto _ : state) benchmark::DoNotOptimize(twosamplepaired::exactsignedrank(r, 180));
 }
-BENCHMARK(BM_exactsignedrank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_exactsignedrank)->Unit(benchmark::kMicrosecond);
 
 // The Anderson-Darling tab at its Monte Carlo limit (N = 3999, 999 replicates).
 void BM_adtest(benchmark::State& state)

@@ -124,7 +124,7 @@ QARN_KERNEL void absolutedifferences(const double* a, const double* p, int w, do
 
 QARN_KERNEL void scaleddifferences(const double* a, const double* p, int w, const double* scale, double* out)
 {
-  QARN_SUMLANES(abs4(x - y) / scale[k])
+  QARN_SUMLANES(abs4(x - y) * scale[k])
 }
 
 QARN_KERNEL void products(const double* a, const double* p, int w, double* out)
@@ -309,8 +309,12 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
   for (int k = 1; k <= m; ++k)
     if (range[k] != 0) varying.push_back(k);
   const PackedRows packed(data, n, m, varying);
+  // Multiplying by the reciprocal range, in both loops, spares a division per term; it moves a term
+  // by at most one rounding.
+  TarrayD inverse = newvector(m);
+  for (int k = 1; k <= m; ++k) inverse[k] = range[k] != 0 ? 1.0 / range[k] : 0.0;
   std::vector<double> scale(varying.size());
-  for (std::size_t c = 0; c < varying.size(); ++c) scale[c] = range[varying[c]];
+  for (std::size_t c = 0; c < varying.size(); ++c) scale[c] = inverse[varying[c]];
   auto lanes = [&](int i, int g, double* v) {
     double sum[kPanel];
     scaleddifferences(packed.row(i), packed.panel(g), packed.width, scale.data(), sum);
@@ -324,7 +328,7 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
     for (int k = 1; k <= m; ++k) {
       if (ismissing(x[k]) || ismissing(y[k])) continue;
       ++count;
-      if (range[k] != 0) sum += std::fabs(x[k] - y[k]) / range[k];
+      if (range[k] != 0) sum += std::fabs(x[k] - y[k]) * inverse[k];
     }
     if (count == 0) {
       if (!keepGoing) return false;
