@@ -21,11 +21,15 @@ struct UniformGenerator {
   std::array<std::int32_t, 32> table{};
   std::int32_t previous = 0;
 
+  // state = 16807 state mod (2^31 - 1), for 0 <= state <= 2^31 - 1 (Schrage's method gives the
+  // same), folding the 64-bit product at the Mersenne modulus: the step is a chain of a few cycles,
+  // and it sets the pace of every draw.
   void step()
   {
-    const std::int32_t k = state / 127773;
-    state = 16807 * (state - k * 127773) - 2836 * k;
-    if (state < 0) state += 2147483647;
+    const std::uint64_t p = static_cast<std::uint64_t>(static_cast<std::uint32_t>(state)) * 16807u;
+    std::uint64_t r = (p & 0x7fffffffu) + (p >> 31);
+    if (r >= 0x7fffffffu) r -= 0x7fffffffu;
+    state = static_cast<std::int32_t>(r);
   }
 
   double uniform()
@@ -39,7 +43,7 @@ struct UniformGenerator {
       previous = table[0];
     }
     step();
-    const auto j = static_cast<std::size_t>(previous / 67108864);
+    const auto j = static_cast<std::size_t>(static_cast<std::uint32_t>(previous) >> 26);   // previous >= 0
     const std::int32_t r = table[j];
     table[j] = state;
     previous = r;
