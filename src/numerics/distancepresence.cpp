@@ -117,13 +117,20 @@ public:
     }
   }
 
-  int operator()(double u) const
+  // The candidate check inline, the search out of the way: it is the draw loop's common path.
+  __attribute__((always_inline)) int operator()(double u) const
   {
     int b = static_cast<int>(u * buckets);
     if (b < 0) b = 0;
     if (b > buckets - 1) b = buckets - 1;
     const int candidate = start[static_cast<std::size_t>(b)];
     if (candidate <= m && u <= f[candidate] && (candidate == 1 || f[candidate - 1] < u)) return candidate;
+    return search(u, b);
+  }
+
+private:
+  __attribute__((noinline)) int search(double u, int b) const
+  {
     const int lo = start[static_cast<std::size_t>(b > 0 ? b - 1 : 0)];
     const int hi = b + 2 <= buckets ? std::min(start[static_cast<std::size_t>(b) + 2], m) : m;
     if (lo > m) return m;
@@ -131,7 +138,6 @@ public:
     return it == f + hi + 1 ? m : static_cast<int>(it - f);
   }
 
-private:
   const double* f;
   int m;
   int buckets;
