@@ -201,7 +201,9 @@ double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
   for (int i = 1; i <= n; ++i) {
     const int ri = r[i];
     reach += ri;
-    for (int k = std::min(i, n1); k >= 1; --k) {
+    // A set with fewer than n1 - (n - i) of the first i items can no longer reach n1 items.
+    const int least = std::max(1, n1 - (n - i));
+    for (int k = std::min(i, n1); k >= least; --k) {
       std::int64_t* to = count.data() + static_cast<std::size_t>(k) * width;
       const std::int64_t* from = count.data() + static_cast<std::size_t>(k - 1) * width;
       for (int s = reach; s >= ri; --s) to[s] += from[s - ri];
