@@ -161,7 +161,7 @@ struct PackedRows {
   int width = 0;                 // packed columns
   std::vector<char> complete;    // [1..n]: no missing value in columns 1..m
   std::vector<double> rows;      // row i from (i - 1) * width
-  std::vector<double> panels;    // panel g from g * width * 4
+  std::vector<double> panels;    // panel g from g * width * kPanel
 
   PackedRows(const TarrayDD& data, int n_, int m, const std::vector<int>& columns)
       : n(n_), width(static_cast<int>(columns.size())), complete(static_cast<std::size_t>(n_) + 1, 0)
@@ -171,7 +171,8 @@ struct PackedRows {
     panels.assign(static_cast<std::size_t>((n + kPanel - 1) / kPanel) * w * kPanel, 0.0);
     for (int i = 1; i <= n; ++i) {
       const TarrayD& x = data[static_cast<std::size_t>(i)];
-      bool known = true;
+      // Without columns there is nothing in common: such pairs are the loops' to judge.
+      bool known = m >= 1;
       for (int k = 1; k <= m && known; ++k) known = !ismissing(x[static_cast<std::size_t>(k)]);
       complete[static_cast<std::size_t>(i)] = known;
       double* row = rows.data() + static_cast<std::size_t>(i - 1) * w;
