@@ -33,8 +33,9 @@ void BM_exactmannwhitney(benchmark::State& state)
 }
 BENCHMARK(BM_exactmannwhitney)->Unit(benchmark::kMicrosecond);
 
-// The whole Mann-Whitney test at N = 26 with the default 9999 Monte Carlo replicates.
-void BM_mannwhit(benchmark::State& state)
+// The whole Mann-Whitney test at N = 26 (13 + 13 untied values) with the given Monte Carlo
+// replicates.
+void runmannwhit(benchmark::State& state, int replicates)
 {
   const TarrayD z = benchsample(26);
   TarrayD x = newvector(13), y = newvector(13);
@@ -42,22 +43,15 @@ void BM_mannwhit(benchmark::State& state)
     x[i] = z[i];
     y[i] = z[13 + i] + 1;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(twosample::mannwhit(x, y, 9999).exactsig);
+  for (auto _ : state) benchmark::DoNotOptimize(twosample::mannwhit(x, y, replicates).exactsig);
 }
+
+// With the default 9999 replicates.
+void BM_mannwhit(benchmark::State& state) { runmannwhit(state, 9999); }
 BENCHMARK(BM_mannwhit)->Unit(benchmark::kMillisecond);
 
-// The Mann-Whitney test as the peer runs it: 13 + 13 untied values ranked, U and the exact p
-// (no Monte Carlo replicates).
-void BM_mannwhitexact(benchmark::State& state)
-{
-  const TarrayD z = benchsample(26);
-  TarrayD x = newvector(13), y = newvector(13);
-  for (int i = 1; i <= 13; ++i) {
-    x[i] = z[i];
-    y[i] = z[13 + i] + 1;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(twosample::mannwhit(x, y, 0).exactsig);
-}
+// As the peer runs it: ranks, U and the exact p, no replicates.
+void BM_mannwhitexact(benchmark::State& state) { runmannwhit(state, 0); }
 BENCHMARK(BM_mannwhitexact)->Unit(benchmark::kMicrosecond);
 
 // The Wilcoxon signed-rank section at the size limit (22 pairs): ranks, W, the normal
