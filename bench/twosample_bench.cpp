@@ -1,11 +1,13 @@
 // The exact enumerations of the two-sample and paired tests at their size limits: C(26, 13)
 // splits for the means, variances and Mann-Whitney, 2^22 sign patterns for the paired tests.
-// Each must finish in seconds in the window's background task.
+// Each must finish in seconds in the window's background task. The argument of the permutation
+// runs is the number of workers (0: all).
 #include <benchmark/benchmark.h>
 
 #include "analyses/univariate/twosample.h"
 #include "analyses/univariate/twosamplepaired.h"
 #include "benchdata.h"
+#include "numerics/parallel.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 
@@ -14,16 +16,20 @@ namespace {
 void BM_exactmeans(benchmark::State& state)
 {
   const TarrayD z = benchsample(26);
+  setparallelworkers(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermmeans(z, 13, 13, 0.5));
+  setparallelworkers(0);
 }
-BENCHMARK(BM_exactmeans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_exactmeans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_exactvariances(benchmark::State& state)
 {
   const TarrayD z = benchsample(26);
+  setparallelworkers(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermvariances(z, 13, 13, 1.5));
+  setparallelworkers(0);
 }
-BENCHMARK(BM_exactvariances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_exactvariances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_exactmannwhitney(benchmark::State& state)
 {
@@ -74,9 +80,11 @@ BENCHMARK(BM_wilcoxonexact)->Unit(benchmark::kMicrosecond);
 void BM_exactsignflip(benchmark::State& state)
 {
   const TarrayD d = benchsample(22);
+  setparallelworkers(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(twosamplepaired::exactsignflip(d));
+  setparallelworkers(0);
 }
-BENCHMARK(BM_exactsignflip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_exactsignflip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_exactsignedrank(benchmark::State& state)
 {
