@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "numerics/distances.h"
+#include "numerics/parallel.h"
 #include "numerics/random.h"
 
 namespace {
@@ -15,29 +16,34 @@ TarrayDD abundances(int n, int m, double presence)
   return d;
 }
 
-void BM_dist_euclidean(benchmark::State& state)
-{
-  const TarrayDD data = abundances(2000, 100, 0.6);
-  TarrayDD out;
-  for (auto _ : state) {
-    int err = 0;
-    dist_euclidean(data, out, 2000, 100, err);
-    benchmark::DoNotOptimize(out.data());
-  }
-}
-BENCHMARK(BM_dist_euclidean)->Unit(benchmark::kMillisecond);
+using Measure = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
 
-void BM_dist_braycurtis(benchmark::State& state)
+// The matrices of 2000 rows of 100 columns; the argument is the number of workers (0: all).
+void runmeasure(benchmark::State& state, Measure measure)
 {
   const TarrayDD data = abundances(2000, 100, 0.6);
+  setparallelworkers(static_cast<int>(state.range(0)));
   TarrayDD out;
   for (auto _ : state) {
     int err = 0;
-    dist_braycurtis(data, out, 2000, 100, err, false);
+    measure(data, out, 2000, 100, err, false);
     benchmark::DoNotOptimize(out.data());
   }
+  setparallelworkers(0);
 }
-BENCHMARK(BM_dist_braycurtis)->Unit(benchmark::kMillisecond);
+
+void euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool) { dist_euclidean(data, out, n, m, err); }
+
+void BM_dist_euclidean(benchmark::State& state) { runmeasure(state, euclidean); }
+BENCHMARK(BM_dist_euclidean)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_dist_braycurtis(benchmark::State& state) { runmeasure(state, dist_braycurtis); }
+BENCHMARK(BM_dist_braycurtis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_dist_gower(benchmark::State& state) { runmeasure(state, dist_gower); }
+BENCHMARK(BM_dist_gower)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_dist_correlation(benchmark::State& state) { runmeasure(state, dist_correlation); }
+BENCHMARK(BM_dist_correlation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_dist_jaccard(benchmark::State& state) { runmeasure(state, dist_jaccard); }
+BENCHMARK(BM_dist_jaccard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1000 replicates of rejection draws per pair: the cost grows with the number of presences,
 // so the sparse tables of field surveys are the common case.

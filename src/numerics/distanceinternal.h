@@ -1,6 +1,11 @@
 #pragma once
 // Shared by the distance units only; not part of the library's interface.
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "numerics/parallel.h"
 #include "numerics/types.h"
 
 namespace distanceinternal {
@@ -40,6 +45,54 @@ void symmetricpairs(TarrayDD& out, int n, Pair pair)
       out[i][j] = d;
       out[j][i] = d;
     }
+}
+
+} // namespace distanceinternal
+
+namespace distanceinternal {
+
+// Rows per side of a tile of the pair loop: a multiple of the panel width of PackedRows.
+inline constexpr int kTileRows = 32;
+
+// out sized (n + 1) x (n + 1) and zeroed, its rows allocated and first touched by the workers.
+void newsquare(TarrayDD& out, int n);
+
+// The pair loop split over the workers in square tiles of rows x rows, tiles handed out
+// dynamically (the triangle is uneven). rows(i, j0, j1, d) computes d[0 .. j1 - j0] for the pairs
+// (i, j0 .. j1), j0 >= i, and returns false when a pair cannot be computed; each value goes to
+// out[i][j] and out[j][i]. Every cell is computed by the same code whatever the number of
+// workers, so the matrix does not depend on it. False when some pair failed: the loop stops
+// early, and out is incomplete.
+template <class Rows>
+bool tiledpairs(TarrayDD& out, int n, Rows rows)
+{
+  newsquare(out, n);
+  const int blocks = (n + kTileRows - 1) / kTileRows;
+  std::vector<std::pair<int, int>> tiles;
+  tiles.reserve(static_cast<std::size_t>(blocks) * (blocks + 1) / 2);
+  for (int a = 0; a < blocks; ++a)
+    for (int b = a; b < blocks; ++b) tiles.emplace_back(a, b);
+  std::atomic<bool> failed{false};
+  parallelfor(static_cast<int>(tiles.size()), [&](int t) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    const auto [a, b] = tiles[static_cast<std::size_t>(t)];
+    double d[kTileRows];
+    const int ilast = std::min(n, (a + 1) * kTileRows), jfirst = b * kTileRows + 1, jlast = std::min(n, (b + 1) * kTileRows);
+    for (int i = a * kTileRows + 1; i <= ilast; ++i) {
+      const int j0 = std::max(i, jfirst);
+      if (j0 > jlast) continue;
+      if (!rows(i, j0, jlast, d)) {
+        failed.store(true);
+        return;
+      }
+      double* outi = out[static_cast<std::size_t>(i)].data();
+      for (int j = j0; j <= jlast; ++j) {
+        outi[j] = d[j - j0];
+        out[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = d[j - j0];
+      }
+    }
+  });
+  return !failed.load();
 }
 
 } // namespace distanceinternal

@@ -1,6 +1,8 @@
 // Presence-absence measures: a presence is a known value above 0.
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "numerics/distanceinternal.h"
@@ -17,25 +19,51 @@ struct Matches {
   int c = 0;  // only in the second row
 };
 
-Matches matches(const TarrayD& x, const TarrayD& y, int m)
-{
-  Matches s;
-  for (int k = 1; k <= m; ++k) {
-    if (ismissing(x[k]) || ismissing(y[k])) continue;
-    const bool px = x[k] > 0, py = y[k] > 0;
-    if (px && py) ++s.a;
-    else if (px) ++s.b;
-    else if (py) ++s.c;
+// Each row as bits, 64 columns to a word: its presences, and its known values. Columns unknown in
+// either row are left out of the counts; a presence is known, so "present in both" needs no test
+// of knowing, and "only in one" asks the other row to be known there.
+struct PresenceBits {
+  int words = 0;
+  std::vector<std::uint64_t> present, known;   // row i from (i - 1) * words
+
+  PresenceBits(const TarrayDD& data, int n, int m) : words((m + 63) / 64)
+  {
+    const std::size_t size = static_cast<std::size_t>(n) * static_cast<std::size_t>(words);
+    present.assign(size, 0);
+    known.assign(size, 0);
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= m; ++k) {
+        const double v = data[i][k];
+        const std::size_t at = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words) + static_cast<std::size_t>((k - 1) / 64);
+        const std::uint64_t bit = std::uint64_t{1} << ((k - 1) % 64);
+        if (ismissing(v)) continue;
+        known[at] |= bit;
+        if (v > 0) present[at] |= bit;
+      }
   }
-  return s;
-}
+
+  Matches pair(int i, int j) const
+  {
+    const std::uint64_t* pi = present.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words);
+    const std::uint64_t* pj = present.data() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(words);
+    const std::uint64_t* ki = known.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words);
+    const std::uint64_t* kj = known.data() + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(words);
+    Matches s;
+    for (int w = 0; w < words; ++w) {
+      s.a += std::popcount(pi[w] & pj[w]);
+      s.b += std::popcount(pi[w] & ~pj[w] & kj[w]);
+      s.c += std::popcount(pj[w] & ~pi[w] & ki[w]);
+    }
+    return s;
+  }
+};
 
 template <class Index>
 void presencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, Index index)
 {
-  out = newmatrix(n, n);
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
-    d = index(matches(data[i], data[j], m));
+  const PresenceBits bits(data, n, m);
+  tiledpairs(out, n, [&](int i, int j0, int j1, double* d) {
+    for (int j = j0; j <= j1; ++j) d[j - j0] = index(bits.pair(i, j));
     return true;
   });
 }
@@ -89,13 +117,20 @@ public:
     }
   }
 
-  int operator()(double u) const
+  // The candidate check inline, the search out of the way: it is the draw loop's common path.
+  __attribute__((always_inline)) int operator()(double u) const
   {
     int b = static_cast<int>(u * buckets);
     if (b < 0) b = 0;
     if (b > buckets - 1) b = buckets - 1;
     const int candidate = start[static_cast<std::size_t>(b)];
     if (candidate <= m && u <= f[candidate] && (candidate == 1 || f[candidate - 1] < u)) return candidate;
+    return search(u, b);
+  }
+
+private:
+  __attribute__((noinline)) int search(double u, int b) const
+  {
     const int lo = start[static_cast<std::size_t>(b > 0 ? b - 1 : 0)];
     const int hi = b + 2 <= buckets ? std::min(start[static_cast<std::size_t>(b) + 2], m) : m;
     if (lo > m) return m;
@@ -103,7 +138,6 @@ public:
     return it == f + hi + 1 ? m : static_cast<int>(it - f);
   }
 
-private:
   const double* f;
   int m;
   int buckets;
@@ -151,12 +185,14 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
   // Rejection sampling ends with certainty, unless rounding leaves a present column unreachable
   // (frequencies below 1e-7 at the top); the cap keeps such a pathological matrix from hanging.
   const long long maxAttempts = 1000000LL + 1000LL * m;
+  // Some hundred thousand draws per pair: one lock for all of them.
+  LibraryDraws draws;
   for (int rep = 0; rep < 1000; ++rep) {
     long long attempts = 0;
     std::fill(markA.begin(), markA.end(), 0);
     std::fill(markB.begin(), markB.end(), 0);
     for (int drawn = 0; drawn < presA && attempts < maxAttempts; ++attempts) {
-      const int k = drawcolumn(randomuniform());
+      const int k = drawcolumn(draws.uniform());
       if (!markA[k]) {
         markA[k] = 1;
         ++drawn;
@@ -164,7 +200,7 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
     }
     int shared = 0;
     for (int drawn = 0; drawn < presB && attempts < maxAttempts; ++attempts) {
-      const int k = drawcolumn(randomuniform());
+      const int k = drawcolumn(draws.uniform());
       if (!markB[k]) {
         markB[k] = 1;
         ++drawn;

@@ -1,10 +1,14 @@
 #include "numerics/distances.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "numerics/descriptive.h"
 #include "numerics/distanceinternal.h"
 #include "numerics/hooks.h"
+#include "numerics/parallel.h"
 #include "numerics/sorting.h"
 
 using namespace distanceinternal;
@@ -27,6 +31,23 @@ void oneminuscells(TarrayDD& out, int n)
 {
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) out[i][j] = 1.0 - out[i][j];
+}
+
+void newsquare(TarrayDD& out, int n)
+{
+  const std::size_t size = static_cast<std::size_t>(n < 0 ? 0 : n) + 1;
+  // A matrix of this size already there is cleared in place rather than given back and taken anew.
+  bool reuse = out.size() == size;
+  for (std::size_t r = 0; r < out.size() && reuse; ++r) reuse = out[r].size() == size;
+  if (!reuse) out.assign(size, TarrayD());
+  constexpr int chunk = 64;
+  parallelfor(static_cast<int>((size + chunk - 1) / chunk), [&](int c) {
+    const std::size_t last = std::min(size, static_cast<std::size_t>(c + 1) * chunk);
+    for (std::size_t r = static_cast<std::size_t>(c) * chunk; r < last; ++r) {
+      if (reuse) std::fill(out[r].begin(), out[r].end(), 0.0);
+      else out[r].assign(size, 0.0);
+    }
+  });
 }
 
 } // namespace distanceinternal
@@ -52,6 +73,161 @@ double differencesum(const TarrayD& x, const TarrayD& y, int m, int& count)
   return s;
 }
 
+// Vectors wider than the baseline's registers only live inside this file's inline kernels.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One double per pair: every lane adds its terms in column order, as the loop over one pair does,
+// so the kernels give that loop's values to the bit. A panel is two vectors of four lanes, which
+// keeps enough independent sums in flight for the adder.
+constexpr int kPanel = 8;
+typedef double v4 __attribute__((vector_size(32)));
+typedef long long v4bits __attribute__((vector_size(32)));
+
+inline v4 load4(const double* p)
+{
+  v4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline v4 abs4(v4 v) { return reinterpret_cast<v4>(reinterpret_cast<v4bits>(v) & 0x7fffffffffffffffLL); }
+
+// The kernels: row a against the kPanel rows of panel p over w packed columns, one sum per lane.
+// Built for the baseline and for AVX2 (chosen at load time); neither fuses a multiply with an add,
+// so both give the same bits.
+#define QARN_KERNEL __attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
+#define QARN_SUMLANES(TERM)                                                                        \
+  v4 lo = {}, hi = {};                                                                             \
+  for (int k = 0; k < w; ++k) {                                                                    \
+    const double x = a[k];                                                                         \
+    {                                                                                              \
+      const v4 y = load4(p + kPanel * k);                                                          \
+      lo += TERM;                                                                                  \
+    }                                                                                              \
+    {                                                                                              \
+      const v4 y = load4(p + kPanel * k + 4);                                                      \
+      hi += TERM;                                                                                  \
+    }                                                                                              \
+  }                                                                                                \
+  std::memcpy(out, &lo, sizeof lo);                                                                \
+  std::memcpy(out + 4, &hi, sizeof hi);
+
+QARN_KERNEL void squaredifferences(const double* a, const double* p, int w, double* out)
+{
+  QARN_SUMLANES((x - y) * (x - y))
+}
+
+QARN_KERNEL void absolutedifferences(const double* a, const double* p, int w, double* out)
+{
+  QARN_SUMLANES(abs4(x - y))
+}
+
+QARN_KERNEL void scaleddifferences(const double* a, const double* p, int w, const double* scale, double* out)
+{
+  QARN_SUMLANES(abs4(x - y) * scale[k])
+}
+
+QARN_KERNEL void products(const double* a, const double* p, int w, double* out)
+{
+  QARN_SUMLANES(x * y)
+}
+
+#undef QARN_SUMLANES
+
+QARN_KERNEL void differencesandsums(const double* a, const double* p, int w, double* num, double* den)
+{
+  v4 n0 = {}, n1 = {}, d0 = {}, d1 = {};
+  for (int k = 0; k < w; ++k) {
+    const double x = a[k];
+    const v4 y0 = load4(p + kPanel * k), y1 = load4(p + kPanel * k + 4);
+    n0 += abs4(x - y0);
+    d0 += x + y0;
+    n1 += abs4(x - y1);
+    d1 += x + y1;
+  }
+  std::memcpy(num, &n0, sizeof n0);
+  std::memcpy(num + 4, &n1, sizeof n1);
+  std::memcpy(den, &d0, sizeof d0);
+  std::memcpy(den + 4, &d1, sizeof d1);
+}
+
+#undef QARN_KERNEL
+
+// The rows packed for the kernels of complete pairs: the chosen columns of each row, and the same
+// values kPanel rows at a time (panel g holds rows kPanel g + 1 .. kPanel (g + 1), interleaved
+// column by column), so one pass over a row's columns serves kPanel pairs.
+struct PackedRows {
+  int n = 0;
+  int width = 0;                 // packed columns
+  std::vector<char> complete;    // [1..n]: no missing value in columns 1..m
+  std::vector<double> rows;      // row i from (i - 1) * width
+  std::vector<double> panels;    // panel g from g * width * kPanel
+
+  PackedRows(const TarrayDD& data, int n_, int m, const std::vector<int>& columns)
+      : n(n_), width(static_cast<int>(columns.size())), complete(static_cast<std::size_t>(n_) + 1, 0)
+  {
+    const std::size_t w = columns.size();
+    rows.assign(static_cast<std::size_t>(n) * w, 0.0);
+    panels.assign(static_cast<std::size_t>((n + kPanel - 1) / kPanel) * w * kPanel, 0.0);
+    for (int i = 1; i <= n; ++i) {
+      const TarrayD& x = data[static_cast<std::size_t>(i)];
+      // Without columns there is nothing in common: such pairs are the loops' to judge.
+      bool known = m >= 1;
+      for (int k = 1; k <= m && known; ++k) known = !ismissing(x[static_cast<std::size_t>(k)]);
+      complete[static_cast<std::size_t>(i)] = known;
+      double* row = rows.data() + static_cast<std::size_t>(i - 1) * w;
+      double* panel = panels.data() + static_cast<std::size_t>((i - 1) / kPanel) * w * kPanel + static_cast<std::size_t>((i - 1) % kPanel);
+      for (std::size_t c = 0; c < w; ++c) {
+        row[c] = x[static_cast<std::size_t>(columns[c])];
+        panel[kPanel * c] = row[c];
+      }
+    }
+  }
+
+  const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(width); }
+  const double* panel(int g) const { return panels.data() + static_cast<std::size_t>(g) * static_cast<std::size_t>(width) * kPanel; }
+};
+
+std::vector<int> allcolumns(int m)
+{
+  std::vector<int> c(static_cast<std::size_t>(m < 0 ? 0 : m));
+  for (int k = 1; k <= m; ++k) c[static_cast<std::size_t>(k - 1)] = k;
+  return c;
+}
+
+// The rows function of tiledpairs for a measure with a kernel for complete pairs: lanes(i, g, v)
+// fills v with the values of row i against the kPanel rows of panel g (lanes of rows beyond n, or
+// with gaps, are ignored); gap(i, j, d) is the measure's loop over the columns known in both rows
+// and returns false when the pair cannot be computed.
+template <class Lanes, class Gap>
+auto completeorgap(const PackedRows& packed, Lanes lanes, Gap gap)
+{
+  return [&packed, lanes, gap](int i, int j0, int j1, double* d) {
+    const char* complete = packed.complete.data();
+    int j = j0;
+    while (j <= j1) {
+      if (complete[i]) {
+        const int g = (j - 1) / kPanel, last = std::min(j1, kPanel * g + kPanel);
+        bool any = false;
+        for (int l = j; l <= last; ++l) any = any || complete[l];
+        if (any) {
+          double v[kPanel];
+          lanes(i, g, v);
+          for (int l = j; l <= last; ++l) {
+            if (complete[l]) d[l - j0] = v[l - kPanel * g - 1];
+            else if (!gap(i, l, d[l - j0])) return false;
+          }
+          j = last + 1;
+          continue;
+        }
+      }
+      if (!gap(i, j, d[j - j0])) return false;
+      ++j;
+    }
+    return true;
+  };
+}
+
 // A cell of a user-supplied block; one outside the block reads as missing rather than out of range.
 double usercell(const TarrayDD& data, int i, int j)
 {
@@ -65,19 +241,33 @@ double usercell(const TarrayDD& data, int i, int j)
 // ---------------------------------------------------------------------------------------------
 // Euclidean and Manhattan rescale a sum over fewer than m columns up to m columns.
 
+namespace {
+
+template <bool Squared>
+void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+{
+  const PackedRows packed(data, n, m, allcolumns(m));
+  auto lanes = [&](int i, int g, double* v) {
+    double s[kPanel];
+    if (Squared) squaredifferences(packed.row(i), packed.panel(g), packed.width, s);
+    else absolutedifferences(packed.row(i), packed.panel(g), packed.width, s);
+    for (int l = 0; l < kPanel; ++l) v[l] = Squared ? std::sqrt(m * s[l] / m) : m * s[l] / m;
+  };
+  auto gap = [&](int i, int j, double& d) {
+    int count = 0;
+    const double s = differencesum<Squared>(data[i], data[j], m, count);
+    if (count == 0) return false;
+    d = Squared ? std::sqrt(m * s / count) : m * s / count;
+    return true;
+  };
+  if (!tiledpairs(out, n, completeorgap(packed, lanes, gap))) fail(err, false, kNoCommonValues);
+}
+
+} // namespace
+
 void dist_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 {
-  out = newmatrix(n, n);
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
-    int count = 0;
-    const double s = differencesum<true>(data[i], data[j], m, count);
-    if (count == 0) {
-      fail(err, false, kNoCommonValues);
-      return false;
-    }
-    d = std::sqrt(m * s / count);
-    return true;
-  });
+  differencedistance<true>(data, out, n, m, err);
 }
 
 void sim_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
@@ -90,17 +280,7 @@ void sim_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 // instead of dividing 0 by 0.
 void dist_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 {
-  out = newmatrix(n, n);
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
-    int count = 0;
-    const double s = differencesum<false>(data[i], data[j], m, count);
-    if (count == 0) {
-      fail(err, false, kNoCommonValues);
-      return false;
-    }
-    d = m * s / count;
-    return true;
-  });
+  differencedistance<false>(data, out, n, m, err);
 }
 
 void sim_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
@@ -114,7 +294,6 @@ void sim_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 
 void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
 {
-  out = newmatrix(n, n);
   TarrayD range = newvector(m);
   for (int k = 1; k <= m; ++k) {
     double lo = 1e10, hi = -1e10;
@@ -126,7 +305,23 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
     }
     range[k] = hi - lo;
   }
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
+  // A column of one value adds nothing, so the kernel leaves it out; the count stays m.
+  std::vector<int> varying;
+  for (int k = 1; k <= m; ++k)
+    if (range[k] != 0) varying.push_back(k);
+  const PackedRows packed(data, n, m, varying);
+  // Multiplying by the reciprocal range, in both loops, spares a division per term; it moves a term
+  // by at most one rounding.
+  TarrayD inverse = newvector(m);
+  for (int k = 1; k <= m; ++k) inverse[k] = range[k] != 0 ? 1.0 / range[k] : 0.0;
+  std::vector<double> scale(varying.size());
+  for (std::size_t c = 0; c < varying.size(); ++c) scale[c] = inverse[varying[c]];
+  auto lanes = [&](int i, int g, double* v) {
+    double sum[kPanel];
+    scaleddifferences(packed.row(i), packed.panel(g), packed.width, scale.data(), sum);
+    for (int l = 0; l < kPanel; ++l) v[l] = sum[l] / m;
+  };
+  auto gap = [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
     const TarrayD& y = data[j];
     double sum = 0;
@@ -134,19 +329,17 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
     for (int k = 1; k <= m; ++k) {
       if (ismissing(x[k]) || ismissing(y[k])) continue;
       ++count;
-      if (range[k] != 0) sum += std::fabs(x[k] - y[k]) / range[k];
+      if (range[k] != 0) sum += std::fabs(x[k] - y[k]) * inverse[k];
     }
     if (count == 0) {
-      if (keepGoing) {
-        d = std::nan("");
-        return true;
-      }
-      fail(err, quiet, kNoCommonValues);
-      return false;
+      if (!keepGoing) return false;
+      d = std::nan("");
+      return true;
     }
     d = sum / count;
     return true;
-  });
+  };
+  if (!tiledpairs(out, n, completeorgap(packed, lanes, gap))) fail(err, quiet, kNoCommonValues);
 }
 
 void dist_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -199,8 +392,28 @@ void sim_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool
 
 void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
 {
-  out = newmatrix(n, n);
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
+  const PackedRows packed(data, n, m, allcolumns(m));
+  // Over all columns the sums of squares belong to the rows.
+  std::vector<double> squares(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    if (!packed.complete[i]) continue;
+    double sx = 0;
+    for (int k = 1; k <= m; ++k) sx += data[i][k] * data[i][k];
+    squares[i] = sx;
+  }
+  auto cell = [](double p, double sx, double sy) {
+    const double d = sx * sy > 0 ? 1 - p / std::sqrt(sx * sy) : 1;
+    return d > 1 ? 1.0 : d;
+  };
+  auto lanes = [&](int i, int g, double* v) {
+    double p[kPanel];
+    products(packed.row(i), packed.panel(g), packed.width, p);
+    for (int l = 0; l < kPanel; ++l) {
+      const int j = std::min(n, kPanel * g + l + 1);
+      v[l] = cell(p[l], squares[i], squares[j]);
+    }
+  };
+  auto gap = [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
     const TarrayD& y = data[j];
     double p = 0, sx = 0, sy = 0;
@@ -210,10 +423,10 @@ void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
       sx += x[k] * x[k];
       sy += y[k] * y[k];
     }
-    d = sx * sy > 0 ? 1 - p / std::sqrt(sx * sy) : 1;
-    if (d > 1) d = 1;
+    d = cell(p, sx, sy);
     return true;
-  });
+  };
+  tiledpairs(out, n, completeorgap(packed, lanes, gap));
 }
 
 void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -224,8 +437,17 @@ void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, boo
 
 void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
 {
-  out = newmatrix(n, n);
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
+  const PackedRows packed(data, n, m, allcolumns(m));
+  auto cell = [](double num, double den) {
+    const double d = den == 0 ? 0 : num / den;
+    return d > 1 ? 1.0 : d;
+  };
+  auto lanes = [&](int i, int g, double* v) {
+    double num[kPanel], den[kPanel];
+    differencesandsums(packed.row(i), packed.panel(g), packed.width, num, den);
+    for (int l = 0; l < kPanel; ++l) v[l] = cell(num[l], den[l]);
+  };
+  auto gap = [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
     const TarrayD& y = data[j];
     double num = 0, den = 0;
@@ -234,10 +456,10 @@ void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bo
       num += std::fabs(x[k] - y[k]);
       den += x[k] + y[k];
     }
-    d = den == 0 ? 0 : num / den;
-    if (d > 1) d = 1;
+    d = cell(num, den);
     return true;
-  });
+  };
+  tiledpairs(out, n, completeorgap(packed, lanes, gap));
 }
 
 void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -251,7 +473,6 @@ void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err,
 
 void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
 {
-  out = newmatrix(n, n);
   // Totals and lambda of each row over all its own known values, not only the common ones.
   TarrayD total = newvector(n), lambda = newvector(n);
   for (int r = 1; r <= n; ++r) {
@@ -265,7 +486,17 @@ void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool
     total[r] = s;
     lambda[r] = s * s == 0 ? 0 : s2 / (s * s);
   }
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
+  const PackedRows packed(data, n, m, allcolumns(m));
+  auto cell = [&](int i, int j, double p) {
+    const double t = total[i] * total[j] * (lambda[i] + lambda[j]);
+    return t == 0 ? 1 : 1 - 2 * p / t;
+  };
+  auto lanes = [&](int i, int g, double* v) {
+    double p[kPanel];
+    products(packed.row(i), packed.panel(g), packed.width, p);
+    for (int l = 0; l < kPanel; ++l) v[l] = cell(i, std::min(n, kPanel * g + l + 1), p[l]);
+  };
+  auto gap = [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
     const TarrayD& y = data[j];
     double p = 0;
@@ -273,10 +504,10 @@ void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool
       if (ismissing(x[k]) || ismissing(y[k])) continue;
       p += x[k] * y[k];
     }
-    const double t = total[i] * total[j] * (lambda[i] + lambda[j]);
-    d = t == 0 ? 1 : 1 - 2 * p / t;
+    d = cell(i, j, p);
     return true;
-  });
+  };
+  tiledpairs(out, n, completeorgap(packed, lanes, gap));
 }
 
 void sim_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -330,8 +561,39 @@ void sim_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool 
 
 void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
 {
-  out = newmatrix(n, n);
-  symmetricpairs(out, n, [&](int i, int j, double& d) {
+  const PackedRows packed(data, n, m, allcolumns(m));
+  // Over all columns a row's sum, standard deviation and whether it varies are its own; they are
+  // formed as the loop over one pair forms them.
+  std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0), sd(static_cast<std::size_t>(n) + 1, 0.0);
+  std::vector<char> varies(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    if (!packed.complete[i] || m < 2) continue;
+    const TarrayD& x = data[i];
+    double sx = 0;
+    for (int k = 1; k <= m; ++k) {
+      sx += x[k];
+      if (x[k] != x[1]) varies[i] = 1;
+    }
+    const double mx = sx / m;
+    double vx = 0;
+    for (int k = 1; k <= m; ++k) vx += (x[k] - mx) * (x[k] - mx);
+    sum[i] = sx;
+    sd[i] = std::sqrt(vx / (m - 1));
+  }
+  auto lanes = [&](int i, int g, double* v) {
+    double p[kPanel];
+    products(packed.row(i), packed.panel(g), packed.width, p);
+    for (int l = 0; l < kPanel; ++l) {
+      const int j = std::min(n, kPanel * g + l + 1);
+      v[l] = 1;
+      if (i == j) v[l] = 0;
+      else if (m >= 2 && varies[i] && varies[j]) {
+        const double cov = (m * p[l] - sum[i] * sum[j]) / (static_cast<double>(m) * (m - 1));
+        if (sd[i] != 0 && sd[j] != 0) v[l] = 1 - cov / (sd[i] * sd[j]);
+      }
+    }
+  };
+  auto gap = [&](int i, int j, double& d) {
     d = 1;
     if (i == j) {
       d = 0;
@@ -372,7 +634,8 @@ void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int&, b
     if (sdx == 0 || sdy == 0) return true;
     d = 1 - cov / (sdx * sdy);
     return true;
-  });
+  };
+  tiledpairs(out, n, completeorgap(packed, lanes, gap));
 }
 
 void sim_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)

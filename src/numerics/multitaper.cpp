@@ -10,6 +10,8 @@
 namespace {
 
 constexpr double machep = 1.25e-15;
+// Solves of the inverse iteration after the vector has grown enough.
+constexpr int kRefinements = 2;
 
 // Number of eigenvalues below x of the submatrix p..q, counted from p − 1.
 int sturmcount(int p, int q, double x, const TarrayD& d, const TarrayD& e, const TarrayD& e2)
@@ -224,6 +226,7 @@ int tridiaginverse(int n, const TarrayD& d, const TarrayD& e, const TarrayD& e2,
         if (order * (x1 - x0) <= 0.0) x1 = x0 + order * eps3;
       }
       if (!isolated) {
+        int refined = 0;
         // Elimination with interchanges; the start vector is uk throughout.
         v = 0.0;
         for (int i = p; i <= q; ++i) {
@@ -269,13 +272,18 @@ int tridiaginverse(int n, const TarrayD& d, const TarrayD& e, const TarrayD& e2,
           }
           double norm = 0.0;
           for (int i = p; i <= q; ++i) norm += std::fabs(rv6[i]);
-          if (norm >= 1.0) {
-            double ss = 0.0;
-            for (int i = p; i <= q; ++i) ss = std::hypot(ss, rv6[i]);
-            xu = 1.0 / ss;
-            break;
-          }
-          if (its == 5) {
+          // Growth past 1 shows x1 is close to an eigenvalue, yet on a long matrix the vector can
+          // still hold other eigenvectors at the size of the growth test's tolerance, which grows
+          // with the order: two more solves with the same factors wash them out.
+          if (norm >= 1.0 || refined > 0) {
+            if (refined == kRefinements) {
+              double ss = 0.0;
+              for (int i = p; i <= q; ++i) ss = std::hypot(ss, rv6[i]);
+              xu = 1.0 / ss;
+              break;
+            }
+            ++refined;
+          } else if (its == 5) {
             ierr = -r;
             xu = 0.0;
             break;

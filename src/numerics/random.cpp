@@ -9,39 +9,9 @@
 
 namespace {
 
-// Park-Miller minimal standard generator with a Bays-Durham shuffle table.
-struct LibraryStream {
-  std::int32_t state = 0;
-  std::array<std::int32_t, 32> table{};
-  std::int32_t previous = 0;
+struct LibraryStream : UniformGenerator {
   int normalFlag = 0;
   double spareNormal = 0;
-
-  void step()
-  {
-    const std::int32_t k = state / 127773;
-    state = 16807 * (state - k * 127773) - 2836 * k;
-    if (state < 0) state += 2147483647;
-  }
-
-  double uniform()
-  {
-    if (state < 0 || previous == 0) {
-      state = -state < 1 ? 1 : -state;
-      for (int j = 39; j >= 0; --j) {
-        step();
-        if (j < 32) table[static_cast<std::size_t>(j)] = state;
-      }
-      previous = table[0];
-    }
-    step();
-    const auto j = static_cast<std::size_t>(previous / 67108864);
-    const std::int32_t r = table[j];
-    table[j] = state;
-    previous = r;
-    const double result = r / 2147483647.0;
-    return result > 0.9999999 ? 0.9999999 : result;
-  }
 
   double normal()
   {
@@ -244,6 +214,18 @@ double randomuniform()
 {
   std::lock_guard lock(libraryMutex);
   return library.uniform();
+}
+
+LibraryDraws::LibraryDraws()
+{
+  libraryMutex.lock();
+  generator = library;
+}
+
+LibraryDraws::~LibraryDraws()
+{
+  static_cast<UniformGenerator&>(library) = generator;
+  libraryMutex.unlock();
 }
 
 double randomnormal()

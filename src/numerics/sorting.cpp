@@ -1,7 +1,9 @@
 #include "numerics/sorting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,16 +47,56 @@ void heapsort(int n, const TarrayD& a, Move move, Hold hold, Put put)
 
 } // namespace
 
+namespace {
+
+// A NaN orders with nothing, and -0 ties with 0 while printing otherwise: with either present the
+// heapsort's fixed placing is kept.
+bool unorderable(const TarrayD& a, int n)
+{
+  bool odd = false;
+  for (int i = 1; i <= n; ++i) {
+    const double v = a[static_cast<std::size_t>(i)];
+    odd |= v != v || (v == 0 && std::signbit(v));
+  }
+  return odd;
+}
+
+} // namespace
+
+// Sorted values do not show which of two equal keys came first, so any correct sort gives the
+// heapsort's result.
 void sortvector(int n, TarrayD& a)
 {
+  if (n < 2) return;
+  if (!unorderable(a, n)) {
+    std::sort(a.begin() + 1, a.begin() + 1 + n);
+    return;
+  }
   double held = 0;
   heapsort(
       n, a, [&](int from, int to) { a[to] = a[from]; },
       [&](int k) { return held = a[k]; }, [&](int k) { a[k] = held; });
 }
 
+// With all keys distinct the sorted pairs are the one order there is, whatever the sort; where
+// keys tie (or a NaN is present), the heapsort decides the order of what is carried along.
 void sortvector2(int n, TarrayD& a, TarrayD& b)
 {
+  if (n < 2) return;
+  if (!unorderable(a, n)) {
+    std::vector<std::pair<double, double>> pairs(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) pairs[static_cast<std::size_t>(i - 1)] = {a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]};
+    std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    bool tied = false;
+    for (std::size_t i = 1; i < pairs.size() && !tied; ++i) tied = pairs[i].first == pairs[i - 1].first;
+    if (!tied) {
+      for (int i = 1; i <= n; ++i) {
+        a[static_cast<std::size_t>(i)] = pairs[static_cast<std::size_t>(i - 1)].first;
+        b[static_cast<std::size_t>(i)] = pairs[static_cast<std::size_t>(i - 1)].second;
+      }
+      return;
+    }
+  }
   double heldA = 0, heldB = 0;
   heapsort(
       n, a,

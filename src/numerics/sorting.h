@@ -3,8 +3,8 @@
 
 #include "numerics/types.h"
 
-void sortvector(int n, TarrayD& a);                  // heapsort of a[1..n]
-void sortvector2(int n, TarrayD& a, TarrayD& b);     // the same, b moved along with a
+void sortvector(int n, TarrayD& a);                  // a[1..n] ascending
+void sortvector2(int n, TarrayD& a, TarrayD& b);     // the same, b moved along with a (ties: a fixed heapsort order)
 double selectkth(int k, int n, TarrayD& a);          // k-th smallest of a[1..n]; a rearranged
 double median(const TarrayD& v);                     // of v[1..highest]
 double percentile(const TarrayD& v, double p);       // v sorted ascending, 0 <= p < 1

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -8,6 +10,7 @@
 #include "ScriptedDialogs.h"
 #include "distancetestdata.h"
 #include "numerics/distances.h"
+#include "numerics/parallel.h"
 #include "numerics/random.h"
 
 #include "numerics/distances.inc"
@@ -420,6 +423,129 @@ TEST_F(Distances, RaupCrickBinarySearchDrawsTheSameColumnsAsAScan)
     EXPECT_EQ(out[i][i], 0);
     for (int j = 1; j <= n; ++j) EXPECT_EQ(out[i][j], out[j][i]);
   }
+}
+
+// Abundance-like rows (ties, zeros, a constant column); with gaps, column m + 1 is missing in the
+// odd rows and known in the even ones, so a pair with an odd row has columns 1..m in common.
+TarrayDD testrows(int n, int m, bool gaps)
+{
+  setrandomseed(-5);
+  TarrayDD d = newmatrix(n, m + (gaps ? 1 : 0));
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= m; ++k) d[i][k] = k == m ? 3 : (randomuniform() < 0.3 ? 0 : 0.5 * static_cast<int>(1 + 20 * randomuniform()));
+    if (gaps) d[i][m + 1] = i % 2 == 1 ? MISSING_VALUE : 7.0 + i;
+  }
+  return d;
+}
+
+void euclideanquiet(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, bool) { dist_euclidean(d, o, n, m, err); }
+void manhattanquiet(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, bool) { dist_manhattan(d, o, n, m, err); }
+
+using Measure = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
+struct NamedMeasure {
+  const char* name;
+  Measure measure;
+};
+const NamedMeasure kKernelMeasures[] = {
+    {"euclidean", euclideanquiet}, {"manhattan", manhattanquiet}, {"gower", dist_gower},
+    {"braycurtis", dist_braycurtis}, {"correlation", dist_correlation}, {"cosine", dist_cosine},
+    {"morisita", dist_morisita}, {"dice", dist_dice}, {"jaccard", dist_jaccard},
+    {"ochiai", dist_ochiai}, {"kulczynski", dist_kulczynski}, {"simpson", dist_simpson},
+};
+
+TarrayDD measured(Measure f, const TarrayDD& data, int n, int m)
+{
+  TarrayDD out;
+  int err = 0;
+  f(data, out, n, m, err, true);
+  EXPECT_EQ(err, 0);
+  return out;
+}
+
+// Complete rows take the packed kernels, rows with a gap the loop over the common columns. On the
+// same common columns both give the same bits; Euclidean and Manhattan scale by m over the common
+// count, so there the extra column shows as that factor.
+TEST_F(Distances, CompleteAndGapRowKernelsAgree)
+{
+  const int n = 45, m = 13;   // two tiles of rows, a part panel at the end
+  const TarrayDD full = testrows(n, m, false), gapped = testrows(n, m, true);
+  for (const auto& c : kKernelMeasures) {
+    const TarrayDD a = measured(c.measure, full, n, m), b = measured(c.measure, gapped, n, m + 1);
+    const bool scaled = std::string(c.name) == "euclidean" || std::string(c.name) == "manhattan";
+    const double factor = (m + 1.0) / m;
+    // Morisita's totals are over each row's own known values, the extra column's too.
+    const bool rowtotals = std::string(c.name) == "morisita";
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        if (i % 2 == 0 && j % 2 == 0) continue;   // both complete in the gapped rows
+        if (rowtotals && (i % 2 == 0 || j % 2 == 0)) continue;
+        if (!scaled) {
+          EXPECT_EQ(b[i][j], a[i][j]) << c.name << " [" << i << "][" << j << "]";
+        } else {
+          const double want = std::string(c.name) == "euclidean" ? a[i][j] * std::sqrt(factor) : a[i][j] * factor;
+          EXPECT_NEAR(b[i][j], want, 1e-13 * std::max(1.0, want)) << c.name << " [" << i << "][" << j << "]";
+        }
+      }
+  }
+}
+
+TEST_F(Distances, ThreadedAndSingleThreadedMatricesAreIdentical)
+{
+  const int n = 70, m = 13;
+  const TarrayDD data = testrows(n, m, true);
+  for (const auto& c : kKernelMeasures) {
+    setparallelworkers(1);
+    const TarrayDD one = measured(c.measure, data, n, m + 1);
+    setparallelworkers(4);
+    const TarrayDD four = measured(c.measure, data, n, m + 1);
+    setparallelworkers(0);
+    ASSERT_EQ(one.size(), four.size()) << c.name;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) ASSERT_EQ(std::memcmp(&one[i][j], &four[i][j], sizeof(double)), 0) << c.name << " [" << i << "][" << j << "]";
+  }
+  // A failing pair gives one message and the flag whatever the number of workers.
+  for (int workers : {1, 4}) {
+    setparallelworkers(workers);
+    scripted().clear();
+    TarrayDD d = testrows(n, m, false), out;
+    for (int k = 1; k <= m; ++k) d[40][k] = d[41][k] = MISSING_VALUE;
+    d[40][1] = 1;
+    d[41][2] = 2;
+    int err = 0;
+    dist_euclidean(d, out, n, m, err);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(scripted().messageTexts(), QStringList{"Matrix contains pairs of rows with no common known values"});
+  }
+  setparallelworkers(0);
+}
+
+// The presence counts on bit words, across a word boundary and with unknown columns, against a
+// count column by column.
+TEST_F(Distances, PresenceCountsOnWordsMatchACountByColumn)
+{
+  const int n = 12, m = 70;
+  setrandomseed(-6);
+  TarrayDD d = newmatrix(n, m);
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= m; ++k) {
+      const double u = randomuniform();
+      d[i][k] = u < 0.1 ? MISSING_VALUE : (u < 0.55 ? 0 : (u < 0.6 ? -1 : 2));
+    }
+  const TarrayDD jac = measured(dist_jaccard, d, n, m), sim = measured(dist_simpson, d, n, m);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      int a = 0, b = 0, c = 0;
+      for (int k = 1; k <= m; ++k) {
+        if (d[i][k] == MISSING_VALUE || d[j][k] == MISSING_VALUE) continue;
+        const bool x = d[i][k] > 0, y = d[j][k] > 0;
+        a += x && y;
+        b += x && !y;
+        c += !x && y;
+      }
+      EXPECT_EQ(jac[i][j], a + b + c > 0 ? 1 - static_cast<double>(a) / (a + b + c) : 1) << i << " " << j;
+      const int t = a + std::min(b, c);
+      EXPECT_EQ(sim[i][j], t > 0 ? 1 - static_cast<double>(a) / t : 1) << i << " " << j;
+    }
 }
 
 } // namespace

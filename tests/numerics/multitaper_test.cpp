@@ -7,6 +7,7 @@
 #include "numerics/hooks.h"
 #include "numerics/multitaper.h"
 
+#include "numerics/dpsslong.inc"
 #include "numerics/multitaper.inc"
 
 namespace {
@@ -59,6 +60,30 @@ TEST(DpssTapers, MatchScipyUpToSignWithSumOfSquaresN)
   const Tapers t2 = makeTapers(kMtN2, kMtK2, 3.5);
   EXPECT_TRUE(t2.ok);
   expectTapersMatch(t2, kMtTapers2, kMtN2, kMtK2, 1e-9);
+}
+
+// At 100,000 points the inverse iteration's growth test alone left tapers lopsided by 2e-2.
+TEST(DpssTapers, LongTapersAreSymmetricAndMatchScipy)
+{
+  const int n = kLongN, K = kLongK;
+  const Tapers t = makeTapers(n, K, kLongNW);
+  ASSERT_TRUE(t.ok);
+  const std::size_t points = kLongIndex.size();
+  for (int k = 0; k < K; ++k) {
+    const double* got = t.tapers.data() + static_cast<std::size_t>(k) * n;
+    const double* ref = kLongTapers.data() + static_cast<std::size_t>(k) * points;
+    double dot = 0.0;
+    for (std::size_t s = 0; s < points; ++s) dot += got[kLongIndex[s]] * ref[s];
+    const double sign = dot < 0.0 ? -1.0 : 1.0;
+    double worst = 0.0;
+    for (std::size_t s = 0; s < points; ++s) worst = std::max(worst, std::fabs(sign * got[kLongIndex[s]] - ref[s]));
+    EXPECT_LT(worst, 1e-6) << "taper " << k;
+    const double mirror = k % 2 == 0 ? 1.0 : -1.0;
+    double lopsided = 0.0;
+    for (int i = 0; i < n; ++i) lopsided = std::max(lopsided, std::fabs(got[i] - mirror * got[n - 1 - i]));
+    EXPECT_LT(lopsided, 1e-6) << "taper " << k;
+    EXPECT_NEAR(sign * t.tapsum[k], kLongSums[static_cast<std::size_t>(k)], 1e-6 * n) << "taper " << k;
+  }
 }
 
 TEST(DpssTapers, ConcentrationIsTheLargerAsymptoticFormula)

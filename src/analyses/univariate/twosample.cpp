@@ -11,6 +11,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
+#include "numerics/parallel.h"
 #include "numerics/random.h"
 #include "numerics/resampling.h"
 #include "numerics/sorting.h"
@@ -34,32 +35,45 @@ std::string header(const Samples& s, const char* title, const char* closing)
 // such a split still reaches the observed value.
 inline bool reaches(double stat, double observed) { return stat >= observed - 1e-9 * std::fabs(observed); }
 
-// Visits every set of m positions out of 1..n in lexicographic order; visit(member bits).
+// Visits every set of m positions out of 1..n that begins with the positions prefix[1..L]
+// (increasing), in lexicographic order; visit(c) with c[1..m] the set.
 template <class Visit>
-void enumeratesets(int n, int m, Visit&& visit)
+void enumeratesets(int n, int m, const std::vector<int>& prefix, Visit&& visit)
 {
+  const int L = static_cast<int>(prefix.size()) - 1;
   std::vector<int> c(static_cast<std::size_t>(m) + 1, 0);
-  // c[1..m] the positions of the current set, increasing.
-  for (int i = 1; i <= m; ++i) c[i] = i;
+  for (int i = 1; i <= L; ++i) c[i] = prefix[i];
+  for (int i = L + 1; i <= m; ++i) c[i] = c[i - 1] + 1;
   while (true) {
     visit(c);
     int k = m;
-    while (k >= 1 && c[k] == n - m + k) --k;
-    if (k < 1) return;
+    while (k > L && c[k] == n - m + k) --k;
+    if (k <= L) return;
     ++c[k];
     for (int i = k + 1; i <= m; ++i) c[i] = c[i - 1] + 1;
   }
 }
 
-// Visits the sum of v over every set of m positions out of 1..n, sets in lexicographic order. The
-// partial sums are kept by depth, so a set costs one addition.
+// Visits the sum of v over every set of m positions out of 1..n that begins with prefix[1..L],
+// sets in lexicographic order. The partial sums are kept by depth, so a set costs one addition,
+// and a set's sum is formed in the same order whatever the prefix.
 template <class Visit>
-void enumeratesums(const TarrayD& v, int n, int m, Visit&& visit)
+void enumeratesums(const TarrayD& v, int n, int m, const std::vector<int>& prefix, Visit&& visit)
 {
+  const int L = static_cast<int>(prefix.size()) - 1;
   std::vector<double> partial(static_cast<std::size_t>(m) + 1, 0.0);
   std::vector<int> pos(static_cast<std::size_t>(m) + 1, 0);
-  int k = 1;
-  while (k >= 1) {
+  for (int k = 1; k <= L; ++k) {
+    pos[k] = prefix[k];
+    partial[k] = partial[k - 1] + v[pos[k]];
+  }
+  if (L == m) {
+    visit(partial[m]);
+    return;
+  }
+  int k = L + 1;
+  pos[k] = pos[L];
+  while (k > L) {
     if (pos[k] >= n - m + k) {
       --k;
       continue;
@@ -75,6 +89,42 @@ void enumeratesums(const TarrayD& v, int n, int m, Visit&& visit)
   }
 }
 
+struct Tally {
+  std::int64_t hits = 0, total = 0;
+};
+
+// Splits the sets of m out of 1..n by their first few positions and runs tally(prefix) for each
+// part on the workers; the parts' counts add up to the same totals in any order.
+template <class Part>
+Tally oversets(int n, int m, Part tally)
+{
+  const int L = std::min(m, 3);
+  std::vector<std::vector<int>> prefixes;
+  // A prefix leaves room for the rest of the set: its positions are a set of L out of n - m + L.
+  enumeratesets(n - m + L, L, std::vector<int>(1, 0), [&](const std::vector<int>& c) { prefixes.push_back(c); });
+  std::vector<Tally> parts(prefixes.size());
+  parallelfor(static_cast<int>(prefixes.size()), [&](int t) { parts[static_cast<std::size_t>(t)] = tally(prefixes[static_cast<std::size_t>(t)]); });
+  Tally sum;
+  for (const Tally& p : parts) {
+    sum.hits += p.hits;
+    sum.total += p.total;
+  }
+  return sum;
+}
+
+// Twice each value as an integer when every value is a non-negative multiple of 1/2, as mid-ranks
+// are; empty otherwise.
+std::vector<int> doubledranks(const TarrayD& w, int n)
+{
+  std::vector<int> r(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    const double d = 2 * w[i];
+    if (!(d >= 0 && d <= 1e6) || d != std::floor(d)) return {};
+    r[i] = static_cast<int>(d);
+  }
+  return r;
+}
+
 } // namespace
 
 double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
@@ -82,50 +132,91 @@ double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
   const int N = n1 + n2, m = std::min(n1, n2);
   double T = 0;
   for (int i = 1; i <= N; ++i) T += z[i];
-  std::int64_t count = 0, total = 0;
   const double inv1 = 1.0 / m, inv2 = 1.0 / (N - m);
-  enumeratesums(z, N, m, [&](double S) {
-    ++total;
-    if (reaches(std::fabs(S * inv1 - (T - S) * inv2), D)) ++count;
+  const Tally t = oversets(N, m, [&](const std::vector<int>& prefix) {
+    Tally part;
+    enumeratesums(z, N, m, prefix, [&](double S) {
+      ++part.total;
+      if (reaches(std::fabs(S * inv1 - (T - S) * inv2), D)) ++part.hits;
+    });
+    return part;
   });
-  return total > 0 ? static_cast<double>(count) / static_cast<double>(total) : 1.0;
+  return t.total > 0 ? static_cast<double>(t.hits) / static_cast<double>(t.total) : 1.0;
 }
 
 double exactpermvariances(const TarrayD& z, int n1, int n2, double F)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
-  std::int64_t hits = 0, total = 0;
-  enumeratesets(N, m, [&](const std::vector<int>& c) {
-    std::uint32_t member = 0;
-    double s1 = 0, s2 = 0;
-    for (int i = 1; i <= m; ++i) member |= 1u << (c[i] - 1);
-    for (int i = 1; i <= N; ++i) {
-      if (member >> (i - 1) & 1u) s1 += z[i];
-      else s2 += z[i];
-    }
-    const double a = s1 / m, b = s2 / (N - m);
-    double q1 = 0, q2 = 0;
-    for (int i = 1; i <= N; ++i) {
-      if (member >> (i - 1) & 1u) q1 += (z[i] - a) * (z[i] - a);
-      else q2 += (z[i] - b) * (z[i] - b);
-    }
-    const double v1 = q1 / (m - 1), v2 = q2 / (N - m - 1);
-    if (v1 == 0 || v2 == 0) return;
-    ++total;
-    if (reaches(std::max(v1, v2) / std::min(v1, v2), F)) ++hits;
+  const Tally t = oversets(N, m, [&](const std::vector<int>& prefix) {
+    Tally part;
+    enumeratesets(N, m, prefix, [&](const std::vector<int>& c) {
+      std::uint32_t member = 0;
+      double s1 = 0, s2 = 0;
+      for (int i = 1; i <= m; ++i) member |= 1u << (c[i] - 1);
+      for (int i = 1; i <= N; ++i) {
+        if (member >> (i - 1) & 1u) s1 += z[i];
+        else s2 += z[i];
+      }
+      const double a = s1 / m, b = s2 / (N - m);
+      double q1 = 0, q2 = 0;
+      for (int i = 1; i <= N; ++i) {
+        if (member >> (i - 1) & 1u) q1 += (z[i] - a) * (z[i] - a);
+        else q2 += (z[i] - b) * (z[i] - b);
+      }
+      const double v1 = q1 / (m - 1), v2 = q2 / (N - m - 1);
+      if (v1 == 0 || v2 == 0) return;
+      ++part.total;
+      if (reaches(std::max(v1, v2) / std::min(v1, v2), F)) ++part.hits;
+    });
+    return part;
   });
-  return total > 0 ? static_cast<double>(hits) / static_cast<double>(total) : MISSING_VALUE;
+  return t.total > 0 ? static_cast<double>(t.hits) / static_cast<double>(t.total) : MISSING_VALUE;
 }
 
 double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
 {
   const double c1 = n1 * (n1 + 1) / 2.0, c2 = static_cast<double>(n1) * (n - n1);
+  const std::vector<int> r = doubledranks(w, n);
+  if (r.empty() || n1 < 0 || n1 > n) {
+    // Not ranks: every set is visited.
+    const Tally t = oversets(n, n1, [&](const std::vector<int>& prefix) {
+      Tally part;
+      enumeratesums(w, n, n1, prefix, [&](double sum) {
+        const double U = sum - c1;
+        ++part.total;
+        if (u >= std::min(U, c2 - U)) ++part.hits;
+      });
+      return part;
+    });
+    return t.total > 0 ? static_cast<double>(t.hits) / static_cast<double>(t.total) : 1.0;
+  }
+  // count[k][s]: the sets of k among the items so far whose doubled rank sum is s. A rank sum is a
+  // multiple of 1/2, exact in a double, so s / 2 is the very sum an enumeration would form.
+  int top = 0;
+  for (int i = 1; i <= n; ++i) top += r[i];
+  const std::size_t width = static_cast<std::size_t>(top) + 1;
+  std::vector<std::int64_t> count(static_cast<std::size_t>(n1 + 1) * width, 0);
+  count[0] = 1;
+  int reach = 0;   // the largest doubled sum so far
+  for (int i = 1; i <= n; ++i) {
+    const int ri = r[i];
+    reach += ri;
+    // A set with fewer than n1 - (n - i) of the first i items can no longer reach n1 items.
+    const int least = std::max(1, n1 - (n - i));
+    for (int k = std::min(i, n1); k >= least; --k) {
+      std::int64_t* to = count.data() + static_cast<std::size_t>(k) * width;
+      const std::int64_t* from = count.data() + static_cast<std::size_t>(k - 1) * width;
+      for (int s = reach; s >= ri; --s) to[s] += from[s - ri];
+    }
+  }
   std::int64_t hits = 0, total = 0;
-  enumeratesums(w, n, n1, [&](double sum) {
-    const double U = sum - c1;
-    ++total;
-    if (u >= std::min(U, c2 - U)) ++hits;
-  });
+  const std::int64_t* sets = count.data() + static_cast<std::size_t>(n1) * width;
+  for (int s = 0; s <= top; ++s) {
+    if (sets[s] == 0) continue;
+    const double U = s / 2.0 - c1;
+    total += sets[s];
+    if (u >= std::min(U, c2 - U)) hits += sets[s];
+  }
   return total > 0 ? static_cast<double>(hits) / static_cast<double>(total) : 1.0;
 }
 

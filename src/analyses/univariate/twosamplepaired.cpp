@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
+#include "numerics/parallel.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
@@ -59,21 +61,42 @@ Pairs pairbyrow(const Tcolumn& a, const Tcolumn& b)
   return p;
 }
 
+namespace {
+
+// The sign patterns of d[i..n] added to partial, element by element in index order, so every
+// pattern's sum is formed exactly as a plain loop over i = 1..n forms it.
+std::int64_t signsums(const TarrayD& d, int i, int n, double partial, double n0, double limit)
+{
+  if (i == n) {
+    // Sums equal in exact arithmetic may differ in their last bits: limit allows for that.
+    return static_cast<std::int64_t>(std::fabs((partial + d[n]) / n0) >= limit) +
+           static_cast<std::int64_t>(std::fabs((partial + -d[n]) / n0) >= limit);
+  }
+  return signsums(d, i + 1, n, partial + d[i], n0, limit) + signsums(d, i + 1, n, partial + -d[i], n0, limit);
+}
+
+} // namespace
+
 double exactsignflip(const TarrayD& d)
 {
   const int n = highindex(d);
+  if (n < 1) return 1;
   double sum = 0;
   for (int i = 1; i <= n; ++i) sum += d[i];
   const double observed = std::fabs(sum / n);
-  const std::uint32_t patterns = 1u << n;
-  std::uint32_t count = 0;
-  for (std::uint32_t k = 0; k < patterns; ++k) {
-    double s = 0;
-    for (int i = 1; i <= n; ++i) s += (k >> (i - 1) & 1u) ? -d[i] : d[i];
-    // Sums equal in exact arithmetic may differ in their last bits.
-    if (std::fabs(s / n) >= observed - 1e-9 * observed) ++count;
-  }
-  return static_cast<double>(count) / patterns;
+  const double limit = observed - 1e-9 * observed;
+  // The patterns of the first few signs are the tasks of the workers.
+  const int L = std::min(n - 1, 8);
+  const int tasks = 1 << L;
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(tasks), 0);
+  parallelfor(tasks, [&](int t) {
+    double partial = 0;
+    for (int i = 1; i <= L; ++i) partial += (t >> (i - 1) & 1) ? -d[i] : d[i];
+    counts[static_cast<std::size_t>(t)] = signsums(d, L + 1, n, partial, n, limit);
+  });
+  std::int64_t count = 0;
+  for (const std::int64_t c : counts) count += c;
+  return static_cast<double>(count) / std::ldexp(1.0, n);
 }
 
 double signtestp(int r, int n0)
@@ -88,13 +111,39 @@ double exactsignedrank(const TarrayD& ranks, double W)
   const int n = highindex(ranks);
   double total = 0;
   for (int i = 1; i <= n; ++i) total += ranks[i];
-  const std::uint32_t patterns = 1u << n;
-  std::uint32_t count = 0;
-  for (std::uint32_t k = 0; k < patterns; ++k) {
-    double neg = 0;
-    for (int i = 1; i <= n; ++i)
-      if (k >> (i - 1) & 1u) neg += ranks[i];
-    if (std::max(neg, total - neg) >= W) ++count;
+  const double patterns = std::ldexp(1.0, n);
+  // Mid-ranks are multiples of 1/2: count the patterns by twice their negative sum. Such sums are
+  // exact in a double, so s / 2 is the very sum a visit of every pattern would form.
+  std::vector<int> r(static_cast<std::size_t>(n) + 1, 0);
+  bool halves = true;
+  for (int i = 1; i <= n && halves; ++i) {
+    const double v = 2 * ranks[i];
+    halves = v >= 0 && v <= 1e6 && v == std::floor(v);
+    if (halves) r[i] = static_cast<int>(v);
+  }
+  std::int64_t count = 0;
+  if (halves) {
+    int top = 0;
+    for (int i = 1; i <= n; ++i) top += r[i];
+    std::vector<std::int64_t> sets(static_cast<std::size_t>(top) + 1, 0);
+    sets[0] = 1;
+    int reach = 0;
+    for (int i = 1; i <= n; ++i) {
+      reach += r[i];
+      for (int s = reach; s >= r[i]; --s) sets[s] += sets[s - r[i]];
+    }
+    for (int s = 0; s <= top; ++s) {
+      const double neg = s / 2.0;
+      if (sets[s] != 0 && std::max(neg, total - neg) >= W) count += sets[s];
+    }
+  } else {
+    const std::uint32_t all = 1u << n;
+    for (std::uint32_t k = 0; k < all; ++k) {
+      double neg = 0;
+      for (int i = 1; i <= n; ++i)
+        if (k >> (i - 1) & 1u) neg += ranks[i];
+      if (std::max(neg, total - neg) >= W) ++count;
+    }
   }
   return static_cast<double>(count) / patterns;
 }

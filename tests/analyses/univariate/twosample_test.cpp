@@ -12,6 +12,7 @@
 #include "analyses/univariate/twosamplepaired.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
+#include "numerics/parallel.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "onebased.h"
@@ -190,6 +191,56 @@ TEST_F(TwoSampleFixture, ExactPValuesEqualBruteForce)
   EXPECT_DOUBLE_EQ(m.exactsig, 0.1);
   EXPECT_DOUBLE_EQ(m.r1, 6);
   EXPECT_DOUBLE_EQ(m.u, 0);
+}
+
+// The rank-sum distribution is counted, not visited: on mid-ranks with ties, at every threshold,
+// the counted p equals the share of the subsets. Values that are not multiples of 1/2 are visited.
+TEST_F(TwoSampleFixture, CountedMannWhitneyEqualsEveryThresholdOfTheEnumeration)
+{
+  struct Case {
+    std::vector<double> w;   // sorted pooled ranks
+    int n1;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4, 5, 6, 7}, 3},
+      {{1.5, 1.5, 3, 5, 5, 5, 7.5, 7.5, 9, 10}, 4},
+      {{2, 2, 2, 5.5, 5.5, 5.5, 5.5, 8, 9.5, 9.5, 11, 12}, 6},
+      {{3, 3, 3, 3, 3}, 2},
+      {{1, 2, 3}, 0},
+      {{0.3, 1.7, 2.2, 4.9, 5.0, 6.25}, 2},   // not ranks
+  };
+  for (const auto& c : cases) {
+    const int n = static_cast<int>(c.w.size());
+    const TarrayD w = onebased(c.w);
+    const double c1 = c.n1 * (c.n1 + 1) / 2.0, c2 = static_cast<double>(c.n1) * (n - c.n1);
+    for (double u = -1; u <= c2 + 1; u += 0.25) {
+      std::int64_t hits = 0, total = 0;
+      for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+        if (__builtin_popcount(mask) != c.n1) continue;
+        double sum = 0;
+        for (int i = 1; i <= n; ++i)
+          if (mask >> (i - 1) & 1u) sum += w[i];
+        ++total;
+        if (u >= std::min(sum - c1, c2 - (sum - c1))) ++hits;
+      }
+      EXPECT_EQ(twosample::exactmannwhitney(w, n, c.n1, u), double(hits) / double(total)) << "n1 " << c.n1 << " u " << u;
+    }
+  }
+}
+
+// The enumerations split over workers count the same splits as on one thread.
+TEST_F(TwoSampleFixture, ExactPermutationsDoNotDependOnTheWorkers)
+{
+  const TarrayD z = onebased({4.1, 2.2, 7.9, 3.3, 3.3, 5.0, 6.4, 1.8, 9.2, 4.4, 2.9, 8.1, 5.5, 6.0});
+  setparallelworkers(1);
+  const double means1 = twosample::exactpermmeans(z, 6, 8, 1.3), vars1 = twosample::exactpermvariances(z, 6, 8, 1.7);
+  setparallelworkers(5);
+  const double means5 = twosample::exactpermmeans(z, 6, 8, 1.3), vars5 = twosample::exactpermvariances(z, 6, 8, 1.7);
+  setparallelworkers(0);
+  EXPECT_EQ(means1, means5);
+  EXPECT_EQ(vars1, vars5);
+  EXPECT_GT(means1, 0);
+  EXPECT_LT(means1, 1);
 }
 
 TEST_F(TwoSampleFixture, MannWhitneyCorrectionNeverCrossesTheCentre)

@@ -6,7 +6,9 @@
 
 #include "analyses/univariate/twosamplepaired.h"
 #include "numerics/numbers.h"
+#include "numerics/parallel.h"
 #include "numerics/random.h"
+#include "onebased.h"
 #include "workbench/readers.h"
 
 #include "univariate/twosample.inc"
@@ -71,6 +73,50 @@ TEST_F(PairedFixture, ExactPValuesEqualBruteForce)
   }
   EXPECT_DOUBLE_EQ(exactsignedrank({0, 1, 2, 3, 4}, 9), count / 16.0);
   EXPECT_DOUBLE_EQ(exactsignedrank({0, 1.5, 1.5, 3}, 6), 2 / 8.0);
+}
+
+// Signed ranks are counted by their sums, sign patterns visited by a tree of partial sums split
+// over workers: both against a plain visit of every pattern, mid-ranks with ties included.
+TEST_F(PairedFixture, CountedSignedRanksAndSplitSignFlipsEqualTheEnumeration)
+{
+  const std::vector<std::vector<double>> rankings = {
+      {1, 2, 3, 4, 5, 6},
+      {1.5, 1.5, 3, 4.5, 4.5, 6, 8, 8, 8},
+      {2, 2, 2, 4, 5.5, 5.5, 7, 8, 9, 10, 11.5, 11.5},
+      {0.7, 1.3, 2.9, 3.1},   // not ranks
+  };
+  for (const auto& r : rankings) {
+    const int n = static_cast<int>(r.size());
+    const TarrayD ranks = onebased(r);
+    double total = 0;
+    for (double v : r) total += v;
+    for (double W = 0; W <= total + 0.5; W += 0.5) {
+      int count = 0;
+      for (int k = 0; k < (1 << n); ++k) {
+        double neg = 0;
+        for (int i = 1; i <= n; ++i)
+          if (k >> (i - 1) & 1) neg += ranks[i];
+        if (std::max(neg, total - neg) >= W) ++count;
+      }
+      EXPECT_EQ(exactsignedrank(ranks, W), count / std::ldexp(1.0, n)) << "n " << n << " W " << W;
+    }
+  }
+  const TarrayD d = onebased({0.4, -1.2, 2.5, 0.9, -0.3, 1.7, 0.4, -2.2, 1.1, 0.8, -0.6, 1.4});
+  const int n = highindex(d);
+  double sum = 0;
+  for (int i = 1; i <= n; ++i) sum += d[i];
+  const double observed = std::fabs(sum / n);
+  int count = 0;
+  for (int k = 0; k < (1 << n); ++k) {
+    double s = 0;
+    for (int i = 1; i <= n; ++i) s += (k >> (i - 1) & 1) ? -d[i] : d[i];
+    if (std::fabs(s / n) >= observed - 1e-9 * observed) ++count;
+  }
+  for (int workers : {1, 3, 0}) {
+    setparallelworkers(workers);
+    EXPECT_EQ(exactsignflip(d), count / std::ldexp(1.0, n)) << workers << " workers";
+  }
+  setparallelworkers(0);
 }
 
 TEST_F(PairedFixture, SignTestWithEqualCountsGivesOne)
