@@ -30,7 +30,7 @@ void BM_eigensymmetric(benchmark::State& state)
     benchmark::DoNotOptimize(d.data());
   }
 }
-BENCHMARK(BM_eigensymmetric)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_eigensymmetric)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_jacobieigen(benchmark::State& state)
 {
