@@ -39,3 +39,35 @@ void BM_normalitytable(benchmark::State& state)
 BENCHMARK(BM_normalitytable)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// The summary statistics window's computation on one column of a million values (no bootstrap):
+// copy of the known values, sort, fifteen statistics and their texts.
+void BM_summarystatistics(benchmark::State& state)
+{
+  Tcolumns cols;
+  auto* c = new Tcolumn;
+  c->name = QStringLiteral("x");
+  c->vec = benchsample(static_cast<int>(state.range(0)));
+  c->n = c->nall = highindex(c->vec);
+  cols.columnlist.push_back(c);
+  cols.numcolumns = 1;
+  CellGrid grid;
+  for (auto _ : state) unisummary::fillsummarygrid(grid, cols, unisummary::Options{});
+}
+BENCHMARK(BM_summarystatistics)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The statistics alone on the sorted sample.
+void BM_summarystats(benchmark::State& state)
+{
+  TarrayD x = benchsample(static_cast<int>(state.range(0)));
+  sortvector(highindex(x), x);
+  for (auto _ : state) {
+    const auto v = unisummary::summarystats(x);
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_summarystats)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 int workerthreads()
 {
@@ -31,4 +35,23 @@ void parallelranges(int begin, int end, int grain, const std::function<void(int,
   for (int p = 1; p < parts; ++p) threads.emplace_back(body, first(p), first(p + 1));
   body(first(0), first(1));
   for (auto& t : threads) t.join();
+}
+
+void FreeBlock::operator()(double* p) const { std::free(p); }
+
+LargeBlock largeblock(std::size_t count)
+{
+  const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(double);
+  void* block = nullptr;
+#if defined(__linux__)
+  constexpr std::size_t hugepage = std::size_t{2} << 20;
+  if (bytes >= 2 * hugepage) {
+    if (posix_memalign(&block, hugepage, bytes) != 0) throw std::bad_alloc();
+    madvise(block, (bytes + hugepage - 1) / hugepage * hugepage, MADV_HUGEPAGE);
+    return LargeBlock(static_cast<double*>(block));
+  }
+#endif
+  block = std::malloc(bytes);
+  if (!block) throw std::bad_alloc();
+  return LargeBlock(static_cast<double*>(block));
 }

@@ -2,7 +2,9 @@
 // Helpers for the hot loops of the library: threads for independent pieces of a loop, and
 // copies of a kernel for wider vector units chosen when the program starts.
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 // Threads worth starting on this machine (at least 1, at most 8; the environment variable
 // QARN_THREADS lowers the count).
@@ -14,6 +16,14 @@ int workerthreads();
 // exactly one call, so a loop whose iterations write disjoint results gives the same bits
 // threaded or not.
 void parallelranges(int begin, int end, int grain, const std::function<void(int, int)>& body);
+
+// Uninitialised memory for count doubles (at least one). Large blocks come in huge pages where the
+// system offers them: first touching thousands of small pages costs more than filling them.
+struct FreeBlock {
+  void operator()(double* p) const;
+};
+using LargeBlock = std::unique_ptr<double[], FreeBlock>;
+LargeBlock largeblock(std::size_t count);
 
 // Marks a kernel to be compiled for AVX-512, AVX2 and the baseline, the best one picked at load
 // time. Floating-point contraction is off for the files using it, so every copy rounds alike.

@@ -1,32 +1,13 @@
 #include "numerics/rowmatrix.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <utility>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+
+#include "numerics/hotloops.h"
 
 namespace {
 
-constexpr std::size_t hugepage = std::size_t{2} << 20;
-
-double* allocate(std::size_t count)
-{
-  const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(double);
-  void* block = nullptr;
-#if defined(__linux__)
-  if (bytes >= 2 * hugepage) {
-    if (posix_memalign(&block, hugepage, bytes) != 0) throw std::bad_alloc();
-    madvise(block, (bytes + hugepage - 1) / hugepage * hugepage, MADV_HUGEPAGE);
-    return static_cast<double*>(block);
-  }
-#endif
-  block = std::malloc(bytes);
-  if (!block) throw std::bad_alloc();
-  return static_cast<double*>(block);
-}
+double* allocate(std::size_t count) { return largeblock(count).release(); }
 
 } // namespace
 
@@ -52,7 +33,7 @@ RowMatrix& RowMatrix::operator=(const RowMatrix& other)
   return *this;
 }
 
-RowMatrix::~RowMatrix() { std::free(p); }
+RowMatrix::~RowMatrix() { FreeBlock()(p); }
 
 void RowMatrix::swap(RowMatrix& other) noexcept
 {

@@ -1,8 +1,7 @@
 #pragma once
 // A matrix of doubles in one block, row after row, read and written as m[i][j] with 1-based i
-// and j like the library's TarrayDD, but without an allocation per row. Large blocks are asked
-// for in huge pages where the system offers them: first touching millions of small pages costs
-// more than filling them.
+// and j like the library's TarrayDD, but without an allocation per row (large blocks from
+// largeblock).
 
 #include <cstddef>
 
