@@ -1,12 +1,8 @@
 #include "numerics/descriptive.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A power of two near the reciprocal of the largest known magnitude (1 when there is none):
-// multiplying by it is exact, so that sums of the scaled values round as the true ones would,
-// without overflowing. Used only where the plain sums are not finite.
 double downscale(const TarrayD& v)
 {
   double big = 0;
@@ -15,8 +11,11 @@ double downscale(const TarrayD& v)
   if (!(big > 0) || !std::isfinite(big)) return 1;
   int e = 0;
   std::frexp(big, &e);
-  return std::ldexp(1.0, -e);
+  // Subnormal magnitudes are lifted only as far as the factor itself stays finite.
+  return std::ldexp(1.0, std::min(-e, 1020));
 }
+
+namespace {
 
 // Mean and sum of squared deviations of the known values times f (and f²), and their count.
 void scaledspread(const TarrayD& v, double f, double& mean, double& ss, int& k)

@@ -6,6 +6,10 @@
 
 #include "numerics/types.h"
 
+// A power of two near the reciprocal of the largest known magnitude of v[1..] (1 when there is
+// none or it is not finite): multiplying by it is exact, and sums of the scaled values neither
+// overflow nor underflow.
+double downscale(const TarrayD& v);
 double sumknown(const TarrayD& v);
 double meanknown(const TarrayD& v);
 double varianceknown(const TarrayD& v);                           // divisor k - 1
