@@ -1,6 +1,7 @@
 #include "numerics/hotloops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -9,9 +10,11 @@
 #include <sys/mman.h>
 #endif
 
-int workerthreads()
+namespace {
+
+std::atomic<int>& threadcount()
 {
-  static const int count = [] {
+  static std::atomic<int> count = [] {
     // QARN_THREADS caps the count (benchmarks compare with one thread).
     const char* cap = std::getenv("QARN_THREADS");
     const int wanted = cap ? std::atoi(cap) : static_cast<int>(std::thread::hardware_concurrency());
@@ -19,6 +22,12 @@ int workerthreads()
   }();
   return count;
 }
+
+} // namespace
+
+int workerthreads() { return threadcount().load(std::memory_order_relaxed); }
+
+void setworkerthreads(int count) { threadcount().store(std::clamp(count, 1, 8), std::memory_order_relaxed); }
 
 void parallelranges(int begin, int end, int grain, const std::function<void(int, int)>& body)
 {

@@ -9,6 +9,9 @@
 // Threads worth starting on this machine (at least 1, at most 8; the environment variable
 // QARN_THREADS lowers the count).
 int workerthreads();
+// Sets the count (1 to 8) for the rest of the run: tests compare threaded and single-threaded
+// results.
+void setworkerthreads(int count);
 
 // Splits [begin, end) into up to workerthreads() contiguous ranges of at least `grain` indices
 // and runs body on each, the calling thread taking the first; returns when all are done. Runs
