@@ -33,10 +33,27 @@ QARN_VECTOR_CLONES
 void reflectcolumns(double* a, int m, int n, int k, const double* v, double f, double* w, int j0, int j1)
 {
   std::fill(w + j0, w + j1, 0.0);
-  for (int i = k; i < m; ++i) {
+  const auto row = [&](int i) -> const double* { return a + static_cast<std::size_t>(i) * n; };
+  int i = k;
+  // Four rows per sweep of w where none of them is skipped: each w[j] still gets its terms one
+  // after the other in row order.
+  for (; i + 4 <= m; i += 4) {
+    const double v0 = v[i], v1 = v[i + 1], v2 = v[i + 2], v3 = v[i + 3];
+    if (v0 == 0 || v1 == 0 || v2 == 0 || v3 == 0) break;
+    const double *a0 = row(i), *a1 = row(i + 1), *a2 = row(i + 2), *a3 = row(i + 3);
+    for (int j = j0; j < j1; ++j) {
+      double t = w[j];
+      t += v0 * a0[j];
+      t += v1 * a1[j];
+      t += v2 * a2[j];
+      t += v3 * a3[j];
+      w[j] = t;
+    }
+  }
+  for (; i < m; ++i) {
     const double vi = v[i];
     if (vi == 0) continue;
-    const double* ai = a + static_cast<std::size_t>(i) * n;
+    const double* ai = row(i);
     for (int j = j0; j < j1; ++j) w[j] += vi * ai[j];
   }
   for (int i = k; i < m; ++i) {
@@ -49,8 +66,7 @@ void reflectcolumns(double* a, int m, int n, int k, const double* v, double f, d
 
 // Householder QR of the tall matrix a (m rows of n values, row after row in one block,
 // overwritten); the n x n triangular factor goes to r. Row-wise passes keep the work on contiguous
-// memory; on large matrices the trailing columns are split between threads, each column's sums
-// still taken row by row in order, so the factor does not depend on the thread count.
+// memory.
 void householderr(RowMatrix& block, int m, int n, TarrayDD& r)
 {
   r = newmatrix(n, n);
@@ -73,8 +89,9 @@ void householderr(RowMatrix& block, int m, int n, TarrayDD& r)
     at(k, k) = v[k] = akk - alpha; // the reflector v, also kept in column k, rows k..m-1
     const double vnorm2 = norm2 - akk * akk + at(k, k) * at(k, k);
     const double f = 2 / vnorm2;
-    const bool large = static_cast<double>(m - k) * (n - k - 1) >= 250000.0;
-    parallelranges(k + 1, n, large ? 8 : n, [&](int j0, int j1) { reflectcolumns(a, m, n, k, v.data(), f, w.data(), j0, j1); });
+    // One thread: a split per reflection waits for every thread at each of the n steps, which
+    // on a busy machine costs more than it saves.
+    reflectcolumns(a, m, n, k, v.data(), f, w.data(), k + 1, n);
     r[k + 1][k + 1] = alpha;
     for (int j = k + 1; j < n; ++j) r[k + 1][j + 1] = at(k, j);
   }
@@ -87,7 +104,23 @@ void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int
   for (int i = i0; i < i1; ++i) {
     const double* a = arr[i];
     double* s = scores[i];
-    for (int j = 1; j <= N; ++j) {
+    int j = 1;
+    // Four columns per sweep of the row's scores while none is skipped; each score still gets
+    // its terms in column order.
+    for (; j + 3 <= N; j += 4) {
+      const double x0 = a[j], x1 = a[j + 1], x2 = a[j + 2], x3 = a[j + 3];
+      if (x0 == 0 || x1 == 0 || x2 == 0 || x3 == 0) break;
+      const double *v0 = V[j].data(), *v1 = V[j + 1].data(), *v2 = V[j + 2].data(), *v3 = V[j + 3].data();
+      for (int k = 1; k <= nc; ++k) {
+        double t = s[k];
+        t += x0 * v0[k];
+        t += x1 * v1[k];
+        t += x2 * v2[k];
+        t += x3 * v3[k];
+        s[k] = t;
+      }
+    }
+    for (; j <= N; ++j) {
       const double x = a[j];
       if (x == 0) continue;
       const double* v = V[j].data();
