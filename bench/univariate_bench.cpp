@@ -24,15 +24,21 @@ void BM_bootstrap(benchmark::State& state)
 }
 BENCHMARK(BM_bootstrap)->Args({100, 0})->Args({100, 2})->Args({1000, 2})->Unit(benchmark::kMillisecond);
 
-void BM_normalitytable(benchmark::State& state)
+// One sample column of n values from benchsample.
+void onecolumn(Tcolumns& cols, int n)
 {
-  Tcolumns cols;
   auto* c = new Tcolumn;
   c->name = QStringLiteral("x");
-  c->vec = benchsample(static_cast<int>(state.range(0)));
+  c->vec = benchsample(n);
   c->n = c->nall = highindex(c->vec);
   cols.columnlist.push_back(c);
   cols.numcolumns = 1;
+}
+
+void BM_normalitytable(benchmark::State& state)
+{
+  Tcolumns cols;
+  onecolumn(cols, static_cast<int>(state.range(0)));
   CellGrid grid;
   for (auto _ : state) normality::fillnormalitygrid(grid, cols, 9999);
 }
@@ -47,12 +53,7 @@ namespace {
 void BM_summarystatistics(benchmark::State& state)
 {
   Tcolumns cols;
-  auto* c = new Tcolumn;
-  c->name = QStringLiteral("x");
-  c->vec = benchsample(static_cast<int>(state.range(0)));
-  c->n = c->nall = highindex(c->vec);
-  cols.columnlist.push_back(c);
-  cols.numcolumns = 1;
+  onecolumn(cols, static_cast<int>(state.range(0)));
   CellGrid grid;
   for (auto _ : state) unisummary::fillsummarygrid(grid, cols, unisummary::Options{});
 }

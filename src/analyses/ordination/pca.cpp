@@ -9,8 +9,8 @@
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
-#include "numerics/numbers.h"
 #include "numerics/hotloops.h"
+#include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
@@ -24,6 +24,21 @@ namespace {
 QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
 
 void error(const char* text) { dialogs().error(QString::fromLatin1(text)); }
+
+// t[j] += c0 r0[j], then c1 r1[j], c2 r2[j] and c3 r3[j], for j in [from, to): the terms one
+// after the other, as four passes would add them, with one load and store of t.
+inline void addfour(double* t, double c0, const double* r0, double c1, const double* r1, double c2, const double* r2,
+                    double c3, const double* r3, int from, int to)
+{
+  for (int j = from; j < to; ++j) {
+    double x = t[j];
+    x += c0 * r0[j];
+    x += c1 * r1[j];
+    x += c2 * r2[j];
+    x += c3 * r3[j];
+    t[j] = x;
+  }
+}
 
 // One Householder reflection applied to columns j0..j1-1 (0-based) of the rows k..m-1 of the
 // block a (rows of n values): w = v'A, then A -= f v w, with the reflector v[k..m-1]. Each
@@ -40,15 +55,7 @@ void reflectcolumns(double* a, int m, int n, int k, const double* v, double f, d
   for (; i + 4 <= m; i += 4) {
     const double v0 = v[i], v1 = v[i + 1], v2 = v[i + 2], v3 = v[i + 3];
     if (v0 == 0 || v1 == 0 || v2 == 0 || v3 == 0) break;
-    const double *a0 = row(i), *a1 = row(i + 1), *a2 = row(i + 2), *a3 = row(i + 3);
-    for (int j = j0; j < j1; ++j) {
-      double t = w[j];
-      t += v0 * a0[j];
-      t += v1 * a1[j];
-      t += v2 * a2[j];
-      t += v3 * a3[j];
-      w[j] = t;
-    }
+    addfour(w, v0, row(i), v1, row(i + 1), v2, row(i + 2), v3, row(i + 3), j0, j1);
   }
   for (; i < m; ++i) {
     const double vi = v[i];
@@ -110,15 +117,7 @@ void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int
     for (; j + 3 <= N; j += 4) {
       const double x0 = a[j], x1 = a[j + 1], x2 = a[j + 2], x3 = a[j + 3];
       if (x0 == 0 || x1 == 0 || x2 == 0 || x3 == 0) break;
-      const double *v0 = V[j].data(), *v1 = V[j + 1].data(), *v2 = V[j + 2].data(), *v3 = V[j + 3].data();
-      for (int k = 1; k <= nc; ++k) {
-        double t = s[k];
-        t += x0 * v0[k];
-        t += x1 * v1[k];
-        t += x2 * v2[k];
-        t += x3 * v3[k];
-        s[k] = t;
-      }
+      addfour(s, x0, V[j].data(), x1, V[j + 1].data(), x2, V[j + 2].data(), x3, V[j + 3].data(), 1, nc + 1);
     }
     for (; j <= N; ++j) {
       const double x = a[j];

@@ -353,7 +353,7 @@ TEST_F(Pca, TablesAndBrokenStick)
 
 TEST(PcaThreads, LargeDecompositionsDoNotDependOnTheThreadCount)
 {
-  // Large enough for the reflections and the projections to be split between threads.
+  // Large enough for the projections on the axes to be split between threads.
   const int M = 2500, N = 120;
   setrandomseed(-2);
   std::vector<double> data(static_cast<std::size_t>(M) * N);
