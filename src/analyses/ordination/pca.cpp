@@ -40,67 +40,101 @@ inline void addfour(double* t, double c0, const double* r0, double c1, const dou
   }
 }
 
-// One Householder reflection applied to columns j0..j1-1 (0-based) of the rows k..m-1 of the
-// block a (rows of n values): w = v'A, then A -= f v w, with the reflector v[k..m-1]. Each
-// column's sum runs down the rows in order; the many columns side by side keep the vector unit
-// busy.
+// One sweep down the rows of the block a (m rows of n values, 0-based) that applies the
+// reflection of step k, A -= f v w on columns k+1.. of rows k.. (when `apply`), and gathers
+// wn = vn'A on columns k+2.. of rows k+1.., the sums of the next reflection vn (when `gather`),
+// each row as soon as it is final. Every element and every sum gets the same operations in the
+// same order as two separate passes would give; the matrix is read once instead of twice.
+// Rows whose coefficient is 0 are skipped, as the plain passes skip them.
 QARN_VECTOR_CLONES
-void reflectcolumns(double* a, int m, int n, int k, const double* v, double f, double* w, int j0, int j1)
+void reflectandgather(double* a, int m, int n, int k, bool apply, const double* v, double f, const double* w, bool gather,
+                      const double* vn, double* wn)
 {
-  std::fill(w + j0, w + j1, 0.0);
-  const auto row = [&](int i) -> const double* { return a + static_cast<std::size_t>(i) * n; };
-  int i = k;
-  // Four rows per sweep of w where none of them is skipped: each w[j] still gets its terms one
-  // after the other in row order.
+  const auto row = [&](int i) { return a + static_cast<std::size_t>(i) * n; };
+  const int g0 = k + 2; // first column gathered
+  if (gather) std::fill(wn + g0, wn + n, 0.0);
+  const auto update = [&](int i) {
+    if (!apply) return;
+    const double vi = f * v[i];
+    if (vi == 0) return;
+    double* ai = row(i);
+    for (int j = k + 1; j < n; ++j) ai[j] -= vi * w[j];
+  };
+  const auto add = [&](int i) {
+    const double u = vn[i];
+    if (u == 0) return;
+    const double* ai = row(i);
+    for (int j = g0; j < n; ++j) wn[j] += u * ai[j];
+  };
+  if (k >= 0) update(k);
+  int i = k + 1;
+  // Four rows at a time: updated while in cache, then added to the sums one after the other.
   for (; i + 4 <= m; i += 4) {
-    const double v0 = v[i], v1 = v[i + 1], v2 = v[i + 2], v3 = v[i + 3];
-    if (v0 == 0 || v1 == 0 || v2 == 0 || v3 == 0) break;
-    addfour(w, v0, row(i), v1, row(i + 1), v2, row(i + 2), v3, row(i + 3), j0, j1);
+    for (int q = i; q < i + 4; ++q) update(q);
+    if (!gather) continue;
+    if (vn[i] != 0 && vn[i + 1] != 0 && vn[i + 2] != 0 && vn[i + 3] != 0)
+      addfour(wn, vn[i], row(i), vn[i + 1], row(i + 1), vn[i + 2], row(i + 2), vn[i + 3], row(i + 3), g0, n);
+    else
+      for (int q = i; q < i + 4; ++q) add(q);
   }
   for (; i < m; ++i) {
-    const double vi = v[i];
-    if (vi == 0) continue;
-    const double* ai = row(i);
-    for (int j = j0; j < j1; ++j) w[j] += vi * ai[j];
-  }
-  for (int i = k; i < m; ++i) {
-    const double vi = f * v[i];
-    if (vi == 0) continue;
-    double* ai = a + static_cast<std::size_t>(i) * n;
-    for (int j = j0; j < j1; ++j) ai[j] -= vi * w[j];
+    update(i);
+    if (gather) add(i);
   }
 }
 
 // Householder QR of the tall matrix a (m rows of n values, row after row in one block,
-// overwritten); the n x n triangular factor goes to r. Row-wise passes keep the work on contiguous
-// memory.
+// overwritten); the n x n triangular factor goes to r. The rows are swept once per reflection:
+// the next reflector comes first from its own column, updated on the side, so that its sums can
+// be gathered while the current reflection is applied.
 void householderr(RowMatrix& block, int m, int n, TarrayDD& r)
 {
   r = newmatrix(n, n);
   double* const a = block.data();
   const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; }; // 0-based
-  std::vector<double> w(static_cast<std::size_t>(n), 0.0), v(static_cast<std::size_t>(m), 0.0);
-  for (int k = 0; k < n; ++k) {
-    double norm2 = 0;
-    for (int i = k; i < m; ++i) {
-      v[i] = at(i, k);
-      norm2 += v[i] * v[i];
+  std::vector<double> w(static_cast<std::size_t>(n), 0.0), wn(w), v(static_cast<std::size_t>(m), 0.0), vn(v);
+  // Step k = -1 applies nothing and only gathers the sums of the first reflection.
+  bool active = false;
+  double f = 0, alpha = 0;
+  for (int k = -1; k < n; ++k) {
+    // The reflector of column k + 1 from its values after reflection k.
+    bool next = false;
+    double fn = 0, alphan = 0;
+    if (k + 1 < n) {
+      const int c = k + 1;
+      double norm2 = 0;
+      for (int i = c; i < m; ++i) {
+        double x = at(i, c);
+        if (active) {
+          const double vi = f * v[i];
+          if (vi != 0) x -= vi * w[c];
+        }
+        vn[i] = x;
+        norm2 += x * x;
+      }
+      const double norm = std::sqrt(norm2);
+      if (norm != 0) {
+        const double akk = vn[c];
+        alphan = akk > 0 ? -norm : norm;
+        vn[c] = akk - alphan;
+        const double vnorm2 = norm2 - akk * akk + vn[c] * vn[c];
+        fn = 2 / vnorm2;
+        next = true;
+      }
     }
-    const double norm = std::sqrt(norm2);
-    if (norm == 0) {
-      for (int j = k + 1; j < n; ++j) r[k + 1][j + 1] = at(k, j);
-      continue;
-    }
-    const double akk = at(k, k);
-    const double alpha = akk > 0 ? -norm : norm;
-    at(k, k) = v[k] = akk - alpha; // the reflector v, also kept in column k, rows k..m-1
-    const double vnorm2 = norm2 - akk * akk + at(k, k) * at(k, k);
-    const double f = 2 / vnorm2;
     // One thread: a split per reflection waits for every thread at each of the n steps, which
     // on a busy machine costs more than it saves.
-    reflectcolumns(a, m, n, k, v.data(), f, w.data(), k + 1, n);
-    r[k + 1][k + 1] = alpha;
-    for (int j = k + 1; j < n; ++j) r[k + 1][j + 1] = at(k, j);
+    reflectandgather(a, m, n, k, active, v.data(), f, w.data(), next, vn.data(), wn.data());
+    if (k >= 0) {
+      if (active) r[k + 1][k + 1] = alpha;
+      for (int j = k + 1; j < n; ++j) r[k + 1][j + 1] = at(k, j);
+    }
+    if (next) at(k + 1, k + 1) = vn[k + 1]; // the reflector's first element, kept in the block
+    std::swap(v, vn);
+    std::swap(w, wn);
+    active = next;
+    f = fn;
+    alpha = alphan;
   }
 }
 
