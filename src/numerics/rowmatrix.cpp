@@ -11,12 +11,16 @@ double* allocate(std::size_t count) { return largeblock(count).release(); }
 
 } // namespace
 
-RowMatrix::RowMatrix(int rows, int cols)
+RowMatrix::RowMatrix(int rows, int cols, NoFill)
     : nr(rows < 0 ? 0 : rows), nc(cols < 0 ? 0 : cols), capacity(static_cast<std::size_t>(nr) * nc + 1),
       p(allocate(capacity))
 {
-  std::fill(p, p + capacity, 0.0);
+  p[0] = 0;
 }
+
+RowMatrix::RowMatrix(int rows, int cols) : RowMatrix(rows, cols, NoFill{}) { std::fill(p, p + capacity, 0.0); }
+
+RowMatrix RowMatrix::uninitialised(int rows, int cols) { return RowMatrix(rows, cols, NoFill{}); }
 
 RowMatrix::RowMatrix(const RowMatrix& other)
     : nr(other.nr), nc(other.nc), capacity(static_cast<std::size_t>(nr) * nc + 1), p(other.p ? allocate(capacity) : nullptr)

@@ -12,6 +12,8 @@ public:
   RowMatrix() = default;
   // rows x cols zeros.
   RowMatrix(int rows, int cols);
+  // rows x cols values the caller writes before reading any (no zeros written first).
+  static RowMatrix uninitialised(int rows, int cols);
   RowMatrix(const RowMatrix& other);
   RowMatrix(RowMatrix&& other) noexcept { swap(other); }
   RowMatrix& operator=(const RowMatrix& other);
@@ -40,6 +42,8 @@ public:
   static RowMatrix fromarray(const TarrayDD& a, int rows, int cols);
 
 private:
+  struct NoFill {};
+  RowMatrix(int rows, int cols, NoFill);
   void swap(RowMatrix& other) noexcept;
   int nr = 0, nc = 0;
   std::size_t capacity = 0; // doubles allocated, entry 0 unused

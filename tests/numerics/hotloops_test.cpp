@@ -76,8 +76,11 @@ TEST(RadixSort, SortsLikeSortvector)
     want.insert(want.end(), c.begin(), c.end());
     sortvector(highindex(want), want);
     for (std::size_t i = 0; i < c.size(); ++i) ASSERT_EQ(got[i], want[i + 1]) << i;
-    for (std::size_t i = 1; i < got.size(); ++i)
-      if (got[i] == 0 && got[i - 1] == 0) EXPECT_FALSE(!std::signbit(got[i - 1]) && std::signbit(got[i])) << "-0 before +0";
+    for (std::size_t i = 1; i < got.size(); ++i) {
+      if (got[i] == 0 && got[i - 1] == 0) {
+        EXPECT_FALSE(!std::signbit(got[i - 1]) && std::signbit(got[i])) << "-0 before +0";
+      }
+    }
   }
 }
 

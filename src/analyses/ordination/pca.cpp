@@ -205,7 +205,7 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
   MessageCollector quiet;
   if (R >= N) {
     // The singular values of x are those of its triangular factor: an N x N problem.
-    RowMatrix a(R, N);
+    RowMatrix a = RowMatrix::uninitialised(R, N);
     for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
     TarrayDD r;
     householderr(a, R, N, r);
@@ -460,7 +460,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   Result res;
   res.M = M;
   res.N = N;
-  res.arr = RowMatrix(M, N);
+  res.arr = RowMatrix::uninitialised(M, N);
   int nmiss = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {
