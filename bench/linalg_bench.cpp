@@ -60,6 +60,6 @@ void BM_svd(benchmark::State& state)
     benchmark::DoNotOptimize(w.data());
   }
 }
-BENCHMARK(BM_svd)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_svd)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
