@@ -46,21 +46,21 @@ void parallelranges(int begin, int end, int grain, const std::function<void(int,
   for (auto& t : threads) t.join();
 }
 
-void FreeBlock::operator()(double* p) const { std::free(p); }
-
-LargeBlock largeblock(std::size_t count)
+void* largememory(std::size_t bytes)
 {
-  const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(double);
+  bytes = std::max<std::size_t>(bytes, 1);
   void* block = nullptr;
 #if defined(__linux__)
   constexpr std::size_t hugepage = std::size_t{2} << 20;
   if (bytes >= 2 * hugepage) {
     if (posix_memalign(&block, hugepage, bytes) != 0) throw std::bad_alloc();
     madvise(block, (bytes + hugepage - 1) / hugepage * hugepage, MADV_HUGEPAGE);
-    return LargeBlock(static_cast<double*>(block));
+    return block;
   }
 #endif
   block = std::malloc(bytes);
   if (!block) throw std::bad_alloc();
-  return LargeBlock(static_cast<double*>(block));
+  return block;
 }
+
+void freelargememory(void* p) { std::free(p); }

@@ -20,13 +20,31 @@ void setworkerthreads(int count);
 // threaded or not.
 void parallelranges(int begin, int end, int grain, const std::function<void(int, int)>& body);
 
-// Uninitialised memory for count doubles (at least one). Large blocks come in huge pages where the
-// system offers them: first touching thousands of small pages costs more than filling them.
+// Uninitialised memory of `bytes` bytes (at least one), aligned for any type; released with
+// freelargememory. Large blocks come in huge pages where the system offers them: first touching
+// thousands of small pages costs more than filling them.
+void* largememory(std::size_t bytes);
+void freelargememory(void* p);
+
+// The same for count doubles, owned.
 struct FreeBlock {
-  void operator()(double* p) const;
+  void operator()(double* p) const { freelargememory(p); }
 };
 using LargeBlock = std::unique_ptr<double[], FreeBlock>;
-LargeBlock largeblock(std::size_t count);
+inline LargeBlock largeblock(std::size_t count) { return LargeBlock(static_cast<double*>(largememory(count * sizeof(double)))); }
+
+// An allocator for containers of millions of elements, from largememory.
+template <class T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(largememory(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) noexcept { freelargememory(p); }
+  template <class U>
+  bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
 
 // Marks a kernel to be compiled for AVX-512, AVX2 and the baseline, the best one picked at load
 // time. Floating-point contraction is off for the files using it, so every copy rounds alike.

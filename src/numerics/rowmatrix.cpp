@@ -7,7 +7,7 @@
 
 namespace {
 
-double* allocate(std::size_t count) { return largeblock(count).release(); }
+double* allocate(std::size_t count) { return static_cast<double*>(largememory(count * sizeof(double))); }
 
 } // namespace
 
@@ -37,7 +37,7 @@ RowMatrix& RowMatrix::operator=(const RowMatrix& other)
   return *this;
 }
 
-RowMatrix::~RowMatrix() { FreeBlock()(p); }
+RowMatrix::~RowMatrix() { freelargememory(p); }
 
 void RowMatrix::swap(RowMatrix& other) noexcept
 {

@@ -11,7 +11,7 @@ void CellGrid::setSize(int rows, int cols)
   if (rows == nrows && cols == ncols) return;
   if (!updating) beginResetModel();
   numbersToTexts();
-  std::vector<QString> next(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  std::vector<QString, LargeAllocator<QString>> next(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
   std::unordered_map<long long, QColor> nextBackgrounds;
   for (int r = 0; r < std::min(rows, nrows); ++r)
     for (int c = 0; c < std::min(cols, ncols); ++c) {

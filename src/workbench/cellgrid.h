@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "numerics/hotloops.h"
 #include "numerics/types.h"
 
 class CellGrid : public QAbstractTableModel {
@@ -42,7 +43,7 @@ public:
 
 private:
   int nrows = 0, ncols = 0;
-  std::vector<QString> cells;
+  std::vector<QString, LargeAllocator<QString>> cells; // a million cells: huge pages where offered
   std::unordered_map<long long, QColor> backgrounds;
   int updating = 0;
   long long key(int r, int c) const { return static_cast<long long>(r) * ncols + c; }
