@@ -30,7 +30,7 @@ void BM_eigensymmetric(benchmark::State& state)
     benchmark::DoNotOptimize(d.data());
   }
 }
-BENCHMARK(BM_eigensymmetric)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_eigensymmetric)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_jacobieigen(benchmark::State& state)
 {
@@ -60,6 +60,6 @@ void BM_svd(benchmark::State& state)
     benchmark::DoNotOptimize(w.data());
   }
 }
-BENCHMARK(BM_svd)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_svd)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace

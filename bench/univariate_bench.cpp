@@ -24,18 +24,51 @@ void BM_bootstrap(benchmark::State& state)
 }
 BENCHMARK(BM_bootstrap)->Args({100, 0})->Args({100, 2})->Args({1000, 2})->Unit(benchmark::kMillisecond);
 
-void BM_normalitytable(benchmark::State& state)
+// One sample column of n values from benchsample.
+void onecolumn(Tcolumns& cols, int n)
 {
-  Tcolumns cols;
   auto* c = new Tcolumn;
   c->name = QStringLiteral("x");
-  c->vec = benchsample(static_cast<int>(state.range(0)));
+  c->vec = benchsample(n);
   c->n = c->nall = highindex(c->vec);
   cols.columnlist.push_back(c);
   cols.numcolumns = 1;
+}
+
+void BM_normalitytable(benchmark::State& state)
+{
+  Tcolumns cols;
+  onecolumn(cols, static_cast<int>(state.range(0)));
   CellGrid grid;
   for (auto _ : state) normality::fillnormalitygrid(grid, cols, 9999);
 }
 BENCHMARK(BM_normalitytable)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The summary statistics window's computation on one column of a million values (no bootstrap):
+// copy of the known values, sort, fifteen statistics and their texts.
+void BM_summarystatistics(benchmark::State& state)
+{
+  Tcolumns cols;
+  onecolumn(cols, static_cast<int>(state.range(0)));
+  CellGrid grid;
+  for (auto _ : state) unisummary::fillsummarygrid(grid, cols, unisummary::Options{});
+}
+BENCHMARK(BM_summarystatistics)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The statistics alone on the sorted sample.
+void BM_summarystats(benchmark::State& state)
+{
+  TarrayD x = benchsample(static_cast<int>(state.range(0)));
+  sortvector(highindex(x), x);
+  for (auto _ : state) {
+    const auto v = unisummary::summarystats(x);
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_summarystats)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,52 @@
 #include "numerics/descriptive.h"
 
+#include <algorithm>
 #include <cmath>
+
+double downscale(const TarrayD& v)
+{
+  double big = 0;
+  for (int i = 1; i <= highindex(v); ++i)
+    if (!ismissing(v[i]) && std::fabs(v[i]) > big) big = std::fabs(v[i]);
+  if (!(big > 0) || !std::isfinite(big)) return 1;
+  int e = 0;
+  std::frexp(big, &e);
+  // Subnormal magnitudes are lifted only as far as the factor itself stays finite.
+  return std::ldexp(1.0, std::min(-e, 1020));
+}
+
+namespace {
+
+// Mean and sum of squared deviations of the known values times f (and f²), and their count.
+void scaledspread(const TarrayD& v, double f, double& mean, double& ss, int& k)
+{
+  double s = 0;
+  k = 0;
+  for (int i = 1; i <= highindex(v); ++i)
+    if (!ismissing(v[i])) {
+      s += v[i] * f;
+      ++k;
+    }
+  mean = k == 0 ? 0 : s / k;
+  ss = 0;
+  for (int i = 1; i <= highindex(v); ++i)
+    if (!ismissing(v[i])) ss += (v[i] * f - mean) * (v[i] * f - mean);
+}
+
+} // namespace
 
 double sumknown(const TarrayD& v)
 {
   double s = 0;
   for (int i = 1; i <= highindex(v); ++i)
     if (!ismissing(v[i])) s += v[i];
-  return s;
+  if (std::isfinite(s)) return s;
+  // Values near the limit overflow the running sum although the total may be representable.
+  const double f = downscale(v);
+  double scaled = 0;
+  for (int i = 1; i <= highindex(v); ++i)
+    if (!ismissing(v[i])) scaled += v[i] * f;
+  return scaled / f;
 }
 
 double meanknown(const TarrayD& v)
@@ -19,7 +58,12 @@ double meanknown(const TarrayD& v)
       s += v[i];
       ++k;
     }
-  return k == 0 ? 0 : s / k;
+  if (k == 0) return 0;
+  if (std::isfinite(s)) return s / k;
+  const double f = downscale(v);
+  double mean = 0, ss = 0;
+  scaledspread(v, f, mean, ss, k);
+  return mean / f;
 }
 
 double varianceknown(const TarrayD& v)
@@ -32,10 +76,25 @@ double varianceknown(const TarrayD& v)
       ss += (v[i] - mean) * (v[i] - mean);
       ++k;
     }
-  return k < 2 ? 0 : ss / (k - 1);
+  if (k < 2) return 0;
+  if (std::isfinite(ss)) return ss / (k - 1);
+  const double f = downscale(v);
+  double sm = 0;
+  scaledspread(v, f, sm, ss, k);
+  return ss / (k - 1) / f / f; // infinite when the variance itself is beyond the range
 }
 
-double stdevknown(const TarrayD& v) { return std::sqrt(varianceknown(v)); }
+double stdevknown(const TarrayD& v)
+{
+  const double var = varianceknown(v);
+  if (std::isfinite(var)) return std::sqrt(var);
+  // The variance overflows while the deviation may not.
+  const double f = downscale(v);
+  double sm = 0, ss = 0;
+  int k = 0;
+  scaledspread(v, f, sm, ss, k);
+  return std::sqrt(ss / (k - 1)) / f;
+}
 
 double covarianceknown(const TarrayD& x, const TarrayD& y, int n)
 {
@@ -51,36 +110,60 @@ double covarianceknown(const TarrayD& x, const TarrayD& y, int n)
   return (k * sxy - sx * sy) / (static_cast<double>(k) * (k - 1));
 }
 
-namespace {
-
-// Sum of the p-th powers of the standardised values, with the mean and sd of the known values.
-bool standardisedPowerSum(const TarrayD& v, int p, double& sum)
+bool standardisedmoments(const TarrayD& v, double& s3, double& s4)
 {
-  const double m = meanknown(v);
-  const double s = stdevknown(v);
+  const int n = highindex(v);
+  double m = meanknown(v);
+  double s = stdevknown(v);
   if (s == 0) return false;
-  sum = 0;
-  for (int i = 1; i <= highindex(v); ++i) sum += std::pow((v[i] - m) / s, p);
+  // One pass, both sums; z*z*z and z2*z2 instead of pow.
+  const auto sums = [&](double f) {
+    double a3 = 0, a4 = 0;
+    for (int i = 1; i <= n; ++i) {
+      const double z = (v[i] * f - m) / s;
+      const double z2 = z * z;
+      a3 += z2 * z;
+      a4 += z2 * z2;
+    }
+    s3 = a3;
+    s4 = a4;
+  };
+  sums(1.0);
+  if (std::isfinite(s3) && std::isfinite(s4)) return true;
+  // Deviations beyond the range: the standardised values do not depend on the scale.
+  const double f = downscale(v);
+  double ss = 0;
+  int k = 0;
+  scaledspread(v, f, m, ss, k);
+  s = std::sqrt(ss / (k - 1));
+  if (!(s > 0)) return false;
+  sums(f);
   return true;
 }
 
-} // namespace
-
 double skewness(const TarrayD& v)
 {
-  const double n = highindex(v);
-  double s3;
-  if (n <= 2 || !standardisedPowerSum(v, 3, s3)) return 0;
-  return n / ((n - 1) * (n - 2)) * s3;
+  double skew = 0, kurt = 0;
+  skewnesskurtosis(v, skew, kurt);
+  return skew;
 }
 
 double kurtosis(const TarrayD& v)
 {
+  double skew = 0, kurt = 0;
+  skewnesskurtosis(v, skew, kurt);
+  return kurt;
+}
+
+void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt)
+{
   const double n = highindex(v);
-  double s4;
-  if (!standardisedPowerSum(v, 4, s4)) return 0;
-  if (n <= 3) return s4 / n - 3;
-  return n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * s4 - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
+  double s3 = 0, s4 = 0;
+  skew = kurt = 0;
+  if (!standardisedmoments(v, s3, s4)) return;
+  if (n > 2) skew = n / ((n - 1) * (n - 2)) * s3;
+  if (n <= 3) kurt = s4 / n - 3;
+  else kurt = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * s4 - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
 }
 
 double geometricmean(const TarrayD& v)

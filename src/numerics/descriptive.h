@@ -1,9 +1,15 @@
 #pragma once
 // Descriptive statistics of 1-based vectors. The "known" routines skip missing values; the others
-// expect complete data.
+// expect complete data. Sums that overflow on values near the limit of the range are taken again
+// on values scaled by a power of two, so a representable result comes out finite; a result beyond
+// the range stays infinite.
 
 #include "numerics/types.h"
 
+// A power of two near the reciprocal of the largest known magnitude of v[1..] (1 when there is
+// none or it is not finite): multiplying by it is exact, and sums of the scaled values neither
+// overflow nor underflow.
+double downscale(const TarrayD& v);
 double sumknown(const TarrayD& v);
 double meanknown(const TarrayD& v);
 double varianceknown(const TarrayD& v);                           // divisor k - 1
@@ -11,6 +17,10 @@ double stdevknown(const TarrayD& v);
 double covarianceknown(const TarrayD& x, const TarrayD& y, int n); // over complete pairs of 1..n
 double skewness(const TarrayD& v);
 double kurtosis(const TarrayD& v);                                // excess kurtosis
+void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt); // both from one pass
+// Sums of the cubes and fourth powers of the values standardised by meanknown and stdevknown;
+// false when the deviation is 0.
+bool standardisedmoments(const TarrayD& v, double& s3, double& s4);
 double geometricmean(const TarrayD& v);
 double columnmeanknown(const TarrayDD& m, int col, int rows);  // m[1..rows][col]; 0 when none is known
 void fillmissingmeans(TarrayDD& m);        // columns from row 0's width

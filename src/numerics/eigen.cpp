@@ -1,47 +1,67 @@
 #include "numerics/eigen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
+#include "numerics/hotloops.h"
+#include "numerics/rowmatrix.h"
 
-void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e)
+namespace {
+
+double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
+
+// The Householder reduction on the full symmetric matrix A (both triangles kept equal while the
+// leading block shrinks), then the accumulation of the transformations into A. Every sum runs
+// over the same terms in the same order as the classic lower-triangle loops, taken here row by
+// row: the products a(j,k) u(k) of the column part read the mirrored upper triangle, and the
+// mirrored update adds its two products in the other order, which rounds alike.
+QARN_VECTOR_CLONES
+void tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e)
 {
+  TarrayD p = newvector(n);
   for (int i = n; i >= 2; --i) {
     const int l = i - 1;
+    double* ai = A[i];
     double h = 0, scale = 0;
     if (l > 1) {
-      for (int k = 1; k <= l; ++k) scale += std::fabs(a[i][k]);
+      for (int k = 1; k <= l; ++k) scale += std::fabs(ai[k]);
       if (scale == 0) {
-        e[i] = a[i][l];
+        e[i] = ai[l];
       } else {
         for (int k = 1; k <= l; ++k) {
-          a[i][k] /= scale;
-          h += a[i][k] * a[i][k];
+          ai[k] /= scale;
+          h += ai[k] * ai[k];
         }
-        double f = a[i][l];
-        double g = -signtransfer(std::sqrt(h), f);
+        double f = ai[l];
+        const double g = -signtransfer(std::sqrt(h), f);
         e[i] = scale * g;
         h -= f * g;
-        a[i][l] = f - g;
+        ai[l] = f - g;
+        // p = A u over the leading block, each p(j) summed over k in order.
+        std::fill(p.begin() + 1, p.begin() + l + 1, 0.0);
+        for (int k = 1; k <= l; ++k) {
+          const double uk = ai[k];
+          const double* ak = A[k];
+          for (int j = 1; j <= l; ++j) p[j] += ak[j] * uk;
+        }
         f = 0;
         for (int j = 1; j <= l; ++j) {
-          a[j][i] = a[i][j] / h;
-          g = 0;
-          for (int k = 1; k <= j; ++k) g += a[j][k] * a[i][k];
-          for (int k = j + 1; k <= l; ++k) g += a[k][j] * a[i][k];
-          e[j] = g / h;
-          f += e[j] * a[i][j];
+          A[j][i] = ai[j] / h;
+          e[j] = p[j] / h;
+          f += e[j] * ai[j];
         }
         const double hh = f / (h + h);
+        for (int j = 1; j <= l; ++j) e[j] -= hh * ai[j];
         for (int j = 1; j <= l; ++j) {
-          f = a[i][j];
-          e[j] = g = e[j] - hh * f;
-          for (int k = 1; k <= j; ++k) a[j][k] -= f * e[k] + g * a[i][k];
+          const double fj = ai[j], gj = e[j];
+          double* aj = A[j];
+          for (int k = 1; k <= l; ++k) aj[k] -= fj * e[k] + gj * ai[k];
         }
       }
     } else {
-      e[i] = a[i][l];
+      e[i] = ai[l];
     }
     d[i] = h;
   }
@@ -51,24 +71,30 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e)
   }
   for (int i = 1; i <= n; ++i) {
     const int l = i - 1;
+    double* ai = A[i];
     if (d[i] != 0) {
-      for (int j = 1; j <= l; ++j) {
-        double g = 0;
-        for (int k = 1; k <= l; ++k) g += a[i][k] * a[k][j];
-        for (int k = 1; k <= l; ++k) a[k][j] -= g * a[k][i];
+      std::fill(p.begin() + 1, p.begin() + l + 1, 0.0);
+      for (int k = 1; k <= l; ++k) {
+        const double aik = ai[k];
+        const double* ak = A[k];
+        for (int j = 1; j <= l; ++j) p[j] += aik * ak[j];
+      }
+      for (int k = 1; k <= l; ++k) {
+        double* ak = A[k];
+        const double t = ak[i];
+        for (int j = 1; j <= l; ++j) ak[j] -= p[j] * t;
       }
     }
-    d[i] = a[i][i];
-    a[i][i] = 1;
-    for (int j = 1; j <= l; ++j) a[j][i] = a[i][j] = 0;
+    d[i] = ai[i];
+    ai[i] = 1;
+    for (int j = 1; j <= l; ++j) A[j][i] = ai[j] = 0;
   }
 }
 
-namespace {
-double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
-} // namespace
-
-bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
+// Implicit-shift QL on the tridiagonal (d, e) with the vectors held as the rows of zt (zt[j][k]
+// is component k of vector j), so that each rotation runs along two contiguous rows.
+QARN_VECTOR_CLONES
+bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix& zt)
 {
   if (n < 1) return true;
   // A non-finite entry never becomes negligible; say so at once instead of iterating to the cap.
@@ -98,7 +124,7 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
       double s = 1, c = 1, p = 0;
       bool abandoned = false;
       for (int i = m - 1; i >= l; --i) {
-        double f = s * e[i];
+        const double f = s * e[i];
         const double b = c * e[i];
         r = std::sqrt(f * f + g * g);
         e[i + 1] = r;
@@ -115,10 +141,12 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
         p = s * r;
         d[i + 1] = g + p;
         g = c * r - b;
+        double* zi = zt[i];
+        double* zi1 = zt[i + 1];
         for (int k = 1; k <= n; ++k) {
-          f = z[k][i + 1];
-          z[k][i + 1] = s * z[k][i] + c * f;
-          z[k][i] = c * z[k][i] - s * f;
+          const double z1 = zi1[k];
+          zi1[k] = s * zi[k] + c * z1;
+          zi[k] = c * zi[k] - s * z1;
         }
       }
       if (abandoned) continue;
@@ -130,14 +158,55 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
   return true;
 }
 
+// The symmetric matrix of a's lower triangle as a full block.
+RowMatrix symmetricblock(const TarrayDD& a, int n)
+{
+  RowMatrix A(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= i; ++k) A[i][k] = A[k][i] = a[i][k];
+  return A;
+}
+
+RowMatrix transposed(const RowMatrix& z, int n)
+{
+  RowMatrix t(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= n; ++k) t[k][i] = z[i][k];
+  return t;
+}
+
+} // namespace
+
+void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e)
+{
+  RowMatrix A = symmetricblock(a, n);
+  tridiagonalizeblock(A, n, d, e);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) a[i][j] = A[i][j];
+}
+
+bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
+{
+  RowMatrix zt(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= n; ++k) zt[k][i] = z[i][k];
+  const bool ok = tridiagonalqlrows(d, e, n, zt);
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= n; ++k) z[i][k] = zt[k][i];
+  return ok;
+}
+
 bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v)
 {
   d = newvector(n);
   TarrayD e = newvector(n);
-  tridiagonalize(a, n, d, e);
-  const bool ok = tridiagonalql(d, e, n, a);
+  RowMatrix A = symmetricblock(a, n);
+  tridiagonalizeblock(A, n, d, e);
+  RowMatrix zt = transposed(A, n);
+  const bool ok = tridiagonalqlrows(d, e, n, zt);
+  // a ends as the vectors, as the in-place reduction would leave it.
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) v[i][j] = a[i][j];
+    for (int j = 1; j <= n; ++j) v[i][j] = a[i][j] = zt[j][i];
   return ok;
 }
 

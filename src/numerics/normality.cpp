@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
@@ -73,6 +74,18 @@ void shapirowilktest(bool& init, const TarrayD& x, int n, int n1, int n2, Tarray
   if (w < 0) {
     w1 = 1 + w;
   } else {
+    // W does not depend on the scale: values whose range overflows, or is tiny only because the
+    // values are, are taken scaled by a power of two.
+    TarrayD scaled;
+    const TarrayD* xs = &x;
+    const double plainrange = x[n1] - x[1];
+    if (x[n1] != x[1] && (!std::isfinite(plainrange) || plainrange < 1e-19)) {
+      scaled = x;
+      const double f = downscale(x);
+      for (double& v : scaled) v *= f;
+      xs = &scaled;
+    }
+    const TarrayD& x = *xs;
     const double range = x[n1] - x[1];
     if (range < 1e-19) return;
     double sa = -a[1], sx = x[1] / range;
@@ -133,8 +146,36 @@ void shapirowilktest(bool& init, const TarrayD& x, int n, int n1, int n2, Tarray
 
 namespace {
 
-// Jarque-Bera of v[1..n] from its moments about the mean (divisor n); false when it does not vary.
+// v[1..n] times a power of two that brings its largest magnitude near 1.
+TarrayD scaledsample(const TarrayD& v, int n)
+{
+  TarrayD s(v.begin(), v.begin() + n + 1);
+  const double f = downscale(s);
+  for (double& x : s) x *= f;
+  return s;
+}
+
+// Whether v[1..n] holds two different values.
+bool varies(const TarrayD& v, int n)
+{
+  for (int i = 2; i <= n; ++i)
+    if (v[i] != v[1]) return true;
+  return false;
+}
+
+// The statistics below do not depend on the scale. Where their sums overflow (values near the
+// limit of the range) or vanish (values near the smallest numbers) they are taken again on the
+// sample scaled by a power of two.
+bool jarqueberaplain(const TarrayD& v, int n, double& jb);
 bool jarquebera(const TarrayD& v, int n, double& jb)
+{
+  if (jarqueberaplain(v, n, jb) && std::isfinite(jb)) return true;
+  if (!varies(v, n)) return false;
+  return jarqueberaplain(scaledsample(v, n), n, jb);
+}
+
+// Jarque-Bera of v[1..n] from its moments about the mean (divisor n); false when it does not vary.
+bool jarqueberaplain(const TarrayD& v, int n, double& jb)
 {
   double mean = 0;
   for (int i = 1; i <= n; ++i) mean += v[i];
@@ -157,17 +198,24 @@ bool jarquebera(const TarrayD& v, int n, double& jb)
 
 // Standardises the sorted v[1..n] into z by its mean and standard deviation (divisor n - 1);
 // false when it does not vary.
-bool standardise(const TarrayD& v, int n, TarrayD& z)
+bool standardiseplain(const TarrayD& v, int n, TarrayD& z)
 {
   double mean = 0;
   for (int i = 1; i <= n; ++i) mean += v[i];
   mean /= n;
   double ss = 0;
   for (int i = 1; i <= n; ++i) ss += (v[i] - mean) * (v[i] - mean);
-  if (ss == 0) return false;
+  if (ss == 0 || !std::isfinite(ss)) return false;
   const double s = std::sqrt(ss / (n - 1));
   for (int i = 1; i <= n; ++i) z[i] = (v[i] - mean) / s;
   return true;
+}
+
+bool standardise(const TarrayD& v, int n, TarrayD& z)
+{
+  if (standardiseplain(v, n, z)) return true;
+  if (!varies(v, n)) return false;
+  return standardiseplain(scaledsample(v, n), n, z);
 }
 
 // Sorts x and standardises it into z; a sample that does not vary has no statistic (missing).
@@ -197,10 +245,12 @@ void drawnormal(TarrayD& v, int n)
 
 // The Monte Carlo p value: nsim normal samples of size n are drawn (and sorted when asked), and
 // `reaches(sample)` tells whether a sample's statistic is at least as extreme as the observed
-// one; the observed sample counts as one of the replicates.
+// one; the observed sample counts as one of the replicates. An observed statistic that is not a
+// finite number has no p (not-a-number, and nothing drawn): every comparison with it would fail.
 template <class Reaches>
-double montecarlop(int n, int nsim, bool sorted, Reaches reaches)
+double montecarlop(double observed, int n, int nsim, bool sorted, Reaches reaches)
 {
+  if (!std::isfinite(observed)) return std::nan("");
   TarrayD sim = newvector(n);
   int count = 0;
   for (int r = 0; r < nsim; ++r) {
@@ -222,7 +272,7 @@ void jarqueberatest(const TarrayD& x, int n, int nsim, double& stat, double& p, 
   }
   stat = jb;
   p = GAMMQ(1, jb / 2);
-  pmc = montecarlop(n, nsim, false, [&](const TarrayD& sim) {
+  pmc = montecarlop(jb, n, nsim, false, [&](const TarrayD& sim) {
     double js = 0;
     return jarquebera(sim, n, js) && jb <= js;
   });
@@ -247,7 +297,7 @@ void lillieforstest(TarrayD& x, int n, int nsim, double& stat, double& p, double
   p = pv < 0 ? 0.0001 : pv;
   pmc = 1;
   if (nsim <= 1) return;
-  pmc = montecarlop(n, nsim, true, [&](const TarrayD& sim) { return standardise(sim, n, z) && lillieforsD(z, n) >= D; });
+  pmc = montecarlop(D, n, nsim, true, [&](const TarrayD& sim) { return standardise(sim, n, z) && lillieforsD(z, n) >= D; });
 }
 
 void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc)
@@ -274,7 +324,7 @@ void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, d
   pmc = 1;
   if (nsim <= 1) return;
   const double root2 = std::sqrt(2.0);
-  pmc = montecarlop(n, nsim, true, [&](const TarrayD& sim) {
+  pmc = montecarlop(a2, n, nsim, true, [&](const TarrayD& sim) {
     if (!standardise(sim, n, z)) return false;
     double s = 0;
     for (int i = 1; i <= n; ++i) {

@@ -1,5 +1,6 @@
 #include "numerics/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,66 +12,95 @@ NumberSettings& numberSettings()
   return settings;
 }
 
-std::string formatgeneral(double x, int digits, char sep, int expdigits)
+int formatgeneralto(char* out, double x, int digits, char sep, int expdigits)
 {
-  if (std::isnan(x)) return "NAN";
-  if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
-  if (x == 0) return "0";
-  if (digits < 1) digits = 1;
-  if (digits > 17) digits = 17;
+  char* o = out;
+  const auto put = [&](const char* text) {
+    while (*text) *o++ = *text++;
+  };
+  if (std::isnan(x)) {
+    put("NAN");
+    return static_cast<int>(o - out);
+  }
+  if (std::isinf(x)) {
+    put(x < 0 ? "-INF" : "INF");
+    return static_cast<int>(o - out);
+  }
+  if (x == 0) {
+    *o++ = '0';
+    return 1;
+  }
+  digits = std::clamp(digits, 1, 17);
+  expdigits = std::clamp(expdigits, 0, 20);
 
-  // Eighteen significant digits, then rounding half away from zero to the wanted count.
+  // Eighteen significant digits (exact, like printf's %.17e), then rounding half away from zero
+  // to the wanted count.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));
-  std::string mant;
+  const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17).ptr;
+  char mant[18];
+  int nm = 0;
   const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') mant.push_back(*p);
-  int exponent = std::atoi(p + 1);
+  for (; p < end && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') mant[nm++] = *p;
+  int exponent = 0;
+  bool negexp = false;
+  for (++p; p < end; ++p) {
+    if (*p == '-') negexp = true;
+    else if (*p >= '0' && *p <= '9') exponent = 10 * exponent + (*p - '0');
+  }
+  if (negexp) exponent = -exponent;
 
-  std::string d = mant.substr(0, static_cast<std::size_t>(digits));
-  if (mant[static_cast<std::size_t>(digits)] >= '5') {
+  char d[18];
+  int nd = digits;
+  std::copy(mant, mant + digits, d);
+  if (mant[digits] >= '5') {
     int i = digits - 1;
-    while (i >= 0 && d[static_cast<std::size_t>(i)] == '9') d[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
     if (i < 0) {
-      d.insert(d.begin(), '1');
-      d.pop_back();
+      d[0] = '1'; // 99..9 rounds to 100..0: one digit more, the last one dropped
       ++exponent;
     } else {
-      ++d[static_cast<std::size_t>(i)];
+      ++d[i];
     }
   }
-  while (d.size() > 1 && d.back() == '0') d.pop_back();
+  while (nd > 1 && d[nd - 1] == '0') --nd;
 
-  std::string out = x < 0 ? "-" : "";
+  if (x < 0) *o++ = '-';
   if (exponent >= digits || exponent < -5) {
-    out += d[0];
-    if (d.size() > 1) {
-      out += sep;
-      out.append(d, 1, std::string::npos);
+    *o++ = d[0];
+    if (nd > 1) {
+      *o++ = sep;
+      o = std::copy(d + 1, d + nd, o);
     }
-    out += 'E';
-    if (exponent < 0) out += '-';
-    const std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
-    if (static_cast<int>(e.size()) < expdigits) out.append(static_cast<std::size_t>(expdigits) - e.size(), '0');
-    out += e;
+    *o++ = 'E';
+    if (exponent < 0) *o++ = '-';
+    char e[12];
+    const char* eend = std::to_chars(e, e + sizeof e, exponent < 0 ? -exponent : exponent).ptr;
+    for (int pad = expdigits - static_cast<int>(eend - e); pad > 0; --pad) *o++ = '0';
+    o = std::copy(static_cast<const char*>(e), eend, o);
   } else if (exponent >= 0) {
-    const auto intDigits = static_cast<std::size_t>(exponent) + 1;
-    if (d.size() <= intDigits) {
-      out += d;
-      out.append(intDigits - d.size(), '0');
+    const int intDigits = exponent + 1;
+    if (nd <= intDigits) {
+      o = std::copy(d, d + nd, o);
+      o = std::fill_n(o, intDigits - nd, '0');
     } else {
-      out.append(d, 0, intDigits);
-      out += sep;
-      out.append(d, intDigits, std::string::npos);
+      o = std::copy(d, d + intDigits, o);
+      *o++ = sep;
+      o = std::copy(d + intDigits, d + nd, o);
     }
   } else {
-    out += '0';
-    out += sep;
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
-    out += d;
+    *o++ = '0';
+    *o++ = sep;
+    o = std::fill_n(o, -exponent - 1, '0');
+    o = std::copy(d, d + nd, o);
   }
-  return out;
+  return static_cast<int>(o - out);
+}
+
+std::string formatgeneral(double x, int digits, char sep, int expdigits)
+{
+  char out[formatgeneralsize];
+  return std::string(out, static_cast<std::size_t>(formatgeneralto(out, x, digits, sep, expdigits)));
 }
 
 namespace {

@@ -13,8 +13,12 @@ NumberSettings& numberSettings();
 // The general format: fixed notation without trailing zeros while the decimal exponent lies in
 // -5 .. digits-1, scientific otherwise ("1E-6", "1.5E20", "-2.25E-7"); digits significant digits
 // (1..17), halves rounded away from zero. A scientific exponent has at least `expdigits` digits
-// ("1E-06" with 2) and a sign only when negative.
+// ("1E-06" with 2, at most 20) and a sign only when negative.
 std::string formatgeneral(double x, int digits, char sep, int expdigits = 0);
+// The same text into out (at least formatgeneralsize chars, not terminated); returns its length.
+// For tables of many numbers: no allocation.
+inline constexpr int formatgeneralsize = 48;
+int formatgeneralto(char* out, double x, int digits, char sep, int expdigits = 0);
 inline std::string formatgeneral(double x, int digits) { return formatgeneral(x, digits, numberSettings().decimalSeparator); }
 
 // Strict conversion: optional blanks around, optional sign, digits with at most one separator

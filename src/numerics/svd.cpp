@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "numerics/hooks.h"
+#include "numerics/hotloops.h"
+#include "numerics/rowmatrix.h"
 
 double hypotenuse(double a, double b)
 {
@@ -16,6 +18,17 @@ double hypotenuse(double a, double b)
 namespace {
 
 double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
+
+// (p, q) <- (p c + q s, q c - p s) elementwise over 1..count.
+QARN_VECTOR_CLONES
+void turn(double* p, double* q, int count, double c, double s)
+{
+  for (int j = 1; j <= count; ++j) {
+    const double y = p[j], z = q[j];
+    p[j] = y * c + z * s;
+    q[j] = z * c - y * s;
+  }
+}
 
 void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool pump)
 {
@@ -108,6 +121,19 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
     }
     a[i][i] += 1;
   }
+  // The iteration turns pairs of columns of a and v: they are held transposed here, so that each
+  // turn runs along two contiguous rows (the same operations on the same values).
+  RowMatrix at(n, m), vt(n, n);
+  for (int r = 1; r <= m; ++r)
+    for (int c = 1; c <= n; ++c) at[c][r] = a[r][c];
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) vt[c][r] = v[r][c];
+  const auto giveback = [&] {
+    for (int r = 1; r <= m; ++r)
+      for (int c = 1; c <= n; ++c) a[r][c] = at[c][r];
+    for (int r = 1; r <= n; ++r)
+      for (int c = 1; c <= n; ++c) v[r][c] = vt[c][r];
+  };
   for (int k = n; k >= 1; --k) {
     if (pump) pumpevents();
     for (int its = 1;; ++its) {
@@ -135,23 +161,20 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
           h = 1.0 / h;
           c = g * h;
           s = -f * h;
-          for (int j = 1; j <= m; ++j) {
-            const double y = a[j][nm], z = a[j][i];
-            a[j][nm] = y * c + z * s;
-            a[j][i] = z * c - y * s;
-          }
+          turn(at[nm], at[i], m, c, s);
         }
       }
       double z = w[k];
       if (l == k) {
         if (z < 0) {
           w[k] = -z;
-          for (int j = 1; j <= n; ++j) v[j][k] = -v[j][k];
+          for (int j = 1; j <= n; ++j) vt[k][j] = -vt[k][j];
         }
         break;
       }
       if (its >= 100) {
         err = 1;
+        giveback();
         librarymessage("SVD did not converge");
         return;
       }
@@ -179,12 +202,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
         g = g * c - x * s;
         h = y * s;
         y *= c;
-        for (int jj = 1; jj <= n; ++jj) {
-          x = v[jj][j];
-          z = v[jj][i];
-          v[jj][j] = x * c + z * s;
-          v[jj][i] = z * c - x * s;
-        }
+        turn(vt[j], vt[i], n, c, s);
         z = hypotenuse(f, h);
         w[j] = z;
         if (z != 0) {
@@ -194,18 +212,14 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
         }
         f = c * g + s * y;
         x = c * y - s * g;
-        for (int jj = 1; jj <= m; ++jj) {
-          y = a[jj][j];
-          z = a[jj][i];
-          a[jj][j] = y * c + z * s;
-          a[jj][i] = z * c - y * s;
-        }
+        turn(at[j], at[i], m, c, s);
       }
       rv1[l] = 0;
       rv1[k] = f;
       w[k] = x;
     }
   }
+  giveback();
 }
 
 } // namespace

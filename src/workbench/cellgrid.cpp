@@ -10,7 +10,8 @@ void CellGrid::setSize(int rows, int cols)
   cols = std::max(cols, 0);
   if (rows == nrows && cols == ncols) return;
   if (!updating) beginResetModel();
-  std::vector<QString> next(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  numbersToTexts();
+  std::vector<QString, LargeAllocator<QString>> next(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
   std::unordered_map<long long, QColor> nextBackgrounds;
   for (int r = 0; r < std::min(rows, nrows); ++r)
     for (int c = 0; c < std::min(cols, ncols); ++c) {
@@ -31,6 +32,7 @@ void CellGrid::clear()
   if (!updating) beginResetModel();
   for (auto& s : cells) s.clear();
   backgrounds.clear();
+  numbers = NumberBlock();
   if (!updating) endResetModel();
 }
 
@@ -38,13 +40,54 @@ void CellGrid::setCell(int r, int c, const QString& text)
 {
   if (r < 0 || c < 0 || r >= nrows || c >= ncols) return;
   cells[static_cast<std::size_t>(key(r, c))] = text;
+  if (numbers.holds(r, c)) numbers.replaced[numbers.at(r, c)] = true;
   if (!updating) emit dataChanged(index(r, c), index(r, c));
 }
 
 QString CellGrid::cell(int r, int c) const
 {
   if (r < 0 || c < 0 || r >= nrows || c >= ncols) return {};
+  if (numbers.holds(r, c) && !numbers.replaced[numbers.at(r, c)]) {
+    char text[formatgeneralsize];
+    const double v = numbers.values[numbers.at(r, c)];
+    return QString::fromLatin1(text, formatgeneralto(text, v, numbers.digits, numberSettings().decimalSeparator));
+  }
   return cells[static_cast<std::size_t>(key(r, c))];
+}
+
+void CellGrid::setNumbers(int r0, int c0, int rows, int cols, std::vector<double> values, int digits)
+{
+  if (!updating) beginResetModel();
+  numbersToTexts();
+  // Only the part inside the grid shows.
+  const int stride = cols;
+  rows = std::max(0, std::min(rows, nrows - r0));
+  cols = std::max(0, std::min(cols, ncols - c0));
+  if (r0 >= 0 && c0 >= 0 && rows > 0 && cols > 0 &&
+      values.size() >= static_cast<std::size_t>(rows) * static_cast<std::size_t>(stride)) {
+    numbers.r0 = r0;
+    numbers.c0 = c0;
+    numbers.rows = rows;
+    numbers.cols = cols;
+    numbers.stride = stride;
+    numbers.digits = digits;
+    numbers.values = std::move(values);
+    numbers.replaced.assign(numbers.values.size(), false);
+  }
+  if (!updating) endResetModel();
+}
+
+void CellGrid::numbersToTexts()
+{
+  NumberBlock block = std::move(numbers);
+  numbers = NumberBlock();
+  for (int r = block.r0; r < block.r0 + block.rows; ++r)
+    for (int c = block.c0; c < block.c0 + block.cols; ++c)
+      if (!block.replaced[block.at(r, c)]) {
+        char text[formatgeneralsize];
+        const int n = formatgeneralto(text, block.values[block.at(r, c)], block.digits, numberSettings().decimalSeparator);
+        cells[static_cast<std::size_t>(key(r, c))] = QString::fromLatin1(text, n);
+      }
 }
 
 void CellGrid::setBackground(int r, int c, const QColor& color)

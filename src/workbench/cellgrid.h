@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "numerics/hotloops.h"
 #include "numerics/types.h"
 
 class CellGrid : public QAbstractTableModel {
@@ -24,6 +25,11 @@ public:
 
   void setCell(int r, int c, const QString& text);
   QString cell(int r, int c) const;
+  // Cells (r0 + i, c0 + j) for i < rows, j < cols show values[i * cols + j] in general format
+  // with `digits` digits, the text made when the cell is read, so that a table of a million
+  // numbers costs little more than the numbers. One such block per grid (a new one turns the
+  // old one into texts); setCell on one of its cells replaces the number, clear drops the block.
+  void setNumbers(int r0, int c0, int rows, int cols, std::vector<double> values, int digits);
   void setBackground(int r, int c, const QColor& color); // invalid colour: the default
   QColor background(int r, int c) const;
 
@@ -37,10 +43,19 @@ public:
 
 private:
   int nrows = 0, ncols = 0;
-  std::vector<QString> cells;
+  std::vector<QString, LargeAllocator<QString>> cells; // a million cells: huge pages where offered
   std::unordered_map<long long, QColor> backgrounds;
   int updating = 0;
   long long key(int r, int c) const { return static_cast<long long>(r) * ncols + c; }
+  struct NumberBlock {
+    int r0 = 0, c0 = 0, rows = 0, cols = 0, stride = 0, digits = 0;
+    std::vector<double> values;
+    std::vector<bool> replaced;
+    bool holds(int r, int c) const { return r >= r0 && r < r0 + rows && c >= c0 && c < c0 + cols; }
+    std::size_t at(int r, int c) const { return static_cast<std::size_t>(r - r0) * stride + (c - c0); }
+  };
+  NumberBlock numbers;
+  void numbersToTexts(); // the block's numbers become ordinary cells
 };
 
 // Opens an update for its lifetime.

@@ -143,4 +143,35 @@ TEST(ZeroFill, ClearsTheHalfOpenRangeOnly)
   EXPECT_EQ(a, (std::vector<double>{1, 1, 0, 0, 1, 1}));
 }
 
+TEST(FftReal, LargeTransformsAreExactToRounding)
+{
+  // Sizes past the blocks finished in cache: a sum of two tones and a constant has its whole
+  // spectrum in three bins (packed as the conjugate of numpy's rfft).
+  for (int n : {1 << 13, 1 << 16}) {
+    SCOPED_TRACE(n);
+    const double pi = std::acos(-1.0);
+    const int a = 3, b = n / 2 - 5;
+    std::vector<double> d(static_cast<std::size_t>(n) + 1);
+    // Phases reduced exactly, so that the tones themselves are clean to rounding.
+    const auto phase = [&](int f, int j) { return 2 * pi * static_cast<double>(static_cast<long long>(f) * j % n) / n; };
+    for (int j = 0; j < n; ++j) d[static_cast<std::size_t>(j) + 1] = 0.25 + std::cos(phase(a, j)) + 0.5 * std::sin(phase(b, j));
+    fftreal(d.data(), n, 1);
+    const double tol = 1e-12 * n;
+    EXPECT_NEAR(d[1], 0.25 * n, tol);
+    EXPECT_NEAR(d[2], 0, tol);
+    for (int k = 1; k < n / 2; ++k) {
+      const double re = k == a ? n / 2.0 : 0, im = k == b ? n / 4.0 : 0; // conj of numpy: +n/4 for the sine
+      ASSERT_NEAR(d[static_cast<std::size_t>(2 * k) + 1], re, tol) << k;
+      ASSERT_NEAR(d[static_cast<std::size_t>(2 * k) + 2], im, tol) << k;
+    }
+    // And the complex transform there and back.
+    std::vector<double> z(2 * static_cast<std::size_t>(n)), z0;
+    for (std::size_t i = 0; i < z.size(); ++i) z[i] = std::sin(0.37 * static_cast<double>(i)) + (i % 7 == 0 ? 1 : 0);
+    z0 = z;
+    fftcomplex(z.data(), n, true);
+    fftcomplex(z.data(), n, false);
+    for (std::size_t i = 0; i < z.size(); ++i) ASSERT_NEAR(z[i], z0[i], 1e-12) << i;
+  }
+}
+
 } // namespace

@@ -195,4 +195,16 @@ TEST(Normality, ConstantSamplesAndMonteCarlo)
   EXPECT_EQ(pmc, 1.0 / 200);
 }
 
+TEST(Normality, AStatisticThatIsNotANumberHasNoMonteCarloP)
+{
+  // Every comparison with a not-a-number statistic fails; counting them would give the floor
+  // 1 / (nsim + 1) as if the sample were far from normal.
+  const TarrayD x = onebased({1, 2, 3, 4, INFINITY});
+  double stat = 0, p = 0, pmc = 0;
+  setrandomseed(-2);
+  jarqueberatest(x, 5, 99, stat, p, pmc);
+  EXPECT_FALSE(std::isfinite(stat));
+  EXPECT_TRUE(std::isnan(pmc)) << pmc;
+}
+
 } // namespace

@@ -78,6 +78,34 @@ TEST(CellGridModel, KeepsCellsAcrossResizeAndCopiesAsText)
   EXPECT_EQ(gridtotext(grid), QStringLiteral("\tMean\r\n"));
 }
 
+TEST(CellGridModel, ANumberBlockReadsLikeItsTextsUntilReplacedOrCleared)
+{
+  CellGrid grid;
+  grid.setSize(3, 4);
+  grid.setCell(0, 1, QStringLiteral("PC 1"));
+  // Two rows of three numbers at (1, 1); the block's third column falls outside the grid.
+  grid.setNumbers(1, 1, 2, 4, {1.5, -2.25e-7, 123456.789, 9, 0, 1e20, 0.000015, 7}, 5);
+  EXPECT_EQ(grid.cell(1, 1), QStringLiteral("1.5"));
+  EXPECT_EQ(grid.cell(1, 2), QStringLiteral("-2.25E-7"));
+  EXPECT_EQ(grid.cell(1, 3), QStringLiteral("1.2346E5"));
+  EXPECT_EQ(grid.cell(2, 1), QStringLiteral("0"));
+  EXPECT_EQ(grid.cell(2, 3), QStringLiteral("0.000015"));
+  EXPECT_EQ(grid.data(grid.index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("-2.25E-7"));
+  grid.setCell(2, 2, QStringLiteral("text"));
+  EXPECT_EQ(grid.cell(2, 2), QStringLiteral("text"));
+  EXPECT_EQ(gridtotext(grid), QStringLiteral("\tPC 1\t\t\r\n\t1.5\t-2.25E-7\t1.2346E5\r\n\t0\ttext\t0.000015\r\n"));
+  // A resize keeps the texts shown; clear drops them.
+  grid.setSize(4, 4);
+  EXPECT_EQ(grid.cell(1, 3), QStringLiteral("1.2346E5"));
+  EXPECT_EQ(grid.cell(2, 2), QStringLiteral("text"));
+  grid.setNumbers(3, 0, 1, 1, {2.5}, 5);
+  EXPECT_EQ(grid.cell(3, 0), QStringLiteral("2.5"));
+  EXPECT_EQ(grid.cell(1, 1), QStringLiteral("1.5")) << "the earlier block became texts";
+  grid.clear();
+  EXPECT_TRUE(grid.cell(3, 0).isEmpty());
+  EXPECT_TRUE(grid.cell(1, 1).isEmpty());
+}
+
 TEST(CellGridModel, AnUpdateResetsViewsOnce)
 {
   CellGrid grid;

@@ -9,6 +9,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/svd.h"
@@ -24,46 +25,144 @@ QString general(double v, int digits) { return QString::fromStdString(formatgene
 
 void error(const char* text) { dialogs().error(QString::fromLatin1(text)); }
 
-// Householder QR of the tall matrix a[1..m][1..n] (m >= n, overwritten); the n x n triangular
-// factor goes to r. Row-wise passes keep the work on contiguous memory.
-void householderr(TarrayDD& a, int m, int n, TarrayDD& r)
+// t[j] += c0 r0[j], then c1 r1[j], c2 r2[j] and c3 r3[j], for j in [from, to): the terms one
+// after the other, as four passes would add them, with one load and store of t.
+inline void addfour(double* t, double c0, const double* r0, double c1, const double* r1, double c2, const double* r2,
+                    double c3, const double* r3, int from, int to)
 {
-  r = newmatrix(n, n);
-  TarrayD w = newvector(n);
-  for (int k = 1; k <= n; ++k) {
-    double norm2 = 0;
-    for (int i = k; i <= m; ++i) norm2 += a[i][k] * a[i][k];
-    const double norm = std::sqrt(norm2);
-    if (norm == 0) {
-      for (int j = k + 1; j <= n; ++j) r[k][j] = a[k][j];
-      continue;
-    }
-    const double akk = a[k][k];
-    const double alpha = akk > 0 ? -norm : norm;
-    a[k][k] = akk - alpha; // the reflector v lives in column k, rows k..m
-    const double vnorm2 = norm2 - akk * akk + a[k][k] * a[k][k];
-    std::fill(w.begin() + k + 1, w.end(), 0.0);
-    for (int i = k; i <= m; ++i) {
-      const double vi = a[i][k];
-      if (vi == 0) continue;
-      const double* ai = a[i].data();
-      double* wp = w.data();
-      for (int j = k + 1; j <= n; ++j) wp[j] += vi * ai[j];
-    }
-    const double f = 2 / vnorm2;
-    for (int i = k; i <= m; ++i) {
-      const double vi = f * a[i][k];
-      if (vi == 0) continue;
-      double* ai = a[i].data();
-      const double* wp = w.data();
-      for (int j = k + 1; j <= n; ++j) ai[j] -= vi * wp[j];
-    }
-    r[k][k] = alpha;
-    for (int j = k + 1; j <= n; ++j) r[k][j] = a[k][j];
+  for (int j = from; j < to; ++j) {
+    double x = t[j];
+    x += c0 * r0[j];
+    x += c1 * r1[j];
+    x += c2 * r2[j];
+    x += c3 * r3[j];
+    t[j] = x;
   }
 }
 
-double sumsquares(const TarrayD& a, const TarrayD& b, int n)
+// One sweep down the rows of the block a (m rows of n values, 0-based) that applies the
+// reflection of step k, A -= f v w on columns k+1.. of rows k.. (when `apply`), and gathers
+// wn = vn'A on columns k+2.. of rows k+1.., the sums of the next reflection vn (when `gather`),
+// each row as soon as it is final. Every element and every sum gets the same operations in the
+// same order as two separate passes would give; the matrix is read once instead of twice.
+// Rows whose coefficient is 0 are skipped, as the plain passes skip them.
+QARN_VECTOR_CLONES
+void reflectandgather(double* a, int m, int n, int k, bool apply, const double* v, double f, const double* w, bool gather,
+                      const double* vn, double* wn)
+{
+  const auto row = [&](int i) { return a + static_cast<std::size_t>(i) * n; };
+  const int g0 = k + 2; // first column gathered
+  if (gather) std::fill(wn + g0, wn + n, 0.0);
+  const auto update = [&](int i) {
+    if (!apply) return;
+    const double vi = f * v[i];
+    if (vi == 0) return;
+    double* ai = row(i);
+    for (int j = k + 1; j < n; ++j) ai[j] -= vi * w[j];
+  };
+  const auto add = [&](int i) {
+    const double u = vn[i];
+    if (u == 0) return;
+    const double* ai = row(i);
+    for (int j = g0; j < n; ++j) wn[j] += u * ai[j];
+  };
+  if (k >= 0) update(k);
+  int i = k + 1;
+  // Four rows at a time: updated while in cache, then added to the sums one after the other.
+  for (; i + 4 <= m; i += 4) {
+    for (int q = i; q < i + 4; ++q) update(q);
+    if (!gather) continue;
+    if (vn[i] != 0 && vn[i + 1] != 0 && vn[i + 2] != 0 && vn[i + 3] != 0)
+      addfour(wn, vn[i], row(i), vn[i + 1], row(i + 1), vn[i + 2], row(i + 2), vn[i + 3], row(i + 3), g0, n);
+    else
+      for (int q = i; q < i + 4; ++q) add(q);
+  }
+  for (; i < m; ++i) {
+    update(i);
+    if (gather) add(i);
+  }
+}
+
+// Householder QR of the tall matrix a (m rows of n values, row after row in one block,
+// overwritten); the n x n triangular factor goes to r. The rows are swept once per reflection:
+// the next reflector comes first from its own column, updated on the side, so that its sums can
+// be gathered while the current reflection is applied.
+void householderr(RowMatrix& block, int m, int n, TarrayDD& r)
+{
+  r = newmatrix(n, n);
+  double* const a = block.data();
+  const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; }; // 0-based
+  std::vector<double> w(static_cast<std::size_t>(n), 0.0), wn(w), v(static_cast<std::size_t>(m), 0.0), vn(v);
+  // Step k = -1 applies nothing and only gathers the sums of the first reflection.
+  bool active = false;
+  double f = 0, alpha = 0;
+  for (int k = -1; k < n; ++k) {
+    // The reflector of column k + 1 from its values after reflection k.
+    bool next = false;
+    double fn = 0, alphan = 0;
+    if (k + 1 < n) {
+      const int c = k + 1;
+      double norm2 = 0;
+      for (int i = c; i < m; ++i) {
+        double x = at(i, c);
+        if (active) {
+          const double vi = f * v[i];
+          if (vi != 0) x -= vi * w[c];
+        }
+        vn[i] = x;
+        norm2 += x * x;
+      }
+      const double norm = std::sqrt(norm2);
+      if (norm != 0) {
+        const double akk = vn[c];
+        alphan = akk > 0 ? -norm : norm;
+        vn[c] = akk - alphan;
+        const double vnorm2 = norm2 - akk * akk + vn[c] * vn[c];
+        fn = 2 / vnorm2;
+        next = true;
+      }
+    }
+    // One thread: a split per reflection waits for every thread at each of the n steps, which
+    // on a busy machine costs more than it saves.
+    reflectandgather(a, m, n, k, active, v.data(), f, w.data(), next, vn.data(), wn.data());
+    if (k >= 0) {
+      if (active) r[k + 1][k + 1] = alpha;
+      for (int j = k + 1; j < n; ++j) r[k + 1][j + 1] = at(k, j);
+    }
+    if (next) at(k + 1, k + 1) = vn[k + 1]; // the reflector's first element, kept in the block
+    std::swap(v, vn);
+    std::swap(w, wn);
+    active = next;
+    f = fn;
+    alpha = alphan;
+  }
+}
+
+// scores[i] = sum over j of arr[i][j] V[j] for the rows i0..i1-1, the first nc columns of V.
+QARN_VECTOR_CLONES
+void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int N, int nc, int i0, int i1)
+{
+  for (int i = i0; i < i1; ++i) {
+    const double* a = arr[i];
+    double* s = scores[i];
+    int j = 1;
+    // Four columns per sweep of the row's scores while none is skipped; each score still gets
+    // its terms in column order.
+    for (; j + 3 <= N; j += 4) {
+      const double x0 = a[j], x1 = a[j + 1], x2 = a[j + 2], x3 = a[j + 3];
+      if (x0 == 0 || x1 == 0 || x2 == 0 || x3 == 0) break;
+      addfour(s, x0, V[j].data(), x1, V[j + 1].data(), x2, V[j + 2].data(), x3, V[j + 3].data(), 1, nc + 1);
+    }
+    for (; j <= N; ++j) {
+      const double x = a[j];
+      if (x == 0) continue;
+      const double* v = V[j].data();
+      for (int k = 1; k <= nc; ++k) s[k] += x * v[k];
+    }
+  }
+}
+
+double sumsquares(const double* a, const double* b, int n)
 {
   double s = 0;
   for (int j = 1; j <= n; ++j) s += a[j] * b[j];
@@ -72,7 +171,8 @@ double sumsquares(const TarrayD& a, const TarrayD& b, int n)
 
 // Centres each column of x[1..rows] on its mean; with correlation also divides it by
 // sqrt(sum x^2 / (rows - 1)). False at a column without variance (the caller speaks).
-bool centrescale(TarrayDD& x, int rows, int N, bool correlation, bool centre = true)
+template <class Matrix>
+bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = true)
 {
   TarrayD mean = newvector(N), ss = newvector(N);
   if (centre) {
@@ -96,18 +196,21 @@ bool centrescale(TarrayDD& x, int rows, int N, bool correlation, bool centre = t
   return true;
 }
 
-} // namespace
-
-bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v)
+// decompose on either kind of matrix; `spare` (when given and R >= N) receives the work block,
+// whose memory the caller may reuse.
+template <class Matrix>
+bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare = nullptr)
 {
   const int K = std::min(R, N);
   MessageCollector quiet;
   if (R >= N) {
     // The singular values of x are those of its triangular factor: an N x N problem.
-    TarrayDD a(x.begin(), x.begin() + R + 1);
+    RowMatrix a = RowMatrix::uninitialised(R, N);
+    for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
     TarrayDD r;
     householderr(a, R, N, r);
-    a = TarrayDD();
+    if (spare) *spare = std::move(a);
+    else a = RowMatrix();
     TarrayD w = newvector(N);
     TarrayDD vv = newmatrix(N, N);
     int err = 0;
@@ -122,7 +225,7 @@ bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v)
   // Fewer rows than columns: the R x R cross-products of the rows, then v_k = x' u_k / w_k.
   TarrayDD g = newmatrix(R, R);
   for (int i = 1; i <= R; ++i)
-    for (int l = 1; l <= i; ++l) g[i][l] = g[l][i] = sumsquares(x[i], x[l], N);
+    for (int l = 1; l <= i; ++l) g[i][l] = g[l][i] = sumsquares(&x[i][0], &x[l][0], N);
   TarrayD e;
   TarrayDD u = newmatrix(R, R);
   if (!eigensymmetric(g, R, e, u)) return false;
@@ -143,6 +246,11 @@ bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v)
   }
   return true;
 }
+
+} // namespace
+
+bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
+bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
 
 bool iterate_missing(TarrayDD& a, int M, int N, bool correlation)
 {
@@ -352,7 +460,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   Result res;
   res.M = M;
   res.N = N;
-  res.arr = newmatrix(M, N);
+  res.arr = RowMatrix::uninitialised(M, N);
   int nmiss = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {
@@ -369,17 +477,19 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
   }
   if (nmiss > 0) {
+    TarrayDD holed = res.arr.toarray();
     if (o.missing == IterativeImputation) {
-      if (!iterate_missing(res.arr, M, N, correlation)) return false;
+      if (!iterate_missing(holed, M, N, correlation)) return false;
     } else {
-      fillmissingmeans(res.arr);
+      fillmissingmeans(holed);
     }
+    res.arr = RowMatrix::fromarray(holed, M, N);
   }
   const int ng = sel.numgroups1;
   const int groupmode = ng > 1 ? o.groups : Disregard;
   const bool bootwanted = o.bootn > 0 && groupmode == Disregard;
   TarrayDD bootfrom;
-  if (bootwanted) bootfrom = res.arr;
+  if (bootwanted) bootfrom = res.arr.toarray();
 
   auto groupof = [&](int i) { return i < static_cast<int>(sel.group1nums.size()) ? sel.group1nums[i] : MISSING_GROUP; };
   // Group means of the filled data, G[1..ng][1..N].
@@ -402,7 +512,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
       for (int j = 1; j <= N; ++j) G[g][j] /= count[g];
     }
   }
-  TarrayDD W;
+  RowMatrix W;
   if (groupmode == WithinGroup) {
     W = res.arr;
     for (int i = 1; i <= M; ++i) {
@@ -428,15 +538,18 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     if (groupmode == WithinGroup) centrescale(W, M, N, false);
     if (groupmode == BetweenGroup) centrescale(G, ng, N, false);
   }
-  const TarrayDD& X = groupmode == BetweenGroup ? G : groupmode == WithinGroup ? W : res.arr;
   res.R = groupmode == BetweenGroup ? ng : M;
   const int R = res.R;
   TarrayD w2;
-  if (!decompose(X, R, N, w2, res.V)) {
+  RowMatrix spare;
+  const bool decomposed = groupmode == BetweenGroup ? decomposerows(G, R, N, w2, res.V, &spare)
+                          : groupmode == WithinGroup ? decomposerows(W, R, N, w2, res.V, &spare)
+                                                     : decomposerows(res.arr, R, N, w2, res.V, &spare);
+  if (!decomposed) {
     error("SVD did not converge");
     return false;
   }
-  W = TarrayDD();
+  W = RowMatrix();
   G = TarrayDD();
   res.K = std::min(R, N);
   res.d = newvector(N);
@@ -455,25 +568,24 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     if (sum < 0)
       for (int j = 1; j <= N; ++j) res.V[j][k] = -res.V[j][k];
   }
-  res.scores = newmatrix(M, res.numcomp);
-  for (int i = 1; i <= M; ++i) {
-    const double* a = res.arr[i].data();
-    double* s = res.scores[i].data();
-    for (int j = 1; j <= N; ++j) {
-      const double x = a[j];
-      if (x == 0) continue;
-      const double* v = res.V[j].data();
-      for (int k = 1; k <= res.numcomp; ++k) s[k] += x * v[k];
-    }
-  }
-  // Variances of the working columns, for the loadings as correlations.
+  res.scores = std::move(spare).reshaped(M, res.numcomp);
+  parallelranges(1, M + 1, static_cast<double>(N) * res.numcomp * M >= 1e7 ? 64 : M,
+                 [&](int i0, int i1) { projectrows(res.arr, res.V, res.scores, N, res.numcomp, i0, i1); });
+  // Variances of the working columns, for the loadings as correlations: the rows in order, so
+  // each column's sums run as they would column by column.
   res.colvar = newvector(N);
-  for (int j = 1; j <= N; ++j) {
-    double mean = 0, ss = 0;
-    for (int i = 1; i <= M; ++i) mean += res.arr[i][j];
-    mean /= M;
-    for (int i = 1; i <= M; ++i) ss += (res.arr[i][j] - mean) * (res.arr[i][j] - mean);
-    res.colvar[j] = ss / (M - 1);
+  {
+    TarrayD mean = newvector(N), ss = newvector(N);
+    for (int i = 1; i <= M; ++i) {
+      const double* a = res.arr[i];
+      for (int j = 1; j <= N; ++j) mean[j] += a[j];
+    }
+    for (int j = 1; j <= N; ++j) mean[j] /= M;
+    for (int i = 1; i <= M; ++i) {
+      const double* a = res.arr[i];
+      for (int j = 1; j <= N; ++j) ss[j] += (a[j] - mean[j]) * (a[j] - mean[j]);
+    }
+    for (int j = 1; j <= N; ++j) res.colvar[j] = ss[j] / (M - 1);
   }
   res.bootn = o.bootn;
   if (o.bootn > 0 && !bootwanted) {
@@ -556,10 +668,14 @@ void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool e
     grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
     f[k] = scalefactor(r, k, eigscale);
   }
+  // The scores are formatted when shown: a large table would otherwise be millions of texts.
+  const int nc = r.numcomp;
+  std::vector<double> values(static_cast<std::size_t>(r.M) * nc);
   for (int i = 1; i <= r.M; ++i) {
     grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
-    for (int k = 1; k <= r.numcomp; ++k) grid.setCell(i, k, general(r.scores[i][k] * f[k], 5));
+    for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = r.scores[i][k] * f[k];
   }
+  grid.setNumbers(1, 1, r.M, nc, std::move(values), 5);
 }
 
 void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations)

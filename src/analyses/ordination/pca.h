@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "numerics/rowmatrix.h"
 #include "numerics/types.h"
 
 class CellGrid;
@@ -30,10 +31,10 @@ struct Result {
   int K = 0;        // eigenvector columns kept: min(N, R); the others span nothing
   int numcomp = 0;  // components reported: min(N, R - 1)
   int ncombo = 0;   // components offered in the axis combos (stops at an eigenvalue below 1e-30)
-  TarrayDD arr;     // [1..M][1..N] filled, centred (and standardised) data
+  RowMatrix arr;    // [1..M][1..N] filled, centred (and standardised) data
   TarrayD d;        // [1..N] eigenvalues, descending (0 beyond K)
   TarrayDD V;       // [1..N][1..K] eigenvectors as columns, each with a non-negative sum
-  TarrayDD scores;  // [1..M][1..numcomp] projections of arr on the axes
+  RowMatrix scores; // [1..M][1..numcomp] projections of arr on the axes
   TarrayD colvar;   // [1..N] variances of the columns of arr
   double total = 0; // sum of |d| over the reported components
   int bootn = 0;    // replicates asked for (the summary has limit columns when not 0)
@@ -48,6 +49,7 @@ struct Result {
 // v[1..N][1..K]. False when the eigen-decomposition did not converge; the library's message is
 // held back (the caller decides what to say).
 bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
+bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v);
 
 // Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
 // of the (standardised) data, repeated until the fills settle (root of the summed squared change

@@ -1,5 +1,7 @@
 #include "analyses/univariate/normality.h"
 
+#include <cmath>
+
 #include "numerics/normality.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
@@ -69,7 +71,9 @@ void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vect
     const double values[13] = {0, 0, r.w, r.pw, r.a2, r.pa, r.pamc, r.l, r.pl, r.plmc, r.jb, r.pjb, r.pjbmc};
     grid.setCell(1, i, QString::number(r.n));
     for (int row = 2; row <= 12; ++row) {
-      grid.setCell(row, i, QString::fromStdString(formatgeneral(values[row], 4)));
+      // A statistic or p that is not a finite number was not computable for this sample.
+      grid.setCell(row, i, std::isfinite(values[row]) ? QString::fromStdString(formatgeneral(values[row], 4))
+                                                      : QStringLiteral("not computable"));
       const bool pcell = row == 3 || row == 5 || row == 6 || row == 8 || row == 9 || row == 11 || row == 12;
       if (pcell) setsignificance(grid, row, i, significantp(values[row]));
     }

@@ -10,6 +10,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
+#include "numerics/radixsort.h"
 #include "numerics/random.h"
 #include "numerics/resampling.h"
 #include "numerics/sorting.h"
@@ -20,13 +21,46 @@ namespace unisummary {
 
 namespace {
 
-// The sample is sorted: the median and the percentiles read it directly.
+// The sample is sorted: the median and the percentiles read it directly. Where two values near
+// the limit of the range overflow on the way, the halves and weights are taken first.
 double sortedmedian(const TarrayD& x, int n)
 {
-  return n % 2 == 1 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2;
+  if (n % 2 == 1) return x[(n + 1) / 2];
+  const double m = (x[n / 2] + x[n / 2 + 1]) / 2;
+  return std::isfinite(m) ? m : x[n / 2] / 2 + x[n / 2 + 1] / 2;
+}
+
+double sortedpercentile(const TarrayD& x, double p)
+{
+  const double v = percentile(x, p);
+  if (std::isfinite(v)) return v;
+  const int n = highindex(x);
+  const double h = (n + 1) * p;
+  const int k = static_cast<int>(std::floor(h));
+  const double w = h - k;
+  return (1 - w) * x[k] + w * x[k + 1];
+}
+
+// 100 s / mean as a percentage; 100 (s / mean) where the first product alone overflows. A zero
+// mean gives the infinity (or, with s = 0, the not-a-number) the window shows.
+double coefficientofvariation(double sd, double mean)
+{
+  const double cv = 100 * sd / mean;
+  if (std::isfinite(cv) || mean == 0 || !std::isfinite(sd) || !std::isfinite(mean)) return cv;
+  return 100 * (sd / mean);
 }
 
 QString general(double v) { return QString::fromStdString(formatgeneral(v, 7)); }
+
+// A statistic of finite data that still came out infinite or undefined lies beyond the range of
+// numbers: "not computable". Only the coefficient of variation of a zero mean shows its
+// infinity (or not-a-number) as such.
+QString shown(const std::array<double, numrows + 1>& v, int row)
+{
+  const double x = v[row];
+  if (std::isfinite(x) || (row == CoeffVar && v[Mean] == 0)) return general(x);
+  return QStringLiteral("not computable");
+}
 
 // A position trunc((B + 1) alpha) within 1..B; none (0) when alpha is not a number.
 int bcaposition(double alpha, int B)
@@ -58,18 +92,15 @@ Stats tenstats(const TarrayD& x)
 {
   const int n = highindex(x);
   Stats s{};
-  double sum = 0;
-  for (int i = 1; i <= n; ++i) sum += x[i];
-  s[sMean] = sum / n;
+  s[sMean] = meanknown(x);
   s[sVariance] = varianceknown(x);
-  s[sSd] = std::sqrt(s[sVariance]);
+  s[sSd] = stdevknown(x);
   s[sMedian] = sortedmedian(x, n);
-  s[sP25] = percentile(x, 0.25);
-  s[sP75] = percentile(x, 0.75);
-  s[sSkewness] = skewness(x);
-  s[sKurtosis] = kurtosis(x);
+  s[sP25] = sortedpercentile(x, 0.25);
+  s[sP75] = sortedpercentile(x, 0.75);
+  skewnesskurtosis(x, s[sSkewness], s[sKurtosis]);
   s[sGeomMean] = geometricmean(x);
-  s[sCV] = 100 * s[sSd] / s[sMean];
+  s[sCV] = coefficientofvariation(s[sSd], s[sMean]);
   return s;
 }
 
@@ -82,7 +113,8 @@ std::array<double, numrows + 1> summarystats(const TarrayD& x)
   v[Min] = x[1];
   v[Max] = x[n];
   v[Sum] = sumknown(x);
-  v[Mean] = v[Sum] / n;
+  // The mean of values near the limit of the range is representable when their sum is not.
+  v[Mean] = std::isfinite(v[Sum]) ? v[Sum] / n : s[sMean];
   v[StdError] = s[sSd] / std::sqrt(static_cast<double>(n));
   v[Variance] = s[sVariance];
   v[StdDev] = s[sSd];
@@ -92,7 +124,7 @@ std::array<double, numrows + 1> summarystats(const TarrayD& x)
   v[Skewness] = s[sSkewness];
   v[Kurtosis] = s[sKurtosis];
   v[GeomMean] = s[sGeomMean];
-  v[CoeffVar] = 100 * s[sSd] / v[Mean];
+  v[CoeffVar] = coefficientofvariation(s[sSd], v[Mean]);
   return v;
 }
 
@@ -232,11 +264,13 @@ void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& opt
   for (int i = 1; i <= k; ++i) {
     const Tcolumn& col = *samples.columnlist[static_cast<std::size_t>(i - 1)];
     const int c = options.boot ? 3 * i - 2 : i;
-    TarrayD x = newvector(0);
-    for (int j = 1; j <= highindex(col.vec); ++j)
-      if (!ismissing(col.vec[j])) x.push_back(col.vec[j]);
-    const int n = highindex(x);
-    sortvector(n, x);
+    int n = 0;
+    for (int j = 1; j <= highindex(col.vec); ++j) n += !ismissing(col.vec[j]);
+    TarrayD x = newvector(n);
+    for (int j = 1, m = 1; j <= highindex(col.vec); ++j)
+      if (!ismissing(col.vec[j])) x[m++] = col.vec[j];
+    // The same sorted values as sortvector gives, in linear time for large samples.
+    radixsort(x.data() + 1, static_cast<std::size_t>(n));
     grid.setCell(0, c, col.name);
     grid.setCell(N, c, QString::number(n));
     if (options.boot) {
@@ -247,7 +281,7 @@ void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& opt
     }
     if (n == 0) continue;
     const auto v = summarystats(x);
-    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, general(v[r]));
+    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, shown(v, r));
     if (!options.boot || options.B < 1) continue;
     const Limits lim = bootstrap(x, options.B, options.type, progress);
     for (int r = Sum; r <= CoeffVar; ++r) {

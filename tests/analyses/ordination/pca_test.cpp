@@ -8,6 +8,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/pca.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
@@ -348,6 +349,34 @@ TEST_F(Pca, TablesAndBrokenStick)
   double ss = 0;
   for (int i = 1; i <= kRows; ++i) ss += g.cell(i, 1).toDouble() * g.cell(i, 1).toDouble();
   EXPECT_NEAR(ss / (kRows - 1), 1, 1e-3);
+}
+
+TEST(PcaThreads, LargeDecompositionsDoNotDependOnTheThreadCount)
+{
+  // Large enough for the projections on the axes to be split between threads.
+  const int M = 2500, N = 120;
+  setrandomseed(-2);
+  std::vector<double> data(static_cast<std::size_t>(M) * N);
+  for (int i = 0; i < M; ++i) {
+    const double f = randomnormal(), g = randomnormal();
+    for (int j = 0; j < N; ++j) data[static_cast<std::size_t>(i) * N + j] = (j % 3 ? f : g) * (1 + j % 5) + randomnormal();
+  }
+  const Tmyarray a = makearray(data, M, N);
+  const int before = workerthreads();
+  for (int matrix : {pca::VarCovar, pca::Correlation}) {
+    pca::Options o;
+    o.matrix = matrix;
+    setworkerthreads(1);
+    const pca::Result one = run(a, o);
+    setworkerthreads(8);
+    const pca::Result many = run(a, o);
+    EXPECT_EQ(one.d, many.d);
+    EXPECT_EQ(one.V, many.V);
+    for (int i = 1; i <= M; ++i)
+      for (int k = 1; k <= one.numcomp; ++k) ASSERT_EQ(one.scores[i][k], many.scores[i][k]) << i << ", " << k;
+    EXPECT_EQ(one.colvar, many.colvar);
+  }
+  setworkerthreads(before);
 }
 
 } // namespace

@@ -112,3 +112,46 @@ TEST(NormalityTable, MonteCarloFollowsTheStreamAndZeroReplicatesGivePOne)
 }
 
 } // namespace
+
+namespace {
+
+// The tests do not depend on the scale: a sample near the limit of the range gives the
+// statistics of the same sample scaled down by a power of two, and Monte Carlo p values from
+// finite comparisons.
+TEST(NormalityTable, ValuesNearTheRangeLimitGiveTheStatisticsOfTheScaledSample)
+{
+  const std::vector<std::vector<double>> samples = {
+      {1e308, -1e308, 1.5e308, -1.7e308, 0.3e308, 1.1e308, -0.2e308, 0.9e308},   // the range overflows
+      {1.5e308, 1.6e308, 1.7e308, 1.65e308, 1.55e308, 1.52e308, 1.68e308},         // the sum overflows
+      {-1.7e308, 1.7e308, 0, 1, 2, 3, 5, 8},                                        // huge and ordinary
+      {1e-310, 2e-310, 3e-310, 5e-310, 8e-310, 1.3e-309, 2.1e-309},                  // squares vanish
+  };
+  for (const auto& values : samples) {
+    SCOPED_TRACE(values[0]);
+    const int shift = std::fabs(values[0]) > 1 ? -60 : 1060;
+    std::vector<double> scaled;
+    for (double v : values) scaled.push_back(std::ldexp(v, shift));
+    Tcolumns big, small;
+    addsample(big, QStringLiteral("big"), values);
+    addsample(small, QStringLiteral("small"), scaled);
+    setrandomseed(-2);
+    const normality::Result r = normality::testsample(*big.columnlist[0], 99);
+    setrandomseed(-2);
+    const normality::Result s = normality::testsample(*small.columnlist[0], 99);
+    ASSERT_TRUE(r.testable);
+    ASSERT_TRUE(s.testable);
+    const std::pair<double, double> pairs[] = {{r.w, s.w},   {r.pw, s.pw},     {r.a2, s.a2}, {r.pa, s.pa},
+                                               {r.pamc, s.pamc}, {r.l, s.l},   {r.pl, s.pl}, {r.plmc, s.plmc},
+                                               {r.jb, s.jb}, {r.pjb, s.pjb}, {r.pjbmc, s.pjbmc}};
+    for (const auto& [got, want] : pairs) {
+      EXPECT_TRUE(std::isfinite(got));
+      EXPECT_NEAR(got, want, 1e-12 * std::fabs(want));
+    }
+    EXPECT_GT(r.w, 0);
+    EXPECT_LE(r.w, 1);
+    // The p of a Monte Carlo test lies above its floor of 1 / (nsim + 1) here.
+    EXPECT_GT(r.pjbmc, 0.011);
+  }
+}
+
+} // namespace

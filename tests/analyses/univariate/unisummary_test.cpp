@@ -84,6 +84,53 @@ TEST(SummaryStatistics, MissingValuesEmptySamplesAndAZeroMean)
   EXPECT_EQ(grid.cell(15, 4), "NAN");
 }
 
+TEST(SummaryStatistics, ValuesNearTheRangeLimit)
+{
+  // Each statistic is the one of the sample scaled down by 2^-60, scaled back, where that is a
+  // number; beyond the range it is "not computable", never an infinity of overflowing sums.
+  const std::vector<std::vector<double>> samples = {
+      {1e308, -1e308, 1e308, -1e308},                            // the true mean and sum are 0
+      {1.5e308, 1.6e308, 1.7e308, 1.65e308, 1.55e308},            // the sum is beyond the range
+      {-1.7e308, 1.7e308, 0, 1, 2, 3},                            // huge and ordinary values
+      {-1.7e308, -1.2e308, -0.5e308, -1.1e308, 0.4e308, 1.3e308}, // wide percentiles
+  };
+  for (const auto& values : samples) {
+    SCOPED_TRACE(values[0]);
+    Samples big;
+    big.add("big", values);
+    std::vector<double> scaled;
+    for (double v : values) scaled.push_back(std::ldexp(v, -60));
+    CellGrid g;
+    fillsummarygrid(g, big.cols, Options{});
+    const auto v = summarystats(sorted(scaled));
+    for (int r = Min; r <= CoeffVar; ++r) {
+      if (r == GeomMean) continue; // not equivariant under scaling
+      // Variance scales by the square of the factor, the shape and CV not at all.
+      const int power = r == Variance ? 2 : (r == Skewness || r == Kurtosis || r == CoeffVar) ? 0 : 1;
+      const double want = std::ldexp(v[static_cast<std::size_t>(r)], 60 * power);
+      const QString cell = g.cell(r, 1);
+      if (r == CoeffVar && v[Mean] == 0) {
+        EXPECT_EQ(cell, "INF") << "a zero mean keeps its infinite coefficient of variation";
+        continue;
+      }
+      if (!std::isfinite(want)) {
+        EXPECT_EQ(cell, "not computable") << "row " << r;
+        continue;
+      }
+      EXPECT_NEAR(number(cell), want, 1e-6 * std::fabs(want)) << "row " << r << ": " << cell.toStdString();
+    }
+  }
+  Samples s;
+  s.add("balanced", {1e308, -1e308, 1e308, -1e308});
+  CellGrid grid;
+  fillsummarygrid(grid, s.cols, Options{});
+  EXPECT_EQ(grid.cell(Sum, 1), "0");
+  EXPECT_EQ(grid.cell(Mean, 1), "0");
+  EXPECT_EQ(grid.cell(Median, 1), "0");
+  EXPECT_EQ(grid.cell(Variance, 1), "not computable");
+  EXPECT_EQ(grid.cell(StdDev, 1), "1.154701E308");
+}
+
 TEST(SummaryStatistics, BcaAcceleration)
 {
   EXPECT_NEAR(bcavalue({0, 1, 2, 3, 10}, 4), -180 / (6 * std::pow(50.0, 1.5)), 1e-15);

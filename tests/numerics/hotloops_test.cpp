@@ -1,0 +1,87 @@
+// The helpers of the hot loops: ranges split over threads, matrices in one block, and the radix
+// sort against the library's sort.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "numerics/hotloops.h"
+#include "numerics/radixsort.h"
+#include "numerics/random.h"
+#include "numerics/rowmatrix.h"
+#include "numerics/sorting.h"
+
+namespace {
+
+TEST(ParallelRanges, EveryIndexOnceWhateverTheThreadsAndGrain)
+{
+  const int before = workerthreads();
+  for (int threads : {1, 3, 8})
+    for (auto [begin, end, grain] : std::vector<std::tuple<int, int, int>>{{0, 0, 1}, {5, 6, 1}, {1, 1001, 7}, {-3, 40, 100}, {0, 17, 1}}) {
+      setworkerthreads(threads);
+      std::vector<std::atomic<int>> seen(static_cast<std::size_t>(end - begin + 1));
+      std::atomic<int> calls = 0;
+      parallelranges(begin, end, grain, [&](int a, int b) {
+        ++calls;
+        EXPECT_LT(a, b);
+        for (int i = a; i < b; ++i) ++seen[static_cast<std::size_t>(i - begin)];
+      });
+      for (int i = begin; i < end; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i - begin)], 1) << i;
+      EXPECT_LE(calls, std::max(1, std::min(threads, (end - begin) / grain)));
+    }
+  setworkerthreads(before);
+}
+
+TEST(RowMatrix, RowsInOneBlockCopiesAndReshaping)
+{
+  RowMatrix m(3, 2);
+  EXPECT_EQ(m[3][2], 0.0);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 2; ++j) m[i][j] = 10 * i + j;
+  EXPECT_EQ(&m[2][1], &m[1][2] + 1) << "row after row";
+  const TarrayDD a = m.toarray();
+  EXPECT_EQ(a[3][1], 31);
+  const RowMatrix back = RowMatrix::fromarray(a, 3, 2);
+  RowMatrix copy = back;
+  copy[1][1] = -1;
+  EXPECT_EQ(back[1][1], 11) << "copies own their block";
+  const double* block = &copy[1][1];
+  RowMatrix smaller = std::move(copy).reshaped(2, 3);
+  EXPECT_EQ(&smaller[1][1], block) << "the block is reused";
+  EXPECT_EQ(smaller.rows(), 2);
+  EXPECT_EQ(smaller.cols(), 3);
+  EXPECT_EQ(smaller[2][3], 0.0);
+  RowMatrix larger = std::move(smaller).reshaped(5, 5);
+  EXPECT_EQ(larger[5][5], 0.0);
+}
+
+TEST(RadixSort, SortsLikeSortvector)
+{
+  setrandomseed(-5);
+  std::vector<std::vector<double>> cases = {{}, {2}, {3, -1}, {0.5, -0.0, 0.0, -7, 1e308, -1e308, 5e-324, -5e-324, 3, 3}};
+  for (int n : {511, 512, 3000, 70000}) {
+    std::vector<double> v(static_cast<std::size_t>(n));
+    // Duplicates, both signs, magnitudes from tiny to huge.
+    for (double& x : v) x = std::ldexp(std::floor(randomuniform() * 200) - 100, static_cast<int>(randomuniform() * 80) - 40);
+    cases.push_back(v);
+  }
+  std::vector<double> same(5000, 4.25);
+  cases.push_back(same);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size());
+    std::vector<double> got = c;
+    radixsort(got.data(), got.size());
+    TarrayD want = newvector(0);
+    want.insert(want.end(), c.begin(), c.end());
+    sortvector(highindex(want), want);
+    for (std::size_t i = 0; i < c.size(); ++i) ASSERT_EQ(got[i], want[i + 1]) << i;
+    for (std::size_t i = 1; i < got.size(); ++i) {
+      if (got[i] == 0 && got[i - 1] == 0) {
+        EXPECT_FALSE(!std::signbit(got[i - 1]) && std::signbit(got[i])) << "-0 before +0";
+      }
+    }
+  }
+}
+
+} // namespace
