@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/association/contingencyForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
@@ -115,7 +116,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Correlation", "MenuItemCorrelation", nullptr, nullptr},                         // TcorrelationForm
     {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
     {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
-    {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, nullptr},      // TcontingencyForm
+    {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, window<TcontingencyForm>},
     {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, nullptr},      // TmantelcochranForm
     {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, nullptr},                              // TriskoddsForm
     {"Univariate>Single proportion test", "MenuItemProportion", nullptr, nullptr},               // TproportionForm
