@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,6 +64,7 @@ TcontingencyForm::TcontingencyForm(QWidget* owner) : AnalysisForm(owner)
   Grid1 = new ResultGrid(TabItemResiduals);
   Grid1->setObjectName(QStringLiteral("Grid1"));
   Grid1->setSelectionMode(QAbstractItemView::NoSelection);
+  Grid1->verticalHeader()->setDefaultSectionSize(20);
   resid->addWidget(Grid1, 1);
   TabControl1->addTab(TabItemResiduals, QStringLiteral("Residuals"));
 

@@ -35,11 +35,10 @@ struct Past {
   double freq;
 };
 
-struct Slot {
-  std::int64_t bucket;
-  std::uint32_t entry;
-};
-constexpr std::uint32_t emptyslot = 0xFFFFFFFFu;
+// A slot of a node's hash table: the index of the entry of a length bucket.
+using Slot = std::uint32_t;
+constexpr Slot emptyslot = 0xFFFFFFFFu;
+std::int64_t bucketof(double length) { return static_cast<std::int64_t>(std::floor(length / tol)); }
 
 struct Node {
   std::vector<int> rows; // remaining row totals, ascending, without zeros
@@ -121,6 +120,8 @@ public:
       nextindex.clear();
       nextentries = 0;
       bounds.clear();
+      endings.clear();
+      endingentries = 0;
       for (Node& node : current) {
         if (node.pasts.empty()) continue;
         std::vector<Slot>().swap(node.slots);
@@ -153,6 +154,17 @@ private:
     double longest, shortest;
   };
   std::unordered_map<std::uint64_t, Bounds> bounds;
+
+  // The daughters that two columns will complete: the sorted lengths of all their completions,
+  // with prefix sums of mult * exp(length - top), so that a path can be summed at once instead of
+  // being stored for the last stage. Held within a budget.
+  struct Endings {
+    std::vector<double> lengths, prefix;
+    double top = 0;
+  };
+  std::unordered_map<std::uint64_t, Endings> endings;
+  std::size_t endingentries = 0;
+  static constexpr std::size_t endingbudget = 4000000;
 
   // The node being expanded: its lengths, and prefix sums of freq * exp(length - top).
   const Node* mother = nullptr;
@@ -223,10 +235,10 @@ private:
     }
   }
 
-  double multiplicity() const
+  // The number of distinct orders of a split among the rows of equal totals.
+  static double splitmultiplicity(const std::vector<int>& rows, const std::vector<int>& x)
   {
     static constexpr double smallfact[] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880};
-    const auto& rows = mother->rows;
     const int nr = static_cast<int>(rows.size());
     double mult = 1;
     for (int i = 0; i < nr;) {
@@ -236,7 +248,7 @@ private:
         double m = smallfact[g - i];
         for (int k = i; k < g;) {
           int e = k;
-          while (e < g && idif[e] == idif[k]) ++e;
+          while (e < g && x[e] == x[k]) ++e;
           m /= smallfact[e - k];
           k = e;
         }
@@ -246,6 +258,7 @@ private:
     }
     return mult;
   }
+  double multiplicity() const { return splitmultiplicity(mother->rows, idif); }
 
   void daughter(double sdif, double srn)
   {
@@ -284,7 +297,71 @@ private:
     if (std::isnan(it->second.shortest)) it->second.shortest = f4xact();
     const double limit = obs - ddf - it->second.shortest;
     const std::size_t b = static_cast<std::size_t>(std::lower_bound(lengths.begin() + static_cast<std::ptrdiff_t>(a), lengths.end(), limit) - lengths.begin());
-    if (b > a) f5xact(key, ddf, mult, a, b);
+    if (b <= a) return;
+    // Paths that would overflow the store of the last stage are summed at once instead.
+    if (stage == nco - 3 && nextentries + static_cast<long long>(b - a) > ldstp) {
+      if (const Endings* e = endingsof(key)) {
+        for (std::size_t i = a; i < b; ++i) {
+          const double length = lengths[i] + ddf;
+          const std::size_t k = static_cast<std::size_t>(std::upper_bound(e->lengths.begin(), e->lengths.end(), obs - length) - e->lengths.begin());
+          if (k > 0) pre += mother->pasts[i].freq * mult * std::exp(length + e->top - dro) * e->prefix[k];
+        }
+        return;
+      }
+    }
+    f5xact(key, ddf, mult, a, b);
+  }
+
+  // The completions of the daughter irn by the last two columns (null beyond the budget).
+  const Endings* endingsof(std::uint64_t key)
+  {
+    auto it = endings.find(key);
+    if (it != endings.end()) return &it->second;
+    if (endingentries >= endingbudget) return nullptr;
+    const int c1 = ico[nco - 2], c2 = ico[nco - 1];
+    std::vector<Past> all;
+    enumeratesplits(irn, c1, [&](const std::vector<int>& x, double m) {
+      double length = fact[c1] + fact[c2];
+      for (std::size_t i = 0; i < x.size(); ++i) length -= fact[x[i]] + fact[irn[i] - x[i]];
+      all.push_back({length, m});
+    });
+    std::sort(all.begin(), all.end(), [](const Past& u, const Past& v) { return u.length < v.length; });
+    all.erase(mergeequal(all.begin(), all.end()), all.end());
+    Endings e;
+    e.top = all.back().length;
+    e.lengths.resize(all.size());
+    e.prefix.resize(all.size() + 1);
+    e.prefix[0] = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      e.lengths[i] = all[i].length;
+      e.prefix[i + 1] = e.prefix[i] + all[i].freq * std::exp(all[i].length - e.top);
+    }
+    endingentries += all.size();
+    return &endings.emplace(key, std::move(e)).first->second;
+  }
+
+  // Every split x of total over rows (ascending) with x_i <= rows_i, with its multiplicity among
+  // rows of equal totals (only the splits that do not increase within such a run are made).
+  template <class Visit>
+  void enumeratesplits(const std::vector<int>& rows, int total, Visit visit) const
+  {
+    const int nr = static_cast<int>(rows.size());
+    std::vector<int> x(static_cast<std::size_t>(nr), 0), cap(static_cast<std::size_t>(nr) + 1, 0);
+    for (int i = 0; i < nr; ++i) cap[i + 1] = cap[i] + rows[i];
+    auto rec = [&](auto&& self, int pos, int remaining) -> void {
+      if (pos < 0) {
+        if (remaining == 0) visit(x, splitmultiplicity(rows, x));
+        return;
+      }
+      int hi = std::min(rows[pos], remaining);
+      if (pos + 1 < nr && rows[pos + 1] == rows[pos]) hi = std::min(hi, x[pos + 1]);
+      const int lo = std::max(0, remaining - cap[pos]);
+      for (int v = hi; v >= lo; --v) {
+        x[pos] = v;
+        self(self, pos - 1, remaining - v);
+      }
+    };
+    rec(rec, nr - 1, total);
   }
 
   // The number of lengths <= x.
@@ -315,7 +392,7 @@ private:
       nextindex.emplace(key, static_cast<int>(index));
       next.emplace_back();
       next.back().rows = irn;
-      next.back().slots.assign(16, Slot{0, emptyslot});
+      next.back().slots.assign(16, emptyslot);
     } else {
       index = static_cast<std::size_t>(found->second);
     }
@@ -323,36 +400,48 @@ private:
     for (std::size_t i = a; i < b; ++i) {
       const double length = mother->pasts[i].length + ddf;
       const double freq = mother->pasts[i].freq * mult;
-      const auto bucket = static_cast<std::int64_t>(std::floor(length / tol));
-      Slot& slot = findslot(d.slots, bucket);
-      if (slot.entry != emptyslot) {
-        d.pasts[slot.entry].freq += freq;
+      Slot& slot = findslot(d, bucketof(length));
+      if (slot != emptyslot) {
+        d.pasts[slot].freq += freq;
         continue;
       }
       if (++nextentries > ldstp) throw Failure{"Exact: Table is too large"};
-      slot = Slot{bucket, static_cast<std::uint32_t>(d.pasts.size())};
+      slot = static_cast<Slot>(d.pasts.size());
       d.pasts.push_back({length, freq});
-      if (2 * d.pasts.size() > d.slots.size()) growslots(d.slots);
+      if (2 * d.pasts.size() > d.slots.size()) growslots(d);
     }
   }
 
-  static Slot& findslot(std::vector<Slot>& slots, std::int64_t bucket)
+  static Slot& findslot(Node& node, std::int64_t bucket)
   {
     std::uint64_t h = static_cast<std::uint64_t>(bucket) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 31;
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = node.slots.size() - 1;
     for (std::size_t k = h & mask;; k = (k + 1) & mask) {
-      Slot& s = slots[k];
-      if (s.entry == emptyslot || s.bucket == bucket) return s;
+      Slot& s = node.slots[k];
+      if (s == emptyslot || bucketof(node.pasts[s].length) == bucket) return s;
     }
   }
 
-  static void growslots(std::vector<Slot>& slots)
+  static void growslots(Node& node)
   {
-    std::vector<Slot> old(slots.size() * 2, Slot{0, emptyslot});
-    old.swap(slots);
-    for (const Slot& s : old)
-      if (s.entry != emptyslot) findslot(slots, s.bucket) = s;
+    node.slots.assign(node.slots.size() * 2, emptyslot);
+    for (std::size_t e = 0; e < node.pasts.size(); ++e) findslot(node, bucketof(node.pasts[e].length)) = static_cast<Slot>(e);
+  }
+
+  // The remaining path of a daughter with one row or one column left: its only completion.
+  bool uniquepath(double& length) const
+  {
+    const int nr = static_cast<int>(irn.size());
+    if (nr == 1) {
+      length = 0;
+      return true;
+    }
+    if (nco - stage - 1 > 1) return false;
+    long long m = 0;
+    for (int v : irn) m += v;
+    length = f9xact(irn.data(), nr, m);
+    return true;
   }
 
   // f3xact: the longest remaining path of the daughter irn over the columns after this stage's:
@@ -361,13 +450,13 @@ private:
   // cancelled until none lowers the sum).
   double f3xact()
   {
+    double unique = 0;
+    if (uniquepath(unique)) return unique;
     const int s0 = stage + 1;
     const int nr = static_cast<int>(irn.size());
     const int nc = nco - s0;
-    if (nr == 1) return 0.0;
     long long m = 0;
     for (int v : irn) m += v;
-    if (nc == 1) return f9xact(irn.data(), nr, m);
     cell.assign(static_cast<std::size_t>(nr * nc), 0);
     colrem.assign(ico.begin() + s0, ico.end());
     suffix.assign(static_cast<std::size_t>(nc) + 1, 0);
@@ -447,13 +536,11 @@ private:
   // factorials.
   double f4xact()
   {
+    double unique = 0;
+    if (uniquepath(unique)) return unique;
     const int s0 = stage + 1;
     const int nr = static_cast<int>(irn.size());
     const int nc = nco - s0;
-    if (nr == 1) return 0.0;
-    long long m = 0;
-    for (int v : irn) m += v;
-    if (nc == 1) return f9xact(irn.data(), nr, m);
     std::vector<int> r(irn), c(ico.begin() + s0, ico.end());
     double most;
     if (nr == 2 && nc > 6) most = mostconcentrated2(r, c);

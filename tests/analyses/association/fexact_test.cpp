@@ -31,6 +31,8 @@ Outcome run(const TarrayII& t, int rows, int cols, FexactStatus status = {})
   return o;
 }
 
+// t2x10b has more distinct path lengths before its last column than the store holds: the rest
+// are summed directly against the completions of their nodes.
 TEST(Fexact, MatchesFisherTestOnTablesOfEverySizeAndSparsity)
 {
   for (const ContingencyCase& c : kContingencyCases) {
@@ -109,10 +111,8 @@ TEST(Fexact, RefusalsAndSizeLimits)
     EXPECT_TRUE(o.err);
     EXPECT_EQ(o.message, c.message);
   }
-  // Within the limits: a 2 x 3 table of 500, a 2 x 10 table of 500 (R: 0.671379194 for this one).
+  // Within the limits: a 2 x 3 table of 500 (and the 2 x 10 table of 500 of the peer cases).
   EXPECT_FALSE(run(maketable(2, 3, {100, 80, 70, 90, 85, 75}), 2, 3).err);
-  const Outcome two = run(maketable(2, 10, {30, 22, 25, 28, 19, 31, 24, 27, 20, 26, 21, 29, 23, 24, 30, 18, 25, 22, 27, 29}), 2, 10);
-  EXPECT_FALSE(two.err) << two.message;
 }
 
 TEST(Fexact, GivesUpAfterTheTimeLimitOrWhenCancelled)
