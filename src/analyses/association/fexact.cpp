@@ -17,7 +17,10 @@
 // as probable as the observed one, the whole subtree is summed in closed form; when even the
 // shortest makes it more probable, the subtree is dropped; only the paths in between go on to the
 // next stage. A node's lengths are sorted with prefix sums, so that the two decided groups of a
-// daughter cost a binary search each, whatever their size.
+// daughter cost a binary search each, whatever their size. Paths that would overflow the store
+// before the last two columns are summed at once against the sorted completions of their daughter.
+// The stages' stores, caches and tables have fixed limits; reaching one ends the test with a
+// message, as does the caller's time limit.
 
 namespace {
 
@@ -555,7 +558,7 @@ private:
   // smaller of its row and column total and removing the line thus filled, again and again; a
   // depth-first search over these choices (one per distinct pair of totals), remembered by the
   // sorted margins, stops early when it reaches the bound of concentratedbound.
-  static constexpr std::size_t memolimit = 4000000;
+  static constexpr std::size_t memolimit = 500000;
   std::unordered_map<std::string, double> memo;
   std::string memokey;
 
