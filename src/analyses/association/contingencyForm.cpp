@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+#include <exception>
 #include <string>
 
 #include "analyses/association/contingency.h"
@@ -165,7 +166,13 @@ void TcontingencyForm::startexact()
     status.cancelled = &shared->cancelled;
     status.timelimit = limit;
     double prt = 0, pre = 0;
-    fexact(nrow, ncol, table, prt, pre, status);
+    // Whatever happens, the test publishes: the window stops waiting for it.
+    try {
+      fexact(nrow, ncol, table, prt, pre, status);
+    } catch (const std::exception& e) {
+      status.exact_err = true;
+      status.errmsg = e.what();
+    }
     const bool failed = status.exact_err;
     const QString message = QString::fromStdString(status.errmsg);
     return [self, failed, message, pre] {
@@ -176,6 +183,8 @@ void TcontingencyForm::startexact()
     Timer1->start();
   } else {
     exactstate = Exact::NotRun;
+    buildreport(permcount);
+    filltable();
   }
 }
 
@@ -218,6 +227,8 @@ void TcontingencyForm::buildreport(int B)
   if (exactstate == Exact::Done) {
     shown.state = exact_err ? contingency::ExactShown::Failed : contingency::ExactShown::Done;
     shown.p = fisherp;
+  } else if (exactstate == Exact::NotRun) {
+    shown.state = contingency::ExactShown::Failed;
   }
   contingency_HTMLText->setReport(contingency::tablereport(arr->numrows, arr->numcolumns, t, mc, shown));
 }
