@@ -1,6 +1,7 @@
 // Fisher's exact test against R's fisher.test on tables from 2 x 2 to 5 x 6 (sparse ones among
-// them), against a full enumeration for a table of few cells with counts too large for 32-bit
-// node keys, and its refusals, size limits and time limit.
+// them), against sampled tables where fisher.test is wrong, against a full enumeration for a table
+// of few cells with counts too large for 32-bit node keys, and its refusals, size limits and time
+// limit.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "contingencycases.h"
 
 #include "association/fexactlarge.inc"
+#include "association/fexactmc.inc"
 
 namespace {
 
@@ -45,6 +47,14 @@ TEST(Fexact, MatchesFisherTestOnTablesOfEverySizeAndSparsity)
     EXPECT_GT(o.prt, 0);
     EXPECT_LE(o.prt, o.p * (1 + 1e-9));
   }
+}
+
+TEST(Fexact, AgreesWithSampledTablesWhereFisherTestGoesAstray)
+{
+  // R's fisher.test gives 0.0030 for this sparse 6 x 10 table; random tables say 0.082.
+  const Outcome o = run(maketable(6, 10, kMcTable), 6, 10);
+  ASSERT_FALSE(o.err) << o.message;
+  EXPECT_NEAR(o.p, kMcP, 4 * kMcSE);
 }
 
 TEST(Fexact, TwoByTwoSumsTheTablesAtMostAsProbableAsTheObservedOne)
