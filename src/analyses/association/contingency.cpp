@@ -155,6 +155,11 @@ MonteCarlo montecarl_exp(const TarrayD& observed, const TarrayD& expected, int n
     mc.fault = 1;
     return mc;
   }
+  // Each replicate draws every count on its own: the table test's bound keeps the time bounded.
+  if (size > 30000) {
+    mc.fault = 5;
+    return mc;
+  }
   TarrayI counts = newivector(n);
   long long count = 0;
   for (int b = 1; b <= B; ++b) {

@@ -17,7 +17,8 @@ void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, doubl
 
 // A Monte Carlo p value, or the reason there is none: fault is randomtable's fault of the first
 // draw (3 a zero row total, 4 a zero column total, 5 a total above 30000; 1 and 2 fewer than two
-// rows or columns) for a table, 1 for a goodness of fit whose expected values sum to 0.
+// rows or columns) for a table; 1 for a goodness of fit whose expected values sum to 0, 5 for one
+// of more than 30000 counts.
 struct MonteCarlo {
   double p = 1;
   int fault = 0;

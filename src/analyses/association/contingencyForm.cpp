@@ -213,6 +213,7 @@ void TcontingencyForm::buildreport(int B)
     const contingency::Fit fit = contingency::fittest(observed, expected, arr->numrows);
     chisqorg = fit.chisq;
     const contingency::MonteCarlo mc = contingency::montecarl_exp(observed, expected, arr->numrows, chisqorg, B);
+    if (mc.fault == 5) dialogs().error(contingency::montecarlmessage(mc.fault));
     contingency_HTMLText->setReport(contingency::fitreport(arr->numrows, arr->numcolumns, fit, mc));
     return;
   }

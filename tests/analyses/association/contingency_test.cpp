@@ -203,8 +203,10 @@ TEST_F(Contingency, GoodnessOfFitRowsThatExpectNothing)
   EXPECT_TRUE(report.contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">INF<ind x=\"200\"><b><i>p</i> (no assoc.):</b><ind x=\"310\">0<br>"));
   EXPECT_FALSE(report.contains("Fisher"));
   EXPECT_FALSE(report.contains("Other statistics"));
-  // Nothing expected at all: no Monte Carlo test.
+  // Nothing expected at all, or more counts than the table test allows: no Monte Carlo test.
   EXPECT_EQ(montecarl_exp(seen, onebased({0, 0, 0, 0}), 4, HUGE_VAL, 99).fault, 1);
+  EXPECT_EQ(montecarl_exp(onebased({20000, 10001}), onebased({15000, 15001}), 2, 0, 99).fault, 5);
+  EXPECT_EQ(montecarl_exp(onebased({20000, 10000}), onebased({15000, 15000}), 2, 0, 9).fault, 0);
 
   // Untruncated observed values in the statistic, their truncations as the simulated size.
   const Fit frac = fittest(onebased({3.7, 0.2}), onebased({2, 2}), 2);
