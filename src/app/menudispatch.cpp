@@ -4,6 +4,7 @@
 #include "analyses/anova/anovaForm.h"
 #include "analyses/association/correlationForm.h"
 #include "analyses/clustering/clusterForm.h"
+#include "analyses/association/contingencyForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -120,7 +121,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Correlation", "MenuItemCorrelation", nullptr, window<TcorrelationForm>},
     {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
     {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
-    {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, nullptr},      // TcontingencyForm
+    {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, window<TcontingencyForm>},
     {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, nullptr},      // TmantelcochranForm
     {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, nullptr},                              // TriskoddsForm
     {"Univariate>Single proportion test", "MenuItemProportion", nullptr, nullptr},               // TproportionForm

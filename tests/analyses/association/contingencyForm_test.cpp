@@ -1,0 +1,254 @@
+// The contingency table window through the menu: the background exact test with its busy state,
+// the report and the residual grid of both modes, Recompute, Copy, the refusals of unusable
+// counts, the exact test's failures and time limit, and rebuilds while the test runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "ScriptedDialogs.h"
+#include "analyses/association/contingencyForm.h"
+#include "mainwindowtest.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+
+namespace {
+
+class ContingencyWindow : public MainWindowTest {
+protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    numberSettings().decimalSeparator = '.';
+    seedPlatformRandom(5);
+    // Columns 4-5: the 2 x 2 table (10, 20), (30, 40); 6-7: observed and expected counts; 8: a
+    // fraction; 9: a missing value.
+    for (int r = 3; r <= 7; ++r) main->sheet.setcell(r, 3, QStringLiteral("r%1").arg(r - 2));
+    column(4, "a", {"10", "30"});
+    column(5, "b", {"20", "40"});
+    column(6, "obs", {"12", "7", "9", "20", "2"});
+    column(7, "exp", {"10", "10", "10", "15", "5"});
+    column(8, "frac", {"2.5", "3"});
+    column(9, "gap", {"4", "", "5"});
+  }
+  TcontingencyForm* run() { return menu<TcontingencyForm>("MenuItemContingency"); }
+  TcontingencyForm* form() { return findorcreateform<TcontingencyForm>(main); }
+  static std::string messages() { return scripted().messageTexts().join(" | ").toStdString(); }
+};
+
+TEST_F(ContingencyWindow, TableModeRunsTheExactTestInTheBackground)
+{
+  main->selectrange(3, 4, 4, 5);
+  TcontingencyForm* f = run();
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Contingency table"));
+  ASSERT_EQ(f->TabControl1->count(), 2);
+  EXPECT_EQ(f->TabControl1->tabText(0), QStringLiteral("Tests"));
+  EXPECT_EQ(f->TabControl1->tabText(1), QStringLiteral("Residuals"));
+  EXPECT_EQ(f->findChild<QPushButton*>("helpButton"), nullptr);
+  // Busy until the exact test publishes.
+  EXPECT_TRUE(f->busy());
+  EXPECT_EQ(f->contingency_HTMLText->report(), QStringLiteral("Processing ..."));
+  EXPECT_FALSE(f->AniIndicator1->isHidden());
+  EXPECT_TRUE(f->Timer1->isActive());
+  EXPECT_FALSE(f->computeButton->isEnabled());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_TRUE(f->copyButton->isEnabled());
+  EXPECT_TRUE(f->expectedCheck->isEnabled());
+  EXPECT_FALSE(f->close());
+  main->selectrange(3, 6, 7, 7);
+  run(); // only brings the window forward
+  f->waitForResults();
+
+  EXPECT_FALSE(f->busy());
+  EXPECT_TRUE(f->AniIndicator1->isHidden());
+  EXPECT_FALSE(f->Timer1->isActive());
+  EXPECT_TRUE(f->closeButton->isEnabled());
+  EXPECT_EQ(messages(), "");
+  const QString report = f->contingency_HTMLText->report();
+  EXPECT_TRUE(report.contains("<b>Rows, columns:</b><ind x=\"110\">2, 2<ind x=\"200\"><b>Degrees freedom:</b><ind x=\"310\">1<br>"))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("<ind x=\"110\">0.79365<ind x=\"200\"><b><i>p</i> (no assoc.):</b><ind x=\"310\">0.373<br>"));
+  EXPECT_TRUE(report.contains("<b><i>p</i> (no assoc.):</b><ind x=\"110\">0.50448</p>"));
+  EXPECT_TRUE(report.contains("<ind x=\"110\">0.089087<ind x=\"200\"><b>Contingency <i>C</i> :</b><ind x=\"310\">0.088736</p>"));
+  EXPECT_NEAR(f->fisherp, 0.504475769851628, 1e-12);
+
+  // The Residuals tab: names, and each kind of the list.
+  f->TabControl1->setCurrentIndex(1);
+  const CellGrid& g = f->Grid1->grid();
+  ASSERT_EQ(g.rows(), 3);
+  ASSERT_EQ(g.cols(), 3);
+  EXPECT_EQ(g.cell(0, 2), QStringLiteral("b"));
+  EXPECT_EQ(g.cell(2, 0), QStringLiteral("r2"));
+  const char* want[] = {"-2", "-0.57735", "-0.89087", "12"};
+  for (int kind = 0; kind < 4; ++kind) {
+    f->residCombo->setCurrentIndex(kind);
+    EXPECT_EQ(g.cell(1, 1), QString::fromLatin1(want[kind]));
+  }
+  f->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), f->Grid1->text());
+  EXPECT_TRUE(QApplication::clipboard()->text().contains("12\t18\r\n"));
+  f->TabControl1->setCurrentIndex(0);
+  f->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), f->contingency_HTMLText->plainText());
+
+  // Recompute: a new Monte Carlo p, the exact result kept, no new test.
+  f->permEdit->setText("0");
+  f->computeButton->click();
+  EXPECT_FALSE(f->busy());
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("<b>Monte Carlo <i>p</i> :</b><ind x=\"110\">1</p>"));
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
+  f->permEdit->setText("many");
+  f->computeButton->click();
+  EXPECT_EQ(messages(), "'many' is not a valid integer value");
+  EXPECT_TRUE(f->close());
+}
+
+TEST_F(ContingencyWindow, SampleVersusExpectedNeedsNoExactTest)
+{
+  form()->expectedCheck->setChecked(true);
+  main->selectrange(3, 6, 7, 7);
+  TcontingencyForm* f = run();
+  // The exact test's result would not be shown: it is not run.
+  EXPECT_FALSE(f->busy());
+  const QString fit = f->contingency_HTMLText->report();
+  EXPECT_TRUE(fit.contains("<b>Rows, columns:</b><ind x=\"110\">5, 2<ind x=\"200\"><b>Degrees freedom:</b><ind x=\"310\">4<br>")) << fit.toStdString();
+  EXPECT_TRUE(fit.contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">4.8667<ind x=\"200\">"));
+  EXPECT_FALSE(fit.contains("Fisher"));
+  EXPECT_FALSE(fit.contains("Other statistics"));
+  f->residCombo->setCurrentIndex(1);
+  EXPECT_EQ(f->Grid1->grid().cell(1, 1), QStringLiteral("0.63246"));
+  EXPECT_EQ(f->Grid1->grid().cell(1, 2), QStringLiteral("0"));
+  EXPECT_EQ(messages(), "");
+
+  // Back to table mode: now the exact test runs, for the 5 x 2 table.
+  f->expectedCheck->setChecked(false);
+  EXPECT_TRUE(f->busy());
+  f->waitForResults();
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("Fisher\u00b4s exact</b></p><br><p align=\"left\"><b><i>p</i> (no assoc.):</b>"));
+  EXPECT_EQ(f->Grid1->grid().cell(1, 2), QStringLiteral("-0.30151"));
+  // And back again: the fit, without a new exact test.
+  f->expectedCheck->setChecked(true);
+  EXPECT_FALSE(f->busy());
+  EXPECT_EQ(f->contingency_HTMLText->report().left(200), fit.left(200));
+
+  // Fractional expected values are fine for the fit, but not as a table: the box goes back.
+  scripted().clear();
+  main->sheet.setcell(5, 7, QStringLiteral("9.5"));
+  main->selectrange(3, 6, 7, 7);
+  run();
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">4.793<ind"));
+  f->expectedCheck->setChecked(false);
+  EXPECT_TRUE(f->expectedCheck->isChecked());
+  EXPECT_FALSE(f->busy());
+  // Three columns, a fractional observed count, a negative expected value: refused, the fit stays.
+  const QString shown = f->contingency_HTMLText->report();
+  main->selectrange(3, 6, 4, 8);
+  run();
+  main->sheet.setcell(3, 6, QStringLiteral("1.5"));
+  main->selectrange(3, 6, 7, 7);
+  run();
+  main->sheet.setcell(3, 6, QStringLiteral("1"));
+  main->sheet.setcell(3, 7, QStringLiteral("-1"));
+  run();
+  EXPECT_EQ(messages(), "Counts must be non-negative integers | Two columns required (sample and expected values) | Counts must be non-negative integers | Expected values must not be negative");
+  EXPECT_EQ(f->contingency_HTMLText->report(), shown);
+}
+
+TEST_F(ContingencyWindow, UnusableSelectionsAreRefusedAndTheTableShownStays)
+{
+  main->selectrange(3, 8, 4, 8);
+  run();
+  main->selectrange(3, 9, 5, 9);
+  run();
+  EXPECT_EQ(messages(), "Counts must be non-negative integers | Missing values not supported");
+  EXPECT_FALSE(form()->isVisible());
+
+  main->selectrange(3, 4, 4, 5);
+  TcontingencyForm* f = run();
+  f->waitForResults();
+  const QString shown = f->contingency_HTMLText->report();
+  scripted().clear();
+  main->selectrange(3, 8, 4, 8);
+  run();
+  f->permEdit->setText("x");
+  main->selectrange(3, 6, 4, 7);
+  run();
+  EXPECT_EQ(messages(), "Counts must be non-negative integers | 'x' is not a valid integer value");
+  EXPECT_FALSE(f->busy());
+  EXPECT_EQ(f->contingency_HTMLText->report(), shown);
+  f->permEdit->setText("99");
+  f->computeButton->click();
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
+}
+
+TEST_F(ContingencyWindow, ExactTestFailuresAndTheTimeLimitAreReportedWhenItPublishes)
+{
+  // A 7 x 9 table: too large for the exact test, everything else computed.
+  for (int c = 4; c <= 12; ++c)
+    for (int r = 3; r <= 9; ++r) main->sheet.setcell(r, c, QString::number((r + 2 * c) % 4 + 1));
+  main->selectrange(3, 4, 9, 12);
+  TcontingencyForm* f = run();
+  f->waitForResults();
+  EXPECT_EQ(messages(), "Table too large for Fisher\u00b4s exact test");
+  QString report = f->contingency_HTMLText->report();
+  EXPECT_TRUE(report.contains("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br><p align=\"left\">Not available</p>"));
+  EXPECT_TRUE(report.contains("Cramer\u00b4s"));
+  EXPECT_TRUE(f->exact_err);
+
+  // The time limit (lowered here so that the first step is already beyond it).
+  scripted().clear();
+  f->timelimit = -1;
+  main->selectrange(3, 4, 5, 6);
+  run();
+  f->waitForResults();
+  EXPECT_EQ(messages(), "Fisher exact test timed out after 60 seconds");
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("Not available"));
+  f->timelimit = 60;
+
+  // An empty row: the Monte Carlo test fails with its message, and says so.
+  scripted().clear();
+  column(13, "z1", {"5", "0", "3"});
+  column(14, "z2", {"2", "0", "6"});
+  main->selectrange(3, 13, 5, 14);
+  run();
+  f->waitForResults();
+  EXPECT_EQ(messages(), "Error in Monte Carlo: zero row total");
+  report = f->contingency_HTMLText->report();
+  EXPECT_TRUE(report.contains("<b>Monte Carlo <i>p</i> :</b><ind x=\"110\">Not available</p>"));
+  EXPECT_FALSE(report.contains("-1"));
+  EXPECT_TRUE(report.contains("Degrees freedom:</b><ind x=\"310\">1<br>"));
+}
+
+TEST_F(ContingencyWindow, ARebuildDuringARunNeverShowsTheOldExactP)
+{
+  main->selectrange(3, 4, 4, 5);
+  TcontingencyForm* f = run();
+  f->waitForResults();
+  ASSERT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
+  main->selectrange(3, 6, 7, 7);
+  run();
+  ASSERT_TRUE(f->busy());
+  // The publication waits for the event loop: these rebuilds happen while the test runs.
+  f->expectedCheck->setChecked(true);
+  EXPECT_FALSE(f->contingency_HTMLText->report().contains("Fisher"));
+  f->expectedCheck->setChecked(false);
+  EXPECT_TRUE(f->busy());
+  const QString during = f->contingency_HTMLText->report();
+  EXPECT_TRUE(during.contains("<p align=\"left\">Computing ...</p>")) << during.toStdString();
+  EXPECT_FALSE(during.contains("0.50448"));
+  f->waitForResults();
+  EXPECT_FALSE(f->contingency_HTMLText->report().contains("Computing"));
+  EXPECT_EQ(messages(), "");
+}
+
+} // namespace
