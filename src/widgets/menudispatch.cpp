@@ -1,6 +1,7 @@
 #include "widgets/menudispatch.h"
 
 #include "analyses/ordination/pcaForm.h"
+#include "analyses/ordination/pcoForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
@@ -125,7 +126,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, nullptr},                    // TcombineErrorsForm
 
     {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
-    {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, nullptr},  // TpcoForm
+    {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, window<TpcoForm>},
     {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, nullptr},                // TnmdsForm
     {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, nullptr},             // TcorrespondForm
     {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, nullptr},   // TdetrendForm
