@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -127,7 +128,7 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
     {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, window<TpcoForm>},
-    {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, nullptr},                // TnmdsForm
+    {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, window<TnmdsForm>},
     {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, nullptr},             // TcorrespondForm
     {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, nullptr},   // TdetrendForm
     {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, nullptr}, // TccaForm
