@@ -1,6 +1,9 @@
 #include "analyses/ordination/nmds.h"
 
+#include <QFuture>
 #include <QString>
+#include <QThread>
+#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <array>
@@ -167,28 +170,27 @@ bool insertionsort(const TarrayD& X, int N, TarrayI& IPERM, long budget)
   return true;
 }
 
-// Radix sort by the single-precision value (rounding to float keeps the order of non-negative
-// values, merging only neighbours), then insertion among the neighbours that the float merged.
+// Radix sort by a 22-bit key proportional to the value (truncation keeps the order, merging
+// only close neighbours), then insertion among the neighbours that the key merged.
 void radixsort(const TarrayD& X, int N, TarrayI& IPERM, SortWork& w)
 {
-  constexpr int bits = 11, buckets = 1 << bits, passes = 3;
+  constexpr int bits = 11, buckets = 1 << bits;
   const auto n = static_cast<std::size_t>(N);
+  double top = 0;
+  for (std::size_t i = 1; i <= n; ++i) top = std::max(top, X[i]);
+  const double scale = top > 0 ? 4194303.0 / top : 0;
   w.items.resize(n);
   w.items2.resize(n);
-  w.counts.assign(static_cast<std::size_t>(buckets) * passes, 0);
+  w.counts.assign(2 * buckets, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    const float f = static_cast<float>(X[i + 1]);
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    w.items[i] = (static_cast<std::uint64_t>(b) << 32) | static_cast<std::uint32_t>(i + 1);
-    for (int p = 0; p < passes; ++p)
-      ++w.counts[static_cast<std::size_t>(p * buckets) + ((b >> (p * bits)) & (buckets - 1))];
+    const auto key = std::min(static_cast<std::uint32_t>(X[i + 1] * scale), 4194303u);
+    w.items[i] = (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(i + 1);
+    ++w.counts[key & (buckets - 1)];
+    ++w.counts[buckets + (key >> bits)];
   }
-  for (int p = 0; p < passes; ++p) {
+  for (int p = 0; p < 2; ++p) {
     std::uint32_t* c = &w.counts[static_cast<std::size_t>(p * buckets)];
     const int shift = 32 + p * bits;
-    // A digit that all keys share moves nothing.
-    if (c[(w.items[0] >> shift) & (buckets - 1)] == n) continue;
     std::uint32_t sum = 0;
     for (int b = 0; b < buckets; ++b) {
       const std::uint32_t t = c[b];
@@ -461,7 +463,7 @@ void finish(Result& r, const TarrayDD& carr, const Tmyarray& sel)
 }
 
 bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QObject* owner, MixedMeasures& mixed,
-             const std::function<void(int)>& beforerun, const std::function<void()>& coincide)
+             const std::function<void(int)>& waiting, const std::function<void()>& coincide)
 {
   const int M = sel.numrows, N = sel.numcolumns, numdim = N - envN;
   // The environmental columns come first and never enter the distances.
@@ -485,9 +487,25 @@ bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QO
   r.vec3 = newvector(M);
   r.beststress = MISSING_VALUE;
   const Targets targets = prep(carr, M);
+  // The starts in the order a sequential computation draws them; the runs then go on in
+  // parallel and are compared in run order, so the earliest of equal stresses is kept as before.
+  std::vector<Config> starts;
+  starts.push_back(pcostart(carr, M, D));
+  for (int run = 2; run <= 11; ++run) starts.push_back(randomstart(M, D));
+  std::vector<Run> runs(starts.size());
+  std::vector<QFuture<void>> futures;
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    futures.push_back(QtConcurrent::run([&targets, &starts, &runs, k] { runs[k] = mds(targets, std::move(starts[k])); }));
   for (int run = 1; run <= 11; ++run) {
-    if (beforerun) beforerun(run);
-    Run result = mds(targets, run == 1 ? pcostart(carr, M, D) : randomstart(M, D));
+    if (waiting) waiting(run);
+    auto& future = futures[static_cast<std::size_t>(run - 1)];
+    while (!future.isFinished()) {
+      if (waiting) waiting(run);
+      QThread::msleep(2);
+    }
+  }
+  for (int run = 1; run <= 11; ++run) {
+    Run& result = runs[static_cast<std::size_t>(run - 1)];
     if (result.coincide && coincide) coincide();
     if (result.stress < r.beststress) {
       TarrayD* vecs[] = {&r.vec1, &r.vec2, &r.vec3};

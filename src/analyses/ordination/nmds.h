@@ -75,10 +75,12 @@ QString refusal(int M, int N, int envN, int D);
 
 // The whole computation on the selection (the options already accepted by refusal): distances of
 // columns envN + 1..N by the measure at `position` (false after the measure's own message), 11
-// runs, the kept run rotated and oriented, R^2 and environmental correlations. `beforerun(r)` is
-// called before run r = 1..11; `coincide()` after a run whose points coincided.
+// runs, the kept run rotated and oriented, R^2 and environmental correlations. The runs go on in
+// parallel on the thread pool; `waiting(r)` is called on the calling thread before the result of
+// run r = 1..11 is taken and again and again while it is not ready (the window lets events
+// through there); `coincide()` once for each run whose points coincided, in run order.
 bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QObject* owner, MixedMeasures& mixed,
-             const std::function<void(int)>& beforerun = {}, const std::function<void()>& coincide = {});
+             const std::function<void(int)>& waiting = {}, const std::function<void()>& coincide = {});
 
 // From a kept run: rotation onto the principal axes, orientation (row 1 never above row M), R^2
 // of each axis against the dissimilarities, correlations of the environmental columns.
