@@ -49,7 +49,7 @@ void BM_pco(benchmark::State& state)
   const TarrayDD d = braycurtis(a);
   for (auto _ : state) {
     pco::Result r;
-    benchmark::DoNotOptimize(pco::decompose(d, 2, r));
+    benchmark::DoNotOptimize(pco::decompose(d, 2, 30, r));
   }
 }
 BENCHMARK(BM_pco)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,7 @@
 
 #include "analyses/ordination/pco.h"
 #include "numerics/descriptive.h"
-#include "numerics/eigen.h"
+#include "numerics/eigenleading.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
@@ -148,26 +148,25 @@ namespace {
 struct SortWork {
   std::vector<std::uint64_t> items, items2;
   std::vector<std::uint32_t> counts;
+  std::vector<double> sorted; // the values in the order found, from index 1
 };
 
-// Insertion sort from the order at hand; false (IPERM still a permutation) when it would move
-// more than `budget` entries.
-bool insertionsort(const TarrayD& X, int N, TarrayI& IPERM, long budget)
+// Insertion sort of the values v[1..N] at hand (nearly sorted: few moves), IPERM moved along.
+void insertionsort(std::vector<double>& v, int N, TarrayI& IPERM)
 {
-  long moved = 0;
   for (int i = 2; i <= N; ++i) {
-    const int v = IPERM[i];
-    const double x = X[v];
+    const double x = v[static_cast<std::size_t>(i)];
+    if (!(v[static_cast<std::size_t>(i) - 1] > x)) continue;
+    const int p = IPERM[i];
     int k = i - 1;
-    while (k >= 1 && X[IPERM[k]] > x) {
+    while (k >= 1 && v[static_cast<std::size_t>(k)] > x) {
+      v[static_cast<std::size_t>(k) + 1] = v[static_cast<std::size_t>(k)];
       IPERM[k + 1] = IPERM[k];
       --k;
-      ++moved;
     }
-    IPERM[k + 1] = v;
-    if (moved > budget) return false;
+    v[static_cast<std::size_t>(k) + 1] = x;
+    IPERM[k + 1] = p;
   }
-  return true;
 }
 
 // Radix sort by a 22-bit key proportional to the value (truncation keeps the order, merging
@@ -200,20 +199,22 @@ void radixsort(const TarrayD& X, int N, TarrayI& IPERM, SortWork& w)
     for (std::size_t i = 0; i < n; ++i) w.items2[c[(w.items[i] >> shift) & (buckets - 1)]++] = w.items[i];
     w.items.swap(w.items2);
   }
-  for (std::size_t i = 0; i < n; ++i) IPERM[i + 1] = static_cast<int>(w.items[i] & 0xFFFFFFFFu);
-  insertionsort(X, N, IPERM, static_cast<long>(N) * N);
+  w.sorted.resize(n + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    IPERM[i + 1] = static_cast<int>(w.items[i] & 0xFFFFFFFFu);
+    w.sorted[i + 1] = X[static_cast<std::size_t>(IPERM[i + 1])];
+  }
+  insertionsort(w.sorted, N, IPERM);
 }
 
 void sortpermutation(TarrayD& X, int N, TarrayI& IPERM, SortWork& w)
 {
   if (N < 1) return;
-  bool warm = highindex(IPERM) >= N && IPERM[1] >= 1;
-  if (warm && !insertionsort(X, N, IPERM, N / 2)) warm = false;
-  if (!warm) radixsort(X, N, IPERM, w);
+  radixsort(X, N, IPERM, w);
   // Without ties the ascending order is unique, and so the same as SPSORT's; with ties SPSORT
   // decides their order.
-  for (int i = 1; i < N; ++i)
-    if (X[IPERM[i]] == X[IPERM[i + 1]]) {
+  for (std::size_t i = 1; i < static_cast<std::size_t>(N); ++i)
+    if (w.sorted[i] == w.sorted[i + 1]) {
       int ier = 0;
       SPSORT(X, N, IPERM, 1, ier);
       return;
@@ -271,10 +272,9 @@ Config pcostart(const TarrayDD& carr, int M, int D)
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j) A[i][j] = -0.5 * carr[i][j] * carr[i][j];
   pco::transform(A, M);
-  TarrayD d = newvector(M);
-  TarrayDD V = newmatrix(M, M);
-  eigensymmetric(A, M, d, V);
-  sorteigen(d, V, M);
+  TarrayD d;
+  TarrayDD V;
+  eigenleading(A, M, std::min(D, M), d, V);
   Config rval(static_cast<std::size_t>(D), std::vector<double>(static_cast<std::size_t>(M), 0.0));
   for (int k = 0; k < D && k < M; ++k) {
     const double s = std::sqrt(std::max(d[k + 1], 0.0));
@@ -324,7 +324,11 @@ Run mds(const Targets& t, Config rval)
   Run run;
   Config previous = rval, displacement = rval;
   // Per pair u in pair order: its current distance (rbdwk) and its rank displacement (rf).
-  TarrayD rbdwk = newvector(P), rf = newvector(P);
+  TarrayD rbdwk = newvector(P);
+  std::vector<int> rf(static_cast<std::size_t>(P) + 1, 0);
+  // The intervals side by side: fcal reads them in the order of the sort, all over the place.
+  std::vector<std::array<int, 2>> interval(static_cast<std::size_t>(P) + 1);
+  for (std::size_t pair = 1; pair <= static_cast<std::size_t>(P); ++pair) interval[pair] = {t.lo[pair], t.hi[pair]};
   TarrayI iperm = newivector(P);
   SortWork work;
   const double step = 1.0 / (static_cast<double>(M) * M * M);
@@ -332,22 +336,37 @@ Run mds(const Targets& t, Config rval)
     run.iterations = iteration;
     if (!renorm(rval, M)) run.coincide = true;
     previous = rval;
+    // The distances of the configuration, pair by pair (one loop per dimensionality, so that
+    // the compiler can run several pairs at once).
     std::size_t u = 0;
-    for (std::size_t j = 0; j < m; ++j)
-      for (std::size_t k = j + 1; k < m; ++k) {
-        double s = 0;
-        for (const auto& dim : rval) {
-          const double diff = dim[j] - dim[k];
-          s += diff * diff;
+    const double* x = rval[0].data();
+    const double* y = rval[1].data();
+    const double* z = D == 3 ? rval[2].data() : nullptr;
+    for (std::size_t j = 0; j < m; ++j) {
+      double* out = &rbdwk[u + 1];
+      const std::size_t count = m - j - 1;
+      const double xj = x[j], yj = y[j];
+      if (z) {
+        const double zj = z[j];
+        for (std::size_t q = 0; q < count; ++q) {
+          const double dx = xj - x[j + 1 + q], dy = yj - y[j + 1 + q], dz = zj - z[j + 1 + q];
+          out[q] = std::sqrt(dx * dx + dy * dy + dz * dz);
         }
-        rbdwk[++u] = std::sqrt(s);
+      } else {
+        for (std::size_t q = 0; q < count; ++q) {
+          const double dx = xj - x[j + 1 + q], dy = yj - y[j + 1 + q];
+          out[q] = std::sqrt(dx * dx + dy * dy);
+        }
       }
+      u += count;
+    }
     sortpermutation(rbdwk, P, iperm, work);
     // fcal: the rank displacement of every pair.
     for (int i = 1; i <= P; ++i) {
       const auto pair = static_cast<std::size_t>(iperm[i]);
-      const int lo = t.lo[pair], hi = t.hi[pair];
-      rf[pair] = i < lo ? lo - i : i > hi ? hi - i : 0;
+      const auto [lo, hi] = interval[pair];
+      // lo - i when below the interval, hi - i when above it, else 0 (lo <= hi).
+      rf[pair] = std::max(lo - i, 0) + std::min(hi - i, 0);
     }
     // Every point moves from the previous configuration by the forces of all its pairs. Walking
     // the pairs in pair order adds the forces on each point in the order of the other point.
@@ -364,7 +383,7 @@ Run mds(const Targets& t, Config rval)
         for (std::size_t k = j + 1; k < m; ++k) {
           ++u;
           if (rf[u] == 0 || rbdwk[u] == 0) continue;
-          const double c = rf[u] * step / rbdwk[u];
+          const double c = static_cast<double>(rf[u]) * step / rbdwk[u];
           dj -= c * (prev[k] - pj);
           disp[k] -= c * (pj - prev[k]);
         }

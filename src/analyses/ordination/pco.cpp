@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "numerics/eigen.h"
+#include "numerics/eigenleading.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
@@ -42,7 +43,7 @@ void transform(TarrayDD& A, int n)
     for (int j = 1; j <= n; ++j) A[i][j] = A[i][j] - r[i] - k[j] + g;
 }
 
-bool decompose(const TarrayDD& carr, int c, Result& out, const std::function<void()>& pump)
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<void()>& pump)
 {
   const int M = highindex(carr);
   TarrayDD A = newmatrix(M, M);
@@ -56,10 +57,16 @@ bool decompose(const TarrayDD& carr, int c, Result& out, const std::function<voi
   transform(A, M);
   if (pump) pump();
   TarrayD d = newvector(M);
-  TarrayDD v = newmatrix(M, M);
+  TarrayDD v;
   // The library's message is its own; the axes are built from what the decomposition returned.
-  eigensymmetric(A, M, d, v);
-  sorteigen(d, v, M);
+  // Every eigenvalue counts in the percentages, but only the axes listed need their vectors.
+  if (vectors <= 100) {
+    eigenleading(A, M, vectors, d, v);
+  } else {
+    v = newmatrix(M, M);
+    eigensymmetric(A, M, d, v);
+    sorteigen(d, v, M);
+  }
   double total = 0, positive = 0, largest = 0;
   for (int k = 1; k <= M; ++k) {
     total += std::fabs(d[k]);
@@ -90,7 +97,7 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
                  mixed);
   if (err != 0) return false;
   Result r;
-  if (!decompose(carr, c, r, pump)) {
+  if (!decompose(carr, c, std::min(M, N), r, pump)) {
     dialogs().error(QStringLiteral("No positive eigenvalues: the distances give no axes"));
     return false;
   }

@@ -23,7 +23,7 @@ struct Result {
   int ncoords = 0;    // axes offered for plotting: stops at the first eigenvalue that is no more than noise
   TarrayDD carr;      // [1..M][1..M] distances
   TarrayD d;          // [1..M] eigenvalues, descending
-  TarrayDD v;         // [1..M][1..M] eigenvectors as columns (unit length)
+  TarrayDD v;         // [1..M][1..p] eigenvectors of the first p eigenvalues as columns (unit length)
   double total = 0;   // sum of |d| over all M eigenvalues
   double tiny = 0;    // eigenvalues up to this are noise (relative to the largest)
 };
@@ -32,9 +32,10 @@ struct Result {
 void transform(TarrayDD& A, int n);
 
 // The decomposition of the distances carr[1..M][1..M] raised to the exponent c, into out (carr,
-// d, v, total, tiny; M is taken from carr). False, with nothing shown, when no eigenvalue is
-// positive beyond noise: there is no axis to show and no percentage to take.
-bool decompose(const TarrayDD& carr, int c, Result& out, const std::function<void()>& pump = {});
+// d, the eigenvectors of the first `vectors` eigenvalues, total, tiny; M is taken from carr).
+// False, with nothing shown, when no eigenvalue is positive beyond noise: there is no axis to
+// show and no percentage to take.
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<void()>& pump = {});
 
 // The whole computation on the selection: the measure at `position` of the distance list (its
 // failures show their own messages), then decompose. False when it failed or there is no
