@@ -68,7 +68,10 @@ namespace {
 double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
 } // namespace
 
-bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
+namespace {
+
+// Implicit QL on the tridiagonal matrix (d, e); the rotations go into z when it is given.
+bool qlimplicit(TarrayD& d, TarrayD& e, int n, TarrayDD* z)
 {
   if (n < 1) return true;
   // A non-finite entry never becomes negligible; say so at once instead of iterating to the cap.
@@ -115,11 +118,13 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
         p = s * r;
         d[i + 1] = g + p;
         g = c * r - b;
-        for (int k = 1; k <= n; ++k) {
-          f = z[k][i + 1];
-          z[k][i + 1] = s * z[k][i] + c * f;
-          z[k][i] = c * z[k][i] - s * f;
-        }
+        if (z)
+          for (int k = 1; k <= n; ++k) {
+            TarrayD& row = (*z)[static_cast<std::size_t>(k)];
+            f = row[i + 1];
+            row[i + 1] = s * row[i] + c * f;
+            row[i] = c * row[i] - s * f;
+          }
       }
       if (abandoned) continue;
       d[l] -= p;
@@ -129,6 +134,12 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
   }
   return true;
 }
+
+} // namespace
+
+bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z) { return qlimplicit(d, e, n, &z); }
+
+bool tridiagonalvalues(TarrayD& d, TarrayD& e, int n) { return qlimplicit(d, e, n, nullptr); }
 
 bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v)
 {

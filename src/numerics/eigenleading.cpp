@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "numerics/hooks.h"
+#include "numerics/eigen.h"
 
 namespace {
 
@@ -64,58 +64,6 @@ void reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h)
   for (int i = 1; i <= n; ++i) diag[i] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
 }
 
-double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
-
-// Eigenvalues of the tridiagonal matrix (diag, off[i] between i - 1 and i) by implicit QL.
-bool tridiagonalvalues(TarrayD d, TarrayD off, int n, TarrayD& out)
-{
-  TarrayD e = newvector(n);
-  for (int i = 2; i <= n; ++i) e[i - 1] = off[i];
-  for (int l = 1; l <= n; ++l) {
-    int iter = 0, m;
-    do {
-      for (m = l; m <= n - 1; ++m) {
-        const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
-        if (std::fabs(e[m]) + dd == dd) break;
-      }
-      if (m == l) break;
-      if (iter++ == 1000) {
-        librarymessage("Eigenanalysis did not converge");
-        return false;
-      }
-      double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
-      double r = std::hypot(g, 1.0);
-      g = d[m] - d[l] + e[l] / (g + withsign(r, g));
-      double s = 1, c = 1, p = 0;
-      bool early = false;
-      for (int i = m - 1; i >= l; --i) {
-        const double f = s * e[i], b = c * e[i];
-        r = std::hypot(f, g);
-        e[i + 1] = r;
-        if (r == 0) {
-          d[i + 1] -= p;
-          e[m] = 0;
-          early = true;
-          break;
-        }
-        s = f / r;
-        c = g / r;
-        g = d[i + 1] - p;
-        r = (d[i] - g) * s + 2.0 * c * b;
-        p = s * r;
-        d[i + 1] = g + p;
-        g = c * r - b;
-      }
-      if (early) continue;
-      d[l] -= p;
-      e[l] = g;
-      e[m] = 0;
-    } while (true);
-  }
-  out = std::move(d);
-  return true;
-}
-
 // x := (T - lambda I)^-1 b by Gaussian elimination with partial pivoting; pivots that vanish are
 // replaced by `tiny`.
 void shiftedsolve(const TarrayD& diag, const TarrayD& off, int n, double lambda, double tiny, TarrayD& x)
@@ -171,7 +119,9 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v)
   if (n < 1) return true;
   TarrayD diag = newvector(n), off = newvector(n), h = newvector(n);
   reduce(a, n, diag, off, h);
-  if (!tridiagonalvalues(diag, off, n, d)) return false;
+  d = diag;
+  TarrayD e = off;
+  if (!tridiagonalvalues(d, e, n)) return false;
   std::sort(d.begin() + 1, d.end(), std::greater<double>());
 
   double norm = 0;
