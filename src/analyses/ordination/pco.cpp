@@ -1,12 +1,16 @@
 #include "analyses/ordination/pco.h"
 
+#include <QFuture>
 #include <QString>
+#include <QThread>
+#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 
 #include "numerics/eigen.h"
 #include "numerics/eigenleading.h"
+#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
@@ -96,8 +100,22 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
   computeMeasure(MeasureList::A, MeasureFamily::Distance, position, sel.arr, carr, M, N, sel.datatypes, err, owner,
                  mixed);
   if (err != 0) return false;
+  // The decomposition of many rows takes a while: it runs on the thread pool while the caller
+  // lets events through, and the library's messages wait until it is done.
   Result r;
-  if (!decompose(carr, c, std::min(M, N), r, pump)) {
+  bool positive = false;
+  std::vector<std::string> messages;
+  QFuture<void> future = QtConcurrent::run([&] {
+    MessageCollector collector;
+    positive = decompose(carr, c, std::min(M, N), r);
+    messages = collector.messages();
+  });
+  while (!future.isFinished()) {
+    if (pump) pump();
+    QThread::msleep(2);
+  }
+  for (const std::string& m : messages) librarymessage(m);
+  if (!positive) {
     dialogs().error(QStringLiteral("No positive eigenvalues: the distances give no axes"));
     return false;
   }

@@ -38,7 +38,8 @@ void transform(TarrayDD& A, int n);
 bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<void()>& pump = {});
 
 // The whole computation on the selection: the measure at `position` of the distance list (its
-// failures show their own messages), then decompose. False when it failed or there is no
+// failures show their own messages), then decompose on the thread pool, with `pump` called
+// before the distances and again and again while the decomposition runs. False when it failed or there is no
 // positive eigenvalue ("No positive eigenvalues: the distances give no axes"); out is then untouched.
 bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
              const std::function<void()>& pump = {});

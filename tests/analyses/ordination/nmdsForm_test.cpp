@@ -105,14 +105,12 @@ TEST_F(NmdsWindow, ComputeFillsBothPlotsTheTableAndTheLabels)
   f->grouplabelsCheck->setChecked(true);
   EXPECT_EQ(countkind(s->graph(), otype::Ellipse), 4);
   EXPECT_EQ(countkind(s->graph(), otype::Polygon), 4);
-  s->graph()->bitmap.save(QStringLiteral("/tmp/nmds_dune_scatter.png"));
 
   // Shepard plot: one dot per pair, the stress and the R^2 of the two axes.
   EXPECT_EQ(countkind(f->PaintBox2->graph(), otype::Dot), 190);
   EXPECT_EQ(f->stressLabel->text(), QString::fromStdString(formatgeneral(r.beststress, 4)));
   EXPECT_EQ(f->R2Label1->text(), QString::fromStdString(formatgeneral(r.ax1r2, 4)));
   EXPECT_TRUE(f->R2Label3->isHidden());
-  f->PaintBox2->graph()->bitmap.save(QStringLiteral("/tmp/nmds_dune_shepard.png"));
 
   // The table: scores, then the correlations of A1.
   const CellGrid& g = f->Grid1->grid();

@@ -102,14 +102,12 @@ TEST_F(PcoWindow, SummaryPlotAndScoresOfTheDuneData)
   f->scaleCheck->setChecked(true);
   EXPECT_NEAR(std::fabs(scores.cell(1, 1).toDouble()), std::fabs(kEuclidC2Points[0]), 1e-3);
   EXPECT_GT(p->graph()->xscaleend - p->graph()->xscalestart, 1.0);
-  p->graph()->bitmap.save(QStringLiteral("/tmp/pco_dune_euclid.png"));
 
   // Another measure and exponent on Recompute.
   f->corrCombo->setCurrentIndex(measureCaptions(MeasureList::A).indexOf("Bray-Curtis"));
   f->exponentCombo->setCurrentIndex(0);
   f->recomputeButton->click();
   EXPECT_NEAR(sum.cell(1, 1).toDouble(), kBrayC1Eig[0], 1e-4);
-  p->graph()->bitmap.save(QStringLiteral("/tmp/pco_dune_bray.png"));
 
   f->PageControl1->setCurrentIndex(2);
   f->copyButton->click();
