@@ -7,6 +7,8 @@
 #include "analyses/association/contingencyForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/regression/linmodForm.h"
+#include "analyses/ordination/nmdsForm.h"
+#include "analyses/ordination/pcoForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
@@ -131,8 +133,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, nullptr},                    // TcombineErrorsForm
 
     {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
-    {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, nullptr},  // TpcoForm
-    {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, nullptr},                // TnmdsForm
+    {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, window<TpcoForm>},
+    {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, window<TnmdsForm>},
     {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, nullptr},             // TcorrespondForm
     {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, nullptr},   // TdetrendForm
     {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, nullptr}, // TccaForm

@@ -92,9 +92,10 @@ void tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e)
 }
 
 // Implicit-shift QL on the tridiagonal (d, e) with the vectors held as the rows of zt (zt[j][k]
-// is component k of vector j), so that each rotation runs along two contiguous rows.
+// is component k of vector j), so that each rotation runs along two contiguous rows; without zt
+// only the values are found.
 QARN_VECTOR_CLONES
-bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix& zt)
+bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt)
 {
   if (n < 1) return true;
   // A non-finite entry never becomes negligible; say so at once instead of iterating to the cap.
@@ -141,12 +142,14 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix& zt)
         p = s * r;
         d[i + 1] = g + p;
         g = c * r - b;
-        double* zi = zt[i];
-        double* zi1 = zt[i + 1];
-        for (int k = 1; k <= n; ++k) {
-          const double z1 = zi1[k];
-          zi1[k] = s * zi[k] + c * z1;
-          zi[k] = c * zi[k] - s * z1;
+        if (zt) {
+          double* zi = (*zt)[i];
+          double* zi1 = (*zt)[i + 1];
+          for (int k = 1; k <= n; ++k) {
+            const double z1 = zi1[k];
+            zi1[k] = s * zi[k] + c * z1;
+            zi[k] = c * zi[k] - s * z1;
+          }
         }
       }
       if (abandoned) continue;
@@ -190,11 +193,13 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
   RowMatrix zt(n, n);
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= n; ++k) zt[k][i] = z[i][k];
-  const bool ok = tridiagonalqlrows(d, e, n, zt);
+  const bool ok = tridiagonalqlrows(d, e, n, &zt);
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= n; ++k) z[i][k] = zt[k][i];
   return ok;
 }
+
+bool tridiagonalvalues(TarrayD& d, TarrayD& e, int n) { return tridiagonalqlrows(d, e, n, nullptr); }
 
 bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v)
 {
@@ -203,7 +208,7 @@ bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v)
   RowMatrix A = symmetricblock(a, n);
   tridiagonalizeblock(A, n, d, e);
   RowMatrix zt = transposed(A, n);
-  const bool ok = tridiagonalqlrows(d, e, n, zt);
+  const bool ok = tridiagonalqlrows(d, e, n, &zt);
   // a ends as the vectors, as the in-place reduction would leave it.
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) v[i][j] = a[i][j] = zt[j][i];

@@ -9,6 +9,8 @@
 bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v);
 void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e);
 bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z);
+// The eigenvalues alone (d, unsorted; e destroyed), the same iteration without vectors.
+bool tridiagonalvalues(TarrayD& d, TarrayD& e, int n);
 
 // Cyclic Jacobi on the diagonal and strict upper triangle of a. Returns false on n < 1 or when 50
 // sweeps do not converge (after its message). processmessages pumps events once per sweep.

@@ -8,6 +8,7 @@
 #include "numerics/distributions.h"
 #include "numerics/distances.h"
 #include "numerics/eigen.h"
+#include "numerics/eigenleading.h"
 #include "numerics/elliptic.h"
 #include "numerics/fft.h"
 #include "numerics/hooks.h"

@@ -1,7 +1,5 @@
 #include "analyses/ordination/pcagraphs.h"
 
-#include <algorithm>
-
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "graphics/grtext.h"
@@ -10,8 +8,7 @@
 namespace pca {
 
 namespace {
-constexpr TAlphaColor blue = 0xFF0000FFu, green = 0xFF008000u, red = 0xFFFF0000u, black = 0xFF000000u,
-                      cyan = 0xFF00FFFFu;
+constexpr TAlphaColor blue = 0xFF0000FFu, red = 0xFFFF0000u, black = 0xFF000000u, cyan = 0xFF00FFFFu;
 }
 
 void scatterplot(grcontextP grc, const Result& r, const Tmyarray& sel, const ScatterOptions& o)
@@ -26,21 +23,17 @@ void scatterplot(grcontextP grc, const Result& r, const Tmyarray& sel, const Sca
     x[i] = fa * r.scores[i][o.a];
     y[i] = fb * r.scores[i][o.b];
   }
-  grplotsymbols(grc, x, y, 1, sel.rowsymbols, sel.rowcolors, false);
-  if (o.biplot && r.M > 0) {
-    const auto [lo, hi] = std::minmax_element(y.begin() + 1, y.end());
-    const double L = 0.7 * (*hi - *lo);
+  ordination::scattermarkers(grc, x, y, sel);
+  if (o.biplot) {
+    TarrayD dx = newvector(r.N), dy = newvector(r.N);
     for (int j = 1; j <= r.N; ++j) {
-      const double px = L * fa * r.V[j][o.a], py = L * fb * r.V[j][o.b];
-      graddline(grc, 0, 0, px, py, 1, green, TStrokeDash::Solid, -1);
-      graddtext(grc, px, py, 1, blue, j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString(), true);
+      dx[j] = fa * r.V[j][o.a];
+      dy[j] = fb * r.V[j][o.b];
     }
+    ordination::scatterarrows(grc, y, r.M, dx, dy, r.N, sel.colnames, blue);
   }
-  graddlabels(grc, x, y, blue, sel.rownames, o.labels, false);
-  if (o.hulls) grhulls(grc, x, y, sel.group1nums, sel.numgroups1, sel.rowcolors, false);
-  if (o.ellipses) grgroupellipses(grc, x, y, sel.group1nums, sel.rowcolors, false);
-  if (o.spantree) grspantree(grc, x, y, r.M, false);
-  if (o.grouplabels) grgrouplabels(grc, x, y, sel.group1nums, sel.group1names, false);
+  ordination::scatterlabels(grc, x, y, sel, o);
+  ordination::scattergroups(grc, x, y, r.M, sel, o, ordination::OverlayOrder::HullsEllipsesTreeLabels);
   grautoscale(grc, true, true);
 }
 

@@ -4,16 +4,16 @@
 // clears the graph's objects (its settings stay) and adds them again; the window draws.
 
 #include "analyses/ordination/pca.h"
+#include "analyses/ordination/scatterplot.h"
 #include "graphics/grcontext.h"
 
 struct Tmyarray;
 
 namespace pca {
 
-struct ScatterOptions {
+struct ScatterOptions : ordination::ScatterOverlays {
   int a = 1, b = 2; // components on the x and y axes
-  bool ellipses = false, hulls = false, spantree = false, labels = false, grouplabels = false, biplot = false,
-       eigscale = false;
+  bool biplot = false, eigscale = false;
 };
 
 void scatterplot(grcontextP grc, const Result& r, const Tmyarray& sel, const ScatterOptions& o);

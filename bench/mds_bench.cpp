@@ -1,0 +1,88 @@
+// Principal coordinates and non-metric scaling on distance matrices of many rows: the whole
+// principal coordinates computation of 1,000 and 3,000 rows, one non-metric run (2 dimensions) of
+// 500 and 2,000 rows of Bray-Curtis distances, and the 11-run computation of 500 rows.
+// bench/peers/mds_peer.R times vegan::monoMDS on the same 500 rows.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "analyses/clustering/distancechoice.h"
+#include "analyses/ordination/nmds.h"
+#include "analyses/ordination/pco.h"
+#include "numerics/distances.h"
+#include "numerics/random.h"
+#include "workbench/readers.h"
+
+namespace {
+
+// Abundances of 30 species along one gradient, with a deterministic wobble (the peer script
+// builds the same table).
+Tmyarray gradient(int M)
+{
+  const int N = 30;
+  Tmyarray a;
+  a.numrows = M;
+  a.numcolumns = N;
+  a.arr = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i) {
+    const double g = 10.0 * (i - 1) / (M - 1);
+    for (int j = 1; j <= N; ++j) {
+      const double opt = 10.0 * (j - 1) / (N - 1);
+      a.arr[i][j] = std::floor(30 * std::exp(-(g - opt) * (g - opt) / 2) + ((i * 7919 + j * 104729) % 13) / 4.0);
+    }
+  }
+  for (int j = 1; j <= N; ++j) a.datatypes << QStringLiteral("-");
+  return a;
+}
+
+TarrayDD braycurtis(const Tmyarray& a)
+{
+  TarrayDD d;
+  int err = 0;
+  dist_braycurtis(a.arr, d, a.numrows, a.numcolumns, err, true);
+  return d;
+}
+
+void BM_pco(benchmark::State& state)
+{
+  const Tmyarray a = gradient(static_cast<int>(state.range(0)));
+  const TarrayDD d = braycurtis(a);
+  for (auto _ : state) {
+    pco::Result r;
+    benchmark::DoNotOptimize(pco::decompose(d, 2, 30, r));
+  }
+}
+BENCHMARK(BM_pco)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// One run from a random start, as runs 2 to 11 are.
+void BM_nmdsrun(benchmark::State& state)
+{
+  const int M = static_cast<int>(state.range(0));
+  const TarrayDD d = braycurtis(gradient(M));
+  const nmds::Targets t = nmds::prep(d, M);
+  seedPlatformRandom(7);
+  const nmds::Config start = nmds::randomstart(M, 2);
+  int iterations = 0;
+  for (auto _ : state) {
+    nmds::Run r = nmds::mds(t, start);
+    iterations = r.iterations;
+    benchmark::DoNotOptimize(r.stress);
+  }
+  state.counters["iterations"] = iterations;
+}
+BENCHMARK(BM_nmdsrun)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_nmdscompute(benchmark::State& state)
+{
+  const Tmyarray a = gradient(static_cast<int>(state.range(0)));
+  const int position = measureCaptions(MeasureList::A).indexOf(QStringLiteral("Bray-Curtis"));
+  seedPlatformRandom(7);
+  for (auto _ : state) {
+    nmds::Result r;
+    MixedMeasures mixed;
+    benchmark::DoNotOptimize(nmds::compute(a, position, 2, 0, r, nullptr, mixed));
+  }
+}
+BENCHMARK(BM_nmdscompute)->Arg(500)->Unit(benchmark::kMillisecond);
+
+} // namespace

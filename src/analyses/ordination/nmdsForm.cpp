@@ -1,0 +1,287 @@
+#include "analyses/ordination/nmdsForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "analyses/ordination/scatterplot.h"
+#include "graphics/grcontext.h"
+#include "graphics/grseries.h"
+#include "numerics/hooks.h"
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "workbench/dialogs.h"
+#include "widgets/sheethost.h"
+
+namespace {
+template <class T>
+T* named(T* w, const char* name)
+{
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+QString general4(double v) { return QString::fromStdString(formatgeneral(v, 4)); }
+} // namespace
+
+TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Non-metric Multidimensional Scaling"));
+  auto* outer = new QVBoxLayout(Layout1);
+  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
+  outer->addWidget(PageControl1, 1);
+  setpages(PageControl1);
+
+  // Scatter plot with the options.
+  auto* page1 = new QWidget(PageControl1);
+  auto* row1 = new QHBoxLayout(page1);
+  PaintBox1 = named(new GraphView(page1), "PaintBox1");
+  PaintBox1->setMinimumSize(391, 356);
+  row1->addWidget(PaintBox1, 1);
+  watchgraph(PaintBox1);
+  auto* side = new QVBoxLayout;
+  row1->addLayout(side);
+  side->addWidget(new QLabel(QStringLiteral("Similarity index"), page1));
+  corrCombo = named(new QComboBox(page1), "corrCombo");
+  corrCombo->addItems(measureCaptions(MeasureList::A));
+  side->addWidget(corrCombo);
+  auto* dims = new QGroupBox(QStringLiteral("Dimensionality"), page1);
+  auto* dimrow = new QHBoxLayout(dims);
+  dim2DRadio = named(new QRadioButton(QStringLiteral("2D"), dims), "dim2DRadio");
+  dim3DRadio = named(new QRadioButton(QStringLiteral("3D"), dims), "dim3DRadio");
+  dim2DRadio->setChecked(true);
+  dimrow->addWidget(dim2DRadio);
+  dimrow->addWidget(dim3DRadio);
+  side->addWidget(dims);
+  auto* envrow = new QHBoxLayout;
+  envrow->addWidget(new QLabel(QStringLiteral("Environm. variabs:"), page1));
+  envirEdit = named(new QLineEdit(QStringLiteral("0"), page1), "envirEdit");
+  envirEdit->setAlignment(Qt::AlignRight);
+  envirEdit->setMaximumWidth(50);
+  envrow->addWidget(envirEdit);
+  side->addLayout(envrow);
+  recomputeButton = named(new QPushButton(QStringLiteral("Compute"), page1), "recomputeButton");
+  side->addWidget(recomputeButton);
+  GroupBox2 = named(new QGroupBox(QStringLiteral("Plot axes"), page1), "GroupBox2");
+  auto* axrow = new QHBoxLayout(GroupBox2);
+  ax12Radio = named(new QRadioButton(QStringLiteral("1+2"), GroupBox2), "ax12Radio");
+  ax23Radio = named(new QRadioButton(QStringLiteral("2+3"), GroupBox2), "ax23Radio");
+  ax12Radio->setChecked(true);
+  axrow->addWidget(ax12Radio);
+  axrow->addWidget(ax23Radio);
+  side->addWidget(GroupBox2);
+  auto check = [&](const char* name, const char* caption) {
+    auto* c = named(new QCheckBox(QString::fromLatin1(caption), page1), name);
+    side->addWidget(c);
+    return c;
+  };
+  ellipseCheck = check("ellipseCheck", "95% ellipses");
+  convexCheck = check("convexCheck", "Convex hulls");
+  mstCheck = check("mstCheck", "Min. spanning tree");
+  labelsCheck = check("labelsCheck", "Row labels");
+  grouplabelsCheck = check("grouplabelsCheck", "Group labels");
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), page1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  PageControl1->addTab(page1, QStringLiteral("Scatter plot"));
+
+  // Scores.
+  auto* page2 = new QWidget(PageControl1);
+  auto* col2 = new QVBoxLayout(page2);
+  dataCombo = named(new QComboBox(page2), "dataCombo");
+  dataCombo->addItems({QStringLiteral("Scores"), QStringLiteral("Environmental variables")});
+  dataCombo->setEnabled(false);
+  col2->addWidget(dataCombo, 0, Qt::AlignLeft);
+  Grid1 = named(new ResultGrid(page2), "Grid1");
+  col2->addWidget(Grid1, 1);
+  PageControl1->addTab(page2, QStringLiteral("Scores"));
+
+  // Shepard plot.
+  auto* page3 = new QWidget(PageControl1);
+  auto* row3 = new QHBoxLayout(page3);
+  PaintBox2 = named(new GraphView(page3), "PaintBox2");
+  PaintBox2->setMinimumSize(391, 356);
+  row3->addWidget(PaintBox2, 1);
+  watchgraph(PaintBox2);
+  auto* side3 = new QGridLayout;
+  row3->addLayout(side3);
+  graphsetButton2 = named(new QPushButton(QStringLiteral("Graph settings"), page3), "graphsetButton2");
+  side3->addWidget(graphsetButton2, 0, 0, 1, 2);
+  side3->addWidget(new QLabel(QStringLiteral("Stress:"), page3), 1, 0);
+  stressLabel = named(new QLabel(QStringLiteral("0"), page3), "stressLabel");
+  side3->addWidget(stressLabel, 1, 1);
+  side3->addWidget(new QLabel(QStringLiteral("R^2:"), page3), 2, 0);
+  side3->addWidget(new QLabel(QStringLiteral("Axis 1:"), page3), 3, 0);
+  R2Label1 = named(new QLabel(QStringLiteral("0"), page3), "R2Label1");
+  side3->addWidget(R2Label1, 3, 1);
+  side3->addWidget(new QLabel(QStringLiteral("Axis 2:"), page3), 4, 0);
+  R2Label2 = named(new QLabel(QStringLiteral("0"), page3), "R2Label2");
+  side3->addWidget(R2Label2, 4, 1);
+  axis3Label = new QLabel(QStringLiteral("Axis 3:"), page3);
+  side3->addWidget(axis3Label, 5, 0);
+  R2Label3 = named(new QLabel(QStringLiteral("0"), page3), "R2Label3");
+  side3->addWidget(R2Label3, 5, 1);
+  axis3Label->hide();
+  R2Label3->hide();
+  side3->setRowStretch(6, 1);
+  PageControl1->addTab(page3, QStringLiteral("Shepard plot"));
+
+  auto* bottom = new QHBoxLayout;
+  outer->addLayout(bottom);
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/nmds.htm"));
+  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  bottom->addWidget(ProgressBar1, 1);
+  bottom->addStretch();
+  addstartbutton(closeButton);
+  addstartbutton(recomputeButton);
+
+  PaintBox1->graph()->axes = true;
+  grcontextP g2 = PaintBox2->graph();
+  g2->axes = true;
+  g2->xlabeltext = QStringLiteral("Target rank");
+  g2->ylabeltext = QStringLiteral("Obtained rank");
+
+  connect(recomputeButton, &QPushButton::clicked, this, [this] { recompute(); });
+  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
+    connect(c, &QCheckBox::toggled, this, [this] { plotplot(); });
+  for (QRadioButton* r : {ax12Radio, ax23Radio})
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) plotplot();
+    });
+  connect(dataCombo, &QComboBox::currentIndexChanged, this, [this] { fillscores(); });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
+  connect(graphsetButton2, &QPushButton::clicked, this, [this] { graphsettings(PaintBox2); });
+  resize(760, 540);
+}
+
+void TnmdsForm::execute()
+{
+  // The running computation owns the selection: a menu call while it lets events run is refused.
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (fresh->numrows < 2 || fresh->numcolumns < 2) {
+    dialogs().error(QStringLiteral("At least 2 rows and 2 columns required"));
+    freearray(fresh);
+    return;
+  }
+  holdarray(fresh);
+  // The results of an earlier selection go with it: the plots, the table and the labels start
+  // empty until "Compute".
+  havecomputed = false;
+  res = nmds::Result();
+  dataCombo->setCurrentIndex(0);
+  dataCombo->setEnabled(false);
+  plotplot();
+  plotshepard();
+  fillscores();
+  show();
+}
+
+bool TnmdsForm::recompute()
+{
+  if (!arr) return false;
+  RunGuard guard(this);
+  if (!guard) return false;
+  int envN = 0;
+  if (!strtoint(envirEdit->text(), envN)) return false;
+  const int D = dim2DRadio->isChecked() ? 2 : 3;
+  const QString refused = nmds::refusal(arr->numrows, arr->numcolumns, envN, D);
+  if (!refused.isEmpty()) {
+    dialogs().error(refused);
+    return false;
+  }
+  if (D == 2) ax12Radio->setChecked(true);
+  GroupBox2->setEnabled(D == 3);
+  nmds::Result fresh;
+  bool ok = false;
+  {
+    BusyScope busyscope(this);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    ok = nmds::compute(
+        *arr, std::max(corrCombo->currentIndex(), 0), D, envN, fresh, this, mixed,
+        [this](int run) {
+          ProgressBar1->setValue(100 * (run - 1) / 11);
+          pumpevents();
+        },
+        [] { dialogs().error(QStringLiteral("All points coincide")); });
+    ProgressBar1->hide();
+  }
+  if (!ok) return false;
+  res = std::move(fresh);
+  havecomputed = true;
+  dataCombo->setEnabled(res.envN > 0);
+  if (res.envN < 1) dataCombo->setCurrentIndex(0);
+  plotplot();
+  plotshepard();
+  fillscores();
+  return true;
+}
+
+void TnmdsForm::plotplot()
+{
+  grcontextP grc = PaintBox1->graph();
+  grclear(grc);
+  const bool axes23 = ax23Radio->isChecked() && res.D == 3;
+  grc->xlabeltext = axes23 ? QStringLiteral("Coordinate 2") : QStringLiteral("Coordinate 1");
+  grc->ylabeltext = axes23 ? QStringLiteral("Coordinate 3") : QStringLiteral("Coordinate 2");
+  grsetscale(grc);
+  if (!havecomputed || !arr) {
+    PaintBox1->redraw();
+    return;
+  }
+  const TarrayD& x = axes23 ? res.vec2 : res.vec1;
+  const TarrayD& y = axes23 ? res.vec3 : res.vec2;
+  ordination::ScatterOverlays o;
+  o.ellipses = ellipseCheck->isChecked();
+  o.hulls = convexCheck->isChecked();
+  o.spantree = mstCheck->isChecked();
+  o.labels = labelsCheck->isChecked();
+  o.grouplabels = grouplabelsCheck->isChecked();
+  ordination::scatterplot(grc, x, y, res.M, *arr, o);
+  if (res.envN > 0)
+    ordination::scatterarrows(grc, y, res.M, axes23 ? res.envcorr2 : res.envcorr1, axes23 ? res.envcorr3 : res.envcorr2,
+                              res.envN, res.envnames, 0xFF008000u);
+  grautoscale(grc, true, true);
+  PaintBox1->redraw();
+}
+
+void TnmdsForm::plotshepard()
+{
+  grcontextP grc = PaintBox2->graph();
+  grclear(grc);
+  stressLabel->setText(general4(havecomputed ? res.beststress : 0));
+  R2Label1->setText(general4(res.ax1r2));
+  R2Label2->setText(general4(res.ax2r2));
+  const bool three = havecomputed && res.D == 3;
+  R2Label3->setText(general4(res.ax3r2));
+  R2Label3->setVisible(three);
+  axis3Label->setVisible(three);
+  grsetscale(grc);
+  if (havecomputed) grdotpairs(grc, res.shepvec1, res.shepvec2, 0xFF000000u, false);
+  grautoscale(grc, true, true);
+  PaintBox2->redraw();
+}
+
+void TnmdsForm::fillscores()
+{
+  CellGrid& g = Grid1->grid();
+  if (!havecomputed) {
+    CellGridUpdate update(g);
+    g.setSize(0, 0);
+    return;
+  }
+  nmds::fillscores(g, res, dataCombo->currentIndex() == 1 && res.envN > 0);
+}

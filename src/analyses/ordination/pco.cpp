@@ -1,0 +1,163 @@
+#include "analyses/ordination/pco.h"
+
+#include <QFuture>
+#include <QString>
+#include <QThread>
+#include <QtConcurrent/QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/eigen.h"
+#include "numerics/eigenleading.h"
+#include "numerics/hooks.h"
+#include "numerics/numbers.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace pco {
+
+namespace {
+QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+} // namespace
+
+int exponentat(int position)
+{
+  static constexpr int exponents[] = {1, 2, 4, 6};
+  return exponents[std::clamp(position, 0, 3)];
+}
+
+void transform(TarrayDD& A, int n)
+{
+  TarrayD r = newvector(n), k = newvector(n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      r[i] += A[i][j];
+      k[j] += A[i][j];
+    }
+  double g = 0;
+  for (int i = 1; i <= n; ++i) {
+    r[i] /= n;
+    k[i] /= n;
+    g += r[i];
+  }
+  g /= n;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A[i][j] = A[i][j] - r[i] - k[j] + g;
+}
+
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<void()>& pump)
+{
+  const int M = highindex(carr);
+  TarrayDD A = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) {
+      // A whole-numbered power is a repeated product, defined for negative entries as well.
+      double p = 1;
+      for (int e = 0; e < c; ++e) p *= carr[i][j];
+      A[i][j] = -0.5 * p;
+    }
+  transform(A, M);
+  if (pump) pump();
+  TarrayD d = newvector(M);
+  TarrayDD v;
+  // The library's message is its own; the axes are built from what the decomposition returned.
+  // Every eigenvalue counts in the percentages, but only the axes listed need their vectors.
+  if (vectors <= 100) {
+    eigenleading(A, M, vectors, d, v);
+  } else {
+    v = newmatrix(M, M);
+    eigensymmetric(A, M, d, v);
+    sorteigen(d, v, M);
+  }
+  double total = 0, positive = 0, largest = 0;
+  for (int k = 1; k <= M; ++k) {
+    total += std::fabs(d[k]);
+    if (d[k] > 0) positive += d[k];
+    largest = std::max(largest, std::fabs(d[k]));
+  }
+  // Rounding leaves eigenvalues of the order of M * 1e-16 times the largest where the exact
+  // ones are zero; such axes carry no structure.
+  const double tiny = 1e-10 * largest;
+  if (!(positive > tiny)) return false;
+  out.M = M;
+  out.carr = carr;
+  out.d = std::move(d);
+  out.v = std::move(v);
+  out.total = total;
+  out.tiny = tiny;
+  return true;
+}
+
+bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
+             const std::function<void()>& pump)
+{
+  const int M = sel.numrows, N = sel.numcolumns;
+  if (pump) pump();
+  TarrayDD carr;
+  int err = 0;
+  computeMeasure(MeasureList::A, MeasureFamily::Distance, position, sel.arr, carr, M, N, sel.datatypes, err, owner,
+                 mixed);
+  if (err != 0) return false;
+  // The decomposition of many rows takes a while: it runs on the thread pool while the caller
+  // lets events through, and the library's messages wait until it is done.
+  Result r;
+  bool positive = false;
+  std::vector<std::string> messages;
+  QFuture<void> future = QtConcurrent::run([&] {
+    MessageCollector collector;
+    positive = decompose(carr, c, std::min(M, N), r);
+    messages = collector.messages();
+  });
+  while (!future.isFinished()) {
+    if (pump) pump();
+    QThread::msleep(2);
+  }
+  for (const std::string& m : messages) librarymessage(m);
+  if (!positive) {
+    dialogs().error(QStringLiteral("No positive eigenvalues: the distances give no axes"));
+    return false;
+  }
+  r.N = N;
+  r.p = std::min(M, N);
+  r.ncoords = 0;
+  while (r.ncoords < r.p && r.d[r.ncoords + 1] > r.tiny) ++r.ncoords;
+  out = std::move(r);
+  return true;
+}
+
+double coordinate(const Result& r, int i, int k, bool eigscale)
+{
+  if (!eigscale) return r.v[i][k];
+  return r.d[k] > r.tiny ? r.v[i][k] * std::sqrt(r.d[k]) : 0.0;
+}
+
+void fillsummarygrid(CellGrid& grid, const Result& r)
+{
+  CellGridUpdate update(grid);
+  grid.setSize(r.p + 1, 3);
+  grid.clear();
+  grid.setCell(0, 0, QStringLiteral("Axis"));
+  grid.setCell(0, 1, QStringLiteral("Eigenvalue"));
+  grid.setCell(0, 2, QStringLiteral("Percent"));
+  for (int k = 1; k <= r.p; ++k) {
+    grid.setCell(k, 0, QString::number(k));
+    grid.setCell(k, 1, general(r.d[k], 5));
+    grid.setCell(k, 2, general(100 * r.d[k] / r.total, 5));
+  }
+}
+
+void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, int q, bool eigscale)
+{
+  CellGridUpdate update(grid);
+  grid.setSize(r.M + 1, q + 1);
+  grid.clear();
+  for (int k = 1; k <= q; ++k) grid.setCell(0, k, QStringLiteral("Coord %1").arg(k));
+  for (int i = 1; i <= r.M; ++i) {
+    grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
+    for (int k = 1; k <= q; ++k) grid.setCell(i, k, general(coordinate(r, i, k, eigscale), 5));
+  }
+}
+
+} // namespace pco

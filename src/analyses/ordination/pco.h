@@ -1,0 +1,55 @@
+#pragma once
+// Principal coordinates analysis (metric multidimensional scaling) of the rows of a selection:
+// pairwise distances by a measure of the distance list, raised to an exponent, Gower-centred and
+// decomposed; the summary and coordinate tables of the window.
+
+#include <functional>
+
+#include "analyses/clustering/distancechoice.h"
+#include "numerics/types.h"
+
+class CellGrid;
+class QObject;
+struct Tmyarray;
+
+namespace pco {
+
+// The exponents offered: "c=1", "c=2", "c=4", "c=6".
+int exponentat(int position);
+
+struct Result {
+  int M = 0, N = 0;
+  int p = 0;          // axes in the summary: min(M, N)
+  int ncoords = 0;    // axes offered for plotting: stops at the first eigenvalue that is no more than noise
+  TarrayDD carr;      // [1..M][1..M] distances
+  TarrayD d;          // [1..M] eigenvalues, descending
+  TarrayDD v;         // [1..M][1..p] eigenvectors of the first p eigenvalues as columns (unit length)
+  double total = 0;   // sum of |d| over all M eigenvalues
+  double tiny = 0;    // eigenvalues up to this are noise (relative to the largest)
+};
+
+// Gower centring of A[1..n][1..n] in place: A[i][j] - row mean i - column mean j + grand mean.
+void transform(TarrayDD& A, int n);
+
+// The decomposition of the distances carr[1..M][1..M] raised to the exponent c, into out (carr,
+// d, the eigenvectors of the first `vectors` eigenvalues, total, tiny; M is taken from carr).
+// False, with nothing shown, when no eigenvalue is positive beyond noise: there is no axis to
+// show and no percentage to take.
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<void()>& pump = {});
+
+// The whole computation on the selection: the measure at `position` of the distance list (its
+// failures show their own messages), then decompose on the thread pool, with `pump` called
+// before the distances and again and again while the decomposition runs. False when it failed or there is no
+// positive eigenvalue ("No positive eigenvalues: the distances give no axes"); out is then untouched.
+bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
+             const std::function<void()>& pump = {});
+
+// Row i's coordinate on axis k: the eigenvector entry, or with eigenvalue scale the entry times
+// sqrt(d[k]) (0 for an axis without a positive eigenvalue).
+double coordinate(const Result& r, int i, int k, bool eigscale);
+
+void fillsummarygrid(CellGrid& grid, const Result& r);
+// Columns 1..q (q: the axes offered), rows named after the selection's rows.
+void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, int q, bool eigscale);
+
+} // namespace pco

@@ -1,0 +1,54 @@
+#pragma once
+// The principal coordinates window: the eigenvalue summary, the scatter plot of two coordinates
+// with the group overlays, and the table of coordinates.
+
+#include "analyses/ordination/pco.h"
+#include "widgets/AnalysisForm.h"
+#include "workbench/readers.h"
+
+class GraphView;
+class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QTabWidget;
+class ResultGrid;
+
+class TpcoForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TpcoForm(QWidget* owner);
+
+  // The menu command: reads and checks the selection, shows the window and computes.
+  void execute();
+  // The computation on the held selection; false when it ended early (the window keeps what it
+  // showed).
+  bool recompute();
+  void fillscores();
+  void columnsplot();
+
+  bool processing() const { return busy(); }
+  const pco::Result& result() const { return res; }
+  bool computed() const { return havecomputed; }
+
+  QTabWidget* PageControl1 = nullptr;
+  ResultGrid* summaryGrid = nullptr;
+  ResultGrid* Grid1 = nullptr;
+  QComboBox *corrCombo = nullptr, *exponentCombo = nullptr;
+  QPushButton* recomputeButton = nullptr;
+  QProgressBar* AniIndicator1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  QComboBox *pc1Combo = nullptr, *pc2Combo = nullptr;
+  QCheckBox *ellipseCheck = nullptr, *convexCheck = nullptr, *mstCheck = nullptr, *labelsCheck = nullptr,
+            *grouplabelsCheck = nullptr, *scaleCheck = nullptr;
+  QPushButton* graphsetButton = nullptr;
+
+private:
+  void fillcombos();
+  pco::Result res;
+  // The rows the results belong to (names, symbols, groups): a later selection whose
+  // computation ended early does not change what the plot and the table show.
+  Tmyarray shownrows;
+  MixedMeasures mixed;
+  bool havecomputed = false;
+  bool filling = false; // combos being refilled: their changes draw nothing
+};

@@ -1,0 +1,160 @@
+#include "numerics/eigenleading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "numerics/eigen.h"
+
+namespace {
+
+// Householder reduction of the lower triangle (row by row, so every inner loop runs along a row).
+// The reflection of step i, I - u u' / h[i] with u = a[i][1..i-1], is left in row i.
+void reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h)
+{
+  TarrayD p = newvector(n);
+  for (int i = n; i >= 2; --i) {
+    const int l = i - 1;
+    double* u = a[static_cast<std::size_t>(i)].data();
+    h[i] = 0;
+    double scale = 0;
+    if (l > 1)
+      for (int k = 1; k <= l; ++k) scale += std::fabs(u[k]);
+    if (l == 1 || scale == 0) {
+      off[i] = u[l];
+      continue;
+    }
+    double hh = 0;
+    for (int k = 1; k <= l; ++k) {
+      u[k] /= scale;
+      hh += u[k] * u[k];
+    }
+    const double f = u[l];
+    const double g = f >= 0 ? -std::sqrt(hh) : std::sqrt(hh);
+    off[i] = scale * g;
+    hh -= f * g;
+    u[l] = f - g;
+    // p = A u / hh over the leading l x l block, from its lower triangle.
+    std::fill(p.begin(), p.begin() + l + 1, 0.0);
+    for (int j = 1; j <= l; ++j) {
+      const double* row = a[static_cast<std::size_t>(j)].data();
+      const double uj = u[j];
+      double s = 0;
+      for (int k = 1; k < j; ++k) {
+        s += row[k] * u[k];
+        p[k] += row[k] * uj;
+      }
+      p[j] += s + row[j] * uj;
+    }
+    double fu = 0;
+    for (int j = 1; j <= l; ++j) {
+      p[j] /= hh;
+      fu += p[j] * u[j];
+    }
+    const double half = fu / (hh + hh);
+    for (int j = 1; j <= l; ++j) p[j] -= half * u[j];
+    for (int j = 1; j <= l; ++j) {
+      double* row = a[static_cast<std::size_t>(j)].data();
+      const double uj = u[j], pj = p[j];
+      for (int k = 1; k <= j; ++k) row[k] -= uj * p[k] + pj * u[k];
+    }
+    h[i] = hh;
+  }
+  off[1] = 0;
+  for (int i = 1; i <= n; ++i) diag[i] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+}
+
+// x := (T - lambda I)^-1 b by Gaussian elimination with partial pivoting; pivots that vanish are
+// replaced by `tiny`.
+void shiftedsolve(const TarrayD& diag, const TarrayD& off, int n, double lambda, double tiny, TarrayD& x)
+{
+  TarrayD a0 = newvector(n), a1 = newvector(n), a2 = newvector(n), lo = newvector(n), mult = newvector(n);
+  std::vector<char> swapped(static_cast<std::size_t>(n) + 1, 0);
+  for (int r = 1; r <= n; ++r) {
+    a0[r] = diag[r] - lambda;
+    a1[r] = r < n ? off[r + 1] : 0;
+    lo[r] = off[r];
+  }
+  for (int k = 1; k < n; ++k) {
+    if (std::fabs(lo[k + 1]) > std::fabs(a0[k])) {
+      std::swap(a0[k], lo[k + 1]);
+      std::swap(a1[k], a0[k + 1]);
+      std::swap(a2[k], a1[k + 1]);
+      swapped[static_cast<std::size_t>(k)] = 1;
+    }
+    if (a0[k] == 0) a0[k] = tiny;
+    mult[k] = lo[k + 1] / a0[k];
+    a0[k + 1] -= mult[k] * a1[k];
+    a1[k + 1] -= mult[k] * a2[k];
+  }
+  if (a0[n] == 0) a0[n] = tiny;
+  for (int k = 1; k < n; ++k) {
+    if (swapped[static_cast<std::size_t>(k)]) std::swap(x[k], x[k + 1]);
+    x[k + 1] -= mult[k] * x[k];
+  }
+  for (int k = n; k >= 1; --k) {
+    double s = x[k];
+    if (k + 1 <= n) s -= a1[k] * x[k + 1];
+    if (k + 2 <= n) s -= a2[k] * x[k + 2];
+    x[k] = s / a0[k];
+  }
+}
+
+void normalise(TarrayD& x, int n)
+{
+  double s = 0;
+  for (int i = 1; i <= n; ++i) s += x[i] * x[i];
+  s = std::sqrt(s);
+  if (s > 0)
+    for (int i = 1; i <= n; ++i) x[i] /= s;
+}
+
+} // namespace
+
+bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v)
+{
+  k = std::clamp(k, 0, n);
+  d = newvector(n);
+  v = newmatrix(n, k);
+  if (n < 1) return true;
+  TarrayD diag = newvector(n), off = newvector(n), h = newvector(n);
+  reduce(a, n, diag, off, h);
+  d = diag;
+  TarrayD e = off;
+  if (!tridiagonalvalues(d, e, n)) return false;
+  std::sort(d.begin() + 1, d.end(), std::greater<double>());
+
+  double norm = 0;
+  for (int i = 1; i <= n; ++i) norm = std::max(norm, std::fabs(diag[i]) + std::fabs(off[i]) + (i < n ? std::fabs(off[i + 1]) : 0));
+  const double tiny = norm > 0 ? 1e-15 * norm : 1e-300;
+  // Vectors of the tridiagonal matrix, orthogonalised within clusters of close eigenvalues.
+  std::vector<TarrayD> z;
+  for (int j = 1; j <= k; ++j) {
+    TarrayD x = newvector(n);
+    for (int i = 1; i <= n; ++i) x[i] = 1.0 + 0.5 * std::sin(12.9898 * i + 78.233 * j);
+    normalise(x, n);
+    for (int iteration = 0; iteration < 4; ++iteration) {
+      shiftedsolve(diag, off, n, d[j], tiny, x);
+      for (int q = 0; q < j - 1; ++q)
+        if (std::fabs(d[static_cast<std::size_t>(q) + 1] - d[j]) <= 1e-3 * norm) {
+          const TarrayD& y = z[static_cast<std::size_t>(q)];
+          double s = 0;
+          for (int i = 1; i <= n; ++i) s += x[i] * y[i];
+          for (int i = 1; i <= n; ++i) x[i] -= s * y[i];
+        }
+      normalise(x, n);
+    }
+    z.push_back(x);
+    // Back to the matrix's own basis: the reflections of steps 2..n in turn.
+    for (int i = 2; i <= n; ++i) {
+      if (h[i] == 0) continue;
+      const double* u = a[static_cast<std::size_t>(i)].data();
+      double s = 0;
+      for (int q = 1; q < i; ++q) s += u[q] * x[q];
+      s /= h[i];
+      for (int q = 1; q < i; ++q) x[q] -= s * u[q];
+    }
+    for (int i = 1; i <= n; ++i) v[i][j] = x[i];
+  }
+  return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Every eigenvalue of a real symmetric matrix but the eigenvectors of the largest few only, for
+// matrices of thousands of rows where only a handful of axes are wanted: the reduction to
+// tridiagonal form keeps its reflections instead of accumulating them, the eigenvalues come from
+// the tridiagonal matrix and the wanted vectors from inverse iteration on it.
+
+#include "numerics/types.h"
+
+// d[1..n]: all eigenvalues of a[1..n][1..n] (the lower triangle is read; a is overwritten) in
+// descending order; v[1..n][1..k]: unit eigenvectors of d[1..k] as columns. False when the
+// iteration for the eigenvalues did not converge (after the library's message).
+bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v);

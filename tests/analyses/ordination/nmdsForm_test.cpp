@@ -1,0 +1,224 @@
+// The non-metric scaling window through the menu on the dune data with the A1 horizon as an
+// environmental column: what a new window shows, "Compute" in two and three dimensions with its
+// plots, table and labels, the busy state, and the refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "ScriptedDialogs.h"
+#include "analyses/ordination/nmdsForm.h"
+#include "graphobjects.h"
+#include "mainwindowtest.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "app/mainForm.h"
+
+#include "ordination/nmds.inc"
+#include "ordination/pco.inc"
+
+namespace {
+
+class NmdsWindow : public MainWindowTest {
+protected:
+  // Rows 3..22: site names in column 3, the management class as group column 4, A1 in column 5
+  // and the 30 species in columns 6..35.
+  void SetUp() override
+  {
+    seedPlatformRandom(17);
+    MainWindowTest::SetUp();
+    DataSheet& s = main->sheet;
+    s.setsize(std::max(s.rowcount(), 40), std::max(s.colcount(), 40));
+    s.setcell(1, 4, QStringLiteral("Group"));
+    s.setcell(2, 4, QStringLiteral("Management"));
+    s.setcell(2, 5, QStringLiteral("A1"));
+    for (int j = 0; j < 30; ++j) s.setcell(2, 6 + j, QString::fromLatin1(kDuneSpecies[static_cast<std::size_t>(j)]));
+    for (int i = 0; i < 20; ++i) {
+      s.setcell(3 + i, 3, QString::fromLatin1(kDuneSites[static_cast<std::size_t>(i)]));
+      s.setcell(3 + i, 4, QString::fromLatin1(kDuneManagement[static_cast<std::size_t>(i)]));
+      s.setcell(3 + i, 5, QString::number(kDuneA1[static_cast<std::size_t>(i)]));
+      for (int j = 0; j < 30; ++j) s.setcell(3 + i, 6 + j, QString::number(kDune[static_cast<std::size_t>(i * 30 + j)]));
+    }
+  }
+  TnmdsForm* run() { return menu<TnmdsForm>("MenuItemNMDS"); }
+  TnmdsForm* ready()
+  {
+    main->selectrange(3, 4, 22, 35);
+    TnmdsForm* f = run();
+    f->corrCombo->setCurrentIndex(measureCaptions(MeasureList::A).indexOf("Bray-Curtis"));
+    f->envirEdit->setText("1");
+    return f;
+  }
+  static int markers(GraphView* view)
+  {
+    int n = 0;
+    for (const auto& o : view->graph()->grobjects)
+      if (o->tag == 1 && o->otyp != otype::Line && o->otyp != otype::Txt) ++n;
+    return n;
+  }
+};
+
+TEST_F(NmdsWindow, ComputeFillsBothPlotsTheTableAndTheLabels)
+{
+  TnmdsForm* f = ready();
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(f->windowTitle(), "Non-metric Multidimensional Scaling");
+  // Nothing runs before "Compute".
+  EXPECT_FALSE(f->computed());
+  EXPECT_TRUE(f->PaintBox1->graph()->grobjects.empty());
+  EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "Coordinate 1");
+  EXPECT_TRUE(f->PaintBox2->graph()->grobjects.empty());
+  EXPECT_EQ(f->PaintBox2->graph()->xlabeltext, "Target rank");
+  EXPECT_EQ(f->stressLabel->text(), "0");
+  EXPECT_EQ(f->Grid1->grid().rows(), 0);
+  EXPECT_FALSE(f->dataCombo->isEnabled());
+
+  f->recomputeButton->click();
+  ASSERT_TRUE(f->computed());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  const nmds::Result& r = f->result();
+  EXPECT_LT(r.beststress, kNmdsPeerRankStress[0] + 0.01);
+  GraphView* s = f->PaintBox1;
+  EXPECT_EQ(markers(s), 20);
+  // The A1 vector: a green line scaled by 0.7 of the vertical extent, named at its tip.
+  const auto lines = ofkind(s->graph(), otype::Line);
+  ASSERT_EQ(lines.size(), 1u);
+  const auto [lo, hi] = std::minmax_element(r.vec2.begin() + 1, r.vec2.end());
+  EXPECT_NEAR(lines[0]->x2, 0.7 * (*hi - *lo) * r.envcorr1[1], 1e-12);
+  EXPECT_NEAR(lines[0]->y2, 0.7 * (*hi - *lo) * r.envcorr2[1], 1e-12);
+  EXPECT_EQ(lines[0]->Color, 0xFF008000u);
+  f->ellipseCheck->setChecked(true);
+  f->convexCheck->setChecked(true);
+  f->labelsCheck->setChecked(true);
+  f->grouplabelsCheck->setChecked(true);
+  EXPECT_EQ(countkind(s->graph(), otype::Ellipse), 4);
+  EXPECT_EQ(countkind(s->graph(), otype::Polygon), 4);
+
+  // Shepard plot: one dot per pair, the stress and the R^2 of the two axes.
+  EXPECT_EQ(countkind(f->PaintBox2->graph(), otype::Dot), 190);
+  EXPECT_EQ(f->stressLabel->text(), QString::fromStdString(formatgeneral(r.beststress, 4)));
+  EXPECT_EQ(f->R2Label1->text(), QString::fromStdString(formatgeneral(r.ax1r2, 4)));
+  EXPECT_TRUE(f->R2Label3->isHidden());
+
+  // The table: scores, then the correlations of A1.
+  const CellGrid& g = f->Grid1->grid();
+  ASSERT_EQ(g.rows(), 21);
+  EXPECT_EQ(g.cols(), 3);
+  EXPECT_EQ(g.cell(0, 0), "Name");
+  EXPECT_EQ(g.cell(20, 0), "20");
+  EXPECT_EQ(g.cell(1, 1), QString::fromStdString(formatgeneral(r.vec1[1], 5)));
+  ASSERT_TRUE(f->dataCombo->isEnabled());
+  f->dataCombo->setCurrentIndex(1);
+  ASSERT_EQ(g.rows(), 2);
+  EXPECT_EQ(g.cell(1, 0), "A1");
+  f->PageControl1->setCurrentIndex(1);
+  f->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), f->Grid1->text());
+
+  // Two dimensions keep the plot on axes 1 and 2; three open the choice.
+  EXPECT_FALSE(f->GroupBox2->isEnabled());
+  f->dim3DRadio->setChecked(true);
+  f->recomputeButton->click();
+  EXPECT_TRUE(f->GroupBox2->isEnabled());
+  EXPECT_EQ(f->Grid1->grid().cols(), 4);
+  EXPECT_FALSE(f->R2Label3->isHidden());
+  f->ax23Radio->setChecked(true);
+  EXPECT_EQ(s->graph()->xlabeltext, "Coordinate 2");
+  EXPECT_EQ(s->graph()->ylabeltext, "Coordinate 3");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(NmdsWindow, RefusalsLeaveTheResultsAndTheSelection)
+{
+  TnmdsForm* f = ready();
+  f->recomputeButton->click();
+  ASSERT_TRUE(f->computed());
+  const double stress = f->result().beststress;
+  struct Case {
+    const char* env;
+    bool threeD;
+    const char* text;
+  } cases[] = {
+      {"-2", false, "The number of environmental variables can not be negative"},
+      {"30", false, "At least 2 rows and 32 columns required"},
+      {"x", false, "'x' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    scripted().clear();
+    f->envirEdit->setText(QString::fromLatin1(c.env));
+    f->recomputeButton->click();
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.text)});
+    EXPECT_EQ(f->result().beststress, stress);
+    EXPECT_FALSE(f->processing());
+    EXPECT_TRUE(f->recomputeButton->isEnabled());
+  }
+  // A refused selection keeps the window with its results and its selection.
+  scripted().clear();
+  main->selectrange(3, 6, 22, 6);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 2 rows and 2 columns required"});
+  EXPECT_TRUE(f->computed());
+  f->mstCheck->setChecked(true);
+  EXPECT_EQ(markers(f->PaintBox1), 20);
+  f->envirEdit->setText("0");
+  f->recomputeButton->click();
+  EXPECT_EQ(f->result().M, 20);
+  // Three dimensions need three rows.
+  scripted().clear();
+  main->selectrange(3, 6, 4, 10);
+  run();
+  EXPECT_FALSE(f->computed()) << "a new selection starts without results";
+  EXPECT_EQ(f->Grid1->grid().rows(), 0);
+  f->dim3DRadio->setChecked(true);
+  f->recomputeButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 3 rows required for 3D"});
+  // Two rows in two dimensions: one pair, stress 0.
+  f->dim2DRadio->setChecked(true);
+  f->recomputeButton->click();
+  ASSERT_TRUE(f->computed());
+  EXPECT_EQ(f->result().beststress, 0);
+  EXPECT_EQ(f->stressLabel->text(), "0");
+}
+
+TEST_F(NmdsWindow, WhileItComputesTheMenuComputeAndCloseAreRefused)
+{
+  TnmdsForm* f = ready();
+  bool busy = false, closerefused = false;
+  int probes = 0;
+  QTimer::singleShot(0, f, [&] {
+    ++probes;
+    busy = f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled() &&
+           f->ProgressBar1->isVisible();
+    closerefused = !f->close();
+    main->selectrange(3, 6, 8, 9);
+    run();          // refused: the computation owns the selection
+    f->recompute(); // refused as well
+    f->labelsCheck->setChecked(true); // draws what there is: nothing yet
+  });
+  f->recomputeButton->click();
+  EXPECT_EQ(probes, 1);
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(closerefused);
+  EXPECT_FALSE(f->processing());
+  EXPECT_FALSE(f->ProgressBar1->isVisible());
+  EXPECT_EQ(f->result().M, 20);
+  int visible = 0;
+  for (const grobject* t : ofkind(f->PaintBox1->graph(), otype::Txt)) visible += t->visible ? 1 : 0;
+  EXPECT_EQ(visible, 21) << "the row labels, checked meanwhile, and A1";
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_TRUE(f->close());
+}
+
+} // namespace

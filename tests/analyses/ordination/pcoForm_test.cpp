@@ -1,0 +1,172 @@
+// The principal coordinates window through the menu on the dune data: the tables, the scatter
+// plot and its options, the busy state, and refusals that keep what is shown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "ScriptedDialogs.h"
+#include "analyses/ordination/pcoForm.h"
+#include "graphobjects.h"
+#include "mainwindowtest.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "app/mainForm.h"
+
+#include "ordination/pco.inc"
+
+namespace {
+
+class PcoWindow : public MainWindowTest {
+protected:
+  // Rows 3..22: the site names in column 3, the management class as group column 4 and the 30
+  // species in columns 5..34.
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    DataSheet& s = main->sheet;
+    s.setsize(std::max(s.rowcount(), 40), std::max(s.colcount(), 40));
+    s.setcell(1, 4, QStringLiteral("Group"));
+    s.setcell(2, 4, QStringLiteral("Management"));
+    for (int j = 0; j < 30; ++j) s.setcell(2, 5 + j, QString::fromLatin1(kDuneSpecies[static_cast<std::size_t>(j)]));
+    for (int i = 0; i < 20; ++i) {
+      s.setcell(3 + i, 3, QString::fromLatin1(kDuneSites[static_cast<std::size_t>(i)]));
+      s.setcell(3 + i, 4, QString::fromLatin1(kDuneManagement[static_cast<std::size_t>(i)]));
+      for (int j = 0; j < 30; ++j) s.setcell(3 + i, 5 + j, QString::number(kDune[static_cast<std::size_t>(i * 30 + j)]));
+    }
+  }
+  TpcoForm* run() { return menu<TpcoForm>("MenuItemPCoA"); }
+  static int markers(GraphView* view)
+  {
+    int n = 0;
+    for (const auto& o : view->graph()->grobjects)
+      if (o->tag == 1 && o->otyp != otype::Line && o->otyp != otype::Txt) ++n;
+    return n;
+  }
+};
+
+TEST_F(PcoWindow, SummaryPlotAndScoresOfTheDuneData)
+{
+  main->selectrange(3, 4, 22, 34);
+  TpcoForm* f = run();
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->windowTitle(), "Principal coordinates analysis");
+  EXPECT_EQ(f->corrCombo->count(), 25);
+  EXPECT_EQ(f->corrCombo->currentText(), "Euclidean");
+  EXPECT_EQ(f->exponentCombo->currentText(), "c=2");
+  const CellGrid& sum = f->summaryGrid->grid();
+  ASSERT_EQ(sum.rows(), 21);
+  EXPECT_EQ(sum.cell(0, 0), "Axis");
+  EXPECT_EQ(sum.cell(1, 0), "1");
+  EXPECT_EQ(sum.cell(1, 1), "471.11"); // five significant digits
+  double total = 0;
+  for (double e : kEuclidC2Eig) total += std::fabs(e);
+  EXPECT_NEAR(sum.cell(2, 2).toDouble(), 100 * kEuclidC2Eig[1] / total, 1e-3);
+  // 19 positive eigenvalues: 19 axes offered; the table has one column per axis.
+  EXPECT_EQ(f->pc1Combo->count(), 19);
+  EXPECT_EQ(f->pc2Combo->currentText(), "Coord 2");
+  const CellGrid& scores = f->Grid1->grid();
+  ASSERT_EQ(scores.rows(), 21);
+  ASSERT_EQ(scores.cols(), 20);
+  EXPECT_EQ(scores.cell(0, 1), "Coord 1");
+  EXPECT_EQ(scores.cell(20, 0), "20");
+  EXPECT_NEAR(std::fabs(scores.cell(1, 1).toDouble()), std::fabs(kEuclidC2Points[0]) / std::sqrt(kEuclidC2Eig[0]), 1e-4);
+
+  GraphView* p = f->PaintBox1;
+  EXPECT_EQ(markers(p), 20);
+  EXPECT_EQ(p->graph()->xlabeltext, "Coordinate 1");
+  EXPECT_EQ(p->graph()->ylabeltext, "Coordinate 2");
+  EXPECT_EQ(countkind(p->graph(), otype::Txt), 20);
+  f->ellipseCheck->setChecked(true);
+  f->convexCheck->setChecked(true);
+  f->grouplabelsCheck->setChecked(true);
+  f->labelsCheck->setChecked(true);
+  EXPECT_EQ(countkind(p->graph(), otype::Ellipse), 4);
+  EXPECT_EQ(countkind(p->graph(), otype::Polygon), 4);
+  EXPECT_EQ(countkind(p->graph(), otype::TxtCenter), 4);
+  f->mstCheck->setChecked(true);
+  EXPECT_EQ(countkind(p->graph(), otype::Line), 19);
+  f->pc2Combo->setCurrentIndex(2);
+  EXPECT_EQ(p->graph()->ylabeltext, "Coordinate 3");
+
+  // Eigenvalue scale: plot and table in the units of the distances.
+  f->scaleCheck->setChecked(true);
+  EXPECT_NEAR(std::fabs(scores.cell(1, 1).toDouble()), std::fabs(kEuclidC2Points[0]), 1e-3);
+  EXPECT_GT(p->graph()->xscaleend - p->graph()->xscalestart, 1.0);
+
+  // Another measure and exponent on Recompute.
+  f->corrCombo->setCurrentIndex(measureCaptions(MeasureList::A).indexOf("Bray-Curtis"));
+  f->exponentCombo->setCurrentIndex(0);
+  f->recomputeButton->click();
+  EXPECT_NEAR(sum.cell(1, 1).toDouble(), kBrayC1Eig[0], 1e-4);
+
+  f->PageControl1->setCurrentIndex(2);
+  f->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), f->Grid1->text());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(PcoWindow, RefusalsAndFailuresKeepWhatIsShown)
+{
+  main->selectrange(3, 5, 22, 5); // one column
+  TpcoForm* f = run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 2 rows and 2 columns required"});
+  EXPECT_FALSE(f->isVisible());
+
+  main->selectrange(3, 4, 22, 34);
+  run();
+  ASSERT_TRUE(f->isVisible());
+  const QString shown = f->summaryGrid->text();
+  // Two identical rows: no positive eigenvalue; the window stays with the earlier results, and
+  // its options still draw them with the rows they belong to.
+  scripted().clear();
+  for (int j = 5; j <= 7; ++j) {
+    main->sheet.setcell(30, j, QStringLiteral("2"));
+    main->sheet.setcell(31, j, QStringLiteral("2"));
+  }
+  main->selectrange(30, 5, 31, 7);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No positive eigenvalues: the distances give no axes"});
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->summaryGrid->text(), shown);
+  f->labelsCheck->setChecked(true);
+  EXPECT_EQ(markers(f->PaintBox1), 20);
+  EXPECT_EQ(f->Grid1->grid().rows(), 21);
+}
+
+TEST_F(PcoWindow, WhileItComputesTheMenuRecomputeAndCloseAreRefused)
+{
+  main->selectrange(3, 4, 22, 34);
+  TpcoForm* f = run();
+  bool busyshown = false, closerefused = false;
+  int probes = 0;
+  QTimer::singleShot(0, f, [&] {
+    ++probes;
+    busyshown = f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled() &&
+                f->AniIndicator1->isVisible();
+    closerefused = !f->close();
+    main->selectrange(3, 5, 8, 7);
+    run();          // refused: the computation owns the selection
+    f->recompute(); // refused as well
+  });
+  f->recomputeButton->click();
+  EXPECT_EQ(probes, 1);
+  EXPECT_TRUE(busyshown);
+  EXPECT_TRUE(closerefused);
+  EXPECT_FALSE(f->processing());
+  EXPECT_FALSE(f->AniIndicator1->isVisible());
+  EXPECT_EQ(f->Grid1->grid().rows(), 21) << "still the twenty sites";
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_TRUE(f->close());
+}
+
+} // namespace

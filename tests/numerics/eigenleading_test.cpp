@@ -1,0 +1,80 @@
+// The leading eigenvectors with all eigenvalues: against the full decomposition on a matrix with
+// distinct eigenvalues of both signs, and orthonormal residual-free vectors where an eigenvalue
+// is repeated.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "numerics/eigen.h"
+#include "numerics/eigenleading.h"
+
+namespace {
+
+TarrayDD symmetric(int n, unsigned seed)
+{
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> z;
+  TarrayDD a = newmatrix(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) a[i][j] = a[j][i] = z(gen);
+  return a;
+}
+
+// Largest |A v - lambda v| over the k vectors and largest |v_i . v_j - delta_ij|.
+void expecteigenpairs(const TarrayDD& A, int n, int k, const TarrayD& d, const TarrayDD& v, double tol)
+{
+  for (int j = 1; j <= k; ++j) {
+    for (int i = 1; i <= n; ++i) {
+      double s = 0;
+      for (int q = 1; q <= n; ++q) s += A[i][q] * v[q][j];
+      EXPECT_NEAR(s, d[j] * v[i][j], tol) << "vector " << j << " row " << i;
+    }
+    for (int l = 1; l <= j; ++l) {
+      double s = 0;
+      for (int i = 1; i <= n; ++i) s += v[i][j] * v[i][l];
+      EXPECT_NEAR(s, l == j ? 1 : 0, tol) << j << " " << l;
+    }
+  }
+}
+
+TEST(EigenLeading, AgreesWithTheFullDecomposition)
+{
+  for (int n : {1, 2, 3, 40, 150}) {
+    SCOPED_TRACE(n);
+    const TarrayDD A = symmetric(n, 3 + static_cast<unsigned>(n));
+    TarrayDD a = A, full = A, V = newmatrix(n, n), v;
+    TarrayD d, dfull = newvector(n);
+    const int k = std::min(n, 5);
+    ASSERT_TRUE(eigenleading(a, n, k, d, v));
+    eigensymmetric(full, n, dfull, V);
+    sorteigen(dfull, V, n);
+    for (int i = 1; i <= n; ++i) EXPECT_NEAR(d[i], dfull[i], 1e-10) << i;
+    if (n > 2) {
+      EXPECT_LT(d[n], 0);
+    }
+    for (int j = 1; j <= k; ++j) {
+      const double s = v[1][j] * V[1][j] < 0 ? -1 : 1;
+      for (int i = 1; i <= n; ++i) EXPECT_NEAR(v[i][j], s * V[i][j], 1e-8);
+    }
+    expecteigenpairs(A, n, k, d, v, 1e-9);
+  }
+}
+
+TEST(EigenLeading, RepeatedEigenvaluesGiveOrthonormalVectors)
+{
+  // Gower-centred equal distances: one zero eigenvalue and n - 1 equal ones.
+  const int n = 30;
+  TarrayDD A = newmatrix(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A[i][j] = (i == j ? 1.0 : 0.0) - 1.0 / n;
+  TarrayDD a = A, v;
+  TarrayD d;
+  ASSERT_TRUE(eigenleading(a, n, 6, d, v));
+  for (int i = 1; i < n; ++i) EXPECT_NEAR(d[i], 1, 1e-12);
+  EXPECT_NEAR(d[n], 0, 1e-12);
+  expecteigenpairs(A, n, 6, d, v, 1e-9);
+}
+
+} // namespace
