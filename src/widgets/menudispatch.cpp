@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/diversity/diversityForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
@@ -170,7 +171,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, nullptr},                         // TlogspiralForm
     {"Model>Change-point", "MenuItemChangepoint", nullptr, nullptr},                             // TchangepointForm
 
-    {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, nullptr},                      // TdiversityForm
+    {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, window<TdiversityForm>},
     {"Diversity>Quadrat richness", "MenuItemQuadrat", nullptr, nullptr},                         // TquadratForm
     {"Diversity>Beta diversity", "MenuItemBetadiv", nullptr, nullptr},                           // TbetadivForm
     {"Diversity>Taxonomic distinctness", "MenuItemDistinct", nullptr, nullptr},                  // TdistinctForm
