@@ -2,6 +2,7 @@
 
 #include "analyses/diversity/diversityForm.h"
 #include "analyses/ordination/pcaForm.h"
+#include "analyses/timeseries/autocorrForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
@@ -190,7 +191,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, nullptr},     // TwaveletForm
     {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
     {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, nullptr},   // TpointspectrumForm
-    {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, nullptr},            // TautocorrForm
+    {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, window<TautocorrForm>},
     {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, nullptr},           // TautoassocForm
     {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, nullptr},         // TcrosscorrForm
     {"Timeseries>Correlation>Mantel correlogram", "MenuItemMantelcorr", nullptr, nullptr},       // TmantelcorrForm
