@@ -2,6 +2,7 @@
 
 #include "analyses/diversity/diversityForm.h"
 #include "analyses/ordination/pcaForm.h"
+#include "analyses/spectral/spectralForm.h"
 #include "analyses/timeseries/autocorrForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
@@ -183,7 +184,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Diversity>Diversity t test", "MenuItemDivttest", nullptr, nullptr},                        // TdivttestForm
     {"Diversity>Diversity profiles", "MenuItemDivfamily", nullptr, nullptr},                     // TdivfamilyForm
 
-    {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, nullptr},    // TspectralForm
+    {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, window<TspectralForm>},
     {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, nullptr},                 // TredfitForm
     {"Timeseries>Spectral analysis>Multitaper", "MenuItemMultitaper", nullptr, nullptr},         // TmultitaperForm
     {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, nullptr},         // TwalshForm
