@@ -17,15 +17,6 @@
 #include "workbench/dialogs.h"
 #include "workbench/mainForm.h"
 
-namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-} // namespace
-
 TdiversityForm::TdiversityForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Alpha diversity indices"));
@@ -57,38 +48,27 @@ TdiversityForm::TdiversityForm(QWidget* owner) : AnalysisForm(owner)
   opts->addStretch(1);
   PageControl1->addTab(numbers, QStringLiteral("Numbers"));
 
-  auto* plot = new QWidget(PageControl1);
-  auto* prow = new QHBoxLayout(plot);
-  PaintBox1 = named(new GraphView(plot), "PaintBox1");
-  PaintBox1->setMinimumSize(378, 336);
-  prow->addWidget(PaintBox1, 1);
-  watchgraph(PaintBox1);
   auto* side = new QVBoxLayout;
-  prow->addLayout(side);
-  side->addWidget(new QLabel(QStringLiteral("Index"), plot));
-  indexCombo = named(new QComboBox(plot), "indexCombo");
+  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(378, 336), side);
+  side->addWidget(new QLabel(QStringLiteral("Index"), Layout1));
+  indexCombo = named(new QComboBox(Layout1), "indexCombo");
   indexCombo->addItems(diversity::indexitems());
   side->addWidget(indexCombo);
-  errorCheck = named(new QCheckBox(QStringLiteral("Error bars"), plot), "errorCheck");
+  errorCheck = named(new QCheckBox(QStringLiteral("Error bars"), Layout1), "errorCheck");
   errorCheck->setChecked(true);
   side->addWidget(errorCheck);
-  fenceCheck = named(new QCheckBox(QStringLiteral("Connecting line"), plot), "fenceCheck");
+  fenceCheck = named(new QCheckBox(QStringLiteral("Connecting line"), Layout1), "fenceCheck");
   side->addWidget(fenceCheck);
-  flipCheck = named(new QCheckBox(QStringLiteral("Flip axes"), plot), "flipCheck");
+  flipCheck = named(new QCheckBox(QStringLiteral("Flip axes"), Layout1), "flipCheck");
   side->addWidget(flipCheck);
-  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), plot), "graphsetButton");
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
   side->addWidget(graphsetButton);
   side->addStretch(1);
-  PageControl1->addTab(plot, QStringLiteral("Plot"));
 
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  bottom->addWidget(ProgressBar1, 1);
+  ProgressBar1 = addprogressbar(bottom);
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(computeButton);

@@ -16,12 +16,6 @@
 #include "workbench/mainForm.h"
 
 namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 QString g4(double v) { return QString::fromStdString(formatgeneral(v, 4)); }
 } // namespace
 
@@ -33,16 +27,10 @@ TspectralForm::TspectralForm(QWidget* owner) : AnalysisForm(owner)
   outer->addWidget(PageControl1, 1);
   setpages(PageControl1);
 
-  auto* plot = new QWidget(PageControl1);
-  auto* prow = new QHBoxLayout(plot);
-  PaintBox1 = named(new GraphView(plot), "PaintBox1");
-  PaintBox1->setMinimumSize(419, 380);
-  prow->addWidget(PaintBox1, 1);
-  watchgraph(PaintBox1);
   auto* side = new QFormLayout;
-  prow->addLayout(side);
+  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
   auto value = [&](const char* caption, const char* name) {
-    auto* l = named(new QLabel(plot), name);
+    auto* l = named(new QLabel(Layout1), name);
     side->addRow(QString::fromLatin1(caption), l);
     return l;
   };
@@ -51,9 +39,8 @@ TspectralForm::TspectralForm(QWidget* owner) : AnalysisForm(owner)
   pLabel = value("p(random):", "pLabel");
   Label001 = value("p<0.01 level:", "Label001");
   Label005 = value("p<0.05 level:", "Label005");
-  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), plot), "graphsetButton");
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
   side->addRow(graphsetButton);
-  PageControl1->addTab(plot, QStringLiteral("Plot"));
 
   Grid1 = named(new ResultGrid(PageControl1), "Grid1");
   Grid1->setDefaultColumnWidth(150);
@@ -62,11 +49,7 @@ TspectralForm::TspectralForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/periodogram.htm"));
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  bottom->addWidget(ProgressBar1, 1);
+  ProgressBar1 = addprogressbar(bottom);
   bottom->addStretch();
   addstartbutton(closeButton);
 

@@ -13,15 +13,6 @@
 #include "workbench/dialogs.h"
 #include "workbench/mainForm.h"
 
-namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-} // namespace
-
 TautocorrForm::TautocorrForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Autocorrelation"));
@@ -30,24 +21,17 @@ TautocorrForm::TautocorrForm(QWidget* owner) : AnalysisForm(owner)
   outer->addWidget(PageControl1, 1);
   setpages(PageControl1);
 
-  auto* plot = new QWidget(PageControl1);
-  auto* prow = new QHBoxLayout(plot);
-  PaintBox1 = named(new GraphView(plot), "PaintBox1");
-  PaintBox1->setMinimumSize(419, 380);
-  prow->addWidget(PaintBox1, 1);
-  watchgraph(PaintBox1);
   auto* side = new QVBoxLayout;
-  prow->addLayout(side);
-  side->addWidget(new QLabel(QStringLiteral("Plot style"), plot));
-  plotCombo = named(new QComboBox(plot), "plotCombo");
+  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
+  side->addWidget(new QLabel(QStringLiteral("Plot style"), Layout1));
+  plotCombo = named(new QComboBox(Layout1), "plotCombo");
   plotCombo->addItems({QStringLiteral("Line"), QStringLiteral("Bars"), QStringLiteral("Points")});
   side->addWidget(plotCombo);
-  confCheck = named(new QCheckBox(QStringLiteral("95% confidence"), plot), "confCheck");
+  confCheck = named(new QCheckBox(QStringLiteral("95% confidence"), Layout1), "confCheck");
   side->addWidget(confCheck);
-  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), plot), "graphsetButton");
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
   side->addWidget(graphsetButton);
   side->addStretch(1);
-  PageControl1->addTab(plot, QStringLiteral("Plot"));
 
   Grid1 = named(new ResultGrid(PageControl1), "Grid1");
   PageControl1->addTab(Grid1, QStringLiteral("Numbers"));
