@@ -3,10 +3,12 @@
 // spread against the multinomial's and the centred form around the observed values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "analyses/diversity/diversity.h"
+#include "graphics/graphics.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
@@ -191,6 +193,35 @@ TEST(DiversityBootstrap, SpreadMatchesTheMultinomial)
   const Indices u = computeone(x, true);
   const Limits cu = bootstrapone(x, u, 999, BootType::Centered, true);
   EXPECT_NEAR((cu.lo[lH] + cu.hi[lH]) / 2, u.H, 1e-12);
+}
+
+TEST(DiversityPlot, ErrorBarsOnlyWhereTheLimitsDiffer)
+{
+  setrandomseed(-2);
+  // A single taxon has equal limits: no bar for it.
+  const Results r = resultsof({{10, 5, 3, 1, 1}, {0, 12}, {4, 4, 2, 1}}, false, 100);
+  grcontextP grc = grcreate(QImage(378, 336, QImage::Format_ARGB32), nullptr);
+  auto count = [&](otype k) {
+    return std::count_if(grc->grobjects.begin(), grc->grobjects.end(), [k](const auto& o) { return o->otyp == k; });
+  };
+  PlotOptions o;
+  o.index = 4; // Shannon H
+  columnsplot(grc, r, o);
+  EXPECT_EQ(count(otype::Dot), 3);
+  EXPECT_EQ(count(otype::Vertbarline), 2);
+  EXPECT_EQ(grc->ylabeltext, "H");
+  EXPECT_DOUBLE_EQ(grc->xscaleend, 4);
+  o.flip = true;
+  o.line = true;
+  columnsplot(grc, r, o);
+  EXPECT_EQ(count(otype::Horibarline), 2);
+  EXPECT_EQ(count(otype::Line), 2);
+  EXPECT_EQ(grc->xlabeltext, "H");
+  EXPECT_DOUBLE_EQ(grc->yscaleend, 4);
+  o.index = 1; // Individuals: no limits
+  columnsplot(grc, r, o);
+  EXPECT_EQ(count(otype::Horibarline), 0);
+  grfree(grc);
 }
 
 TEST(DiversityBootstrap, RepeatsFromTheSeed)
