@@ -9,6 +9,9 @@
 #include "analyses/regression/linmodForm.h"
 #include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcoForm.h"
+#include "analyses/diversity/diversityForm.h"
+#include "analyses/spectral/spectralForm.h"
+#include "analyses/timeseries/autocorrForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
@@ -178,7 +181,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, nullptr},                         // TlogspiralForm
     {"Model>Change-point", "MenuItemChangepoint", nullptr, nullptr},                             // TchangepointForm
 
-    {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, nullptr},                      // TdiversityForm
+    {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, window<TdiversityForm>},
     {"Diversity>Quadrat richness", "MenuItemQuadrat", nullptr, nullptr},                         // TquadratForm
     {"Diversity>Beta diversity", "MenuItemBetadiv", nullptr, nullptr},                           // TbetadivForm
     {"Diversity>Taxonomic distinctness", "MenuItemDistinct", nullptr, nullptr},                  // TdistinctForm
@@ -189,7 +192,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Diversity>Diversity t test", "MenuItemDivttest", nullptr, nullptr},                        // TdivttestForm
     {"Diversity>Diversity profiles", "MenuItemDivfamily", nullptr, nullptr},                     // TdivfamilyForm
 
-    {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, nullptr},    // TspectralForm
+    {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, window<TspectralForm>},
     {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, nullptr},                 // TredfitForm
     {"Timeseries>Spectral analysis>Multitaper", "MenuItemMultitaper", nullptr, nullptr},         // TmultitaperForm
     {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, nullptr},         // TwalshForm
@@ -197,7 +200,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, nullptr},     // TwaveletForm
     {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
     {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, nullptr},   // TpointspectrumForm
-    {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, nullptr},            // TautocorrForm
+    {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, window<TautocorrForm>},
     {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, nullptr},           // TautoassocForm
     {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, nullptr},         // TcrosscorrForm
     {"Timeseries>Correlation>Mantel correlogram", "MenuItemMantelcorr", nullptr, nullptr},       // TmantelcorrForm

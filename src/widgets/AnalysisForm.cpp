@@ -173,6 +173,30 @@ QProgressBar* AnalysisForm::addbusyindicator(QBoxLayout* into, const QString& na
   return bar;
 }
 
+QProgressBar* AnalysisForm::addprogressbar(QBoxLayout* into)
+{
+  auto* bar = named(new QProgressBar(Layout1), "ProgressBar1");
+  bar->setRange(0, 100);
+  bar->setTextVisible(false);
+  bar->hide();
+  into->addWidget(bar, 1);
+  return bar;
+}
+
+GraphView* AnalysisForm::addgraphpage(QTabWidget* tabs, const QString& caption, const char* name, QSize minimum,
+                                      QLayout* side)
+{
+  auto* page = new QWidget(tabs);
+  auto* row = new QHBoxLayout(page);
+  auto* view = named(new GraphView(page), name);
+  view->setMinimumSize(minimum);
+  row->addWidget(view, 1);
+  row->addLayout(side);
+  tabs->addTab(page, caption);
+  watchgraph(view);
+  return view;
+}
+
 TaskRunner* AnalysisForm::taskrunner()
 {
   if (!tasks) {

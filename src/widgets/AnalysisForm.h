@@ -34,6 +34,7 @@
 #include "workbench/taskrunner.h"
 
 class QBoxLayout;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -93,6 +94,20 @@ protected:
   // An endless progress bar added to `into` under the object name `name`, shown only while a
   // background task of this window runs; it shows the percentage once the task reports one.
   QProgressBar* addbusyindicator(QBoxLayout* into, const QString& name);
+  // The window's percentage bar "ProgressBar1" (0 to 100, hidden until a computation shows it),
+  // added to `into`.
+  QProgressBar* addprogressbar(QBoxLayout* into);
+  // A page `caption` of `tabs` with a graph view named `name` (at least `minimum` large) and, at
+  // its right, the panel `side` of the graph's controls (the page adopts their widgets). The
+  // graph's own settings requests reach graphsettings.
+  GraphView* addgraphpage(QTabWidget* tabs, const QString& caption, const char* name, QSize minimum, QLayout* side);
+  // A control under its object name (the name tests find it by).
+  template <class T>
+  static T* named(T* w, const char* name)
+  {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  }
 
   // Busy: start buttons disabled and closing refused. A BusyScope keeps the window busy while
   // it lives, also when the computation leaves early.
@@ -147,14 +162,6 @@ protected:
   // order of first appearance, named after the group; "All" without a group column). Text
   // columns hold no values and are left out. "No data selected" when no data column remains.
   static bool readsamples(TcolumnsP& samples);
-
-  // A control given its object name (the name the tests find it by).
-  template <class T>
-  static T* named(T* w, const char* name)
-  {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-  }
 
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
