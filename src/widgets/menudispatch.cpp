@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/landmarks/procrustesForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
@@ -74,7 +75,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, nullptr},
     {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, nullptr},                                   // TboxcoxForm
     {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, nullptr},          // TremsizedistForm
-    {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, nullptr},         // TprocrustesForm
+    {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, window<TprocrustesForm>},
     {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, nullptr},
     {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, nullptr},              // TlandtransForm
     {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, nullptr},               // TreginterpolForm
