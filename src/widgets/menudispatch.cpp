@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/landmarks/landpcaForm.h"
 #include "analyses/landmarks/procrustesForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -217,7 +218,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, nullptr},   // TmstForm
     {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
     {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, nullptr},     // TgriddingForm
-    {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, nullptr},       // TlandpcaForm
+    {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, window<TlandpcaForm>},
     {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, nullptr},         // TlandTPSForm
     {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, nullptr},   // TlandlinregForm
     {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, nullptr},   // Tland2dCACForm
