@@ -1,8 +1,10 @@
-// Landmarks: the Procrustes fit of 2,000 specimens of 50 landmarks in two and three dimensions.
+// Landmarks: the Procrustes fit of 2,000 specimens of 50 landmarks in two and three dimensions,
+// and relative warps of 200 x 30 landmarks with 1,000 bootstrap replicates.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "analyses/landmarks/landpca.h"
 #include "analyses/landmarks/procrustes.h"
 #include "numerics/random.h"
 #include "workbench/readers.h"
@@ -44,5 +46,31 @@ void BM_procrustes(benchmark::State& state)
   }
 }
 BENCHMARK(BM_procrustes)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Relative warps of 200 specimens of 30 landmarks with 1,000 bootstrap replicates.
+void BM_landpcaBootstrap(benchmark::State& state)
+{
+  Tmyarray a = specimens(200, 30, 2);
+  a.group1nums = newivector(200);
+  for (int i = 1; i <= 200; ++i) a.group1nums[i] = 1;
+  a.numgroups1 = 1;
+  TarrayDD fitted;
+  TarrayD S;
+  procrustes::fit(a, {}, fitted, S);
+  a.arr = fitted;
+  landpca::Options o;
+  o.bootn = 1000;
+  for (auto _ : state) {
+    landpca::Result r;
+    bool reset = false;
+    landpca::compute(a, o, r, reset);
+    benchmark::DoNotOptimize(r.pc.booteiglo.data());
+  }
+}
+BENCHMARK(BM_landpcaBootstrap)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "widgets/menudispatch.h"
 
+#include "analyses/landmarks/landlink3dForm.h"
 #include "analyses/landmarks/landpcaForm.h"
 #include "analyses/landmarks/procrustesForm.h"
 #include "analyses/ordination/pcaForm.h"
@@ -222,11 +223,11 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, nullptr},         // TlandTPSForm
     {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, nullptr},   // TlandlinregForm
     {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, nullptr},   // Tland2dCACForm
-    {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, nullptr},   // Tlandlink3dForm, execute(2)
+    {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }},
     {"Geometry>Landmarks (3D)>PCA (relative warps)", "MenuItemLandpca3d", nullptr, nullptr},     // Tlandpca3dForm
     {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, nullptr},   // Tlandlinreg3dForm
     {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, nullptr},   // Tlandmark3dCACForm
-    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, nullptr},   // Tlandlink3dForm, execute(3)
+    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(3); }},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, nullptr},   // TefacoeffForm
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, nullptr},     // TefapcaForm
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command

@@ -92,9 +92,6 @@ TEST_F(LandpcaWindow, TablesAndTheDeformationOfAComponent)
   EXPECT_FALSE(f->jacobiCheck->isEnabled());
   EXPECT_FALSE(f->gridlinesSpin->isEnabled());
   f->splineCheck->setChecked(true);
-  f->PaintBox1->graph()->bitmap.save(QStringLiteral("/tmp/landpca_scatter.png"));
-  f->PaintBox2->graph()->bitmap.save(QStringLiteral("/tmp/landpca_deform.png"));
-  f->PaintBox3->graph()->bitmap.save(QStringLiteral("/tmp/landpca_scree.png"));
   // A new computation shows the undeformed mean shape again.
   f->recomputeButton->click();
   EXPECT_EQ(f->scoreSpin->value(), 0);
