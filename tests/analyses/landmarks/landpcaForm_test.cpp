@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <cmath>
 
@@ -103,8 +104,23 @@ TEST_F(LandpcaWindow, BootstrapLimitsAndASecondMenuCallMeanwhile)
   TlandpcaForm* f = run();
   ASSERT_TRUE(f->isVisible());
   f->bootEdit->setText(QStringLiteral("1000"));
+  const QString first = f->summaryGrid->grid().cell(1, 1);
+  // While the replicates let events run: closing is refused, the menu reaches the window but
+  // starts nothing over the running computation, and the options still redraw.
+  bool refused = false, busy = false;
+  QTimer::singleShot(0, f, [&] {
+    busy = f->processing() && !f->recomputeButton->isEnabled();
+    refused = !f->close();
+    main->selectrange(3, 5, 14, 8);
+    run();
+    f->scoreSpin->setValue(1.0);
+  });
   f->recomputeButton->click();
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(refused);
   const CellGrid& sum = f->summaryGrid->grid();
+  EXPECT_EQ(f->Grid2->grid().rows(), 11) << "still the ten coordinates of the first selection";
+  EXPECT_EQ(sum.cell(1, 1), first);
   ASSERT_EQ(sum.cols(), 5);
   EXPECT_EQ(sum.cell(0, 3), "Eig 2.5%");
   EXPECT_EQ(sum.cell(0, 4), "Eig 97.5%");
