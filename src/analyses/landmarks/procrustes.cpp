@@ -147,7 +147,8 @@ bool procrustes3d(TarrayDD& X, int M, int k)
         for (int j = 1; j <= n; ++j) sum[j] += X[i][j];
       }
       const double G = pairsum(X, M, n, sum);
-      const bool done = Gprev - G < 0.1;
+      // Written so that a sum that is not a number also ends the sweeps.
+      const bool done = !(Gprev - G >= 0.1);
       Gprev = G;
       if (done) break;
     }
@@ -202,7 +203,7 @@ bool procrustes3d(TarrayDD& X, int M, int k)
       for (int j = 1; j <= n; ++j) X[i][j] *= beta;
     }
     const double G = pairsum(X, M, n, sum);
-    const bool done = Gouter - G < 0.1;
+    const bool done = !(Gouter - G >= 0.1);
     Gouter = G;
     if (done) return true;
   }
