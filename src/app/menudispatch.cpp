@@ -5,6 +5,9 @@
 #include "analyses/association/correlationForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/association/contingencyForm.h"
+#include "analyses/landmarks/landlink3dForm.h"
+#include "analyses/landmarks/landpcaForm.h"
+#include "analyses/landmarks/procrustesForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/ordination/nmdsForm.h"
@@ -85,7 +88,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, nullptr},
     {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, nullptr},                                   // TboxcoxForm
     {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, nullptr},          // TremsizedistForm
-    {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, nullptr},         // TprocrustesForm
+    {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, window<TprocrustesForm>},
     {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, nullptr},
     {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, nullptr},              // TlandtransForm
     {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, nullptr},               // TreginterpolForm
@@ -227,15 +230,15 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, nullptr},   // TmstForm
     {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
     {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, nullptr},     // TgriddingForm
-    {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, nullptr},       // TlandpcaForm
+    {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, window<TlandpcaForm>},
     {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, nullptr},         // TlandTPSForm
     {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, nullptr},   // TlandlinregForm
     {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, nullptr},   // Tland2dCACForm
-    {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, nullptr},   // Tlandlink3dForm, execute(2)
+    {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }},
     {"Geometry>Landmarks (3D)>PCA (relative warps)", "MenuItemLandpca3d", nullptr, nullptr},     // Tlandpca3dForm
     {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, nullptr},   // Tlandlinreg3dForm
     {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, nullptr},   // Tlandmark3dCACForm
-    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, nullptr},   // Tlandlink3dForm, execute(3)
+    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(3); }},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, nullptr},   // TefacoeffForm
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, nullptr},     // TefapcaForm
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command

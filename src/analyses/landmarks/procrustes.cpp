@@ -1,0 +1,308 @@
+#include "analyses/landmarks/procrustes.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "numerics/linsolve.h"
+#include "numerics/numbers.h"
+#include "numerics/svd.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+#include "workbench/sheetcommands.h"
+#include "workbench/workbook.h"
+
+namespace procrustes {
+
+namespace {
+
+void error(const char* text) { dialogs().error(QString::fromLatin1(text)); }
+
+// The orthogonal matrix R (reflections allowed) that best turns configuration x onto target t,
+// both k landmarks of d coordinates from index 1, applied to x. The buffers live across calls.
+class Rotator {
+public:
+  explicit Rotator(int d) : d(d), a(newmatrix(d, d)), v(newmatrix(d, d)), w(newvector(d)), r(newmatrix(d, d)), tmp(newvector(d)) {}
+
+  void rotate(double* x, const double* t, int k)
+  {
+    for (int p = 1; p <= d; ++p)
+      for (int q = 1; q <= d; ++q) {
+        double s = 0;
+        for (int j = 0; j < k; ++j) s += t[j * d + p] * x[j * d + q];
+        a[p][q] = s;
+      }
+    int err = 0;
+    svd(a, d, d, w, v, err, false);
+    // R = V U' (a now holds U).
+    for (int p = 1; p <= d; ++p)
+      for (int q = 1; q <= d; ++q) {
+        double s = 0;
+        for (int c = 1; c <= d; ++c) s += v[p][c] * a[q][c];
+        r[p][q] = s;
+      }
+    for (int j = 0; j < k; ++j) {
+      double* pt = x + j * d;
+      for (int q = 1; q <= d; ++q) {
+        double s = 0;
+        for (int p = 1; p <= d; ++p) s += pt[p] * r[p][q];
+        tmp[q] = s;
+      }
+      for (int q = 1; q <= d; ++q) pt[q] = tmp[q];
+    }
+  }
+
+private:
+  int d;
+  TarrayDD a, v;
+  TarrayD w;
+  TarrayDD r;
+  TarrayD tmp;
+};
+
+double dot(const TarrayD& a, const TarrayD& b, int n)
+{
+  double s = 0;
+  for (int j = 1; j <= n; ++j) s += a[j] * b[j];
+  return s;
+}
+
+void meanrows(const TarrayDD& X, int M, int n, TarrayD& Y)
+{
+  std::fill(Y.begin(), Y.end(), 0.0);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= n; ++j) Y[j] += X[i][j];
+  for (int j = 1; j <= n; ++j) Y[j] /= M;
+}
+
+// The sum over all pairs of configurations of their squared distance, from the sums of squares
+// and the sum of the configurations (M sum |X_i|^2 - |sum X_i|^2), so it costs M k.
+double pairsum(const TarrayDD& X, int M, int n, TarrayD& sum)
+{
+  std::fill(sum.begin(), sum.end(), 0.0);
+  double ss = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= n; ++j) {
+      sum[j] += X[i][j];
+      ss += X[i][j] * X[i][j];
+    }
+  return std::max(M * ss - dot(sum, sum, n), 0.0);
+}
+
+} // namespace
+
+int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2)
+{
+  const int n = 2 * N2;
+  Rotator rot(2);
+  TarrayD Y = newvector(n);
+  // The first pass aims at the first specimen, which stays as it is.
+  Y = Xp[1];
+  for (int i = 2; i <= M; ++i) rot.rotate(Xp[i].data(), Y.data(), N2);
+  meanrows(Xp, M, n, Y);
+  double Qprev = M * (1 - dot(Y, Y, n));
+  int it = 0;
+  while (it < 1000) {
+    ++it;
+    for (int i = 1; i <= M; ++i) rot.rotate(Xp[i].data(), Y.data(), N2);
+    meanrows(Xp, M, n, Y);
+    const double s = dot(Y, Y, n);
+    TarrayD beta = newvector(M);
+    double bsum = 0;
+    for (int i = 1; i <= M; ++i) {
+      const double xy = dot(Xp[i], Y, n), xx = dot(Xp[i], Xp[i], n);
+      // A specimen orthogonal to the mean keeps its size rather than vanish.
+      beta[i] = xy > 0 && xx > 0 && s > 0 ? std::sqrt(xy / (xx * s)) : 1.0;
+      for (int j = 1; j <= n; ++j) Xp[i][j] *= beta[i];
+      bsum += beta[i];
+    }
+    std::fill(Y.begin(), Y.end(), 0.0);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= n; ++j) Y[j] += beta[i] * Xp[i][j];
+    for (int j = 1; j <= n; ++j) Y[j] /= bsum;
+    const double Q = M * (1 - dot(Y, Y, n));
+    if (std::fabs(Qprev - Q) <= 0.0001) break;
+    Qprev = Q;
+  }
+  return it;
+}
+
+bool procrustes3d(TarrayDD& X, int M, int k)
+{
+  const int n = 3 * k;
+  Rotator rot(3);
+  TarrayD sum = newvector(n), T = newvector(n);
+  double Gouter = MISSING_VALUE;
+  for (;;) {
+    double Gprev = MISSING_VALUE;
+    for (;;) {
+      pairsum(X, M, n, sum);
+      for (int i = 1; i <= M; ++i) {
+        // The mean of the others as they stand now: earlier ones of this sweep already turned.
+        for (int j = 1; j <= n; ++j) T[j] = (sum[j] - X[i][j]) / (M - 1);
+        for (int j = 1; j <= n; ++j) sum[j] -= X[i][j];
+        rot.rotate(X[i].data(), T.data(), k);
+        for (int j = 1; j <= n; ++j) sum[j] += X[i][j];
+      }
+      const double G = pairsum(X, M, n, sum);
+      // Written so that a sum that is not a number also ends the sweeps.
+      const bool done = !(Gprev - G >= 0.1);
+      Gprev = G;
+      if (done) break;
+    }
+    // Ten Berge's scale: the first eigenvector of the configurations' correlation matrix, by power
+    // iteration on C v = Z'(Z v) / (n - 1) with Z the standardised configurations.
+    TarrayD m = newvector(M), sd = newvector(M), ss = newvector(M);
+    double sdmax = 0;
+    for (int i = 1; i <= M; ++i) {
+      double s = 0;
+      for (int j = 1; j <= n; ++j) s += X[i][j];
+      m[i] = s / n;
+      double q = 0;
+      for (int j = 1; j <= n; ++j) q += (X[i][j] - m[i]) * (X[i][j] - m[i]);
+      sd[i] = std::sqrt(q / (n - 1));
+      sdmax = std::max(sdmax, sd[i]);
+    }
+    for (int i = 1; i <= M; ++i)
+      if (!(sd[i] > 1e-13 * sdmax)) {
+        error("Zero variance in column");
+        return false;
+      }
+    TarrayD v(static_cast<std::size_t>(M) + 1, std::sqrt(1.0 / M)), w = newvector(M), zv = newvector(n);
+    for (int it = 0; it < 100; ++it) {
+      std::fill(zv.begin(), zv.end(), 0.0);
+      for (int i = 1; i <= M; ++i) {
+        const double f = v[i] / sd[i];
+        for (int j = 1; j <= n; ++j) zv[j] += (X[i][j] - m[i]) * f;
+      }
+      double norm = 0;
+      for (int i = 1; i <= M; ++i) {
+        double s = 0;
+        for (int j = 1; j <= n; ++j) s += (X[i][j] - m[i]) * zv[j];
+        w[i] = s / sd[i] / (n - 1);
+        norm += w[i] * w[i];
+      }
+      norm = std::sqrt(norm);
+      double e = 0;
+      for (int i = 1; i <= M; ++i) {
+        w[i] /= norm;
+        e += (v[i] - w[i]) * (v[i] - w[i]);
+      }
+      v.swap(w);
+      if (std::sqrt(e) < 0.01) break;
+    }
+    double total = 0;
+    for (int i = 1; i <= M; ++i) {
+      ss[i] = dot(X[i], X[i], n);
+      total += ss[i];
+    }
+    for (int i = 1; i <= M; ++i) {
+      const double beta = std::sqrt(total / ss[i]) * v[i];
+      for (int j = 1; j <= n; ++j) X[i][j] *= beta;
+    }
+    const double G = pairsum(X, M, n, sum);
+    const bool done = !(Gouter - G >= 0.1);
+    Gouter = G;
+    if (done) return true;
+  }
+}
+
+bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
+{
+  const int d = o.dims == 3 ? 3 : 2;
+  const int M = sel.numrows, N = sel.numcolumns;
+  if (M < 2 || N < 4) {
+    error("At least 2 rows and 4 columns required");
+    return false;
+  }
+  if (N % d != 0) {
+    error("Wrong number of columns");
+    return false;
+  }
+  const int k = N / d;
+  double scale = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (ismissing(sel.arr[i][j])) {
+        // A missing coordinate would be fitted as a number and written back as one.
+        error("Missing values are not allowed in Procrustes fitting");
+        return false;
+      }
+      scale = std::max(scale, std::fabs(sel.arr[i][j]));
+    }
+  TarrayDD X = newmatrix(M, N);
+  S = newvector(M);
+  for (int i = 1; i <= M; ++i) {
+    for (int c = 1; c <= d; ++c) {
+      double mean = 0;
+      for (int j = 0; j < k; ++j) mean += sel.arr[i][j * d + c];
+      mean /= k;
+      for (int j = 0; j < k; ++j) X[i][j * d + c] = sel.arr[i][j * d + c] - mean;
+    }
+    S[i] = std::sqrt(dot(X[i], X[i], N));
+    // All landmarks at one point: no size to divide by (rounding leaves a trace of one).
+    if (!(S[i] > 1e-12 * scale)) {
+      dialogs().error(QStringLiteral("Specimen %1 has all its landmarks at one point (centroid size 0)").arg(i));
+      return false;
+    }
+    for (int j = 1; j <= N; ++j) X[i][j] /= S[i];
+  }
+  if (d == 2) {
+    RohlfSliceLs2D(X, M, k);
+  } else if (!procrustes3d(X, M, k)) {
+    return false;
+  }
+  if (o.major) {
+    const int n = M * k;
+    TarrayD px = newvector(n), py = newvector(n), pz = newvector(n);
+    TarrayD* axes[] = {nullptr, &px, &py, &pz};
+    for (int i = 1, p = 1; i <= M; ++i)
+      for (int j = 0; j < k; ++j, ++p)
+        for (int c = 1; c <= d; ++c) (*axes[c])[p] = X[i][j * d + c];
+    if (d == 2)
+      rotateprincipal2d(px, py, n);
+    else
+      rotateprincipal3d(px, py, pz, n);
+    for (int i = 1, p = 1; i <= M; ++i)
+      for (int j = 0; j < k; ++j, ++p)
+        for (int c = 1; c <= d; ++c) X[i][j * d + c] = (*axes[c])[p];
+  }
+  if (o.rescale) {
+    for (int i = 1; i <= M; ++i) {
+      const double c = std::sqrt(dot(X[i], X[i], N));
+      if (c > 0)
+        for (int j = 1; j <= N; ++j) X[i][j] *= S[i] / c;
+    }
+  }
+  fitted = std::move(X);
+  return true;
+}
+
+bool writeback(Workbook& book, const Tmyarray& sel, const Options& o, const TarrayDD& fitted, const TarrayD& S)
+{
+  DataSheet& sheet = book.sheet;
+  SheetGrid g = sheet.grid();
+  int shift = 0;
+  auto text = [](double x) { return formatgeneral(x, 7, numberSettings().decimalSeparator, 2); };
+  if (o.addsize) {
+    if (!sheetcanhold(g.rowcount(), static_cast<long long>(g.colcount()) + 1)) return false;
+    if (g.colcount() < 4) g.resize(g.rowcount(), 4);
+    g.insertcolumns(4, 1);
+    g.setcell(1, 4, "-");
+    g.setcell(2, 4, "Size");
+    for (int i = 1; i <= sel.numrows; ++i) g.setcell(sel.firstrow + i - 1, 4, text(S[i]));
+    shift = 1;
+  }
+  for (int i = 1; i <= sel.numrows; ++i)
+    for (int c = 1; c <= sel.numcolumns; ++c) g.setcell(sel.firstrow + i - 1, sel.datacolnums[c] + shift, text(fitted[i][c]));
+  book.undostore.doundo = false;
+  sheet.setgrid(g);
+  book.undostore.doundo = true;
+  sheet.dirtyflag = true;
+  book.undostore.undosave(true);
+  return true;
+}
+
+} // namespace procrustes

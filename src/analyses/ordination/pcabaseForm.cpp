@@ -1,0 +1,278 @@
+#include "analyses/ordination/pcabaseForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <optional>
+
+#include "analyses/ordination/pcagraphs.h"
+#include "graphics/grcontext.h"
+#include "numerics/hooks.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "workbench/dialogs.h"
+#include "widgets/sheethost.h"
+
+namespace {
+QCheckBox* check(QWidget* parent, QBoxLayout* into, const char* name, const char* caption)
+{
+  auto* c = new QCheckBox(QString::fromLatin1(caption), parent);
+  c->setObjectName(QString::fromLatin1(name));
+  into->addWidget(c);
+  return c;
+}
+} // namespace
+
+PcaBaseForm::PcaBaseForm(QWidget* owner, const QString& caption, const QStringList& missingitems, const char* sizemessage)
+    : AnalysisForm(owner), sizemessage(sizemessage)
+{
+  setWindowTitle(caption);
+  outer = new QVBoxLayout(Layout1);
+  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
+  outer->addWidget(PageControl1, 1);
+  setpages(PageControl1);
+
+  // Summary.
+  auto* summary = new QWidget(PageControl1);
+  auto* srow = new QHBoxLayout(summary);
+  summaryGrid = named(new ResultGrid(summary), "summaryGrid");
+  srow->addWidget(summaryGrid, 1);
+  summaryoptions = new QVBoxLayout;
+  srow->addLayout(summaryoptions);
+  summaryoptions->addWidget(new QLabel(QStringLiteral("Groups"), summary));
+  groupsCombo = named(new QComboBox(summary), "groupsCombo");
+  groupsCombo->addItems({QStringLiteral("Disregard"), QStringLiteral("Within-group"), QStringLiteral("Between-group")});
+  summaryoptions->addWidget(groupsCombo);
+  summaryoptions->addWidget(new QLabel(QStringLiteral("Missing values"), summary));
+  missingCombo = named(new QComboBox(summary), "missingCombo");
+  missingCombo->addItems(missingitems);
+  summaryoptions->addWidget(missingCombo);
+  summaryoptions->addWidget(new QLabel(QStringLiteral("Bootstrap N:"), summary));
+  bootEdit = named(new QLineEdit(QStringLiteral("0"), summary), "bootEdit");
+  bootEdit->setAlignment(Qt::AlignRight);
+  summaryoptions->addWidget(bootEdit);
+  recomputeButton = named(new QPushButton(QStringLiteral("Recompute"), summary), "recomputeButton");
+  summaryoptions->addWidget(recomputeButton);
+  summaryoptions->addStretch(1);
+  PageControl1->addTab(summary, QStringLiteral("Summary"));
+
+  // Scatter plot.
+  QVBoxLayout* side = nullptr;
+  graphpage("Scatter plot", "PaintBox1", PaintBox1, side);
+  QWidget* page1 = PaintBox1->parentWidget();
+  side->addWidget(new QLabel(QStringLiteral("X axis:"), page1));
+  pc1Combo = named(new QComboBox(page1), "pc1Combo");
+  side->addWidget(pc1Combo);
+  side->addWidget(new QLabel(QStringLiteral("Y axis:"), page1));
+  pc2Combo = named(new QComboBox(page1), "pc2Combo");
+  side->addWidget(pc2Combo);
+  ellipseCheck = check(page1, side, "ellipseCheck", "95% ellipses");
+  convexCheck = check(page1, side, "convexCheck", "Convex hulls");
+  mstCheck = check(page1, side, "mstCheck", "Min. spanning tree");
+  labelsCheck = check(page1, side, "labelsCheck", "Row labels");
+  grouplabelsCheck = check(page1, side, "grouplabelsCheck", "Group labels");
+  biplotCheck = check(page1, side, "biplotCheck", "Biplot");
+  scaleCheck = check(page1, side, "scaleCheck", "Eigenvalue scale");
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), page1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+
+  // Scores.
+  Grid1 = named(new ResultGrid(PageControl1), "Grid1");
+  PageControl1->addTab(Grid1, QStringLiteral("Scores"));
+
+  grcontextP g1 = PaintBox1->graph();
+  g1->axes = true;
+  g1->centerAx = true;
+  g1->frame = false;
+
+  connect(recomputeButton, &QPushButton::clicked, this, [this] { recompute(); });
+  auto redraw1 = [this] {
+    if (!filling) columnsplot1();
+  };
+  connect(pc1Combo, &QComboBox::currentIndexChanged, this, redraw1);
+  connect(pc2Combo, &QComboBox::currentIndexChanged, this, redraw1);
+  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck, biplotCheck})
+    connect(c, &QCheckBox::toggled, this, redraw1);
+  connect(scaleCheck, &QCheckBox::toggled, this, [this] {
+    columnsplot1();
+    fillscoretable();
+  });
+  // "Graph settings" opens nothing before the graph has been drawn.
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (havecomputed) graphsettings(PaintBox1);
+  });
+}
+
+void PcaBaseForm::graphpage(const char* tab, const char* box, GraphView*& view, QVBoxLayout*& side)
+{
+  auto* page = new QWidget(PageControl1);
+  auto* row = new QHBoxLayout(page);
+  view = named(new GraphView(page), box);
+  view->setMinimumSize(381, 346);
+  row->addWidget(view, 1);
+  side = new QVBoxLayout;
+  row->addLayout(side);
+  PageControl1->addTab(page, QString::fromLatin1(tab));
+  watchgraph(view);
+}
+
+void PcaBaseForm::finishpages(const QString& helppage)
+{
+  Grid2 = named(new ResultGrid(PageControl1), "Grid2");
+  PageControl1->addTab(Grid2, QStringLiteral("Loadings"));
+
+  QVBoxLayout* side = nullptr;
+  graphpage("Scree plot", "PaintBox3", PaintBox3, side);
+  QWidget* page3 = PaintBox3->parentWidget();
+  brstickCheck = check(page3, side, "brstickCheck", "Broken stick");
+  graphsetButton3 = named(new QPushButton(QStringLiteral("Graph settings"), page3), "graphsetButton3");
+  side->addWidget(graphsetButton3);
+  side->addStretch(1);
+
+  auto* bottom = new QHBoxLayout;
+  outer->addLayout(bottom);
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
+  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  bottom->addWidget(ProgressBar1, 1);
+  addstandardbuttons(bottom, HelpBtn, helppage);
+  bottom->addStretch();
+  addstartbutton(closeButton);
+  addstartbutton(recomputeButton);
+
+  grcontextP g3 = PaintBox3->graph();
+  g3->axes = true;
+  g3->xlabeltext = QStringLiteral("Component");
+  g3->ylabeltext = QStringLiteral("Eigenvalue %");
+  connect(brstickCheck, &QCheckBox::toggled, this, [this] { columnsplot3(); });
+  connect(graphsetButton2, &QPushButton::clicked, this, [this] {
+    if (havecomputed) graphsettings(PaintBox2);
+  });
+  connect(graphsetButton3, &QPushButton::clicked, this, [this] {
+    if (havecomputed) graphsettings(PaintBox3);
+  });
+  resize(720, 520);
+}
+
+void PcaBaseForm::execute()
+{
+  // A menu call while the bootstrap lets events run is refused: the running computation owns
+  // the selection and the results.
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  auto refuse = [&](const char* text) {
+    dialogs().error(QString::fromLatin1(text));
+    freearray(fresh);
+  };
+  if (fresh->numrows < 2 || fresh->numcolumns < 2) return refuse(sizemessage);
+  if (fresh->numcolumns > 10000) return refuse("PCA handles maximum 10,000 columns");
+  int nmiss = 0;
+  for (int i = 1; i <= fresh->numrows; ++i)
+    for (int j = 1; j <= fresh->numcolumns; ++j)
+      if (ismissing(fresh->arr[i][j])) ++nmiss;
+  const bool missingEnabled = missingCombo->isEnabled(), groupsEnabled = groupsCombo->isEnabled();
+  missingCombo->setEnabled(nmiss > 0);
+  groupsCombo->setEnabled(fresh->numgroups1 > 1);
+  // A selection that cannot be computed is released; the window keeps what it showed.
+  if (!computeon(fresh)) {
+    freearray(fresh);
+    missingCombo->setEnabled(missingEnabled);
+    groupsCombo->setEnabled(groupsEnabled);
+    return;
+  }
+  holdarray(fresh);
+  show();
+}
+
+bool PcaBaseForm::recompute()
+{
+  if (!arr) return false;
+  return computeon(arr);
+}
+
+bool PcaBaseForm::computeon(TmyarrayP sel)
+{
+  RunGuard guard(this);
+  if (!guard) return false;
+  int bootn = 0;
+  if (!strtoint(bootEdit->text(), bootn)) return false;
+  std::optional<BusyScope> busyscope;
+  if (bootn > 0) {
+    busyscope.emplace(this);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+  }
+  bool bootreset = false;
+  const bool ok = computeresult(*sel, bootn, bootreset, [this](int percent) {
+    ProgressBar1->setValue(percent);
+    pumpevents();
+  });
+  ProgressBar1->hide();
+  if (bootreset) bootEdit->setText(QStringLiteral("0"));
+  if (!ok) return false;
+  havecomputed = true;
+  // The graphs and tables read the selection the results belong to.
+  holdarray(sel);
+  fillcombos();
+  pca::fillsummarygrid(summaryGrid->grid(), pcres());
+  columnsplot1();
+  drawresults();
+  columnsplot3();
+  fillscoretable();
+  return true;
+}
+
+void PcaBaseForm::fillcombos()
+{
+  filling = true;
+  QStringList items;
+  for (int k = 1; k <= pcres().ncombo; ++k) items << QStringLiteral("PC %1").arg(k);
+  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
+    c->clear();
+    c->addItems(items);
+  }
+  pc1Combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+  pc2Combo->setCurrentIndex(items.size() > 1 ? 1 : items.isEmpty() ? -1 : 0);
+  compoCombo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+  filling = false;
+}
+
+void PcaBaseForm::fillscoretable()
+{
+  if (!ready()) return;
+  pca::fillscoretable(Grid1->grid(), pcres(), *arr, scaleCheck->isChecked());
+}
+
+void PcaBaseForm::columnsplot1()
+{
+  if (!ready() || pc1Combo->count() == 0 || pc2Combo->count() == 0) return;
+  pca::ScatterOptions o;
+  o.a = std::max(pc1Combo->currentIndex(), 0) + 1;
+  o.b = std::max(pc2Combo->currentIndex(), 0) + 1;
+  o.ellipses = ellipseCheck->isChecked();
+  o.hulls = convexCheck->isChecked();
+  o.spantree = mstCheck->isChecked();
+  o.labels = labelsCheck->isChecked();
+  o.grouplabels = grouplabelsCheck->isChecked();
+  o.biplot = biplotCheck->isChecked();
+  o.eigscale = scaleCheck->isChecked();
+  pca::scatterplot(PaintBox1->graph(), pcres(), *arr, o);
+  PaintBox1->redraw();
+}
+
+void PcaBaseForm::columnsplot3()
+{
+  if (!ready()) return;
+  pca::screeplot(PaintBox3->graph(), pcres(), brstickCheck->isChecked());
+  PaintBox3->redraw();
+}
