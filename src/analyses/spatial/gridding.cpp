@@ -469,25 +469,68 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
     librarymessage(singularmessage);
     return false;
   }
-  gridrows(M, progress, [&](int i) {
-    std::vector<double> gv(static_cast<std::size_t>(m));
-    const double y0 = nodey(e, i, M);
-    for (int j = 1; j <= N; ++j) {
-      const double x0 = nodex(e, j, N);
-      for (int k = 1; k <= n; ++k) gv[static_cast<std::size_t>(k - 1)] = semimodel(std::hypot(p.x[k] - x0, p.y[k] - y0), v);
-      gv[static_cast<std::size_t>(n)] = 1;
-      double est = 0, var = 0;
-      for (int q = 0; q < m; ++q) est += a[static_cast<std::size_t>(q)] * gv[static_cast<std::size_t>(q)];
-      for (int r = 0; r < m; ++r) {
-        const double* row = &inv[static_cast<std::size_t>(r) * m];
-        double s = 0;
-        for (int q = 0; q < m; ++q) s += row[q] * gv[static_cast<std::size_t>(q)];
-        var += gv[static_cast<std::size_t>(r)] * s;
+  // Nodes go in batches whose vectors g stay in cache while every row of G^-1 passes once: the
+  // variance costs n^2 per node, and reading G^-1 once per node would leave the processor waiting
+  // for memory. The rows of G^-1 are shared out among the threads.
+  const long long total = static_cast<long long>(M) * N;
+  const int batch = 256, tile = 128;
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<double> gm(static_cast<std::size_t>(batch) * m);
+  for (long long first = 0; first < total; first += batch) {
+    const int B = static_cast<int>(std::min<long long>(batch, total - first));
+    for (int b = 0; b < B; ++b) {
+      const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
+      const double x0 = nodex(e, j, N), y0 = nodey(e, i, M);
+      double* gv = &gm[static_cast<std::size_t>(b) * m];
+      for (int k = 1; k <= n; ++k) gv[k - 1] = semimodel(std::hypot(p.x[k] - x0, p.y[k] - y0), v);
+      gv[n] = 1;
+    }
+    std::vector<std::vector<double>> part(static_cast<std::size_t>(threads), std::vector<double>(static_cast<std::size_t>(B), 0.0));
+    auto work = [&](int t) {
+      const int r0 = static_cast<int>(static_cast<long long>(m) * t / threads), r1 = static_cast<int>(static_cast<long long>(m) * (t + 1) / threads);
+      std::vector<double> acc(static_cast<std::size_t>(r1 - r0) * B, 0.0);
+      for (int q0 = 0; q0 < m; q0 += tile) {
+        const int len = std::min(tile, m - q0);
+        for (int r = r0; r < r1; ++r) {
+          const double* arow = &inv[static_cast<std::size_t>(r) * m + q0];
+          double* out = &acc[static_cast<std::size_t>(r - r0) * B];
+          for (int b = 0; b < B; ++b) {
+            const double* gv = &gm[static_cast<std::size_t>(b) * m + q0];
+            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            int q = 0;
+            for (; q + 4 <= len; q += 4) {
+              s0 += arow[q] * gv[q];
+              s1 += arow[q + 1] * gv[q + 1];
+              s2 += arow[q + 2] * gv[q + 2];
+              s3 += arow[q + 3] * gv[q + 3];
+            }
+            for (; q < len; ++q) s0 += arow[q] * gv[q];
+            out[b] += (s0 + s1) + (s2 + s3);
+          }
+        }
       }
+      std::vector<double>& mine = part[static_cast<std::size_t>(t)];
+      for (int r = r0; r < r1; ++r)
+        for (int b = 0; b < B; ++b) mine[static_cast<std::size_t>(b)] += gm[static_cast<std::size_t>(b) * m + r] * acc[static_cast<std::size_t>(r - r0) * B + b];
+    };
+    if (threads == 1) {
+      work(0);
+    } else {
+      std::vector<std::thread> pool;
+      for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+      for (auto& th : pool) th.join();
+    }
+    for (int b = 0; b < B; ++b) {
+      const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
+      const double* gv = &gm[static_cast<std::size_t>(b) * m];
+      double est = 0, var = 0;
+      for (int q = 0; q < m; ++q) est += a[static_cast<std::size_t>(q)] * gv[q];
+      for (int t = 0; t < threads; ++t) var += part[static_cast<std::size_t>(t)][static_cast<std::size_t>(b)];
       grd[i][j] = est;
       varians[i][j] = var < 0 ? 0 : std::sqrt(var);
     }
-  });
+    if (progress) progress(static_cast<int>(100 * ((first + B) / N) / M));
+  }
   return true;
 }
 
