@@ -76,17 +76,48 @@ public:
       b[i] = s / row[i];
     }
   }
-  // The inverse, row-major.
+  // The inverse, row-major: P I reduced by row operations, so that the inner loops run along rows;
+  // the columns are shared out among the threads.
   std::vector<double> inverse() const
   {
-    std::vector<double> inv(static_cast<std::size_t>(n) * n, 0.0), col(static_cast<std::size_t>(n));
-    for (int c = 0; c < n; ++c) {
-      std::fill(col.begin(), col.end(), 0.0);
-      col[static_cast<std::size_t>(c)] = 1;
-      solve(col.data());
-      for (int r = 0; r < n; ++r) inv[static_cast<std::size_t>(r) * n + c] = col[static_cast<std::size_t>(r)];
+    std::vector<double> x(static_cast<std::size_t>(n) * n, 0.0);
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) perm[static_cast<std::size_t>(k)] = k;
+    for (int k = 0; k < n; ++k) std::swap(perm[static_cast<std::size_t>(k)], perm[static_cast<std::size_t>(piv[static_cast<std::size_t>(k)])]);
+    for (int k = 0; k < n; ++k) x[static_cast<std::size_t>(k) * n + perm[static_cast<std::size_t>(k)]] = 1;
+    auto work = [&](int c0, int c1) {
+      for (int i = 1; i < n; ++i) {
+        double* xi = &x[static_cast<std::size_t>(i) * n];
+        const double* li = &a[static_cast<std::size_t>(i) * n];
+        for (int j = 0; j < i; ++j) {
+          const double f = li[j];
+          if (f == 0) continue;
+          const double* xj = &x[static_cast<std::size_t>(j) * n];
+          for (int c = c0; c < c1; ++c) xi[c] -= f * xj[c];
+        }
+      }
+      for (int i = n - 1; i >= 0; --i) {
+        double* xi = &x[static_cast<std::size_t>(i) * n];
+        const double* ui = &a[static_cast<std::size_t>(i) * n];
+        for (int j = i + 1; j < n; ++j) {
+          const double f = ui[j];
+          if (f == 0) continue;
+          const double* xj = &x[static_cast<std::size_t>(j) * n];
+          for (int c = c0; c < c1; ++c) xi[c] -= f * xj[c];
+        }
+        const double d = 1 / ui[i];
+        for (int c = c0; c < c1; ++c) xi[c] *= d;
+      }
+    };
+    const int threads = n < 200 ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (threads == 1) {
+      work(0, n);
+    } else {
+      std::vector<std::thread> pool;
+      for (int t = 0; t < threads; ++t) pool.emplace_back(work, n * t / threads, n * (t + 1) / threads);
+      for (auto& th : pool) th.join();
     }
-    return inv;
+    return x;
   }
   int n;
 
@@ -486,16 +517,22 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
       gv[n] = 1;
     }
     std::vector<std::vector<double>> part(static_cast<std::size_t>(threads), std::vector<double>(static_cast<std::size_t>(B), 0.0));
+    // G^-1 is symmetric: g' G^-1 g = sum_r g_r (G^-1_rr g_r + 2 sum_{q > r} G^-1_rq g_q). The rows
+    // are split so that every thread gets the same share of the triangle.
     auto work = [&](int t) {
-      const int r0 = static_cast<int>(static_cast<long long>(m) * t / threads), r1 = static_cast<int>(static_cast<long long>(m) * (t + 1) / threads);
+      auto bound = [&](int k) { return static_cast<int>(std::lround(m * (1 - std::sqrt(1 - static_cast<double>(k) / threads)))); };
+      const int r0 = bound(t), r1 = t + 1 == threads ? m : bound(t + 1);
+      if (r1 <= r0) return;
       std::vector<double> acc(static_cast<std::size_t>(r1 - r0) * B, 0.0);
-      for (int q0 = 0; q0 < m; q0 += tile) {
-        const int len = std::min(tile, m - q0);
-        for (int r = r0; r < r1; ++r) {
-          const double* arow = &inv[static_cast<std::size_t>(r) * m + q0];
+      for (int q0 = r0 + 1; q0 < m; q0 += tile) {
+        const int qend = std::min(q0 + tile, m);
+        for (int r = r0; r < r1 && r < qend - 1; ++r) {
+          const int qs = std::max(q0, r + 1);
+          const int len = qend - qs;
+          const double* arow = &inv[static_cast<std::size_t>(r) * m + qs];
           double* out = &acc[static_cast<std::size_t>(r - r0) * B];
           for (int b = 0; b < B; ++b) {
-            const double* gv = &gm[static_cast<std::size_t>(b) * m + q0];
+            const double* gv = &gm[static_cast<std::size_t>(b) * m + qs];
             double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
             int q = 0;
             for (; q + 4 <= len; q += 4) {
@@ -510,8 +547,13 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
         }
       }
       std::vector<double>& mine = part[static_cast<std::size_t>(t)];
-      for (int r = r0; r < r1; ++r)
-        for (int b = 0; b < B; ++b) mine[static_cast<std::size_t>(b)] += gm[static_cast<std::size_t>(b) * m + r] * acc[static_cast<std::size_t>(r - r0) * B + b];
+      for (int r = r0; r < r1; ++r) {
+        const double diag = inv[static_cast<std::size_t>(r) * m + r];
+        for (int b = 0; b < B; ++b) {
+          const double gr = gm[static_cast<std::size_t>(b) * m + r];
+          mine[static_cast<std::size_t>(b)] += gr * (diag * gr + 2 * acc[static_cast<std::size_t>(r - r0) * B + b]);
+        }
+      }
     };
     if (threads == 1) {
       work(0);

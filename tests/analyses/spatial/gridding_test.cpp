@@ -9,6 +9,8 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/spatial/gridding.h"
+#include "numerics/linsolve.h"
+#include "numerics/random.h"
 #include "workbench/cellgrid.h"
 
 namespace {
@@ -111,6 +113,49 @@ TEST(Gridding, FastLeaveOneOutEqualsSolvingEachReducedSystem)
   ASSERT_TRUE(gridding::crossvalidate(p, gridding::InverseDistance, p.n, v, all));
   ASSERT_TRUE(gridding::crossvalidate(p, gridding::InverseDistance, p.n - 1, v, most));
   EXPECT_EQ(all, most);
+}
+
+TEST(Gridding, LargeKrigingAgreesWithGaussJordan)
+{
+  // Enough points for the threaded inverse and the shared passes over it.
+  setrandomseed(-3);
+  std::vector<double> x, y, z;
+  for (int k = 0; k < 230; ++k) {
+    x.push_back(100 * randomuniform());
+    y.push_back(80 * randomuniform());
+    z.push_back(std::sin(x.back() / 9) + y.back() / 40 + 0.2 * randomuniform());
+  }
+  const gridding::Points p = points(x, y, z);
+  const gridding::Variogram v{gridding::Spherical, 0.02, 0.6, 35};
+  const gridding::Extent e = gridding::boundgridding(p);
+  const int M = 3, N = 4, n = p.n;
+  TarrayDD grd = newmatrix(M, N), se = newmatrix(M, N);
+  ASSERT_TRUE(gridding::kriging(p, v, e, grd, se, M, N, {}));
+  TarrayDD G = newmatrix(n + 1, n + 1), B = newmatrix(n + 1, M * N);
+  for (int a = 1; a <= n; ++a) {
+    for (int b = 1; b <= n; ++b) G[a][b] = a == b ? 0 : gridding::semimodel(std::hypot(p.x[a] - p.x[b], p.y[a] - p.y[b]), v);
+    G[a][n + 1] = G[n + 1][a] = 1;
+  }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const int c = (i - 1) * N + j;
+      for (int a = 1; a <= n; ++a)
+        B[a][c] = gridding::semimodel(std::hypot(p.x[a] - gridding::nodex(e, j, N), p.y[a] - gridding::nodey(e, i, M)), v);
+      B[n + 1][c] = 1;
+    }
+  const TarrayDD g = B;
+  int err = 0;
+  Gauss(G, n + 1, B, M * N, err);
+  ASSERT_EQ(err, 0);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const int c = (i - 1) * N + j;
+      double est = 0, var = 0;
+      for (int a = 1; a <= n + 1; ++a) var += g[a][c] * B[a][c];
+      for (int a = 1; a <= n; ++a) est += B[a][c] * p.z[a];
+      EXPECT_NEAR(grd[i][j], est, 1e-8);
+      EXPECT_NEAR(se[i][j], std::sqrt(std::max(var, 0.0)), 1e-8);
+    }
 }
 
 TEST(Gridding, PlanesNodesOnPointsAndNeighbourhoodZero)
