@@ -352,6 +352,7 @@ bool TgriddingForm::compute()
   if (!ok) return false;
   grd = std::move(newgrd);
   varians = std::move(newvar);
+  drawn = p;
   ext = e;
   M = m;
   N = n;
@@ -378,14 +379,14 @@ void TgriddingForm::columnsplot()
   o.labels = labelsCheck->isChecked();
   o.contours = contourCheck->isChecked();
   o.crop = convexCheck->isChecked();
-  gridding::mapplot(PaintBox2->graph(), stdRadio->isChecked() ? varians : grd, ext, M, N, pts, o);
+  gridding::mapplot(PaintBox2->graph(), stdRadio->isChecked() ? varians : grd, ext, M, N, drawn, o);
   PaintBox2->redraw();
 }
 
 void TgriddingForm::fillnumbers()
 {
   if (!havecomputed) return;
-  gridding::fillnumbers(numbersGrid->grid(), stdRadio->isChecked() ? varians : grd, ext, M, N, convexCheck->isChecked(), pts);
+  gridding::fillnumbers(numbersGrid->grid(), stdRadio->isChecked() ? varians : grd, ext, M, N, convexCheck->isChecked(), drawn);
 }
 
 void TgriddingForm::fillcrossval()
@@ -398,7 +399,7 @@ void TgriddingForm::fillcrossval()
     return;
   }
   QString mse;
-  gridding::fillcrossval(crossvalGrid->grid(), pts, jack, mse);
+  gridding::fillcrossval(crossvalGrid->grid(), drawn, jack, mse);
   mseLabel->setText(mse);
 }
 

@@ -65,6 +65,8 @@ private:
   void setedits();
   void floatedit(QLineEdit* edit, double& field, bool positive);
   gridding::Points pts;
+  // The points of the grid shown: a new selection keeps the grid, map and tables until Compute.
+  gridding::Points drawn;
   gridding::Variogram vario;
   gridding::Bins bins;
   int numbins = 10;

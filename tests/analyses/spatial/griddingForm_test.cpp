@@ -115,6 +115,18 @@ TEST_F(GriddingWindow, ComputeMapTablesAndCrossValidation)
   form->computeButton->click();
   EXPECT_TRUE(form->valuesRadio->isChecked());
   EXPECT_EQ(form->crossvalGrid->grid().rows(), 0);
+
+  // A new selection keeps the grid shown, with its own points, until the next Compute.
+  const TarrayDD shown = form->grid();
+  main->selectrange(3, 4, 10, 6);
+  menu<TgriddingForm>("MenuItemGridding");
+  EXPECT_EQ(form->points().n, 8);
+  form->dataCheck->setChecked(false);
+  form->dataCheck->setChecked(true);
+  EXPECT_EQ(count(form->PaintBox2, otype::Dot), 15);
+  EXPECT_EQ(form->grid(), shown);
+  form->computeButton->click();
+  EXPECT_EQ(count(form->PaintBox2, otype::Dot), 8);
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("|").toStdString();
 }
 
