@@ -1,33 +1,36 @@
 #include "app/menudispatch.h"
 
-#include "analyses/curvefit/polynomialForm.h"
 #include "analyses/anova/anovaForm.h"
+#include "analyses/association/contingencyForm.h"
 #include "analyses/association/correlationForm.h"
 #include "analyses/clustering/clusterForm.h"
-#include "analyses/association/contingencyForm.h"
+#include "analyses/curvefit/polynomialForm.h"
+#include "analyses/diversity/diversityForm.h"
 #include "analyses/landmarks/landlink3dForm.h"
 #include "analyses/landmarks/landpcaForm.h"
 #include "analyses/landmarks/procrustesForm.h"
-#include "analyses/ordination/pcaForm.h"
-#include "analyses/regression/linmodForm.h"
 #include "analyses/ordination/nmdsForm.h"
+#include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
-#include "analyses/diversity/diversityForm.h"
+#include "analyses/regression/linmodForm.h"
+#include "analyses/spatial/circoneForm.h"
+#include "analyses/spatial/griddingForm.h"
+#include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/timeseries/autocorrForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
+#include "app/aboutForm.h"
+#include "app/helpForm.h"
+#include "app/mainForm.h"
 #include "plots/boxplotForm.h"
 #include "plots/graphForm.h"
 #include "plots/graphxyForm.h"
 #include "plots/histogramForm.h"
 #include "plots/matrixplotForm.h"
 #include "widgets/formregistry.h"
-#include "app/aboutForm.h"
-#include "app/helpForm.h"
-#include "app/mainForm.h"
 
 // Giving an item its command (the item is enabled from then on):
 // - a window: include its header above and put window<TxxxForm> in place of the item's nullptr;
@@ -217,11 +220,11 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Insolation", "MenuItemInsolation", nullptr, nullptr},                           // TinsolationForm
     {"Timeseries>Date/time conversion", "MenuItemTimetrans", nullptr, nullptr},                  // TtimetransForm
 
-    {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, nullptr}, // TcirconeForm
+    {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, window<TcirconeForm>},
     {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, nullptr},   // TcirctwoForm
     {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, nullptr},   // TcirccorrForm
     {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
-    {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, nullptr},   // TneighbourForm
+    {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
     {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
     {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, nullptr},   // TcorrlengthForm
     {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, nullptr},   // Tkerneldens2dForm
@@ -231,6 +234,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
     {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, nullptr},     // TgriddingForm
     {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, window<TlandpcaForm>},
+    {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, window<TgriddingForm>},
+    {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, nullptr},       // TlandpcaForm
     {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, nullptr},         // TlandTPSForm
     {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, nullptr},   // TlandlinregForm
     {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, nullptr},   // Tland2dCACForm

@@ -1,0 +1,83 @@
+// Point patterns and gridding: nearest-neighbour analysis of 100,000 points (with and without the
+// wrap-around torus), and thin-plate spline and kriging grids of 2,000 points on 200 x 200 nodes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "analyses/spatial/gridding.h"
+#include "analyses/spatial/neighbour.h"
+#include "numerics/random.h"
+
+namespace {
+
+void uniformpoints(int n, TarrayD& x, TarrayD& y)
+{
+  setrandomseed(-2);
+  x = newvector(n);
+  y = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    x[i] = 1000 * randomuniform();
+    y[i] = 600 * randomuniform();
+  }
+}
+
+void BM_neighbour(benchmark::State& state)
+{
+  TarrayD x, y;
+  const int n = static_cast<int>(state.range(0));
+  uniformpoints(n, x, y);
+  for (auto _ : state) {
+    neighbour::Result r;
+    neighbour::compute(x, y, n, neighbour::ConvexHull, static_cast<int>(state.range(1)), r);
+    benchmark::DoNotOptimize(r.R);
+  }
+}
+BENCHMARK(BM_neighbour)->Args({100000, neighbour::NoCorrection})->Args({100000, neighbour::WrapAround})->Unit(benchmark::kMillisecond);
+
+gridding::Points griddata(int n)
+{
+  TarrayD x, y;
+  uniformpoints(n, x, y);
+  Tmyarray a;
+  a.numrows = n;
+  a.numcolumns = 3;
+  a.arr = newmatrix(n, 3);
+  for (int i = 1; i <= n; ++i) {
+    a.arr[i][1] = x[i];
+    a.arr[i][2] = y[i];
+    a.arr[i][3] = std::sin(x[i] / 100) + std::cos(y[i] / 70) + 0.1 * randomnormal();
+  }
+  gridding::Points p;
+  QString message;
+  gridding::readpoints(a, p, message);
+  return p;
+}
+
+void BM_gridspline(benchmark::State& state)
+{
+  const gridding::Points p = griddata(static_cast<int>(state.range(0)));
+  const int M = static_cast<int>(state.range(1));
+  const gridding::Extent e = gridding::boundgridding(p);
+  TarrayDD grd = newmatrix(M, M);
+  for (auto _ : state) {
+    gridding::gridspline(p, true, e, grd, M, M, {});
+    benchmark::DoNotOptimize(grd[1][1]);
+  }
+}
+BENCHMARK(BM_gridspline)->Args({2000, 200})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_kriging(benchmark::State& state)
+{
+  const gridding::Points p = griddata(static_cast<int>(state.range(0)));
+  const int M = static_cast<int>(state.range(1));
+  const gridding::Extent e = gridding::boundgridding(p);
+  TarrayDD grd = newmatrix(M, M), var = newmatrix(M, M);
+  const gridding::Variogram v{gridding::Spherical, 0.05, 1, 300};
+  for (auto _ : state) {
+    gridding::kriging(p, v, e, grd, var, M, M, {});
+    benchmark::DoNotOptimize(grd[1][1]);
+  }
+}
+BENCHMARK(BM_kriging)->Args({2000, 200})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

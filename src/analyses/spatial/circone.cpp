@@ -1,0 +1,334 @@
+#include "analyses/spatial/circone.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "numerics/distributions.h"
+#include "numerics/hooks.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "numerics/specialfunctions.h"
+
+namespace circone {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+struct RaoRow {
+  int n;
+  double p[36]; // P(U >= 45), P(U >= 50), ..., P(U >= 220)
+};
+
+// Rows for n = 2, 3, 4..30, 35, 40, 45, 50, 75, 100, 150, ..., 1000 (see raotable.py).
+constexpr RaoRow raotable[] = {
+#include "analyses/spatial/raotable.inc"
+};
+
+// Critical values of Watson's U² for a von Mises distribution: kappa, then the values at the
+// upper-tail probabilities 0.5, 0.25, 0.15, 0.1, 0.05, 0.025, 0.01, 0.005.
+constexpr double watsontable[7][9] = {
+    {0, 0.03, 0.04, 0.046, 0.052, 0.061, 0.069, 0.081, 0.09},
+    {0.5, 0.031, 0.042, 0.05, 0.056, 0.066, 0.077, 0.09, 0.1},
+    {1, 0.035, 0.049, 0.059, 0.066, 0.079, 0.092, 0.11, 0.122},
+    {1.5, 0.039, 0.056, 0.067, 0.077, 0.092, 0.108, 0.128, 0.144},
+    {2, 0.043, 0.061, 0.074, 0.084, 0.101, 0.119, 0.142, 0.159},
+    {4, 0.047, 0.067, 0.082, 0.093, 0.113, 0.132, 0.158, 0.178},
+    {9999, 0.048, 0.069, 0.084, 0.096, 0.117, 0.137, 0.164, 0.184},
+};
+
+void callpump(const std::function<void()>& pump)
+{
+  if (pump) pump();
+}
+
+// Brings x into [lo, lo + step] by whole steps (a value on the upper end stays there).
+double reduce(double x, double lo, double step)
+{
+  while (x > lo + step) x -= step;
+  while (x < lo) x += step;
+  return x;
+}
+
+QString num(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits, numberSettings().decimalSeparator, 2)); }
+
+} // namespace
+
+double fmod(double aX, double aY) { return aX - aY * std::floor(aX / aY); }
+
+void meandirection(const TarrayD& vec, int n, bool axial, double& theta, double& rbar)
+{
+  const double f = axial ? 2 * pi / 180 : pi / 180;
+  double S = 0, C = 0;
+  for (int i = 1; i <= n; ++i) {
+    S += std::sin(vec[i] * f);
+    C += std::cos(vec[i] * f);
+  }
+  double a = std::atan2(S, C);
+  if (a < 0) a += 2 * pi;
+  theta = axial ? a * 90 / pi : a * 180 / pi;
+  rbar = n > 0 ? std::sqrt(S * S + C * C) / n : 0;
+}
+
+void meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bool axial, const std::function<void()>& pump)
+{
+  boot.assign(5001, 0.0);
+  TarrayD sample = newvector(n);
+  const double half = axial ? 90 : 180;
+  for (int i = 1; i <= 5000; ++i) {
+    if (i % 1000 == 0) callpump(pump);
+    for (int k = 1; k <= n; ++k) sample[k] = vec[static_cast<int>(randomuniform() * n) + 1];
+    double m = 0, rb = 0;
+    meandirection(sample, n, axial, m, rb);
+    double d = m - thetaorg;
+    while (d > half) d -= 2 * half;
+    while (d < -half) d += 2 * half;
+    boot[i] = d;
+  }
+  sortvector(5000, boot);
+}
+
+double A(double x) { return std::exp(lnbesseli1(x) - lnbesseli0(x)); }
+
+double fx(double x, double r, double /*n*/) { return r - A(x); }
+
+double rtbis(double x1, double x2, double xacc, double r, double n)
+{
+  const double f1 = fx(x1, r, n), f2 = fx(x2, r, n);
+  if (f1 * f2 >= 0) return 0;
+  double rtb = f1 < 0 ? x1 : x2;
+  double dx = f1 < 0 ? x2 - x1 : x1 - x2;
+  for (int j = 1; j <= 100; ++j) {
+    dx /= 2;
+    const double xmid = rtb + dx;
+    const double fmid = fx(xmid, r, n);
+    if (fmid < 0) rtb = xmid;
+    if (std::fabs(dx) < xacc || fmid == 0) break;
+  }
+  return rtb;
+}
+
+double kappaestimate(double rbar, int n)
+{
+  double kappa = rbar > 0.9999 ? 10000 : rtbis(0.0001, 10000, 0.0001, rbar, n);
+  if (n <= 15) {
+    const double dn = n;
+    if (kappa >= 2)
+      kappa = (dn - 1) * (dn - 1) * (dn - 1) * kappa / (dn * dn * dn + dn);
+    else if (kappa != 0)
+      kappa = kappa - 2 / (dn * kappa);
+    if (kappa < 0) kappa = 0;
+  }
+  return kappa;
+}
+
+void chsone(const TarrayD& bins, const TarrayD& ebins, int nbins, int knstrn, double& df, double& chsq, double& prob)
+{
+  df = nbins - knstrn;
+  chsq = 0;
+  for (int j = 1; j <= nbins; ++j) {
+    if (ebins[j] <= 0) {
+      librarymessage("error in CHSONE - bad expected number");
+      return;
+    }
+    const double t = bins[j] - ebins[j];
+    chsq += t * t / ebins[j];
+  }
+  prob = GAMMQ(df / 2, chsq / 2);
+}
+
+double vonmises_cdf(double theta, double theta0, double kappa)
+{
+  // exp(kappa cos - ln I0) keeps large concentrations from overflowing.
+  const double lni0 = lnbesseli0(kappa);
+  const double step = theta / 1000;
+  double sum = 0;
+  for (int i = 0; i <= 999; ++i) sum += std::exp(kappa * std::cos(i * step - theta0) - lni0);
+  return step * sum / (2 * pi);
+}
+
+double rayleigh(double r, int n)
+{
+  const double Z = n * r * r, dn = n;
+  return std::exp(-Z) * (1 + (2 * Z - Z * Z) / (4 * dn) -
+                         (24 * Z - 132 * Z * Z + 76 * Z * Z * Z - 9 * Z * Z * Z * Z) / (288 * dn * dn));
+}
+
+QString watsonclass(double U2, double kappa)
+{
+  int j = 0;
+  for (int k = 0; k <= 5; ++k)
+    if (watsontable[k][0] <= kappa) j = k;
+  const double f = (kappa - watsontable[j][0]) / (watsontable[j + 1][0] - watsontable[j][0]);
+  double c[9];
+  for (int m = 1; m <= 8; ++m) c[m] = watsontable[j][m] + f * (watsontable[j + 1][m] - watsontable[j][m]);
+  if (U2 > c[8]) return QStringLiteral("&lt;0.005");
+  if (U2 > c[7]) return QStringLiteral("0.005&lt;p&lt;0.01");
+  if (U2 > c[6]) return QStringLiteral("0.01&lt;p&lt;0.025");
+  if (U2 > c[5]) return QStringLiteral("0.025&lt;p&lt;0.05");
+  if (U2 > c[4]) return QStringLiteral("0.05&lt;p&lt;0.1");
+  if (U2 > c[3]) return QStringLiteral("0.1&lt;p&lt;0.15");
+  if (U2 > c[2]) return QStringLiteral("0.15&lt;p&lt;0.25");
+  if (U2 > c[1]) return QStringLiteral("0.25&lt;p&lt;0.5");
+  return QStringLiteral("&gt;0.5");
+}
+
+double raospacing(const TarrayD& w, int n)
+{
+  if (n <= 1) return 0;
+  const double lambda = 360.0 / n;
+  double sum = 0;
+  for (int i = 1; i < n; ++i) sum += std::fabs(w[i + 1] - w[i] - lambda);
+  sum += std::fabs(360 - (w[n] - w[1]) - lambda);
+  return 0.5 * sum;
+}
+
+double raoprob(double U, int n)
+{
+  if (n <= 1) return 1;
+  const RaoRow* row = &raotable[0];
+  for (const RaoRow& r : raotable)
+    if (r.n <= n) row = &r;
+  // At or below the first column the distribution is not tabled: the first column's value is the
+  // conservative choice and keeps p monotone in U.
+  if (U <= 45) return row->p[0];
+  if (U > 220) return row->p[35];
+  int j = static_cast<int>(std::ceil((U - 45) / 5)) - 1; // U_j < U <= U_j + 5
+  if (j < 0) j = 0;
+  if (j > 34) j = 34;
+  const double f = (U - (45 + 5 * j)) / 5;
+  return (1 - f) * row->p[j] + f * row->p[j + 1];
+}
+
+bool compute(const Tcolumn& column, const Options& o, Result& r, const std::function<void()>& pump)
+{
+  int n = 0;
+  for (int i = 1; i <= column.nall; ++i)
+    if (!ismissing(column.vec[i])) ++n;
+  if (n == 0) return false;
+  r = Result();
+  r.n = n;
+  r.vec = newvector(n);
+  r.origrow = newivector(n);
+  r.vecd = newvector(2 * n);
+  for (int i = 1, k = 0; i <= column.nall; ++i)
+    if (!ismissing(column.vec[i])) {
+      r.vec[++k] = column.vec[i];
+      r.origrow[k] = i;
+    }
+  TarrayD& vec = r.vec;
+
+  // Moments of the angles (doubled for axial data).
+  const double f = o.axial ? 2 * pi / 180 : pi / 180;
+  double S = 0, C = 0, S2 = 0, C2 = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double phi = vec[i] * f;
+    S += std::sin(phi);
+    C += std::cos(phi);
+    S2 += std::sin(2 * phi);
+    C2 += std::cos(2 * phi);
+  }
+  double abar = std::atan2(S, C);
+  if (abar < 0) abar += 2 * pi;
+  const double todeg = o.axial ? 90 / pi : 180 / pi;
+  r.theta = abar * todeg;
+  r.Rbar = std::sqrt(S * S + C * C) / n;
+  double rho2 = (C2 * std::cos(2 * abar) + S2 * std::sin(2 * abar)) / n;
+  if (rho2 > 1) rho2 = 1;
+
+  const double sigma = std::sqrt((1 - rho2) / (2 * n * r.Rbar * r.Rbar));
+  // A vanishing mean resultant leaves no direction: the widest half-width.
+  const double h = (1.96 * sigma <= 1) ? std::asin(1.96 * sigma) : pi / 2;
+  r.conflow = r.theta - h * todeg;
+  r.confhigh = r.theta + h * todeg;
+
+  TarrayD boot;
+  meanbootstrap(vec, boot, n, r.theta, o.axial, pump);
+  r.bconflow = r.theta + boot[125];
+  r.bconfhigh = r.theta + boot[4875];
+
+  if (o.geo)
+    for (int i = 1; i <= n; ++i) vec[i] = 90 - vec[i];
+  if (o.axial) {
+    for (int i = 1; i <= n; ++i) {
+      vec[i] = reduce(vec[i], 0, 180);
+      r.vecd[i] = reduce(vec[i], 0, 360);
+      r.vecd[i + n] = reduce(vec[i] - 180, 0, 360);
+    }
+  } else {
+    for (int i = 1; i <= n; ++i) vec[i] = reduce(vec[i], 0, 360);
+  }
+  callpump(pump);
+
+  // Chi-square on equal sectors.
+  const int k = n >= 40 ? 8 : 4;
+  TarrayD obs = newvector(k), ex = newvector(k);
+  for (int j = 1; j <= k; ++j) ex[j] = static_cast<double>(n) / k;
+  const double span = o.axial ? 180.0001 : 360.0001;
+  for (int i = 1; i <= n; ++i) obs[static_cast<int>(k * vec[i] / span) + 1] += 1;
+  double df = 0;
+  chsone(obs, ex, k, 1, df, r.chisq, r.chiprob);
+  r.chidf = static_cast<int>(df);
+  callpump(pump);
+
+  // Rao's spacing test on the sorted working angles.
+  TarrayD w = newvector(n);
+  for (int i = 1; i <= n; ++i) w[i] = o.axial ? fmod(2 * vec[i], 360) : vec[i];
+  sortvector(n, w);
+  r.raoU = raospacing(w, n);
+  r.raop = raoprob(r.raoU, n);
+  callpump(pump);
+
+  r.kappa = kappaestimate(r.Rbar, n);
+
+  // Watson's U² of the von Mises fit.
+  const double t = o.geo ? 90 - r.theta : r.theta;
+  const double mu = o.axial ? t * pi / 90 : t * pi / 180;
+  double zsum = 0, ssq = 0;
+  TarrayD z = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    z[i] = vonmises_cdf(w[i] * pi / 180, mu, r.kappa);
+    zsum += z[i];
+  }
+  const double zbar = zsum / n;
+  for (int i = 1; i <= n; ++i) {
+    const double d = z[i] - (2.0 * i - 1) / (2.0 * n);
+    ssq += d * d;
+  }
+  r.U2 = ssq - n * (zbar - 0.5) * (zbar - 0.5) + 1.0 / (12.0 * n);
+  r.watsonclass = watsonclass(r.U2, r.kappa);
+  callpump(pump);
+
+  r.rayleighp = rayleigh(r.Rbar, n);
+  return true;
+}
+
+QString report(const Result& r)
+{
+  QString s;
+  s += QStringLiteral("<b>Circular mean:</b><ind x=\"130\">") + num(r.theta, 5) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>95% confidence:</b><ind x=\"130\">(") + num(r.conflow, 4) + QStringLiteral(", ") +
+       num(r.confhigh, 4) + QStringLiteral(")<br>");
+  s += QStringLiteral("<b>Bootstrapped 95%:</b><ind x=\"130\">(") + num(r.bconflow, 4) + QStringLiteral(", ") +
+       num(r.bconfhigh, 4) + QStringLiteral(")<br>");
+  s += QStringLiteral("<b>kappa:</b><ind x=\"130\">") + num(r.kappa, 5) + QStringLiteral("<br><br>");
+  s += QString::fromUtf8("<b>Watson\u00b4s <i>U</i><sup>2</sup> test for von Mises distribution</b><br>");
+  s += QStringLiteral("<b><i>U</i><sup>2</sup>:</b><ind x=\"90\">") + num(r.U2, 4) +
+       QStringLiteral("<ind x=\"160\"><b><i>p</i> (von Mises):</b><ind x=\"250\">") + r.watsonclass +
+       QStringLiteral("<br><br>");
+  s += QStringLiteral("<b>Tests for preferred direction</b><br>");
+  s += QString::fromUtf8("<b>Rayleigh\u00b4s <i>R</i>:</b><ind x=\"90\">") + num(r.Rbar, 4) +
+       QStringLiteral("<ind x=\"160\"><b><i>p</i> (uniform):</b><ind x=\"250\">") + num(r.rayleighp, 5) +
+       QStringLiteral("<br>");
+  s += QString::fromUtf8("<b>Rao\u00b4s <i>U</i>:</b><ind x=\"90\">") + num(r.raoU, 4) +
+       QStringLiteral("<ind x=\"160\"><b><i>p</i> (uniform):</b><ind x=\"250\">") + num(r.raop, 5) +
+       QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>chi</i><sup>2</sup> (df=") + QString::number(r.chidf) +
+       QStringLiteral("):</b><ind x=\"90\">") + num(r.chisq, 4) +
+       QStringLiteral("<ind x=\"160\"><b><i>p</i> (uniform):</b><ind x=\"250\">") + num(r.chiprob, 5) +
+       QStringLiteral("<br>");
+  return s;
+}
+
+} // namespace circone

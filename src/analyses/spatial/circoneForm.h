@@ -1,0 +1,36 @@
+#pragma once
+// The one-sample circular statistics window: the report of mean direction, concentration and the
+// tests of uniformity and of the von Mises fit for one column of angles.
+
+#include "analyses/spatial/circone.h"
+#include "widgets/AnalysisForm.h"
+
+class QCheckBox;
+class QProgressBar;
+class QTabWidget;
+class ReportView;
+
+class TcirconeForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TcirconeForm(QWidget* owner);
+
+  // The menu command: reads one column, computes and shows the window.
+  void execute();
+  // All statistics and the report from the held column; also run by the two options.
+  void recompute();
+
+  bool processing() const { return busy(); }
+  const circone::Result& result() const { return res; }
+  // 1 while a computation runs or after it was refused, 0 once one has completed.
+  int error = 1;
+
+  QTabWidget* TabControl1 = nullptr;
+  ReportView* HTMLText1 = nullptr;
+  QCheckBox* orientCheck = nullptr;
+  QCheckBox* geoCheck = nullptr;
+  QProgressBar* AniIndicator1 = nullptr;
+
+private:
+  circone::Result res;
+};

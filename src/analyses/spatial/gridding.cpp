@@ -1,0 +1,768 @@
+#include "analyses/spatial/gridding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "graphics/grcontour.h"
+#include "graphics/grdrawers.h"
+#include "graphics/grhistogram.h"
+#include "graphics/grmatrix.h"
+#include "graphics/grseries.h"
+#include "numerics/convexhull.h"
+#include "numerics/hooks.h"
+#include "numerics/linsolve.h"
+#include "numerics/numbers.h"
+#include "numerics/svd.h"
+#include "workbench/cellgrid.h"
+
+namespace gridding {
+
+namespace {
+
+const char* const singularmessage = "Error in Gauss - singular matrix";
+
+QString g(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+
+// A dense LU factorisation with partial pivoting. The systems here have up to a few thousand
+// unknowns; Gauss-Jordan with full pivoting would cost several times as much for the same answer.
+class Lu {
+public:
+  explicit Lu(int n) : n(n), a(static_cast<std::size_t>(n) * n, 0.0), piv(static_cast<std::size_t>(n)) {}
+  double& at(int i, int j) { return a[static_cast<std::size_t>(i) * n + j]; } // 0-based
+  // False when a pivot vanishes against the matrix's own scale: the system is singular.
+  bool factor()
+  {
+    double scale = 0;
+    for (double v : a) scale = std::max(scale, std::fabs(v));
+    if (!(scale > 0) || !std::isfinite(scale)) return false;
+    const double tol = scale * n * std::numeric_limits<double>::epsilon();
+    for (int k = 0; k < n; ++k) {
+      int p = k;
+      for (int i = k + 1; i < n; ++i)
+        if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
+      piv[static_cast<std::size_t>(k)] = p;
+      if (!(std::fabs(at(p, k)) > tol)) return false;
+      if (p != k)
+        for (int j = 0; j < n; ++j) std::swap(at(p, j), at(k, j));
+      const double inv = 1 / at(k, k);
+      double* rowk = &at(k, 0);
+      for (int i = k + 1; i < n; ++i) {
+        double* rowi = &at(i, 0);
+        const double f = rowi[k] * inv;
+        if (f == 0) continue;
+        rowi[k] = f;
+        for (int j = k + 1; j < n; ++j) rowi[j] -= f * rowk[j];
+      }
+    }
+    return true;
+  }
+  // b (0-based, n values) := A^-1 b.
+  void solve(double* b) const
+  {
+    for (int k = 0; k < n; ++k) std::swap(b[k], b[piv[static_cast<std::size_t>(k)]]);
+    for (int i = 1; i < n; ++i) {
+      const double* row = &a[static_cast<std::size_t>(i) * n];
+      double s = b[i];
+      for (int j = 0; j < i; ++j) s -= row[j] * b[j];
+      b[i] = s;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+      const double* row = &a[static_cast<std::size_t>(i) * n];
+      double s = b[i];
+      for (int j = i + 1; j < n; ++j) s -= row[j] * b[j];
+      b[i] = s / row[i];
+    }
+  }
+  // The inverse, row-major: P I reduced by row operations, so that the inner loops run along rows;
+  // the columns are shared out among the threads.
+  std::vector<double> inverse() const
+  {
+    std::vector<double> x(static_cast<std::size_t>(n) * n, 0.0);
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) perm[static_cast<std::size_t>(k)] = k;
+    for (int k = 0; k < n; ++k) std::swap(perm[static_cast<std::size_t>(k)], perm[static_cast<std::size_t>(piv[static_cast<std::size_t>(k)])]);
+    for (int k = 0; k < n; ++k) x[static_cast<std::size_t>(k) * n + perm[static_cast<std::size_t>(k)]] = 1;
+    auto work = [&](int c0, int c1) {
+      for (int i = 1; i < n; ++i) {
+        double* xi = &x[static_cast<std::size_t>(i) * n];
+        const double* li = &a[static_cast<std::size_t>(i) * n];
+        for (int j = 0; j < i; ++j) {
+          const double f = li[j];
+          if (f == 0) continue;
+          const double* xj = &x[static_cast<std::size_t>(j) * n];
+          for (int c = c0; c < c1; ++c) xi[c] -= f * xj[c];
+        }
+      }
+      for (int i = n - 1; i >= 0; --i) {
+        double* xi = &x[static_cast<std::size_t>(i) * n];
+        const double* ui = &a[static_cast<std::size_t>(i) * n];
+        for (int j = i + 1; j < n; ++j) {
+          const double f = ui[j];
+          if (f == 0) continue;
+          const double* xj = &x[static_cast<std::size_t>(j) * n];
+          for (int c = c0; c < c1; ++c) xi[c] -= f * xj[c];
+        }
+        const double d = 1 / ui[i];
+        for (int c = c0; c < c1; ++c) xi[c] *= d;
+      }
+    };
+    const int threads = n < 200 ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (threads == 1) {
+      work(0, n);
+    } else {
+      std::vector<std::thread> pool;
+      for (int t = 0; t < threads; ++t) pool.emplace_back(work, n * t / threads, n * (t + 1) / threads);
+      for (auto& th : pool) th.join();
+    }
+    return x;
+  }
+  int n;
+
+private:
+  std::vector<double> a;
+  std::vector<int> piv;
+};
+
+bool allfinite(const std::vector<double>& v)
+{
+  for (double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// Runs body(i) for the grid rows 1..M on several threads, a block of rows at a time; between
+// blocks (on the calling thread) reports the progress trunc(100 i / M).
+template <class Body>
+void gridrows(int M, const Progress& progress, Body body)
+{
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int block = std::max(1, threads);
+  for (int first = 1; first <= M; first += block) {
+    const int last = std::min(M, first + block - 1);
+    if (last == first || threads == 1) {
+      for (int i = first; i <= last; ++i) body(i);
+    } else {
+      std::vector<std::thread> pool;
+      for (int i = first; i <= last; ++i) pool.emplace_back([&body, i] { body(i); });
+      for (auto& t : pool) t.join();
+    }
+    if (progress) progress(100 * last / M);
+  }
+}
+
+double radialkernel(double r, bool thinplate) { return thinplate ? (r > 0 ? r * r * std::log(r) : 0) : r; }
+
+// The spline system of the points `use` (0-based indices into 1..n), scaled by 1/1000.
+Lu splinesystem(const Points& p, const std::vector<int>& use, bool thinplate)
+{
+  const int m = static_cast<int>(use.size());
+  Lu lu(m + 3);
+  for (int a = 0; a < m; ++a) {
+    const double xa = p.x[use[static_cast<std::size_t>(a)]] / 1000, ya = p.y[use[static_cast<std::size_t>(a)]] / 1000;
+    for (int b = 0; b < m; ++b) {
+      const double xb = p.x[use[static_cast<std::size_t>(b)]] / 1000, yb = p.y[use[static_cast<std::size_t>(b)]] / 1000;
+      lu.at(a, b) = a == b ? 0 : radialkernel(std::hypot(xa - xb, ya - yb), thinplate);
+    }
+    lu.at(a, m) = lu.at(m, a) = 1;
+    lu.at(a, m + 1) = lu.at(m + 1, a) = xa;
+    lu.at(a, m + 2) = lu.at(m + 2, a) = ya;
+  }
+  return lu;
+}
+
+Lu krigingsystem(const Points& p, const std::vector<int>& use, const Variogram& v)
+{
+  const int m = static_cast<int>(use.size());
+  Lu lu(m + 1);
+  for (int a = 0; a < m; ++a) {
+    const int pa = use[static_cast<std::size_t>(a)];
+    for (int b = 0; b < m; ++b) {
+      const int pb = use[static_cast<std::size_t>(b)];
+      lu.at(a, b) = a == b ? 0 : semimodel(std::hypot(p.x[pa] - p.x[pb], p.y[pa] - p.y[pb]), v);
+    }
+    lu.at(a, m) = lu.at(m, a) = 1;
+  }
+  return lu;
+}
+
+std::vector<int> allpoints(const Points& p, int except = 0)
+{
+  std::vector<int> use;
+  for (int k = 1; k <= p.n; ++k)
+    if (k != except) use.push_back(k);
+  return use;
+}
+
+// Inverse-distance estimate at (x0, y0) from the points other than `except`.
+double idwestimate(const Points& p, int K, double x0, double y0, int except, std::vector<std::pair<double, int>>& work)
+{
+  work.clear();
+  for (int k = 1; k <= p.n; ++k)
+    if (k != except) work.emplace_back(std::hypot(x0 - p.x[k], y0 - p.y[k]), k);
+  if (work.empty()) return 0;
+  const std::size_t need = std::min<std::size_t>(std::max(K, 1), work.size());
+  std::partial_sort(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(need), work.end());
+  double num = 0, den = 0;
+  bool zero = K == 0;
+  for (std::size_t l = 0; l < need && K > 0; ++l) {
+    if (work[l].first == 0) {
+      zero = true;
+      break;
+    }
+    num += p.z[work[l].second] / work[l].first;
+    den += 1 / work[l].first;
+  }
+  return zero ? p.z[work[0].second] : num / den;
+}
+
+} // namespace
+
+bool readpoints(const Tmyarray& arr, Points& p, QString& message)
+{
+  if (arr.numcolumns != 3) {
+    message = QStringLiteral("Three columns required (x, y, z)");
+    return false;
+  }
+  Points q;
+  for (int i = 1; i <= arr.numrows; ++i)
+    if (!ismissing(arr.arr[i][1]) && !ismissing(arr.arr[i][2]) && !ismissing(arr.arr[i][3])) ++q.n;
+  if (q.n < 3) {
+    message = QStringLiteral("At least 3 rows must be selected");
+    return false;
+  }
+  const int n = q.n;
+  q.x = newvector(n);
+  q.y = newvector(n);
+  q.z = newvector(n);
+  q.zorg = newvector(n);
+  for (int i = 1, k = 0; i <= arr.numrows; ++i)
+    if (!ismissing(arr.arr[i][1]) && !ismissing(arr.arr[i][2]) && !ismissing(arr.arr[i][3])) {
+      ++k;
+      q.x[k] = arr.arr[i][1];
+      q.y[k] = arr.arr[i][2];
+      q.zorg[k] = q.z[k] = arr.arr[i][3];
+      q.names << (i - 1 < arr.rownames.size() ? arr.rownames[i - 1] : QString());
+    }
+  // The trend plane by its normal equations.
+  TarrayDD a = newmatrix(3, 3), b = newmatrix(3, 1);
+  a[1][1] = n;
+  for (int k = 1; k <= n; ++k) {
+    const double x = q.x[k], y = q.y[k], z = q.z[k];
+    a[1][2] += x;
+    a[1][3] += y;
+    a[2][2] += x * x;
+    a[2][3] += x * y;
+    a[3][3] += y * y;
+    b[1][1] += z;
+    b[2][1] += x * z;
+    b[3][1] += y * z;
+  }
+  a[2][1] = a[1][2];
+  a[3][1] = a[1][3];
+  a[3][2] = a[2][3];
+  int err = 0;
+  {
+    MessageCollector quiet;
+    Gauss(a, 3, b, 1, err);
+  }
+  // Points on one line (or one place) leave the plane undetermined: nothing can be gridded.
+  if (err || !std::isfinite(b[1][1]) || !std::isfinite(b[2][1]) || !std::isfinite(b[3][1])) {
+    message = QString::fromLatin1(singularmessage);
+    return false;
+  }
+  q.b0 = b[1][1];
+  q.b1 = b[2][1];
+  q.b2 = b[3][1];
+  for (int k = 1; k <= n; ++k) q.z[k] = q.zorg[k] - (q.b0 + q.b1 * q.x[k] + q.b2 * q.y[k]);
+
+  q.pairsN = static_cast<int>(static_cast<long long>(n) * (n - 1) / 2);
+  q.dvec = newvector(q.pairsN);
+  q.svec = newvector(q.pairsN);
+  for (int a2 = 2, k = 0; a2 <= n; ++a2)
+    for (int b2 = 1; b2 < a2; ++b2) {
+      ++k;
+      q.dvec[k] = std::hypot(q.x[a2] - q.x[b2], q.y[a2] - q.y[b2]);
+      const double d = q.z[a2] - q.z[b2];
+      q.svec[k] = 0.5 * d * d;
+    }
+  convexhull(q.x, q.y, q.convexx, q.convexy);
+  p = std::move(q);
+  return true;
+}
+
+Extent boundgridding(const Points& p)
+{
+  double x0 = p.x[1], x1 = p.x[1], y0 = p.y[1], y1 = p.y[1];
+  for (int k = 2; k <= p.n; ++k) {
+    x0 = std::min(x0, p.x[k]);
+    x1 = std::max(x1, p.x[k]);
+    y0 = std::min(y0, p.y[k]);
+    y1 = std::max(y1, p.y[k]);
+  }
+  const double s = std::max(1.05 * (x1 - x0), 1.05 * (y1 - y0));
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  return Extent{cx - s / 2, cx + s / 2, cy - s / 2, cy + s / 2};
+}
+
+double shape(double u, int model)
+{
+  switch (model) {
+  case Spherical:
+    return u <= 1 ? 1.5 * u - 0.5 * u * u * u : 1;
+  case Exponential:
+    return 1 - std::exp(-u);
+  case Gaussian:
+    return 1 - std::exp(-u * u);
+  case Cubic:
+    return u <= 1 ? 7 * u * u - 8.75 * std::pow(u, 3) + 3.5 * std::pow(u, 5) - 0.75 * std::pow(u, 7) : 1;
+  default:
+    return 0;
+  }
+}
+
+double semimodel(double h, const Variogram& v)
+{
+  if (v.model < 0 || v.model > 3) return 0;
+  return v.nugget + v.scale * shape(h / v.range, v.model);
+}
+
+void calcbins(const Points& p, int numbins, Bins& b)
+{
+  b.maxxsemi = 0;
+  for (int k = 1; k <= p.pairsN; ++k) b.maxxsemi = std::max(b.maxxsemi, p.dvec[k]);
+  b.bindvec = newvector(numbins);
+  b.binsvec = newvector(numbins);
+  b.counts = newivector(numbins);
+  const double w = b.maxxsemi / numbins;
+  for (int k = 1; k <= p.pairsN; ++k) {
+    int j = w > 0 ? static_cast<int>(p.dvec[k] / w) + 1 : 1;
+    j = std::clamp(j, 1, numbins);
+    b.bindvec[j] += p.dvec[k];
+    b.binsvec[j] += p.svec[k];
+    ++b.counts[j];
+  }
+  for (int j = 1; j <= numbins; ++j)
+    if (b.counts[j] > 0) {
+      b.bindvec[j] /= b.counts[j];
+      b.binsvec[j] /= b.counts[j];
+    }
+}
+
+bool svdfit(const Bins& b, int model, double range, bool nonnegative, double& nugget, double& scale, double& chisq)
+{
+  std::vector<double> xs, ys;
+  for (int j = 1; j <= highindex(b.counts); ++j)
+    if (b.counts[j] > 0) {
+      xs.push_back(shape(b.bindvec[j] / range, model));
+      ys.push_back(b.binsvec[j]);
+    }
+  const int m = static_cast<int>(xs.size());
+  if (m == 0) return false;
+  // Basis (1, S(x/a)); singular values below 1e-5 of the largest are dropped.
+  TarrayDD u = newmatrix(m, 2), v = newmatrix(2, 2);
+  TarrayD w = newvector(2), rhs = newvector(m), coef = newvector(2);
+  for (int i = 1; i <= m; ++i) {
+    u[i][1] = 1;
+    u[i][2] = xs[static_cast<std::size_t>(i - 1)];
+    rhs[i] = ys[static_cast<std::size_t>(i - 1)];
+  }
+  int err = 0;
+  {
+    MessageCollector quiet;
+    svd(u, m, 2, w, v, err, false);
+  }
+  if (err) return false;
+  const double wmax = std::max(w[1], w[2]);
+  for (int k = 1; k <= 2; ++k)
+    if (w[k] < 1e-5 * wmax) w[k] = 0;
+  svdsolve(u, w, v, m, 2, m, 2, rhs, coef);
+  auto sse = [&](double c0, double c) {
+    double s = 0;
+    for (int i = 0; i < m; ++i) {
+      const double e = ys[static_cast<std::size_t>(i)] - c0 - c * xs[static_cast<std::size_t>(i)];
+      s += e * e;
+    }
+    return s;
+  };
+  double c0 = coef[1], c = coef[2];
+  if (nonnegative && (c0 < 0 || c < 0)) {
+    // The best non-negative pair lies on an edge of the quadrant: no nugget, or no scale.
+    double sxx = 0, sxy = 0, sy = 0;
+    for (int i = 0; i < m; ++i) {
+      sxx += xs[static_cast<std::size_t>(i)] * xs[static_cast<std::size_t>(i)];
+      sxy += xs[static_cast<std::size_t>(i)] * ys[static_cast<std::size_t>(i)];
+      sy += ys[static_cast<std::size_t>(i)];
+    }
+    const double cOnly = sxx > 0 ? std::max(0.0, sxy / sxx) : 0;
+    const double c0Only = std::max(0.0, sy / m);
+    if (sse(0, cOnly) <= sse(c0Only, 0)) {
+      c0 = 0;
+      c = cOnly;
+    } else {
+      c0 = c0Only;
+      c = 0;
+    }
+  }
+  nugget = c0;
+  scale = c;
+  chisq = sse(c0, c);
+  return std::isfinite(chisq);
+}
+
+bool optimize(const Bins& b, Variogram& best)
+{
+  double bestchi = 2147483647.0;
+  bool found = false;
+  Variogram result;
+  for (int model = 0; model <= 3; ++model)
+    for (int j = 0; j <= 1000; ++j) {
+      const double range = b.maxxsemi / 2 + j * b.maxxsemi / 1000;
+      if (!(range > 0)) continue;
+      double c0 = 0, c = 0, chisq = 0;
+      if (!svdfit(b, model, range, true, c0, c, chisq)) continue;
+      if (chisq < bestchi) {
+        bestchi = chisq;
+        result = Variogram{model, c0, c, range};
+        found = true;
+      }
+    }
+  if (found) best = result;
+  return found;
+}
+
+double sserror(const Bins& b, const Variogram& v)
+{
+  double s = 0;
+  for (int j = 1; j <= highindex(b.counts); ++j)
+    if (b.counts[j] > 0) {
+      const double e = b.binsvec[j] - semimodel(b.bindvec[j], v);
+      s += e * e;
+    }
+  return s;
+}
+
+void movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress)
+{
+  gridrows(M, progress, [&](int i) {
+    std::vector<std::pair<double, int>> work;
+    const double y0 = nodey(e, i, M);
+    for (int j = 1; j <= N; ++j) grd[i][j] = idwestimate(p, K, nodex(e, j, N), y0, 0, work);
+  });
+}
+
+bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress)
+{
+  const int n = p.n;
+  Lu lu = splinesystem(p, allpoints(p), thinplate);
+  std::vector<double> w(static_cast<std::size_t>(n) + 3, 0.0);
+  for (int k = 1; k <= n; ++k) w[static_cast<std::size_t>(k - 1)] = p.z[k];
+  if (!lu.factor() || (lu.solve(w.data()), !allfinite(w))) {
+    librarymessage(singularmessage);
+    return false;
+  }
+  std::vector<double> px(static_cast<std::size_t>(n)), py(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    px[static_cast<std::size_t>(k - 1)] = p.x[k] / 1000;
+    py[static_cast<std::size_t>(k - 1)] = p.y[k] / 1000;
+  }
+  const double c = w[static_cast<std::size_t>(n)], d = w[static_cast<std::size_t>(n) + 1], f = w[static_cast<std::size_t>(n) + 2];
+  gridrows(M, progress, [&](int i) {
+    const double Y = nodey(e, i, M) / 1000;
+    for (int j = 1; j <= N; ++j) {
+      const double X = nodex(e, j, N) / 1000;
+      double s = c + d * X + f * Y;
+      for (int k = 0; k < n; ++k)
+        s += w[static_cast<std::size_t>(k)] * radialkernel(std::hypot(X - px[static_cast<std::size_t>(k)], Y - py[static_cast<std::size_t>(k)]), thinplate);
+      grd[i][j] = s;
+    }
+  });
+  return true;
+}
+
+bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd, TarrayDD& varians, int M, int N,
+             const Progress& progress)
+{
+  const int n = p.n, m = n + 1;
+  Lu lu = krigingsystem(p, allpoints(p), v);
+  if (!lu.factor()) {
+    librarymessage(singularmessage);
+    return false;
+  }
+  // The estimate is g' G^-1 (r, 0) and the variance g' G^-1 g (G symmetric).
+  std::vector<double> a(static_cast<std::size_t>(m), 0.0);
+  for (int k = 1; k <= n; ++k) a[static_cast<std::size_t>(k - 1)] = p.z[k];
+  lu.solve(a.data());
+  const std::vector<double> inv = lu.inverse();
+  if (!allfinite(a) || !allfinite(inv)) {
+    librarymessage(singularmessage);
+    return false;
+  }
+  // Nodes go in batches whose vectors g stay in cache while every row of G^-1 passes once: the
+  // variance costs n^2 per node, and reading G^-1 once per node would leave the processor waiting
+  // for memory. The rows of G^-1 are shared out among the threads.
+  const long long total = static_cast<long long>(M) * N;
+  const int batch = 256, tile = 128;
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<double> gm(static_cast<std::size_t>(batch) * m);
+  for (long long first = 0; first < total; first += batch) {
+    const int B = static_cast<int>(std::min<long long>(batch, total - first));
+    for (int b = 0; b < B; ++b) {
+      const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
+      const double x0 = nodex(e, j, N), y0 = nodey(e, i, M);
+      double* gv = &gm[static_cast<std::size_t>(b) * m];
+      for (int k = 1; k <= n; ++k) gv[k - 1] = semimodel(std::hypot(p.x[k] - x0, p.y[k] - y0), v);
+      gv[n] = 1;
+    }
+    std::vector<std::vector<double>> part(static_cast<std::size_t>(threads), std::vector<double>(static_cast<std::size_t>(B), 0.0));
+    // G^-1 is symmetric: g' G^-1 g = sum_r g_r (G^-1_rr g_r + 2 sum_{q > r} G^-1_rq g_q). The rows
+    // are split so that every thread gets the same share of the triangle.
+    auto work = [&](int t) {
+      auto bound = [&](int k) { return static_cast<int>(std::lround(m * (1 - std::sqrt(1 - static_cast<double>(k) / threads)))); };
+      const int r0 = bound(t), r1 = t + 1 == threads ? m : bound(t + 1);
+      if (r1 <= r0) return;
+      std::vector<double> acc(static_cast<std::size_t>(r1 - r0) * B, 0.0);
+      for (int q0 = r0 + 1; q0 < m; q0 += tile) {
+        const int qend = std::min(q0 + tile, m);
+        for (int r = r0; r < r1 && r < qend - 1; ++r) {
+          const int qs = std::max(q0, r + 1);
+          const int len = qend - qs;
+          const double* arow = &inv[static_cast<std::size_t>(r) * m + qs];
+          double* out = &acc[static_cast<std::size_t>(r - r0) * B];
+          for (int b = 0; b < B; ++b) {
+            const double* gv = &gm[static_cast<std::size_t>(b) * m + qs];
+            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            int q = 0;
+            for (; q + 4 <= len; q += 4) {
+              s0 += arow[q] * gv[q];
+              s1 += arow[q + 1] * gv[q + 1];
+              s2 += arow[q + 2] * gv[q + 2];
+              s3 += arow[q + 3] * gv[q + 3];
+            }
+            for (; q < len; ++q) s0 += arow[q] * gv[q];
+            out[b] += (s0 + s1) + (s2 + s3);
+          }
+        }
+      }
+      std::vector<double>& mine = part[static_cast<std::size_t>(t)];
+      for (int r = r0; r < r1; ++r) {
+        const double diag = inv[static_cast<std::size_t>(r) * m + r];
+        for (int b = 0; b < B; ++b) {
+          const double gr = gm[static_cast<std::size_t>(b) * m + r];
+          mine[static_cast<std::size_t>(b)] += gr * (diag * gr + 2 * acc[static_cast<std::size_t>(r - r0) * B + b]);
+        }
+      }
+    };
+    if (threads == 1) {
+      work(0);
+    } else {
+      std::vector<std::thread> pool;
+      for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+      for (auto& th : pool) th.join();
+    }
+    for (int b = 0; b < B; ++b) {
+      const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
+      const double* gv = &gm[static_cast<std::size_t>(b) * m];
+      double est = 0, var = 0;
+      for (int q = 0; q < m; ++q) est += a[static_cast<std::size_t>(q)] * gv[q];
+      for (int t = 0; t < threads; ++t) var += part[static_cast<std::size_t>(t)][static_cast<std::size_t>(b)];
+      grd[i][j] = est;
+      varians[i][j] = var < 0 ? 0 : std::sqrt(var);
+    }
+    if (progress) progress(static_cast<int>(100 * ((first + B) / N) / M));
+  }
+  return true;
+}
+
+void restoretrend(const Points& p, const Extent& e, TarrayDD& grd, int M, int N)
+{
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) grd[i][j] += p.b0 + p.b1 * nodex(e, j, N) + p.b2 * nodey(e, i, M);
+}
+
+double jackdirect(const Points& p, int method, int K, const Variogram& v, int L)
+{
+  if (method == InverseDistance) {
+    std::vector<std::pair<double, int>> work;
+    return idwestimate(p, std::min(K, p.n - 1), p.x[L], p.y[L], L, work);
+  }
+  const std::vector<int> use = allpoints(p, L);
+  const int m = static_cast<int>(use.size());
+  if (method == Kriging) {
+    Lu lu = krigingsystem(p, use, v);
+    if (!lu.factor()) return MISSING_VALUE;
+    std::vector<double> gv(static_cast<std::size_t>(m) + 1);
+    for (int k = 0; k < m; ++k)
+      gv[static_cast<std::size_t>(k)] = semimodel(std::hypot(p.x[use[static_cast<std::size_t>(k)]] - p.x[L], p.y[use[static_cast<std::size_t>(k)]] - p.y[L]), v);
+    gv[static_cast<std::size_t>(m)] = 1;
+    lu.solve(gv.data());
+    double s = 0;
+    for (int k = 0; k < m; ++k) s += gv[static_cast<std::size_t>(k)] * p.z[use[static_cast<std::size_t>(k)]];
+    return s;
+  }
+  const bool thinplate = method == ThinPlate;
+  Lu lu = splinesystem(p, use, thinplate);
+  if (!lu.factor()) return MISSING_VALUE;
+  std::vector<double> w(static_cast<std::size_t>(m) + 3, 0.0);
+  for (int k = 0; k < m; ++k) w[static_cast<std::size_t>(k)] = p.z[use[static_cast<std::size_t>(k)]];
+  lu.solve(w.data());
+  const double X = p.x[L] / 1000, Y = p.y[L] / 1000;
+  double s = w[static_cast<std::size_t>(m)] + w[static_cast<std::size_t>(m) + 1] * X + w[static_cast<std::size_t>(m) + 2] * Y;
+  for (int k = 0; k < m; ++k) {
+    const int q = use[static_cast<std::size_t>(k)];
+    s += w[static_cast<std::size_t>(k)] * radialkernel(std::hypot(X - p.x[q] / 1000, Y - p.y[q] / 1000), thinplate);
+  }
+  return s;
+}
+
+bool crossvalidate(const Points& p, int method, int K, const Variogram& v, TarrayD& jack)
+{
+  const int n = p.n;
+  jack = newvector(n);
+  if (method == InverseDistance) {
+    for (int L = 1; L <= n; ++L) jack[L] = jackdirect(p, method, K, v, L);
+  } else {
+    // One factorisation serves every point: with a = A^-1 b for the whole system, the estimate
+    // of point L from the others is r_L - a_L / (A^-1)_LL (block inversion of A about L).
+    Lu lu = method == Kriging ? krigingsystem(p, allpoints(p), v) : splinesystem(p, allpoints(p), method == ThinPlate);
+    if (!lu.factor()) {
+      librarymessage(singularmessage);
+      return false;
+    }
+    std::vector<double> a(static_cast<std::size_t>(lu.n), 0.0), col(static_cast<std::size_t>(lu.n));
+    for (int k = 1; k <= n; ++k) a[static_cast<std::size_t>(k - 1)] = p.z[k];
+    lu.solve(a.data());
+    for (int L = 1; L <= n; ++L) {
+      std::fill(col.begin(), col.end(), 0.0);
+      col[static_cast<std::size_t>(L - 1)] = 1;
+      lu.solve(col.data());
+      double rowmax = 0;
+      for (double c : col) rowmax = std::max(rowmax, std::fabs(c));
+      const double d = col[static_cast<std::size_t>(L - 1)];
+      // The other points alone leave the system singular (the spline of three points without one).
+      if (!(std::fabs(d) > 1e-10 * rowmax) || !std::isfinite(a[static_cast<std::size_t>(L - 1)] / d)) {
+        librarymessage(singularmessage);
+        return false;
+      }
+      jack[L] = p.z[L] - a[static_cast<std::size_t>(L - 1)] / d;
+    }
+  }
+  for (int L = 1; L <= n; ++L) jack[L] += p.b0 + p.b1 * p.x[L] + p.b2 * p.y[L];
+  return true;
+}
+
+void fillnumbers(CellGrid& grid, const TarrayDD& values, const Extent& e, int M, int N, bool crop, const Points& p)
+{
+  CellGridUpdate update(grid);
+  grid.clear();
+  grid.setSize(M + 1, N + 1);
+  // Headings and values both refer to the grid's nodes.
+  for (int j = 1; j <= N; ++j) grid.setCell(0, j, g(nodex(e, j, N), 15));
+  for (int i = 1; i <= M; ++i) {
+    const double y0 = nodey(e, i, M);
+    grid.setCell(i, 0, g(y0, 15));
+    for (int j = 1; j <= N; ++j) {
+      const bool outside = crop && !insideconvex(nodex(e, j, N), y0, p.convexx, p.convexy);
+      grid.setCell(i, j, g(outside ? 0 : values[i][j], 15));
+    }
+  }
+}
+
+void fillcrossval(CellGrid& grid, const Points& p, const TarrayD& jack, QString& mse)
+{
+  CellGridUpdate update(grid);
+  grid.clear();
+  grid.setSize(p.n + 1, 6);
+  const char* heads[] = {"x", "y", "z", "Cross val", "Difference"};
+  for (int c = 1; c <= 5; ++c) grid.setCell(0, c, QString::fromLatin1(heads[c - 1]));
+  double sum = 0;
+  for (int k = 1; k <= p.n; ++k) {
+    const double diff = p.zorg[k] - jack[k];
+    sum += diff * diff;
+    grid.setCell(k, 0, p.names.value(k - 1));
+    grid.setCell(k, 1, g(p.x[k], 15));
+    grid.setCell(k, 2, g(p.y[k], 15));
+    grid.setCell(k, 3, g(p.zorg[k], 15));
+    grid.setCell(k, 4, g(jack[k], 15));
+    grid.setCell(k, 5, g(diff, 15));
+  }
+  mse = g(sum / p.n, 5);
+}
+
+void mapplot(grcontextP grc, const TarrayDD& values, const Extent& e, int M, int N, const Points& p, const MapOptions& o)
+{
+  grclear(grc);
+  grsetscale(grc);
+  grc->xlabels = false;
+  double zmin = values[1][1], zmax = values[1][1];
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      zmin = std::min(zmin, values[i][j]);
+      zmax = std::max(zmax, values[i][j]);
+    }
+  TarrayDD display = values;
+  display.resize(static_cast<std::size_t>(M) + 1);
+  for (auto& row : display) row.resize(static_cast<std::size_t>(N) + 1);
+  if (o.crop)
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j)
+        if (!insideconvex(nodex(e, j, N), nodey(e, i, M), p.convexx, p.convexy)) display[i][j] = MISSING_VALUE;
+  // Each cell is centred on its node, so the picture and the Numbers table show the same places.
+  const double hx = (e.maxx - e.minx) / (N - 1) / 2, hy = (e.maxy - e.miny) / (M - 1) / 2;
+  const double x1 = e.minx - hx, x2 = e.maxx + hx, y1 = e.miny - hy, y2 = e.maxy + hy;
+  if (o.contours) {
+    const TAlphaColor color = grc->colorscheme == 0 ? 0xFF000000u : 0xFF0000FFu;
+    grcontourplot(grc, values, x1, y1, x2, y2, o.crop, p.convexx, p.convexy, 10, MISSING_VALUE, MISSING_VALUE, color);
+  }
+  graddmatrix(grc, display, x1, y1, x2, y2, 0, 0, true);
+  grc->colorscale = true;
+  grc->colorscalemin = zmin;
+  grc->colorscalemax = zmax;
+  const TAlphaColor pointcolor = grc->colorscheme == 1 ? 0xFFFF0000u : 0xFF000000u;
+  if (o.data) {
+    grdotpairs(grc, p.x, p.y, pointcolor, false);
+    graddlabels(grc, p.x, p.y, pointcolor, p.names, o.labels, false);
+  } else if (o.labels) {
+    graddlabels(grc, p.x, p.y, pointcolor, p.names, true, false);
+  }
+  grc->xscalestart = x1;
+  grc->xscaleend = x2;
+  grc->yscalestart = y1;
+  grc->yscaleend = y2;
+  grsetscale(grc);
+}
+
+void semiplot(grcontextP grc, const Points& p, const Bins& b, const Variogram& v, int numbins, bool counts)
+{
+  grclear(grc);
+  grc->axes = true;
+  grc->xlabels = false;
+  grc->xlabeltext = QStringLiteral("Distance");
+  grc->ylabeltext = counts ? QStringLiteral("Number of point pairs") : QStringLiteral("Variance");
+  grsetscale(grc);
+  if (!counts) {
+    double prev = semimodel(0, v);
+    for (int k = 1; k <= 100; ++k) {
+      const double h0 = (k - 1) * b.maxxsemi / 100, h1 = k * b.maxxsemi / 100;
+      const double cur = semimodel(h1, v);
+      graddline(grc, h0, prev, h1, cur, 1, 0xFFFF0000u, TStrokeDash::Solid, -1);
+      prev = cur;
+    }
+    // Empty bins hold no estimate and are not drawn.
+    for (int j = 1; j <= numbins; ++j)
+      if (b.counts[j] > 0) gradddot(grc, b.bindvec[j], b.binsvec[j], 2, 0xFF0000FFu);
+  } else {
+    TarrayD d = newvector(p.pairsN);
+    for (int k = 1; k <= p.pairsN; ++k) d[k] = p.dvec[k];
+    double start = 0, finish = b.maxxsemi;
+    grhistogram(grc, d, 1, 1, 0xFF0000FFu, numbins, start, finish, false, false, false, false, false, true);
+  }
+  grautoscale(grc, true, true);
+  grc->xscalestart = 0;
+  grc->yscalestart = 0;
+  grsetscale(grc);
+}
+
+} // namespace gridding

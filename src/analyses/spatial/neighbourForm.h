@@ -1,0 +1,46 @@
+#pragma once
+// The nearest-neighbour window: histogram of the nearest-neighbour distances against the Poisson
+// expectation, the report of Clark and Evans' test, and the table of distances and directions.
+
+#include "analyses/spatial/neighbour.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QComboBox;
+class QSpinBox;
+class QTabWidget;
+class ReportView;
+class ResultGrid;
+
+class TneighbourForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TneighbourForm(QWidget* owner);
+
+  // The menu command: reads two columns of x and y, computes and shows the window.
+  void execute();
+  // The analysis of the points read last; false when it stopped at "Zero area".
+  bool compute();
+  // The histogram in the current number of bins.
+  void columnsplot();
+
+  const neighbour::Result& result() const { return res; }
+  bool computed() const { return res.N > 0; }
+
+  QTabWidget* TabControl1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  ReportView* HTMLText1 = nullptr;
+  ResultGrid* Grid1 = nullptr;
+  QComboBox* areaCombo = nullptr;
+  QComboBox* edgeCombo = nullptr;
+  QSpinBox* binsSpin = nullptr;
+  QPushButton* graphsetButton = nullptr;
+
+  double startbin = 0, endbin = 0;
+
+private:
+  TarrayD vec1, vec2;
+  int N = 0;
+  neighbour::Result res;
+  bool settingbins = false;
+};

@@ -1,0 +1,332 @@
+// Gridding against scipy's RBFInterpolator (thin-plate spline, linear kernel), a hand computation
+// of inverse distance weighting and gstat's ordinary kriging with its standard errors and
+// leave-one-out predictions; the fast leave-one-out against solving each reduced system; the
+// semivariogram bins, models and fit; singular systems; the tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ScriptedDialogs.h"
+#include "analyses/spatial/gridding.h"
+#include "numerics/linsolve.h"
+#include "numerics/random.h"
+#include "workbench/cellgrid.h"
+
+namespace {
+
+#include "spatial/gridding_interp.inc"
+#include "spatial/kriging.inc"
+
+Tmyarray makearray(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z)
+{
+  Tmyarray a;
+  a.numrows = static_cast<int>(x.size());
+  a.numcolumns = 3;
+  a.arr = newmatrix(a.numrows, 3);
+  for (int i = 1; i <= a.numrows; ++i) {
+    a.arr[i][1] = x[static_cast<std::size_t>(i - 1)];
+    a.arr[i][2] = y[static_cast<std::size_t>(i - 1)];
+    a.arr[i][3] = z[static_cast<std::size_t>(i - 1)];
+    a.rownames << QStringLiteral("p%1").arg(i);
+  }
+  return a;
+}
+
+gridding::Points points(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z)
+{
+  gridding::Points p;
+  QString message;
+  EXPECT_TRUE(gridding::readpoints(makearray(x, y, z), p, message)) << message.toStdString();
+  return p;
+}
+
+// The grid of a method on the reference points, trend restored.
+TarrayDD rungrid(const gridding::Points& p, int method, int K = 0, const gridding::Variogram& v = {},
+                 TarrayDD* var = nullptr)
+{
+  const gridding::Extent e = gridding::boundgridding(p);
+  TarrayDD grd = newmatrix(kGM, kGN), vv = newmatrix(kGM, kGN);
+  bool ok = true;
+  if (method == gridding::InverseDistance)
+    gridding::movingaverage(p, K, e, grd, kGM, kGN, {});
+  else if (method == gridding::Kriging)
+    ok = gridding::kriging(p, v, e, grd, vv, kGM, kGN, {});
+  else
+    ok = gridding::gridspline(p, method == gridding::ThinPlate, e, grd, kGM, kGN, {});
+  EXPECT_TRUE(ok);
+  gridding::restoretrend(p, e, grd, kGM, kGN);
+  if (var) *var = vv;
+  return grd;
+}
+
+void expectgrid(const TarrayDD& grd, const std::vector<double>& expected, double tol)
+{
+  for (int i = 1; i <= kGM; ++i)
+    for (int j = 1; j <= kGN; ++j)
+      EXPECT_NEAR(grd[i][j], expected[static_cast<std::size_t>((i - 1) * kGN + j - 1)], tol) << i << "," << j;
+}
+
+TEST(Gridding, InterpolatorsAgreeWithPeers)
+{
+  const gridding::Points p = points(kGx, kGy, kGz);
+  {
+    SCOPED_TRACE("thin-plate spline");
+    expectgrid(rungrid(p, gridding::ThinPlate), kThinPlate, 1e-8);
+  }
+  {
+    SCOPED_TRACE("U(r) = r");
+    expectgrid(rungrid(p, gridding::Multiquadric), kLinear, 1e-8);
+  }
+  {
+    SCOPED_TRACE("inverse distance");
+    expectgrid(rungrid(p, gridding::InverseDistance, kGK), kInverse, 1e-10);
+  }
+  for (const KrigingCase& c : kKriging) {
+    SCOPED_TRACE(c.model);
+    TarrayDD se;
+    const gridding::Variogram v{c.model, c.nugget, c.scale, c.range};
+    expectgrid(rungrid(p, gridding::Kriging, 0, v, &se), c.pred, 1e-8);
+    expectgrid(se, c.se, 1e-8);
+    TarrayD jack;
+    ASSERT_TRUE(gridding::crossvalidate(p, gridding::Kriging, 0, v, jack));
+    for (int k = 1; k <= p.n; ++k) EXPECT_NEAR(jack[k], c.loo[static_cast<std::size_t>(k - 1)], 1e-8);
+  }
+  TarrayD jack;
+  ASSERT_TRUE(gridding::crossvalidate(p, gridding::ThinPlate, 0, {}, jack));
+  for (int k = 1; k <= p.n; ++k) EXPECT_NEAR(jack[k], kThinPlateLoo[static_cast<std::size_t>(k - 1)], 1e-8);
+}
+
+TEST(Gridding, FastLeaveOneOutEqualsSolvingEachReducedSystem)
+{
+  const gridding::Points p = points(kGx, kGy, kGz);
+  const gridding::Variogram v{gridding::Cubic, 0.3, 2, 15};
+  for (int method : {gridding::InverseDistance, gridding::ThinPlate, gridding::Multiquadric, gridding::Kriging}) {
+    SCOPED_TRACE(method);
+    TarrayD jack;
+    ASSERT_TRUE(gridding::crossvalidate(p, method, 4, v, jack));
+    for (int L = 1; L <= p.n; ++L)
+      EXPECT_NEAR(jack[L], gridding::jackdirect(p, method, 4, v, L) + p.b0 + p.b1 * p.x[L] + p.b2 * p.y[L], 1e-9);
+  }
+  // A neighbourhood of n leaves the n - 1 other points.
+  TarrayD all, most;
+  ASSERT_TRUE(gridding::crossvalidate(p, gridding::InverseDistance, p.n, v, all));
+  ASSERT_TRUE(gridding::crossvalidate(p, gridding::InverseDistance, p.n - 1, v, most));
+  EXPECT_EQ(all, most);
+}
+
+TEST(Gridding, LargeKrigingAgreesWithGaussJordan)
+{
+  // Enough points for the threaded inverse and the shared passes over it.
+  setrandomseed(-3);
+  std::vector<double> x, y, z;
+  for (int k = 0; k < 230; ++k) {
+    x.push_back(100 * randomuniform());
+    y.push_back(80 * randomuniform());
+    z.push_back(std::sin(x.back() / 9) + y.back() / 40 + 0.2 * randomuniform());
+  }
+  const gridding::Points p = points(x, y, z);
+  const gridding::Variogram v{gridding::Spherical, 0.02, 0.6, 35};
+  const gridding::Extent e = gridding::boundgridding(p);
+  const int M = 3, N = 4, n = p.n;
+  TarrayDD grd = newmatrix(M, N), se = newmatrix(M, N);
+  ASSERT_TRUE(gridding::kriging(p, v, e, grd, se, M, N, {}));
+  TarrayDD G = newmatrix(n + 1, n + 1), B = newmatrix(n + 1, M * N);
+  for (int a = 1; a <= n; ++a) {
+    for (int b = 1; b <= n; ++b) G[a][b] = a == b ? 0 : gridding::semimodel(std::hypot(p.x[a] - p.x[b], p.y[a] - p.y[b]), v);
+    G[a][n + 1] = G[n + 1][a] = 1;
+  }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const int c = (i - 1) * N + j;
+      for (int a = 1; a <= n; ++a)
+        B[a][c] = gridding::semimodel(std::hypot(p.x[a] - gridding::nodex(e, j, N), p.y[a] - gridding::nodey(e, i, M)), v);
+      B[n + 1][c] = 1;
+    }
+  const TarrayDD g = B;
+  int err = 0;
+  Gauss(G, n + 1, B, M * N, err);
+  ASSERT_EQ(err, 0);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const int c = (i - 1) * N + j;
+      double est = 0, var = 0;
+      for (int a = 1; a <= n + 1; ++a) var += g[a][c] * B[a][c];
+      for (int a = 1; a <= n; ++a) est += B[a][c] * p.z[a];
+      EXPECT_NEAR(grd[i][j], est, 1e-8);
+      EXPECT_NEAR(se[i][j], std::sqrt(std::max(var, 0.0)), 1e-8);
+    }
+}
+
+TEST(Gridding, PlanesNodesOnPointsAndNeighbourhoodZero)
+{
+  // Points on a plane: zero residuals, every method returns the plane.
+  std::vector<double> pz;
+  for (std::size_t k = 0; k < kGx.size(); ++k) pz.push_back(2 + 0.5 * kGx[k] - 0.25 * kGy[k]);
+  const gridding::Points plane = points(kGx, kGy, pz);
+  const gridding::Extent e = gridding::boundgridding(plane);
+  std::vector<double> expected;
+  for (int i = 1; i <= kGM; ++i)
+    for (int j = 1; j <= kGN; ++j) expected.push_back(2 + 0.5 * gridding::nodex(e, j, kGN) - 0.25 * gridding::nodey(e, i, kGM));
+  for (int method : {gridding::InverseDistance, gridding::ThinPlate, gridding::Multiquadric, gridding::Kriging}) {
+    SCOPED_TRACE(method);
+    expectgrid(rungrid(plane, method, 3, gridding::Variogram{0, 0, 1, 10}), expected, 1e-9);
+    TarrayD jack;
+    ASSERT_TRUE(gridding::crossvalidate(plane, method, 3, gridding::Variogram{0, 0, 1, 10}, jack));
+    for (int k = 1; k <= plane.n; ++k) EXPECT_NEAR(jack[k], pz[static_cast<std::size_t>(k - 1)], 1e-9);
+  }
+
+  // Points on the corners of the extent are nodes: inverse distance and kriging without nugget
+  // reproduce them; a nugget smooths.
+  const std::vector<double> x{0, 10, 0, 10, 3, 6}, y{0, 0, 10, 10, 4, 7}, z{1, 5, 2, 9, 4, 3};
+  const gridding::Points q = points(x, y, z);
+  gridding::Extent sq = gridding::boundgridding(q);
+  EXPECT_NEAR(sq.maxx - sq.minx, 10.5, 1e-12);
+  // Make the grid's corner nodes the data's corners.
+  sq = gridding::Extent{0, 10, 0, 10};
+  auto corner = [&](int method, double nugget) {
+    TarrayDD grd = newmatrix(3, 3), var = newmatrix(3, 3);
+    if (method == gridding::InverseDistance)
+      gridding::movingaverage(q, 3, sq, grd, 3, 3, {});
+    else
+      EXPECT_TRUE(gridding::kriging(q, gridding::Variogram{1, nugget, 2, 5}, sq, grd, var, 3, 3, {}));
+    gridding::restoretrend(q, sq, grd, 3, 3);
+    return grd[3][1]; // bottom left: (0, 0)
+  };
+  EXPECT_NEAR(corner(gridding::InverseDistance, 0), 1, 1e-12);
+  EXPECT_NEAR(corner(gridding::Kriging, 0), 1, 1e-9);
+  EXPECT_GT(std::fabs(corner(gridding::Kriging, 1) - 1), 1e-3);
+
+  // Neighbourhood 0: the residual of the nearest point plus the trend at the node.
+  TarrayDD grd = newmatrix(3, 3);
+  gridding::movingaverage(q, 0, sq, grd, 3, 3, {});
+  EXPECT_NEAR(grd[2][1], q.z[5], 1e-12); // node (0, 5): (3, 4) is nearest
+}
+
+TEST(Gridding, ExtentIsSquare)
+{
+  const gridding::Points p = points({0, 100, 50}, {0, 10, 3}, {1, 2, 3});
+  const gridding::Extent e = gridding::boundgridding(p);
+  EXPECT_NEAR(e.maxx - e.minx, 105, 1e-12);
+  EXPECT_NEAR(e.maxy - e.miny, 105, 1e-12);
+  EXPECT_NEAR((e.miny + e.maxy) / 2, 5, 1e-12);
+}
+
+TEST(Gridding, BinsModelsAndFit)
+{
+  const gridding::Points p = points(kGx, kGy, kGz);
+  gridding::Bins b;
+  gridding::calcbins(p, 7, b);
+  int total = 0;
+  for (int j = 1; j <= 7; ++j) total += b.counts[j];
+  EXPECT_EQ(total, p.pairsN);
+  EXPECT_EQ(p.pairsN, 15 * 14 / 2);
+  EXPECT_GT(b.counts[7], 0); // the farthest pair is in the last bin
+
+  // Models at the range: spherical and cubic reach the sill, exponential and Gaussian 1 - 1/e.
+  for (int m = 0; m <= 3; ++m) {
+    const gridding::Variogram v{m, 0.5, 2, 10};
+    EXPECT_DOUBLE_EQ(gridding::semimodel(0, v), 0.5);
+    const double atrange = gridding::semimodel(10, v);
+    if (m == gridding::Spherical || m == gridding::Cubic) {
+      EXPECT_NEAR(atrange, 2.5, 1e-12);
+      EXPECT_NEAR(gridding::semimodel(30, v), 2.5, 1e-12);
+    } else {
+      EXPECT_NEAR(atrange, 0.5 + (1 - std::exp(-1.0)) * 2, 1e-12);
+    }
+  }
+
+  // Bins made from a model are fitted back exactly; an empty bin changes nothing.
+  gridding::Bins exact;
+  exact.maxxsemi = 40;
+  exact.bindvec = {0, 4, 12, 0, 28, 36};
+  exact.counts = {0, 3, 5, 0, 2, 7};
+  exact.binsvec = newvector(5);
+  const gridding::Variogram truth{gridding::Exponential, 0.7, 3, 15};
+  for (int j = 1; j <= 5; ++j)
+    if (exact.counts[j] > 0) exact.binsvec[j] = gridding::semimodel(exact.bindvec[j], truth);
+  double c0 = 0, c = 0, chisq = 0;
+  ASSERT_TRUE(gridding::svdfit(exact, gridding::Exponential, 15, false, c0, c, chisq));
+  EXPECT_NEAR(c0, 0.7, 1e-10);
+  EXPECT_NEAR(c, 3, 1e-10);
+  EXPECT_NEAR(chisq, 0, 1e-18);
+  EXPECT_NEAR(gridding::sserror(exact, truth), 0, 1e-20);
+
+  // Semivariances falling with distance would want a negative scale: the fit keeps both >= 0.
+  gridding::Bins falling;
+  falling.maxxsemi = 10;
+  falling.bindvec = {0, 1, 3, 5, 7, 9};
+  falling.binsvec = {0, 5, 4, 3, 2, 1};
+  falling.counts = {0, 1, 1, 1, 1, 1};
+  gridding::Variogram best;
+  ASSERT_TRUE(gridding::optimize(falling, best));
+  EXPECT_GE(best.nugget, 0);
+  EXPECT_GE(best.scale, 0);
+  EXPECT_NEAR(best.nugget, 3, 1e-9); // the mean, with no scale
+  EXPECT_EQ(best.scale, 0);
+  EXPECT_GE(best.range, 5);
+  EXPECT_LE(best.range, 15);
+}
+
+TEST(Gridding, SingularSystemsStopWithAMessage)
+{
+  scripted().clear();
+  // Two points at one place: the kriging matrix has two equal rows.
+  const gridding::Points p = points({0, 0, 5, 9}, {0, 0, 7, 2}, {1, 2, 3, 4});
+  gridding::Extent e = gridding::boundgridding(p);
+  TarrayDD grd = newmatrix(3, 3), var = newmatrix(3, 3);
+  EXPECT_FALSE(gridding::kriging(p, gridding::Variogram{0, 0, 1, 10}, e, grd, var, 3, 3, {}));
+  EXPECT_FALSE(gridding::gridspline(p, true, e, grd, 3, 3, {}));
+  // Three points: without one of them the spline's plane is undetermined.
+  const gridding::Points three = points({0, 4, 1}, {0, 1, 5}, {1, 2, 3});
+  TarrayD jack;
+  EXPECT_FALSE(gridding::crossvalidate(three, gridding::ThinPlate, 0, {}, jack));
+  EXPECT_EQ(scripted().messageTexts(), QStringList(3, "Error in Gauss - singular matrix"));
+  scripted().clear();
+}
+
+TEST(Gridding, ReaderAndTables)
+{
+  gridding::Points p;
+  QString message;
+  Tmyarray two = makearray({1, 2, 3}, {1, 2, 3}, {1, 2, 3});
+  two.numcolumns = 2;
+  EXPECT_FALSE(gridding::readpoints(two, p, message));
+  EXPECT_EQ(message, "Three columns required (x, y, z)");
+  const double m = MISSING_VALUE;
+  EXPECT_FALSE(gridding::readpoints(makearray({1, 2, m, 4}, {1, m, 3, 4}, {1, 2, 3, 4}), p, message));
+  EXPECT_EQ(message, "At least 3 rows must be selected");
+  EXPECT_FALSE(gridding::readpoints(makearray({1, 2, 3}, {2, 4, 6}, {1, 2, 3}), p, message));
+  EXPECT_EQ(message, "Error in Gauss - singular matrix");
+
+  // Rows with a missing value are skipped; the others keep order and names.
+  ASSERT_TRUE(gridding::readpoints(makearray({0, 10, m, 0, 10}, {0, 0, 5, 10, 10}, {1, 2, 3, 4, 6}), p, message));
+  ASSERT_EQ(p.n, 4);
+  EXPECT_EQ(p.names, (QStringList{"p1", "p2", "p4", "p5"}));
+
+  // Headings and values name the same nodes: 2 x 2 over 0..10 has its nodes at 0 and 10.
+  const gridding::Extent e{0, 10, 0, 10};
+  TarrayDD grd = newmatrix(2, 2);
+  gridding::movingaverage(p, 0, e, grd, 2, 2, {});
+  gridding::restoretrend(p, e, grd, 2, 2);
+  CellGrid cells;
+  gridding::fillnumbers(cells, grd, e, 2, 2, false, p);
+  EXPECT_EQ(cells.cell(0, 1), "0");
+  EXPECT_EQ(cells.cell(0, 2), "10");
+  EXPECT_EQ(cells.cell(1, 0), "10");
+  EXPECT_EQ(cells.cell(2, 0), "0");
+  EXPECT_EQ(cells.cell(2, 1), "1"); // node (0, 0) is point p1
+  EXPECT_EQ(cells.cell(1, 2), "6"); // node (10, 10) is point p5
+
+  TarrayD jack;
+  ASSERT_TRUE(gridding::crossvalidate(p, gridding::InverseDistance, 0, {}, jack));
+  QString mse;
+  gridding::fillcrossval(cells, p, jack, mse);
+  EXPECT_EQ(cells.cell(0, 4), "Cross val");
+  EXPECT_EQ(cells.cell(3, 0), "p4");
+  double sum = 0;
+  for (int k = 1; k <= 4; ++k) sum += (p.zorg[k] - jack[k]) * (p.zorg[k] - jack[k]);
+  EXPECT_EQ(mse, QString::number(sum / 4, 'g', 5));
+}
+
+} // namespace

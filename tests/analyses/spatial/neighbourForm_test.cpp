@@ -1,0 +1,112 @@
+// The nearest-neighbour window through the menu: report, table, histogram with its expected
+// curve, the options, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QComboBox>
+#include <QSpinBox>
+
+#include "ScriptedDialogs.h"
+#include "analyses/spatial/neighbourForm.h"
+#include "mainwindowtest.h"
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+
+namespace {
+
+class NeighbourWindow : public MainWindowTest {
+protected:
+  // Columns 4 and 5: a 6 x 6 lattice of spacing 2 with one row whose y is missing; column 6 is
+  // shorter; columns 7 and 8 hold three collinear points.
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    QStringList x, y;
+    for (int i = 0; i < 36; ++i) {
+      x << QString::number(i % 6 * 2);
+      y << QString::number(i / 6 * 2);
+    }
+    x << "5";
+    y << "?";
+    column(4, "x", x);
+    column(5, "y", y);
+    column(6, "short", {"1", "2"});
+    column(7, "cx", {"0", "1", "2"});
+    column(8, "cy", {"0", "1", "2"});
+  }
+  TneighbourForm* run() { return menu<TneighbourForm>("MenuItemNeighbour"); }
+};
+
+TEST_F(NeighbourWindow, ReportTableAndHistogram)
+{
+  main->selectcolumns({4, 5});
+  TneighbourForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Nearest neighbours analysis"));
+  const QString report = form->HTMLText1->report();
+  EXPECT_TRUE(report.startsWith("<b>Number of points:</b><ind x=\"130\">36<br>")) << report.toStdString();
+  EXPECT_TRUE(report.contains("with wrap-around edge correction"));
+  const CellGrid& g = form->Grid1->grid();
+  ASSERT_EQ(g.rows(), 37);
+  EXPECT_EQ(g.cell(0, 0), "Direction");
+  EXPECT_EQ(g.cell(0, 1), "Distance");
+  // The torus is one mean spacing wider than the lattice: 10 (37/35).
+  EXPECT_EQ(g.cell(1, 1), "0.571429");
+  // The histogram: bars and the black expected curve.
+  int bars = 0, curves = 0;
+  for (const auto& o : form->PaintBox1->graph()->grobjects) {
+    if (o->otyp == otype::Rec) ++bars;
+    if (o->otyp == otype::Polyline && o->Color == 0xFF000000u) ++curves;
+  }
+  EXPECT_GT(bars, 0);
+  EXPECT_EQ(curves, 1);
+  form->PaintBox1->graph()->bitmap.save(QStringLiteral("/tmp/neighbour_window.png"));
+  // More bins, narrower bars.
+  auto barwidth = [form] {
+    for (const auto& o : form->PaintBox1->graph()->grobjects)
+      if (o->otyp == otype::Rec) return std::fabs(o->x2 - o->x1);
+    return 0.0;
+  };
+  const double wide = barwidth();
+  form->binsSpin->setValue(form->binsSpin->value() * 2);
+  EXPECT_NEAR(barwidth(), wide / 2, 1e-9);
+
+  // No correction: every distance is the spacing, R = 2n/(n - 1) for the 6 x 6 lattice.
+  form->edgeCombo->setCurrentIndex(0);
+  EXPECT_NEAR(form->result().R, 12.0 / 5, 1e-12);
+  EXPECT_TRUE(form->HTMLText1->report().contains("There is statistically significant overdispersion<br>"));
+  form->edgeCombo->setCurrentIndex(2);
+  EXPECT_TRUE(form->HTMLText1->report().contains(QString::fromUtf8("with Donnelly\u00b4s edge correction")));
+  EXPECT_EQ(form->Grid1->grid().cell(1, 1), "2");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(NeighbourWindow, RefusalsAndZeroArea)
+{
+  struct Case {
+    std::vector<int> cols;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{4}, "Two columns must be selected"},
+      {{4, 6}, "Equal number of values in the two columns required"},
+  };
+  for (const Case& c : cases) {
+    scripted().clear();
+    main->selectcolumns(c.cols);
+    TneighbourForm* form = run();
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_FALSE(form->isVisible());
+  }
+  // Collinear points: "Zero area", the window shown with nothing computed.
+  scripted().clear();
+  main->selectcolumns({7, 8});
+  TneighbourForm* form = run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero area"});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->computed());
+}
+
+} // namespace
