@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "numerics/distances.h"
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 
 namespace {
@@ -22,14 +22,14 @@ using Measure = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
 void runmeasure(benchmark::State& state, Measure measure)
 {
   const TarrayDD data = abundances(2000, 100, 0.6);
-  setparallelworkers(static_cast<int>(state.range(0)));
+  setworkerthreads(static_cast<int>(state.range(0)));
   TarrayDD out;
   for (auto _ : state) {
     int err = 0;
     measure(data, out, 2000, 100, err, false);
     benchmark::DoNotOptimize(out.data());
   }
-  setparallelworkers(0);
+  setworkerthreads(0);
 }
 
 void euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool) { dist_euclidean(data, out, n, m, err); }

@@ -7,7 +7,7 @@
 #include "analyses/univariate/twosample.h"
 #include "analyses/univariate/twosamplepaired.h"
 #include "benchdata.h"
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 
@@ -16,18 +16,18 @@ namespace {
 void BM_exactmeans(benchmark::State& state)
 {
   const TarrayD z = benchsample(26);
-  setparallelworkers(static_cast<int>(state.range(0)));
+  setworkerthreads(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermmeans(z, 13, 13, 0.5));
-  setparallelworkers(0);
+  setworkerthreads(0);
 }
 BENCHMARK(BM_exactmeans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_exactvariances(benchmark::State& state)
 {
   const TarrayD z = benchsample(26);
-  setparallelworkers(static_cast<int>(state.range(0)));
+  setworkerthreads(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(twosample::exactpermvariances(z, 13, 13, 1.5));
-  setparallelworkers(0);
+  setworkerthreads(0);
 }
 BENCHMARK(BM_exactvariances)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -80,9 +80,9 @@ BENCHMARK(BM_wilcoxonexact)->Unit(benchmark::kMicrosecond);
 void BM_exactsignflip(benchmark::State& state)
 {
   const TarrayD d = benchsample(22);
-  setparallelworkers(static_cast<int>(state.range(0)));
+  setworkerthreads(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(twosamplepaired::exactsignflip(d));
-  setparallelworkers(0);
+  setworkerthreads(0);
 }
 BENCHMARK(BM_exactsignflip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/types.h"
 
 namespace distanceinternal {

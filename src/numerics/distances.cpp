@@ -8,7 +8,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/distanceinternal.h"
 #include "numerics/hooks.h"
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/sorting.h"
 
 using namespace distanceinternal;

@@ -4,7 +4,7 @@
 // value is skipped pairwise unless a measure says otherwise. `err` is set to 1 on failure (after
 // the routine's message, which `quiet` suppresses) and never cleared; after a failure `out` is
 // incomplete. The sim_ twin of a measure runs its dist_ routine and, when err is still 0, turns
-// every cell into -d or 1 - d. The pair loops run on worker threads (see parallel.h); the matrix
+// every cell into -d or 1 - d. The pair loops run on worker threads (see hotloops.h); the matrix
 // does not depend on their number, and a failure's message is shown from the calling thread.
 
 #include "numerics/types.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -12,14 +14,17 @@
 
 namespace {
 
+int defaultthreads()
+{
+  // QARN_THREADS sets the count (benchmarks compare with one thread).
+  const char* cap = std::getenv("QARN_THREADS");
+  const int wanted = cap ? std::atoi(cap) : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(wanted, 1, 64);
+}
+
 std::atomic<int>& threadcount()
 {
-  static std::atomic<int> count = [] {
-    // QARN_THREADS caps the count (benchmarks compare with one thread).
-    const char* cap = std::getenv("QARN_THREADS");
-    const int wanted = cap ? std::atoi(cap) : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(wanted, 1, 8);
-  }();
+  static std::atomic<int> count = defaultthreads();
   return count;
 }
 
@@ -27,7 +32,46 @@ std::atomic<int>& threadcount()
 
 int workerthreads() { return threadcount().load(std::memory_order_relaxed); }
 
-void setworkerthreads(int count) { threadcount().store(std::clamp(count, 1, 8), std::memory_order_relaxed); }
+void setworkerthreads(int count)
+{
+  threadcount().store(count <= 0 ? defaultthreads() : std::clamp(count, 1, 64), std::memory_order_relaxed);
+}
+
+void parallelfor(int count, const std::function<void(int)>& body)
+{
+  if (count <= 0) return;
+  const int workers = std::min(workerthreads(), count);
+  if (workers <= 1) {
+    for (int t = 0; t < count; ++t) body(t);
+    return;
+  }
+  std::atomic<int> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto run = [&] {
+    for (;;) {
+      const int t = next.fetch_add(1);
+      if (t >= count) return;
+      try {
+        body(t);
+      } catch (...) {
+        const std::lock_guard lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        next.store(count);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(workers) - 1);
+  try {
+    for (int w = 1; w < workers; ++w) pool.emplace_back(run);
+  } catch (...) {
+    // Fewer threads than asked for: the ones started and this one still finish the loop.
+  }
+  run();
+  for (auto& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 void parallelranges(int begin, int end, int grain, const std::function<void(int, int)>& body)
 {

@@ -6,12 +6,18 @@
 #include <functional>
 #include <memory>
 
-// Threads worth starting on this machine (at least 1, at most 8; the environment variable
-// QARN_THREADS lowers the count).
+// Threads worth starting on this machine: the hardware's threads (at most 64), or the count that
+// the environment variable QARN_THREADS or setworkerthreads sets.
 int workerthreads();
-// Sets the count (1 to 8) for the rest of the run: tests compare threaded and single-threaded
-// results.
+// Sets the count for the rest of the run (tests compare threaded and single-threaded results);
+// 0 restores the default.
 void setworkerthreads(int count);
+
+// Runs body(t) for t = 0 .. count - 1 on up to workerthreads() threads, handing tasks out one at
+// a time from a shared counter, so uneven tasks balance themselves; each task must write only its
+// own part of the result, which then does not depend on the number of threads. The first
+// exception a task throws is rethrown after every thread has stopped.
+void parallelfor(int count, const std::function<void(int)>& body);
 
 // Splits [begin, end) into up to workerthreads() contiguous ranges of at least `grain` indices
 // and runs body on each, the calling thread taking the first; returns when all are done. Runs

@@ -10,7 +10,7 @@
 #include "ScriptedDialogs.h"
 #include "distancetestdata.h"
 #include "numerics/distances.h"
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 
 #include "numerics/distances.inc"
@@ -494,18 +494,18 @@ TEST_F(Distances, ThreadedAndSingleThreadedMatricesAreIdentical)
   const int n = 70, m = 13;
   const TarrayDD data = testrows(n, m, true);
   for (const auto& c : kKernelMeasures) {
-    setparallelworkers(1);
+    setworkerthreads(1);
     const TarrayDD one = measured(c.measure, data, n, m + 1);
-    setparallelworkers(4);
+    setworkerthreads(4);
     const TarrayDD four = measured(c.measure, data, n, m + 1);
-    setparallelworkers(0);
+    setworkerthreads(0);
     ASSERT_EQ(one.size(), four.size()) << c.name;
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) ASSERT_EQ(std::memcmp(&one[i][j], &four[i][j], sizeof(double)), 0) << c.name << " [" << i << "][" << j << "]";
   }
   // A failing pair gives one message and the flag whatever the number of workers.
   for (int workers : {1, 4}) {
-    setparallelworkers(workers);
+    setworkerthreads(workers);
     scripted().clear();
     TarrayDD d = testrows(n, m, false), out;
     for (int k = 1; k <= m; ++k) d[40][k] = d[41][k] = MISSING_VALUE;
@@ -516,7 +516,7 @@ TEST_F(Distances, ThreadedAndSingleThreadedMatricesAreIdentical)
     EXPECT_EQ(err, 1);
     EXPECT_EQ(scripted().messageTexts(), QStringList{"Matrix contains pairs of rows with no common known values"});
   }
-  setparallelworkers(0);
+  setworkerthreads(0);
 }
 
 // The presence counts on bit words, across a word boundary and with unknown columns, against a

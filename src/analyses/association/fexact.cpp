@@ -46,7 +46,7 @@ std::int64_t bucketof(double length) { return static_cast<std::int64_t>(std::flo
 struct Node {
   std::vector<int> rows; // remaining row totals, ascending, without zeros
   std::vector<Past> pasts;
-  std::vector<Slot> slots; // while the node is being built: the entry of each length bucket
+  std::vector<Slot> bucketslots; // while the node is being built: the entry of each length bucket
 };
 
 // Merges the lengths of the sorted range [first, last) that lie within tol of the first of their
@@ -127,7 +127,7 @@ public:
       endingentries = 0;
       for (Node& node : current) {
         if (node.pasts.empty()) continue;
-        std::vector<Slot>().swap(node.slots);
+        std::vector<Slot>().swap(node.bucketslots);
         tidypasts(node);
         prepare(node);
         daughters(node);
@@ -395,7 +395,7 @@ private:
       nextindex.emplace(key, static_cast<int>(index));
       next.emplace_back();
       next.back().rows = irn;
-      next.back().slots.assign(16, emptyslot);
+      next.back().bucketslots.assign(16, emptyslot);
     } else {
       index = static_cast<std::size_t>(found->second);
     }
@@ -411,7 +411,7 @@ private:
       if (++nextentries > ldstp) throw Failure{"Exact: Table is too large"};
       slot = static_cast<Slot>(d.pasts.size());
       d.pasts.push_back({length, freq});
-      if (2 * d.pasts.size() > d.slots.size()) growslots(d);
+      if (2 * d.pasts.size() > d.bucketslots.size()) growslots(d);
     }
   }
 
@@ -419,16 +419,16 @@ private:
   {
     std::uint64_t h = static_cast<std::uint64_t>(bucket) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 31;
-    const std::size_t mask = node.slots.size() - 1;
+    const std::size_t mask = node.bucketslots.size() - 1;
     for (std::size_t k = h & mask;; k = (k + 1) & mask) {
-      Slot& s = node.slots[k];
+      Slot& s = node.bucketslots[k];
       if (s == emptyslot || bucketof(node.pasts[s].length) == bucket) return s;
     }
   }
 
   static void growslots(Node& node)
   {
-    node.slots.assign(node.slots.size() * 2, emptyslot);
+    node.bucketslots.assign(node.bucketslots.size() * 2, emptyslot);
     for (std::size_t e = 0; e < node.pasts.size(); ++e) findslot(node, bucketof(node.pasts[e].length)) = static_cast<Slot>(e);
   }
 

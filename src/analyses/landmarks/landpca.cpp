@@ -31,7 +31,7 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
   res.M = M;
   res.N = N;
   res.R = M;
-  res.arr = newmatrix(M, N);
+  res.arr = RowMatrix(M, N);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
       res.arr[i][j] = ismissing(sel.arr[i][j]) ? MISSING_VALUE : sel.arr[i][j] - mean[j];
@@ -75,7 +75,7 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
     if (sum < 0)
       for (int j = 1; j <= N; ++j) res.V[j][k] = -res.V[j][k];
   }
-  res.scores = newmatrix(M, res.numcomp);
+  res.scores = RowMatrix(M, res.numcomp);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {
       if (ismissing(res.arr[i][j])) continue;

@@ -8,7 +8,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"

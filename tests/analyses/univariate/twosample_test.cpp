@@ -12,7 +12,7 @@
 #include "analyses/univariate/twosamplepaired.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "onebased.h"
@@ -232,11 +232,11 @@ TEST_F(TwoSampleFixture, CountedMannWhitneyEqualsEveryThresholdOfTheEnumeration)
 TEST_F(TwoSampleFixture, ExactPermutationsDoNotDependOnTheWorkers)
 {
   const TarrayD z = onebased({4.1, 2.2, 7.9, 3.3, 3.3, 5.0, 6.4, 1.8, 9.2, 4.4, 2.9, 8.1, 5.5, 6.0});
-  setparallelworkers(1);
+  setworkerthreads(1);
   const double means1 = twosample::exactpermmeans(z, 6, 8, 1.3), vars1 = twosample::exactpermvariances(z, 6, 8, 1.7);
-  setparallelworkers(5);
+  setworkerthreads(5);
   const double means5 = twosample::exactpermmeans(z, 6, 8, 1.3), vars5 = twosample::exactpermvariances(z, 6, 8, 1.7);
-  setparallelworkers(0);
+  setworkerthreads(0);
   EXPECT_EQ(means1, means5);
   EXPECT_EQ(vars1, vars5);
   EXPECT_GT(means1, 0);

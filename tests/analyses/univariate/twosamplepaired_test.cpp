@@ -6,7 +6,7 @@
 
 #include "analyses/univariate/twosamplepaired.h"
 #include "numerics/numbers.h"
-#include "numerics/parallel.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "onebased.h"
 #include "workbench/readers.h"
@@ -113,10 +113,10 @@ TEST_F(PairedFixture, CountedSignedRanksAndSplitSignFlipsEqualTheEnumeration)
     if (std::fabs(s / n) >= observed - 1e-9 * observed) ++count;
   }
   for (int workers : {1, 3, 0}) {
-    setparallelworkers(workers);
+    setworkerthreads(workers);
     EXPECT_EQ(exactsignflip(d), count / std::ldexp(1.0, n)) << workers << " workers";
   }
-  setparallelworkers(0);
+  setworkerthreads(0);
 }
 
 TEST_F(PairedFixture, SignTestWithEqualCountsGivesOne)
