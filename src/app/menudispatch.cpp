@@ -5,6 +5,7 @@
 #include "analyses/association/correlationForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/ordination/pcaForm.h"
+#include "analyses/outlines/efacoeffForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
@@ -230,7 +231,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, nullptr},   // Tlandlinreg3dForm
     {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, nullptr},   // Tlandmark3dCACForm
     {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, nullptr},   // Tlandlink3dForm, execute(3)
-    {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, nullptr},   // TefacoeffForm
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, window<TefacoeffForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, nullptr},     // TefapcaForm
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
     {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, nullptr},   // TefacacForm
