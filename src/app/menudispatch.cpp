@@ -7,6 +7,7 @@
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/outlines/efacoeffForm.h"
 #include "analyses/regression/linmodForm.h"
+#include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
@@ -244,7 +245,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, nullptr},                // TconopForm
     {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, nullptr},           // TrangeconfForm
     {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, nullptr},  // TrangefreeForm
-    {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, nullptr},                // execute of the start-up TstratchartForm
+    {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, [](TmainForm&) { if (stratchartForm) stratchartForm->execute(); }},
 
     {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},
 
