@@ -4,6 +4,7 @@
 #include "app/helpForm.h"
 #include "app/mainForm.h"
 #include "app/mixeddistForm.h"
+#include "analyses/stratigraphy/stratchartForm.h"
 #include "graphics/grworkbook.h"
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
   // basket, the text-import settings and the stratigraphic chart as their windows join.
   TmainForm main;
   main.show();
+  new TstratchartForm(&main);   // hidden until its menu command; goes with the main window
   const int rc = QApplication::exec();
   mainForm = nullptr;
   return rc;

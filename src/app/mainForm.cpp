@@ -29,6 +29,7 @@
 #include <map>
 #include <set>
 
+#include "analyses/stratigraphy/stratchartForm.h"
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
 #include "workbench/sheetreset.h"
@@ -661,7 +662,6 @@ void TmainForm::openfile(const QString& fname)
   MainGrid->setFocus();   // ends an edit in progress before the sheet is replaced
   OpenedFile opened;
   if (!opendatafile(workbook, fname, opened)) return;
-  // The chart's own window redraws from opened.chartread once it exists.
   pathisqarn = opened.ownformat;
   {
     const QSignalBlocker block(decimalCombo);
@@ -670,6 +670,11 @@ void TmainForm::openfile(const QString& fname)
   for (std::size_t c = 4; c < opened.colwidths.size(); ++c)
     if (opened.colwidths[c] > 0 && static_cast<int>(c) < sheet.colcount())
       MainGrid->setColumnWidth(static_cast<int>(c) - 1, opened.colwidths[c]);
+  // A file that set up the stratigraphic chart redraws it from the whole sheet.
+  if (opened.chartread && stratchartForm) {
+    selectallButtonClick();
+    stratchartForm->restore(workbook.stratchart);
+  }
 }
 
 std::vector<int> TmainForm::columnwidths() const

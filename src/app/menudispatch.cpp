@@ -12,11 +12,13 @@
 #include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
+#include "analyses/outlines/efacoeffForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/spectralForm.h"
+#include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/timeseries/autocorrForm.h"
 #include "analyses/univariate/normalityForm.h"
 #include "analyses/univariate/twosampleForm.h"
@@ -245,6 +247,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, nullptr},   // Tlandmark3dCACForm
     {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(3); }},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, nullptr},   // TefacoeffForm
+    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, nullptr},   // Tlandlink3dForm, execute(3)
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, window<TefacoeffForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, nullptr},     // TefapcaForm
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
     {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, nullptr},   // TefacacForm
@@ -257,7 +261,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, nullptr},                // TconopForm
     {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, nullptr},           // TrangeconfForm
     {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, nullptr},  // TrangefreeForm
-    {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, nullptr},                // execute of the start-up TstratchartForm
+    {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, [](TmainForm&) { if (stratchartForm) stratchartForm->execute(); }},
 
     {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},
 

@@ -12,23 +12,14 @@
 
 #include <QIODevice>
 
+#include "graphics/grseparator.h"
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-// The pass formats every number with "."; the user's separator comes back on every exit.
-class SeparatorGuard {
-public:
-  SeparatorGuard() : saved(numberSettings().decimalSeparator) { numberSettings().decimalSeparator = '.'; }
-  ~SeparatorGuard() { numberSettings().decimalSeparator = saved; }
-  SeparatorGuard(const SeparatorGuard&) = delete;
-  SeparatorGuard& operator=(const SeparatorGuard&) = delete;
-
-private:
-  char saved;
-};
 
 QByteArray latin(const QString& s) { return grwin1252(s); }
 

@@ -35,8 +35,7 @@ int gifwrite(GifFileType* gif, const GifByteType* data, int len)
 
 // Writes beside the target and moves the file over it only when `write` succeeds, so that a
 // failure leaves the target as it was; `write` reports its own failures in error.
-template <class Write>
-bool writesafely(const QString& filename, QString& error, Write write)
+bool writesafely(const QString& filename, QString& error, const std::function<bool(QSaveFile&)>& write)
 {
   QSaveFile file(filename);
   if (!file.open(QIODevice::WriteOnly)) {
@@ -55,6 +54,31 @@ bool writesafely(const QString& filename, QString& error, Write write)
 }
 
 } // namespace
+
+bool grwritesafely(const QString& filename, QString& error, const std::function<bool(QIODevice&)>& write)
+{
+  error.clear();
+  return writesafely(filename, error, [&](QSaveFile& file) { return write(file); });
+}
+
+bool grsaveimage(const QImage& bitmap, const QString& filename, GrFormat f, QString& error)
+{
+  error.clear();
+  if (f == GrFormat::Svg || f == GrFormat::Pdf) {
+    error = QStringLiteral("Not a bitmap format");
+    return false;
+  }
+  if (f == GrFormat::Gif) return grwritegif(bitmap, filename, error);
+  return writesafely(filename, error, [&](QSaveFile& file) {
+    QImageWriter writer(&file, writers[static_cast<int>(f)]);
+    // JPEG and BMP carry no alpha channel: flatten onto white as the screen shows it.
+    QImage image = bitmap;
+    if (f != GrFormat::Png && f != GrFormat::Tif) image = image.convertToFormat(QImage::Format_RGB32);
+    if (writer.write(image)) return true;
+    error = writer.errorString();
+    return false;
+  });
+}
 
 QString grformatname(GrFormat f) { return QLatin1String(names[static_cast<int>(f)]); }
 QString grformatextension(GrFormat f) { return QLatin1String(extensions[static_cast<int>(f)]); }
@@ -121,16 +145,7 @@ bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& e
       return drawn;
     });
   }
-  if (f == GrFormat::Gif) return grwritegif(grc->bitmap, filename, error);
-  return writesafely(filename, error, [&](QSaveFile& file) {
-    QImageWriter writer(&file, writers[static_cast<int>(f)]);
-    // JPEG and BMP carry no alpha channel: flatten onto white as the screen shows it.
-    QImage image = grc->bitmap;
-    if (f != GrFormat::Png && f != GrFormat::Tif) image = image.convertToFormat(QImage::Format_RGB32);
-    if (writer.write(image)) return true;
-    error = writer.errorString();
-    return false;
-  });
+  return grsaveimage(grc->bitmap, filename, f, error);
 }
 
 bool grsaveellipses(grcontextP grc, const QString& filename, QString& error, int& skipped)

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 #include "graphics/grcontext.h"
 
 // The export formats in the order of the preferences dialog's list.
@@ -19,6 +23,11 @@ QString grexportname(const QString& typed, GrFormat f);
 // Writes the graph; on failure error holds the message and an existing file is left as it was.
 // A graph that draws nothing (bitmap too small, empty viewport) is a failure too.
 bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& error);
+// Writes beside the target through `write` and moves the file over it only when `write`
+// succeeds, so that a failure leaves an existing file as it was; error holds the reason.
+bool grwritesafely(const QString& filename, QString& error, const std::function<bool(QIODevice&)>& write);
+// A picture in one of the bitmap formats (JPG, TIF, GIF, PNG, BMP).
+bool grsaveimage(const QImage& bitmap, const QString& filename, GrFormat f, QString& error);
 bool grwritegif(const QImage& image, const QString& filename, QString& error);
 
 // One line per confidence ellipse (Ellipse objects of n > 0 points): centre x, centre y, the two

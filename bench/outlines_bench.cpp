@@ -1,0 +1,57 @@
+// Elliptic Fourier coefficients: 2,000 outlines of 500 points each with 30 harmonics, and the
+// coefficient table of those outlines.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "analyses/outlines/efacoeff.h"
+#include "numerics/random.h"
+#include "workbench/cellgrid.h"
+
+namespace {
+
+Tmyarray outlines(int M, int n)
+{
+  setrandomseed(-2);
+  Tmyarray a;
+  a.numrows = M;
+  a.numcolumns = 2 * n;
+  a.arr = newmatrix(M, 2 * n);
+  for (int r = 1; r <= M; ++r) {
+    a.rownames << QStringLiteral("o%1").arg(r);
+    const double p3 = randomuniform(), p5 = randomuniform();
+    for (int i = 0; i < n; ++i) {
+      const double t = 2 * M_PI * i / n;
+      const double rad = 3 + 0.5 * std::cos(3 * t + p3) + 0.2 * std::sin(5 * t + p5);
+      a.arr[r][2 * i + 1] = rad * std::cos(t);
+      a.arr[r][2 * i + 2] = 1.3 * rad * std::sin(t);
+    }
+  }
+  return a;
+}
+
+void BM_efacoefficients(benchmark::State& state)
+{
+  const Tmyarray a = outlines(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    std::vector<efacoeff::Outline> out;
+    efacoeff::computeall(a, state.range(2) != 0, 30, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_efacoefficients)->Args({2000, 500, 0})->Args({2000, 500, 1})->Unit(benchmark::kMillisecond);
+
+void BM_efatable(benchmark::State& state)
+{
+  const Tmyarray a = outlines(2000, 500);
+  std::vector<efacoeff::Outline> out;
+  efacoeff::computeall(a, true, 30, out);
+  for (auto _ : state) {
+    CellGrid g;
+    efacoeff::fillgrid(g, a, out);
+    benchmark::DoNotOptimize(g.rows());
+  }
+}
+BENCHMARK(BM_efatable)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,87 @@
+// The stratigraphic chart: one drawing pass of 20 panels over 10,000 levels (every panel type),
+// on the bitmap alone and while writing SVG and PDF.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cmath>
+
+#include "analyses/stratigraphy/stratchart.h"
+#include "numerics/random.h"
+
+namespace {
+
+TcolumnsP levels(int n)
+{
+  setrandomseed(-2);
+  auto* c = new Tcolumns;
+  auto* lev = new Tcolumn;
+  lev->name = QStringLiteral("level");
+  lev->datatype = QStringLiteral("-");
+  lev->nall = n;
+  lev->vec.assign(static_cast<std::size_t>(n + 1), 0.0);
+  for (int i = 1; i <= n; ++i) lev->vec[static_cast<std::size_t>(i)] = n - i + randomuniform() * 0.5;
+  c->columnlist.push_back(lev);
+  for (int k = 0; k < 3; ++k) {
+    auto* d = new Tcolumn;
+    d->name = QStringLiteral("v%1").arg(k);
+    d->datatype = QStringLiteral("-");
+    d->nall = n;
+    d->vec.assign(static_cast<std::size_t>(n + 1), 0.0);
+    for (int i = 1; i <= n; ++i) d->vec[static_cast<std::size_t>(i)] = 10 + 5 * std::sin(i * 0.01 * (k + 1)) + randomuniform();
+    c->columnlist.push_back(d);
+  }
+  auto* z = new Tcolumn;
+  z->name = QStringLiteral("zone");
+  z->datatype = QStringLiteral("String");
+  z->nall = n;
+  for (int i = 0; i < n; ++i) z->strings << (i % 500 < 250 ? QStringLiteral("Jurassic") : QStringLiteral("Cretaceous"));
+  c->columnlist.push_back(z);
+  c->numcolumns = static_cast<int>(c->columnlist.size());
+  return c;
+}
+
+stratchart::Chart chart20(const Tcolumns* cols)
+{
+  stratchart::Chart c;
+  double b = 0, t = 0;
+  for (int g = 0; g < 20; ++g) {
+    stratchart::Tspanel p;
+    p.type = g % 8;
+    p.datastart = p.type == stratchart::Zones ? 4 : 1;
+    p.dataend = p.type == stratchart::Zones ? 4 : 3;
+    p.levelsleft = g % 5 == 0;
+    c.graphs.push_back(p);
+  }
+  stratchart::bracketlevels(c, cols, b, t);
+  c.bottomlevel = b;
+  c.toplevel = t;
+  return c;
+}
+
+void BM_chartpass(benchmark::State& state)
+{
+  TcolumnsP cols = levels(10000);
+  stratchart::Chart c = chart20(cols);
+  QImage bitmap;
+  QByteArray doc;
+  const auto out = static_cast<stratchart::Output>(state.range(0));
+  for (auto _ : state) {
+    stratchart::redrawchart(c, cols, bitmap, true, out, out == stratchart::Output::None ? nullptr : &doc);
+    benchmark::DoNotOptimize(bitmap.constBits());
+  }
+  freecolumns(cols);
+}
+BENCHMARK(BM_chartpass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
