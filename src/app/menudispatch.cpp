@@ -3,6 +3,9 @@
 #include "analyses/anova/anovaForm.h"
 #include "analyses/association/contingencyForm.h"
 #include "analyses/association/correlationForm.h"
+#include "analyses/association/countratioForm.h"
+#include "analyses/association/multiplepropForm.h"
+#include "analyses/association/proportionForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/diversity/diversityForm.h"
@@ -20,7 +23,10 @@
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/timeseries/autocorrForm.h"
+#include "analyses/univariate/FandtForm.h"
+#include "analyses/univariate/combineErrorsForm.h"
 #include "analyses/univariate/normalityForm.h"
+#include "analyses/univariate/onesampleForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
@@ -121,10 +127,10 @@ const std::vector<MenuEntry>& menuentries()
     {"Plot>Graphics basket", "MenuItemBasket", nullptr, nullptr},                                // shows the start-up TbasketForm
 
     {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, window<TunisummaryForm>},
-    {"Univariate>One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", nullptr, nullptr},   // TonesampleForm
+    {"Univariate>One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", nullptr, window<TonesampleForm>},
     {"Univariate>Two-sample tests>Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuItemTwosample", nullptr, window<TtwosampleForm>},
     {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, window<TtwosamplepairedForm>},
-    {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, nullptr},       // TFandtForm
+    {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, window<TFandtForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, window<TANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, nullptr},   // TtwowayANOVAForm
@@ -137,11 +143,11 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, window<TcontingencyForm>},
     {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, nullptr},      // TmantelcochranForm
     {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, nullptr},                              // TriskoddsForm
-    {"Univariate>Single proportion test", "MenuItemProportion", nullptr, nullptr},               // TproportionForm
-    {"Univariate>Multiple proportion CIs", "MenuItemMultipleprop", nullptr, nullptr},            // TmultiplepropForm
-    {"Univariate>Ratios of counts CI", "MenuItemCountratio", nullptr, nullptr},                  // TcountratioForm
+    {"Univariate>Single proportion test", "MenuItemProportion", nullptr, window<TproportionForm>},
+    {"Univariate>Multiple proportion CIs", "MenuItemMultipleprop", nullptr, window<TmultiplepropForm>},
+    {"Univariate>Ratios of counts CI", "MenuItemCountratio", nullptr, window<TcountratioForm>},
     {"Univariate>Survival analysis", "MenuItemSurvival", nullptr, nullptr},                      // TsurvivalForm
-    {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, nullptr},                    // TcombineErrorsForm
+    {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, window<TcombineErrorsForm>},
 
     {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
     {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, window<TpcoForm>},

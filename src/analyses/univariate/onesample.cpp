@@ -1,0 +1,154 @@
+#include "analyses/univariate/onesample.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/association/proportion.h"
+#include "analyses/univariate/twosamplepaired.h"
+#include "numerics/distributions.h"
+#include "numerics/numbers.h"
+#include "numerics/sorting.h"
+#include "numerics/specialfunctions.h"
+
+namespace onesample {
+
+namespace {
+
+std::string g5(double x) { return formatgeneral(x, 5); }
+std::string g4(double x) { return formatgeneral(x, 4); }
+
+struct Moments {
+  double mean = 0, s = 0;
+  bool novariance = false;
+};
+
+Moments moments(const TarrayD& x)
+{
+  const int N = highindex(x);
+  Moments m;
+  double sum = 0, scale = 0;
+  for (int i = 1; i <= N; ++i) {
+    sum += x[i];
+    scale = std::max(scale, std::fabs(x[i]));
+  }
+  m.mean = sum / N;
+  double ss = 0;
+  for (int i = 1; i <= N; ++i) ss += (x[i] - m.mean) * (x[i] - m.mean);
+  m.s = std::sqrt(ss / (N - 1));
+  // Equal values may leave rounding noise in the deviations from their computed mean.
+  m.novariance = m.s <= 1e-13 * scale;
+  return m;
+}
+
+double tp(double t, double df) { return incompletebeta(df / 2, 0.5, df / (df + t * t)); }
+
+const std::string zerovariance = "Zero variance in data, can not compute<br>";
+
+} // namespace
+
+std::string ttest(const TarrayD& x, const std::string& text)
+{
+  double mu0 = 0;
+  if (!parsenumber(text, mu0)) return "Invalid value for mean<br>";
+  const Moments m = moments(x);
+  if (m.novariance) return zerovariance;
+  const int N = highindex(x), df = N - 1;
+  const double se = m.s / std::sqrt(N);
+  const double t = (m.mean - mu0) / se;
+  double tq = 0;
+  tquantile(0.975, df, tq);
+  const double h = tq * se, diff = std::fabs(m.mean - mu0), p = tp(t, df);
+  std::string st = "<b>Given mean:</b><ind x=\"120\">" + text + "<br>";
+  st += "<b>Sample mean:</b><ind x=\"120\">" + g5(m.mean) + "<br>";
+  st += "<b>95% conf. interval:</b><ind x=\"120\">(" + g5(m.mean - h) + " " + g5(m.mean + h) + ")<br>";
+  st += "<b>Difference:</b><ind x=\"120\">" + g5(diff) + "<br>";
+  st += "<b>95% conf. interval:</b><ind x=\"120\">(" + g5(diff - h) + " " + g5(diff + h) + ")<br><br>";
+  st += "<b><i>t</i> :</b><ind x=\"120\">" + g5(t) + "<br>";
+  st += "<b><i>p</i> (same mean)</b>:<ind x=\"120\">" + g5(p) + "<br><br>";
+  st += p < 0.05 ? "Means are significantly different<br>" : "Means are not significantly different</br>";
+  return st;
+}
+
+std::string wilcoxontest(const TarrayD& x, const std::string& text)
+{
+  double m0 = 0;
+  if (!parsenumber(text, m0)) return "Invalid value for median<br>";
+  TarrayD d(1, 0.0);
+  for (int i = 1; i <= highindex(x); ++i)
+    if (x[i] != m0) d.push_back(x[i] - m0);
+  const int n0 = highindex(d);
+  const std::string head = "<b>Given median:</b><ind x=\"120\">" + text + "<br>" + "<b>Sample median:</b><ind x=\"120\">" +
+                           g5(median(x)) + "<br>";
+  if (n0 == 0) return head + "<br>Every value equals the given median: nothing to test<br>";
+  TarrayD w = newvector(n0);
+  for (int i = 1; i <= n0; ++i) w[i] = std::fabs(d[i]);
+  sortvector2(n0, w, d);
+  double T = 0;
+  rankties(n0, w, T);
+  double wp = 0, wm = 0;
+  for (int i = 1; i <= n0; ++i) (d[i] > 0 ? wp : wm) += w[i];
+  const double W = std::max(wp, wm), n = n0;
+  const double z = (W - n * (n + 1) / 4) / std::sqrt(n * (n + 1) * (2 * n + 1) / 24 - T / 48);
+  const double pz = erfcomp(std::fabs(z) / std::sqrt(2.0));
+  std::string st = n0 < 6 ? "Normal approximation inaccurate (N<6)</br><br>" : "";
+  st += head;
+  st += "<b><i>W</i> :</b><ind x=\"120\">" + g5(W) + "<br>";
+  st += "<b>Normal appr. <i>z :</i></b><ind x=\"120\">" + g5(z) + "<br>";
+  st += "<b><i>p</i> (same median)</b>:<ind x=\"120\">" + g5(pz) + "<br>";
+  double p = pz;
+  if (n0 > exactlimit) {
+    st += "Exact test not executed (N>12)<br><br>";
+  } else {
+    p = twosamplepaired::exactsignedrank(w, W);
+    st += "<b><i>p</i> (exact)</b>:<ind x=\"120\">" + g5(p) + "<br><br>";
+  }
+  st += p < 0.05 ? "Medians are significantly different<br>" : "Medians are not significantly different</br>";
+  return st;
+}
+
+std::string singletest(const TarrayD& x, const std::string& text)
+{
+  double x0 = 0;
+  if (!parsenumber(text, x0)) return "Invalid value for mean<br>";
+  const Moments m = moments(x);
+  if (m.novariance) return zerovariance;
+  const int N = highindex(x), df = N - 1;
+  const double Z = (x0 - m.mean) / m.s;
+  const double pZ = erfcomp(std::fabs(Z) / std::sqrt(2.0));
+  const double t = (x0 - m.mean) / (m.s * std::sqrt((N + 1.0) / N));
+  const double pt = tp(t, df);
+  std::string st = "<b>Sample mean:</b><ind x=\"120\">" + g5(m.mean) + "<br><br>";
+  st += "<b>Z:</b><ind x=\"120\">" + g5(Z) + "<br>";
+  st += "<b>p(two tailed):</b><ind x=\"120\">" + g5(pZ) + "<br><br>";
+  st += "<b>t:</b><ind x=\"120\">" + g5(t) + "<br>";
+  st += "<b>p(two tailed):</b><ind x=\"120\">" + g5(pt) + "<br><br>";
+  st += pt < 0.05 ? "Single case is significantly different from sample" : "Single case is not significantly different from sample";
+  return st;
+}
+
+std::string binomtest(const TarrayD& x, const std::string& text)
+{
+  double p0 = 0;
+  // 0 and 1 leave the z test without a standard error.
+  if (!parsenumber(text, p0) || !(p0 > 0 && p0 < 1)) return "Invalid value for proportion<br>";
+  const int N = highindex(x);
+  int k = 0;
+  for (int i = 1; i <= N; ++i)
+    if (x[i] != 0) ++k;
+  const double phat = static_cast<double>(k) / N;
+  const double Z = (phat - p0) / std::sqrt(p0 * (1 - p0) / N);
+  const double p = erfcomp(std::fabs(Z) / std::sqrt(2.0));
+  const double h = 1.96 * std::sqrt(phat * (1 - phat) / N);
+  double lo = 0, hi = 1;
+  proportion::exactinterval(k, N, lo, hi);
+  std::string st = "<b>Sample proportion:</b><ind x=\"150\">" + g5(phat) + "<br>";
+  st += "<b><i>N</i> </b>:<ind x=\"150\">" + std::to_string(N) + "<br>";
+  st += "<b>95% conf. (exact):</b><ind x=\"150\">(" + g4(lo) + " " + g4(hi) + ")<br>";
+  st += "<b>95% conf. (normal):</b><ind x=\"150\">(" + g4(phat - h) + " " + g4(phat + h) + ")<br><br>";
+  st += "<b>Hypothetical proportion:</b><ind x=\"150\">" + g5(p0) + "<br><br>";
+  st += "<b><i>Z</i> </b>:<ind x=\"150\">" + g5(Z) + "<br>";
+  st += "<b><i>p</i> (same)</b>:<ind x=\"150\">" + g5(p) + "<br><br>";
+  return st;
+}
+
+} // namespace onesample
