@@ -3,6 +3,7 @@
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/anova/anovaForm.h"
 #include "analyses/association/correlationForm.h"
+#include "analyses/association/survivalForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/regression/linmodForm.h"
@@ -126,7 +127,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Single proportion test", "MenuItemProportion", nullptr, nullptr},               // TproportionForm
     {"Univariate>Multiple proportion CIs", "MenuItemMultipleprop", nullptr, nullptr},            // TmultiplepropForm
     {"Univariate>Ratios of counts CI", "MenuItemCountratio", nullptr, nullptr},                  // TcountratioForm
-    {"Univariate>Survival analysis", "MenuItemSurvival", nullptr, nullptr},                      // TsurvivalForm
+    {"Univariate>Survival analysis", "MenuItemSurvival", nullptr, window<TsurvivalForm>},
     {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, nullptr},                    // TcombineErrorsForm
 
     {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
