@@ -3,6 +3,8 @@
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/anova/anovaForm.h"
 #include "analyses/association/correlationForm.h"
+#include "analyses/association/mantelhaenszelForm.h"
+#include "analyses/association/riskoddsForm.h"
 #include "analyses/association/survivalForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/ordination/pcaForm.h"
@@ -122,8 +124,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
     {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
     {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, nullptr},      // TcontingencyForm
-    {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, nullptr},      // TmantelcochranForm
-    {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, nullptr},                              // TriskoddsForm
+    {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, window<TmantelcochranForm>},
+    {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, window<TriskoddsForm>},
     {"Univariate>Single proportion test", "MenuItemProportion", nullptr, nullptr},               // TproportionForm
     {"Univariate>Multiple proportion CIs", "MenuItemMultipleprop", nullptr, nullptr},            // TmultiplepropForm
     {"Univariate>Ratios of counts CI", "MenuItemCountratio", nullptr, nullptr},                  // TcountratioForm
