@@ -4,8 +4,11 @@
 #include "analyses/association/contingencyForm.h"
 #include "analyses/association/correlationForm.h"
 #include "analyses/association/countratioForm.h"
+#include "analyses/association/mantelhaenszelForm.h"
 #include "analyses/association/multiplepropForm.h"
 #include "analyses/association/proportionForm.h"
+#include "analyses/association/riskoddsForm.h"
+#include "analyses/association/survivalForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/diversity/diversityForm.h"
@@ -148,6 +151,14 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Ratios of counts CI", "MenuItemCountratio", nullptr, window<TcountratioForm>},
     {"Univariate>Survival analysis", "MenuItemSurvival", nullptr, nullptr},                      // TsurvivalForm
     {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, window<TcombineErrorsForm>},
+    {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, nullptr},      // TcontingencyForm
+    {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, window<TmantelcochranForm>},
+    {"Univariate>Risk/odds", "MenuItemRiskodds", nullptr, window<TriskoddsForm>},
+    {"Univariate>Single proportion test", "MenuItemProportion", nullptr, nullptr},               // TproportionForm
+    {"Univariate>Multiple proportion CIs", "MenuItemMultipleprop", nullptr, nullptr},            // TmultiplepropForm
+    {"Univariate>Ratios of counts CI", "MenuItemCountratio", nullptr, nullptr},                  // TcountratioForm
+    {"Univariate>Survival analysis", "MenuItemSurvival", nullptr, window<TsurvivalForm>},
+    {"Univariate>Combine errors", "MenuItemCombineErrors", nullptr, nullptr},                    // TcombineErrorsForm
 
     {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
     {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, window<TpcoForm>},

@@ -1,0 +1,41 @@
+#include "analyses/association/riskoddsForm.h"
+
+#include <QBoxLayout>
+
+#include "analyses/association/riskodds.h"
+#include "widgets/ReportView.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TriskoddsForm::TriskoddsForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Risk/odds"));
+  auto* outer = new QVBoxLayout(Layout1);
+  HTMLText1 = named(new ReportView(Layout1), "HTMLText1");
+  outer->addWidget(HTMLText1, 1);
+  setmainview(HTMLText1);
+  Panel1 = named(new QWidget(Layout1), "Panel1");
+  auto* bottom = new QHBoxLayout(Panel1);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  bottom->addStretch(1);
+  outer->addWidget(Panel1);
+  resize(420, 420);
+}
+
+void TriskoddsForm::execute()
+{
+  if (computing() || !mainForm) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm->getarray(fresh, false)) return;
+  double cells[4];
+  std::string error;
+  const bool ok = riskodds::readtable(fresh->arr, fresh->numrows, fresh->numcolumns, cells, error);
+  freearray(fresh);
+  if (!ok) {
+    dialogs().error(QString::fromStdString(error));
+    return;
+  }
+  HTMLText1->setReport(QString::fromStdString(riskodds::report(riskodds::compute(cells[0], cells[1], cells[2], cells[3]))));
+  show();
+}
