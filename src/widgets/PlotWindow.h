@@ -13,6 +13,7 @@ class GraphView;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 
 class PlotWindow : public AnalysisForm {
@@ -45,6 +46,11 @@ protected:
   QCheckBox* addcheck(const char* name, const QString& text, bool checked);
   QComboBox* addcombo(const char* name, const QString& label, const QStringList& items);
   QVBoxLayout* options() const { return optionsLayout; }
+  // Puts the graph with the option panel on the first page of a tab control (TabControl1) and
+  // `numbers` on a second; Copy takes the graph's bitmap from the first page and the text of the
+  // second.
+  QTabWidget* addpages(const QString& graphtab, QWidget* numbers, const QString& numberstab);
+  QWidget* currentview() const override;
   // Shows the rebuilt graph.
   void drawgraph();
   // Options redraw only once a selection is held.
@@ -52,4 +58,5 @@ protected:
 
 private:
   QVBoxLayout* optionsLayout;
+  QTabWidget* tabs = nullptr;
 };
