@@ -12,6 +12,7 @@
 
 TpiechartForm::TpiechartForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Pie chart"))
 {
+  keepgraph = true;
   PaintBox1->resize(385, 405);
   rowlabelsCheck = addcheck("rowlabelsCheck", QStringLiteral("Row labels"), false);
   doughCheck = addcheck("doughCheck", QStringLiteral("Doughnut"), false);

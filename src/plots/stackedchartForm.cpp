@@ -9,6 +9,7 @@
 
 TstackedchartForm::TstackedchartForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Stacked chart"))
 {
+  keepgraph = true;
   typeComboBox = addcombo("typeComboBox", QStringLiteral("Graph style"),
                           {QStringLiteral("Stacked bar"), QStringLiteral("Stacked area")});
   connect(typeComboBox, &QComboBox::currentIndexChanged, this, [this] {

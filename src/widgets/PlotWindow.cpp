@@ -60,8 +60,11 @@ void PlotWindow::execute()
   RunGuard guard(this);
   if (!guard) return;
   if (!readselection()) return;
-  PaintBox1->resetGraph();
-  initgraph(graph());
+  if (!keepgraph || !graphmade) {
+    PaintBox1->resetGraph();
+    initgraph(graph());
+    graphmade = true;
+  }
   columnsplot();
   show();
 }

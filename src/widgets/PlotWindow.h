@@ -23,7 +23,7 @@ public:
   PlotWindow(QWidget* owner, const QString& caption, const QString& helppage = QString());
 
   // Reads and checks the selection; on success rebuilds the graph on a new context (settings at
-  // their defaults) and shows the window. A refused selection leaves the window as it was:
+  // their defaults; windows that keep their graph only clear it) and shows the window. A refused selection leaves the window as it was:
   // hidden when new, else showing its last good graph, which its options still redraw.
   void execute();
   // Rebuilds the graph from the kept selection and the options, and draws it.
@@ -42,6 +42,8 @@ protected:
   virtual bool readselection() = 0;
   // Sets the flags of a new graph, once per execute before the first columnsplot.
   virtual void initgraph(grcontextP grc);
+  // Set by windows whose graph, with what "Graph settings" changed in it, lives on over a new run.
+  bool keepgraph = false;
   // Option controls on the right-hand panel; every change of a check box redraws.
   QCheckBox* addcheck(const char* name, const QString& text, bool checked);
   QComboBox* addcombo(const char* name, const QString& label, const QStringList& items);
@@ -59,4 +61,5 @@ protected:
 private:
   QVBoxLayout* optionsLayout;
   QTabWidget* tabs = nullptr;
+  bool graphmade = false;
 };

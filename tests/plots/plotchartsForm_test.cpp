@@ -139,6 +139,14 @@ TEST_F(ChartWindows, PieChart)
   w->doughCheck->setChecked(true);
   EXPECT_EQ(countkind(w->graph(), otype::Bubble), 2);
   EXPECT_EQ(countkind(w->graph(), otype::Sector), 6);
+
+  // A new run keeps the graph settings too.
+  main->selectcolumns({9});
+  menu<TpiechartForm>("MenuItemPiechart");
+  EXPECT_TRUE(w->graph()->axes);
+  EXPECT_EQ(countkind(w->graph(), otype::Sector), 4);
+  EXPECT_EQ(countkind(w->graph(), otype::TxtCenter), 0);
+  EXPECT_EQ(w->explodeCombo->count(), 5);
 }
 
 TEST_F(ChartWindows, StackedChart)
@@ -161,4 +169,12 @@ TEST_F(ChartWindows, StackedChart)
   w->flipCheck->setChecked(true);
   EXPECT_EQ(countkind(w->graph(), otype::Polygon), 2);
   EXPECT_EQ(w->graph()->xscaleend, 100.01);
+
+  // One column: its name is the title; the graph settings live on over the new run.
+  w->graph()->grid = true;
+  main->selectcolumns({9});
+  menu<TstackedchartForm>("Stackedchart");
+  EXPECT_TRUE(w->graph()->grid);
+  EXPECT_FALSE(w->graph()->legend);
+  EXPECT_EQ(w->graph()->title, QStringLiteral("long"));
 }
