@@ -37,10 +37,16 @@
 #include "app/helpForm.h"
 #include "app/mainForm.h"
 #include "plots/boxplotForm.h"
+#include "plots/bubbleplotForm.h"
+#include "plots/graphXYerrorForm.h"
 #include "plots/graphForm.h"
 #include "plots/graphxyForm.h"
 #include "plots/histogramForm.h"
 #include "plots/matrixplotForm.h"
+#include "plots/normprobForm.h"
+#include "plots/percentilesForm.h"
+#include "plots/piechartForm.h"
+#include "plots/stackedchartForm.h"
 #include "widgets/formregistry.h"
 
 // Giving an item its command (the item is enabled from then on):
@@ -110,15 +116,15 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Plot>Graph", "Graph", nullptr, window<TgraphForm>},
     {"Plot>XY graph", "XYGraph", nullptr, window<TgraphxyForm>},
-    {"Plot>XY with error bars", "XYGraphError", nullptr, nullptr},                               // TgraphXYerrorForm
+    {"Plot>XY with error bars", "XYGraphError", nullptr, window<TgraphXYerrorForm>},
     {"Plot>Histogram", "Histogram", nullptr, window<ThistogramForm>},
     {"Plot>Barchart/Boxplot", "Boxplot", nullptr, window<TboxplotForm>},
-    {"Plot>Pie chart", "MenuItemPiechart", nullptr, nullptr},                                    // TpiechartForm
-    {"Plot>Stacked chart", "Stackedchart", nullptr, nullptr},                                    // TstackedchartForm
-    {"Plot>Percentiles", "Percentiles", nullptr, nullptr},                                       // TpercentilesForm
-    {"Plot>Normal probability plot", "Normalprob", nullptr, nullptr},                            // TnormprobForm
+    {"Plot>Pie chart", "MenuItemPiechart", nullptr, window<TpiechartForm>},
+    {"Plot>Stacked chart", "Stackedchart", nullptr, window<TstackedchartForm>},
+    {"Plot>Percentiles", "Percentiles", nullptr, window<TpercentilesForm>},
+    {"Plot>Normal probability plot", "Normalprob", nullptr, window<TnormprobForm>},
     {"Plot>Ternary plot", "Ternary", nullptr, nullptr},                                          // TternaryForm
-    {"Plot>Bubble plot", "Bubble", nullptr, nullptr},                                            // TbubbleplotForm
+    {"Plot>Bubble plot", "Bubble", nullptr, window<TbubbleplotForm>},
     {"Plot>Matrix plot", "Matrixplot", nullptr, window<TmatrixplotForm>},
     {"Plot>Mosaic plot", "MenuItemMosaic", nullptr, nullptr},                                    // TmosaicForm
     {"Plot>Radar chart", "MenuItemRadar", nullptr, nullptr},                                     // TradarForm

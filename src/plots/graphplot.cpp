@@ -230,3 +230,63 @@ void graphxyplot(grcontextP grc, const Tcolumns& columns, const XYPlotOptions& o
     grsetscale(grc);
   }
 }
+
+QString xyerrorplotcheck(const Tcolumns& columns, bool& close)
+{
+  close = false;
+  // As the XY graph: group columns alone are nothing to draw.
+  if (columns.numcolumns == 0 || columns.columnlist.empty()) return QStringLiteral("No data selected");
+  if (columns.numcolumns % 4 != 0) return QStringLiteral("Multiple of four columns required (x, y, x err, y err)");
+  for (int i = 0; i < columns.numcolumns / 4; ++i) {
+    const int n = columns.columnlist[static_cast<std::size_t>(4 * i)]->nall;
+    for (int j = 1; j < 4; ++j)
+      if (columns.columnlist[static_cast<std::size_t>(4 * i + j)]->nall != n) {
+        close = true;
+        return QStringLiteral("Unequal number of points in x/y/xerr/yerr columns");
+      }
+  }
+  return QString();
+}
+
+void graphxyerrorplot(grcontextP grc, const Tcolumns& columns, const XYErrorPlotOptions& o)
+{
+  grclear(grc);
+  grc->flipaxes = o.flip;
+  grsetscale(grc);
+  const int N2 = columns.numcolumns / 4;
+  if (N2 == 1) {
+    grc->xlabeltext = columns.columnlist[0]->name;
+    grc->ylabeltext = columns.columnlist[1]->name;
+  }
+  const TAlphaColor black = 0xFF000000u;
+  for (int i = 1; i <= N2; ++i) {
+    const int n = columns.columnlist[static_cast<std::size_t>(4 * i - 4)]->nall;
+    auto values = [&](int j) {
+      const Tcolumn& c = *columns.columnlist[static_cast<std::size_t>(4 * i - 4 + j)];
+      TarrayD v = newvector(n);
+      for (int k = 1; k <= n; ++k)
+        v[static_cast<std::size_t>(k)] = k < static_cast<int>(c.vec.size()) ? c.vec[static_cast<std::size_t>(k)] : MISSING_VALUE;
+      return v;
+    };
+    const TarrayD x = values(0), y = values(1), ex = values(2), ey = values(3);
+    if (o.line) graddpolyline(grc, x, y, 1, palettecolor(i), TStrokeDash::Solid, o.flip);
+    else grplotsymbols(grc, x, y, 1, columns.rowsymbols, columns.rowcolors, o.flip);
+    graddlabels(grc, x, y, 0xFF0000FFu, columns.rownames, o.labels, o.flip);
+    if (o.hulls) grhulls(grc, x, y, columns.group1nums, columns.numgroups1, columns.rowcolors, o.flip);
+    if (o.ellipses) grgroupellipses(grc, x, y, columns.group1nums, columns.rowcolors, o.flip);
+    if (o.spantree) grspantree(grc, x, y, n, o.flip);
+    if (o.grouplabels) grgrouplabels(grc, x, y, columns.group1nums, columns.group1names, o.flip);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+      if (!present(x[k]) || !present(y[k])) continue;
+      if (present(ex[k]) && ex[k] > 0) {
+        if (o.flip) graddvertbar(grc, x[k] - ex[k], x[k] + ex[k], y[k], 1, black, TStrokeDash::Solid);
+        else graddhoribar(grc, x[k] - ex[k], x[k] + ex[k], y[k], 1, black, TStrokeDash::Solid);
+      }
+      if (present(ey[k]) && ey[k] > 0) {
+        if (o.flip) graddhoribar(grc, y[k] - ey[k], y[k] + ey[k], x[k], 1, black, TStrokeDash::Solid);
+        else graddvertbar(grc, y[k] - ey[k], y[k] + ey[k], x[k], 1, black, TStrokeDash::Solid);
+      }
+    }
+  }
+  grautoscale(grc, o.flip, !o.flip);
+}

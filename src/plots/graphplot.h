@@ -1,5 +1,5 @@
 #pragma once
-// The graphs of the "Graph" and "XY graph" windows, built from the selection records, and the
+// The graphs of the "Graph", "XY graph" and "XY graph with error bars" windows, built from the selection records, and the
 // value transforms that the plot windows share.
 
 #include "graphics/grcontext.h"
@@ -30,3 +30,15 @@ struct XYPlotOptions {
 QString xyplotcheck(const Tcolumns& columns);
 // Scatter plots of the column pairs (x, y) of the selection with their overlays.
 void graphxyplot(grcontextP grc, const Tcolumns& columns, const XYPlotOptions& o);
+
+struct XYErrorPlotOptions {
+  bool line = false, ellipses = false, hulls = false, spantree = false, labels = false, grouplabels = false,
+       flip = false;
+};
+
+// The refusal of a selection for the XY graph with error bars, or an empty text; close is set
+// for the refusal after which the window closes.
+QString xyerrorplotcheck(const Tcolumns& columns, bool& close);
+// Points or lines of the column groups (x, y, x error, y error) with black error bars and the
+// overlays of the XY graph.
+void graphxyerrorplot(grcontextP grc, const Tcolumns& columns, const XYErrorPlotOptions& o);

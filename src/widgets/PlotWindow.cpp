@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "widgets/GraphView.h"
@@ -28,7 +29,8 @@ PlotWindow::PlotWindow(QWidget* owner, const QString& caption, const QString& he
   addstandardbuttons(buttons, CloseBtn | CopyBtn);
   graphsetButton = new QPushButton(QStringLiteral("Graph settings"), Panel1);
   graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
-  connect(graphsetButton, &QPushButton::clicked, this, &AnalysisForm::graphsettingsButtonClick);
+  // The window has one graph, whichever page is showing.
+  connect(graphsetButton, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
   buttons->addWidget(graphsetButton);
   addstandardbuttons(buttons, PrintBtn | (helppage.isEmpty() ? 0 : HelpBtn), helppage);
   buttons->addStretch();
@@ -58,8 +60,11 @@ void PlotWindow::execute()
   RunGuard guard(this);
   if (!guard) return;
   if (!readselection()) return;
-  PaintBox1->resetGraph();
-  initgraph(graph());
+  if (!keepgraph || !graphmade) {
+    PaintBox1->resetGraph();
+    initgraph(graph());
+    graphmade = true;
+  }
   columnsplot();
   show();
 }
@@ -86,4 +91,37 @@ QComboBox* PlotWindow::addcombo(const char* name, const QString& label, const QS
   c->addItems(items);
   optionsLayout->addWidget(c);
   return c;
+}
+
+QTabWidget* PlotWindow::addpages(const QString& graphtab, QWidget* numbers, const QString& numberstab)
+{
+  auto* all = qobject_cast<QBoxLayout*>(Layout1->layout());
+  QLayoutItem* top = all->takeAt(0);
+  if (QLayout* l = top->layout()) {
+    l->removeWidget(PaintBox1);
+    l->removeWidget(Panel2);
+  }
+  delete top;
+  tabs = new QTabWidget(Layout1);
+  tabs->setObjectName(QStringLiteral("TabControl1"));
+  auto* graphpage = new QWidget;
+  auto* h = new QHBoxLayout(graphpage);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(PaintBox1, 1);
+  h->addWidget(Panel2);
+  tabs->addTab(graphpage, graphtab);
+  auto* numberspage = new QWidget;
+  auto* v = new QVBoxLayout(numberspage);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(numbers);
+  tabs->addTab(numberspage, numberstab);
+  all->insertWidget(0, tabs, 1);
+  return tabs;
+}
+
+QWidget* PlotWindow::currentview() const
+{
+  if (!tabs) return AnalysisForm::currentview();
+  // The graph page may hold a report beside the graph; Copy takes the graph.
+  return tabs->currentIndex() == 0 ? static_cast<QWidget*>(PaintBox1) : tabs->currentWidget();
 }

@@ -13,6 +13,7 @@ class GraphView;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 
 class PlotWindow : public AnalysisForm {
@@ -22,7 +23,7 @@ public:
   PlotWindow(QWidget* owner, const QString& caption, const QString& helppage = QString());
 
   // Reads and checks the selection; on success rebuilds the graph on a new context (settings at
-  // their defaults) and shows the window. A refused selection leaves the window as it was:
+  // their defaults; windows that keep their graph only clear it) and shows the window. A refused selection leaves the window as it was:
   // hidden when new, else showing its last good graph, which its options still redraw.
   void execute();
   // Rebuilds the graph from the kept selection and the options, and draws it.
@@ -41,10 +42,17 @@ protected:
   virtual bool readselection() = 0;
   // Sets the flags of a new graph, once per execute before the first columnsplot.
   virtual void initgraph(grcontextP grc);
+  // Set by windows whose graph, with what "Graph settings" changed in it, lives on over a new run.
+  bool keepgraph = false;
   // Option controls on the right-hand panel; every change of a check box redraws.
   QCheckBox* addcheck(const char* name, const QString& text, bool checked);
   QComboBox* addcombo(const char* name, const QString& label, const QStringList& items);
   QVBoxLayout* options() const { return optionsLayout; }
+  // Puts the graph with the option panel on the first page of a tab control (TabControl1) and
+  // `numbers` on a second; Copy takes the graph's bitmap from the first page and the text of the
+  // second.
+  QTabWidget* addpages(const QString& graphtab, QWidget* numbers, const QString& numberstab);
+  QWidget* currentview() const override;
   // Shows the rebuilt graph.
   void drawgraph();
   // Options redraw only once a selection is held.
@@ -52,4 +60,6 @@ protected:
 
 private:
   QVBoxLayout* optionsLayout;
+  QTabWidget* tabs = nullptr;
+  bool graphmade = false;
 };

@@ -3,48 +3,12 @@
 
 #include "graphics/graphics.h"
 #include "graphobjects.h"
+#include "plotrecords.h"
 #include "plots/graphplot.h"
 
 namespace {
 
 const double M = MISSING_VALUE;
-
-struct GraphDeleter {
-  void operator()(grcontext* g) const { grfree(g); }
-};
-using Graph = std::unique_ptr<grcontext, GraphDeleter>;
-
-Graph makegraph()
-{
-  QImage bmp(392, 360, QImage::Format_ARGB32_Premultiplied);
-  return Graph(grcreate(bmp, nullptr));
-}
-
-// Columns of equal length with row names r1.., markers "Dot" and red rows.
-std::unique_ptr<Tcolumns> makecolumns(const std::vector<std::pair<QString, TarrayD>>& cols)
-{
-  auto c = std::make_unique<Tcolumns>();
-  int rows = 0;
-  for (const auto& [name, v] : cols) {
-    auto* col = new Tcolumn;
-    col->name = name;
-    col->vec = v;
-    col->nall = highindex(v);
-    rows = std::max(rows, col->nall);
-    c->columnlist.push_back(col);
-  }
-  c->numcolumns = static_cast<int>(cols.size());
-  c->numrows = rows;
-  for (int i = 1; i <= rows; ++i) {
-    c->rownames << QStringLiteral("r%1").arg(i);
-    c->rowsymbols << QStringLiteral("Dot");
-  }
-  c->rowcolors.assign(static_cast<std::size_t>(rows) + 1, 0xFFFF0000u);
-  c->group1nums.assign(static_cast<std::size_t>(rows) + 1, 1);
-  c->group1names = {QStringLiteral("All")};
-  c->numgroups1 = 1;
-  return c;
-}
 
 } // namespace
 

@@ -1,0 +1,90 @@
+#include "plots/piechart.h"
+
+#include "graphics/grdrawers.h"
+#include "graphics/grshapes.h"
+#include "graphics/grtext.h"
+
+#include <cmath>
+
+namespace {
+
+bool present(double v) { return v != MISSING_VALUE; }
+
+} // namespace
+
+TAlphaColor piecolor(int j)
+{
+  static const TAlphaColor colours[9] = {0xFF808080u, 0xFF0000FFu, 0xFFFFA500u, 0xFF90EE90u, 0xFFFFC0CBu,
+                                         0xFFA52A2Au, 0xFF800080u, 0xFFFFFF00u, 0xFFFF0000u};
+  return colours[(j - 1) % 9];
+}
+
+QString piechartcheck(const Tcolumns& columns)
+{
+  return columns.numcolumns > 5 ? QStringLiteral("Max 5 columns") : QString();
+}
+
+void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions& o)
+{
+  grclear(grc);
+  const int n = static_cast<int>(columns.columnlist.size());
+  grc->xscalestart = -180;
+  grc->xscaleend = (n - 1) * 400.0 + 180;
+  grc->yscalestart = -180;
+  grc->yscaleend = 180;
+  grsetscale(grc);
+  grc->legend = o.legend;
+  if (o.legend) {
+    grc->legendstringlist = columns.rownames.mid(0, columns.numrows);
+    grc->legendcolors.assign(static_cast<std::size_t>(columns.numrows) + 1, 0);
+    for (int i = 1; i <= columns.numrows; ++i) grc->legendcolors[static_cast<std::size_t>(i)] = piecolor(i);
+  }
+  const TAlphaColor black = 0xFF000000u;
+  for (int k = 1; k <= n; ++k) {
+    const Tcolumn& col = *columns.columnlist[static_cast<std::size_t>(k - 1)];
+    const double cx = (k - 1) * 400.0;
+    if (n > 1) graddtextcenter(grc, cx, 165, 1, black, col.name, true);
+    const int count = std::min(col.nall, highindex(col.vec));
+    double sum = 0, size = 0;
+    for (int i = 1; i <= count; ++i) {
+      const double v = col.vec[static_cast<std::size_t>(i)];
+      if (!present(v)) continue;
+      sum += v;
+      size += std::fabs(v);
+    }
+    // A sum of zero (up to rounding) has no angles: the pie is left out.
+    if (!(std::fabs(sum) > 1e-12 * size)) continue;
+    double b = 90;
+    for (int i = 1; i <= count; ++i) {
+      const double v = col.vec[static_cast<std::size_t>(i)];
+      if (!present(v)) continue;
+      double d = (b - v * 180 / sum) * M_PI / 180;
+      if (d < 0) d += 2 * M_PI;
+      else if (d > 2 * M_PI) d -= 2 * M_PI;
+      double ox = 0, oy = 0;
+      if (o.explodeall || o.explodeone == i) {
+        ox = 15 * std::cos(d);
+        oy = 15 * std::sin(d);
+      }
+      ox += cx;
+      graddsector(grc, b - v * 360 / sum, b, 100, ox, oy, 1, piecolor(i), TStrokeDash::Solid, false, false);
+      if (o.rowlabels) {
+        const QString name = columns.rownames.value(i - 1);
+        const double tx = 120 * std::cos(d) + ox, ty = 120 * std::sin(d) + oy;
+        if (d < M_PI / 2 || d > 3 * M_PI / 2) graddtext(grc, tx, ty, 1, black, QStringLiteral(" ") + name, true);
+        else graddtextright(grc, tx, ty, 1, black, name + QStringLiteral("  "), true);
+        graddline(grc, 105 * std::cos(d) + ox, 105 * std::sin(d) + oy, tx, ty, 1, black, TStrokeDash::Solid, -1);
+      }
+      b -= v * 360 / sum;
+    }
+    if (o.doughnut) graddbubble(grc, cx, 0, 50, black, 0xFFFFFFFFu, false, 0);
+  }
+  grsetscale(grc);
+}
+
+int piechartheight(int width, int n)
+{
+  static const int a[6] = {0, 20, 81, 103, 111, 115};
+  if (n < 1 || n > 5) return -1;
+  return static_cast<int>(width * 360.0 / (400.0 * n - 40)) + a[n];
+}

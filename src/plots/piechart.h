@@ -1,0 +1,24 @@
+#pragma once
+// The pie chart: one pie per selected column, at most five side by side.
+
+#include <QString>
+
+#include "graphics/grcontext.h"
+#include "workbench/readers.h"
+
+// Colour j (1-based) of the nine of the pies and the stacked chart: grey, blue, orange, light green, pink, brown, purple, yellow,
+// red, and again from grey.
+TAlphaColor piecolor(int j);
+
+struct PieChartOptions {
+  bool rowlabels = false, doughnut = false, explodeall = false, legend = true;
+  int explodeone = 0; // the position moved out, 0 for none
+};
+
+// "Max 5 columns" for more than five columns, else empty.
+QString piechartcheck(const Tcolumns& columns);
+// Pies of radius 100 centred 400 apart, the first value's sector from the top and the others
+// clockwise. The viewport is fixed; the context keeps its settings, its objects are rebuilt.
+void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions& o);
+// The paint box's height for its width with n pies (1..5), or -1 for other n.
+int piechartheight(int width, int n);

@@ -1,0 +1,180 @@
+// "XY with error bars", "Bubble plot", "Pie chart" and "Stacked chart" as the user meets them:
+// the menu command, an option change, and a refused second selection that leaves the window with
+// its graph.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPointer>
+#include <QRadioButton>
+
+#include "plotsheet.h"
+#include "plots/bubbleplotForm.h"
+#include "plots/graphXYerrorForm.h"
+#include "plots/piechart.h"
+#include "plots/piechartForm.h"
+#include "plots/stackedchartForm.h"
+#include "widgets/GraphView.h"
+
+class ChartWindows : public PlotSheet {
+protected:
+  void SetUp() override
+  {
+    PlotSheet::SetUp();
+    main->sheet.setcell(1, 4, QStringLiteral("Group"));
+    column(4, QStringLiteral("site"), {"a", "b", "a"});
+    column(5, QStringLiteral("x"), {"1", "2", "3"});
+    column(6, QStringLiteral("y"), {"4", "6", "5"});
+    column(7, QStringLiteral("ex"), {"0.5", "0", "1"});
+    column(8, QStringLiteral("ey"), {"1", "?", "2"});
+    column(9, QStringLiteral("long"), {"1", "2", "3", "4"});
+    column(10, QStringLiteral("empty"), {});
+    column(11, QStringLiteral("more"), {"1", "2"});
+  }
+};
+
+TEST_F(ChartWindows, ErrorBars)
+{
+  main->selectcolumns({4});
+  auto* w = menu<TgraphXYerrorForm>("XYGraphError");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("No data selected")});
+  EXPECT_FALSE(w->isVisible());
+  scripted().clear();
+
+  main->selectcolumns({4, 5, 6, 7, 8});
+  menu<TgraphXYerrorForm>("XYGraphError");
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("XY graph with error bars"));
+  EXPECT_EQ(countkind(w->graph(), otype::Horibarline), 2);
+  EXPECT_EQ(countkind(w->graph(), otype::Vertbarline), 2);
+  w->flipCheck->setChecked(true);
+  EXPECT_EQ(countkind(w->graph(), otype::Horibarline), 2);
+  EXPECT_TRUE(w->graph()->flipaxes);
+  w->lineRadioButton->setChecked(true);
+  EXPECT_EQ(countkind(w->graph(), otype::Polyline), 1);
+  w->labelsCheck->setChecked(true);
+  EXPECT_TRUE(ofkind(w->graph(), otype::Txt)[0]->visible);
+
+  // Three columns are refused; the window keeps its graph and its options redraw it.
+  main->selectcolumns({5, 6, 7});
+  menu<TgraphXYerrorForm>("XYGraphError");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Multiple of four columns required (x, y, x err, y err)")});
+  EXPECT_TRUE(w->isVisible());
+  w->mstCheck->setChecked(true);
+  EXPECT_EQ(countkind(w->graph(), otype::Line), 2);
+  EXPECT_EQ(countkind(w->graph(), otype::Vertbarline), 2);
+  scripted().clear();
+
+  // Columns of unequal length close the window.
+  QPointer<TgraphXYerrorForm> open = w;
+  main->selectcolumns({5, 6, 7, 9});
+  menu<TgraphXYerrorForm>("XYGraphError");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Unequal number of points in x/y/xerr/yerr columns")});
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(open.isNull());
+}
+
+TEST_F(ChartWindows, BubblePlot)
+{
+  main->selectcolumns({5, 6, 7});
+  auto* w = menu<TbubbleplotForm>("Bubble");
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Bubble plot"));
+  EXPECT_EQ(w->graph()->xlabeltext, QStringLiteral("x"));
+  ASSERT_EQ(countkind(w->graph(), otype::Bubble), 3);
+  EXPECT_NEAR(ofkind(w->graph(), otype::Bubble)[0]->r, 0.01, 1e-12); // slider 0: z 1 times 0.01
+  w->bubbleComboTrackBar->setValue(50);
+  EXPECT_NEAR(ofkind(w->graph(), otype::Bubble)[0]->r, 1, 1e-12);
+  w->colorCheck->setChecked(true);
+  EXPECT_FALSE(w->subtractCheck->isEnabled());
+  EXPECT_TRUE(w->graph()->colorscale);
+  EXPECT_EQ(ofkind(w->graph(), otype::Bubble)[0]->r, 50);
+  w->colorCheck->setChecked(false);
+  EXPECT_TRUE(w->subtractCheck->isEnabled());
+  EXPECT_FALSE(w->graph()->colorscale);
+
+  main->selectcolumns({5, 6});
+  menu<TbubbleplotForm>("Bubble");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("3 columns required")});
+  EXPECT_TRUE(w->isVisible());
+  w->subtractCheck->setChecked(true);
+  EXPECT_EQ(ofkind(w->graph(), otype::Bubble)[0]->r, 1); // 1 - 0 from the kept rows
+  EXPECT_EQ(countkind(w->graph(), otype::Bubble), 3);
+}
+
+TEST_F(ChartWindows, PieChart)
+{
+  main->selectcolumns({5, 6});
+  auto* w = menu<TpiechartForm>("MenuItemPiechart");
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Pie chart"));
+  grcontextP g = w->graph();
+  EXPECT_FALSE(g->axes);
+  EXPECT_FALSE(g->frame);
+  EXPECT_TRUE(g->legend);
+  EXPECT_EQ(countkind(g, otype::Sector), 6);
+  EXPECT_EQ(countkind(g, otype::TxtCenter), 2);
+  ASSERT_EQ(w->explodeCombo->count(), 4);
+  EXPECT_EQ(w->explodeCombo->itemText(0), QStringLiteral("None"));
+  // The paint box keeps the proportions of two pies.
+  QApplication::processEvents();
+  EXPECT_EQ(w->PaintBox1->maximumHeight(), piechartheight(w->PaintBox1->width(), 2));
+
+  // Settings made in "Graph settings" survive an option change.
+  w->graph()->axes = true;
+  w->explodeCombo->setCurrentIndex(2);
+  EXPECT_TRUE(w->graph()->axes);
+  int out = 0;
+  for (const grobject* s : ofkind(w->graph(), otype::Sector))
+    if (s->y1r != 0) ++out;
+  EXPECT_EQ(out, 2); // position 2 of both pies
+  w->legendCheck->setChecked(false);
+  EXPECT_FALSE(w->graph()->legend);
+
+  main->selectcolumns({5, 6, 7, 8, 9, 11});
+  menu<TpiechartForm>("MenuItemPiechart");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Max 5 columns")});
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->explodeCombo->count(), 4);
+  w->doughCheck->setChecked(true);
+  EXPECT_EQ(countkind(w->graph(), otype::Bubble), 2);
+  EXPECT_EQ(countkind(w->graph(), otype::Sector), 6);
+
+  // A new run keeps the graph settings too.
+  main->selectcolumns({9});
+  menu<TpiechartForm>("MenuItemPiechart");
+  EXPECT_TRUE(w->graph()->axes);
+  EXPECT_EQ(countkind(w->graph(), otype::Sector), 4);
+  EXPECT_EQ(countkind(w->graph(), otype::TxtCenter), 0);
+  EXPECT_EQ(w->explodeCombo->count(), 5);
+}
+
+TEST_F(ChartWindows, StackedChart)
+{
+  main->selectcolumns({5, 6});
+  auto* w = menu<TstackedchartForm>("Stackedchart");
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Stacked chart"));
+  EXPECT_EQ(countkind(w->graph(), otype::Rec), 6);
+  EXPECT_EQ(w->graph()->legendstringlist, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+  w->typeComboBox->setCurrentIndex(1);
+  EXPECT_EQ(countkind(w->graph(), otype::Polygon), 2);
+  w->percCheck->setChecked(true);
+  EXPECT_EQ(w->graph()->yscaleend, 100.01);
+
+  main->selectcolumns({10});
+  menu<TstackedchartForm>("Stackedchart");
+  EXPECT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_TRUE(w->isVisible());
+  w->flipCheck->setChecked(true);
+  EXPECT_EQ(countkind(w->graph(), otype::Polygon), 2);
+  EXPECT_EQ(w->graph()->xscaleend, 100.01);
+
+  // One column: its name is the title; the graph settings live on over the new run.
+  w->graph()->grid = true;
+  main->selectcolumns({9});
+  menu<TstackedchartForm>("Stackedchart");
+  EXPECT_TRUE(w->graph()->grid);
+  EXPECT_FALSE(w->graph()->legend);
+  EXPECT_EQ(w->graph()->title, QStringLiteral("long"));
+}
