@@ -11,6 +11,7 @@
 #include <QShortcut>
 
 #include "widgets/sheethost.h"
+#include "workbench/workbook.h"
 
 Tlandlink3dForm::Tcpanel::Tcpanel(QWidget* parent) : QWidget(parent)
 {
@@ -82,7 +83,7 @@ void Tlandlink3dForm::execute(int dims)
   d = dims == 3 ? 3 : 2;
   k = fresh->numcolumns / d;
   holdarray(fresh);
-  for (const std::vector<int>& link : mainForm->landmarkpolygons) {
+  for (const std::vector<int>& link : activeworkbook()->landmarkpolygons) {
     Tcpanel* p = addpanel();
     for (int number : link) p->additem(number);
   }
@@ -123,5 +124,5 @@ void Tlandlink3dForm::closeEvent(QCloseEvent* event)
   if (!event->isAccepted() || !mainForm) return;
   landlink3d::Links panels;
   for (const Tcpanel* p : cpanels) panels.push_back(p->numbers());
-  landlink3d::storelinks(mainForm->workbook, landlink3d::keptlinks(panels));
+  landlink3d::storelinks(*activeworkbook(), landlink3d::keptlinks(panels));
 }

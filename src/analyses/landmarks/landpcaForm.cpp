@@ -14,6 +14,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/workbook.h"
 
 TlandpcaForm::TlandpcaForm(QWidget* owner)
     : PcaBaseForm(owner, QStringLiteral("Landmarks PCA"),
@@ -114,7 +115,7 @@ void TlandpcaForm::columnsplot2()
   o.links = linkCheck->isChecked();
   o.gridlines = gridlinesSpin->value();
   static const landlink3d::Links none;
-  landpca::deformationplot(PaintBox2->graph(), res, mainForm ? mainForm->landmarkpolygons : none, o, extentfixed,
+  landpca::deformationplot(PaintBox2->graph(), res, activeworkbook() ? activeworkbook()->landmarkpolygons : none, o, extentfixed,
                            xstart, xend, ystart, yend);
   PaintBox2->redraw();
   first = false;

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "widgets/sheethost.h"
+#include "workbench/workbook.h"
 
 TprocrustesForm::TprocrustesForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -60,7 +61,7 @@ bool TprocrustesForm::procrustes()
   TarrayDD fitted;
   TarrayD S;
   if (!procrustes::fit(*arr, o, fitted, S)) return false;
-  return procrustes::writeback(mainForm->workbook, *arr, o, fitted, S);
+  return procrustes::writeback(*activeworkbook(), *arr, o, fitted, S);
 }
 
 void TprocrustesForm::computeButtonClick()
