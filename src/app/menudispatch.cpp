@@ -2,6 +2,7 @@
 
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/anova/anovaForm.h"
+#include "analyses/anova/twowayANOVAForm.h"
 #include "analyses/association/correlationForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/ordination/pcaForm.h"
@@ -113,7 +114,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, nullptr},       // TFandtForm
     {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, window<TANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
-    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, nullptr},   // TtwowayANOVAForm
+    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, window<TtwowayANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, nullptr},   // TtwowaynorepForm
     {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, nullptr},   // TtwowayrepmeasForm
     {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, nullptr},   // TancovaForm
