@@ -3,6 +3,7 @@
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/anova/anovaForm.h"
 #include "analyses/anova/twowayANOVAForm.h"
+#include "analyses/anova/twowaynorepForm.h"
 #include "analyses/association/correlationForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/ordination/pcaForm.h"
@@ -115,7 +116,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, window<TANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, window<TtwowayANOVAForm>},
-    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, nullptr},   // TtwowaynorepForm
+    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, window<TtwowaynorepForm>},
     {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, nullptr},   // TtwowayrepmeasForm
     {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, nullptr},   // TancovaForm
     {"Univariate>Correlation", "MenuItemCorrelation", nullptr, window<TcorrelationForm>},
