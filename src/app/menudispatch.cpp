@@ -1,6 +1,7 @@
 #include "app/menudispatch.h"
 
 #include "analyses/curvefit/polynomialForm.h"
+#include "analyses/anova/ancovaForm.h"
 #include "analyses/anova/anovaForm.h"
 #include "analyses/anova/twowayANOVAForm.h"
 #include "analyses/anova/twowaynorepForm.h"
@@ -118,7 +119,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, window<TtwowayANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, window<TtwowaynorepForm>},
     {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, nullptr},   // TtwowayrepmeasForm
-    {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, nullptr},   // TancovaForm
+    {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, window<TancovaForm>},
     {"Univariate>Correlation", "MenuItemCorrelation", nullptr, window<TcorrelationForm>},
     {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
     {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
