@@ -48,6 +48,10 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
   double sumsq = 0;
   for (int i = 1; i <= rows; ++i)
     if (!ismissing(y[i])) {
+      if (a[i] < 1 || b[i] < 1 || a[i] == 2147483647 || b[i] == 2147483647) {
+        error = "Group column can not contain unknown values";
+        return false;
+      }
       ++M;
       r = std::max(r, a[i]);
       c = std::max(c, b[i]);

@@ -146,6 +146,8 @@ TEST(TwoWay, Refusals)
        "Each factor must have at least two levels"},
       {"one B level per A", twoway::Model::Nested, {1, 2, 3, 4, 5, 6}, {1, 1, 1, 2, 2, 2}, {1, 1, 1, 2, 2, 2},
        "Each factor must have at least two levels"},
+      {"unknown level", twoway::Model::Fixed, {1, 2, 3, 4, 5, 6}, {1, 1, 1, 2, 2, 2147483647}, {1, 2, 1, 2, 1, 2},
+       "Group column can not contain unknown values"},
       {"unequal nesting", twoway::Model::Nested, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 1, 1, 1, 2, 2, 2, 2, 2, 2},
        {1, 1, 2, 2, 3, 3, 4, 4, 5, 5}, "Every level of factor A must hold the same number of levels of factor B"},
   };
