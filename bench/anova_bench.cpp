@@ -1,11 +1,14 @@
 // The permutation tests that run on the UI thread: the one-way ANOVA's 99,999 rearrangements of
 // 1,000 values, and the Kendall permutation p of a 200 x 20 correlation table (190 pairs, 9,999
-// shuffles each).
+// shuffles each); the two-way ANOVA of 100,000 rows in 10 x 10 cells with its post-hoc grid
+// (peer: bench/peers/twoway_anova.R).
 #include <benchmark/benchmark.h>
 
 #include "analyses/anova/anova.h"
+#include "analyses/anova/twowayANOVA.h"
 #include "analyses/association/correlation.h"
 #include "benchdata.h"
+#include "workbench/cellgrid.h"
 
 namespace {
 
@@ -39,5 +42,27 @@ BENCHMARK(BM_correlationpermutation)
     ->Arg(static_cast<int>(correlation::Statistic::Pearson))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Arg: the post-hoc view filled after the table (0 factor A, 4 the 900 pairs of cells).
+void BM_twowayanova(benchmark::State& state)
+{
+  const int n = 100000;
+  const TarrayD x = benchsample(n);
+  TarrayI a = newivector(n), b = newivector(n);
+  for (int i = 1; i <= n; ++i) {
+    a[i] = i % 10 + 1;
+    b[i] = (i / 10) % 10 + 1;
+  }
+  QStringList names;
+  for (int i = 1; i <= 10; ++i) names << QString::number(i);
+  CellGrid grid;
+  for (auto _ : state) {
+    twoway::Result r;
+    std::string error;
+    benchmark::DoNotOptimize(twoway::compute(x, a, b, twoway::Model::Fixed, r, error));
+    twoway::fillposthoc(grid, r, names, names, static_cast<int>(state.range(0)));
+  }
+}
+BENCHMARK(BM_twowayanova)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "app/menudispatch.h"
 
+#include "analyses/anova/ancovaForm.h"
 #include "analyses/anova/anovaForm.h"
+#include "analyses/anova/twowayANOVAForm.h"
+#include "analyses/anova/twowaynorepForm.h"
 #include "analyses/association/contingencyForm.h"
 #include "analyses/association/correlationForm.h"
 #include "analyses/association/countratioForm.h"
@@ -38,8 +41,8 @@
 #include "app/mainForm.h"
 #include "plots/boxplotForm.h"
 #include "plots/bubbleplotForm.h"
-#include "plots/graphXYerrorForm.h"
 #include "plots/graphForm.h"
+#include "plots/graphXYerrorForm.h"
 #include "plots/graphxyForm.h"
 #include "plots/histogramForm.h"
 #include "plots/matrixplotForm.h"
@@ -142,10 +145,10 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, window<TFandtForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, window<TANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
-    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, nullptr},   // TtwowayANOVAForm
-    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, nullptr},   // TtwowaynorepForm
+    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, window<TtwowayANOVAForm>},
+    {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, window<TtwowaynorepForm>},
     {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, nullptr},   // TtwowayrepmeasForm
-    {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, nullptr},   // TancovaForm
+    {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, window<TancovaForm>},
     {"Univariate>Correlation", "MenuItemCorrelation", nullptr, window<TcorrelationForm>},
     {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
     {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},

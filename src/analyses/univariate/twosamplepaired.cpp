@@ -45,6 +45,7 @@ Pairs pairbyrow(const Tcolumn& a, const Tcolumn& b)
   p.v1.assign(1, 0.0);
   p.v2.assign(1, 0.0);
   p.d.assign(1, 0.0);
+  p.rows.assign(1, 0);
   const int first = std::min(a.firstrow, b.firstrow);
   const int last = std::max(a.firstrow + a.nall - 1, b.firstrow + b.nall - 1);
   for (int r = first; r <= last; ++r) {
@@ -54,6 +55,7 @@ Pairs pairbyrow(const Tcolumn& a, const Tcolumn& b)
       p.v1.push_back(x);
       p.v2.push_back(y);
       p.d.push_back(x - y);
+      p.rows.push_back(r);
     } else if (hx || hy) {
       ++p.leftout;
     }

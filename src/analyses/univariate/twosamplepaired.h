@@ -15,6 +15,7 @@ inline constexpr int exactlimit = 22;
 struct Pairs {
   std::string name1, name2;
   TarrayD v1, v2, d;  // complete pairs 1..N and their differences
+  TarrayI rows;       // the sheet row of each pair, 1..N
   int leftout = 0;    // sheet rows holding only one of the two values
   int N() const { return highindex(d); }
 };

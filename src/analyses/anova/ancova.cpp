@@ -1,0 +1,167 @@
+#include "analyses/anova/ancova.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/anova/anova.h"
+#include "graphics/grbasics.h"
+#include "graphics/grdrawers.h"
+#include "graphics/grseries.h"
+#include "numerics/numbers.h"
+#include "workbench/cellgrid.h"
+
+namespace ancova {
+
+namespace {
+
+std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
+
+struct Sums {
+  double n = 0, mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0, x2 = 0;
+};
+
+// Sums of squares about the means (two passes, so that a constant x leaves no rounding residue
+// of the size of its mean).
+Sums centred(const std::vector<const Group*>& gs)
+{
+  Sums s;
+  for (const Group* gr : gs)
+    for (int j = 1; j <= highindex(gr->x); ++j) {
+      s.n += 1;
+      s.mx += gr->x[j];
+      s.my += gr->y[j];
+      s.x2 += gr->x[j] * gr->x[j];
+    }
+  s.mx /= s.n;
+  s.my /= s.n;
+  for (const Group* gr : gs)
+    for (int j = 1; j <= highindex(gr->x); ++j) {
+      const double dx = gr->x[j] - s.mx, dy = gr->y[j] - s.my;
+      s.sxx += dx * dx;
+      s.syy += dy * dy;
+      s.sxy += dx * dy;
+    }
+  return s;
+}
+
+} // namespace
+
+bool compute(const std::vector<Group>& groups, Result& res, std::string& error)
+{
+  res = Result();
+  const int k = static_cast<int>(groups.size());
+  res.k = k;
+  res.n = res.meanx = res.meany = res.slope = res.intercept = res.adjmean = res.minx = res.maxx = newvector(k);
+  double sxxW = 0, syyW = 0, sxyW = 0, ssrsep = 0;
+  std::vector<const Group*> all;
+  for (int gi = 1; gi <= k; ++gi) {
+    const Group& gr = groups[static_cast<std::size_t>(gi - 1)];
+    if (highindex(gr.x) == 0) {
+      error = "Group contains no complete x/y pair";
+      return false;
+    }
+    all.push_back(&gr);
+    const Sums s = centred({&gr});
+    if (s.sxx <= 1e-24 * s.x2) {
+      error = "Group contains all equal x values";
+      return false;
+    }
+    sxxW += s.sxx;
+    syyW += s.syy;
+    sxyW += s.sxy;
+    ssrsep += s.sxy * s.sxy / s.sxx;
+    res.n[gi] = s.n;
+    res.meanx[gi] = s.mx;
+    res.meany[gi] = s.my;
+    res.slope[gi] = s.sxy / s.sxx;
+    res.intercept[gi] = s.my - res.slope[gi] * s.mx;
+    res.minx[gi] = *std::min_element(gr.x.begin() + 1, gr.x.end());
+    res.maxx[gi] = *std::max_element(gr.x.begin() + 1, gr.x.end());
+  }
+  // Judged once on the pooled residual: one group on a straight line is no reason to refuse.
+  res.ssE = syyW - sxyW * sxyW / sxxW;
+  if (res.ssE <= 1e-12 * syyW) {
+    error = "Group contains all equal y values";
+    return false;
+  }
+  const Sums t = centred(all);
+  res.N = static_cast<int>(t.n);
+  res.grandx = t.mx;
+  res.ssT = t.syy - t.sxy * t.sxy / t.sxx;
+  res.ssM = res.ssT - res.ssE;
+  res.dfT = res.N - 2;
+  res.dfE = res.N - k - 1;
+  res.dfM = k - 1;
+  res.msM = res.ssM / res.dfM;
+  res.msE = res.ssE / res.dfE;
+  res.F = res.msM / res.msE;
+  res.p = anova::fprob(res.F, res.dfM, res.dfE);
+  res.bwg = sxyW / sxxW;
+  for (int gi = 1; gi <= k; ++gi) res.adjmean[gi] = res.meany[gi] - res.bwg * (res.meanx[gi] - res.grandx);
+  const double ssslopes = ssrsep - sxyW * sxyW / sxxW;
+  res.dfslopes1 = k - 1;
+  res.dfslopes2 = res.N - 2 * k;
+  const double ssres = res.ssE - ssslopes;
+  res.Fslopes = (ssslopes / res.dfslopes1) / (ssres / res.dfslopes2);
+  res.pslopes = anova::fprob(res.Fslopes, res.dfslopes1, res.dfslopes2);
+  return true;
+}
+
+std::string report(const Result& r)
+{
+  std::string s = "<b>Test for equal means, adjusted for covariate</b><br><br><b><ind x=\"100\">Sum of sqrs<ind x=\"200\">df"
+                  "<ind x=\"250\">Mean square<ind x=\"350\"><i>F</i><ind x=\"450\"><i>p</i> (same)</b><br>";
+  s += "<b>Adj. mean:</b><ind x=\"100\">" + g(r.ssM, 6) + "<ind x=\"200\">" + integer(r.dfM) + "<ind x=\"250\">" + g(r.msM, 6) +
+       "<ind x=\"350\">" + g(r.F, 4) + "<ind x=\"450\">" + g(r.p, 4) + "<br>";
+  s += "<b>Adj. error:</b><ind x=\"100\">" + g(r.ssE, 6) + "<ind x=\"200\">" + integer(r.dfE) + "<ind x=\"250\">" + g(r.msE, 6) +
+       "<br>";
+  s += "<b>Adj. total:</b><ind x=\"100\">" + g(r.ssT, 6) + "<ind x=\"200\">" + integer(r.dfT) + "<br><br>";
+  s += "<b>Homogeneity (equality) of slopes:</b><br><b><i>F</i> :</b><ind x=\"100\">" + g(r.Fslopes, 4) +
+       "<br><b><i>p</i> (same)</b><ind x=\"100\">" + g(r.pslopes, 4) + "<br>";
+  return s;
+}
+
+void fillgroups(CellGrid& grid, const std::vector<Group>& groups, const Result& res)
+{
+  CellGridUpdate update(grid);
+  grid.setSize(res.k + 1, 4);
+  grid.clear();
+  grid.setCell(0, 1, QStringLiteral("Mean"));
+  grid.setCell(0, 2, QStringLiteral("Adjusted mean"));
+  grid.setCell(0, 3, QStringLiteral("Slope"));
+  for (int gi = 1; gi <= res.k; ++gi) {
+    grid.setCell(gi, 0, groups[static_cast<std::size_t>(gi - 1)].name);
+    grid.setCell(gi, 1, QString::fromStdString(g(res.meany[gi], 5)));
+    grid.setCell(gi, 2, QString::fromStdString(g(res.adjmean[gi], 5)));
+    grid.setCell(gi, 3, QString::fromStdString(g(res.slope[gi], 5)));
+  }
+}
+
+void ancovaplot(grcontextP grc, const std::vector<Group>& groups, const Result& res, const QStringList& rowsymbols,
+                const QStringList& rownames, bool labels)
+{
+  grclear(grc);
+  grc->axes = true;
+  TAlphaColor palette[grpalettesize];
+  grpalette(palette);
+  grsetscale(grc);
+  for (int gi = 1; gi <= res.k; ++gi) {
+    const Group& gr = groups[static_cast<std::size_t>(gi - 1)];
+    const TAlphaColor color = palette[(gi - 1) % grpalettesize];
+    QStringList names;
+    for (int j = 1; j <= highindex(gr.x); ++j) {
+      const int a = gr.attr[static_cast<std::size_t>(j - 1)];
+      graddsymbol(grc, gr.x[j], gr.y[j], 1, rowsymbols.value(a, QStringLiteral("Dot")), color);
+      names << rownames.value(a);
+    }
+    graddlabels(grc, gr.x, gr.y, 0xFF0000FF, names, labels, false);
+    const double a = res.intercept[gi], b = res.slope[gi];
+    graddline(grc, res.minx[gi], a + b * res.minx[gi], res.maxx[gi], a + b * res.maxx[gi], 1, color, TStrokeDash::Solid,
+              grc->penwidth);
+  }
+  grautoscale(grc, true, true);
+  grsetscale(grc);
+}
+
+} // namespace ancova

@@ -1,0 +1,100 @@
+#include "analyses/anova/ancovaForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "analyses/univariate/twosamplepaired.h"
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TancovaForm::TancovaForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("One-way ANCOVA"));
+  auto* outer = new QVBoxLayout(Layout1);
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  outer->addWidget(TabControl1, 1);
+  setpages(TabControl1);
+
+  ancova_HTMLText = named(new ReportView(TabControl1), "ancova_HTMLText");
+  TabControl1->addTab(ancova_HTMLText, QStringLiteral("One-way ANCOVA"));
+
+  auto* plotpage = new QWidget(TabControl1);
+  auto* plotrow = new QHBoxLayout(plotpage);
+  PaintBox1 = named(new GraphView(plotpage), "PaintBox1");
+  PaintBox1->setMinimumSize(381, 346);
+  plotrow->addWidget(PaintBox1, 1);
+  watchgraph(PaintBox1);
+  auto* side = new QVBoxLayout;
+  labelsCheck = named(new QCheckBox(QStringLiteral("Row labels"), plotpage), "labelsCheck");
+  side->addWidget(labelsCheck);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), plotpage), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  plotrow->addLayout(side);
+  TabControl1->addTab(plotpage, QStringLiteral("Plot"));
+
+  Grid1 = named(new ResultGrid(TabControl1), "Grid1");
+  Grid1->setDefaultColumnWidth(100);
+  TabControl1->addTab(Grid1, QStringLiteral("Groups"));
+
+  auto* bottom = new QHBoxLayout;
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  bottom->addStretch(1);
+  outer->addLayout(bottom);
+
+  connect(labelsCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (columns) graphsettings(PaintBox1);
+  });
+  resize(640, 480);
+}
+
+void TancovaForm::execute()
+{
+  if (computing()) return;
+  TcolumnsP fresh = nullptr;
+  if (!mainForm || !mainForm->getcolumns(fresh)) return;
+  auto refuse = [&](const QString& text) {
+    dialogs().error(text);
+    freecolumns(fresh);
+  };
+  if (fresh->numcolumns < 3) return refuse(QStringLiteral("At least four columns required"));
+  if (fresh->numcolumns % 2 != 0) return refuse(QStringLiteral("Even number of columns required"));
+  std::vector<ancova::Group> fresh_groups;
+  for (int gi = 0; gi < fresh->numcolumns / 2; ++gi) {
+    const Tcolumn& xc = *fresh->columnlist[static_cast<std::size_t>(2 * gi)];
+    const Tcolumn& yc = *fresh->columnlist[static_cast<std::size_t>(2 * gi + 1)];
+    if (xc.nall != yc.nall) return refuse(QStringLiteral("Unequal number of points in x/y columns"));
+    if (xc.nall < 3) return refuse(QStringLiteral("At least three points are required in each group"));
+    // x and y meet by sheet row, also where their columns start on different rows.
+    const twosamplepaired::Pairs p = twosamplepaired::pairbyrow(xc, yc);
+    ancova::Group gr;
+    gr.name = yc.name;
+    gr.x = p.v1;
+    gr.y = p.v2;
+    for (int j = 1; j <= p.N(); ++j) gr.attr.push_back(p.rows[static_cast<std::size_t>(j)] - fresh->firstrow);
+    fresh_groups.push_back(std::move(gr));
+  }
+  ancova::Result fresh_res;
+  std::string error;
+  if (!ancova::compute(fresh_groups, fresh_res, error)) return refuse(QString::fromStdString(error));
+  holdcolumns(fresh);
+  groups = std::move(fresh_groups);
+  res = fresh_res;
+  ancova_HTMLText->setReport(QString::fromStdString(ancova::report(res)));
+  ancova::fillgroups(Grid1->grid(), groups, res);
+  columnsplot();
+  show();
+}
+
+void TancovaForm::columnsplot()
+{
+  if (!columns) return;
+  ancova::ancovaplot(PaintBox1->graph(), groups, res, columns->rowsymbols, columns->rownames, labelsCheck->isChecked());
+  PaintBox1->redraw();
+}

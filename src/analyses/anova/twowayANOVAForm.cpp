@@ -1,0 +1,160 @@
+#include "analyses/anova/twowayANOVAForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TtwowayANOVAForm::TtwowayANOVAForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Two-way ANOVA"));
+  auto* outer = new QVBoxLayout(Layout1);
+  auto* top = new QHBoxLayout;
+  anovaCombo = named(new QComboBox(Layout1), "anovaCombo");
+  anovaCombo->addItems({QStringLiteral("Fixed effects"), QStringLiteral("Random effects"), QStringLiteral("Nested")});
+  top->addWidget(anovaCombo);
+  top->addStretch(1);
+  outer->addLayout(top);
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  outer->addWidget(TabControl1, 1);
+  setpages(TabControl1);
+
+  anova_HTMLText = named(new ReportView(TabControl1), "anova_HTMLText");
+  TabControl1->addTab(anova_HTMLText, QStringLiteral("Two-way ANOVA"));
+
+  auto* graphpage = new QWidget(TabControl1);
+  auto* graphrow = new QHBoxLayout(graphpage);
+  PaintBox1 = named(new GraphView(graphpage), "PaintBox1");
+  PaintBox1->setMinimumSize(381, 346);
+  graphrow->addWidget(PaintBox1, 1);
+  watchgraph(PaintBox1);
+  auto* side = new QVBoxLayout;
+  flipCheck = named(new QCheckBox(QStringLiteral("Flip axes"), graphpage), "flipCheck");
+  side->addWidget(flipCheck);
+  GroupBox1 = named(new QGroupBox(QStringLiteral("Factor order"), graphpage), "GroupBox1");
+  auto* order = new QVBoxLayout(GroupBox1);
+  ARadio = named(new QRadioButton(QStringLiteral("Factor A"), GroupBox1), "ARadio");
+  BRadio = named(new QRadioButton(QStringLiteral("Factor B"), GroupBox1), "BRadio");
+  ARadio->setChecked(true);
+  order->addWidget(ARadio);
+  order->addWidget(BRadio);
+  side->addWidget(GroupBox1);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), graphpage), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  graphrow->addLayout(side);
+  TabControl1->addTab(graphpage, QStringLiteral("Graph of means"));
+
+  auto* posthocpage = new QWidget(TabControl1);
+  auto* posthoclay = new QVBoxLayout(posthocpage);
+  posthocCombo = named(new QComboBox(posthocpage), "posthocCombo");
+  posthocCombo->addItems({QStringLiteral("Factor A, p values"), QStringLiteral("Factor A, Q values"),
+                          QStringLiteral("Factor B, p values"), QStringLiteral("Factor B, Q values"),
+                          QStringLiteral("Interactions")});
+  posthoclay->addWidget(posthocCombo, 0, Qt::AlignLeft);
+  Grid2 = named(new ResultGrid(posthocpage), "Grid2");
+  Grid2->setDefaultColumnWidth(100);
+  posthoclay->addWidget(Grid2, 1);
+  TabControl1->addTab(posthocpage, QStringLiteral("Tukey's post-hoc"));
+
+  auto* bottom = new QHBoxLayout;
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  bottom->addStretch(1);
+  outer->addLayout(bottom);
+
+  // Options recompute only from the held selection, which is the one on view.
+  connect(anovaCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (arr) twoanova();
+  });
+  connect(posthocCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (arr) twoanova();
+  });
+  connect(ARadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) columnsplot();
+  });
+  connect(BRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) columnsplot();
+  });
+  connect(flipCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox1);
+  });
+  resize(640, 480);
+}
+
+void TtwowayANOVAForm::execute()
+{
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  auto refuse = [&](const char* text) {
+    dialogs().error(QString::fromLatin1(text));
+    freearray(fresh);
+  };
+  if (fresh->numrows < 4 || fresh->numcolumns != 1 || fresh->numgroups != 2)
+    return refuse("Must have at least 4 rows and exactly 3 columns (two group columns, one data)");
+  for (int i = 1; i <= fresh->numrows; ++i)
+    if (!ismissing(fresh->arr[i][1]) && (fresh->group1nums[i] == 2147483647 || fresh->group2nums[i] == 2147483647))
+      return refuse("Group column can not contain unknown values");
+  // A refused selection is released; the window keeps the one it shows.
+  if (!computeon(fresh)) {
+    freearray(fresh);
+    return;
+  }
+  holdarray(fresh);
+  columnsplot();
+  show();
+}
+
+bool TtwowayANOVAForm::twoanova()
+{
+  if (!arr) return false;
+  return computeon(arr);
+}
+
+bool TtwowayANOVAForm::computeon(TmyarrayP sel)
+{
+  TarrayD y = newvector(sel->numrows);
+  for (int i = 1; i <= sel->numrows; ++i) y[i] = sel->arr[i][1];
+  twoway::Result fresh;
+  std::string error;
+  const auto model = static_cast<twoway::Model>(std::max(anovaCombo->currentIndex(), 0));
+  if (!twoway::compute(y, sel->group1nums, sel->group2nums, model, fresh, error)) {
+    dialogs().error(QString::fromStdString(error));
+    return false;
+  }
+  res = fresh;
+  computed = true;
+  anova_HTMLText->setReport(QString::fromStdString(twoway::report(res, sel->group1name, sel->group2name)));
+  Grid2->setVisible(model != twoway::Model::Nested);
+  posthocCombo->setVisible(model != twoway::Model::Nested);
+  if (model != twoway::Model::Nested) twoway::fillposthoc(Grid2->grid(), res, sel->group1names, sel->group2names,
+                                                                std::max(posthocCombo->currentIndex(), 0));
+  return true;
+}
+
+void TtwowayANOVAForm::columnsplot()
+{
+  if (!computed || !arr) return;
+  QStringList bnames = arr->group2names;
+  // Nested B levels are numbered within each A level; their labels differ from one A to the next.
+  if (res.model == twoway::Model::Nested) {
+    bnames.clear();
+    for (int j = 1; j <= res.c; ++j) bnames << QString::number(j);
+  }
+  twoway::meansplot(PaintBox1->graph(), res, arr->group1names, bnames, ARadio->isChecked(), flipCheck->isChecked(),
+                    arr->colnames.value(0));
+  PaintBox1->redraw();
+}

@@ -1,0 +1,72 @@
+#include "analyses/anova/twowaynorep.h"
+
+#include <cmath>
+
+#include "analyses/anova/anova.h"
+#include "numerics/numbers.h"
+
+namespace twowaynorep {
+
+namespace {
+std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
+} // namespace
+
+bool compute(const TarrayDD& x, int R, int C, Result& res, std::string& error)
+{
+  res = Result();
+  res.R = R;
+  res.C = C;
+  // From deviations rather than the textbook's raw totals (the same sums): an additive table
+  // then leaves an error sum of squares of the order of eps^2 times the data, not eps.
+  const double N = static_cast<double>(R) * C;
+  TarrayD rowmean = newvector(R), colmean = newvector(C);
+  double G = 0, sumsq = 0;
+  for (int i = 1; i <= R; ++i)
+    for (int j = 1; j <= C; ++j) {
+      G += x[i][j];
+      sumsq += x[i][j] * x[i][j];
+      rowmean[i] += x[i][j] / C;
+      colmean[j] += x[i][j] / R;
+    }
+  const double grand = G / N;
+  for (int i = 1; i <= R; ++i) res.ssRows += C * (rowmean[i] - grand) * (rowmean[i] - grand);
+  for (int j = 1; j <= C; ++j) res.ssCols += R * (colmean[j] - grand) * (colmean[j] - grand);
+  for (int i = 1; i <= R; ++i)
+    for (int j = 1; j <= C; ++j) {
+      const double d = x[i][j] - grand, e = x[i][j] - rowmean[i] - colmean[j] + grand;
+      res.ssTotal += d * d;
+      res.ssError += e * e;
+    }
+  if (res.ssError <= 1e-26 * sumsq) {
+    error = "Zero error sum-of-squares, can not continue";
+    return false;
+  }
+  const double dfr = R - 1, dfc = C - 1, dfe = dfr * dfc;
+  res.msRows = res.ssRows / dfr;
+  res.msCols = res.ssCols / dfc;
+  res.msError = res.ssError / dfe;
+  res.FRows = res.msRows / res.msError;
+  res.FCols = res.msCols / res.msError;
+  res.pRows = anova::fprob(res.FRows, dfr, dfe);
+  res.pCols = anova::fprob(res.FCols, dfc, dfe);
+  return true;
+}
+
+std::string report(const Result& r)
+{
+  auto line = [](const char* name, double ss, double df, double ms) {
+    return std::string("<b>") + name + ":</b><ind x=\"100\">" + g(ss, 6) + "<ind x=\"200\">" + integer(df) +
+           "<ind x=\"250\">" + g(ms, 6);
+  };
+  std::string s = "<b>Test for equal means</b><br><br><b><ind x=\"100\">Sum of sqrs<ind x=\"200\">df<ind x=\"250\">"
+                  "Mean square<ind x=\"350\"><i>F</i><ind x=\"450\"><i>p</i> (same)</b><br>";
+  s += line("Rows", r.ssRows, r.R - 1, r.msRows) + "<ind x=\"350\">" + g(r.FRows, 4) + "<ind x=\"450\">" + g(r.pRows, 4) + "<br>";
+  s += line("Columns", r.ssCols, r.C - 1, r.msCols) + "<ind x=\"350\">" + g(r.FCols, 4) + "<ind x=\"450\">" + g(r.pCols, 4) + "<br>";
+  s += line("Error", r.ssError, static_cast<double>(r.R - 1) * (r.C - 1), r.msError) + "<br>";
+  s += "<b>Total:</b><ind x=\"100\">" + g(r.ssTotal, 6) + "<ind x=\"200\">" + integer(static_cast<double>(r.R) * r.C - 1) +
+       "<br><br>";
+  return s;
+}
+
+} // namespace twowaynorep

@@ -1,0 +1,42 @@
+#include "analyses/anova/twowaynorepForm.h"
+
+#include <QBoxLayout>
+
+#include "analyses/anova/twowaynorep.h"
+#include "widgets/ReportView.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TtwowaynorepForm::TtwowaynorepForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Two-way ANOVA without replication"));
+  auto* outer = new QVBoxLayout(Layout1);
+  anova_HTMLText = named(new ReportView(Layout1), "anova_HTMLText");
+  outer->addWidget(anova_HTMLText, 1);
+  setmainview(anova_HTMLText);
+  auto* bottom = new QHBoxLayout;
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  bottom->addStretch(1);
+  outer->addLayout(bottom);
+  resize(560, 260);
+}
+
+void TtwowaynorepForm::execute()
+{
+  TmyarrayP sel = nullptr;
+  if (!mainForm || !mainForm->getarray(sel, false)) return;
+  auto refuse = [&](const std::string& text) {
+    dialogs().error(QString::fromStdString(text));
+    freearray(sel);
+  };
+  if (sel->numcolumns < 2 || sel->numrows < 2) return refuse("At least 2 rows and 2 columns required");
+  for (int i = 1; i <= sel->numrows; ++i)
+    for (int j = 1; j <= sel->numcolumns; ++j)
+      if (ismissing(sel->arr[i][j])) return refuse("Missing values not supported");
+  twowaynorep::Result res;
+  std::string error;
+  if (!twowaynorep::compute(sel->arr, sel->numrows, sel->numcolumns, res, error)) return refuse(error);
+  freearray(sel);
+  anova_HTMLText->setReport(QString::fromStdString(twowaynorep::report(res)));
+  show();
+}

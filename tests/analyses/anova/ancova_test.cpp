@@ -1,0 +1,96 @@
+// One-way ANCOVA against R on mtcars (mpg against wt in the three cyl groups; anova/twoway.R):
+// anova(lm(mpg ~ wt + g)), the slopes test against lm(mpg ~ wt * g), adjusted means and slopes;
+// and the degenerate groups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/anova/ancova.h"
+#include "workbench/cellgrid.h"
+
+#include "anova/twoway.inc"
+
+namespace {
+
+std::vector<ancova::Group> cars()
+{
+  std::vector<ancova::Group> gs(3);
+  for (std::size_t i = 0; i < kCarsMpg.size(); ++i) {
+    ancova::Group& g = gs[static_cast<std::size_t>(kCarsCyl[i]) - 1];
+    if (g.x.empty()) g.x = g.y = TarrayD(1, 0.0);
+    g.x.push_back(kCarsWt[i]);
+    g.y.push_back(kCarsMpg[i]);
+    g.attr.push_back(static_cast<int>(i));
+  }
+  gs[0].name = "cyl4";
+  gs[1].name = "cyl6";
+  gs[2].name = "cyl8";
+  return gs;
+}
+
+ancova::Group group(std::vector<double> x, std::vector<double> y)
+{
+  ancova::Group g;
+  g.x = g.y = TarrayD(1, 0.0);
+  g.x.insert(g.x.end(), x.begin(), x.end());
+  g.y.insert(g.y.end(), y.begin(), y.end());
+  for (std::size_t i = 0; i < x.size(); ++i) g.attr.push_back(static_cast<int>(i));
+  return g;
+}
+
+TEST(Ancova, MatchesLmOnMtcars)
+{
+  const auto gs = cars();
+  ancova::Result r;
+  std::string error;
+  ASSERT_TRUE(ancova::compute(gs, r, error)) << error;
+  EXPECT_NEAR(r.ssM, kCarsAncova[0], 1e-9 * kCarsAncova[0]);
+  EXPECT_NEAR(r.ssE, kCarsAncova[1], 1e-9 * kCarsAncova[1]);
+  EXPECT_NEAR(r.F, kCarsAncova[2], 1e-9 * kCarsAncova[2]);
+  EXPECT_NEAR(r.p, kCarsAncova[3], 1e-9);
+  EXPECT_EQ(r.dfM, 2);
+  EXPECT_EQ(r.dfE, 28);
+  EXPECT_EQ(r.dfT, 30);
+  EXPECT_EQ(r.dfslopes2, 26);
+  EXPECT_NEAR(r.Fslopes, kCarsSlopes[0], 1e-9 * kCarsSlopes[0]);
+  EXPECT_NEAR(r.pslopes, kCarsSlopes[1], 1e-9);
+  for (int g = 1; g <= 3; ++g) {
+    EXPECT_NEAR(r.adjmean[g], kCarsAdjMeans[static_cast<std::size_t>(g - 1)], 1e-9);
+    EXPECT_NEAR(r.slope[g], kCarsSlopesByGroup[static_cast<std::size_t>(g - 1)], 1e-9);
+  }
+  const std::string rep = ancova::report(r);
+  EXPECT_NE(rep.find("<ind x=\"200\">28<ind x=\"250\">"), std::string::npos);
+  EXPECT_NE(rep.find("<b>Adj. total:</b>"), std::string::npos);
+  CellGrid grid;
+  ancova::fillgroups(grid, gs, r);
+  ASSERT_EQ(grid.rows(), 4);
+  EXPECT_EQ(grid.cell(0, 2), "Adjusted mean");
+  EXPECT_EQ(grid.cell(3, 0), "cyl8");
+  EXPECT_NEAR(grid.cell(3, 2).toDouble(), kCarsAdjMeans[2], 1e-3);
+}
+
+TEST(Ancova, DegenerateGroups)
+{
+  struct Case {
+    const char* what;
+    std::vector<ancova::Group> groups;
+    const char* error; // null: computed
+  };
+  const Case cases[] = {
+      {"constant x", {group({1, 2, 3, 4}, {2, 1, 4, 3}), group({0.1, 0.1, 0.1}, {1, 2, 3})}, "Group contains all equal x values"},
+      {"no complete pair", {group({1, 2, 3, 4}, {2, 1, 4, 3}), group({}, {})}, "Group contains no complete x/y pair"},
+      {"every group on a common-slope line", {group({1, 2, 3}, {2, 4, 6}), group({1, 2, 4}, {3, 5, 9})}, "Group contains all equal y values"},
+      {"first group on a line, the pool not", {group({1, 2, 3}, {2, 4, 6}), group({1, 2, 3, 4}, {1, 3, 2, 5})}, nullptr},
+      {"later group with constant y", {group({1, 2, 3, 4}, {1, 3, 2, 5}), group({1, 2, 3}, {7, 7, 7})}, nullptr},
+  };
+  for (const Case& c : cases) {
+    ancova::Result r;
+    std::string error;
+    EXPECT_EQ(ancova::compute(c.groups, r, error), c.error == nullptr) << c.what;
+    if (c.error) {
+      EXPECT_EQ(error, c.error) << c.what;
+    }
+  }
+}
+
+} // namespace
