@@ -183,6 +183,23 @@ QProgressBar* AnalysisForm::addprogressbar(QBoxLayout* into)
   return bar;
 }
 
+QHBoxLayout* AnalysisForm::addbuttonrow(QBoxLayout* into, int which, const QString& page)
+{
+  auto* row = new QHBoxLayout;
+  addstandardbuttons(row, which, page);
+  row->addStretch(1);
+  into->addLayout(row);
+  return row;
+}
+
+ReportView* AnalysisForm::addmainreport(QBoxLayout* into, const char* name)
+{
+  auto* view = named(new ReportView(Layout1), name);
+  into->addWidget(view, 1);
+  setmainview(view);
+  return view;
+}
+
 GraphView* AnalysisForm::addgraphpage(QTabWidget* tabs, const QString& caption, const char* name, QSize minimum,
                                       QLayout* side)
 {

@@ -34,11 +34,13 @@
 #include "workbench/taskrunner.h"
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class GraphView;
+class ReportView;
 
 class AnalysisForm : public QWidget {
   Q_OBJECT
@@ -89,6 +91,11 @@ protected:
   // and handler. `page` is the help page of the Help button.
   enum StandardButton { CloseBtn = 1, CopyBtn = 2, PrintBtn = 4, HelpBtn = 8 };
   void addstandardbuttons(QBoxLayout* into, int which, const QString& page = QString());
+  // The standard buttons as a row of their own at the foot of `into`, pushed to the left; the row
+  // is returned for what a window adds beside them.
+  QHBoxLayout* addbuttonrow(QBoxLayout* into, int which, const QString& page = QString());
+  // A report view named `name` that fills `into` and is the window's main view.
+  ReportView* addmainreport(QBoxLayout* into, const char* name);
   // Buttons disabled while the window is busy (Recompute, Close, start buttons).
   void addstartbutton(QAbstractButton* button) { startbuttons.push_back(button); }
   // An endless progress bar added to `into` under the object name `name`, shown only while a

@@ -11,13 +11,8 @@ TtwowaynorepForm::TtwowaynorepForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Two-way ANOVA without replication"));
   auto* outer = new QVBoxLayout(Layout1);
-  anova_HTMLText = named(new ReportView(Layout1), "anova_HTMLText");
-  outer->addWidget(anova_HTMLText, 1);
-  setmainview(anova_HTMLText);
-  auto* bottom = new QHBoxLayout;
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  bottom->addStretch(1);
-  outer->addLayout(bottom);
+  anova_HTMLText = addmainreport(outer, "anova_HTMLText");
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   resize(560, 260);
 }
 

@@ -29,13 +29,8 @@ TcountratioForm::TcountratioForm(QWidget* owner) : AnalysisForm(owner)
   row->addWidget(computeButton);
   row->addStretch(1);
   outer->addLayout(row);
-  p_HTMLText = named(new ReportView(Layout1), "p_HTMLText");
-  outer->addWidget(p_HTMLText, 1);
-  setmainview(p_HTMLText);
-  auto* bottom = new QHBoxLayout;
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  bottom->addStretch(1);
-  outer->addLayout(bottom);
+  p_HTMLText = addmainreport(outer, "p_HTMLText");
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   connect(computeButton, &QPushButton::clicked, this, &TcountratioForm::computeButtonClick);
   resize(480, 280);
 }

@@ -15,5 +15,4 @@ public:
   void execute();
 
   ReportView* HTMLText1 = nullptr;
-  QWidget* Panel1 = nullptr;
 };

@@ -35,10 +35,7 @@ TproportionForm::TproportionForm(QWidget* owner) : AnalysisForm(owner)
   right->addStretch(1);
   middle->addWidget(Panel2);
   outer->addLayout(middle, 1);
-  auto* bottom = new QHBoxLayout;
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/proportion.htm"));
-  bottom->addStretch(1);
-  outer->addLayout(bottom);
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/proportion.htm"));
   connect(tcomputeButton, &QPushButton::clicked, this, &TproportionForm::tcomputeButtonClick);
   resize(520, 300);
 }

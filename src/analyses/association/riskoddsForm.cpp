@@ -11,15 +11,8 @@ TriskoddsForm::TriskoddsForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Risk/odds"));
   auto* outer = new QVBoxLayout(Layout1);
-  HTMLText1 = named(new ReportView(Layout1), "HTMLText1");
-  outer->addWidget(HTMLText1, 1);
-  setmainview(HTMLText1);
-  Panel1 = named(new QWidget(Layout1), "Panel1");
-  auto* bottom = new QHBoxLayout(Panel1);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  bottom->addStretch(1);
-  outer->addWidget(Panel1);
+  HTMLText1 = addmainreport(outer, "HTMLText1");
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   resize(420, 420);
 }
 

@@ -15,15 +15,6 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 
-namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-} // namespace
-
 TpolynomialForm::TpolynomialForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Polynomial fit"));

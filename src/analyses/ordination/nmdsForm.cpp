@@ -23,12 +23,6 @@
 #include "widgets/sheethost.h"
 
 namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 QString general4(double v) { return QString::fromStdString(formatgeneral(v, 4)); }
 } // namespace
 
@@ -78,16 +72,7 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
   axrow->addWidget(ax12Radio);
   axrow->addWidget(ax23Radio);
   side->addWidget(GroupBox2);
-  auto check = [&](const char* name, const char* caption) {
-    auto* c = named(new QCheckBox(QString::fromLatin1(caption), page1), name);
-    side->addWidget(c);
-    return c;
-  };
-  ellipseCheck = check("ellipseCheck", "95% ellipses");
-  convexCheck = check("convexCheck", "Convex hulls");
-  mstCheck = check("mstCheck", "Min. spanning tree");
-  labelsCheck = check("labelsCheck", "Row labels");
-  grouplabelsCheck = check("grouplabelsCheck", "Group labels");
+  addoverlaychecks(page1, side);
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), page1), "graphsetButton");
   side->addWidget(graphsetButton);
   side->addStretch(1);
@@ -153,7 +138,7 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
   g2->ylabeltext = QStringLiteral("Obtained rank");
 
   connect(recomputeButton, &QPushButton::clicked, this, [this] { recompute(); });
-  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
+  for (QCheckBox* c : overlaychecks())
     connect(c, &QCheckBox::toggled, this, [this] { plotplot(); });
   for (QRadioButton* r : {ax12Radio, ax23Radio})
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -244,13 +229,7 @@ void TnmdsForm::plotplot()
   }
   const TarrayD& x = axes23 ? res.vec2 : res.vec1;
   const TarrayD& y = axes23 ? res.vec3 : res.vec2;
-  ordination::ScatterOverlays o;
-  o.ellipses = ellipseCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.spantree = mstCheck->isChecked();
-  o.labels = labelsCheck->isChecked();
-  o.grouplabels = grouplabelsCheck->isChecked();
-  ordination::scatterplot(grc, x, y, res.M, *arr, o);
+  ordination::scatterplot(grc, x, y, res.M, *arr, overlays());
   if (res.envN > 0)
     ordination::scatterarrows(grc, y, res.M, axes23 ? res.envcorr2 : res.envcorr1, axes23 ? res.envcorr3 : res.envcorr2,
                               res.envN, res.envnames, 0xFF008000u);

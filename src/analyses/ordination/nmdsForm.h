@@ -4,6 +4,7 @@
 // and the axes' R^2. The ordination runs on "Compute" only.
 
 #include "analyses/ordination/nmds.h"
+#include "analyses/ordination/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
 class GraphView;
@@ -17,7 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class ResultGrid;
 
-class TnmdsForm : public AnalysisForm {
+class TnmdsForm : public AnalysisForm, public ordination::OverlayChecks {
   Q_OBJECT
 public:
   explicit TnmdsForm(QWidget* owner);
@@ -42,8 +43,6 @@ public:
   QGroupBox* GroupBox2 = nullptr;
   QLineEdit* envirEdit = nullptr;
   QPushButton *recomputeButton = nullptr, *graphsetButton = nullptr, *graphsetButton2 = nullptr;
-  QCheckBox *ellipseCheck = nullptr, *convexCheck = nullptr, *mstCheck = nullptr, *labelsCheck = nullptr,
-            *grouplabelsCheck = nullptr;
   QLabel *stressLabel = nullptr, *R2Label1 = nullptr, *R2Label2 = nullptr, *R2Label3 = nullptr, *axis3Label = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
 

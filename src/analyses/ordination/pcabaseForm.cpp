@@ -72,11 +72,7 @@ PcaBaseForm::PcaBaseForm(QWidget* owner, const QString& caption, const QStringLi
   side->addWidget(new QLabel(QStringLiteral("Y axis:"), page1));
   pc2Combo = named(new QComboBox(page1), "pc2Combo");
   side->addWidget(pc2Combo);
-  ellipseCheck = check(page1, side, "ellipseCheck", "95% ellipses");
-  convexCheck = check(page1, side, "convexCheck", "Convex hulls");
-  mstCheck = check(page1, side, "mstCheck", "Min. spanning tree");
-  labelsCheck = check(page1, side, "labelsCheck", "Row labels");
-  grouplabelsCheck = check(page1, side, "grouplabelsCheck", "Group labels");
+  addoverlaychecks(page1, side);
   biplotCheck = check(page1, side, "biplotCheck", "Biplot");
   scaleCheck = check(page1, side, "scaleCheck", "Eigenvalue scale");
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), page1), "graphsetButton");
@@ -98,8 +94,9 @@ PcaBaseForm::PcaBaseForm(QWidget* owner, const QString& caption, const QStringLi
   };
   connect(pc1Combo, &QComboBox::currentIndexChanged, this, redraw1);
   connect(pc2Combo, &QComboBox::currentIndexChanged, this, redraw1);
-  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck, biplotCheck})
+  for (QCheckBox* c : overlaychecks())
     connect(c, &QCheckBox::toggled, this, redraw1);
+  connect(biplotCheck, &QCheckBox::toggled, this, redraw1);
   connect(scaleCheck, &QCheckBox::toggled, this, [this] {
     columnsplot1();
     fillscoretable();
@@ -259,11 +256,7 @@ void PcaBaseForm::columnsplot1()
   pca::ScatterOptions o;
   o.a = std::max(pc1Combo->currentIndex(), 0) + 1;
   o.b = std::max(pc2Combo->currentIndex(), 0) + 1;
-  o.ellipses = ellipseCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.spantree = mstCheck->isChecked();
-  o.labels = labelsCheck->isChecked();
-  o.grouplabels = grouplabelsCheck->isChecked();
+  static_cast<ordination::ScatterOverlays&>(o) = overlays();
   o.biplot = biplotCheck->isChecked();
   o.eigscale = scaleCheck->isChecked();
   pca::scatterplot(PaintBox1->graph(), pcres(), *arr, o);

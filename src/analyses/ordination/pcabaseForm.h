@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "analyses/ordination/pca.h"
+#include "analyses/ordination/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
 class QCheckBox;
@@ -17,7 +18,7 @@ class QTabWidget;
 class QVBoxLayout;
 class ResultGrid;
 
-class PcaBaseForm : public AnalysisForm {
+class PcaBaseForm : public AnalysisForm, public ordination::OverlayChecks {
   Q_OBJECT
 public:
   // The menu command: reads and checks the selection, computes, and shows the window.
@@ -39,8 +40,7 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
   GraphView *PaintBox1 = nullptr, *PaintBox2 = nullptr, *PaintBox3 = nullptr;
   QComboBox *pc1Combo = nullptr, *pc2Combo = nullptr, *compoCombo = nullptr;
-  QCheckBox *ellipseCheck = nullptr, *convexCheck = nullptr, *mstCheck = nullptr, *labelsCheck = nullptr,
-            *grouplabelsCheck = nullptr, *biplotCheck = nullptr, *scaleCheck = nullptr, *brstickCheck = nullptr;
+  QCheckBox *biplotCheck = nullptr, *scaleCheck = nullptr, *brstickCheck = nullptr;
   QPushButton *graphsetButton = nullptr, *graphsetButton2 = nullptr, *graphsetButton3 = nullptr;
 
 protected:
@@ -60,13 +60,6 @@ protected:
   virtual void drawresults() = 0;
 
   bool ready() const { return havecomputed && arr; }
-  // A control under its object name, which the tests find.
-  template <class T>
-  static T* named(T* w, const char* name)
-  {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-  }
   bool filling = false; // combos being refilled: their changes draw nothing
   QVBoxLayout* summaryoptions = nullptr;
 

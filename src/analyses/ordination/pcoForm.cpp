@@ -16,15 +16,6 @@
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
 
-namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-} // namespace
-
 TpcoForm::TpcoForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Principal coordinates analysis"));
@@ -74,11 +65,7 @@ TpcoForm::TpcoForm(QWidget* owner) : AnalysisForm(owner)
     side->addWidget(c);
     return c;
   };
-  ellipseCheck = check("ellipseCheck", "95% ellipses");
-  convexCheck = check("convexCheck", "Convex hulls");
-  mstCheck = check("mstCheck", "Min. spanning tree");
-  labelsCheck = check("labelsCheck", "Row labels");
-  grouplabelsCheck = check("grouplabelsCheck", "Group labels");
+  addoverlaychecks(page, side);
   scaleCheck = check("scaleCheck", "Eigenvalue scale");
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), page), "graphsetButton");
   side->addWidget(graphsetButton);
@@ -114,7 +101,7 @@ TpcoForm::TpcoForm(QWidget* owner) : AnalysisForm(owner)
   };
   connect(pc1Combo, &QComboBox::currentIndexChanged, this, redraw);
   connect(pc2Combo, &QComboBox::currentIndexChanged, this, redraw);
-  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
+  for (QCheckBox* c : overlaychecks())
     connect(c, &QCheckBox::toggled, this, redraw);
   connect(scaleCheck, &QCheckBox::toggled, this, [this] {
     columnsplot();
@@ -203,12 +190,7 @@ void TpcoForm::columnsplot()
     x[i] = pco::coordinate(res, i, a, eigscale);
     y[i] = pco::coordinate(res, i, b, eigscale);
   }
-  ordination::ScatterOverlays o;
-  o.ellipses = ellipseCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.spantree = mstCheck->isChecked();
-  o.labels = labelsCheck->isChecked();
-  o.grouplabels = grouplabelsCheck->isChecked();
+  const ordination::ScatterOverlays o = overlays();
   ordination::scatterplot(grc, x, y, res.M, shownrows, o);
   grautoscale(grc, true, true);
   PaintBox1->redraw();

@@ -3,6 +3,7 @@
 // with the group overlays, and the table of coordinates.
 
 #include "analyses/ordination/pco.h"
+#include "analyses/ordination/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 #include "workbench/readers.h"
 
@@ -13,7 +14,7 @@ class QProgressBar;
 class QTabWidget;
 class ResultGrid;
 
-class TpcoForm : public AnalysisForm {
+class TpcoForm : public AnalysisForm, public ordination::OverlayChecks {
   Q_OBJECT
 public:
   explicit TpcoForm(QWidget* owner);
@@ -38,8 +39,7 @@ public:
   QProgressBar* AniIndicator1 = nullptr;
   GraphView* PaintBox1 = nullptr;
   QComboBox *pc1Combo = nullptr, *pc2Combo = nullptr;
-  QCheckBox *ellipseCheck = nullptr, *convexCheck = nullptr, *mstCheck = nullptr, *labelsCheck = nullptr,
-            *grouplabelsCheck = nullptr, *scaleCheck = nullptr;
+  QCheckBox* scaleCheck = nullptr;
   QPushButton* graphsetButton = nullptr;
 
 private:

@@ -16,15 +16,6 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 
-namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-} // namespace
-
 TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Linear fit"));

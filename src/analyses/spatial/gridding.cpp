@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "analyses/curvefit/svdfit.h"
 #include "graphics/grcontour.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grhistogram.h"
@@ -15,7 +16,6 @@
 #include "numerics/hooks.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
-#include "numerics/svd.h"
 #include "workbench/cellgrid.h"
 
 namespace gridding {
@@ -361,24 +361,25 @@ bool svdfit(const Bins& b, int model, double range, bool nonnegative, double& nu
     }
   const int m = static_cast<int>(xs.size());
   if (m == 0) return false;
-  // Basis (1, S(x/a)); singular values below 1e-5 of the largest are dropped.
-  TarrayDD u = newmatrix(m, 2), v = newmatrix(2, 2);
-  TarrayD w = newvector(2), rhs = newvector(m), coef = newvector(2);
+  TarrayD x = newvector(m), y = newvector(m), coef = newvector(2), w = newvector(2);
   for (int i = 1; i <= m; ++i) {
-    u[i][1] = 1;
-    u[i][2] = xs[static_cast<std::size_t>(i - 1)];
-    rhs[i] = ys[static_cast<std::size_t>(i - 1)];
+    x[i] = xs[static_cast<std::size_t>(i - 1)];
+    y[i] = ys[static_cast<std::size_t>(i - 1)];
   }
+  TarrayDD u = newmatrix(m, 2), v = newmatrix(2, 2);
+  double fitchisq = 0, r2 = 0, F = 0;
   int err = 0;
   {
+    // A failed decomposition only rules this range out.
     MessageCollector quiet;
-    svd(u, m, 2, w, v, err, false);
+    curvefit::svdfit(x, y, m, coef, 2, u, v, w, fitchisq, r2, F,
+                     [](double s, TarrayD& p) {
+                       p[1] = 1;
+                       p[2] = s;
+                     },
+                     err);
   }
   if (err) return false;
-  const double wmax = std::max(w[1], w[2]);
-  for (int k = 1; k <= 2; ++k)
-    if (w[k] < 1e-5 * wmax) w[k] = 0;
-  svdsolve(u, w, v, m, 2, m, 2, rhs, coef);
   auto sse = [&](double c0, double c) {
     double s = 0;
     for (int i = 0; i < m; ++i) {

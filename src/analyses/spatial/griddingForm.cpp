@@ -21,12 +21,6 @@
 #include "widgets/sheethost.h"
 
 namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 QString g(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
 } // namespace
 

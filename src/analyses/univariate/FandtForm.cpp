@@ -28,13 +28,8 @@ TFandtForm::TFandtForm(QWidget* owner) : AnalysisForm(owner)
   outer->addLayout(grid);
   computeButton = named(new QPushButton(QStringLiteral("Compute"), Layout1), "computeButton");
   outer->addWidget(computeButton, 0, Qt::AlignLeft);
-  p_HTMLText = named(new ReportView(Layout1), "p_HTMLText");
-  outer->addWidget(p_HTMLText, 1);
-  setmainview(p_HTMLText);
-  auto* bottom = new QHBoxLayout;
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  bottom->addStretch(1);
-  outer->addLayout(bottom);
+  p_HTMLText = addmainreport(outer, "p_HTMLText");
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   connect(computeButton, &QPushButton::clicked, this, &TFandtForm::computeButtonClick);
   resize(460, 400);
 }

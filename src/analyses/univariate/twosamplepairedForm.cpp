@@ -13,16 +13,10 @@ TtwosamplepairedForm::TtwosamplepairedForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Two-sample paired tests"));
   auto* outer = new QVBoxLayout(Layout1);
-  HTMLText1 = new ReportView(Layout1);
-  HTMLText1->setObjectName(QStringLiteral("HTMLText1"));
+  HTMLText1 = addmainreport(outer, "HTMLText1");
   HTMLText1->setReport(QStringLiteral("Computing ..."));
-  outer->addWidget(HTMLText1, 1);
-  setmainview(HTMLText1);
-  auto* bottom = new QHBoxLayout;
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
-  bottom->addStretch(1);
-  outer->addLayout(bottom);
   addstartbutton(closeButton);
   resize(520, 420);
 }

@@ -10,6 +10,7 @@
 #include "analyses/association/mantelhaenszelForm.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
+#include "refusals.h"
 #include "widgets/ReportView.h"
 
 namespace {
@@ -55,35 +56,20 @@ TEST_F(MantelHaenszelWindow, WorkedStrataDegenerateStratumAndCopy)
 
 TEST_F(MantelHaenszelWindow, RefusalsLeaveTheReport)
 {
-  struct Case {
-    int top, bottom, right;
-    const char* message;
-  } cases[] = {
-      {3, 5, 5, "Two columns, and even number of rows required"},
-      {3, 6, 6, "Two columns, and even number of rows required"},
-      {3, 6, 4, "Two columns, and even number of rows required"},
-      {7, 10, 5, "Missing values not allowed for Mantel-Cochran-Haenszel test"},
-      {3, 10, 5, "Missing values not allowed for Mantel-Cochran-Haenszel test"},
-  };
-  TmantelcochranForm* form = nullptr;
-  for (const Case& k : cases) {
-    scripted().clear();
-    form = run(k.top, k.bottom, k.right);
-    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(k.message)}) << k.top << ".." << k.bottom;
-    EXPECT_FALSE(form->isVisible());
-  }
+  expectrefusals<TmantelcochranForm>(
+      {
+          {3, 5, 5, "Two columns, and even number of rows required"},
+          {3, 6, 6, "Two columns, and even number of rows required"},
+          {3, 6, 4, "Two columns, and even number of rows required"},
+          {7, 10, 5, "Missing values not allowed for Mantel-Cochran-Haenszel test"},
+          {3, 10, 5, "Missing values not allowed for Mantel-Cochran-Haenszel test"},
+      },
+      [this](int top, int bottom, int right) { return run(top, bottom, right); }, {3, 6, 5, nullptr},
+      &TmantelcochranForm::HTMLText1);
   scripted().clear();
   main->sheet.setcell(9, 4, QStringLiteral("2"));
   run(9, 10);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Negative counts not allowed"});
-
-  scripted().clear();
-  run(3, 6);
-  const QString shown = form->HTMLText1->report();
-  for (const Case& k : cases) run(k.top, k.bottom, k.right);
-  EXPECT_EQ(scripted().messageTexts().size(), 5);
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->HTMLText1->report(), shown);
 }
 
 } // namespace

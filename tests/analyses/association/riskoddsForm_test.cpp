@@ -10,6 +10,7 @@
 #include "analyses/association/riskoddsForm.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
+#include "refusals.h"
 #include "widgets/ReportView.h"
 
 namespace {
@@ -52,30 +53,16 @@ TEST_F(RiskOddsWindow, WorkedTableZeroCellAndCopy)
 
 TEST_F(RiskOddsWindow, RefusalsLeaveTheReport)
 {
-  struct Case {
-    int top, bottom, right;
-    const char* message;
-  } cases[] = {
-      {3, 5, 5, "Exactly 2 rows and 2 columns required"},
-      {3, 4, 4, "Exactly 2 rows and 2 columns required"},
-      {7, 8, 5, "Missing values not allowed for risk/odds analysis"},
-      {9, 10, 5, "Negative counts not allowed"},
-      {8, 9, 5, "All-zero rows not allowed"},
-  };
-  TriskoddsForm* form = nullptr;
-  for (const Case& k : cases) {
-    scripted().clear();
-    form = run(k.top, k.bottom, k.right);
-    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(k.message)});
-    EXPECT_FALSE(form->isVisible());
-  }
-  scripted().clear();
-  run(3, 4);
-  const QString shown = form->HTMLText1->report();
-  for (const Case& k : cases) run(k.top, k.bottom, k.right);
-  EXPECT_EQ(scripted().messageTexts().size(), 5);
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->HTMLText1->report(), shown);
+  expectrefusals<TriskoddsForm>(
+      {
+          {3, 5, 5, "Exactly 2 rows and 2 columns required"},
+          {3, 4, 4, "Exactly 2 rows and 2 columns required"},
+          {7, 8, 5, "Missing values not allowed for risk/odds analysis"},
+          {9, 10, 5, "Negative counts not allowed"},
+          {8, 9, 5, "All-zero rows not allowed"},
+      },
+      [this](int top, int bottom, int right) { return run(top, bottom, right); }, {3, 4, 5, nullptr},
+      &TriskoddsForm::HTMLText1);
 }
 
 } // namespace
