@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
@@ -28,23 +29,56 @@ struct Selected {
   Tmyarray* operator->() const { return arr; }
 };
 
-// The sheet's cells with the command's writes, committed at once.
+// The command's results, written into the sheet at once. Cells are packed by blocks of rows, so
+// the results go in block by block rather than cell by cell.
 class Writer {
 public:
-  Writer(Workbook& book, const Tmyarray& a) : book(book), a(a), g(book.sheet.grid()) {}
+  // The results take the places of their values in the matrix, which the commands read before
+  // they write a cell.
+  Writer(Workbook& book, Tmyarray& a)
+      : book(book), a(a), state(static_cast<std::size_t>(a.numrows) * static_cast<std::size_t>(a.numcolumns), untouched)
+  {
+  }
 
   // Matrix cell (i, j) in the general format with the program's decimal separator.
   void put(int i, int j, double x)
   {
-    x += 0.0;   // never "-0"
-    const int len = formatgeneralto(buf, x, 15, numberSettings().decimalSeparator);
-    g.setcell(a.firstrow + i - 1, a.datacolnums[static_cast<std::size_t>(j)], std::string_view(buf, static_cast<std::size_t>(len)));
+    a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = x + 0.0;   // never "-0"
+    state[at(i, j)] = number;
   }
-  void putmissing(int i, int j) { g.setcell(a.firstrow + i - 1, a.datacolnums[static_cast<std::size_t>(j)], "?"); }
+  void putmissing(int i, int j) { state[at(i, j)] = missing; }
 
   // One update of the sheet, then the dirty flag and one undo state of the used area.
   void commit()
   {
+    SheetGrid g = book.sheet.grid();
+    const char sep = numberSettings().decimalSeparator;
+    constexpr int B = SheetGrid::blockrows;
+    std::string_view texts[B];
+    std::vector<char> buf(static_cast<std::size_t>(B) * formatgeneralsize);
+    const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
+    for (int j = 1; j <= a.numcolumns; ++j) {
+      const int c = a.datacolnums[static_cast<std::size_t>(j)];
+      for (int blk = a.firstrow / B; blk <= last / B; ++blk) {
+        bool any = false;
+        for (int k = 0; k < B; ++k) {
+          const int r = blk * B + k;
+          const int i = r - a.firstrow + 1;
+          const char s = i >= 1 && r <= last ? state[at(i, j)] : untouched;
+          if (s == number) {
+            char* out = buf.data() + static_cast<std::size_t>(k) * formatgeneralsize;
+            const double x = a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            texts[k] = std::string_view(out, static_cast<std::size_t>(formatgeneralto(out, x, 15, sep)));
+          } else if (s == missing) {
+            texts[k] = "?";
+          } else {
+            texts[k] = g.cell(r, c);
+          }
+          any = any || s != untouched;
+        }
+        if (any) g.setblock(c, blk, texts);
+      }
+    }
     book.undostore.doundo = false;
     book.sheet.setgrid(g);
     book.undostore.doundo = true;
@@ -53,10 +87,15 @@ public:
   }
 
 private:
+  static constexpr char untouched = 0, number = 1, missing = 2;
+  std::size_t at(int i, int j) const
+  {
+    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(a.numcolumns) + static_cast<std::size_t>(j - 1);
+  }
+
   Workbook& book;
-  const Tmyarray& a;
-  SheetGrid g;
-  char buf[formatgeneralsize];
+  Tmyarray& a;
+  std::vector<char> state;
 };
 
 // A computed sum counts as zero when it is lost in the rounding of its terms.
@@ -226,8 +265,9 @@ void booksteinfit(Workbook& book, const SheetSelection& sel)
     dialogs().error(QStringLiteral("At least six columns (three landmarks) must be selected"));
     return;
   }
-  TarrayDD m = a->arr;
-  fillmissingmeans(m);
+  // Missing cells take their column's mean; a row that is skipped keeps its texts all the same.
+  fillmissingmeans(a->arr);
+  const TarrayDD& m = a->arr;
   const int landmarks = a->numcolumns / 2;
   Writer w(book, *a);
   int skipped = 0;
