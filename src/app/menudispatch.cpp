@@ -37,8 +37,11 @@
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
 #include "app/aboutForm.h"
+#include "app/counterForm.h"
 #include "app/helpForm.h"
 #include "app/mainForm.h"
+#include "app/removenodataForm.h"
+#include "app/rowcolsymForm.h"
 #include "plots/boxplotForm.h"
 #include "plots/bubbleplotForm.h"
 #include "plots/graphForm.h"
@@ -51,6 +54,7 @@
 #include "plots/piechartForm.h"
 #include "plots/stackedchartForm.h"
 #include "widgets/formregistry.h"
+#include "workbench/sheettransforms.h"
 
 // Giving an item its command (the item is enabled from then on):
 // - a window: include its header above and put window<TxxxForm> in place of the item's nullptr;
@@ -88,12 +92,12 @@ const std::vector<MenuEntry>& menuentries()
     {"Edit>Insert more rows ...", "MenuItemInsertrows", nullptr, [](TmainForm& m) { m.MenuItemInsertrowsClick(); }},
     {"Edit>Insert more columns ...", "MenuItemInsertcols", nullptr, [](TmainForm& m) { m.MenuItemInsertcolsClick(); }},
     {"Edit>Remove", "MenuItemRemove", nullptr, [](TmainForm& m) { m.MenuItemRemoveClick(); }},
-    {"Edit>Remove uninformative rows/columns ...", "MenuItemRemovenodata", nullptr, nullptr},   // TremovenodataForm
-    {"Edit>Row colors/symbols ...", "MenuItemRowcolsym", nullptr, nullptr},                     // TrowcolsymForm
+    {"Edit>Remove uninformative rows/columns ...", "MenuItemRemovenodata", nullptr, window<TremovenodataForm>},
+    {"Edit>Row colors/symbols ...", "MenuItemRowcolsym", nullptr, window<TrowcolsymForm>},
     {"Edit>Find ...", "MenuItemFind", nullptr, [](TmainForm& m) { m.MenuItemFindClick(); }},
     {"Edit>Replace ...", "MenuItemReplace", nullptr, [](TmainForm& m) { m.MenuItemReplaceClick(); }},
     {"Edit>Fill ...", "MenuItemFill", nullptr, [](TmainForm& m) { m.MenuItemFillClick(); }},
-    {"Edit>Counter ...", "MenuItemCounter", nullptr, nullptr},                                   // TcounterForm
+    {"Edit>Counter ...", "MenuItemCounter", nullptr, window<TcounterForm>},
     {"Edit>Rearrange>Transpose", "MenuItemTranspose", nullptr, [](TmainForm& m) { m.MenuItemTransposeClick(); }},
     {"Edit>Rearrange>Grouped columns to multivar ...", "MenuItemGroupcolMulti", nullptr, [](TmainForm& m) { m.MenuItemGroupcolMultiClick(); }},
     {"Edit>Rearrange>Grouped rows to multivar ...", "MenuItemGrouprowMultivar", nullptr, [](TmainForm& m) { m.MenuItemGrouprowMultivarClick(); }},
@@ -103,16 +107,16 @@ const std::vector<MenuEntry>& menuentries()
     {"Edit>Rearrange>Sort ascending", "sortascMenuItem", nullptr, [](TmainForm& m) { m.sortascMenuItemClick(); }},
     {"Edit>Rearrange>Sort descending", "MenuItemSortdesc", nullptr, [](TmainForm& m) { m.MenuItemSortdescClick(); }},
 
-    {"Transform>Log", "MenuItemLogtrans", nullptr, nullptr},
-    {"Transform>Subtract mean", "MenuItemSubtractmean", nullptr, nullptr},
-    {"Transform>Remove trend", "MenuItemRemovetrend", nullptr, nullptr},
-    {"Transform>Convert to ranks", "MenuItemRank", nullptr, nullptr},
-    {"Transform>Row percentage", "MenuItemRowperc", nullptr, nullptr},
-    {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, nullptr},
+    {"Transform>Log", "MenuItemLogtrans", nullptr, [](TmainForm& m) { logtransform(m.workbook, m.selection()); }},
+    {"Transform>Subtract mean", "MenuItemSubtractmean", nullptr, [](TmainForm& m) { subtractmean(m.workbook, m.selection()); }},
+    {"Transform>Remove trend", "MenuItemRemovetrend", nullptr, [](TmainForm& m) { removetrend(m.workbook, m.selection()); }},
+    {"Transform>Convert to ranks", "MenuItemRank", nullptr, [](TmainForm& m) { converttoranks(m.workbook, m.selection()); }},
+    {"Transform>Row percentage", "MenuItemRowperc", nullptr, [](TmainForm& m) { rowpercentage(m.workbook, m.selection()); }},
+    {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, [](TmainForm& m) { rownormalizelength(m.workbook, m.selection()); }},
     {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, nullptr},                                   // TboxcoxForm
     {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, nullptr},          // TremsizedistForm
     {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, window<TprocrustesForm>},
-    {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, nullptr},
+    {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, [](TmainForm& m) { booksteinfit(m.workbook, m.selection()); }},
     {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, nullptr},              // TlandtransForm
     {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, nullptr},               // TreginterpolForm
     {"Transform>Evaluate expression", "MenuItemExpression", nullptr, nullptr},                  // TexpressionForm

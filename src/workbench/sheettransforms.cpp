@@ -1,0 +1,299 @@
+#include "workbench/sheettransforms.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "numerics/descriptive.h"
+#include "numerics/numbers.h"
+#include "numerics/sorting.h"
+#include "numerics/twosampletests.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+// The selection as a matrix, released on every path.
+struct Selected {
+  TmyarrayP arr = nullptr;
+  Selected() = default;
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+  ~Selected() { freearray(arr); }
+  bool read(const Workbook& book, const SheetSelection& sel) { return getarray(book.sheet, sel, arr, false); }
+  Tmyarray& operator*() const { return *arr; }
+  Tmyarray* operator->() const { return arr; }
+};
+
+// The command's results, written into the sheet at once. Cells are packed by blocks of rows, so
+// the results go in block by block rather than cell by cell.
+class Writer {
+public:
+  // The results take the places of their values in the matrix, which the commands read before
+  // they write a cell.
+  Writer(Workbook& book, Tmyarray& a)
+      : book(book), a(a), state(static_cast<std::size_t>(a.numrows) * static_cast<std::size_t>(a.numcolumns), untouched)
+  {
+  }
+
+  // Matrix cell (i, j) in the general format with the program's decimal separator.
+  void put(int i, int j, double x)
+  {
+    a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = x + 0.0;   // never "-0"
+    state[at(i, j)] = number;
+  }
+  void putmissing(int i, int j) { state[at(i, j)] = missing; }
+
+  // One update of the sheet, then the dirty flag and one undo state of the used area.
+  void commit()
+  {
+    SheetGrid g = book.sheet.grid();
+    const char sep = numberSettings().decimalSeparator;
+    constexpr int B = SheetGrid::blockrows;
+    std::string_view texts[B];
+    std::vector<char> buf(static_cast<std::size_t>(B) * formatgeneralsize);
+    const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
+    for (int j = 1; j <= a.numcolumns; ++j) {
+      const int c = a.datacolnums[static_cast<std::size_t>(j)];
+      for (int blk = a.firstrow / B; blk <= last / B; ++blk) {
+        bool any = false;
+        for (int k = 0; k < B; ++k) {
+          const int r = blk * B + k;
+          const int i = r - a.firstrow + 1;
+          const char s = i >= 1 && r <= last ? state[at(i, j)] : untouched;
+          if (s == number) {
+            char* out = buf.data() + static_cast<std::size_t>(k) * formatgeneralsize;
+            const double x = a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            texts[k] = std::string_view(out, static_cast<std::size_t>(formatgeneralto(out, x, 15, sep)));
+          } else if (s == missing) {
+            texts[k] = "?";
+          } else {
+            texts[k] = g.cell(r, c);
+          }
+          any = any || s != untouched;
+        }
+        if (any) g.setblock(c, blk, texts);
+      }
+    }
+    book.undostore.doundo = false;
+    book.sheet.setgrid(g);
+    book.undostore.doundo = true;
+    book.sheet.dirtyflag = true;
+    book.undostore.undosave(true);
+  }
+
+private:
+  static constexpr char untouched = 0, number = 1, missing = 2;
+  std::size_t at(int i, int j) const
+  {
+    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(a.numcolumns) + static_cast<std::size_t>(j - 1);
+  }
+
+  Workbook& book;
+  Tmyarray& a;
+  std::vector<char> state;
+};
+
+// A computed sum counts as zero when it is lost in the rounding of its terms.
+bool negligible(double value, double scale) { return std::fabs(value) <= 1e-13 * scale; }
+
+} // namespace
+
+void logtransform(Workbook& book, const SheetSelection& sel)
+{
+  Selected a;
+  if (!a.read(book, sel)) return;
+  // Every value is checked before the first is written, so a refusal leaves the sheet as it was.
+  for (int i = 1; i <= a->numrows; ++i)
+    for (int j = 1; j <= a->numcolumns; ++j) {
+      const double x = a->arr[i][j];
+      if (!ismissing(x) && !(x > 0)) {
+        dialogs().error(QStringLiteral("Can not log-transform zero or negative values"));
+        return;
+      }
+    }
+  Writer w(book, *a);
+  for (int i = 1; i <= a->numrows; ++i)
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) w.put(i, j, std::log10(a->arr[i][j]));
+  w.commit();
+}
+
+void subtractmean(Workbook& book, const SheetSelection& sel)
+{
+  Selected a;
+  if (!a.read(book, sel)) return;
+  Writer w(book, *a);
+  TarrayD col = newvector(a->numrows);
+  for (int j = 1; j <= a->numcolumns; ++j) {
+    bool any = false;
+    for (int i = 1; i <= a->numrows; ++i) {
+      col[static_cast<std::size_t>(i)] = a->arr[i][j];
+      any = any || !ismissing(a->arr[i][j]);
+    }
+    if (!any) continue;
+    const double m = meanknown(col);
+    for (int i = 1; i <= a->numrows; ++i)
+      if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] - m);
+  }
+  w.commit();
+}
+
+void removetrend(Workbook& book, const SheetSelection& sel)
+{
+  Selected a;
+  if (!a.read(book, sel)) return;
+  const int n = a->numrows;
+  if (a->numcolumns > 2) {
+    dialogs().error(QStringLiteral("Must select one or two columns"));
+    return;
+  }
+  if (n <= 2) {
+    dialogs().error(QStringLiteral("More than two values must be given"));
+    return;
+  }
+  const int ycol = a->numcolumns;
+  TarrayD x = newvector(n), y = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    x[static_cast<std::size_t>(i)] = ycol == 1 ? i : a->arr[i][1];
+    y[static_cast<std::size_t>(i)] = a->arr[i][ycol];
+  }
+  // No spread: the deviation is 0 or lost in the rounding of values of that size.
+  auto nospread = [n](const TarrayD& v) {
+    double scale = 0;
+    for (int i = 1; i <= n; ++i)
+      if (!ismissing(v[static_cast<std::size_t>(i)])) scale = std::max(scale, std::fabs(v[static_cast<std::size_t>(i)]));
+    const double sd = stdevknown(v);
+    return !(sd > 1e-13 * scale);
+  };
+  if (nospread(x)) {
+    dialogs().error(QStringLiteral("Zero variation on X"));
+    return;
+  }
+  if (nospread(y)) {
+    dialogs().error(QStringLiteral("Zero variance on Y"));
+    return;
+  }
+  double fa, fb, siga, sigb, chi2, q;
+  bool err = false;
+  linefit(x, y, n, TarrayD(), false, fa, fb, siga, sigb, chi2, q, false, err);
+  Writer w(book, *a);
+  if (!err)
+    for (int i = 1; i <= n; ++i) {
+      const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];
+      if (ismissing(xi) || ismissing(yi))
+        w.putmissing(i, ycol);
+      else
+        w.put(i, ycol, yi - (fa + fb * xi));
+    }
+  w.commit();
+}
+
+void converttoranks(Workbook& book, const SheetSelection& sel)
+{
+  Selected a;
+  if (!a.read(book, sel)) return;
+  Writer w(book, *a);
+  TarrayD vals = newvector(a->numrows), rows = newvector(a->numrows);
+  for (int j = 1; j <= a->numcolumns; ++j) {
+    int k = 0;
+    for (int i = 1; i <= a->numrows; ++i)
+      if (!ismissing(a->arr[i][j])) {
+        ++k;
+        vals[static_cast<std::size_t>(k)] = a->arr[i][j];
+        rows[static_cast<std::size_t>(k)] = i;
+      }
+    if (k == 0) continue;
+    sortvector2(k, vals, rows);
+    double s;
+    rankties(k, vals, s);
+    for (int m = 1; m <= k; ++m) w.put(static_cast<int>(rows[static_cast<std::size_t>(m)]), j, vals[static_cast<std::size_t>(m)]);
+  }
+  w.commit();
+}
+
+void rowpercentage(Workbook& book, const SheetSelection& sel)
+{
+  Selected a;
+  if (!a.read(book, sel)) return;
+  Writer w(book, *a);
+  for (int i = 1; i <= a->numrows; ++i) {
+    double s = 0, scale = 0;
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) {
+        s += a->arr[i][j];
+        scale += std::fabs(a->arr[i][j]);
+      }
+    // A sum that cancels to rounding noise would blow the row up; it counts as 0.
+    if (negligible(s, scale)) continue;
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] * 100 / s);
+  }
+  w.commit();
+}
+
+void rownormalizelength(Workbook& book, const SheetSelection& sel)
+{
+  Selected a;
+  if (!a.read(book, sel)) return;
+  Writer w(book, *a);
+  for (int i = 1; i <= a->numrows; ++i) {
+    // Scaled by the largest magnitude, so that neither huge nor tiny values over- or underflow.
+    double m = 0;
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) m = std::max(m, std::fabs(a->arr[i][j]));
+    if (!(m > 0) || !std::isfinite(m)) continue;
+    double q = 0;
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) q += (a->arr[i][j] / m) * (a->arr[i][j] / m);
+    const double len = std::sqrt(q);
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] / m / len);
+  }
+  w.commit();
+}
+
+void booksteinfit(Workbook& book, const SheetSelection& sel)
+{
+  Selected a;
+  if (!a.read(book, sel)) return;
+  if (a->numcolumns < 6) {
+    dialogs().error(QStringLiteral("At least six columns (three landmarks) must be selected"));
+    return;
+  }
+  // Missing cells take their column's mean; a row that is skipped keeps its texts all the same.
+  fillmissingmeans(a->arr);
+  const TarrayDD& m = a->arr;
+  const int landmarks = a->numcolumns / 2;
+  Writer w(book, *a);
+  int skipped = 0;
+  for (int i = 1; i <= a->numrows; ++i) {
+    const auto& row = m[static_cast<std::size_t>(i)];
+    const double x1 = row[1], y1 = row[2], x2 = row[3], y2 = row[4];
+    const double dx = x2 - x1, dy = y2 - y1;
+    // The baseline's length L, so that u = (d . p) / L^2 is taken as ((d / L) . p) / L without
+    // squaring huge or tiny coordinates.
+    const double L = std::hypot(dx, dy);
+    const double scale = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
+    // Coinciding baseline landmarks give no frame: the row keeps its values.
+    if (!(L > 1e-12 * scale) || !std::isfinite(L)) {
+      ++skipped;
+      continue;
+    }
+    const double ex = dx / L, ey = dy / L;
+    for (int k = 1; k <= landmarks; ++k) {
+      const double x = row[static_cast<std::size_t>(2 * k - 1)] - x1, y = row[static_cast<std::size_t>(2 * k)] - y1;
+      w.put(i, 2 * k - 1, (ex * x + ey * y) / L);
+      w.put(i, 2 * k, (ex * y - ey * x) / L);
+    }
+  }
+  if (skipped < a->numrows) w.commit();
+  if (skipped > 0)
+    dialogs().warning(QStringLiteral("%1 of %2 rows left unchanged: their first two landmarks coincide")
+                          .arg(skipped)
+                          .arg(a->numrows));
+}

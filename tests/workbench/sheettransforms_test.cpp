@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "ScriptedDialogs.h"
+#include "numerics/numbers.h"
+#include "sheetcommandsutil.h"
+#include "workbench/selection.h"
+#include "workbench/sheettransforms.h"
+
+namespace {
+
+constexpr double M = 2147483647.0;
+#include "workbench/sheettransforms.inc"
+
+using Command = std::function<void(Workbook&, const SheetSelection&)>;
+
+class Transforms : public CommandTest {
+protected:
+  // Runs the command on the cells from grid row 3, column 4 on; returns the block afterwards.
+  Block run(const Command& command, const Block& cells, const SheetSelection* sel = nullptr)
+  {
+    putrows(3, 4, cells);
+    settle();
+    before = sheet.grid();
+    const int rows = static_cast<int>(cells.size());
+    const int cols = static_cast<int>(cells.front().size());
+    command(book, sel ? *sel : SheetSelection::range(3, 4, 2 + rows, 3 + cols));
+    return block(sheet, 3, 4, 2 + rows, 3 + cols);
+  }
+  // A change is one undo step back to the exact sheet before it.
+  void undoesexactly()
+  {
+    EXPECT_TRUE(sheet.dirtyflag);
+    book.undostore.undo();
+    EXPECT_TRUE(samegrid(sheet.grid(), before));
+  }
+  // A refusal: its one message, the sheet as it was, nothing recorded.
+  void refused(const QString& message)
+  {
+    EXPECT_EQ(scripted().messageTexts(), QStringList{message});
+    EXPECT_TRUE(samegrid(sheet.grid(), before));
+    EXPECT_FALSE(sheet.dirtyflag);
+    EXPECT_EQ(book.undostore.undopt, 1);
+  }
+  SheetGrid before;
+};
+
+struct TransformCase {
+  const char* name;
+  Command command;
+  Block input, expected;
+};
+
+TEST_F(Transforms, WriteTheirResultsIntoTheCellsTheyCameFrom)
+{
+  const TransformCase cases[] = {
+      {"log", logtransform, {{"1", "0.001"}, {"10", "?"}, {"100", ""}}, {{"0", "-3"}, {"1", "?"}, {"2", ""}}},
+      {"mean", subtractmean, {{"1", "?"}, {"?", "?"}, {"3", "?"}}, {{"-1", "?"}, {"?", "?"}, {"1", "?"}}},
+      {"ranks", converttoranks, {{"10"}, {"20"}, {"20"}, {"5"}}, {{"2"}, {"3.5"}, {"3.5"}, {"1"}}},
+      {"percent", rowpercentage, {{"1", "3"}, {"0", "0"}, {"2", "-2"}, {"?", "5"}}, {{"25", "75"}, {"0", "0"}, {"2", "-2"}, {"?", "100"}}},
+      {"length", rownormalizelength, {{"3", "4"}, {"0", "0"}, {"?", "-2"}}, {{"0.6", "0.8"}, {"0", "0"}, {"?", "-1"}}},
+      // Values that would overflow or underflow when squared.
+      {"length scaled", rownormalizelength, {{"3E200", "4E200"}, {"3E-200", "4E-200"}}, {{"0.6", "0.8"}, {"0.6", "0.8"}}},
+      // A sum that is only rounding noise leaves the row alone.
+      {"percent noise", rowpercentage, {{"0.1", "0.2", "-0.3"}}, {{"0.1", "0.2", "-0.3"}}},
+      {"bookstein", booksteinfit, {{"0", "0", "2", "0", "1", "1"}}, {{"0", "0", "1", "0", "0.5", "0.5"}}},
+      // The odd last column stays; the missing cell gets its column's mean first.
+      {"bookstein odd", booksteinfit, {{"0", "0", "2", "0", "1", "1", "7"}, {"1", "1", "1", "3", "?", "2", "8"}},
+       {{"0", "0", "1", "0", "0.5", "0.5", "7"}, {"0", "0", "1", "0", "0.5", "0", "8"}}},
+      {"trend", removetrend, {{"3"}, {"3"}, {""}, {"7"}, {"11"}}, {{"1"}, {"-1"}, {"?"}, {"-1"}, {"1"}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    book.startup();
+    EXPECT_EQ(run(t.command, t.input), t.expected);
+    EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
+    undoesexactly();
+  }
+}
+
+TEST_F(Transforms, RefuseUnusableSelectionsBeforeAnyChange)
+{
+  const struct {
+    const char* name;
+    Command command;
+    Block input;
+    const char* message;
+  } cases[] = {
+      // Every value is checked first: the 10 before the 0 keeps its text.
+      {"log zero", logtransform, {{"10"}, {"0"}, {"100"}}, "Can not log-transform zero or negative values"},
+      {"log negative", logtransform, {{"5", "-1"}}, "Can not log-transform zero or negative values"},
+      {"trend columns", removetrend, {{"1", "2", "3"}, {"1", "2", "3"}, {"1", "2", "4"}}, "Must select one or two columns"},
+      {"trend rows", removetrend, {{"1", "2"}, {"2", "5"}}, "More than two values must be given"},
+      {"trend x", removetrend, {{"3", "1"}, {"3", "2"}, {"3", "5"}}, "Zero variation on X"},
+      {"trend y", removetrend, {{"1", "4"}, {"2", "4"}, {"3", "4"}}, "Zero variance on Y"},
+      // A spread lost in the rounding of large values is no spread.
+      {"trend y rounding", removetrend, {{"1", "1E16"}, {"2", "1E16"}, {"3", "10000000000000002"}}, "Zero variance on Y"},
+      {"bookstein", booksteinfit, {{"0", "0", "1", "0", "1"}}, "At least six columns (three landmarks) must be selected"},
+      {"empty", subtractmean, {{""}}, "No data selected"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    book.startup();
+    scripted().clear();
+    run(t.command, t.input);
+    refused(QString::fromUtf8(t.message));
+  }
+}
+
+TEST_F(Transforms, LeaveGroupColumnsAndUnselectedCellsAlone)
+{
+  putrows(1, 4, {{"-", "Group", "-"}});
+  SheetSelection sel = SheetSelection::range(3, 4, 4, 6);
+  EXPECT_EQ(run(subtractmean, {{"1", "a", "10"}, {"3", "b", "20"}, {"100", "c", "7"}}, &sel),
+            (Block{{"-1", "a", "-5"}, {"1", "b", "5"}, {"100", "c", "7"}}));
+  undoesexactly();
+
+  // Two columns: the first is x and stays as it was.
+  book.startup();
+  EXPECT_EQ(run(removetrend, {{"1", "1"}, {"2", "3"}, {"3", "2"}, {"4", ""}}),
+            (Block{{"1", "-0.5"}, {"2", "1"}, {"3", "-0.5"}, {"4", "?"}}));
+  undoesexactly();
+}
+
+TEST_F(Transforms, NumbersUseTheProgramsDecimalSeparator)
+{
+  const char old = numberSettings().decimalSeparator;
+  numberSettings().decimalSeparator = ',';
+  EXPECT_EQ(run(rownormalizelength, {{"3", "4"}, {"1,5", "2"}}), (Block{{"0,6", "0,8"}, {"0,6", "0,8"}}));
+  numberSettings().decimalSeparator = old;
+}
+
+// A column of peer values as cell texts ("?" for a missing one) and back.
+std::vector<std::string> texts(const std::vector<double>& v)
+{
+  std::vector<std::string> out;
+  for (double x : v) out.push_back(x == M ? "?" : formatgeneral(x, 17, '.'));
+  return out;
+}
+
+void expectcolumn(const std::vector<std::string>& got, const std::vector<double>& expected)
+{
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (expected[i] == M) {
+      EXPECT_EQ(got[i], "?") << "row " << i;
+      continue;
+    }
+    double v;
+    ASSERT_TRUE(parsenumber(got[i], '.', v)) << got[i];
+    EXPECT_NEAR(v, expected[i], 1e-12 * std::max(1.0, std::fabs(expected[i]))) << "row " << i;
+  }
+}
+
+TEST_F(Transforms, AgreeWithPeers)
+{
+  const struct {
+    const char* name;
+    Command command;
+    const PeerColumns& peer;
+  } cases[] = {{"ranks", converttoranks, kRanks}, {"trend on position", removetrend, kTrendOne}, {"trend on x", removetrend, kTrendTwo}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    book.startup();
+    const int cols = static_cast<int>(t.peer.input.size());
+    const int rows = static_cast<int>(t.peer.input.front().size());
+    for (int j = 0; j < cols; ++j) {
+      const auto v = texts(t.peer.input[static_cast<std::size_t>(j)]);
+      for (int i = 0; i < rows; ++i) sheet.setcell(3 + i, 4 + j, QString::fromStdString(v[static_cast<std::size_t>(i)]));
+    }
+    settle();
+    t.command(book, SheetSelection::range(3, 4, 2 + rows, 3 + cols));
+    for (int j = 0; j < cols; ++j) expectcolumn(column(sheet, 4 + j, 3, 2 + rows), t.peer.expected[static_cast<std::size_t>(j)]);
+  }
+}
+
+TEST_F(Transforms, BooksteinIsInvariantToRotationScaleAndShift)
+{
+  // The shapes (0,0), (2,0), (1,1), (0.5,-1) and the same turned by 30 degrees, scaled by 3 and
+  // moved by (5, -2) give the same coordinates.
+  const double a = M_PI / 6, s = 3;
+  const double pts[4][2] = {{0, 0}, {2, 0}, {1, 1}, {0.5, -1}};
+  std::vector<std::string> row;
+  for (const auto& p : pts) {
+    row.push_back(formatgeneral(s * (std::cos(a) * p[0] - std::sin(a) * p[1]) + 5, 17, '.'));
+    row.push_back(formatgeneral(s * (std::sin(a) * p[0] + std::cos(a) * p[1]) - 2, 17, '.'));
+  }
+  const Block got = run(booksteinfit, {{"0", "0", "2", "0", "1", "1", "0.5", "-1"}, row});
+  const double expected[] = {0, 0, 1, 0, 0.5, 0.5, 0.25, -0.5};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 8; ++j) {
+      double v;
+      ASSERT_TRUE(parsenumber(got[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], '.', v));
+      EXPECT_NEAR(v, expected[j], 1e-12) << i << " " << j;
+    }
+}
+
+TEST_F(Transforms, BooksteinSkipsRowsWithoutABaselineAndSaysSo)
+{
+  // Row 2's first two landmarks coincide: it keeps its texts, never inf or NaN.
+  EXPECT_EQ(run(booksteinfit, {{"0", "0", "2", "0", "1", "1"}, {"1", "1", "1", "1", "3", "?"}}),
+            (Block{{"0", "0", "1", "0", "0.5", "0.5"}, {"1", "1", "1", "1", "3", "?"}}));
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"1 of 2 rows left unchanged: their first two landmarks coincide"});
+  undoesexactly();
+
+  // No row with a baseline: nothing changes, nothing is recorded.
+  book.startup();
+  scripted().clear();
+  run(booksteinfit, {{"5", "5", "5", "5", "3", "1"}});
+  EXPECT_TRUE(samegrid(sheet.grid(), before));
+  EXPECT_FALSE(sheet.dirtyflag);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"1 of 1 rows left unchanged: their first two landmarks coincide"});
+}
+
+} // namespace
