@@ -2,6 +2,7 @@
 // labels, and short polylines), as the basket window does it (loading clones every graph).
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "graphics/grbasket.h"
@@ -42,6 +43,7 @@ void BM_basketsave(benchmark::State& state)
   const QString file = dir.filePath(QStringLiteral("b.bsk"));
   QString error;
   for (auto _ : state) benchmark::DoNotOptimize(grsavebasket(file, basket, error));
+  state.counters["MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
   for (grcontextP g : basket) grfree(g);
 }
 BENCHMARK(BM_basketsave)->Unit(benchmark::kMillisecond);

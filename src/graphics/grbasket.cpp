@@ -21,16 +21,29 @@ enum Tag : quint8 {
 constexpr qint64 minobjectbytes = 62;
 constexpr qint64 mindoublebytes = 2;
 
+// Values go into a buffer that is handed to the sink a megabyte at a time, so that a large basket
+// is never held twice in memory.
 class Writer {
 public:
-  QByteArray out;
+  explicit Writer(std::function<bool(const char*, qint64)> sink) : sink(std::move(sink)) { buf.resize(1 << 20); }
 
-  void tag(quint8 t) { out.append(static_cast<char>(t)); }
+  // Hands over what is left; false when the sink failed at any point.
+  bool finish()
+  {
+    flush(0);
+    return !failed;
+  }
+
+  void tag(quint8 t) { *room(1) = static_cast<char>(t); }
   template <class T>
   void le(T v)
   {
     const T x = qToLittleEndian(v);
-    out.append(reinterpret_cast<const char*>(&x), sizeof x);
+    std::memcpy(room(sizeof x), &x, sizeof x);
+  }
+  void bytes(const char* p, qsizetype n)
+  {
+    if (n > 0) std::memcpy(room(static_cast<std::size_t>(n)), p, static_cast<std::size_t>(n));
   }
   void integer(qint64 v)
   {
@@ -56,10 +69,12 @@ public:
   }
   void dbl(double d)
   {
-    tag(Double);
     quint64 bits;
     std::memcpy(&bits, &d, sizeof bits);
-    le<quint64>(bits);
+    char* p = room(9);
+    *p = static_cast<char>(Double);
+    bits = qToLittleEndian(bits);
+    std::memcpy(p + 1, &bits, sizeof bits);
   }
   void single(float f)
   {
@@ -71,9 +86,14 @@ public:
   void boolean(bool b) { tag(b ? True : False); }
   void string(const QString& s)
   {
-    const QByteArray u = s.toUtf8();
     const qsizetype n = s.size();
-    if (n > 0 && u.size() < 2 * n) {
+    if (n == 0) {
+      tag(Utf16);
+      le<qint32>(0);
+      return;
+    }
+    const QByteArray u = s.toUtf8();
+    if (u.size() < 2 * n) {
       bool high = false;
       for (char c : u)
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -85,12 +105,12 @@ public:
         le<qint32>(static_cast<qint32>(u.size()));
       } else if (u.size() < 256) {
         tag(Short8);
-        out.append(static_cast<char>(u.size()));
+        *room(1) = static_cast<char>(u.size());
       } else {
         tag(Long8);
         le<qint32>(static_cast<qint32>(u.size()));
       }
-      out.append(u);
+      bytes(u.constData(), u.size());
       return;
     }
     tag(Utf16);
@@ -106,8 +126,29 @@ public:
       image.save(&b, "PNG");
     }
     int64(png.size());
-    out.append(png);
+    bytes(png.constData(), png.size());
   }
+
+private:
+  char* room(std::size_t n)
+  {
+    if (used + n > buf.size()) flush(n);
+    char* p = buf.data() + used;
+    used += n;
+    return p;
+  }
+  // Hands over the buffer and makes room for need bytes.
+  void flush(std::size_t need)
+  {
+    if (used > 0 && !failed && !sink(buf.data(), static_cast<qint64>(used))) failed = true;
+    used = 0;
+    if (need > buf.size()) buf.resize(need);
+  }
+
+  std::function<bool(const char*, qint64)> sink;
+  std::vector<char> buf;
+  std::size_t used = 0;
+  bool failed = false;
 };
 
 void writeobject(Writer& w, const grobject& o)
@@ -194,10 +235,7 @@ QString eightbit(const char* p, qsizetype n)
 
 class Reader {
 public:
-  Reader(const QByteArray& bytes)
-      : p(reinterpret_cast<const uchar*>(bytes.constData())), end(p + bytes.size())
-  {
-  }
+  Reader(const char* data, qint64 size) : p(reinterpret_cast<const uchar*>(data)), end(p + size) {}
 
   qint64 left() const { return end - p; }
   // Fails unless n more bytes are there.
@@ -404,24 +442,41 @@ grcontextP readgraph(Reader& r)
 
 } // namespace
 
-QByteArray grbasketbytes(const std::vector<grcontextP>& graphs)
+namespace {
+
+bool writebasket(const std::vector<grcontextP>& graphs, const std::function<bool(const char*, qint64)>& sink)
 {
-  Writer w;
+  Writer w(sink);
   w.integer(static_cast<qint64>(graphs.size()));
   for (grcontextP g : graphs) writegraph(w, *g);
-  return w.out;
+  return w.finish();
+}
+
+} // namespace
+
+QByteArray grbasketbytes(const std::vector<grcontextP>& graphs)
+{
+  QByteArray out;
+  writebasket(graphs, [&](const char* p, qint64 n) {
+    out.append(p, n);
+    return true;
+  });
+  return out;
 }
 
 bool grsavebasket(const QString& filename, const std::vector<grcontextP>& graphs, QString& error)
 {
-  const QByteArray bytes = grbasketbytes(graphs);
-  return grwritesafely(filename, error, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+  return grwritesafely(filename, error, [&](QIODevice& file) {
+    return writebasket(graphs, [&](const char* p, qint64 n) { return file.write(p, n) == n; });
+  });
 }
 
-bool grreadbasket(const QByteArray& bytes, const std::function<void(grcontextP)>& add, QString& error)
+namespace {
+
+bool readbasket(const char* data, qint64 size, const std::function<void(grcontextP)>& add, QString& error)
 {
   error.clear();
-  Reader r(bytes);
+  Reader r(data, size);
   try {
     const qint64 count = r.integer();
     if (count < 0) Reader::invalid();
@@ -438,6 +493,13 @@ bool grreadbasket(const QByteArray& bytes, const std::function<void(grcontextP)>
   return true;
 }
 
+} // namespace
+
+bool grreadbasket(const QByteArray& bytes, const std::function<void(grcontextP)>& add, QString& error)
+{
+  return readbasket(bytes.constData(), bytes.size(), add, error);
+}
+
 bool grloadbasket(const QString& filename, const std::function<void(grcontextP)>& add, QString& error)
 {
   QFile file(filename);
@@ -445,7 +507,21 @@ bool grloadbasket(const QString& filename, const std::function<void(grcontextP)>
     error = QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString());
     return false;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
-  return grreadbasket(bytes, add, error);
+  // Read in place where the file can be mapped; otherwise read it whole.
+  const qint64 size = file.size();
+  if (size > 0)
+    if (const uchar* mapped = file.map(0, size)) {
+      const bool ok = readbasket(reinterpret_cast<const char*>(mapped), size, add, error);
+      file.unmap(const_cast<uchar*>(mapped));
+      return ok;
+    }
+  QByteArray bytes;
+  bytes.resize(size);
+  const qint64 got = size > 0 ? file.read(bytes.data(), size) : 0;
+  if (got < 0) {
+    error = QStringLiteral("Cannot read file \"%1\". %2").arg(filename, file.errorString());
+    return false;
+  }
+  bytes.truncate(got);
+  return readbasket(bytes.constData(), bytes.size(), add, error);
 }
