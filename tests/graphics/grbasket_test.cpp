@@ -372,14 +372,17 @@ TEST(GrBasketFile, CutAnywhereKeepsTheCompleteGraphs)
 {
   Graph a = fullgraph(QStringLiteral("a"));
   Graph b = fullgraph(QStringLiteral("b"));
+  // Small pictures keep the many loads quick; cuts still fall inside them.
+  a->thumbnail = b->thumbnail = picture(4, 3, qRgb(9, 9, 9));
   const QByteArray one = bytesof({a.get()});
   const QByteArray both = bytesof({a.get(), b.get()});
   const qsizetype firstend = one.size();   // the same record follows the count in both files
   for (qsizetype cut = 0; cut < both.size(); ++cut) {
-    const Loaded l = load(both.left(cut));
-    ASSERT_FALSE(l.ok) << cut;
-    ASSERT_EQ(l.error, QStringLiteral("Stream read error")) << cut;
-    ASSERT_EQ(l.graphs.size(), cut >= firstend ? 1u : 0u) << cut;
+    int graphs = 0;
+    QString error;
+    ASSERT_FALSE(grreadbasket(both.left(cut), [&](grcontextP) { ++graphs; }, error)) << cut;
+    ASSERT_EQ(error, QStringLiteral("Stream read error")) << cut;
+    ASSERT_EQ(graphs, cut >= firstend ? 1 : 0) << cut;
   }
 }
 
