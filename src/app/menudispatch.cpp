@@ -37,6 +37,7 @@
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
 #include "app/aboutForm.h"
+#include "app/basketForm.h"
 #include "app/counterForm.h"
 #include "app/helpForm.h"
 #include "app/mainForm.h"
@@ -140,7 +141,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Plot>3D plots>Scatter/bubble/line", "MenuItem3dPlot", nullptr, nullptr},                   // Tplot3dForm
     {"Plot>3D plots>Surface plot", "MenuItemSurface", nullptr, nullptr},                         // TsurfaceForm
     {"Plot>3D plots>Parametric surface", "MenuItemParamsurf", nullptr, nullptr},                 // TparamsurfaceForm
-    {"Plot>Graphics basket", "MenuItemBasket", nullptr, nullptr},                                // shows the start-up TbasketForm
+    {"Plot>Graphics basket", "MenuItemBasket", nullptr, [](TmainForm&) { if (basketForm) { basketForm->show(); basketForm->raise(); basketForm->activateWindow(); } }},
 
     {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, window<TunisummaryForm>},
     {"Univariate>One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", nullptr, window<TonesampleForm>},

@@ -3,6 +3,7 @@
 
 #include "graphics/graxes.h"
 #include "graphics/grbasics.h"
+#include "graphics/grbasket.h"
 #include "graphics/grboxplot.h"
 #include "graphics/grcanvas.h"
 #include "graphics/grcontext.h"
@@ -13,6 +14,7 @@
 #include "graphics/grhistogram.h"
 #include "graphics/grmatrix.h"
 #include "graphics/grquantiles.h"
+#include "graphics/grrose.h"
 #include "graphics/grsave.h"
 #include "graphics/grseries.h"
 #include "graphics/grshapes.h"

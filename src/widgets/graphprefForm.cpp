@@ -25,6 +25,13 @@
 
 namespace {
 
+// Where "Put in basket" hands its graph (the program's one basket window).
+std::function<void(grcontextP)>& baskethook()
+{
+  static std::function<void(grcontextP)> hook;
+  return hook;
+}
+
 QCheckBox* check(QWidget* parent, const char* name, const QString& text)
 {
   auto* c = new QCheckBox(text, parent);
@@ -166,8 +173,7 @@ TgraphprefForm::TgraphprefForm(GraphView* graphview, QWidget* owner)
   expImageButton = button(exportbox, "expImageButton", QStringLiteral("Save as..."));
   expEllipsButton = button(exportbox, "expEllipsButton", QStringLiteral("Save ellipses"));
   basketButton = button(exportbox, "basketButton", QStringLiteral("Put in basket"));
-  // The graphics basket is not there yet.
-  basketButton->setEnabled(false);
+  basketButton->setEnabled(static_cast<bool>(baskethook()));
   auto* ef = new QVBoxLayout(exportbox);
   auto* saverow = new QHBoxLayout;
   saverow->addWidget(expImageButton);
@@ -289,6 +295,7 @@ TgraphprefForm::TgraphprefForm(GraphView* graphview, QWidget* owner)
   connect(equalButton, &QPushButton::clicked, this, &TgraphprefForm::equalButtonClick);
   connect(expImageButton, &QPushButton::clicked, this, &TgraphprefForm::expImageButtonClick);
   connect(expEllipsButton, &QPushButton::clicked, this, &TgraphprefForm::expEllipsButtonClick);
+  connect(basketButton, &QPushButton::clicked, this, &TgraphprefForm::basketButtonClick);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
   connect(view, &GraphView::scaleChanged, this, &TgraphprefForm::showScale);
   showScale(mygrc->xscalestart, mygrc->xscaleend, mygrc->yscalestart, mygrc->yscaleend);
@@ -328,6 +335,7 @@ void TgraphprefForm::showScale(double xstart, double xend, double ystart, double
 void TgraphprefForm::init()
 {
   filling = true;
+  basketButton->setEnabled(static_cast<bool>(baskethook()));
   gridCheck->setChecked(mygrc->grid);
   axesCheck->setChecked(mygrc->axes);
   centerAxCheck->setChecked(mygrc->centerAx);
@@ -416,6 +424,19 @@ void TgraphprefForm::expEllipsButtonClick()
   if (skipped > 0)
     dialogs().warning(QStringLiteral("Groups of fewer than three points have no ellipse; %1 of them were left out.").arg(skipped));
 }
+
+void TgraphprefForm::basketButtonClick()
+{
+  if (!baskethook()) return;
+  const auto name = dialogs().input(QStringLiteral("Add to basket"), QStringLiteral("Name of graphic:"), mygrc->name);
+  if (!name) return;
+  mygrc->name = *name;
+  // Copy the hook: adding may install another.
+  const auto add = baskethook();
+  add(mygrc);
+}
+
+void setBasketHook(std::function<void(grcontextP)> add) { baskethook() = std::move(add); }
 
 void installGraphPreferences()
 {

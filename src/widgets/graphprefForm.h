@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "graphics/grcontext.h"
 
 class QCheckBox;
@@ -31,6 +33,8 @@ public:
   void expImageButtonClick();
   void expEllipsButtonClick();
   void equalButtonClick();
+  // "Put in basket": asks for the graph's name, then hands the graph to the basket.
+  void basketButtonClick();
 
   QCheckBox *colorsCheck, *thickCheck, *filledregionsCheck, *frameCheck, *pointCheck;
   QFontComboBox* FontNamePicker1;
@@ -57,6 +61,9 @@ private:
   GraphView* view;
   bool filling = false;
 };
+
+// Where "Put in basket" sends a graph (the basket copies it); an empty hook disables the button.
+void setBasketHook(std::function<void(grcontextP)> add);
 
 // Lets "Graph settings" of every window open this dialog (called once at start-up).
 void installGraphPreferences();
