@@ -258,6 +258,13 @@ QVector3D Projection3D::toview(const QVector3D& world) const
   return {QVector3D::dotProduct(d, right), QVector3D::dotProduct(d, down), QVector3D::dotProduct(d, forward)};
 }
 
+QMatrix4x4 Projection3D::viewmatrix() const
+{
+  return QMatrix4x4(right.x(), right.y(), right.z(), -QVector3D::dotProduct(right, pos), down.x(), down.y(), down.z(),
+                    -QVector3D::dotProduct(down, pos), forward.x(), forward.y(), forward.z(),
+                    -QVector3D::dotProduct(forward, pos), 0, 0, 0, 1);
+}
+
 QPointF Projection3D::toimage(const QVector3D& v) const { return {cx + focal * v.x() / v.z(), cy + focal * v.y() / v.z()}; }
 
 bool Projection3D::project(const QVector3D& world, QPointF& point) const
@@ -276,9 +283,11 @@ QImage render3d(const Scene3D& scene, QSize size)
   Rasterizer r(img, pr);
   const QVector3D tolight = -scene.light.direction();
   const QVector3D eye = pr.eye();
-  auto lambertof = [&](const QVector3D& n, bool twosided) {
+  const QMatrix4x4 view = pr.viewmatrix();
+  const QVector3D tolightview = view.mapVector(tolight);
+  auto lambertof = [&](const QVector3D& n, const QVector3D& towards, bool twosided = false) {
     if (!scene.light.enabled) return 1.f;
-    const float d = QVector3D::dotProduct(n, tolight);
+    const float d = QVector3D::dotProduct(n, towards);
     return twosided ? std::abs(d) : std::max(0.f, d);
   };
   std::vector<const Object3D*> grids;
@@ -331,7 +340,7 @@ QImage render3d(const Scene3D& scene, QSize size)
         QVector3D n = QVector3D::normal(a, b, c);
         const bool facing = QVector3D::dotProduct(n, eye - (a + b + c) / 3) >= 0;
         if (!facing && !o.twosided) continue;
-        const float lambert = lambertof(n, o.twosided);
+        const float lambert = lambertof(n, tolight, o.twosided);
         Paint p;
         if (textured) {
           p.texture = &tex;
@@ -359,17 +368,27 @@ QImage render3d(const Scene3D& scene, QSize size)
       break;
     }
     default: {
+      // Straight into camera space: one affine product per corner.
       const std::vector<QVector3D>& unit = unitsolid(o.kind);
-      const QVector3D centre = m.map(QVector3D(0, 0, 0));
+      const QMatrix4x4 mv = view * m;
+      const float* d = mv.constData();
+      auto toview = [d](const QVector3D& p) {
+        return QVector3D(d[0] * p.x() + d[4] * p.y() + d[8] * p.z() + d[12], d[1] * p.x() + d[5] * p.y() + d[9] * p.z() + d[13],
+                         d[2] * p.x() + d[6] * p.y() + d[10] * p.z() + d[14]);
+      };
+      const QVector3D centre = toview(QVector3D(0, 0, 0));
+      // Wholly behind the camera: nothing to draw.
+      const QVector3D extent = o.size * o.scale;
+      const float radius = 0.87f * std::max({std::abs(extent.x()), std::abs(extent.y()), std::abs(extent.z())});
+      if (centre.z() + radius < nearplane) break;
       for (std::size_t t = 0; t + 2 < unit.size(); t += 3) {
-        const QVector3D a = m.map(unit[t]), b = m.map(unit[t + 1]), c = m.map(unit[t + 2]);
-        const QVector3D mid = (a + b + c) / 3;
-        QVector3D n = QVector3D::normal(a, b, c);
+        ViewVertex v[3] = {{toview(unit[t])}, {toview(unit[t + 1])}, {toview(unit[t + 2])}};
+        const QVector3D mid = (v[0].p + v[1].p + v[2].p) / 3;
+        QVector3D n = QVector3D::crossProduct(v[1].p - v[0].p, v[2].p - v[0].p);
         if (QVector3D::dotProduct(n, mid - centre) < 0) n = -n;
-        if (QVector3D::dotProduct(n, eye - mid) < 0) continue;  // closed solid: back faces hide
+        if (QVector3D::dotProduct(n, mid) > 0) continue;  // closed solid: back faces hide
         Paint p;
-        p.flat = shade(mat, lambertof(n, false), scene.light.color);
-        ViewVertex v[3] = {{pr.toview(a)}, {pr.toview(b)}, {pr.toview(c)}};
+        p.flat = shade(mat, lambertof(n.normalized(), tolightview), scene.light.color);
         r.polygon(v, 3, p);
       }
       break;

@@ -20,6 +20,8 @@ public:
   bool project(const QVector3D& world, QPointF& point) const;
   QPointF toimage(const QVector3D& view) const;
   QVector3D eye() const { return pos; }
+  // World to camera coordinates as a matrix (rotation and translation only).
+  QMatrix4x4 viewmatrix() const;
 
 private:
   QVector3D pos, right, down, forward;
