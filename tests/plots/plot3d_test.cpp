@@ -241,6 +241,21 @@ TEST(Plot3dScene, TicksLieInsideTheBoxAndNoneNextToTheFloor)
   EXPECT_NEAR(f.floor(), 1, 1e-9);
   EXPECT_EQ(tickmarks(11, 5.5), 12);
   EXPECT_EQ(tickmarks(0.1, 5.5), 1);
+
+  // An axis far shorter than the longest wants a single tick, which cannot be made: it shows
+  // no ticks at all, only its title.
+  auto thin = build({{0, 0, 0}, {100, 1, 50}});
+  int ylabels = 0, xlabels = 0, ytitles = 0;
+  for (std::size_t k = 0; k < thin->scene.size(); ++k) {
+    const Object3D& o = thin->scene[k];
+    if (o.kind != Shape3D::Text) continue;
+    if (o.centred) ytitles += o.text == "c2";
+    else if (o.rotation == QVector3D(-90, 0, 0)) ++ylabels;
+    else if (o.rotation == QVector3D(0, 90, 90)) ++xlabels;
+  }
+  EXPECT_EQ(ylabels, 0);
+  EXPECT_GT(xlabels, 3);
+  EXPECT_EQ(ytitles, 1);
 }
 
 TEST(Plot3dScene, DegenerateDataStillGiveASoundScale)
