@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "plotrecords.h"
+#include "graphics/scene3d/render3d.h"
 #include "plots/surface.h"
 
 namespace {
@@ -204,4 +205,32 @@ TEST(ParamSurface, PlacementColourAndProportions)
       generateParamMesh(*makearray({{0, 0, 0, 1, 0, 0, 2, 0, 0}, {0, 1, 0, 1, 1, 0, 2, M, 1}}), scale);
   EXPECT_EQ(part->positions.size(), 4u);
   expectnear(scale, {1, 0, 0.5f});
+}
+
+TEST(Surface, GoldenColouredAndShadedSurface)
+{
+  // A saddle before its walls, coloured and lit, seen from the default camera.
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < 6; ++i) {
+    rows.emplace_back();
+    for (int j = 0; j < 8; ++j) rows.back().push_back((i - 2.5) * (i - 2.5) - 0.5 * (j - 3.5) * (j - 3.5));
+  }
+  QVector3D scale;
+  Scene3D s;
+  auto ramp = std::make_shared<const QImage>(colorramp());
+  buildsurfacescene(s, GenerateMesh(*makearray(rows), scale), scale, ramp, true);
+  setsurfacestyle(s, 2, ramp);
+  s.camera.position = surfacecamera(30, 45, 80);
+  const QImage got = render3d(s, QSize(120, 90)).convertToFormat(QImage::Format_RGB32);
+  const QString path = QStringLiteral(QARN_FIXTURES "/plots/surface-saddle.png");
+  if (qEnvironmentVariableIsSet("QARN_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(got.save(path));
+    return;
+  }
+  const QImage want = QImage(path).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(want.size(), got.size()) << "run with QARN_UPDATE_GOLDEN=1 to create " << path.toStdString();
+  int differing = 0;
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x) differing += got.pixel(x, y) != want.pixel(x, y);
+  EXPECT_EQ(differing, 0);
 }
