@@ -43,13 +43,20 @@ Scene3DWindow::Scene3DWindow(QWidget* owner, const QString& caption) : AnalysisF
 
 QDial* Scene3DWindow::adddial(const char* name, const QString& caption, int value)
 {
-  panelLayout->addWidget(new QLabel(caption, Layout1));
+  // The dial shows its value beside its caption.
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(caption, Layout1));
+  auto* shown = new QLabel(QString::number(value), Layout1);
+  row->addWidget(shown);
+  row->addStretch();
+  panelLayout->addLayout(row);
   auto* dial = named(new QDial(Layout1), name);
   dial->setRange(-180, 180);
   dial->setWrapping(true);
   dial->setNotchesVisible(true);
   dial->setValue(value);
   dial->setFixedHeight(80);
+  connect(dial, &QDial::valueChanged, shown, [shown](int v) { shown->setText(QString::number(v)); });
   panelLayout->addWidget(dial);
   return dial;
 }
