@@ -51,9 +51,12 @@
 #include "plots/histogramForm.h"
 #include "plots/matrixplotForm.h"
 #include "plots/normprobForm.h"
+#include "plots/paramsurfaceForm.h"
 #include "plots/percentilesForm.h"
 #include "plots/piechartForm.h"
+#include "plots/plot3dForm.h"
 #include "plots/stackedchartForm.h"
+#include "plots/surfaceForm.h"
 #include "widgets/formregistry.h"
 #include "workbench/sheettransforms.h"
 
@@ -138,9 +141,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Plot>Radar chart", "MenuItemRadar", nullptr, nullptr},                                     // TradarForm
     {"Plot>Polar plot", "MenuItemPolar", nullptr, nullptr},                                      // TpolarplotForm
     {"Plot>Network plot", "MenuItemNetwork", nullptr, nullptr},                                  // TnetworkForm
-    {"Plot>3D plots>Scatter/bubble/line", "MenuItem3dPlot", nullptr, nullptr},                   // Tplot3dForm
-    {"Plot>3D plots>Surface plot", "MenuItemSurface", nullptr, nullptr},                         // TsurfaceForm
-    {"Plot>3D plots>Parametric surface", "MenuItemParamsurf", nullptr, nullptr},                 // TparamsurfaceForm
+    {"Plot>3D plots>Scatter/bubble/line", "MenuItem3dPlot", nullptr, window<Tplot3dForm>},
+    {"Plot>3D plots>Surface plot", "MenuItemSurface", nullptr, window<TsurfaceForm>},
+    {"Plot>3D plots>Parametric surface", "MenuItemParamsurf", nullptr, window<TparamsurfaceForm>},
     {"Plot>Graphics basket", "MenuItemBasket", nullptr, [](TmainForm&) { if (basketForm) { basketForm->show(); basketForm->raise(); basketForm->activateWindow(); } }},
 
     {"Univariate>Summary statistics", "MenuItemUnisummary", nullptr, window<TunisummaryForm>},
