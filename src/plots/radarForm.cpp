@@ -1,0 +1,65 @@
+#include "plots/radarForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "plots/optiongroups.h"
+#include "plots/radar.h"
+#include "widgets/GraphView.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TradarForm::TradarForm(QWidget* owner)
+    : PlotWindow(owner, QStringLiteral("Radar chart"), QStringLiteral("qarnhelp/radar.htm"))
+{
+  // The graph and its settings live on over a new run; only the objects are rebuilt.
+  keepgraph = true;
+  PaintBox1->resize(381, 380);
+  auto redraw = [this] {
+    if (hasselection()) columnsplot();
+  };
+  QGroupBox* type = addoptiongroup(Panel2, options(), "GroupBox1", QStringLiteral("Grid type"));
+  typeNonebutton = addoptionradio(type, "typeNonebutton", QStringLiteral("None"), false, redraw);
+  typeRadarbutton = addoptionradio(type, "typeRadarbutton", QStringLiteral("Radar"), true, redraw);
+  typePolarbutton = addoptionradio(type, "typePolarbutton", QStringLiteral("Polar"), false, redraw);
+  QGroupBox* density = addoptiongroup(Panel2, options(), "GroupBox2", QStringLiteral("Grid density"));
+  densityCoarsebutton = addoptionradio(density, "densityCoarsebutton", QStringLiteral("Coarse"), true, redraw);
+  densityFinebutton = addoptionradio(density, "densityFinebutton", QStringLiteral("Fine"), false, redraw);
+  pointsCheck = addcheck("pointsCheck", QStringLiteral("Show points"), false);
+  options()->addStretch();
+}
+
+void TradarForm::initgraph(grcontextP grc)
+{
+  grc->axes = false;
+  grc->frame = false;
+  grc->filledpoly = true;
+}
+
+bool TradarForm::readselection()
+{
+  if (!mainForm) return false;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm->getarray(fresh, true)) return false;
+  const QString refusal = radarcheck(*fresh);
+  if (!refusal.isEmpty()) {
+    freearray(fresh);
+    dialogs().error(refusal);
+    return false;
+  }
+  holdarray(fresh);
+  return true;
+}
+
+void TradarForm::columnsplot()
+{
+  if (!arr) return;
+  RadarOptions o;
+  o.grid = typeNonebutton->isChecked() ? RadarGrid::None : typePolarbutton->isChecked() ? RadarGrid::Polar : RadarGrid::Radar;
+  o.fine = densityFinebutton->isChecked();
+  o.points = pointsCheck->isChecked();
+  radarplot(graph(), *arr, o);
+  drawgraph();
+}
