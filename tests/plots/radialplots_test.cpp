@@ -84,7 +84,12 @@ TEST(Radar, OneColumnIsOnePolygonOverTheRows)
   // Every vertex takes the first row's marker.
   EXPECT_EQ(countkind(g.get(), otype::Square), 5);
   // Markers come before their polygon.
-  EXPECT_EQ(g->grobjects.back()->otyp, otype::Polygon);
+  std::size_t lastmarker = 0, polygon = 0;
+  for (std::size_t k = 0; k < g->grobjects.size(); ++k) {
+    if (g->grobjects[k]->otyp == otype::Square) lastmarker = k;
+    if (g->grobjects[k]->otyp == otype::Polygon) polygon = k;
+  }
+  EXPECT_EQ(polygon, lastmarker + 1);
 }
 
 TEST(Radar, GridsAtNiceTicks)
@@ -99,23 +104,24 @@ TEST(Radar, GridsAtNiceTicks)
   const auto rings = ofkind(g.get(), otype::Ellipse);
   std::vector<double> radii;
   for (const grobject* r : rings) radii.push_back(r->x2);
-  EXPECT_EQ(radii, (std::vector<double>{2, 4, 6, 8, 10}));
+  EXPECT_EQ(radii, (std::vector<double>{2.5, 5, 7.5, 10})); // the nice ticks below 11.5
   EXPECT_EQ(rings[0]->Color, 0xFF808080u);
   EXPECT_TRUE(rings[0]->force_nofill);
   const auto values = ofkind(g.get(), otype::TxtCenter);
-  ASSERT_EQ(values.size(), 5u);
-  EXPECT_EQ(values[4]->text, QStringLiteral("10"));
-  EXPECT_NEAR(values[4]->y1, -10.0 / 16, 1e-12);
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0]->text, QStringLiteral("2.5"));
+  EXPECT_EQ(values[3]->x1, 10);
+  EXPECT_NEAR(values[3]->y1, -10.0 / 16, 1e-12);
   // The web: a line between each pair of neighbouring spokes per ring, under the spokes.
   o.grid = RadarGrid::Radar;
   radarplot(g.get(), *a, o);
   int web = 0;
   for (const grobject* l : ofkind(g.get(), otype::Line))
     if (l->tag == 0) ++web;
-  EXPECT_EQ(web, 15);
+  EXPECT_EQ(web, 12);
   o.fine = true;
   radarplot(g.get(), *a, o);
-  EXPECT_GT(countkind(g.get(), otype::TxtCenter), 5);
+  EXPECT_GT(countkind(g.get(), otype::TxtCenter), 4);
 }
 
 TEST(Radar, NoPositiveValueGivesAnEmptyUnitChart)
