@@ -8,7 +8,7 @@
 
 #include "numerics/numbers.h"
 #include "plots/mosaic.h"
-#include "plots/optiongroups.h"
+#include "plots/plotoptionsForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "plots/optiongroups.h"
+#include "plots/plotoptionsForm.h"
 #include "plots/radar.h"
 #include "widgets/GraphView.h"
 #include "widgets/sheethost.h"

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "plots/optiongroups.h"
+#include "plots/plotoptionsForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"

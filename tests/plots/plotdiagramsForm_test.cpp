@@ -13,7 +13,7 @@
 #include "numerics/random.h"
 #include "plots/mosaicForm.h"
 #include "plots/networkForm.h"
-#include "plots/optiongroups.h"
+#include "plots/plotoptionsForm.h"
 #include "plots/polarplotForm.h"
 #include "plots/radarForm.h"
 #include "plots/ternaryForm.h"

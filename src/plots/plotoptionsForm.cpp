@@ -1,4 +1,4 @@
-#include "plots/optiongroups.h"
+#include "plots/plotoptionsForm.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
