@@ -10,8 +10,6 @@
 #include "plots/mosaic.h"
 #include "plots/plotoptionsForm.h"
 #include "widgets/GraphView.h"
-#include "widgets/sheethost.h"
-#include "workbench/dialogs.h"
 
 TmosaicForm::TmosaicForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Mosaic plot"))
 {
@@ -40,16 +38,9 @@ void TmosaicForm::initgraph(grcontextP grc)
 
 bool TmosaicForm::readselection()
 {
-  if (!mainForm) return false;
   TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return false;
   int d = 0;
-  const QString refusal = mosaiccheck(*fresh, d);
-  if (!refusal.isEmpty()) {
-    freearray(fresh);
-    dialogs().error(refusal);
-    return false;
-  }
+  if (!readchecked(fresh, false, [&d](Tmyarray& a) { return mosaiccheck(a, d); })) return false;
   holdarray(fresh);
   dims = d;
   return true;

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "numerics/numbers.h"
+#include "plots/plotoptionsForm.h"
 #include "widgets/GraphView.h"
-#include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
 TnetworkForm::TnetworkForm(QWidget* owner)
@@ -47,15 +47,8 @@ void TnetworkForm::initgraph(grcontextP grc)
 
 bool TnetworkForm::readselection()
 {
-  if (!mainForm) return false;
   TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return false;
-  const QString refusal = networkcheck(*fresh);
-  if (!refusal.isEmpty()) {
-    freearray(fresh);
-    dialogs().error(refusal);
-    return false;
-  }
+  if (!readchecked(fresh, false, networkcheck)) return false;
   holdarray(fresh);
   cutoff = 50;
   cutoffEdit->setText(QStringLiteral("50"));

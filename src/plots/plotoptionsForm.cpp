@@ -6,6 +6,31 @@
 
 #include <cmath>
 
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+bool readchecked(TmyarrayP& fresh, bool acceptempty, const std::function<QString(Tmyarray&)>& check)
+{
+  fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, acceptempty)) return false;
+  const QString refusal = check(*fresh);
+  if (refusal.isEmpty()) return true;
+  mainForm->freearray(fresh);
+  dialogs().error(refusal);
+  return false;
+}
+
+bool readchecked(TcolumnsP& fresh, const std::function<QString(const Tcolumns&)>& check)
+{
+  fresh = nullptr;
+  if (!mainForm || !mainForm->getcolumns(fresh)) return false;
+  const QString refusal = check(*fresh);
+  if (refusal.isEmpty()) return true;
+  mainForm->freecolumns(fresh);
+  dialogs().error(refusal);
+  return false;
+}
+
 QGroupBox* addoptiongroup(QWidget* panel, QVBoxLayout* into, const char* name, const QString& title)
 {
   auto* box = new QGroupBox(title, panel);

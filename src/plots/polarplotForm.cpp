@@ -8,8 +8,6 @@
 #include "plots/plotoptionsForm.h"
 #include "plots/polarplot.h"
 #include "widgets/GraphView.h"
-#include "widgets/sheethost.h"
-#include "workbench/dialogs.h"
 
 TpolarplotForm::TpolarplotForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Polar plot"))
 {
@@ -42,15 +40,8 @@ void TpolarplotForm::initgraph(grcontextP grc)
 
 bool TpolarplotForm::readselection()
 {
-  if (!mainForm) return false;
   TcolumnsP fresh = nullptr;
-  if (!mainForm->getcolumns(fresh)) return false;
-  const QString refusal = polarcheck(*fresh);
-  if (!refusal.isEmpty()) {
-    freecolumns(fresh);
-    dialogs().error(refusal);
-    return false;
-  }
+  if (!readchecked(fresh, polarcheck)) return false;
   holdcolumns(fresh);
   return true;
 }

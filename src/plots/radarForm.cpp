@@ -8,8 +8,6 @@
 #include "plots/plotoptionsForm.h"
 #include "plots/radar.h"
 #include "widgets/GraphView.h"
-#include "widgets/sheethost.h"
-#include "workbench/dialogs.h"
 
 TradarForm::TradarForm(QWidget* owner)
     : PlotWindow(owner, QStringLiteral("Radar chart"), QStringLiteral("qarnhelp/radar.htm"))
@@ -40,15 +38,8 @@ void TradarForm::initgraph(grcontextP grc)
 
 bool TradarForm::readselection()
 {
-  if (!mainForm) return false;
   TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, true)) return false;
-  const QString refusal = radarcheck(*fresh);
-  if (!refusal.isEmpty()) {
-    freearray(fresh);
-    dialogs().error(refusal);
-    return false;
-  }
+  if (!readchecked(fresh, true, radarcheck)) return false;
   holdarray(fresh);
   return true;
 }

@@ -9,7 +9,6 @@
 
 #include "plots/plotoptionsForm.h"
 #include "widgets/GraphView.h"
-#include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
 TternaryForm::TternaryForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Ternary plot"))
@@ -49,15 +48,8 @@ void TternaryForm::initgraph(grcontextP grc)
 
 bool TternaryForm::readselection()
 {
-  if (!mainForm) return false;
   TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return false;
-  const QString refusal = ternarycheck(*fresh);
-  if (!refusal.isEmpty()) {
-    freearray(fresh);
-    dialogs().error(refusal);
-    return false;
-  }
+  if (!readchecked(fresh, false, ternarycheck)) return false;
   holdarray(fresh);
   maps = TernaryMaps();
   const bool four = arr->numcolumns == 4;
