@@ -50,13 +50,18 @@
 #include "plots/graphxyForm.h"
 #include "plots/histogramForm.h"
 #include "plots/matrixplotForm.h"
+#include "plots/mosaicForm.h"
+#include "plots/networkForm.h"
 #include "plots/normprobForm.h"
 #include "plots/paramsurfaceForm.h"
 #include "plots/percentilesForm.h"
 #include "plots/piechartForm.h"
 #include "plots/plot3dForm.h"
+#include "plots/polarplotForm.h"
+#include "plots/radarForm.h"
 #include "plots/stackedchartForm.h"
 #include "plots/surfaceForm.h"
+#include "plots/ternaryForm.h"
 #include "widgets/formregistry.h"
 #include "workbench/sheettransforms.h"
 
@@ -134,13 +139,13 @@ const std::vector<MenuEntry>& menuentries()
     {"Plot>Stacked chart", "Stackedchart", nullptr, window<TstackedchartForm>},
     {"Plot>Percentiles", "Percentiles", nullptr, window<TpercentilesForm>},
     {"Plot>Normal probability plot", "Normalprob", nullptr, window<TnormprobForm>},
-    {"Plot>Ternary plot", "Ternary", nullptr, nullptr},                                          // TternaryForm
+    {"Plot>Ternary plot", "Ternary", nullptr, window<TternaryForm>},
     {"Plot>Bubble plot", "Bubble", nullptr, window<TbubbleplotForm>},
     {"Plot>Matrix plot", "Matrixplot", nullptr, window<TmatrixplotForm>},
-    {"Plot>Mosaic plot", "MenuItemMosaic", nullptr, nullptr},                                    // TmosaicForm
-    {"Plot>Radar chart", "MenuItemRadar", nullptr, nullptr},                                     // TradarForm
-    {"Plot>Polar plot", "MenuItemPolar", nullptr, nullptr},                                      // TpolarplotForm
-    {"Plot>Network plot", "MenuItemNetwork", nullptr, nullptr},                                  // TnetworkForm
+    {"Plot>Mosaic plot", "MenuItemMosaic", nullptr, window<TmosaicForm>},
+    {"Plot>Radar chart", "MenuItemRadar", nullptr, window<TradarForm>},
+    {"Plot>Polar plot", "MenuItemPolar", nullptr, window<TpolarplotForm>},
+    {"Plot>Network plot", "MenuItemNetwork", nullptr, window<TnetworkForm>},
     {"Plot>3D plots>Scatter/bubble/line", "MenuItem3dPlot", nullptr, window<Tplot3dForm>},
     {"Plot>3D plots>Surface plot", "MenuItemSurface", nullptr, window<TsurfaceForm>},
     {"Plot>3D plots>Parametric surface", "MenuItemParamsurf", nullptr, window<TparamsurfaceForm>},

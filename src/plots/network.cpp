@@ -1,0 +1,201 @@
+#include "plots/network.h"
+
+#include "analyses/clustering/distancechoice.h"
+#include "graphics/grdrawers.h"
+#include "graphics/grtext.h"
+#include "numerics/random.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString networkcheck(const Tmyarray& arr)
+{
+  if (arr.numrows < 2 || arr.numcolumns < 2) return QStringLiteral("At least 2 rows and 2 columns required");
+  return {};
+}
+
+void networkrescale(TarrayDD& carr, int m)
+{
+  double largest = -2147483647.0, smallest = 2147483647.0;
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= m; ++j) {
+      const double s = carr[i][j];
+      if (s > largest) largest = s;
+      if (s < smallest) smallest = s;
+    }
+  const double range = largest - smallest;
+  const bool flat = !(range > 1e-12 * std::max(std::fabs(largest), std::fabs(smallest)));
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= m; ++j) carr[i][j] = flat ? 100.0 : (carr[i][j] - smallest) * 100 / range;
+}
+
+void networkdegrees(const TarrayDD& carr, int m, double cutoff, TarrayI& cardinality, int& maxcard)
+{
+  cardinality = newivector(m);
+  maxcard = 0;
+  for (int i = 1; i <= m; ++i) {
+    for (int j = 1; j <= m; ++j)
+      if (j != i && carr[i][j] >= cutoff) ++cardinality[i];
+    maxcard = std::max(maxcard, cardinality[i]);
+  }
+  if (maxcard == 0) maxcard = 1;
+}
+
+void circularlayout(int m, TarrayD& x, TarrayD& y)
+{
+  x = newvector(m);
+  y = newvector(m);
+  for (int i = 1; i <= m; ++i) {
+    x[i] = std::cos((i - 1) * 2 * M_PI / m);
+    y[i] = std::sin((i - 1) * 2 * M_PI / m);
+  }
+}
+
+namespace {
+
+void spanunit(TarrayD& v, int m)
+{
+  double lo = 2147483647.0, hi = -2147483647.0;
+  for (int i = 1; i <= m; ++i) {
+    lo = std::min(lo, v[i]);
+    hi = std::max(hi, v[i]);
+  }
+  // Nodes that all share one coordinate sit on the middle line.
+  for (int i = 1; i <= m; ++i) v[i] = hi > lo ? (v[i] - lo) * 2 / (hi - lo) - 1 : 0;
+}
+
+} // namespace
+
+void frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y)
+{
+  const double W = 10, L = 10;
+  x = newvector(m);
+  y = newvector(m);
+  for (int i = 1; i <= m; ++i) {
+    x[i] = platformRandom() - 0.5;
+    y[i] = platformRandom() - 0.5;
+  }
+  const double k = std::sqrt(W * L / m);
+  // Two nodes that meet (the frame's corners gather them) are pushed apart along x, each away from
+  // the other, by a force as from a very short distance.
+  const double meet = 1e-9 * k;
+  double t = 0.5;
+  TarrayD dx = newvector(m), dy = newvector(m);
+  for (int iter = 1; iter <= 200; ++iter) {
+    for (int v = 1; v <= m; ++v) {
+      double sx = 0, sy = 0;
+      const double xv = x[v], yv = y[v];
+      for (int u = 1; u <= m; ++u) {
+        if (u == v) continue;
+        const double ex = xv - x[u], ey = yv - y[u];
+        const double d = std::sqrt(ex * ex + ey * ey);
+        if (d > k) continue;
+        if (d == 0) {
+          sx += (v > u ? 1 : -1) * 0.5 * k * k / meet;
+          continue;
+        }
+        const double f = 0.5 * k * k / d;
+        sx += ex / d * f;
+        sy += ey / d * f;
+      }
+      dx[v] = sx;
+      dy[v] = sy;
+    }
+    if (iter % 5 != 0) {
+      for (int i = 1; i <= m; ++i)
+        for (int j = 1; j < i; ++j) {
+          if (!(carr[i][j] >= cutoff)) continue;
+          const double ex = x[i] - x[j], ey = y[i] - y[j];
+          const double d = std::sqrt(ex * ex + ey * ey);
+          if (d == 0) continue; // no length, no pull
+          const double f = 0.5 * d * d / k;
+          dx[i] -= ex / d * f;
+          dy[i] -= ey / d * f;
+          dx[j] += ex / d * f;
+          dy[j] += ey / d * f;
+        }
+    }
+    for (int v = 1; v <= m; ++v) {
+      const double len = std::sqrt(dx[v] * dx[v] + dy[v] * dy[v]);
+      if (len > t) {
+        x[v] += t * dx[v] / len;
+        y[v] += t * dy[v] / len;
+      } else {
+        x[v] += dx[v];
+        y[v] += dy[v];
+      }
+      x[v] = std::clamp(x[v], -W / 2, W / 2);
+      y[v] = std::clamp(y[v], -L / 2, L / 2);
+    }
+    t *= 0.99;
+  }
+  spanunit(x, m);
+  spanunit(y, m);
+}
+
+double networkedgewidth(double s, double cutoff)
+{
+  if (!(cutoff < 100)) return 2.75;
+  return (s - cutoff) * 2.5 / (100 - cutoff) + 0.25;
+}
+
+double networknoderadius(NetworkAlgorithm algorithm, int m, int degree, int maxcard, bool scalenodes)
+{
+  const bool circular = algorithm == NetworkAlgorithm::Circular;
+  const double base = circular ? (m < 20 ? 0.5 : 1.0) : (m < 20 ? 0.1 : 0.2);
+  const double spread = circular ? m : std::sqrt(static_cast<double>(m));
+  if (!scalenodes) return base / spread;
+  return base * (static_cast<double>(degree) / maxcard) / spread + (circular ? 0.01 : 0.005);
+}
+
+void networkcompute(const Tmyarray& arr, int position, NetworkAlgorithm algorithm, double cutoff, QObject* owner,
+                    MixedMeasures& mixed, Network& net)
+{
+  const int m = arr.numrows, n = arr.numcolumns;
+  net = Network();
+  net.M = m;
+  net.algorithm = algorithm;
+  TarrayDD data = newmatrix(m, n);
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= n; ++j) data[i][j] = arr.arr[i][j];
+  net.carr = newmatrix(m, m);
+  int err = 0;
+  computeMeasure(MeasureList::A, MeasureFamily::Similarity, position, data, net.carr, m, n, arr.datatypes, err, owner,
+                 mixed);
+  if (err != 0 || highindex(net.carr) < m) {
+    net.carr.clear();
+    return;
+  }
+  networkrescale(net.carr, m);
+  networkdegrees(net.carr, m, cutoff, net.cardinality, net.maxcard);
+  if (algorithm == NetworkAlgorithm::Circular) circularlayout(m, net.Vposx, net.Vposy);
+  else frlayout(net.carr, m, cutoff, net.Vposx, net.Vposy);
+  net.valid = true;
+}
+
+void networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o)
+{
+  grclear(grc);
+  grsetscale(grc);
+  if (net.valid) {
+    const int m = net.M;
+    auto colour = [&](int i) {
+      return static_cast<std::size_t>(i) < arr.rowcolors.size() ? arr.rowcolors[i] : 0xFF000000u;
+    };
+    for (int i = 1; i <= m; ++i)
+      graddbubble(grc, net.Vposx[i], net.Vposy[i],
+                  networknoderadius(net.algorithm, m, net.cardinality[i], net.maxcard, o.scalenodes), colour(i), 0, false,
+                  0);
+    if (o.labels)
+      for (int i = 1; i <= m; ++i)
+        graddtext(grc, net.Vposx[i] + 0.05, net.Vposy[i], 2, colour(i), arr.rownames.value(i - 1), true);
+    for (int i = 1; i <= m; ++i)
+      for (int j = 1; j < i; ++j)
+        if (net.carr[i][j] >= cutoff)
+          graddline(grc, net.Vposx[i], net.Vposy[i], net.Vposx[j], net.Vposy[j], 0, 0xFF000000u, TStrokeDash::Solid,
+                    o.scaleedges ? networkedgewidth(net.carr[i][j], cutoff) : -1);
+  }
+  grc->xscalestart = grc->yscalestart = -1.1;
+  grc->xscaleend = grc->yscaleend = 1.1;
+  grsetscale(grc);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The network plot: the rows of the selection as nodes, joined where their similarity, rescaled to
+// 0..100 over the whole matrix, reaches a cut-off; nodes on a circle or placed by the
+// Fruchterman-Reingold force-directed layout.
+
+#include <QString>
+
+#include "graphics/grcontext.h"
+#include "workbench/readers.h"
+
+class QObject;
+struct MixedMeasures;
+
+enum class NetworkAlgorithm { Circular, FruchtermanReingold };
+
+struct Network {
+  int M = 0;
+  TarrayDD carr;        // [1..M][1..M], rescaled to 0..100
+  TarrayI cardinality;  // degree of each node
+  int maxcard = 1;      // the largest degree, at least 1
+  TarrayD Vposx, Vposy; // node positions
+  NetworkAlgorithm algorithm = NetworkAlgorithm::Circular; // of the positions
+  bool valid = false;   // false when the measure failed: nothing to draw
+};
+
+struct NetworkOptions {
+  bool labels = false, scalenodes = true, scaleedges = true;
+};
+
+// "At least 2 rows and 2 columns required", or an empty string.
+QString networkcheck(const Tmyarray& arr);
+
+// Rescales carr[1..m][1..m] so that its smallest entry becomes 0 and its largest 100. A matrix
+// whose entries are all equal (to rounding) has every pair equally similar: all become 100.
+void networkrescale(TarrayDD& carr, int m);
+// Degrees at the cut-off (an entry at least the cut-off is an edge) and the largest, at least 1.
+void networkdegrees(const TarrayDD& carr, int m, double cutoff, TarrayI& cardinality, int& maxcard);
+// Node i at angle (i - 1) 2 pi / m on the unit circle.
+void circularlayout(int m, TarrayD& x, TarrayD& y);
+// Fruchterman-Reingold on a 10 x 10 frame from start positions drawn from the platform generator,
+// 200 iterations, then x and y each rescaled to span -1..1.
+void frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y);
+// The stroke width of an edge of rescaled similarity s with scaled edges: 0.25 at the cut-off to
+// 2.75 at 100 (2.75 when the cut-off is 100 itself).
+double networkedgewidth(double s, double cutoff);
+// The radius of a node of the given degree.
+double networknoderadius(NetworkAlgorithm algorithm, int m, int degree, int maxcard, bool scalenodes);
+
+// The similarity matrix of the rows by measure `position` of the common list of 25 measures
+// (similarity family), rescaled, the degrees and the layout. A measure that fails (after its own
+// message) leaves the network invalid.
+void networkcompute(const Tmyarray& arr, int position, NetworkAlgorithm algorithm, double cutoff, QObject* owner,
+                    MixedMeasures& mixed, Network& net);
+
+// Builds the graph into the context (cleared first; its settings stay) with the fixed viewport
+// -1.1..1.1; an invalid network draws nothing.
+void networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o);
