@@ -2,6 +2,7 @@
 #include <QLocale>
 
 #include "app/helpForm.h"
+#include "app/importsettingsForm.h"
 #include "app/mainForm.h"
 #include "app/mixeddistForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
   // basket, the text-import settings and the stratigraphic chart as their windows join.
   TmainForm main;
   main.show();
+  new TimportsettingsForm(&main);   // hidden; asked at every spreadsheet import
   new TstratchartForm(&main);   // hidden until its menu command; goes with the main window
   const int rc = QApplication::exec();
   mainForm = nullptr;
