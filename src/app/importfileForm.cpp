@@ -1,5 +1,6 @@
 #include "app/importfileForm.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "widgets/formregistry.h"
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
 
@@ -14,6 +16,7 @@ TimportfileForm::TimportfileForm(QWidget* owner) : QDialog(owner), groups(this)
 {
   setWindowTitle(QStringLiteral("Import text file"));
   setAttribute(Qt::WA_DeleteOnClose);
+  registerform(this);
   resize(449, 295);
   norowRadio = groups.norowRadio;
   rownameRadio = groups.rownameRadio;
@@ -88,3 +91,9 @@ void TimportfileForm::okButtonClick()
 
 // The sheet and its file stay as they were before the open.
 void TimportfileForm::cancelButtonClick() { close(); }
+
+void TimportfileForm::closeEvent(QCloseEvent* event)
+{
+  unregisterform(this);
+  QDialog::closeEvent(event);
+}

@@ -41,4 +41,9 @@ public:
 
   void okButtonClick();
   void cancelButtonClick();
+
+protected:
+  // However it closes, the dialog leaves the open windows and is freed.
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override { close(); }
 };
