@@ -1,14 +1,21 @@
 #pragma once
-// The "Rows contain" and "Columns contain" groups that the text-import and the spreadsheet
-// settings dialogs share.
+// What the text-import and the spreadsheet settings dialogs share: the "Rows contain" and
+// "Columns contain" groups, which say where the first field and the first line go, and the two
+// buttons at the bottom.
+
+#include <QDialog>
 
 class QGroupBox;
+class QPushButton;
 class QRadioButton;
-class QWidget;
 
-struct ImportChoiceGroups {
-  QGroupBox* rows;
-  QGroupBox* columns;
+class ImportChoicesDialog : public QDialog {
+  Q_OBJECT
+public:
+  // Sheet column of a line's first field, sheet row of the first line.
+  int firstcol() const;
+  int firstrow() const;
+
   QRadioButton* norowRadio;
   QRadioButton* rownameRadio;
   QRadioButton* rowsymRadio;
@@ -16,9 +23,10 @@ struct ImportChoiceGroups {
   QRadioButton* nocolumnRadio;
   QRadioButton* columnnameRadio;
   QRadioButton* columntypeRadio;
+  QPushButton* okButton;
+  QPushButton* cancelButton;
 
-  explicit ImportChoiceGroups(QWidget* parent);
-  // Sheet column of the first field, sheet row of the first line.
-  int firstcol() const;
-  int firstrow() const;
+protected:
+  // The groups side by side with `extra` (may be null) after them, the buttons below.
+  ImportChoicesDialog(QWidget* owner, const QString& oktext, QGroupBox* extra);
 };

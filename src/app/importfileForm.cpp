@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -12,51 +11,35 @@
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
 
-TimportfileForm::TimportfileForm(QWidget* owner) : QDialog(owner), groups(this)
+namespace {
+
+QGroupBox* separatorgroup(QWidget* parent)
+{
+  auto* box = new QGroupBox(QStringLiteral("Separator"), parent);
+  auto* layout = new QVBoxLayout(box);
+  for (auto [name, text] : {std::pair{"tabRadio", "Tab"}, std::pair{"whitespaceRadio", "Whitespace"}, std::pair{"commaRadio", "Comma"}}) {
+    auto* r = new QRadioButton(QString::fromLatin1(text), box);
+    r->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(r);
+  }
+  return box;
+}
+
+} // namespace
+
+TimportfileForm::TimportfileForm(QWidget* owner)
+    : ImportChoicesDialog(owner, QStringLiteral("Import"), separatorgroup(nullptr))
 {
   setWindowTitle(QStringLiteral("Import text file"));
   setAttribute(Qt::WA_DeleteOnClose);
   registerform(this);
   resize(449, 295);
-  norowRadio = groups.norowRadio;
-  rownameRadio = groups.rownameRadio;
-  rowsymRadio = groups.rowsymRadio;
-  rowcolorRadio = groups.rowcolorRadio;
-  nocolumnRadio = groups.nocolumnRadio;
-  columnnameRadio = groups.columnnameRadio;
-  columntypeRadio = groups.columntypeRadio;
-
-  auto* separator = new QGroupBox(QStringLiteral("Separator"), this);
-  auto* sl = new QVBoxLayout(separator);
-  auto radio = [&](const char* name, const char* text) {
-    auto* r = new QRadioButton(QString::fromLatin1(text), separator);
-    r->setObjectName(QString::fromLatin1(name));
-    sl->addWidget(r);
-    return r;
-  };
-  tabRadio = radio("tabRadio", "Tab");
-  whitespaceRadio = radio("whitespaceRadio", "Whitespace");
-  commaRadio = radio("commaRadio", "Comma");
+  tabRadio = findChild<QRadioButton*>(QStringLiteral("tabRadio"));
+  whitespaceRadio = findChild<QRadioButton*>(QStringLiteral("whitespaceRadio"));
+  commaRadio = findChild<QRadioButton*>(QStringLiteral("commaRadio"));
   tabRadio->setChecked(true);
-
-  okButton = new QPushButton(QStringLiteral("Import"), this);
-  okButton->setObjectName(QStringLiteral("okButton"));
-  cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-  cancelButton->setObjectName(QStringLiteral("cancelButton"));
   connect(okButton, &QPushButton::clicked, this, &TimportfileForm::okButtonClick);
   connect(cancelButton, &QPushButton::clicked, this, &TimportfileForm::cancelButtonClick);
-
-  auto* top = new QHBoxLayout;
-  top->addWidget(groups.rows);
-  top->addWidget(groups.columns);
-  top->addWidget(separator);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(okButton);
-  bottom->addWidget(cancelButton);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addLayout(bottom);
 }
 
 void TimportfileForm::execute(const QString& fname)
@@ -75,8 +58,8 @@ void TimportfileForm::execute(const QString& fname)
 TextImportChoice TimportfileForm::choice() const
 {
   TextImportChoice c;
-  c.firstcol = groups.firstcol();
-  c.firstrow = groups.firstrow();
+  c.firstcol = firstcol();
+  c.firstrow = firstrow();
   c.separator = whitespaceRadio->isChecked() ? TextSeparator::Whitespace
               : commaRadio->isChecked()      ? TextSeparator::Comma
                                              : TextSeparator::Tab;

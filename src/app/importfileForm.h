@@ -2,17 +2,12 @@
 // "Import text file": a file that no reader takes, offered as delimited text. The user says where
 // names and attributes stand and what separates the fields; "Import" replaces the sheet.
 
-#include <QDialog>
 #include <QString>
 
+#include "app/importchoices.h"
 #include "fileformats/textimport.h"
 
-#include "app/importchoices.h"
-
-class QPushButton;
-class QRadioButton;
-
-class TimportfileForm : public QDialog {
+class TimportfileForm : public ImportChoicesDialog {
   Q_OBJECT
 public:
   explicit TimportfileForm(QWidget* owner = nullptr);
@@ -25,19 +20,9 @@ public:
   QString filename;
   TextLines slist;
 
-  ImportChoiceGroups groups;
-  QRadioButton* norowRadio;
-  QRadioButton* rownameRadio;
-  QRadioButton* rowsymRadio;
-  QRadioButton* rowcolorRadio;
-  QRadioButton* nocolumnRadio;
-  QRadioButton* columnnameRadio;
-  QRadioButton* columntypeRadio;
   QRadioButton* tabRadio;
   QRadioButton* whitespaceRadio;
   QRadioButton* commaRadio;
-  QPushButton* okButton;
-  QPushButton* cancelButton;
 
   void okButtonClick();
   void cancelButtonClick();
