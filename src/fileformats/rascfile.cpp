@@ -171,6 +171,7 @@ int readrascfile(LoadedData& data, const QByteArray& content, QString& error)
     s.name = underscored(name);
     bool ended = false;
     while (!ended && ++i < dat.size()) {
+      if (trimright(dat[i]) == "LAST") break;
       if (!eventfields(dat[i], fields)) {
         error = QStringLiteral("Line %1 of the data file holds a field that is not a taxon number").arg(i + 1);
         return 1;

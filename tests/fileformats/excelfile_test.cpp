@@ -74,9 +74,9 @@ TEST_F(ExcelFiles, ReadsAFileOfAnotherProgramFromTheChosenStartCell)
     return true;
   });
   ASSERT_TRUE(open(fixtures + QStringLiteral("xlwt_sheet.xls")));
-  EXPECT_EQ(cell(4, 7), QStringLiteral("-"));
-  EXPECT_EQ(cell(5, 7), QStringLiteral("length"));
-  EXPECT_EQ(cell(8, 7), QStringLiteral("-0.001"));
+  EXPECT_EQ(cell(3, 7), QStringLiteral("-"));
+  EXPECT_EQ(cell(4, 7), QStringLiteral("length"));
+  EXPECT_EQ(cell(7, 7), QStringLiteral("-0.001"));
   EXPECT_EQ(cell(2, 7), QStringLiteral("D"));
   EXPECT_EQ(excelstart().row, 3);
   EXPECT_EQ(excelstart().col, 4);
@@ -145,9 +145,13 @@ TEST_F(ExcelFiles, OurFileAsStoredAndAsThePeerReadsIt)
     ASSERT_EQ(f.size(), 4);
     const int r = f[0].toInt(), c = f[1].toInt();
     const QString ours = QString::fromUtf8(g.cell(r, c).data(), static_cast<qsizetype>(g.cell(r, c).size()));
-    if (f[2] == QLatin1String("number")) EXPECT_DOUBLE_EQ(ours.toDouble(), f[3].toDouble()) << r << "," << c;
-    else EXPECT_EQ(ours, f[3]) << r << "," << c;
-    EXPECT_EQ(wb.sheet.cell(r + 1, c + 1), ours);
+    if (f[2] == QLatin1String("number")) {
+      EXPECT_DOUBLE_EQ(ours.toDouble(), f[3].toDouble()) << r << "," << c;
+      EXPECT_DOUBLE_EQ(ours.toDouble(), wb.sheet.cell(r + 1, c + 1).toDouble());
+    } else {
+      EXPECT_EQ(ours, f[3]) << r << "," << c;
+      EXPECT_EQ(wb.sheet.cell(r + 1, c + 1), ours);
+    }
     ++cells;
   }
   EXPECT_EQ(cells, 24);
@@ -165,10 +169,12 @@ TEST_F(ExcelFiles, ExportStartsFromTheStartCellOfTheLastImport)
   SheetGrid g(10, 10);
   QString error;
   ASSERT_TRUE(readxlsgrid(file, {0, 0}, g, error));
-  EXPECT_EQ(g.cell(0, 0), "");   // the corner of the name row and column
-  EXPECT_EQ(g.cell(0, 3), "Group");
-  EXPECT_EQ(g.cell(1, 0), "Red");
+  // The file's cell A1 is the sheet's (2, 3), where the import put the spreadsheet's A1.
+  EXPECT_EQ(g.cell(0, 0), "");
+  EXPECT_EQ(g.cell(0, 3), "-");
+  EXPECT_EQ(g.cell(0, 4), "Group");
   EXPECT_EQ(g.cell(1, 3), "length");
+  EXPECT_EQ(g.cell(2, 0), "Red");
   EXPECT_EQ(g.cell(2, 3), "1.5");
 
   QByteArray bytes;

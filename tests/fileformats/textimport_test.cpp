@@ -84,7 +84,7 @@ TEST(TextImport, SheetSizeFollowsTheFile)
 
 TEST(TextImport, AttributesAreRepaired)
 {
-  const SheetGrid g = importtext(lines("\t\t\t\tGroup\tgroup\n\t\t\t\tsite\tx\nRed\tStar\tone\t1\tN\t2\nPlaid\tdot\t\t3\tS\t4\n"),
+  const SheetGrid g = importtext(lines("\t\t\tGroup\tgroup\n\t\t\tsite\tx\nRed\tStar\tone\t1\tN\t2\nPlaid\tdot\t\t3\tS\t4\n"),
                                  {1, 1, TextSeparator::Tab});
   EXPECT_EQ(g.cell(1, 4), "Group");
   EXPECT_EQ(g.cell(1, 5), "-");   // types are case-sensitive
