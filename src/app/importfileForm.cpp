@@ -78,5 +78,12 @@ void TimportfileForm::cancelButtonClick() { close(); }
 void TimportfileForm::closeEvent(QCloseEvent* event)
 {
   unregisterform(this);
-  QDialog::closeEvent(event);
+  event->accept();
+}
+
+// Escape closes it too.
+void TimportfileForm::done(int result)
+{
+  QDialog::done(result);
+  close();
 }

@@ -30,5 +30,5 @@ public:
 protected:
   // However it closes, the dialog leaves the open windows and is freed.
   void closeEvent(QCloseEvent* event) override;
-  void reject() override { close(); }
+  void done(int result) override;
 };

@@ -104,6 +104,14 @@ TEST_F(ImportWindows, TextImportReplacesTheSheetOnlyOnImport)
   // Undo goes back to the sheet before the import.
   choose("undoMenuItem");
   EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
+
+  // Escape closes the dialog as Cancel does.
+  open(csv);
+  ASSERT_NE(textdialog(), nullptr);
+  textdialog()->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(textdialog(), nullptr);
+  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
 }
 
 TEST_F(ImportWindows, SpreadsheetsThroughTheSettingsDialog)
