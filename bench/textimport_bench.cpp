@@ -38,9 +38,7 @@ void BM_opentext_uptodialog_100MB(benchmark::State& state)
   for (auto _ : state) {
     OpenedFile opened;
     if (opendatafile(wb, file, opened) || !opened.textimport) state.SkipWithError("not offered as text");
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    TextLines lines(f.readAll());
+    TextLines lines(opened.content);
     benchmark::DoNotOptimize(lines.size());
   }
 }

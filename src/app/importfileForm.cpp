@@ -51,7 +51,13 @@ void TimportfileForm::execute(const QString& fname)
     close();
     return;
   }
-  slist = TextLines(f.readAll());
+  execute(fname, f.readAll());
+}
+
+void TimportfileForm::execute(const QString& fname, const QByteArray& content)
+{
+  filename = fname;
+  slist = TextLines(content);
   show();
 }
 

@@ -672,7 +672,7 @@ void TmainForm::openfile(const QString& fname)
   MainGrid->setFocus();   // ends an edit in progress before the sheet is replaced
   OpenedFile opened;
   if (!opendatafile(workbook, fname, opened)) {
-    if (opened.textimport) readtextfile(fname);
+    if (opened.textimport) readtextfile(fname, opened.content);
     return;
   }
   pathisqarn = opened.ownformat;
@@ -707,7 +707,12 @@ int TmainForm::writeRTF(const QString& filename) { return ::writeRTF(workbook, f
 
 int TmainForm::writeRASC(const QString& filename) { return ::writeRASC(workbook, filename); }
 
-void TmainForm::readtextfile(const QString& fname) { findorcreateform<TimportfileForm>(this)->execute(fname); }
+void TmainForm::readtextfile(const QString& fname, const QByteArray& content)
+{
+  TimportfileForm* form = findorcreateform<TimportfileForm>(this);
+  if (content.isNull()) form->execute(fname);
+  else form->execute(fname, content);
+}
 
 bool TmainForm::MainGridDragOver(const QMimeData* data, Qt::DropAction& operation)
 {

@@ -73,8 +73,9 @@ public:
   int writeExcel(const QString& filename);
   int writeRTF(const QString& filename);
   int writeRASC(const QString& filename);
-  // Offers a file that no reader takes in the text-import dialog.
-  void readtextfile(const QString& fname);
+  // Offers a file that no reader takes in the text-import dialog (`content`: its bytes, when
+  // already read).
+  void readtextfile(const QString& fname, const QByteArray& content = {});
   // Files dragged onto the sheet: accepted as a move; a drop opens the first file.
   bool MainGridDragOver(const QMimeData* data, Qt::DropAction& operation);
   void MainGridDragDrop(const QMimeData* data);

@@ -125,6 +125,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   const ReaderEntry* reader = choosereader(fname, content);
   if (!reader) {
     opened.textimport = true;
+    opened.content = content;
     return false;
   }
   LoadedData data = startload(wb);
@@ -134,6 +135,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   const int result = reader->read(data, content, error);
   if (result == readdeclined) {
     opened.textimport = true;
+    opened.content = content;
     return false;
   }
   if (result != 0) {

@@ -3,6 +3,7 @@
 // read. A file is read whole before anything changes: a file that cannot be read leaves the
 // sheet, its history and the other state exactly as they were.
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct OpenedFile {
   bool ownformat = false;       // read as the current own format (it may be saved back as such)
   bool chartread = false;       // the file set up the stratigraphic chart
   bool textimport = false;      // no reader took the file: it is offered as delimited text
+  QByteArray content;           // then the file's bytes, so that it is not read twice
 };
 
 // Reads `fname` with the first reader that takes it (by extension, then by content). On success

@@ -12,24 +12,23 @@
 
 TextLines::TextLines(const QByteArray& raw)
 {
-  QByteArray utf8;
   if (raw.startsWith("\xEF\xBB\xBF")) {
-    utf8 = datafiletext(raw.mid(3));
+    text = datafiletext(raw.mid(3));
   } else if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
     QStringDecoder dec(raw.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-    utf8 = QString(dec(raw.mid(2))).toUtf8();
+    text = QString(dec(raw.mid(2))).toUtf8();
   } else {
-    utf8 = datafiletext(raw);
+    text = datafiletext(raw);
   }
-  text.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-  const std::size_t n = text.size();
+  const char* p = text.constData();
+  const std::size_t n = static_cast<std::size_t>(text.size());
   std::size_t b = 0;
   while (b < n) {
     std::size_t e = b;
-    while (e < n && text[e] != '\r' && text[e] != '\n') ++e;
+    while (e < n && p[e] != '\r' && p[e] != '\n') ++e;
     starts.push_back(b);
     ends.push_back(e);
-    if (e < n && text[e] == '\r' && e + 1 < n && text[e + 1] == '\n') ++e;
+    if (e < n && p[e] == '\r' && e + 1 < n && p[e + 1] == '\n') ++e;
     b = e + 1;
   }
 }

@@ -22,10 +22,10 @@ public:
   TextLines() = default;
   explicit TextLines(const QByteArray& raw);
   std::size_t size() const { return starts.size(); }
-  std::string_view line(std::size_t i) const { return std::string_view(text).substr(starts[i], ends[i] - starts[i]); }
+  std::string_view line(std::size_t i) const { return std::string_view(text.constData() + starts[i], ends[i] - starts[i]); }
 
 private:
-  std::string text;
+  QByteArray text;   // shares the bytes read where they are UTF-8 already
   std::vector<std::size_t> starts, ends;
 };
 
