@@ -31,12 +31,12 @@ protected:
 TEST_F(TextExport, PaddedColumnsAndContinuedCells)
 {
   // Columns 0 to 5 are 4, 5, 6, 4, 5 and 6 characters wide, each padded by one more blank.
-  const std::string expected = std::string("     Color Symbol Name len   na{me} \r\n") +
-                               "Type " + std::string(18, ' ') + "-     -      \r\n" +
-                               "Name " + std::string(18, ' ') + "len   na{me} \r\n" +
-                               "\u00e9t\u00e9  Black Dot    \u00e9t\u00e9  1.5   two    \r\n" +
-                               std::string(29, ' ') + "lines  \r\n" +
-                               "2    Black Dot    2    12345        \r\n";
+  const std::string blanks18(18, ' '), blanks29(29, ' ');
+  std::string expected;
+  for (const std::string& line : {std::string("     Color Symbol Name len   na{me} "), "Type " + blanks18 + "-     -      ",
+                                  "Name " + blanks18 + "len   na{me} ", std::string("\u00e9t\u00e9  Black Dot    \u00e9t\u00e9  1.5   two    "),
+                                  blanks29 + "lines  ", std::string("2    Black Dot    2    12345        ")})
+    expected.append(line).append("\r\n");
   EXPECT_EQ(padtext(wb.sheet), expected);
 }
 
