@@ -3,6 +3,7 @@
 
 #include "app/basketForm.h"
 #include "app/helpForm.h"
+#include "app/importsettingsForm.h"
 #include "app/mainForm.h"
 #include "app/mixeddistForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
   TmainForm main;
   main.show();
   new TbasketForm(&main);       // hidden until its menu command; closing only hides it
+  new TimportsettingsForm(&main);   // hidden; asked at every spreadsheet import
   new TstratchartForm(&main);   // hidden until its menu command; goes with the main window
   const int rc = QApplication::exec();
   mainForm = nullptr;

@@ -32,6 +32,10 @@
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
+#include "fileformats/excelfile.h"
+#include "fileformats/rascfile.h"
+#include "fileformats/textexport.h"
+#include "app/importfileForm.h"
 #include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
 #include "app/menudispatch.h"
@@ -578,12 +582,18 @@ struct SaveFormat {
 };
 const SaveFormat saveformats[] = {
   {"QARN (*.dat)", ".dat", &TmainForm::writeQarn},
+  {"Text (*.txt)", ".txt", &TmainForm::writeText},
+  {"Excel (*.xls)", ".xls", &TmainForm::writeExcel},
+  {"Rich text (*.rtf)", ".rtf", &TmainForm::writeRTF},
+  {"RASC (*.dic)", "", &TmainForm::writeRASC},
 };
 
 // The entries of the "Open ..." dialog; the first is preselected.
 const char* const openfilters[] = {
   "All files (*.*)",
   "QARN files (*.dat)",
+  "Text files (*.txt)",
+  "Excel files (*.xls)",
 };
 
 } // namespace
@@ -661,7 +671,10 @@ void TmainForm::openfile(const QString& fname)
 {
   MainGrid->setFocus();   // ends an edit in progress before the sheet is replaced
   OpenedFile opened;
-  if (!opendatafile(workbook, fname, opened)) return;
+  if (!opendatafile(workbook, fname, opened)) {
+    if (opened.textimport) readtextfile(fname, opened.content);
+    return;
+  }
   pathisqarn = opened.ownformat;
   {
     const QSignalBlocker block(decimalCombo);
@@ -685,6 +698,21 @@ std::vector<int> TmainForm::columnwidths() const
 }
 
 int TmainForm::writeQarn(const QString& filename) { return ::writeQarn(workbook, filename, columnwidths()); }
+
+int TmainForm::writeText(const QString& filename) { return ::writeText(workbook, filename); }
+
+int TmainForm::writeExcel(const QString& filename) { return ::writeExcel(workbook, filename); }
+
+int TmainForm::writeRTF(const QString& filename) { return ::writeRTF(workbook, filename); }
+
+int TmainForm::writeRASC(const QString& filename) { return ::writeRASC(workbook, filename); }
+
+void TmainForm::readtextfile(const QString& fname, const QByteArray& content)
+{
+  TimportfileForm* form = findorcreateform<TimportfileForm>(this);
+  if (content.isNull()) form->execute(fname);
+  else form->execute(fname, content);
+}
 
 bool TmainForm::MainGridDragOver(const QMimeData* data, Qt::DropAction& operation)
 {

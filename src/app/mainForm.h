@@ -68,6 +68,14 @@ public:
   void openfile(const QString& fname);
   // Writes the own data file: 0 when written, 1 after a message.
   int writeQarn(const QString& filename);
+  // The foreign writers of "Save as ...", each 0 when written, 1 after a message.
+  int writeText(const QString& filename);
+  int writeExcel(const QString& filename);
+  int writeRTF(const QString& filename);
+  int writeRASC(const QString& filename);
+  // Offers a file that no reader takes in the text-import dialog (`content`: its bytes, when
+  // already read).
+  void readtextfile(const QString& fname, const QByteArray& content = {});
   // Files dragged onto the sheet: accepted as a move; a drop opens the first file.
   bool MainGridDragOver(const QMimeData* data, Qt::DropAction& operation);
   void MainGridDragDrop(const QMimeData* data);

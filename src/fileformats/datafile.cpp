@@ -2,10 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fileformats/datumfile.h"
+#include "fileformats/excelfile.h"
 #include "fileformats/qarnfile.h"
+#include "fileformats/rascfile.h"
 #include "workbench/sheetreset.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
@@ -26,6 +30,9 @@ struct ReaderEntry {
 };
 
 const ReaderEntry readerentries[] = {
+  {".xls", false, nullptr, readexcel, false},
+  {nullptr, false, isbgdatumFile, ReadBgDatumFile, false},
+  {nullptr, false, israscFile, readrascfile, false},
   {nullptr, false, isoldqarnfile, readoldqarnfile, false},
   {nullptr, false, isqarnfile, readqarnfile, true},
 };
@@ -117,13 +124,21 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
 
   const ReaderEntry* reader = choosereader(fname, content);
   if (!reader) {
-    dialogs().error(QStringLiteral("Unknown file format: %1").arg(QFileInfo(fname).fileName()));
+    opened.textimport = true;
+    opened.content = content;
     return false;
   }
   LoadedData data = startload(wb);
   data.folder = QFileInfo(fname).absolutePath();
+  data.path = fname;
   QString error;
-  if (reader->read(data, content, error) != 0) {
+  const int result = reader->read(data, content, error);
+  if (result == readdeclined) {
+    opened.textimport = true;
+    opened.content = content;
+    return false;
+  }
+  if (result != 0) {
     dialogs().error(error.isEmpty() ? QStringLiteral("Could not read %1").arg(QFileInfo(fname).fileName()) : error);
     return false;
   }
@@ -140,6 +155,14 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   wb.symbitmapnames = data.symbitmapnames;
   wb.landmarkpolygons = data.landmarkpolygons;
   wb.stratchart = data.stratchart;
+  if (data.dictionaryread) {
+    const auto n = std::min<qsizetype>(data.dictionarycode.size(), wb.dictionarycode.size());
+    for (qsizetype i = 0; i < wb.dictionarycode.size(); ++i) {
+      wb.dictionarycode[i] = i < n ? data.dictionarycode[i] : QString();
+      if (i < wb.dictionaryname.size()) wb.dictionaryname[i] = i < n ? data.dictionaryname[i] : QString();
+    }
+    wb.dictionarynum = static_cast<int>(n);
+  }
 
   const QFileInfo info(fname);
   wb.PathName = fname;

@@ -3,6 +3,7 @@
 // read. A file is read whole before anything changes: a file that cannot be read leaves the
 // sheet, its history and the other state exactly as they were.
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -14,12 +15,16 @@ struct OpenedFile {
   std::vector<int> colwidths;   // by grid column; 0 keeps the column's width
   bool ownformat = false;       // read as the current own format (it may be saved back as such)
   bool chartread = false;       // the file set up the stratigraphic chart
+  bool textimport = false;      // no reader took the file: it is offered as delimited text
+  QByteArray content;           // then the file's bytes, so that it is not read twice
 };
 
 // Reads `fname` with the first reader that takes it (by extension, then by content). On success
 // the sheet and the state the file carries are replaced, the file becomes the workbook's file
 // (path, caption, folder), one undo state is recorded and the sheet counts as saved. Otherwise
-// one message ("Could not open file", or what is wrong with the file) and nothing changes.
+// one message ("Could not open file", or what is wrong with the file) and nothing changes; or,
+// when no reader takes the file (or the user declined its reader), no message and
+// `opened.textimport` set, for the text import.
 bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened);
 
 // Row attributes and column types that are not valid become the defaults: a colour that is no

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <string>
 #include <string_view>
@@ -26,7 +27,13 @@ struct LoadedData {
   bool chartread = false;                        // the file held a chart line
   std::vector<int> colwidths;                    // by grid column; 0 keeps the column's width
   QString folder;                                // the file's folder, for relative picture names
+  QString path;                                  // the file itself, for readers of file sets
+  bool dictionaryread = false;                   // the file came with a taxon dictionary
+  QStringList dictionarycode, dictionaryname;
 };
+
+// A reader's result when the user declined to read the file (it goes to the text import).
+inline constexpr int readdeclined = -1;
 
 // The empty sheet and the workbook's other state, which a file replaces only where it says so.
 LoadedData startload(const Workbook& wb);

@@ -17,6 +17,7 @@
 #include "widgets/formregistry.h"
 #include "app/menudispatch.h"
 #include "app/mainForm.h"
+#include "app/importfileForm.h"
 
 namespace {
 
@@ -413,13 +414,18 @@ TEST_F(Menus, OpenAndDropKeepUnsavedChangesOnNo)
   EXPECT_EQ(main->sheet.cell(3, 4), "mine");
   EXPECT_EQ(scripted().questions.size(), 2);
 
-  // A file no reader takes leaves the sheet alone even after Yes.
+  // A file no reader takes is offered as text; cancelling that leaves the sheet alone.
   const QString junk = put(QStringLiteral("junk.bin"), "\x01\x02garbage");
   scripted().clear();
   scripted().fileNames = {junk};
   scripted().confirmAnswers = {true};
   trigger("MenuOpen");
-  EXPECT_EQ(scripted().messages.size(), 1u);
+  EXPECT_TRUE(scripted().messages.empty());
+  auto* textimport = main->findChild<TimportfileForm*>();
+  ASSERT_NE(textimport, nullptr);
+  EXPECT_TRUE(textimport->isVisible());
+  textimport->cancelButtonClick();
+  QApplication::processEvents();
   EXPECT_EQ(main->sheet.cell(3, 4), "mine");
   EXPECT_TRUE(main->dirtyflag);
   EXPECT_EQ(main->windowTitle(), "Untitled");

@@ -444,8 +444,10 @@ TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
     const SheetGrid before = b.sheet.grid();
     const std::size_t states = b.undostore.undostatelist.size();
     scripted().clear();
-    EXPECT_FALSE(open(b, put(QStringLiteral("bad.dat"), c.bytes))) << c.name;
-    EXPECT_EQ(scripted().messages.size(), 1u) << c.name;
+    OpenedFile o;
+    EXPECT_FALSE(open(b, put(QStringLiteral("bad.dat"), c.bytes), &o)) << c.name;
+    // A file that no reader takes goes to the text import without a word.
+    EXPECT_EQ(scripted().messages.size(), o.textimport ? 0u : 1u) << c.name;
     expectsamecells(b.sheet.grid(), before);
     EXPECT_TRUE(b.sheet.dirtyflag) << c.name;
     EXPECT_TRUE(b.undostore.doundo) << c.name;

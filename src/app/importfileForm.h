@@ -1,0 +1,36 @@
+#pragma once
+// "Import text file": a file that no reader takes, offered as delimited text. The user says where
+// names and attributes stand and what separates the fields; "Import" replaces the sheet.
+
+#include <QString>
+
+#include "app/importchoices.h"
+#include "fileformats/textimport.h"
+
+class TimportfileForm : public ImportChoicesDialog {
+  Q_OBJECT
+public:
+  explicit TimportfileForm(QWidget* owner = nullptr);
+
+  // Reads the lines of the file (or takes them from the bytes already read) and shows the
+  // dialog (not modally).
+  void execute(const QString& fname);
+  void execute(const QString& fname, const QByteArray& content);
+  // The choices of the three groups.
+  TextImportChoice choice() const;
+
+  QString filename;
+  TextLines slist;
+
+  QRadioButton* tabRadio;
+  QRadioButton* whitespaceRadio;
+  QRadioButton* commaRadio;
+
+  void okButtonClick();
+  void cancelButtonClick();
+
+protected:
+  // However it closes, the dialog leaves the open windows and is freed.
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+};

@@ -1,0 +1,413 @@
+#include "fileformats/excelfile.h"
+
+#include <freexl.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fileformats/savefile.h"
+#include "numerics/numbers.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+ImportSettingsHook& settingshook()
+{
+  static ImportSettingsHook hook;
+  return hook;
+}
+
+} // namespace
+
+ExcelStart& excelstart()
+{
+  static ExcelStart start;
+  return start;
+}
+
+void setImportSettingsHook(ImportSettingsHook hook) { settingshook() = std::move(hook); }
+
+bool readxlsgrid(const QString& fname, const ExcelStart& start, SheetGrid& g, QString& error)
+{
+  const void* handle = nullptr;
+  const QByteArray path = QFile::encodeName(fname);
+  if (freexl_open(path.constData(), &handle) != FREEXL_OK) {
+    if (handle) freexl_close(handle);
+    error = QStringLiteral("%1 is not an Excel file that can be read").arg(QFileInfo(fname).fileName());
+    return false;
+  }
+  struct Closer {
+    const void* h;
+    ~Closer() { freexl_close(h); }
+  } closer{handle};
+  unsigned int rows = 0;
+  unsigned short cols = 0;
+  if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
+    error = QStringLiteral("%1 holds no worksheet that can be read").arg(QFileInfo(fname).fileName());
+    return false;
+  }
+  // The format holds at most 65536 rows and 256 columns.
+  if (rows > 65536 || cols > 256) {
+    error = QStringLiteral("%1 is not an Excel file that can be read").arg(QFileInfo(fname).fileName());
+    return false;
+  }
+  const int needrows = start.row + static_cast<int>(rows), needcols = start.col + static_cast<int>(cols);
+  g.resize(std::max(g.rowcount(), needrows), std::max(g.colcount(), needcols));
+  const char sep = numberSettings().decimalSeparator;
+  for (unsigned int r = 0; r < rows; ++r)
+    for (unsigned short c = 0; c < cols; ++c) {
+      FreeXL_CellValue v;
+      if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
+        error = QStringLiteral("%1 is damaged").arg(QFileInfo(fname).fileName());
+        return false;
+      }
+      std::string text;
+      switch (v.type) {
+      case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
+      case FREEXL_CELL_DOUBLE: text = formatgeneral(v.value.double_value, 15, sep); break;
+      case FREEXL_CELL_TEXT:
+      case FREEXL_CELL_SST_TEXT:
+      case FREEXL_CELL_DATE:
+      case FREEXL_CELL_DATETIME:
+      case FREEXL_CELL_TIME:
+        if (v.value.text_value) text = v.value.text_value;
+        break;
+      default: continue;
+      }
+      g.setcell(start.row + static_cast<int>(r), start.col + c, text);
+    }
+  return true;
+}
+
+int readexcel(LoadedData& data, const QByteArray& content, QString& error)
+{
+  Q_UNUSED(content);
+  ExcelStart start = excelstart();
+  if (settingshook() && !settingshook()(start)) return readdeclined;
+  excelstart() = start;
+  return readxlsgrid(data.path, start, data.grid, error) ? 0 : 1;
+}
+
+namespace {
+
+class Bytes {
+public:
+  std::string b;
+  void u8(unsigned v) { b.push_back(static_cast<char>(v & 0xFF)); }
+  void u16(unsigned v)
+  {
+    u8(v);
+    u8(v >> 8);
+  }
+  void u32(std::uint32_t v)
+  {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  }
+  void f64(double x)
+  {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    u32(static_cast<std::uint32_t>(bits));
+    u32(static_cast<std::uint32_t>(bits >> 32));
+  }
+  void raw(std::string_view s) { b.append(s); }
+  void record(unsigned type, const std::string& data)
+  {
+    u16(type);
+    u16(static_cast<unsigned>(data.size()));
+    raw(data);
+  }
+};
+
+constexpr std::size_t maxrecord = 8224;
+
+std::string bof(unsigned type)
+{
+  Bytes d;
+  d.u16(0x0600);
+  d.u16(type);
+  d.u16(0x0DBB);
+  d.u16(0x07CC);
+  d.u32(0);
+  d.u32(6);
+  return d.b;
+}
+
+std::string font()
+{
+  Bytes d;
+  d.u16(200);
+  d.u16(0);
+  d.u16(0x7FFF);
+  d.u16(400);
+  d.u16(0);
+  d.u8(0);
+  d.u8(0);
+  d.u8(0);
+  d.u8(0);
+  d.u8(5);
+  d.u8(0);
+  d.raw("Arial");
+  return d.b;
+}
+
+std::string xf(bool style)
+{
+  Bytes d;
+  d.u16(0);                        // font
+  d.u16(0);                        // format "General"
+  d.u16(style ? 0xFFF5 : 0x0001);  // locked; a style, or a cell of style 0
+  d.u16(0x0020);                   // aligned at the bottom
+  d.u16(style ? 0xF400 : 0);
+  d.u32(0);
+  d.u32(0);
+  d.u16(0x20C0);
+  return d.b;
+}
+
+// The workbook stream in a compound document of 512-byte sectors (no mini stream: the stream
+// is padded to 4096 bytes).
+QByteArray compounddocument(std::string stream)
+{
+  if (stream.size() < 4096) stream.resize(4096, '\0');
+  stream.resize((stream.size() + 511) / 512 * 512, '\0');
+  const std::uint32_t nstream = static_cast<std::uint32_t>(stream.size() / 512);
+  std::uint32_t nfat = 1, ndifat = 0;
+  for (;;) {
+    const std::uint32_t total = nstream + 1 + nfat + ndifat;
+    const std::uint32_t needfat = (total + 127) / 128;
+    const std::uint32_t needdifat = needfat > 109 ? (needfat - 109 + 126) / 127 : 0;
+    if (needfat == nfat && needdifat == ndifat) break;
+    nfat = needfat;
+    ndifat = needdifat;
+  }
+  const std::uint32_t dirsector = nstream, fatstart = nstream + 1, difatstart = fatstart + nfat;
+  const std::uint32_t endchain = 0xFFFFFFFE, freesect = 0xFFFFFFFF;
+  std::vector<std::uint32_t> fat(static_cast<std::size_t>(nfat) * 128, freesect);
+  for (std::uint32_t i = 0; i < nstream; ++i) fat[i] = i + 1 == nstream ? endchain : i + 1;
+  fat[dirsector] = endchain;
+  for (std::uint32_t i = 0; i < nfat; ++i) fat[fatstart + i] = 0xFFFFFFFD;
+  for (std::uint32_t i = 0; i < ndifat; ++i) fat[difatstart + i] = 0xFFFFFFFC;
+
+  Bytes h;
+  h.raw(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  h.raw(std::string(16, '\0'));
+  h.u16(0x003E);
+  h.u16(0x0003);
+  h.u16(0xFFFE);
+  h.u16(9);
+  h.u16(6);
+  h.raw(std::string(6, '\0'));
+  h.u32(0);
+  h.u32(nfat);
+  h.u32(dirsector);
+  h.u32(0);
+  h.u32(4096);
+  h.u32(endchain);
+  h.u32(0);
+  h.u32(ndifat > 0 ? difatstart : endchain);
+  h.u32(ndifat);
+  for (std::uint32_t i = 0; i < 109; ++i) h.u32(i < nfat ? fatstart + i : freesect);
+
+  auto entry = [](Bytes& d, const char* name, unsigned type, std::uint32_t child, std::uint32_t start, std::uint32_t size) {
+    const std::size_t n = std::strlen(name);
+    for (std::size_t i = 0; i < 32; ++i) d.u16(i < n ? static_cast<unsigned char>(name[i]) : 0);
+    d.u16(n > 0 ? static_cast<unsigned>(2 * (n + 1)) : 0);
+    d.u8(type);
+    d.u8(type == 0 ? 0 : 1);
+    d.u32(0xFFFFFFFF);
+    d.u32(0xFFFFFFFF);
+    d.u32(child);
+    d.raw(std::string(16 + 4 + 16, '\0'));
+    d.u32(start);
+    d.u32(size);
+    d.u32(0);
+  };
+  Bytes dir;
+  entry(dir, "Root Entry", 5, 1, endchain, 0);
+  entry(dir, "Workbook", 2, 0xFFFFFFFF, 0, static_cast<std::uint32_t>(stream.size()));
+  entry(dir, "", 0, 0xFFFFFFFF, 0, 0);
+  entry(dir, "", 0, 0xFFFFFFFF, 0, 0);
+
+  Bytes out;
+  out.raw(h.b);
+  out.raw(stream);
+  out.raw(dir.b);
+  for (std::uint32_t v : fat) out.u32(v);
+  for (std::uint32_t k = 0; k < ndifat; ++k) {
+    for (std::uint32_t i = 0; i < 127; ++i) {
+      const std::uint32_t index = 109 + k * 127 + i;
+      out.u32(index < nfat ? fatstart + index : freesect);
+    }
+    out.u32(k + 1 < ndifat ? difatstart + k + 1 : endchain);
+  }
+  return QByteArray(out.b.data(), static_cast<qsizetype>(out.b.size()));
+}
+
+} // namespace
+
+bool xlsbytes(const SheetGrid& g, const ExcelStart& start, int lastrow, int lastcol, QByteArray& out, QString& error)
+{
+  const int nrows = lastrow - start.row + 1, ncols = lastcol - start.col + 1;
+  if (nrows > 65536 || ncols > 256) {
+    error = QStringLiteral("An Excel file holds at most 65536 rows and 256 columns");
+    return false;
+  }
+  // Cells: numbers in data cells, texts in the shared string table.
+  Bytes cells;
+  std::vector<std::u16string> strings;
+  std::unordered_map<std::string, std::uint32_t> index;
+  std::uint32_t total = 0;
+  const char sep = numberSettings().decimalSeparator;
+  std::string t;
+  for (int r = std::max(start.row, 0); r <= lastrow; ++r)
+    for (int c = std::max(start.col, 0); c <= lastcol; ++c) {
+      const std::string_view text = g.cell(r, c);
+      if (text.empty()) continue;
+      Bytes d;
+      d.u16(static_cast<unsigned>(r - start.row));
+      d.u16(static_cast<unsigned>(c - start.col));
+      d.u16(15);
+      double v = 0;
+      t.assign(text);
+      if (r >= 3 && c >= 4 && parsenumber(t, sep, v)) {
+        d.f64(v);
+        cells.record(0x0203, d.b);
+        continue;
+      }
+      auto [it, added] = index.try_emplace(t, static_cast<std::uint32_t>(strings.size()));
+      if (added) {
+        std::u16string u = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+        if (u.size() > 32767) u.resize(32767);
+        strings.push_back(std::move(u));
+      }
+      ++total;
+      d.u32(it->second);
+      cells.record(0x00FD, d.b);
+    }
+
+  Bytes globals;
+  globals.record(0x0809, bof(0x0005));
+  {
+    Bytes d;
+    d.u16(1200);
+    globals.record(0x0042, d.b);
+  }
+  {
+    Bytes d;
+    d.u16(0);
+    d.u16(0);
+    d.u16(0x3000);
+    d.u16(0x2000);
+    d.u16(0x0038);
+    d.u16(0);
+    d.u16(0);
+    d.u16(1);
+    d.u16(600);
+    globals.record(0x003D, d.b);
+  }
+  for (int k = 0; k < 5; ++k) globals.record(0x0031, font());
+  for (int k = 0; k < 15; ++k) globals.record(0x00E0, xf(true));
+  globals.record(0x00E0, xf(false));
+  {
+    Bytes d;
+    d.u16(0x8000);
+    d.u8(0);
+    d.u8(0xFF);
+    globals.record(0x0293, d.b);
+  }
+  std::size_t sheetoffsetat = 0;
+  {
+    Bytes d;
+    d.u32(0);   // the worksheet's place, set below
+    d.u8(0);
+    d.u8(0);
+    d.u8(6);
+    d.u8(0);
+    d.raw("Sheet1");
+    sheetoffsetat = globals.b.size() + 4;
+    globals.record(0x0085, d.b);
+  }
+  // The shared strings, continued in further records where they do not fit in one.
+  {
+    std::vector<std::string> recs(1);
+    Bytes head;
+    head.u32(total);
+    head.u32(static_cast<std::uint32_t>(strings.size()));
+    recs.back() = head.b;
+    for (const std::u16string& s : strings) {
+      if (recs.back().size() + 5 > maxrecord) recs.emplace_back();
+      Bytes sh;
+      sh.u16(static_cast<unsigned>(s.size()));
+      sh.u8(1);
+      recs.back() += sh.b;
+      std::size_t done = 0;
+      while (done < s.size()) {
+        std::size_t room = (maxrecord - recs.back().size()) / 2;
+        if (room == 0) {
+          recs.emplace_back(1, '\x01');   // a string continued: its flags again
+          room = (maxrecord - 1) / 2;
+        }
+        const std::size_t n = std::min(room, s.size() - done);
+        Bytes chars;
+        for (std::size_t i = 0; i < n; ++i) chars.u16(s[done + i]);
+        recs.back() += chars.b;
+        done += n;
+      }
+    }
+    for (std::size_t k = 0; k < recs.size(); ++k) globals.record(k == 0 ? 0x00FC : 0x003C, recs[k]);
+  }
+  globals.record(0x000A, {});
+  const auto sheetoffset = static_cast<std::uint32_t>(globals.b.size());
+  for (int k = 0; k < 4; ++k) globals.b[sheetoffsetat + static_cast<std::size_t>(k)] = static_cast<char>((sheetoffset >> (8 * k)) & 0xFF);
+
+  Bytes sheet;
+  sheet.record(0x0809, bof(0x0010));
+  {
+    Bytes d;
+    d.u32(0);
+    d.u32(static_cast<std::uint32_t>(std::max(nrows, 0)));
+    d.u16(0);
+    d.u16(static_cast<unsigned>(std::max(ncols, 0)));
+    d.u16(0);
+    sheet.record(0x0200, d.b);
+  }
+  sheet.raw(cells.b);
+  {
+    Bytes d;
+    d.u16(0x06B6);
+    d.u16(0);
+    d.u16(0);
+    d.u32(0x40);
+    d.u16(0);
+    d.u16(0);
+    d.u32(0);
+    sheet.record(0x023E, d.b);
+  }
+  sheet.record(0x000A, {});
+  out = compounddocument(globals.b + sheet.b);
+  return true;
+}
+
+int writeExcel(Workbook& wb, const QString& filename)
+{
+  int lastrow = 0, lastcol = 0;
+  boundgrid(wb.sheet, lastrow, lastcol);
+  lastrow = std::max(lastrow, 2);
+  lastcol = std::max(lastcol, 3);
+  QByteArray bytes;
+  QString error;
+  if (!xlsbytes(wb.sheet.grid(), excelstart(), lastrow, lastcol, bytes, error)) {
+    dialogs().error(error);
+    return 1;
+  }
+  return savefile(filename, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "ScriptedDialogs.h"
+#include "app/importfileForm.h"
+#include "app/importsettingsForm.h"
+#include "fileformats/excelfile.h"
+#include "mainwindowtest.h"
+#include "scratchfiles.h"
+
+namespace {
+
+class ImportWindows : public MainWindowTest, protected ScratchFiles {
+protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    excelstart() = {};
+  }
+  void TearDown() override
+  {
+    excelstart() = {};
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindowTest::TearDown();
+  }
+  void open(const QString& file)
+  {
+    scripted().fileNames = {file};
+    scripted().confirmAnswers = {true};
+    choose("MenuOpen");
+  }
+  TimportfileForm* textdialog() { return main->findChild<TimportfileForm*>(); }
+  void saveas(const QString& file, const char* filter)
+  {
+    scripted().fileNames = {file};
+    scripted().selectedFilters = {QString::fromLatin1(filter)};
+    choose("MenuSaveAs");
+  }
+  static QStringList texts(QWidget* w)
+  {
+    QStringList out;
+    for (auto* g : w->findChildren<QGroupBox*>()) {
+      out << g->title();
+      for (auto* r : g->findChildren<QRadioButton*>()) out << r->text() + (r->isChecked() ? QStringLiteral("*") : QString());
+    }
+    return out;
+  }
+};
+
+TEST_F(ImportWindows, TextImportReplacesTheSheetOnlyOnImport)
+{
+  const QString dat = put(QStringLiteral("a.dat"), ":\t\r\n\t\t\tx\t\r\nBlack\tDot\t1\tmine\t\r\n");
+  open(dat);
+  ASSERT_EQ(main->windowTitle(), "a.dat");
+  const QString csv = put(QStringLiteral("b.csv"), " ,p,q\r\nr1,1.5,2\r\nr2,3,\r\n");
+  open(csv);
+  TimportfileForm* d = textdialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_FALSE(d->isModal());
+  EXPECT_EQ(d->windowTitle(), "Import text file");
+  EXPECT_EQ(texts(d), (QStringList{"Rows contain", "Only data cells", "Names, data*", "Symbols, names, data",
+                                   "Colors, symbols, names, data", "Columns contain", "Only data cells", "Names, data*",
+                                   "Types, names, data", "Separator", "Tab*", "Whitespace", "Comma"}));
+  EXPECT_EQ(d->okButton->text(), "Import");
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");   // nothing changes before the import
+
+  // Cancel: the sheet and its file stay.
+  d->cancelButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(textdialog(), nullptr);
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");
+  EXPECT_EQ(main->windowTitle(), "a.dat");
+
+  open(csv);
+  d = textdialog();
+  ASSERT_NE(d, nullptr);
+  d->commaRadio->setChecked(true);
+  d->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(textdialog(), nullptr);
+  EXPECT_EQ(main->sheet.cell(2, 4), "p");
+  EXPECT_EQ(main->sheet.cell(3, 3), "r1");
+  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
+  EXPECT_EQ(main->sheet.cell(4, 5), "");
+  EXPECT_EQ(main->windowTitle(), "b.csv");
+  EXPECT_FALSE(main->dirtyflag);
+
+  // Save asks for a name: neither the text file nor the file opened before is overwritten.
+  main->sheet.setcell(3, 4, QStringLiteral("7"));
+  main->undosave(false);
+  scripted().fileNames = {path(QStringLiteral("c.dat"))};
+  choose("MenuSave");
+  EXPECT_TRUE(scripted().fileNames.empty());
+  EXPECT_EQ(content(csv), QByteArray(" ,p,q\r\nr1,1.5,2\r\nr2,3,\r\n"));
+  EXPECT_TRUE(content(dat).contains("mine"));
+  EXPECT_TRUE(content(path(QStringLiteral("c.dat"))).contains("7"));
+  // Undo goes back to the sheet before the import.
+  choose("undoMenuItem");
+  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
+
+  // Escape closes the dialog as Cancel does.
+  open(csv);
+  ASSERT_NE(textdialog(), nullptr);
+  textdialog()->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(textdialog(), nullptr);
+  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
+}
+
+TEST_F(ImportWindows, SpreadsheetsThroughTheSettingsDialog)
+{
+  auto* settings = new TimportsettingsForm(main);
+  EXPECT_EQ(texts(settings), (QStringList{"Rows contain", "Only data cells", "Names, data*", "Symbols, names, data",
+                                          "Colors, symbols, names, data", "Columns contain", "Only data cells",
+                                          "Names, data*", "Types, names, data"}));
+  const QString xls = QStringLiteral(QARN_FIXTURES "/fileformats/xlwt_sheet.xls");
+  QTimer::singleShot(0, settings, [settings] {
+    settings->rowcolorRadio->setChecked(true);
+    settings->columntypeRadio->setChecked(true);
+    settings->okButton->click();
+  });
+  open(xls);
+  EXPECT_EQ(main->sheet.cell(1, 5), "Group");
+  EXPECT_EQ(main->sheet.cell(3, 1), "Red");
+  EXPECT_EQ(main->sheet.cell(4, 4), "42");
+  EXPECT_EQ(main->windowTitle(), "xlwt_sheet.xls");
+
+  // The dialog keeps its choices; cancelled, the file goes to the text import.
+  QTimer::singleShot(0, settings, [settings] {
+    EXPECT_TRUE(settings->rowcolorRadio->isChecked());
+    settings->cancelButton->click();
+  });
+  open(xls);
+  ASSERT_NE(textdialog(), nullptr);
+  EXPECT_EQ(textdialog()->filename, xls);
+  textdialog()->cancelButton->click();
+  EXPECT_EQ(main->sheet.cell(3, 1), "Red");
+}
+
+TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)
+{
+  column(4, QStringLiteral("T_one"), {"10", "0", "5"});
+  column(5, QStringLiteral("T_two"), {"12.5", "3", "5"});
+  main->undosave(false);
+  saveas(path(QStringLiteral("s.txt")), "Text (*.txt)");
+  EXPECT_TRUE(content(path(QStringLiteral("s.txt"))).contains("T_one"));
+  saveas(path(QStringLiteral("s.rtf")), "Rich text (*.rtf)");
+  EXPECT_TRUE(content(path(QStringLiteral("s.rtf"))).startsWith("{\\rtf1"));
+  saveas(path(QStringLiteral("s.xls")), "Excel (*.xls)");
+  EXPECT_TRUE(content(path(QStringLiteral("s.xls"))).startsWith("\xD0\xCF\x11\xE0"));
+  EXPECT_EQ(main->windowTitle(), "s.xls");
+  saveas(path(QStringLiteral("s.dic")), "RASC (*.dic)");
+  EXPECT_EQ(main->windowTitle(), "s");
+  EXPECT_FALSE(main->dirtyflag);
+  EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
+
+  main->dirtyflag = false;
+  open(path(QStringLiteral("s.dat")));
+  EXPECT_EQ(main->windowTitle(), "s.dat");
+  EXPECT_EQ(main->sheet.cell(2, 5), "T_two");
+  EXPECT_EQ(main->sheet.cell(3, 5), "12.5");
+  EXPECT_EQ(main->sheet.cell(4, 4), "0");
+  EXPECT_EQ(main->sheet.cell(5, 4), "5");
+
+  // Without a settings dialog the spreadsheet is read from the start cell in force.
+  open(path(QStringLiteral("s.xls")));
+  EXPECT_EQ(main->sheet.cell(2, 4), "T_one");
+  EXPECT_EQ(main->sheet.cell(3, 5), "12.5");
+
+  const QString datum = put(QStringLiteral("d.txt"), "DATUM SECTION A x 1 x 2 t1 1 1");
+  open(datum);
+  EXPECT_EQ(main->sheet.cell(3, 3), "A-2");
+  EXPECT_EQ(main->sheet.cell(4, 5), "1");
+  EXPECT_EQ(main->sheet.cell(1, 4), "Group");
+}
+
+} // namespace

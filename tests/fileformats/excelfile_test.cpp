@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTextStream>
+
+#include "ScriptedDialogs.h"
+#include "fileformats/datafile.h"
+#include "fileformats/excelfile.h"
+#include "numerics/numbers.h"
+#include "scratchfiles.h"
+#include "workbench/sheetreset.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+const QString fixtures = QStringLiteral(QARN_FIXTURES "/fileformats/");
+
+class ExcelFiles : public ::testing::Test, protected ScratchFiles {
+protected:
+  void SetUp() override
+  {
+    scripted().clear();
+    numberSettings().decimalSeparator = '.';
+    excelstart() = {};
+    setImportSettingsHook({});
+    wb.startup();
+  }
+  void TearDown() override
+  {
+    excelstart() = {};
+    setImportSettingsHook({});
+  }
+  bool open(const QString& file, OpenedFile* o = nullptr)
+  {
+    OpenedFile opened;
+    const bool ok = opendatafile(wb, file, opened);
+    if (o) *o = opened;
+    return ok;
+  }
+  QString cell(int r, int c) { return wb.sheet.cell(r, c); }
+  Workbook wb;
+};
+
+TEST_F(ExcelFiles, ReadsAFileOfAnotherProgramFromTheChosenStartCell)
+{
+  ExcelStart asked{-1, -1};
+  setImportSettingsHook([&](ExcelStart& s) {
+    asked = s;
+    s = {1, 1};
+    return true;
+  });
+  ASSERT_TRUE(open(fixtures + QStringLiteral("xlwt_sheet.xls"))) << scripted().messageTexts().join(';').toStdString();
+  EXPECT_EQ(asked.row, 1);   // the dialog starts from the cell in force
+  EXPECT_EQ(cell(1, 4), QStringLiteral("-"));
+  EXPECT_EQ(cell(1, 5), QStringLiteral("Group"));
+  EXPECT_EQ(cell(2, 4), QStringLiteral("length"));
+  EXPECT_EQ(cell(3, 1), QStringLiteral("Red"));
+  EXPECT_EQ(cell(3, 2), QStringLiteral("Star"));
+  EXPECT_EQ(cell(3, 3), QStringLiteral("first"));
+  EXPECT_EQ(cell(3, 4), QStringLiteral("1.5"));
+  EXPECT_EQ(cell(4, 4), QStringLiteral("42"));
+  EXPECT_EQ(cell(4, 5), QStringLiteral("s\u00fcd \u20ac"));
+  EXPECT_EQ(cell(5, 1), QStringLiteral("Black"));   // repaired after the read
+  EXPECT_EQ(cell(5, 2), QStringLiteral("Dot"));
+  EXPECT_EQ(cell(5, 3), QStringLiteral("3"));
+  EXPECT_EQ(cell(5, 4), QStringLiteral("-0.001"));
+  EXPECT_EQ(cell(6, 4), QStringLiteral("123456789012"));
+  EXPECT_EQ(wb.sheet.caption(), QStringLiteral("xlwt_sheet.xls"));
+  EXPECT_FALSE(wb.pathisqarn);
+
+  // Only data cells: the top-left cell goes to (3, 4); the choice stays in force.
+  setImportSettingsHook([](ExcelStart& s) {
+    s = {3, 4};
+    return true;
+  });
+  ASSERT_TRUE(open(fixtures + QStringLiteral("xlwt_sheet.xls")));
+  EXPECT_EQ(cell(3, 7), QStringLiteral("-"));
+  EXPECT_EQ(cell(4, 7), QStringLiteral("length"));
+  EXPECT_EQ(cell(7, 7), QStringLiteral("-0.001"));
+  EXPECT_EQ(cell(2, 7), QStringLiteral("D"));
+  EXPECT_EQ(excelstart().row, 3);
+  EXPECT_EQ(excelstart().col, 4);
+}
+
+TEST_F(ExcelFiles, CancelledSettingsAndBadFiles)
+{
+  wb.sheet.setcell(3, 4, QStringLiteral("kept"));
+  setImportSettingsHook([](ExcelStart&) { return false; });
+  OpenedFile o;
+  EXPECT_FALSE(open(fixtures + QStringLiteral("xlwt_sheet.xls"), &o));
+  EXPECT_TRUE(o.textimport);
+  EXPECT_TRUE(scripted().messages.empty());
+  setImportSettingsHook({});
+  EXPECT_FALSE(open(put(QStringLiteral("fake.xls"), "a\tb\n"), &o));
+  EXPECT_FALSE(o.textimport);
+  ASSERT_EQ(scripted().messages.size(), 1u);
+  EXPECT_EQ(scripted().messages[0].text, QStringLiteral("fake.xls is not an Excel file that can be read"));
+  EXPECT_EQ(cell(3, 4), QStringLiteral("kept"));
+}
+
+// A sheet with attributes, numbers, texts that look like numbers in attribute cells, non-Latin
+// text and a text long enough to be continued over several records.
+void fillsheet(DataSheet& s, const QString& longtext)
+{
+  s.setcell(1, 4, QStringLiteral("Group"));
+  s.setcell(2, 4, QStringLiteral("site"));
+  s.setcell(2, 5, QStringLiteral("2.5"));
+  s.setcell(3, 1, QStringLiteral("Red"));
+  s.setcell(3, 3, QStringLiteral("r\u00e9gion \u4e2d"));
+  s.setcell(3, 4, QStringLiteral("north"));
+  s.setcell(3, 5, QStringLiteral("1.25"));
+  s.setcell(4, 4, QStringLiteral("north"));
+  s.setcell(4, 5, QStringLiteral("-3e-20"));
+  s.setcell(5, 5, longtext);
+  s.setcell(6, 6, QStringLiteral("A"));
+}
+
+TEST_F(ExcelFiles, OurFileAsStoredAndAsThePeerReadsIt)
+{
+  QString longtext;
+  for (int k = 0; k < 6000; ++k) longtext += QChar(k % 2 ? u'\u00e4' : u'x');
+  fillsheet(wb.sheet, longtext);
+  QByteArray bytes;
+  QString error;
+  ASSERT_TRUE(xlsbytes(wb.sheet.grid(), {1, 1}, 6, 6, bytes, error));
+  const QString stored = fixtures + QStringLiteral("qarn_written.xls");
+  if (qEnvironmentVariableIsSet("QARN_WRITE_FIXTURES")) {
+    QFile f(stored);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  EXPECT_EQ(bytes, content(stored)) << "the writer changed: run xls_peers.py check on the new file";
+
+  // What xlrd read from the stored file, cell by cell, is what we read back.
+  SheetGrid g(40, 40);
+  ASSERT_TRUE(readxlsgrid(stored, {0, 0}, g, error)) << error.toStdString();
+  QFile peer(fixtures + QStringLiteral("qarn_written_xlrd.txt"));
+  ASSERT_TRUE(peer.open(QIODevice::ReadOnly | QIODevice::Text));
+  QTextStream in(&peer);
+  const QStringList head = in.readLine().split(QLatin1Char('\t'));
+  EXPECT_EQ(head, (QStringList{"6", "6", "Sheet1"}));
+  int cells = 0;
+  while (!in.atEnd()) {
+    const QStringList f = in.readLine().split(QLatin1Char('\t'));
+    ASSERT_EQ(f.size(), 4);
+    const int r = f[0].toInt(), c = f[1].toInt();
+    const QString ours = QString::fromUtf8(g.cell(r, c).data(), static_cast<qsizetype>(g.cell(r, c).size()));
+    if (f[2] == QLatin1String("number")) {
+      EXPECT_DOUBLE_EQ(ours.toDouble(), f[3].toDouble()) << r << "," << c;
+      EXPECT_DOUBLE_EQ(ours.toDouble(), wb.sheet.cell(r + 1, c + 1).toDouble());
+    } else {
+      EXPECT_EQ(ours, f[3]) << r << "," << c;
+      EXPECT_EQ(wb.sheet.cell(r + 1, c + 1), ours);
+    }
+    ++cells;
+  }
+  EXPECT_EQ(cells, 24);
+}
+
+TEST_F(ExcelFiles, ExportStartsFromTheStartCellOfTheLastImport)
+{
+  setImportSettingsHook([](ExcelStart& s) {
+    s = {2, 3};
+    return true;
+  });
+  ASSERT_TRUE(open(fixtures + QStringLiteral("xlwt_sheet.xls")));
+  const QString file = path(QStringLiteral("out.xls"));
+  ASSERT_EQ(writeExcel(wb, file), 0);
+  SheetGrid g(10, 10);
+  QString error;
+  ASSERT_TRUE(readxlsgrid(file, {0, 0}, g, error));
+  // The file's cell A1 is the sheet's (2, 3), where the import put the spreadsheet's A1.
+  EXPECT_EQ(g.cell(0, 0), "");
+  EXPECT_EQ(g.cell(0, 3), "-");
+  EXPECT_EQ(g.cell(0, 4), "Group");
+  EXPECT_EQ(g.cell(1, 3), "length");
+  EXPECT_EQ(g.cell(2, 0), "Red");
+  EXPECT_EQ(g.cell(2, 3), "1.5");
+
+  QByteArray bytes;
+  SheetGrid huge(70000, 5);
+  EXPECT_FALSE(xlsbytes(huge, {1, 1}, 69999, 4, bytes, error));
+  EXPECT_EQ(error, QStringLiteral("An Excel file holds at most 65536 rows and 256 columns"));
+}
+
+TEST_F(ExcelFiles, ALargeSheetSurvivesTheCompoundDocument)
+{
+  // Beyond 109 allocation sectors the document needs its extra allocation sectors.
+  SheetGrid g(20003, 60);
+  for (int r = 3; r < 20003; ++r)
+    for (int c = 4; c < 60; ++c) g.setcell(r, c, std::to_string(r * 100 + c));
+  g.setcell(20002, 59, "last");
+  QByteArray bytes;
+  QString error;
+  ASSERT_TRUE(xlsbytes(g, {3, 4}, 20002, 59, bytes, error));
+  ASSERT_GT(bytes.size(), 109 * 128 * 512);
+  const QString file = put(QStringLiteral("large.xls"), bytes);
+  SheetGrid back(1, 1);
+  ASSERT_TRUE(readxlsgrid(file, {0, 0}, back, error)) << error.toStdString();
+  EXPECT_EQ(back.rowcount(), 20000);
+  EXPECT_EQ(back.cell(0, 0), "304");
+  EXPECT_EQ(back.cell(12345, 17), std::to_string(12348 * 100 + 21));
+  EXPECT_EQ(back.cell(19999, 55), "last");
+}
+
+} // namespace

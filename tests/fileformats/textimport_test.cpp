@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QStringEncoder>
+
+#include "ScriptedDialogs.h"
+#include "fileformats/datafile.h"
+#include "fileformats/textimport.h"
+#include "numerics/numbers.h"
+#include "scratchfiles.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+std::vector<std::string> split(const char* line, TextSeparator sep)
+{
+  std::vector<std::string_view> f;
+  splitfields(line, sep, f);
+  return {f.begin(), f.end()};
+}
+
+using V = std::vector<std::string>;
+
+TEST(TextImport, FieldsBySeparator)
+{
+  struct Case {
+    const char* line;
+    TextSeparator sep;
+    V fields;
+  } cases[] = {
+    {"1,2,", TextSeparator::Comma, {"1", "2"}},
+    {"1,,2", TextSeparator::Comma, {"1", "", "2"}},
+    {" a ,b  ", TextSeparator::Comma, {" a", "b"}},   // leading blanks stay, trailing ones go
+    {"a\tb\t", TextSeparator::Tab, {"a", "b"}},
+    {"\t", TextSeparator::Tab, {""}},
+    {"a,b\tc", TextSeparator::Tab, {"a,b", "c"}},
+    {"\"q, r\"", TextSeparator::Comma, {"\"q", " r\""}},   // nothing is unquoted
+    {"   1.5 \t  2  ", TextSeparator::Whitespace, {"1.5", "2"}},
+    {" \t ", TextSeparator::Whitespace, {}},
+    {"", TextSeparator::Tab, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split(c.line, c.sep), c.fields) << c.line;
+}
+
+TextLines lines(const char* text) { return TextLines(QByteArray(text)); }
+
+TEST(TextImport, NamesAndDataFillTheSheetFromTheNameRow)
+{
+  const SheetGrid g = importtext(lines("\tx\ty\r\nr1\t1\t2\nr2\t3\t4\rr3\t5\r\nr4\t7\t8\t9\n"), {});
+  EXPECT_EQ(g.rowcount(), 7);   // the lines from the name row on
+  EXPECT_EQ(g.cell(2, 4), "x");
+  EXPECT_EQ(g.cell(2, 5), "y");
+  EXPECT_EQ(g.cell(2, 6), "3");   // unnamed columns are named by their number
+  EXPECT_EQ(g.cell(3, 3), "r1");
+  EXPECT_EQ(g.cell(5, 3), "r3");
+  EXPECT_EQ(g.cell(5, 5), "");
+  EXPECT_EQ(g.cell(6, 6), "9");
+  EXPECT_EQ(g.cell(0, 0), "");
+  EXPECT_EQ(g.cell(1, 4), "-");
+}
+
+TEST(TextImport, SheetSizeFollowsTheFile)
+{
+  std::string many;
+  for (int i = 1; i <= 150; ++i) many += std::to_string(i * 10) + "\n";
+  TextImportChoice data{4, 3, TextSeparator::Tab};
+  SheetGrid g = importtext(TextLines(QByteArray::fromStdString(many)), data);
+  EXPECT_EQ(g.rowcount(), 153);
+  EXPECT_EQ(g.cell(3, 3), "1");
+  EXPECT_EQ(g.cell(152, 3), "150");
+  EXPECT_EQ(g.cell(152, 4), "1500");
+  EXPECT_EQ(g.cell(152, 1), "Black");
+
+  // Five lines with names: rows 0 to 6.
+  g = importtext(lines("a\nb\nc\nd\ne\n"), {3, 2, TextSeparator::Tab});
+  EXPECT_EQ(g.rowcount(), 7);
+  std::string wide = "n";
+  for (int k = 1; k <= 27; ++k) wide += "\t" + std::to_string(k);
+  g = importtext(TextLines(QByteArray::fromStdString(wide)), {3, 3, TextSeparator::Tab});
+  ASSERT_EQ(g.colcount(), 31);
+  EXPECT_EQ(g.cell(2, 30), "27");
+  EXPECT_EQ(g.cell(1, 30), "-");
+  EXPECT_EQ(g.cell(3, 30), "27");
+}
+
+TEST(TextImport, AttributesAreRepaired)
+{
+  const SheetGrid g = importtext(lines("\t\t\tGroup\tgroup\n\t\t\tsite\tx\nRed\tStar\tone\t1\tN\t2\nPlaid\tdot\t\t3\tS\t4\n"),
+                                 {1, 1, TextSeparator::Tab});
+  EXPECT_EQ(g.cell(1, 4), "Group");
+  EXPECT_EQ(g.cell(1, 5), "-");   // types are case-sensitive
+  EXPECT_EQ(g.cell(3, 1), "Red");
+  EXPECT_EQ(g.cell(3, 2), "Star");
+  EXPECT_EQ(g.cell(4, 1), "Black");
+  EXPECT_EQ(g.cell(4, 2), "Dot");
+  EXPECT_EQ(g.cell(4, 3), "2");
+}
+
+TEST(TextImport, EncodingsByMark)
+{
+  QStringEncoder le(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+  const QByteArray utf16 = le(QStringLiteral("\u00e9t\u00e9,\u20ac\r\n"));
+  TextLines l16(utf16);
+  ASSERT_EQ(l16.size(), 1u);
+  EXPECT_EQ(l16.line(0), "\u00e9t\u00e9,\u20ac");
+  TextLines l8(QByteArray("\xEF\xBB\xBF\xC3\xA9\n"));
+  EXPECT_EQ(l8.line(0), "\u00e9");
+  TextLines l1252(QByteArray("\xE9\x80\n"));   // not UTF-8: Windows-1252
+  EXPECT_EQ(l1252.line(0), "\u00e9\u20ac");
+}
+
+class TextImportOpen : public ::testing::Test, protected ScratchFiles {
+protected:
+  void SetUp() override { scripted().clear(); }
+};
+
+TEST_F(TextImportOpen, AFileNoReaderTakesGoesToTheImportUnchanged)
+{
+  Workbook wb;
+  wb.startup();
+  wb.sheet.setcell(3, 4, QStringLiteral("kept"));
+  OpenedFile opened;
+  EXPECT_FALSE(opendatafile(wb, put(QStringLiteral("a.txt"), "1\t2\n"), opened));
+  EXPECT_TRUE(opened.textimport);
+  EXPECT_TRUE(scripted().messages.empty());
+  EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("kept"));
+  // Capitals in the extension are not a spreadsheet.
+  opened = {};
+  EXPECT_FALSE(opendatafile(wb, put(QStringLiteral("b.XLS"), "x y\n"), opened));
+  EXPECT_TRUE(opened.textimport);
+
+  const QString file = put(QStringLiteral("c.csv"), "\"n\",v\nr,1.5\n");
+  committextimport(wb, file, importtext(TextLines(content(file)), {3, 2, TextSeparator::Comma}));
+  EXPECT_EQ(wb.sheet.cell(2, 3), QStringLiteral("\"n\""));
+  EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("1.5"));
+  EXPECT_EQ(wb.PathName, file);
+  EXPECT_EQ(wb.sheet.caption(), QStringLiteral("c.csv"));
+  EXPECT_FALSE(wb.pathisqarn);   // "Save" asks for a name and a type
+  EXPECT_FALSE(wb.sheet.dirtyflag);
+  EXPECT_TRUE(wb.undostore.doundo);
+}
+
+} // namespace
