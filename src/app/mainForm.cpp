@@ -32,6 +32,10 @@
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
+#include "fileformats/nexusfile.h"
+#include "fileformats/tpsfile.h"
+#include "fileformats/ntsysfile.h"
+#include "fileformats/fastafile.h"
 #include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
 #include "app/menudispatch.h"
@@ -578,6 +582,10 @@ struct SaveFormat {
 };
 const SaveFormat saveformats[] = {
   {"QARN (*.dat)", ".dat", &TmainForm::writeQarn},
+  {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
+  {"TPS (*.tps)", ".tps", &TmainForm::writeTPS},
+  {"NTSYS (*.nts)", ".nts", &TmainForm::writeNTSYS},
+  {"FASTA (*.fas)", ".fas", &TmainForm::writeFASTA},
 };
 
 // The entries of the "Open ..." dialog; the first is preselected.
@@ -685,6 +693,10 @@ std::vector<int> TmainForm::columnwidths() const
 }
 
 int TmainForm::writeQarn(const QString& filename) { return ::writeQarn(workbook, filename, columnwidths()); }
+int TmainForm::writeNexus(const QString& filename) { return ::writeNexus(workbook, filename); }
+int TmainForm::writeTPS(const QString& filename) { return ::writeTPS(workbook, selection(), filename); }
+int TmainForm::writeNTSYS(const QString& filename) { return ::writeNTSYS(workbook, selection(), filename); }
+int TmainForm::writeFASTA(const QString& filename) { return ::writeFASTA(workbook, filename); }
 
 bool TmainForm::MainGridDragOver(const QMimeData* data, Qt::DropAction& operation)
 {

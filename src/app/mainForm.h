@@ -68,6 +68,10 @@ public:
   void openfile(const QString& fname);
   // Writes the own data file: 0 when written, 1 after a message.
   int writeQarn(const QString& filename);
+  int writeNexus(const QString& filename);
+  int writeTPS(const QString& filename);
+  int writeNTSYS(const QString& filename);
+  int writeFASTA(const QString& filename);
   // Files dragged onto the sheet: accepted as a move; a drop opens the first file.
   bool MainGridDragOver(const QMimeData* data, Qt::DropAction& operation);
   void MainGridDragDrop(const QMimeData* data);

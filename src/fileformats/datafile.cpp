@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "fileformats/qarnfile.h"
+#include "fileformats/nexusfile.h"
+#include "fileformats/tpsfile.h"
+#include "fileformats/ntsysfile.h"
+#include "fileformats/fastafile.h"
+#include "fileformats/arlequinfile.h"
 #include "workbench/sheetreset.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
@@ -26,6 +31,12 @@ struct ReaderEntry {
 };
 
 const ReaderEntry readerentries[] = {
+  {".nts", true, nullptr, readntsysfile, false},
+  {".phy", true, nullptr, readphylipfile, false},
+  {nullptr, false, isnexusFile, ReadNexusFile, false},
+  {nullptr, false, isTpsFile, ReadTpsFile, false},
+  {nullptr, false, isfastafile, readfastafile, false},
+  {nullptr, false, isarlequinFile, readarlequinFile, false},
   {nullptr, false, isoldqarnfile, readoldqarnfile, false},
   {nullptr, false, isqarnfile, readqarnfile, true},
 };
