@@ -8,9 +8,9 @@
 
 namespace {
 
-bool isspace(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == ','; }
+bool nexusspace(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == ','; }
 bool ispunct(char ch) { return ch == '(' || ch == ')' || ch == ';' || ch == '='; }
-bool endsword(char ch) { return isspace(ch) || ispunct(ch); }
+bool endsword(char ch) { return nexusspace(ch) || ispunct(ch); }
 
 // The stream of characters with one character of look-ahead, and its tokens.
 class Scanner {
@@ -43,7 +43,7 @@ public:
   bool next(std::string& token)
   {
     token.clear();
-    while (!eof() && isspace(noncomment())) ++pos;
+    while (!eof() && nexusspace(noncomment())) ++pos;
     if (eof()) return false;
     const char ch = s[pos];
     if (ch == '\'') {

@@ -169,24 +169,24 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
   const int oldcols = g.colcount();
   g.resize(static_cast<int>(count) + 3, std::max(oldcols, static_cast<int>(widest) + 4));
   for (int c = oldcols; c < g.colcount(); ++c) g.setcell(1, c, "-");
-  for (std::size_t t = 1; t <= widest; ++t)
-    g.setcell(2, static_cast<int>(t) + 3, (t % 2 ? "X" : "Y") + std::to_string((t + 1) / 2));
+  for (std::size_t k = 1; k <= widest; ++k)
+    g.setcell(2, static_cast<int>(k) + 3, (k % 2 ? "X" : "Y") + std::to_string((k + 1) / 2));
   const char sep = numberSettings().decimalSeparator;
   std::string cell;
   for (std::size_t s = 0; s < count; ++s) {
     const Specimen& sp = specimens[s];
     const int r = static_cast<int>(s) + 3;
     if (sp.named) g.setcell(r, 3, sp.id);
-    for (std::size_t t = 0; t < sp.coords.size(); ++t) {
+    for (std::size_t k = 0; k < sp.coords.size(); ++k) {
       if (sp.scale != 1) {
         double x = 0;
-        coordinate(sp.coords[t], x);
+        coordinate(sp.coords[k], x);
         cell = formatgeneral(x * sp.scale, 15, sep);
       } else {
-        cell.assign(sp.coords[t]);
+        cell.assign(sp.coords[k]);
         if (sep == ',') std::replace(cell.begin(), cell.end(), '.', ',');
       }
-      g.setcell(r, static_cast<int>(t) + 4, cell);
+      g.setcell(r, static_cast<int>(k) + 4, cell);
     }
   }
   data.grid = std::move(g);
