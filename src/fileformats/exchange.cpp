@@ -64,7 +64,13 @@ void StateMatrix::set(int row, int col, std::string_view text)
 {
   touchrow(row);
   Row& r = cells[static_cast<std::size_t>(row)];
-  if (static_cast<int>(r.bytes.size()) <= col) r.bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
+  if (static_cast<int>(r.bytes.size()) <= col) {
+    // Rows are mostly as wide as the widest so far: one allocation each, not a doubling series
+    // whose leftovers slow every later allocation.
+    if (r.bytes.capacity() <= static_cast<std::size_t>(col))
+      r.bytes.reserve(std::max(static_cast<std::size_t>(widest), 2 * static_cast<std::size_t>(col) + 2));
+    r.bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
+  }
   char& slot = r.bytes[static_cast<std::size_t>(col)];
   if (slot == '\1')
     std::erase_if(r.wide, [col](const auto& w) { return w.first == col; });
