@@ -204,13 +204,10 @@ struct NexusReader {
 
   bool matrix(bool& endedatsemicolon)
   {
-    if (nchar <= 0) return fail(QStringLiteral("The MATRIX comes without a number of characters (NCHAR) above 0"));
-    if (interleave && ntax <= 0) return fail(QStringLiteral("An interleaved MATRIX needs a number of taxa (NTAX) above 0"));
     long long t = 0, s = 0;
     std::string name, state;
     endedatsemicolon = false;
     for (;; ++t) {
-      const long long taxon = interleave ? t % ntax : t;
       bool have = in.next(name);
       while (have && name != ";" && name.rfind(matchchar, 0) == 0) have = in.next(name);
       if (!have) break;
@@ -218,6 +215,10 @@ struct NexusReader {
         endedatsemicolon = true;
         break;
       }
+      // Checked at the first taxon: an empty matrix needs no dimensions.
+      if (nchar <= 0) return fail(QStringLiteral("The MATRIX comes without a number of characters (NCHAR) above 0"));
+      if (interleave && ntax <= 0) return fail(QStringLiteral("An interleaved MATRIX needs a number of taxa (NTAX) above 0"));
+      const long long taxon = interleave ? t % ntax : t;
       if (taxon + 3 >= 2147483647LL - 1) return fail(QStringLiteral("The MATRIX has too many taxa"));
       const int row = static_cast<int>(taxon);
       growgrid(g, row + 4, g.colcount());
@@ -259,7 +260,7 @@ struct NexusReader {
         }
       }
     }
-    if (interleave && s != nchar)
+    if (interleave && t > 0 && s != nchar)
       return fail(QStringLiteral("The interleaved MATRIX ends after %1 of its %2 characters").arg(s).arg(nchar));
     return true;
   }

@@ -254,6 +254,17 @@ TEST_F(ExchangeFiles, NexusWriterReadsBackAndQuotesNames)
   }
 }
 
+TEST_F(ExchangeFiles, EmptySheetSavedAsNexusOpensAgain)
+{
+  const QString file = path(QStringLiteral("empty.nex"));
+  ASSERT_EQ(writeNexus(wb, file), 0);
+  EXPECT_TRUE(content(file).contains("dimensions ntax=0 nchar=0;"));
+  wb.sheet.setcell(3, 4, QStringLiteral("x"));
+  ASSERT_TRUE(open(file));
+  EXPECT_TRUE(wb.sheet.cellempty(3, 4));
+  EXPECT_EQ(wb.sheet.rowcount(), 102);
+}
+
 TEST_F(ExchangeFiles, SequenceWritersRefuseCellsOfSeveralCharacters)
 {
   sheet({{"A", "CG", "T"}}, {"first"});
