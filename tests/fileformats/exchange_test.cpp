@@ -331,6 +331,10 @@ TEST_F(ExchangeFiles, FastaReadsSequencesOfAnyLength)
   EXPECT_EQ(cell(2, 4), QStringLiteral("4"));
   EXPECT_EQ(cell(2, 29), QStringLiteral("29"));
 
+  // 8-bit text that is not UTF-8 is read as Windows-1252.
+  ASSERT_TRUE(open(put(QStringLiteral("latin.fas"), ">caf\xE9 \x80\nAC\n")));
+  EXPECT_EQ(cell(3, 3), QStringLiteral("caf\u00e9 \u20ac"));
+
   // Sequences longer than the sheet widen it, and the peers' files read alike.
   for (const char* f : {"ape_dna.fas", "bio.fas"}) {
     SCOPED_TRACE(f);
