@@ -36,6 +36,10 @@
 #include "fileformats/rascfile.h"
 #include "fileformats/textexport.h"
 #include "app/importfileForm.h"
+#include "fileformats/nexusfile.h"
+#include "fileformats/tpsfile.h"
+#include "fileformats/ntsysfile.h"
+#include "fileformats/fastafile.h"
 #include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
 #include "app/menudispatch.h"
@@ -584,6 +588,10 @@ const SaveFormat saveformats[] = {
   {"QARN (*.dat)", ".dat", &TmainForm::writeQarn},
   {"Text (*.txt)", ".txt", &TmainForm::writeText},
   {"Excel (*.xls)", ".xls", &TmainForm::writeExcel},
+  {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
+  {"TPS (*.tps)", ".tps", &TmainForm::writeTPS},
+  {"NTSYS (*.nts)", ".nts", &TmainForm::writeNTSYS},
+  {"FASTA (*.fas)", ".fas", &TmainForm::writeFASTA},
   {"Rich text (*.rtf)", ".rtf", &TmainForm::writeRTF},
   {"RASC (*.dic)", "", &TmainForm::writeRASC},
 };
@@ -698,6 +706,10 @@ std::vector<int> TmainForm::columnwidths() const
 }
 
 int TmainForm::writeQarn(const QString& filename) { return ::writeQarn(workbook, filename, columnwidths()); }
+int TmainForm::writeNexus(const QString& filename) { return ::writeNexus(workbook, filename); }
+int TmainForm::writeTPS(const QString& filename) { return ::writeTPS(workbook, selection(), filename); }
+int TmainForm::writeNTSYS(const QString& filename) { return ::writeNTSYS(workbook, selection(), filename); }
+int TmainForm::writeFASTA(const QString& filename) { return ::writeFASTA(workbook, filename); }
 
 int TmainForm::writeText(const QString& filename) { return ::writeText(workbook, filename); }
 

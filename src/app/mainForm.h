@@ -76,6 +76,10 @@ public:
   // Offers a file that no reader takes in the text-import dialog (`content`: its bytes, when
   // already read).
   void readtextfile(const QString& fname, const QByteArray& content = {});
+  int writeNexus(const QString& filename);
+  int writeTPS(const QString& filename);
+  int writeNTSYS(const QString& filename);
+  int writeFASTA(const QString& filename);
   // Files dragged onto the sheet: accepted as a move; a drop opens the first file.
   bool MainGridDragOver(const QMimeData* data, Qt::DropAction& operation);
   void MainGridDragDrop(const QMimeData* data);

@@ -10,6 +10,11 @@
 #include "fileformats/excelfile.h"
 #include "fileformats/qarnfile.h"
 #include "fileformats/rascfile.h"
+#include "fileformats/nexusfile.h"
+#include "fileformats/tpsfile.h"
+#include "fileformats/ntsysfile.h"
+#include "fileformats/fastafile.h"
+#include "fileformats/arlequinfile.h"
 #include "workbench/sheetreset.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
@@ -31,8 +36,14 @@ struct ReaderEntry {
 
 const ReaderEntry readerentries[] = {
   {".xls", false, nullptr, readexcel, false},
+  {".nts", true, nullptr, readntsysfile, false},
+  {".phy", true, nullptr, readphylipfile, false},
+  {nullptr, false, isnexusFile, ReadNexusFile, false},
+  {nullptr, false, isTpsFile, ReadTpsFile, false},
   {nullptr, false, isbgdatumFile, ReadBgDatumFile, false},
   {nullptr, false, israscFile, readrascfile, false},
+  {nullptr, false, isfastafile, readfastafile, false},
+  {nullptr, false, isarlequinFile, readarlequinFile, false},
   {nullptr, false, isoldqarnfile, readoldqarnfile, false},
   {nullptr, false, isqarnfile, readqarnfile, true},
 };

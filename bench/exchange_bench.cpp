@@ -1,0 +1,88 @@
+// A 10,000-taxon by 5,000-site alignment opened from and saved to FASTA and Nexus files (the
+// peer figures: bench/peers/alignment_peer.R, ape's read.FASTA / read.nexus.data).
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "fileformats/datafile.h"
+#include "fileformats/fastafile.h"
+#include "fileformats/nexusfile.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+const int taxa = 10000;
+const int sites = 5000;
+
+QString tempfile(const char* name)
+{
+  static QTemporaryDir dir;
+  return dir.filePath(QString::fromLatin1(name));
+}
+
+std::string sequence(int t)
+{
+  static const char bases[] = "ACGT";
+  std::string s(sites, 'A');
+  unsigned x = 2463534242u + static_cast<unsigned>(t) * 2654435761u;
+  for (int k = 0; k < sites; ++k) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s[static_cast<std::size_t>(k)] = bases[x & 3];
+  }
+  return s;
+}
+
+// The alignment as a file of the given kind, written once.
+QString alignmentfile(bool nexus)
+{
+  const QString file = tempfile(nexus ? "big.nex" : "big.fas");
+  if (QFile::exists(file)) return file;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(taxa) * (sites + 20));
+  if (nexus) text += "#NEXUS\nbegin data;\n  dimensions ntax=10000 nchar=5000;\n  format datatype=dna missing=? gap=-;\n  matrix\n";
+  for (int t = 0; t < taxa; ++t) {
+    text += nexus ? "taxon" + std::to_string(t + 1) + "   " : ">taxon" + std::to_string(t + 1) + "\n";
+    text += sequence(t);
+    text += '\n';
+  }
+  if (nexus) text += ";\nend;\n";
+  QFile f(file);
+  f.open(QIODevice::WriteOnly);
+  f.write(text.data(), static_cast<qint64>(text.size()));
+  return file;
+}
+
+void openalignment(benchmark::State& state, bool nexus)
+{
+  const QString file = alignmentfile(nexus);
+  Workbook wb;
+  wb.startup();
+  for (auto _ : state) {
+    OpenedFile opened;
+    if (!opendatafile(wb, file, opened)) state.SkipWithError("not read");
+  }
+}
+
+void savealignment(benchmark::State& state, bool nexus)
+{
+  Workbook wb;
+  wb.startup();
+  OpenedFile opened;
+  if (!opendatafile(wb, alignmentfile(nexus), opened)) state.SkipWithError("not read");
+  const QString out = tempfile(nexus ? "out.nex" : "out.fas");
+  for (auto _ : state) benchmark::DoNotOptimize(nexus ? writeNexus(wb, out) : writeFASTA(wb, out));
+}
+
+void BM_openFASTA_10000x5000(benchmark::State& state) { openalignment(state, false); }
+void BM_openNexus_10000x5000(benchmark::State& state) { openalignment(state, true); }
+void BM_saveFASTA_10000x5000(benchmark::State& state) { savealignment(state, false); }
+void BM_saveNexus_10000x5000(benchmark::State& state) { savealignment(state, true); }
+BENCHMARK(BM_openFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_openNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_saveFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_saveNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

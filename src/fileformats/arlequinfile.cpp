@@ -1,0 +1,145 @@
+#include "fileformats/arlequinfile.h"
+
+#include <algorithm>
+
+#include "fileformats/exchange.h"
+
+std::string_view arltoken(std::string_view s, std::size_t& pos)
+{
+  pos = s.find_first_of(" =\t");
+  if (pos == std::string_view::npos) pos = s.size();
+  return s.substr(0, pos);
+}
+
+std::string_view endline(std::string_view s, std::size_t pos)
+{
+  if (pos >= s.size()) return {};
+  std::string_view v = s.substr(pos);
+  v = trimmed(v.substr(0, v.find('#')));
+  if (!v.empty() && v[0] == '=') v = trimmed(v.substr(1));
+  return v;
+}
+
+bool isarlequinFile(const QByteArray& content) { return content.startsWith("[Profile]"); }
+
+namespace {
+
+bool iequal(std::string_view a, const char* b) { return uppercased(a) == b; }
+
+// The states of a state text: every character, or every other one when separators stand between.
+// At most `limit` states when it is not negative.
+void putstates(StateMatrix& states, int row, int firstcol, std::string_view text, bool separated, char missing,
+               int& count, int limit = -1)
+{
+  const std::string up = uppercased(text);
+  count = separated ? static_cast<int>((up.size() + 1) / 2) : static_cast<int>(up.size());
+  if (limit >= 0) count = std::min(count, limit);
+  for (int i = 0; i < count; ++i) {
+    const char ch = up[static_cast<std::size_t>(separated ? 2 * i : i)];
+    const char state[1] = {ch == missing ? '?' : ch};
+    states.set(row, firstcol + i, std::string_view(state, 1));
+  }
+}
+
+} // namespace
+
+int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = datafiletext(content);
+  const std::vector<std::string_view> lines = textlines(asview(text));
+  auto refuse = [&error](const QString& why) {
+    error = why;
+    return 1;
+  };
+  std::size_t at = 1, pos = 0;
+  std::string datatype;
+  long long genotypic = 0;
+  bool separated = true;
+  char missing = '?';
+  for (; at < lines.size(); ++at) {
+    const std::string_view line = trimmed(lines[at]);
+    const std::string_view key = arltoken(line, pos);
+    if (key == "[Data]") break;
+    const std::string_view value = endline(line, pos);
+    if (key == "DataType") {
+      datatype = uppercased(value);
+    } else if (key == "GenotypicData") {
+      if (!wholenumber(value, genotypic)) return refuse(QStringLiteral("GenotypicData is not a whole number"));
+    } else if (key == "LocusSeparator") {
+      separated = !iequal(value, "NONE");
+    } else if (key == "MissingData") {
+      if (value.size() < 2) return refuse(QStringLiteral("MissingData gives no character in quotes"));
+      missing = value[1];
+    }
+  }
+  const bool frequency = datatype == "FREQUENCY";
+
+  // Every sample is read before the sheet changes.
+  StateMatrix states;            // column 0: the sample number; the states from column 1
+  std::vector<std::string_view> ids;
+  std::vector<std::string> samplenums;
+  for (; at < lines.size(); ++at)
+    if (arltoken(trimmed(lines[at]), pos) == "[[Samples]]") break;
+  long long n = 0;
+  int sample = 0;
+  for (++at; at < lines.size(); ++at) {
+    const std::string_view line = trimmed(lines[at]);
+    const std::string_view key = arltoken(line, pos);
+    if (key.substr(0, 2) == "[[") break;
+    if (key == "SampleSize") {
+      if (!wholenumber(endline(line, pos), n) || n < 0)
+        return refuse(QStringLiteral("The SampleSize of sample %1 is not a whole number").arg(sample + 1));
+      continue;
+    }
+    if (key != "SampleData") continue;
+    for (long long i = 0; i < n; ++i) {
+      // A sample line or the closing brace where a line is due: the sample is shorter than its size.
+      auto shortsample = [&] {
+        return refuse(QStringLiteral("Sample %1 ends after %2 of its %3 individuals").arg(sample + 1).arg(i).arg(n));
+      };
+      while (++at < lines.size() && trimmed(lines[at]).empty()) {}
+      if (at >= lines.size()) return shortsample();
+      const std::string_view sline = trimmed(lines[at]);
+      if (sline[0] == '}') return shortsample();
+      const std::string_view id = arltoken(sline, pos);
+      const std::string_view value = endline(sline, pos);
+      const int row = static_cast<int>(ids.size());
+      ids.push_back(id);
+      samplenums.push_back(std::to_string(sample));
+      states.touchrow(row);
+      if (frequency) {
+        states.set(row, 1, value);
+        continue;
+      }
+      const std::size_t gap = value.find_first_of(" \t");
+      if (gap == std::string_view::npos)
+        return refuse(QStringLiteral("Individual %1 of sample %2 has no states after its count").arg(qtext(id)).arg(sample + 1));
+      int k = 0, k2 = 0;
+      putstates(states, row, 1, trimmed(value.substr(gap)), separated, missing, k);
+      if (genotypic == 1) {
+        while (++at < lines.size() && trimmed(lines[at]).empty()) {}
+        if (at >= lines.size() || trimmed(lines[at])[0] == '}')
+          return refuse(QStringLiteral("Individual %1 of sample %2 lacks its second line").arg(qtext(id)).arg(sample + 1));
+        std::string_view second = trimmed(lines[at]);
+        if (!second.empty() && second[0] == '=') second = trimmed(second.substr(1));
+        // The second haplotype has the k loci of the first.
+        putstates(states, row, k + 1, second, separated, missing, k2, k);
+      }
+    }
+    ++at;   // the closing line
+    ++sample;
+    n = 0;
+  }
+
+  SheetGrid g = data.grid;
+  growgrid(g, static_cast<int>(ids.size()) + 3, std::max(states.width(), 2) + 4);
+  numbercolumns(g, 4);
+  g.setcell(1, 4, "Group");
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    g.setcell(static_cast<int>(i) + 3, 3, ids[i]);
+    states.set(static_cast<int>(i), 0, samplenums[i]);
+  }
+  states.putinto(g, 3, 4);
+  data.grid = std::move(g);
+  return 0;
+}

@@ -1,0 +1,162 @@
+#include "fileformats/exchange.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+#include "workbench/dialogs.h"
+#include "workbench/workbook.h"
+
+std::size_t charcount(std::string_view s)
+{
+  std::size_t n = 0;
+  for (char ch : s)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::vector<std::string_view> textlines(std::string_view text)
+{
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) < 33) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) < 33) --e;
+  return s.substr(b, e - b);
+}
+
+std::string uppercased(std::string_view s)
+{
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return out;
+}
+
+bool wholenumber(std::string_view s, long long& value)
+{
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+void StateMatrix::touchrow(int row)
+{
+  if (row >= rows()) cells.resize(static_cast<std::size_t>(row) + 1);
+}
+
+void StateMatrix::set(int row, int col, std::string_view text)
+{
+  touchrow(row);
+  Row& r = cells[static_cast<std::size_t>(row)];
+  if (static_cast<int>(r.bytes.size()) <= col) {
+    // Rows are mostly as wide as the widest so far: one allocation each, not a doubling series
+    // whose leftovers slow every later allocation.
+    if (r.bytes.capacity() <= static_cast<std::size_t>(col))
+      r.bytes.reserve(std::max(static_cast<std::size_t>(widest), 2 * static_cast<std::size_t>(col) + 2));
+    r.bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
+  }
+  char& slot = r.bytes[static_cast<std::size_t>(col)];
+  if (slot == '\1')
+    std::erase_if(r.wide, [col](const auto& w) { return w.first == col; });
+  if (text.size() == 1 && text[0] != '\0' && text[0] != '\1') {
+    slot = text[0];
+  } else if (text.empty()) {
+    slot = '\0';
+  } else {
+    slot = '\1';
+    r.wide.emplace_back(col, std::string(text));
+  }
+  widest = std::max(widest, col + 1);
+}
+
+std::string_view StateMatrix::get(int row, int col) const
+{
+  if (row < 0 || row >= rows()) return {};
+  const Row& r = cells[static_cast<std::size_t>(row)];
+  if (col < 0 || col >= static_cast<int>(r.bytes.size())) return {};
+  const char& slot = r.bytes[static_cast<std::size_t>(col)];
+  if (slot == '\0') return {};
+  if (slot != '\1') return {&slot, 1};
+  for (const auto& w : r.wide)
+    if (w.first == col) return w.second;
+  return {};
+}
+
+void StateMatrix::putinto(SheetGrid& g, int firstrow, int firstcol) const
+{
+  if (cells.empty()) return;
+  const int lastrow = firstrow + rows() - 1;
+  std::string_view texts[SheetGrid::blockrows];
+  for (int k = 0; k < widest; ++k) {
+    const int c = firstcol + k;
+    for (int blk = firstrow / SheetGrid::blockrows; blk <= lastrow / SheetGrid::blockrows; ++blk) {
+      const int base = blk * SheetGrid::blockrows;
+      for (int i = 0; i < SheetGrid::blockrows; ++i) {
+        const int r = base + i;
+        texts[i] = r >= firstrow && r <= lastrow ? get(r - firstrow, k) : g.cell(r, c);
+      }
+      g.setblock(c, blk, texts);
+    }
+  }
+}
+
+void growgrid(SheetGrid& g, int rows, int cols)
+{
+  const int oldcols = g.colcount();
+  if (rows <= g.rowcount() && cols <= oldcols) return;
+  g.resize(std::max(rows, g.rowcount()), std::max(cols, oldcols));
+  for (int c = std::max(oldcols, 4); c < g.colcount(); ++c) g.setcell(1, c, "-");
+}
+
+void numbercolumns(SheetGrid& g, int from)
+{
+  for (int c = std::max(from, 4); c < g.colcount(); ++c) {
+    g.setcell(0, c, {});
+    g.setcell(1, c, "-");
+    g.setcell(2, c, std::to_string(c));
+  }
+}
+
+int writetextfile(Workbook& wb, const QString& filename, std::string_view text)
+{
+  QSaveFile file(filename);
+  file.setDirectWriteFallback(false);
+  errno = 0;
+  bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  ok = ok && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  ok = ok && file.commit();
+  if (!ok) {
+    // The system's own words (a full disk, a missing permission) where Qt has none.
+    const int code = errno;
+    QString reason = file.errorString();
+    if ((reason.isEmpty() || reason == QLatin1String("Unknown error")) && code != 0) reason = qt_error_string(code);
+    file.cancelWriting();
+    dialogs().error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), reason));
+    return 1;
+  }
+  wb.sheet.dirtyflag = false;
+  return 0;
+}
+
+QString cellplace(const SheetGrid& g, int r, int c)
+{
+  const std::string_view row = g.cell(r, 3), col = g.cell(2, c);
+  return QStringLiteral("row %1, column %2")
+      .arg(row.empty() ? QString::number(r - 2) : qtext(row), col.empty() ? QString::number(c) : qtext(col));
+}

@@ -1,0 +1,91 @@
+#include "fileformats/fastafile.h"
+
+#include <algorithm>
+
+#include "fileformats/exchange.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+bool isfastafile(const QByteArray& content) { return content.startsWith('>'); }
+
+int readfastafile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = datafiletext(content);
+  const std::vector<std::string_view> lines = textlines(asview(text));
+  if (lines.empty() || lines[0].empty() || lines[0][0] != '>') {
+    error = QStringLiteral("A FASTA file begins with a header line (\">\")");
+    return 1;
+  }
+  SheetGrid g = data.grid;
+  StateMatrix states;
+  std::vector<std::string_view> names;
+  int seq = -1, pos = 0;
+  std::string state;
+  for (std::string_view line : lines) {
+    if (!line.empty() && line[0] == '>') {
+      names.push_back(trimmed(line.substr(1)));
+      states.touchrow(++seq);
+      pos = 0;
+      continue;
+    }
+    const std::string_view bases = trimmed(line);
+    for (std::size_t i = 0; i < bases.size();) {
+      const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(bases[i]))),
+                                                    bases.size() - i);
+      state.assign(bases.substr(i, len));
+      i += len;
+      if (state.size() == 1) {
+        char& ch = state[0];
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch == '-' || ch == 'N') ch = '?';
+      }
+      states.set(seq, pos++, state);
+    }
+  }
+  growgrid(g, static_cast<int>(names.size()) + 3, states.width() + 4);
+  numbercolumns(g, 4);
+  for (std::size_t i = 0; i < names.size(); ++i) g.setcell(static_cast<int>(i) + 3, 3, names[i]);
+  states.putinto(g, 3, 4);
+  data.grid = std::move(g);
+  return 0;
+}
+
+bool fastatext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QString& error)
+{
+  out.clear();
+  out.reserve(static_cast<std::size_t>(std::max(maxrow - 2, 0)) * static_cast<std::size_t>(std::max(maxcol - 3, 0) + 24));
+  for (int r = 3; r <= maxrow; ++r) {
+    out += '>';
+    out += g.cell(r, 3);
+    out += '\n';
+    int last = maxcol;
+    while (last >= 4 && g.cellempty(r, last)) --last;
+    for (int c = 4; c <= last; ++c) {
+      const std::string_view cell = g.cell(r, c);
+      if (cell.empty()) {
+        out += '?';
+      } else if (charcount(cell) == 1 && static_cast<unsigned char>(cell[0]) > ' ') {
+        out += cell;
+      } else {
+        error = QStringLiteral("The cell at %1 holds \"%2\": a FASTA sequence takes one character per cell")
+                    .arg(cellplace(g, r, c), qtext(cell));
+        return false;
+      }
+    }
+    out += '\n';
+  }
+  return true;
+}
+
+int writeFASTA(Workbook& wb, const QString& filename)
+{
+  int maxrow = 0, maxcol = 0;
+  boundgrid(wb.sheet, maxrow, maxcol);
+  std::string text;
+  QString error;
+  if (!fastatext(wb.sheet.grid(), maxrow, maxcol, text, error)) {
+    dialogs().error(error);
+    return 1;
+  }
+  return writetextfile(wb, filename, text);
+}

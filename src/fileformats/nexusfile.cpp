@@ -1,0 +1,425 @@
+#include "fileformats/nexusfile.h"
+
+#include <algorithm>
+
+#include "fileformats/exchange.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace {
+
+bool nexusspace(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == ','; }
+bool ispunct(char ch) { return ch == '(' || ch == ')' || ch == ';' || ch == '='; }
+bool endsword(char ch) { return nexusspace(ch) || ispunct(ch); }
+
+// The stream of characters with one character of look-ahead, and its tokens.
+class Scanner {
+public:
+  explicit Scanner(std::string_view text) : s(text) {}
+
+  bool eof() const { return pos >= s.size(); }
+  char current() const { return eof() ? '\0' : s[pos]; }
+  void advance() { ++pos; }
+  std::size_t position() const { return pos; }
+  std::string_view rest(std::size_t from, std::size_t to) const { return s.substr(from, to - from); }
+
+  // Reads to the matching "]" (comments nest) and one character beyond.
+  void skipcomment()
+  {
+    int depth = 0;
+    while (!eof()) {
+      const char ch = s[pos++];
+      if (ch == '[') ++depth;
+      else if (ch == ']' && --depth == 0) return;
+    }
+  }
+  // The current character once comments are passed over.
+  char noncomment()
+  {
+    while (current() == '[') skipcomment();
+    return current();
+  }
+  // The next token; false at the end of the file.
+  bool next(std::string& token)
+  {
+    token.clear();
+    while (!eof() && nexusspace(noncomment())) ++pos;
+    if (eof()) return false;
+    const char ch = s[pos];
+    if (ch == '\'') {
+      ++pos;
+      while (!eof()) {
+        if (s[pos] == '\'') {
+          if (pos + 1 < s.size() && s[pos + 1] == '\'') {
+            token += '\'';
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        token += s[pos++];
+      }
+      return true;
+    }
+    if (ispunct(ch)) {
+      token = ch;
+      ++pos;
+      return true;
+    }
+    while (!eof()) {
+      const char c = noncomment();
+      if (eof() || endsword(c)) break;
+      token += c;
+      ++pos;
+    }
+    return true;
+  }
+  // Passes tokens up to and including ";" or the end of the file.
+  void skiptosemicolon()
+  {
+    std::string t;
+    while (next(t))
+      if (t == ";") return;
+  }
+
+private:
+  std::string_view s;
+  std::size_t pos = 0;
+};
+
+std::string blankstounderscores(std::string t)
+{
+  std::replace(t.begin(), t.end(), ' ', '_');
+  return t;
+}
+
+// The reader's state across the blocks of one file.
+struct NexusReader {
+  Scanner& in;
+  SheetGrid& g;
+  StateMatrix states;
+  QString& error;
+  long long ntax = 0, nchar = 0;
+  bool interleave = false;
+  std::string missing = "?", gap = "?", matchchar = "\xC2\xA7";
+  bool polymorphism = false;
+  int lastcharlabel = 3, lasttaxlabel = 2;
+
+  bool fail(const QString& why)
+  {
+    error = why;
+    return false;
+  }
+
+  static std::string firstchar(const std::string& t)
+  {
+    return t.substr(0, std::min<std::size_t>(t.size(), static_cast<std::size_t>(utf8length(static_cast<unsigned char>(t[0])))));
+  }
+
+  bool dimensions()
+  {
+    std::string t;
+    while (in.next(t) && t != ";") {
+      const std::string key = uppercased(t);
+      if (key != "NTAX" && key != "NCHAR") continue;
+      std::string eq, value;
+      long long v = 0;
+      if (!in.next(eq) || eq != "=" || !in.next(value) || !wholenumber(value, v) || v < 0)
+        return fail(QStringLiteral("The DIMENSIONS command gives no whole number for %1").arg(qtext(key)));
+      (key == "NTAX" ? ntax : nchar) = v;
+    }
+    return true;
+  }
+
+  void labels(bool taxa)
+  {
+    std::string t;
+    while (in.next(t) && t != ";") {
+      const std::string label = blankstounderscores(t);
+      if (taxa) {
+        const int r = ++lasttaxlabel;
+        growgrid(g, r + 1, g.colcount());
+        g.setcell(r, 3, label);
+      } else {
+        const int c = ++lastcharlabel;
+        growgrid(g, g.rowcount(), c + 1);
+        g.setcell(2, c, label);
+      }
+    }
+  }
+
+  bool format()
+  {
+    std::string t;
+    bool have = in.next(t);
+    while (have && t != ";") {
+      const std::string key = uppercased(t);
+      if (key == "INTERLEAVE") {
+        interleave = true;
+        have = in.next(t);
+        if (have && t == "=") {
+          std::string v;
+          if (in.next(v) && uppercased(v) == "NO") interleave = false;
+          have = in.next(t);
+        }
+        continue;
+      }
+      if (key == "MISSING" || key == "GAP" || key == "MATCHCHAR") {
+        std::string eq, v;
+        have = in.next(eq);
+        if (have && eq == "=") {
+          if (!in.next(v) || v.empty() || v == ";")
+            return fail(QStringLiteral("The FORMAT command gives no character for %1").arg(qtext(key)));
+          (key == "MISSING" ? missing : key == "GAP" ? gap : matchchar) = firstchar(v);
+          have = in.next(t);
+        } else {
+          t = eq;
+        }
+        continue;
+      }
+      have = in.next(t);
+    }
+    return true;
+  }
+
+  // One state of the matrix at the current character (after comments); its text in `state`.
+  void readstate(std::string& state)
+  {
+    const char ch = in.current();
+    if (ch == '(' || ch == '{') {
+      const std::size_t from = in.position();
+      while (!in.eof() && in.current() != ')' && in.current() != '}') in.advance();
+      if (!in.eof()) in.advance();
+      state.assign(in.rest(from, in.position()));
+      polymorphism = true;
+      return;
+    }
+    const std::size_t from = in.position();
+    const int len = utf8length(static_cast<unsigned char>(ch));
+    for (int i = 0; i < len && !in.eof(); ++i) in.advance();
+    state.assign(in.rest(from, in.position()));
+    if (state == missing || state == gap) state = "?";
+  }
+
+  bool matrix(bool& endedatsemicolon)
+  {
+    long long t = 0, s = 0;
+    std::string name, state;
+    endedatsemicolon = false;
+    for (;; ++t) {
+      bool have = in.next(name);
+      while (have && name != ";" && name.rfind(matchchar, 0) == 0) have = in.next(name);
+      if (!have) break;
+      if (name == ";") {
+        endedatsemicolon = true;
+        break;
+      }
+      // Checked at the first taxon: an empty matrix needs no dimensions.
+      if (nchar <= 0) return fail(QStringLiteral("The MATRIX comes without a number of characters (NCHAR) above 0"));
+      if (interleave && ntax <= 0) return fail(QStringLiteral("An interleaved MATRIX needs a number of taxa (NTAX) above 0"));
+      const long long taxon = interleave ? t % ntax : t;
+      if (taxon + 3 >= 2147483647LL - 1) return fail(QStringLiteral("The MATRIX has too many taxa"));
+      const int row = static_cast<int>(taxon);
+      growgrid(g, row + 4, g.colcount());
+      g.setcell(row + 3, 3, name);
+      states.touchrow(row);
+      long long k = 0;
+      if (!interleave) {
+        while (k < nchar) {
+          while (!in.eof()) {
+            const char ch = in.noncomment();
+            if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') in.advance();
+            else break;
+          }
+          if (in.eof() || in.current() == ';') break;
+          readstate(state);
+          states.set(row, static_cast<int>(k), state);
+          ++k;
+        }
+        if (k < nchar)
+          return fail(QStringLiteral("Taxon %1 of the MATRIX has %2 of its %3 states").arg(qtext(name)).arg(k).arg(nchar));
+        if (t + 1 == ntax) break;
+      } else {
+        for (;;) {
+          while (!in.eof()) {
+            const char ch = in.noncomment();
+            if (ch == ' ' || ch == '\t') in.advance();
+            else break;
+          }
+          if (in.eof() || in.current() == '\r' || in.current() == '\n' || in.current() == ';') break;
+          if (s + k >= nchar)
+            return fail(QStringLiteral("Taxon %1 of the MATRIX has more than %2 states").arg(qtext(name)).arg(nchar));
+          readstate(state);
+          states.set(row, static_cast<int>(s + k), state);
+          ++k;
+        }
+        if ((t + 1) % ntax == 0) {
+          s += k;
+          if (s == nchar) break;
+        }
+      }
+    }
+    if (interleave && t > 0 && s != nchar)
+      return fail(QStringLiteral("The interleaved MATRIX ends after %1 of its %2 characters").arg(s).arg(nchar));
+    return true;
+  }
+
+  bool datablock()
+  {
+    in.skiptosemicolon();
+    std::string t;
+    while (in.next(t)) {
+      const std::string cmd = uppercased(t);
+      if (cmd == "END" || cmd == "ENDBLOCK") return true;
+      if (cmd == ";") continue;
+      if (cmd == "DIMENSIONS") {
+        if (!dimensions()) return false;
+      } else if (cmd == "CHARLABELS") {
+        labels(false);
+      } else if (cmd == "TAXLABELS") {
+        labels(true);
+      } else if (cmd == "FORMAT") {
+        if (!format()) return false;
+      } else if (cmd == "MATRIX") {
+        bool semicolon = false;
+        if (!matrix(semicolon)) return false;
+        if (!semicolon) in.skiptosemicolon();
+      } else {
+        in.skiptosemicolon();
+      }
+    }
+    return true;
+  }
+
+  void otherblock()
+  {
+    std::string t;
+    while (in.next(t)) {
+      const std::string cmd = uppercased(t);
+      if (cmd == "END" || cmd == "ENDBLOCK") return;
+      if (t != ";") in.skiptosemicolon();
+    }
+  }
+
+  bool read()
+  {
+    std::string t;
+    in.next(t);   // #NEXUS
+    for (;;) {
+      bool found = false;
+      while (in.next(t))
+        if (uppercased(t) == "BEGIN") {
+          found = true;
+          break;
+        }
+      if (!found || !in.next(t)) break;
+      const std::string block = uppercased(t);
+      if (block == "DATA" || block == "CHARACTERS" || block == "TAXA") {
+        if (!datablock()) return false;
+      } else if (block != "TREES") {
+        otherblock();
+      }
+      if (in.eof()) break;
+      in.skiptosemicolon();
+    }
+    // The states go in last, at once: the sheet grows only by what the file holds.
+    const int firstnew = g.colcount();
+    growgrid(g, states.rows() + 3, states.width() + 4);
+    for (int c = firstnew; c < g.colcount(); ++c) g.setcell(2, c, std::to_string(c - 3));
+    states.putinto(g, 3, 4);
+    return true;
+  }
+};
+
+bool needsquotes(std::string_view name)
+{
+  if (name.empty()) return true;
+  for (char ch : name)
+    if (static_cast<unsigned char>(ch) <= ' ' || std::string_view("()[]{}/\\,;:=*'\"`<>^").find(ch) != std::string_view::npos)
+      return true;
+  return false;
+}
+
+// A cell that the reader gives back as it stands: one character, or a polymorphism in brackets.
+bool onestate(std::string_view cell)
+{
+  if (cell.size() >= 2 && (cell.front() == '(' || cell.front() == '{') && (cell.back() == ')' || cell.back() == '}'))
+    return cell.substr(1, cell.size() - 2).find_first_of("()[]{}") == std::string_view::npos;
+  if (charcount(cell) != 1) return false;
+  const char ch = cell[0];
+  return static_cast<unsigned char>(ch) > ' ' && std::string_view("()[]{};'").find(ch) == std::string_view::npos;
+}
+
+} // namespace
+
+bool isnexusFile(const QByteArray& content)
+{
+  Scanner in(asview(content));
+  std::string t;
+  return in.next(t) && uppercased(t) == "#NEXUS";
+}
+
+int ReadNexusFile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = datafiletext(content);
+  Scanner in(asview(text));
+  SheetGrid g = data.grid;
+  NexusReader reader{in, g, {}, error};
+  if (!reader.read()) return 1;
+  data.grid = std::move(g);
+  if (reader.polymorphism) dialogs().error(QStringLiteral("Polymorphisms not supported"));
+  return 0;
+}
+
+bool nexustext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QString& error)
+{
+  const int ntax = std::max(maxrow - 2, 0), nchar = std::max(maxcol - 3, 0);
+  out.clear();
+  out.reserve(static_cast<std::size_t>(ntax) * static_cast<std::size_t>(nchar + nchar / 5 + 16) + 100);
+  out += "#NEXUS\nbegin data;\n  dimensions ntax=" + std::to_string(ntax) + " nchar=" + std::to_string(nchar) +
+         ";\n  format missing=?;\n  matrix\n";
+  for (int r = 3; r <= maxrow; ++r) {
+    const std::string_view name = g.cell(r, 3);
+    if (needsquotes(name)) {
+      out += '\'';
+      for (char ch : name) {
+        if (ch == '\'') out += '\'';
+        out += ch;
+      }
+      out += '\'';
+    } else {
+      out += name;
+    }
+    out += '\t';
+    for (int c = 4; c <= maxcol; ++c) {
+      const std::string_view cell = g.cell(r, c);
+      if (cell.empty()) {
+        out += '?';
+      } else if (onestate(cell)) {
+        out += cell;
+      } else {
+        error = QStringLiteral("The cell at %1 holds \"%2\": a Nexus matrix takes one character per cell")
+                    .arg(cellplace(g, r, c), qtext(cell));
+        return false;
+      }
+      if (c % 5 == 0) out += ' ';
+    }
+    out += '\n';
+  }
+  out += ";\nend;\n";
+  return true;
+}
+
+int writeNexus(Workbook& wb, const QString& filename)
+{
+  int maxrow = 0, maxcol = 0;
+  boundgrid(wb.sheet, maxrow, maxcol);
+  std::string text;
+  QString error;
+  if (!nexustext(wb.sheet.grid(), maxrow, maxcol, text, error)) {
+    dialogs().error(error);
+    return 1;
+  }
+  return writetextfile(wb, filename, text);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Nexus character matrices: the taxa, characters and labels of the DATA, CHARACTERS and TAXA
+// blocks are read into the sheet (one taxon per row, one character per column); the used part of
+// the sheet is written as one DATA block. Trees are not read.
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+
+#include "fileformats/qarnfile.h"
+
+// The first token (after blanks and comments) is #NEXUS in any case.
+bool isnexusFile(const QByteArray& content);
+
+// 0 when read into `data`; 1 with the reason in `error` when the file is malformed. Polymorphic
+// states are read as their text and reported once, after the read.
+int ReadNexusFile(LoadedData& data, const QByteArray& content, QString& error);
+
+// The file text for data rows 3..maxrow and columns 4..maxcol; false with the reason in `error`
+// when a cell holds what would read back differently (more than one character, a blank).
+bool nexustext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QString& error);
+
+// Writes the used part of the sheet: 0 when written, 1 after one message.
+int writeNexus(Workbook& wb, const QString& filename);

@@ -1,0 +1,245 @@
+#include "fileformats/ntsysfile.h"
+
+#include <algorithm>
+
+#include "fileformats/exchange.h"
+#include "numerics/numbers.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace {
+
+bool isseparator(char ch) { return ch == ' ' || ch == ',' || ch == '\t'; }
+
+void splitfields(std::string_view line, std::vector<std::string_view>& fields)
+{
+  fields.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (isseparator(line[i]) || static_cast<unsigned char>(line[i]) < 32)) ++i;
+    const std::size_t from = i;
+    while (i < line.size() && !isseparator(line[i]) && static_cast<unsigned char>(line[i]) >= 32) ++i;
+    if (i > from) fields.push_back(line.substr(from, i - from));
+  }
+}
+
+// A count with an optional letter after it ("4", "4B", "4l").
+bool countfield(std::string_view f, long long& n, char& suffix)
+{
+  suffix = '\0';
+  if (!f.empty() && ((f.back() >= 'A' && f.back() <= 'Z') || (f.back() >= 'a' && f.back() <= 'z'))) {
+    suffix = static_cast<char>(f.back() & ~0x20);
+    f.remove_suffix(1);
+  }
+  return wholenumber(f, n) && n > 0;
+}
+
+// The NTSYS lines that carry something: comment lines (a quote first) and empty lines are passed
+// over wherever a line is read.
+class NtsysLines {
+public:
+  explicit NtsysLines(std::string_view text) : lines(textlines(text)) {}
+  bool next(std::vector<std::string_view>& fields)
+  {
+    while (at < lines.size()) {
+      const std::string_view line = lines[at++];
+      if (!line.empty() && (line[0] == '"' || line[0] == '\'')) continue;
+      splitfields(line, fields);
+      if (!fields.empty()) return true;
+    }
+    return false;
+  }
+
+private:
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+};
+
+std::string ntsysname(const QString& name, bool& renamed)
+{
+  std::string s = name.toStdString();
+  if (s.empty()) {
+    renamed = true;
+    return "_";
+  }
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char& ch = s[i];
+    if (ch == ' ' || ch == ',' || ch == '\t' || (i == 0 && (ch == '"' || ch == '\''))) {
+      ch = '_';
+      renamed = true;
+    }
+  }
+  return s;
+}
+
+} // namespace
+
+int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = datafiletext(content);
+  NtsysLines in(asview(text));
+  std::vector<std::string_view> f;
+  auto refuse = [&error](const QString& why) {
+    error = why;
+    return 1;
+  };
+  if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file holds no header line"));
+  long long type = 0, nrows = 0, ncols = 0;
+  char rowsuffix = 0, colsuffix = 0;
+  if (f.size() < 4 || !wholenumber(f[0], type) || !countfield(f[1], nrows, rowsuffix) || !countfield(f[2], ncols, colsuffix))
+    return refuse(QStringLiteral("The NTSYS header line needs a type, the numbers of rows and columns and a missing-value code"));
+  if (type < 1 || type > 3) return refuse(QStringLiteral("NTSYS matrices of type %1 are not supported").arg(type));
+  if ((rowsuffix && rowsuffix != 'B' && rowsuffix != 'E' && rowsuffix != 'L') || (colsuffix && colsuffix != 'L'))
+    return refuse(QStringLiteral("The NTSYS header line has an unknown label code"));
+  const bool symmetric = type != 1;
+  if (symmetric && nrows != ncols)
+    return refuse(QStringLiteral("A symmetric NTSYS matrix has as many columns as rows"));
+  // The missing-value code, alone or after a flag that says whether values are missing.
+  long long flag = 1, code = 0;
+  if (!wholenumber(f[3], code) || (f.size() > 4 && (!wholenumber(f[3], flag) || !wholenumber(f[4], code))))
+    return refuse(QStringLiteral("The NTSYS missing-value code is not a whole number"));
+  const std::string missing = flag != 0 && code != 0 ? std::to_string(code) : std::string();
+
+  std::vector<std::string> rowlabels, collabels;
+  auto labelline = [&](std::vector<std::string>& labels) {
+    if (!in.next(f) || static_cast<long long>(f.size()) < (&labels == &rowlabels ? nrows : ncols)) return false;
+    const long long n = &labels == &rowlabels ? nrows : ncols;
+    for (long long i = 0; i < n; ++i) labels.emplace_back(f[static_cast<std::size_t>(i)]);
+    return true;
+  };
+  if (rowsuffix == 'L' && !labelline(rowlabels)) return refuse(QStringLiteral("The NTSYS row labels are fewer than the rows"));
+  if (colsuffix == 'L' && !labelline(collabels))
+    return refuse(QStringLiteral("The NTSYS column labels are fewer than the columns"));
+
+  // Every row is read before the sheet grows, so a header that promises more than the file holds
+  // costs nothing.
+  StateMatrix values;
+  for (long long d = 1; d <= nrows; ++d) {
+    if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file ends after %1 of its %2 rows").arg(d - 1).arg(nrows));
+    std::size_t i = 0;
+    if (rowsuffix == 'B') rowlabels.emplace_back(f[i++]);
+    const long long count = symmetric ? d : ncols;
+    for (long long k = 0; k < count; ++k) {
+      if (i == f.size()) {
+        if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file ends inside row %1 of the matrix").arg(d));
+        i = 0;
+      }
+      const std::string_view v = f[i++];
+      values.set(static_cast<int>(d - 1), static_cast<int>(k), !missing.empty() && v == missing ? "?" : v);
+      if (symmetric) values.set(static_cast<int>(k), static_cast<int>(d - 1), !missing.empty() && v == missing ? "?" : v);
+    }
+    if (rowsuffix == 'E') {
+      if (i == f.size()) {
+        if (!in.next(f)) return refuse(QStringLiteral("Row %1 of the NTSYS matrix has no label").arg(d));
+        i = 0;
+      }
+      rowlabels.emplace_back(f[i]);
+    }
+  }
+
+  SheetGrid g = data.grid;
+  const int rows = static_cast<int>(nrows) + 3, cols = static_cast<int>(ncols) + 4;
+  const int oldcols = g.colcount();
+  g.resize(rows, cols);
+  for (int c = oldcols; c < cols; ++c) g.setcell(1, c, "-");
+  values.putinto(g, 3, 4);
+  for (std::size_t i = 0; i < rowlabels.size(); ++i) {
+    g.setcell(static_cast<int>(i) + 3, 3, rowlabels[i]);
+    if (symmetric) g.setcell(2, static_cast<int>(i) + 4, rowlabels[i]);
+  }
+  for (std::size_t i = 0; i < collabels.size(); ++i) {
+    g.setcell(2, static_cast<int>(i) + 4, collabels[i]);
+    if (symmetric) g.setcell(static_cast<int>(i) + 3, 3, collabels[i]);
+  }
+  data.grid = std::move(g);
+  return 0;
+}
+
+int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = datafiletext(content);
+  const std::vector<std::string_view> lines = textlines(asview(text));
+  std::size_t at = 0;
+  while (at < lines.size() && trimmed(lines[at]).empty()) ++at;
+  std::vector<std::string_view> f;
+  if (at < lines.size()) splitfields(lines[at], f);
+  long long ntax = 0, nchar = 0;
+  if (f.size() < 2 || !wholenumber(f[0], ntax) || !wholenumber(f[1], nchar) || ntax <= 0 || nchar <= 0) {
+    error = QStringLiteral("The first line of a PHYLIP file holds the numbers of taxa and characters");
+    return 1;
+  }
+  ++at;
+  // Each taxon's line: the name in 10 characters, then one character per state.
+  StateMatrix states;
+  std::vector<std::string_view> names;
+  for (long long i = 0; i < ntax; ++i) {
+    while (at < lines.size() && trimmed(lines[at]).empty()) ++at;
+    if (at == lines.size()) {
+      error = QStringLiteral("The PHYLIP file ends after %1 of its %2 taxa").arg(i).arg(ntax);
+      return 1;
+    }
+    const std::string_view line = lines[at++];
+    std::size_t p = 0;
+    for (int k = 0; k < 10 && p < line.size(); ++k) p += static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p])));
+    p = std::min(p, line.size());
+    std::string_view name = line.substr(0, p);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    names.push_back(name);
+    long long j = 0;
+    for (; j < nchar && p < line.size(); ++j) {
+      const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p]))), line.size() - p);
+      states.set(static_cast<int>(i), static_cast<int>(j), line.substr(p, len));
+      p += len;
+    }
+    if (j < nchar) {
+      error = QStringLiteral("Taxon %1 of the PHYLIP file has %2 of its %3 characters").arg(qtext(name)).arg(j).arg(nchar);
+      return 1;
+    }
+  }
+  SheetGrid g = data.grid;
+  g.resize(static_cast<int>(ntax) + 3, static_cast<int>(nchar) + 4);
+  for (int c = 4; c < g.colcount(); ++c) {
+    g.setcell(1, c, "-");
+    g.setcell(2, c, std::to_string(c - 3));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) g.setcell(static_cast<int>(i) + 3, 3, names[i]);
+  states.putinto(g, 3, 4);
+  data.grid = std::move(g);
+  return 0;
+}
+
+std::string ntsystext(const Tmyarray& a, bool& renamed)
+{
+  bool anymissing = false;
+  for (int i = 1; i <= a.numrows; ++i)
+    for (int j = 1; j <= a.numcolumns; ++j)
+      if (a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == MISSING_VALUE) anymissing = true;
+  std::string out = "1 " + std::to_string(a.numrows) + "B " + std::to_string(a.numcolumns) + "L " +
+                    (anymissing ? "1 -9999" : "0") + "\n";
+  for (int j = 0; j < a.numcolumns; ++j) out += ntsysname(a.colnames[j], renamed) + ' ';
+  out += '\n';
+  for (int i = 1; i <= a.numrows; ++i) {
+    out += ntsysname(a.rownames[i - 1], renamed) + ' ';
+    for (int j = 1; j <= a.numcolumns; ++j) {
+      const double v = a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      // Always a point: a comma would split the value in two.
+      out += v == MISSING_VALUE ? std::string("-9999") : formatgeneral(v, 15, '.');
+      out += ' ';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+int writeNTSYS(Workbook& wb, const SheetSelection& sel, const QString& filename)
+{
+  TmyarrayP a = nullptr;
+  if (!getarray(wb.sheet, sel, a, true)) return 1;
+  bool renamed = false;
+  const std::string text = ntsystext(*a, renamed);
+  freearray(a);
+  const int result = writetextfile(wb, filename, text);
+  if (result == 0 && renamed)
+    dialogs().information(QStringLiteral("Blanks and commas in names (and empty names) were written as \"_\""));
+  return result;
+}

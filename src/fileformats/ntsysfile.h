@@ -1,0 +1,24 @@
+#pragma once
+// NTSYS matrices (rectangular, or symmetric as a lower triangle) and sequential PHYLIP alignments,
+// both chosen by their extension; the selection is written as an NTSYS rectangular matrix.
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+
+#include "fileformats/qarnfile.h"
+
+struct SheetSelection;
+struct Tmyarray;
+
+// 0 when read into `data`; 1 with the reason in `error` when the file is malformed or holds fewer
+// labels or values than its header promises.
+int readntsysfile(LoadedData& data, const QByteArray& content, QString& error);
+int readphylipfile(LoadedData& data, const QByteArray& content, QString& error);
+
+// The NTSYS text of a matrix read from the selection; `renamed` tells that a name was changed
+// (blanks, commas, leading quotes and empty names become "_") so that it reads back as one label.
+std::string ntsystext(const Tmyarray& a, bool& renamed);
+
+// Writes the selection: 0 when written, 1 after one message.
+int writeNTSYS(Workbook& wb, const SheetSelection& sel, const QString& filename);

@@ -1,0 +1,231 @@
+#include "fileformats/tpsfile.h"
+
+#include <algorithm>
+
+#include "fileformats/exchange.h"
+#include "numerics/numbers.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace {
+
+bool isgap(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == '='; }
+
+class TpsTokens {
+public:
+  explicit TpsTokens(std::string_view text) : s(text) {}
+  bool next(std::string_view& token)
+  {
+    while (pos < s.size() && isgap(s[pos])) ++pos;
+    if (pos >= s.size()) return false;
+    const std::size_t from = pos;
+    while (pos < s.size() && !isgap(s[pos])) ++pos;
+    token = s.substr(from, pos - from);
+    return true;
+  }
+  // The rest of the current line (after the keyword and its "="), trimmed.
+  std::string_view restofline()
+  {
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '=')) ++pos;
+    const std::size_t from = pos;
+    while (pos < s.size() && s[pos] != '\n' && s[pos] != '\r') ++pos;
+    return trimmed(s.substr(from, pos - from));
+  }
+
+private:
+  std::string_view s;
+  std::size_t pos = 0;
+};
+
+struct Specimen {
+  std::vector<std::string_view> coords;
+  std::string_view id;
+  bool named = false;
+  double scale = 1;
+};
+
+// A coordinate or scale: a number with a point or a comma as its decimal mark.
+bool coordinate(std::string_view t, double& x)
+{
+  std::string s(t);
+  std::replace(s.begin(), s.end(), ',', '.');
+  return parsenumber(s, '.', x);
+}
+
+} // namespace
+
+bool isTpsFile(const QByteArray& content)
+{
+  TpsTokens in(asview(content));
+  std::string_view t;
+  if (!in.next(t)) return false;
+  const std::string key = uppercased(t);
+  return key == "IMAGE" || key == "ID" || key == "LM";
+}
+
+int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
+{
+  const QByteArray text = datafiletext(content);
+  TpsTokens in(asview(text));
+  auto refuse = [&error](const QString& why) {
+    error = why;
+    return 1;
+  };
+  std::string_view t;
+  if (!in.next(t) || (uppercased(t) != "IMAGE" && uppercased(t) != "ID" && uppercased(t) != "LM"))
+    return refuse(QStringLiteral("A TPS file begins with IMAGE, ID or LM"));
+  // Keywords before the first LM belong to the first specimen; an ID among them tells that IDs
+  // stand before their landmarks throughout.
+  std::vector<Specimen> specimens(1);
+  bool idsbefore = false, foundlm = false;
+  do {
+    const std::string key = uppercased(t);
+    if (key == "LM") {
+      foundlm = true;
+      break;
+    }
+    if (key == "IMAGE" || key == "COMMENT") {
+      in.restofline();
+    } else if (key == "ID") {
+      specimens[0].id = in.restofline();
+      specimens[0].named = idsbefore = true;
+    } else if (key == "SCALE") {
+      std::string_view v;
+      if (!in.next(v) || !coordinate(v, specimens[0].scale))
+        return refuse(QStringLiteral("The SCALE of a TPS specimen is not a number"));
+    }
+  } while (in.next(t));
+  if (!foundlm) return refuse(QStringLiteral("No LM tags found in TPS file"));
+
+  auto readcoords = [&](Specimen& sp, std::size_t s) {
+    std::string_view v;
+    long long n = 0;
+    if (!in.next(v) || !wholenumber(v, n) || n < 0) {
+      error = QStringLiteral("Specimen %1 of the TPS file has no count of points").arg(s + 1);
+      return false;
+    }
+    for (long long i = 0; i < 2 * n; ++i) {
+      double x;
+      if (!in.next(v)) {
+        error = QStringLiteral("The TPS file ends inside the points of specimen %1").arg(s + 1);
+        return false;
+      }
+      if (!coordinate(v, x)) {
+        error = QStringLiteral("Specimen %1 of the TPS file has the coordinate \"%2\", which is no number").arg(s + 1).arg(qtext(v));
+        return false;
+      }
+      sp.coords.push_back(v);
+    }
+    return true;
+  };
+
+  std::size_t count = 0;
+  for (std::size_t s = 0;; ++s) {
+    if (s == specimens.size()) specimens.emplace_back();
+    if (!readcoords(specimens[s], s)) return 1;
+    count = s + 1;
+    const bool landmarks = !specimens[s].coords.empty();
+    bool more = false, idseen = false;
+    // The keywords after the points. In the IDs-before layout the ID, and what follows it, already
+    // describe the next specimen.
+    while (in.next(t)) {
+      const std::string key = uppercased(t);
+      if (key == "LM") {
+        more = true;
+        break;
+      }
+      if (idsbefore && key == "ID") idseen = true;
+      if (idseen && specimens.size() == s + 1) specimens.emplace_back();
+      Specimen& owner = specimens[idseen ? s + 1 : s];
+      if (key == "IMAGE" || key == "COMMENT") {
+        in.restofline();
+      } else if (key == "ID") {
+        owner.id = in.restofline();
+        owner.named = true;
+      } else if (key == "SCALE") {
+        std::string_view v;
+        if (!in.next(v) || !coordinate(v, owner.scale))
+          return refuse(QStringLiteral("The SCALE of specimen %1 of the TPS file is not a number").arg(s + 1));
+      } else if (key == "OUTLINES" || key == "CURVES") {
+        if (landmarks) return refuse(QStringLiteral("No support for combination of landmarks/curves/outlines in one specimen"));
+        std::string_view v;
+        long long curves = 0;
+        if (!in.next(v) || !wholenumber(v, curves) || curves < 0)
+          return refuse(QStringLiteral("Specimen %1 of the TPS file has no count of %2").arg(s + 1).arg(qtext(t)));
+        if (curves > 1) return refuse(QStringLiteral("No support for multiple curves/outlines in one specimen"));
+        if (curves == 1) {
+          if (!in.next(v)) return refuse(QStringLiteral("The TPS file ends inside specimen %1").arg(s + 1));
+          if (!readcoords(specimens[s], s)) return 1;
+        }
+      }
+    }
+    if (!more) break;
+  }
+  specimens.resize(count);
+
+  SheetGrid g = data.grid;
+  std::size_t widest = 0;
+  for (const Specimen& sp : specimens) widest = std::max(widest, sp.coords.size());
+  const int oldcols = g.colcount();
+  g.resize(static_cast<int>(count) + 3, std::max(oldcols, static_cast<int>(widest) + 4));
+  for (int c = oldcols; c < g.colcount(); ++c) g.setcell(1, c, "-");
+  for (std::size_t k = 1; k <= widest; ++k)
+    g.setcell(2, static_cast<int>(k) + 3, (k % 2 ? "X" : "Y") + std::to_string((k + 1) / 2));
+  const char sep = numberSettings().decimalSeparator;
+  std::string cell;
+  for (std::size_t s = 0; s < count; ++s) {
+    const Specimen& sp = specimens[s];
+    const int r = static_cast<int>(s) + 3;
+    if (sp.named) g.setcell(r, 3, sp.id);
+    for (std::size_t k = 0; k < sp.coords.size(); ++k) {
+      if (sp.scale != 1) {
+        double x = 0;
+        coordinate(sp.coords[k], x);
+        cell = formatgeneral(x * sp.scale, 15, sep);
+      } else {
+        cell.assign(sp.coords[k]);
+        if (sep == ',') std::replace(cell.begin(), cell.end(), '.', ',');
+      }
+      g.setcell(r, static_cast<int>(k) + 4, cell);
+    }
+  }
+  data.grid = std::move(g);
+  return 0;
+}
+
+bool tpstext(const Tmyarray& a, std::string& out, QString& error)
+{
+  const int n = a.numcolumns / 2;
+  const char sep = numberSettings().decimalSeparator;
+  out.clear();
+  for (int i = 1; i <= a.numrows; ++i) {
+    const TarrayD& row = a.arr[static_cast<std::size_t>(i)];
+    out += "LM=" + std::to_string(n) + '\n';
+    for (int k = 1; k <= n; ++k) {
+      const double x = row[static_cast<std::size_t>(2 * k - 1)], y = row[static_cast<std::size_t>(2 * k)];
+      if (x == MISSING_VALUE || y == MISSING_VALUE) {
+        error = QStringLiteral("Specimen %1 has a missing coordinate: TPS files have no code for missing values")
+                    .arg(a.rownames[i - 1]);
+        return false;
+      }
+      out += formatgeneral(x, 15, sep) + ' ' + formatgeneral(y, 15, sep) + '\n';
+    }
+    out += "ID=" + a.rownames[i - 1].toStdString() + '\n';
+  }
+  return true;
+}
+
+int writeTPS(Workbook& wb, const SheetSelection& sel, const QString& filename)
+{
+  TmyarrayP a = nullptr;
+  if (!getarray(wb.sheet, sel, a, true)) return 1;
+  std::string text;
+  QString error;
+  const bool ok = tpstext(*a, text, error);
+  freearray(a);
+  if (!ok) {
+    dialogs().error(error);
+    return 1;
+  }
+  return writetextfile(wb, filename, text);
+}

@@ -1,0 +1,537 @@
+// The exchange formats: Nexus, TPS, NTSYS, PHYLIP, FASTA and Arlequin files through the same
+// opening as every data file, and the writers' files read back.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "ScriptedDialogs.h"
+#include "fileformats/datafile.h"
+#include "fileformats/fastafile.h"
+#include "fileformats/nexusfile.h"
+#include "fileformats/ntsysfile.h"
+#include "fileformats/tpsfile.h"
+#include "numerics/numbers.h"
+#include "scratchfiles.h"
+#include "workbench/datasheet.h"
+#include "workbench/selection.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(QARN_FIXTURES "/fileformats/exchange/") + QLatin1String(name); }
+
+class ExchangeFiles : public ::testing::Test, protected ScratchFiles {
+protected:
+  void SetUp() override
+  {
+    scripted().clear();
+    numberSettings().decimalSeparator = '.';
+    ASSERT_TRUE(dir.isValid());
+    wb.startup();
+  }
+  void TearDown() override { numberSettings().decimalSeparator = '.'; }
+
+  bool open(const QString& file)
+  {
+    OpenedFile o;
+    return opendatafile(wb, file, o);
+  }
+  QString cell(int r, int c) const { return wb.sheet.cell(r, c); }
+  // The cells of row r from column 4 on, "_" for an empty one.
+  std::string states(int r, int count) const
+  {
+    std::string s;
+    for (int c = 4; c < 4 + count; ++c) s += wb.sheet.cellempty(r, c) ? std::string("_") : wb.sheet.cell(r, c).toStdString();
+    return s;
+  }
+  void sheet(const std::vector<std::vector<QString>>& rows, const std::vector<QString>& names)
+  {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      wb.sheet.setcell(static_cast<int>(i) + 3, 3, names[i]);
+      for (std::size_t j = 0; j < rows[i].size(); ++j)
+        wb.sheet.setcell(static_cast<int>(i) + 3, static_cast<int>(j) + 4, rows[i][j]);
+    }
+  }
+
+  Workbook wb;
+};
+
+// ---- recognition ------------------------------------------------------------------------------
+
+TEST_F(ExchangeFiles, EachFormatIsRecognisedByExtensionOrContent)
+{
+  struct Case {
+    const char* file;
+    QByteArray content;
+    int row, col;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"m.NtS", "1 1 2 0\n5 6\n", 3, 5, "6"},                                   // extension, any case
+      {"seqs.Phy", " 1 3\nname      ACG\n", 3, 6, "G"},
+      {"notes.txt", "[comment [nested]]\n#nexus\nbegin data; dimensions ntax=1 nchar=2; matrix x AC;\nend;\n", 3, 5, "C"},
+      {"a.txt", "lm=1\n1 2\nid=one\n", 3, 3, "one"},
+      {"a.txt", ">s\nac\n", 3, 5, "C"},
+      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1 A\n}\n", 3, 5, "A"},
+      // An extension wins over the content: this Nexus text is refused as an NTSYS matrix.
+      {"wrong.nts", "#NEXUS\nbegin data;\n", -1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    scripted().clear();
+    const QString file = put(QLatin1String(c.file), c.content);
+    EXPECT_EQ(open(file), c.expected != nullptr);
+    if (c.expected) {
+      EXPECT_EQ(cell(c.row, c.col), QLatin1String(c.expected));
+    }
+  }
+}
+
+// A refused file leaves the sheet as it was, with one message saying why.
+TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
+{
+  struct Case {
+    const char* file;
+    QByteArray content;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a.nex", "#NEXUS\nbegin data; dimensions nchar=4; format interleave; matrix\na ACGT\n;\nend;\n", "NTAX"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1; matrix\na ACGT\n;\nend;\n", "NCHAR"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=x nchar=2;\nend;\n", "NTAX"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=5; matrix\na ACGTA\nb ACG;\nend;\n", "has 3 of its 5 states"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=5; matrix\na ACGTA\nb AC", "has 2 of its 5 states"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=6; format interleave; matrix\na ACG\nb ACG\n;\nend;\n",
+       "after 3 of its 6 characters"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1 nchar=3; format interleave=yes; matrix\na ACGT\n;\nend;\n",
+       "more than 3 states"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1 nchar=3; format missing=; matrix\na ACG\n;\nend;\n", "MISSING"},
+      {"a.tps", "ID=1\nIMAGE=x.jpg\n", "No LM tags found in TPS file"},
+      {"a.tps", "LM=2\n1 2\n3\n", "ends inside the points of specimen 1"},
+      {"a.tps", "LM=1\n1 x\n", "\"x\", which is no number"},
+      {"a.tps", "LM=1\n1 1\nID=x\nCURVES=1\nPOINTS=1\n1 2\n", "No support for combination of landmarks/curves/outlines in one specimen"},
+      {"a.tps", "LM=0\nCURVES=2\nPOINTS=1\n1 2\n", "No support for multiple curves/outlines in one specimen"},
+      {"a.nts", "4 2 2 0\n1 2\n3 4\n", "type 4"},
+      {"a.nts", "1 2 2\n1 2\n3 4\n", "header line"},
+      {"a.nts", "1 2x 2 0\n1 2\n3 4\n", "label code"},
+      {"a.nts", "1 3 2 0\n1 2\n3 4\n", "ends after 2 of its 3 rows"},
+      {"a.nts", "1 2 3 0\n1 2 3\n4\n", "ends inside row 2"},
+      {"a.nts", "1 2L 2 0\nonly\n1 2\n3 4\n", "row labels are fewer"},
+      {"a.nts", "1 1 2L 0\nc1\n1 2\n", "column labels are fewer"},
+      {"a.nts", "2 3 2 0\n1\n2 3\n", "as many columns as rows"},
+      {"a.nts", "1 1 1 -99x\n1\n", "missing-value code"},
+      {"a.phy", "3 8\nalpha     ACGTA\n", "alpha of the PHYLIP file has 5 of its 8 characters"},
+      {"a.phy", "2 3\nalpha     ACG\n", "ends after 1 of its 2 taxa"},
+      {"a.phy", "2 x\n", "numbers of taxa and characters"},
+      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=3\nSampleData={\nx 1 A\ny 1 C\n}\n",
+       "Sample 1 ends after 2 of its 3 individuals"},
+      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=3\nSampleData={\nx 1 A\n", "ends after 1 of its 3"},
+      {"a.txt", "[Profile]\nGenotypicData=1\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1 A C\n",
+       "lacks its second line"},
+      {"a.txt", "[Profile]\nGenotypicData=1\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1 A C\n}\n",
+       "lacks its second line"},
+      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=two\n", "SampleSize"},
+      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1\n}\n", "no states after its count"},
+      {"a.txt", "[Profile]\nMissingData=?\n[Data]\n", "MissingData"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content.toStdString());
+    scripted().clear();
+    wb.sheet.setcell(3, 4, QStringLiteral("kept"));
+    const SheetGrid before = wb.sheet.grid();
+    EXPECT_FALSE(open(put(QLatin1String(c.file), c.content)));
+    ASSERT_EQ(scripted().messages.size(), 1u);
+    EXPECT_TRUE(scripted().messages[0].text.contains(QLatin1String(c.message))) << scripted().messages[0].text.toStdString();
+    EXPECT_EQ(wb.sheet.rowcount(), before.rowcount());
+    EXPECT_EQ(wb.sheet.colcount(), before.colcount());
+    EXPECT_EQ(cell(3, 4), QStringLiteral("kept"));
+    EXPECT_EQ(wb.sheet.caption(), QStringLiteral("Untitled"));
+  }
+}
+
+// ---- Nexus ------------------------------------------------------------------------------------
+
+TEST_F(ExchangeFiles, NexusFilesWrittenByApeRead)
+{
+  struct Case {
+    const char* file;
+    std::vector<const char*> names;
+    std::vector<const char*> rows;
+  };
+  const std::vector<const char*> dnanames{"alpha", "beta", "gamma_3"};
+  const std::vector<const char*> dna{"acgtacgtnnacgt?acgtaa", "acgaacgttnacgtcacgtca", "tcgtacg?tnacgtgacgtga"};
+  const std::vector<const char*> stdnames{"t1", "t2", "t3", "t4"};
+  const std::vector<const char*> standard{"01120?1", "1100210", "201110?", "0001221"};
+  const Case cases[] = {
+      {"ape_dna.nex", dnanames, dna},
+      {"ape_dna_interleaved.nex", dnanames, dna},
+      {"ape_standard.nex", stdnames, standard},
+      {"ape_standard_interleaved.nex", stdnames, standard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    scripted().clear();
+    ASSERT_TRUE(open(fixture(c.file)));
+    EXPECT_TRUE(scripted().messages.empty());
+    const int width = static_cast<int>(std::string(c.rows[0]).size());
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(cell(static_cast<int>(i) + 3, 3), QLatin1String(c.names[i]));
+      EXPECT_EQ(states(static_cast<int>(i) + 3, width + 1), std::string(c.rows[i]) + "_");
+    }
+    EXPECT_TRUE(wb.sheet.cellempty(static_cast<int>(c.rows.size()) + 3, 4));
+  }
+}
+
+TEST_F(ExchangeFiles, NexusTokensCommentsAndFormat)
+{
+  // Labels: blanks become "_" in TAXLABELS, a matrix name keeps them; MISSING and GAP read as "?";
+  // comments inside words and states are passed over; an unknown block is skipped whole.
+  const QByteArray text =
+      "#NEXUS\n"
+      "begin assumptions; options deftype=unord; end;\n"
+      "BEGIN TAXA; DIMENSIONS NTAX=3; TAXLABELS 'taxon one' two 'it''s'; END;\n"
+      "begin characters; dimensions nchar=4; charlabels c1 'char two';\n"
+      "  format datatype=standard missing=- gap=. ;\n"
+      "  matrix\n"
+      "  'taxon one' 0-[a [nested] comment]1.\n"
+      "  two 01 (01)1\n"
+      "  ;\nend;\n"
+      "begin trees; tree t = (a,b); end;\n";
+  ASSERT_TRUE(open(put(QStringLiteral("labels.nex"), text)));
+  EXPECT_EQ(cell(3, 3), QStringLiteral("taxon one"));
+  EXPECT_EQ(cell(4, 3), QStringLiteral("two"));
+  EXPECT_EQ(cell(5, 3), QStringLiteral("it's"));   // from TAXLABELS only
+  EXPECT_EQ(cell(2, 4), QStringLiteral("c1"));
+  EXPECT_EQ(cell(2, 5), QStringLiteral("char_two"));
+  EXPECT_EQ(cell(2, 6), QStringLiteral("C"));      // unlabelled columns keep their names
+  EXPECT_EQ(states(3, 4), "0?1?");
+  EXPECT_EQ(cell(4, 6), QStringLiteral("(01)"));
+  // The polymorphism is read as its text and reported after the read.
+  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Polymorphisms not supported")});
+}
+
+TEST_F(ExchangeFiles, NexusInterleavedBlocksFillOnwardColumns)
+{
+  // Three taxa in blocks of 20 and 10 characters: the second block starts at column 24, and the
+  // columns beyond the reset sheet are named by their character number.
+  const QByteArray text = "#NEXUS\nbegin data; dimensions ntax=3 nchar=30; format interleave; matrix\n"
+                          "a AAAAAAAAAACCCCCCCCCC\nb CCCCCCCCCCAAAAAAAAAA\nc GGGGGGGGGGTTTTTTTTTT\n\n"
+                          "a TTTTTGGGGG\nb TTTTT GGGGG\nc ACGTAACGTA\n;\nend;\n";
+  ASSERT_TRUE(open(put(QStringLiteral("inter.nex"), text)));
+  EXPECT_EQ(states(3, 31), "AAAAAAAAAACCCCCCCCCCTTTTTGGGGG_");
+  EXPECT_EQ(states(4, 30), "CCCCCCCCCCAAAAAAAAAATTTTTGGGGG");
+  EXPECT_EQ(states(5, 30), "GGGGGGGGGGTTTTTTTTTTACGTAACGTA");
+  EXPECT_EQ(wb.sheet.colcount(), 34);
+  EXPECT_EQ(cell(2, 29), QStringLiteral("Z"));
+  EXPECT_EQ(cell(2, 30), QStringLiteral("27"));
+  EXPECT_EQ(cell(2, 33), QStringLiteral("30"));
+  EXPECT_EQ(cell(1, 33), QStringLiteral("-"));
+}
+
+TEST_F(ExchangeFiles, NexusWriterReadsBackAndQuotesNames)
+{
+  sheet({{"A", "C", "", "T", "G", "?"},
+         {"a", "c", "g", "t", "-", "n"},
+         {"0", "1", "2", "3", "4", "5"},
+         {"(01)", "1", "1", "1", "1", "1"}},
+        {"plain", "two words", "it's", "x;y"});
+  const QString file = path(QStringLiteral("out.nex"));
+  ASSERT_EQ(writeNexus(wb, file), 0);
+  const QByteArray text = content(file);
+  EXPECT_TRUE(text.contains("  dimensions ntax=4 nchar=6;\n"));
+  EXPECT_TRUE(text.contains("'two words'\tac gt-n\n"));   // a blank after sheet column 5
+  EXPECT_TRUE(text.contains("'it''s'\t"));
+
+  Workbook back;
+  back.startup();
+  OpenedFile o;
+  scripted().clear();
+  ASSERT_TRUE(opendatafile(back, file, o));
+  for (int r = 3; r <= 6; ++r) {
+    EXPECT_EQ(back.sheet.cell(r, 3), wb.sheet.cell(r, 3));
+    for (int c = 4; c <= 9; ++c)
+      EXPECT_EQ(back.sheet.cell(r, c), wb.sheet.cellempty(r, c) ? QStringLiteral("?") : wb.sheet.cell(r, c)) << r << "," << c;
+  }
+}
+
+TEST_F(ExchangeFiles, EmptySheetSavedAsNexusOpensAgain)
+{
+  const QString file = path(QStringLiteral("empty.nex"));
+  ASSERT_EQ(writeNexus(wb, file), 0);
+  EXPECT_TRUE(content(file).contains("dimensions ntax=0 nchar=0;"));
+  wb.sheet.setcell(3, 4, QStringLiteral("x"));
+  ASSERT_TRUE(open(file));
+  EXPECT_TRUE(wb.sheet.cellempty(3, 4));
+  EXPECT_EQ(wb.sheet.rowcount(), 102);
+}
+
+TEST_F(ExchangeFiles, SequenceWritersRefuseCellsOfSeveralCharacters)
+{
+  sheet({{"A", "CG", "T"}}, {"first"});
+  wb.sheet.setcell(2, 5, QStringLiteral("site2"));
+  for (auto writer : {&writeNexus, &writeFASTA}) {
+    scripted().clear();
+    const QString file = path(QStringLiteral("refused"));
+    EXPECT_EQ(writer(wb, file), 1);
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(scripted().messages.size(), 1u);
+    EXPECT_TRUE(scripted().messages[0].text.contains(QLatin1String("row first, column site2 holds \"CG\"")))
+        << scripted().messages[0].text.toStdString();
+  }
+}
+
+// Our files read by the peers (the scripts beside the fixtures wrote what they read).
+TEST_F(ExchangeFiles, OurSequenceFilesReadByPeers)
+{
+  ASSERT_TRUE(open(fixture("ape_dna.nex")));
+  struct Case {
+    bool (*text)(const SheetGrid&, int, int, std::string&, QString&);
+    const char* ours;
+    std::vector<const char*> peers;
+  };
+  const Case cases[] = {
+      // Neither peer reads our Nexus file as the format has it written (the scripts keep their
+      // messages): ape takes no blank inside a sequence, Bio.Nexus no FORMAT without DATATYPE.
+      {&nexustext, "ours_dna.nex", {}},
+      {&fastatext, "ours_dna.fas", {"ours_dna.fas.ape.txt", "ours_dna.fas.bio.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ours);
+    std::string text;
+    QString error;
+    ASSERT_TRUE(c.text(wb.sheet.grid(), 5, 24, text, error));
+    EXPECT_EQ(content(fixture(c.ours)).toStdString(), text);
+    for (const char* peer : c.peers) {
+      SCOPED_TRACE(peer);
+      const QList<QByteArray> lines = content(fixture(peer)).trimmed().split('\n');
+      ASSERT_EQ(lines.size(), 3);
+      for (int i = 0; i < 3; ++i) {
+        std::string expected = cell(i + 3, 3).toStdString() + "\t";
+        for (int col = 4; col <= 24; ++col) expected += cell(i + 3, col).toUpper().toStdString();
+        // The peers read a "?" as such or as their own missing code.
+        std::string got = lines[i].toStdString();
+        std::replace(got.begin(), got.end(), 'N', '?');
+        std::replace(expected.begin(), expected.end(), 'N', '?');
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
+}
+
+// ---- FASTA ------------------------------------------------------------------------------------
+
+TEST_F(ExchangeFiles, FastaReadsSequencesOfAnyLength)
+{
+  const QByteArray text = ">  seq one  \r\nacgtn-\r\n\r\nACGTAC\r\n>two\nACGTA\n\nCGTA\n";
+  ASSERT_TRUE(open(put(QStringLiteral("s.fas"), text)));
+  EXPECT_EQ(cell(3, 3), QStringLiteral("seq one"));
+  EXPECT_EQ(cell(4, 3), QStringLiteral("two"));
+  EXPECT_EQ(states(3, 13), "ACGT??ACGTAC_");
+  EXPECT_EQ(states(4, 12), "ACGTACGTA___");
+  EXPECT_EQ(cell(2, 4), QStringLiteral("4"));
+  EXPECT_EQ(cell(2, 29), QStringLiteral("29"));
+
+  // 8-bit text that is not UTF-8 is read as Windows-1252.
+  ASSERT_TRUE(open(put(QStringLiteral("latin.fas"), ">caf\xE9 \x80\nAC\n")));
+  EXPECT_EQ(cell(3, 3), QStringLiteral("caf\u00e9 \u20ac"));
+
+  // Sequences longer than the sheet widen it, and the peers' files read alike.
+  for (const char* f : {"ape_dna.fas", "bio.fas"}) {
+    SCOPED_TRACE(f);
+    ASSERT_TRUE(open(fixture(f)));
+  }
+  EXPECT_EQ(states(5, 14), "TCGTACG?ACAGTG");
+  EXPECT_EQ(states(3, 14), "ACGTACGTAC?GT?");
+  QByteArray longer = ">long\n" + QByteArray(30, 'G') + "\n";
+  ASSERT_TRUE(open(put(QStringLiteral("l.fas"), longer)));
+  EXPECT_EQ(wb.sheet.colcount(), 34);
+  EXPECT_EQ(cell(2, 33), QStringLiteral("33"));
+  EXPECT_EQ(cell(3, 33), QStringLiteral("G"));
+}
+
+TEST_F(ExchangeFiles, FastaWriterReadsBack)
+{
+  // An empty cell inside a sequence keeps the positions after it in place as "?"; empty cells at
+  // the end of a row are left out.
+  sheet({{"A", "C", "G", "T"}, {"T", "", "A", ""}}, {"one", "second seq"});
+  const QString file = path(QStringLiteral("out.fas"));
+  ASSERT_EQ(writeFASTA(wb, file), 0);
+  EXPECT_EQ(content(file), QByteArray(">one\nACGT\n>second seq\nT?A\n"));
+  ASSERT_TRUE(open(file));
+  EXPECT_EQ(states(3, 4), "ACGT");
+  EXPECT_EQ(states(4, 4), "T?A_");
+  EXPECT_EQ(cell(4, 3), QStringLiteral("second seq"));
+}
+
+// ---- TPS --------------------------------------------------------------------------------------
+
+TEST_F(ExchangeFiles, TpsLayoutsRead)
+{
+  struct Case {
+    const char* file;
+    std::vector<const char*> names;
+    std::vector<std::vector<const char*>> coords;
+  };
+  const Case cases[] = {
+      {"ids_after.tps", {"7", "specimen B"}, {{"10.5", "20", "11", "21.25", "12", "22"}, {"30", "40", "31", "41", "32", "42"}}},
+      // 3 and 5 landmarks: the short specimen's last cells stay empty; the SCALE after the
+      // second specimen's points scales it alone.
+      {"ids_before.tps",
+       {"first", "second", "third"},
+       {{"1", "2", "3", "4", "5", "6", "", "", "", ""},
+        {"3.5", "4", "4.5", "5", "5.5", "6", "6.5", "7", "7.5", "8"},
+        {"2", "4", "", "", "", "", "", "", "", ""}}},
+      {"scale.tps", {"1", "2"}, {{"5", "10"}, {"10", "20"}}},
+      {"curve_only.tps", {"c1"}, {{"1", "1", "2", "3", "4", "5"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(open(fixture(c.file)));
+    EXPECT_EQ(wb.sheet.rowcount(), static_cast<int>(c.names.size()) + 3);
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      const int r = static_cast<int>(i) + 3;
+      EXPECT_EQ(cell(r, 3), QLatin1String(c.names[i]));
+      for (std::size_t k = 0; k < c.coords[i].size(); ++k)
+        EXPECT_EQ(cell(r, static_cast<int>(k) + 4), QLatin1String(c.coords[i][k])) << "row " << r << " coordinate " << k;
+    }
+  }
+  EXPECT_EQ(cell(2, 4), QStringLiteral("X1"));
+  EXPECT_EQ(cell(2, 9), QStringLiteral("Y3"));
+
+  // With a decimal comma the coordinates take it too.
+  numberSettings().decimalSeparator = ',';
+  ASSERT_TRUE(open(fixture("ids_after.tps")));
+  EXPECT_EQ(cell(3, 4), QStringLiteral("10,5"));
+  EXPECT_EQ(cell(3, 7), QStringLiteral("21,25"));
+}
+
+TEST_F(ExchangeFiles, TpsWriterWritesColumnPairsAndRefusesMissingValues)
+{
+  sheet({{"1", "2", "3", "4.5", "9"}, {"5", "6", "7", "8", "9"}}, {"first one", "b"});
+  const QString file = path(QStringLiteral("out.tps"));
+  ASSERT_EQ(writeTPS(wb, SheetSelection::range(3, 4, 4, 8), file), 0);
+  EXPECT_EQ(content(file), QByteArray("LM=2\n1 2\n3 4.5\nID=first one\nLM=2\n5 6\n7 8\nID=b\n"));
+  ASSERT_TRUE(open(file));
+  EXPECT_EQ(cell(3, 3), QStringLiteral("first one"));
+  EXPECT_EQ(cell(3, 7), QStringLiteral("4.5"));
+  EXPECT_TRUE(wb.sheet.cellempty(3, 8));
+
+  Workbook holes;
+  holes.startup();
+  holes.sheet.setcell(3, 4, QStringLiteral("1"));
+  holes.sheet.setcell(3, 5, QStringLiteral("?"));
+  scripted().clear();
+  EXPECT_EQ(writeTPS(holes, SheetSelection::range(3, 4, 3, 5), path(QStringLiteral("holes.tps"))), 1);
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("holes.tps"))));
+  ASSERT_EQ(scripted().messages.size(), 1u);
+  EXPECT_TRUE(scripted().messages[0].text.contains(QLatin1String("no code for missing values")));
+}
+
+// ---- NTSYS and PHYLIP -------------------------------------------------------------------------
+
+TEST_F(ExchangeFiles, NtsysMatricesOfEachTypeAndLabelCode)
+{
+  struct Case {
+    const char* name;
+    QByteArray text;
+    std::vector<const char*> rownames, colnames;
+    std::vector<std::string> rows;   // states() of each row
+  };
+  const Case cases[] = {
+      {"rectangular, labels first and on a line", "1 2B 3L 0\nc1 c2 c3\nr1 1 2 3\nr2 4 5 6\n", {"r1", "r2"}, {"c1", "c2", "c3"},
+       {"123", "456"}},
+      {"labels at the end, lower case", "1 2e 2 0\n1 2 first\n3 4 second\n", {"first", "second"}, {"A", "B"}, {"12", "34"}},
+      {"symmetric, labels on a line", "2 4L 4 0\na b c d\n1\n2 3\n4 5 6\n7 8 9 10\n", {"a", "b", "c", "d"},
+       {"a", "b", "c", "d"}, {"1247", "2358", "4569", "78910"}},
+      {"symmetric, unlabelled, a row over two lines", "3 3 3 0\n1\n2 3\n4\n5 6\n", {"1", "2", "3"}, {"A", "B", "C"},
+       {"124", "235", "456"}},
+      {"a missing-value code", "1 1 3 999\n999 999.0 1\n", {"1"}, {"A", "B", "C"}, {"?999.01"}},
+      {"our writer's flag and code", "1 1B 2l 1 -9999\nx y\nr -9999 2.5\n", {"r"}, {"x", "y"}, {"?2.5"}},
+      {"comments and commas", "\"a comment\n1,2,2,0\n'another\n1,2\n3,4\n", {"1", "2"}, {"A", "B"}, {"12", "34"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(open(put(QStringLiteral("m.nts"), c.text)));
+    EXPECT_EQ(wb.sheet.rowcount(), static_cast<int>(c.rows.size()) + 3);
+    EXPECT_EQ(wb.sheet.colcount(), static_cast<int>(c.colnames.size()) + 4);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(cell(static_cast<int>(i) + 3, 3), QLatin1String(c.rownames[i]));
+      std::string got;
+      for (int col = 4; col < wb.sheet.colcount(); ++col) got += cell(static_cast<int>(i) + 3, col).toStdString();
+      EXPECT_EQ(got, c.rows[i]);
+    }
+    for (std::size_t k = 0; k < c.colnames.size(); ++k) EXPECT_EQ(cell(2, static_cast<int>(k) + 4), QLatin1String(c.colnames[k]));
+  }
+}
+
+TEST_F(ExchangeFiles, NtsysWriterReadsBack)
+{
+  sheet({{"1", "2.5", "3"}, {"-4", "5", "6e-7"}}, {"r1", "r2"});
+  for (int c = 4; c <= 6; ++c) wb.sheet.setcell(2, c, QStringLiteral("c%1").arg(c));
+  const QString file = path(QStringLiteral("out.nts"));
+  ASSERT_EQ(writeNTSYS(wb, SheetSelection::range(3, 4, 4, 6), file), 0);
+  EXPECT_TRUE(scripted().messages.empty());
+  EXPECT_EQ(content(file).toStdString(), "1 2B 3L 0\nc4 c5 c6 \nr1 1 2.5 3 \nr2 -4 5 6E-7 \n");
+  Workbook back;
+  back.startup();
+  OpenedFile o;
+  ASSERT_TRUE(opendatafile(back, file, o));
+  EXPECT_EQ(back.sheet.cell(4, 5), QStringLiteral("5"));
+  EXPECT_EQ(back.sheet.cell(2, 6), QStringLiteral("c6"));
+
+  // A missing value and names with blanks: the flag and code, "_" in the names and a message.
+  wb.sheet.setcell(3, 5, QString());
+  wb.sheet.setcell(3, 3, QStringLiteral("row, one"));
+  wb.sheet.setcell(2, 4, QStringLiteral("'quoted"));
+  ASSERT_EQ(writeNTSYS(wb, SheetSelection::range(3, 4, 4, 6), file), 0);
+  EXPECT_EQ(content(file).left(content(file).indexOf('\n')), QByteArray("1 2B 3L 1 -9999"));
+  ASSERT_EQ(scripted().messages.size(), 1u);
+  ASSERT_TRUE(opendatafile(back, file, o));
+  EXPECT_EQ(back.sheet.cell(3, 5), QStringLiteral("?"));
+  EXPECT_EQ(back.sheet.cell(3, 3), QStringLiteral("row__one"));
+  EXPECT_EQ(back.sheet.cell(2, 4), QStringLiteral("_quoted"));
+}
+
+TEST_F(ExchangeFiles, PhylipFromBiopythonReads)
+{
+  ASSERT_TRUE(open(fixture("bio.phy")));
+  EXPECT_EQ(wb.sheet.rowcount(), 6);
+  EXPECT_EQ(wb.sheet.colcount(), 18);
+  EXPECT_EQ(cell(3, 3), QStringLiteral("Homo"));
+  EXPECT_EQ(cell(5, 3), QStringLiteral("Gorilla123"));
+  EXPECT_EQ(states(3, 14), "ACGTACGTAC-GTN");
+  EXPECT_EQ(states(5, 14), "TCGTACG?ACAGTG");
+  EXPECT_EQ(cell(2, 4), QStringLiteral("1"));
+  EXPECT_EQ(cell(2, 17), QStringLiteral("14"));
+}
+
+// ---- Arlequin ---------------------------------------------------------------------------------
+
+TEST_F(ExchangeFiles, ArlequinSamplesRead)
+{
+  struct Case {
+    const char* file;
+    std::vector<const char*> ids;
+    int cells;
+    std::vector<std::string> rows;   // states() from column 4: the sample, then the states
+  };
+  const Case cases[] = {
+      {"haplotypic.arp", {"h1", "h2", "h3", "h4", "h5"}, 6, {"0ACGT_", "0AC?T_", "0TTGA_", "1GGCC_", "1AAAA_"}},
+      {"nosep.arp", {"s1", "s2"}, 5, {"0ACGT", "0AC?T"}},
+      {"genotypic.arp", {"ind1", "ind2"}, 10, {"012132211_", "000111010_"}},
+      {"frequency.arp", {"hapA", "hapB", "hapA"}, 3, {"012_", "03_", "17_"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(open(fixture(c.file)));
+    for (std::size_t i = 0; i < c.ids.size(); ++i) {
+      EXPECT_EQ(cell(static_cast<int>(i) + 3, 3), QLatin1String(c.ids[i]));
+      EXPECT_EQ(states(static_cast<int>(i) + 3, c.cells), c.rows[i]);
+    }
+    EXPECT_EQ(cell(1, 4), QStringLiteral("Group"));
+    EXPECT_EQ(cell(2, 4), QStringLiteral("4"));
+    EXPECT_EQ(cell(2, 5), QStringLiteral("5"));
+  }
+}
+
+} // namespace
