@@ -1,0 +1,193 @@
+#include "analyses/stratigraphy/unitaryForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "numerics/hooks.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+namespace {
+
+// The rows 1.. of a grid, `cols` cells each.
+std::vector<QStringList> gridrows(const ResultGrid* grid, int cols)
+{
+  std::vector<QStringList> rows;
+  const CellGrid& g = grid->grid();
+  for (int r = 1; r < g.rows(); ++r) {
+    QStringList row;
+    for (int c = 0; c < cols; ++c) row << (c < g.cols() ? g.cell(r, c) : QString());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+} // namespace
+
+TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Unitary Associations"));
+  auto* outer = new QVBoxLayout(Layout1);
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  outer->addWidget(TabControl1, 1);
+
+  controlTabs = named(new QTabWidget(TabControl1), "controlTabs");
+  TabControl1->addTab(controlTabs, QStringLiteral("Control"));
+
+  // "Run": sections, options and output side by side.
+  auto* run = new QWidget(controlTabs);
+  auto* columns = new QHBoxLayout(run);
+  auto column = [&](const QString& caption) {
+    auto* box = new QVBoxLayout;
+    box->addWidget(new QLabel(caption, run));
+    auto* holder = new QWidget(run);
+    holder->setFixedWidth(201);
+    holder->setLayout(box);
+    columns->addWidget(holder);
+    return box;
+  };
+  QVBoxLayout* left = column(QStringLiteral("Select sections from list:"));
+  sectionListBox = named(new QListWidget(run), "sectionListBox");
+  sectionListBox->setSelectionMode(QAbstractItemView::MultiSelection);
+  sectionListBox->setMinimumHeight(217);
+  left->addWidget(sectionListBox);
+  left->addStretch(1);
+
+  QVBoxLayout* middle = column(QStringLiteral("Options:"));
+  endemicCheck = named(new QCheckBox(QStringLiteral("Null endemic taxa"), run), "endemicCheck");
+  skipmaxCheck = named(new QCheckBox(QStringLiteral("Skip max cliques step"), run), "skipmaxCheck");
+  middle->addWidget(endemicCheck);
+  middle->addWidget(skipmaxCheck);
+  auto* merge = new QHBoxLayout;
+  merge->addWidget(new QLabel(QStringLiteral("Gk merge threshold:"), run));
+  mergeEdit = named(new QLineEdit(QStringLiteral("0"), run), "mergeEdit");
+  mergeEdit->setMaximumWidth(60);
+  mergeEdit->setAlignment(Qt::AlignRight);
+  merge->addWidget(mergeEdit);
+  middle->addLayout(merge);
+  goButton = named(new QPushButton(QStringLiteral("Compute"), run), "goButton");
+  goButton->setFixedSize(201, 22);
+  middle->addWidget(goButton);
+  statusLabel = named(new QLabel(run), "statusLabel");
+  middle->addWidget(statusLabel);
+  middle->addStretch(1);
+
+  QVBoxLayout* right = column(QStringLiteral("Output:"));
+  auto* form = new QFormLayout;
+  auto counter = [&](const QString& caption, const char* name) {
+    auto* l = named(new QLabel(run), name);
+    form->addRow(caption, l);
+    return l;
+  };
+  reshorLabel = counter(QStringLiteral("Residual horizons:"), "reshorLabel");
+  maxcliqLabel = counter(QStringLiteral("Maximal cliques:"), "maxcliqLabel");
+  uaLabel = counter(QStringLiteral("Unitary associations:"), "uaLabel");
+  contraLabel = counter(QStringLiteral("Contradictions:"), "contraLabel");
+  cyclesLabel = counter(QStringLiteral("Cliques in cycles:"), "cyclesLabel");
+  virtuaLabel = counter(QStringLiteral("Resid. virtual edges:"), "virtuaLabel");
+  right->addLayout(form);
+  right->addStretch(1);
+  columns->addStretch(1);
+  controlTabs->addTab(run, QStringLiteral("Run"));
+
+  // The two grids the computation reads; their rows stay from one selection to the next.
+  hardsuperposGrid = named(new ResultGrid(controlTabs), "hardsuperposGrid");
+  hardsuperposGrid->setDefaultColumnWidth(200);
+  hardsuperposGrid->setFixed(1, 0);
+  hardsuperposGrid->grid().setSize(2, 2);
+  controlTabs->addTab(hardsuperposGrid, QStringLiteral("Hard taxon superpositions"));
+  markerGrid = named(new ResultGrid(controlTabs), "markerGrid");
+  markerGrid->setDefaultColumnWidth(150);
+  markerGrid->setFixed(1, 0);
+  markerGrid->grid().setSize(2, 3);
+  controlTabs->addTab(markerGrid, QStringLiteral("Hard marker beds"));
+  setpages(TabControl1);
+
+  auto* panel = new QHBoxLayout;
+  addstandardbuttons(panel, CloseBtn | CopyBtn | PrintBtn);
+  panel->addStretch(1);
+  outer->addLayout(panel);
+  addstartbutton(goButton);
+  addstartbutton(closeButton);
+
+  connect(goButton, &QPushButton::clicked, this, &TunitaryForm::goButtonClick);
+  resize(641, 480);
+}
+
+QWidget* TunitaryForm::currentview() const
+{
+  QWidget* page = TabControl1->currentWidget();
+  if (auto* inner = qobject_cast<QTabWidget*>(page)) return inner->currentWidget();
+  return page;
+}
+
+QLabel* TunitaryForm::counterlabel(unitary::Counter which) const
+{
+  switch (which) {
+  case unitary::Counter::reshor: return reshorLabel;
+  case unitary::Counter::maxcliq: return maxcliqLabel;
+  case unitary::Counter::ua: return uaLabel;
+  case unitary::Counter::contra: return contraLabel;
+  case unitary::Counter::cycles: return cyclesLabel;
+  case unitary::Counter::virtua: return virtuaLabel;
+  }
+  return nullptr;
+}
+
+void TunitaryForm::clearlabels()
+{
+  for (QLabel* l : {reshorLabel, maxcliqLabel, uaLabel, contraLabel, cyclesLabel, virtuaLabel}) l->clear();
+}
+
+void TunitaryForm::execute()
+{
+  // The running computation owns the selection; a menu call meanwhile is refused.
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (!unitary::checkselection(*fresh)) {
+    freearray(fresh);
+    return;
+  }
+  holdarray(fresh);
+  comp.clear();
+  statusLabel->clear();
+  clearlabels();
+  sectionListBox->clear();
+  for (const QString& name : arr->group1names) sectionListBox->addItem(name);
+  sectionListBox->selectAll();
+  hardsuperposGrid->grid().setCell(0, 0, QStringLiteral("Taxon above"));
+  hardsuperposGrid->grid().setCell(0, 1, QStringLiteral("Taxon below"));
+  markerGrid->grid().setCell(0, 0, QStringLiteral("Sample below"));
+  markerGrid->grid().setCell(0, 1, QStringLiteral("Sample above"));
+  markerGrid->grid().setCell(0, 2, QStringLiteral("Marker name"));
+  show();
+}
+
+void TunitaryForm::compute()
+{
+  RunGuard guard(this);
+  if (!guard || !arr) return;
+  // Busy: "Compute" and "Close" disabled and closing refused while the steps pump events.
+  BusyScope busy(this);
+  unitary::Options o;
+  for (int k = 0; k < sectionListBox->count(); ++k) o.selected.push_back(sectionListBox->item(k)->isSelected());
+  o.endemic = endemicCheck->isChecked();
+  o.skipmax = skipmaxCheck->isChecked();
+  o.merge = mergeEdit->text();
+  o.markerrows = gridrows(markerGrid, 3);
+  o.hardrows = gridrows(hardsuperposGrid, 2);
+  unitary::Progress p;
+  p.status = [this](const QString& text) { statusLabel->setText(text); };
+  p.counter = [this](unitary::Counter which, const QString& text) { counterlabel(which)->setText(text); };
+  comp.compute(*arr, o, p);
+  statusLabel->clear();
+  pumpevents();
+}

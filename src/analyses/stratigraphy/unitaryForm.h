@@ -1,0 +1,54 @@
+#pragma once
+// The unitary associations window: the sections of the selection to choose from, the options,
+// the grids of hard taxon superpositions and hard marker beds, and "Compute", which runs the
+// whole computation (analyses/stratigraphy/unitary.h) while the window shows its progress.
+
+#include "analyses/stratigraphy/unitary.h"
+#include "widgets/AnalysisForm.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+class ResultGrid;
+
+class TunitaryForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TunitaryForm(QWidget* owner);
+
+  // The menu command: reads the selection, lists its sections and shows the window.
+  void execute();
+  // "Compute": the whole chain on the selection, the chosen sections, the options and the grids.
+  void compute();
+  void goButtonClick() { compute(); }
+
+  const unitary::Computation& results() const { return comp; }
+  bool computed() const { return comp.computed; }
+
+  QTabWidget* TabControl1 = nullptr;
+  QTabWidget* controlTabs = nullptr;
+  QListWidget* sectionListBox = nullptr;
+  QCheckBox* endemicCheck = nullptr;
+  QCheckBox* skipmaxCheck = nullptr;
+  QLineEdit* mergeEdit = nullptr;
+  QLabel* reshorLabel = nullptr;
+  QLabel* maxcliqLabel = nullptr;
+  QLabel* uaLabel = nullptr;
+  QLabel* contraLabel = nullptr;
+  QLabel* cyclesLabel = nullptr;
+  QLabel* virtuaLabel = nullptr;
+  QLabel* statusLabel = nullptr;
+  QPushButton* goButton = nullptr;
+  ResultGrid* hardsuperposGrid = nullptr;
+  ResultGrid* markerGrid = nullptr;
+
+protected:
+  QWidget* currentview() const override;
+
+private:
+  void clearlabels();
+  QLabel* counterlabel(unitary::Counter which) const;
+  unitary::Computation comp;
+};

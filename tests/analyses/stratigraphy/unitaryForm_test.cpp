@@ -1,0 +1,175 @@
+// The unitary associations window through the menu: the refusals of the selection, the section
+// list, "Compute" with its counters, the grids it reads, a failed threshold, and closing refused
+// while it runs.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ScriptedDialogs.h"
+#include "analyses/stratigraphy/unitaryForm.h"
+#include "app/mainForm.h"
+#include "mainwindowtest.h"
+#include "widgets/ResultGrid.h"
+
+namespace {
+
+// Three sections of one, three and two samples; taxa A..E in columns 5..9, the section in 4.
+// Section X holds, from the top, {D, E}, {C}, {B}, {A}; Y holds {C, D}, {A, B}; Z holds {E}, {B}.
+struct Sample {
+  const char* section;
+  const char* name;
+  std::vector<int> cells;
+};
+const std::vector<Sample> kSections = {
+    {"X", "x1", {0, 0, 0, 1, 1}}, {"X", "x2", {0, 0, 1, 0, 0}}, {"X", "x3", {0, 1, 0, 0, 0}}, {"X", "x4", {1, 0, 0, 0, 0}},
+    {"Y", "y1", {0, 0, 1, 1, 0}}, {"Y", "y2", {1, 1, 0, 0, 0}}, {"Z", "z1", {0, 0, 0, 0, 1}}, {"Z", "z2", {0, 1, 0, 0, 0}},
+};
+
+class UnitaryWindow : public MainWindowTest {
+protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    DataSheet& s = main->sheet;
+    s.setcell(1, 4, QStringLiteral("Group"));
+    s.setcell(2, 4, QStringLiteral("section"));
+    const QStringList taxa{"A", "B", "C", "D", "E"};
+    for (int j = 0; j < taxa.size(); ++j) s.setcell(2, 5 + j, taxa[j]);
+    for (int i = 0; i < static_cast<int>(kSections.size()); ++i) {
+      const Sample& k = kSections[static_cast<std::size_t>(i)];
+      s.setcell(3 + i, 3, QString::fromLatin1(k.name));
+      s.setcell(3 + i, 4, QString::fromLatin1(k.section));
+      for (int j = 0; j < 5; ++j) s.setcell(3 + i, 5 + j, QString::number(k.cells[static_cast<std::size_t>(j)]));
+    }
+    main->selectrange(3, 4, 10, 9);
+  }
+  TunitaryForm* run() { return menu<TunitaryForm>("MenuItemUA"); }
+  static QStringList counters(TunitaryForm* f)
+  {
+    QStringList out;
+    for (QLabel* l : {f->reshorLabel, f->maxcliqLabel, f->uaLabel, f->contraLabel, f->cyclesLabel, f->virtuaLabel}) out << l->text();
+    return out;
+  }
+};
+
+TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
+{
+  TunitaryForm* f = run();
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(f->windowTitle(), "Unitary Associations");
+  ASSERT_EQ(f->sectionListBox->count(), 3);
+  EXPECT_EQ(f->sectionListBox->item(2)->text(), "Z");
+  EXPECT_EQ(f->sectionListBox->selectedItems().size(), 3);
+  EXPECT_EQ(f->markerGrid->grid().cell(0, 1), "Sample above");
+  EXPECT_EQ(f->hardsuperposGrid->grid().cell(0, 0), "Taxon above");
+  EXPECT_FALSE(f->computed());
+
+  f->goButton->click();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('|').toStdString();
+  ASSERT_TRUE(f->computed());
+  const auto& r = f->results();
+  EXPECT_EQ(counters(f)[0], QString::number(r.reshorcount));
+  EXPECT_EQ(f->uaLabel->text(), QString::number(r.BGI.size()));
+  EXPECT_EQ(f->contraLabel->text(), "0");
+  EXPECT_TRUE(f->statusLabel->text().isEmpty());
+  EXPECT_TRUE(f->goButton->isEnabled());
+  // The sequence A, B, C, D, E from the oldest: each UA holds a taxon range in order.
+  ASSERT_GE(r.BGI.size(), 2u);
+  EXPECT_TRUE(inset16(1, r.BGI.front().taxa));
+  EXPECT_TRUE(inset16(5, r.BGI.back().taxa));
+  EXPECT_EQ(r.uaN, 5);
+
+  // Without section X the rest still orders B below C below E; the sections are renumbered.
+  f->sectionListBox->item(0)->setSelected(false);
+  f->goButton->click();
+  ASSERT_TRUE(f->computed());
+  EXPECT_EQ(f->results().numsections, 2);
+  EXPECT_EQ(f->results().seclist, (TarrayI{2, 3}));
+}
+
+TEST_F(UnitaryWindow, RefusedSelections)
+{
+  struct Case {
+    int left, right;
+    bool group;
+    QString message;
+  };
+  const std::vector<Case> cases{{5, 9, true, "Need one group column (sections)"},
+                                {4, 5, true, "Too few taxa (min 2)"}};
+  for (const auto& k : cases) {
+    scripted().clear();
+    main->selectrange(3, k.left, 10, k.right);
+    run();
+    EXPECT_EQ(scripted().messageTexts(), QStringList{k.message});
+    EXPECT_FALSE(findorcreateform<TunitaryForm>(main)->isVisible());
+  }
+  // A section split into two blocks.
+  scripted().clear();
+  main->sheet.setcell(4, 4, QStringLiteral("Y"));
+  main->selectrange(3, 4, 10, 9);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"The rows of section X are not contiguous"});
+}
+
+TEST_F(UnitaryWindow, GridsAndOptionsThatStopTheRun)
+{
+  TunitaryForm* f = run();
+  // A marker bed naming no sample stops the run with its message.
+  f->markerGrid->grid().setSize(2, 3);
+  f->markerGrid->grid().setCell(1, 1, QStringLiteral("nowhere"));
+  f->goButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Marker bed sample nowhere not found"});
+  EXPECT_FALSE(f->computed());
+  EXPECT_TRUE(f->reshorLabel->text().isEmpty());
+  EXPECT_TRUE(f->goButton->isEnabled());
+
+  // A threshold that is no whole number stops it later.
+  scripted().clear();
+  f->markerGrid->grid().setCell(1, 1, QString());
+  f->mergeEdit->setText(QStringLiteral("1.5"));
+  f->goButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'1.5' is not a valid integer value"});
+  EXPECT_FALSE(f->computed());
+  EXPECT_FALSE(f->maxcliqLabel->text().isEmpty());
+  EXPECT_TRUE(f->uaLabel->text().isEmpty());
+
+  // A hard superposition read from its grid: E above A holds whatever the samples show.
+  scripted().clear();
+  f->mergeEdit->setText(QStringLiteral("0"));
+  f->hardsuperposGrid->grid().setCell(1, 0, QStringLiteral("A"));
+  f->hardsuperposGrid->grid().setCell(1, 1, QStringLiteral("E"));
+  f->goButton->click();
+  EXPECT_EQ(f->results().BGD[5][1], 2147483647);
+
+  // No section chosen.
+  scripted().clear();
+  f->sectionListBox->clearSelection();
+  f->goButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No sections selected"});
+}
+
+TEST_F(UnitaryWindow, ClosingIsRefusedWhileComputing)
+{
+  TunitaryForm* f = run();
+  bool visibleAfterClose = false, buttonDuring = true;
+  // The close request arrives through the events the computation lets run.
+  QTimer::singleShot(0, f, [&] {
+    buttonDuring = f->goButton->isEnabled();
+    f->close();
+    visibleAfterClose = f->isVisible();
+    run();   // a menu call meanwhile leaves the running computation alone
+  });
+  f->goButton->click();
+  EXPECT_FALSE(buttonDuring);
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_TRUE(f->computed());
+  EXPECT_TRUE(f->goButton->isEnabled());
+  EXPECT_TRUE(f->close());
+}
+
+} // namespace
