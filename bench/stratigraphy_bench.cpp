@@ -101,8 +101,8 @@ Tmyarray uadata(int taxa, int sections, int samples, double noise)
       a.group1nums[r] = s;
       const double time = k * 100.0 / samples + jitter(g);
       for (int t = 1; t <= taxa; ++t) {
-        const double lo = (t * 37 % 100), hi = lo + 10 + (t * 13 % 25);
-        if (time >= lo && time <= hi && unit(g) < 0.6) a.arr[r][t] = 1;
+        const double lo = (t * 37 % 100) + (t % 7) / 7.0, hi = lo + 4 + (t * 13 % 9);
+        if (time >= lo && time <= hi && unit(g) < 0.5) a.arr[r][t] = 1;
       }
     }
   }
@@ -111,7 +111,7 @@ Tmyarray uadata(int taxa, int sections, int samples, double noise)
 
 void BM_unitary(benchmark::State& state)
 {
-  const Tmyarray a = uadata(200, 50, 20, static_cast<double>(state.range(0)));
+  const Tmyarray a = uadata(200, 50, 40, static_cast<double>(state.range(0)));
   unitary::Options o;
   unitary::Computation c;
   for (auto _ : state) {
@@ -122,7 +122,7 @@ void BM_unitary(benchmark::State& state)
   state.counters["incycles"] = c.cyclescount;
   state.counters["UAs"] = c.uacount;
 }
-BENCHMARK(BM_unitary)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_unitary)->Arg(2)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
