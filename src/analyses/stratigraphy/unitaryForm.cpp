@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "analyses/stratigraphy/uafiles.h"
 #include "numerics/hooks.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
@@ -97,17 +98,34 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   columns->addStretch(1);
   controlTabs->addTab(run, QStringLiteral("Run"));
 
-  // The two grids the computation reads; their rows stay from one selection to the next.
-  hardsuperposGrid = named(new ResultGrid(controlTabs), "hardsuperposGrid");
-  hardsuperposGrid->setDefaultColumnWidth(200);
-  hardsuperposGrid->setFixed(1, 0);
-  hardsuperposGrid->grid().setSize(2, 2);
-  controlTabs->addTab(hardsuperposGrid, QStringLiteral("Hard taxon superpositions"));
-  markerGrid = named(new ResultGrid(controlTabs), "markerGrid");
-  markerGrid->setDefaultColumnWidth(150);
-  markerGrid->setFixed(1, 0);
-  markerGrid->grid().setSize(2, 3);
-  controlTabs->addTab(markerGrid, QStringLiteral("Hard marker beds"));
+  // The two grids the computation reads, filled from files; their rows stay from one selection
+  // to the next.
+  auto gridpage = [&](const char* name, int width, int cols, QPushButton*& load, const char* loadname, QPushButton*& save,
+                      const char* savename, const QString& note, const QString& caption) {
+    auto* page = new QWidget(controlTabs);
+    auto* box = new QVBoxLayout(page);
+    auto* buttons = new QHBoxLayout;
+    load = named(new QPushButton(QStringLiteral("Load from file"), page), loadname);
+    save = named(new QPushButton(QStringLiteral("Save to file"), page), savename);
+    buttons->addWidget(load);
+    buttons->addWidget(save);
+    if (!note.isEmpty()) buttons->addWidget(new QLabel(note, page));
+    buttons->addStretch(1);
+    box->addLayout(buttons);
+    auto* grid = named(new ResultGrid(page), name);
+    grid->setDefaultColumnWidth(width);
+    grid->setFixed(1, 0);
+    grid->grid().setSize(2, cols);
+    box->addWidget(grid, 1);
+    controlTabs->addTab(page, caption);
+    return grid;
+  };
+  hardsuperposGrid = gridpage("hardsuperposGrid", 200, 2, hardsuperpos_loadButton, "hardsuperpos_loadButton",
+                              hardsuperpos_saveButton, "hardsuperpos_saveButton", QString(),
+                              QStringLiteral("Hard taxon superpositions"));
+  markerGrid = gridpage("markerGrid", 150, 3, loadmarkerButton, "loadmarkerButton", savemarkerButton, "savemarkerButton",
+                        QStringLiteral("Note: Only one of \"Sample below\" or \"Sample above\" needed"),
+                        QStringLiteral("Hard marker beds"));
   setpages(TabControl1);
 
   auto* panel = new QHBoxLayout;
@@ -118,6 +136,10 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   addstartbutton(closeButton);
 
   connect(goButton, &QPushButton::clicked, this, &TunitaryForm::goButtonClick);
+  connect(hardsuperpos_loadButton, &QPushButton::clicked, this, [this] { loadgrid(hardsuperposGrid, 2); });
+  connect(hardsuperpos_saveButton, &QPushButton::clicked, this, [this] { savegrid(hardsuperposGrid, 2); });
+  connect(loadmarkerButton, &QPushButton::clicked, this, [this] { loadgrid(markerGrid, 3); });
+  connect(savemarkerButton, &QPushButton::clicked, this, [this] { savegrid(markerGrid, 3); });
   resize(641, 480);
 }
 
@@ -126,6 +148,34 @@ QWidget* TunitaryForm::currentview() const
   QWidget* page = TabControl1->currentWidget();
   if (auto* inner = qobject_cast<QTabWidget*>(page)) return inner->currentWidget();
   return page;
+}
+
+void TunitaryForm::loadgrid(ResultGrid* grid, int cols)
+{
+  const QString path = dialogs().openFileName(QStringLiteral("Load from file"), QStringLiteral("All files (*.*);;Text files (*.txt)"));
+  if (path.isEmpty()) return;
+  std::vector<QStringList> rows;
+  if (!unitary::readgridfile(path, cols, rows)) return;
+  // The file replaces every row below the header.
+  CellGrid& g = grid->grid();
+  CellGridUpdate batch(g);
+  QStringList header;
+  for (int c = 0; c < cols; ++c) header << g.cell(0, c);
+  g.setSize(1, cols);
+  g.clear();
+  g.setSize(static_cast<int>(rows.size()) + 1, cols);
+  for (int c = 0; c < cols; ++c) g.setCell(0, c, header[c]);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < cols; ++c) g.setCell(r + 1, c, rows[static_cast<std::size_t>(r)].value(c));
+}
+
+void TunitaryForm::savegrid(ResultGrid* grid, int cols)
+{
+  // The save dialog asks before it lets an existing file be replaced.
+  const QString path = dialogs().saveFileName(QStringLiteral("Save to file"), QStringLiteral("Text (*.txt)"), QString());
+  if (path.isEmpty()) return;
+  QString error;
+  if (!unitary::writegridfile(path, cols, gridrows(grid, cols), error)) dialogs().error(error);
 }
 
 QLabel* TunitaryForm::counterlabel(unitary::Counter which) const

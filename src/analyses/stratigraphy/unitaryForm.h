@@ -43,12 +43,19 @@ public:
   QPushButton* goButton = nullptr;
   ResultGrid* hardsuperposGrid = nullptr;
   ResultGrid* markerGrid = nullptr;
+  QPushButton* hardsuperpos_loadButton = nullptr;
+  QPushButton* hardsuperpos_saveButton = nullptr;
+  QPushButton* loadmarkerButton = nullptr;
+  QPushButton* savemarkerButton = nullptr;
 
 protected:
   QWidget* currentview() const override;
 
 private:
   void clearlabels();
+  // "Load from file" and "Save to file" of the two grids, `cols` columns each.
+  void loadgrid(ResultGrid* grid, int cols);
+  void savegrid(ResultGrid* grid, int cols);
   QLabel* counterlabel(unitary::Counter which) const;
   unitary::Computation comp;
 };

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "ScriptedDialogs.h"
@@ -151,6 +153,48 @@ TEST_F(UnitaryWindow, GridsAndOptionsThatStopTheRun)
   f->sectionListBox->clearSelection();
   f->goButton->click();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No sections selected"});
+}
+
+TEST_F(UnitaryWindow, GridFilesLoadAndSave)
+{
+  TunitaryForm* f = run();
+  QTemporaryDir dir;
+  const QString hard = dir.filePath(QStringLiteral("hard.txt")), markers = dir.filePath(QStringLiteral("markers.txt"));
+  QFile file(hard);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("E\tA\t\r\n");
+  file.close();
+
+  // Loading replaces the rows that were there; the computation reads the loaded one.
+  CellGrid& g = f->hardsuperposGrid->grid();
+  g.setSize(4, 2);
+  g.setCell(3, 0, QStringLiteral("stale"));
+  g.setCell(3, 1, QStringLiteral("row"));
+  scripted().fileNames.push_back(hard);
+  f->hardsuperpos_loadButton->click();
+  ASSERT_EQ(g.rows(), 2);
+  EXPECT_EQ(g.cell(0, 0), "Taxon above");
+  EXPECT_EQ(g.cell(1, 0), "E");
+  EXPECT_EQ(g.cell(1, 1), "A");
+  f->goButton->click();
+  EXPECT_EQ(f->results().BGD[1][5], 2147483647);
+
+  // The marker grid saved: dots for empty cells, a TAB after each.
+  CellGrid& m = f->markerGrid->grid();
+  m.setSize(2, 3);
+  m.setCell(1, 1, QStringLiteral("x 2"));
+  scripted().fileNames.push_back(markers);
+  f->savemarkerButton->click();
+  QFile saved(markers);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray(".\tx 2\t.\t\r\n"));
+
+  // A file that is not there changes nothing.
+  scripted().clear();
+  scripted().fileNames.push_back(dir.filePath(QStringLiteral("missing.txt")));
+  f->loadmarkerButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Could not open file"});
+  EXPECT_EQ(m.cell(1, 1), "x 2");
 }
 
 TEST_F(UnitaryWindow, ClosingIsRefusedWhileComputing)
