@@ -1,0 +1,29 @@
+#pragma once
+// The result tables of the unitary associations on the "UAs" tab: the UA table, the correlation
+// of the samples with UAs, the reproducibility of the UAs in the sections and the real arcs
+// between neighbouring UAs. Presence cells are coloured: black present, grey an unmerged range,
+// white absent.
+
+#include <QColor>
+#include <QStringList>
+
+#include "analyses/stratigraphy/unitary.h"
+
+class CellGrid;
+struct Tmyarray;
+
+namespace unitary {
+
+inline const QColor presentcolor{0xFF000000u};
+inline const QColor rangecolor{0xFF808080u};
+inline const QColor absentcolor{0xFFFFFFFFu};
+
+// Fills the UA table from uar2 (sorted by first and last UA when `sort`); headers gets the taxon
+// names in the table's column order. A discontinuity (code 3) is shown as present unless
+// `discontinuities`, when it shows white with the text "1".
+void drawUAtable(CellGrid& g, Computation& c, bool sort, bool discontinuities, QStringList& headers);
+void fillcorrtable(CellGrid& g, const Computation& c, const Tmyarray& arr);
+void uareprofillgrid(CellGrid& g, const Computation& c);
+void fillrealarcsgrid(CellGrid& g, const Computation& c);
+
+} // namespace unitary

@@ -1,0 +1,104 @@
+// The result tables of the UAs tab on small results worked out by hand.
+#include <gtest/gtest.h>
+
+#include "ScriptedDialogs.h"
+#include "analyses/stratigraphy/uaviews.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+namespace {
+
+using unitary::Computation;
+
+// Section X holds, from the top, C, B and A; section Y holds C and A.
+Tmyarray linear()
+{
+  Tmyarray a;
+  a.numrows = 5;
+  a.numcolumns = 3;
+  a.numgroups = 1;
+  a.numgroups1 = 2;
+  a.colnames = QStringList{"A", "B", "C"};
+  a.group1names = QStringList{"X", "Y"};
+  a.rownames = QStringList{"x1", "x2", "x3", "y1", "y2"};
+  a.arr = newmatrix(5, 3);
+  a.group1nums = TarrayI{0, 1, 1, 1, 2, 2};
+  for (auto [r, t] : {std::pair{1, 3}, std::pair{2, 2}, std::pair{3, 1}, std::pair{4, 3}, std::pair{5, 1}}) a.arr[r][t] = 1;
+  return a;
+}
+
+QStringList row(const CellGrid& g, int r)
+{
+  QStringList out;
+  for (int c = 0; c < g.cols(); ++c) out << g.cell(r, c);
+  return out;
+}
+
+TEST(UaViews, TablesOfALinearOrder)
+{
+  scripted().clear();
+  const Tmyarray a = linear();
+  Computation c;
+  ASSERT_TRUE(c.compute(a, {}));
+  CellGrid g;
+  QStringList headers;
+  unitary::drawUAtable(g, c, true, false, headers);
+  ASSERT_EQ(g.rows(), 4);
+  EXPECT_EQ(row(g, 0), (QStringList{"UA", "N", "D", "A", "B", "C"}));
+  // UA 3 on top; each UA replaces one taxon by the next: D = 1/1 + 1/1.
+  EXPECT_EQ(row(g, 1), (QStringList{"3", "1", "2", "0", "0", "1"}));
+  EXPECT_EQ(row(g, 3), (QStringList{"1", "1", "", "1", "0", "0"}));
+  EXPECT_EQ(g.background(3, 3), unitary::presentcolor);
+  EXPECT_EQ(g.background(3, 4), unitary::absentcolor);
+
+  unitary::fillcorrtable(g, c, a);
+  ASSERT_EQ(g.rows(), 6);
+  EXPECT_EQ(row(g, 0), (QStringList{"Section", "Level", "First UA", "Last UA"}));
+  EXPECT_EQ(row(g, 4), (QStringList{"Y", "y1", "3", "3"}));
+
+  unitary::uareprofillgrid(g, c);
+  EXPECT_EQ(row(g, 0), (QStringList{"", "1", "2"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"2", "2", "0"}));
+  EXPECT_EQ(g.background(2, 2), unitary::absentcolor);
+  EXPECT_EQ(g.background(1, 2), unitary::presentcolor);
+
+  // A below B and B below C were observed: one real arc between each pair of neighbours.
+  unitary::fillrealarcsgrid(g, c);
+  ASSERT_EQ(g.rows(), 3);
+  EXPECT_EQ(row(g, 1), (QStringList{"3", "2", "1"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"2", "1", "1"}));
+}
+
+TEST(UaViews, DissimilarityDiscontinuitiesAndSorting)
+{
+  // UA 1 = {A, B}, UA 2 = {B, C} with B only inferred in UA 2; taxon D only in an unmerged range.
+  Computation c;
+  c.taxonnames = QStringList{"D", "C", "B", "A"};
+  c.uaM = 2;
+  c.uaN = 4;
+  c.uar2 = newimatrix(2, 4);
+  c.uar2[1][4] = 2;
+  c.uar2[1][3] = 2;
+  c.uar2[2][3] = 3;
+  c.uar2[2][2] = 2;
+  c.uar2[1][1] = 1;
+  CellGrid g;
+  QStringList headers;
+  unitary::drawUAtable(g, c, false, true, headers);
+  EXPECT_EQ(g.cell(1, 2), "1");                      // D(2) = 1/2 + 1/2
+  EXPECT_EQ(g.cell(1, 5), "1");                      // the discontinuity still counts as present
+  EXPECT_EQ(g.background(1, 5), unitary::absentcolor);
+  EXPECT_EQ(g.background(2, 3), unitary::rangecolor);
+  EXPECT_EQ(headers, (QStringList{"D", "C", "B", "A"}));
+
+  // Sorted: first present in UA 1 and ending there (A), then B (1..2), then C; D last.
+  unitary::drawUAtable(g, c, true, false, headers);
+  EXPECT_EQ(headers, (QStringList{"A", "B", "C", "D"}));
+  EXPECT_EQ(g.cell(0, 3), "A");
+  EXPECT_EQ(g.background(1, 4), unitary::presentcolor);
+  // Off again: the selection's order, because each drawing starts from the codes.
+  unitary::drawUAtable(g, c, false, false, headers);
+  EXPECT_EQ(headers, (QStringList{"D", "C", "B", "A"}));
+}
+
+} // namespace
