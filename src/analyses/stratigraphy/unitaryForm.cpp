@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTabWidget>
 
 #include "analyses/stratigraphy/uafiles.h"
+#include "analyses/stratigraphy/uaviews.h"
 #include "numerics/hooks.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
@@ -126,6 +128,36 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   markerGrid = gridpage("markerGrid", 150, 3, loadmarkerButton, "loadmarkerButton", savemarkerButton, "savemarkerButton",
                         QStringLiteral("Note: Only one of \"Sample below\" or \"Sample above\" needed"),
                         QStringLiteral("Hard marker beds"));
+
+  // "UAs": the UA table with its options, and the tables that relate UAs to the samples.
+  uaTabs = named(new QTabWidget(TabControl1), "uaTabs");
+  TabControl1->addTab(uaTabs, QStringLiteral("UAs"));
+  auto* uapage = new QWidget(uaTabs);
+  auto* uabox = new QHBoxLayout(uapage);
+  uaGrid = named(new ResultGrid(uapage), "uaGrid");
+  uaGrid->setDefaultColumnWidth(20);
+  uabox->addWidget(uaGrid, 1);
+  auto* uaside = new QVBoxLayout;
+  observedCheck = named(new QCheckBox(QStringLiteral("Discontinuities"), uapage), "observedCheck");
+  dictCheck = named(new QCheckBox(QStringLiteral("Dictionary names"), uapage), "dictCheck");
+  dictCheck->setEnabled(false);   // the program holds no taxon dictionary
+  sortCheck = named(new QCheckBox(QStringLiteral("Sort taxa"), uapage), "sortCheck");
+  sortCheck->setChecked(true);
+  transposeCheck = named(new QCheckBox(QStringLiteral("Transpose"), uapage), "transposeCheck");
+  svgButton = named(new QPushButton(QStringLiteral("Save as SVG"), uapage), "svgButton");
+  for (QWidget* w : std::initializer_list<QWidget*>{observedCheck, dictCheck, sortCheck, transposeCheck, svgButton}) uaside->addWidget(w);
+  uaside->addStretch(1);
+  uabox->addLayout(uaside);
+  uaTabs->addTab(uapage, QStringLiteral("UA table"));
+  auto resultgrid = [&](const char* name, int width, const QString& caption) {
+    auto* grid = named(new ResultGrid(uaTabs), name);
+    grid->setDefaultColumnWidth(width);
+    uaTabs->addTab(grid, caption);
+    return grid;
+  };
+  corrGrid = resultgrid("corrGrid", 100, QStringLiteral("Correlations"));
+  reproGrid = resultgrid("reproGrid", 32, QStringLiteral("Reproducibility"));
+  realarcsGrid = resultgrid("realarcsGrid", 120, QStringLiteral("Real arcs"));
   setpages(TabControl1);
 
   auto* panel = new QHBoxLayout;
@@ -136,6 +168,12 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   addstartbutton(closeButton);
 
   connect(goButton, &QPushButton::clicked, this, &TunitaryForm::goButtonClick);
+  for (QCheckBox* box : {observedCheck, dictCheck, sortCheck, transposeCheck})
+    connect(box, &QCheckBox::toggled, this, [this] {
+      // Options act only on a complete set of results, not while a computation runs.
+      if (!computing()) drawUAtable();
+    });
+  connect(svgButton, &QPushButton::clicked, this, &TunitaryForm::svgButtonClick);
   connect(hardsuperpos_loadButton, &QPushButton::clicked, this, [this] { loadgrid(hardsuperposGrid, 2); });
   connect(hardsuperpos_saveButton, &QPushButton::clicked, this, [this] { savegrid(hardsuperposGrid, 2); });
   connect(loadmarkerButton, &QPushButton::clicked, this, [this] { loadgrid(markerGrid, 3); });
@@ -148,6 +186,30 @@ QWidget* TunitaryForm::currentview() const
   QWidget* page = TabControl1->currentWidget();
   if (auto* inner = qobject_cast<QTabWidget*>(page)) return inner->currentWidget();
   return page;
+}
+
+void TunitaryForm::drawUAtable()
+{
+  if (!comp.computed) return;
+  unitary::drawUAtable(uaGrid->grid(), comp, sortCheck->isChecked(), observedCheck->isChecked(), uaheaders);
+  uaGrid->setColumnWidth(0, 32);
+  uaGrid->setColumnWidth(1, 32);
+  uaGrid->setColumnWidth(2, 40);
+}
+
+void TunitaryForm::svgButtonClick()
+{
+  if (!comp.computed) {
+    dialogs().error(QStringLiteral("No unitary associations computed"));
+    return;
+  }
+  // The save dialog asks before it lets an existing file be replaced.
+  QString path = dialogs().saveFileName(QStringLiteral("Save as SVG"), QStringLiteral("SVG (*.svg)"), QString());
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".svg");
+  QString error;
+  const QString svg = unitary::uachartsvg(comp.uaarray, comp.uaM, comp.uaN, uaheaders, observedCheck->isChecked());
+  if (!unitary::saveuachart(path, svg, error)) dialogs().error(error);
 }
 
 void TunitaryForm::loadgrid(ResultGrid* grid, int cols)
@@ -208,6 +270,7 @@ void TunitaryForm::execute()
   }
   holdarray(fresh);
   comp.clear();
+  for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid}) g->grid().setSize(0, 0);
   statusLabel->clear();
   clearlabels();
   sectionListBox->clear();
@@ -237,7 +300,12 @@ void TunitaryForm::compute()
   unitary::Progress p;
   p.status = [this](const QString& text) { statusLabel->setText(text); };
   p.counter = [this](unitary::Counter which, const QString& text) { counterlabel(which)->setText(text); };
-  comp.compute(*arr, o, p);
+  if (comp.compute(*arr, o, p)) {
+    drawUAtable();
+    unitary::fillcorrtable(corrGrid->grid(), comp, *arr);
+    unitary::uareprofillgrid(reproGrid->grid(), comp);
+    unitary::fillrealarcsgrid(realarcsGrid->grid(), comp);
+  }
   statusLabel->clear();
   pumpevents();
 }

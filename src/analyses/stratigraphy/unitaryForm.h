@@ -23,6 +23,9 @@ public:
   // "Compute": the whole chain on the selection, the chosen sections, the options and the grids.
   void compute();
   void goButtonClick() { compute(); }
+  // The UA table with the current options; "Save as SVG" writes it as a chart.
+  void drawUAtable();
+  void svgButtonClick();
 
   const unitary::Computation& results() const { return comp; }
   bool computed() const { return comp.computed; }
@@ -43,6 +46,16 @@ public:
   QPushButton* goButton = nullptr;
   ResultGrid* hardsuperposGrid = nullptr;
   ResultGrid* markerGrid = nullptr;
+  QTabWidget* uaTabs = nullptr;
+  ResultGrid* uaGrid = nullptr;
+  ResultGrid* corrGrid = nullptr;
+  ResultGrid* reproGrid = nullptr;
+  ResultGrid* realarcsGrid = nullptr;
+  QCheckBox* observedCheck = nullptr;
+  QCheckBox* dictCheck = nullptr;
+  QCheckBox* sortCheck = nullptr;
+  QCheckBox* transposeCheck = nullptr;
+  QPushButton* svgButton = nullptr;
   QPushButton* hardsuperpos_loadButton = nullptr;
   QPushButton* hardsuperpos_saveButton = nullptr;
   QPushButton* loadmarkerButton = nullptr;
@@ -58,4 +71,5 @@ private:
   void savegrid(ResultGrid* grid, int cols);
   QLabel* counterlabel(unitary::Counter which) const;
   unitary::Computation comp;
+  QStringList uaheaders;   // the taxon names in the UA table's column order
 };

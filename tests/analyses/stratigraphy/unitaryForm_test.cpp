@@ -86,6 +86,15 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   EXPECT_TRUE(inset16(5, r.BGI.back().taxa));
   EXPECT_EQ(r.uaN, 5);
 
+  // The UA tables show the results; Copy takes the table of the innermost tab.
+  EXPECT_EQ(f->uaGrid->grid().rows(), static_cast<int>(r.BGI.size()) + 1);
+  EXPECT_EQ(f->uaGrid->grid().cols(), 8);
+  EXPECT_EQ(f->corrGrid->grid().rows(), 9);
+  EXPECT_EQ(f->reproGrid->grid().cols(), 4);
+  f->TabControl1->setCurrentWidget(f->uaTabs);
+  f->uaTabs->setCurrentWidget(f->corrGrid);
+  EXPECT_TRUE(f->copytext().startsWith("Section\tLevel\tFirst UA\tLast UA"));
+
   // Without section X the rest still orders B below C below E; the sections are renumbered.
   f->sectionListBox->item(0)->setSelected(false);
   f->goButton->click();
@@ -195,6 +204,32 @@ TEST_F(UnitaryWindow, GridFilesLoadAndSave)
   f->loadmarkerButton->click();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Could not open file"});
   EXPECT_EQ(m.cell(1, 1), "x 2");
+}
+
+TEST_F(UnitaryWindow, ChartAsSvg)
+{
+  TunitaryForm* f = run();
+  QTemporaryDir dir;
+  // Nothing to draw before a computation.
+  f->svgButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No unitary associations computed"});
+
+  f->goButton->click();
+  ASSERT_TRUE(f->computed());
+  const QString path = dir.filePath(QStringLiteral("chart"));
+  scripted().fileNames.push_back(path);
+  f->svgButton->click();
+  QFile svg(path + ".svg");
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QByteArray text = svg.readAll();
+  const int U = f->uaGrid->grid().rows() - 1;
+  EXPECT_TRUE(text.contains(QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(20 * 5 + 110).arg(20 * U + 100).toUtf8()));
+  EXPECT_TRUE(text.endsWith("</svg>\r\n"));
+
+  // Sorting off shows the taxa in the selection's order.
+  f->sortCheck->setChecked(false);
+  EXPECT_EQ(f->uaGrid->grid().cell(0, 3), "A");
+  EXPECT_EQ(f->uaGrid->grid().cell(0, 7), "E");
 }
 
 TEST_F(UnitaryWindow, ClosingIsRefusedWhileComputing)
