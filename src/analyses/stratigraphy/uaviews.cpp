@@ -125,4 +125,31 @@ void fillrealarcsgrid(CellGrid& g, const Computation& c)
   }
 }
 
+void fillcontrasgrid(CellGrid& g, Computation& c)
+{
+  for (auto& k : c.contralist) {
+    if (k.ibelowj == 0 || k.jbelowi == 0) {
+      k.ratio = 1.0;
+    } else {
+      k.ratio = static_cast<double>(k.ibelowj) / k.jbelowi;
+      if (k.ratio > 1) k.ratio = 1.0 / k.ratio;
+    }
+  }
+  std::stable_sort(c.contralist.begin(), c.contralist.end(), [](const contraT& a, const contraT& b) { return a.ratio > b.ratio; });
+  CellGridUpdate batch(g);
+  reset(g, static_cast<int>(c.contralist.size()) + 1, 6);
+  const QStringList header{"Clique i", "Clique j", "i below j", "j below i", "Ratio", "Details"};
+  for (int k = 0; k < 6; ++k) g.setCell(0, k, header[k]);
+  int r = 0;
+  for (const auto& k : c.contralist) {
+    ++r;
+    g.setCell(r, 0, QString::number(k.cliq1) + QStringLiteral(": ") + QString::fromStdString(k.levelabel1));
+    g.setCell(r, 1, QString::number(k.cliq2) + QStringLiteral(": ") + QString::fromStdString(k.levelabel2));
+    g.setCell(r, 2, QString::number(k.ibelowj));
+    g.setCell(r, 3, QString::number(k.jbelowi));
+    g.setCell(r, 4, QString::fromStdString(formatgeneral(k.ratio, 4, numberSettings().decimalSeparator)));
+    g.setCell(r, 5, QStringLiteral("Click"));
+  }
+}
+
 } // namespace unitary

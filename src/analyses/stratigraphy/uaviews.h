@@ -25,5 +25,8 @@ void drawUAtable(CellGrid& g, Computation& c, bool sort, bool discontinuities, Q
 void fillcorrtable(CellGrid& g, const Computation& c, const Tmyarray& arr);
 void uareprofillgrid(CellGrid& g, const Computation& c);
 void fillrealarcsgrid(CellGrid& g, const Computation& c);
+// The contradictions, most balanced first: the list itself is sorted by `ratio`, so that row r of
+// the table shows contralist[r - 1].
+void fillcontrasgrid(CellGrid& g, Computation& c);
 
 } // namespace unitary

@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "analyses/stratigraphy/uacontdetailForm.h"
 #include "analyses/stratigraphy/uafiles.h"
 #include "analyses/stratigraphy/uaviews.h"
 #include "numerics/hooks.h"
 #include "widgets/ResultGrid.h"
+#include "widgets/formregistry.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -129,6 +131,16 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
                         QStringLiteral("Note: Only one of \"Sample below\" or \"Sample above\" needed"),
                         QStringLiteral("Hard marker beds"));
 
+  // "Cliques": the contradictions between cliques, each with a link to its details.
+  cliqueTabs = named(new QTabWidget(TabControl1), "cliqueTabs");
+  TabControl1->addTab(cliqueTabs, QStringLiteral("Cliques"));
+  contrasGrid = named(new ResultGrid(cliqueTabs), "contrasGrid");
+  cliqueTabs->addTab(contrasGrid, QStringLiteral("Contradictions"));
+  connect(contrasGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    // Model row and column are grid row and column less the fixed header row and column.
+    if (index.column() + 1 == 5) contrasGridCellAnchorClick(index.row() + 1);
+  });
+
   // "UAs": the UA table with its options, and the tables that relate UAs to the samples.
   uaTabs = named(new QTabWidget(TabControl1), "uaTabs");
   TabControl1->addTab(uaTabs, QStringLiteral("UAs"));
@@ -195,6 +207,12 @@ void TunitaryForm::drawUAtable()
   uaGrid->setColumnWidth(0, 32);
   uaGrid->setColumnWidth(1, 32);
   uaGrid->setColumnWidth(2, 40);
+}
+
+void TunitaryForm::contrasGridCellAnchorClick(int r)
+{
+  if (!comp.computed || r < 1 || r > static_cast<int>(comp.contralist.size())) return;
+  findorcreateform<TuacontdetailForm>(this)->execute(comp.contralist[static_cast<std::size_t>(r - 1)], comp.taxonnames);
 }
 
 void TunitaryForm::svgButtonClick()
@@ -270,7 +288,7 @@ void TunitaryForm::execute()
   }
   holdarray(fresh);
   comp.clear();
-  for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid}) g->grid().setSize(0, 0);
+  for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid, contrasGrid}) g->grid().setSize(0, 0);
   statusLabel->clear();
   clearlabels();
   sectionListBox->clear();
@@ -305,6 +323,9 @@ void TunitaryForm::compute()
     unitary::fillcorrtable(corrGrid->grid(), comp, *arr);
     unitary::uareprofillgrid(reproGrid->grid(), comp);
     unitary::fillrealarcsgrid(realarcsGrid->grid(), comp);
+    unitary::fillcontrasgrid(contrasGrid->grid(), comp);
+    contrasGrid->setColumnWidth(0, 96);
+    contrasGrid->setColumnWidth(1, 96);
   }
   statusLabel->clear();
   pumpevents();

@@ -26,6 +26,8 @@ public:
   // The UA table with the current options; "Save as SVG" writes it as a chart.
   void drawUAtable();
   void svgButtonClick();
+  // The "Details" link of row r of the contradictions: the detail window, owned by this one.
+  void contrasGridCellAnchorClick(int r);
 
   const unitary::Computation& results() const { return comp; }
   bool computed() const { return comp.computed; }
@@ -46,6 +48,8 @@ public:
   QPushButton* goButton = nullptr;
   ResultGrid* hardsuperposGrid = nullptr;
   ResultGrid* markerGrid = nullptr;
+  QTabWidget* cliqueTabs = nullptr;
+  ResultGrid* contrasGrid = nullptr;
   QTabWidget* uaTabs = nullptr;
   ResultGrid* uaGrid = nullptr;
   ResultGrid* corrGrid = nullptr;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDialogs.h"
+#include "analyses/stratigraphy/uacontdetail.h"
 #include "analyses/stratigraphy/uaviews.h"
+#include "graphics/grcontext.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
@@ -99,6 +101,61 @@ TEST(UaViews, DissimilarityDiscontinuitiesAndSorting)
   // Off again: the selection's order, because each drawing starts from the codes.
   unitary::drawUAtable(g, c, false, false, headers);
   EXPECT_EQ(headers, (QStringList{"D", "C", "B", "A"}));
+}
+
+TEST(UaViews, ContradictionsAndTheirDetails)
+{
+  Computation c;
+  contraT even, uneven;
+  even.cliq1 = 3;
+  even.cliq2 = 1;
+  even.levelabel1 = "x1";
+  even.levelabel2 = "y2*";
+  even.ibelowj = 2;
+  even.jbelowi = 2;
+  uneven = even;
+  uneven.ibelowj = 3;
+  uneven.jbelowi = 6;
+  // Two arcs from taxon 4 of clique 3, one to taxon 1 observed below it, one to taxon 2 above.
+  uneven.arcs = {{4, 1, -2}, {4, 2, 1}};
+  c.contralist = {uneven, even};
+  CellGrid g;
+  unitary::fillcontrasgrid(g, c);
+  EXPECT_EQ(row(g, 0), (QStringList{"Clique i", "Clique j", "i below j", "j below i", "Ratio", "Details"}));
+  EXPECT_EQ(row(g, 1), (QStringList{"3: x1", "1: y2*", "2", "2", "1", "Click"}));
+  EXPECT_EQ(row(g, 2)[4], "0.5");
+  EXPECT_EQ(c.contralist[1].ibelowj, 3);   // the list itself follows the table
+
+  const QStringList names{"A", "B", "C", "D"};
+  unitary::contradetailgrid(g, c.contralist[1], names);
+  EXPECT_EQ(row(g, 0), (QStringList{"3: x1", "1: y2*", "Over/under", "Reproducibility"}));
+  EXPECT_EQ(row(g, 1), (QStringList{"D", "A", "over", "2"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"D", "B", "under", "1"}));
+
+  // The single taxon of the first clique sits at the middle of the bottom; arcs fan out from it.
+  grcontext grc;
+  unitary::contradetailplot(&grc, c.contralist[1], names, true, true);
+  QStringList texts;
+  int lines = 0;
+  for (const auto& o : grc.grobjects) {
+    if (o->otyp == otype::Line) {
+      if (lines % 2 == 0) {
+        EXPECT_DOUBLE_EQ(o->x1, 0.5);
+        EXPECT_DOUBLE_EQ(o->y1, 0.1);
+        EXPECT_EQ(o->style, lines == 0 ? TStrokeDash::Dash : TStrokeDash::Dot);
+      }
+      ++lines;
+    } else {
+      texts << o->text;
+    }
+  }
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(texts, (QStringList{"D", "A", "B", "2", "1"}));
+  unitary::contradetailplot(&grc, c.contralist[1], names, false, false);
+  texts.clear();
+  for (const auto& o : grc.grobjects)
+    if (o->otyp != otype::Line) texts << o->text;
+  EXPECT_EQ(texts, (QStringList{"4", "1", "2"}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "ScriptedDialogs.h"
+#include "analyses/stratigraphy/uacontdetailForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
@@ -230,6 +231,46 @@ TEST_F(UnitaryWindow, ChartAsSvg)
   f->sortCheck->setChecked(false);
   EXPECT_EQ(f->uaGrid->grid().cell(0, 3), "A");
   EXPECT_EQ(f->uaGrid->grid().cell(0, 7), "E");
+}
+
+TEST_F(UnitaryWindow, ContradictionDetails)
+{
+  // Cliques {A, B} and {C, D}: A below C in two sections, D below B in one.
+  DataSheet& s = main->sheet;
+  const std::vector<Sample> data{{"X", "x1", {0, 0, 1, 0, 0}}, {"X", "x2", {1, 0, 0, 0, 0}}, {"V", "v1", {0, 0, 1, 0, 0}},
+                                 {"V", "v2", {1, 0, 0, 0, 0}}, {"Y", "y1", {0, 1, 0, 0, 0}}, {"Y", "y2", {0, 0, 0, 1, 0}},
+                                 {"Z", "z1", {1, 1, 0, 0, 0}}, {"W", "w1", {0, 0, 1, 1, 0}}};
+  for (int i = 0; i < static_cast<int>(data.size()); ++i) {
+    s.setcell(3 + i, 3, QString::fromLatin1(data[static_cast<std::size_t>(i)].name));
+    s.setcell(3 + i, 4, QString::fromLatin1(data[static_cast<std::size_t>(i)].section));
+    for (int j = 0; j < 4; ++j) s.setcell(3 + i, 5 + j, QString::number(data[static_cast<std::size_t>(i)].cells[static_cast<std::size_t>(j)]));
+  }
+  main->selectrange(3, 4, 10, 8);
+  TunitaryForm* f = run();
+  f->goButton->click();
+  ASSERT_TRUE(f->computed()) << scripted().messageTexts().join('|').toStdString();
+  EXPECT_EQ(f->contraLabel->text(), "1");
+  ASSERT_EQ(f->contrasGrid->grid().rows(), 2);
+  EXPECT_EQ(f->contrasGrid->grid().cell(1, 5), "Click");
+
+  // The link opens the detail window, owned by this one.
+  f->contrasGridCellAnchorClick(1);
+  auto* d = f->findChild<TuacontdetailForm*>();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->windowTitle(), "Contradiction details");
+  EXPECT_EQ(d->contGrid->grid().rows(), 3);
+  EXPECT_EQ(d->contGrid->grid().cell(0, 2), "Over/under");
+  const QString first = d->contGrid->grid().cell(1, 0);
+  d->codeCheck->setChecked(true);
+
+  // A new computation frees its contradictions; the open window keeps what it shows.
+  f->sectionListBox->item(4)->setSelected(false);
+  f->goButton->click();
+  d->reproCheck->setChecked(true);
+  d->fillgrid();
+  EXPECT_EQ(d->contGrid->grid().cell(1, 0), first);
+  EXPECT_EQ(d->shown().arcs.size(), 2u);
 }
 
 TEST_F(UnitaryWindow, ClosingIsRefusedWhileComputing)
