@@ -152,4 +152,163 @@ void fillcontrasgrid(CellGrid& g, Computation& c)
   }
 }
 
+void maxcliqfillgrid(CellGrid& g, const Computation& c, int T)
+{
+  const int K = static_cast<int>(c.BGE.size());
+  CellGridUpdate batch(g);
+  reset(g, K + 1, T + 2);
+  for (int k = 1; k <= T; ++k) g.setCell(0, k + 1, c.taxonnames.value(k - 1));
+  for (int i = 1; i <= K; ++i) {
+    const int r = K - i + 1;
+    const levelT& q = c.BGE[ix(i - 1)];
+    g.setCell(r, 0, QString::number(i));
+    g.setCell(r, 1, q.levelabel);
+    for (int k = 1; k <= T; ++k) {
+      const bool in = inset16(k, q.taxa);
+      g.setCell(r, k + 1, in ? QStringLiteral("1") : QStringLiteral("0"));
+      g.setBackground(r, k + 1, in ? presentcolor : absentcolor);
+    }
+  }
+}
+
+namespace {
+
+// Rows from 0 of clique numbers and labels; one empty row when there is none.
+void cliquelist(CellGrid& g, const Computation& c, const std::vector<int>& cliques)
+{
+  CellGridUpdate batch(g);
+  reset(g, std::max(static_cast<int>(cliques.size()), 1), 2);
+  int r = 0;
+  for (int k : cliques) {
+    g.setCell(r, 0, QString::number(k));
+    g.setCell(r, 1, c.BGE[ix(k - 1)].levelabel);
+    ++r;
+  }
+}
+
+} // namespace
+
+void longestfillgrid(CellGrid& g, const Computation& c)
+{
+  if (c.BGE.empty()) return;
+  cliquelist(g, c, std::vector<int>(c.pathmax.rbegin(), c.pathmax.rend()));
+}
+
+void fillcherrygrid(CellGrid& g, const Computation& c)
+{
+  std::vector<int> list;
+  for (int k = 1; k <= static_cast<int>(c.BGE.size()); ++k)
+    if (c.BGE[ix(k - 1)].cherry) list.push_back(k);
+  cliquelist(g, c, list);
+}
+
+void fillunmergedgrid(CellGrid& g, const Computation& c)
+{
+  std::vector<int> list;
+  for (int k = 1; k <= static_cast<int>(c.BGE.size()); ++k)
+    if (c.BGE[ix(k - 1)].notmerged) list.push_back(k);
+  cliquelist(g, c, list);
+}
+
+TarrayI chordlesscycles(const TarrayII& BGD, int N)
+{
+  // Bit rows over taxa: co-occurrence (either direction) and BGD >= 0, so that the innermost
+  // search is a word-wise AND.
+  const std::size_t words = ix(N) / 64 + 1;
+  using Bits = std::vector<unsigned long long>;
+  std::vector<Bits> cooc(ix(N) + 1, Bits(words, 0)), nonneg(ix(N) + 1, Bits(words, 0));
+  auto set = [](Bits& b, int k) { b[ix(k) / 64] |= 1ULL << (k % 64); };
+  for (int x = 1; x <= N; ++x)
+    for (int y = 1; y <= N; ++y) {
+      if (BGD[ix(x)][ix(y)] == -1) set(cooc[ix(x)], y);
+      if (BGD[ix(x)][ix(y)] >= 0) set(nonneg[ix(x)], y);
+    }
+  TarrayI Z = newivector(N);
+  Bits candidates(words);
+  for (int s = 1; s <= N; ++s) {
+    Bits closing(words, 0);   // E(n, s) or E(s, n)
+    for (int n = 1; n <= N; ++n)
+      if (BGD[ix(n)][ix(s)] == -1 || BGD[ix(s)][ix(n)] == -1) set(closing, n);
+    for (int j = s + 1; j <= N; ++j) {
+      if (BGD[ix(s)][ix(j)] != -1) continue;
+      for (int m = s + 1; m <= N; ++m) {
+        if (m == j || BGD[ix(j)][ix(m)] != -1 || BGD[ix(s)][ix(m)] < 0) continue;
+        const int above = std::max(s, j);
+        for (std::size_t w = 0; w < words; ++w) {
+          unsigned long long b = cooc[ix(m)][w] & closing[w] & nonneg[ix(j)][w];
+          // n > max(s, j) and n != m
+          const int lo = static_cast<int>(w * 64);
+          if (above >= lo + 63) b = 0;
+          else if (above >= lo) b &= ~((2ULL << (above - lo)) - 1);
+          if (m >= lo && m < lo + 64) b &= ~(1ULL << (m - lo));
+          while (b) {
+            const int n = lo + __builtin_ctzll(b);
+            b &= b - 1;
+            ++Z[ix(s)];
+            ++Z[ix(j)];
+            ++Z[ix(m)];
+            ++Z[ix(n)];
+          }
+        }
+      }
+    }
+  }
+  return Z;
+}
+
+void fillstatsgrid(CellGrid& g, const Computation& c)
+{
+  const int K = static_cast<int>(c.BGE.size()), N = c.numspecies, U = static_cast<int>(c.BGI.size());
+  const TarrayI Z = chordlesscycles(c.BGD, N);
+  TarrayI D = newivector(N), V = newivector(N);
+  std::vector<setofbyte16> exact(ix(U) + 1);
+  for (const auto& p : c.BGA)
+    if (p.ua1 == p.ua2 && p.ua1 >= 1 && p.ua1 <= U) addtoset(exact[ix(p.ua1)], p.taxa);
+  for (int u = 1; u <= U; ++u)
+    for (int t = 1; t <= N; ++t)
+      if (inset16(t, c.BGI[ix(u - 1)].taxa) && !inset16(t, exact[ix(u)])) ++D[ix(t)];
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j < i; ++j)
+      if (c.BGDOrig[ix(i)][ix(j)] > 0 && c.revers[ix(i)][ix(j)]) {
+        ++V[ix(i)];
+        ++V[ix(j)];
+      }
+  std::vector<double> C(ix(K) + 1, 0.0);
+  for (const auto& k : c.contralist) {
+    const double lo = std::min(k.ibelowj, k.jbelowi), hi = std::max(k.ibelowj, k.jbelowi);
+    const double w = hi > 0 ? lo * lo / hi : 0.0;
+    if (k.cliq1 >= 1 && k.cliq1 <= K) C[ix(k.cliq1)] += w;
+    if (k.cliq2 >= 1 && k.cliq2 <= K) C[ix(k.cliq2)] += w;
+  }
+  const char sep = numberSettings().decimalSeparator;
+  auto general = [&](double x, int digits) { return QString::fromStdString(formatgeneral(x, digits, sep)); };
+  CellGridUpdate batch(g);
+  reset(g, K + 1, 9);
+  const QStringList header{"Clique", "Z", "Zfrac", "D", "Dfrac", "V", "Vfrac", "C", "Cfrac"};
+  for (int k = 0; k < 9; ++k) g.setCell(0, k, header[k]);
+  for (int q = 1; q <= K; ++q) {
+    const levelT& cl = c.BGE[ix(q - 1)];
+    long long z = 0, d = 0, v = 0;
+    int m = 0;
+    for (int t = 1; t <= N; ++t)
+      if (inset16(t, cl.taxa)) {
+        ++m;
+        z += Z[ix(t)];
+        d += D[ix(t)];
+        v += V[ix(t)];
+      }
+    const double per = m > 0 ? 1.0 / m : 0.0;
+    const int r = K - q + 1;
+    g.setCell(r, 0, cl.levelabel);
+    g.setCell(r, 1, QString::number(z));
+    g.setCell(r, 2, general(z * per, 5));
+    g.setCell(r, 3, QString::number(d));
+    g.setCell(r, 4, general(d * per, 5));
+    g.setCell(r, 5, QString::number(v));
+    g.setCell(r, 6, general(v * per, 5));
+    g.setCell(r, 7, general(C[ix(q)], 4));
+    g.setCell(r, 8, general(C[ix(q)] * per, 4));
+  }
+}
+
 } // namespace unitary

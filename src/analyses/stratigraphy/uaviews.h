@@ -28,5 +28,16 @@ void fillrealarcsgrid(CellGrid& g, const Computation& c);
 // The contradictions, most balanced first: the list itself is sorted by `ratio`, so that row r of
 // the table shows contralist[r - 1].
 void fillcontrasgrid(CellGrid& g, Computation& c);
+// The maximal cliques against the taxa (clique 1 the bottom row), and the lists of the cliques
+// on the longest path, the dead ends and islands, and the unmerged cliques.
+void maxcliqfillgrid(CellGrid& g, const Computation& c, int T);
+void longestfillgrid(CellGrid& g, const Computation& c);
+void fillcherrygrid(CellGrid& g, const Computation& c);
+void fillunmergedgrid(CellGrid& g, const Computation& c);
+// Per clique: chordless 4-cycles of co-occurrence (Z), discontinuities (D), pairs found in both
+// orders (V) and the weight of its contradictions (C), summed over its taxa and per taxon.
+void fillstatsgrid(CellGrid& g, const Computation& c);
+// Z(t) of every taxon t = 1..N: the chordless co-occurrence 4-cycles through it.
+TarrayI chordlesscycles(const TarrayII& BGD, int N);
 
 } // namespace unitary

@@ -134,8 +134,34 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   // "Cliques": the contradictions between cliques, each with a link to its details.
   cliqueTabs = named(new QTabWidget(TabControl1), "cliqueTabs");
   TabControl1->addTab(cliqueTabs, QStringLiteral("Cliques"));
+  auto* maxcliqpage = new QWidget(cliqueTabs);
+  auto* maxcliqbox = new QVBoxLayout(maxcliqpage);
+  maxcliq_dictCheck = named(new QCheckBox(QStringLiteral("Dictionary names"), maxcliqpage), "maxcliq_dictCheck");
+  maxcliq_dictCheck->setEnabled(false);   // the program holds no taxon dictionary
+  maxcliqbox->addWidget(maxcliq_dictCheck);
+  maxcliqGrid = named(new ResultGrid(maxcliqpage), "maxcliqGrid");
+  maxcliqGrid->setDefaultColumnWidth(20);
+  maxcliqGrid->setFixed(1, 1);
+  maxcliqbox->addWidget(maxcliqGrid, 1);
+  cliqueTabs->addTab(maxcliqpage, QStringLiteral("Maximal cliques"));
   contrasGrid = named(new ResultGrid(cliqueTabs), "contrasGrid");
   cliqueTabs->addTab(contrasGrid, QStringLiteral("Contradictions"));
+  statsGrid = named(new ResultGrid(cliqueTabs), "statsGrid");
+  statsGrid->setDefaultColumnWidth(67);
+  cliqueTabs->addTab(statsGrid, QStringLiteral("Statistics"));
+
+  // "Cliques graph": the cliques on the longest path, the dead ends and islands, the unmerged.
+  cliquegraphTabs = named(new QTabWidget(TabControl1), "cliquegraphTabs");
+  TabControl1->addTab(cliquegraphTabs, QStringLiteral("Cliques graph"));
+  auto cliquelist = [&](const char* name, const QString& caption) {
+    auto* grid = named(new ResultGrid(cliquegraphTabs), name);
+    grid->setFixed(0, 0);
+    cliquegraphTabs->addTab(grid, caption);
+    return grid;
+  };
+  longestGrid = cliquelist("longestGrid", QStringLiteral("Longest path"));
+  cherryGrid = cliquelist("cherryGrid", QStringLiteral("Dead ends+islands"));
+  unmergedGrid = cliquelist("unmergedGrid", QStringLiteral("Unmerged cliques"));
   connect(contrasGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
     // Model row and column are grid row and column less the fixed header row and column.
     if (index.column() + 1 == 5) contrasGridCellAnchorClick(index.row() + 1);
@@ -288,7 +314,9 @@ void TunitaryForm::execute()
   }
   holdarray(fresh);
   comp.clear();
-  for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid, contrasGrid}) g->grid().setSize(0, 0);
+  for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid, contrasGrid, maxcliqGrid, statsGrid, longestGrid,
+                        cherryGrid, unmergedGrid})
+    g->grid().setSize(0, 0);
   statusLabel->clear();
   clearlabels();
   sectionListBox->clear();
@@ -323,6 +351,18 @@ void TunitaryForm::compute()
     unitary::fillcorrtable(corrGrid->grid(), comp, *arr);
     unitary::uareprofillgrid(reproGrid->grid(), comp);
     unitary::fillrealarcsgrid(realarcsGrid->grid(), comp);
+    unitary::maxcliqfillgrid(maxcliqGrid->grid(), comp, comp.numspecies);
+    maxcliqGrid->setColumnWidth(0, 32);
+    maxcliqGrid->setColumnWidth(1, 96);
+    unitary::longestfillgrid(longestGrid->grid(), comp);
+    unitary::fillcherrygrid(cherryGrid->grid(), comp);
+    unitary::fillunmergedgrid(unmergedGrid->grid(), comp);
+    unitary::fillstatsgrid(statsGrid->grid(), comp);
+    statsGrid->setColumnWidth(0, 90);
+    for (ResultGrid* g : {longestGrid, cherryGrid, unmergedGrid}) {
+      g->setColumnWidth(0, 40);
+      g->setColumnWidth(1, 185);
+    }
     unitary::fillcontrasgrid(contrasGrid->grid(), comp);
     contrasGrid->setColumnWidth(0, 96);
     contrasGrid->setColumnWidth(1, 96);

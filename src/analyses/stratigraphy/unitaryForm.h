@@ -50,6 +50,13 @@ public:
   ResultGrid* markerGrid = nullptr;
   QTabWidget* cliqueTabs = nullptr;
   ResultGrid* contrasGrid = nullptr;
+  ResultGrid* maxcliqGrid = nullptr;
+  QCheckBox* maxcliq_dictCheck = nullptr;
+  ResultGrid* statsGrid = nullptr;
+  QTabWidget* cliquegraphTabs = nullptr;
+  ResultGrid* longestGrid = nullptr;
+  ResultGrid* cherryGrid = nullptr;
+  ResultGrid* unmergedGrid = nullptr;
   QTabWidget* uaTabs = nullptr;
   ResultGrid* uaGrid = nullptr;
   ResultGrid* corrGrid = nullptr;

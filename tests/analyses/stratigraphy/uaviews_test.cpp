@@ -103,6 +103,58 @@ TEST(UaViews, DissimilarityDiscontinuitiesAndSorting)
   EXPECT_EQ(headers, (QStringList{"D", "C", "B", "A"}));
 }
 
+TEST(UaViews, CliqueTables)
+{
+  // Co-occurrences a-b, b-d, d-c, c-a: one chordless 4-cycle through each; e co-occurs with a only.
+  TarrayII BGD = newimatrix(5, 5);
+  for (int t = 1; t <= 5; ++t) BGD[t][t] = -1;
+  for (auto [x, y] : {std::pair{1, 2}, std::pair{2, 4}, std::pair{4, 3}, std::pair{3, 1}, std::pair{1, 5}}) BGD[x][y] = BGD[y][x] = -1;
+  EXPECT_EQ(unitary::chordlesscycles(BGD, 5), (TarrayI{0, 1, 1, 1, 1, 0}));
+  BGD[2][3] = BGD[3][2] = -1;   // a chord: no longer chordless
+  EXPECT_EQ(unitary::chordlesscycles(BGD, 5), (TarrayI{0, 0, 0, 0, 0, 0}));
+
+  // Two cliques with one contradiction of 3 against 6 (weight 1.5 to each); clique 2 a dead end.
+  Computation c;
+  c.numspecies = 3;
+  c.taxonnames = QStringList{"A", "B", "C"};
+  c.BGD = newimatrix(3, 3);
+  c.BGDOrig = c.BGD;
+  c.revers.assign(4, std::vector<char>(4, 0));
+  c.BGDOrig[2][1] = 1;
+  c.revers[2][1] = 1;
+  for (const auto& set : std::vector<std::vector<int>>{{1, 2}, {3}}) {
+    unitary::levelT q = unitary::newlevel(1, 1, 0);
+    for (int t : set) includeset16(q.taxa, t);
+    q.levelabel = QString::number(c.BGE.size() + 1) + "h";
+    c.BGE.push_back(q);
+  }
+  c.BGE[1].cherry = true;
+  c.pathmax = {1};
+  contraT k;
+  k.cliq1 = 2;
+  k.cliq2 = 1;
+  k.ibelowj = 3;
+  k.jbelowi = 6;
+  c.contralist = {k};
+  CellGrid g;
+  unitary::fillstatsgrid(g, c);
+  EXPECT_EQ(row(g, 0), (QStringList{"Clique", "Z", "Zfrac", "D", "Dfrac", "V", "Vfrac", "C", "Cfrac"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"1h", "0", "0", "0", "0", "2", "1", "1.5", "0.75"}));
+  EXPECT_EQ(row(g, 1)[7], "1.5");
+
+  unitary::maxcliqfillgrid(g, c, 3);
+  EXPECT_EQ(row(g, 0), (QStringList{"", "", "A", "B", "C"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"1", "1h", "1", "1", "0"}));
+  EXPECT_EQ(g.background(2, 2), unitary::presentcolor);
+  unitary::fillcherrygrid(g, c);
+  EXPECT_EQ(row(g, 0), (QStringList{"2", "2h"}));
+  unitary::fillunmergedgrid(g, c);
+  EXPECT_EQ(g.rows(), 1);
+  EXPECT_EQ(row(g, 0), (QStringList{"", ""}));
+  unitary::longestfillgrid(g, c);
+  EXPECT_EQ(row(g, 0), (QStringList{"1", "1h"}));
+}
+
 TEST(UaViews, ContradictionsAndTheirDetails)
 {
   Computation c;

@@ -252,6 +252,9 @@ TEST_F(UnitaryWindow, ContradictionDetails)
   EXPECT_EQ(f->contraLabel->text(), "1");
   ASSERT_EQ(f->contrasGrid->grid().rows(), 2);
   EXPECT_EQ(f->contrasGrid->grid().cell(1, 5), "Click");
+  EXPECT_EQ(f->maxcliqGrid->grid().rows(), 3);
+  EXPECT_EQ(f->statsGrid->grid().rows(), 3);
+  EXPECT_EQ(f->longestGrid->grid().rows(), 2);
 
   // The link opens the detail window, owned by this one.
   f->contrasGridCellAnchorClick(1);
