@@ -1,6 +1,7 @@
 #include "analyses/stratigraphy/uaviews.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
@@ -308,6 +309,187 @@ void fillstatsgrid(CellGrid& g, const Computation& c)
     g.setCell(r, 6, general(v * per, 5));
     g.setCell(r, 7, general(C[ix(q)], 4));
     g.setCell(r, 8, general(C[ix(q)] * per, 4));
+  }
+}
+
+void fillsecsimgrid(CellGrid& g, const Tmyarray& arr)
+{
+  const int N = arr.numcolumns;
+  std::vector<setofbyte16> taxa;
+  QStringList names;
+  int previous = INT_MIN;
+  for (int r = 1; r <= arr.numrows; ++r) {
+    const int grp = arr.group1nums[ix(r)];
+    if (grp != previous || taxa.empty()) {
+      taxa.emplace_back();
+      names << (grp == MISSING_GROUP ? QStringLiteral("?") : arr.group1names.value(grp - 1));
+      previous = grp;
+    }
+    for (int t = 1; t <= N && t <= maxitems; ++t) {
+      const double x = arr.arr[ix(r)][ix(t)];
+      if (x > 0 && !ismissing(x)) includeset16(taxa.back(), t);
+    }
+  }
+  const int S = static_cast<int>(taxa.size());
+  TarrayI percent(1, 0), common(1, 0), first(1, 0), second(1, 0);
+  for (int p = 0; p < S; ++p)
+    for (int q = p + 1; q < S; ++q) {
+      setofbyte16 both, either;
+      intersect(both, taxa[ix(p)], taxa[ix(q)]);
+      addsets(either, taxa[ix(p)], taxa[ix(q)]);
+      const int cnt = countset(both), u = countset(either);
+      percent.push_back(u > 0 ? 100 * cnt / u : 0);
+      common.push_back(cnt);
+      first.push_back(p);
+      second.push_back(q);
+    }
+  const int n = static_cast<int>(percent.size()) - 1;
+  if (n >= 2) sort4(n, percent, common, first, second);
+  CellGridUpdate batch(g);
+  reset(g, n + 1, 4);
+  const QStringList header{"Section 1", "Section 2", "Common species", "Percentage"};
+  for (int k = 0; k < 4; ++k) g.setCell(0, k, header[k]);
+  for (int k = 1; k <= n; ++k) {
+    g.setCell(k, 0, names[first[ix(k)]]);
+    g.setCell(k, 1, names[second[ix(k)]]);
+    g.setCell(k, 2, QString::number(common[ix(k)]));
+    g.setCell(k, 3, QString::number(percent[ix(k)]));
+  }
+}
+
+void cooccurfillgrid(CellGrid& g, const Computation& c, const Tmyarray& arr)
+{
+  const int N = c.numspecies, H = static_cast<int>(c.BGB.size());
+  // Runs of one section in the local maximal horizons, and the first and last position of each
+  // taxon in each run.
+  std::vector<std::pair<int, int>> runs;
+  for (int j = 0; j < H; ++j)
+    if (j == 0 || c.BGB[ix(j)].section != c.BGB[ix(j - 1)].section) runs.push_back({j, j});
+    else runs.back().second = j;
+  const std::size_t R = runs.size();
+  std::vector<TarrayI> lo(R, TarrayI(ix(N) + 1, -1)), hi(R, TarrayI(ix(N) + 1, -1));
+  for (std::size_t k = 0; k < R; ++k)
+    for (int j = runs[k].first; j <= runs[k].second; ++j)
+      for (int t = 1; t <= N; ++t)
+        if (inset16(t, c.BGB[ix(j)].taxa)) {
+          if (lo[k][ix(t)] < 0) lo[k][ix(t)] = j;
+          hi[k][ix(t)] = j;
+        }
+  struct Pair {
+    int a, b, cooc, super, fad;
+  };
+  std::vector<Pair> pairs;
+  for (int A = 2; A <= N; ++A)
+    for (int B = 1; B < A; ++B) {
+      Pair p{A, B, 0, 0, -1};
+      for (std::size_t k = 0; k < R; ++k) {
+        const int minA = lo[k][ix(A)], maxA = hi[k][ix(A)], minB = lo[k][ix(B)], maxB = hi[k][ix(B)];
+        if (minA < 0 || minB < 0) continue;
+        if (minA <= maxB && maxA >= minB) {
+          ++p.cooc;
+          p.fad = maxA;
+        }
+        if (minA >= minB || maxA >= maxB) ++p.super;
+      }
+      if (p.cooc > 0) pairs.push_back(p);
+    }
+  CellGridUpdate batch(g);
+  reset(g, static_cast<int>(pairs.size()) + 1, 6);
+  const QStringList header{"Taxon 1", "Taxon 2", "Cooccurrences", "Superpositions", "Ratio", "FAD tax 1 (sol)"};
+  for (int k = 0; k < 6; ++k) g.setCell(0, k, header[k]);
+  int r = 0;
+  for (const auto& p : pairs) {
+    ++r;
+    g.setCell(r, 0, c.taxonnames.value(p.a - 1));
+    g.setCell(r, 1, c.taxonnames.value(p.b - 1));
+    g.setCell(r, 2, QString::number(p.cooc));
+    if (c.BGDOrig[ix(p.a)][ix(p.b)] != 0) {
+      g.setCell(r, 3, QString::number(p.super));
+      g.setCell(r, 4, QString::fromStdString(formatgeneral(static_cast<double>(p.super) / p.cooc, 4, numberSettings().decimalSeparator)));
+    }
+    if (p.cooc == 1) g.setCell(r, 5, arr.rownames.value(c.BGB[ix(p.fad)].gridrow - 1));
+  }
+}
+
+void fillvirtualedges(CellGrid& g, const Computation& c)
+{
+  const int N = c.numspecies;
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 2; i <= N; ++i)
+    for (int j = 1; j < i; ++j)
+      if (c.BGDOrig[ix(i)][ix(j)] >= 1 && c.revers[ix(i)][ix(j)]) pairs.push_back({i, j});
+  CellGridUpdate batch(g);
+  reset(g, static_cast<int>(pairs.size()) + 1, 3);
+  g.setCell(0, 0, QStringLiteral("Taxon 1"));
+  g.setCell(0, 1, QStringLiteral("Taxon 2"));
+  g.setCell(0, 2, QStringLiteral("Frequency"));
+  int r = 0;
+  for (auto [i, j] : pairs) {
+    ++r;
+    g.setCell(r, 0, c.taxonnames.value(i - 1));
+    g.setCell(r, 1, c.taxonnames.value(j - 1));
+    g.setCell(r, 2, QString::number(c.BGDOrig[ix(i)][ix(j)]));
+  }
+}
+
+void filltaxfreqgrid(CellGrid& g, const Computation& c)
+{
+  const int N = c.numspecies;
+  CellGridUpdate batch(g);
+  reset(g, N + 1, 2);
+  g.setCell(0, 0, QStringLiteral("Taxon"));
+  g.setCell(0, 1, QStringLiteral("Localities"));
+  for (int t = 1; t <= N; ++t) {
+    std::vector<char> found(ix(c.numsections) + 1, 0);
+    for (const auto& p : c.BGA)
+      if (inset16(t, p.taxa) && p.section >= 1 && p.section <= c.numsections) found[ix(p.section)] = 1;
+    g.setCell(t, 0, c.taxonnames.value(t - 1));
+    g.setCell(t, 1, QString::number(std::count(found.begin(), found.end(), 1)));
+  }
+}
+
+void filldiachrongrid(CellGrid& g, const Computation& c)
+{
+  if (c.BGA.empty()) return;
+  const int N = c.numspecies;
+  CellGridUpdate batch(g);
+  reset(g, N + 1, 17);
+  const QStringList header{"Taxon", "", "FADmin", "", "Section", "FADmax", "", "Section", "Da",
+                           "LADmin", "", "Section", "LADmax", "", "Section", "Dd", "Dt"};
+  for (int k = 0; k < 17; ++k) g.setCell(0, k, header[k]);
+  std::vector<std::pair<int, int>> runs;
+  for (int j = 0; j < static_cast<int>(c.BGA.size()); ++j)
+    if (j == 0 || c.BGA[ix(j)].section != c.BGA[ix(j - 1)].section) runs.push_back({j, j});
+    else runs.back().second = j;
+  struct Extreme {
+    int a, b, section;
+  };
+  for (int t = 1; t <= N; ++t) {
+    g.setCell(t, 0, QString::number(t));
+    g.setCell(t, 1, c.taxonnames.value(t - 1));
+    Extreme fadmin{99999, 99999, 0}, fadmax{0, 0, 0}, ladmin{99999, 0, 0}, ladmax{0, 0, 0};
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const levelT *lowest = nullptr, *highest = nullptr;
+      for (int j = runs[k].first; j <= runs[k].second; ++j) {
+        const levelT& p = c.BGA[ix(j)];
+        if (!inset16(t, p.taxa)) continue;
+        if (!lowest || p.level > lowest->level) lowest = &p;
+        if (!highest || p.level < highest->level) highest = &p;
+      }
+      const int f1 = lowest ? lowest->ua1 : noua, f2 = lowest ? lowest->ua2 : -1;
+      const int l1 = highest ? highest->ua1 : noua, l2 = highest ? highest->ua2 : -1;
+      const int section = c.BGA[ix(runs[k].first)].section;
+      const bool last = k + 1 == runs.size();   // compared on the first key alone
+      if (f1 < fadmin.a || (!last && f1 == fadmin.a && f2 < fadmin.b)) fadmin = {f1, f2, section};
+      if (f2 > fadmax.b || (!last && f2 == fadmax.b && f1 > fadmax.a)) fadmax = {f1, f2, section};
+      if (l1 < ladmin.a || (!last && l1 == ladmin.a && l2 < ladmin.b)) ladmin = {l1, l2, section};
+      if (l2 > ladmax.b || (!last && l2 == ladmax.b && l1 > ladmax.a)) ladmax = {l1, l2, section};
+    }
+    if (fadmin.a == 99999) continue;
+    const int Da = std::max(0, fadmax.a - fadmin.b), Dd = std::max(0, ladmax.a - ladmin.b);
+    const std::vector<int> values{fadmin.a, fadmin.b, fadmin.section, fadmax.a, fadmax.b, fadmax.section, Da,
+                                  ladmin.a, ladmin.b, ladmin.section, ladmax.a, ladmax.b, ladmax.section, Dd, Da + Dd};
+    for (int k = 0; k < 15; ++k) g.setCell(t, k + 2, QString::number(values[ix(k)]));
   }
 }
 

@@ -37,6 +37,18 @@ void fillunmergedgrid(CellGrid& g, const Computation& c);
 // Per clique: chordless 4-cycles of co-occurrence (Z), discontinuities (D), pairs found in both
 // orders (V) and the weight of its contradictions (C), summed over its taxa and per taxon.
 void fillstatsgrid(CellGrid& g, const Computation& c);
+// The taxa common to each pair of sections of the whole selection (a section a run of rows with
+// one group number), most similar first.
+void fillsecsimgrid(CellGrid& g, const Tmyarray& arr);
+// Pairs of taxa that co-occur in local maximal horizons, with their superpositions.
+void cooccurfillgrid(CellGrid& g, const Computation& c, const Tmyarray& arr);
+// Pairs found in both orders.
+void fillvirtualedges(CellGrid& g, const Computation& c);
+// The number of sections each taxon is found in.
+void filltaxfreqgrid(CellGrid& g, const Computation& c);
+// The range of UAs of the lowest and highest occurrences of each taxon across the sections.
+void filldiachrongrid(CellGrid& g, const Computation& c);
+
 // Z(t) of every taxon t = 1..N: the chordless co-occurrence 4-cycles through it.
 TarrayI chordlesscycles(const TarrayII& BGD, int N);
 

@@ -196,6 +196,29 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   corrGrid = resultgrid("corrGrid", 100, QStringLiteral("Correlations"));
   reproGrid = resultgrid("reproGrid", 32, QStringLiteral("Reproducibility"));
   realarcsGrid = resultgrid("realarcsGrid", 120, QStringLiteral("Real arcs"));
+
+  // "Control" > "Section similarities", filled from the whole selection.
+  auto* simpage = new QWidget(controlTabs);
+  auto* simbox = new QVBoxLayout(simpage);
+  simbox->addWidget(new QLabel(QStringLiteral("Taxa common to two sections"), simpage));
+  secsimGrid = named(new ResultGrid(simpage), "secsimGrid");
+  secsimGrid->setDefaultColumnWidth(120);
+  simbox->addWidget(secsimGrid, 1);
+  controlTabs->insertTab(1, simpage, QStringLiteral("Section similarities"));
+
+  // "Taxa": tables of the taxa.
+  taxaTabs = named(new QTabWidget(TabControl1), "taxaTabs");
+  TabControl1->insertTab(1, taxaTabs, QStringLiteral("Taxa"));
+  auto taxagrid = [&](const char* name, int width, const QString& caption) {
+    auto* grid = named(new ResultGrid(taxaTabs), name);
+    grid->setDefaultColumnWidth(width);
+    taxaTabs->addTab(grid, caption);
+    return grid;
+  };
+  cooccurGrid = taxagrid("cooccurGrid", 90, QStringLiteral("Co-occurrences"));
+  virtualedgesGrid = taxagrid("virtualedgesGrid", 150, QStringLiteral("Virtual Edges"));
+  taxfreqGrid = taxagrid("taxfreqGrid", 120, QStringLiteral("Frequency"));
+  diachronGrid = taxagrid("diachronGrid", 50, QStringLiteral("Diachronism"));
   setpages(TabControl1);
 
   auto* panel = new QHBoxLayout;
@@ -315,13 +338,14 @@ void TunitaryForm::execute()
   holdarray(fresh);
   comp.clear();
   for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid, contrasGrid, maxcliqGrid, statsGrid, longestGrid,
-                        cherryGrid, unmergedGrid})
+                        cherryGrid, unmergedGrid, cooccurGrid, virtualedgesGrid, taxfreqGrid, diachronGrid})
     g->grid().setSize(0, 0);
   statusLabel->clear();
   clearlabels();
   sectionListBox->clear();
   for (const QString& name : arr->group1names) sectionListBox->addItem(name);
   sectionListBox->selectAll();
+  unitary::fillsecsimgrid(secsimGrid->grid(), *arr);
   hardsuperposGrid->grid().setCell(0, 0, QStringLiteral("Taxon above"));
   hardsuperposGrid->grid().setCell(0, 1, QStringLiteral("Taxon below"));
   markerGrid->grid().setCell(0, 0, QStringLiteral("Sample below"));
@@ -364,6 +388,12 @@ void TunitaryForm::compute()
       g->setColumnWidth(1, 185);
     }
     unitary::fillcontrasgrid(contrasGrid->grid(), comp);
+    unitary::cooccurfillgrid(cooccurGrid->grid(), comp, *arr);
+    unitary::fillvirtualedges(virtualedgesGrid->grid(), comp);
+    unitary::filltaxfreqgrid(taxfreqGrid->grid(), comp);
+    taxfreqGrid->setColumnWidth(1, 80);
+    unitary::filldiachrongrid(diachronGrid->grid(), comp);
+    diachronGrid->setColumnWidth(1, 96);
     contrasGrid->setColumnWidth(0, 96);
     contrasGrid->setColumnWidth(1, 96);
   }

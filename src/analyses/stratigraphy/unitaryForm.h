@@ -50,6 +50,12 @@ public:
   ResultGrid* markerGrid = nullptr;
   QTabWidget* cliqueTabs = nullptr;
   ResultGrid* contrasGrid = nullptr;
+  ResultGrid* secsimGrid = nullptr;
+  QTabWidget* taxaTabs = nullptr;
+  ResultGrid* cooccurGrid = nullptr;
+  ResultGrid* virtualedgesGrid = nullptr;
+  ResultGrid* taxfreqGrid = nullptr;
+  ResultGrid* diachronGrid = nullptr;
   ResultGrid* maxcliqGrid = nullptr;
   QCheckBox* maxcliq_dictCheck = nullptr;
   ResultGrid* statsGrid = nullptr;

@@ -103,6 +103,79 @@ TEST(UaViews, DissimilarityDiscontinuitiesAndSorting)
   EXPECT_EQ(headers, (QStringList{"D", "C", "B", "A"}));
 }
 
+TEST(UaViews, TaxonAndSectionTables)
+{
+  // Sections {A, B, C}, {B, C, D} and again the first name after another section's rows.
+  Tmyarray s;
+  s.numrows = 4;
+  s.numcolumns = 4;
+  s.numgroups = 1;
+  s.numgroups1 = 2;
+  s.colnames = QStringList{"A", "B", "C", "D"};
+  s.group1names = QStringList{"P", "Q"};
+  s.group1nums = TarrayI{0, 1, 1, 2, 1};
+  s.arr = newmatrix(4, 4);
+  s.arr[1][1] = s.arr[2][2] = s.arr[2][3] = 1;
+  s.arr[3][2] = s.arr[3][3] = s.arr[3][4] = 1;
+  s.arr[4][1] = 1;
+  s.arr[4][4] = MISSING_VALUE;   // no occurrence
+  CellGrid g;
+  unitary::fillsecsimgrid(g, s);
+  ASSERT_EQ(g.rows(), 4);
+  EXPECT_EQ(row(g, 0), (QStringList{"Section 1", "Section 2", "Common species", "Percentage"}));
+  EXPECT_EQ(row(g, 1), (QStringList{"P", "Q", "2", "50"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"P", "P", "1", "33"}));
+  EXPECT_EQ(row(g, 3), (QStringList{"Q", "P", "0", "0"}));
+
+  // The linear order: no pair co-occurs, nothing found in both orders; A and C in two sections.
+  scripted().clear();
+  const Tmyarray a = linear();
+  Computation c;
+  ASSERT_TRUE(c.compute(a, {}));
+  unitary::cooccurfillgrid(g, c, a);
+  EXPECT_EQ(g.rows(), 1);
+  unitary::fillvirtualedges(g, c);
+  EXPECT_EQ(g.rows(), 1);
+  unitary::filltaxfreqgrid(g, c);
+  EXPECT_EQ(row(g, 1), (QStringList{"A", "2"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"B", "1"}));
+  // B only at UA 2 in section 1: no diachronism; A at UA 1 in both sections.
+  unitary::filldiachrongrid(g, c);
+  EXPECT_EQ(row(g, 2), (QStringList{"2", "B", "2", "2", "1", "2", "2", "1", "0", "2", "2", "1", "2", "2", "1", "0", "0"}));
+  EXPECT_EQ(row(g, 1).mid(2, 3), (QStringList{"1", "1", "1"}));
+}
+
+TEST(UaViews, CoOccurrencesAndVirtualEdges)
+{
+  // A above B in X and Y, B above A in Z; C co-occurs with A in X only.
+  Tmyarray a;
+  a.numrows = 6;
+  a.numcolumns = 3;
+  a.numgroups = 1;
+  a.numgroups1 = 3;
+  a.colnames = QStringList{"A", "B", "C"};
+  a.group1names = QStringList{"X", "Y", "Z"};
+  a.rownames = QStringList{"x1", "x2", "y1", "y2", "z1", "z2"};
+  a.group1nums = TarrayI{0, 1, 1, 2, 2, 3, 3};
+  a.arr = newmatrix(6, 3);
+  a.arr[1][1] = a.arr[1][3] = a.arr[2][2] = 1;
+  a.arr[3][1] = a.arr[4][2] = a.arr[4][3] = 1;
+  a.arr[5][2] = a.arr[6][1] = 1;
+  scripted().clear();
+  Computation c;
+  c.compute(a, {});   // everything co-occurs, so the run stops after the taxon matrix
+  c.numspecies = 3;
+  CellGrid g;
+  unitary::fillvirtualedges(g, c);
+  ASSERT_EQ(g.rows(), 2);
+  EXPECT_EQ(row(g, 1), (QStringList{"B", "A", "2"}));
+  // C with A in x1 (C above A in Y: two superpositions), C with B in y2.
+  unitary::cooccurfillgrid(g, c, a);
+  ASSERT_EQ(g.rows(), 3);
+  EXPECT_EQ(row(g, 1), (QStringList{"C", "A", "1", "2", "2", "x1"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"C", "B", "1", "1", "1", "y2"}));
+}
+
 TEST(UaViews, CliqueTables)
 {
   // Co-occurrences a-b, b-d, d-c, c-a: one chordless 4-cycle through each; e co-occurs with a only.

@@ -71,6 +71,8 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   EXPECT_EQ(f->markerGrid->grid().cell(0, 1), "Sample above");
   EXPECT_EQ(f->hardsuperposGrid->grid().cell(0, 0), "Taxon above");
   EXPECT_FALSE(f->computed());
+  // Section similarities are there before any computation: three pairs of sections.
+  EXPECT_EQ(f->secsimGrid->grid().rows(), 4);
 
   f->goButton->click();
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('|').toStdString();
@@ -92,6 +94,8 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   EXPECT_EQ(f->uaGrid->grid().cols(), 8);
   EXPECT_EQ(f->corrGrid->grid().rows(), 9);
   EXPECT_EQ(f->reproGrid->grid().cols(), 4);
+  EXPECT_EQ(f->taxfreqGrid->grid().rows(), 6);
+  EXPECT_EQ(f->diachronGrid->grid().cols(), 17);
   f->TabControl1->setCurrentWidget(f->uaTabs);
   f->uaTabs->setCurrentWidget(f->corrGrid);
   EXPECT_TRUE(f->copytext().startsWith("Section\tLevel\tFirst UA\tLast UA"));
