@@ -2,18 +2,23 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "analyses/stratigraphy/uacontdetailForm.h"
 #include "analyses/stratigraphy/uafiles.h"
+#include "analyses/stratigraphy/uagraphs.h"
 #include "analyses/stratigraphy/uaviews.h"
 #include "numerics/hooks.h"
+#include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
 #include "widgets/sheethost.h"
@@ -219,6 +224,55 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   virtualedgesGrid = taxagrid("virtualedgesGrid", 150, QStringLiteral("Virtual Edges"));
   taxfreqGrid = taxagrid("taxfreqGrid", 120, QStringLiteral("Frequency"));
   diachronGrid = taxagrid("diachronGrid", 50, QStringLiteral("Diachronism"));
+
+  // The four graphs, each with its options beside it.
+  auto sidepanel = [&](std::initializer_list<QWidget*> widgets, QPushButton*& button, const char* buttonname) {
+    auto* side = new QVBoxLayout;
+    for (QWidget* w : widgets) side->addWidget(w);
+    side->addStretch(1);
+    button = named(new QPushButton(QStringLiteral("Graph settings")), buttonname);
+    side->addWidget(button);
+    return side;
+  };
+  auto check = [&](const char* caption, const char* name, bool on) {
+    auto* box = named(new QCheckBox(QString::fromLatin1(caption)), name);
+    box->setChecked(on);
+    return box;
+  };
+  hardCheck = check("Hard superpositions", "hardCheck", true);
+  noncontraCheck = check("Simple superpositions", "noncontraCheck", true);
+  contraCheck = check("Contradictory superpos.", "contraCheck", true);
+  cycleCheck = check("Cycles", "cycleCheck", false);
+  maxcliqCombo = named(new QComboBox, "maxcliqCombo");
+  auto* showcliques = new QLabel(QStringLiteral("Show cliques"));
+  PaintBox1 = addgraphpage(cliquegraphTabs, QStringLiteral("Graph of cliques"), "PaintBox1", QSize(300, 300),
+                           sidepanel({hardCheck, noncontraCheck, contraCheck, cycleCheck, showcliques, maxcliqCombo},
+                                     graphsetButton1, "graphsetButton1"));
+  cliquegraphTabs->tabBar()->moveTab(cliquegraphTabs->count() - 1, 0);
+  cliquegraphTabs->setCurrentIndex(0);
+
+  reprosuperCheck = check("Superpositions", "reprosuperCheck", true);
+  repromergeCheck = check("Suggested merges", "repromergeCheck", false);
+  PaintBox2 = addgraphpage(uaTabs, QStringLiteral("Reprod. graph"), "PaintBox2", QSize(300, 300),
+                           sidepanel({reprosuperCheck, repromergeCheck}, graphsetButton2, "graphsetButton2"));
+  uaTabs->tabBar()->moveTab(uaTabs->count() - 1, 3);
+  PaintBox4 = addgraphpage(uaTabs, QStringLiteral("Cumulative"), "PaintBox4", QSize(300, 300),
+                           sidepanel({}, graphsetButton4, "graphsetButton4"));
+  uaTabs->tabBar()->moveTab(uaTabs->count() - 1, 4);
+
+  biostratlabelCheck = check("Taxon names", "biostratlabelCheck", false);
+  biostratedgeCheck = check("Co-occurrences", "biostratedgeCheck", true);
+  biostratarcCheck = check("Superpositions", "biostratarcCheck", false);
+  biostratcycleCheck = check("Cn cycles", "biostratcycleCheck", false);
+  biostrats3Check = check("S3 cycles", "biostrats3Check", false);
+  biostratCombo = named(new QComboBox, "biostratCombo");
+  auto* showtaxa = new QLabel(QStringLiteral("Show taxa"));
+  PaintBox3 = addgraphpage(taxaTabs, QStringLiteral("Biostrat graph"), "PaintBox3", QSize(300, 300),
+                           sidepanel({biostratlabelCheck, biostratedgeCheck, biostratarcCheck, biostratcycleCheck, biostrats3Check,
+                                      showtaxa, biostratCombo},
+                                     graphsetButton3, "graphsetButton3"));
+  taxaTabs->tabBar()->moveTab(taxaTabs->count() - 1, 0);
+  taxaTabs->setCurrentIndex(0);
   setpages(TabControl1);
 
   auto* panel = new QHBoxLayout;
@@ -235,6 +289,25 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
       if (!computing()) drawUAtable();
     });
   connect(svgButton, &QPushButton::clicked, this, &TunitaryForm::svgButtonClick);
+  auto whenidle = [this](void (TunitaryForm::*draw)()) {
+    return [this, draw] {
+      if (!computing() && comp.computed) (this->*draw)();
+    };
+  };
+  for (QCheckBox* box : {hardCheck, noncontraCheck, contraCheck, cycleCheck})
+    connect(box, &QCheckBox::toggled, this, whenidle(&TunitaryForm::graphcliqplot));
+  connect(maxcliqCombo, &QComboBox::currentIndexChanged, this, whenidle(&TunitaryForm::graphcliqplot));
+  for (QCheckBox* box : {reprosuperCheck, repromergeCheck})
+    connect(box, &QCheckBox::toggled, this, whenidle(&TunitaryForm::graphreproplot));
+  for (QCheckBox* box : {biostratlabelCheck, biostratedgeCheck, biostratarcCheck, biostratcycleCheck, biostrats3Check})
+    connect(box, &QCheckBox::toggled, this, whenidle(&TunitaryForm::graphbioplot));
+  connect(biostratCombo, &QComboBox::currentIndexChanged, this, whenidle(&TunitaryForm::graphbioplot));
+  const std::pair<QPushButton*, GraphView*> settings[] = {
+      {graphsetButton1, PaintBox1}, {graphsetButton2, PaintBox2}, {graphsetButton3, PaintBox3}, {graphsetButton4, PaintBox4}};
+  for (auto [button, view] : settings)
+    connect(button, &QPushButton::clicked, this, [this, view] {
+      if (comp.computed) graphsettings(view);
+    });
   connect(hardsuperpos_loadButton, &QPushButton::clicked, this, [this] { loadgrid(hardsuperposGrid, 2); });
   connect(hardsuperpos_saveButton, &QPushButton::clicked, this, [this] { savegrid(hardsuperposGrid, 2); });
   connect(loadmarkerButton, &QPushButton::clicked, this, [this] { loadgrid(markerGrid, 3); });
@@ -256,6 +329,43 @@ void TunitaryForm::drawUAtable()
   uaGrid->setColumnWidth(0, 32);
   uaGrid->setColumnWidth(1, 32);
   uaGrid->setColumnWidth(2, 40);
+}
+
+void TunitaryForm::graphcliqplot()
+{
+  unitary::CliqueGraphOptions o;
+  o.hard = hardCheck->isChecked();
+  o.simple = noncontraCheck->isChecked();
+  o.contradictory = contraCheck->isChecked();
+  o.cycles = cycleCheck->isChecked();
+  o.show = std::max(maxcliqCombo->currentIndex(), 0);
+  unitary::graphcliqplot(PaintBox1->graph(), comp, o);
+  PaintBox1->redraw();
+}
+
+void TunitaryForm::graphreproplot()
+{
+  unitary::graphreproplot(PaintBox2->graph(), comp, reprosuperCheck->isChecked(), repromergeCheck->isChecked());
+  PaintBox2->redraw();
+}
+
+void TunitaryForm::graphbioplot()
+{
+  unitary::BioGraphOptions o;
+  o.names = biostratlabelCheck->isChecked();
+  o.cooccurrences = biostratedgeCheck->isChecked();
+  o.superpositions = biostratarcCheck->isChecked();
+  o.cycles = biostratcycleCheck->isChecked();
+  o.s3 = biostrats3Check->isChecked();
+  o.show = std::max(biostratCombo->currentIndex(), 0);
+  unitary::graphbioplot(PaintBox3->graph(), comp, o);
+  PaintBox3->redraw();
+}
+
+void TunitaryForm::cumulplot()
+{
+  unitary::cumulplot(PaintBox4->graph(), comp);
+  PaintBox4->redraw();
 }
 
 void TunitaryForm::contrasGridCellAnchorClick(int r)
@@ -389,6 +499,18 @@ void TunitaryForm::compute()
     }
     unitary::fillcontrasgrid(contrasGrid->grid(), comp);
     unitary::cooccurfillgrid(cooccurGrid->grid(), comp, *arr);
+    // The choosers start again at "All"; their signals wait until the graphs are drawn below.
+    for (auto [combo, count] : {std::pair{maxcliqCombo, static_cast<int>(comp.BGE.size())}, std::pair{biostratCombo, comp.numspecies}}) {
+      QSignalBlocker quiet(combo);
+      combo->clear();
+      combo->addItem(QStringLiteral("All"));
+      for (int k = 1; k <= count; ++k) combo->addItem(QString::number(k));
+      combo->setCurrentIndex(0);
+    }
+    graphcliqplot();
+    graphreproplot();
+    graphbioplot();
+    cumulplot();
     unitary::fillvirtualedges(virtualedgesGrid->grid(), comp);
     unitary::filltaxfreqgrid(taxfreqGrid->grid(), comp);
     taxfreqGrid->setColumnWidth(1, 80);

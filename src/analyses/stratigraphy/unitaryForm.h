@@ -7,6 +7,8 @@
 #include "widgets/AnalysisForm.h"
 
 class QCheckBox;
+class QComboBox;
+class GraphView;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +30,11 @@ public:
   void svgButtonClick();
   // The "Details" link of row r of the contradictions: the detail window, owned by this one.
   void contrasGridCellAnchorClick(int r);
+  // The graphs of cliques, of reproducibility, of the taxa and of cumulated appearances.
+  void graphcliqplot();
+  void graphreproplot();
+  void graphbioplot();
+  void cumulplot();
 
   const unitary::Computation& results() const { return comp; }
   bool computed() const { return comp.computed; }
@@ -73,6 +80,27 @@ public:
   QCheckBox* sortCheck = nullptr;
   QCheckBox* transposeCheck = nullptr;
   QPushButton* svgButton = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  GraphView* PaintBox2 = nullptr;
+  GraphView* PaintBox3 = nullptr;
+  GraphView* PaintBox4 = nullptr;
+  QPushButton* graphsetButton1 = nullptr;
+  QPushButton* graphsetButton2 = nullptr;
+  QPushButton* graphsetButton3 = nullptr;
+  QPushButton* graphsetButton4 = nullptr;
+  QCheckBox* hardCheck = nullptr;
+  QCheckBox* noncontraCheck = nullptr;
+  QCheckBox* contraCheck = nullptr;
+  QCheckBox* cycleCheck = nullptr;
+  QComboBox* maxcliqCombo = nullptr;
+  QCheckBox* reprosuperCheck = nullptr;
+  QCheckBox* repromergeCheck = nullptr;
+  QCheckBox* biostratlabelCheck = nullptr;
+  QCheckBox* biostratedgeCheck = nullptr;
+  QCheckBox* biostratarcCheck = nullptr;
+  QCheckBox* biostratcycleCheck = nullptr;
+  QCheckBox* biostrats3Check = nullptr;
+  QComboBox* biostratCombo = nullptr;
   QPushButton* hardsuperpos_loadButton = nullptr;
   QPushButton* hardsuperpos_saveButton = nullptr;
   QPushButton* loadmarkerButton = nullptr;

@@ -1,8 +1,11 @@
 // The result tables of the UAs tab on small results worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ScriptedDialogs.h"
 #include "analyses/stratigraphy/uacontdetail.h"
+#include "analyses/stratigraphy/uagraphs.h"
 #include "analyses/stratigraphy/uaviews.h"
 #include "graphics/grcontext.h"
 #include "workbench/cellgrid.h"
@@ -281,6 +284,53 @@ TEST(UaViews, ContradictionsAndTheirDetails)
   for (const auto& o : grc.grobjects)
     if (o->otyp != otype::Line) texts << o->text;
   EXPECT_EQ(texts, (QStringList{"4", "1", "2"}));
+}
+
+TEST(UaGraphs, CirclesAndCumulatedAppearances)
+{
+  // Three cliques: 1 below 2 (simple), 2 below 3 (hard), 3 below 1 (contradicted, weight 5).
+  Computation c;
+  for (int k = 0; k < 3; ++k) c.BGE.push_back(unitary::newlevel(1, 1, 0));
+  c.BGF = newimatrix(3, 3);
+  auto set = [&](int i, int j, int v) {
+    c.BGF[i][j] = v;
+    c.BGF[j][i] = -v;
+  };
+  set(1, 2, 2147483646);
+  set(2, 3, 2147483647);
+  set(3, 1, 5);
+  grcontext grc;
+  unitary::graphcliqplot(&grc, c, {});
+  std::vector<const grobject*> texts, lines;
+  for (const auto& o : grc.grobjects) (o->otyp == otype::Line ? lines : texts).push_back(o.get());
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_NEAR(texts[1]->x1, 1.08 * std::cos(2 * M_PI / 3) - 0.03, 1e-12);
+  EXPECT_NEAR(texts[1]->y1, 1.08 * std::sin(2 * M_PI / 3) + 0.03, 1e-12);
+  ASSERT_EQ(lines.size(), 6u);   // three two-part arcs
+  EXPECT_EQ(lines[0]->Color, 0xFF0000FFu);
+  EXPECT_EQ(lines[0]->style, TStrokeDash::Dash);
+  EXPECT_EQ(lines[1]->style, TStrokeDash::Solid);
+  // With cycles on, each arc on the cycle is drawn once more in green.
+  unitary::CliqueGraphOptions o;
+  o.cycles = true;
+  unitary::graphcliqplot(&grc, c, o);
+  EXPECT_EQ(grc.grobjects.size(), 3u + 12u);
+  // Only the arcs from and to clique 3; every label stays.
+  o.cycles = false;
+  o.show = 3;
+  unitary::graphcliqplot(&grc, c, o);
+  EXPECT_EQ(grc.grobjects.size(), 3u + 4u);
+
+  // UAs {A, B}, {B, C}, {C}: F = 2, 3, 3 and L = 1, 2, 3.
+  for (const auto& s : std::vector<std::vector<int>>{{1, 2}, {2, 3}, {3}}) {
+    unitary::levelT p = unitary::newlevel(0, 1, 0);
+    for (int t : s) includeset16(p.taxa, t);
+    c.BGI.push_back(p);
+  }
+  TarrayD F, L;
+  unitary::cumulated(c, F, L);
+  EXPECT_EQ(F, (TarrayD{0, 2, 3, 3}));
+  EXPECT_EQ(L, (TarrayD{0, 1, 2, 3}));
 }
 
 } // namespace

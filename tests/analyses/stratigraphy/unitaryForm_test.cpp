@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include "analyses/stratigraphy/unitaryForm.h"
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
+#include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 
 namespace {
@@ -99,6 +102,24 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   f->TabControl1->setCurrentWidget(f->uaTabs);
   f->uaTabs->setCurrentWidget(f->corrGrid);
   EXPECT_TRUE(f->copytext().startsWith("Section\tLevel\tFirst UA\tLast UA"));
+
+  // The tabs in their order, the graphs drawn.
+  auto captions = [](QTabWidget* t) {
+    QStringList out;
+    for (int k = 0; k < t->count(); ++k) out << t->tabText(k);
+    return out;
+  };
+  EXPECT_EQ(captions(f->TabControl1), (QStringList{"Control", "Taxa", "Cliques", "Cliques graph", "UAs"}));
+  EXPECT_EQ(captions(f->uaTabs), (QStringList{"UA table", "Correlations", "Reproducibility", "Reprod. graph", "Cumulative", "Real arcs"}));
+  EXPECT_EQ(captions(f->taxaTabs).first(), "Biostrat graph");
+  EXPECT_EQ(captions(f->cliquegraphTabs).first(), "Graph of cliques");
+  EXPECT_EQ(f->maxcliqCombo->count(), static_cast<int>(r.BGE.size()) + 1);
+  EXPECT_EQ(f->biostratCombo->count(), 6);
+  EXPECT_FALSE(f->PaintBox1->graph()->grobjects.empty());
+  EXPECT_FALSE(f->PaintBox4->graph()->grobjects.empty());
+  const std::size_t all = f->PaintBox3->graph()->grobjects.size();
+  f->biostratCombo->setCurrentIndex(1);
+  EXPECT_LT(f->PaintBox3->graph()->grobjects.size(), all);
 
   // Without section X the rest still orders B below C below E; the sections are renumbered.
   f->sectionListBox->item(0)->setSelected(false);
