@@ -211,6 +211,38 @@ void fillunmergedgrid(CellGrid& g, const Computation& c)
   cliquelist(g, c, list);
 }
 
+void setupdistribution(CellGrid& g, const Computation& c)
+{
+  const int U = static_cast<int>(c.BGI.size()), S = c.numsections;
+  CellGridUpdate batch(g);
+  reset(g, U + 1, S + 1);
+  for (int s = 1; s <= S; ++s) g.setCell(0, s, QString::number(s - 1 < static_cast<int>(c.seclist.size()) ? c.seclist[ix(s - 1)] : 0));
+  for (int r = 1; r <= U; ++r) g.setCell(r, 0, QString::number(U - r + 1));
+}
+
+void filldistributiongrid(CellGrid& g, const Computation& c, int t)
+{
+  const int U = static_cast<int>(c.BGI.size()), S = c.numsections;
+  if (g.rows() != U + 1 || g.cols() != S + 1) setupdistribution(g, c);
+  CellGridUpdate batch(g);
+  for (int u = 1; u <= U; ++u)
+    for (int s = 1; s <= S; ++s) {
+      int v = 0;
+      if (t >= 1 && inset16(t, c.BGI[ix(u - 1)].taxa))
+        for (const auto& p : c.BGA) {
+          if (p.section != s || !inset16(t, p.taxa)) continue;
+          if (p.ua1 == u && p.ua2 == u) {
+            v = 2;
+            break;
+          }
+          v = 1;
+        }
+      const int r = U - u + 1;
+      g.setCell(r, s, QString::number(v));
+      g.setBackground(r, s, v == 2 ? presentcolor : v == 1 ? rangecolor : absentcolor);
+    }
+}
+
 TarrayI chordlesscycles(const TarrayII& BGD, int N)
 {
   // Bit rows over taxa: co-occurrence (either direction) and BGD >= 0, so that the innermost

@@ -49,6 +49,11 @@ void filltaxfreqgrid(CellGrid& g, const Computation& c);
 // The range of UAs of the lowest and highest occurrences of each taxon across the sections.
 void filldiachrongrid(CellGrid& g, const Computation& c);
 
+// The distribution of taxon t over UAs (rows, UA 1 at the bottom) and sections: 2 where a
+// sample of the section holding t is identified exactly as the UA, 1 where only with a range.
+void setupdistribution(CellGrid& g, const Computation& c);
+void filldistributiongrid(CellGrid& g, const Computation& c, int t);
+
 // Z(t) of every taxon t = 1..N: the chordless co-occurrence 4-cycles through it.
 TarrayI chordlesscycles(const TarrayII& BGD, int N);
 

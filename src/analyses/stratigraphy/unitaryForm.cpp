@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
@@ -223,6 +224,23 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   cooccurGrid = taxagrid("cooccurGrid", 90, QStringLiteral("Co-occurrences"));
   virtualedgesGrid = taxagrid("virtualedgesGrid", 150, QStringLiteral("Virtual Edges"));
   taxfreqGrid = taxagrid("taxfreqGrid", 120, QStringLiteral("Frequency"));
+  auto* distpage = new QWidget(taxaTabs);
+  auto* distbox = new QVBoxLayout(distpage);
+  auto* distrow = new QHBoxLayout;
+  distrow->addWidget(new QLabel(QStringLiteral("Taxon:"), distpage));
+  taxdistribSpin = named(new QSpinBox(distpage), "taxdistribSpin");
+  taxdistribSpin->setMinimum(1);
+  taxLabel2 = named(new QLabel(distpage), "taxLabel2");
+  taxLabel3 = named(new QLabel(distpage), "taxLabel3");
+  distrow->addWidget(taxdistribSpin);
+  distrow->addWidget(taxLabel2);
+  distrow->addWidget(taxLabel3);
+  distrow->addStretch(1);
+  distbox->addLayout(distrow);
+  distributionGrid = named(new ResultGrid(distpage), "distributionGrid");
+  distributionGrid->setDefaultColumnWidth(32);
+  distbox->addWidget(distributionGrid, 1);
+  taxaTabs->addTab(distpage, QStringLiteral("Distribution"));
   diachronGrid = taxagrid("diachronGrid", 50, QStringLiteral("Diachronism"));
 
   // The four graphs, each with its options beside it.
@@ -302,6 +320,7 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   for (QCheckBox* box : {biostratlabelCheck, biostratedgeCheck, biostratarcCheck, biostratcycleCheck, biostrats3Check})
     connect(box, &QCheckBox::toggled, this, whenidle(&TunitaryForm::graphbioplot));
   connect(biostratCombo, &QComboBox::currentIndexChanged, this, whenidle(&TunitaryForm::graphbioplot));
+  connect(taxdistribSpin, &QSpinBox::valueChanged, this, whenidle(&TunitaryForm::filldistributiongrid));
   const std::pair<QPushButton*, GraphView*> settings[] = {
       {graphsetButton1, PaintBox1}, {graphsetButton2, PaintBox2}, {graphsetButton3, PaintBox3}, {graphsetButton4, PaintBox4}};
   for (auto [button, view] : settings)
@@ -329,6 +348,14 @@ void TunitaryForm::drawUAtable()
   uaGrid->setColumnWidth(0, 32);
   uaGrid->setColumnWidth(1, 32);
   uaGrid->setColumnWidth(2, 40);
+}
+
+void TunitaryForm::filldistributiongrid()
+{
+  const int t = taxdistribSpin->value();
+  taxLabel2->setText(comp.taxonnames.value(t - 1));
+  taxLabel3->clear();
+  unitary::filldistributiongrid(distributionGrid->grid(), comp, t);
 }
 
 void TunitaryForm::graphcliqplot()
@@ -448,7 +475,7 @@ void TunitaryForm::execute()
   holdarray(fresh);
   comp.clear();
   for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid, contrasGrid, maxcliqGrid, statsGrid, longestGrid,
-                        cherryGrid, unmergedGrid, cooccurGrid, virtualedgesGrid, taxfreqGrid, diachronGrid})
+                        cherryGrid, unmergedGrid, cooccurGrid, virtualedgesGrid, taxfreqGrid, diachronGrid, distributionGrid})
     g->grid().setSize(0, 0);
   statusLabel->clear();
   clearlabels();
@@ -515,6 +542,14 @@ void TunitaryForm::compute()
     unitary::filltaxfreqgrid(taxfreqGrid->grid(), comp);
     taxfreqGrid->setColumnWidth(1, 80);
     unitary::filldiachrongrid(diachronGrid->grid(), comp);
+    unitary::setupdistribution(distributionGrid->grid(), comp);
+    distributionGrid->setColumnWidth(0, 60);
+    {
+      QSignalBlocker quiet(taxdistribSpin);
+      taxdistribSpin->setMaximum(std::max(comp.numspecies, 1));
+      taxdistribSpin->setValue(1);
+    }
+    filldistributiongrid();
     diachronGrid->setColumnWidth(1, 96);
     contrasGrid->setColumnWidth(0, 96);
     contrasGrid->setColumnWidth(1, 96);

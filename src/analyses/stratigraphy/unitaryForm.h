@@ -12,6 +12,7 @@ class GraphView;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QSpinBox;
 class QTabWidget;
 class ResultGrid;
 
@@ -35,6 +36,8 @@ public:
   void graphreproplot();
   void graphbioplot();
   void cumulplot();
+  // The distribution table of the taxon chosen in "Taxon:".
+  void filldistributiongrid();
 
   const unitary::Computation& results() const { return comp; }
   bool computed() const { return comp.computed; }
@@ -63,6 +66,10 @@ public:
   ResultGrid* virtualedgesGrid = nullptr;
   ResultGrid* taxfreqGrid = nullptr;
   ResultGrid* diachronGrid = nullptr;
+  ResultGrid* distributionGrid = nullptr;
+  QSpinBox* taxdistribSpin = nullptr;
+  QLabel* taxLabel2 = nullptr;
+  QLabel* taxLabel3 = nullptr;
   ResultGrid* maxcliqGrid = nullptr;
   QCheckBox* maxcliq_dictCheck = nullptr;
   ResultGrid* statsGrid = nullptr;

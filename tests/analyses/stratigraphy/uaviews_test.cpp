@@ -68,6 +68,15 @@ TEST(UaViews, TablesOfALinearOrder)
   EXPECT_EQ(g.background(1, 2), unitary::presentcolor);
 
   // A below B and B below C were observed: one real arc between each pair of neighbours.
+  // A lies in UA 1, exactly identified in both sections; B only in section 1.
+  unitary::filldistributiongrid(g, c, 1);
+  EXPECT_EQ(row(g, 0), (QStringList{"", "1", "2"}));
+  EXPECT_EQ(row(g, 3), (QStringList{"1", "2", "2"}));
+  EXPECT_EQ(row(g, 2), (QStringList{"2", "0", "0"}));
+  unitary::filldistributiongrid(g, c, 2);
+  EXPECT_EQ(row(g, 2), (QStringList{"2", "2", "0"}));
+  EXPECT_EQ(g.background(2, 1), unitary::presentcolor);
+
   unitary::fillrealarcsgrid(g, c);
   ASSERT_EQ(g.rows(), 3);
   EXPECT_EQ(row(g, 1), (QStringList{"3", "2", "1"}));

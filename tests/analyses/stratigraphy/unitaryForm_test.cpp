@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,6 +100,9 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   EXPECT_EQ(f->reproGrid->grid().cols(), 4);
   EXPECT_EQ(f->taxfreqGrid->grid().rows(), 6);
   EXPECT_EQ(f->diachronGrid->grid().cols(), 17);
+  EXPECT_EQ(f->distributionGrid->grid().cols(), 4);
+  f->taxdistribSpin->setValue(5);
+  EXPECT_EQ(f->taxLabel2->text(), "E");
   f->TabControl1->setCurrentWidget(f->uaTabs);
   f->uaTabs->setCurrentWidget(f->corrGrid);
   EXPECT_TRUE(f->copytext().startsWith("Section\tLevel\tFirst UA\tLast UA"));
