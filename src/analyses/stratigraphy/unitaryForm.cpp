@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -38,6 +39,21 @@ std::vector<QStringList> gridrows(const ResultGrid* grid, int cols)
     rows.push_back(row);
   }
   return rows;
+}
+
+// A presence cell: its inside filled black for 2, grey for 1, white otherwise; a crossed cell is
+// white with two black diagonals.
+void paintpresence(QPainter* p, const QRect& rect, int v, bool crossed)
+{
+  p->fillRect(rect, Qt::white);
+  const QRect inside(rect.left() + 1, rect.top() + 1, rect.width() - 2, rect.height() - 2);
+  if (crossed) {
+    p->setPen(Qt::black);
+    p->drawLine(rect.left(), rect.bottom() + 1, rect.right(), rect.top());
+    p->drawLine(rect.left(), rect.top(), rect.right(), rect.bottom());
+    return;
+  }
+  p->fillRect(inside, v == 2 ? QColor(0xFF000000u) : v == 1 ? QColor(0xFF808080u) : QColor(0xFFFFFFFFu));
 }
 
 } // namespace
@@ -291,6 +307,34 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
                                      graphsetButton3, "graphsetButton3"));
   taxaTabs->tabBar()->moveTab(taxaTabs->count() - 1, 0);
   taxaTabs->setCurrentIndex(0);
+
+  // Presence cells drawn from the results, the taxon names of the UA and clique tables upright.
+  uaGrid->setRotatedHeader(80);
+  uaGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
+    const int U = comp.uaM, T = comp.uaN;
+    if (!comp.computed || r < 1 || r > U || c < 3 || c > T + 2 || comp.uaarray.size() < static_cast<std::size_t>(U) + 1) return false;
+    const int v = comp.uaarray[static_cast<std::size_t>(U - r + 1)][static_cast<std::size_t>(c - 2)];
+    const bool discontinuities = observedCheck->isChecked();
+    paintpresence(p, rect, v == 3 && !discontinuities ? 2 : v, v == 3 && discontinuities);
+    return true;
+  });
+  reproGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
+    const int U = static_cast<int>(comp.BGI.size());
+    if (!comp.computed || r < 1 || r > U || c < 1 || c > comp.numsections) return false;
+    paintpresence(p, rect, comp.BGL[static_cast<std::size_t>(U - r + 1)][static_cast<std::size_t>(c)], false);
+    return true;
+  });
+  distributionGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
+    if (!comp.computed || r < 1 || c < 1) return false;
+    paintpresence(p, rect, distributionGrid->grid().cell(r, c).toInt(), false);
+    return true;
+  });
+  maxcliqGrid->setRotatedHeader(80);
+  maxcliqGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
+    if (comp.BGE.empty() || r < 1 || c < 2) return false;
+    paintpresence(p, rect, maxcliqGrid->grid().cell(r, c) == QLatin1String("1") ? 2 : 0, false);
+    return true;
+  });
   setpages(TabControl1);
 
   auto* panel = new QHBoxLayout;
@@ -305,6 +349,7 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
     connect(box, &QCheckBox::toggled, this, [this] {
       // Options act only on a complete set of results, not while a computation runs.
       if (!computing()) drawUAtable();
+      uaGrid->viewport()->update();
     });
   connect(svgButton, &QPushButton::clicked, this, &TunitaryForm::svgButtonClick);
   auto whenidle = [this](void (TunitaryForm::*draw)()) {
@@ -477,6 +522,11 @@ void TunitaryForm::execute()
   for (ResultGrid* g : {uaGrid, corrGrid, reproGrid, realarcsGrid, contrasGrid, maxcliqGrid, statsGrid, longestGrid,
                         cherryGrid, unmergedGrid, cooccurGrid, virtualedgesGrid, taxfreqGrid, diachronGrid, distributionGrid})
     g->grid().setSize(0, 0);
+  // The graphs of earlier results go too.
+  for (GraphView* v : {PaintBox1, PaintBox2, PaintBox3, PaintBox4}) {
+    grclear(v->graph());
+    v->redraw();
+  }
   statusLabel->clear();
   clearlabels();
   sectionListBox->clear();

@@ -3,7 +3,9 @@
 // while it runs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QLabel>
@@ -131,6 +133,13 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   ASSERT_TRUE(f->computed());
   EXPECT_EQ(f->results().numsections, 2);
   EXPECT_EQ(f->results().seclist, (TarrayI{2, 3}));
+
+  // A new selection discards the results and what showed them.
+  run();
+  EXPECT_FALSE(f->computed());
+  EXPECT_EQ(f->uaGrid->grid().rows(), 0);
+  EXPECT_TRUE(f->PaintBox1->graph()->grobjects.empty());
+  EXPECT_TRUE(f->uaLabel->text().isEmpty());
 }
 
 TEST_F(UnitaryWindow, RefusedSelections)
@@ -255,6 +264,25 @@ TEST_F(UnitaryWindow, ChartAsSvg)
   const int U = f->uaGrid->grid().rows() - 1;
   EXPECT_TRUE(text.contains(QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(20 * 5 + 110).arg(20 * U + 100).toUtf8()));
   EXPECT_TRUE(text.endsWith("</svg>\r\n"));
+
+  // Presence cells are drawn filled inside their borders: black present, white absent.
+  f->TabControl1->setCurrentWidget(f->uaTabs);
+  f->uaTabs->setCurrentIndex(0);
+  f->resize(900, 700);
+  QApplication::processEvents();
+  const QImage cells = f->uaGrid->viewport()->grab().toImage();
+  const auto& uaarray = f->results().uaarray;
+  int checked = 0;
+  for (int r = 1; r <= U; ++r)
+    for (int c = 3; c <= 7; ++c) {
+      const QRect rect = f->uaGrid->visualRect(f->uaGrid->model()->index(r - 1, c - 1));
+      if (!cells.rect().contains(rect)) continue;
+      const int v = uaarray[U - r + 1][c - 2];
+      EXPECT_EQ(cells.pixelColor(rect.center()), v >= 2 ? QColor(Qt::black) : QColor(Qt::white)) << r << "," << c;
+      EXPECT_EQ(cells.pixelColor(rect.topLeft()), QColor(Qt::white));
+      ++checked;
+    }
+  EXPECT_GT(checked, 4);
 
   // Sorting off shows the taxa in the selection's order.
   f->sortCheck->setChecked(false);
