@@ -124,6 +124,23 @@ void BM_unitary(benchmark::State& state)
 }
 BENCHMARK(BM_unitary)->Arg(2)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The same with one marker bed traced through every section, so that the superpositions follow
+// the links between sections.
+void BM_unitarymarkers(benchmark::State& state)
+{
+  const Tmyarray a = uadata(200, 50, 40, static_cast<double>(state.range(0)));
+  unitary::Options o;
+  for (int s = 1; s <= 50; ++s) o.markerrows.push_back({QString(), QStringLiteral("s%1_21").arg(s), QStringLiteral("M")});
+  unitary::Computation c;
+  for (auto _ : state) {
+    c.compute(a, o);
+    benchmark::DoNotOptimize(c.BGI.size());
+  }
+  state.counters["links"] = static_cast<double>(c.markerlinklist.size());
+  state.counters["UAs"] = c.uacount;
+}
+BENCHMARK(BM_unitarymarkers)->Arg(8)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -478,6 +478,25 @@ bool Computation::foundbelow(int tax, int level, bool& err)
 bool Computation::rangethrough(int N)
 {
   const int n = static_cast<int>(BGA.size());
+  using Bits = std::vector<unsigned long long>;
+  const std::size_t words = (ix(n) + 63) / 64;
+  std::vector<Bits> reachup;
+  if (haslinks) {
+    // The searches up and down along the sections and the links come to the closure of those
+    // links; a sample that reaches itself through another one lies on a cycle, which no order of
+    // the samples can satisfy.
+    buildreach();
+    reachup.assign(ix(n), Bits(words, 0));
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        if (reach[ix(a)][ix(b) / 64] >> (b % 64) & 1ULL) {
+          if (a != b && (reach[ix(b)][ix(a) / 64] >> (a % 64) & 1ULL)) {
+            dialogs().error(QStringLiteral("Cycle in section superpositions"));
+            return false;
+          }
+          reachup[ix(b)][ix(a) / 64] |= 1ULL << (a % 64);
+        }
+  }
   for (int t = 1; t <= N; ++t) {
     int start = 0;
     while (start < n) {
@@ -492,11 +511,19 @@ bool Computation::rangethrough(int N)
             w = k;
           }
       } else {
-        bool err = false;
+        // Known at or above sample k: some sample holding t from which k is reached; at or below:
+        // some sample holding t reached from k.
+        Bits have(words, 0);
+        for (int k = 0; k < n; ++k)
+          if (isin(t, BGA[ix(k)].taxa)) have[ix(k) / 64] |= 1ULL << (k % 64);
+        auto meets = [&](const Bits& r) {
+          for (std::size_t w2 = 0; w2 < words; ++w2)
+            if (r[w2] & have[w2]) return true;
+          return false;
+        };
         for (int k = start; k <= end; ++k) {
-          if (foundabove(t, k, err) && v == 99999) v = k;
-          if (foundbelow(t, k, err)) w = k;
-          if (err) return false;
+          if (v == 99999 && meets(reachup[ix(k)])) v = k;
+          if (meets(reach[ix(k)])) w = k;
         }
       }
       for (int k = v; k <= w; ++k) includeset16(BGA[ix(k)].taxa, t);

@@ -237,6 +237,13 @@ TEST_F(Unitary, MarkerBedsCarryRangesAcrossSections)
   EXPECT_TRUE(c.superpos_level(1, 3));
   EXPECT_TRUE(c.superpos_level(0, 4));
   EXPECT_FALSE(c.superpos_level(3, 1));
+  // The searches of one sample: B is known above y1 only through the bed.
+  bool err = false;
+  EXPECT_TRUE(c.foundabove(2, 3, err));
+  EXPECT_FALSE(c.foundabove(3, 0, err));
+  EXPECT_TRUE(c.foundbelow(3, 1, err));
+  EXPECT_FALSE(c.foundbelow(2, 4, err));
+  EXPECT_FALSE(err);
 }
 
 TEST_F(Unitary, MarkerBedErrorsStopTheRun)
