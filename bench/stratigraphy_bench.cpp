@@ -1,12 +1,16 @@
 // The stratigraphic chart: one drawing pass of 20 panels over 10,000 levels (every panel type),
-// on the bitmap alone and while writing SVG and PDF.
+// on the bitmap alone and while writing SVG and PDF. Unitary associations: the whole computation
+// on 200 taxa in 50 sections, with little and with much disagreement between the sections.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
 #include <cmath>
+#include <random>
 
 #include "analyses/stratigraphy/stratchart.h"
+#include "analyses/stratigraphy/unitary.h"
+#include "workbench/readers.h"
 #include "numerics/random.h"
 
 namespace {
@@ -73,6 +77,69 @@ void BM_chartpass(benchmark::State& state)
   freecolumns(cols);
 }
 BENCHMARK(BM_chartpass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Taxa living over ranges of a hidden time scale, sampled in sections at times perturbed by
+// `noise` (in percent of the whole scale), so that sections disagree more as it grows.
+Tmyarray uadata(int taxa, int sections, int samples, double noise)
+{
+  std::mt19937 g(29);
+  Tmyarray a;
+  a.numrows = sections * samples;
+  a.numcolumns = taxa;
+  a.numgroups = 1;
+  a.numgroups1 = sections;
+  a.arr = newmatrix(a.numrows, a.numcolumns);
+  a.group1nums = newivector(a.numrows);
+  for (int t = 1; t <= taxa; ++t) a.colnames << QStringLiteral("t%1").arg(t);
+  std::uniform_real_distribution<double> jitter(-noise, noise), unit(0, 1);
+  int r = 0;
+  for (int s = 1; s <= sections; ++s) {
+    a.group1names << QStringLiteral("S%1").arg(s);
+    for (int k = samples; k >= 1; --k) {
+      ++r;
+      a.rownames << QStringLiteral("s%1_%2").arg(s).arg(k);
+      a.group1nums[r] = s;
+      const double time = k * 100.0 / samples + jitter(g);
+      for (int t = 1; t <= taxa; ++t) {
+        const double lo = (t * 37 % 100) + (t % 7) / 7.0, hi = lo + 4 + (t * 13 % 9);
+        if (time >= lo && time <= hi && unit(g) < 0.5) a.arr[r][t] = 1;
+      }
+    }
+  }
+  return a;
+}
+
+void BM_unitary(benchmark::State& state)
+{
+  const Tmyarray a = uadata(200, 50, 40, static_cast<double>(state.range(0)));
+  unitary::Options o;
+  unitary::Computation c;
+  for (auto _ : state) {
+    c.compute(a, o);
+    benchmark::DoNotOptimize(c.BGI.size());
+  }
+  state.counters["cliques"] = c.maxcliqcount;
+  state.counters["incycles"] = c.cyclescount;
+  state.counters["UAs"] = c.uacount;
+}
+BENCHMARK(BM_unitary)->Arg(2)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The same with one marker bed traced through every section, so that the superpositions follow
+// the links between sections.
+void BM_unitarymarkers(benchmark::State& state)
+{
+  const Tmyarray a = uadata(200, 50, 40, static_cast<double>(state.range(0)));
+  unitary::Options o;
+  for (int s = 1; s <= 50; ++s) o.markerrows.push_back({QString(), QStringLiteral("s%1_21").arg(s), QStringLiteral("M")});
+  unitary::Computation c;
+  for (auto _ : state) {
+    c.compute(a, o);
+    benchmark::DoNotOptimize(c.BGI.size());
+  }
+  state.counters["links"] = static_cast<double>(c.markerlinklist.size());
+  state.counters["UAs"] = c.uacount;
+}
+BENCHMARK(BM_unitarymarkers)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

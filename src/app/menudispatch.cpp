@@ -28,6 +28,7 @@
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
+#include "analyses/stratigraphy/unitaryForm.h"
 #include "analyses/timeseries/autocorrForm.h"
 #include "analyses/univariate/FandtForm.h"
 #include "analyses/univariate/combineErrorsForm.h"
@@ -283,7 +284,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, nullptr},          // TcoordtransForm
     {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},
 
-    {"Stratigraphy>Unitary Associations", "MenuItemUA", nullptr, nullptr},                       // TunitaryForm
+    {"Stratigraphy>Unitary Associations", "MenuItemUA", nullptr, window<TunitaryForm>},
     {"Stratigraphy>Ranking-Scaling", "MenuItemRASC", nullptr, nullptr},                          // TrankingForm
     {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, nullptr},                // TconopForm
     {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, nullptr},           // TrangeconfForm

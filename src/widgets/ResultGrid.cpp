@@ -1,6 +1,8 @@
 #include "widgets/ResultGrid.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "workbench/gridtext.h"
 
@@ -28,6 +30,8 @@ public:
     endResetModel();
   }
 
+  int fixedrows() const { return fixedRows; }
+  int fixedcols() const { return fixedCols; }
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : std::max(src->rows() - fixedRows, 0); }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : std::max(src->cols() - fixedCols, 0); }
   QVariant data(const QModelIndex& index, int role) const override
@@ -45,6 +49,47 @@ private:
   CellGrid* src;
   int fixedRows = 1, fixedCols = 1;
 };
+
+namespace {
+
+class PaintingDelegate : public QStyledItemDelegate {
+public:
+  PaintingDelegate(ResultGrid::CellPainter painter, const FixedHeaderModel* model, QObject* parent)
+      : QStyledItemDelegate(parent), paintcell(std::move(painter)), fixed(model)
+  {
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    painter->save();
+    const bool done = paintcell(painter, option.rect, index.row() + fixed->fixedrows(), index.column() + fixed->fixedcols());
+    painter->restore();
+    if (!done) QStyledItemDelegate::paint(painter, option, index);
+  }
+  ResultGrid::CellPainter paintcell;
+  const FixedHeaderModel* fixed;
+};
+
+class RotatedHeader : public QHeaderView {
+public:
+  explicit RotatedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+  {
+    painter->save();
+    QHeaderView::paintSection(painter, rect, -1);   // the section's frame without its text
+    painter->restore();
+    painter->save();
+    painter->translate(rect.left(), rect.bottom());
+    painter->rotate(-90);
+    const QRect turned(4, 0, rect.height() - 8, rect.width());
+    painter->drawText(turned, Qt::AlignLeft | Qt::AlignVCenter,
+                      model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
+    painter->restore();
+  }
+};
+
+} // namespace
 
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), cells(new CellGrid(this)), view(new FixedHeaderModel(cells, this))
 {
@@ -67,3 +112,17 @@ void ResultGrid::setFixed(int rows, int cols)
 }
 
 void ResultGrid::setDefaultColumnWidth(int width) { horizontalHeader()->setDefaultSectionSize(width); }
+
+void ResultGrid::setCellPainter(CellPainter painter)
+{
+  // The model hides the fixed row and column; the delegate counts them back in.
+  setItemDelegate(new PaintingDelegate(std::move(painter), view, this));
+}
+
+void ResultGrid::setRotatedHeader(int height)
+{
+  auto* header = new RotatedHeader(this);
+  header->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+  header->setFixedHeight(height);
+  setHorizontalHeader(header);
+}

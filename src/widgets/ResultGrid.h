@@ -3,6 +3,7 @@
 // header row and column. Copy gives gridtotext of the whole grid, headers included.
 
 #include <QTableView>
+#include <functional>
 
 #include "workbench/cellgrid.h"
 
@@ -20,6 +21,13 @@ public:
   // Grids without a fixed header column (0 or 1 of each).
   void setFixed(int rows, int cols);
   void setDefaultColumnWidth(int width);
+
+  // Cells drawn by the window: the painter gets the cell's rectangle and its grid row and column
+  // (the fixed row and column counted) and returns false to leave a cell to the usual drawing.
+  using CellPainter = std::function<bool(QPainter* painter, const QRect& rect, int r, int c)>;
+  void setCellPainter(CellPainter painter);
+  // The header row's texts drawn turned by 90 degrees, reading upwards, in a header that high.
+  void setRotatedHeader(int height);
 
 private:
   CellGrid* cells;
