@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "app/expressionForm.h"
 #include "app/helpForm.h"
 #include "app/mainForm.h"
 #include "app/mixeddistForm.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
   // basket, the text-import settings and the stratigraphic chart as their windows join.
   TmainForm main;
   main.show();
+  new TexpressionForm(&main);   // hidden until its menu command; goes with the main window
   new TstratchartForm(&main);   // hidden until its menu command; goes with the main window
   const int rc = QApplication::exec();
   mainForm = nullptr;

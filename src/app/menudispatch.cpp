@@ -37,8 +37,11 @@
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
 #include "app/aboutForm.h"
+#include "app/boxcoxForm.h"
+#include "app/expressionForm.h"
 #include "app/helpForm.h"
 #include "app/mainForm.h"
+#include "app/reginterpolForm.h"
 #include "plots/boxplotForm.h"
 #include "plots/bubbleplotForm.h"
 #include "plots/graphForm.h"
@@ -109,13 +112,13 @@ const std::vector<MenuEntry>& menuentries()
     {"Transform>Convert to ranks", "MenuItemRank", nullptr, nullptr},
     {"Transform>Row percentage", "MenuItemRowperc", nullptr, nullptr},
     {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, nullptr},
-    {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, nullptr},                                   // TboxcoxForm
+    {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, window<TboxcoxForm>},
     {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, nullptr},          // TremsizedistForm
     {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, window<TprocrustesForm>},
     {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, nullptr},
     {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, nullptr},              // TlandtransForm
-    {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, nullptr},               // TreginterpolForm
-    {"Transform>Evaluate expression", "MenuItemExpression", nullptr, nullptr},                  // TexpressionForm
+    {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, window<TreginterpolForm>},
+    {"Transform>Evaluate expression", "MenuItemExpression", nullptr, [](TmainForm& m) { if (!expressionForm) new TexpressionForm(&m); expressionForm->execute(); }},
 
     {"Plot>Graph", "Graph", nullptr, window<TgraphForm>},
     {"Plot>XY graph", "XYGraph", nullptr, window<TgraphxyForm>},
