@@ -1,5 +1,6 @@
 #include "workbench/expression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include "workbench/reginterpol.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -87,6 +88,11 @@ double interpolate(Method method, const TarrayD& x, const TarrayD& y, int M, dou
     if (hi == M) return parabola(x, y, M - 2, a);
     return std::fabs(x[lo - 1] - a) < std::fabs(x[hi + 1] - a) ? parabola(x, y, lo - 1, a) : parabola(x, y, lo, a);
   case Method::Antialiasing: {
+    static const std::array<double, 51> hamming = [] {
+      std::array<double, 51> w{};
+      for (int t = 1; t <= 50; ++t) w[static_cast<std::size_t>(t)] = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * (t - 1) / 49);
+      return w;
+    }();
     const double w = std::max(newdt, meandt);
     const double omega = std::numbers::pi / w;
     double v = 0;
@@ -97,7 +103,7 @@ double interpolate(Method method, const TarrayD& x, const TarrayD& y, int M, dou
         v += y[i];
       } else {
         const double arg = omega * (x[i] - a);
-        v += y[i] * (0.54 - 0.46 * std::cos(2 * std::numbers::pi * (t - 1) / 49)) * std::sin(arg) / arg;
+        v += y[i] * hamming[t] * std::sin(arg) / arg;
       }
     }
     if (newdt > meandt) v *= meandt / newdt;
