@@ -43,8 +43,9 @@ TEST(Reginterpol, MethodsAgainstTheFixture)
     const double newdt = (kX.back() - kX.front()) / (static_cast<double>(g.pos.size()) - 1);
     for (std::size_t j = 0; j < g.pos.size(); ++j) {
       const double a = g.pos[j];
-      if (j < g.linear.size())
+      if (j < g.linear.size()) {
         EXPECT_NEAR(reginterpol::interpolate(Method::Linear, x, y, M, a, meandt, newdt), g.linear[j], 1e-12) << g.name << j;
+      }
       EXPECT_NEAR(reginterpol::interpolate(Method::Quadratic, x, y, M, a, meandt, newdt), g.quadratic[j], 1e-9) << g.name << j;
       EXPECT_NEAR(reginterpol::interpolate(Method::Antialiasing, x, y, M, a, meandt, newdt), g.antialias[j], 1e-12)
           << g.name << j;
@@ -93,12 +94,12 @@ protected:
 
 TEST_F(ReginterpolSheet, NewCountOnUnsortedPositionsWithAMissingValue)
 {
-  // Positions out of order; the missing value becomes its column's mean (20).
+  // Positions out of order; the missing value becomes its column's mean (15).
   putrows(3, 4, {{"3", "30"}, {"0", "0"}, {"1", "?"}});
   settle();
   const SheetGrid before = sheet.grid();
   ASSERT_TRUE(run(SheetSelection::range(3, 4, 5, 5), Method::Linear, 4));
-  EXPECT_EQ(block(sheet, 3, 4, 6, 5), (Block{{"0", "0"}, {"1", "20"}, {"2", "25"}, {"3", "30"}}));
+  EXPECT_EQ(block(sheet, 3, 4, 6, 5), (Block{{"0", "0"}, {"1", "15"}, {"2", "22.5"}, {"3", "30"}}));
   EXPECT_TRUE(sheet.dirtyflag);
   book.undostore.undo();
   EXPECT_TRUE(samegrid(sheet.grid(), before));
