@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ScriptedDialogs.h"
-#include "numerics/hooks.h"
+#include "workbench/dialogs.h"
 #include "sheetcommandsutil.h"
 #include "workbench/boxcox.h"
 #include "workbench/readers.h"
@@ -86,15 +86,14 @@ TEST(Boxcox, BracketAndMinimise)
 
 TEST(Boxcox, TooManyIterationsGoToTheLog)
 {
-  std::vector<std::string> log;
-  setLogHook([&](const std::string& s) { log.push_back(s); });
+  scripted().clear();
   // A tolerance that can never be met keeps Brent's steps going to the end.
   const boxcox::Function f = [](double x) { return (x - 2.2) * (x - 2.2); };
   double xmin = 0;
   boxcox::brent(1, 2, 3, f, -1, xmin);
   EXPECT_NEAR(xmin, 2.2, 1e-6);
-  setLogHook(nullptr);
-  EXPECT_NE(std::find(log.begin(), log.end(), "pause in routine BRENT - too many iterations"), log.end());
+  EXPECT_TRUE(recentLogLines().contains(QStringLiteral("pause in routine BRENT - too many iterations")));
+  EXPECT_TRUE(scripted().messages.empty());
 }
 
 class BoxcoxSheet : public CommandTest {
