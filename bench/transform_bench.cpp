@@ -22,9 +22,9 @@ void filldata(Workbook& book)
 {
   std::string t;
   double x = 0;
-  for (int r = 0; r < datarows; ++r) {
-    x += 0.5 + ((r * 7919) % 1000) / 1000.0;
-    t += formatgeneral(x, 15, '.') + '\t' + formatgeneral(((r * 31337) % 10007) / 97.0, 15, '.') + "\r\n";
+  for (long long r = 0; r < datarows; ++r) {
+    x += 0.5 + static_cast<double>((r * 7919) % 1000) / 1000.0;
+    t += formatgeneral(x, 15, '.') + '\t' + formatgeneral(static_cast<double>((r * 31337) % 10007) / 97.0, 15, '.') + "\r\n";
   }
   book.startup();
   pastecells(book, 3, 4, QString::fromStdString(t));
@@ -32,14 +32,13 @@ void filldata(Workbook& book)
 
 void BM_expression_100000cells(benchmark::State& state)
 {
+  // The same cells again each time: every run finds numbers where the last one wrote them.
   Workbook book;
+  filldata(book);
   for (auto _ : state) {
-    state.PauseTiming();
-    filldata(book);
-    state.ResumeTiming();
     TcolumnsP cols = nullptr;
     getcolumns(book.sheet, SheetSelection::range(3, 5, datarows + 2, 5), cols);
-    const expression::Outcome out = expression::evaluate(book, *cols, QStringLiteral("sqrt(abs(x - mean)) * 2 + u / 3 - integral mod 7"));
+    const expression::Outcome out = expression::evaluate(book, *cols, QStringLiteral("sqrt(abs(x - mean)) * 2 + u / 3 - i mod 7"));
     freecolumns(cols);
     benchmark::DoNotOptimize(out.written);
   }
@@ -49,10 +48,8 @@ BENCHMARK(BM_expression_100000cells)->Unit(benchmark::kMillisecond);
 void resample(benchmark::State& state, reginterpol::Method method)
 {
   Workbook book;
+  filldata(book);
   for (auto _ : state) {
-    state.PauseTiming();
-    filldata(book);
-    state.ResumeTiming();
     TmyarrayP arr = nullptr;
     getarray(book.sheet, SheetSelection::range(3, 4, datarows + 2, 5), arr, false);
     reginterpol::Series s;
