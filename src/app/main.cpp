@@ -2,6 +2,7 @@
 #include <QLocale>
 
 #include "app/basketForm.h"
+#include "app/expressionForm.h"
 #include "app/helpForm.h"
 #include "app/importsettingsForm.h"
 #include "app/mainForm.h"
@@ -31,8 +32,9 @@ int main(int argc, char* argv[])
   // basket, the text-import settings and the stratigraphic chart as their windows join.
   TmainForm main;
   main.show();
+  new TexpressionForm(&main);   // hidden until its menu command; goes with the main window
   new TbasketForm(&main);       // hidden until its menu command; closing only hides it
-  new TimportsettingsForm(&main);   // hidden; asked at every spreadsheet import
+  new TimportsettingsForm(&main); // hidden; asked at every spreadsheet import
   new TstratchartForm(&main);   // hidden until its menu command; goes with the main window
   const int rc = QApplication::exec();
   mainForm = nullptr;

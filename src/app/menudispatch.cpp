@@ -39,9 +39,12 @@
 #include "analyses/univariate/unisummaryForm.h"
 #include "app/aboutForm.h"
 #include "app/basketForm.h"
+#include "app/boxcoxForm.h"
 #include "app/counterForm.h"
+#include "app/expressionForm.h"
 #include "app/helpForm.h"
 #include "app/mainForm.h"
+#include "app/reginterpolForm.h"
 #include "app/removenodataForm.h"
 #include "app/rowcolsymForm.h"
 #include "plots/boxplotForm.h"
@@ -123,13 +126,13 @@ const std::vector<MenuEntry>& menuentries()
     {"Transform>Convert to ranks", "MenuItemRank", nullptr, [](TmainForm& m) { converttoranks(m.workbook, m.selection()); }},
     {"Transform>Row percentage", "MenuItemRowperc", nullptr, [](TmainForm& m) { rowpercentage(m.workbook, m.selection()); }},
     {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, [](TmainForm& m) { rownormalizelength(m.workbook, m.selection()); }},
-    {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, nullptr},                                   // TboxcoxForm
+    {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, window<TboxcoxForm>},
     {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, nullptr},          // TremsizedistForm
     {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, window<TprocrustesForm>},
     {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, [](TmainForm& m) { booksteinfit(m.workbook, m.selection()); }},
     {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, nullptr},              // TlandtransForm
-    {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, nullptr},               // TreginterpolForm
-    {"Transform>Evaluate expression", "MenuItemExpression", nullptr, nullptr},                  // TexpressionForm
+    {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, window<TreginterpolForm>},
+    {"Transform>Evaluate expression", "MenuItemExpression", nullptr, [](TmainForm& m) { if (!expressionForm) new TexpressionForm(&m); expressionForm->execute(); }},
 
     {"Plot>Graph", "Graph", nullptr, window<TgraphForm>},
     {"Plot>XY graph", "XYGraph", nullptr, window<TgraphxyForm>},

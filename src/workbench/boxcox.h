@@ -1,0 +1,48 @@
+#pragma once
+// The Box-Cox power transformation with one exponent for all selected columns: the pooled values,
+// the profile log-likelihood of an exponent, the maximum-likelihood exponent in (-4, 4), and the
+// transformation written back into the sheet.
+
+#include <functional>
+
+#include "numerics/types.h"
+
+struct Tcolumns;
+struct Workbook;
+
+namespace boxcox {
+
+// The pooled non-missing values of the numeric columns, column by column in row order, shifted
+// so that the least is 1 when the least is 0 or below.
+struct Pool {
+  TarrayD vec;          // from 1
+  int N = 0;
+  double minval = 2147483647.0;
+  double shift = 0;     // added to every value (0 when minval > 0)
+};
+
+// Pools the values. Refuses fewer than two values or values that are all equal with one error
+// dialog; when a shift is needed, says so in a warning.
+bool pool(const Tcolumns& columns, Pool& p);
+
+// The function minimised: the negative profile log-likelihood of lambda (up to a constant), 1e100
+// outside (-4, 4) and where it is undefined.
+double func(const TarrayD& vec, int N, double lambda);
+
+// Bracketing of a minimum of f from a and b, and Brent's minimisation on the bracket (ax, bx, cx)
+// with the relative tolerance tol; brent returns the minimum and puts its place into xmin.
+using Function = std::function<double(double)>;
+void mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc, const Function& f);
+double brent(double ax, double bx, double cx, const Function& f, double tol, double& xmin);
+
+// The maximum-likelihood lambda of the pooled values; `minimum` gets func at it.
+double optimizelambda(const TarrayD& vec, int N, double& minimum);
+
+// (v^lambda - 1) / lambda, or ln v for lambda 0.
+double transform(double v, double lambda);
+
+// Writes the transformed values (shift added first) into the cells they came from; missing cells
+// stay. One undo step, the sheet marked as changed.
+void writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda);
+
+} // namespace boxcox

@@ -1,0 +1,169 @@
+// Box-Cox: the maximum-likelihood exponent and the log-likelihood against scipy and R MASS, the
+// shift of zero or negative values, the refusals, and the transformation written back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ScriptedDialogs.h"
+#include "workbench/dialogs.h"
+#include "sheetcommandsutil.h"
+#include "workbench/boxcox.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
+
+#include "workbench/boxcox.inc"
+
+namespace {
+
+TarrayD onebased(const std::vector<double>& x)
+{
+  TarrayD v(x.size() + 1, 0.0);
+  for (std::size_t i = 0; i < x.size(); ++i) v[i + 1] = x[i];
+  return v;
+}
+
+TEST(Boxcox, LambdaAndLikelihoodAgainstScipyAndR)
+{
+  for (const BoxcoxCase& c : kBoxcox) {
+    const TarrayD v = onebased(c.x);
+    const int n = static_cast<int>(c.x.size());
+    double minimum = 0;
+    const double lambda = boxcox::optimizelambda(v, n, minimum);
+    if (c.lambdaScipy < 4) {
+      EXPECT_NEAR(lambda, c.lambdaScipy, 2e-5) << c.name;
+      EXPECT_NEAR(lambda, c.lambdaR, 2e-5) << c.name;
+    } else {
+      // The exponent is searched in (-4, 4) only: the optimum beyond is met at the border, as
+      // by R's optimize on the same interval.
+      EXPECT_GT(lambda, 3.999) << c.name;
+      EXPECT_LT(lambda, 4) << c.name;
+      EXPECT_NEAR(lambda, c.lambdaR, 1e-3) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(minimum, boxcox::func(v, n, lambda)) << c.name;
+    // The likelihoods differ by a constant: compare differences between two exponents.
+    const double d1 = -boxcox::func(v, n, 0.5) + boxcox::func(v, n, 1.0);
+    const double d2 = -boxcox::func(v, n, -1.0) + boxcox::func(v, n, 2.0);
+    EXPECT_NEAR(d1, c.dllf1Scipy, 1e-9) << c.name;
+    EXPECT_NEAR(d1, c.dllf1R, 1e-9) << c.name;
+    EXPECT_NEAR(d2, c.dllf2Scipy, 1e-9) << c.name;
+    EXPECT_NEAR(d2, c.dllf2R, 1e-9) << c.name;
+  }
+}
+
+TEST(Boxcox, FunctionAtTheBordersAndTheTransform)
+{
+  const TarrayD v = onebased({1, 2, 4, 8});
+  EXPECT_EQ(boxcox::func(v, 4, 4), 1e100);
+  EXPECT_EQ(boxcox::func(v, 4, -4), 1e100);
+  EXPECT_LT(boxcox::func(v, 4, 3.99), 1e100);
+  EXPECT_DOUBLE_EQ(boxcox::transform(std::exp(2.0), 0), 2);
+  EXPECT_DOUBLE_EQ(boxcox::transform(7, 1), 6);
+  EXPECT_DOUBLE_EQ(boxcox::transform(4, 0.5), 2);
+  EXPECT_DOUBLE_EQ(boxcox::transform(2, -1), 0.5);
+}
+
+TEST(Boxcox, BracketAndMinimise)
+{
+  // From -4 and 0 the first bracket of the likelihood is (-4, 0, 6.472136): beyond 4 it is 1e100.
+  const TarrayD v = onebased({1.2, 2.5, 3.1, 4.8, 7.9});
+  const boxcox::Function f = [&](double l) { return boxcox::func(v, 5, l); };
+  double a = -4, b = 0, c = 0, fa = 0, fb = 0, fc = 0;
+  boxcox::mnbrak(a, b, c, fa, fb, fc, f);
+  EXPECT_EQ(a, -4);
+  EXPECT_EQ(b, 0);
+  EXPECT_NEAR(c, 6.472136, 1e-12);
+  EXPECT_LT(fb, fa);
+  EXPECT_LT(fb, fc);
+  // A plain parabola, bracketed from far away.
+  const boxcox::Function g = [](double x) { return (x - 1.3) * (x - 1.3) + 2; };
+  a = -10, b = -9;
+  boxcox::mnbrak(a, b, c, fa, fb, fc, g);
+  double xmin = 0;
+  EXPECT_NEAR(boxcox::brent(a, b, c, g, 1e-8, xmin), 2, 1e-12);
+  EXPECT_NEAR(xmin, 1.3, 1e-6);
+}
+
+TEST(Boxcox, TooManyIterationsGoToTheLog)
+{
+  scripted().clear();
+  // A tolerance that can never be met keeps Brent's steps going to the end.
+  const boxcox::Function f = [](double x) { return (x - 2.2) * (x - 2.2); };
+  double xmin = 0;
+  boxcox::brent(1, 2, 3, f, -1, xmin);
+  EXPECT_NEAR(xmin, 2.2, 1e-6);
+  EXPECT_TRUE(recentLogLines().contains(QStringLiteral("pause in routine BRENT - too many iterations")));
+  EXPECT_TRUE(scripted().messages.empty());
+}
+
+class BoxcoxSheet : public CommandTest {
+protected:
+  bool pool(int top, int left, int bottom, int right, boxcox::Pool& p)
+  {
+    TcolumnsP cols = nullptr;
+    EXPECT_TRUE(getcolumns(sheet, SheetSelection::range(top, left, bottom, right), cols));
+    const bool ok = cols && boxcox::pool(*cols, p);
+    freecolumns(cols);
+    return ok;
+  }
+};
+
+TEST_F(BoxcoxSheet, ShiftOnlyForZeroOrNegativeValues)
+{
+  putrows(3, 4, {{"1"}, {"2"}, {"4"}, {"8"}});
+  boxcox::Pool p;
+  ASSERT_TRUE(pool(3, 4, 6, 4, p));
+  EXPECT_EQ(p.shift, 0);
+  EXPECT_TRUE(scripted().messages.empty());
+
+  putrows(3, 5, {{"-1"}, {"0"}, {"3"}});
+  ASSERT_TRUE(pool(3, 5, 5, 5, p));
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Adding 2 to avoid zero or negative input values"});
+  EXPECT_EQ(scripted().messages[0].kind, Dialogs::Kind::Warning);
+  EXPECT_EQ(p.N, 3);
+  EXPECT_EQ(p.vec, (TarrayD{0, 1, 2, 5}));
+}
+
+TEST_F(BoxcoxSheet, RefusesWhatHasNoLikelihood)
+{
+  const struct {
+    Block cells;
+    const char* message;
+  } cases[] = {
+    {{{"5"}, {"?"}}, "At least two values required"},
+    {{{"3"}, {"3"}, {"3"}}, "All values are equal"},
+    {{{"0"}, {"0"}}, "All values are equal"},
+  };
+  for (const auto& c : cases) {
+    scripted().clear();
+    sheet.setcell(4, 4, "");
+    sheet.setcell(5, 4, "");
+    putrows(3, 4, c.cells);
+    boxcox::Pool p;
+    EXPECT_FALSE(pool(3, 4, 5, 4, p)) << c.message;
+    EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
+  }
+}
+
+TEST_F(BoxcoxSheet, WritesEachValueBackWhereItCameFrom)
+{
+  // Columns whose first values lie in different rows, a missing cell and a shift of 2.
+  putrows(3, 4, {{"", "1"}, {"-1", "?"}, {"0", "3"}, {"3", ""}});
+  settle();
+  const SheetGrid before = sheet.grid();
+  TcolumnsP cols = nullptr;
+  ASSERT_TRUE(getcolumns(sheet, SheetSelection::range(3, 4, 6, 5), cols));
+  boxcox::Pool p;
+  ASSERT_TRUE(boxcox::pool(*cols, p));
+  EXPECT_EQ(p.shift, 2);
+  boxcox::writeback(book, *cols, p.shift, 0.5);
+  freecolumns(cols);
+  // (v + 2)^0.5 - 1) / 0.5
+  EXPECT_EQ(block(sheet, 3, 4, 6, 5), (Block{{"", "1.46410161513775"}, {"0", "?"}, {"0.82842712474619", "2.47213595499958"},
+                                             {"2.47213595499958", ""}}));
+  EXPECT_TRUE(sheet.dirtyflag);
+  book.undostore.undo();
+  EXPECT_TRUE(samegrid(sheet.grid(), before));
+}
+
+} // namespace
