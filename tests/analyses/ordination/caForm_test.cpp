@@ -77,13 +77,19 @@ TEST_F(CaWindow, SummaryPlotScalingsAndTables)
   GraphView* p = f->PaintBox1;
   EXPECT_EQ(markers(p), 20);
   EXPECT_EQ(countkind(p->graph(), otype::Txt), 50); // row and column names
-  const double wide = p->graph()->xscaleend - p->graph()->xscalestart;
+  auto firstmarker = [p] {
+    for (const auto& o : p->graph()->grobjects)
+      if (o->tag == 1 && o->otyp != otype::Line && o->otyp != otype::Txt) return o->x1;
+    return 0.0;
+  };
+  const double before = firstmarker();
 
   const QString summary = f->summaryGrid->text();
   f->scaleCombo->setCurrentIndex(1);
   EXPECT_NEAR(cell(f->Grid1, 1, 1), std::fabs(kCaRows[0]) / std::sqrt(kCaEig[0]), 1e-5);
   EXPECT_NEAR(cell(f->Grid2, 1, 1), std::fabs(kCaCols[0]), 1e-5);
-  EXPECT_NE(p->graph()->xscaleend - p->graph()->xscalestart, wide);
+  // Rows in standard coordinates now: the first one moves out by 1 / w_1.
+  EXPECT_NEAR(std::fabs(firstmarker()), std::fabs(before) / std::sqrt(kCaEig[0]), 1e-9);
   EXPECT_EQ(f->summaryGrid->text(), summary);
 
   f->convexCheck->setChecked(true);
