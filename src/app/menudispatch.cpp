@@ -18,6 +18,8 @@
 #include "analyses/landmarks/landlink3dForm.h"
 #include "analyses/landmarks/landpcaForm.h"
 #include "analyses/landmarks/procrustesForm.h"
+#include "analyses/ordination/caForm.h"
+#include "analyses/ordination/dcaForm.h"
 #include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
@@ -181,8 +183,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Principal components (PCA)", "MenuItemPCA", nullptr, window<TpcaForm>},
     {"Multivariate>Ordination>Principal coordinates (PCoA)", "MenuItemPCoA", nullptr, window<TpcoForm>},
     {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, window<TnmdsForm>},
-    {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, nullptr},             // TcorrespondForm
-    {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, nullptr},   // TdetrendForm
+    {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, window<TcorrespondForm>},
+    {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, window<TdetrendForm>},
     {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, nullptr}, // TccaForm
     {"Multivariate>Ordination>Seriation", "MenuItemSeriation", nullptr, nullptr},                // TseriationForm
     {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, nullptr},   // TdiscrimForm

@@ -1,0 +1,171 @@
+#include "analyses/ordination/ca.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "numerics/descriptive.h"
+#include "numerics/numbers.h"
+#include "numerics/svd.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace ca {
+
+namespace {
+QString general(double v, int digits)
+{
+  if (!std::isfinite(v)) return QString();
+  return QString::fromStdString(formatgeneral(v, digits));
+}
+
+bool refuse(const char* text)
+{
+  dialogs().error(QString::fromLatin1(text));
+  return false;
+}
+} // namespace
+
+bool prepare(Tmyarray& sel)
+{
+  const int M = sel.numrows, N = sel.numcolumns;
+  for (int j = 1; j <= N; ++j) {
+    bool any = false;
+    for (int i = 1; i <= M; ++i) {
+      if (ismissing(sel.arr[i][j])) continue;
+      any = true;
+      // Negative counts have no chi-square residual: the masses would not be proportions.
+      if (sel.arr[i][j] < 0) return refuse("Matrix contains negative values");
+    }
+    if (!any && M > 0) return refuse("A column holds no values");
+  }
+  fillmissingmeans(sel.arr);
+  return true;
+}
+
+bool zeroaxis(const Result& r, int k)
+{
+  // Relative to the first axis: the residuals of a table hold rounding noise of that order.
+  const double w = r.w[k];
+  return w * w < 1e-30 || w <= 1e-10 * r.w[1];
+}
+
+Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<void()>& pump,
+                const std::function<void()>& visible)
+{
+  double T = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) T += x[i][j];
+  if (T == 0) {
+    refuse("Matrix is all zero");
+    return Outcome::Refused;
+  }
+  TarrayD r = newvector(M), c = newvector(N);
+  for (int i = 1; i <= M; ++i) {
+    double s = 0;
+    for (int j = 1; j <= N; ++j) s += x[i][j];
+    r[i] = s / T;
+    if (r[i] == 0) {
+      refuse("Matrix contains all-zero rows");
+      return Outcome::Refused;
+    }
+  }
+  if (visible) visible();
+  for (int j = 1; j <= N; ++j) {
+    double s = 0;
+    for (int i = 1; i <= M; ++i) s += x[i][j];
+    c[j] = s / T;
+    if (c[j] == 0) {
+      refuse("Matrix contains all-zero columns");
+      return Outcome::Refused;
+    }
+  }
+  if (pump) pump();
+
+  // Always decompose the tall way: the transpose when there are more columns than rows.
+  const bool tall = M >= N;
+  const int m = tall ? M : N, n = tall ? N : M;
+  TarrayDD S = newmatrix(m, n);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const double e = r[i] * c[j];
+      const double s = (x[i][j] / T - e) / std::sqrt(e);
+      (tall ? S[i][j] : S[j][i]) = s;
+    }
+  TarrayD w = newvector(n);
+  TarrayDD V = newmatrix(n, n);
+  int err = 0;
+  svd(S, m, n, w, V, err, static_cast<bool>(pump));
+  if (err != 0) return Outcome::Failed;
+  sortsingularshell(S, V, w, m, n);
+
+  Result res;
+  res.M = M;
+  res.N = N;
+  res.it = n;
+  res.w = w;
+  res.F = newmatrix(M, n);
+  res.G = newmatrix(N, n);
+  for (int k = 1; k <= n; ++k) {
+    for (int i = 1; i <= M; ++i) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
+    for (int j = 1; j <= N; ++j) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
+  }
+  if (pump) pump();
+  // The last singular value of a residual table is zero: it is not counted.
+  for (int k = 1; k < n; ++k) res.inertia += w[k] * w[k];
+  if (res.inertia <= 1e-24) return Outcome::ZeroInertia;
+  res.naxes = 0;
+  while (res.naxes < n - 1 && !zeroaxis(res, res.naxes + 1)) ++res.naxes;
+  out = std::move(res);
+  return Outcome::Ok;
+}
+
+double rowscore(const Result& r, int i, int k, bool columnprincipal)
+{
+  if (!columnprincipal) return r.F[i][k];
+  return zeroaxis(r, k) ? std::numeric_limits<double>::quiet_NaN() : r.F[i][k] / r.w[k];
+}
+
+double colscore(const Result& r, int j, int k, bool columnprincipal)
+{
+  if (columnprincipal) return r.G[j][k];
+  return zeroaxis(r, k) ? std::numeric_limits<double>::quiet_NaN() : r.G[j][k] / r.w[k];
+}
+
+void fillsummary(CellGrid& grid, const Result& r)
+{
+  CellGridUpdate update(grid);
+  grid.setSize(r.it, 4);
+  grid.clear();
+  grid.setCell(0, 0, QStringLiteral("Axis"));
+  grid.setCell(0, 1, QStringLiteral("Eigenvalue"));
+  grid.setCell(0, 2, QStringLiteral("% of total"));
+  grid.setCell(0, 3, QStringLiteral("Cumulative"));
+  double cum = 0;
+  for (int k = 1; k < r.it; ++k) {
+    const double e = r.w[k] * r.w[k], p = 100 * e / r.inertia;
+    cum += p;
+    grid.setCell(k, 0, QString::number(k));
+    grid.setCell(k, 1, general(e, 6));
+    grid.setCell(k, 2, general(p, 5));
+    grid.setCell(k, 3, general(cum, 5));
+  }
+}
+
+void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal)
+{
+  CellGridUpdate update(grid);
+  const int n = rows ? r.M : r.N;
+  const QStringList& names = rows ? sel.rownames : sel.colnames;
+  grid.setSize(n + 1, r.it);
+  grid.clear();
+  for (int k = 1; k < r.it; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
+  for (int i = 1; i <= n; ++i) {
+    grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
+    for (int k = 1; k < r.it; ++k)
+      grid.setCell(i, k, general(rows ? rowscore(r, i, k, columnprincipal) : colscore(r, i, k, columnprincipal), 6));
+  }
+}
+
+} // namespace ca

@@ -1,0 +1,52 @@
+#pragma once
+// Correspondence analysis of a two-way table of non-negative counts: the singular value
+// decomposition of its chi-square residuals, the row and column scores in principal coordinates,
+// and the summary and score tables of the window.
+
+#include <functional>
+
+#include <QString>
+
+#include "numerics/types.h"
+
+class CellGrid;
+struct Tmyarray;
+
+namespace ca {
+
+struct Result {
+  int M = 0, N = 0;
+  int it = 0;        // min(M, N); the summary lists it - 1 axes
+  int naxes = 0;     // axes offered for plotting: up to the first one without inertia
+  TarrayD w;         // [1..it] singular values, descending
+  TarrayDD F;        // [1..M][1..it] row principal coordinates
+  TarrayDD G;        // [1..N][1..it] column principal coordinates
+  double inertia = 0; // sum of w_k^2 over the first it - 1 axes
+};
+
+// Why a run ended. Refused and Failed have shown their message; ZeroInertia shows none.
+enum class Outcome { Ok, Refused, Failed, ZeroInertia };
+
+// The checks of the selection before the run: a column without any value and negative cells are
+// refused (one message, true returned); the missing cells are then filled with their column's
+// mean. Returns false when refused.
+bool prepare(Tmyarray& sel);
+
+// The analysis of x[1..M][1..N] (no missing cells). `pump` runs at the start and inside the
+// decomposition; `visible` once the rows have passed their check (the window shows itself then).
+Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<void()>& pump = {},
+                const std::function<void()>& visible = {});
+
+// Whether axis k carries no inertia: its standard coordinates are then not computable.
+bool zeroaxis(const Result& r, int k);
+
+// Scores in the chosen scaling ("Row principal": rows principal, columns standard; "Column
+// principal": the reverse). A standard coordinate on a zero axis is NaN.
+double rowscore(const Result& r, int i, int k, bool columnprincipal);
+double colscore(const Result& r, int j, int k, bool columnprincipal);
+
+void fillsummary(CellGrid& grid, const Result& r);
+// rows true: the row scores named after sel's rows; else the column scores after its columns.
+void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal);
+
+} // namespace ca

@@ -1,0 +1,48 @@
+#pragma once
+// The correspondence analysis window: the inertia summary, the joint scatter plot of rows and
+// columns in one of two scalings with the group overlays of the rows, and the two score tables.
+
+#include "analyses/ordination/ca.h"
+#include "analyses/ordination/overlaychecksForm.h"
+#include "widgets/AnalysisForm.h"
+#include "workbench/readers.h"
+
+class GraphView;
+class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QTabWidget;
+class ResultGrid;
+
+class TcorrespondForm : public AnalysisForm, public ordination::OverlayChecks {
+  Q_OBJECT
+public:
+  explicit TcorrespondForm(QWidget* owner);
+
+  // The menu command: reads and checks the selection, computes, shows.
+  void execute();
+  void fillgrid();
+  void columnsplot();
+
+  bool processing() const { return busy(); }
+  bool computed() const { return havecomputed; }
+  const ca::Result& result() const { return res; }
+
+  QTabWidget* PageControl1 = nullptr;
+  ResultGrid *summaryGrid = nullptr, *Grid1 = nullptr, *Grid2 = nullptr;
+  QProgressBar* AniIndicator1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  QComboBox *pc1Combo = nullptr, *pc2Combo = nullptr, *scaleCombo = nullptr;
+  QCheckBox *rowsCheck = nullptr, *columnsCheck = nullptr;
+  QPushButton* graphsetButton = nullptr;
+
+private:
+  // False when the run ended early; the window keeps what it showed.
+  bool compute();
+  void fillcombos();
+  ca::Result res;
+  // The rows and columns the results belong to: a later refused or failed run leaves them.
+  Tmyarray shown;
+  bool havecomputed = false;
+  bool filling = false;
+};

@@ -1,0 +1,256 @@
+#include "analyses/ordination/dcaForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <optional>
+
+#include "analyses/ordination/scatterplot.h"
+#include "graphics/grcontext.h"
+#include "graphics/grseries.h"
+#include "numerics/descriptive.h"
+#include "numerics/hooks.h"
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+
+namespace {
+constexpr TAlphaColor black = 0xFF000000u, blue = 0xFF0000FFu;
+}
+
+TdetrendForm::TdetrendForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Detrended correspondence analysis"));
+  auto* outer = new QVBoxLayout(Layout1);
+  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
+  outer->addWidget(PageControl1, 1);
+  setpages(PageControl1);
+
+  auto* page = new QWidget(PageControl1);
+  auto* prow = new QHBoxLayout(page);
+  PaintBox1 = named(new GraphView(page), "PaintBox1");
+  PaintBox1->setMinimumSize(381, 346);
+  prow->addWidget(PaintBox1, 1);
+  watchgraph(PaintBox1);
+  auto* side = new QVBoxLayout;
+  prow->addLayout(side);
+  detrendCheck = named(new QCheckBox(QStringLiteral("Detrending"), page), "detrendCheck");
+  detrendCheck->setChecked(true);
+  side->addWidget(detrendCheck);
+  auto* segrow = new QHBoxLayout;
+  Label1 = named(new QLabel(QStringLiteral("Segments"), page), "Label1");
+  MKSpin = named(new QSpinBox(page), "MKSpin");
+  MKSpin->setRange(2, 99);
+  MKSpin->setValue(26);
+  segrow->addWidget(Label1);
+  segrow->addWidget(MKSpin);
+  side->addLayout(segrow);
+  auto* eigs = new QGridLayout;
+  eigs->addWidget(new QLabel(QStringLiteral("Axis"), page), 0, 0);
+  eigs->addWidget(new QLabel(QStringLiteral("Eigenvalue"), page), 0, 1);
+  QLabel** labels[4] = {&e1Label, &e2Label, &e3Label, &e4Label};
+  for (int k = 0; k < 4; ++k) {
+    eigs->addWidget(new QLabel(QString::number(k + 1), page), k + 1, 0);
+    *labels[k] = new QLabel(page);
+    (*labels[k])->setObjectName(QStringLiteral("e%1Label").arg(k + 1));
+    eigs->addWidget(*labels[k], k + 1, 1);
+  }
+  side->addLayout(eigs);
+  auto check = [&](const char* name, const char* caption, bool on) {
+    auto* c = named(new QCheckBox(QString::fromLatin1(caption), page), name);
+    c->setChecked(on);
+    side->addWidget(c);
+    return c;
+  };
+  axisCheck = check("axisCheck", "Axes 2+3", false);
+  rowsCheck = check("rowsCheck", "Plot rows", true);
+  columnsCheck = check("columnsCheck", "Plot columns", true);
+  addoverlaychecks(page, side);
+  // This plot has no spanning tree, and its overlays concern the rows only.
+  mstCheck->hide();
+  labelsCheck->setText(QStringLiteral("Labels"));
+  labelsCheck->setChecked(true);
+  convexCheck->setText(QStringLiteral("Convex hulls (rows)"));
+  ellipseCheck->setText(QStringLiteral("95% ellipses (rows)"));
+  for (QCheckBox* c : {labelsCheck, grouplabelsCheck, convexCheck, ellipseCheck}) {
+    side->removeWidget(c);
+    side->addWidget(c);
+  }
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), page), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  PageControl1->addTab(page, QStringLiteral("Scatter plot"));
+  Grid1 = named(new ResultGrid(PageControl1), "Grid1");
+  PageControl1->addTab(Grid1, QStringLiteral("Row scores"));
+  Grid2 = named(new ResultGrid(PageControl1), "Grid2");
+  PageControl1->addTab(Grid2, QStringLiteral("Column scores"));
+
+  auto* bottom = new QHBoxLayout;
+  outer->addLayout(bottom);
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
+  AniIndicator1 = named(new QProgressBar(Layout1), "AniIndicator1");
+  AniIndicator1->setRange(0, 0);
+  AniIndicator1->setTextVisible(false);
+  AniIndicator1->setMaximumWidth(80);
+  AniIndicator1->hide();
+  bottom->addWidget(AniIndicator1);
+  addstandardbuttons(bottom, HelpBtn, QStringLiteral("qarnhelp/dca.htm"));
+  bottom->addStretch();
+  addstartbutton(closeButton);
+  addstartbutton(detrendCheck);
+
+  PaintBox1->graph()->axes = true;
+
+  auto redraw = [this] {
+    if (havecomputed) columnsplot();
+  };
+  for (QCheckBox* c : {axisCheck, rowsCheck, columnsCheck, labelsCheck, grouplabelsCheck, convexCheck, ellipseCheck})
+    connect(c, &QCheckBox::toggled, this, redraw);
+  connect(detrendCheck, &QCheckBox::toggled, this, [this] { optionschanged(); });
+  connect(MKSpin, &QSpinBox::valueChanged, this, [this] { optionschanged(); });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (havecomputed) graphsettings(PaintBox1);
+  });
+  resize(760, 560);
+}
+
+void TdetrendForm::optionschanged()
+{
+  // Options recompute only the selection whose results are on display.
+  if (!havecomputed || !arr) return;
+  if (compute()) columnsplot();
+}
+
+void TdetrendForm::execute()
+{
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  fillmissingmeans(fresh->arr);
+  if (fresh->numcolumns < 2 || fresh->numrows < 4) {
+    dialogs().error(QStringLiteral("At least 4 rows and 2 coumns required"));
+    freearray(fresh);
+    return;
+  }
+  holdarray(fresh);
+  show();
+  if (!compute()) {
+    hide();
+    return;
+  }
+  havecomputed = true;
+  columnsplot();
+}
+
+bool TdetrendForm::compute()
+{
+  if (!arr) return false;
+  RunGuard guard(this);
+  if (!guard) return false;
+  const bool detrend = detrendCheck->isChecked();
+  MKSpin->setEnabled(detrend);
+  Label1->setEnabled(detrend);
+  decorana::Result fresh;
+  {
+    BusyScope busyscope(this);
+    AniIndicator1->show();
+    MKSpin->setEnabled(false);
+    pumpevents();
+    fresh = decorana::compute(arr->arr, arr->numrows, arr->numcolumns, detrend, MKSpin->value(), [] { pumpevents(); });
+    AniIndicator1->hide();
+    MKSpin->setEnabled(detrend);
+  }
+  // A table that did not fit computed nothing: what is on display stays.
+  if (fresh.nospace) return false;
+  res = std::move(fresh);
+  shown = *arr;
+  shown.arr.clear();
+  QLabel* labels[4] = {e1Label, e2Label, e3Label, e4Label};
+  for (int k = 1; k <= 4; ++k)
+    labels[k - 1]->setText(k <= res.naxes ? QString::fromStdString(formatgeneral(res.eig[k], 4)) : QString());
+  fillgrid();
+  return true;
+}
+
+void TdetrendForm::fillgrid()
+{
+  auto fill = [this](CellGrid& grid, const QStringList& names, const std::vector<bool>& has,
+                     const std::vector<std::vector<int>>& score) {
+    CellGridUpdate update(grid);
+    const int n = static_cast<int>(has.size()) - 1;
+    grid.setSize(n + 1, 4);
+    grid.clear();
+    for (int k = 1; k <= 3; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
+    for (int i = 1; i <= n; ++i) {
+      grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
+      if (!has[static_cast<std::size_t>(i)]) continue;
+      for (int k = 1; k <= std::min(res.naxes, 3); ++k)
+        grid.setCell(i, k, QString::number(score[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]));
+    }
+  };
+  fill(Grid1->grid(), shown.rownames, res.hasrow, res.rowscore);
+  fill(Grid2->grid(), shown.colnames, res.hascol, res.colscore);
+}
+
+void TdetrendForm::columnsplot()
+{
+  grcontextP grc = PaintBox1->graph();
+  grclear(grc);
+  grsetscale(grc);
+  const bool second = axisCheck->isChecked();
+  const int a = second ? 2 : 1, b = second ? 3 : 2;
+  grc->xlabeltext = QStringLiteral("Axis %1").arg(a);
+  grc->ylabeltext = QStringLiteral("Axis %1").arg(b);
+  // Only the axes that were extracted have scores to place.
+  if (res.naxes < b) {
+    PaintBox1->redraw();
+    return;
+  }
+  const ordination::ScatterOverlays o = overlays();
+  if (columnsCheck->isChecked()) {
+    TarrayD x = newvector(0), y = newvector(0);
+    QStringList names;
+    for (std::size_t j = 1; j < res.hascol.size(); ++j) {
+      if (!res.hascol[j]) continue;
+      x.push_back(res.colscore[static_cast<std::size_t>(a)][j]);
+      y.push_back(res.colscore[static_cast<std::size_t>(b)][j]);
+      names << (static_cast<int>(j) - 1 < shown.colnames.size() ? shown.colnames[static_cast<int>(j) - 1] : QString());
+    }
+    grdotpairs(grc, x, y, blue, false);
+    graddlabelsfrom(grc, x, y, blue, names, 0, o.labels, false);
+  }
+  if (rowsCheck->isChecked()) {
+    // The analysed rows with their own names, symbols, colours and groups.
+    Tmyarray rows;
+    TarrayD x = newvector(0), y = newvector(0);
+    rows.rowcolors.push_back(shown.rowcolors.empty() ? TAlphaColor{} : shown.rowcolors[0]);
+    rows.group1nums.push_back(0);
+    rows.group1names = shown.group1names;
+    rows.numgroups1 = shown.numgroups1;
+    for (std::size_t i = 1; i < res.hasrow.size(); ++i) {
+      if (!res.hasrow[i]) continue;
+      const int r = static_cast<int>(i);
+      x.push_back(res.rowscore[static_cast<std::size_t>(a)][i]);
+      y.push_back(res.rowscore[static_cast<std::size_t>(b)][i]);
+      rows.rownames << (r - 1 < shown.rownames.size() ? shown.rownames[r - 1] : QString());
+      rows.rowsymbols << (r - 1 < shown.rowsymbols.size() ? shown.rowsymbols[r - 1] : QString());
+      rows.rowcolors.push_back(i < shown.rowcolors.size() ? shown.rowcolors[i] : TAlphaColor{});
+      rows.group1nums.push_back(i < shown.group1nums.size() ? shown.group1nums[i] : 1);
+    }
+    const int M = static_cast<int>(x.size()) - 1;
+    ordination::scattermarkers(grc, x, y, rows);
+    graddlabels(grc, x, y, black, rows.rownames, o.labels, false);
+    ordination::scattergroups(grc, x, y, M, rows, o, ordination::OverlayOrder::EllipsesHullsLabelsTree);
+  }
+  grautoscale(grc, true, true);
+  PaintBox1->redraw();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The detrended correspondence analysis window: four eigenvalues, the integer scores of rows and
+// columns on the first three axes, and their joint scatter plot with the group overlays of the rows.
+
+#include "analyses/ordination/dca.h"
+#include "analyses/ordination/overlaychecksForm.h"
+#include "widgets/AnalysisForm.h"
+#include "workbench/readers.h"
+
+class GraphView;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QSpinBox;
+class QTabWidget;
+class ResultGrid;
+
+class TdetrendForm : public AnalysisForm, public ordination::OverlayChecks {
+  Q_OBJECT
+public:
+  explicit TdetrendForm(QWidget* owner);
+
+  // The menu command: reads and checks the selection, shows the window and computes.
+  void execute();
+  // One computation of four axes on the held selection with the current options; false when the
+  // table did not fit (nothing new is shown).
+  bool compute();
+  void fillgrid();
+  void columnsplot();
+
+  bool processing() const { return busy(); }
+  bool computed() const { return havecomputed; }
+  const decorana::Result& result() const { return res; }
+
+  QTabWidget* PageControl1 = nullptr;
+  ResultGrid *Grid1 = nullptr, *Grid2 = nullptr;
+  QProgressBar* AniIndicator1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  QCheckBox *detrendCheck = nullptr, *axisCheck = nullptr, *rowsCheck = nullptr, *columnsCheck = nullptr;
+  QSpinBox* MKSpin = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel *e1Label = nullptr, *e2Label = nullptr, *e3Label = nullptr, *e4Label = nullptr;
+  QPushButton* graphsetButton = nullptr;
+
+private:
+  void optionschanged();
+  decorana::Result res;
+  // The rows and columns the results belong to (names, symbols, colours, groups).
+  Tmyarray shown;
+  bool havecomputed = false;
+};
