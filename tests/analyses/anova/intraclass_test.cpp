@@ -42,7 +42,7 @@ TEST(Intraclass, ShiftedRaterAndRefusals)
 {
   // Adding a constant to one rater raises only the raters' sum of squares.
   std::vector<double> shifted = kSF;
-  for (std::size_t i = 1; i < shifted.size(); i += 4) shifted[i] += 5;
+  for (std::size_t i = 0; i < shifted.size(); i += 4) shifted[i] += 5;  // the most generous judge
   intraclass::Result a, b;
   std::string error;
   ASSERT_TRUE(intraclass::compute(table(kSF, 6, 4), 6, 4, a, error));

@@ -82,13 +82,14 @@ TEST_F(RepmeasWindow, RefusalsAndConstantColumn)
   main->selectrange(3, 4, 10, 7);
   TonewayrepmeasForm* form = run();
   const QString before = form->anova_HTMLText->report();
+  column(8, "gap", {"1", "2", "", "4", "5", "6", "7", "8"});
   const struct {
     int top, left, bottom, right;
     const char* message;
   } refused[] = {
       {3, 4, 4, 7, "Need at least two columns and three rows for repeated-measures ANOVA"},
       {3, 4, 10, 4, "Need at least two columns and three rows for repeated-measures ANOVA"},
-      {3, 4, 11, 7, "Missing values not supported for repeated measures ANOVA"},
+      {3, 7, 10, 8, "Missing values not supported for repeated measures ANOVA"},
   };
   for (const auto& r : refused) {
     scripted().clear();

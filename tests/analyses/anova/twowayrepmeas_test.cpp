@@ -37,7 +37,7 @@ TEST(TwoWayRepeatedMeasures, MatchesAov)
   const std::string rep = twowayrepmeas::report(r);
   EXPECT_NE(rep.find("<b>A x B x sub:</b><ind x=\"100\">"), std::string::npos);
   EXPECT_NE(rep.find("<ind x=\"200\">8<ind x=\"250\">"), std::string::npos);
-  EXPECT_TRUE(rep.size() > 3 && rep.substr(rep.size() - 3) == "\">29");
+  EXPECT_TRUE(rep.size() > 4 && rep.substr(rep.size() - 4) == "\">29");
   // The printed df leave out the subjects' n - 1.
   EXPECT_EQ(r.A.df + r.B.df + r.AB.df + r.AS.df + r.BS.df + r.ABS.df, 29 - 4);
 }
