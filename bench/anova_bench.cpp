@@ -1,16 +1,29 @@
 // The permutation tests that run on the UI thread: the one-way ANOVA's 99,999 rearrangements of
 // 1,000 values, and the Kendall permutation p of a 200 x 20 correlation table (190 pairs, 9,999
 // shuffles each); the two-way ANOVA of 100,000 rows in 10 x 10 cells with its post-hoc grid
-// (peer: bench/peers/twoway_anova.R).
+// (peer: bench/peers/twoway_anova.R); the pairwise signed-rank tests of 10 treatments by 19
+// subjects, every pair with 19 non-zero differences (45 exact p values of 2^19 patterns).
 #include <benchmark/benchmark.h>
 
 #include "analyses/anova/anova.h"
+#include "analyses/anova/onewayRepmeas.h"
 #include "analyses/anova/twowayANOVA.h"
 #include "analyses/association/correlation.h"
 #include "benchdata.h"
 #include "workbench/cellgrid.h"
 
 namespace {
+
+void BM_wilcoxonpairs(benchmark::State& state)
+{
+  const int n = 19, k = 10;
+  const TarrayD x = benchsample(n * k);
+  TarrayDD m = newmatrix(n, k);
+  for (int s = 1; s <= n; ++s)
+    for (int t = 1; t <= k; ++t) m[s][t] = x[(s - 1) * k + t] + 0.1 * t;
+  for (auto _ : state) benchmark::DoNotOptimize(repmeas::wilcoxonpairs(m, n, k));
+}
+BENCHMARK(BM_wilcoxonpairs)->Unit(benchmark::kMillisecond);
 
 void BM_anovapermtest(benchmark::State& state)
 {

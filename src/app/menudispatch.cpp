@@ -2,7 +2,10 @@
 
 #include "analyses/anova/ancovaForm.h"
 #include "analyses/anova/anovaForm.h"
+#include "analyses/anova/intraclassForm.h"
+#include "analyses/anova/onewayRepmeasForm.h"
 #include "analyses/anova/twowayANOVAForm.h"
+#include "analyses/anova/twowayrepmeasForm.h"
 #include "analyses/anova/twowaynorepForm.h"
 #include "analyses/association/contingencyForm.h"
 #include "analyses/association/correlationForm.h"
@@ -163,13 +166,13 @@ const std::vector<MenuEntry>& menuentries()
     {"Univariate>Two-sample tests>Two-sample paired tests", "MenuItemTwosamplepaired", nullptr, window<TtwosamplepairedForm>},
     {"Univariate>Two-sample tests>F and t tests from parameters", "MenuItemFandt", nullptr, window<TFandtForm>},
     {"Univariate>ANOVA etc. (several samples)>Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVA", nullptr, window<TANOVAForm>},
-    {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, nullptr},   // TonewayrepmeasForm
+    {"Univariate>ANOVA etc. (several samples)>Several-sample repeated measures tests", "MenuItemOnewayrepmeas", nullptr, window<TonewayrepmeasForm>},
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA", "MenuItemTwowayANOVA", nullptr, window<TtwowayANOVAForm>},
     {"Univariate>ANOVA etc. (several samples)>Two-way ANOVA without replication", "MenuItemTwowaynorep", nullptr, window<TtwowaynorepForm>},
-    {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, nullptr},   // TtwowayrepmeasForm
+    {"Univariate>ANOVA etc. (several samples)>Two-way repeated measures ANOVA", "MenuItemTwowayrepmeas", nullptr, window<TtwowayrepmeasForm>},
     {"Univariate>ANOVA etc. (several samples)>One-way ANCOVA", "MenuItemAncova", nullptr, window<TancovaForm>},
     {"Univariate>Correlation", "MenuItemCorrelation", nullptr, window<TcorrelationForm>},
-    {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, nullptr},               // TintraclassForm
+    {"Univariate>Intraclass correlation", "MenuItemIntraclass", nullptr, window<TintraclassForm>},
     {"Univariate>Normality tests", "MenuItemNormality", nullptr, window<TnormalityForm>},
     {"Univariate>Contingency table (chi^2 etc.)", "MenuItemContingency", nullptr, window<TcontingencyForm>},
     {"Univariate>Mantel-Cochran-Haenszel test", "MenuItemMantelcochran", nullptr, window<TmantelcochranForm>},
