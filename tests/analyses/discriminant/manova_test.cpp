@@ -33,9 +33,9 @@ TEST(Manova, WilksPillaiAndPairsAgreeWithR)
     EXPECT_NEAR(t.p[pairs[k][0]][pairs[k][1]], kPairP[k], 1e-9);
     EXPECT_NEAR(t.d2[pairs[k][1]][pairs[k][0]], kPairD2[k], 1e-9);
   }
-  // Holm at 0.05: 0.0049 < 0.05/3, 0.031 < 0.05/2, 0.156 stops.
+  // Holm at 0.05: 0.0049 < 0.05/3 is marked, 0.031 > 0.05/2 stops.
   EXPECT_EQ(t.marks[3][1], 1);
-  EXPECT_EQ(t.marks[2][1], 1);
+  EXPECT_EQ(t.marks[2][1], 0);
   EXPECT_EQ(t.marks[3][2], 0);
 
   const manova::Tests c = manova::tests(m, 1);
@@ -57,7 +57,8 @@ TEST(Manova, GridModesAndUntestablePairs)
     CellGrid grid;
     manova::fillgrid(grid, m, t, mode);
     EXPECT_EQ(grid.cell(3, 1), "fail");
-    EXPECT_EQ(grid.cell(2, 3), "fail");
+    EXPECT_EQ(grid.cell(1, 3), "fail");
+    EXPECT_NE(grid.cell(2, 3), "fail");
     EXPECT_EQ(grid.cell(1, 1), "");
   }
   // Bonferroni-corrected p values never exceed 1.
@@ -78,7 +79,7 @@ TEST(Manova, RefusalsAndSingularWithinMatrix)
   const std::vector<double> d6 = {1, 2, 2, 1, 3, 5, 4, 4, 5, 7, 6, 5};
   const std::vector<Case> cases = {
       {{1, 2, 3, 4, 5, 6}, 2, {1, 1, 2}, "Must have at least 4 rows and 2 columns"},
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 3, {1, 1, 2, 2}, "Need more cases than variables"},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 4, {1, 1, 2, 2}, "Need more cases than variables"},
       {d6, 2, {1, 1, 1, 1, 1, 1}, "Must have at least two groups"},
       {d6, 2, {1, 1, 0, 2, 2, 2}, "Group column can not contain unknown values"},
       {d6, 2, {1, 2, 2, 2, 2, 2}, "Each group must have more than one row"},
