@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 
 #include "ScriptedDialogs.h"
 #include "analyses/discriminant/discrimForm.h"
