@@ -8,7 +8,9 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/discriminant/discrimForm.h"
-#include "analyses/discriminant/testsForms.h"
+#include "analyses/discriminant/boxmForm.h"
+#include "analyses/discriminant/multinormForm.h"
+#include "analyses/discriminant/pairhotelForm.h"
 #include "mainwindowtest.h"
 #include "sheetdata.h"
 #include "widgets/ReportView.h"
