@@ -17,6 +17,11 @@
 #include "analyses/association/survivalForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/curvefit/polynomialForm.h"
+#include "analyses/discriminant/boxmForm.h"
+#include "analyses/discriminant/discrimForm.h"
+#include "analyses/discriminant/manovaForm.h"
+#include "analyses/discriminant/multinormForm.h"
+#include "analyses/discriminant/pairhotelForm.h"
 #include "analyses/diversity/diversityForm.h"
 #include "analyses/landmarks/landlink3dForm.h"
 #include "analyses/landmarks/landpcaForm.h"
@@ -190,15 +195,15 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, window<TdetrendForm>},
     {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, nullptr}, // TccaForm
     {"Multivariate>Ordination>Seriation", "MenuItemSeriation", nullptr, nullptr},                // TseriationForm
-    {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, nullptr},   // TdiscrimForm
+    {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, window<TdiscrimForm>},
     {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
     {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm
     {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, window<TclusterForm>},
     {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, nullptr},   // TneighjoinForm
     {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, nullptr},                     // TkmeansForm
-    {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, nullptr},        // TmultinormForm
-    {"Multivariate>Tests>Box's M for equal var-covar", "MenuItemBoxM", nullptr, nullptr},        // TboxmForm
-    {"Multivariate>Tests>MANOVA", "MenuItemMANOVA", nullptr, nullptr},                           // TmanovaForm
+    {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, window<TmultinormForm>},
+    {"Multivariate>Tests>Box's M for equal var-covar", "MenuItemBoxM", nullptr, window<TboxmForm>},
+    {"Multivariate>Tests>MANOVA", "MenuItemMANOVA", nullptr, window<TmanovaForm>},
     {"Multivariate>Tests>One-way ANOSIM", "MenuItemOneANOSIM", nullptr, nullptr},                // TanosimForm
     {"Multivariate>Tests>One-way PERMANOVA", "MenuItemOnePermanova", nullptr, nullptr},          // TpermanovaForm
     {"Multivariate>Tests>Two-way ANOSIM", "MenuItemTwoANOSIM", nullptr, nullptr},                // TtwowayanosimForm
@@ -206,7 +211,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Tests>Two-way PERMANOVA", "MenuItemTwoPermanova", nullptr, nullptr},          // TtwowaypermanovaForm
     {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, nullptr},                      // TmantelForm
     {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, nullptr},                           // TsimperForm
-    {"Multivariate>Tests>Paired Hotelling", "MenuPairhotel", nullptr, nullptr},                  // TpairhotelForm
+    {"Multivariate>Tests>Paired Hotelling", "MenuPairhotel", nullptr, window<TpairhotelForm>},
     {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, nullptr},       // TmatForm
     {"Multivariate>Calibration>WA-PLS", "MenuItemWAPLS", nullptr, nullptr},                      // TwaPLSForm
     {"Multivariate>Calibration>Reconstruction from CABFAC", "MenuItemCabrecon", nullptr, nullptr},   // TcabreconForm

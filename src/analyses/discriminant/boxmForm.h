@@ -1,0 +1,18 @@
+#pragma once
+// The Box's M window: the test of equal covariance matrices with its Monte Carlo.
+
+#include "widgets/AnalysisForm.h"
+
+class QProgressBar;
+class ReportView;
+
+class TboxmForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TboxmForm(QWidget* owner);
+  void execute();
+  // The Monte Carlo runs in the background; this waits until the report is complete (tests).
+  void waitForResults();
+  ReportView* HTMLText = nullptr;
+  QProgressBar* AniIndicator1 = nullptr;
+};

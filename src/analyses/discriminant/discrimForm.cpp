@@ -1,0 +1,260 @@
+#include "analyses/discriminant/discrimForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/graphics.h"
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+namespace {
+QString gen(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+} // namespace
+
+TdiscrimForm::TdiscrimForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Discriminant analysis"));
+  auto* outer = new QVBoxLayout(Layout1);
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  setpages(TabControl1);
+
+  auto* side = new QVBoxLayout;
+  auto* axes = new QGridLayout;
+  axes->addWidget(new QLabel(QStringLiteral("X axis:")), 0, 0);
+  xCombo = named(new QComboBox, "xCombo");
+  axes->addWidget(xCombo, 0, 1);
+  yLabel = new QLabel(QStringLiteral("Y axis:"));
+  axes->addWidget(yLabel, 1, 0);
+  yCombo = named(new QComboBox, "yCombo");
+  axes->addWidget(yCombo, 1, 1);
+  binsLabel = new QLabel(QStringLiteral("Bins:"));
+  axes->addWidget(binsLabel, 2, 0);
+  binsSpin = named(new QSpinBox, "binsSpin");
+  binsSpin->setRange(1, 1000);
+  binsSpin->setValue(10);
+  axes->addWidget(binsSpin, 2, 1);
+  side->addLayout(axes);
+  ellipseCheck = named(new QCheckBox(QStringLiteral("95% ellipses")), "ellipseCheck");
+  hullCheck = named(new QCheckBox(QStringLiteral("Convex hulls")), "hullCheck");
+  labelCheck = named(new QCheckBox(QStringLiteral("Row labels")), "labelCheck");
+  grouplabelCheck = named(new QCheckBox(QStringLiteral("Group labels")), "grouplabelCheck");
+  biplotCheck = named(new QCheckBox(QStringLiteral("Biplot")), "biplotCheck");
+  for (QCheckBox* c : {ellipseCheck, hullCheck, labelCheck, grouplabelCheck, biplotCheck}) side->addWidget(c);
+  auto* eig = new QGridLayout;
+  eig->addWidget(new QLabel(QStringLiteral("Axis")), 0, 0);
+  eig->addWidget(new QLabel(QStringLiteral("Eigval")), 0, 1);
+  eig->addWidget(new QLabel(QStringLiteral("Percent")), 0, 2);
+  for (int k = 0; k < 4; ++k) {
+    auto* axis = new QLabel(QString::number(k + 1));
+    eigLabel[k] = new QLabel;
+    eigLabel[k]->setObjectName(QStringLiteral("eigLabel%1").arg(k + 1));
+    percentLabel[k] = new QLabel;
+    percentLabel[k]->setObjectName(QStringLiteral("percentLabel%1").arg(k + 1));
+    eig->addWidget(axis, k + 1, 0);
+    eig->addWidget(eigLabel[k], k + 1, 1);
+    eig->addWidget(percentLabel[k], k + 1, 2);
+    eigRow[k] = axis;
+  }
+  side->addLayout(eig);
+  auto* graphset = named(new QPushButton(QStringLiteral("Graph settings")), "graphsetButton");
+  side->addWidget(graphset);
+  side->addStretch(1);
+  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 346), side);
+  PaintBox1->graph()->axes = true;
+
+  scoreGrid = named(new ResultGrid(TabControl1), "scoreGrid");
+  TabControl1->addTab(scoreGrid, QStringLiteral("Scores"));
+
+  auto* loadPage = new QWidget(TabControl1);
+  auto* ll = new QVBoxLayout(loadPage);
+  auto* box = new QGroupBox(QStringLiteral("Matrix"), loadPage);
+  auto* bl = new QHBoxLayout(box);
+  cButton = named(new QRadioButton(QStringLiteral("C"), box), "cButton");
+  wcovButton = named(new QRadioButton(QStringLiteral("WcovC"), box), "wcovButton");
+  cButton->setChecked(true);
+  bl->addWidget(cButton);
+  bl->addWidget(wcovButton);
+  ll->addWidget(box);
+  loadGrid = named(new ResultGrid(loadPage), "loadGrid");
+  ll->addWidget(loadGrid, 1);
+  TabControl1->addTab(loadPage, QStringLiteral("Loadings"));
+
+  classGrid = named(new ResultGrid(TabControl1), "classGrid");
+  classGrid->setFixed(1, 0);
+  TabControl1->addTab(classGrid, QStringLiteral("Classifier"));
+
+  auto* confPage = new QWidget(TabControl1);
+  auto* cl = new QHBoxLayout(confPage);
+  confusGrid = named(new ResultGrid(confPage), "confusGrid");
+  cl->addWidget(confusGrid, 1);
+  auto* cside = new QVBoxLayout;
+  cside->addWidget(new QLabel(QStringLiteral("Rows: Given groups")));
+  cside->addWidget(new QLabel(QStringLiteral("Columns: Predicted grps")));
+  jackCheck = named(new QCheckBox(QStringLiteral("Jackknifed")), "jackCheck");
+  cside->addWidget(jackCheck);
+  cside->addWidget(new QLabel(QStringLiteral("% correctly classified:")));
+  percentCorrect = named(new QLabel, "percentCorrect");
+  cside->addWidget(percentCorrect);
+  cside->addStretch(1);
+  cl->addLayout(cside);
+  TabControl1->addTab(confPage, QStringLiteral("Confusion matrix"));
+  outer->addWidget(TabControl1, 1);
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/discriminant.htm"));
+
+  auto redraw = [this] { columnsplot(); };
+  connect(xCombo, &QComboBox::currentIndexChanged, this, redraw);
+  connect(yCombo, &QComboBox::currentIndexChanged, this, redraw);
+  for (QCheckBox* c : {ellipseCheck, hullCheck, labelCheck, grouplabelCheck, biplotCheck})
+    connect(c, &QCheckBox::toggled, this, redraw);
+  connect(binsSpin, &QSpinBox::valueChanged, this, [this](int v) {
+    numbins = v;
+    columnsplot();
+  });
+  connect(cButton, &QRadioButton::toggled, this, [this] { filloadtable(); });
+  connect(jackCheck, &QCheckBox::toggled, this, [this] { fillconfustable(); });
+  connect(graphset, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
+  resize(640, 480);
+}
+
+void TdiscrimForm::execute()
+{
+  TmyarrayP fresh = nullptr;
+  if (!mainForm->getarray(fresh, false)) return;
+  const QString error = discrim::refusal(*fresh);
+  if (!error.isEmpty()) {
+    dialogs().error(error);
+    freearray(fresh);
+    return;
+  }
+  computed = false;
+  holdarray(fresh);
+  QString message;
+  res = discrim::cva(*arr, message);
+  if (!message.isEmpty()) dialogs().error(message);
+  const int r = res.r;
+  for (int k = 0; k < 4; ++k) {
+    const bool on = k < r;
+    for (QWidget* w : {eigRow[k], static_cast<QWidget*>(eigLabel[k]), static_cast<QWidget*>(percentLabel[k])})
+      w->setVisible(on);
+    eigLabel[k]->setText(on ? gen(res.eig[k + 1], 5) : QString());
+    percentLabel[k]->setText(on ? gen(res.percent[k + 1], 4) : QString());
+  }
+  {
+    const QSignalBlocker bx(xCombo), by(yCombo), bb(binsSpin);
+    xCombo->clear();
+    yCombo->clear();
+    for (int k = 1; k <= std::min(r, 4); ++k) {
+      xCombo->addItem(QStringLiteral("Axis %1").arg(k));
+      if (r > 1) yCombo->addItem(QStringLiteral("Axis %1").arg(k));
+    }
+    xCombo->setCurrentIndex(0);
+    if (r > 1) yCombo->setCurrentIndex(1);
+    const bool two = r == 1;
+    yLabel->setVisible(!two);
+    yCombo->setVisible(!two);
+    for (QCheckBox* c : {biplotCheck, ellipseCheck, hullCheck, labelCheck}) c->setVisible(!two);
+    binsLabel->setVisible(two);
+    binsSpin->setVisible(two);
+    if (two) {
+      TarrayD v = newvector(0);
+      startbin = MISSING_VALUE;
+      endbin = -MISSING_VALUE;
+      for (int i = 1; i <= res.m; ++i)
+        if (arr->group1nums[i] != MISSING_GROUP) {
+          v.push_back(res.CVscores[i][1]);
+          startbin = std::min(startbin, res.CVscores[i][1]);
+          endbin = std::max(endbin, res.CVscores[i][1]);
+        }
+      numbins = std::max(10, grhistbins(v));
+      binsSpin->setValue(numbins);
+    }
+  }
+  computed = true;
+  columnsplot();
+  discrim::fillscoretable(scoreGrid->grid(), res, *arr);
+  filloadtable();
+  discrim::fillclasstable(classGrid->grid(), res, *arr);
+  fillconfustable();
+  show();
+}
+
+void TdiscrimForm::columnsplot()
+{
+  if (!computed) return;
+  grcontextP grc = PaintBox1->graph();
+  grclear(grc);
+  const bool two = res.r == 1;
+  if (two) {
+    grc->xlabeltext = QStringLiteral("Discriminant");
+    grc->ylabeltext = QStringLiteral("Frequency");
+    grc->centerAx = false;
+    grc->frame = true;
+  } else {
+    grc->xlabeltext = QStringLiteral("Axis %1").arg(xCombo->currentIndex() + 1);
+    grc->ylabeltext = QStringLiteral("Axis %1").arg(yCombo->currentIndex() + 1);
+    grc->centerAx = true;
+    grc->frame = false;
+  }
+  grsetscale(grc);
+  const int m = res.m;
+  if (two) {
+    for (int k = 0; k < 2; ++k) {
+      TarrayD v = newvector(0);
+      for (int i = 1; i <= m; ++i)
+        if (arr->group1nums[i] == k + 1) v.push_back(res.CVscores[i][1]);
+      double s = startbin, e = endbin;
+      grhistogram(grc, v, k, 2, grhistcolor(k), numbins, s, e, false, false, false, false, false);
+    }
+  } else {
+    const int a = xCombo->currentIndex() + 1, b = yCombo->currentIndex() + 1;
+    TarrayD x = newvector(m), y = newvector(m);
+    for (int i = 1; i <= m; ++i) {
+      x[i] = res.CVscores[i][a];
+      y[i] = res.CVscores[i][b];
+    }
+    grplotsymbols(grc, x, y, 1, arr->rowsymbols, arr->rowcolors, false);
+    if (biplotCheck->isChecked()) {
+      double L = 0;
+      for (int j = 1; j <= res.p; ++j) L = std::max({L, std::fabs(res.CVvis[j][a]), std::fabs(res.CVvis[j][b])});
+      const auto [lo, hi] = std::minmax_element(y.begin() + 1, y.end());
+      const double f = L > 0 ? 0.7 * (*hi - *lo) / L : 0;
+      const TAlphaColor blue = 0xFF0000FF;
+      for (int j = 1; j <= res.p; ++j) {
+        const double px = f * res.CVvis[j][a], py = f * res.CVvis[j][b];
+        graddline(grc, 0, 0, px, py, 1, blue, TStrokeDash::Solid, -1);
+        graddtext(grc, px, py, 1, blue, arr->colnames.value(j - 1), true);
+      }
+    }
+    graddlabels(grc, x, y, 0xFF0000FF, arr->rownames, labelCheck->isChecked(), false);
+    if (ellipseCheck->isChecked()) grgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);
+    if (hullCheck->isChecked()) grhulls(grc, x, y, arr->group1nums, res.G, arr->rowcolors, false);
+    if (grouplabelCheck->isChecked()) grgrouplabels(grc, x, y, arr->group1nums, arr->group1names, false);
+  }
+  grautoscale(grc, true, true);
+  PaintBox1->redraw();
+}
+
+void TdiscrimForm::filloadtable()
+{
+  if (computed) discrim::filloadtable(loadGrid->grid(), res, *arr, wcovButton->isChecked());
+}
+
+void TdiscrimForm::fillconfustable()
+{
+  if (!computed) return;
+  const double pc = discrim::fillconfustable(confusGrid->grid(), res, *arr, jackCheck->isChecked());
+  percentCorrect->setText(res.error == 0 ? gen(pc, 4) : QString());
+}

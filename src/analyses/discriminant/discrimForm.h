@@ -1,0 +1,57 @@
+#pragma once
+// The discriminant analysis window: score plot (two histograms for two groups), scores,
+// loadings, classification and confusion matrix.
+
+#include "analyses/discriminant/discrim.h"
+#include "widgets/AnalysisForm.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class ResultGrid;
+
+class TdiscrimForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TdiscrimForm(QWidget* owner);
+
+  void execute();
+  void columnsplot();
+  void filloadtable();
+  void fillconfustable();
+
+  QTabWidget* TabControl1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  QLabel* yLabel = nullptr;
+  QComboBox* xCombo = nullptr;
+  QComboBox* yCombo = nullptr;
+  QLabel* binsLabel = nullptr;
+  QSpinBox* binsSpin = nullptr;
+  QCheckBox* ellipseCheck = nullptr;
+  QCheckBox* hullCheck = nullptr;
+  QCheckBox* labelCheck = nullptr;
+  QCheckBox* grouplabelCheck = nullptr;
+  QCheckBox* biplotCheck = nullptr;
+  QLabel* eigLabel[4] = {};
+  QLabel* percentLabel[4] = {};
+  QWidget* eigRow[4] = {};
+  ResultGrid* scoreGrid = nullptr;
+  ResultGrid* loadGrid = nullptr;
+  QRadioButton* cButton = nullptr;
+  QRadioButton* wcovButton = nullptr;
+  ResultGrid* classGrid = nullptr;
+  ResultGrid* confusGrid = nullptr;
+  QCheckBox* jackCheck = nullptr;
+  QLabel* percentCorrect = nullptr;
+
+  const discrim::Result& result() const { return res; }
+
+private:
+  bool computed = false;
+  discrim::Result res;
+  int numbins = 10;
+  double startbin = 0, endbin = 0;
+};

@@ -1,0 +1,88 @@
+#include "analyses/discriminant/manovaForm.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TmanovaForm::TmanovaForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("MANOVA"));
+  auto* outer = new QVBoxLayout(Layout1);
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  setpages(TabControl1);
+  auto* summary = new QWidget(TabControl1);
+  auto* sl = new QHBoxLayout(summary);
+  HTMLText = named(new ReportView(summary), "HTMLText");
+  sl->addWidget(HTMLText, 1);
+  auto* side = new QVBoxLayout;
+  side->addWidget(new QLabel(QStringLiteral("Constraints:"), summary));
+  constraintsSpin = named(new QSpinBox(summary), "constraintsSpin");
+  constraintsSpin->setMinimum(0);
+  side->addWidget(constraintsSpin);
+  side->addStretch(1);
+  sl->addLayout(side);
+  TabControl1->addTab(summary, QStringLiteral("Summary"));
+
+  auto* pair = new QWidget(TabControl1);
+  auto* pl = new QVBoxLayout(pair);
+  pairCombo = named(new QComboBox(pair), "pairCombo");
+  pairCombo->addItems({QStringLiteral("p-values, uncorrected significance"),
+                       QStringLiteral("p-values, sequential Bonferroni significance"),
+                       QStringLiteral("Bonferroni-corrected p values"), QStringLiteral("Squared Mahalanobis distances")});
+  pl->addWidget(pairCombo);
+  pairGrid = named(new ResultGrid(pair), "pairGrid");
+  pl->addWidget(pairGrid, 1);
+  TabControl1->addTab(pair, QStringLiteral("Pairwise"));
+  outer->addWidget(TabControl1, 1);
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+
+  connect(constraintsSpin, &QSpinBox::valueChanged, this, [this] { compute_p(); });
+  connect(pairCombo, &QComboBox::currentIndexChanged, this, [this] { fillstringgrid(); });
+  resize(560, 320);
+}
+
+void TmanovaForm::execute()
+{
+  TmyarrayP fresh = nullptr;
+  if (!mainForm->getarray(fresh, false)) return;
+  QString error = manova::refusal(*fresh);
+  manova::Model md;
+  if (error.isEmpty()) manova::prepare(*fresh, md, error);
+  if (!error.isEmpty()) {
+    dialogs().error(error);
+    freearray(fresh);
+    return;
+  }
+  computed = false;
+  holdarray(fresh);
+  model = std::move(md);
+  {
+    const QSignalBlocker block(constraintsSpin);
+    constraintsSpin->setMaximum(model.n - 1);
+  }
+  computed = true;
+  compute_p();
+  show();
+}
+
+void TmanovaForm::compute_p()
+{
+  if (!computed) return;
+  results = manova::tests(model, constraintsSpin->value());
+  for (const QString& w : results.warnings) dialogs().error(w);
+  HTMLText->setReport(manova::report(results));
+  fillstringgrid();
+}
+
+void TmanovaForm::fillstringgrid()
+{
+  if (!computed) return;
+  manova::fillgrid(pairGrid->grid(), model, results, pairCombo->currentIndex());
+}

@@ -1,0 +1,428 @@
+#include "analyses/discriminant/multitests.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/discriminant/multistats.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/specialfunctions.h"
+#include "workbench/readers.h"
+
+namespace multitests {
+
+namespace {
+
+QString gen(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+const QString missingtext = QStringLiteral("Missing values are not allowed in this analysis");
+
+// Upper tail of F(df1, df2).
+double cumf(double F, double df1, double df2)
+{
+  if (F <= 0) return 1;
+  return incompletebeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * F));
+}
+
+// Sums of squares and products of rows [1..n] about their mean, and that mean.
+TarrayDD scatter(const TarrayDD& x, const std::vector<int>& rows, int p, TarrayD& mean)
+{
+  mean = newvector(p);
+  for (int i : rows)
+    for (int j = 1; j <= p; ++j) mean[j] += x[i][j] / rows.size();
+  TarrayDD s = newmatrix(p, p);
+  for (int i : rows)
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= a; ++b) s[a][b] += (x[i][a] - mean[a]) * (x[i][b] - mean[b]);
+  for (int a = 1; a <= p; ++a)
+    for (int b = 1; b < a; ++b) s[b][a] = s[a][b];
+  return s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Box's M
+
+QString boxrefusal(const Tmyarray& sel, BoxData& out)
+{
+  if (sel.numrows < 4 || sel.numcolumns < 2) return QStringLiteral("At least 4 rows and 2 columns required");
+  if (sel.numgroups1 < 2) return QStringLiteral("At least two groups required");
+  if (multistats::hasmissing(sel)) return missingtext;
+  BoxData d;
+  d.p = sel.numcolumns;
+  d.G = sel.numgroups1;
+  d.x = newmatrix(0, d.p);
+  d.g = newivector(0);
+  // Rows without a group belong to no covariance matrix, nor to n or the relabelling.
+  for (int i = 1; i <= sel.numrows; ++i)
+    if (sel.group1nums[i] != MISSING_GROUP) {
+      d.x.push_back(sel.arr[i]);
+      d.g.push_back(sel.group1nums[i]);
+    }
+  d.n = highindex(d.g);
+  out = std::move(d);
+  return {};
+}
+
+bool boxm(const BoxData& d, const TarrayI& g, double& M, QString& error)
+{
+  const int p = d.p, G = d.G, n = d.n;
+  std::vector<std::vector<int>> rows(static_cast<std::size_t>(G) + 1);
+  for (int i = 1; i <= n; ++i) rows[static_cast<std::size_t>(g[i])].push_back(i);
+  TarrayDD S = newmatrix(p, p);
+  double L = 0;
+  for (int k = 1; k <= G; ++k) {
+    const auto& r = rows[static_cast<std::size_t>(k)];
+    const int nk = static_cast<int>(r.size());
+    if (nk < 2) {
+      error = QStringLiteral("Singular covariance matrix");
+      return false;
+    }
+    TarrayD mean;
+    TarrayDD Sk = scatter(d.x, r, p, mean);
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= p; ++b) {
+        S[a][b] += Sk[a][b] / (n - G);
+        Sk[a][b] /= (nk - 1);
+      }
+    TarrayDD chol;
+    double logdet = 0;
+    if (!multistats::cholesky(Sk, p, chol, logdet)) {
+      error = QStringLiteral("Singular covariance matrix");
+      return false;
+    }
+    L += (nk - 1) * logdet;
+  }
+  TarrayDD chol;
+  double logdet = 0;
+  if (!multistats::cholesky(S, p, chol, logdet)) {
+    error = QStringLiteral("Non-positive determinant of pooled covariance matrix");
+    return false;
+  }
+  M = (n - G) * logdet - L;
+  return true;
+}
+
+bool boxtest(const BoxData& d, BoxResult& r, QString& error)
+{
+  if (d.n - d.G < 1) {
+    error = QStringLiteral("Singular covariance matrix");
+    return false;
+  }
+  if (!boxm(d, d.g, r.M, error)) return false;
+  const double p = d.p, G = d.G, n = d.n;
+  TarrayI sizes = newivector(d.G);
+  for (int i = 1; i <= d.n; ++i) ++sizes[d.g[i]];
+  double A1 = 0, A2 = 0;
+  for (int k = 1; k <= d.G; ++k) {
+    A1 += 1.0 / (sizes[k] - 1);
+    A2 += 1.0 / ((sizes[k] - 1.0) * (sizes[k] - 1.0));
+  }
+  r.df1 = p * (G - 1) * (p + 1) / 2;
+  const double c1 = (2 * p * p + 3 * p - 1) / ((6 * p + 6) * (G - 1)) * (A1 - 1 / (n - G));
+  const double c2 = (p - 1) * (p + 2) / (6 * G - 6) * (A2 - 1 / ((n - G) * (n - G)));
+  r.df2 = (r.df1 + 2) / std::fabs(c2 - c1 * c1);
+  r.F = r.M * (1 - c1 - r.df1 / r.df2) / r.df1;
+  r.p = cumf(r.F, r.df1, r.df2);
+  return true;
+}
+
+void boxmontecarlo(const BoxData& d, int nrep, BoxResult& r, const std::function<bool(int)>& keepgoing)
+{
+  TarrayI g = d.g;
+  int count = 0;
+  for (int rep = 0; rep < nrep; ++rep) {
+    if (keepgoing && !keepgoing(rep)) return;
+    shuffle(g, d.n, RandomStream::Library);
+    double M = 0;
+    QString error;
+    if (!boxm(d, g, M, error)) {
+      r.mcerror = error + QStringLiteral(" in a random relabelling: Monte Carlo test stopped");
+      return;
+    }
+    if (M >= r.M) ++count;
+  }
+  r.mcp = (count + 1.0) / (nrep + 1.0);
+}
+
+QString boxreport(const BoxResult& r)
+{
+  QString s = "<b>Box\u00b4s <i>M</i> test</b><br><br><b>Box\u00b4s <i>M</i>:</b><ind x=\"150\">" + gen(r.M, 5) + "<br>";
+  s += "<b><i>F</i>:</b><ind x=\"150\">" + gen(r.F, 5) + "<br>";
+  s += "<b><i>df1; df2</i>:</b><ind x=\"150\">" + gen(r.df1, 5) + "; " + gen(r.df2, 5) + "<br>";
+  s += "<b><i>p</i> (equal var-covar):</b><ind x=\"150\">" + gen(r.p, 5) + "<br>";
+  if (r.mcp >= 0) s += "<b>Monte Carlo <i>p</i>:</b><ind x=\"150\">" + gen(r.mcp, 5) + "<br>";
+  return s;
+}
+
+// ---------------------------------------------------------------- Paired Hotelling
+
+QString pairrefusal(const Tmyarray& sel, PairData& out)
+{
+  const int p = sel.numcolumns;
+  if (sel.numrows < 4 || p < 2) return QStringLiteral("At least 4 rows and 2 columns required");
+  std::vector<int> a, b;
+  for (int i = 1; i <= sel.numrows; ++i) {
+    if (sel.group1nums[i] == 1) a.push_back(i);
+    if (sel.group1nums[i] == 2) b.push_back(i);
+  }
+  const int ma = static_cast<int>(a.size()), mb = static_cast<int>(b.size());
+  if (ma < 2 || mb < 2 || sel.numgroups1 != 2) return QStringLiteral("Two groups not properly marked");
+  if (ma != mb) return QStringLiteral("The two groups have unequal number of rows");
+  if (ma <= p) return QStringLiteral("Need more cases than variables");
+  for (int k = 0; k < ma; ++k)
+    for (int j = 1; j <= p; ++j)
+      if (ismissing(sel.arr[a[k]][j]) || ismissing(sel.arr[b[k]][j])) return missingtext;
+  out.n = ma;
+  out.p = p;
+  out.D = newmatrix(ma, p);
+  for (int k = 1; k <= ma; ++k)
+    for (int j = 1; j <= p; ++j) out.D[k][j] = sel.arr[a[k - 1]][j] - sel.arr[b[k - 1]][j];
+  return {};
+}
+
+namespace {
+// n d' S^-1 d of the differences with signs flipped where `flip` has a bit set; false when S is
+// singular.
+bool hotellingT2(const PairData& d, unsigned flip, double& T2)
+{
+  const int n = d.n, p = d.p;
+  TarrayD mean = newvector(p);
+  TarrayDD x = newmatrix(n, p);
+  for (int k = 1; k <= n; ++k) {
+    const double s = (flip >> (k - 1)) & 1u ? -1 : 1;
+    for (int j = 1; j <= p; ++j) {
+      x[k][j] = s * d.D[k][j];
+      mean[j] += x[k][j] / n;
+    }
+  }
+  TarrayDD S = newmatrix(p, p);
+  for (int k = 1; k <= n; ++k)
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= p; ++b) S[a][b] += (x[k][a] - mean[a]) * (x[k][b] - mean[b]) / (n - 1);
+  TarrayDD L;
+  double logdet = 0;
+  if (!multistats::cholesky(S, p, L, logdet)) return false;
+  // d' S^-1 d = |L^-1 d|^2.
+  TarrayD y = newvector(p);
+  double q = 0;
+  for (int i = 1; i <= p; ++i) {
+    double s = mean[i];
+    for (int k = 1; k < i; ++k) s -= L[i][k] * y[k];
+    y[i] = s / L[i][i];
+    q += y[i] * y[i];
+  }
+  T2 = n * q;
+  return true;
+}
+} // namespace
+
+bool pairtest(const PairData& d, PairResult& r, QString& error)
+{
+  const int n = d.n, p = d.p;
+  if (!hotellingT2(d, 0, r.T2)) {
+    error = QStringLiteral("Singular covariance matrix of the differences");
+    return false;
+  }
+  r.df1 = p;
+  r.df2 = n - p;
+  r.F = r.T2 * (n - p) / (p * (n - 1.0));
+  r.p = cumf(r.F, r.df1, r.df2);
+  if (n <= 16) {
+    // Every pattern of sign flips, the observed one (0) included: p = count / 2^n.
+    const unsigned patterns = 1u << n;
+    unsigned count = 0;
+    for (unsigned b = 0; b < patterns; ++b) {
+      double T2 = 0;
+      if (!hotellingT2(d, b, T2)) {
+        error = QStringLiteral("Singular covariance matrix in the exact test: exact p not computed");
+        return true;
+      }
+      // A relative margin keeps the observed pattern and its mirror counted despite rounding.
+      if (T2 >= r.T2 * (1 - 1e-12)) ++count;
+    }
+    r.exactp = double(count) / patterns;
+  }
+  return true;
+}
+
+QString pairreport(const PairResult& r)
+{
+  QString s = "<b><i>T</i><sup>2</sup>:</b><ind x=\"120\">" + gen(r.T2, 5) + "<br>";
+  s += "<b><i>F</i>:</b><ind x=\"120\">" + gen(r.F, 5) + "<br>";
+  s += "<b>df1:</b><ind x=\"120\">" + QString::number(r.df1) + "<br>";
+  s += "<b>df2:</b><ind x=\"120\">" + QString::number(r.df2) + "<br>";
+  s += "<b><i>p</i> (same):</b><ind x=\"120\">" + gen(r.p, 5) + "<br>";
+  if (r.exactp >= 0) s += "<b>Exact <i>p</i> (same):</b><ind x=\"120\">" + gen(r.exactp, 4) + "<br>";
+  return s;
+}
+
+// ---------------------------------------------------------------- Multivariate normality
+
+QString normrefusal(const Tmyarray& sel, bool withingroups)
+{
+  if (sel.numrows < 4 || sel.numcolumns < 2) return QStringLiteral("At least 4 rows and 2 columns required");
+  if (multistats::hasmissing(sel)) return missingtext;
+  if (withingroups)
+    for (int i = 1; i <= sel.numrows; ++i)
+      if (sel.group1nums[i] == MISSING_GROUP) return QStringLiteral("Group column can not contain unknown values");
+  return {};
+}
+
+bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& error)
+{
+  const int n = sel.numrows, p = sel.numcolumns;
+  TarrayDD X = newmatrix(n, p);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= p; ++j) X[i][j] = sel.arr[i][j];
+  if (withingroups) {
+    const int G = sel.numgroups1;
+    TarrayDD mean = newmatrix(G, p);
+    TarrayI size = newivector(G);
+    for (int i = 1; i <= n; ++i) {
+      ++size[sel.group1nums[i]];
+      for (int j = 1; j <= p; ++j) mean[sel.group1nums[i]][j] += X[i][j];
+    }
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= p; ++j) X[i][j] -= mean[sel.group1nums[i]][j] / size[sel.group1nums[i]];
+  }
+  TarrayD scale = newvector(p);
+  for (int j = 1; j <= p; ++j) {
+    double m = 0;
+    for (int i = 1; i <= n; ++i) {
+      m += X[i][j] / n;
+      scale[j] = std::max(scale[j], std::fabs(X[i][j]));
+    }
+    for (int i = 1; i <= n; ++i) X[i][j] -= m;
+  }
+  TarrayDD S = newmatrix(p, p);
+  for (int i = 1; i <= n; ++i)
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= p; ++b) S[a][b] += X[i][a] * X[i][b] / (n - 1);
+  for (int j = 1; j <= p; ++j)
+    if (!(S[j][j] > 1e-24 * scale[j] * scale[j])) {
+      error = QStringLiteral("Data contains column with zero variance");
+      return false;
+    }
+  TarrayDD C = newmatrix(p, p);
+  for (int a = 1; a <= p; ++a)
+    for (int b = 1; b <= p; ++b) C[a][b] = S[a][b] / (std::sqrt(S[a][a]) * std::sqrt(S[b][b]));
+  TarrayD lam;
+  TarrayDD H;
+  multistats::eigen(C, p, lam, H);
+  for (int k = 1; k <= p; ++k)
+    if (lam[k] < 1e-10) {
+      error = QStringLiteral("Data do not have full rank. Suggest run test on PCA scores, first %1 axes").arg(k - 1);
+      return false;
+    }
+  // Doornik-Hansen: the transformed variables y = T x.
+  TarrayDD T = newmatrix(p, p);
+  for (int i = 1; i <= p; ++i)
+    for (int j = 1; j <= p; ++j) {
+      double s = 0;
+      for (int k = 1; k <= p; ++k) s += H[i][k] * H[j][k] / std::sqrt(lam[k]);
+      T[i][j] = s / std::sqrt(S[j][j]);
+    }
+  const double nn = n;
+  r.Ep = 0;
+  r.omnibus = true;
+  for (int j = 1; j <= p && r.omnibus; ++j) {
+    double s2 = 0, s3 = 0, s4 = 0;
+    for (int i = 1; i <= n; ++i) {
+      double y = 0;
+      for (int l = 1; l <= p; ++l) y += T[j][l] * X[i][l];
+      s2 += y * y;
+      s3 += y * y * y;
+      s4 += y * y * y * y;
+    }
+    const double rb1 = std::sqrt(nn) * s3 / std::pow(s2, 1.5), b2 = nn * s4 / (s2 * s2);
+    double beta = 3 * (nn * nn + 27 * nn - 70) * (nn + 1) * (nn + 3) / ((nn - 2) * (nn + 5) * (nn + 7) * (nn + 9));
+    if (beta < 1) beta = 1;
+    const double omega2 = std::sqrt(2 * (beta - 1)) - 1;
+    if (omega2 <= 1) {
+      r.omnibus = false;
+      break;
+    }
+    const double delta = 1 / std::sqrt(std::log(std::sqrt(omega2)));
+    const double yv = rb1 * std::sqrt((omega2 - 1) / 2 * (nn + 1) * (nn + 3) / (6 * (nn - 2)));
+    const double z1 = delta * std::log(yv + std::sqrt(yv * yv + 1));
+    const double dk = (nn - 3) * (nn + 1) * (nn * nn + 15 * nn - 4);
+    const double a = (nn - 2) * (nn + 5) * (nn + 7) * (nn * nn + 27 * nn - 70) / (6 * dk);
+    const double c = (nn - 7) * (nn + 5) * (nn + 7) * (nn * nn + 2 * nn - 5) / (6 * dk);
+    const double k = (nn + 5) * (nn + 7) * (nn * nn * nn + 37 * nn * nn + 11 * nn - 313) / (12 * dk);
+    const double b1 = rb1 * rb1;
+    const double alpha = a + b1 * c;
+    if (alpha <= 0) {
+      r.omnibus = false;
+      break;
+    }
+    const double chi = std::fabs(2 * k * (b2 - 1 - b1));
+    const double z2 = (std::cbrt(chi / (2 * alpha)) - 1 + 1 / (9 * alpha)) * std::sqrt(9 * alpha);
+    r.Ep += z1 * z1 + z2 * z2;
+  }
+  if (!r.omnibus) r.warnings << QStringLiteral("Omnibus test failed");
+
+  // Mardia: g_ij = x_i' S^-1 x_j, summed row by row without holding the n x n matrix.
+  TarrayDD L;
+  double logdet = 0;
+  if (!multistats::cholesky(S, p, L, logdet)) {
+    error = QStringLiteral("Singular covariance matrix");
+    return false;
+  }
+  const TarrayDD Sinv = multistats::cholinverse(L, p);
+  TarrayDD Y = newmatrix(n, p);
+  for (int i = 1; i <= n; ++i)
+    for (int a = 1; a <= p; ++a) {
+      double s = 0;
+      for (int b = 1; b <= p; ++b) s += Sinv[a][b] * X[i][b];
+      Y[i][a] = s;
+    }
+  double sum3 = 0, sum2 = 0;
+  for (int i = 1; i <= n; ++i) {
+    const TarrayD& xi = X[i];
+    double gii = 0;
+    for (int a = 1; a <= p; ++a) gii += xi[a] * Y[i][a];
+    sum3 += gii * gii * gii;
+    sum2 += gii * gii;
+    for (int j = 1; j < i; ++j) {
+      double gij = 0;
+      for (int a = 1; a <= p; ++a) gij += xi[a] * Y[j][a];
+      sum3 += 2 * gij * gij * gij;
+    }
+  }
+  r.b1p = sum3 / (nn * nn);
+  if (r.b1p < 0) {
+    r.b1p = 1e-4;
+    r.warnings << QStringLiteral("Ill-conditioned data, p for skewness may be inaccurate");
+  }
+  r.b2p = sum2 / nn;
+  r.df = p * (p + 1) * (p + 2) / 6;
+  r.A = nn * r.b1p / 6;
+  r.pA = GAMMQ(r.df / 2.0, r.A / 2);
+  const double kc = (p + 1) * (nn + 1) * (nn + 3) / (nn * ((nn + 1) * (p + 1) - 6));
+  r.Ac = nn * r.b1p * kc / 6;
+  r.pAc = GAMMQ(r.df / 2.0, r.Ac / 2);
+  r.z = (r.b2p - p * (p + 2)) / std::sqrt(8.0 * p * (p + 2) / nn);
+  r.pz = erfcomp(std::fabs(r.z) / std::sqrt(2.0));
+  if (r.omnibus) r.pDH = GAMMQ(p, r.Ep / 2);
+  return true;
+}
+
+QString normreport(const NormResult& r)
+{
+  auto g = [](double x) { return gen(x, 4); };
+  QString s = "<b>Mardia tests</b><br><br><b>Parameter<ind x=\"100\">Value<ind x=\"200\">Statistic<ind x=\"300\">df"
+              "<ind x=\"350\"><i>p</i> (normal)</b><br><b>Skewness:</b><ind x=\"100\">" +
+              g(r.b1p) + "<ind x=\"200\">" + g(r.A) + "<ind x=\"300\">" + QString::number(r.df) + "<ind x=\"350\">" +
+              g(r.pA) + "<br>";
+  s += "<b>Skewness, small<br>sample corrected:</b><ind x=\"200\">" + g(r.Ac) + "<ind x=\"300\">" +
+       QString::number(r.df) + "<ind x=\"350\">" + g(r.pAc) + "<br>";
+  s += "<b>Kurtosis:</b><ind x=\"100\">" + g(r.b2p) + "<ind x=\"200\">" + g(r.z) + "<ind x=\"350\">" + g(r.pz) + "<br><br>";
+  s += "<b>Doornik and Hansen omnibus</b><br><b><i>E<sub>p</sub></i>:</b><ind x=\"100\">";
+  if (r.omnibus)
+    s += g(r.Ep) + "<br><b><i>p</i> (normal):</b><ind x=\"100\">" + g(r.pDH) + "<br>";
+  else
+    s += "N/A<br><b><i>p</i> (normal):</b><ind x=\"100\">N/A<br>";
+  return s;
+}
+
+} // namespace multitests

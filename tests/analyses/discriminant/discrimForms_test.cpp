@@ -1,0 +1,88 @@
+// The discriminant analysis and the test windows through the menu.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+
+#include "ScriptedDialogs.h"
+#include "analyses/discriminant/discrimForm.h"
+#include "analyses/discriminant/boxmForm.h"
+#include "analyses/discriminant/multinormForm.h"
+#include "analyses/discriminant/pairhotelForm.h"
+#include "mainwindowtest.h"
+#include "sheetdata.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+
+#include "discriminant/discriminant.inc"
+#include "discriminant/multitests.inc"
+
+namespace {
+
+class TestWindows : public MainWindowTest {};
+
+TEST_F(TestWindows, DiscriminantTabsForThreeAndTwoGroups)
+{
+  putdata(main, kLdaData, 3, kLdaGroups);
+  main->selectrange(3, 4, 26, 7);
+  auto* f = menu<TdiscrimForm>("MenuItemDiscrim");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->xCombo->count(), 2);
+  EXPECT_EQ(f->percentLabel[0]->text(), "83.55");
+  EXPECT_FALSE(f->eigRow[2]->isVisibleTo(f));
+  const CellGrid& cls = f->classGrid->grid();
+  EXPECT_EQ(cls.cell(0, 3), "Jackknifed");
+  EXPECT_EQ(cls.cell(6, 3), "g3");  // row 6 is jackknifed into group 3 by MASS too
+  f->jackCheck->setChecked(true);
+  EXPECT_EQ(f->percentCorrect->text(), "66.67");
+  f->ellipseCheck->setChecked(true);  // redraws without trouble
+
+  // Two groups: one axis, histogram options.
+  std::vector<int> two(kLdaGroups);
+  for (int& g : two) g = g == 3 ? 2 : g;
+  putdata(main, kLdaData, 3, two);
+  main->selectrange(3, 4, 26, 7);
+  f = menu<TdiscrimForm>("MenuItemDiscrim");
+  EXPECT_EQ(f->percentLabel[0]->text(), "100");
+  EXPECT_FALSE(f->yCombo->isVisibleTo(f));
+  EXPECT_TRUE(f->binsSpin->isVisibleTo(f));
+  EXPECT_GE(f->binsSpin->value(), 10);
+  EXPECT_EQ(f->scoreGrid->grid().cols(), 2);
+}
+
+TEST_F(TestWindows, BoxMPairedHotellingAndNormality)
+{
+  putdata(main, kBoxData, 3, kLdaGroups);
+  main->selectrange(3, 4, 26, 7);
+  auto* b = menu<TboxmForm>("MenuItemBoxM");
+  b->waitForResults();
+  ASSERT_TRUE(b->isVisible());
+  EXPECT_TRUE(b->HTMLText->plainText().contains("31.536"));
+  EXPECT_TRUE(b->HTMLText->plainText().contains("Monte Carlo"));
+
+  std::vector<double> pairs(kPairA);
+  pairs.insert(pairs.end(), kPairB.begin(), kPairB.end());
+  std::vector<int> groups(10, 1);
+  groups.insert(groups.end(), 10, 2);
+  putdata(main, pairs, 2, groups);
+  main->selectrange(3, 4, 22, 6);
+  auto* h = menu<TpairhotelForm>("MenuPairhotel");
+  ASSERT_TRUE(h->isVisible());
+  EXPECT_TRUE(h->HTMLText->plainText().contains("11.656"));
+  EXPECT_TRUE(h->HTMLText->plainText().contains("0.04102"));
+
+  putdata(main, kLdaData, 3, kLdaGroups);
+  main->selectrange(3, 4, 26, 7);
+  auto* m = menu<TmultinormForm>("MenuItemMultinorm");
+  ASSERT_TRUE(m->isVisible());
+  EXPECT_TRUE(m->groupCheck->isEnabled());
+  EXPECT_TRUE(m->HTMLText->plainText().contains("2.16"));
+  m->groupCheck->setChecked(true);
+  EXPECT_TRUE(m->HTMLText->plainText().contains("2.913"));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+} // namespace

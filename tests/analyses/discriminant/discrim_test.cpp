@@ -1,0 +1,88 @@
+// Discriminant analysis against MASS::lda (equal priors, leave-one-out by CV = TRUE) and the
+// rules for rows without a group and lone rows.
+#include <gtest/gtest.h>
+
+#include "analyses/discriminant/discrim.h"
+#include "selection.h"
+#include "workbench/cellgrid.h"
+
+#include "discriminant/discriminant.inc"
+
+namespace {
+
+TEST(Discrim, PercentagesClassificationAndLeaveOneOutAgreeWithMass)
+{
+  const Tmyarray a = makeselection(kLdaData, 3, kLdaGroups);
+  ASSERT_TRUE(discrim::refusal(a).isEmpty());
+  QString message;
+  const discrim::Result r = discrim::cva(a, message);
+  EXPECT_TRUE(message.isEmpty());
+  ASSERT_EQ(r.error, 0);
+  ASSERT_EQ(r.r, 2);
+  // Equal group sizes: the canonical eigenvalues are proportional to MASS's squared singular values.
+  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(r.percent[k], kLdaPercent[static_cast<std::size_t>(k - 1)], 1e-8);
+  for (int i = 1; i <= r.m; ++i) {
+    EXPECT_EQ(r.classified[i], kLdaClass[static_cast<std::size_t>(i - 1)]) << i;
+    EXPECT_EQ(r.jackknifed[i], kLdaJack[static_cast<std::size_t>(i - 1)]) << i;
+  }
+  // The scores have unit pooled within-group variance and are uncorrelated across the axes.
+  double v11 = 0, v12 = 0;
+  for (int i = 1; i <= r.m; ++i) {
+    const int g = kLdaGroups[static_cast<std::size_t>(i - 1)];
+    double m1 = 0, m2 = 0;
+    for (int j = 1; j <= 3; ++j) {
+      m1 += r.Gmeans[g][j] * r.CV[j][1];
+      m2 += r.Gmeans[g][j] * r.CV[j][2];
+    }
+    v11 += (r.CVscores[i][1] - m1) * (r.CVscores[i][1] - m1);
+    v12 += (r.CVscores[i][1] - m1) * (r.CVscores[i][2] - m2);
+  }
+  EXPECT_NEAR(v11 / (r.m - 3), 1, 1e-9);
+  EXPECT_NEAR(v12, 0, 1e-9);
+
+  CellGrid conf;
+  EXPECT_NEAR(discrim::fillconfustable(conf, r, a, true), 100.0 * 16 / 24, 1e-9);
+  EXPECT_EQ(conf.cell(4, 4), "24");
+}
+
+TEST(Discrim, RowsWithoutGroupAndALoneRow)
+{
+  // Row 5 has no group and row 24 is the only member of group 4.
+  std::vector<int> groups = kLdaGroups;
+  groups[4] = 0;
+  groups[23] = 4;
+  const Tmyarray a = makeselection(kLdaData, 3, groups);
+  QString message;
+  const discrim::Result r = discrim::cva(a, message);
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.N, 23);
+  EXPECT_EQ(r.jackknifed[5], MISSING_GROUP);
+  EXPECT_GE(r.classified[5], 1);
+  // Left out, the lone row has no centroid of its own group to be drawn to.
+  EXPECT_NE(r.jackknifed[24], 4);
+  EXPECT_GE(r.jackknifed[24], 1);
+  CellGrid cls, conf;
+  discrim::fillclasstable(cls, r, a);
+  EXPECT_EQ(cls.cell(5, 1), "?");
+  EXPECT_EQ(cls.cell(5, 3), "");
+  discrim::fillconfustable(conf, r, a, false);
+  EXPECT_EQ(conf.cell(5, 5), "23");
+}
+
+TEST(Discrim, RefusalsAndSingularCovariance)
+{
+  const std::vector<double> d = {1, 2, 2, 1, 3, 5, 4, 4, 5, 7};
+  EXPECT_EQ(discrim::refusal(makeselection({1, 2, 3, 4, 5, 6}, 2, {1, 2, 2})), "Must have at least 4 rows and 2 columns");
+  EXPECT_EQ(discrim::refusal(makeselection(d, 2, {1, 1, 1, 1, 1})), "Must have at least two groups");
+  EXPECT_EQ(discrim::refusal(makeselection(d, 2, {1, 2, 3, 0, 0})), "Need more rows with a group than groups plus one");
+  // The second variable is constant within every group: classification fails, scores remain.
+  const Tmyarray s = makeselection({1, 0, 2, 0, 3, 0, 4, 1, 5, 1, 7, 1}, 2, {1, 1, 1, 2, 2, 2});
+  QString message;
+  const discrim::Result r = discrim::cva(s, message);
+  EXPECT_EQ(r.error, 1);
+  EXPECT_EQ(message, "Classification failed, singular within-groups covar matrix");
+  EXPECT_EQ(r.r, 1);
+  EXPECT_NEAR(r.percent[1], 100, 1e-9);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Box's M, the paired Hotelling test and the multivariate normality tests against R scripts
+// (psych::mardia for Mardia, the others coded from their formulas, the exact test by brute force).
+#include <gtest/gtest.h>
+
+#include "analyses/discriminant/multitests.h"
+#include "numerics/random.h"
+#include "selection.h"
+
+#include "discriminant/discriminant.inc"
+#include "discriminant/multitests.inc"
+
+namespace {
+
+void expectnear(const std::vector<double>& got, const std::vector<double>& want, double rel)
+{
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k)
+    EXPECT_NEAR(got[k], want[k], rel * std::max(1.0, std::fabs(want[k]))) << "entry " << k;
+}
+
+TEST(BoxM, StatisticAndFApproximationAgreeWithScript)
+{
+  multitests::BoxData d;
+  ASSERT_TRUE(multitests::boxrefusal(makeselection(kBoxData, 3, kLdaGroups), d).isEmpty());
+  multitests::BoxResult r;
+  QString error;
+  ASSERT_TRUE(multitests::boxtest(d, r, error));
+  expectnear({r.M, r.F, r.df1, r.df2, r.p}, kBox, 1e-7);
+  setrandomseed(-2);
+  multitests::boxmontecarlo(d, 199, r);
+  EXPECT_GE(r.mcp, 1.0 / 200);
+  EXPECT_LT(r.mcp, 0.2);
+}
+
+TEST(BoxM, RowsWithoutGroupAreLeftOutAndSingularGroupsRefused)
+{
+  // A row without a group changes neither M nor the degrees of freedom.
+  std::vector<double> data = kBoxData;
+  data.insert(data.end(), {100, -50, 7});
+  std::vector<int> groups = kLdaGroups;
+  groups.push_back(0);
+  multitests::BoxData d;
+  ASSERT_TRUE(multitests::boxrefusal(makeselection(data, 3, groups), d).isEmpty());
+  EXPECT_EQ(d.n, 24);
+  multitests::BoxResult r;
+  QString error;
+  ASSERT_TRUE(multitests::boxtest(d, r, error));
+  EXPECT_NEAR(r.M, kBox[0], 1e-7 * kBox[0]);
+  // Group 1 with as many rows as variables (3 rows, 3 variables): its covariance is singular.
+  std::vector<int> few = kLdaGroups;
+  for (int i = 3; i < 8; ++i) few[static_cast<std::size_t>(i)] = 2;
+  ASSERT_TRUE(multitests::boxrefusal(makeselection(kBoxData, 3, few), d).isEmpty());
+  EXPECT_FALSE(multitests::boxtest(d, r, error));
+  EXPECT_EQ(error, "Singular covariance matrix");
+  EXPECT_EQ(multitests::boxrefusal(makeselection(kBoxData, 3, std::vector<int>(24, 1)), d), "At least two groups required");
+}
+
+multitests::PairData pairdata(int pairs)
+{
+  std::vector<double> data(kPairA.begin(), kPairA.begin() + 2 * pairs);
+  data.insert(data.end(), kPairB.begin(), kPairB.begin() + 2 * pairs);
+  std::vector<int> groups(static_cast<std::size_t>(pairs), 1);
+  groups.insert(groups.end(), static_cast<std::size_t>(pairs), 2);
+  multitests::PairData d;
+  EXPECT_TRUE(multitests::pairrefusal(makeselection(data, 2, groups), d).isEmpty());
+  return d;
+}
+
+TEST(PairedHotelling, TestAndExactPAgreeWithBruteForce)
+{
+  multitests::PairResult r;
+  QString error;
+  ASSERT_TRUE(multitests::pairtest(pairdata(10), r, error));
+  EXPECT_TRUE(error.isEmpty());
+  expectnear({r.T2, r.F, r.p, r.exactp}, kPair, 1e-9);
+  EXPECT_EQ(r.df1, 2);
+  EXPECT_EQ(r.df2, 8);
+  // A pattern and its mirror give the same T2: at least 2 of 2^n count.
+  EXPECT_GE(r.exactp, 2.0 / 1024);
+}
+
+TEST(PairedHotelling, ExactTestUpTo16PairsAndRefusals)
+{
+  // 17 pairs: rows of both groups repeated with small changes.
+  std::vector<double> a, b;
+  for (int k = 0; k < 17; ++k) {
+    a.insert(a.end(), {kPairA[static_cast<std::size_t>(2 * (k % 10))] + 0.1 * k, kPairA[static_cast<std::size_t>(2 * (k % 10) + 1)]});
+    b.insert(b.end(), {kPairB[static_cast<std::size_t>(2 * (k % 10))], kPairB[static_cast<std::size_t>(2 * (k % 10) + 1)] - 0.05 * k});
+  }
+  for (int pairs : {16, 17}) {
+    std::vector<double> data(a.begin(), a.begin() + 2 * pairs);
+    data.insert(data.end(), b.begin(), b.begin() + 2 * pairs);
+    std::vector<int> groups(static_cast<std::size_t>(pairs), 1);
+    groups.insert(groups.end(), static_cast<std::size_t>(pairs), 2);
+    multitests::PairData d;
+    ASSERT_TRUE(multitests::pairrefusal(makeselection(data, 2, groups), d).isEmpty());
+    multitests::PairResult r;
+    QString error;
+    ASSERT_TRUE(multitests::pairtest(d, r, error));
+    EXPECT_EQ(r.exactp >= 0, pairs == 16) << pairs;
+  }
+  multitests::PairData d;
+  const std::vector<double> six = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(multitests::pairrefusal(makeselection(six, 2, {1, 1, 1, 2, 2, 1}), d), "The two groups have unequal number of rows");
+  EXPECT_EQ(multitests::pairrefusal(makeselection(six, 2, {1, 1, 1, 1, 1, 2}), d), "Two groups not properly marked");
+  EXPECT_EQ(multitests::pairrefusal(makeselection(six, 2, {1, 1, 2, 2, 0, 0}), d), "Need more cases than variables");
+  // Differences on a line: singular, one message, no result.
+  const std::vector<double> line = {1, 1, 2, 2, 3, 3, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(multitests::pairrefusal(makeselection(line, 2, {1, 1, 1, 2, 2, 2}), d).isEmpty());
+  multitests::PairResult r;
+  QString error;
+  EXPECT_FALSE(multitests::pairtest(d, r, error));
+  EXPECT_EQ(error, "Singular covariance matrix of the differences");
+}
+
+TEST(MultiNormality, MardiaAndDoornikHansenAgreeWithPeers)
+{
+  struct Case {
+    bool within;
+    const std::vector<double>* want;
+  };
+  for (const Case& c : {Case{false, &kNorm}, Case{true, &kNormWithin}}) {
+    multitests::NormResult r;
+    QString error;
+    ASSERT_TRUE(multitests::normtest(makeselection(kLdaData, 3, kLdaGroups), c.within, r, error)) << error.toStdString();
+    ASSERT_TRUE(r.omnibus);
+    expectnear({r.b1p, r.A, r.pA, r.Ac, r.pAc, r.b2p, r.z, r.pz, r.Ep, r.pDH}, *c.want, 1e-6);
+    EXPECT_EQ(r.df, 10);
+  }
+}
+
+TEST(MultiNormality, FailuresAndSmallSamples)
+{
+  multitests::NormResult r;
+  QString error;
+  // Seven rows: the omnibus test cannot be made, Mardia still is.
+  const std::vector<double> seven(kLdaData.begin(), kLdaData.begin() + 21);
+  ASSERT_TRUE(multitests::normtest(makeselection(seven, 3, {}), false, r, error));
+  EXPECT_FALSE(r.omnibus);
+  EXPECT_EQ(r.warnings, QStringList{"Omnibus test failed"});
+  EXPECT_TRUE(multitests::normreport(r).contains("N/A"));
+  const std::vector<double> eight(kLdaData.begin(), kLdaData.begin() + 24);
+  multitests::NormResult r8;
+  ASSERT_TRUE(multitests::normtest(makeselection(eight, 3, {}), false, r8, error));
+  EXPECT_TRUE(r8.omnibus);
+
+  struct Case {
+    std::vector<double> data;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {{1, 5, 2, 5, 3, 5, 4, 5, 6, 5}, "Data contains column with zero variance"},
+      {{1, 1, 2, 2, 3, 3, 4, 4, 6, 6}, "Data do not have full rank. Suggest run test on PCA scores, first 1 axes"},
+  };
+  for (const Case& c : cases) {
+    error.clear();
+    EXPECT_FALSE(multitests::normtest(makeselection(c.data, 2, {}), false, r, error));
+    EXPECT_EQ(error, c.text);
+  }
+  EXPECT_EQ(multitests::normrefusal(makeselection({1, 2, 3, MISSING_VALUE, 5, 6, 7, 8}, 2, {}), false),
+            "Missing values are not allowed in this analysis");
+}
+
+} // namespace
