@@ -117,7 +117,7 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
   }
   d = {};
   const nodetype* og = outgroup >= 1 && outgroup <= M ? list[static_cast<std::size_t>(outgroup) - 1] : nullptr;
-  std::vector<double> dnew(S);
+  std::vector<double> dnew(S), rs(S);
   std::vector<std::size_t> order(S);
   std::size_t n = S;
   auto count = [](const nodetype* x) { return x->nodesabove > 0 ? x->nodesabove : 1; };
@@ -127,15 +127,16 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
       const double* row = &w[i * S];
       for (std::size_t j = 0; j < n; ++j) s += row[j];
       list[i]->r = s;
+      rs[i] = s;
     }
     const double nn = static_cast<double>(n) - 2;
     double best = 2147483647.0;
     std::size_t p = 1, q = 0;
     for (std::size_t a = 1; a < n; ++a) {
       const double* row = &w[a * S];
-      const double ra = list[a]->r;
+      const double ra = rs[a];
       for (std::size_t b = 0; b < a; ++b) {
-        const double Q = row[b] - (ra + list[b]->r) / nn;
+        const double Q = row[b] - (ra + rs[b]) / nn;
         if (Q < best) {
           best = Q;
           p = a;
