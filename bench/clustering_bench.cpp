@@ -3,6 +3,9 @@
 #include <functional>
 
 #include "analyses/clustering/cluster.h"
+#include "analyses/clustering/kmeans.h"
+#include "analyses/clustering/neighjoin.h"
+#include "numerics/distances.h"
 #include "analyses/clustering/treeboot.h"
 #include "numerics/random.h"
 
@@ -103,5 +106,58 @@ void BM_bootstrap_upgma(benchmark::State& state)
     benchmark::DoNotOptimize(treeboot::clusterboot<&cluster::nodetype::indx>(main.root, 1000, data, n, m, replicate));
 }
 BENCHMARK(BM_bootstrap_upgma)->Unit(benchmark::kMillisecond);
+
+TarrayDD euclidean(const TarrayDD& data, int n, int m)
+{
+  TarrayDD d = newmatrix(n, n);
+  int err = 0;
+  dist_euclidean(data, d, n, m, err);
+  return d;
+}
+
+// Neighbour joining of n x 20 rows, distances given (compare with ape's nj:
+// bench/peers/nj_ape.R).
+void BM_neighjoin(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  const TarrayDD d = euclidean(normaldata(n, 20), n, 20);
+  for (auto _ : state) {
+    neighjoin::Tree t = neighjoin::neighjoin(d, n, 0);
+    benchmark::DoNotOptimize(t.root);
+  }
+}
+BENCHMARK(BM_neighjoin)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// 1,000 bootstrap replicates of a neighbour-joining tree of 200 x 20 rows.
+void BM_bootstrap_neighjoin(benchmark::State& state)
+{
+  const int n = 200, m = 20;
+  const TarrayDD data = normaldata(n, m);
+  for (auto _ : state) {
+    neighjoin::Tree main = neighjoin::neighjoin(euclidean(data, n, m), n, 0);
+    neighjoin::Tree rep;
+    const std::function<const neighjoin::nodetype*(const TarrayDD&, const TarrayI&)> replicate =
+        [&](const TarrayDD& x, const TarrayI&) -> const neighjoin::nodetype* {
+      rep = neighjoin::neighjoin(euclidean(x, n, m), n, 0);
+      return rep.root;
+    };
+    benchmark::DoNotOptimize(treeboot::clusterboot<&neighjoin::nodetype::index>(main.root, 1000, data, n, m, replicate));
+  }
+}
+BENCHMARK(BM_bootstrap_neighjoin)->Unit(benchmark::kMillisecond);
+
+// K-means of 100,000 x 10 rows into 20 clusters (compare with R's kmeans, Lloyd:
+// bench/peers/kmeans_lloyd.R).
+void BM_kmeans(benchmark::State& state)
+{
+  const int n = 100000, m = 10;
+  const TarrayDD data = normaldata(n, m);
+  for (auto _ : state) {
+    int next = 0;
+    const kmeans::Result r = kmeans::compute(data, n, m, 20, [&](int) { return (next++ * 4999) % n; });
+    benchmark::DoNotOptimize(r.iterations);
+  }
+}
+BENCHMARK(BM_kmeans)->Unit(benchmark::kMillisecond);
 
 } // namespace

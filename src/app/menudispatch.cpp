@@ -16,6 +16,10 @@
 #include "analyses/association/riskoddsForm.h"
 #include "analyses/association/survivalForm.h"
 #include "analyses/clustering/clusterForm.h"
+#include "analyses/clustering/genestatForm.h"
+#include "analyses/clustering/kmeansForm.h"
+#include "analyses/clustering/neighjoinForm.h"
+#include "analyses/clustering/similarityForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/discriminant/boxmForm.h"
 #include "analyses/discriminant/discrimForm.h"
@@ -199,8 +203,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
     {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm
     {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, window<TclusterForm>},
-    {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, nullptr},   // TneighjoinForm
-    {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, nullptr},                     // TkmeansForm
+    {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, window<TneighjoinForm>},
+    {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, window<TkmeansForm>},
     {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, window<TmultinormForm>},
     {"Multivariate>Tests>Box's M for equal var-covar", "MenuItemBoxM", nullptr, window<TboxmForm>},
     {"Multivariate>Tests>MANOVA", "MenuItemMANOVA", nullptr, window<TmanovaForm>},
@@ -215,8 +219,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, nullptr},       // TmatForm
     {"Multivariate>Calibration>WA-PLS", "MenuItemWAPLS", nullptr, nullptr},                      // TwaPLSForm
     {"Multivariate>Calibration>Reconstruction from CABFAC", "MenuItemCabrecon", nullptr, nullptr},   // TcabreconForm
-    {"Multivariate>Similarity and distance indices", "MenuItemSimilarity", nullptr, nullptr},    // TsimilarityForm
-    {"Multivariate>Genetic sequence stats", "MenuItemGenetic", nullptr, nullptr},                // TgenestatForm
+    {"Multivariate>Similarity and distance indices", "MenuItemSimilarity", nullptr, window<TsimilarityForm>},
+    {"Multivariate>Genetic sequence stats", "MenuItemGenetic", nullptr, window<TgenestatForm>},
 
     {"Model>Linear>Bivariate", "MenuItemLinmod", nullptr, window<TlinmodForm>},
     {"Model>Linear>Multivariate (1 independent, n dependent)", "MenuItemLinmultivar", nullptr, nullptr},   // TlinmultivarForm

@@ -1,0 +1,26 @@
+#pragma once
+// Summary statistics of aligned nucleotide sequences: one sequence per row, one site per column,
+// codes 1 = A, 2 = T or U, 3 = C, 4 = G, a missing value a gap.
+
+#include <QStringList>
+#include <optional>
+
+#include "numerics/types.h"
+
+namespace genestat {
+
+struct Stats {
+  int length = 0, polymorphic = 0;
+  double gaps = 0, a = 0, t = 0, c = 0, g = 0;
+  // Averages over the pairs of sequences; empty where no pair or no common site defines them.
+  std::optional<double> p, jcmean, jcmax, transitions, transversions, ratio;
+};
+
+// Sequences data[1..M][1..L].
+Stats compute(const TarrayDD& data, int M, int L);
+
+// The thirteen rows of the table: captions and values ("Undefined" where a value is missing).
+QStringList captions();
+QStringList values(const Stats& s);
+
+} // namespace genestat

@@ -1,0 +1,15 @@
+#pragma once
+// The summary of aligned nucleotide sequences in a two-column table.
+
+#include "widgets/AnalysisForm.h"
+
+class ResultGrid;
+
+class TgenestatForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TgenestatForm(QWidget* owner);
+
+  void execute();
+  ResultGrid* statGrid = nullptr;
+};

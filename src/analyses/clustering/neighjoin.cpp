@@ -1,0 +1,272 @@
+#include "analyses/clustering/neighjoin.h"
+
+#include <cstddef>
+
+#include "analyses/clustering/treefile.h"
+#include "graphics/grdrawers.h"
+#include "graphics/grtext.h"
+
+namespace neighjoin {
+
+nodetype* Tree::newnode()
+{
+  nodes.push_back(std::make_unique<nodetype>());
+  return nodes.back().get();
+}
+
+double branchlength(const nodetype* node)
+{
+  const nodetype* p = node->parent;
+  if (!p) return 0;
+  return p->left == node ? p->lbranchlength : p->rbranchlength;
+}
+
+namespace {
+
+nodetype* copyleaf(Tree& t, const nodetype* x)
+{
+  nodetype* c = t.newnode();
+  c->name = x->name;
+  c->color = x->color;
+  c->index = x->index;
+  return c;
+}
+
+void attach(nodetype* parent, nodetype* left, nodetype* right)
+{
+  parent->left = left;
+  parent->right = right;
+  if (left) left->parent = parent;
+  if (right) right->parent = parent;
+}
+
+struct Rerooting {
+  Tree& t;
+  const nodetype* R;
+
+  // x's branch towards its parent, the whole final branch when the parent is the old root.
+  double upward(const nodetype* x) const { return x->parent == R ? 2 * R->rbranchlength : branchlength(x); }
+
+  nodetype* node(const nodetype* x, const nodetype* f) const
+  {
+    if (!x) return nullptr;
+    if (x == R) return node(R->left == f ? R->right : R->left, R);
+    if (!x->left) return copyleaf(t, x);
+    nodetype* c = t.newnode();
+    c->name = x->name;
+    if (f == x->left) {
+      attach(c, node(x->right, x), node(x->parent, x));
+      c->lbranchlength = x->rbranchlength;
+      c->rbranchlength = upward(x);
+    } else if (f == x->right) {
+      attach(c, node(x->left, x), node(x->parent, x));
+      c->lbranchlength = x->lbranchlength;
+      c->rbranchlength = upward(x);
+    } else {
+      attach(c, node(x->left, x), node(x->right, x));
+      c->lbranchlength = x->lbranchlength;
+      c->rbranchlength = x->rbranchlength;
+    }
+    return c;
+  }
+};
+
+} // namespace
+
+int setnodesabove(nodetype* node)
+{
+  if (!node->left) {
+    node->nodesabove = 0;
+    return 1;
+  }
+  node->nodesabove = setnodesabove(node->left) + setnodesabove(node->right);
+  return node->nodesabove;
+}
+
+Tree reroot(const nodetype* oldroot, const nodetype* o)
+{
+  Tree t;
+  const nodetype* a = o->parent;
+  nodetype* root = t.newnode();
+  root->name = QStringLiteral("root");
+  Rerooting r{t, oldroot};
+  attach(root, copyleaf(t, o), r.node(a, o));
+  const double b = a == oldroot ? branchlength(o) : branchlength(o) / 2;
+  root->lbranchlength = root->rbranchlength = b;
+  setnodesabove(root);
+  t.root = root;
+  return t;
+}
+
+Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const TarrayCol& colors)
+{
+  Tree t;
+  if (M < 1) return t;
+  // The working matrix is packed with stride M and shrinks in place: a round keeps the other
+  // nodes in their order and appends the new one.
+  const std::size_t S = static_cast<std::size_t>(M);
+  std::vector<double> w(S * S);
+  std::vector<nodetype*> list(S);
+  for (std::size_t i = 0; i < S; ++i) {
+    for (std::size_t j = 0; j < S; ++j) w[i * S + j] = i == j ? 0.0 : d[i + 1][j + 1];
+    nodetype* leaf = t.newnode();
+    leaf->index = static_cast<int>(i) + 1;
+    if (static_cast<int>(i) < names.size()) leaf->name = names[static_cast<qsizetype>(i)];
+    if (i + 1 < colors.size()) leaf->color = colors[i + 1];
+    list[i] = leaf;
+  }
+  d = {};
+  const nodetype* og = outgroup >= 1 && outgroup <= M ? list[static_cast<std::size_t>(outgroup) - 1] : nullptr;
+  std::vector<double> dnew(S), rs(S);
+  std::vector<std::size_t> order(S);
+  std::size_t n = S;
+  auto count = [](const nodetype* x) { return x->nodesabove > 0 ? x->nodesabove : 1; };
+  while (n > 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      double s = 0;
+      const double* row = &w[i * S];
+      for (std::size_t j = 0; j < n; ++j) s += row[j];
+      list[i]->r = s;
+      rs[i] = s;
+    }
+    const double nn = static_cast<double>(n) - 2;
+    double best = 2147483647.0;
+    std::size_t p = 1, q = 0;
+    for (std::size_t a = 1; a < n; ++a) {
+      const double* row = &w[a * S];
+      const double ra = rs[a];
+      for (std::size_t b = 0; b < a; ++b) {
+        const double Q = row[b] - (ra + rs[b]) / nn;
+        if (Q < best) {
+          best = Q;
+          p = a;
+          q = b;
+        }
+      }
+    }
+    nodetype* np = list[p];
+    nodetype* nq = list[q];
+    nodetype* u = t.newnode();
+    u->name = QStringLiteral("internal");
+    attach(u, np, nq);
+    u->nodesabove = count(np) + count(nq);
+    const double dpq = w[p * S + q];
+    double l = dpq / 2 + (np->r - nq->r) / (2 * static_cast<double>(n) - 4);
+    double rr = dpq - l;
+    if (l < 0) {
+      rr = dpq;
+      l = 0;
+    } else if (rr < 0) {
+      l = dpq;
+      rr = 0;
+    }
+    u->lbranchlength = l < 0 ? 0 : l;
+    u->rbranchlength = rr < 0 ? 0 : rr;
+    std::size_t m = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (k != p && k != q) {
+        dnew[m] = (w[p * S + k] + w[q * S + k] - dpq) / 2;
+        order[m++] = k;
+      }
+    // Packing in increasing order never overwrites an entry still to be read.
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t j = 0; j < m; ++j) w[i * S + j] = w[order[i] * S + order[j]];
+      list[i] = list[order[i]];
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+      w[i * S + m] = dnew[i];
+      w[m * S + i] = dnew[i];
+    }
+    w[m * S + m] = 0;
+    list[m] = u;
+    n = m + 1;
+  }
+  nodetype* root = t.newnode();
+  root->name = QStringLiteral("root");
+  root->nodesabove = M;
+  if (n == 1) {
+    // A single row: the root holds the leaf alone.
+    root->left = list[0];
+    list[0]->parent = root;
+    t.root = root;
+    return t;
+  }
+  attach(root, list[0], list[1]);
+  root->lbranchlength = root->rbranchlength = w[1 * S + 0] / 2;
+  t.root = root;
+  if (og) return reroot(t.root, og);
+  return t;
+}
+
+namespace {
+
+void newicknode(QString& out, const nodetype* node, double length)
+{
+  if (!node->left) {
+    out += treefile::newickname(node->name);
+  } else {
+    out += QLatin1Char('(');
+    newicknode(out, node->left, node->lbranchlength);
+    out += QLatin1Char(',');
+    newicknode(out, node->right, node->rbranchlength);
+    out += QLatin1Char(')');
+  }
+  out += QLatin1Char(':');
+  out += treefile::newicknumber(length);
+}
+
+constexpr TAlphaColor blue = 0xFF0000FFu, black = 0xFF000000u;
+
+void plot(grcontextP grc, nodetype* node, double y, int& index, int bootn)
+{
+  if (!node->left) {
+    node->xpos = ++index;
+    graddtextrot(grc, node->xpos, y, 1, 0, node->color, node->name);
+    return;
+  }
+  const int nl = node->left->nodesabove, nr = node->right->nodesabove;
+  if ((nr > 0 ? nr : 1) < (nl > 0 ? nl : 1)) {
+    plot(grc, node->left, y + node->lbranchlength, index, bootn);
+    plot(grc, node->right, y + node->rbranchlength, index, bootn);
+  } else {
+    plot(grc, node->right, y + node->rbranchlength, index, bootn);
+    plot(grc, node->left, y + node->lbranchlength, index, bootn);
+  }
+  const double lx = node->left->xpos, rx = node->right->xpos;
+  node->xpos = (lx + rx) / 2;
+  graddline(grc, lx, y, rx, y, 1, blue, TStrokeDash::Solid, -1);
+  graddline(grc, lx, y, lx, y + node->lbranchlength, 1, blue, TStrokeDash::Solid, -1);
+  graddline(grc, rx, y, rx, y + node->rbranchlength, 1, blue, TStrokeDash::Solid, -1);
+  if (bootn > 0)
+    graddtext(grc, node->xpos, y, 1, black, QString::number(static_cast<int>(node->numrep * 100 / bootn)), true);
+}
+
+} // namespace
+
+QString newick(const nodetype* root)
+{
+  QString s;
+  if (!root) return s;
+  if (!root->right) {
+    // A lone leaf under the root.
+    s = QLatin1Char('(');
+    newicknode(s, root->left, root->lbranchlength);
+    s += QStringLiteral("):0");
+    return s;
+  }
+  newicknode(s, root, 0);
+  return s;
+}
+
+void plottree(grcontextP grc, nodetype* root, int bootn)
+{
+  if (!root) return;
+  int index = 0;
+  if (!root->right) {
+    plot(grc, root->left, 0, index, 0);
+    return;
+  }
+  plot(grc, root, 0, index, bootn);
+}
+
+} // namespace neighjoin

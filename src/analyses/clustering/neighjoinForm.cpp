@@ -1,0 +1,204 @@
+#include "analyses/clustering/neighjoinForm.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <algorithm>
+
+#include "analyses/clustering/treeboot.h"
+#include "analyses/clustering/treefile.h"
+#include "graphics/grcontext.h"
+#include "numerics/hooks.h"
+#include "widgets/GraphView.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TneighjoinForm::TneighjoinForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Neighbour joining clustering"));
+  auto* outer = new QHBoxLayout(Layout1);
+  ScrollBox1 = named(new QScrollArea(Layout1), "ScrollBox1");
+  ScrollBox1->setWidgetResizable(false);
+  ScrollBox1->setMinimumSize(391, 380);
+  PaintBox1 = named(new GraphView, "PaintBox1");
+  PaintBox1->resize(391, 380);
+  ScrollBox1->setWidget(PaintBox1);
+  ScrollBox1->viewport()->installEventFilter(this);
+  outer->addWidget(ScrollBox1, 1);
+  setmainview(ScrollBox1);
+  watchgraph(PaintBox1);
+
+  auto* side = new QVBoxLayout;
+  outer->addLayout(side);
+  side->addWidget(new QLabel(QStringLiteral("Similarity index"), Layout1));
+  corrCombo = named(new QComboBox(Layout1), "corrCombo");
+  corrCombo->addItems(measureCaptions(MeasureList::A));
+  side->addWidget(corrCombo);
+  side->addWidget(new QLabel(QStringLiteral("Root"), Layout1));
+  rootCombo = named(new QComboBox(Layout1), "rootCombo");
+  rootCombo->addItem(QStringLiteral("Final branch"));
+  side->addWidget(rootCombo);
+  auto* bootrow = new QHBoxLayout;
+  bootrow->addWidget(new QLabel(QStringLiteral("Boot N:"), Layout1));
+  bootEdit = named(new QLineEdit(QStringLiteral("0"), Layout1), "bootEdit");
+  bootEdit->setAlignment(Qt::AlignRight);
+  bootrow->addWidget(bootEdit);
+  side->addLayout(bootrow);
+  recomputeButton = named(new QPushButton(QStringLiteral("Compute"), Layout1), "recomputeButton");
+  side->addWidget(recomputeButton);
+  saveButton = named(new QPushButton(QStringLiteral("Save Nexus"), Layout1), "saveButton");
+  side->addWidget(saveButton);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  side->addWidget(ProgressBar1);
+  side->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  side->addLayout(buttons);
+  addstandardbuttons(buttons, CloseBtn | CopyBtn | PrintBtn);
+  addstartbutton(closeButton);
+  addstartbutton(recomputeButton);
+
+  grcontextP g = PaintBox1->graph();
+  g->frame = false;
+  g->axes = false;
+
+  connect(recomputeButton, &QPushButton::clicked, this, [this] { rerun(); });
+  connect(saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (drawn) graphsettings(PaintBox1);
+  });
+  resize(640, 480);
+}
+
+void TneighjoinForm::execute()
+{
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (fresh->numrows < 2) {
+    dialogs().error(QStringLiteral("At least 2 rows required"));
+    freearray(fresh);
+    return;
+  }
+  tree = neighjoin::Tree();
+  holdarray(fresh);
+  M = arr->numrows;
+  N = arr->numcolumns;
+  rootCombo->clear();
+  rootCombo->addItem(QStringLiteral("Final branch"));
+  rootCombo->addItems(arr->rownames.mid(0, M));
+  rootCombo->setCurrentIndex(0);
+  rerun();
+  if (errflag == 0) show();
+}
+
+bool TneighjoinForm::distances(const TarrayDD& data, TarrayDD& d)
+{
+  d = newmatrix(M, M);
+  computeMeasure(MeasureList::A, MeasureFamily::Distance, std::max(corrCombo->currentIndex(), 0), data, d, M, N,
+                 arr->datatypes, errflag, this, mixed);
+  return errflag == 0;
+}
+
+void TneighjoinForm::rerun()
+{
+  if (!arr) return;
+  RunGuard guard(this);
+  if (!guard) return;
+  errflag = 0;
+  int b = 0;
+  if (!strtoint(bootEdit->text(), b)) return;
+  bootn = b;
+  auto refuse = [this](const QString& text) {
+    dialogs().error(text);
+    bootn = 0;
+    bootEdit->setText(QStringLiteral("0"));
+  };
+  if (bootn < 0 || bootn > 100000) refuse(QStringLiteral("Invalid bootstrap value"));
+  const int position = std::max(corrCombo->currentIndex(), 0);
+  if (bootn > 0 && M > treeboot::maxrows) return refuse(QStringLiteral("Maximum 4095 rows in bootstrap mode"));
+  if (bootn > 0) {
+    const QString r = bootstrapRefusal(TreeWindow::NeighbourJoining, MeasureList::A, position);
+    if (!r.isEmpty()) return refuse(r);
+  }
+  grcontextP grc = PaintBox1->graph();
+  grclear(grc);
+  grsetscale(grc);
+  drawn = true;
+  TarrayDD d;
+  if (!distances(arr->arr, d)) {
+    tree = neighjoin::Tree();
+    dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
+    PaintBox1->redraw();
+    return;
+  }
+  tree = neighjoin::neighjoin(std::move(d), M, rootCombo->currentIndex(), arr->rownames, arr->rowcolors);
+  if (bootn > 0) clusterboot();
+  neighjoin::plottree(grc, tree.root, bootn);
+  grautoscale(grc, false, false);
+  grc->yscalestart = -0.2;
+  grc->xscaleend += 1;
+  grc->yscaleend *= 1.2;
+  grsetscale(grc);
+  PaintBox1->redraw();
+  FormResize();
+}
+
+void TneighjoinForm::clusterboot()
+{
+  BusyScope busyscope(this);
+  ProgressBar1->setValue(0);
+  ProgressBar1->show();
+  neighjoin::Tree rep;
+  const int outgroup = rootCombo->currentIndex();
+  const std::function<const neighjoin::nodetype*(const TarrayDD&, const TarrayI&)> replicate =
+      [&](const TarrayDD& data, const TarrayI&) -> const neighjoin::nodetype* {
+    TarrayDD d;
+    if (!distances(data, d)) {
+      dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
+      return nullptr;
+    }
+    rep = neighjoin::neighjoin(std::move(d), M, outgroup);
+    return rep.root;
+  };
+  treeboot::clusterboot<&neighjoin::nodetype::index>(tree.root, bootn, arr->arr, M, N, replicate, [this](int r) {
+    if (r % 100 != 0) return;
+    ProgressBar1->setValue((r * 100 - 100) / bootn);
+    pumpevents();
+  });
+  ProgressBar1->hide();
+}
+
+void TneighjoinForm::saveButtonClick()
+{
+  if (!tree.root || computing()) return;
+  const QString fname = dialogs().saveFileName(QStringLiteral("Save Nexus"), QString(), QString(), nullptr);
+  if (fname.isEmpty()) return;
+  QString error;
+  if (!treefile::writenexusfile(fname, neighjoin::newick(tree.root), error)) dialogs().error(error);
+}
+
+void TneighjoinForm::FormResize()
+{
+  if (!drawn) return;
+  const QSize box = ScrollBox1->viewport()->size();
+  const QSize size(std::max(M * 9 + 100, box.width()), box.height());
+  if (size.width() <= 0 || size.height() <= 0) return;
+  if (PaintBox1->size() != size) PaintBox1->resize(size);
+  else PaintBox1->redraw();
+}
+
+bool TneighjoinForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize) FormResize();
+  return AnalysisForm::eventFilter(watched, event);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The neighbour-joining window: the tree of the selected rows from any distance of the list,
+// rooted on its final branch or on a chosen row, with bootstrap supports and the Nexus file.
+
+#include "analyses/clustering/distancechoice.h"
+#include "analyses/clustering/neighjoin.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QScrollArea;
+
+class TneighjoinForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TneighjoinForm(QWidget* owner);
+
+  void execute();
+  // The computation and drawing from the held selection.
+  void rerun();
+  void saveButtonClick();
+  void FormResize();
+
+  const neighjoin::nodetype* root() const { return tree.root; }
+  int errflag = 0;
+  int bootn = 0;
+  int M = 0, N = 0;
+
+  QComboBox *corrCombo = nullptr, *rootCombo = nullptr;
+  QLineEdit* bootEdit = nullptr;
+  QPushButton *recomputeButton = nullptr, *saveButton = nullptr, *graphsetButton = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QScrollArea* ScrollBox1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  bool distances(const TarrayDD& data, TarrayDD& d);
+  void clusterboot();
+  neighjoin::Tree tree;
+  MixedMeasures mixed;
+  bool drawn = false;
+};
