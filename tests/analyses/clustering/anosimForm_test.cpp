@@ -118,8 +118,6 @@ TEST_F(AnosimWindows, OneWayRefusals)
     QStringList x;
     for (int i = 0; i < c.groups.size(); ++i) x << QString::number(i * i);
     twoway(c.groups, c.groups, x);
-    main->selectrange(3, 4, 2 + static_cast<int>(x.size()), 4);
-    main->selectrange(3, 4, 2 + static_cast<int>(x.size()), 6);
     choose("MenuItemOneANOSIM");
     EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)}) << c.message;
     EXPECT_FALSE(findorcreateform<TanosimForm>(main)->isVisible());
@@ -133,6 +131,7 @@ TEST_F(AnosimWindows, TwoWayWindowsReportBothFactors)
   twoway({"1", "1", "2", "2", "1", "1", "2", "2"}, {"1", "1", "1", "1", "2", "2", "2", "2"},
          {"0", "1", "10", "11", "0.5", "1.5", "10.5", "11.5"});
   auto* t = menu<TtwowayanosimForm>("MenuItemTwoANOSIM");
+  t->waitForResults();
   t->NEdit->setText("0");
   t->recomputeButton->click();
   t->waitForResults();
@@ -152,6 +151,7 @@ TEST_F(AnosimWindows, TwoWayWindowsReportBothFactors)
     }
   twoway(a, b, x);
   auto* n = menu<TtwowayanosimNorepForm>("MenuItemtwowayANOSIMnorep");
+  n->waitForResults();
   n->NEdit->setText("99");
   n->recomputeButton->click();
   n->waitForResults();
@@ -162,8 +162,7 @@ TEST_F(AnosimWindows, TwoWayWindowsReportBothFactors)
   scripted().clear();
   n->close();
   QStringList b2 = b;
-  b2[1] = b2[0];
-  b2[3] = "1";
+  b2[3] = "1"; // (1, 1) twice, (1, 2) missing
   twoway(a, b2, x);
   choose("MenuItemtwowayANOSIMnorep");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"There must be one row for each group combination"});
@@ -200,8 +199,6 @@ TEST_F(AnosimWindows, SimperWithoutDissimilarityLeavesThePercentagesEmpty)
 {
   twoway({"a", "a", "b", "b"}, {"a", "a", "b", "b"}, {"1", "1", "1", "1"});
   column(7, QStringLiteral("y"), {"2", "2", "2", "2"});
-  main->selectrange(3, 4, 6, 7);
-  main->selectrange(3, 4, 6, 4);
   main->selectrange(3, 4, 6, 7);
   auto* f = menu<TsimperForm>("MenuItemSimper");
   EXPECT_EQ(f->deltaLabel->text(), "0");
