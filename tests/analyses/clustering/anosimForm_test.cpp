@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,8 +20,8 @@
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 
-#include "anosim.inc"
-#include "hclust.inc"
+#include "clustering/anosim.inc"
+#include "clustering/hclust.inc"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/clustering/anosim.h"
-#include "anosim.inc"
-#include "hclust.inc"
+#include "clustering/anosim.inc"
+#include "clustering/hclust.inc"
 #include "numerics/anosimrank.h"
 #include "numerics/random.h"
 
@@ -96,8 +96,7 @@ TEST(Anosim, PermutationPConvergesToTheEnumeratedP)
 TEST(Anosim, SeparatedAndInterleavedGroupsAndTheTwoGroupPair)
 {
   // Far apart groups: every between-distance exceeds every within-distance, R = 1 whatever the
-  // sizes; alternating rows on a line with the groups interleaved give R < 0, and a design where
-  // within-group distances all exceed between ones gives R = -1.
+  // sizes; when every within-distance exceeds every between-distance, R = -1.
   const anosim::OneWayResult sep = oneway(selection({{0}, {1}, {2}, {100}, {101}}, {1, 1, 1, 2, 2}), 0, 0);
   EXPECT_DOUBLE_EQ(sep.overall.R, 1.0);
   EXPECT_EQ(sep.p, 1.0); // P = 0
@@ -105,8 +104,8 @@ TEST(Anosim, SeparatedAndInterleavedGroupsAndTheTwoGroupPair)
   // Two groups: the single pair holds every row, so its R is the overall R, and p_B = p.
   EXPECT_DOUBLE_EQ(sep.rvals[2][1], sep.overall.R);
   EXPECT_EQ(sep.bonfvals[2][1], sep.pvals[2][1]);
-  const anosim::OneWayResult neg = oneway(selection({{0}, {10}, {0.5}, {10.5}}, {1, 2, 2, 1}), 0, 0);
-  // Within pairs: |0-10.5| and |10-0.5|, the two largest distances.
+  // The corners of a square, each group on a diagonal: the within distances are the two largest.
+  const anosim::OneWayResult neg = oneway(selection({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {1, 2, 1, 2}), 0, 0);
   EXPECT_DOUBLE_EQ(neg.overall.R, -1.0);
 }
 
@@ -173,7 +172,7 @@ TEST(Anosim, TwoWayMeansTheLevelStatisticsAndRefusesPoorDesigns)
     const char* text;
   } refusals[] = {
       {{1, 1, 2, 2, 1, 1, 2, 2}, {1, 1, 1, 1, 2, 2, 2, 3}, "Factor B contains level(s) with only one row"},
-      {{1, 1, 1, 1, 2, 2, 2, 2}, {1, 1, 2, 2, 1, 1, 2, 2}, "Insufficient group level combinations"},
+      {{1, 1, 1, 1, 2, 2, 2, 2}, {1, 1, 1, 1, 2, 2, 2, 2}, "Insufficient group level combinations"},
   };
   for (const Refusal& f : refusals) {
     Tmyarray bad = selection(rows, f.a, f.b);
