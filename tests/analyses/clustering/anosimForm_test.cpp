@@ -112,7 +112,7 @@ TEST_F(AnosimWindows, OneWayRefusals)
   } cases[] = {
       {{"a", "a", "a", "a"}, "At least 2 groups required"},
       {{"a", "a", "b", "b", "c"}, "Each group must contain at least two rows"},
-      {{"a", "a", "", "b", "b"}, "Group column can not contain unknown values"},
+      {{"a", "a", "?", "b", "b"}, "Group column can not contain unknown values"},
   };
   for (const Case& c : cases) {
     scripted().clear();
