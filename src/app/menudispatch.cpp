@@ -15,11 +15,14 @@
 #include "analyses/association/proportionForm.h"
 #include "analyses/association/riskoddsForm.h"
 #include "analyses/association/survivalForm.h"
+#include "analyses/clustering/anosimForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/clustering/genestatForm.h"
 #include "analyses/clustering/kmeansForm.h"
 #include "analyses/clustering/neighjoinForm.h"
 #include "analyses/clustering/similarityForm.h"
+#include "analyses/clustering/simperForm.h"
+#include "analyses/clustering/twowayanosimForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/discriminant/boxmForm.h"
 #include "analyses/discriminant/discrimForm.h"
@@ -208,13 +211,13 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, window<TmultinormForm>},
     {"Multivariate>Tests>Box's M for equal var-covar", "MenuItemBoxM", nullptr, window<TboxmForm>},
     {"Multivariate>Tests>MANOVA", "MenuItemMANOVA", nullptr, window<TmanovaForm>},
-    {"Multivariate>Tests>One-way ANOSIM", "MenuItemOneANOSIM", nullptr, nullptr},                // TanosimForm
+    {"Multivariate>Tests>One-way ANOSIM", "MenuItemOneANOSIM", nullptr, window<TanosimForm>},                // TanosimForm
     {"Multivariate>Tests>One-way PERMANOVA", "MenuItemOnePermanova", nullptr, nullptr},          // TpermanovaForm
-    {"Multivariate>Tests>Two-way ANOSIM", "MenuItemTwoANOSIM", nullptr, nullptr},                // TtwowayanosimForm
-    {"Multivariate>Tests>Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", nullptr, nullptr},   // TtwowayanosimNorepForm
+    {"Multivariate>Tests>Two-way ANOSIM", "MenuItemTwoANOSIM", nullptr, window<TtwowayanosimForm>},                // TtwowayanosimForm
+    {"Multivariate>Tests>Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", nullptr, window<TtwowayanosimNorepForm>},   // TtwowayanosimNorepForm
     {"Multivariate>Tests>Two-way PERMANOVA", "MenuItemTwoPermanova", nullptr, nullptr},          // TtwowaypermanovaForm
     {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, nullptr},                      // TmantelForm
-    {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, nullptr},                           // TsimperForm
+    {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, window<TsimperForm>},                           // TsimperForm
     {"Multivariate>Tests>Paired Hotelling", "MenuPairhotel", nullptr, window<TpairhotelForm>},
     {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, nullptr},       // TmatForm
     {"Multivariate>Calibration>WA-PLS", "MenuItemWAPLS", nullptr, nullptr},                      // TwaPLSForm

@@ -107,7 +107,7 @@ QString twoWayRefusal(MeasureList list, int position)
 
 void computeMeasure(MeasureList list, MeasureFamily family, int position, const TarrayDD& data, TarrayDD& result,
                     int rows, int columns, const QStringList& datatypes, int& errflag, QObject* owner,
-                    MixedMeasures& mixed)
+                    MixedMeasures& mixed, bool again)
 {
   errflag = 0;
   const QString refusal = measureRefusal(list, position, rows, columns);
@@ -161,7 +161,7 @@ void computeMeasure(MeasureList list, MeasureFamily family, int position, const 
   case Measure::Mixed: {
     std::vector<std::string> types;
     for (const QString& t : datatypes) types.push_back(t.toStdString());
-    (similarity ? sim_mixed : dist_mixed)(data, result, rows, columns, types, errflag, false, mixed.continuous,
+    (similarity ? sim_mixed : dist_mixed)(data, result, rows, columns, types, errflag, again, mixed.continuous,
                                           mixed.ordinal, mixed.nominal, mixed.binary, static_cast<void*>(owner));
     break;
   }

@@ -46,10 +46,11 @@ struct MixedMeasures {
 // on failure. A block that cannot be read as the chosen matrix (a user-supplied matrix with fewer
 // columns than rows, geographical positions without two columns) is refused with one message and
 // errflag 1 before anything is computed. `datatypes` and `owner` (the calling window, owner of
-// the mixed-data dialog) are used by "Mixed" only. UI thread only: the routines show dialogs.
+// the mixed-data dialog) are used by "Mixed" only; with `again` "Mixed" reuses the measures in
+// `mixed` without asking. UI thread only: the routines show dialogs.
 void computeMeasure(MeasureList list, MeasureFamily family, int position, const TarrayDD& data, TarrayDD& result,
                     int rows, int columns, const QStringList& datatypes, int& errflag, QObject* owner,
-                    MixedMeasures& mixed);
+                    MixedMeasures& mixed, bool again = false);
 
 // The refusal text for a block that cannot be read as the chosen matrix, or an empty string.
 QString measureRefusal(MeasureList list, int position, int rows, int columns);

@@ -1,0 +1,237 @@
+#include "analyses/clustering/anosimForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "graphics/grboxplot.h"
+#include "graphics/grcontext.h"
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+
+namespace {
+QString g4(double x) { return QString::fromStdString(formatgeneral(x, 4)); }
+QString line(const QString& label, const QString& value) { return label + QStringLiteral("<ind x=\"150\">") + value + QStringLiteral("<br>"); }
+} // namespace
+
+TanosimForm::TanosimForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("One-way ANOSIM"));
+  auto* outer = new QVBoxLayout(Layout1);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top);
+  top->addWidget(new QLabel(QStringLiteral("Similarity index"), Layout1));
+  corrCombo = named(new QComboBox(Layout1), "corrCombo");
+  corrCombo->addItems(measureCaptions(MeasureList::A));
+  top->addWidget(corrCombo);
+  top->addWidget(new QLabel(QStringLiteral("Permutation N:"), Layout1));
+  NEdit = named(new QLineEdit(QStringLiteral("9999"), Layout1), "NEdit");
+  NEdit->setAlignment(Qt::AlignRight);
+  top->addWidget(NEdit);
+  recomputeButton = named(new QPushButton(QStringLiteral("Recompute"), Layout1), "recomputeButton");
+  top->addWidget(recomputeButton);
+  top->addStretch(1);
+
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  outer->addWidget(TabControl1, 1);
+  setpages(TabControl1);
+  HTMLText1 = named(new ReportView(TabControl1), "HTMLText1");
+  HTMLText1->setReport(QStringLiteral("Computing ..."));
+  TabControl1->addTab(HTMLText1, QStringLiteral("Summary"));
+
+  auto* pairpage = new QWidget(TabControl1);
+  auto* pbox = new QVBoxLayout(pairpage);
+  pairwiseCombo = named(new QComboBox(pairpage), "pairwiseCombo");
+  pairwiseCombo->addItems({QStringLiteral("p-values, uncorrected significance"),
+                           QStringLiteral("p-values, sequential Bonferroni significance"),
+                           QStringLiteral("Bonferroni-corrected p values"), QStringLiteral("R values")});
+  pbox->addWidget(pairwiseCombo);
+  pairGrid = named(new ResultGrid(pairpage), "pairGrid");
+  pbox->addWidget(pairGrid, 1);
+  TabControl1->addTab(pairpage, QStringLiteral("Pairwise"));
+
+  auto* side = new QVBoxLayout;
+  outlierCheck = named(new QCheckBox(QStringLiteral("Outliers")), "outlierCheck");
+  side->addWidget(outlierCheck);
+  auto* quartiles = new QGroupBox(QStringLiteral("Quartile method"));
+  auto* qbox = new QVBoxLayout(quartiles);
+  roundingRadio = named(new QRadioButton(QStringLiteral("Rounding"), quartiles), "roundingRadio");
+  interpRadio = named(new QRadioButton(QStringLiteral("Interpolation"), quartiles), "interpRadio");
+  interpRadio->setChecked(true);
+  qbox->addWidget(roundingRadio);
+  qbox->addWidget(interpRadio);
+  side->addWidget(quartiles);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings")), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Box plot"), "PaintBox1", QSize(381, 346), side);
+
+  auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  addstartbutton(recomputeButton);
+
+  grcontextP g = PaintBox1->graph();
+  g->axes = true;
+  g->xlabels = true;
+  g->ylabeltext = QStringLiteral("Ranked distance");
+
+  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
+  connect(pairwiseCombo, &QComboBox::currentIndexChanged, this, [this] { fillstringgrid(); });
+  connect(outlierCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+  for (QRadioButton* r : {roundingRadio, interpRadio})
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) columnsplot();
+    });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox1);
+  });
+  resize(640, 520);
+}
+
+void TanosimForm::execute()
+{
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  auto refuse = [&](const char* text) {
+    dialogs().error(QString::fromLatin1(text));
+    freearray(fresh);
+  };
+  const int M = fresh->numrows;
+  if (M < 2) return refuse("At least 2 rows required");
+  const int ng = fresh->numgroups1;
+  if (ng < 2) return refuse("At least 2 groups required");
+  for (int i = 1; i <= M; ++i)
+    if (fresh->group1nums[i] == MISSING_GROUP) return refuse("Group column can not contain unknown values");
+  std::vector<int> sizes(static_cast<std::size_t>(ng) + 1, 0);
+  for (int i = 1; i <= M; ++i) ++sizes[static_cast<std::size_t>(fresh->group1nums[i])];
+  for (int g = 1; g <= ng; ++g)
+    if (sizes[static_cast<std::size_t>(g)] < 2) return refuse("Each group must contain at least two rows");
+  holdarray(fresh);
+  show();
+  compute();
+}
+
+void TanosimForm::compute()
+{
+  if (!arr || computing()) return;
+  int P = 0;
+  if (!strtoint(NEdit->text(), P)) return;
+  if (P < 0) {
+    dialogs().error(QStringLiteral("The number of permutations can not be negative"));
+    return;
+  }
+  auto prepared = std::make_shared<anosim::OneWayData>();
+  {
+    RunGuard guard(this);
+    if (!guard) return;
+    anosim::MeasureContext mc;
+    mc.position = std::max(corrCombo->currentIndex(), 0);
+    mc.datatypes = arr->datatypes;
+    mc.owner = this;
+    mc.mixed = &mixed;
+    if (!anosim::prepareoneway(*arr, mc, *prepared)) {
+      dialogs().error(QStringLiteral("Error in distance computation"));
+      return;
+    }
+  }
+  const long long total = anosim::onewaypermutations(*prepared, P);
+  QPointer<TanosimForm> self(this);
+  runtask([self, prepared, P, total](TaskContext& context) -> TaskRunner::Publisher {
+    auto result = std::make_shared<anosim::OneWayResult>();
+    permtest::Runner runner(&context, total);
+    const bool whole = anosim::oneway(*prepared, P, runner, *result);
+    return [self, prepared, result, whole] {
+      if (!self || !whole) return;
+      self->data = prepared;
+      self->shown = *result;
+      self->computed = true;
+      const anosim::OneWayResult& r = self->shown;
+      QString text = line(QStringLiteral("<b>ANOSIM</b><br><br><b>Permutation <i>N</i>:</b>"), QString::number(r.P));
+      text += line(QStringLiteral("<b>Mean rank within:</b>"), g4(r.overall.rw));
+      text += line(QStringLiteral("<b>Mean rank between:</b>"), g4(r.overall.rb));
+      text += line(QStringLiteral("<b><i>R</i>:</b>"), g4(r.overall.R));
+      text += line(QStringLiteral("<b><i>p</i> (same):</b>"), g4(r.p));
+      self->HTMLText1->setReport(text);
+      self->fillstringgrid();
+      self->columnsplot();
+    };
+  });
+}
+
+void TanosimForm::waitForResults()
+{
+  if (taskrunner()->busy()) taskrunner()->waitForFinished();
+}
+
+void TanosimForm::fillstringgrid()
+{
+  if (!computed || !arr) return;
+  const int ng = data->ng;
+  const int view = std::max(pairwiseCombo->currentIndex(), 0);
+  const TarrayDD& value = view == 2 ? shown.bonfvals : view == 3 ? shown.rvals : shown.pvals;
+  TarrayII marks = newimatrix(ng, ng);
+  for (int a = 1; a <= ng; ++a)
+    for (int b = 1; b <= ng; ++b) {
+      if (a == b || shown.pvals[a][b] == anosim::notcomputed) continue;
+      if (view == 0) marks[a][b] = shown.pvals[a][b] < 0.05;
+      else if (view == 1) marks[a][b] = shown.seqbonf[a][b];
+      else if (view == 2) marks[a][b] = shown.bonfvals[a][b] < 0.05;
+    }
+  QStringList names = arr->group1names.mid(0, ng);
+  CellGrid& grid = pairGrid->grid();
+  fillpairwisegrid(grid, names, value, 4, marks);
+  CellGridUpdate update(grid);
+  for (int a = 1; a <= ng; ++a)
+    for (int b = 1; b <= ng; ++b)
+      if (a != b && shown.pvals[a][b] == anosim::notcomputed) grid.setCell(a, b, QString());
+}
+
+void TanosimForm::columnsplot()
+{
+  if (!computed) return;
+  const anosim::OneWayData& d = *data;
+  grcontextP grc = PaintBox1->graph();
+  grclear(grc);
+  grc->xlabelstringlist.clear();
+  grc->M = d.ng + 1;
+  grsetscale(grc);
+  const int method = roundingRadio->isChecked() ? grboxrounding : grboxinterpolation;
+  const bool outliers = outlierCheck->isChecked();
+  auto add = [&](TarrayD v, double x) {
+    TarrayD w = newvector(static_cast<int>(v.size()));
+    for (std::size_t i = 0; i < v.size(); ++i) w[i + 1] = v[i];
+    grboxplot(grc, w, x, 1, method, false, outliers, false);
+  };
+  grc->xlabelstringlist.append(QStringLiteral("Between"));
+  TarrayD between;
+  std::vector<TarrayD> within(static_cast<std::size_t>(d.ng) + 1);
+  for (int i = 2; i <= d.M; ++i)
+    for (int j = 1; j < i; ++j) {
+      if (d.groups[i] != d.groups[j]) between.push_back(d.ranks[i][j]);
+      else within[static_cast<std::size_t>(d.groups[i])].push_back(d.ranks[i][j]);
+    }
+  add(between, 1);
+  for (int g = 1; g <= d.ng; ++g) {
+    grc->xlabelstringlist.append(QStringLiteral("Group ") + QString::number(g));
+    add(within[static_cast<std::size_t>(g)], g + 1);
+  }
+  grautoscale(grc, true, true);
+  grc->xscalestart = 0;
+  grc->xscaleend = d.ng + 2;
+  grsetscale(grc);
+  PaintBox1->redraw();
+}

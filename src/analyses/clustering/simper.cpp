@@ -1,0 +1,78 @@
+#include "analyses/clustering/simper.h"
+
+#include <cmath>
+
+#include "numerics/sorting.h"
+
+namespace simper {
+
+double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD& Q, int j, int k, int i)
+{
+  const double a = x[j][i], b = x[k][i];
+  switch (m) {
+  case BrayCurtis: return S[j] + S[k] == 0 ? 0.0 : 100 * std::fabs(a - b) / (S[j] + S[k]);
+  case Euclidean: return (a - b) * (a - b);
+  case Cosine: return Q[j] * Q[k] == 0 ? 0.0 : a * b / std::sqrt(Q[j] * Q[k]);
+  case Chord: {
+    if (!(Q[j] * Q[k] > 0)) return 0.0;
+    const double d = a / std::sqrt(Q[j]) - b / std::sqrt(Q[k]);
+    return d * d;
+  }
+  }
+  return 0;
+}
+
+Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngroup, Measure measure, bool pool, int g, int h)
+{
+  TarrayD S = newvector(m), Q = newvector(m);
+  for (int r = 1; r <= m; ++r)
+    for (int i = 1; i <= n; ++i) {
+      S[r] += x[r][i];
+      Q[r] += x[r][i] * x[r][i];
+    }
+  Result res;
+  res.average = newvector(n);
+  double pairs = 0;
+  auto between = [&](int gr, int hr) {
+    for (int r = 1; r <= m; ++r) {
+      if (groups[r] != gr) continue;
+      for (int s = 1; s <= m; ++s) {
+        if (groups[s] != hr) continue;
+        ++pairs;
+        for (int i = 1; i <= n; ++i) res.average[i] += simpdissim(measure, x, S, Q, r, s, i);
+      }
+    }
+  };
+  if (pool) {
+    for (int a = 2; a <= ngroup; ++a)
+      for (int b = 1; b < a; ++b) between(a, b);
+  } else {
+    between(g, h);
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (pairs > 0) res.average[i] /= pairs;
+    res.delta += res.average[i];
+  }
+  TarrayD key = newvector(n), number = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    key[i] = -res.average[i];
+    number[i] = i;
+  }
+  sortvector2(n, key, number);
+  for (int p = 1; p <= n; ++p) res.rank.push_back(static_cast<int>(number[p]));
+  return res;
+}
+
+double meanabund(const TarrayDD& x, int m, const TarrayI& groups, int i, int group)
+{
+  double s = 0;
+  int c = 0;
+  for (int r = 1; r <= m; ++r)
+    if (groups[r] == group) {
+      s += x[r][i];
+      ++c;
+    }
+  return c == 0 ? 0.0 : s / c;
+}
+
+} // namespace simper

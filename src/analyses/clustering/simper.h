@@ -1,0 +1,29 @@
+#pragma once
+// Similarity percentages: each variable's share of the average dissimilarity between the rows of
+// two groups (or of all groups pooled), by one of four measures split into per-variable terms.
+
+#include <vector>
+
+#include "numerics/types.h"
+
+namespace simper {
+
+enum Measure { BrayCurtis = 0, Euclidean = 1, Cosine = 2, Chord = 3 };
+
+struct Result {
+  TarrayD average;       // 1..n: the average term of each variable
+  std::vector<int> rank; // variable numbers, largest average first
+  double delta = 0;      // the sum of the averages
+};
+
+// Variable i's term between rows j and k; S and Q are the rows' sums and sums of squares.
+double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD& Q, int j, int k, int i);
+
+// Averages over the pairs of rows in different groups: groups g and h, or all pairs of groups
+// when `pool` is set. groups[1..m] are group numbers 1..ngroup.
+Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngroup, Measure measure, bool pool, int g, int h);
+
+// The mean of column i over the rows of a group.
+double meanabund(const TarrayDD& x, int m, const TarrayI& groups, int i, int group);
+
+} // namespace simper

@@ -1,0 +1,210 @@
+// The ANOSIM and SIMPER windows through the menu: the reports, the pairwise views, the box plot,
+// the busy state and the refusals.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ScriptedDialogs.h"
+#include "analyses/clustering/anosimForm.h"
+#include "analyses/clustering/simperForm.h"
+#include "analyses/clustering/twowayanosimForm.h"
+#include "app/mainForm.h"
+#include "mainwindowtest.h"
+#include "numerics/random.h"
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+
+#include "clustering/anosim.inc"
+#include "clustering/hclust.inc"
+
+namespace {
+
+class AnosimWindows : public MainWindowTest {
+protected:
+  // Rows 3..22: management as group column 4 and the 30 species in columns 5..34.
+  void dune()
+  {
+    DataSheet& s = main->sheet;
+    s.setsize(std::max(s.rowcount(), 40), std::max(s.colcount(), 40));
+    s.setcell(1, 4, QStringLiteral("Group"));
+    s.setcell(2, 4, QStringLiteral("Management"));
+    for (int j = 0; j < 30; ++j) s.setcell(2, 5 + j, QString::fromLatin1(kDuneColNames[j]));
+    for (int i = 0; i < 20; ++i) {
+      s.setcell(3 + i, 4, QString::fromLatin1(kManagementNames[kDuneManagement[i] - 1]));
+      for (int j = 0; j < 30; ++j) s.setcell(3 + i, 5 + j, QString::number(kDune[i * 30 + j]));
+    }
+    main->selectrange(3, 4, 22, 34);
+  }
+  // Two group columns (4 and 5) and one data column (6) from row 3.
+  void twoway(const QStringList& a, const QStringList& b, const QStringList& x)
+  {
+    DataSheet& s = main->sheet;
+    s.setcell(1, 4, QStringLiteral("Group"));
+    s.setcell(1, 5, QStringLiteral("Group"));
+    column(4, QStringLiteral("A"), a);
+    column(5, QStringLiteral("B"), b);
+    column(6, QStringLiteral("x"), x);
+    main->selectrange(3, 4, 2 + static_cast<int>(x.size()), 6);
+  }
+};
+
+TEST_F(AnosimWindows, OneWayReportPairwiseViewsAndBoxPlot)
+{
+  setrandomseed(-2);
+  dune();
+  auto* f = menu<TanosimForm>("MenuItemOneANOSIM");
+  f->waitForResults();
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->NEdit->text(), "9999");
+  EXPECT_NEAR(f->result().overall.R, kDuneAnosimEuclidean, 1e-12);
+  const QString report = f->HTMLText1->plainText();
+  EXPECT_TRUE(report.contains("9999")) << report.toStdString();
+  EXPECT_TRUE(report.contains("0.4377")) << report.toStdString();
+  const CellGrid& grid = f->pairGrid->grid();
+  ASSERT_EQ(grid.rows(), 5);
+  EXPECT_EQ(grid.cell(0, 0), "");
+  EXPECT_TRUE(grid.cell(1, 1).isEmpty());
+  f->pairwiseCombo->setCurrentIndex(3);
+  EXPECT_EQ(grid.cell(2, 1), grid.cell(1, 2));
+  EXPECT_FALSE(grid.cell(2, 1).isEmpty());
+  // Box plot: "Between" and one box per group, labelled by number.
+  const grcontextP g = f->PaintBox1->graph();
+  EXPECT_EQ(g->xlabelstringlist, (QStringList{"Between", "Group 1", "Group 2", "Group 3", "Group 4"}));
+  const auto objects = g->grobjects.size();
+  f->outlierCheck->setChecked(true);
+  EXPECT_GE(g->grobjects.size(), objects);
+  f->roundingRadio->setChecked(true);
+  EXPECT_EQ(g->xlabelstringlist.size(), 5);
+
+  // Recompute with another measure; while the permutations run the window is busy.
+  f->corrCombo->setCurrentText("Bray-Curtis");
+  f->NEdit->setText("200000");
+  f->recomputeButton->click();
+  EXPECT_TRUE(f->processing());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_FALSE(f->recomputeButton->isEnabled());
+  EXPECT_FALSE(f->close());
+  f->waitForResults();
+  EXPECT_FALSE(f->processing());
+  EXPECT_TRUE(f->closeButton->isEnabled());
+  EXPECT_NEAR(f->result().overall.R, kDuneAnosimBray, 1e-12);
+  EXPECT_TRUE(f->HTMLText1->plainText().contains("200000"));
+
+  // A negative count is refused and leaves the result.
+  f->NEdit->setText("-1");
+  f->recomputeButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"The number of permutations can not be negative"});
+  EXPECT_FALSE(f->processing());
+}
+
+TEST_F(AnosimWindows, OneWayRefusals)
+{
+  struct Case {
+    QStringList groups;
+    const char* message;
+  } cases[] = {
+      {{"a", "a", "a", "a"}, "At least 2 groups required"},
+      {{"a", "a", "b", "b", "c"}, "Each group must contain at least two rows"},
+      {{"a", "a", "?", "b", "b"}, "Group column can not contain unknown values"},
+  };
+  for (const Case& c : cases) {
+    scripted().clear();
+    QStringList x;
+    for (int i = 0; i < c.groups.size(); ++i) x << QString::number(i * i);
+    twoway(c.groups, c.groups, x);
+    choose("MenuItemOneANOSIM");
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)}) << c.message;
+    EXPECT_FALSE(findorcreateform<TanosimForm>(main)->isVisible());
+  }
+}
+
+TEST_F(AnosimWindows, TwoWayWindowsReportBothFactors)
+{
+  setrandomseed(-2);
+  // Two-way with replication: A separates perfectly within both levels of B.
+  twoway({"1", "1", "2", "2", "1", "1", "2", "2"}, {"1", "1", "1", "1", "2", "2", "2", "2"},
+         {"0", "1", "10", "11", "0.5", "1.5", "10.5", "11.5"});
+  auto* t = menu<TtwowayanosimForm>("MenuItemTwoANOSIM");
+  t->waitForResults();
+  t->NEdit->setText("0");
+  t->recomputeButton->click();
+  t->waitForResults();
+  const QString r = t->HTMLText1->plainText();
+  EXPECT_TRUE(r.contains("Factor A")) << r.toStdString();
+  EXPECT_TRUE(r.contains("Factor B"));
+  EXPECT_TRUE(r.contains("Two-way ANOSIM"));
+
+  // Without replication, 3 x 3: the same distances in every level of B give R = 1 for A.
+  scripted().clear();
+  QStringList a, b, x;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) {
+      a << QString::number(i);
+      b << QString::number(j);
+      x << QString::number(i * i + 100 * j);
+    }
+  twoway(a, b, x);
+  auto* n = menu<TtwowayanosimNorepForm>("MenuItemtwowayANOSIMnorep");
+  n->waitForResults();
+  n->NEdit->setText("99");
+  n->recomputeButton->click();
+  n->waitForResults();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_TRUE(n->HTMLText1->plainText().contains("without replicates"));
+
+  // A repeated combination is refused even with the right row count.
+  scripted().clear();
+  n->close();
+  QStringList b2 = b;
+  b2[3] = "1"; // (1, 1) twice, (1, 2) missing
+  twoway(a, b2, x);
+  choose("MenuItemtwowayANOSIMnorep");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"There must be one row for each group combination"});
+}
+
+TEST_F(AnosimWindows, SimperMatchesVeganAndHandlesZeroDissimilarity)
+{
+  dune();
+  auto* f = menu<TsimperForm>("MenuItemSimper");
+  ASSERT_TRUE(f->isVisible());
+  const CellGrid& grid = f->simperGrid->grid();
+  ASSERT_EQ(grid.rows(), 31);
+  EXPECT_EQ(grid.cell(0, 0), "Taxon");
+  // The groups are numbered as the sheet reader gives them; find vegan's pair BF, HF.
+  f->groupCombo1->setCurrentText("BF");
+  f->groupCombo2->setCurrentText("HF");
+  f->recomputeButton->click();
+  EXPECT_NEAR(f->deltaLabel->text().toDouble(), 100 * kSimperBFHFOverall, 0.05);
+  for (int p = 1; p <= 30; ++p) {
+    int t = 0;
+    while (t < 30 && grid.cell(p, 0) != kDuneColNames[t]) ++t;
+    ASSERT_LT(t, 30);
+    EXPECT_NEAR(grid.cell(p, 1).toDouble(), 100 * kSimperBFHF[t], 5e-4 * std::max(1.0, 100 * kSimperBFHF[t]));
+  }
+  EXPECT_NEAR(grid.cell(30, 3).toDouble(), 100, 1e-9);
+  EXPECT_EQ(grid.cell(0, 4), "Mean BF");
+  // The same group twice is refused.
+  f->groupCombo2->setCurrentText("BF");
+  f->recomputeButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Please select two different groups"});
+}
+
+TEST_F(AnosimWindows, SimperWithoutDissimilarityLeavesThePercentagesEmpty)
+{
+  twoway({"a", "a", "b", "b"}, {"a", "a", "b", "b"}, {"1", "1", "1", "1"});
+  column(7, QStringLiteral("y"), {"2", "2", "2", "2"});
+  main->selectrange(3, 4, 6, 7);
+  auto* f = menu<TsimperForm>("MenuItemSimper");
+  EXPECT_EQ(f->deltaLabel->text(), "0");
+  EXPECT_TRUE(f->simperGrid->grid().cell(1, 2).isEmpty());
+  EXPECT_EQ(scripted().messageTexts().size(), 1);
+}
+
+} // namespace
