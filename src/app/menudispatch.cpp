@@ -13,6 +13,7 @@
 #include "analyses/association/riskoddsForm.h"
 #include "analyses/association/survivalForm.h"
 #include "analyses/clustering/clusterForm.h"
+#include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/diversity/diversityForm.h"
 #include "analyses/landmarks/landlink3dForm.h"
@@ -213,7 +214,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, nullptr},                              // TnonlinearForm
     {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm
     {"Model>Smoothing spline", "MenuItemDeboor", nullptr, nullptr},                              // TdeboorForm
-    {"Model>LOESS smoothing", "MenuItemLoess", nullptr, nullptr},                                // TloessForm
+    {"Model>LOESS smoothing", "MenuItemLoess", nullptr, window<TloessForm>},
     {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
     {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, nullptr},               // TspeciespackForm
     {"Model>Mixture analysis", "MenuItemMixture", nullptr, nullptr},                             // TmixtureForm
