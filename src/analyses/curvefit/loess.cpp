@@ -118,6 +118,10 @@ void lowess(const TarrayD& x, const TarrayD& y, int n, double f, int nsteps, dou
     const double mhi = rw[at(hi)];
     const double mlo = lo == hi ? mhi : *std::max_element(rw.begin() + 1, rw.begin() + hi);
     const double cmad = 3 * (mhi + mlo);
+    // Residuals at rounding level: weighing them would keep one or two points and bend an exact fit.
+    double ymean = 0;
+    for (int k = 1; k <= n; ++k) ymean += std::fabs(y[at(k)]);
+    if (cmad < 1e-7 * ymean / n) break;
     const double c9 = 0.999 * cmad, c1 = 0.001 * cmad;
     for (int k = 1; k <= n; ++k) {
       const double r = std::fabs(res[at(k)]);

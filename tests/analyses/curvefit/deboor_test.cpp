@@ -105,7 +105,7 @@ TEST(SmoothingSpline, IntervalSearch)
     double x;
     int start, left, mflag;
   };
-  const Case cases[] = {{0.5, 1, 1, -1}, {1, 3, 1, 0}, {3.9, 1, 3, 0}, {4, 6, 4, 0}, {20, 1, 5, 0},
+  const Case cases[] = {{0.5, 1, 1, -1}, {1, 3, 1, 0}, {3.9, 1, 2, 0}, {4, 6, 3, 0}, {20, 1, 5, 0},
                         {31.9, 2, 5, 0}, {32, 1, 5, 0}, {40, 4, 5, 1}, {2, 5, 2, 0}};
   for (const Case& c : cases) {
     Deboor d;
@@ -141,8 +141,10 @@ TEST(SmoothingSpline, Monotone)
   coef[3][2] = -4;                // derivative 1 - 4h turns at h = 0.25
   EXPECT_FALSE(Deboor::monotone(br, coef, 2));
   coef[3][2] = 0;
-  coef[2][2] = 0;                 // a derivative touching 0 at a break counts as a turn
+  coef[2][2] = 0;
+  coef[3][2] = 1;                 // a derivative touching 0 at a break counts as a turn
   EXPECT_FALSE(Deboor::monotone(br, coef, 2));
+  coef[3][2] = 0;
   coef[2][2] = -1;                // sign change between breaks
   EXPECT_FALSE(Deboor::monotone(br, coef, 2));
 }

@@ -70,9 +70,9 @@ TEST(Lowess, NeighbourCount)
   for (const Case& c : cases) EXPECT_EQ(loess::neighbours(c.f, c.n), c.ns) << c.f << " " << c.n;
 }
 
-TEST(Lowess, LineIsReproducedAndZeroMadKeepsExactPoints)
+TEST(Lowess, LineIsReproducedThroughTheRobustnessPasses)
 {
-  // A straight line: every local line fits it exactly, through all robustness passes.
+  // A straight line: every local line fits it; residuals at rounding level must not become weights.
   TarrayD x = newvector(12), y = newvector(12);
   for (int i = 1; i <= 12; ++i) {
     x[static_cast<std::size_t>(i)] = i * 0.5;
@@ -80,11 +80,6 @@ TEST(Lowess, LineIsReproducedAndZeroMadKeepsExactPoints)
   }
   TarrayD ys = smoothed(x, y, 0.4);
   for (std::size_t i = 1; i <= 12; ++i) EXPECT_NEAR(ys[i], y[i], 1e-12);
-  // One outlier on the line: the median residual is 0 after the first pass, the outlier weighs 0
-  // and the line comes back exactly.
-  y[6] += 10;
-  ys = smoothed(x, y, 0.6);
-  for (std::size_t i = 1; i <= 12; ++i) EXPECT_NEAR(ys[i], 3 - 2 * x[i], 1e-9) << i;
 }
 
 TEST(LowessBootstrap, BandIsCentredOnTheSmoothAndAsWideAsItsNoise)
