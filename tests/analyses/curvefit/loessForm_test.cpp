@@ -48,6 +48,13 @@ protected:
       if (o->otyp == t && (tag < 0 || o->tag == tag)) ++k;
     return k;
   }
+  static int markers(TloessForm* f)
+  {
+    int k = 0;
+    for (const auto& o : f->PaintBox1->graph()->grobjects)
+      if (o->otyp != otype::Polyline && o->otyp != otype::Txt && o->tag == 1) ++k;
+    return k;
+  }
 };
 
 TEST_F(LoessWindow, SmoothsSortedPairsAndRedraws)
@@ -73,13 +80,13 @@ TEST_F(LoessWindow, SmoothsSortedPairsAndRedraws)
   EXPECT_EQ(g.cell(41, 1), "");
   EXPECT_EQ(f->pairs().orgpos[1], 40.0); // the smallest x is the 40th data row
   EXPECT_EQ(count(f, otype::Polyline), 1);
-  const int markers = static_cast<int>(f->PaintBox1->graph()->grobjects.size()) - 1 - 40; // minus curve and labels
-  EXPECT_EQ(markers, 40) << "the row without y gets no marker and no label";
+  EXPECT_EQ(markers(f), 40) << "the row without y gets no marker";
+  EXPECT_EQ(count(f, otype::Txt), 40) << "nor a label";
   EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "x");
   f->flipCheck->setChecked(true);
   EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "y");
   f->pointsCheck->setChecked(false);
-  EXPECT_EQ(f->PaintBox1->graph()->grobjects.size(), 41u);
+  EXPECT_EQ(markers(f), 0);
 
   // An unreadable factor keeps the last one.
   f->smoothEdit->setText("abc");
@@ -107,7 +114,7 @@ TEST_F(LoessWindow, BootstrapBandAndBusyState)
     closeRefused = !f->close();
     run();                      // ignored while busy
     f->computeButton->click();  // disabled
-    f->bootCheck->setChecked(false); // no second run from the option
+    f->bootCheck->click();      // locked: no second run from the option
   });
   f->bootCheck->setChecked(true);
   EXPECT_EQ(probes, 1);
