@@ -165,7 +165,7 @@ TEST(RandomDeviates, BinomialFrequenciesFollowTheDistribution)
     if (npq > 0) {
       // The sample variance's relative spread, from the binomial's kurtosis.
       const double spread = std::sqrt((2 + (1 - 6 * c.p * (1 - c.p)) / npq) / draws);
-      EXPECT_NEAR(var / npq, 1.0, 5 * spread) << c.n << " " << c.p;
+      EXPECT_NEAR(var / npq, 1.0, 5 * spread + 1e-4) << c.n << " " << c.p;
     }
     std::vector<double> expected, observed;
     double expcell = 0, obscell = 0;

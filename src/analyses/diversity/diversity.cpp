@@ -124,13 +124,14 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     const double q = k / N;
     hterm[static_cast<std::size_t>(k)] = k > 0 ? q * std::log(q) : 0;
   }
-  // The inversion's start pow(1 - p, n) of each taxon's draw, for every n it can see; NaN until
-  // first needed. A replicate draws each taxon at an n near the same few values, so nearly every
-  // draw finds it here. Too large a table falls back to computing it each time.
-  const std::size_t stride = static_cast<std::size_t>(Nt) + 1;
-  const bool keepstarts = static_cast<double>(S) * static_cast<double>(stride) <= 4e6;
-  std::vector<double> starts(keepstarts ? static_cast<std::size_t>(S) * stride : 0, std::nan(""));
-
+  // The inversion's start pow(1 - p, n) of each taxon's draw for the last few n it was drawn at
+  // (a place per n mod 64): the n of a taxon's draw wanders little from replicate to replicate.
+  constexpr std::size_t startslots = 64;
+  struct Start {
+    std::int64_t n = -1;
+    double value = 0;
+  };
+  std::vector<Start> starts(static_cast<std::size_t>(S) * startslots);
   std::array<TarrayD, numreps> rep;
   for (auto& v : rep) v.assign(static_cast<std::size_t>(B) + 1, 0.0);
   // The counts of a block of replicates, drawn in order from the library stream; their indices
@@ -179,13 +180,9 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
           std::int64_t cj = 0;
           if (drawn < Nt) {
             const std::int64_t n = Nt - drawn;
-            double start = -1;
-            if (keepstarts) {
-              double& kept = starts[static_cast<std::size_t>(j - 1) * stride + static_cast<std::size_t>(n)];
-              if (std::isnan(kept)) kept = binomialstart(n, cond[j]);
-              start = kept;
-            }
-            cj = draws.binomial(n, cond[j], start);
+            Start& kept = starts[static_cast<std::size_t>(j - 1) * startslots + static_cast<std::size_t>(n) % startslots];
+            if (kept.n != n) kept = {n, binomialstart(n, cond[j])};
+            cj = draws.binomial(n, cond[j], kept.value);
           }
           c[j - 1] = static_cast<std::int32_t>(cj);
           drawn += cj;
