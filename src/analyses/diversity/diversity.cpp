@@ -117,7 +117,7 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     cum += p[j];
   }
   const double lgNt = lngamma9(Nt + 1.0);
-  // ln k! and the Shannon terms -(k/N) ln(k/N) for the counts a replicate can hold (at most Nt).
+  // ln k! and the Shannon terms (k/N) ln(k/N) for the counts a replicate can hold (at most Nt).
   std::vector<double> lgfact(static_cast<std::size_t>(Nt) + 1), hterm(static_cast<std::size_t>(Nt) + 1);
   for (int k = 0; k <= Nt; ++k) {
     lgfact[static_cast<std::size_t>(k)] = lngamma9(k + 1.0);
