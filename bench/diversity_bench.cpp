@@ -31,4 +31,26 @@ void BM_diversitybootstrap(benchmark::State& state)
 }
 BENCHMARK(BM_diversitybootstrap)->Arg(1)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same draws of one sample one randombinomial at a time (a lock and a pow per draw), without
+// the indices: what the bootstrap's draws cost before it held the stream and kept the pows.
+void BM_diversitydrawsonebyone(benchmark::State& state)
+{
+  const TarrayD x = benchcounts(500);
+  const diversity::Indices obs = diversity::computeone(x, false);
+  setrandomseed(-2);
+  for (auto _ : state)
+    for (int r = 1; r <= 9999; ++r) {
+      std::int64_t drawn = 0;
+      double cum = 0;
+      for (int j = 1; j <= 500; ++j) {
+        const double p = x[static_cast<std::size_t>(j)] / obs.N;
+        const std::int64_t c = drawn < obs.Nt ? randombinomial(obs.Nt - drawn, p / (1 - cum)) : 0;
+        drawn += c;
+        cum += p;
+        benchmark::DoNotOptimize(c);
+      }
+    }
+}
+BENCHMARK(BM_diversitydrawsonebyone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

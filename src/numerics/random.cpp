@@ -1,5 +1,6 @@
 #include "numerics/random.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,110 @@
 #include <utility>
 
 namespace {
+
+double stirlingCorrection(double t)
+{
+  const double t2 = t * t;
+  return (13860 - (462 - (132 - (99 - 140 / t2) / t2) / t2) / t2) / t / 166320;
+}
+
+std::int64_t binomialdeviate(UniformGenerator& gen, std::int64_t n, double p, double qnknown)
+{
+  if (p >= 0.9999999) return n;
+  if (p <= 1e-7 || n == 0) return 0;
+  const double pp = std::min(p, 1 - p);
+  const double q = 1 - pp;
+  const double np = static_cast<double>(n) * pp;
+  std::int64_t ix = 0;
+  if (np > 30) {
+    // BTPE (Kachitvichyanukul and Schmeiser).
+    const double ffm = np + pp;
+    const auto m = static_cast<std::int64_t>(ffm);
+    const double xnpq = np * q;
+    const double p1 = std::trunc(2.195 * std::sqrt(xnpq) - 4.6 * q) + 0.5;
+    const double xm = static_cast<double>(m) + 0.5;
+    const double xl = xm - p1;
+    const double xr = xm + p1;
+    const double c = 0.134 + 20.5 / (15.3 + static_cast<double>(m));
+    double al = (ffm - xl) / (ffm - xl * pp);
+    const double xll = al * (1 + 0.5 * al);
+    al = (xr - ffm) / (xr * q);
+    const double xlr = al * (1 + 0.5 * al);
+    const double p2 = p1 * (1 + 2 * c);
+    const double p3 = p2 + c / xll;
+    const double p4 = p3 + c / xlr;
+    for (;;) {
+      const double u = p4 * gen.uniform();
+      double v = gen.uniform();
+      if (u <= p1) {
+        ix = static_cast<std::int64_t>(xm - p1 * v + u);
+        break;
+      }
+      if (u <= p2) {
+        const double x = xl + (u - p1) / c;
+        v = v * c + 1 - std::fabs(xm - x) / p1;
+        if (v > 1 || v <= 0) continue;
+        ix = static_cast<std::int64_t>(x);
+      } else if (u <= p3) {
+        ix = static_cast<std::int64_t>(xl + std::log(v) / xll);
+        if (ix < 0) continue;
+        v = v * (u - p2) * xll;
+      } else {
+        ix = static_cast<std::int64_t>(xr - std::log(v) / xlr);
+        if (ix > n) continue;
+        v = v * (u - p3) * xlr;
+      }
+      const std::int64_t k = ix > m ? ix - m : m - ix;
+      const double kd = static_cast<double>(k);
+      if (k <= 20 || kd >= xnpq / 2 - 1) {
+        double f = 1;
+        const double r = pp / q;
+        const double g = static_cast<double>(n + 1) * r;
+        if (m < ix) {
+          for (std::int64_t i = m + 1; i <= ix; ++i) f *= g / static_cast<double>(i) - r;
+        } else if (m > ix) {
+          for (std::int64_t i = ix + 1; i <= m; ++i) f /= g / static_cast<double>(i) - r;
+        }
+        if (v <= f) break;
+        continue;
+      }
+      const double amaxp = (kd / xnpq) * ((kd * (kd / 3 + 0.625) + 0.1666666666666) / xnpq + 0.5);
+      const double ynorm = -kd * kd / (2 * xnpq);
+      const double alv = std::log(v);
+      if (alv < ynorm - amaxp) break;
+      if (alv > ynorm + amaxp) continue;
+      const double x1 = static_cast<double>(ix + 1);
+      const double f1 = static_cast<double>(m + 1);
+      const double z = static_cast<double>(n + 1 - m);
+      const double w = static_cast<double>(n - ix + 1);
+      const double bound = xm * std::log(f1 / x1) + (static_cast<double>(n - m) + 0.5) * std::log(z / w) +
+                           static_cast<double>(ix - m) * std::log(w * pp / (x1 * q)) + stirlingCorrection(f1) +
+                           stirlingCorrection(z) + stirlingCorrection(x1) + stirlingCorrection(w);
+      if (alv <= bound) break;
+    }
+  } else {
+    // Inversion.
+    const double qn = qnknown >= 0 ? qnknown : std::pow(q, static_cast<double>(n));
+    const double r = pp / q;
+    const double g = r * static_cast<double>(n + 1);
+    for (bool done = false; !done;) {
+      double u = gen.uniform();
+      double f = qn;
+      ix = 0;
+      done = true;
+      while (u >= f) {
+        if (ix > 110) {
+          done = false;
+          break;
+        }
+        u -= f;
+        ++ix;
+        f *= g / static_cast<double>(ix) - r;
+      }
+    }
+  }
+  return p > 0.5 ? n - ix : ix;
+}
 
 struct LibraryStream : UniformGenerator {
   int normalFlag = 0;
@@ -54,109 +159,7 @@ struct LibraryStream : UniformGenerator {
     }
   }
 
-  static double stirlingCorrection(double t)
-  {
-    const double t2 = t * t;
-    return (13860 - (462 - (132 - (99 - 140 / t2) / t2) / t2) / t2) / t / 166320;
-  }
-
-  std::int64_t binomial(std::int64_t n, double p)
-  {
-    if (p >= 0.9999999) return n;
-    if (p <= 1e-7 || n == 0) return 0;
-    const double pp = std::min(p, 1 - p);
-    const double q = 1 - pp;
-    const double np = static_cast<double>(n) * pp;
-    std::int64_t ix = 0;
-    if (np > 30) {
-      // BTPE (Kachitvichyanukul and Schmeiser).
-      const double ffm = np + pp;
-      const auto m = static_cast<std::int64_t>(ffm);
-      const double xnpq = np * q;
-      const double p1 = std::trunc(2.195 * std::sqrt(xnpq) - 4.6 * q) + 0.5;
-      const double xm = static_cast<double>(m) + 0.5;
-      const double xl = xm - p1;
-      const double xr = xm + p1;
-      const double c = 0.134 + 20.5 / (15.3 + static_cast<double>(m));
-      double al = (ffm - xl) / (ffm - xl * pp);
-      const double xll = al * (1 + 0.5 * al);
-      al = (xr - ffm) / (xr * q);
-      const double xlr = al * (1 + 0.5 * al);
-      const double p2 = p1 * (1 + 2 * c);
-      const double p3 = p2 + c / xll;
-      const double p4 = p3 + c / xlr;
-      for (;;) {
-        const double u = p4 * uniform();
-        double v = uniform();
-        if (u <= p1) {
-          ix = static_cast<std::int64_t>(xm - p1 * v + u);
-          break;
-        }
-        if (u <= p2) {
-          const double x = xl + (u - p1) / c;
-          v = v * c + 1 - std::fabs(xm - x) / p1;
-          if (v > 1 || v <= 0) continue;
-          ix = static_cast<std::int64_t>(x);
-        } else if (u <= p3) {
-          ix = static_cast<std::int64_t>(xl + std::log(v) / xll);
-          if (ix < 0) continue;
-          v = v * (u - p2) * xll;
-        } else {
-          ix = static_cast<std::int64_t>(xr - std::log(v) / xlr);
-          if (ix > n) continue;
-          v = v * (u - p3) * xlr;
-        }
-        const std::int64_t k = ix > m ? ix - m : m - ix;
-        const double kd = static_cast<double>(k);
-        if (k <= 20 || kd >= xnpq / 2 - 1) {
-          double f = 1;
-          const double r = pp / q;
-          const double g = static_cast<double>(n + 1) * r;
-          if (m < ix) {
-            for (std::int64_t i = m + 1; i <= ix; ++i) f *= g / static_cast<double>(i) - r;
-          } else if (m > ix) {
-            for (std::int64_t i = ix + 1; i <= m; ++i) f /= g / static_cast<double>(i) - r;
-          }
-          if (v <= f) break;
-          continue;
-        }
-        const double amaxp = (kd / xnpq) * ((kd * (kd / 3 + 0.625) + 0.1666666666666) / xnpq + 0.5);
-        const double ynorm = -kd * kd / (2 * xnpq);
-        const double alv = std::log(v);
-        if (alv < ynorm - amaxp) break;
-        if (alv > ynorm + amaxp) continue;
-        const double x1 = static_cast<double>(ix + 1);
-        const double f1 = static_cast<double>(m + 1);
-        const double z = static_cast<double>(n + 1 - m);
-        const double w = static_cast<double>(n - ix + 1);
-        const double bound = xm * std::log(f1 / x1) + (static_cast<double>(n - m) + 0.5) * std::log(z / w) +
-                             static_cast<double>(ix - m) * std::log(w * pp / (x1 * q)) + stirlingCorrection(f1) +
-                             stirlingCorrection(z) + stirlingCorrection(x1) + stirlingCorrection(w);
-        if (alv <= bound) break;
-      }
-    } else {
-      // Inversion.
-      const double qn = std::pow(q, static_cast<double>(n));
-      const double r = pp / q;
-      const double g = r * static_cast<double>(n + 1);
-      for (bool done = false; !done;) {
-        double u = uniform();
-        double f = qn;
-        ix = 0;
-        done = true;
-        while (u >= f) {
-          if (ix > 110) {
-            done = false;
-            break;
-          }
-          u -= f;
-          ++ix;
-          f *= g / static_cast<double>(ix) - r;
-        }
-      }
-    }
-    return p > 0.5 ? n - ix : ix;
-  }
+  std::int64_t binomial(std::int64_t n, double p) { return binomialdeviate(*this, n, p, -1); }
 };
 
 std::mutex libraryMutex;
@@ -226,6 +229,18 @@ LibraryDraws::~LibraryDraws()
 {
   static_cast<UniformGenerator&>(library) = generator;
   libraryMutex.unlock();
+}
+
+std::int64_t LibraryDraws::binomial(std::int64_t n, double p, double start)
+{
+  return binomialdeviate(generator, n, p, start);
+}
+
+double binomialstart(std::int64_t n, double p)
+{
+  const double pp = std::min(p, 1 - p);
+  const double q = 1 - pp;
+  return std::pow(q, static_cast<double>(n));
 }
 
 double randomnormal()

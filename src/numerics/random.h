@@ -63,6 +63,9 @@ public:
   LibraryDraws(const LibraryDraws&) = delete;
   LibraryDraws& operator=(const LibraryDraws&) = delete;
   double uniform() { return generator.uniform(); }
+  // What randombinomial(n, p) would give. `start`, when not negative, must be
+  // binomialstart(n, p): a caller that draws the same (n, p) again and again keeps it.
+  std::int64_t binomial(std::int64_t n, double p, double start = -1);
 
 private:
   UniformGenerator generator;
@@ -70,6 +73,8 @@ private:
 double randomnormal();                                    // standard normal, polar method
 double randomgamma(int a);                                // gamma of integer order a, unit scale
 std::int64_t randombinomial(std::int64_t n, double p);    // binomial (n, p)
+// The probability of 0 that the inversion of a binomial (n, p) starts from (a pow per draw).
+double binomialstart(std::int64_t n, double p);
 
 // The platform generator: a separate stream, seeded from the clock at start.
 double platformRandom();                 // uniform in [0, 1) with 32-bit resolution

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <thread>
+#include <vector>
 
 #include "numerics/bitsets.h"
 #include "numerics/random.h"
@@ -101,6 +102,98 @@ TEST(RandomDeviates, MomentsOfBinomialBothMethodsAndGamma)
     double s = 0;
     for (int i = 0; i < 40000; ++i) s += randomgamma(a);
     EXPECT_NEAR(s / 40000, a, 5 * std::sqrt(a / 40000.0)) << a;
+  }
+}
+
+// The held stream's binomial, with and without a kept start, gives randombinomial's draws one for
+// one and leaves the stream where randombinomial would: bootstraps draw through it.
+TEST(RandomDeviates, HeldBinomialDrawsAreTheStreamsOwn)
+{
+  struct Case {
+    std::int64_t n;
+    double p;
+  } cases[] = {{0, 0.3}, {1, 0.5}, {7, 1e-8}, {9, 0.99999995}, {3, 0.999}, {40, 0.02}, {200, 0.4}, {5000, 0.9}};
+  for (const bool kept : {false, true}) {
+    restart();
+    std::vector<std::int64_t> expected;
+    for (int i = 0; i < 300; ++i)
+      for (const auto& c : cases) expected.push_back(randombinomial(c.n, c.p));
+    const double next = randomuniform();
+    restart();
+    std::vector<std::int64_t> got;
+    {
+      LibraryDraws draws;
+      for (int i = 0; i < 300; ++i)
+        for (const auto& c : cases) got.push_back(draws.binomial(c.n, c.p, kept ? binomialstart(c.n, c.p) : -1));
+    }
+    EXPECT_EQ(got, expected) << kept;
+    EXPECT_EQ(randomuniform(), next) << kept;
+  }
+}
+
+// Chi-square of the drawn frequencies against the binomial probabilities, cells pooled to an
+// expectation of at least 5, over both methods and the edges of p and n.
+TEST(RandomDeviates, BinomialFrequenciesFollowTheDistribution)
+{
+  restart();
+  struct Case {
+    std::int64_t n;
+    double p;
+  } cases[] = {{0, 0.3},   {1, 0.5},    {1, 0.001},  {2, 0.9999},  {12, 1e-3}, {25, 0.5},   {60, 0.5},
+               {100, 0.02}, {300, 0.97}, {1000, 0.3}, {5000, 0.01}, {31, 0.99}, {100000, 0.6}};
+  const int draws = 60000;
+  for (const auto& c : cases) {
+    std::vector<int> freq(static_cast<std::size_t>(c.n) + 1);
+    {
+      LibraryDraws held;
+      for (int i = 0; i < draws; ++i) {
+        const auto x = held.binomial(c.n, c.p, i % 2 ? binomialstart(c.n, c.p) : -1);
+        ASSERT_GE(x, 0);
+        ASSERT_LE(x, c.n);
+        ++freq[static_cast<std::size_t>(x)];
+      }
+    }
+    double s = 0, ss = 0;
+    for (std::int64_t k = 0; k <= c.n; ++k) {
+      const double f = freq[static_cast<std::size_t>(k)];
+      s += f * static_cast<double>(k);
+      ss += f * static_cast<double>(k) * static_cast<double>(k);
+    }
+    const double mean = s / draws, var = ss / draws - mean * mean;
+    const double nd = static_cast<double>(c.n), npq = nd * c.p * (1 - c.p);
+    EXPECT_NEAR(mean, nd * c.p, 5 * std::sqrt(npq / draws) + 1e-12) << c.n << " " << c.p;
+    if (npq > 0) {
+      // The sample variance's relative spread, from the binomial's kurtosis.
+      const double spread = std::sqrt((2 + (1 - 6 * c.p * (1 - c.p)) / npq) / draws);
+      EXPECT_NEAR(var / npq, 1.0, 5 * spread + 1e-4) << c.n << " " << c.p;
+    }
+    std::vector<double> expected, observed;
+    double expcell = 0, obscell = 0;
+    for (std::int64_t k = 0; k <= c.n; ++k) {
+      const double kd = static_cast<double>(k);
+      const double lp = std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
+                        (k > 0 ? kd * std::log(c.p) : 0) + (k < c.n ? (nd - kd) * std::log1p(-c.p) : 0);
+      expcell += draws * std::exp(lp);
+      obscell += freq[static_cast<std::size_t>(k)];
+      if (expcell >= 5) {
+        expected.push_back(expcell);
+        observed.push_back(obscell);
+        expcell = obscell = 0;
+      }
+    }
+    ASSERT_FALSE(expected.empty());
+    expected.back() += expcell;
+    observed.back() += obscell;
+    double chi2 = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      chi2 += (observed[i] - expected[i]) * (observed[i] - expected[i]) / expected[i];
+    const auto cells = static_cast<int>(expected.size());
+    if (cells < 2) {
+      EXPECT_EQ(observed[0], draws) << c.n << " " << c.p;
+      continue;
+    }
+    const double df = cells - 1;
+    EXPECT_LT(chi2, df + 5 * std::sqrt(2 * df)) << c.n << " " << c.p << " cells " << cells;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
@@ -116,33 +117,40 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     cum += p[j];
   }
   const double lgNt = lngamma9(Nt + 1.0);
-  // ln k! for the counts a replicate can hold (at most Nt).
-  std::vector<double> lgfact(static_cast<std::size_t>(Nt) + 1);
-  for (int k = 0; k <= Nt; ++k) lgfact[static_cast<std::size_t>(k)] = lngamma9(k + 1.0);
-
+  // ln k! and the Shannon terms (k/N) ln(k/N) for the counts a replicate can hold (at most Nt).
+  std::vector<double> lgfact(static_cast<std::size_t>(Nt) + 1), hterm(static_cast<std::size_t>(Nt) + 1);
+  for (int k = 0; k <= Nt; ++k) {
+    lgfact[static_cast<std::size_t>(k)] = lngamma9(k + 1.0);
+    const double q = k / N;
+    hterm[static_cast<std::size_t>(k)] = k > 0 ? q * std::log(q) : 0;
+  }
+  // The inversion's start pow(1 - p, n) of each taxon's draw for the last few n it was drawn at
+  // (a place per n mod 64): the n of a taxon's draw wanders little from replicate to replicate.
+  constexpr std::size_t startslots = 64;
+  struct Start {
+    std::int64_t n = -1;
+    double value = 0;
+  };
+  std::vector<Start> starts(static_cast<std::size_t>(S) * startslots);
   std::array<TarrayD, numreps> rep;
   for (auto& v : rep) v.assign(static_cast<std::size_t>(B) + 1, 0.0);
-  std::vector<std::int64_t> c(static_cast<std::size_t>(S) + 1);
-  for (int r = 1; r <= B; ++r) {
-    if (r % 1000 == 0 && progress) progress(static_cast<int>(100.0 * (r - 1) / B));
-    std::int64_t drawn = 0;
-    for (int j = 1; j <= S; ++j) {
-      // Once every individual is drawn the rest are 0 (the draw would use no random number).
-      c[j] = drawn < Nt ? randombinomial(Nt - drawn, cond[j]) : 0;
-      drawn += c[j];
-    }
+  // The counts of a block of replicates, drawn in order from the library stream; their indices
+  // then come on several threads, each replicate's in the same arithmetic as alone.
+  const int blocksize = std::min(B, 1000);
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(blocksize) * static_cast<std::size_t>(S));
+  auto indices = [&](int r, const std::int32_t* c) {
     int k = 0, F1 = 0, F2 = 0;
-    std::int64_t cmax = 0;
+    std::int32_t cmax = 0;
     double H = 0, sumlg = 0, D = 0;
-    for (int j = 1; j <= S; ++j) {
-      const std::int64_t cj = c[j];
+    for (int j = 0; j < S; ++j) {
+      const std::int32_t cj = c[j];
       if (cj <= 0) continue;
       ++k;
       if (cj == 1) ++F1;
       if (cj == 2) ++F2;
       cmax = std::max(cmax, cj);
       const double q = cj / N;
-      H -= q * std::log(q);
+      H -= hterm[static_cast<std::size_t>(cj)];
       sumlg += lgfact[static_cast<std::size_t>(cj)];
       D += unbiased ? cj * (cj - 1.0) / (N * (N - 1)) : q * q;
     }
@@ -156,6 +164,35 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     rep[rJ][r] = k > 1 ? H / std::log(static_cast<double>(k)) : 0;
     rep[rBP][r] = cmax / N;
     rep[rE][r] = k > 0 ? std::exp(H) / k : 0;
+  };
+  for (int first = 1; first <= B;) {
+    // A block ends before the next multiple of 1000, where the progress is shown without the
+    // stream held (the events it lets run may draw).
+    if (first % 1000 == 0 && progress) progress(static_cast<int>(100.0 * (first - 1) / B));
+    const int last = std::min(B, (first / 1000 + 1) * 1000 - 1);
+    {
+      LibraryDraws draws;
+      for (int r = first; r <= last; ++r) {
+        std::int32_t* c = counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
+        std::int64_t drawn = 0;
+        for (int j = 1; j <= S; ++j) {
+          // Once every individual is drawn the rest are 0 (the draw would use no random number).
+          std::int64_t cj = 0;
+          if (drawn < Nt) {
+            const std::int64_t n = Nt - drawn;
+            Start& kept = starts[static_cast<std::size_t>(j - 1) * startslots + static_cast<std::size_t>(n) % startslots];
+            if (kept.n != n) kept = {n, binomialstart(n, cond[j])};
+            cj = draws.binomial(n, cond[j], kept.value);
+          }
+          c[j - 1] = static_cast<std::int32_t>(cj);
+          drawn += cj;
+        }
+      }
+    }
+    parallelranges(first, last + 1, 64, [&](int a, int b) {
+      for (int r = a; r < b; ++r) indices(r, counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S));
+    });
+    first = last + 1;
   }
   for (auto& v : rep) std::sort(v.begin() + 1, v.end());
 

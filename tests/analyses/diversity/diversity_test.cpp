@@ -9,6 +9,7 @@
 
 #include "analyses/diversity/diversity.h"
 #include "graphics/graphics.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
@@ -234,6 +235,59 @@ TEST(DiversityBootstrap, RepeatsFromTheSeed)
   const Limits b = bootstrapone(x, o, 300, BootType::Percentiles, false);
   EXPECT_EQ(a.lo, b.lo);
   EXPECT_EQ(a.hi, b.hi);
+}
+
+// The replicates are the sequential conditional binomials of the library stream, taxon by taxon
+// and replicate by replicate, whatever the number of threads that turn them into indices: S*, BP*
+// and H* limits against replicates drawn one randombinomial at a time, across blocks of 1000 and
+// with one taxon large enough for the other method.
+TEST(DiversityBootstrap, DrawsTheLibraryStreamInOrderOnAnyThreadCount)
+{
+  std::vector<double> counts;
+  for (int j = 1; j <= 60; ++j) counts.push_back(1 + std::floor(200.0 / j));
+  const TarrayD x = positives(counts);
+  const Indices o = computeone(x, false);
+  const int B = 2500, S = o.S;
+  setrandomseed(-2);
+  std::vector<double> rs(B + 1), rbp(B + 1), rh(B + 1);
+  for (int r = 1; r <= B; ++r) {
+    std::int64_t drawn = 0, cmax = 0;
+    double cum = 0, H = 0;
+    int k = 0;
+    for (int j = 1; j <= S; ++j) {
+      const double p = x[static_cast<std::size_t>(j)] / o.N;
+      const std::int64_t c = drawn < o.Nt ? randombinomial(o.Nt - drawn, p / (1 - cum)) : 0;
+      drawn += c;
+      cum += p;
+      if (c <= 0) continue;
+      ++k;
+      cmax = std::max(cmax, c);
+      const double q = c / o.N;
+      H -= q * std::log(q);
+    }
+    rs[r] = k;
+    rbp[r] = cmax / o.N;
+    rh[r] = H;
+  }
+  const double next = randomuniform();
+  for (auto* v : {&rs, &rbp, &rh}) std::sort(v->begin() + 1, v->end());
+  int L = 0, U = 0;
+  limitpositions(B, L, U);
+  for (int threads : {1, 4}) {
+    setworkerthreads(threads);
+    setrandomseed(-2);
+    std::vector<int> shown;
+    const Limits l = bootstrapone(x, o, B, BootType::Percentiles, false, [&](int pc) { shown.push_back(pc); });
+    EXPECT_EQ(randomuniform(), next) << threads;
+    EXPECT_EQ(shown, (std::vector<int>{39, 79})) << threads;
+    EXPECT_EQ(l.lo[lS], rs[L]);
+    EXPECT_EQ(l.hi[lS], rs[U]);
+    EXPECT_EQ(l.lo[lBerger], rbp[L]);
+    EXPECT_EQ(l.hi[lBerger], rbp[U]);
+    EXPECT_EQ(l.lo[lH], rh[L]);
+    EXPECT_EQ(l.hi[lH], rh[U]);
+  }
+  setworkerthreads(0);
 }
 
 } // namespace
