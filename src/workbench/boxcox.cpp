@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/hooks.h"
+#include "numerics/linemin.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
@@ -76,130 +77,12 @@ double func(const TarrayD& vec, int N, double lambda)
 
 void mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc, const Function& f)
 {
-  constexpr double gold = 1.618034, glimit = 100, tiny = 1e-20;
-  fa = f(a);
-  fb = f(b);
-  if (fb > fa) {
-    std::swap(a, b);
-    std::swap(fa, fb);
-  }
-  c = b + gold * (b - a);
-  fc = f(c);
-  while (fb >= fc) {
-    const double r = (b - a) * (fb - fc);
-    const double q = (b - c) * (fb - fa);
-    const double diff = q - r;
-    const double d = std::copysign(std::max(std::fabs(diff), tiny), diff);
-    double u = b - ((b - c) * q - (b - a) * r) / (2 * d);
-    const double ulim = b + glimit * (c - b);
-    double fu;
-    if ((b - u) * (u - c) > 0) {
-      fu = f(u);
-      if (fu < fc) {
-        a = b;
-        b = u;
-        fa = fb;
-        fb = fu;
-        return;
-      }
-      if (fu > fb) {
-        c = u;
-        fc = fu;
-        return;
-      }
-      u = c + gold * (c - b);
-      fu = f(u);
-    } else if ((c - u) * (u - ulim) > 0) {
-      fu = f(u);
-      if (fu < fc) {
-        b = c;
-        c = u;
-        u = c + gold * (c - b);
-        fb = fc;
-        fc = fu;
-        fu = f(u);
-      }
-    } else if ((u - ulim) * (ulim - c) >= 0) {
-      u = ulim;
-      fu = f(u);
-    } else {
-      u = c + gold * (c - b);
-      fu = f(u);
-    }
-    a = b;
-    b = c;
-    c = u;
-    fa = fb;
-    fb = fc;
-    fc = fu;
-  }
+  linemin::mnbrak(a, b, c, fa, fb, fc, f);
 }
 
 double brent(double ax, double bx, double cx, const Function& f, double tol, double& xmin)
 {
-  constexpr int itmax = 100;
-  constexpr double cgold = 0.381966, zeps = 1e-10;
-  double a = std::min(ax, cx), b = std::max(ax, cx);
-  double x = bx, w = bx, v = bx;
-  double fx = f(x), fw = fx, fv = fx;
-  double e = 0, d = 0;
-  for (int iter = 1; iter <= itmax; ++iter) {
-    const double xm = 0.5 * (a + b);
-    const double tol1 = tol * std::fabs(x) + zeps;
-    const double tol2 = 2 * tol1;
-    if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) {
-      xmin = x;
-      return fx;
-    }
-    bool golden = true;
-    if (std::fabs(e) > tol1) {
-      const double r = (x - w) * (fx - fv);
-      double q = (x - v) * (fx - fw);
-      double p = (x - v) * q - (x - w) * r;
-      q = 2 * (q - r);
-      if (q > 0) p = -p;
-      q = std::fabs(q);
-      const double etemp = e;
-      e = d;
-      if (!(std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x))) {
-        d = p / q;
-        const double u = x + d;
-        if (u - a < tol2 || b - u < tol2) d = std::copysign(tol1, xm - x);
-        golden = false;
-      }
-    }
-    if (golden) {
-      e = x >= xm ? a - x : b - x;
-      d = cgold * e;
-    }
-    const double u = std::fabs(d) >= tol1 ? x + d : x + std::copysign(tol1, d);
-    const double fu = f(u);
-    if (fu <= fx) {
-      if (u >= x) a = x;
-      else b = x;
-      v = w;
-      w = x;
-      x = u;
-      fv = fw;
-      fw = fx;
-      fx = fu;
-    } else {
-      if (u < x) a = u;
-      else b = u;
-      if (fu <= fw || w == x) {
-        v = w;
-        w = u;
-        fv = fw;
-        fw = fu;
-      } else if (fu <= fv || v == x || v == w) {
-        v = u;
-        fv = fu;
-      }
-    }
-  }
-  logline("pause in routine BRENT - too many iterations");
-  xmin = x;
-  return fx;
+  return linemin::brent(ax, bx, cx, f, tol, xmin);
 }
 
 double optimizelambda(const TarrayD& vec, int N, double& minimum)
