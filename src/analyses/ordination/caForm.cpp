@@ -172,14 +172,7 @@ bool TcorrespondForm::compute()
 void TcorrespondForm::fillcombos()
 {
   filling = true;
-  QStringList items;
-  for (int k = 1; k <= res.naxes; ++k) items << QStringLiteral("Axis %1").arg(k);
-  for (QComboBox* c : {pc1Combo, pc2Combo}) {
-    c->clear();
-    c->addItems(items);
-  }
-  pc1Combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
-  pc2Combo->setCurrentIndex(items.size() > 1 ? 1 : items.isEmpty() ? -1 : 0);
+  ordination::fillaxiscombos(pc1Combo, pc2Combo, QStringLiteral("Axis"), res.naxes);
   filling = false;
 }
 

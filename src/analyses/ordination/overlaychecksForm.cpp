@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStringList>
 
 namespace ordination {
 
@@ -29,6 +31,18 @@ void OverlayChecks::addoverlaychecks(QWidget* page, QBoxLayout* side)
   mstCheck = check("mstCheck", "Min. spanning tree");
   labelsCheck = check("labelsCheck", "Row labels");
   grouplabelsCheck = check("grouplabelsCheck", "Group labels");
+}
+
+void fillaxiscombos(QComboBox* xaxis, QComboBox* yaxis, const QString& name, int count)
+{
+  QStringList items;
+  for (int k = 1; k <= count; ++k) items << QStringLiteral("%1 %2").arg(name).arg(k);
+  for (QComboBox* c : {xaxis, yaxis}) {
+    c->clear();
+    c->addItems(items);
+  }
+  xaxis->setCurrentIndex(items.isEmpty() ? -1 : 0);
+  yaxis->setCurrentIndex(items.size() > 1 ? 1 : items.isEmpty() ? -1 : 0);
 }
 
 } // namespace ordination

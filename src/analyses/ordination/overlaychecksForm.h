@@ -1,6 +1,6 @@
 #pragma once
-// The check boxes of the group overlays that every score plot offers on its side panel (widget
-// code, hence the Form name).
+// The controls that every score plot offers on its side panel: the group-overlay check boxes and
+// the axis choices (widget code, hence the Form name).
 
 #include <vector>
 
@@ -8,6 +8,8 @@
 
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
+class QString;
 class QWidget;
 
 namespace ordination {
@@ -21,5 +23,9 @@ struct OverlayChecks {
   ScatterOverlays overlays() const;
   std::vector<QCheckBox*> overlaychecks() const { return {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck}; }
 };
+
+// Fills the axis choices of a score plot with "<name> 1" .. "<name> count" and selects the first
+// two axes (the only one, or none, when fewer exist).
+void fillaxiscombos(QComboBox* xaxis, QComboBox* yaxis, const QString& name, int count);
 
 } // namespace ordination

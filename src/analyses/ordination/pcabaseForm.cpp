@@ -232,15 +232,10 @@ bool PcaBaseForm::computeon(TmyarrayP sel)
 void PcaBaseForm::fillcombos()
 {
   filling = true;
-  QStringList items;
-  for (int k = 1; k <= pcres().ncombo; ++k) items << QStringLiteral("PC %1").arg(k);
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    c->clear();
-    c->addItems(items);
-  }
-  pc1Combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
-  pc2Combo->setCurrentIndex(items.size() > 1 ? 1 : items.isEmpty() ? -1 : 0);
-  compoCombo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+  ordination::fillaxiscombos(pc1Combo, pc2Combo, QStringLiteral("PC"), pcres().ncombo);
+  compoCombo->clear();
+  for (int k = 1; k <= pcres().ncombo; ++k) compoCombo->addItem(QStringLiteral("PC %1").arg(k));
+  compoCombo->setCurrentIndex(pcres().ncombo > 0 ? 0 : -1);
   filling = false;
 }
 

@@ -158,14 +158,7 @@ bool TpcoForm::recompute()
 void TpcoForm::fillcombos()
 {
   filling = true;
-  QStringList items;
-  for (int k = 1; k <= res.ncoords; ++k) items << QStringLiteral("Coord %1").arg(k);
-  for (QComboBox* c : {pc1Combo, pc2Combo}) {
-    c->clear();
-    c->addItems(items);
-  }
-  pc1Combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
-  pc2Combo->setCurrentIndex(items.size() > 1 ? 1 : items.isEmpty() ? -1 : 0);
+  ordination::fillaxiscombos(pc1Combo, pc2Combo, QStringLiteral("Coord"), res.ncoords);
   filling = false;
 }
 
