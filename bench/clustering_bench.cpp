@@ -155,7 +155,7 @@ void BM_kmeans(benchmark::State& state)
   for (auto _ : state) {
     int next = 0;
     const kmeans::Result r = kmeans::compute(data, n, m, 20, [&](int) { return (next++ * 4999) % n; });
-    benchmark::DoNotOptimize(r.iterations);
+    state.counters["iterations"] = r.iterations;
   }
 }
 BENCHMARK(BM_kmeans)->Unit(benchmark::kMillisecond);

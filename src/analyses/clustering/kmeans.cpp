@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <set>
 #include <vector>
+
+#include "numerics/hotloops.h"
 
 namespace kmeans {
 
@@ -18,77 +21,149 @@ int distinctnonzero(const TarrayDD& data, int n, int d)
   return static_cast<int>(rows.size());
 }
 
+namespace {
+
+// For rows [lo, hi) of x (column-major, n rows): the squared distance to every centre that moved
+// is computed anew into dist (centre by centre), the others are read from it; label[i - lo] :=
+// the number from 1 of the nearest centre, the lowest number on ties (a later centre wins only
+// when strictly nearer). Each distance adds its coordinates' terms in order, as the plain
+// row-by-row loop does; eight rows at a time share the vector lanes.
+QARN_VECTOR_CLONES
+void assignrows(const double* x, std::size_t n, std::size_t d, const double* z, const char* moved, std::size_t K,
+                std::size_t lo, std::size_t hi, double* dist, int* label)
+{
+  using v8 = double __attribute__((vector_size(64)));
+  std::size_t i = lo;
+  for (; i + 8 <= hi; i += 8) {
+    v8 best = v8{} + 1e40, number = v8{} + 1;
+    for (std::size_t u = 0; u < K; ++u) {
+      v8 s;
+      if (moved[u]) {
+        s = v8{};
+        const double* centre = z + u * d;
+        for (std::size_t j = 0; j < d; ++j) {
+          v8 xv;
+          std::memcpy(&xv, x + j * n + i, sizeof xv);
+          const v8 t = xv - centre[j];
+          s += t * t;
+        }
+        std::memcpy(dist + u * n + i, &s, sizeof s);
+      } else {
+        std::memcpy(&s, dist + u * n + i, sizeof s);
+      }
+      const double un = static_cast<double>(u) + 1;
+      const auto nearer = s < best;
+      best = nearer ? s : best;
+      number = nearer ? v8{} + un : number;
+    }
+    for (int k = 0; k < 8; ++k) label[i - lo + static_cast<std::size_t>(k)] = static_cast<int>(number[k]);
+  }
+  for (; i < hi; ++i) {
+    double best = 1e40;
+    int number = 1;
+    for (std::size_t u = 0; u < K; ++u) {
+      double s = 0;
+      if (moved[u]) {
+        for (std::size_t j = 0; j < d; ++j) {
+          const double t = x[j * n + i] - z[u * d + j];
+          s += t * t;
+        }
+        dist[u * n + i] = s;
+      } else {
+        s = dist[u * n + i];
+      }
+      if (s < best) {
+        best = s;
+        number = static_cast<int>(u) + 1;
+      }
+    }
+    label[i - lo] = number;
+  }
+}
+
+} // namespace
+
 Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed)
 {
   Result res;
   const auto D = static_cast<std::size_t>(d), K = static_cast<std::size_t>(nc), Nn = static_cast<std::size_t>(n);
-  auto sqdist = [&](std::size_t i, const std::vector<double>& centre) {
+  // Rows column by column, centres row by row (centre u at z[u * D]), distances centre by centre.
+  std::vector<double> x(Nn * D);
+  for (std::size_t i = 0; i < Nn; ++i)
+    for (std::size_t j = 0; j < D; ++j) x[j * Nn + i] = data[i + 1][j + 1];
+  std::vector<double> z(K * D, 0.0), zold;
+  auto sqdist = [&](std::size_t i, const double* centre) {
     double s = 0;
-    const TarrayD& row = data[i];
-    for (std::size_t j = 1; j <= D; ++j) {
-      const double t = row[j] - centre[j];
+    for (std::size_t j = 0; j < D; ++j) {
+      const double t = x[j * Nn + i] - centre[j];
       s += t * t;
     }
     return s;
   };
-  // Centres as rows (nc x d) while computing.
-  std::vector<std::vector<double>> z(K + 1, std::vector<double>(D + 1, 0.0)), zold = z;
-  for (std::size_t k = 1; k <= K; ++k) {
+  for (std::size_t k = 0; k < K; ++k) {
     for (;;) {
-      const auto r = static_cast<std::size_t>(seed(n)) + 1;
+      const auto r = static_cast<std::size_t>(seed(n));
       double nearest = 1e300;
-      for (std::size_t u = 1; u <= K; ++u) nearest = std::min(nearest, sqdist(r, z[u]));
+      for (std::size_t u = 0; u < K; ++u) nearest = std::min(nearest, sqdist(r, &z[u * D]));
       if (nearest != 0) {
-        for (std::size_t j = 1; j <= D; ++j) z[k][j] = data[r][j];
+        for (std::size_t j = 0; j < D; ++j) z[k * D + j] = x[j * Nn + r];
         break;
       }
     }
   }
-  std::vector<std::vector<double>> dist(K + 1, std::vector<double>(Nn + 1, 0.0));
-  std::vector<int> c(Nn + 1, 0), cnew(Nn + 1, 0);
-  std::vector<double> nr(K + 1);
-  bool first = true;
+  std::vector<double> dist(K * Nn, 0.0);
+  std::vector<int> c(Nn, 0);
+  std::vector<char> moved(K, 1);
+  std::vector<double> nr(K), sum(K * D);
+  // Pieces of rows small enough that their coordinates and distances stay in cache while every
+  // centre is measured against them.
+  const int pieces = static_cast<int>(std::max<std::size_t>(1, (Nn + 2047) / 2048));
+  std::vector<int> changedby(static_cast<std::size_t>(pieces));
   while (res.iterations < maxiterations) {
     ++res.iterations;
-    for (std::size_t u = 1; u <= K; ++u)
-      if (first || z[u] != zold[u])
-        for (std::size_t i = 1; i <= Nn; ++i) dist[u][i] = sqdist(i, z[u]);
-    first = false;
     zold = z;
+    // Distances to the centres that moved, then every row's nearest centre (the lowest number
+    // wins ties); rows are split into pieces that write only their own entries.
+    std::fill(changedby.begin(), changedby.end(), 0);
+    parallelfor(pieces, [&](int piece) {
+      const std::size_t lo = Nn * static_cast<std::size_t>(piece) / static_cast<std::size_t>(pieces);
+      const std::size_t hi = Nn * (static_cast<std::size_t>(piece) + 1) / static_cast<std::size_t>(pieces);
+      std::vector<int> label(hi - lo);
+      assignrows(x.data(), Nn, D, z.data(), moved.data(), K, lo, hi, dist.data(), label.data());
+      int changed = 0;
+      for (std::size_t i = lo; i < hi; ++i) {
+        if (label[i - lo] != c[i]) ++changed;
+        c[i] = label[i - lo];
+      }
+      changedby[static_cast<std::size_t>(piece)] = changed;
+    });
     int changed = 0;
-    for (std::size_t i = 1; i <= Nn; ++i) {
-      double best = 1e40;
-      int bu = 1;
-      for (std::size_t u = 1; u <= K; ++u)
-        if (dist[u][i] < best) {
-          best = dist[u][i];
-          bu = static_cast<int>(u);
-        }
-      cnew[i] = bu;
-      if (bu != c[i]) ++changed;
-    }
-    c = cnew;
-    // The centres move to the means of their rows; an emptied cluster keeps its centre.
-    std::vector<std::vector<double>> sum(K + 1, std::vector<double>(D + 1, 0.0));
+    for (int v : changedby) changed += v;
+    // The centres move to the means of their rows, summed in row order; an emptied cluster keeps
+    // its centre. Each coordinate is one task.
     std::fill(nr.begin(), nr.end(), 0.0);
-    for (std::size_t i = 1; i <= Nn; ++i) {
-      const auto u = static_cast<std::size_t>(c[i]);
-      nr[u] += 1;
-      for (std::size_t j = 1; j <= D; ++j) sum[u][j] += data[i][j];
-    }
-    for (std::size_t u = 1; u <= K; ++u)
-      if (nr[u] > 0)
-        for (std::size_t j = 1; j <= D; ++j) z[u][j] = sum[u][j] / nr[u];
+    for (std::size_t i = 0; i < Nn; ++i) nr[static_cast<std::size_t>(c[i] - 1)] += 1;
+    parallelfor(d, [&](int jj) {
+      const auto j = static_cast<std::size_t>(jj);
+      std::vector<double> s(K, 0.0);
+      const double* col = &x[j * Nn];
+      for (std::size_t i = 0; i < Nn; ++i) s[static_cast<std::size_t>(c[i] - 1)] += col[i];
+      for (std::size_t u = 0; u < K; ++u)
+        if (nr[u] > 0) z[u * D + j] = s[u] / nr[u];
+    });
+    for (std::size_t u = 0; u < K; ++u)
+      moved[u] = !std::equal(z.begin() + static_cast<std::ptrdiff_t>(u * D), z.begin() + static_cast<std::ptrdiff_t>((u + 1) * D),
+                             zold.begin() + static_cast<std::ptrdiff_t>(u * D));
     if (changed == 0) {
       res.converged = true;
       break;
     }
   }
   res.c = newivector(n);
-  for (std::size_t i = 1; i <= Nn; ++i) res.c[i] = c[i];
+  for (std::size_t i = 0; i < Nn; ++i) res.c[i + 1] = c[i];
   res.z = newmatrix(d, nc);
-  for (std::size_t u = 1; u <= K; ++u)
-    for (std::size_t j = 1; j <= D; ++j) res.z[j][u] = z[u][j];
+  for (std::size_t u = 0; u < K; ++u)
+    for (std::size_t j = 0; j < D; ++j) res.z[j + 1][u + 1] = z[u * D + j];
   return res;
 }
 

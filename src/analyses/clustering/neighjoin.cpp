@@ -1,10 +1,13 @@
 #include "analyses/clustering/neighjoin.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "analyses/clustering/treefile.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grtext.h"
+#include "numerics/hotloops.h"
 
 namespace neighjoin {
 
@@ -71,6 +74,73 @@ struct Rerooting {
   }
 };
 
+// The pair of nodes to join: rows p > q of the packed matrix.
+struct Pair {
+  double Q = 2147483647.0;
+  std::size_t p = 1, q = 0;
+};
+
+// Rows handled together: their sums are independent chains of additions that overlap.
+constexpr std::size_t rowblock = 8;
+
+// rs[i] := the sum of row i (i in [lo, hi)) of the packed matrix over columns 0..n-1, added in
+// column order.
+QARN_VECTOR_CLONES
+void rowsums(const double* w, std::size_t S, std::size_t lo, std::size_t hi, std::size_t n, double* rs)
+{
+  std::size_t i = lo;
+  for (; i + rowblock <= hi; i += rowblock) {
+    double s[rowblock] = {};
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t k = 0; k < rowblock; ++k) s[k] += w[(i + k) * S + j];
+    for (std::size_t k = 0; k < rowblock; ++k) rs[i + k] = s[k];
+  }
+  for (; i < hi; ++i) {
+    const double* r = w + i * S;
+    double s = 0;
+    for (std::size_t j = 0; j < n; ++j) s += r[j];
+    rs[i] = s;
+  }
+}
+
+// Scans rows a in [lo, hi) against the earlier rows b < a in order for
+// Q = w[a][b] - (rs[a] + rs[b]) / nn and returns the first pair whose Q is strictly below every
+// earlier one, starting from best. A row's smallest Q is found four lanes at a time; only a row
+// that beats the best so far is scanned again for its first position.
+QARN_VECTOR_CLONES
+Pair bestpair(const double* w, std::size_t S, std::size_t lo, std::size_t hi, double nn, const double* rs, Pair best)
+{
+  using v4 = double __attribute__((vector_size(32)));
+  for (std::size_t a = std::max<std::size_t>(lo, 1); a < hi; ++a) {
+    const double* row = w + a * S;
+    const double ra = rs[a];
+    double rowmin = best.Q;
+    std::size_t b = 0;
+    if (a >= 4) {
+      v4 m = {rowmin, rowmin, rowmin, rowmin};
+      const v4 va = {ra, ra, ra, ra}, vn = {nn, nn, nn, nn};
+      for (; b + 4 <= a; b += 4) {
+        v4 x, r;
+        std::memcpy(&x, row + b, sizeof x);
+        std::memcpy(&r, rs + b, sizeof r);
+        const v4 Q = x - (va + r) / vn;
+        m = Q < m ? Q : m;
+      }
+      for (int k = 0; k < 4; ++k)
+        if (m[k] < rowmin) rowmin = m[k];
+    }
+    for (; b < a; ++b) {
+      const double Q = row[b] - (ra + rs[b]) / nn;
+      if (Q < rowmin) rowmin = Q;
+    }
+    if (!(rowmin < best.Q)) continue;
+    for (b = 0; b < a; ++b)
+      if (row[b] - (ra + rs[b]) / nn == rowmin) break;
+    best = Pair{rowmin, a, b};
+  }
+  return best;
+}
+
 } // namespace
 
 int setnodesabove(nodetype* node)
@@ -103,7 +173,8 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
   Tree t;
   if (M < 1) return t;
   // The working matrix is packed with stride M and shrinks in place: a round keeps the other
-  // nodes in their order and appends the new one.
+  // nodes in their order and appends the new one. Packing a row, summing it and searching it for
+  // the best pair happen in one pass, while the row is in cache.
   const std::size_t S = static_cast<std::size_t>(M);
   std::vector<double> w(S * S);
   std::vector<nodetype*> list(S);
@@ -118,32 +189,16 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
   d = {};
   const nodetype* og = outgroup >= 1 && outgroup <= M ? list[static_cast<std::size_t>(outgroup) - 1] : nullptr;
   std::vector<double> dnew(S), rs(S);
-  std::vector<std::size_t> order(S);
   std::size_t n = S;
   auto count = [](const nodetype* x) { return x->nodesabove > 0 ? x->nodesabove : 1; };
+  Pair best;
+  if (n > 2) {
+    rowsums(w.data(), S, 0, n, n, rs.data());
+    best = bestpair(w.data(), S, 0, n, static_cast<double>(n) - 2, rs.data(), Pair{});
+  }
   while (n > 2) {
-    for (std::size_t i = 0; i < n; ++i) {
-      double s = 0;
-      const double* row = &w[i * S];
-      for (std::size_t j = 0; j < n; ++j) s += row[j];
-      list[i]->r = s;
-      rs[i] = s;
-    }
-    const double nn = static_cast<double>(n) - 2;
-    double best = 2147483647.0;
-    std::size_t p = 1, q = 0;
-    for (std::size_t a = 1; a < n; ++a) {
-      const double* row = &w[a * S];
-      const double ra = rs[a];
-      for (std::size_t b = 0; b < a; ++b) {
-        const double Q = row[b] - (ra + rs[b]) / nn;
-        if (Q < best) {
-          best = Q;
-          p = a;
-          q = b;
-        }
-      }
-    }
+    for (std::size_t i = 0; i < n; ++i) list[i]->r = rs[i];
+    const std::size_t p = best.p, q = best.q; // q < p
     nodetype* np = list[p];
     nodetype* nq = list[q];
     nodetype* u = t.newnode();
@@ -166,20 +221,39 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
     for (std::size_t k = 0; k < n; ++k)
       if (k != p && k != q) {
         dnew[m] = (w[p * S + k] + w[q * S + k] - dpq) / 2;
-        order[m++] = k;
+        list[m++] = list[k];
       }
-    // Packing in increasing order never overwrites an entry still to be read.
-    for (std::size_t i = 0; i < m; ++i) {
-      for (std::size_t j = 0; j < m; ++j) w[i * S + j] = w[order[i] * S + order[j]];
-      list[i] = list[order[i]];
-    }
-    for (std::size_t i = 0; i < m; ++i) {
-      w[i * S + m] = dnew[i];
-      w[m * S + i] = dnew[i];
-    }
-    w[m * S + m] = 0;
     list[m] = u;
-    n = m + 1;
+    // Row i of the packed matrix is old row order(i), where order skips q and p; packing in
+    // increasing order never overwrites an entry still to be read.
+    auto source = [&](std::size_t i) { return i < q ? i : i + 1 < p ? i + 1 : i + 2; };
+    const std::size_t nextn = m + 1;
+    const bool search = nextn > 2;
+    const double nn = static_cast<double>(nextn) - 2;
+    best = Pair{};
+    for (std::size_t lo = 0; lo < m; lo += rowblock) {
+      const std::size_t hi = std::min(m, lo + rowblock);
+      for (std::size_t i = lo; i < hi; ++i) {
+        double* row = &w[i * S];
+        const double* from = &w[source(i) * S];
+        std::memmove(row, from, q * sizeof(double));
+        std::memmove(row + q, from + q + 1, (p - q - 1) * sizeof(double));
+        std::memmove(row + p - 1, from + p + 1, (n - p - 1) * sizeof(double));
+        row[m] = dnew[i];
+      }
+      if (search) {
+        rowsums(w.data(), S, lo, hi, nextn, rs.data());
+        best = bestpair(w.data(), S, lo, hi, nn, rs.data(), best);
+      }
+    }
+    double* last = &w[m * S];
+    std::copy(dnew.begin(), dnew.begin() + static_cast<std::ptrdiff_t>(m), last);
+    last[m] = 0;
+    if (search) {
+      rowsums(w.data(), S, m, nextn, nextn, rs.data());
+      best = bestpair(w.data(), S, m, nextn, nn, rs.data(), best);
+    }
+    n = nextn;
   }
   nodetype* root = t.newnode();
   root->name = QStringLiteral("root");

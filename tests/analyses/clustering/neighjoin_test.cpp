@@ -14,6 +14,7 @@
 #include "analyses/clustering/neighjoin.h"
 #include "analyses/clustering/treeboot.h"
 #include "numerics/distances.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 
 #include "clustering/genestat.inc"
@@ -200,6 +201,108 @@ TEST(NeighbourJoining, BootstrapSupports)
   EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](int s) { return s < 100; }));
 }
 
+// Neighbour joining written out plainly: every round sums every row and scans every pair, then
+// copies the remaining nodes in order and appends the new one. The packed, blocked rounds must
+// join the same pairs with the same branch lengths, to the bit.
+struct PlainJoin {
+  std::vector<std::pair<std::set<int>, std::pair<double, double>>> joins;
+};
+
+PlainJoin plainjoin(const TarrayDD& d, int M)
+{
+  PlainJoin out;
+  std::vector<std::vector<double>> w(static_cast<std::size_t>(M), std::vector<double>(static_cast<std::size_t>(M)));
+  std::vector<std::set<int>> members;
+  for (int i = 0; i < M; ++i) {
+    members.push_back({i + 1});
+    for (int j = 0; j < M; ++j) w[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = i == j ? 0.0 : d[i + 1][j + 1];
+  }
+  while (w.size() > 2) {
+    const std::size_t n = w.size();
+    std::vector<double> rs(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      double s = 0;
+      for (std::size_t j = 0; j < n; ++j) s += w[i][j];
+      rs[i] = s;
+    }
+    double best = 2147483647.0;
+    std::size_t p = 1, q = 0;
+    for (std::size_t a = 1; a < n; ++a)
+      for (std::size_t b = 0; b < a; ++b) {
+        const double Q = w[a][b] - (rs[a] + rs[b]) / (static_cast<double>(n) - 2);
+        if (Q < best) {
+          best = Q;
+          p = a;
+          q = b;
+        }
+      }
+    const double dpq = w[p][q];
+    double l = dpq / 2 + (rs[p] - rs[q]) / (2 * static_cast<double>(n) - 4), r = dpq - l;
+    if (l < 0) {
+      r = dpq;
+      l = 0;
+    } else if (r < 0) {
+      l = dpq;
+      r = 0;
+    }
+    std::set<int> joined = members[p];
+    joined.insert(members[q].begin(), members[q].end());
+    out.joins.push_back({joined, {l, r}});
+    std::vector<std::size_t> keep;
+    for (std::size_t k = 0; k < n; ++k)
+      if (k != p && k != q) keep.push_back(k);
+    std::vector<std::vector<double>> v(keep.size() + 1, std::vector<double>(keep.size() + 1, 0.0));
+    std::vector<std::set<int>> m2;
+    for (std::size_t i = 0; i < keep.size(); ++i) {
+      for (std::size_t j = 0; j < keep.size(); ++j) v[i][j] = w[keep[i]][keep[j]];
+      v[i][keep.size()] = v[keep.size()][i] = (w[p][keep[i]] + w[q][keep[i]] - dpq) / 2;
+      m2.push_back(members[keep[i]]);
+    }
+    m2.push_back(joined);
+    w = std::move(v);
+    members = std::move(m2);
+  }
+  return out;
+}
+
+void collectjoins(const nodetype* x, std::map<std::set<int>, std::pair<double, double>>& out, std::set<int>& below)
+{
+  if (!x->left) {
+    below.insert(x->index);
+    return;
+  }
+  std::set<int> l, r;
+  collectjoins(x->left, out, l);
+  collectjoins(x->right, out, r);
+  below.insert(l.begin(), l.end());
+  below.insert(r.begin(), r.end());
+  if (x->parent) out[below] = {x->lbranchlength, x->rbranchlength};
+}
+
+TEST(NeighbourJoining, SameJoinsAsPlainRounds)
+{
+  // Distances of 1, 2 or 3 give many exact ties between pairs; sizes around the row block and
+  // vector width.
+  setrandomseed(-11);
+  for (int M : {3, 4, 9, 17, 40, 131}) {
+    TarrayDD d = newmatrix(M, M);
+    for (int i = 2; i <= M; ++i)
+      for (int j = 1; j < i; ++j) d[i][j] = d[j][i] = std::floor(randomuniform() * 3) + 1;
+    const PlainJoin want = plainjoin(d, M);
+    neighjoin::Tree t = neighjoin::neighjoin(d, M, 0);
+    std::map<std::set<int>, std::pair<double, double>> got;
+    std::set<int> all;
+    collectjoins(t.root, got, all);
+    SCOPED_TRACE(testing::Message() << M << " rows");
+    ASSERT_EQ(got.size(), want.joins.size());
+    for (const auto& [set, lengths] : want.joins) {
+      const auto it = got.find(set);
+      ASSERT_NE(it, got.end());
+      EXPECT_EQ(it->second, lengths);
+    }
+  }
+}
+
 TEST(KMeans, MatchesLloydInR)
 {
   TarrayDD x = newmatrix(kKmRows, kKmCols);
@@ -211,6 +314,94 @@ TEST(KMeans, MatchesLloydInR)
   for (int i = 1; i <= kKmRows; ++i) EXPECT_EQ(r.c[i], kKmClusters[i - 1]) << "row " << i;
   for (int u = 1; u <= 3; ++u)
     for (int j = 1; j <= kKmCols; ++j) EXPECT_NEAR(r.z[j][u], kKmCentres[(u - 1) * kKmCols + j - 1], 1e-12);
+}
+
+// Lloyd's rounds written out plainly, row by row: the blocked, threaded clustering must give the
+// same clusters, centres and number of rounds to the bit.
+kmeans::Result plainlloyd(const TarrayDD& x, int n, int d, int nc, const std::vector<int>& seeds)
+{
+  std::vector<std::vector<double>> z(static_cast<std::size_t>(nc), std::vector<double>(static_cast<std::size_t>(d)));
+  for (int k = 0; k < nc; ++k)
+    for (int j = 0; j < d; ++j) z[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = x[seeds[static_cast<std::size_t>(k)] + 1][j + 1];
+  std::vector<int> c(static_cast<std::size_t>(n) + 1, 0);
+  kmeans::Result r;
+  for (;;) {
+    ++r.iterations;
+    int changed = 0;
+    for (int i = 1; i <= n; ++i) {
+      double best = 1e40;
+      int bu = 1;
+      for (int u = 0; u < nc; ++u) {
+        double s = 0;
+        for (int j = 0; j < d; ++j) {
+          const double t = x[i][j + 1] - z[static_cast<std::size_t>(u)][static_cast<std::size_t>(j)];
+          s += t * t;
+        }
+        if (s < best) {
+          best = s;
+          bu = u + 1;
+        }
+      }
+      if (bu != c[static_cast<std::size_t>(i)]) ++changed;
+      c[static_cast<std::size_t>(i)] = bu;
+    }
+    std::vector<std::vector<double>> sum(static_cast<std::size_t>(nc), std::vector<double>(static_cast<std::size_t>(d), 0.0));
+    std::vector<double> nr(static_cast<std::size_t>(nc), 0.0);
+    for (int i = 1; i <= n; ++i) {
+      const auto u = static_cast<std::size_t>(c[static_cast<std::size_t>(i)] - 1);
+      nr[u] += 1;
+      for (int j = 0; j < d; ++j) sum[u][static_cast<std::size_t>(j)] += x[i][j + 1];
+    }
+    for (std::size_t u = 0; u < static_cast<std::size_t>(nc); ++u)
+      if (nr[u] > 0)
+        for (std::size_t j = 0; j < static_cast<std::size_t>(d); ++j) z[u][j] = sum[u][j] / nr[u];
+    if (changed == 0) break;
+  }
+  r.converged = true;
+  r.c = newivector(n);
+  for (int i = 1; i <= n; ++i) r.c[i] = c[static_cast<std::size_t>(i)];
+  r.z = newmatrix(d, nc);
+  for (int u = 0; u < nc; ++u)
+    for (int j = 0; j < d; ++j) r.z[j + 1][u + 1] = z[static_cast<std::size_t>(u)][static_cast<std::size_t>(j)];
+  return r;
+}
+
+TEST(KMeans, SameBitsAsPlainLloydOnAnyNumberOfThreads)
+{
+  // Overlapping clouds with rows of any count modulo the vector width, and ties between centres.
+  setrandomseed(-7);
+  struct Case {
+    int n, d, nc;
+  };
+  for (const Case& k : {Case{5003, 3, 7}, Case{611, 5, 12}, Case{64, 1, 4}}) {
+    TarrayDD x = newmatrix(k.n, k.d);
+    for (int i = 1; i <= k.n; ++i)
+      for (int j = 1; j <= k.d; ++j) x[i][j] = std::floor(randomnormal() * 4 + (i % 5) * 3);
+    std::vector<int> seeds;
+    for (int s = 0; static_cast<int>(seeds.size()) < k.nc; s += 37) {
+      const int r = s % k.n;
+      bool fresh = true;
+      for (int t : seeds) {
+        bool same = true;
+        for (int j = 1; j <= k.d; ++j) same = same && x[r + 1][j] == x[t + 1][j];
+        fresh = fresh && !same;
+      }
+      bool zero = true;
+      for (int j = 1; j <= k.d; ++j) zero = zero && x[r + 1][j] == 0;
+      if (fresh && !zero) seeds.push_back(r);
+    }
+    const kmeans::Result want = plainlloyd(x, k.n, k.d, k.nc, seeds);
+    for (int threads : {1, 3, 8}) {
+      setworkerthreads(threads);
+      std::size_t next = 0;
+      const kmeans::Result got = kmeans::compute(x, k.n, k.d, k.nc, [&](int) { return seeds[next++]; });
+      SCOPED_TRACE(testing::Message() << k.n << " rows, " << threads << " threads");
+      EXPECT_EQ(got.iterations, want.iterations);
+      EXPECT_EQ(got.c, want.c);
+      EXPECT_EQ(got.z, want.z);
+    }
+    setworkerthreads(0);
+  }
 }
 
 TEST(KMeans, SeedsAreDistinctNonZeroRows)
