@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "analyses/regression/linmod.h"
@@ -25,7 +26,16 @@ constexpr double kEmptyMark = 1000000.0;
 constexpr double kPivot = 1e-8;
 constexpr double kSpread = 1e-6;
 
-int randomcase(int m) { return static_cast<int>(platformRandom() * m) + 1; }
+// The generator of the random starts: the platform's, or the private one of this thread's
+// PrivateLtsStream.
+thread_local std::mt19937* privatestream = nullptr;
+
+double uniform()
+{
+  return privatestream ? static_cast<double>((*privatestream)()) * (1.0 / 4294967296.0) : platformRandom();
+}
+
+int randomcase(int m) { return static_cast<int>(uniform() * m) + 1; }
 
 // k-th smallest of a[1..n] by Hoare's FIND; the index vector follows the values.
 void findq(std::vector<double>& a, std::vector<int>& index, int n, int k)
@@ -244,7 +254,7 @@ private:
     int k = 0;
     for (std::size_t g = 1; g < sizes.size(); ++g)
       for (int j = 1; j <= sizes[g]; ++j, ++k) {
-        int candidate = static_cast<int>(platformRandom() * (n - k)) + 1;
+        int candidate = static_cast<int>(uniform() * (n - k)) + 1;
         std::size_t pos = 1;
         while (pos < cases.size() && cases[pos] <= candidate) {
           ++candidate;
@@ -458,6 +468,13 @@ private:
 };
 
 } // namespace
+
+PrivateLtsStream::PrivateLtsStream(std::uint32_t seed) : generator(seed), outer(privatestream)
+{
+  privatestream = &generator;
+}
+
+PrivateLtsStream::~PrivateLtsStream() { privatestream = outer; }
 
 void mcduni(const double* w, int N, int c, double& location, int& start)
 {

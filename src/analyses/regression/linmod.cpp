@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
@@ -11,6 +12,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/eigen.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
@@ -340,7 +342,42 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
   TarrayD xs = newvector(n), ys = newvector(n);
   const TarrayD sig = newvector(n);
   int i = 1;
-  for (int attempts = 1; i <= kReplicates && attempts <= kAttempts; ++attempts) {
+  if (o.method == Method::Robust) {
+    // Every refit is a whole FAST-LTS, so the refits of a block run side by side, each on a private
+    // generator seeded from the platform's in order; the resamples come from the library stream in
+    // the order of one refit after another, and a block never draws more attempts than could
+    // still be needed.
+    constexpr int kBlock = 64;
+    std::vector<TarrayD> bx(kBlock, newvector(n)), by(kBlock, newvector(n));
+    std::vector<std::uint32_t> seeds(kBlock);
+    std::vector<double> ba(kBlock), bb(kBlock);
+    std::vector<char> bok(kBlock);
+    for (int attempts = 0; i <= kReplicates && attempts < kAttempts;) {
+      if (progress) progress((i - 1) * 100 / kReplicates);
+      const int block = std::min({kBlock, kReplicates - i + 1, kAttempts - attempts});
+      for (std::size_t b = 0; b < static_cast<std::size_t>(block); ++b) {
+        for (int j = 1; j <= n; ++j) {
+          const int mm = static_cast<int>(randomuniform() * n) + 1;
+          bx[b][j] = x[mm];
+          by[b][j] = y[mm];
+        }
+        seeds[b] = static_cast<std::uint32_t>(platformRandom() * 4294967296.0);
+      }
+      parallelfor(block, [&](int t) {
+        const auto b = static_cast<std::size_t>(t);
+        const PrivateLtsStream stream(seeds[b]);
+        bok[b] = !fastlts(bx[b], by[b], n, bb[b], ba[b], zero, true);
+      });
+      for (std::size_t b = 0; b < static_cast<std::size_t>(block); ++b)
+        if (bok[b]) {
+          A[i] = ba[b];
+          B[i] = bb[b];
+          ++i;
+        }
+      attempts += block;
+    }
+  }
+  for (int attempts = 1; o.method != Method::Robust && i <= kReplicates && attempts <= kAttempts; ++attempts) {
     if (i % 200 == 0 && progress) progress((i - 1) * 100 / kReplicates);
     for (int j = 1; j <= n; ++j) {
       const int mm = static_cast<int>(randomuniform() * n) + 1;
@@ -391,8 +428,6 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
       break;
     }
     case Method::Robust:
-      ok = !fastlts(xs, ys, n, bs, as, zero, true);
-      break;
     case Method::Prais:
       break;
     }

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <random>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -84,6 +86,20 @@ double GRADSOL(const TarrayD& A, int M, double C, int N);
 // column has no spread or there are too few rows (the latter with a message unless quiet).
 bool fastlts(const TarrayD& xdata, const TarrayD& ydata, int n, double& slope, double& interc, bool zeroInter,
              bool quiet);
+// While alive, fastlts in this thread draws its random starts from a private generator seeded with
+// `seed` instead of the platform's, so that refits can run side by side and still repeat when the
+// seeds come from a seeded platform generator.
+class PrivateLtsStream {
+public:
+  explicit PrivateLtsStream(std::uint32_t seed);
+  ~PrivateLtsStream();
+  PrivateLtsStream(const PrivateLtsStream&) = delete;
+  PrivateLtsStream& operator=(const PrivateLtsStream&) = delete;
+
+private:
+  std::mt19937 generator;
+  std::mt19937* outer;
+};
 // Univariate LTS of the sorted w[1..N] with coverage c: the location and the start of the first
 // optimal block.
 void mcduni(const double* w, int N, int c, double& location, int& start);

@@ -11,6 +11,7 @@
 #include "analyses/regression/linmod.h"
 #include "graphics/grcontext.h"
 #include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "onebased.h"
 #include "workbench/cellgrid.h"
@@ -273,6 +274,42 @@ TEST_F(Linmod, RobustWithFourPointsFailsItsBootstrapAndShowsNoLimits)
   EXPECT_FALSE(bootstrap(onebased({1, 2, 3, 4}), onebased({2, 1, 4, 3}), 4, o, 0, 1, alo, ahi, blo, bhi, nullptr));
   EXPECT_TRUE(ismissing(alo) && ismissing(ahi) && ismissing(blo) && ismissing(bhi));
   EXPECT_TRUE(fillstats(f.r, 1, o, "p").contains("(not computable, not computable)"));
+}
+
+TEST_F(Linmod, RobustBootstrapRepeatsOnAnyNumberOfThreads)
+{
+  // A line with every fifth point thrown far off: the refits run side by side, yet the limits and
+  // the library stream after them depend only on the seeds.
+  TarrayD x = newvector(16), y = newvector(16);
+  for (int i = 1; i <= 16; ++i) {
+    x[i] = i;
+    y[i] = 2 + 0.5 * i + (i % 5 == 0 ? 25 : 0.1 * std::sin(i));
+  }
+  Options o;
+  o.method = Method::Robust;
+  struct Run {
+    double alo, ahi, blo, bhi, next;
+  };
+  auto run = [&](int threads) {
+    setworkerthreads(threads);
+    setrandomseed(-2);
+    seedPlatformRandom(5);
+    Run r{};
+    EXPECT_TRUE(bootstrap(x, y, 16, o, 2, 0.5, r.alo, r.ahi, r.blo, r.bhi, nullptr));
+    r.next = randomuniform();
+    setworkerthreads(0);
+    return r;
+  };
+  const Run one = run(1), four = run(4);
+  EXPECT_EQ(one.alo, four.alo);
+  EXPECT_EQ(one.ahi, four.ahi);
+  EXPECT_EQ(one.blo, four.blo);
+  EXPECT_EQ(one.bhi, four.bhi);
+  EXPECT_EQ(one.next, four.next);
+  // The outliers do not pull the slope's limits away from the line's.
+  EXPECT_LT(one.blo, 0.5);
+  EXPECT_GT(one.bhi, 0.5);
+  EXPECT_LT(one.bhi - one.blo, 0.2);
 }
 
 TEST_F(Linmod, BootstrapRedrawsResamplesWithoutSpread)
