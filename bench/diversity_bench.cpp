@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "analyses/diversity/distinct.h"
 #include "analyses/diversity/diversity.h"
+#include "analyses/diversity/rarefact.h"
 #include "numerics/random.h"
 
 namespace {
@@ -52,5 +54,62 @@ void BM_diversitydrawsonebyone(benchmark::State& state)
     }
 }
 BENCHMARK(BM_diversitydrawsonebyone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
+// Individual rarefaction of 1,000 taxa totalling 12,248 individuals: 122 sizes (step 100) with
+// both errors and the expected diversities (compare with vegan's rarefy at the same sizes:
+// bench/peers/rarefy_vegan.R).
+TarrayDD rarefycounts()
+{
+  TarrayDD d = newmatrix(1000, 1);
+  for (int j = 1; j <= 1000; ++j) d[static_cast<std::size_t>(j)][1] = 1 + std::floor(3000.0 / (j + 20));
+  return d;
+}
+
+void BM_rarefaction1000taxa(benchmark::State& state)
+{
+  const TarrayDD d = rarefycounts();
+  for (auto _ : state) {
+    const rarefact::Curves c = rarefact::compute(d, 1000, 1, false);
+    state.counters["sizes"] = c.K;
+    benchmark::DoNotOptimize(c.rfv.data());
+  }
+}
+BENCHMARK(BM_rarefaction1000taxa)->Unit(benchmark::kMillisecond);
+
+// "Step by one" on 200 taxa totalling 10,000 individuals: 10,000 sizes.
+void BM_rarefactionstepbyone(benchmark::State& state)
+{
+  TarrayDD d = newmatrix(200, 1);
+  for (int j = 1; j <= 200; ++j) d[static_cast<std::size_t>(j)][1] = 50;
+  for (auto _ : state) {
+    const rarefact::Curves c = rarefact::compute(d, 200, 1, true);
+    benchmark::DoNotOptimize(c.rfv.data());
+  }
+}
+BENCHMARK(BM_rarefactionstepbyone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1,000 distinctness subsamples of 10,000 individuals of 100 taxa in three levels.
+void BM_distinctness(benchmark::State& state)
+{
+  const int taxa = 100;
+  TarrayDD d = newmatrix(taxa, 2);
+  std::vector<TarrayI> groups(3, newivector(taxa));
+  for (int t = 1; t <= taxa; ++t) {
+    d[static_cast<std::size_t>(t)][1] = 100;
+    d[static_cast<std::size_t>(t)][2] = 1 + t % 7;
+    groups[0][static_cast<std::size_t>(t)] = t / 3;
+    groups[1][static_cast<std::size_t>(t)] = t / 10;
+    groups[2][static_cast<std::size_t>(t)] = t / 40;
+  }
+  const TarrayDD w = distinct::weights(groups, taxa);
+  setrandomseed(-2);
+  for (auto _ : state) {
+    // Sample 1 alone is the 10,000 individuals; sample 2 adds a small second pool.
+    const auto s = distinct::compute(d, taxa, 1, w);
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+BENCHMARK(BM_distinctness)->Unit(benchmark::kMillisecond);
 
 } // namespace

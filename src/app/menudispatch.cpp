@@ -30,7 +30,11 @@
 #include "analyses/discriminant/manovaForm.h"
 #include "analyses/discriminant/multinormForm.h"
 #include "analyses/discriminant/pairhotelForm.h"
+#include "analyses/diversity/distinctForm.h"
 #include "analyses/diversity/diversityForm.h"
+#include "analyses/diversity/rarefactForm.h"
+#include "analyses/diversity/samprarefactForm.h"
+#include "analyses/diversity/sheForm.h"
 #include "analyses/landmarks/landlink3dForm.h"
 #include "analyses/landmarks/landpcaForm.h"
 #include "analyses/landmarks/procrustesForm.h"
@@ -245,10 +249,10 @@ const std::vector<MenuEntry>& menuentries()
     {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, window<TdiversityForm>},
     {"Diversity>Quadrat richness", "MenuItemQuadrat", nullptr, nullptr},                         // TquadratForm
     {"Diversity>Beta diversity", "MenuItemBetadiv", nullptr, nullptr},                           // TbetadivForm
-    {"Diversity>Taxonomic distinctness", "MenuItemDistinct", nullptr, nullptr},                  // TdistinctForm
-    {"Diversity>Individual rarefaction", "MenuItemRarefact", nullptr, nullptr},                  // TrarefactForm
-    {"Diversity>Sample rarefaction (Mao's tau)", "MenuItemSamprarefact", nullptr, nullptr},      // TsamprarefactForm
-    {"Diversity>SHE analysis", "MenuItemSHE", nullptr, nullptr},                                 // TsheForm
+    {"Diversity>Taxonomic distinctness", "MenuItemDistinct", nullptr, window<TdistinctForm>},
+    {"Diversity>Individual rarefaction", "MenuItemRarefact", nullptr, window<TrarefactForm>},
+    {"Diversity>Sample rarefaction (Mao's tau)", "MenuItemSamprarefact", nullptr, window<TsamprarefactForm>},
+    {"Diversity>SHE analysis", "MenuItemSHE", nullptr, window<TsheForm>},
     {"Diversity>Diversity permutation test", "MenuItemDivcompare", nullptr, nullptr},            // TdivcompareForm
     {"Diversity>Diversity t test", "MenuItemDivttest", nullptr, nullptr},                        // TdivttestForm
     {"Diversity>Diversity profiles", "MenuItemDivfamily", nullptr, nullptr},                     // TdivfamilyForm

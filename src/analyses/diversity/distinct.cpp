@@ -1,0 +1,136 @@
+#include "analyses/diversity/distinct.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/sorting.h"
+#include "workbench/cellgrid.h"
+
+namespace distinct {
+
+TarrayDD weights(const std::vector<TarrayI>& groups, int taxa)
+{
+  const int levels = static_cast<int>(groups.size());
+  TarrayDD w = newmatrix(taxa, taxa);
+  for (int i = 2; i <= taxa; ++i)
+    for (int k = 1; k < i; ++k) {
+      int h = 1;
+      while (h <= levels && groups[static_cast<std::size_t>(h - 1)][static_cast<std::size_t>(i)] !=
+                                groups[static_cast<std::size_t>(h - 1)][static_cast<std::size_t>(k)])
+        ++h;
+      w[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = h;
+    }
+  return w;
+}
+
+bool indices(const TarrayDD& w, const std::vector<double>& y, double& delta, double& deltastar)
+{
+  double A = 0, B = 0, C = 0;
+  const std::size_t M = y.size() - 1;
+  for (std::size_t i = 1; i <= M; ++i) {
+    const double yi = y[i];
+    C += yi * 0.5 * (yi - 1);
+    if (yi == 0) continue;
+    const TarrayD& wi = w[i];
+    for (std::size_t k = 1; k < i; ++k) {
+      const double p = yi * y[k];
+      A += wi[k] * p;
+      B += p;
+    }
+  }
+  if (B == 0) return false;
+  delta = A / (B + C);
+  deltastar = A / B;
+  return true;
+}
+
+QString checkcounts(const TarrayDD& data, int taxa, int samples)
+{
+  for (int t = 1; t <= taxa; ++t)
+    for (int i = 1; i <= samples; ++i) {
+      const double v = data[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
+      if (ismissing(v) || !(v >= 0) || v != std::trunc(v) || v > 1e8)
+        return QStringLiteral("Counts must be non-negative integers");
+    }
+  return QString();
+}
+
+std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const TarrayDD& w)
+{
+  std::vector<Sample> out(static_cast<std::size_t>(samples) + 1);
+  // The pooled individuals, each labelled by its taxon through the cumulative pooled abundances.
+  std::vector<int> taxonof(1, 0);
+  for (int t = 1; t <= taxa; ++t) {
+    double R = 0;
+    for (int i = 1; i <= samples; ++i) R += data[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
+    taxonof.insert(taxonof.end(), static_cast<std::size_t>(R), t);
+  }
+  const int Ntotal = static_cast<int>(taxonof.size()) - 1;
+  TarrayI L = newivector(Ntotal);
+  for (int m = 1; m <= Ntotal; ++m) L[static_cast<std::size_t>(m)] = m;
+  std::vector<double> y(static_cast<std::size_t>(taxa) + 1), c(static_cast<std::size_t>(taxa) + 1);
+  for (int j = 1; j <= samples; ++j) {
+    Sample& s = out[static_cast<std::size_t>(j)];
+    int nj = 0;
+    for (int t = 1; t <= taxa; ++t) {
+      y[static_cast<std::size_t>(t)] = data[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)];
+      nj += static_cast<int>(y[static_cast<std::size_t>(t)]);
+    }
+    if (!indices(w, y, s.delta, s.deltastar)) continue;
+    s.computed = true;
+    TarrayD d = newvector(replicates), ds = newvector(replicates);
+    int valid = 0;
+    for (int r = 1; r <= replicates; ++r) {
+      shuffle(L, Ntotal, RandomStream::Library);
+      std::fill(c.begin(), c.end(), 0.0);
+      for (int m = 1; m <= nj; ++m) c[static_cast<std::size_t>(taxonof[static_cast<std::size_t>(L[static_cast<std::size_t>(m)])])] += 1;
+      double a = 0, b = 0;
+      if (!indices(w, c, a, b)) {
+        // Fewer than two taxa drawn: neither index is defined.
+        ++s.setaside;
+        continue;
+      }
+      ++valid;
+      d[static_cast<std::size_t>(valid)] = a;
+      ds[static_cast<std::size_t>(valid)] = b;
+    }
+    // The 25th and 975th of 1000; over fewer defined subsamples the same shares of them.
+    const int lo = std::max(1, static_cast<int>(0.025 * valid)), hi = std::max(1, static_cast<int>(0.975 * valid));
+    if (valid < 1) continue;
+    sortvector(valid, d);
+    sortvector(valid, ds);
+    s.haslimits = true;
+    s.dlo = d[static_cast<std::size_t>(lo)];
+    s.dhi = d[static_cast<std::size_t>(hi)];
+    s.slo = ds[static_cast<std::size_t>(lo)];
+    s.shi = ds[static_cast<std::size_t>(hi)];
+  }
+  return out;
+}
+
+void fillgrid(CellGrid& grid, const std::vector<Sample>& s, const QStringList& names)
+{
+  CellGridUpdate update(grid);
+  const int n = static_cast<int>(s.size()) - 1;
+  grid.setSize(0, 0);
+  grid.setSize(7, n + 1);
+  const char* heads[] = {"Diversity", "Lower limit", "Upper limit", "Distinctness", "Lower limit", "Upper limit"};
+  for (int r = 1; r <= 6; ++r) grid.setCell(r, 0, QString::fromLatin1(heads[r - 1]));
+  auto g4 = [](double v) { return QString::fromStdString(formatgeneral(v, 4)); };
+  for (int j = 1; j <= n; ++j) {
+    grid.setCell(0, j, j - 1 < names.size() ? names[j - 1] : QString());
+    const Sample& x = s[static_cast<std::size_t>(j)];
+    if (!x.computed) continue;
+    grid.setCell(1, j, g4(x.delta));
+    grid.setCell(4, j, g4(x.deltastar));
+    if (!x.haslimits) continue;
+    grid.setCell(2, j, g4(x.dlo));
+    grid.setCell(3, j, g4(x.dhi));
+    grid.setCell(5, j, g4(x.slo));
+    grid.setCell(6, j, g4(x.shi));
+  }
+}
+
+} // namespace distinct
