@@ -78,7 +78,7 @@ void columnsplot(grcontextP grc, const Pools& p, bool logn, bool flip)
   grc->xlabeltext = flip ? yt : xt;
   grc->ylabeltext = flip ? xt : yt;
   grc->legendstringlist = {QStringLiteral("ln S"), QStringLiteral("ln E"), QStringLiteral("H")};
-  grc->legendcolors = TarrayCol{black, blue, red};
+  grc->legendcolors = TarrayCol{0, black, blue, red}; // from index 1
   grsetscale(grc);
   const TarrayD& x = logn ? p.lnnvec : p.nvec;
   for (const auto& [y, color] : {std::pair{&p.lnsvec, black}, std::pair{&p.hvec, red}, std::pair{&p.lnevec, blue}}) {
