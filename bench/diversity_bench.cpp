@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "analyses/diversity/distinct.h"
+#include "analyses/diversity/divcompare.h"
+#include "analyses/diversity/divfamily.h"
 #include "analyses/diversity/diversity.h"
 #include "analyses/diversity/rarefact.h"
 #include "numerics/random.h"
@@ -111,5 +113,42 @@ void BM_distinctness(benchmark::State& state)
   }
 }
 BENCHMARK(BM_distinctness)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The diversity permutation test: 9,999 random tables of two samples of 1,000 taxa (about 7,000
+// individuals each).
+void BM_divcompare(benchmark::State& state)
+{
+  TarrayD a = newvector(1000), b = newvector(1000);
+  for (int j = 1; j <= 1000; ++j) {
+    a[static_cast<std::size_t>(j)] = 1 + std::floor(1200.0 / (j + 10));
+    b[static_cast<std::size_t>(j)] = 1 + std::floor(900.0 / (j + 30)) + (j % 3);
+  }
+  seedPlatformRandom(1);
+  for (auto _ : state) {
+    const divcompare::Result r = divcompare::compute(a, b, false, divcompare::replicates);
+    benchmark::DoNotOptimize(r.p.data());
+  }
+}
+BENCHMARK(BM_divcompare)->Unit(benchmark::kMillisecond);
+
+// Profile bootstrap of one sample of 100,000 individuals in 300 taxa: 2,000 replicates.
+void BM_profilebootstrap(benchmark::State& state)
+{
+  TarrayDD d = newmatrix(300, 1);
+  double total = 0;
+  for (int j = 1; j <= 300; ++j) total += d[static_cast<std::size_t>(j)][1] = std::floor(20000.0 / (j + 40));
+  d[1][1] += 100000 - total;
+  seedPlatformRandom(1);
+  for (auto _ : state) {
+    divfamily::Profiles p = divfamily::compute(d, 300, 1);
+    divfamily::bootstrap(d, 300, 1, p);
+    benchmark::DoNotOptimize(p.lo.data());
+  }
+}
+BENCHMARK(BM_profilebootstrap)->Unit(benchmark::kMillisecond);
 
 } // namespace

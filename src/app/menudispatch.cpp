@@ -31,7 +31,12 @@
 #include "analyses/discriminant/multinormForm.h"
 #include "analyses/discriminant/pairhotelForm.h"
 #include "analyses/diversity/distinctForm.h"
+#include "analyses/diversity/betadivForm.h"
+#include "analyses/diversity/divcompareForm.h"
+#include "analyses/diversity/divfamilyForm.h"
 #include "analyses/diversity/diversityForm.h"
+#include "analyses/diversity/divttestForm.h"
+#include "analyses/diversity/quadratForm.h"
 #include "analyses/diversity/rarefactForm.h"
 #include "analyses/diversity/samprarefactForm.h"
 #include "analyses/diversity/sheForm.h"
@@ -247,15 +252,15 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Change-point", "MenuItemChangepoint", nullptr, nullptr},                             // TchangepointForm
 
     {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, window<TdiversityForm>},
-    {"Diversity>Quadrat richness", "MenuItemQuadrat", nullptr, nullptr},                         // TquadratForm
-    {"Diversity>Beta diversity", "MenuItemBetadiv", nullptr, nullptr},                           // TbetadivForm
+    {"Diversity>Quadrat richness", "MenuItemQuadrat", nullptr, window<TquadratForm>},
+    {"Diversity>Beta diversity", "MenuItemBetadiv", nullptr, window<TbetadivForm>},
     {"Diversity>Taxonomic distinctness", "MenuItemDistinct", nullptr, window<TdistinctForm>},
     {"Diversity>Individual rarefaction", "MenuItemRarefact", nullptr, window<TrarefactForm>},
     {"Diversity>Sample rarefaction (Mao's tau)", "MenuItemSamprarefact", nullptr, window<TsamprarefactForm>},
     {"Diversity>SHE analysis", "MenuItemSHE", nullptr, window<TsheForm>},
-    {"Diversity>Diversity permutation test", "MenuItemDivcompare", nullptr, nullptr},            // TdivcompareForm
-    {"Diversity>Diversity t test", "MenuItemDivttest", nullptr, nullptr},                        // TdivttestForm
-    {"Diversity>Diversity profiles", "MenuItemDivfamily", nullptr, nullptr},                     // TdivfamilyForm
+    {"Diversity>Diversity permutation test", "MenuItemDivcompare", nullptr, window<TdivcompareForm>},
+    {"Diversity>Diversity t test", "MenuItemDivttest", nullptr, window<TdivttestForm>},
+    {"Diversity>Diversity profiles", "MenuItemDivfamily", nullptr, window<TdivfamilyForm>},
 
     {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, window<TspectralForm>},
     {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, nullptr},                 // TredfitForm

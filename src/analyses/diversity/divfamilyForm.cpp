@@ -1,0 +1,81 @@
+#include "analyses/diversity/divfamilyForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "numerics/descriptive.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TdivfamilyForm::TdivfamilyForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Diversity profiles"));
+  auto* outer = new QVBoxLayout(Layout1);
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  outer->addWidget(TabControl1, 1);
+  setpages(TabControl1);
+  auto* side = new QVBoxLayout;
+  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 345), side);
+  bootCheck = named(new QCheckBox(QStringLiteral("95% confidence"), Layout1), "bootCheck");
+  side->addWidget(bootCheck);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  auto* numbers = named(new QWidget(TabControl1), "TabItemNumbers");
+  auto* ncol = new QVBoxLayout(numbers);
+  Grid1 = named(new ResultGrid(numbers), "Grid1");
+  Grid1->setDefaultColumnWidth(80);
+  ncol->addWidget(Grid1, 1);
+  TabControl1->addTab(numbers, QStringLiteral("Numbers"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  connect(bootCheck, &QCheckBox::toggled, this, &TdivfamilyForm::columnsplot);
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox1);
+  });
+  resize(600, 430);
+}
+
+void TdivfamilyForm::execute()
+{
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  auto refuse = [&](const QString& text) {
+    dialogs().error(text);
+    freearray(fresh);
+  };
+  if (fresh->numrows < 2) return refuse(QStringLiteral("At least two rows must be selected"));
+  fillmissingmeans(fresh->arr);
+  const QString refusal = divfamily::check(fresh->arr, fresh->numrows, fresh->numcolumns);
+  if (!refusal.isEmpty()) return refuse(refusal);
+  holdarray(fresh);
+  res = divfamily::compute(arr->arr, arr->numrows, arr->numcolumns);
+  computed = true;
+  columnsplot();
+  fillgrid();
+  show();
+}
+
+void TdivfamilyForm::columnsplot()
+{
+  if (!computed) return;
+  if (bootCheck->isChecked() && !res.haveboot) {
+    RunGuard guard(this);
+    if (!guard) return;
+    BusyScope busyscope(this);
+    divfamily::bootstrap(arr->arr, arr->numrows, arr->numcolumns, res);
+    fillgrid();
+  }
+  divfamily::columnsplot(PaintBox1->graph(), res, arr->colnames.mid(0, arr->numcolumns), bootCheck->isChecked());
+  PaintBox1->redraw();
+}
+
+void TdivfamilyForm::fillgrid()
+{
+  if (!computed) return;
+  divfamily::fillgrid(Grid1->grid(), res, arr->colnames.mid(0, arr->numcolumns));
+}

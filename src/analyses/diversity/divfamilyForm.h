@@ -1,0 +1,32 @@
+#pragma once
+// Diversity profiles: the Hill numbers of every selected sample over orders 0 to 3.96, with
+// bootstrap limits on request, as curves and a table.
+
+#include "analyses/diversity/divfamily.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QCheckBox;
+class QTabWidget;
+class ResultGrid;
+
+class TdivfamilyForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TdivfamilyForm(QWidget* owner);
+  void execute();
+  void columnsplot();
+  void fillgrid();
+
+  const divfamily::Profiles& profiles() const { return res; }
+
+  QTabWidget* TabControl1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  ResultGrid* Grid1 = nullptr;
+  QCheckBox* bootCheck = nullptr;
+  QPushButton* graphsetButton = nullptr;
+
+private:
+  divfamily::Profiles res;
+  bool computed = false;
+};
