@@ -57,6 +57,10 @@
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
 #include "analyses/timeseries/autocorrForm.h"
+#include "analyses/timeseries/mannkendallForm.h"
+#include "analyses/timeseries/markovForm.h"
+#include "analyses/timeseries/pointeventsForm.h"
+#include "analyses/timeseries/runsForm.h"
 #include "analyses/univariate/FandtForm.h"
 #include "analyses/univariate/combineErrorsForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -274,10 +278,10 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, nullptr},           // TautoassocForm
     {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, nullptr},         // TcrosscorrForm
     {"Timeseries>Correlation>Mantel correlogram", "MenuItemMantelcorr", nullptr, nullptr},       // TmantelcorrForm
-    {"Timeseries>Runs test", "MenuItemRuns", nullptr, nullptr},                                  // TrunsForm
-    {"Timeseries>Mann-Kendall trend test", "MenuItemMannkendall", nullptr, nullptr},             // TmannkendallForm
-    {"Timeseries>Point events", "MenuItemPointevents", nullptr, nullptr},                        // TpointeventsForm
-    {"Timeseries>Markov chain", "MenuItemMarkov", nullptr, nullptr},                             // TmarkovForm
+    {"Timeseries>Runs test", "MenuItemRuns", nullptr, window<TrunsForm>},
+    {"Timeseries>Mann-Kendall trend test", "MenuItemMannkendall", nullptr, window<TmannkendallForm>},
+    {"Timeseries>Point events", "MenuItemPointevents", nullptr, window<TpointeventsForm>},
+    {"Timeseries>Markov chain", "MenuItemMarkov", nullptr, window<TmarkovForm>},
     {"Timeseries>ARMA", "MenuItemArma", nullptr, nullptr},                                       // TarmaForm
     {"Timeseries>Simple smoothers", "MenuItemSmooth", nullptr, nullptr},                         // TsmoothForm
     {"Timeseries>FIR filter", "MenuItemFilter", nullptr, nullptr},                               // TfilterForm

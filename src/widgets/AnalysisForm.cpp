@@ -250,6 +250,28 @@ void AnalysisForm::holdarray(TmyarrayP fresh)
   arr = fresh;
 }
 
+bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span)
+{
+  TcolumnsP columns = nullptr;
+  if (!mainForm || !mainForm->getcolumns(columns)) return false;
+  bool ok = false;
+  if (columns->columnlist.size() != 1) {
+    dialogs().error(QStringLiteral("One column must be selected"));
+  } else if (columns->columnlist[0]->datatype == QLatin1String("String")) {
+    dialogs().error(QStringLiteral("Text columns can not be tested"));
+  } else {
+    const Tcolumn& c = *columns->columnlist[0];
+    x.clear();
+    for (int i = 1; i <= c.nall && i < static_cast<int>(c.vec.size()); ++i) {
+      const double v = c.vec[static_cast<std::size_t>(i)];
+      if (span || !ismissing(v)) x.push_back(v);
+    }
+    ok = true;
+  }
+  freecolumns(columns);
+  return ok;
+}
+
 bool AnalysisForm::readsamples(TcolumnsP& samples)
 {
   samples = nullptr;

@@ -169,6 +169,10 @@ protected:
   // order of first appearance, named after the group; "All" without a group column). Text
   // columns hold no values and are left out. "No data selected" when no data column remains.
   static bool readsamples(TcolumnsP& samples);
+  // The one numeric column of a window that tests a single series: its present values in row
+  // order, or with span its whole span with missing cells kept. False after the reader's or one
+  // error dialog ("One column must be selected", or a text column); the record is freed.
+  static bool readonecolumn(std::vector<double>& x, bool span = false);
 
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.

@@ -1,0 +1,16 @@
+#pragma once
+// Point events: the Laplace trend test and the waiting-time test of event times in one column, as
+// a report.
+
+#include "widgets/AnalysisForm.h"
+
+class ReportView;
+
+class TpointeventsForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TpointeventsForm(QWidget* owner);
+  void execute();
+
+  ReportView* HTMLText1 = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "analyses/timeseries/runs.h"
+
+#include <cmath>
+
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/specialfunctions.h"
+
+namespace runs {
+
+Result compute(const std::vector<double>& x, Preprocess pre, int reps)
+{
+  std::vector<double> w;
+  if (pre == Preprocess::Differences) {
+    for (std::size_t i = 1; i < x.size(); ++i) w.push_back(x[i] - x[i - 1]);
+  } else {
+    double mean = 0;
+    if (pre == Preprocess::Mean) {
+      for (double v : x) mean += v;
+      mean /= static_cast<double>(x.size());
+    }
+    for (double v : x) w.push_back(v - mean);
+  }
+  Result r;
+  const int M = static_cast<int>(w.size());
+  if (M == 0) return r;
+  for (double v : w) (v > 0 ? r.N2 : r.N1) += 1;
+  r.R = 1;
+  for (int i = 1; i < M; ++i) r.R += (w[static_cast<std::size_t>(i)] > 0) != (w[static_cast<std::size_t>(i - 1)] > 0);
+  const double Md = M, d = 2.0 * r.N1 * r.N2;
+  r.E = (Md + d) / Md;
+  r.V = d * (d - Md) / (Md * Md * (Md - 1));
+  r.defined = r.V > 0;
+  if (r.defined) {
+    r.Z = (r.R - r.E) / std::sqrt(r.V);
+    r.p = erfcomp(std::abs(r.Z) / std::sqrt(2.0));
+  }
+  const double q = r.N1 / Md, observed = std::abs(r.R - r.E);
+  long long count = 0;
+  {
+    LibraryDraws draws;
+    for (int k = 0; k < reps; ++k) {
+      bool previous = draws.uniform() <= q;
+      int runsk = 1;
+      for (int i = 1; i < M; ++i) {
+        const bool low = draws.uniform() <= q;
+        runsk += low != previous;
+        previous = low;
+      }
+      if (std::abs(runsk - r.E) >= observed) ++count;
+    }
+  }
+  r.mcp = (count + 1.0) / (reps + 1.0);
+  return r;
+}
+
+QString report(const Result& r)
+{
+  auto g5 = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  QString s = QStringLiteral("<b><i>N</i><sub>1</sub>:</b><ind x=\"100\">") + QString::number(r.N1) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>N</i><sub>2</sub>:</b><ind x=\"100\">") + QString::number(r.N2) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Runs:</b><ind x=\"100\">") + QString::number(r.R) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Expected runs:</b><ind x=\"100\">") + g5(r.E) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>Z</i></b><ind x=\"100\">") + (r.defined ? g5(r.Z) : QStringLiteral("Undefined")) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>p</i>(random):</b><ind x=\"100\">") + (r.defined ? g5(r.p) : QStringLiteral("Undefined")) +
+       QStringLiteral("<br>");
+  s += QStringLiteral("<b>Monte Carlo <i>p</i>:</b><ind x=\"100\">") + g5(r.mcp) + QStringLiteral("<br>");
+  return s;
+}
+
+} // namespace runs

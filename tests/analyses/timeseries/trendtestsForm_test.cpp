@@ -1,0 +1,118 @@
+// The runs test, Mann-Kendall, point events and Markov chain windows through the menu: their
+// reports and grid, the options, and the refusals (text columns included).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ScriptedDialogs.h"
+#include "analyses/timeseries/mannkendallForm.h"
+#include "analyses/timeseries/markovForm.h"
+#include "analyses/timeseries/pointeventsForm.h"
+#include "analyses/timeseries/runsForm.h"
+#include "mainwindowtest.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+
+namespace {
+
+class TrendWindows : public MainWindowTest {
+protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    numberSettings().decimalSeparator = '.';
+  }
+};
+
+TEST_F(TrendWindows, RunsTestPreprocessingAndRefusals)
+{
+  column(4, QStringLiteral("x"), {"3.1", "2.7", "4.5", "5.0", "1.2", "3.3", "6.1", "2.2", "4.8", "3.9"});
+  setrandomseed(-2);
+  main->selectrange(3, 4, 12, 4);
+  TrunsForm* f = menu<TrunsForm>("MenuItemRuns");
+  ASSERT_TRUE(f->isVisible());
+  // Binary data: every value above 0.
+  EXPECT_TRUE(f->HTMLText1->report().contains("<b><i>N</i><sub>2</sub>:</b><ind x=\"100\">10<br>"));
+  EXPECT_TRUE(f->HTMLText1->report().contains("Undefined"));
+  f->diffRadio->setChecked(true);
+  EXPECT_TRUE(f->HTMLText1->report().contains("<b>Runs:</b><ind x=\"100\">7<br>"));
+  EXPECT_TRUE(f->HTMLText1->report().contains("<b><i>Z</i></b><ind x=\"100\">1.1245<br>"));
+  f->copyButton->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), f->HTMLText1->plainText());
+  // Nine present values, two columns, a text column.
+  column(5, QStringLiteral("short"), {"1", "2", "", "3", "4", "5", "6", "7", "8", "9"});
+  column(6, QStringLiteral("t"), {"a", "b"});
+  main->sheet.setcell(1, 6, QStringLiteral("String"));
+  const struct {
+    int c1, c2;
+    const char* message;
+  } refusals[] = {{5, 5, "At least 10 values required"}, {4, 5, "One column must be selected"}, {6, 6, "Text columns can not be tested"}};
+  for (const auto& r : refusals) {
+    scripted().clear();
+    main->selectrange(3, r.c1, 12, r.c2);
+    menu<TrunsForm>("MenuItemRuns");
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(r.message)});
+  }
+}
+
+TEST_F(TrendWindows, MannKendallReport)
+{
+  column(4, QStringLiteral("x"), {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+  main->selectrange(3, 4, 14, 4);
+  TmannkendallForm* f = menu<TmannkendallForm>("MenuItemMannkendall");
+  ASSERT_TRUE(f->isVisible());
+  const QString r = f->HTMLText1->report();
+  EXPECT_TRUE(r.startsWith("<b><i>S</i> :</b><ind x=\"100\">66<br><b><i>Z</i> :</b><ind x=\"100\">4.4572<br>"));
+  EXPECT_TRUE(r.contains("increasing trend"));
+  main->selectrange(3, 4, 5, 4);
+  menu<TmannkendallForm>("MenuItemMannkendall");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 4 values required"});
+}
+
+TEST_F(TrendWindows, PointEventsReportAndRefusal)
+{
+  column(4, QStringLiteral("t"), {"10", "0", "", "6", "1", "3"});
+  setrandomseed(-2);
+  main->selectrange(3, 4, 8, 4);
+  TpointeventsForm* f = menu<TpointeventsForm>("MenuItemPointevents");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->HTMLText1->report().startsWith(
+      "<b>Density trend (Laplace test)</b><br><br><b><i>U</i>:</b><ind x=\"120\">-0.61968"));
+  EXPECT_TRUE(f->HTMLText1->report().contains("<b>Mean waiting time:</b><ind x=\"120\">2.5<br>"));
+  column(5, QStringLiteral("one"), {"4"});
+  main->selectrange(3, 5, 3, 5);
+  menu<TpointeventsForm>("MenuItemPointevents");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"At least two events are needed"});
+}
+
+TEST_F(TrendWindows, MarkovChainMatricesAndTest)
+{
+  column(4, QStringLiteral("s"), {"1", "2", "1", "2", "1", "3", "1", "2", "3", "2", "1", "3", "2", "1"});
+  main->selectrange(3, 4, 16, 4);
+  TmarkovForm* f = menu<TmarkovForm>("MenuItemMarkov");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(f->Grid1->grid().cell(0, 3), "3");
+  EXPECT_EQ(f->Grid1->grid().cell(2, 1), "4");
+  EXPECT_EQ(f->chi2Label->text(), "8.667");
+  EXPECT_EQ(f->pLabel->text(), "0.06999");
+  f->matrixCombo->setCurrentIndex(3);
+  EXPECT_EQ(f->Grid1->grid().cell(1, 1), "0.3846");
+  f->embedCheck->setChecked(true);
+  EXPECT_EQ(f->Grid1->grid().cell(3, 1), "0.5");
+  EXPECT_EQ(f->pLabel->text(), "0.3683");
+  // A state without successor: the message, and the window goes.
+  column(5, QStringLiteral("t"), {"1", "2", "1", "3"});
+  main->selectrange(3, 5, 6, 5);
+  menu<TmarkovForm>("MenuItemMarkov");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Found states without successors - exiting"});
+}
+
+} // namespace
