@@ -5,6 +5,7 @@
 
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
+#include "numerics/hooks.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
@@ -33,10 +34,23 @@ bool fit(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Fit& out)
   }
   for (int j = 1; j <= q; ++j)
     for (int l = 1; l < j; ++l) A[j][l] = A[l][j];
+  TarrayD diag = newvector(q);
+  for (int j = 1; j <= q; ++j) diag[j] = A[j][j];
   TarrayDD zero = newmatrix(q, 1);
   int err = 0;
   Gauss(A, q, zero, 1, err);
   if (err) return false;
+  // Gauss's pivot test is absolute, so a column that repeats another (a constant beside the
+  // constant term) passes it on rounding. Scaled to a unit diagonal, the inverse's diagonal is
+  // 1/(1 - R^2) of each column on the others, at least 1: beyond 1e13 (or below 1) the columns are dependent within the
+  // precision of the cross products.
+  for (int j = 1; j <= q; ++j) {
+    const double inflation = A[j][j] * diag[j];
+    if (!(inflation >= 0.5 && inflation <= 1e13)) {
+      librarymessage("Error in Gauss - singular matrix");
+      return false;
+    }
+  }
   out.B = newmatrix(q, k);
   for (int j = 1; j <= q; ++j)
     for (int l = 1; l <= q; ++l) {
