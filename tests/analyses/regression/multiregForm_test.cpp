@@ -238,6 +238,12 @@ TEST_F(MultiregWindow, GeneralizedLinearModel)
   main->selectrange(3, 9, 14, 10);
   menu<TglimForm>("MenuItemGlim");
   EXPECT_EQ(scripted().messageTexts().last(), "All x values are identical");
+  // A text column has no values to pair.
+  main->sheet.setcell(1, 10, QStringLiteral("String"));
+  main->selectrange(3, 4, 14, 4);
+  main->selectcolumns({4, 10});
+  menu<TglimForm>("MenuItemGlim");
+  EXPECT_EQ(scripted().messageTexts().last(), "At least 3 value pairs must be given");
   EXPECT_EQ(f->stats_HTMLText->report(), report);
 }
 
