@@ -196,10 +196,24 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     f.D += devfun(family, mu[i], y[i]);
   }
   f.phi = family == Binomial || family == Poisson ? 1 : f.X2 / (N - 2);
+  f.D0 = dev_interceptonly(y, N, family, link);
+  // An estimated dispersion of 0 (the curve through every point, up to rounding against the
+  // responses' size) leaves the likelihood and G without a value instead of dividing by it.
+  double scale = N;
+  if (family == Normal) {
+    scale = 0;
+    for (int i = 1; i <= N; ++i) scale += y[i] * y[i];
+  }
+  if (family != Binomial && family != Poisson && f.X2 <= 1e-20 * scale) {
+    f.phi = 0;
+    f.sea = f.seb = 0;
+    f.loglik = f.G = f.p = MISSING_VALUE;
+    out = f;
+    return true;
+  }
   f.sea = std::sqrt(f.phi * inv[2][2]);
   f.seb = std::sqrt(f.phi * inv[1][1]);
   f.loglik = -f.D / (2 * f.phi);
-  f.D0 = dev_interceptonly(y, N, family, link);
   f.G = (f.D0 - f.D) / f.phi;
   if (!(f.G > 0)) f.G = 0;
   f.p = GAMMQ(0.5, f.G / 2);

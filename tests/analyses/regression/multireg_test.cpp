@@ -520,6 +520,22 @@ TEST_F(Multireg, GlmConvergesAtAnyScaleAndStopsOnSingularOrNonFiniteFits)
   EXPECT_EQ(scripted().messageTexts()[0], "IRLS failed: the fitted mean is not finite");
 }
 
+TEST_F(Multireg, GlmOfAnExactLineHasNoLikelihoodToShow)
+{
+  const TarrayD x = onebased({1.0, 2.0, 3.0, 4.0, 5.0}), y = onebased({3e6, 5e6, 7e6, 9e6, 11e6});
+  for (int family : {glim::Normal, glim::Gamma}) {
+    glim::Fit f;
+    ASSERT_TRUE(glim::fit(x, y, 5, family, glim::Identity, f));
+    EXPECT_NEAR(f.a, 2e6, 1e-3);
+    EXPECT_EQ(f.phi, 0);
+    const QString rep = glim::report(f, family, glim::Identity);
+    EXPECT_TRUE(rep.contains("<b>Log likelihood:</b><ind x=\"100\">not computable<br>"));
+    EXPECT_TRUE(rep.contains("<b><i>G</i>:</b><ind x=\"100\">not computable"));
+    EXPECT_FALSE(rep.contains("inf") || rep.contains("nan"));
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
 TEST_F(Multireg, GlmTitleAndPlot)
 {
   glim::Fit f;
