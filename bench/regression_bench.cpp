@@ -1,11 +1,23 @@
 // The bivariate line with its 9,999 permutations and 1,999 bootstrap replicates on 10,000
 // points for each method, least trimmed squares of 10,000 points, and a polynomial of order 5
-// on 1,000,000 points.
+// on 1,000,000 points; the multiple regression of 100,000 rows on 50 columns, the multivariate
+// multiple regression of 5 dependents on 20 independents over 100,000 rows, and the generalized
+// linear model of 100,000 points.
 #include <benchmark/benchmark.h>
+
+#include <QList>
+
+#include "analyses/regression/glim.h"
+#include "analyses/regression/linmultimulti.h"
+#include "analyses/regression/linmultiple.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
 
 #include "analyses/curvefit/polynomial.h"
 #include "analyses/regression/linmod.h"
 #include "benchdata.h"
+
+#include <cmath>
 
 namespace {
 
@@ -67,5 +79,79 @@ void BM_polynomial(benchmark::State& state)
   }
 }
 BENCHMARK(BM_polynomial)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A selection of n rows: column 1 a linear function of the other cols - 1 columns plus noise.
+Tmyarray regressiondata(int n, int cols)
+{
+  Tmyarray a;
+  a.numrows = n;
+  a.numcolumns = cols;
+  a.arr = newmatrix(n, cols);
+  setrandomseed(-2);
+  for (int i = 1; i <= n; ++i) {
+    double y = 1;
+    for (int j = 2; j <= cols; ++j) {
+      a.arr[i][j] = randomnormal();
+      y += 0.1 * j * a.arr[i][j];
+    }
+    a.arr[i][1] = y + randomnormal();
+  }
+  for (int j = 1; j <= cols; ++j) a.colnames << QStringLiteral("c%1").arg(j);
+  return a;
+}
+
+// The window's whole computation: fit, coefficient table and the simple r^2 of every column.
+void BM_multipleregression(benchmark::State& state)
+{
+  const Tmyarray a = regressiondata(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)) + 1);
+  for (auto _ : state) {
+    linmultiple::Result r;
+    linmultiple::compute(a, r);
+    benchmark::DoNotOptimize(r.F);
+  }
+}
+BENCHMARK(BM_multipleregression)->Args({100000, 50})->Unit(benchmark::kMillisecond);
+
+// Five dependents on twenty independents, with the twenty drop-one refits.
+void BM_multivariatemultiple(benchmark::State& state)
+{
+  Tmyarray a = regressiondata(static_cast<int>(state.range(0)), 25);
+  for (int i = 1; i <= a.numrows; ++i)
+    for (int j = 2; j <= 5; ++j) a.arr[i][j] = a.arr[i][1] * 0.5 + a.arr[i][j + 20];
+  for (auto _ : state) {
+    CellGrid grid;
+    linmultimulti::Labels labels;
+    QList<int> sections;
+    linmultimulti::compute(a, 5, grid, labels, sections);
+    benchmark::DoNotOptimize(labels.F);
+  }
+}
+BENCHMARK(BM_multivariatemultiple)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Family 0..3 with its usual link: Normal identity, Gamma reciprocal, Binomial logit, Poisson log.
+void BM_glim(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(1)), family = static_cast<int>(state.range(0));
+  const int links[] = {glim::Identity, glim::Reciprocal, glim::Logit, glim::Log};
+  const TarrayD x = benchsample(n);
+  TarrayD y = newvector(n);
+  setrandomseed(-3);
+  for (int i = 1; i <= n; ++i) {
+    const double eta = 0.1 * (x[i] - 10);
+    const double u = randomuniform();
+    switch (family) {
+    case glim::Gamma: y[i] = 1 / (0.5 + 0.02 * x[i]) * (0.5 + u); break;
+    case glim::Binomial: y[i] = u < 1 / (1 + std::exp(-eta)) ? 1 : 0; break;
+    case glim::Poisson: y[i] = std::floor(std::exp(1 + eta) * 2 * u); break;
+    default: y[i] = 2 + 0.5 * x[i] + randomnormal();
+    }
+  }
+  for (auto _ : state) {
+    glim::Fit f;
+    glim::fit(x, y, n, family, links[family], f);
+    benchmark::DoNotOptimize(f.a);
+  }
+}
+BENCHMARK(BM_glim)->Args({0, 100000})->Args({1, 100000})->Args({2, 100000})->Args({3, 100000})->Unit(benchmark::kMillisecond);
 
 } // namespace

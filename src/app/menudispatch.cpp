@@ -49,7 +49,11 @@
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/efacoeffForm.h"
+#include "analyses/regression/glimForm.h"
 #include "analyses/regression/linmodForm.h"
+#include "analyses/regression/linmultimultiForm.h"
+#include "analyses/regression/linmultipleForm.h"
+#include "analyses/regression/linmultivarForm.h"
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
@@ -240,10 +244,10 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Genetic sequence stats", "MenuItemGenetic", nullptr, window<TgenestatForm>},
 
     {"Model>Linear>Bivariate", "MenuItemLinmod", nullptr, window<TlinmodForm>},
-    {"Model>Linear>Multivariate (1 independent, n dependent)", "MenuItemLinmultivar", nullptr, nullptr},   // TlinmultivarForm
-    {"Model>Linear>Multiple (1 dependent, n independent)", "MenuItemMultiple", nullptr, nullptr},   // TlinmultipleForm
-    {"Model>Linear>Multivariate multiple (m indep., n dep.)", "MenuItemLinmultimulti", nullptr, nullptr},   // TlinmultimultiForm
-    {"Model>Linear>Generalized Linear Model", "MenuItemGlim", nullptr, nullptr},                 // TglimForm
+    {"Model>Linear>Multivariate (1 independent, n dependent)", "MenuItemLinmultivar", nullptr, window<TlinmultivarForm>},
+    {"Model>Linear>Multiple (1 dependent, n independent)", "MenuItemMultiple", nullptr, window<TlinmultipleForm>},
+    {"Model>Linear>Multivariate multiple (m indep., n dep.)", "MenuItemLinmultimulti", nullptr, window<TlinmultimultiForm>},
+    {"Model>Linear>Generalized Linear Model", "MenuItemGlim", nullptr, window<TglimForm>},
     {"Model>Polynomial", "MenuItemPolynomial", nullptr, window<TpolynomialForm>},
     {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, nullptr},                              // TnonlinearForm
     {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm

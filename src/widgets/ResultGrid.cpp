@@ -1,5 +1,6 @@
 #include "widgets/ResultGrid.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -36,8 +37,15 @@ public:
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : std::max(src->cols() - fixedCols, 0); }
   QVariant data(const QModelIndex& index, int role) const override
   {
+    if ((role == Qt::TextAlignmentRole || role == Qt::FontRole) && merged.contains(index.row() + fixedRows)) {
+      if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+      QFont bold;
+      bold.setBold(true);
+      return bold;
+    }
     return src->data(src->index(index.row() + fixedRows, index.column() + fixedCols), role);
   }
+  QList<int> merged;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override
   {
     if (role != Qt::DisplayRole) return {};
@@ -94,6 +102,8 @@ protected:
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), cells(new CellGrid(this)), view(new FixedHeaderModel(cells, this))
 {
   setModel(view);
+  // A refill resets the model, which drops the spans of the merged rows.
+  connect(view, &QAbstractItemModel::modelReset, this, &ResultGrid::applyspans);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::NoSelection);
   verticalHeader()->setDefaultSectionSize(20);
@@ -109,6 +119,24 @@ void ResultGrid::setFixed(int rows, int cols)
   view->setFixed(rows, cols);
   horizontalHeader()->setVisible(rows > 0);
   verticalHeader()->setVisible(cols > 0);
+}
+
+void ResultGrid::setMergedRows(const QList<int>& rows)
+{
+  merged = rows;
+  view->merged = rows;
+  applyspans();
+  viewport()->update();
+}
+
+void ResultGrid::applyspans()
+{
+  clearSpans();
+  const int cols = view->columnCount(QModelIndex()), rows = view->rowCount(QModelIndex());
+  for (int r : merged) {
+    const int row = r - view->fixedrows();
+    if (row >= 0 && row < rows && cols > 1) setSpan(row, 0, 1, cols);
+  }
 }
 
 void ResultGrid::setDefaultColumnWidth(int width) { horizontalHeader()->setDefaultSectionSize(width); }

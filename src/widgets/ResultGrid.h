@@ -2,6 +2,7 @@
 // A result grid: a table view of a CellGrid whose row 0 and column 0 are shown as the fixed
 // header row and column. Copy gives gridtotext of the whole grid, headers included.
 
+#include <QList>
 #include <QTableView>
 #include <functional>
 
@@ -28,8 +29,14 @@ public:
   void setCellPainter(CellPainter painter);
   // The header row's texts drawn turned by 90 degrees, reading upwards, in a header that high.
   void setRotatedHeader(int height);
+  // Grid rows (the fixed row counted) drawn as one cell across every column, centred and bold:
+  // the section titles of a grid. They stay merged when the grid is refilled.
+  void setMergedRows(const QList<int>& rows);
+  const QList<int>& mergedRows() const { return merged; }
 
 private:
   CellGrid* cells;
   FixedHeaderModel* view;
+  QList<int> merged;
+  void applyspans();
 };

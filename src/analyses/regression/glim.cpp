@@ -1,0 +1,333 @@
+#include "analyses/regression/glim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/regression/lsqcore.h"
+#include "graphics/grseries.h"
+#include "numerics/linsolve.h"
+#include "numerics/specialfunctions.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace glim {
+
+namespace {
+constexpr TAlphaColor red = 0xFFFF0000u, blue = 0xFF0000FFu;
+constexpr double tiny = 1e-9, nearone = 0.999999999;
+constexpr int maxsteps = 100;
+QString g5(double x) { return lsq::num(x, 5); }
+
+// The change of the deviance between two steps must reach 1e-6, measured against the deviance
+// itself once that exceeds 1, so that responses of any scale can converge.
+bool converged(double change, double deviance) { return std::abs(change) <= 1e-6 * std::max(1.0, std::abs(deviance)); }
+} // namespace
+
+double linkfun(int link, double mu)
+{
+  switch (link) {
+  case Reciprocal: return 1 / mu;
+  case Log: return std::log(mu == 0 ? tiny : mu);
+  case Logit:
+    if (mu <= 0) mu = tiny;
+    if (mu >= 1) mu = nearone;
+    return std::log(mu / (1 - mu));
+  default: return mu;
+  }
+}
+
+double linkinvfun(int link, double eta)
+{
+  switch (link) {
+  case Reciprocal: return 1 / eta;
+  case Log: return std::exp(eta);
+  case Logit: return eta > 1000 ? 1 : std::exp(eta) / (std::exp(eta) + 1);
+  default: return eta;
+  }
+}
+
+double linkderivfun(int link, double mu)
+{
+  if (mu == 0) mu = tiny;
+  switch (link) {
+  case Reciprocal: return -1 / (mu * mu);
+  case Log: return 1 / mu;
+  case Logit:
+    if (mu == 1) mu = nearone;
+    return 1 / (mu * (1 - mu));
+  default: return 1;
+  }
+}
+
+double varfun(int family, double mu)
+{
+  double v = 1;
+  switch (family) {
+  case Gamma: v = mu * mu; break;
+  case Binomial: v = mu * (1 - mu); break;
+  case Poisson: v = mu; break;
+  default: break;
+  }
+  return v == 0 ? tiny : v;
+}
+
+double devfun(int family, double mu, double y)
+{
+  switch (family) {
+  case Gamma:
+    if (mu == 0) mu = tiny;
+    return 2 * ((y - mu) / mu - std::log(y / mu));
+  case Binomial: {
+    if (mu == 0) mu = tiny;
+    if (mu == 1) mu = nearone;
+    const double y0 = y == 0 ? 1 : 0, y1 = y == 1 ? 1 : 0;
+    return 2 * (y * std::log((y + y0) / mu) + (1 - y) * std::log((1 - y + y1) / (1 - mu)));
+  }
+  case Poisson:
+    if (mu <= 0) mu = tiny;
+    if (y <= 0) y = tiny;
+    return 2 * (y * std::log(y / mu) - (y - mu));
+  default: return (y - mu) * (y - mu);
+  }
+}
+
+double sqresidfun(int family, double mu, double y)
+{
+  switch (family) {
+  case Gamma:
+    if (mu == 0) mu = tiny;
+    return ((y - mu) / mu) * ((y - mu) / mu);
+  case Binomial:
+    if (mu == 0) mu = tiny;
+    if (mu == 1) mu = nearone;
+    return (y - mu) * (y - mu) / (mu * (1 - mu));
+  case Poisson:
+    if (mu <= 0) mu = tiny;
+    return (y - mu) * (y - mu) / mu;
+  default: return (y - mu) * (y - mu);
+  }
+}
+
+double initfun(int family, double y) { return family == Binomial ? (y + 0.5) / 2 : y; }
+
+QString check(const TarrayD& y, int N, int family, int link)
+{
+  for (int i = 1; i <= N; ++i) {
+    const double v = y[i];
+    if (family == Gamma && v <= 0) return QStringLiteral("Gamma distribution requires positive, non-zero y values");
+    if (family == Binomial && (v < 0 || v > 1))
+      return QStringLiteral("Binomial distribution requires values between 0 and 1 inclusive");
+    if (link == Reciprocal && v == 0) return QStringLiteral("Reciprocal link requires non-zero values");
+    // A negative count has no Poisson likelihood, and the log link starts from ln y.
+    if (family == Poisson && v < 0) return QStringLiteral("Poisson distribution requires non-negative y values");
+    if (link == Log && v < 0) return QStringLiteral("Log link requires non-negative y values");
+  }
+  return {};
+}
+
+namespace {
+const QString nonfinite = QStringLiteral("IRLS failed: the fitted mean is not finite");
+}
+
+bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& out)
+{
+  TarrayD mu = newvector(N), eta = newvector(N), w = newvector(N), z = newvector(N);
+  for (int i = 1; i <= N; ++i) {
+    mu[i] = initfun(family, y[i]);
+    eta[i] = linkfun(link, mu[i]);
+  }
+  double Dold = 1, dD = 1;
+  int j = 0;
+  bool done = false;
+  TarrayDD inv = newmatrix(2, 2), b = newmatrix(2, 1);
+  while (!done && j < maxsteps) {
+    double sw = 0, swx = 0, swxx = 0, swz = 0, swxz = 0;
+    for (int i = 1; i <= N; ++i) {
+      const double g = linkderivfun(link, mu[i]);
+      w[i] = 1 / (g * g * varfun(family, mu[i]));
+      z[i] = (y[i] - mu[i]) * g + eta[i];
+      sw += w[i];
+      swx += w[i] * x[i];
+      swxx += w[i] * x[i] * x[i];
+      swz += w[i] * z[i];
+      swxz += w[i] * x[i] * z[i];
+    }
+    if (!std::isfinite(sw + swx + swxx + swz + swxz)) {
+      dialogs().error(nonfinite);
+      return false;
+    }
+    inv = newmatrix(2, 2);
+    inv[1][1] = sw;
+    inv[1][2] = inv[2][1] = swx;
+    inv[2][2] = swxx;
+    b = newmatrix(2, 1);
+    b[1][1] = swz;
+    b[2][1] = swxz;
+    int err = 0;
+    Gauss(inv, 2, b, 1, err);
+    // A singular system has no solution to go on from: the fit stops with the solver's message.
+    if (err) return false;
+    double D = 0;
+    for (int i = 1; i <= N; ++i) {
+      eta[i] = b[1][1] + b[2][1] * x[i];
+      mu[i] = linkinvfun(link, eta[i]);
+      D += devfun(family, mu[i], y[i]);
+    }
+    if (!std::isfinite(D)) {
+      dialogs().error(nonfinite);
+      return false;
+    }
+    dD = D - Dold;
+    Dold = D;
+    ++j;
+    done = converged(dD, D);
+  }
+  // The hundredth step counts when it met the tolerance.
+  if (!done) {
+    dialogs().error(QStringLiteral("IRLS did not converge within maximum number of iterations"));
+    return false;
+  }
+  Fit f;
+  f.iterations = j;
+  f.b = b[1][1];
+  f.a = b[2][1];
+  for (int i = 1; i <= N; ++i) {
+    f.X2 += sqresidfun(family, mu[i], y[i]);
+    f.D += devfun(family, mu[i], y[i]);
+  }
+  f.phi = family == Binomial || family == Poisson ? 1 : f.X2 / (N - 2);
+  f.D0 = dev_interceptonly(y, N, family, link);
+  // An estimated dispersion of 0 (the curve through every point, up to rounding against the
+  // responses' size) leaves the likelihood and G without a value instead of dividing by it.
+  double scale = N;
+  if (family == Normal) {
+    scale = 0;
+    for (int i = 1; i <= N; ++i) scale += y[i] * y[i];
+  }
+  if (family != Binomial && family != Poisson && f.X2 <= 1e-20 * scale) {
+    f.phi = 0;
+    f.sea = f.seb = 0;
+    f.loglik = f.G = f.p = MISSING_VALUE;
+    out = f;
+    return true;
+  }
+  f.sea = std::sqrt(f.phi * inv[2][2]);
+  f.seb = std::sqrt(f.phi * inv[1][1]);
+  f.loglik = -f.D / (2 * f.phi);
+  f.G = (f.D0 - f.D) / f.phi;
+  if (!(f.G > 0)) f.G = 0;
+  f.p = GAMMQ(0.5, f.G / 2);
+  out = f;
+  return true;
+}
+
+double dev_interceptonly(const TarrayD& y, int N, int family, int link)
+{
+  TarrayD mu = newvector(N), eta = newvector(N);
+  for (int i = 1; i <= N; ++i) {
+    mu[i] = initfun(family, y[i]);
+    eta[i] = linkfun(link, mu[i]);
+  }
+  double Dold = 1, dD = 1, D = 0;
+  int j = 0;
+  bool done = false;
+  while (!done && j < maxsteps) {
+    double sw = 0, swz = 0;
+    for (int i = 1; i <= N; ++i) {
+      const double g = linkderivfun(link, mu[i]);
+      const double w = 1 / (g * g * varfun(family, mu[i]));
+      sw += w;
+      swz += w * ((y[i] - mu[i]) * g + eta[i]);
+    }
+    if (!(sw != 0) || !std::isfinite(swz / sw)) break;
+    const double beta0 = swz / sw, m = linkinvfun(link, beta0);
+    D = 0;
+    for (int i = 1; i <= N; ++i) {
+      eta[i] = beta0;
+      mu[i] = m;
+      D += devfun(family, m, y[i]);
+    }
+    dD = D - Dold;
+    Dold = D;
+    ++j;
+    done = converged(dD, D);
+  }
+  D = 0;
+  for (int i = 1; i <= N; ++i) D += devfun(family, mu[i], y[i]);
+  return D;
+}
+
+namespace {
+const char* familyname(int family)
+{
+  static const char* names[] = {"Normal", "Gamma", "Binomial", "Poisson"};
+  return names[family < 0 || family > 3 ? 0 : family];
+}
+const char* linkname(int link)
+{
+  static const char* names[] = {"identity", "reciprocal", "log", "logit"};
+  return names[link < 0 || link > 3 ? 0 : link];
+}
+} // namespace
+
+QString report(const Fit& f, int family, int link)
+{
+  const bool assumed = family == Binomial || family == Poisson;
+  QString s = "<b>Generalized linear model</b><br>" + QString::fromLatin1(familyname(family)) + " distribution, " +
+              QString::fromLatin1(linkname(link)) + " link<br><br>";
+  s += "<b>Dispersion <i>phi</i>:</b><ind x=\"100\">" + g5(f.phi) + (assumed ? " (assumed)<br><br>" : " (estimated)<br><br>");
+  s += "<b>Slope <i>a</i>:</b><ind x=\"100\">" + g5(f.a) + "<ind x=\"200\"><b>Std. err. <i>a</i>:</b><ind x=\"300\">" +
+       g5(f.sea) + "<br>";
+  s += "<b>Intercept <i>b</i>:</b><ind x=\"100\">" + g5(f.b) + "<ind x=\"200\"><b>Std. err. <i>b</i>:</b><ind x=\"300\">" +
+       g5(f.seb) + "<br><br>";
+  s += "<b>Log likelihood:</b><ind x=\"100\">" + g5(f.loglik) + "<br>";
+  s += "<b><i>G</i>:</b><ind x=\"100\">" + g5(f.G) + "<ind x=\"200\"><b><i>p</i>(slope=0):</b><ind x=\"300\">" + g5(f.p) +
+       "<br>";
+  return s;
+}
+
+QString title(const Fit& f, int link)
+{
+  QString L = g5(f.a);
+  if (f.b < 0)
+    L += "x" + g5(f.b);
+  else if (f.b > 0)
+    L += "x+" + g5(f.b);
+  else
+    L += "x";
+  switch (link) {
+  case Reciprocal: return "y = 1/(" + L + ")";
+  case Log: return "y = exp(" + L + ")";
+  case Logit: return "y = exp(" + L + ") / (1+exp(" + L + "))";
+  default: return "y = " + L;
+  }
+}
+
+void columnsplot(grcontextP grc, const Tcolumns& columns, const Fit& f, int link, double minx, double maxx, bool flip,
+                 bool labels)
+{
+  grclear(grc);
+  grc->axes = true;
+  if (columns.numcolumns < 2) return;
+  const Tcolumn& c1 = *columns.columnlist[0];
+  const Tcolumn& c2 = *columns.columnlist[1];
+  grc->xlabeltext = flip ? c2.name : c1.name;
+  grc->ylabeltext = flip ? c1.name : c2.name;
+  grsetscale(grc);
+  // The row attributes start at the selection's first row, the columns at their own.
+  const int off = std::max(0, c1.firstrow - columns.firstrow);
+  TarrayCol colors(1, 0);
+  for (std::size_t i = static_cast<std::size_t>(off) + 1; i < columns.rowcolors.size(); ++i) colors.push_back(columns.rowcolors[i]);
+  grplotsymbols(grc, c1.vec, c2.vec, 1, columns.rowsymbols.mid(off), colors, flip);
+  graddlabels(grc, c1.vec, c2.vec, blue, columns.rownames.mid(off), labels, flip);
+  TarrayD xs = newvector(100), ys = newvector(100);
+  for (int k = 1; k <= 100; ++k) {
+    xs[k] = minx + (k - 1) / 99.0 * (maxx - minx);
+    ys[k] = linkinvfun(link, f.b + f.a * xs[k]);
+  }
+  graddpolyline(grc, xs, ys, 1, red, TStrokeDash::Solid, flip);
+  grc->title = title(f, link);
+  grautoscale(grc, true, true);
+}
+
+} // namespace glim

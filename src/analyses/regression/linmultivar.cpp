@@ -1,0 +1,190 @@
+#include "analyses/regression/linmultivar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/regression/lsqcore.h"
+#include "graphics/grdrawers.h"
+#include "graphics/grseries.h"
+#include "numerics/descriptive.h"
+#include "numerics/twosampletests.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+#include "workbench/readers.h"
+
+namespace linmultivar {
+
+namespace {
+constexpr TAlphaColor red = 0xFFFF0000u, blue = 0xFF0000FFu;
+QString g4(double x) { return lsq::num(x, 4); }
+QString g5(double x) { return lsq::num(x, 5); }
+TarrayD column(const TarrayDD& a, int c, int rows)
+{
+  TarrayD v = newvector(rows);
+  for (int i = 1; i <= rows; ++i) v[i] = a[i][c];
+  return v;
+}
+} // namespace
+
+QString refusal(int numrows, int numcolumns)
+{
+  if (numrows < 3 || numcolumns < 2) return QStringLiteral("At least 3 rows and 2 columns required");
+  return {};
+}
+
+bool compute(const Tmyarray& sel, Result& out)
+{
+  Result r;
+  const int M = sel.numrows, N = sel.numcolumns, p = N - 1;
+  r.M = M;
+  r.N = N;
+  r.p = p;
+  r.xname = sel.colnames.value(0);
+  for (int j = 1; j <= p; ++j) r.depnames << sel.colnames.value(j);
+  r.arr = sel.arr;
+  fillmissingmeans(r.arr);
+  for (TarrayD* v : {&r.slopes, &r.intercepts, &r.errslopes, &r.errintercepts, &r.rs, &r.ps}) *v = newvector(p);
+  const TarrayD x = column(r.arr, 1, M);
+  r.minx = *std::min_element(x.begin() + 1, x.end());
+  r.maxx = *std::max_element(x.begin() + 1, x.end());
+  const double sx = stdevknown(x);
+  if (sx == 0) {
+    dialogs().error(QStringLiteral("Zero variance on X"));
+    return false;
+  }
+  bool zerovariance = false;
+  const double c = 1.000000000000001;
+  const TarrayD sig = newvector(M);
+  for (int j = 1; j <= p; ++j) {
+    const TarrayD y = column(r.arr, j + 1, M);
+    const double sy = stdevknown(y);
+    double rr = 0;
+    if (sy != 0)
+      rr = covarianceknown(x, y, M) / (sx * sy);
+    else
+      zerovariance = true;
+    rr = std::clamp(rr, -1.0, 1.0);
+    const double t = rr * std::sqrt((M - 2) / ((c - rr) * (rr + c)));
+    const double nu = M - 2;
+    r.rs[j] = rr;
+    r.ps[j] = nu + t * t == 0 ? 1 : lsq::tprob(t, nu);
+    double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+    bool err = false;
+    linefit(x, y, M, sig, false, a, b, siga, sigb, chi2, q, false, err);
+    r.intercepts[j] = a;
+    r.slopes[j] = b;
+    r.errintercepts[j] = siga;
+    r.errslopes[j] = sigb;
+  }
+
+  // Regression (H) and residual (E) sums of squares and products.
+  TarrayDD h = newmatrix(M, p), e = newmatrix(M, p);
+  for (int j = 1; j <= p; ++j) {
+    double mean = 0;
+    for (int i = 1; i <= M; ++i) mean += r.arr[i][j + 1];
+    mean /= M;
+    for (int i = 1; i <= M; ++i) {
+      const double fitted = r.intercepts[j] + r.slopes[j] * x[i];
+      h[i][j] = fitted - mean;
+      e[i][j] = r.arr[i][j + 1] - fitted;
+    }
+  }
+  const TarrayDD H = lsq::crossproducts(h, M, p), E = lsq::crossproducts(e, M, p);
+  TarrayDD T = E;
+  double trH = 0, trE = 0;
+  for (int j = 1; j <= p; ++j) {
+    trH += H[j][j];
+    trE += E[j][j];
+    for (int k = 1; k <= p; ++k) T[j][k] += H[j][k];
+  }
+  r.R2 = trH / (trH + trE);
+  r.MSE = trE / (static_cast<double>(N - 1) * (M - 2));
+
+  bool failed = false;
+  if (zerovariance) {
+    dialogs().error(QStringLiteral("Zero variance on a dependent variable, can not run MANOVA"));
+    failed = true;
+  } else if (M < N + 1) {
+    dialogs().error(QStringLiteral("Need two more cases than variables for MANOVA"));
+    failed = true;
+  }
+  if (!failed && lsq::wilks(E, T, p, r.lambda, r.lambdazero)) {
+    r.tested = true;
+    r.df1 = p;
+    r.df2 = (M - 2 - p / 2.0) - (p - 2) / 2.0;
+    if (!r.lambdazero) {
+      r.F = (1 - r.lambda) / r.lambda * r.df2 / r.df1;
+      if (r.F > 0) r.preg = lsq::fprob(r.F, r.df1, r.df2);
+    }
+  }
+  out = std::move(r);
+  return true;
+}
+
+QString report(const Result& r)
+{
+  const QString ind = QStringLiteral("<ind x=\"100\">");
+  QString s = "<b>Overall statistics</b><br><b><i>R</i><sup>2</sup>:</b>" + ind + g4(r.R2) + "<br>";
+  s += "<b>MSE:</b>" + ind + g4(r.MSE) + "<br><br>";
+  s += "<b>MANOVA</b><br>";
+  if (!r.tested) return s + "<b>FAILED</b>";
+  s += QStringLiteral("<b>Wilks\u00b4 lambda:</b>") + ind + g4(r.lambda) + "<br>";
+  if (!r.lambdazero && !(r.F > 0)) return s + "<b>FAILED</b>";
+  // A lambda of 0 has an infinite F: shown as not computable, never as a number.
+  s += "<b><i>F</i>:</b>" + ind + (r.lambdazero ? lsq::num(MISSING_VALUE, 4) : g4(r.F)) + "<br>";
+  s += "<b>df1:</b>" + ind + QString::number(static_cast<int>(r.df1)) + "<br>";
+  s += "<b>df2:</b>" + ind + g4(r.df2) + "<br>";
+  s += "<b><i>p</i>(regr):</b>" + ind + (r.lambdazero ? lsq::num(MISSING_VALUE, 4) : g4(r.preg)) + "<br>";
+  return s;
+}
+
+void filltable(CellGrid& grid, const Tmyarray& sel, const Result& r, int mode)
+{
+  CellGridUpdate update(grid);
+  if (mode == SlopesGrid) {
+    grid.setSize(r.N, 7);
+    grid.clear();
+    const char* heads[] = {"Variable", "Slope", "Error", "Intercept", "Error", "r", "p"};
+    for (int c = 0; c < 7; ++c) grid.setCell(0, c, QString::fromLatin1(heads[c]));
+    for (int j = 1; j <= r.p; ++j) {
+      grid.setCell(j, 0, r.depnames.value(j - 1));
+      const double v[] = {r.slopes[j], r.errslopes[j], r.intercepts[j], r.errintercepts[j], r.rs[j], r.ps[j]};
+      for (int c = 1; c <= 6; ++c) grid.setCell(j, c, g5(v[c - 1]));
+    }
+    return;
+  }
+  grid.setSize(r.M + 1, r.N);
+  grid.clear();
+  grid.setCell(0, 0, r.xname);
+  for (int j = 1; j <= r.p; ++j) grid.setCell(0, j, r.depnames.value(j - 1));
+  for (int i = 1; i <= r.M; ++i) {
+    if (ismissing(sel.arr[i][1])) {
+      grid.setCell(i, 0, QStringLiteral("?"));
+      continue;
+    }
+    const double x = r.arr[i][1];
+    grid.setCell(i, 0, g5(x));
+    for (int j = 1; j <= r.p; ++j) {
+      const double fitted = r.intercepts[j] + r.slopes[j] * x;
+      grid.setCell(i, j, g5(mode == PredictionsGrid ? fitted : r.arr[i][j + 1] - fitted));
+    }
+  }
+}
+
+void columnsplot(grcontextP grc, const Tmyarray& sel, const Result& r, int k, bool labels)
+{
+  grclear(grc);
+  grc->axes = true;
+  if (k < 1 || k > r.p) return;
+  grc->xlabeltext = r.xname;
+  grc->ylabeltext = r.depnames.value(k - 1);
+  grsetscale(grc);
+  const double a = r.slopes[k], b = r.intercepts[k];
+  graddline(grc, r.minx, b + a * r.minx, r.maxx, b + a * r.maxx, 1, red, TStrokeDash::Solid, -1);
+  const TarrayD x = column(r.arr, 1, r.M), y = column(r.arr, k + 1, r.M);
+  grplotsymbols(grc, x, y, 1, sel.rowsymbols, sel.rowcolors, false);
+  graddlabels(grc, x, y, blue, sel.rownames, labels, false);
+  grautoscale(grc, true, true);
+}
+
+} // namespace linmultivar

@@ -1,0 +1,60 @@
+#pragma once
+// The least-squares core of the multiple, multivariate and multivariate multiple regression
+// windows: the fit of several responses on one design by the inverted cross-product matrix, the
+// coefficient statistics, sums of squares and products, Wilks' lambda and the p values of t and F.
+
+#include <QString>
+
+#include "numerics/types.h"
+
+namespace lsq {
+
+// Least squares of the responses Y[1..n][1..k] on the design X[1..n][1..q] (a constant column is
+// the caller's): A = (X'X)^-1, B = A X'Y, the fitted values and each response's residual sum of
+// squares.
+struct Fit {
+  int n = 0, q = 0, k = 0;
+  TarrayDD A;      // [q][q]
+  TarrayDD B;      // [q][k]
+  TarrayDD fitted; // [n][k]
+  TarrayD sse;     // [k]
+  TarrayD ssy;     // [k] sum of the squared responses: the scale an exact fit is judged against
+};
+
+// False, after the inversion's own message, when X'X is singular.
+bool fit(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Fit& out);
+
+// An exact fit: residuals at the level of rounding against the responses' own size.
+bool exactfit(const Fit& f, int i);
+
+// Coefficient m of response i with nu residual degrees of freedom. A standard error that cannot be
+// had (a negative diagonal entry of the inverse from rounding, no degrees of freedom) is missing,
+// and so are t and p then; an exact fit has standard error 0 and missing t and p.
+struct Coefficient {
+  double b = 0, se = MISSING_VALUE, t = MISSING_VALUE, p = MISSING_VALUE;
+};
+Coefficient coefficient(const Fit& f, int m, int i, int nu);
+
+// Two-tailed p of t with nu degrees of freedom; upper-tail p of F with (df1, df2), a result above 1
+// from rounding reflected as 2 - p.
+double tprob(double t, double nu);
+double fprob(double F, double df1, double df2);
+
+// r^2 of the plain correlation of y and x over rows 1..n; 0 when x has no spread.
+double simpler2(const TarrayD& y, const TarrayD& x, int n);
+
+// Sum over rows 1..n of u(r) u(r)' for u[1..n][1..k].
+TarrayDD crossproducts(const TarrayDD& u, int n, int k);
+
+// Wilks' lambda det(E)/det(T) of two k x k matrices. False when T cannot be decomposed or det(T) is
+// 0 (the test fails). An E singular against the scale of T gives lambda 0 with `zero` set: the
+// F of such a lambda is infinite and not shown.
+bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& zero);
+
+// General format with `digits` significant digits; a missing or non-finite value reads
+// "not computable".
+QString num(double x, int digits);
+// An integer-valued number as an integer, else in general format.
+QString numdf(double x, int digits);
+
+} // namespace lsq
