@@ -11,7 +11,9 @@
 #include "ScriptedDialogs.h"
 #include "analyses/clustering/permutationtest.h"
 #include "analyses/ordination/cca.h"
+#include "numerics/eigen.h"
 #include "numerics/random.h"
+#include "numerics/svd.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
@@ -234,6 +236,52 @@ TEST(Cca, TablesOfScoresAndEigenvalues)
   double sum = 0;
   for (int k = 1; k <= r.numaxes; ++k) sum += eig.cell(k, 2).toDouble();
   EXPECT_NEAR(sum, 100, 0.01);
+}
+
+// A refit solves in the space of the variables; the cross-products of the fitted residuals
+// decomposed as a whole (species x species) give the same eigenvalues.
+TEST(Cca, RefitAgreesWithTheSpeciesCrossProducts)
+{
+  const cca::Result r = run(selection(kCcaDuneEnv, 4, kDune, 30, 20), 4);
+  const int N = 20, M = 4, P = 30;
+  TarrayI order = newivector(N);
+  for (int i = 1; i <= N; ++i) order[i] = (i * 7) % N + 1;
+  TarrayD lam;
+  cca::Refit refit(r);
+  ASSERT_TRUE(refit.eigenvalues(order, lam));
+  TarrayD d = newvector(N);
+  for (int i = 1; i <= N; ++i) d[i] = r.fi[i] / r.fpp;
+  TarrayDD Z = newmatrix(N, M), A = newmatrix(M, M), Ainv;
+  for (int a = 1; a <= M; ++a) {
+    double m = 0, ss = 0;
+    for (int i = 1; i <= N; ++i) m += d[i] * r.X[order[i]][a];
+    for (int i = 1; i <= N; ++i) ss += d[i] * std::pow(r.X[order[i]][a] - m, 2);
+    for (int i = 1; i <= N; ++i) Z[i][a] = (r.X[order[i]][a] - m) / std::sqrt(ss);
+  }
+  for (int a = 1; a <= M; ++a)
+    for (int b = 1; b <= M; ++b)
+      for (int i = 1; i <= N; ++i) A[a][b] += Z[i][a] * Z[i][b] * d[i];
+  int rank = 0;
+  pseudoinverse(A, M, Ainv, rank);
+  ASSERT_EQ(rank, M);
+  TarrayDD fit = newmatrix(N, P), S = newmatrix(P, P), V = newmatrix(P, P);
+  for (int i = 1; i <= N; ++i)
+    for (int l = 1; l <= N; ++l) {
+      double h = 0;
+      for (int a = 1; a <= M; ++a)
+        for (int b = 1; b <= M; ++b) h += Z[i][a] * Ainv[a][b] * Z[l][b];
+      h *= std::sqrt(d[i] * d[l]);
+      for (int j = 1; j <= P; ++j) fit[i][j] += h * r.Qb[l][j];
+    }
+  for (int j = 1; j <= P; ++j)
+    for (int k = 1; k <= P; ++k)
+      for (int i = 1; i <= N; ++i) S[j][k] += fit[i][j] * fit[i][k];
+  TarrayD e = newvector(P);
+  int nrot = 0;
+  ASSERT_TRUE(jacobieigen(S, P, e, V, nrot, false));
+  sorteigen(e, V, P);
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(lam[k], e[k], 1e-12) << "axis " << k;
+  EXPECT_NEAR(e[5], 0, 1e-12);
 }
 
 // The eigenvalues of every order of the rows of a tiny table, enumerated.
