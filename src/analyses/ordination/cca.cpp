@@ -157,6 +157,10 @@ bool prepare(const Tmyarray& sel, int M, Data& d)
   }
   for (int i = 1; i <= Nmyst; ++i)
     for (int j = 1; j <= P; ++j) d.Ymyst[i][j] = sel.arr[N + i][M + j];
+  // Negative abundances have no chi-square residual: the masses would not be proportions.
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= P; ++j)
+      if (!ismissing(sel.arr[i][M + j]) && sel.arr[i][M + j] < 0) return refuse(QStringLiteral("Matrix contains negative values"));
   fillmissingmeans(d.X);
   fillmissingmeans(d.Y);
   fillmissingmeans(d.Ymyst);

@@ -31,7 +31,7 @@ struct Data {
 
 // The checks of the menu command on the selection with M environmental columns: mystery rows
 // (every environmental cell missing) only at the bottom, at least 2 active rows, 2 environmental
-// and 2 species columns. False after the message.
+// and 2 species columns, no negative abundance. False after the message.
 bool prepare(const Tmyarray& sel, int M, Data& d);
 
 struct Result {

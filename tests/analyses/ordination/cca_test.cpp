@@ -178,6 +178,7 @@ TEST(Cca, RefusalsAndMissingCells)
       {"constant variable", [](Tmyarray& s) { for (int i = 1; i <= 20; ++i) s.arr[i][2] = 0.1; }, 4,
        QStringLiteral("Zero standard deviation in envir. variable 2")},
       {"empty site", [](Tmyarray& s) { for (int j = 5; j <= 34; ++j) s.arr[7][j] = 0; }, 4, QStringLiteral("Zero row total for row s7")},
+      {"negative abundance", [](Tmyarray& s) { s.arr[3][9] = -1; }, 4, QStringLiteral("Matrix contains negative values")},
       {"empty species", [](Tmyarray& s) { for (int i = 1; i <= 20; ++i) s.arr[i][6] = 0; }, 4,
        QStringLiteral("Zero column total for column \"sp2\"")},
   };
