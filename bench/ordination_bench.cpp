@@ -1,7 +1,12 @@
 // Principal components: the whole computation on 10,000 rows x 200 columns, the bootstrap of
-// 1,000 replicates of 500 x 50, and the score table of the large case.
+// 1,000 replicates of 500 x 50, and the score table of the large case; canonical correspondence
+// with its permutation test.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "analyses/clustering/permutationtest.h"
+#include "analyses/ordination/cca.h"
 #include "analyses/ordination/pca.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
@@ -67,5 +72,58 @@ void BM_pcascoretable(benchmark::State& state)
   for (auto _ : state) pca::fillscoretable(g, r, a, false);
 }
 BENCHMARK(BM_pcascoretable)->Unit(benchmark::kMillisecond);
+
+// Canonical correspondence: 200 sites x 100 species against 5 variables, the analysis and its
+// permutation test of 999 refits. The table is a formula, so that bench/peers/cca_peer.R times
+// vegan's anova.cca on the very same numbers.
+Tmyarray ccadata()
+{
+  const int N = 200, M = 5, P = 100;
+  Tmyarray a;
+  a.numrows = N;
+  a.numcolumns = M + P;
+  a.arr = newmatrix(N, M + P);
+  for (int i = 1; i <= N; ++i) {
+    for (int e = 1; e <= M; ++e) a.arr[i][e] = ((i * (e + 3) * 37 + e * 101) % 97) / 10.0;
+    const double g = a.arr[i][1] + 0.5 * a.arr[i][2];
+    for (int j = 1; j <= P; ++j) {
+      const double d = g - j * 14.0 / P;
+      a.arr[i][M + j] = std::floor(20 * std::exp(-d * d / 4)) + ((i + 3 * j) % 4 == 0 ? 1 : 0);
+    }
+    a.rownames << QString::number(i);
+  }
+  for (int c = 1; c <= M + P; ++c) a.colnames << QString::number(c);
+  return a;
+}
+
+void BM_cca(benchmark::State& state)
+{
+  const Tmyarray a = ccadata();
+  cca::Data d;
+  cca::prepare(a, 5, d);
+  for (auto _ : state) {
+    cca::Result r;
+    cca::compute(d, r);
+    benchmark::DoNotOptimize(r.lambda.data());
+  }
+}
+BENCHMARK(BM_cca)->Unit(benchmark::kMillisecond);
+
+void BM_ccapermutation(benchmark::State& state)
+{
+  const Tmyarray a = ccadata();
+  cca::Data d;
+  cca::prepare(a, 5, d);
+  cca::Result r;
+  cca::compute(d, r);
+  seedPlatformRandom(1);
+  for (auto _ : state) {
+    permtest::Runner runner(nullptr, 999, RandomStream::Platform);
+    cca::TestResult t;
+    cca::permutation(r, 999, runner, t);
+    benchmark::DoNotOptimize(t.tracep);
+  }
+}
+BENCHMARK(BM_ccapermutation)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -44,10 +44,12 @@
 #include "analyses/landmarks/landpcaForm.h"
 #include "analyses/landmarks/procrustesForm.h"
 #include "analyses/ordination/caForm.h"
+#include "analyses/ordination/ccaForm.h"
 #include "analyses/ordination/dcaForm.h"
 #include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
+#include "analyses/ordination/seriationForm.h"
 #include "analyses/outlines/efacoeffForm.h"
 #include "analyses/regression/glimForm.h"
 #include "analyses/regression/linmodForm.h"
@@ -218,8 +220,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Non-metric MDS", "MenuItemNMDS", nullptr, window<TnmdsForm>},
     {"Multivariate>Ordination>Correspondence (CA)", "MenuItemCA", nullptr, window<TcorrespondForm>},
     {"Multivariate>Ordination>Detrended correspondence (DCA)", "MenuItemDetrend", nullptr, window<TdetrendForm>},
-    {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, nullptr}, // TccaForm
-    {"Multivariate>Ordination>Seriation", "MenuItemSeriation", nullptr, nullptr},                // TseriationForm
+    {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, window<TccaForm>},
+    {"Multivariate>Ordination>Seriation", "MenuItemSeriation", nullptr, window<TseriationForm>},
     {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, window<TdiscrimForm>},
     {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
     {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm

@@ -8,14 +8,14 @@
 
 namespace permtest {
 
-Runner::Runner(TaskContext* c, long long t) : context(c), total(std::max(t, 1LL)) {}
+Runner::Runner(TaskContext* c, long long t, RandomStream s) : context(c), total(std::max(t, 1LL)), stream(s) {}
 
 bool Runner::cancelled() const { return context && context->cancelled(); }
 
 bool Runner::step()
 {
   ++steps;
-  if (steps % 1000 != 0 || !context) return true;
+  if (steps % every != 0 || !context) return true;
   const int percent = static_cast<int>(std::min(100LL, 100 * steps / total));
   if (percent != lastpercent) {
     lastpercent = percent;
@@ -27,7 +27,7 @@ bool Runner::step()
 bool Runner::run(int P, TarrayI& labels, int n, const std::function<void(int, const TarrayI&)>& visit)
 {
   for (int j = 1; j <= P; ++j) {
-    shuffle(labels, n, RandomStream::Library);
+    shuffle(labels, n, stream);
     visit(j, labels);
     if (!step()) return false;
   }
@@ -47,7 +47,7 @@ bool Runner::runstrata(int P, std::vector<TarrayI>& labels, const std::vector<in
                        const std::function<void(int, const std::vector<TarrayI>&)>& visit)
 {
   for (int j = 1; j <= P; ++j) {
-    for (std::size_t s = 0; s < labels.size(); ++s) shuffle(labels[s], sizes[s], RandomStream::Library);
+    for (std::size_t s = 0; s < labels.size(); ++s) shuffle(labels[s], sizes[s], stream);
     visit(j, labels);
     if (!step()) return false;
   }

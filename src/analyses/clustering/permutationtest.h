@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "numerics/random.h"
 #include "numerics/types.h"
 
 class TaskContext;
@@ -15,8 +16,8 @@ namespace permtest {
 class Runner {
 public:
   // `total`: the permutations of the whole computation, over all its tests; `context` may be
-  // null (tests, benchmarks).
-  Runner(TaskContext* context, long long total);
+  // null (tests, benchmarks). `stream`: the generator the shuffles draw from.
+  Runner(TaskContext* context, long long total, RandomStream stream = RandomStream::Library);
 
   // P permutations of labels[1..n]; `visit` gets the permutation's number (1..P) and the labels.
   // False when the task was cancelled.
@@ -28,6 +29,9 @@ public:
   bool runstrata(int P, std::vector<TarrayI>& labels, const std::vector<int>& sizes,
                  const std::function<void(int, const std::vector<TarrayI>&)>& visit);
 
+  // Progress and cancellation are looked at every n permutations (1000 unless set).
+  void checkevery(int n) { every = n < 1 ? 1 : n; }
+
   bool cancelled() const;
   long long done() const { return steps; }
 
@@ -35,7 +39,9 @@ private:
   bool step();
   TaskContext* context;
   long long total;
+  RandomStream stream;
   long long steps = 0;
+  int every = 1000;
   int lastpercent = -1;
 };
 

@@ -89,9 +89,7 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   TarrayDD S = newmatrix(m, n);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {
-      const double e = r[i] * c[j];
-      const double s = (x[i][j] / T - e) / std::sqrt(e);
-      (tall ? S[i][j] : S[j][i]) = s;
+      (tall ? S[i][j] : S[j][i]) = residual(x[i][j], T, r[i], c[j]);
     }
   TarrayD w = newvector(n);
   TarrayDD V = newmatrix(n, n);

@@ -3,6 +3,7 @@
 // decomposition of its chi-square residuals, the row and column scores in principal coordinates,
 // and the summary and score tables of the window.
 
+#include <cmath>
 #include <functional>
 
 #include <QString>
@@ -13,6 +14,14 @@ class CellGrid;
 struct Tmyarray;
 
 namespace ca {
+
+// The chi-square residual of a cell of value x in a table of total T whose row and column hold
+// the shares r and c of it: (x / T - r c) / sqrt(r c).
+inline double residual(double x, double T, double r, double c)
+{
+  const double e = r * c;
+  return (x / T - e) / std::sqrt(e);
+}
 
 struct Result {
   int M = 0, N = 0;

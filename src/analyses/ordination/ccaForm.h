@@ -1,0 +1,62 @@
+#pragma once
+// The canonical correspondence window: the triplot of sites, species and environmental
+// variables in two scalings, the score and eigenvalue tables, and the permutation test of the
+// axes and the trace, run in the background.
+
+#include <memory>
+
+#include "analyses/ordination/cca.h"
+#include "analyses/ordination/overlaychecksForm.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTabWidget;
+class ResultGrid;
+
+class TccaForm : public AnalysisForm, public ordination::OverlayChecks {
+  Q_OBJECT
+public:
+  explicit TccaForm(QWidget* owner);
+
+  // The menu command: reads the selection, asks for the number of environmental variables,
+  // checks, computes, shows.
+  void execute();
+  void scatplot();
+  void fillgrid1();
+  void fillgrid2();
+  void fillgrid3();
+  // The permutation test of "Compute", in the background.
+  void permutation();
+  // Blocks until a running test has published (tests).
+  void waitForResults();
+
+  bool processing() const { return busy(); }
+  bool computed() const { return havecomputed; }
+  const cca::Result& result() const { return *res; }
+  const cca::TestResult& test() const { return tested; }
+
+  QTabWidget* TabControl1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  ResultGrid *Grid1 = nullptr, *Grid2 = nullptr, *Grid3 = nullptr;
+  QComboBox *pc1Combo = nullptr, *pc2Combo = nullptr;
+  QCheckBox *rowCheck = nullptr, *rowlabelsCheck = nullptr, *dotCheck = nullptr, *labelCheck = nullptr,
+            *triplotCheck = nullptr, *scalingCheck = nullptr;
+  QDoubleSpinBox* triplotSpin = nullptr;
+  QPushButton *graphsetButton = nullptr, *permButton = nullptr;
+  QLineEdit* permEdit = nullptr;
+  QLabel *traceLabel = nullptr, *tracepLabel = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+
+private:
+  std::shared_ptr<const cca::Result> res;
+  cca::TestResult tested;
+  bool havecomputed = false;
+  bool havetested = false;
+  bool filling = false;
+};

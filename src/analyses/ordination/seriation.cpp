@@ -1,0 +1,189 @@
+#include "analyses/ordination/seriation.h"
+
+#include <QIODevice>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "graphics/grexport.h"
+#include "graphics/grsave.h"
+#include "numerics/descriptive.h"
+#include "numerics/random.h"
+#include "numerics/specialfunctions.h"
+
+namespace seriation {
+
+namespace {
+
+constexpr int maxpasses = 50;
+constexpr double nopresence = 1e10; // the centre of a line without presences: it goes last
+
+// The order of `n` lines by ascending centre. Lines with equal centres keep their order, so that
+// a settled matrix stays as it is.
+std::vector<int> byscentre(const TarrayD& centre, int n)
+{
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return centre[a] < centre[b]; });
+  return order;
+}
+
+template <class Move>
+bool applyorder(const std::vector<int>& order, Move move)
+{
+  bool changed = false;
+  for (std::size_t k = 0; k < order.size(); ++k)
+    if (order[k] != static_cast<int>(k) + 1) changed = true;
+  if (changed) move();
+  return changed;
+}
+
+// One pass over the rows (columns when `columns`); true when it changed the matrix.
+bool pass(Matrix& m, bool columns, bool movenames)
+{
+  const int lines = columns ? m.N : m.M, across = columns ? m.M : m.N;
+  auto at = [&](int line, int pos) -> double& { return columns ? m.data[pos][line] : m.data[line][pos]; };
+  TarrayD centre = newvector(lines);
+  for (int l = 1; l <= lines; ++l) {
+    double s = 0;
+    int c = 0;
+    for (int p = 1; p <= across; ++p)
+      if (at(l, p) > 0) {
+        s += p;
+        ++c;
+      }
+    centre[l] = c == 0 ? nopresence : s / c;
+  }
+  const std::vector<int> order = byscentre(centre, lines);
+  TarrayDD moved = m.data;
+  bool changed = false;
+  for (int l = 1; l <= lines; ++l)
+    for (int p = 1; p <= across; ++p) {
+      const double v = columns ? m.data[p][order[static_cast<std::size_t>(l - 1)]] : m.data[order[static_cast<std::size_t>(l - 1)]][p];
+      double& target = columns ? moved[p][l] : moved[l][p];
+      if (target != v) changed = true;
+      target = v;
+    }
+  m.data = std::move(moved);
+  if (movenames) {
+    QStringList& names = columns ? m.colnames : m.rownames;
+    applyorder(order, [&] {
+      QStringList permuted;
+      for (int k : order) permuted << names.value(k - 1);
+      names = permuted;
+    });
+  }
+  return changed;
+}
+
+} // namespace
+
+int reorder(Matrix& m, bool unconstrained, bool movenames)
+{
+  int level = 0;
+  bool changed = true;
+  while (changed && level < maxpasses) {
+    changed = pass(m, false, movenames);
+    if (unconstrained && pass(m, true, movenames)) changed = true;
+    ++level;
+  }
+  return level;
+}
+
+double criterion(const Matrix& m)
+{
+  long long gaps = 0, range = 0;
+  for (int i = 1; i <= m.M; ++i) {
+    int a = 0, b = 0;
+    for (int j = 1; j <= m.N; ++j)
+      if (m.data[i][j] > 0) {
+        if (a == 0) a = j;
+        b = j;
+      }
+    if (a == 0) continue;
+    range += b - a + 1;
+    for (int j = a; j <= b; ++j)
+      if (!(m.data[i][j] > 0)) ++gaps;
+  }
+  return range == 0 ? 0 : 1 - static_cast<double>(gaps) / static_cast<double>(range);
+}
+
+void randomdata(Matrix& m)
+{
+  for (int i = 1; i <= m.M; ++i) shuffle(m.data[i], m.N, RandomStream::Platform);
+}
+
+Result compute(const Matrix& input, bool unconstrained)
+{
+  Result r;
+  r.ordered = input;
+  reorder(r.ordered, unconstrained, true);
+  const int M = input.M, N = input.N;
+  r.serdata = newimatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) r.serdata[i][j] = static_cast<int>(std::trunc(r.ordered.data[i][j]));
+  r.dcrit = criterion(r.ordered);
+  if (unconstrained) return r;
+  r.montecarlo = true;
+  Matrix work = r.ordered;
+  TarrayD c = newvector(randomisations);
+  for (int k = 1; k <= randomisations; ++k) {
+    randomdata(work);
+    reorder(work, false, false);
+    c[k] = criterion(work);
+  }
+  r.mean = meanknown(c);
+  r.sd = stdevknown(c);
+  r.z = r.sd > 0 ? (r.mean - r.dcrit) / r.sd : 0;
+  r.p = erfcomp(std::fabs(r.z) / std::sqrt(2.0));
+  return r;
+}
+
+QString svgtext(const Result& r)
+{
+  const Matrix& m = r.ordered;
+  const int C = m.N + 1, R = m.M + 1;
+  auto n = [](int v) { return QString::number(v); };
+  // Our empty elements end in " />".
+  auto element = [](const char* name, std::initializer_list<std::pair<const char*, QString>> attributes) {
+    QString s = grsvgelement(name, attributes);
+    s.insert(s.size() - 2, QLatin1Char(' '));
+    return s;
+  };
+  QStringList out;
+  out << QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                        "viewBox=\"0 0 %1 %2\" width=\"100%\" height=\"100%\">")
+             .arg(20 * C + 200)
+             .arg(20 * R + 80);
+  const QString black = QStringLiteral("black");
+  for (int j = 1; j <= C - 1; ++j) {
+    out << element("line", {{"x1", n(20 * j + 200)}, {"y1", n(100)}, {"x2", n(20 * j + 200)}, {"y2", n(20 * R + 80)},
+                            {"stroke-width", n(1)}, {"stroke", black}});
+    out << QStringLiteral("<text transform=\"translate(%1,96),rotate(90)\" font-size=\"12\" fill=\"black\" font-family=\"Arial\" "
+                          "text-anchor=\"end\">%2</text>")
+               .arg(20 * j + 197)
+               .arg(grxmlescape(m.colnames.value(j - 1)));
+  }
+  for (int i = 1; i <= R - 1; ++i) {
+    out << element("line", {{"x1", n(210)}, {"y1", n(20 * i + 90)}, {"x2", n(20 * C + 190)}, {"y2", n(20 * i + 90)},
+                            {"stroke-width", n(1)}, {"stroke", black}});
+    out << QStringLiteral("<text x=\"200\" y=\"%1\" font-size=\"12\" fill=\"black\" font-family=\"Arial\" text-anchor=\"end\">%2</text>")
+               .arg(20 * i + 95)
+               .arg(grxmlescape(m.rownames.value(i - 1)));
+    for (int j = 1; j <= C - 1; ++j)
+      if (r.serdata[i][j] > 0)
+        out << element("rect", {{"x", n(20 * j + 192)}, {"y", n(20 * i + 82)}, {"width", n(16)}, {"height", n(16)},
+                                {"fill", black}, {"stroke", QStringLiteral("none")}});
+  }
+  out << QStringLiteral("</svg>");
+  return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+bool savesvg(const QString& path, const Result& r, QString& error)
+{
+  const QByteArray bytes = svgtext(r).toUtf8();
+  return grwritesafely(path, error, [&](QIODevice& d) { return d.write(bytes) == bytes.size(); });
+}
+
+} // namespace seriation

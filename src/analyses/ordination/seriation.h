@@ -1,0 +1,47 @@
+#pragma once
+// Seriation of a presence-absence (or abundance) matrix: rows, and optionally columns, reordered
+// by reciprocal averaging of their presences' positions until the order settles, the compactness
+// criterion, the comparison with randomised matrices, and the SVG drawing of the result.
+
+#include <QString>
+#include <QStringList>
+
+#include "numerics/types.h"
+
+namespace seriation {
+
+// A value above 0 is a presence.
+struct Matrix {
+  int M = 0, N = 0;
+  TarrayDD data;            // [1..M][1..N]
+  QStringList rownames, colnames;
+};
+
+// Reorders the matrix in passes until a pass changes nothing or 50 passes are made; names move
+// along when `movenames` is set. Returns the number of passes.
+int reorder(Matrix& m, bool unconstrained, bool movenames);
+
+// 1 - gaps / range lengths over the rows with a presence; 0 when no row has one.
+double criterion(const Matrix& m);
+
+// Each row's values shuffled along the row (row totals kept), from the platform generator.
+void randomdata(Matrix& m);
+
+struct Result {
+  Matrix ordered;           // the reordered matrix with its names
+  TarrayII serdata;         // [1..M][1..N] its values truncated to whole numbers
+  double dcrit = 0;
+  bool montecarlo = false;  // constrained: the comparison with randomised matrices was made
+  double mean = 0, sd = 0, z = 0, p = 0;
+};
+
+inline constexpr int randomisations = 30;
+
+Result compute(const Matrix& m, bool unconstrained);
+
+// The drawing of the result: a line per element, CR LF line ends, names escaped.
+QString svgtext(const Result& r);
+// Writes the drawing; false with the reason in error (an existing file is left as it was).
+bool savesvg(const QString& path, const Result& r, QString& error);
+
+} // namespace seriation

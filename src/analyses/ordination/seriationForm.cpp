@@ -1,0 +1,150 @@
+#include "analyses/ordination/seriationForm.h"
+
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "numerics/numbers.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+
+namespace {
+QString g6(double v) { return QString::fromStdString(formatgeneral(v, 6)); }
+} // namespace
+
+TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Seriation"));
+  auto* outer = new QVBoxLayout(Layout1);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top, 1);
+  seriGrid = named(new ResultGrid(Layout1), "seriGrid");
+  seriGrid->setDefaultColumnWidth(20);
+  seriGrid->verticalHeader()->setDefaultSectionSize(20);
+  seriGrid->verticalHeader()->setFixedWidth(64);
+  seriGrid->setRotatedHeader(64);
+  top->addWidget(seriGrid, 1);
+  setmainview(seriGrid);
+
+  auto* panel = new QVBoxLayout;
+  top->addLayout(panel);
+  auto* constraints = new QGroupBox(QStringLiteral("Constraints"), Layout1);
+  auto* cbox = new QVBoxLayout(constraints);
+  constrainedRadio = named(new QRadioButton(QStringLiteral("Constrained"), constraints), "constrainedRadio");
+  unconstrainedRadio = named(new QRadioButton(QStringLiteral("Unconstrained"), constraints), "unconstrainedRadio");
+  constrainedRadio->setChecked(true);
+  cbox->addWidget(constrainedRadio);
+  cbox->addWidget(unconstrainedRadio);
+  panel->addWidget(constraints);
+  auto* values = new QGridLayout;
+  panel->addLayout(values);
+  auto value = [&](int row, const char* caption, const char* name) {
+    auto* c = new QLabel(QString::fromLatin1(caption), Layout1);
+    values->addWidget(c, row, 0);
+    if (!name) return std::pair<QLabel*, QLabel*>{c, nullptr};
+    auto* v = named(new QLabel(Layout1), name);
+    values->addWidget(v, row, 1);
+    return std::pair<QLabel*, QLabel*>{c, v};
+  };
+  critLabel = value(0, "Criterion:", "critLabel").second;
+  montecarlo.push_back(value(1, "Monte Carlo:", nullptr).first);
+  auto mc = [&](int row, const char* caption, const char* name) {
+    auto [c, v] = value(row, caption, name);
+    montecarlo.push_back(c);
+    montecarlo.push_back(v);
+    return v;
+  };
+  meanLabel = mc(2, "Mean:", "meanLabel");
+  stdLabel = mc(3, "StdDev:", "stdLabel");
+  zLabel = mc(4, "Z:", "zLabel");
+  pLabel = mc(5, "p(random):", "pLabel");
+  saveButton = named(new QPushButton(QStringLiteral("Save as SVG"), Layout1), "saveButton");
+  panel->addWidget(saveButton);
+  panel->addStretch(1);
+
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/seriation.htm"));
+
+  // A presence of at least 1 is a black square inside the cell's grid lines; fractions stay white.
+  seriGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
+    if (!havecomputed || r < 1 || c < 1 || r > res.ordered.M || c > res.ordered.N) return false;
+    const bool presence = res.serdata[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] >= 1;
+    p->fillRect(rect.adjusted(1, 1, -1, -1), presence ? QColor(0xFF000000u) : QColor(0xFFFFFFFFu));
+    return true;
+  });
+
+  for (QRadioButton* radio : {constrainedRadio, unconstrainedRadio})
+    connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) compute();
+    });
+  connect(saveButton, &QPushButton::clicked, this, &TseriationForm::saveButtonClick);
+  resize(640, 480);
+}
+
+void TseriationForm::execute()
+{
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (fresh->numrows < 2 || fresh->numcolumns < 2) {
+    dialogs().error(QStringLiteral("At least 2 rows and 2 columns required"));
+    freearray(fresh);
+    return;
+  }
+  for (int i = 1; i <= fresh->numrows; ++i)
+    for (int j = 1; j <= fresh->numcolumns; ++j)
+      if (ismissing(fresh->arr[i][j])) fresh->arr[i][j] = 0;
+  holdarray(fresh);
+  compute();
+  show();
+}
+
+void TseriationForm::compute()
+{
+  if (!arr) return;
+  seriation::Matrix m;
+  m.M = arr->numrows;
+  m.N = arr->numcolumns;
+  m.data = arr->arr;
+  m.rownames = arr->rownames;
+  m.colnames = arr->colnames;
+  res = seriation::compute(m, unconstrainedRadio->isChecked());
+  havecomputed = true;
+  CellGrid& grid = seriGrid->grid();
+  {
+    CellGridUpdate update(grid);
+    grid.setSize(m.M + 1, m.N + 1);
+    grid.clear();
+    for (int i = 1; i <= m.M; ++i) {
+      grid.setCell(i, 0, res.ordered.rownames.value(i - 1));
+      for (int j = 1; j <= m.N; ++j) grid.setCell(i, j, QString::number(res.serdata[i][j]));
+    }
+    for (int j = 1; j <= m.N; ++j) grid.setCell(0, j, res.ordered.colnames.value(j - 1));
+  }
+  critLabel->setText(g6(res.dcrit));
+  if (res.montecarlo) {
+    meanLabel->setText(g6(res.mean));
+    stdLabel->setText(g6(res.sd));
+    zLabel->setText(g6(res.z));
+    pLabel->setText(g6(res.p));
+  }
+  for (QLabel* l : montecarlo) l->setVisible(res.montecarlo);
+  seriGrid->viewport()->update();
+}
+
+void TseriationForm::saveButtonClick()
+{
+  if (!havecomputed) return;
+  // The save dialog asks before it lets an existing file be replaced.
+  QString path = dialogs().saveFileName(QStringLiteral("Save as SVG"), QStringLiteral("SVG (*.svg)"), QString());
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".svg");
+  QString error;
+  if (!seriation::savesvg(path, res, error)) dialogs().error(error);
+}
