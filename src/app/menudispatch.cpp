@@ -26,10 +26,12 @@
 #include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/discriminant/boxmForm.h"
+#include "analyses/discriminant/cabfacForm.h"
 #include "analyses/discriminant/discrimForm.h"
 #include "analyses/discriminant/manovaForm.h"
 #include "analyses/discriminant/multinormForm.h"
 #include "analyses/discriminant/pairhotelForm.h"
+#include "analyses/discriminant/plsForm.h"
 #include "analyses/diversity/diversityForm.h"
 #include "analyses/landmarks/landlink3dForm.h"
 #include "analyses/landmarks/landpcaForm.h"
@@ -204,8 +206,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, nullptr}, // TccaForm
     {"Multivariate>Ordination>Seriation", "MenuItemSeriation", nullptr, nullptr},                // TseriationForm
     {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, window<TdiscrimForm>},
-    {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
-    {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm
+    {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, window<TplsForm>},
+    {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, window<TcabfacForm>},
     {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, window<TclusterForm>},
     {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, window<TneighjoinForm>},
     {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, window<TkmeansForm>},
