@@ -157,10 +157,8 @@ bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error)
   }
   for (int p = 1; p <= a.N; ++p) a.varnames << sel.colnames.value(first + p - 2);
   unitrows(a.abund, a.M, a.N);
-  if (!decompose(a.abund, allrows(a.M), a.N, a.lambda, a.Fpca, a.eigensretain)) {
-    error = QStringLiteral("The eigenvalues could not be computed");
-    return false;
-  }
+  // A failed iteration has shown its own message.
+  if (!decompose(a.abund, allrows(a.M), a.N, a.lambda, a.Fpca, a.eigensretain)) return false;
   for (int k = 1; k <= a.N; ++k) a.eigtotal += a.lambda[k];
   if (a.eigensretain < 2) {
     error = QStringLiteral("Fewer than two factors can be extracted: too few independent rows");

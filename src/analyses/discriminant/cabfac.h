@@ -48,7 +48,8 @@ struct Factors {
 // analysed columns, too few rows or variables), empty when it can be analysed.
 QString refusal(const Tmyarray& sel, bool hasenv);
 // Scales the rows, decomposes W'W and counts the retained axes. False with a message when fewer
-// than two axes carry variation (fewer independent rows than the smallest factor count).
+// than two axes carry variation (fewer independent rows than the smallest factor count); false
+// with an empty message when the eigen-decomposition failed (it has reported itself).
 bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error);
 // The factor count a fresh analysis starts with, and the largest it offers.
 int defaultfactors(const Analysis& a);

@@ -167,9 +167,8 @@ void TcabfacForm::execute()
   const bool hasenv = answer == Dialogs::Answer::Yes;
   QString error = cabfac::refusal(*fresh, hasenv);
   cabfac::Analysis fresha;
-  if (error.isEmpty()) cabfac::prepare(*fresh, hasenv, fresha, error);
-  if (!error.isEmpty()) {
-    dialogs().error(error);
+  if (!error.isEmpty() || !cabfac::prepare(*fresh, hasenv, fresha, error)) {
+    if (!error.isEmpty()) dialogs().error(error);
     freearray(fresh);
     return;
   }
@@ -275,20 +274,12 @@ void TcabfacForm::columnsplot3()
 
 void TcabfacForm::saveButtonClick()
 {
-  if (!havecomputed || !an.hasenv || !fac.calibrated) return;
+  // What is shown, also after a later run was cancelled.
+  if (!an.hasenv || !fac.calibrated) return;
   // The save dialog asks before it replaces a file.
   const QString fname = dialogs().saveFileName(QStringLiteral("Save transfer function"), QString(), QString());
   if (fname.isEmpty()) return;
-  cabfac::TransferFunction tf;
-  tf.N = an.N;
-  tf.M = an.M;
-  tf.R = an.eigensretain;
-  tf.f = fac.factorsn;
-  tf.Fpca = newmatrix(an.N, tf.R);
-  for (int p = 1; p <= an.N; ++p)
-    for (int k = 1; k <= tf.R; ++k) tf.Fpca[p][k] = an.Fpca[p][k];
-  tf.rows = an.abund;
-  tf.b = fac.b;
+  const cabfac::TransferFunction tf = cabfac::transferfunction(an, fac);
   QString error;
   if (!cabfac::writetransferfile(fname, tf, error)) dialogs().error(error);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analyses/discriminant/cabfac.h"
 #include "numerics/numbers.h"
 
 namespace cabfac {
@@ -50,6 +51,21 @@ bool readcount(const QByteArray& line, int& n)
 }
 
 } // namespace
+
+TransferFunction transferfunction(const Analysis& a, const Factors& fac)
+{
+  TransferFunction tf;
+  tf.N = a.N;
+  tf.M = a.M;
+  tf.R = a.eigensretain;
+  tf.f = fac.factorsn;
+  tf.Fpca = newmatrix(a.N, tf.R);
+  for (int p = 1; p <= a.N; ++p)
+    for (int k = 1; k <= tf.R; ++k) tf.Fpca[p][k] = a.Fpca[p][k];
+  tf.rows = a.abund;
+  tf.b = fac.b;
+  return tf;
+}
 
 QString coefficientfield(double x)
 {

@@ -13,12 +13,18 @@
 
 namespace cabfac {
 
+struct Analysis;
+struct Factors;
+
 struct TransferFunction {
   int N = 0, M = 0, R = 0, f = 0;
   TarrayDD Fpca;   // [1..N][1..R]
   TarrayDD rows;   // [1..M][1..N]
   TarrayD b;       // [1..k], k = 1 + f(f + 3)/2
 };
+
+// The file's content for a calibrated solution of an analysis.
+TransferFunction transferfunction(const Analysis& a, const Factors& fac);
 
 // A coefficient as " 1.50000000000000E+0000" / "-1.23000000000000E-0002" (23 characters, "."
 // always); "+Inf", "-Inf" and "Nan" right-aligned in the same width.

@@ -67,6 +67,18 @@ TEST_F(CabfacWindows, CalibrationReconstructionAndTransferFile)
   EXPECT_TRUE(tabenabled(f->TabControl1, "Reconstruction plot"));
   EXPECT_TRUE(f->saveButton->isEnabled());
 
+  QTemporaryDir dir;
+  auto save = [&](const QString& name) {
+    scripted().fileNames.push_back(dir.filePath(name));
+    f->saveButton->click();
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().split('\n');
+  };
+  const QList<QByteArray> four = save(QStringLiteral("four.txt"));
+  EXPECT_EQ(save(QStringLiteral("again.txt")), four);
+  EXPECT_EQ(four.value(4 + 5 + 24), "15\r");
+
   f->factorsSpin->setValue(3);
   EXPECT_EQ(f->pc1Combo->count(), 3);
   EXPECT_EQ(f->compoCombo->itemText(2), "Fac 3");
@@ -83,17 +95,14 @@ TEST_F(CabfacWindows, CalibrationReconstructionAndTransferFile)
   EXPECT_EQ(f->reconGrid->grid().cell(1, 2), gen(kCabFitted[0], 5));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("cabfac.txt"));
-  scripted().fileNames.push_back(path);
-  f->saveButton->click();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = file.readAll().split('\n');
+  // Three factors change the factor count, the coefficients and their count, nothing else.
+  const QList<QByteArray> lines = save(QStringLiteral("three.txt"));
   EXPECT_EQ(lines.value(0), "5\r");
   EXPECT_EQ(lines.value(3), "3\r");
   EXPECT_EQ(lines.value(4 + 5 + 24), "10\r");
   EXPECT_EQ(lines.size(), 4 + 5 + 24 + 1 + 10 + 1);
+  EXPECT_EQ(lines.mid(0, 3), four.mid(0, 3));
+  EXPECT_EQ(lines.mid(4, 5 + 24), four.mid(4, 5 + 24));
   scripted().fileNames.push_back(dir.filePath(QStringLiteral("missing/cabfac.txt")));
   f->saveButton->click();
   ASSERT_EQ(scripted().messageTexts().size(), 1);

@@ -293,26 +293,11 @@ TEST(CabfacFile, CoefficientField)
   }
 }
 
-cabfac::TransferFunction transferof(const cabfac::Analysis& a, const cabfac::Factors& r)
-{
-  cabfac::TransferFunction tf;
-  tf.N = a.N;
-  tf.M = a.M;
-  tf.R = a.eigensretain;
-  tf.f = r.factorsn;
-  tf.Fpca = newmatrix(a.N, tf.R);
-  for (int p = 1; p <= a.N; ++p)
-    for (int k = 1; k <= tf.R; ++k) tf.Fpca[p][k] = a.Fpca[p][k];
-  tf.rows = a.abund;
-  tf.b = r.b;
-  return tf;
-}
-
 TEST(CabfacFile, ReadsBackInBothSeparatorsAndRebuildsTheModel)
 {
   const cabfac::Analysis a = prepared(envselection(), true);
   const cabfac::Factors r = cabfac::compute(a, 2);
-  const cabfac::TransferFunction tf = transferof(a, r);
+  const cabfac::TransferFunction tf = cabfac::transferfunction(a, r);
   const char saved = numberSettings().decimalSeparator;
   for (char written : {',', '.'}) {
     const QByteArray text = cabfac::transfertext(tf, written);
