@@ -1,9 +1,15 @@
 // Discriminant analysis with leave-one-out on 2,000 rows x 20 variables, 1,999 Box's M
-// relabellings of 500 x 10, and Mardia's tests on 20,000 rows (memory linear in the rows).
+// relabellings of 500 x 10, Mardia's tests on 20,000 rows (memory linear in the rows), two-block
+// PLS with 999 permutations of 500 rows x (20 + 20), and CABFAC leave-one-out reconstruction of
+// 300 rows x 50 variables with four factors.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "analyses/discriminant/cabfac.h"
 #include "analyses/discriminant/discrim.h"
 #include "analyses/discriminant/multitests.h"
+#include "analyses/discriminant/pls.h"
 #include "numerics/random.h"
 #include "workbench/readers.h"
 
@@ -63,5 +69,45 @@ void BM_Mardia20000(benchmark::State& state)
   }
 }
 BENCHMARK(BM_Mardia20000)->Unit(benchmark::kMillisecond);
+
+void BM_Pls999Permutations(benchmark::State& state)
+{
+  Tmyarray a = data(500, 40, 4);
+  for (int i = 1; i <= 500; ++i)
+    for (int j = 21; j <= 40; ++j) a.arr[i][j] += 0.5 * a.arr[i][j - 20];
+  for (auto _ : state) {
+    pls::Result r;
+    QString error;
+    benchmark::DoNotOptimize(pls::compute(a, 20, false, 999, r, error));
+  }
+}
+BENCHMARK(BM_Pls999Permutations)->Unit(benchmark::kMillisecond);
+
+void BM_CabfacLeaveOneOut(benchmark::State& state)
+{
+  // An environmental gradient and 50 taxa with unimodal responses along it.
+  setrandomseed(-2);
+  Tmyarray a;
+  a.numrows = 300;
+  a.numcolumns = 51;
+  a.arr = newmatrix(300, 51);
+  for (int i = 1; i <= 300; ++i) {
+    const double env = 30 * randomuniform();
+    a.arr[i][1] = env;
+    for (int p = 1; p <= 50; ++p) {
+      const double z = (env - 0.6 * p) / 5;
+      a.arr[i][p + 1] = 100 * std::exp(-z * z) + 5 * randomuniform();
+    }
+  }
+  cabfac::Analysis an;
+  QString error;
+  cabfac::prepare(a, true, an, error);
+  const cabfac::Factors fac = cabfac::compute(an, 4);
+  for (auto _ : state) {
+    TarrayD yhat;
+    benchmark::DoNotOptimize(cabfac::predict(an, fac, cabfac::CrossValidation::LeaveOneOut, yhat, error));
+  }
+}
+BENCHMARK(BM_CabfacLeaveOneOut)->Unit(benchmark::kMillisecond);
 
 } // namespace

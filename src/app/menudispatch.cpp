@@ -26,15 +26,17 @@
 #include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/discriminant/boxmForm.h"
+#include "analyses/discriminant/cabfacForm.h"
 #include "analyses/discriminant/discrimForm.h"
 #include "analyses/discriminant/manovaForm.h"
 #include "analyses/discriminant/multinormForm.h"
 #include "analyses/discriminant/pairhotelForm.h"
-#include "analyses/diversity/distinctForm.h"
+#include "analyses/discriminant/plsForm.h"
 #include "analyses/diversity/betadivForm.h"
+#include "analyses/diversity/distinctForm.h"
 #include "analyses/diversity/divcompareForm.h"
-#include "analyses/diversity/divfamilyForm.h"
 #include "analyses/diversity/diversityForm.h"
+#include "analyses/diversity/divfamilyForm.h"
 #include "analyses/diversity/divttestForm.h"
 #include "analyses/diversity/quadratForm.h"
 #include "analyses/diversity/rarefactForm.h"
@@ -223,8 +225,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Ordination>Canonical correspondence (CCA)", "MenuItemCCA", nullptr, window<TccaForm>},
     {"Multivariate>Ordination>Seriation", "MenuItemSeriation", nullptr, window<TseriationForm>},
     {"Multivariate>Ordination>Discriminant analysis (LDA)", "MenuItemDiscrim", nullptr, window<TdiscrimForm>},
-    {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, nullptr},    // TplsForm
-    {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, nullptr},    // TcabfacForm
+    {"Multivariate>Ordination>Partial Least Squares (PLS)", "MenuItemPLS", nullptr, window<TplsForm>},
+    {"Multivariate>Ordination>Factor analysis (CABFAC)", "MenuItemCABFAC", nullptr, window<TcabfacForm>},
     {"Multivariate>Clustering>Classical", "MenuItemClassicCluster", nullptr, window<TclusterForm>},
     {"Multivariate>Clustering>Neighbour  joining", "MenuItemNeighbourJoin", nullptr, window<TneighjoinForm>},
     {"Multivariate>Clustering>K-means", "MenuItemKmeans", nullptr, window<TkmeansForm>},

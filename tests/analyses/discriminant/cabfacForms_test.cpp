@@ -1,0 +1,183 @@
+// The CABFAC and partial least squares windows through the menu, with the dialogs answered.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "ScriptedDialogs.h"
+#include "analyses/discriminant/cabfacForm.h"
+#include "analyses/discriminant/plsForm.h"
+#include "mainwindowtest.h"
+#include "numerics/numbers.h"
+#include "sheetdata.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+
+#include "discriminant/cabfac.inc"
+
+namespace {
+
+class CabfacWindows : public MainWindowTest {
+protected:
+  // The environment in sheet column 5, the five taxa after it; rows 3..26.
+  void putcabfac()
+  {
+    const int M = static_cast<int>(kCabEnv.size());
+    std::vector<double> d;
+    for (int i = 0; i < M; ++i) {
+      d.push_back(kCabEnv[static_cast<std::size_t>(i)]);
+      for (int p = 0; p < 5; ++p) d.push_back(kCabAbund[static_cast<std::size_t>(i * 5 + p)]);
+    }
+    putdata(main, d, 6, std::vector<int>(static_cast<std::size_t>(M), 1));
+  }
+};
+
+QString gen(double x, int digits, int expdigits = 0)
+{
+  return QString::fromStdString(formatgeneral(x, digits, numberSettings().decimalSeparator, expdigits));
+}
+
+bool tabenabled(QTabWidget* tabs, const QString& caption)
+{
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == caption) return tabs->isTabEnabled(i);
+  return false;
+}
+
+TEST_F(CabfacWindows, CalibrationReconstructionAndTransferFile)
+{
+  putcabfac();
+  main->selectrange(3, 4, 26, 10);
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+  auto* f = menu<TcabfacForm>("MenuItemCABFAC");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(scripted().questions.value(0), "Does first column contain environmental data?");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->summaryGrid->grid().rows(), 6);
+  EXPECT_EQ(f->factorsSpin->value(), 4);
+  EXPECT_EQ(f->factorsSpin->maximum(), 5);
+  EXPECT_TRUE(tabenabled(f->TabControl1, "Reconstruction plot"));
+  EXPECT_TRUE(f->saveButton->isEnabled());
+
+  QTemporaryDir dir;
+  auto save = [&](const QString& name) {
+    scripted().fileNames.push_back(dir.filePath(name));
+    f->saveButton->click();
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().split('\n');
+  };
+  const QList<QByteArray> four = save(QStringLiteral("four.txt"));
+  EXPECT_EQ(save(QStringLiteral("again.txt")), four);
+  EXPECT_EQ(four.value(4 + 5 + 24), "15\r");
+
+  f->factorsSpin->setValue(3);
+  EXPECT_EQ(f->pc1Combo->count(), 3);
+  EXPECT_EQ(f->compoCombo->itemText(2), "Fac 3");
+  EXPECT_EQ(f->r2Label->text(), gen(kCabStatsNone[0], 5));
+  EXPECT_EQ(f->rmsepLabel->text(), gen(kCabStatsNone[1], 4, 4));
+  EXPECT_EQ(f->reconGrid->grid().cell(0, 1), "B");   // the environmental column's name
+  EXPECT_EQ(f->PaintBox3->graph()->xlabeltext, "B");
+  f->reconlabelsCheck->setChecked(true);   // a redraw with "None" changes no number
+  EXPECT_EQ(f->r2Label->text(), gen(kCabStatsNone[0], 5));
+  f->crossvalCombo->setCurrentIndex(1);
+  EXPECT_EQ(f->r2Label->text(), gen(kCabStatsLoo[0], 5));
+  EXPECT_EQ(f->rmsepLabel->text(), gen(kCabStatsLoo[1], 4, 4));
+  // The table keeps the calibration's own fit.
+  EXPECT_EQ(f->reconGrid->grid().cell(1, 2), gen(kCabFitted[0], 5));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+
+  // Three factors change the factor count, the coefficients and their count, nothing else.
+  const QList<QByteArray> lines = save(QStringLiteral("three.txt"));
+  EXPECT_EQ(lines.value(0), "5\r");
+  EXPECT_EQ(lines.value(3), "3\r");
+  EXPECT_EQ(lines.value(4 + 5 + 24), "10\r");
+  EXPECT_EQ(lines.size(), 4 + 5 + 24 + 1 + 10 + 1);
+  EXPECT_EQ(lines.mid(0, 3), four.mid(0, 3));
+  EXPECT_EQ(lines.mid(4, 5 + 24), four.mid(4, 5 + 24));
+  scripted().fileNames.push_back(dir.filePath(QStringLiteral("missing/cabfac.txt")));
+  f->saveButton->click();
+  ASSERT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_TRUE(scripted().messageTexts()[0].startsWith("Could not write"));
+}
+
+TEST_F(CabfacWindows, NoEnvironmentCancelAndRefusals)
+{
+  putcabfac();
+  main->selectrange(3, 4, 26, 7);
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::No);
+  auto* f = menu<TcabfacForm>("MenuItemCABFAC");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(f->factorsSpin->value(), 3);
+  EXPECT_EQ(f->factorsSpin->maximum(), 3);
+  EXPECT_FALSE(tabenabled(f->TabControl1, "Reconstruction"));
+  EXPECT_FALSE(f->saveButton->isEnabled());
+  EXPECT_EQ(f->factorsGrid->grid().cols(), 4);
+
+  // Cancel keeps what is shown; the factor count then only stores its value.
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Cancel);
+  main->selectrange(3, 4, 26, 10);
+  choose("MenuItemCABFAC");
+  EXPECT_FALSE(f->computed());
+  f->factorsSpin->setValue(2);
+  EXPECT_EQ(f->factorsGrid->grid().cols(), 4);
+
+  // A missing cell is refused with one message.
+  main->sheet.setcell(5, 7, QStringLiteral("?"));
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+  choose("MenuItemCABFAC");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Missing values are not allowed in this analysis"});
+  EXPECT_FALSE(f->computed());
+}
+
+TEST_F(CabfacWindows, PartialLeastSquares)
+{
+  putdata(main, kPlsData, 7, std::vector<int>(30, 1));
+  main->selectrange(3, 4, 32, 11);
+  scripted().inputAnswers.push_back(QStringLiteral("3"));
+  auto* f = menu<TplsForm>("MenuItemPLS");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(scripted().questions.value(0), "Variables in first block:");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->summaryGrid->grid().cols(), 4);
+  EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), gen(kPlsCovSing[0], 5));
+  EXPECT_EQ(f->sqcovarLabel->text(), gen(kPlsCovSqcovar[0], 5));
+  EXPECT_EQ(f->xaxisCombo->count(), 3);
+  EXPECT_EQ(f->yblockCombo->currentIndex(), 1);
+  EXPECT_EQ(f->Grid2->grid().rows(), 8);
+  f->block2Radio->setChecked(true);
+  f->axisCombo->setCurrentIndex(2);
+  f->mstCheck->setChecked(true);
+
+  f->matrixCombo->setCurrentIndex(1);
+  f->permutEdit->setText(QStringLiteral("0"));
+  f->recomputeButton->click();
+  EXPECT_EQ(f->summaryGrid->grid().cols(), 3);
+  EXPECT_EQ(f->sqcovarLabel->text(), gen(kPlsCorSqcovar[0], 5));
+
+  struct Case {
+    QString answer;
+    QStringList messages;
+  } cases[] = {
+      {QStringLiteral("x"), {"'x' is not a valid integer value"}},
+      {QStringLiteral("1"), {"At least 4 rows and 2+2 columns required"}},
+      {QString(), {}},   // cancelled
+  };
+  for (const Case& c : cases) {
+    scripted().clear();
+    scripted().inputAnswers.push_back(c.answer);
+    choose("MenuItemPLS");
+    EXPECT_EQ(scripted().messageTexts(), c.messages) << c.answer.toStdString();
+    EXPECT_EQ(f->summaryGrid->grid().cols(), 3);   // the last results stay
+  }
+}
+
+} // namespace
