@@ -1,6 +1,8 @@
 #include "analyses/timeseries/mantelcorr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/grmatrix.h"
 #include "graphics/grseries.h"
@@ -54,7 +56,15 @@ TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim
     for (int j = 1; j <= M; ++j) T[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = w2[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = MISSING_VALUE;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j < i; ++j) T[static_cast<std::size_t>((i + j) / 2)][static_cast<std::size_t>(i - j)] = cmat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-  for (int d = 1; d <= M; ++d)
+  std::vector<double> weight;
+  for (int d = 1; d <= M; ++d) {
+    // The weights depend only on the offset along the series: computed once per separation.
+    const int h = d / 4;
+    weight.assign(2 * static_cast<std::size_t>(h) + 1, 0.0);
+    for (int o = -h; o <= h; ++o) {
+      const double z = o / (d / 4.0);
+      weight[static_cast<std::size_t>(o + h)] = std::exp(-z * z) / 0.2;
+    }
     for (int p = 1; p <= M; ++p) {
       const double here = T[static_cast<std::size_t>(p)][static_cast<std::size_t>(d)];
       if (ismissing(here)) continue;
@@ -62,18 +72,17 @@ TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim
         w2[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)] = here;
         continue;
       }
-      const int h = d / 4;
       double sw = 0, s = 0;
       for (int q = std::max(1, p - h); q <= std::min(M, p + h); ++q) {
         const double v = T[static_cast<std::size_t>(q)][static_cast<std::size_t>(d)];
         if (ismissing(v)) continue;
-        const double z = (q - p) / (d / 4.0);
-        const double wt = std::exp(-z * z) / 0.2;
+        const double wt = weight[static_cast<std::size_t>(q - p + h)];
         sw += wt;
         s += wt * v;
       }
       w2[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)] = s / sw;
     }
+  }
   return w2;
 }
 
