@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "analyses/timeseries/autocorr.h"
+#include "analyses/timeseries/crosscorr.h"
+#include "analyses/timeseries/mantelcorr.h"
 #include "analyses/timeseries/runs.h"
+#include "numerics/distances.h"
 #include "benchdata.h"
 #include "numerics/random.h"
 
@@ -42,5 +45,41 @@ void BM_runstest(benchmark::State& state)
   }
 }
 BENCHMARK(BM_runstest)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Cross-correlation of two series of 100,000 values over 200 lags each way.
+void BM_crosscorr(benchmark::State& state)
+{
+  std::vector<double> a(100000), b(100000);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = std::sin(0.01 * static_cast<double>(i)) + 0.1 * std::cos(static_cast<double>(i * i % 97));
+    b[i] = std::sin(0.01 * static_cast<double>(i) + 0.3);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(crosscorr::compute(a, b, 200).r.data());
+}
+BENCHMARK(BM_crosscorr)->Unit(benchmark::kMillisecond);
+
+// The Mantel correlogram of 2,000 samples x 50 variables (Euclidean): similarities, correlogram,
+// spectrum and scalogram.
+void BM_mantelcorrelogram(benchmark::State& state)
+{
+  const int M = 2000, N = 50;
+  TarrayDD data = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = std::sin(0.01 * i * j) + 0.001 * ((i * 31 + j * 17) % 101);
+  for (auto _ : state) {
+    TarrayDD c = newmatrix(M, M);
+    int err = 0;
+    sim_euclidean(data, c, M, N, err);
+    const TarrayD r = mantelcorr::correlogram(c, M);
+    double lo = 0, hi = 0;
+    benchmark::DoNotOptimize(mantelcorr::computespec(r).data());
+    benchmark::DoNotOptimize(mantelcorr::computearch(c, M, lo, hi).data());
+  }
+}
+BENCHMARK(BM_mantelcorrelogram)->Unit(benchmark::kMillisecond);
 
 } // namespace

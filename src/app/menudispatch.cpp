@@ -64,7 +64,10 @@
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
+#include "analyses/timeseries/autoassocForm.h"
 #include "analyses/timeseries/autocorrForm.h"
+#include "analyses/timeseries/crosscorrForm.h"
+#include "analyses/timeseries/mantelcorrForm.h"
 #include "analyses/timeseries/mannkendallForm.h"
 #include "analyses/timeseries/markovForm.h"
 #include "analyses/timeseries/pointeventsForm.h"
@@ -283,9 +286,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
     {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, nullptr},   // TpointspectrumForm
     {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, window<TautocorrForm>},
-    {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, nullptr},           // TautoassocForm
-    {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, nullptr},         // TcrosscorrForm
-    {"Timeseries>Correlation>Mantel correlogram", "MenuItemMantelcorr", nullptr, nullptr},       // TmantelcorrForm
+    {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, window<TautoassocForm>},
+    {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, window<TcrosscorrForm>},
+    {"Timeseries>Correlation>Mantel correlogram", "MenuItemMantelcorr", nullptr, window<TmantelcorrForm>},
     {"Timeseries>Runs test", "MenuItemRuns", nullptr, window<TrunsForm>},
     {"Timeseries>Mann-Kendall trend test", "MenuItemMannkendall", nullptr, window<TmannkendallForm>},
     {"Timeseries>Point events", "MenuItemPointevents", nullptr, window<TpointeventsForm>},

@@ -1,0 +1,120 @@
+#include "analyses/timeseries/autoassocForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "workbench/dialogs.h"
+
+TautoassocForm::TautoassocForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Autoassociation"));
+  auto* outer = new QVBoxLayout(Layout1);
+  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
+  outer->addWidget(PageControl1, 1);
+  setpages(PageControl1);
+  auto* side = new QVBoxLayout;
+  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
+  side->addWidget(new QLabel(QStringLiteral("Plot style"), Layout1));
+  plotCombo = named(new QComboBox(Layout1), "plotCombo");
+  plotCombo->addItems({QStringLiteral("Line"), QStringLiteral("Bars"), QStringLiteral("Points")});
+  side->addWidget(plotCombo);
+  confCheck = named(new QCheckBox(QStringLiteral("p values"), Layout1), "confCheck");
+  side->addWidget(confCheck);
+  norepCheck = named(new QCheckBox(QStringLiteral("No repetitions"), Layout1), "norepCheck");
+  side->addWidget(norepCheck);
+  auto* exp = new QHBoxLayout;
+  exp->addWidget(new QLabel(QStringLiteral("Expected:"), Layout1));
+  expLabel = named(new QLabel(Layout1), "expLabel");
+  exp->addWidget(expLabel, 1);
+  side->addLayout(exp);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  auto* numbers = named(new QWidget(PageControl1), "TabItemNumbers");
+  auto* ncol = new QVBoxLayout(numbers);
+  Grid1 = named(new ResultGrid(numbers), "Grid1");
+  ncol->addWidget(Grid1, 1);
+  PageControl1->addTab(numbers, QStringLiteral("Numbers"));
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("autoassoc.htm"));
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
+  addstartbutton(closeButton);
+  connect(plotCombo, &QComboBox::currentIndexChanged, this, &TautoassocForm::columnsplot);
+  connect(confCheck, &QCheckBox::toggled, this, &TautoassocForm::columnsplot);
+  connect(norepCheck, &QCheckBox::toggled, this, &TautoassocForm::compute);
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox1);
+  });
+  resize(600, 444);
+}
+
+void TautoassocForm::execute()
+{
+  if (computing()) return;
+  std::vector<double> x;
+  if (!readonecolumn(x, true)) return;
+  const QString refusal = autoassoc::check(x);
+  if (!refusal.isEmpty()) {
+    dialogs().error(refusal);
+    return;
+  }
+  series = std::move(x);
+  const bool small = static_cast<int>(series.size()) <= autoassoc::maxexhaustive;
+  {
+    const QSignalBlocker block(norepCheck);
+    if (!small) norepCheck->setChecked(false);
+  }
+  norepCheck->setEnabled(small);
+  res = autoassoc::associate(series, static_cast<int>(series.size()) / 2);
+  computed = true;
+  expLabel->setText(ismissing(res.E) ? QStringLiteral("not computable") : QString::fromStdString(formatgeneral(res.E, 4)));
+  columnsplot();
+  filltable();
+  show();
+  compute();
+}
+
+void TautoassocForm::compute()
+{
+  if (series.empty() || computing()) return;
+  // The task works on its own copies; the window shows only what a finished run publishes.
+  auto input = std::make_shared<const std::vector<double>>(series);
+  auto start = std::make_shared<const autoassoc::Result>(res);
+  const bool exhaustive = norepCheck->isChecked() && static_cast<int>(series.size()) <= autoassoc::maxexhaustive;
+  QPointer<TautoassocForm> self(this);
+  norepCheck->setEnabled(false);
+  runtask([self, input, start, exhaustive](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<autoassoc::Result>(autoassoc::associate(*input, static_cast<int>(input->size()) / 2));
+    bool finished = true;
+    if (exhaustive) finished = autoassoc::norep_perm(*input, *out, [&context] { return context.cancelled(); });
+    return [self, out, finished] {
+      if (!self) return;
+      self->norepCheck->setEnabled(static_cast<int>(self->series.size()) <= autoassoc::maxexhaustive);
+      if (!finished) return;
+      self->res = std::move(*out);
+      self->columnsplot();
+      self->filltable();
+    };
+  });
+}
+
+void TautoassocForm::columnsplot()
+{
+  if (!computed) return;
+  autoassoc::columnsplot(PaintBox1->graph(), res, std::max(plotCombo->currentIndex(), 0), confCheck->isChecked());
+  PaintBox1->redraw();
+}
+
+void TautoassocForm::filltable()
+{
+  if (computed) autoassoc::filltable(Grid1->grid(), res);
+}

@@ -1,0 +1,102 @@
+#include "analyses/timeseries/crosscorr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/grseries.h"
+#include "numerics/numbers.h"
+#include "numerics/specialfunctions.h"
+#include "workbench/cellgrid.h"
+
+namespace crosscorr {
+
+Result compute(const std::vector<double>& y1, const std::vector<double>& y2, int cn)
+{
+  Result out;
+  out.cn = cn;
+  out.r.assign(2 * static_cast<std::size_t>(cn) + 1, 0.0);
+  out.p.assign(2 * static_cast<std::size_t>(cn) + 1, 1.0);
+  const int n1 = static_cast<int>(y1.size()), n2 = static_cast<int>(y2.size());
+  for (int L = -cn; L <= cn; ++L) {
+    const auto at = static_cast<std::size_t>(L + cn);
+    // Pairs (y1[t], y2[t - L]) with both present.
+    const int lo = std::max(0, L), hi = std::min(n1, n2 + L);
+    double k = 0, m1 = 0, m2 = 0;
+    for (int t = lo; t < hi; ++t) {
+      const double a = y1[static_cast<std::size_t>(t)], b = y2[static_cast<std::size_t>(t - L)];
+      if (ismissing(a) || ismissing(b)) continue;
+      k += 1;
+      m1 += a;
+      m2 += b;
+    }
+    if (k == 0) continue;
+    m1 /= k;
+    m2 /= k;
+    double S11 = 0, S22 = 0, S12 = 0;
+    for (int t = lo; t < hi; ++t) {
+      const double a = y1[static_cast<std::size_t>(t)], b = y2[static_cast<std::size_t>(t - L)];
+      if (ismissing(a) || ismissing(b)) continue;
+      S11 += (a - m1) * (a - m1);
+      S22 += (b - m2) * (b - m2);
+      S12 += (a - m1) * (b - m2);
+    }
+    // A series without spread over the overlap has no correlation (not a perfect one).
+    if (!(S11 > 0) || !(S22 > 0)) {
+      out.r[at] = out.p[at] = MISSING_VALUE;
+      continue;
+    }
+    const double r = S12 / std::sqrt(S11 * S22);
+    out.r[at] = r;
+    const double d = k - 2;
+    const double t = r * r >= 1 ? 999999 : r * std::sqrt(d / (1 - r * r));
+    out.p[at] = d > 0 ? incompletebeta(d / 2, 0.5, d / (d + t * t)) : 1;
+  }
+  return out;
+}
+
+void filltable(CellGrid& grid, const Result& r)
+{
+  CellGridUpdate update(grid);
+  const int rows = 2 * r.cn + 1;
+  grid.setSize(0, 0);
+  grid.setSize(rows + 1, 3);
+  grid.setCell(0, 0, QStringLiteral("Lag"));
+  grid.setCell(0, 1, QStringLiteral("Correlation"));
+  grid.setCell(0, 2, QStringLiteral("p"));
+  auto g5 = [](double v) {
+    return ismissing(v) ? QStringLiteral("not computable") : QString::fromStdString(formatgeneral(v, 5));
+  };
+  for (int i = 1; i <= rows; ++i) {
+    grid.setCell(i, 0, QString::number(i - r.cn - 1));
+    grid.setCell(i, 1, g5(r.r[static_cast<std::size_t>(i - 1)]));
+    grid.setCell(i, 2, g5(r.p[static_cast<std::size_t>(i - 1)]));
+  }
+}
+
+void columnsplot(grcontextP grc, const Result& r, int style, bool pvalues)
+{
+  grclear(grc);
+  grc->axes = true;
+  grc->xlabeltext = QStringLiteral("Lag");
+  grc->ylabeltext = QStringLiteral("Correlation");
+  grsetscale(grc);
+  const int n = 2 * r.cn + 1;
+  TarrayD c = newvector(n), p = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    c[static_cast<std::size_t>(i)] = r.r[static_cast<std::size_t>(i - 1)];
+    p[static_cast<std::size_t>(i)] = r.p[static_cast<std::size_t>(i - 1)];
+  }
+  if (style == 1)
+    grbarseries(grc, c, -r.cn, 1, 1, TarrayCol(static_cast<std::size_t>(n) + 1, 0xFF0000FFu), false);
+  else if (style == 2)
+    grdotseries(grc, c, -r.cn, 0xFF000000u, false);
+  else
+    grlineseries(grc, c, -r.cn, 0xFF0000FFu, TStrokeDash::Solid, false);
+  if (pvalues) grlineseries(grc, p, -r.cn, 0xFFFF0000u, TStrokeDash::Solid, false);
+  grautoscale(grc, false, true);
+  grc->yscalestart = std::max(grc->yscalestart, -1.0);
+  grc->yscaleend = std::min(grc->yscaleend, 1.0);
+  grsetscale(grc);
+}
+
+} // namespace crosscorr

@@ -1,0 +1,25 @@
+#pragma once
+// Cross-correlation of two evenly spaced series at lags -cn..cn (positive: the second series
+// leads), with the p value of each coefficient.
+
+#include <QString>
+#include <vector>
+
+#include "graphics/grcontext.h"
+
+class CellGrid;
+
+namespace crosscorr {
+
+struct Result {
+  int cn = 0;
+  std::vector<double> r, p; // index L + cn; MISSING_VALUE where a series is constant over the overlap
+};
+
+// y1, y2: the columns over their spans, missing cells kept in place.
+Result compute(const std::vector<double>& y1, const std::vector<double>& y2, int cn);
+
+void filltable(CellGrid& grid, const Result& r);
+void columnsplot(grcontextP grc, const Result& r, int style, bool pvalues);
+
+} // namespace crosscorr

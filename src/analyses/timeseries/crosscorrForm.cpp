@@ -1,0 +1,91 @@
+#include "analyses/timeseries/crosscorrForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Cross correlation"));
+  auto* outer = new QVBoxLayout(Layout1);
+  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
+  outer->addWidget(PageControl1, 1);
+  setpages(PageControl1);
+  auto* side = new QVBoxLayout;
+  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
+  side->addWidget(new QLabel(QStringLiteral("Plot style"), Layout1));
+  plotCombo = named(new QComboBox(Layout1), "plotCombo");
+  plotCombo->addItems({QStringLiteral("Line"), QStringLiteral("Bars"), QStringLiteral("Points")});
+  side->addWidget(plotCombo);
+  confCheck = named(new QCheckBox(QStringLiteral("p values"), Layout1), "confCheck");
+  side->addWidget(confCheck);
+  side->addWidget(named(new QLabel(QStringLiteral("Positive lags:"), Layout1), "Label1"));
+  lagLabel = named(new QLabel(Layout1), "lagLabel");
+  side->addWidget(lagLabel);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  auto* numbers = named(new QWidget(PageControl1), "TabItemNumbers");
+  auto* ncol = new QVBoxLayout(numbers);
+  Grid1 = named(new ResultGrid(numbers), "Grid1");
+  ncol->addWidget(Grid1, 1);
+  PageControl1->addTab(numbers, QStringLiteral("Numbers"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("crosscorr.htm"));
+  connect(plotCombo, &QComboBox::currentIndexChanged, this, &TcrosscorrForm::columnsplot);
+  connect(confCheck, &QCheckBox::toggled, this, &TcrosscorrForm::columnsplot);
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox1);
+  });
+  resize(600, 444);
+}
+
+void TcrosscorrForm::execute()
+{
+  TcolumnsP columns = nullptr;
+  if (!mainForm || !mainForm->getcolumns(columns)) return;
+  auto refuse = [&](const QString& text) {
+    dialogs().error(text);
+    freecolumns(columns);
+  };
+  if (columns->columnlist.size() != 2) return refuse(QStringLiteral("Two columns must be selected"));
+  std::vector<double> y[2];
+  int present[2] = {0, 0};
+  for (int s = 0; s < 2; ++s) {
+    const Tcolumn& c = *columns->columnlist[static_cast<std::size_t>(s)];
+    if (c.datatype == QLatin1String("String")) return refuse(QStringLiteral("Text columns can not be tested"));
+    for (int i = 1; i <= c.nall && i < static_cast<int>(c.vec.size()); ++i) {
+      y[s].push_back(c.vec[static_cast<std::size_t>(i)]);
+      present[s] += !ismissing(c.vec[static_cast<std::size_t>(i)]);
+    }
+  }
+  if (present[0] < 5 || present[1] < 5) return refuse(QStringLiteral("Need at least five values"));
+  const QString leads = columns->columnlist[1]->name + QStringLiteral(" leads");
+  freecolumns(columns);
+  res = crosscorr::compute(y[0], y[1], std::max(present[0], present[1]) / 2);
+  computed = true;
+  columnsplot();
+  filltable();
+  lagLabel->setText(leads);
+  show();
+}
+
+void TcrosscorrForm::columnsplot()
+{
+  if (!computed) return;
+  crosscorr::columnsplot(PaintBox1->graph(), res, std::max(plotCombo->currentIndex(), 0), confCheck->isChecked());
+  PaintBox1->redraw();
+}
+
+void TcrosscorrForm::filltable()
+{
+  if (computed) crosscorr::filltable(Grid1->grid(), res);
+}

@@ -1,0 +1,174 @@
+#include "analyses/timeseries/mantelcorr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "graphics/grmatrix.h"
+#include "graphics/grseries.h"
+#include "numerics/numbers.h"
+#include "workbench/cellgrid.h"
+
+namespace mantelcorr {
+
+TarrayD correlogram(const TarrayDD& cmat, int M)
+{
+  const int K = M / 2;
+  TarrayD r = newvector(K + 1);
+  for (int k = 0; k <= K; ++k) {
+    double s = 0;
+    for (int j = 1; j <= M - k; ++j) s += cmat[static_cast<std::size_t>(j + k)][static_cast<std::size_t>(j)];
+    r[static_cast<std::size_t>(k) + 1] = s / (M - k);
+  }
+  return r;
+}
+
+TarrayD computespec(const TarrayD& r)
+{
+  const int L = static_cast<int>(r.size()) - 1;
+  std::vector<double> c(r.begin() + 1, r.end());
+  double mean = 0;
+  for (double v : c) mean += v;
+  mean /= L;
+  for (double& v : c) v -= mean;
+  constexpr double pi = 3.141592653589793;
+  TarrayD specy = newvector(L - 1);
+  for (int f = 0; f <= L - 2; ++f) {
+    double s = 0;
+    for (int j = 1; j <= L; ++j) s += c[static_cast<std::size_t>(j - 1)] * std::cos(pi * f * (j - 1) / L);
+    specy[static_cast<std::size_t>(f) + 1] = std::abs(s / L);
+  }
+  return specy;
+}
+
+TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim)
+{
+  minsim = 2147483647.0;
+  maxsim = -2147483647.0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M - 1; ++j) {
+      const double v = cmat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      if (v < minsim) minsim = v;
+      if (v > maxsim) maxsim = v;
+    }
+  TarrayDD T = newmatrix(M, M), w2 = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) T[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = w2[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = MISSING_VALUE;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j < i; ++j) T[static_cast<std::size_t>((i + j) / 2)][static_cast<std::size_t>(i - j)] = cmat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  std::vector<double> weight;
+  for (int d = 1; d <= M; ++d) {
+    // The weights depend only on the offset along the series: computed once per separation.
+    const int h = d / 4;
+    weight.assign(2 * static_cast<std::size_t>(h) + 1, 0.0);
+    for (int o = -h; o <= h; ++o) {
+      const double z = o / (d / 4.0);
+      weight[static_cast<std::size_t>(o + h)] = std::exp(-z * z) / 0.2;
+    }
+    for (int p = 1; p <= M; ++p) {
+      const double here = T[static_cast<std::size_t>(p)][static_cast<std::size_t>(d)];
+      if (ismissing(here)) continue;
+      if (d <= 3) {
+        w2[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)] = here;
+        continue;
+      }
+      double sw = 0, s = 0;
+      for (int q = std::max(1, p - h); q <= std::min(M, p + h); ++q) {
+        const double v = T[static_cast<std::size_t>(q)][static_cast<std::size_t>(d)];
+        if (ismissing(v)) continue;
+        const double wt = weight[static_cast<std::size_t>(q - p + h)];
+        sw += wt;
+        s += wt * v;
+      }
+      w2[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)] = s / sw;
+    }
+  }
+  return w2;
+}
+
+namespace {
+
+QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
+
+} // namespace
+
+void filltable(CellGrid& grid, const TarrayD& r)
+{
+  CellGridUpdate update(grid);
+  const int K = static_cast<int>(r.size()) - 2;
+  grid.setSize(0, 0);
+  grid.setSize(K + 2, 2);
+  grid.setCell(0, 0, QStringLiteral("Lag"));
+  grid.setCell(0, 1, QStringLiteral("Similarity"));
+  for (int k = 0; k <= K; ++k) {
+    grid.setCell(k + 1, 0, QString::number(k));
+    grid.setCell(k + 1, 1, g5(r[static_cast<std::size_t>(k) + 1]));
+  }
+}
+
+void specfilltable(CellGrid& grid, const TarrayD& specy)
+{
+  CellGridUpdate update(grid);
+  const int F = static_cast<int>(specy.size()) - 1;
+  grid.setSize(0, 0);
+  grid.setSize(F + 1, 2);
+  grid.setCell(0, 0, QStringLiteral("Frequency"));
+  grid.setCell(0, 1, QStringLiteral("Power"));
+  for (int f = 0; f < F; ++f) {
+    grid.setCell(f + 1, 0, QString::number(f));
+    grid.setCell(f + 1, 1, g5(specy[static_cast<std::size_t>(f) + 1]));
+  }
+}
+
+void redrawcorr(grcontextP grc, const TarrayD& r, int style)
+{
+  grclear(grc);
+  grc->axes = true;
+  grc->xlabels = false;
+  grc->xlabeltext = QStringLiteral("Lag");
+  grc->ylabeltext = QStringLiteral("Mean similarity");
+  grsetscale(grc);
+  constexpr TAlphaColor blue = 0xFF0000FFu;
+  if (style == 1)
+    grbarseries(grc, r, 0, 1, 1, TarrayCol(r.size(), blue), false);
+  else if (style == 2)
+    grdotseries(grc, r, 0, blue, false);
+  else
+    grlineseries(grc, r, 0, blue, TStrokeDash::Solid, false);
+  grautoscale(grc, false, true);
+  grsetscale(grc);
+}
+
+void redrawspec(grcontextP grc, const TarrayD& specy)
+{
+  grclear(grc);
+  grc->axes = true;
+  grc->xlabels = false;
+  grc->xlabeltext = QStringLiteral("Frequency");
+  grc->ylabeltext = QStringLiteral("Power");
+  grsetscale(grc);
+  grlineseries(grc, specy, 0, 0xFF0000FFu, TStrokeDash::Solid, false);
+  grautoscale(grc, false, true);
+  grsetscale(grc);
+}
+
+void redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double maxsim)
+{
+  grclear(grc);
+  grc->axes = true;
+  grc->xlabels = false;
+  grc->xlabeltext = QStringLiteral("Position");
+  grc->ylabeltext = QStringLiteral("Distance");
+  grc->negativey = true;
+  graddmatrix(grc, w2, 0, -M, M, 0, 0, grmatrixnoclip, false);
+  grc->colorscale = true;
+  grc->colorscalemin = minsim;
+  grc->colorscalemax = maxsim;
+  grc->xscalestart = 0;
+  grc->xscaleend = M;
+  grc->yscalestart = -M;
+  grc->yscaleend = 0;
+  grsetscale(grc);
+}
+
+} // namespace mantelcorr

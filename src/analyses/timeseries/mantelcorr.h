@@ -1,0 +1,26 @@
+#pragma once
+// The Mantel correlogram of a multivariate series: the mean similarity of samples a given number
+// of rows apart, its cosine spectrum, and the scalogram of the similarities by the midpoint and
+// separation of each pair, smoothed along the series.
+
+#include "graphics/grcontext.h"
+#include "numerics/types.h"
+
+class CellGrid;
+
+namespace mantelcorr {
+
+// r[k + 1]: the mean similarity at lag k = 0..M div 2, from cmat[1..M][1..M].
+TarrayD correlogram(const TarrayDD& cmat, int M);
+// specy[f + 1] for f = 0..L - 2, L = M div 2 + 1.
+TarrayD computespec(const TarrayD& r);
+// w2[separation][position] (missing where no pair lies), with the colour-scale limits.
+TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim);
+
+void filltable(CellGrid& grid, const TarrayD& r);
+void specfilltable(CellGrid& grid, const TarrayD& specy);
+void redrawcorr(grcontextP grc, const TarrayD& r, int style);
+void redrawspec(grcontextP grc, const TarrayD& specy);
+void redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double maxsim);
+
+} // namespace mantelcorr
