@@ -4,6 +4,8 @@
 // form (PPVALU, INTERV), a monotonicity test and the leave-one-out choice of the smoothing factor.
 // All vectors and matrices are used from index 1.
 
+#include <vector>
+
 #include "numerics/types.h"
 
 class Deboor {
@@ -31,6 +33,12 @@ public:
   // leave-one-out errors at the interior points (S = f^2 (n - 1)); stalled fits and, with
   // monotonic, non-monotone fits are rejected; -1 when every candidate is.
   double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic);
+  // The 401 scores behind crossvalidate without the monotonicity test (never rejected).
+  // Every left-out fit shares the banded factorisation of the whole set at each trial value of
+  // the smoothing parameter (leaving a point out is giving it zero weight), and is read off at
+  // its own S = f^2 (n - 1) by interpolation over those trial values, solved exactly rather
+  // than to the secant search's 1 %.
+  static std::vector<double> crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n);
 
   int ilo = 1;
   int err = 0;
