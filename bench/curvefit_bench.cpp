@@ -64,6 +64,15 @@ void BM_splinecrossvalidate(benchmark::State& state)
 }
 BENCHMARK(BM_splinecrossvalidate)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// With "Monotone optimizatn" every left-out fit is solved and tested on its own.
+void BM_splinecrossvalidatemonotone(benchmark::State& state)
+{
+  const deboor::Data d = splinedata(static_cast<int>(state.range(0)));
+  Deboor s;
+  for (auto _ : state) benchmark::DoNotOptimize(s.crossvalidate(d.xred, d.yred, d.dyred, d.npointsred, true));
+}
+BENCHMARK(BM_splinecrossvalidatemonotone)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_splinebootstrap(benchmark::State& state)
 {
   const deboor::Data d = splinedata(static_cast<int>(state.range(0)));
