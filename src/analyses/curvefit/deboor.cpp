@@ -131,6 +131,13 @@ double Deboor::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int
   } else {
     chol1d(1, v, a, 4, n, a, 3, a, 1);
   }
+  polynomial(y, dy, n, p, c, v, a);
+  return sf;
+}
+
+void Deboor::polynomial(const TarrayD& y, const TarrayD& dy, int n, double p, double c, const TarrayDD& v,
+                        TarrayDD& a)
+{
   for (int i = 1; i <= n; ++i) {
     a[at(i)][1] = y[at(i)] - c * dy[at(i)] * dy[at(i)] * a[at(i)][1];
     a[at(i)][3] *= 6 * p;
@@ -139,7 +146,6 @@ double Deboor::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int
     a[at(i)][4] = (a[at(i + 1)][3] - a[at(i)][3]) / v[at(i)][4];
     a[at(i)][2] = (a[at(i + 1)][1] - a[at(i)][1]) / v[at(i)][4] - (a[at(i)][3] + a[at(i)][4] / 3 * v[at(i)][4]) / 2 * v[at(i)][4];
   }
-  return sf;
 }
 
 void Deboor::interv(const TarrayD& xt, int lxt, double x, int& left, int& mflag)
@@ -452,129 +458,156 @@ std::vector<double> slopes(const std::vector<double>& X, const std::vector<doubl
   return d;
 }
 
+// For every interior point m, the left-out fit tabulated against L = ln sf over the trial values
+// (from q = 0 on): its residual delta at x[m] and its p, with the slopes for Hermite
+// interpolation; the fits at q = 0 (sf0, d0) and the interpolating ones (dinf).
+struct CvTables {
+  int n = 0;
+  TarrayD sf0, d0, dinf;
+  std::vector<std::vector<double>> L, Y, dY, P, dP; // L ascending
+
+  CvTables(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n) : n(n)
+  {
+    LeaveOneOut loo(x, y, dy, n);
+    sf0 = newvector(n);
+    d0 = newvector(n);
+    dinf = newvector(n);
+    TarrayD sf = newvector(n), dl = newvector(n);
+    loo.evaluate(0, sf0, d0);
+    loo.interpolating(dinf);
+    const double smin = 0.025 * 0.025 * (n - 1);
+    // Trial values from where no fit has moved off its straight line by more than 1e-3 up to
+    // where every fit lies below the smallest S; 20 per unit of ln q.
+    const double qc = loo.centre(), step = 0.05;
+    auto q = [&](double lnq) { return qc * std::exp(lnq); };
+    double lo = 0;
+    for (; lo > -40; lo -= 1) {
+      loo.evaluate(q(lo), sf, dl);
+      double worst = 0;
+      for (int m = 2; m <= n - 1; ++m)
+        if (sf0[at(m)] > 0) worst = std::max(worst, 1 - sf[at(m)] / sf0[at(m)]);
+      if (worst < 1e-3) break;
+    }
+    L.resize(at(n + 1));
+    Y.resize(at(n + 1));
+    P.resize(at(n + 1));
+    for (int m = 2; m <= n - 1; ++m)
+      if (sf0[at(m)] > 0) {
+        L[at(m)].push_back(std::log(sf0[at(m)]));
+        Y[at(m)].push_back(d0[at(m)]);
+        P[at(m)].push_back(0);
+      }
+    for (double lnq = lo; lnq <= 40; lnq += step) {
+      const double qq = q(lnq);
+      loo.evaluate(qq, sf, dl);
+      double highest = 0;
+      for (int m = 2; m <= n - 1; ++m) {
+        if (sf0[at(m)] <= 0 || !(sf[at(m)] > 0)) continue;
+        highest = std::max(highest, sf[at(m)]);
+        const double l = std::log(sf[at(m)]);
+        if (l < L[at(m)].back()) {
+          L[at(m)].push_back(l);
+          Y[at(m)].push_back(dl[at(m)]);
+          P[at(m)].push_back(qq / (1 + qq));
+        }
+      }
+      if (highest < 0.5 * smin) break;
+    }
+    dY.resize(at(n + 1));
+    dP.resize(at(n + 1));
+    for (int m = 2; m <= n - 1; ++m) {
+      std::reverse(L[at(m)].begin(), L[at(m)].end());
+      std::reverse(Y[at(m)].begin(), Y[at(m)].end());
+      std::reverse(P[at(m)].begin(), P[at(m)].end());
+      dY[at(m)] = slopes(L[at(m)], Y[at(m)]);
+      dP[at(m)] = slopes(L[at(m)], P[at(m)]);
+    }
+  }
+
+  // delta and p of the fit without point m at S = f^2 (n - 1), f = 0.025 c.
+  void lookup(int m, int c, double& delta, double& p) const
+  {
+    const std::vector<double>& Lm = L[at(m)];
+    if (c == 0) {
+      delta = dinf[at(m)];
+      p = 1;
+      return;
+    }
+    const double f = 0.025 * c, lnS = std::log(f * f * (n - 1));
+    if (Lm.empty() || lnS >= Lm.back()) {
+      // At or above the straight line's sum of squares: that line.
+      delta = d0[at(m)];
+      p = 0;
+    } else if (lnS <= Lm.front()) {
+      // Beyond the last trial value the residuals shrink like 1/q: delta - dinf and 1 - p like
+      // sqrt(sf).
+      const double r = std::exp((lnS - Lm.front()) / 2);
+      delta = dinf[at(m)] + (Y[at(m)].front() - dinf[at(m)]) * r;
+      p = 1 - (1 - P[at(m)].front()) * r;
+    } else {
+      const auto k = static_cast<std::size_t>(std::upper_bound(Lm.begin(), Lm.end(), lnS) - Lm.begin()) - 1;
+      delta = hermite(Lm, Y[at(m)], dY[at(m)], k, lnS);
+      p = std::clamp(hermite(Lm, P[at(m)], dP[at(m)], k, lnS), 0.0, 1.0);
+    }
+  }
+};
+
 } // namespace
 
 std::vector<double> Deboor::crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n)
 {
   std::vector<double> E(401, 0.0);
   if (n < 3) return E;
-  LeaveOneOut loo(x, y, dy, n);
-  TarrayD sf0 = newvector(n), d0 = newvector(n), dinf = newvector(n), sf = newvector(n), dl = newvector(n);
-  loo.evaluate(0, sf0, d0);
-  loo.interpolating(dinf);
-  const double smin = 0.025 * 0.025 * (n - 1);
-  // Trial values from where no fit has moved off its straight line by more than 1e-3 up to
-  // where every fit lies below the smallest S; 20 per unit of ln q.
-  const double qc = loo.centre(), step = 0.05;
-  auto q = [&](double lnq) { return qc * std::exp(lnq); };
-  double lo = 0;
-  for (; lo > -40; lo -= 1) {
-    loo.evaluate(q(lo), sf, dl);
-    double worst = 0;
-    for (int m = 2; m <= n - 1; ++m)
-      if (sf0[at(m)] > 0) worst = std::max(worst, 1 - sf[at(m)] / sf0[at(m)]);
-    if (worst < 1e-3) break;
-  }
-  // Per left-out point: ln sf (falling with q) and delta, from q = 0 on.
-  std::vector<std::vector<double>> L(at(n + 1)), Y(at(n + 1));
-  for (int m = 2; m <= n - 1; ++m)
-    if (sf0[at(m)] > 0) {
-      L[at(m)].push_back(std::log(sf0[at(m)]));
-      Y[at(m)].push_back(d0[at(m)]);
-    }
-  for (double lnq = lo; lnq <= 40; lnq += step) {
-    loo.evaluate(q(lnq), sf, dl);
-    double highest = 0;
+  const CvTables t(x, y, dy, n);
+  for (int c = 0; c <= 400; ++c) {
+    double e = 0;
     for (int m = 2; m <= n - 1; ++m) {
-      if (sf0[at(m)] <= 0 || !(sf[at(m)] > 0)) continue;
-      highest = std::max(highest, sf[at(m)]);
-      const double l = std::log(sf[at(m)]);
-      if (l < L[at(m)].back()) {
-        L[at(m)].push_back(l);
-        Y[at(m)].push_back(dl[at(m)]);
-      }
+      double d = 0, p = 0;
+      t.lookup(m, c, d, p);
+      e += d * d;
     }
-    if (highest < 0.5 * smin) break;
+    E[at(c)] = std::sqrt(e);
   }
-  for (int m = 2; m <= n - 1; ++m) {
-    std::vector<double>& Lm = L[at(m)];
-    std::vector<double>& Ym = Y[at(m)];
-    if (Lm.empty()) {
-      // On a straight line already: every S > 0 keeps the line.
-      E[0] += dinf[at(m)] * dinf[at(m)];
-      for (int c = 1; c <= 400; ++c) E[at(c)] += d0[at(m)] * d0[at(m)];
-      continue;
-    }
-    std::reverse(Lm.begin(), Lm.end());
-    std::reverse(Ym.begin(), Ym.end());
-    const std::vector<double> dY = slopes(Lm, Ym);
-    E[0] += dinf[at(m)] * dinf[at(m)];
-    std::size_t k = 0;
-    for (int c = 1; c <= 400; ++c) {
-      const double f = 0.025 * c, lnS = std::log(f * f * (n - 1));
-      double d = 0;
-      if (lnS >= Lm.back()) {
-        d = Ym.back();
-      } else if (lnS <= Lm.front()) {
-        // Beyond the last trial value the residuals shrink like 1/q, delta - dinf like sqrt(sf).
-        d = dinf[at(m)] + (Ym.front() - dinf[at(m)]) * std::exp((lnS - Lm.front()) / 2);
-      } else {
-        while (k + 2 < Lm.size() && Lm[k + 1] <= lnS) ++k;
-        d = hermite(Lm, Ym, dY, k, lnS);
-      }
-      E[at(c)] += d * d;
-    }
-  }
-  for (double& e : E) e = std::sqrt(e);
   return E;
 }
 
 double Deboor::crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic)
 {
   constexpr double rejected = 2147483647.0;
-  if (!monotonic) {
-    const std::vector<double> E = crossvalidationscores(x, y, dy, n);
-    double best = rejected, bestf = -1;
-    for (int c = 0; c <= 400; ++c)
-      if (E[at(c)] < best) {
-        best = E[at(c)];
-        bestf = 0.025 * c;
-      }
-    return bestf;
-  }
+  if (n < 3) return 0;
+  const CvTables t(x, y, dy, n);
   double best = rejected, bestf = -1;
   TarrayD xo = newvector(n - 1), yo = newvector(n - 1), dyo = newvector(n - 1);
-  TarrayDD a = newmatrix(n, 4);
+  TarrayDD v = newmatrix(n, 7), a = newmatrix(n, 4);
   for (int c = 0; c <= 400; ++c) {
-    const double f = 0.025 * c;
     double E = 0;
     bool ok = true;
     for (int m = 2; m <= n - 1 && ok; ++m) {
-      for (int i = 1, k = 1; i <= n; ++i) {
-        if (i == m) continue;
-        xo[at(k)] = x[at(i)];
-        yo[at(k)] = y[at(i)];
-        dyo[at(k)] = dy[at(i)];
-        ++k;
+      double d = 0, p = 0;
+      t.lookup(m, c, d, p);
+      // A straight line is monotone; other left-out fits are built at their p and tested.
+      if (monotonic && p > 0) {
+        for (int i = 1, k = 1; i <= n; ++i) {
+          if (i == m) continue;
+          xo[at(k)] = x[at(i)];
+          yo[at(k)] = y[at(i)];
+          dyo[at(k)] = dy[at(i)];
+          ++k;
+        }
+        const int k = n - 1;
+        if (k > 2) {
+          setupq(xo, dyo, yo, k, v, a, 4);
+          chol1d(p, v, a, 4, k, a, 3, a, 1);
+          polynomial(yo, dyo, k, p, 6 * (1 - p), v, a);
+          ok = monotone(xo, coefficients(a, k), k - 1);
+        }
       }
-      smooth(xo, yo, dyo, n - 1, f * f * (n - 1), a);
-      if (err != 0) {
-        ok = false;
-        break;
-      }
-      const TarrayDD coef = coefficients(a, n - 1);
-      if (monotonic && !monotone(xo, coef, n - 2)) {
-        ok = false;
-        break;
-      }
-      ilo = 1;
-      const double e = ppvalu(xo, coef, n - 2, 4, x[at(m)], 0) - y[at(m)];
-      E += e * e;
+      E += d * d;
     }
     const double score = ok ? std::sqrt(E) : rejected;
     if (score < best) {
       best = score;
-      bestf = f;
+      bestf = 0.025 * c;
     }
   }
   return bestf;

@@ -30,8 +30,8 @@ public:
   static TarrayDD coefficients(const TarrayDD& a, int n);
 
   // The smoothing factor f = 0, 0.025, .., 10 with the smallest root of the summed squared
-  // leave-one-out errors at the interior points (S = f^2 (n - 1)); stalled fits and, with
-  // monotonic, non-monotone fits are rejected; -1 when every candidate is.
+  // leave-one-out errors at the interior points (S = f^2 (n - 1)); with monotonic, factors with a
+  // non-monotone left-out fit are rejected; -1 when every candidate is.
   double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic);
   // The 401 scores behind crossvalidate without the monotonicity test (never rejected).
   // Every left-out fit shares the banded factorisation of the whole set at each trial value of
@@ -42,4 +42,9 @@ public:
 
   int ilo = 1;
   int err = 0;
+
+private:
+  // Step 7 of smooth: the values and derivatives at the breaks from the solution in a.
+  static void polynomial(const TarrayD& y, const TarrayD& dy, int n, double p, double c, const TarrayDD& v,
+                         TarrayDD& a);
 };

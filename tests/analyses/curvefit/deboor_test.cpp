@@ -270,3 +270,48 @@ TEST(SmoothingSpline, SharedFactorisationScoresMatchSeparateFits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SmoothingSpline, MonotoneCrossValidationMatchesSeparateFits)
+{
+  // A rising noisy curve: small factors give wiggly left-out fits, larger ones monotone fits.
+  const int n = 14;
+  TarrayD x = newvector(n), y = newvector(n), dy = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    x[k] = i + 0.3 * std::sin(i * 3.0);
+    y[k] = std::sqrt(x[k]) + 0.15 * std::sin(i * 5.0);
+    dy[k] = 0.1;
+  }
+  // The factor from fits found and tested one at a time.
+  double best = 2147483647.0, bestf = -1;
+  for (int c = 0; c <= 400; ++c) {
+    const double f = 0.025 * c, S = f * f * (n - 1);
+    double E = 0;
+    bool ok = true;
+    for (int m = 2; m < n && ok; ++m) {
+      TarrayD xo, yo, dyo;
+      for (int i = 0; i <= n; ++i)
+        if (i != m) {
+          xo.push_back(x[static_cast<std::size_t>(i)]);
+          yo.push_back(y[static_cast<std::size_t>(i)]);
+          dyo.push_back(dy[static_cast<std::size_t>(i)]);
+        }
+      Fitted fit(xo, yo, dyo, S);
+      ok = Deboor::monotone(fit.x, fit.coef, n - 2);
+      const double e = leftout(x, y, dy, n, m, S) - y[static_cast<std::size_t>(m)];
+      E += e * e;
+    }
+    if (ok && std::sqrt(E) < best) {
+      best = std::sqrt(E);
+      bestf = f;
+    }
+  }
+  ASSERT_GT(bestf, 0);
+  Deboor d;
+  EXPECT_NEAR(d.crossvalidate(x, y, dy, n, true), bestf, 0.025 + 1e-12);
+  EXPECT_LE(d.crossvalidate(x, y, dy, n, false), bestf);
+}
+
+} // namespace
