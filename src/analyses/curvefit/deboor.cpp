@@ -466,7 +466,7 @@ struct CvTables {
   TarrayD sf0, d0, dinf;
   std::vector<std::vector<double>> L, Y, dY, P, dP; // L ascending
 
-  CvTables(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n) : n(n)
+  CvTables(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool withp) : n(n)
   {
     LeaveOneOut loo(x, y, dy, n);
     sf0 = newvector(n);
@@ -477,8 +477,8 @@ struct CvTables {
     loo.interpolating(dinf);
     const double smin = 0.025 * 0.025 * (n - 1);
     // Trial values from where no fit has moved off its straight line by more than 1e-3 up to
-    // where every fit lies below the smallest S; 20 per unit of ln q.
-    const double qc = loo.centre(), step = 0.05;
+    // where every fit lies below the smallest S; 10 per unit of ln q.
+    const double qc = loo.centre(), step = 0.1;
     auto q = [&](double lnq) { return qc * std::exp(lnq); };
     double lo = 0;
     for (; lo > -40; lo -= 1) {
@@ -520,7 +520,7 @@ struct CvTables {
       std::reverse(Y[at(m)].begin(), Y[at(m)].end());
       std::reverse(P[at(m)].begin(), P[at(m)].end());
       dY[at(m)] = slopes(L[at(m)], Y[at(m)]);
-      dP[at(m)] = slopes(L[at(m)], P[at(m)]);
+      if (withp) dP[at(m)] = slopes(L[at(m)], P[at(m)]);
     }
   }
 
@@ -547,7 +547,7 @@ struct CvTables {
     } else {
       const auto k = static_cast<std::size_t>(std::upper_bound(Lm.begin(), Lm.end(), lnS) - Lm.begin()) - 1;
       delta = hermite(Lm, Y[at(m)], dY[at(m)], k, lnS);
-      p = std::clamp(hermite(Lm, P[at(m)], dP[at(m)], k, lnS), 0.0, 1.0);
+      p = dP[at(m)].empty() ? 0.5 : std::clamp(hermite(Lm, P[at(m)], dP[at(m)], k, lnS), 0.0, 1.0);
     }
   }
 };
@@ -558,16 +558,27 @@ std::vector<double> Deboor::crossvalidationscores(const TarrayD& x, const Tarray
 {
   std::vector<double> E(401, 0.0);
   if (n < 3) return E;
-  const CvTables t(x, y, dy, n);
-  for (int c = 0; c <= 400; ++c) {
-    double e = 0;
-    for (int m = 2; m <= n - 1; ++m) {
+  const CvTables t(x, y, dy, n, false);
+  for (int m = 2; m <= n - 1; ++m) {
+    // S grows with c: the interval moves up the table.
+    const std::vector<double>& Lm = t.L[at(m)];
+    std::size_t k = 0;
+    for (int c = 0; c <= 400; ++c) {
       double d = 0, p = 0;
+      if (c > 0 && !Lm.empty()) {
+        const double f = 0.025 * c, lnS = std::log(f * f * (n - 1));
+        if (lnS > Lm.front() && lnS < Lm.back()) {
+          while (k + 2 < Lm.size() && Lm[k + 1] <= lnS) ++k;
+          d = hermite(Lm, t.Y[at(m)], t.dY[at(m)], k, lnS);
+          E[at(c)] += d * d;
+          continue;
+        }
+      }
       t.lookup(m, c, d, p);
-      e += d * d;
+      E[at(c)] += d * d;
     }
-    E[at(c)] = std::sqrt(e);
   }
+  for (double& e : E) e = std::sqrt(e);
   return E;
 }
 
@@ -575,7 +586,11 @@ double Deboor::crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& 
 {
   constexpr double rejected = 2147483647.0;
   if (n < 3) return 0;
-  const CvTables t(x, y, dy, n);
+  if (!monotonic) {
+    const std::vector<double> E = crossvalidationscores(x, y, dy, n);
+    return 0.025 * static_cast<double>(std::min_element(E.begin(), E.end()) - E.begin());
+  }
+  const CvTables t(x, y, dy, n, true);
   double best = rejected, bestf = -1;
   TarrayD xo = newvector(n - 1), yo = newvector(n - 1), dyo = newvector(n - 1);
   TarrayDD v = newmatrix(n, 7), a = newmatrix(n, 4);

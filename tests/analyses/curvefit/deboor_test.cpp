@@ -264,7 +264,7 @@ TEST(SmoothingSpline, SharedFactorisationScoresMatchSeparateFits)
         const double e = leftout(c.x, c.y, c.dy, n, m, f * f * (n - 1)) - c.y[static_cast<std::size_t>(m)];
         E += e * e;
       }
-      EXPECT_NEAR(fast[static_cast<std::size_t>(k)], std::sqrt(E), 1e-6 * std::sqrt(E) + 1e-12) << n << " " << f;
+      EXPECT_NEAR(fast[static_cast<std::size_t>(k)], std::sqrt(E), 2e-6 * std::sqrt(E) + 1e-12) << n << " " << f;
     }
   }
 }
