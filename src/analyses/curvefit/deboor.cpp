@@ -495,7 +495,7 @@ struct CvTables {
       if (sf0[at(m)] > 0) {
         L[at(m)].push_back(std::log(sf0[at(m)]));
         Y[at(m)].push_back(d0[at(m)]);
-        P[at(m)].push_back(0);
+        if (withp) P[at(m)].push_back(0);
       }
     for (double lnq = lo; lnq <= 40; lnq += step) {
       const double qq = q(lnq);
@@ -508,7 +508,7 @@ struct CvTables {
         if (l < L[at(m)].back()) {
           L[at(m)].push_back(l);
           Y[at(m)].push_back(dl[at(m)]);
-          P[at(m)].push_back(qq / (1 + qq));
+          if (withp) P[at(m)].push_back(qq / (1 + qq));
         }
       }
       if (highest < 0.5 * smin) break;
@@ -543,7 +543,7 @@ struct CvTables {
       // sqrt(sf).
       const double r = std::exp((lnS - Lm.front()) / 2);
       delta = dinf[at(m)] + (Y[at(m)].front() - dinf[at(m)]) * r;
-      p = 1 - (1 - P[at(m)].front()) * r;
+      p = P[at(m)].empty() ? 1 : 1 - (1 - P[at(m)].front()) * r;
     } else {
       const auto k = static_cast<std::size_t>(std::upper_bound(Lm.begin(), Lm.end(), lnS) - Lm.begin()) - 1;
       delta = hermite(Lm, Y[at(m)], dY[at(m)], k, lnS);
