@@ -339,6 +339,19 @@ TEST_F(SplineWindow, Refusals)
   }
 }
 
+TEST_F(SplineWindow, TextColumnIsRefused)
+{
+  column(4, "x", {"1", "2", "3"});
+  column(5, "y", {"1", "2", "3"});
+  column(6, "names", {"a", "b", "c"});
+  main->sheet.setcell(1, 6, QStringLiteral("String"));
+  main->selectrange(3, 4, 5, 6);
+  TdeboorForm* f = run();
+  ASSERT_FALSE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(scripted().messageTexts().last(), "Column names holds no numbers");
+  EXPECT_FALSE(f->isVisible());
+}
+
 TEST_F(SplineWindow, StalledFitIsReportedAndNotDrawn)
 {
   // At factor 1 (S = 4) two secant steps reach the same sum of squares.
