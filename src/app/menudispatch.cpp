@@ -23,6 +23,7 @@
 #include "analyses/clustering/similarityForm.h"
 #include "analyses/clustering/simperForm.h"
 #include "analyses/clustering/twowayanosimForm.h"
+#include "analyses/curvefit/deboorForm.h"
 #include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/discriminant/boxmForm.h"
@@ -258,7 +259,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Polynomial", "MenuItemPolynomial", nullptr, window<TpolynomialForm>},
     {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, nullptr},                              // TnonlinearForm
     {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm
-    {"Model>Smoothing spline", "MenuItemDeboor", nullptr, nullptr},                              // TdeboorForm
+    {"Model>Smoothing spline", "MenuItemDeboor", nullptr, window<TdeboorForm>},
     {"Model>LOESS smoothing", "MenuItemLoess", nullptr, window<TloessForm>},
     {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
     {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, nullptr},               // TspeciespackForm

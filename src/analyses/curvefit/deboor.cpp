@@ -1,5 +1,6 @@
 #include "analyses/curvefit/deboor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -130,6 +131,13 @@ double Deboor::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int
   } else {
     chol1d(1, v, a, 4, n, a, 3, a, 1);
   }
+  polynomial(y, dy, n, p, c, v, a);
+  return sf;
+}
+
+void Deboor::polynomial(const TarrayD& y, const TarrayD& dy, int n, double p, double c, const TarrayDD& v,
+                        TarrayDD& a)
+{
   for (int i = 1; i <= n; ++i) {
     a[at(i)][1] = y[at(i)] - c * dy[at(i)] * dy[at(i)] * a[at(i)][1];
     a[at(i)][3] *= 6 * p;
@@ -138,7 +146,6 @@ double Deboor::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int
     a[at(i)][4] = (a[at(i + 1)][3] - a[at(i)][3]) / v[at(i)][4];
     a[at(i)][2] = (a[at(i + 1)][1] - a[at(i)][1]) / v[at(i)][4] - (a[at(i)][3] + a[at(i)][4] / 3 * v[at(i)][4]) / 2 * v[at(i)][4];
   }
-  return sf;
 }
 
 void Deboor::interv(const TarrayD& xt, int lxt, double x, int& left, int& mflag)
@@ -245,42 +252,377 @@ TarrayDD Deboor::coefficients(const TarrayDD& a, int n)
   return coef;
 }
 
+namespace {
+
+// A value with its derivative with respect to the trial value q.
+struct Dual {
+  double v = 0, d = 0;
+};
+inline Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
+inline Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
+inline Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.v * b.d + a.d * b.v}; }
+inline Dual operator*(double a, Dual b) { return {a * b.v, a * b.d}; }
+inline Dual operator/(Dual a, Dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
+
+// Leave-one-out quantities of the smoothing spline of all n points at the trial value q (the
+// system 6 Q'D^2Q + q R, p = q / (1 + q)). Leaving point m out is giving it zero weight, the
+// limit of a rank-one change of the system, so one banded factorisation serves every m: its
+// residual at m is delta = (q_m' B^-1 Q'y) / (q_m' B^-1 q_m), and the weighted sum of squares of
+// the other points follows from the band of B^-1 and of B^-1 M B^-1 (the latter from the
+// derivative of B^-1 in q).
+class LeaveOneOut {
+public:
+  LeaveOneOut(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n) : n(n), dy(dy)
+  {
+    v = newmatrix(n + 2, 7);
+    TarrayDD qty = newmatrix(n + 2, 1);
+    Deboor::setupq(x, dy, y, n, v, qty, 1);
+    h = newvector(n + 2);
+    ty = newvector(n + 2);
+    for (int i = 1; i <= n - 1; ++i) h[at(i)] = x[at(i + 1)] - x[at(i)];
+    for (int i = 2; i <= n - 1; ++i) ty[at(i)] = qty[at(i)][1];
+    const std::size_t sz = at(n + 3);
+    D.assign(sz, {});
+    L1.assign(sz, {});
+    L2.assign(sz, {});
+    S0.assign(sz, {});
+    S1.assign(sz, {});
+    S2.assign(sz, {});
+    g.assign(sz, 0);
+    t.assign(sz, 0);
+    w.assign(sz, 0);
+  }
+
+  // The scale at which 6 M and q R weigh alike.
+  double centre() const
+  {
+    double m = 0, r = 0;
+    for (int i = 2; i <= n - 1; ++i) {
+      m += 6 * v[at(i)][5];
+      r += 2 * (h[at(i - 1)] + h[at(i)]);
+    }
+    return r > 0 && m > 0 ? m / r : 1;
+  }
+
+  // sf[m] and delta[m] for m = 2..n-1 at q >= 0.
+  void evaluate(double q, TarrayD& sf, TarrayD& delta)
+  {
+    factor(6, q);
+    solve(ty, g);
+    // Residuals of the whole fit r = 6 D^2 Q g, their weighted sum of squares, and t = B^-1 Q'r.
+    TarrayD r = newvector(n);
+    double ssr = 0;
+    for (int i = 1; i <= n; ++i) {
+      const double qg = applyQ(g, i);
+      r[at(i)] = 6 * dy[at(i)] * dy[at(i)] * qg;
+      ssr += 36 * dy[at(i)] * dy[at(i)] * qg * qg;
+    }
+    for (int j = 2; j <= n - 1; ++j) w[at(j)] = applyQt(r, j);
+    solve(w, t);
+    bandinverse();
+    for (int m = 2; m <= n - 1; ++m) {
+      double c[3];
+      coefficients(m, c);
+      const Dual beta = quad(m, c);
+      const double alpha = dot(g, m, c), tau = dot(t, m, c);
+      const double gamma = (beta.v + q * beta.d) / 6;
+      const double d = alpha / beta.v;
+      delta[at(m)] = d;
+      sf[at(m)] = std::max(0.0, ssr - 12 * d * tau + 36 * d * d * gamma);
+    }
+  }
+
+  // delta[m] of the interpolating splines (p = 1).
+  void interpolating(TarrayD& delta)
+  {
+    factor(0, 1);
+    solve(ty, g);
+    bandinverse();
+    for (int m = 2; m <= n - 1; ++m) {
+      double c[3];
+      coefficients(m, c);
+      delta[at(m)] = dot(g, m, c) / quad(m, c).v;
+    }
+  }
+
+private:
+  // B = a M + q R as L D L' with unit L of two subdiagonals (as in chol1d), derivatives in q.
+  void factor(double a, double q)
+  {
+    for (int i = 2; i <= n - 1; ++i) {
+      const double r0 = 2 * (h[at(i - 1)] + h[at(i)]), r1 = i <= n - 2 ? h[at(i)] : 0;
+      D[at(i)] = {a * v[at(i)][5] + q * r0, r0};
+      L1[at(i)] = i <= n - 2 ? Dual{a * v[at(i)][6] + q * r1, r1} : Dual{};
+      L2[at(i)] = i <= n - 3 ? Dual{a * v[at(i)][7], 0} : Dual{};
+    }
+    for (int i = 2; i <= n - 2; ++i) {
+      const Dual e1 = L1[at(i)], e2 = L2[at(i)];
+      const Dual r1 = e1 / D[at(i)];
+      D[at(i + 1)] = D[at(i + 1)] - r1 * e1;
+      L1[at(i + 1)] = L1[at(i + 1)] - r1 * e2;
+      L1[at(i)] = r1;
+      const Dual r2 = e2 / D[at(i)];
+      if (i + 2 <= n - 1) D[at(i + 2)] = D[at(i + 2)] - r2 * e2;
+      L2[at(i)] = r2;
+    }
+  }
+  void solve(const std::vector<double>& rhs, std::vector<double>& u) const
+  {
+    for (int i = 2; i <= n - 1; ++i) {
+      double s = rhs[at(i)];
+      if (i >= 3) s -= L1[at(i - 1)].v * u[at(i - 1)];
+      if (i >= 4) s -= L2[at(i - 2)].v * u[at(i - 2)];
+      u[at(i)] = s;
+    }
+    for (int i = 2; i <= n - 1; ++i) u[at(i)] /= D[at(i)].v;
+    u[at(n)] = u[at(n + 1)] = 0;
+    for (int i = n - 2; i >= 2; --i) u[at(i)] -= L1[at(i)].v * u[at(i + 1)] + L2[at(i)].v * u[at(i + 2)];
+  }
+  // The band |j - k| <= 2 of B^-1 from the bottom up (Hutchinson and de Hoog).
+  void bandinverse()
+  {
+    S0[at(n)] = S0[at(n + 1)] = S1[at(n)] = S1[at(n - 1)] = {};
+    for (int i = n - 1; i >= 2; --i) {
+      S2[at(i)] = Dual{} - (L1[at(i)] * S1[at(i + 1)] + L2[at(i)] * S0[at(i + 2)]);
+      S1[at(i)] = Dual{} - (L1[at(i)] * S0[at(i + 1)] + L2[at(i)] * S1[at(i + 1)]);
+      S0[at(i)] = Dual{1, 0} / D[at(i)] - L1[at(i)] * S1[at(i)] - L2[at(i)] * S2[at(i)];
+    }
+  }
+  // q_m: the weights of y_m in Q'y, at m - 1, m, m + 1 (those outside 2..n-1 zero).
+  void coefficients(int m, double c[3]) const
+  {
+    c[0] = m - 1 >= 2 ? 1 / h[at(m - 1)] : 0;
+    c[1] = -1 / h[at(m - 1)] - 1 / h[at(m)];
+    c[2] = m + 1 <= n - 1 ? 1 / h[at(m)] : 0;
+  }
+  Dual quad(int m, const double c[3]) const
+  {
+    Dual s = (c[1] * c[1]) * S0[at(m)];
+    if (c[0] != 0) s = s + (c[0] * c[0]) * S0[at(m - 1)] + (2 * c[0] * c[1]) * S1[at(m - 1)];
+    if (c[2] != 0) s = s + (c[2] * c[2]) * S0[at(m + 1)] + (2 * c[1] * c[2]) * S1[at(m)];
+    if (c[0] != 0 && c[2] != 0) s = s + (2 * c[0] * c[2]) * S2[at(m - 1)];
+    return s;
+  }
+  static double dot(const std::vector<double>& u, int m, const double c[3])
+  {
+    return c[0] * u[at(m - 1)] + c[1] * u[at(m)] + c[2] * u[at(m + 1)];
+  }
+  double applyQ(const std::vector<double>& u, int i) const
+  {
+    double s = 0;
+    if (i >= 3) s += u[at(i - 1)] / h[at(i - 1)];
+    if (i >= 2 && i <= n - 1) s -= u[at(i)] * (1 / h[at(i - 1)] + 1 / h[at(i)]);
+    if (i <= n - 2) s += u[at(i + 1)] / h[at(i)];
+    return s;
+  }
+  double applyQt(const TarrayD& r, int j) const
+  {
+    return (r[at(j + 1)] - r[at(j)]) / h[at(j)] - (r[at(j)] - r[at(j - 1)]) / h[at(j - 1)];
+  }
+
+  int n;
+  const TarrayD& dy;
+  TarrayDD v;
+  TarrayD h, ty;
+  std::vector<Dual> D, L1, L2, S0, S1, S2;
+  std::vector<double> g, t, w;
+};
+
+// Cubic Hermite interpolation of (X, Y), X ascending, slopes from the parabola through each
+// node and its neighbours.
+double hermite(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<double>& dY,
+               std::size_t k, double x)
+{
+  const double hx = X[k + 1] - X[k], s = (x - X[k]) / hx;
+  const double h00 = (1 + 2 * s) * (1 - s) * (1 - s), h10 = s * (1 - s) * (1 - s), h01 = s * s * (3 - 2 * s),
+               h11 = s * s * (s - 1);
+  return h00 * Y[k] + h10 * hx * dY[k] + h01 * Y[k + 1] + h11 * hx * dY[k + 1];
+}
+std::vector<double> slopes(const std::vector<double>& X, const std::vector<double>& Y)
+{
+  const std::size_t m = X.size();
+  std::vector<double> d(m, 0);
+  if (m < 2) return d;
+  if (m == 2) {
+    d[0] = d[1] = (Y[1] - Y[0]) / (X[1] - X[0]);
+    return d;
+  }
+  auto parabola = [&](std::size_t a, std::size_t b, std::size_t c, std::size_t at) {
+    const double s1 = (Y[b] - Y[a]) / (X[b] - X[a]), s2 = (Y[c] - Y[b]) / (X[c] - X[b]);
+    const double curv = (s2 - s1) / (X[c] - X[a]);
+    return s1 + curv * ((X[at] - X[a]) + (X[at] - X[b]));
+  };
+  d[0] = parabola(0, 1, 2, 0);
+  for (std::size_t k = 1; k + 1 < m; ++k) d[k] = parabola(k - 1, k, k + 1, k);
+  d[m - 1] = parabola(m - 3, m - 2, m - 1, m - 1);
+  return d;
+}
+
+// For every interior point m, the left-out fit tabulated against L = ln sf over the trial values
+// (from q = 0 on): its residual delta at x[m] and its p, with the slopes for Hermite
+// interpolation; the fits at q = 0 (sf0, d0) and the interpolating ones (dinf).
+struct CvTables {
+  int n = 0;
+  TarrayD sf0, d0, dinf;
+  std::vector<std::vector<double>> L, Y, dY, P, dP; // L ascending
+
+  CvTables(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool withp) : n(n)
+  {
+    LeaveOneOut loo(x, y, dy, n);
+    sf0 = newvector(n);
+    d0 = newvector(n);
+    dinf = newvector(n);
+    TarrayD sf = newvector(n), dl = newvector(n);
+    loo.evaluate(0, sf0, d0);
+    loo.interpolating(dinf);
+    const double smin = 0.025 * 0.025 * (n - 1);
+    // Trial values from where no fit has moved off its straight line by more than 1e-3 up to
+    // where every fit lies below the smallest S; 10 per unit of ln q.
+    const double qc = loo.centre(), step = 0.1;
+    auto q = [&](double lnq) { return qc * std::exp(lnq); };
+    double lo = 0;
+    for (; lo > -40; lo -= 1) {
+      loo.evaluate(q(lo), sf, dl);
+      double worst = 0;
+      for (int m = 2; m <= n - 1; ++m)
+        if (sf0[at(m)] > 0) worst = std::max(worst, 1 - sf[at(m)] / sf0[at(m)]);
+      if (worst < 1e-3) break;
+    }
+    L.resize(at(n + 1));
+    Y.resize(at(n + 1));
+    P.resize(at(n + 1));
+    for (int m = 2; m <= n - 1; ++m)
+      if (sf0[at(m)] > 0) {
+        L[at(m)].push_back(std::log(sf0[at(m)]));
+        Y[at(m)].push_back(d0[at(m)]);
+        if (withp) P[at(m)].push_back(0);
+      }
+    for (double lnq = lo; lnq <= 40; lnq += step) {
+      const double qq = q(lnq);
+      loo.evaluate(qq, sf, dl);
+      double highest = 0;
+      for (int m = 2; m <= n - 1; ++m) {
+        if (sf0[at(m)] <= 0 || !(sf[at(m)] > 0)) continue;
+        highest = std::max(highest, sf[at(m)]);
+        const double l = std::log(sf[at(m)]);
+        if (l < L[at(m)].back()) {
+          L[at(m)].push_back(l);
+          Y[at(m)].push_back(dl[at(m)]);
+          if (withp) P[at(m)].push_back(qq / (1 + qq));
+        }
+      }
+      if (highest < 0.5 * smin) break;
+    }
+    dY.resize(at(n + 1));
+    dP.resize(at(n + 1));
+    for (int m = 2; m <= n - 1; ++m) {
+      std::reverse(L[at(m)].begin(), L[at(m)].end());
+      std::reverse(Y[at(m)].begin(), Y[at(m)].end());
+      std::reverse(P[at(m)].begin(), P[at(m)].end());
+      dY[at(m)] = slopes(L[at(m)], Y[at(m)]);
+      if (withp) dP[at(m)] = slopes(L[at(m)], P[at(m)]);
+    }
+  }
+
+  // delta and p of the fit without point m at S = f^2 (n - 1), f = 0.025 c.
+  void lookup(int m, int c, double& delta, double& p) const
+  {
+    const std::vector<double>& Lm = L[at(m)];
+    if (c == 0) {
+      delta = dinf[at(m)];
+      p = 1;
+      return;
+    }
+    const double f = 0.025 * c, lnS = std::log(f * f * (n - 1));
+    if (Lm.empty() || lnS >= Lm.back()) {
+      // At or above the straight line's sum of squares: that line.
+      delta = d0[at(m)];
+      p = 0;
+    } else if (lnS <= Lm.front()) {
+      // Beyond the last trial value the residuals shrink like 1/q: delta - dinf and 1 - p like
+      // sqrt(sf).
+      const double r = std::exp((lnS - Lm.front()) / 2);
+      delta = dinf[at(m)] + (Y[at(m)].front() - dinf[at(m)]) * r;
+      p = P[at(m)].empty() ? 1 : 1 - (1 - P[at(m)].front()) * r;
+    } else {
+      const auto k = static_cast<std::size_t>(std::upper_bound(Lm.begin(), Lm.end(), lnS) - Lm.begin()) - 1;
+      delta = hermite(Lm, Y[at(m)], dY[at(m)], k, lnS);
+      p = dP[at(m)].empty() ? 0.5 : std::clamp(hermite(Lm, P[at(m)], dP[at(m)], k, lnS), 0.0, 1.0);
+    }
+  }
+};
+
+} // namespace
+
+std::vector<double> Deboor::crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n)
+{
+  std::vector<double> E(401, 0.0);
+  if (n < 3) return E;
+  const CvTables t(x, y, dy, n, false);
+  for (int m = 2; m <= n - 1; ++m) {
+    // S grows with c: the interval moves up the table.
+    const std::vector<double>& Lm = t.L[at(m)];
+    std::size_t k = 0;
+    for (int c = 0; c <= 400; ++c) {
+      double d = 0, p = 0;
+      if (c > 0 && !Lm.empty()) {
+        const double f = 0.025 * c, lnS = std::log(f * f * (n - 1));
+        if (lnS > Lm.front() && lnS < Lm.back()) {
+          while (k + 2 < Lm.size() && Lm[k + 1] <= lnS) ++k;
+          d = hermite(Lm, t.Y[at(m)], t.dY[at(m)], k, lnS);
+          E[at(c)] += d * d;
+          continue;
+        }
+      }
+      t.lookup(m, c, d, p);
+      E[at(c)] += d * d;
+    }
+  }
+  for (double& e : E) e = std::sqrt(e);
+  return E;
+}
+
 double Deboor::crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic)
 {
   constexpr double rejected = 2147483647.0;
+  if (n < 3) return 0;
+  if (!monotonic) {
+    const std::vector<double> E = crossvalidationscores(x, y, dy, n);
+    return 0.025 * static_cast<double>(std::min_element(E.begin(), E.end()) - E.begin());
+  }
+  const CvTables t(x, y, dy, n, true);
   double best = rejected, bestf = -1;
   TarrayD xo = newvector(n - 1), yo = newvector(n - 1), dyo = newvector(n - 1);
-  TarrayDD a = newmatrix(n, 4);
+  TarrayDD v = newmatrix(n, 7), a = newmatrix(n, 4);
   for (int c = 0; c <= 400; ++c) {
-    const double f = 0.025 * c;
     double E = 0;
     bool ok = true;
     for (int m = 2; m <= n - 1 && ok; ++m) {
-      for (int i = 1, k = 1; i <= n; ++i) {
-        if (i == m) continue;
-        xo[at(k)] = x[at(i)];
-        yo[at(k)] = y[at(i)];
-        dyo[at(k)] = dy[at(i)];
-        ++k;
+      double d = 0, p = 0;
+      t.lookup(m, c, d, p);
+      // A straight line is monotone; other left-out fits are built at their p and tested.
+      if (monotonic && p > 0) {
+        for (int i = 1, k = 1; i <= n; ++i) {
+          if (i == m) continue;
+          xo[at(k)] = x[at(i)];
+          yo[at(k)] = y[at(i)];
+          dyo[at(k)] = dy[at(i)];
+          ++k;
+        }
+        const int k = n - 1;
+        if (k > 2) {
+          setupq(xo, dyo, yo, k, v, a, 4);
+          chol1d(p, v, a, 4, k, a, 3, a, 1);
+          polynomial(yo, dyo, k, p, 6 * (1 - p), v, a);
+          ok = monotone(xo, coefficients(a, k), k - 1);
+        }
       }
-      smooth(xo, yo, dyo, n - 1, f * f * (n - 1), a);
-      if (err != 0) {
-        ok = false;
-        break;
-      }
-      const TarrayDD coef = coefficients(a, n - 1);
-      if (monotonic && !monotone(xo, coef, n - 2)) {
-        ok = false;
-        break;
-      }
-      ilo = 1;
-      const double e = ppvalu(xo, coef, n - 2, 4, x[at(m)], 0) - y[at(m)];
-      E += e * e;
+      E += d * d;
     }
     const double score = ok ? std::sqrt(E) : rejected;
     if (score < best) {
       best = score;
-      bestf = f;
+      bestf = 0.025 * c;
     }
   }
   return bestf;

@@ -4,6 +4,8 @@
 // form (PPVALU, INTERV), a monotonicity test and the leave-one-out choice of the smoothing factor.
 // All vectors and matrices are used from index 1.
 
+#include <vector>
+
 #include "numerics/types.h"
 
 class Deboor {
@@ -28,10 +30,21 @@ public:
   static TarrayDD coefficients(const TarrayDD& a, int n);
 
   // The smoothing factor f = 0, 0.025, .., 10 with the smallest root of the summed squared
-  // leave-one-out errors at the interior points (S = f^2 (n - 1)); stalled fits and, with
-  // monotonic, non-monotone fits are rejected; -1 when every candidate is.
+  // leave-one-out errors at the interior points (S = f^2 (n - 1)); with monotonic, factors with a
+  // non-monotone left-out fit are rejected; -1 when every candidate is.
   double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic);
+  // The 401 scores behind crossvalidate without the monotonicity test (never rejected).
+  // Every left-out fit shares the banded factorisation of the whole set at each trial value of
+  // the smoothing parameter (leaving a point out is giving it zero weight), and is read off at
+  // its own S = f^2 (n - 1) by interpolation over those trial values, solved exactly rather
+  // than to the secant search's 1 %.
+  static std::vector<double> crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n);
 
   int ilo = 1;
   int err = 0;
+
+private:
+  // Step 7 of smooth: the values and derivatives at the breaks from the solution in a.
+  static void polynomial(const TarrayD& y, const TarrayD& dy, int n, double p, double c, const TarrayDD& v,
+                         TarrayDD& a);
 };

@@ -181,3 +181,137 @@ TEST(SmoothingSpline, CrossValidation)
 }
 
 } // namespace
+
+namespace {
+
+// The spline of the points other than m, its S met to 1e-12 by bisection on p, read at x[m].
+double leftout(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, int m, double S)
+{
+  const int k = n - 1;
+  TarrayD xo = newvector(k), yo = newvector(k), dyo = newvector(k);
+  for (int i = 1, j = 1; i <= n; ++i)
+    if (i != m) {
+      xo[static_cast<std::size_t>(j)] = x[static_cast<std::size_t>(i)];
+      yo[static_cast<std::size_t>(j)] = y[static_cast<std::size_t>(i)];
+      dyo[static_cast<std::size_t>(j++)] = dy[static_cast<std::size_t>(i)];
+    }
+  if (k == 2) return yo[1] + (yo[2] - yo[1]) / (xo[2] - xo[1]) * (x[static_cast<std::size_t>(m)] - xo[1]);
+  TarrayDD v0 = newmatrix(k, 7), a = newmatrix(k, 4);
+  Deboor::setupq(xo, dyo, yo, k, v0, a, 4);
+  auto solve = [&](double p, TarrayDD& v) {
+    v = v0;
+    Deboor::chol1d(p, v, a, 4, k, a, 3, a, 1);
+    double sf = 0;
+    for (int i = 1; i <= k; ++i) sf += std::pow(a[static_cast<std::size_t>(i)][1] * dyo[static_cast<std::size_t>(i)], 2);
+    return 36 * (1 - p) * (1 - p) * sf;
+  };
+  TarrayDD v;
+  double p = 1;
+  if (S > 0 && solve(0, v) > S) {
+    double lo = -40, hi = 40; // ln q
+    for (int it = 0; it < 200; ++it) {
+      const double mid = (lo + hi) / 2, q = std::exp(mid);
+      if (solve(q / (1 + q), v) > S) lo = mid;
+      else hi = mid;
+    }
+    const double q = std::exp((lo + hi) / 2);
+    p = q / (1 + q);
+  } else if (S > 0) {
+    p = 0;
+  }
+  solve(p, v);
+  for (int i = 1; i <= k; ++i) {
+    auto& r = a[static_cast<std::size_t>(i)];
+    r[1] = yo[static_cast<std::size_t>(i)] - 6 * (1 - p) * std::pow(dyo[static_cast<std::size_t>(i)], 2) * r[1];
+    r[3] *= 6 * p;
+  }
+  for (int i = 1; i <= k - 1; ++i) {
+    auto& r = a[static_cast<std::size_t>(i)];
+    const double h = v[static_cast<std::size_t>(i)][4];
+    r[4] = (a[static_cast<std::size_t>(i + 1)][3] - r[3]) / h;
+    r[2] = (a[static_cast<std::size_t>(i + 1)][1] - r[1]) / h - (r[3] + r[4] / 3 * h) / 2 * h;
+  }
+  Deboor d;
+  return d.ppvalu(xo, Deboor::coefficients(a, k), k - 1, 4, x[static_cast<std::size_t>(m)], 0);
+}
+
+TEST(SmoothingSpline, SharedFactorisationScoresMatchSeparateFits)
+{
+  // The peer set, and a noisy set with tiny errors and a repeated spacing (the fits then run
+  // close to interpolation for most factors).
+  struct Case {
+    TarrayD x, y, dy;
+  };
+  std::vector<Case> cases;
+  cases.push_back({onebased(kSplX, kN), onebased(kSplY, kN), onebased(kSplDy, kN)});
+  Case c2{newvector(12), newvector(12), newvector(12)};
+  for (int i = 1; i <= 12; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    c2.x[k] = i * 0.5 + (i % 3) * 0.01;
+    c2.y[k] = std::sin(i) * 100 + (i % 4);
+    c2.dy[k] = 0.01 + 0.002 * (i % 5);
+  }
+  cases.push_back(c2);
+  cases.push_back({TarrayD{0, 0, 1, 2}, TarrayD{0, 0, 1, 0}, TarrayD{0, 1, 1, 1}});
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.x.size()) - 1;
+    const std::vector<double> fast = Deboor::crossvalidationscores(c.x, c.y, c.dy, n);
+    ASSERT_EQ(fast.size(), 401u);
+    for (int k = 0; k <= 400; k += (k < 40 ? 1 : 9)) {
+      const double f = 0.025 * k;
+      double E = 0;
+      for (int m = 2; m <= n - 1; ++m) {
+        const double e = leftout(c.x, c.y, c.dy, n, m, f * f * (n - 1)) - c.y[static_cast<std::size_t>(m)];
+        E += e * e;
+      }
+      EXPECT_NEAR(fast[static_cast<std::size_t>(k)], std::sqrt(E), 2e-6 * std::sqrt(E) + 1e-12) << n << " " << f;
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SmoothingSpline, MonotoneCrossValidationMatchesSeparateFits)
+{
+  // A rising noisy curve: small factors give wiggly left-out fits, larger ones monotone fits.
+  const int n = 14;
+  TarrayD x = newvector(n), y = newvector(n), dy = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    x[k] = i + 0.3 * std::sin(i * 3.0);
+    y[k] = std::sqrt(x[k]) + 0.15 * std::sin(i * 5.0);
+    dy[k] = 0.1;
+  }
+  // The factor from fits found and tested one at a time.
+  double best = 2147483647.0, bestf = -1;
+  for (int c = 0; c <= 400; ++c) {
+    const double f = 0.025 * c, S = f * f * (n - 1);
+    double E = 0;
+    bool ok = true;
+    for (int m = 2; m < n && ok; ++m) {
+      TarrayD xo, yo, dyo;
+      for (int i = 0; i <= n; ++i)
+        if (i != m) {
+          xo.push_back(x[static_cast<std::size_t>(i)]);
+          yo.push_back(y[static_cast<std::size_t>(i)]);
+          dyo.push_back(dy[static_cast<std::size_t>(i)]);
+        }
+      Fitted fit(xo, yo, dyo, S);
+      ok = Deboor::monotone(fit.x, fit.coef, n - 2);
+      const double e = leftout(x, y, dy, n, m, S) - y[static_cast<std::size_t>(m)];
+      E += e * e;
+    }
+    if (ok && std::sqrt(E) < best) {
+      best = std::sqrt(E);
+      bestf = f;
+    }
+  }
+  ASSERT_GT(bestf, 0);
+  Deboor d;
+  EXPECT_NEAR(d.crossvalidate(x, y, dy, n, true), bestf, 0.025 + 1e-12);
+  EXPECT_LE(d.crossvalidate(x, y, dy, n, false), bestf);
+}
+
+} // namespace

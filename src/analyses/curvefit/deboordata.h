@@ -1,0 +1,85 @@
+#pragma once
+// What the smoothing-spline window does with its selection: reading the columns (x, y, standard
+// errors, interpolation abscissae, x intervals, bootstrap standard errors), sorting and merging
+// repeated x, the fit at a smoothing factor, the bootstrap band of 1000 replicates, the two
+// grids and the graph.
+
+#include <QString>
+#include <functional>
+
+#include "analyses/curvefit/deboor.h"
+#include "graphics/grcontext.h"
+#include "numerics/types.h"
+#include "workbench/readers.h"
+
+class CellGrid;
+
+namespace deboor {
+
+struct Data {
+  int ncols = 0, npoints = 0, npointsred = 0, ninterp = 0;
+  TarrayD x, y, dy, dx1, dx2, dy2; // [1..npoints], sheet order
+  TarrayD pos;                     // each point's position in the columns (1-based)
+  TarrayD xred, yred, dyred, indred; // [1..npointsred]: sorted, equal x merged
+  TarrayD interpx;                 // [1..ninterp]
+};
+// False after one error dialog (the selection checks, standard errors <= 0, fewer than two
+// points, all x equal).
+bool readdata(const Tcolumns& columns, Data& d);
+
+// Sorts the n points by x and merges runs of equal x into one point (inverse-variance weighted
+// y, combined standard error). xr, yr, dyr and ind (the sorted points' indices) are resized;
+// returns the number of merged points.
+int merge(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, TarrayD& xr, TarrayD& yr, TarrayD& dyr,
+          TarrayD& ind);
+
+// The spline through a set of merged points, ready for evaluation.
+struct Spline {
+  TarrayD br;
+  TarrayDD coef;
+  int l = 0; // pieces
+  double at(Deboor& d, double x) const { return d.ppvalu(br, coef, l, 4, x, 0); }
+};
+// Smooths xr, yr, dyr (n merged points) with S = f^2 n; false when the search stalled (d.err).
+bool fitspline(Deboor& d, const TarrayD& xr, const TarrayD& yr, const TarrayD& dyr, int n, double f, Spline& s);
+
+struct Fit {
+  Spline spline;
+  TarrayD expy;          // [1..npoints]
+  TarrayD interpy, diff; // [1..ninterp], [1..ninterp - 1]
+};
+// False (and f untouched) when the smoothing search stalled.
+bool fit(Deboor& d, const Data& data, double factor, Fit& f);
+
+// The platform generator's normal deviates by the polar method, the second of a pair kept.
+class Gasdev {
+public:
+  double operator()();
+  void reset() { iset = 0; }
+
+private:
+  int iset = 0;
+  double gset = 0;
+};
+
+struct Boot {
+  TarrayD interplo, interphi, difflo, diffhi; // [1..ninterp], [1..ninterp - 1]
+  TarrayD confx, conflo, confhi;              // [1..50]
+};
+inline constexpr int kBootReplicates = 1000;
+// 1000 replicates (at most 2000 attempts) of the data perturbed within their errors, each merged,
+// its factor cross-validated and its spline evaluated. progress(r) runs before every 200th
+// replicate. False when the attempts ran out.
+bool bootstrap(Deboor& d, const Data& data, bool monotonic, Gasdev& gasdev, Boot& b,
+               const std::function<void(int)>& progress = {});
+
+void fillgrids(CellGrid& given, CellGrid& interp, const Tcolumns& columns, const Data& data, const Fit& f,
+               const Boot* boot);
+
+struct PlotOptions {
+  bool points = true, labels = false, flip = false, errorbars = false, band = false;
+};
+void plot(grcontextP grc, Deboor& d, const Tcolumns& columns, const Data& data, const Fit& f, const Boot* boot,
+          const PlotOptions& o);
+
+} // namespace deboor
