@@ -115,29 +115,68 @@ public:
   explicit Lu(int n) : n(n), a(static_cast<std::size_t>(n) * n, 0.0), piv(static_cast<std::size_t>(n)) {}
   double& at(int i, int j) { return a[static_cast<std::size_t>(i) * n + j]; } // 0-based
   // False when a pivot vanishes against the matrix's own scale: the system is singular.
+  // Blocked by panels of columns: the panel is eliminated first, then the rows of U to its right,
+  // then the rows below on threads. Every element sees the same subtractions in the same order as
+  // in the plain elimination, so the factors are the same bits.
   bool factor()
   {
     double scale = 0;
     for (double v : a) scale = std::max(scale, std::fabs(v));
     if (!(scale > 0) || !std::isfinite(scale)) return false;
     const double tol = scale * n * std::numeric_limits<double>::epsilon();
-    for (int k = 0; k < n; ++k) {
-      int p = k;
-      for (int i = k + 1; i < n; ++i)
-        if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
-      piv[static_cast<std::size_t>(k)] = p;
-      if (!(std::fabs(at(p, k)) > tol)) return false;
-      if (p != k)
-        for (int j = 0; j < n; ++j) std::swap(at(p, j), at(k, j));
-      const double inv = 1 / at(k, k);
-      double* rowk = &at(k, 0);
-      for (int i = k + 1; i < n; ++i) {
-        double* rowi = &at(i, 0);
-        const double f = rowi[k] * inv;
-        if (f == 0) continue;
-        rowi[k] = f;
-        for (int j = k + 1; j < n; ++j) rowi[j] -= f * rowk[j];
+    constexpr int nb = 64;
+    // skip[i * nb + s]: row i was left alone at step K0 + s (its multiplier was 0); travels with
+    // the row when rows are exchanged.
+    std::vector<char> skip(static_cast<std::size_t>(n) * nb);
+    for (int K0 = 0; K0 < n; K0 += nb) {
+      const int K1 = std::min(n, K0 + nb);
+      std::fill(skip.begin(), skip.end(), char(0));
+      for (int k = K0; k < K1; ++k) {
+        int p = k;
+        for (int i = k + 1; i < n; ++i)
+          if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
+        piv[static_cast<std::size_t>(k)] = p;
+        if (!(std::fabs(at(p, k)) > tol)) return false;
+        if (p != k) {
+          for (int j = 0; j < n; ++j) std::swap(at(p, j), at(k, j));
+          for (int s = 0; s < nb; ++s) std::swap(skip[static_cast<std::size_t>(p) * nb + s], skip[static_cast<std::size_t>(k) * nb + s]);
+        }
+        const double inv = 1 / at(k, k);
+        const double* rowk = &at(k, 0);
+        for (int i = k + 1; i < n; ++i) {
+          double* rowi = &at(i, 0);
+          const double f = rowi[k] * inv;
+          if (f == 0) {
+            skip[static_cast<std::size_t>(i) * nb + (k - K0)] = 1;
+            continue;
+          }
+          rowi[k] = f;
+          for (int j = k + 1; j < K1; ++j) rowi[j] -= f * rowk[j];
+        }
       }
+      if (K1 == n) break;
+      // The rows of U right of the panel, in the order of the steps.
+      for (int k = K0 + 1; k < K1; ++k) {
+        double* rowk = &at(k, 0);
+        for (int s = K0; s < k; ++s) {
+          if (skip[static_cast<std::size_t>(k) * nb + (s - K0)]) continue;
+          const double f = rowk[s];
+          const double* rows = &at(s, 0);
+          for (int j = K1; j < n; ++j) rowk[j] -= f * rows[j];
+        }
+      }
+      // The rows below, each on its own.
+      parallelranges(K1, n, 16, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+          double* rowi = &at(i, 0);
+          for (int s = K0; s < K1; ++s) {
+            if (skip[static_cast<std::size_t>(i) * nb + (s - K0)]) continue;
+            const double f = rowi[s];
+            const double* rows = &at(s, 0);
+            for (int j = K1; j < n; ++j) rowi[j] -= f * rows[j];
+          }
+        }
+      });
     }
     return true;
   }
