@@ -148,59 +148,55 @@ L120:
 namespace {
 
 // The ranking of the pair distances: a least-significant-digit radix sort of the items
-// (key << 32 | index) by a 27-bit key proportional to the value (three passes of 9 bits, few
-// enough places to write to for the cache and the address translation to keep up with, so that
-// equal keys keep the order of the indices), then, where neighbours share a key, their values
-// sorted by insertion. Values that tie exactly leave their order to SPSORT. The passes work on
-// ranges, so the threads of a run share them out.
+// (key << 32 | index) by a 27-bit key proportional to the value (three passes of 9 bits: few
+// enough places to write to for the cache and the address translation to keep up with), then,
+// where neighbours share a key, their values sorted by insertion. Values that tie exactly leave
+// their order to SPSORT.
 constexpr int digitbits = 9, digits = 1 << digitbits, passes = 3;
 constexpr double keymax = (1 << (passes * digitbits)) - 1;
 
-// Keys of the values X[u], u in [u0, u1), into items[u - 1]; the counts of their low digits.
+// Keys of the values X[u], u in [u0, u1), into items[u - 1]; the counts of every digit of them
+// added to hist (passes x digits).
 void makekeys(const double* X, double scale, std::size_t u0, std::size_t u1, std::uint64_t* items, std::uint32_t* hist)
 {
-  std::fill(hist, hist + digits, 0u);
   for (std::size_t u = u0; u < u1; ++u) {
     const auto key = static_cast<std::uint64_t>(std::min(X[u] * scale, keymax));
     items[u - 1] = key << 32 | u;
-    ++hist[key & (digits - 1)];
+    for (int pass = 0; pass < passes; ++pass) ++hist[pass * digits + ((key >> (pass * digitbits)) & (digits - 1))];
   }
 }
 
-void countdigits(const std::uint64_t* items, std::size_t i0, std::size_t i1, int shift, std::uint32_t* hist)
+// The N items into their places by the digit of the pass, after the items of smaller digits (the
+// counts of that digit in hist), keeping the order of equal digits.
+void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint32_t* hist, std::uint32_t* offset,
+             std::uint64_t* dst)
 {
-  std::fill(hist, hist + digits, 0u);
-  for (std::size_t i = i0; i < i1; ++i) ++hist[(items[i] >> shift) & (digits - 1)];
-}
-
-// The items [i0, i1) of part t of T into their places by the digit at shift, after the items of
-// smaller digits and of the earlier parts (hist holds the T parts' counts one after another).
-void scatter(const std::uint64_t* src, std::size_t i0, std::size_t i1, int shift, const std::uint32_t* hist, int t, int T,
-             std::uint32_t* offset, std::uint64_t* dst)
-{
+  const int shift = 32 + pass * digitbits;
   std::uint32_t sum = 0;
   for (int b = 0; b < digits; ++b) {
-    std::uint32_t mine = sum;
-    for (int q = 0; q < T; ++q) {
-      const std::uint32_t c = hist[static_cast<std::size_t>(q) * digits + b];
-      if (q < t) mine += c;
-      sum += c;
-    }
-    offset[b] = mine;
+    offset[b] = sum;
+    sum += hist[pass * digits + b];
   }
-  for (std::size_t i = i0; i < i1; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
+  for (std::size_t i = 0; i < N; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
 }
 
-// Positions [p0, p1) (1-based) of the sorted items into IPERM, neighbours of one key put in the
-// order of their values, and each item's position into rank[index] where rank is given; false
-// when two values tie. The range is moved to the starts of keys so
-// that the parts of neighbouring threads meet between keys.
-bool resolve(const std::uint64_t* items, const double* X, std::size_t N, std::size_t p0, std::size_t p1, int* IPERM,
-             int* rank, std::vector<std::pair<double, int>>& run)
+// The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a.
+void radixpasses(std::vector<std::uint64_t>& a, std::vector<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
+                 std::uint32_t* offset)
+{
+  for (int pass = 0; pass < passes; ++pass) {
+    scatter(a.data(), N, pass, hist, offset, b.data());
+    a.swap(b);
+  }
+}
+
+// The N sorted items into IPERM[1..N], neighbours of one key put in the order of their values,
+// and each item's position into rank[index] where rank is given; false when two values tie.
+bool resolve(const std::uint64_t* items, const double* X, std::size_t N, int* IPERM, int* rank,
+             std::vector<std::pair<double, int>>& run)
 {
   auto key = [&](std::size_t p) { return items[p - 1] >> 32; };
-  while (p0 > 1 && p0 <= N && key(p0) == key(p0 - 1)) ++p0;
-  while (p1 > 1 && p1 <= N && key(p1) == key(p1 - 1)) ++p1;
+  const std::size_t p0 = 1, p1 = N + 1;
   bool distinct = true;
   for (std::size_t p = p0; p < p1;) {
     std::size_t e = p + 1;
@@ -251,14 +247,11 @@ void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
   w.b.resize(n);
   w.hist.resize(digits);
   w.offset.resize(digits);
+  w.hist.assign(static_cast<std::size_t>(passes) * digits, 0);
   makekeys(X.data(), top > 0 ? keymax / top : 0, 1, n + 1, w.a.data(), w.hist.data());
-  for (int pass = 0; pass < passes; ++pass) {
-    if (pass > 0) countdigits(w.a.data(), 0, n, 32 + pass * digitbits, w.hist.data());
-    scatter(w.a.data(), 0, n, 32 + pass * digitbits, w.hist.data(), 0, 1, w.offset.data(), w.b.data());
-    w.a.swap(w.b);
-  }
+  radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
   // Without ties the ascending order is unique, and so the same as SPSORT's.
-  if (!resolve(w.a.data(), X.data(), n, 1, n + 1, IPERM.data(), nullptr, w.run)) {
+  if (!resolve(w.a.data(), X.data(), n, IPERM.data(), nullptr, w.run)) {
     int ier = 0;
     SPSORT(const_cast<TarrayD&>(X), N, IPERM, 1, ier); // KFLAG 1 leaves the values alone
   }
@@ -517,7 +510,7 @@ Run mds(const Targets& t, Config rval)
   SortWork w;
   w.a.resize(n);
   w.b.resize(n);
-  w.hist.resize(digits);
+  w.hist.resize(static_cast<std::size_t>(passes) * digits);
   w.offset.resize(digits);
   const double* x[3] = {};
   double* disp[3] = {};
@@ -540,20 +533,20 @@ Run mds(const Targets& t, Config rval)
       reach = std::max(reach, r);
     }
     const double keyscale = reach > 0 ? keymax / (2 * std::sqrt(reach) * (1 + 1e-9)) : 0;
+    // The distances and their keys row by row, while the row is in the cache; then their ranks.
+    std::fill(w.hist.begin(), w.hist.end(), 0u);
+    for (int j = 0; j + 1 < M; ++j) {
 #ifdef NMDS_AVX2
-    if (avx2)
-      distances4(x, D, M, 0, M, start.data(), &rbdwk[0]);
-    else
+      if (avx2)
+        distances4(x, D, M, j, j + 1, start.data(), &rbdwk[0]);
+      else
 #endif
-      distances(x, D, M, 0, M, start.data(), &rbdwk[0]);
-    // The ranks of the distances.
-    makekeys(&rbdwk[0], keyscale, 1, n + 1, w.a.data(), w.hist.data());
-    for (int pass = 0; pass < passes; ++pass) {
-      if (pass > 0) countdigits(w.a.data(), 0, n, 32 + pass * digitbits, w.hist.data());
-      scatter(w.a.data(), 0, n, 32 + pass * digitbits, w.hist.data(), 0, 1, w.offset.data(), w.b.data());
-      w.a.swap(w.b);
+        distances(x, D, M, j, j + 1, start.data(), &rbdwk[0]);
+      makekeys(&rbdwk[0], keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.data(),
+               w.hist.data());
     }
-    if (!resolve(w.a.data(), &rbdwk[0], n, 1, n + 1, &iperm[0], rank.data(), w.run)) {
+    radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
+    if (!resolve(w.a.data(), &rbdwk[0], n, &iperm[0], rank.data(), w.run)) {
       // Ties are ranked in SPSORT's order.
       int ier = 0;
       SPSORT(rbdwk, P, iperm, 1, ier);
