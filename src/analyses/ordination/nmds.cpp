@@ -377,6 +377,17 @@ inline double pull(int r, int lo, int hi, double dist, double step)
   return rf == 0 || dist == 0 ? 0.0 : static_cast<double>(rf) * step / dist;
 }
 
+// The rows jb..je-1 of the upper half of the symmetric M x M matrix C copied into its lower half,
+// a few rows at a time so that the writes fill whole cache lines.
+inline void mirror(double* C, int M, int jb, int je)
+{
+  for (int k = jb + 1; k < M; ++k) {
+    double* out = C + static_cast<std::size_t>(k) * M;
+    const int jend = std::min(je, k);
+    for (int j = jb; j < jend; ++j) out[j] = C[static_cast<std::size_t>(j) * M + k];
+  }
+}
+
 // The pulls of the pairs of the rows j0..j1-1 into both halves of the symmetric M x M matrix C;
 // the lower half is written eight rows at a time.
 void pulls(int M, int j0, int j1, const std::size_t* start, const double* d, const int* rank, const int* lo,
@@ -390,11 +401,7 @@ void pulls(int M, int j0, int j1, const std::size_t* start, const double* d, con
       double* row = C + static_cast<std::size_t>(j) * M + j + 1;
       for (int q = 0; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
     }
-    for (int k = jb + 1; k < M; ++k) {
-      double* out = C + static_cast<std::size_t>(k) * M;
-      const int jend = std::min(je, k);
-      for (int j = jb; j < jend; ++j) out[j] = C[static_cast<std::size_t>(j) * M + k];
-    }
+    mirror(C, M, jb, je);
   }
 }
 
@@ -456,11 +463,7 @@ __attribute__((target("avx2"))) void pulls4(int M, int j0, int j1, const std::si
       }
       for (; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
     }
-    for (int k = jb + 1; k < M; ++k) {
-      double* out = C + static_cast<std::size_t>(k) * M;
-      const int jend = std::min(je, k);
-      for (int j = jb; j < jend; ++j) out[j] = C[static_cast<std::size_t>(j) * M + k];
-    }
+    mirror(C, M, jb, je);
   }
 }
 
