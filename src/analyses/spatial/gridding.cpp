@@ -97,7 +97,10 @@ void quadforms(const double* A, int m, const double* gq, const double* zeros, do
       eight acc[R] = {acc0, acc1, acc2, acc3};
       // The corner of the triangle inside the block of rows.
       for (int rr = 0; rr < rows; ++rr)
-        for (int r2 = rr + 1; r2 < rows; ++r2) acc[rr] += a[rr][r0 + r2] * *reinterpret_cast<const eight*>(g + static_cast<std::size_t>(r0 + r2) * B);
+        for (int r2 = rr + 1; r2 < rows; ++r2) {
+          const eight gv = *reinterpret_cast<const eight*>(g + static_cast<std::size_t>(r0 + r2) * B);
+          acc[rr] += a[rr][r0 + r2] * gv;
+        }
       eight sum = *reinterpret_cast<const eight*>(var + bt);
       for (int rr = 0; rr < rows; ++rr) {
         const eight gr = *reinterpret_cast<const eight*>(g + static_cast<std::size_t>(r0 + rr) * B);
