@@ -1,9 +1,11 @@
 // Principal coordinates and non-metric scaling on distance matrices of many rows: the whole
 // principal coordinates computation of 1,000 and 3,000 rows, one non-metric run (2 dimensions) of
-// 500 and 2,000 rows of Bray-Curtis distances, and the 11-run computation of 500 rows.
+// 500 and 2,000 rows of Bray-Curtis distances, and the 11-run computation of 500 rows (its time
+// per start beside it).
 // bench/peers/mds_peer.R times vegan::monoMDS on the same 500 rows.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "analyses/clustering/distancechoice.h"
@@ -54,7 +56,7 @@ void BM_pco(benchmark::State& state)
 }
 BENCHMARK(BM_pco)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
-// One run from a random start, as runs 2 to 11 are.
+// One run from a random start, as runs 2 to 11 are; also the time of one iteration.
 void BM_nmdsrun(benchmark::State& state)
 {
   const int M = static_cast<int>(state.range(0));
@@ -63,26 +65,35 @@ void BM_nmdsrun(benchmark::State& state)
   seedPlatformRandom(7);
   const nmds::Config start = nmds::randomstart(M, 2);
   int iterations = 0;
+  double seconds = 0;
   for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
     nmds::Run r = nmds::mds(t, start);
-    iterations = r.iterations;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    iterations += r.iterations;
     benchmark::DoNotOptimize(r.stress);
   }
-  state.counters["iterations"] = iterations;
+  state.counters["iterations"] = static_cast<double>(iterations) / static_cast<double>(state.iterations());
+  state.counters["ms_per_iteration"] = 1000 * seconds / iterations;
 }
 BENCHMARK(BM_nmdsrun)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The whole computation: 11 runs on the worker threads; per_start_ms is its time over 11.
 void BM_nmdscompute(benchmark::State& state)
 {
   const Tmyarray a = gradient(static_cast<int>(state.range(0)));
   const int position = measureCaptions(MeasureList::A).indexOf(QStringLiteral("Bray-Curtis"));
   seedPlatformRandom(7);
+  double seconds = 0;
   for (auto _ : state) {
     nmds::Result r;
     MixedMeasures mixed;
+    const auto begin = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(nmds::compute(a, position, 2, 0, r, nullptr, mixed));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   }
+  state.counters["per_start_ms"] = 1000 * seconds / 11 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_nmdscompute)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_nmdscompute)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,5 +1,6 @@
 // Point patterns and gridding: nearest-neighbour analysis of 100,000 points (with and without the
-// wrap-around torus), and thin-plate spline and kriging grids of 2,000 points on 200 x 200 nodes.
+// wrap-around torus), and thin-plate spline and kriging grids (estimates and standard errors) of
+// 2,000 points on 200 x 200 nodes. bench/peers/kriging_peer.R times gstat on the same kriging.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -34,18 +35,19 @@ void BM_neighbour(benchmark::State& state)
 }
 BENCHMARK(BM_neighbour)->Args({100000, neighbour::NoCorrection})->Args({100000, neighbour::WrapAround})->Unit(benchmark::kMillisecond);
 
+// Points spread by two golden-ratio sequences with a smooth surface and a small wobble
+// (bench/peers/kriging_peer.R builds the same points).
 gridding::Points griddata(int n)
 {
-  TarrayD x, y;
-  uniformpoints(n, x, y);
   Tmyarray a;
   a.numrows = n;
   a.numcolumns = 3;
   a.arr = newmatrix(n, 3);
   for (int i = 1; i <= n; ++i) {
-    a.arr[i][1] = x[i];
-    a.arr[i][2] = y[i];
-    a.arr[i][3] = std::sin(x[i] / 100) + std::cos(y[i] / 70) + 0.1 * randomnormal();
+    const double x = 1000 * std::fmod(i * 0.6180339887498949, 1.0), y = 600 * std::fmod(i * 0.7548776662466927, 1.0);
+    a.arr[i][1] = x;
+    a.arr[i][2] = y;
+    a.arr[i][3] = std::sin(x / 100) + std::cos(y / 70) + 0.1 * ((i * 7919) % 13 - 6) / 6.0;
   }
   gridding::Points p;
   QString message;

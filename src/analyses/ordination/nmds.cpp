@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "analyses/ordination/pco.h"
 #include "numerics/descriptive.h"
@@ -144,89 +147,114 @@ L120:
 
 namespace {
 
-// Buffers of the fast sort, kept across the iterations of a run.
+// The ranking of the pair distances: a least-significant-digit radix sort of the items
+// (key << 32 | index) by a 27-bit key proportional to the value (three passes of 9 bits: few
+// enough places to write to for the cache and the address translation to keep up with), then,
+// where neighbours share a key, their values sorted by insertion. Values that tie exactly leave
+// their order to SPSORT.
+constexpr int digitbits = 9, digits = 1 << digitbits, passes = 3;
+constexpr double keymax = (1 << (passes * digitbits)) - 1;
+
+// Keys of the values X[u], u in [u0, u1), into items[u - 1]; the counts of every digit of them
+// added to hist (passes x digits).
+void makekeys(const double* X, double scale, std::size_t u0, std::size_t u1, std::uint64_t* items, std::uint32_t* hist)
+{
+  for (std::size_t u = u0; u < u1; ++u) {
+    const auto key = static_cast<std::uint64_t>(std::min(X[u] * scale, keymax));
+    items[u - 1] = key << 32 | u;
+    for (int pass = 0; pass < passes; ++pass) ++hist[pass * digits + ((key >> (pass * digitbits)) & (digits - 1))];
+  }
+}
+
+// The N items into their places by the digit of the pass, after the items of smaller digits (the
+// counts of that digit in hist), keeping the order of equal digits.
+void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint32_t* hist, std::uint32_t* offset,
+             std::uint64_t* dst)
+{
+  const int shift = 32 + pass * digitbits;
+  std::uint32_t sum = 0;
+  for (int b = 0; b < digits; ++b) {
+    offset[b] = sum;
+    sum += hist[pass * digits + b];
+  }
+  for (std::size_t i = 0; i < N; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
+}
+
+// The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a.
+void radixpasses(std::vector<std::uint64_t>& a, std::vector<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
+                 std::uint32_t* offset)
+{
+  for (int pass = 0; pass < passes; ++pass) {
+    scatter(a.data(), N, pass, hist, offset, b.data());
+    a.swap(b);
+  }
+}
+
+// The N sorted items into IPERM[1..N], neighbours of one key put in the order of their values,
+// and each item's position into rank[index] where rank is given; false when two values tie.
+bool resolve(const std::uint64_t* items, const double* X, std::size_t N, int* IPERM, int* rank,
+             std::vector<std::pair<double, int>>& run)
+{
+  auto key = [&](std::size_t p) { return items[p - 1] >> 32; };
+  const std::size_t p0 = 1, p1 = N + 1;
+  bool distinct = true;
+  for (std::size_t p = p0; p < p1;) {
+    std::size_t e = p + 1;
+    while (e < p1 && key(e) == key(p)) ++e;
+    if (e == p + 1) {
+      IPERM[p] = static_cast<int>(items[p - 1] & 0xFFFFFFFFu);
+    } else {
+      run.clear();
+      for (std::size_t q = p; q < e; ++q) {
+        const int u = static_cast<int>(items[q - 1] & 0xFFFFFFFFu);
+        run.emplace_back(X[u], u);
+      }
+      for (std::size_t i = 1; i < run.size(); ++i) {
+        const auto x = run[i];
+        std::size_t k = i;
+        for (; k > 0 && run[k - 1].first > x.first; --k) run[k] = run[k - 1];
+        run[k] = x;
+      }
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        if (i > 0 && run[i].first == run[i - 1].first) distinct = false;
+        IPERM[p + i] = run[i].second;
+      }
+    }
+    p = e;
+  }
+  if (rank)
+    for (std::size_t p = p0; p < p1; ++p) rank[IPERM[p]] = static_cast<int>(p);
+  return distinct;
+}
+
+// Buffers of the ranking, kept across the iterations of a run.
 struct SortWork {
-  std::vector<std::uint64_t> items, items2;
-  std::vector<std::uint32_t> counts;
-  std::vector<double> sorted; // the values in the order found, from index 1
+  std::vector<std::uint64_t> a, b;
+  std::vector<std::uint32_t> hist, offset;
+  std::vector<std::pair<double, int>> run;
 };
-
-// Insertion sort of the values v[1..N] at hand (nearly sorted: few moves), IPERM moved along.
-void insertionsort(std::vector<double>& v, int N, TarrayI& IPERM)
-{
-  for (int i = 2; i <= N; ++i) {
-    const double x = v[static_cast<std::size_t>(i)];
-    if (!(v[static_cast<std::size_t>(i) - 1] > x)) continue;
-    const int p = IPERM[i];
-    int k = i - 1;
-    while (k >= 1 && v[static_cast<std::size_t>(k)] > x) {
-      v[static_cast<std::size_t>(k) + 1] = v[static_cast<std::size_t>(k)];
-      IPERM[k + 1] = IPERM[k];
-      --k;
-    }
-    v[static_cast<std::size_t>(k) + 1] = x;
-    IPERM[k + 1] = p;
-  }
-}
-
-// Radix sort by a 22-bit key proportional to the value (truncation keeps the order, merging
-// only close neighbours), then insertion among the neighbours that the key merged.
-void radixsort(const TarrayD& X, int N, TarrayI& IPERM, SortWork& w)
-{
-  constexpr int bits = 11, buckets = 1 << bits;
-  const auto n = static_cast<std::size_t>(N);
-  double top = 0;
-  for (std::size_t i = 1; i <= n; ++i) top = std::max(top, X[i]);
-  const double scale = top > 0 ? 4194303.0 / top : 0;
-  w.items.resize(n);
-  w.items2.resize(n);
-  w.counts.assign(2 * buckets, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto key = std::min(static_cast<std::uint32_t>(X[i + 1] * scale), 4194303u);
-    w.items[i] = (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(i + 1);
-    ++w.counts[key & (buckets - 1)];
-    ++w.counts[buckets + (key >> bits)];
-  }
-  for (int p = 0; p < 2; ++p) {
-    std::uint32_t* c = &w.counts[static_cast<std::size_t>(p * buckets)];
-    const int shift = 32 + p * bits;
-    std::uint32_t sum = 0;
-    for (int b = 0; b < buckets; ++b) {
-      const std::uint32_t t = c[b];
-      c[b] = sum;
-      sum += t;
-    }
-    for (std::size_t i = 0; i < n; ++i) w.items2[c[(w.items[i] >> shift) & (buckets - 1)]++] = w.items[i];
-    w.items.swap(w.items2);
-  }
-  w.sorted.resize(n + 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    IPERM[i + 1] = static_cast<int>(w.items[i] & 0xFFFFFFFFu);
-    w.sorted[i + 1] = X[static_cast<std::size_t>(IPERM[i + 1])];
-  }
-  insertionsort(w.sorted, N, IPERM);
-}
-
-void sortpermutation(TarrayD& X, int N, TarrayI& IPERM, SortWork& w)
-{
-  if (N < 1) return;
-  radixsort(X, N, IPERM, w);
-  // Without ties the ascending order is unique, and so the same as SPSORT's; with ties SPSORT
-  // decides their order.
-  for (std::size_t i = 1; i < static_cast<std::size_t>(N); ++i)
-    if (w.sorted[i] == w.sorted[i + 1]) {
-      int ier = 0;
-      SPSORT(X, N, IPERM, 1, ier);
-      return;
-    }
-}
 
 } // namespace
 
 void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
 {
+  if (N < 1) return;
+  const auto n = static_cast<std::size_t>(N);
+  double top = 0;
+  for (std::size_t u = 1; u <= n; ++u) top = std::max(top, X[u]);
   SortWork w;
-  sortpermutation(const_cast<TarrayD&>(X), N, IPERM, w); // KFLAG 1 leaves the values alone
+  w.a.resize(n);
+  w.b.resize(n);
+  w.hist.resize(digits);
+  w.offset.resize(digits);
+  w.hist.assign(static_cast<std::size_t>(passes) * digits, 0);
+  makekeys(X.data(), top > 0 ? keymax / top : 0, 1, n + 1, w.a.data(), w.hist.data());
+  radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
+  // Without ties the ascending order is unique, and so the same as SPSORT's.
+  if (!resolve(w.a.data(), X.data(), n, IPERM.data(), nullptr, w.run)) {
+    int ier = 0;
+    SPSORT(const_cast<TarrayD&>(X), N, IPERM, 1, ier); // KFLAG 1 leaves the values alone
+  }
 }
 
 Targets prep(const TarrayDD& carr, int M)
@@ -317,90 +345,237 @@ bool renorm(Config& rval, int M)
 
 } // namespace
 
+namespace {
+
+// The moves are built for the baseline and for AVX2, chosen at load time; neither fuses a
+// multiply with an add (the AVX-512 build of this compiler fuses some despite -ffp-contract=off),
+// so both give the bits of a plain loop.
+#define NMDS_KERNEL __attribute__((target_clones("avx2", "default")))
+
+// The distances of the configuration in pair order for the rows j0..j1-1 of the triangle (the
+// pairs of row j start at d[start[j]]).
+void distances(const double* const* x, int D, int M, int j0, int j1, const std::size_t* start, double* d)
+{
+  for (int j = j0; j < j1; ++j) {
+    double* out = d + start[j];
+    const int count = M - j - 1;
+    for (int q = 0; q < count; ++q) {
+      double s = 0;
+      for (int k = 0; k < D; ++k) {
+        const double dx = x[k][j] - x[k][j + 1 + q];
+        s += dx * dx;
+      }
+      out[q] = std::sqrt(s);
+    }
+  }
+}
+
+// The pull of pair u: c = rf step / d, 0 for a pair inside its interval or at distance 0.
+inline double pull(int r, int lo, int hi, double dist, double step)
+{
+  const int rf = std::max(lo - r, 0) + std::min(hi - r, 0);
+  return rf == 0 || dist == 0 ? 0.0 : static_cast<double>(rf) * step / dist;
+}
+
+// The rows jb..je-1 of the upper half of the symmetric M x M matrix C copied into its lower half,
+// a few rows at a time so that the writes fill whole cache lines.
+inline void mirror(double* C, int M, int jb, int je)
+{
+  for (int k = jb + 1; k < M; ++k) {
+    double* out = C + static_cast<std::size_t>(k) * M;
+    const int jend = std::min(je, k);
+    for (int j = jb; j < jend; ++j) out[j] = C[static_cast<std::size_t>(j) * M + k];
+  }
+}
+
+// The pulls of the pairs of the rows j0..j1-1 into both halves of the symmetric M x M matrix C;
+// the lower half is written eight rows at a time.
+void pulls(int M, int j0, int j1, const std::size_t* start, const double* d, const int* rank, const int* lo,
+           const int* hi, double step, double* C)
+{
+  for (int jb = j0; jb < j1; jb += 8) {
+    const int je = std::min(jb + 8, j1);
+    for (int j = jb; j < je; ++j) {
+      const std::size_t u0 = start[j];
+      const int count = M - j - 1;
+      double* row = C + static_cast<std::size_t>(j) * M + j + 1;
+      for (int q = 0; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
+    }
+    mirror(C, M, jb, je);
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same four pairs at a time where the processor has AVX2: square roots and quotients are
+// correctly rounded in the vector unit too, and nothing is fused, so the bits are the same.
+#define NMDS_AVX2 1
+__attribute__((target("avx2"))) void distances4(const double* const* x, int D, int M, int j0, int j1,
+                                                const std::size_t* start, double* d)
+{
+  for (int j = j0; j < j1; ++j) {
+    double* out = d + start[j];
+    const int count = M - j - 1;
+    int q = 0;
+    __m256d xj[3];
+    for (int k = 0; k < D; ++k) xj[k] = _mm256_set1_pd(x[k][j]);
+    for (; q + 4 <= count; q += 4) {
+      __m256d s = _mm256_setzero_pd();
+      for (int k = 0; k < D; ++k) {
+        const __m256d dx = _mm256_sub_pd(xj[k], _mm256_loadu_pd(x[k] + j + 1 + q));
+        s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
+      }
+      _mm256_storeu_pd(out + q, _mm256_sqrt_pd(s));
+    }
+    for (; q < count; ++q) {
+      double s = 0;
+      for (int k = 0; k < D; ++k) {
+        const double dx = x[k][j] - x[k][j + 1 + q];
+        s += dx * dx;
+      }
+      out[q] = std::sqrt(s);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void pulls4(int M, int j0, int j1, const std::size_t* start, const double* d,
+                                            const int* rank, const int* lo, const int* hi, double step, double* C)
+{
+  const __m128i zero = _mm_setzero_si128();
+  const __m256d zerod = _mm256_setzero_pd(), oned = _mm256_set1_pd(1.0), stepd = _mm256_set1_pd(step);
+  for (int jb = j0; jb < j1; jb += 8) {
+    const int je = std::min(jb + 8, j1);
+    for (int j = jb; j < je; ++j) {
+      const std::size_t u0 = start[j];
+      const int count = M - j - 1;
+      double* row = C + static_cast<std::size_t>(j) * M + j + 1;
+      int q = 0;
+      for (; q + 4 <= count; q += 4) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rank + u0 + q));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + u0 + q));
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + u0 + q));
+        const __m128i rf = _mm_add_epi32(_mm_max_epi32(_mm_sub_epi32(l, r), zero), _mm_min_epi32(_mm_sub_epi32(h, r), zero));
+        const __m256d dist = _mm256_loadu_pd(d + u0 + q);
+        const __m256d distzero = _mm256_cmp_pd(dist, zerod, _CMP_EQ_OQ);
+        const __m256d rfd = _mm256_cvtepi32_pd(rf);
+        const __m256d rfzero = _mm256_cmp_pd(rfd, zerod, _CMP_EQ_OQ);
+        const __m256d c = _mm256_div_pd(_mm256_mul_pd(rfd, stepd), _mm256_blendv_pd(dist, oned, distzero));
+        _mm256_storeu_pd(row + q, _mm256_blendv_pd(c, zerod, _mm256_or_pd(distzero, rfzero)));
+      }
+      for (; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
+    }
+    mirror(C, M, jb, je);
+  }
+}
+
+bool haveavx2()
+{
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+// The moves of the points p0..p1-1: for each point the sum over the other points i, in
+// ascending order, of -C[p][i] (x_i - x_p), each point's sum on its own (so the order is that of
+// a plain loop), the rows of C passing once.
+NMDS_KERNEL
+void moves(const double* C, const double* const* x, int D, int M, int p0, int p1, double* const* disp)
+{
+  for (int k = 0; k < D; ++k) std::fill(disp[k] + p0, disp[k] + p1, 0.0);
+  for (int i = 0; i < M; ++i) {
+    const double* __restrict c = C + static_cast<std::size_t>(i) * M;
+    for (int k = 0; k < D; ++k) {
+      const double* __restrict xk = x[k];
+      double* __restrict out = disp[k];
+      const double xi = xk[i];
+      for (int p = p0; p < p1; ++p) out[p] -= c[p] * (xi - xk[p]);
+    }
+  }
+}
+
+} // namespace
+
 Run mds(const Targets& t, Config rval)
 {
   const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
-  const auto m = static_cast<std::size_t>(M);
+  const auto m = static_cast<std::size_t>(M), n = static_cast<std::size_t>(P);
   Run run;
-  Config previous = rval, displacement = rval;
-  // Per pair u in pair order: its current distance (rbdwk) and its rank displacement (rf).
+  Config previous = rval;
+  // Per pair u in pair order: its current distance and the position its distance holds (rank);
+  // per position of the sort the pair (iperm).
   TarrayD rbdwk = newvector(P);
-  std::vector<int> rf(static_cast<std::size_t>(P) + 1, 0);
-  // The intervals side by side: fcal reads them in the order of the sort, all over the place.
-  std::vector<std::array<int, 2>> interval(static_cast<std::size_t>(P) + 1);
-  for (std::size_t pair = 1; pair <= static_cast<std::size_t>(P); ++pair) interval[pair] = {t.lo[pair], t.hi[pair]};
   TarrayI iperm = newivector(P);
-  SortWork work;
+  std::vector<int> rank(n + 1, 0);
+  std::vector<std::size_t> start(m + 1, 1);
+  for (int j = 1; j <= M; ++j) start[static_cast<std::size_t>(j)] = start[static_cast<std::size_t>(j) - 1] + static_cast<std::size_t>(M - j);
+  std::vector<double> C(m * m, 0.0);
+  Config displacement(static_cast<std::size_t>(D), std::vector<double>(m, 0.0));
   const double step = 1.0 / (static_cast<double>(M) * M * M);
+  SortWork w;
+  w.a.resize(n);
+  w.b.resize(n);
+  w.hist.resize(static_cast<std::size_t>(passes) * digits);
+  w.offset.resize(digits);
+  const double* x[3] = {};
+  double* disp[3] = {};
+  for (int k = 0; k < D; ++k) {
+    x[k] = previous[static_cast<std::size_t>(k)].data();
+    disp[k] = displacement[static_cast<std::size_t>(k)].data();
+  }
+#ifdef NMDS_AVX2
+  const bool avx2 = haveavx2();
+#endif
   for (int iteration = 1; iteration <= 500; ++iteration) {
     run.iterations = iteration;
     if (!renorm(rval, M)) run.coincide = true;
     previous = rval;
-    // The distances of the configuration, pair by pair (one loop per dimensionality, so that
-    // the compiler can run several pairs at once).
-    std::size_t u = 0;
-    const double* x = rval[0].data();
-    const double* y = rval[1].data();
-    const double* z = D == 3 ? rval[2].data() : nullptr;
-    for (std::size_t j = 0; j < m; ++j) {
-      double* out = &rbdwk[u + 1];
-      const std::size_t count = m - j - 1;
-      const double xj = x[j], yj = y[j];
-      if (z) {
-        const double zj = z[j];
-        for (std::size_t q = 0; q < count; ++q) {
-          const double dx = xj - x[j + 1 + q], dy = yj - y[j + 1 + q], dz = zj - z[j + 1 + q];
-          out[q] = std::sqrt(dx * dx + dy * dy + dz * dz);
-        }
-      } else {
-        for (std::size_t q = 0; q < count; ++q) {
-          const double dx = xj - x[j + 1 + q], dy = yj - y[j + 1 + q];
-          out[q] = std::sqrt(dx * dx + dy * dy);
-        }
-      }
-      u += count;
+    // The keys of the distances: no distance exceeds twice the largest distance from the centre.
+    double reach = 0;
+    for (std::size_t p = 0; p < m; ++p) {
+      double r = 0;
+      for (int k = 0; k < D; ++k) r += x[k][p] * x[k][p];
+      reach = std::max(reach, r);
     }
-    sortpermutation(rbdwk, P, iperm, work);
-    // fcal: the rank displacement of every pair.
-    for (int i = 1; i <= P; ++i) {
-      const auto pair = static_cast<std::size_t>(iperm[i]);
-      const auto [lo, hi] = interval[pair];
-      // lo - i when below the interval, hi - i when above it, else 0 (lo <= hi).
-      rf[pair] = std::max(lo - i, 0) + std::min(hi - i, 0);
+    const double keyscale = reach > 0 ? keymax / (2 * std::sqrt(reach) * (1 + 1e-9)) : 0;
+    // The distances and their keys row by row, while the row is in the cache; then their ranks.
+    std::fill(w.hist.begin(), w.hist.end(), 0u);
+    for (int j = 0; j + 1 < M; ++j) {
+#ifdef NMDS_AVX2
+      if (avx2)
+        distances4(x, D, M, j, j + 1, start.data(), &rbdwk[0]);
+      else
+#endif
+        distances(x, D, M, j, j + 1, start.data(), &rbdwk[0]);
+      makekeys(&rbdwk[0], keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.data(),
+               w.hist.data());
     }
-    // Every point moves from the previous configuration by the forces of all its pairs. Walking
-    // the pairs in pair order adds the forces on each point in the order of the other point.
-    for (auto& dim : displacement) std::fill(dim.begin(), dim.end(), 0.0);
-    u = 0;
-    for (int dk = 0; dk < D; ++dk) {
-      const double* prev = previous[static_cast<std::size_t>(dk)].data();
-      double* disp = displacement[static_cast<std::size_t>(dk)].data();
-      u = 0;
-      for (std::size_t j = 0; j < m; ++j) {
-        // Point j's own sum stays in a register; the others' sums each take one term.
-        double dj = disp[j];
-        const double pj = prev[j];
-        for (std::size_t k = j + 1; k < m; ++k) {
-          ++u;
-          if (rf[u] == 0 || rbdwk[u] == 0) continue;
-          const double c = static_cast<double>(rf[u]) * step / rbdwk[u];
-          dj -= c * (prev[k] - pj);
-          disp[k] -= c * (pj - prev[k]);
-        }
-        disp[j] = dj;
-      }
+    radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
+    if (!resolve(w.a.data(), &rbdwk[0], n, &iperm[0], rank.data(), w.run)) {
+      // Ties are ranked in SPSORT's order.
+      int ier = 0;
+      SPSORT(rbdwk, P, iperm, 1, ier);
+      for (int i = 1; i <= P; ++i) rank[static_cast<std::size_t>(iperm[i])] = i;
     }
+    // fcal: the rank displacement of a pair is its interval less its position, 0 inside.
+#ifdef NMDS_AVX2
+    if (avx2)
+      pulls4(M, 0, M, start.data(), &rbdwk[0], rank.data(), t.lo.data(), t.hi.data(), step, C.data());
+    else
+#endif
+      pulls(M, 0, M, start.data(), &rbdwk[0], rank.data(), t.lo.data(), t.hi.data(), step, C.data());
+    // Every point moves from the previous configuration by the forces of all its pairs.
+    moves(C.data(), x, D, M, 0, M, disp);
     double S = 0;
     for (std::size_t p = 0; p < m; ++p)
-      for (std::size_t dk = 0; dk < rval.size(); ++dk) {
+      for (std::size_t dk = 0; dk < static_cast<std::size_t>(D); ++dk) {
         const double move = displacement[dk][p];
         rval[dk][p] = previous[dk][p] + move;
         S += move * move;
       }
     if (std::sqrt(S) / M < 5e-5) break;
   }
+
   // The stress of the last sort: lower target rank against the position obtained.
-  run.target.assign(static_cast<std::size_t>(P) + 1, 0);
+  run.target.assign(n + 1, 0);
   double num = 0, den = 0;
   for (int i = 1; i <= P; ++i) {
     const int ti = t.lo[static_cast<std::size_t>(iperm[i])];

@@ -26,9 +26,9 @@ namespace nmds {
 // a KFLAG other than 1 or 2 (nothing is sorted then).
 void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER);
 
-// The same permutation as SPSORT with KFLAG 1, found faster: a radix sort, and SPSORT itself
-// only where values tie (their order is SPSORT's to give). IPERM[1..N] is overwritten; the values
-// must not be negative or NaN.
+// The same permutation as SPSORT with KFLAG 1, found faster: a radix sort by a key proportional
+// to the value, and SPSORT itself only where values tie (their order is SPSORT's to give).
+// IPERM[1..N] is overwritten; the values must not be negative or NaN.
 void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM);
 
 // The target ranks: the pairs (j, k), 0 <= j < k < M, in pair order (j ascending, then k), and

@@ -14,6 +14,7 @@
 #include "graphics/grseries.h"
 #include "numerics/convexhull.h"
 #include "numerics/hooks.h"
+#include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
@@ -26,6 +27,90 @@ const char* const singularmessage = "Error in Gauss - singular matrix";
 
 QString g(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
 
+constexpr int inversepanel = 16;
+
+// L^-1 then U^-1 applied to an n x inversepanel panel (row-major) of the right-hand sides, with
+// the unit lower and the upper factors packed in lu (row-major, n x n).
+QARN_VECTOR_CLONES
+void inversepanelsolve(const double* lu, int n, double* panel)
+{
+  constexpr int W = inversepanel;
+  for (int i = 1; i < n; ++i) {
+    const double* li = lu + static_cast<std::size_t>(i) * n;
+    double acc[W];
+    double* xi = panel + static_cast<std::size_t>(i) * W;
+    for (int c = 0; c < W; ++c) acc[c] = xi[c];
+    for (int j = 0; j < i; ++j) {
+      const double f = li[j];
+      if (f == 0) continue;
+      const double* xj = panel + static_cast<std::size_t>(j) * W;
+      for (int c = 0; c < W; ++c) acc[c] -= f * xj[c];
+    }
+    for (int c = 0; c < W; ++c) xi[c] = acc[c];
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    const double* ui = lu + static_cast<std::size_t>(i) * n;
+    double acc[W];
+    double* xi = panel + static_cast<std::size_t>(i) * W;
+    for (int c = 0; c < W; ++c) acc[c] = xi[c];
+    for (int j = i + 1; j < n; ++j) {
+      const double f = ui[j];
+      if (f == 0) continue;
+      const double* xj = panel + static_cast<std::size_t>(j) * W;
+      for (int c = 0; c < W; ++c) acc[c] -= f * xj[c];
+    }
+    const double d = 1 / ui[i];
+    for (int c = 0; c < W; ++c) xi[c] = acc[c] * d;
+  }
+}
+
+// Nodes whose standard errors one task computes: their vectors g (m x nodeblock, row q holding
+// the value of point q for each node) stay in cache while the rows of G^-1 pass once.
+constexpr int nodeblock = 64;
+
+// Eight doubles, read from and written to places aligned for one double.
+typedef double eight __attribute__((vector_size(64), aligned(8)));
+
+// var[b] := g_b' A g_b for the nodeblock columns g_b of gq, A symmetric (m x m, row-major; only
+// its diagonal and upper triangle are read). With the strict upper triangle U the form is
+// sum_r g_r (A_rr g_r + 2 (U g)_r); U g goes four rows by eight nodes at a time, in registers.
+QARN_VECTOR_CLONES
+void quadforms(const double* A, int m, const double* gq, const double* zeros, double* var)
+{
+  constexpr int R = 4, W = 8, B = nodeblock;
+  for (int b = 0; b < B; ++b) var[b] = 0;
+  for (int r0 = 0; r0 < m; r0 += R) {
+    const int rows = std::min(R, m - r0), qs = r0 + rows;
+    // Rows past the end read zeros and add nothing.
+    const double* a[R];
+    for (int rr = 0; rr < R; ++rr) a[rr] = rr < rows ? A + static_cast<std::size_t>(r0 + rr) * m : zeros;
+    for (int bt = 0; bt < B; bt += W) {
+      eight acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
+      const double* g = gq + bt;
+      for (int q = qs; q < m; ++q) {
+        const eight gv = *reinterpret_cast<const eight*>(g + static_cast<std::size_t>(q) * B);
+        acc0 += a[0][q] * gv;
+        acc1 += a[1][q] * gv;
+        acc2 += a[2][q] * gv;
+        acc3 += a[3][q] * gv;
+      }
+      eight acc[R] = {acc0, acc1, acc2, acc3};
+      // The corner of the triangle inside the block of rows.
+      for (int rr = 0; rr < rows; ++rr)
+        for (int r2 = rr + 1; r2 < rows; ++r2) {
+          const eight gv = *reinterpret_cast<const eight*>(g + static_cast<std::size_t>(r0 + r2) * B);
+          acc[rr] += a[rr][r0 + r2] * gv;
+        }
+      eight sum = *reinterpret_cast<const eight*>(var + bt);
+      for (int rr = 0; rr < rows; ++rr) {
+        const eight gr = *reinterpret_cast<const eight*>(g + static_cast<std::size_t>(r0 + rr) * B);
+        sum += gr * (a[rr][r0 + rr] * gr + 2 * acc[rr]);
+      }
+      *reinterpret_cast<eight*>(var + bt) = sum;
+    }
+  }
+}
+
 // A dense LU factorisation with partial pivoting. The systems here have up to a few thousand
 // unknowns; Gauss-Jordan with full pivoting would cost several times as much for the same answer.
 class Lu {
@@ -33,29 +118,68 @@ public:
   explicit Lu(int n) : n(n), a(static_cast<std::size_t>(n) * n, 0.0), piv(static_cast<std::size_t>(n)) {}
   double& at(int i, int j) { return a[static_cast<std::size_t>(i) * n + j]; } // 0-based
   // False when a pivot vanishes against the matrix's own scale: the system is singular.
+  // Blocked by panels of columns: the panel is eliminated first, then the rows of U to its right,
+  // then the rows below on threads. Every element sees the same subtractions in the same order as
+  // in the plain elimination, so the factors are the same bits.
   bool factor()
   {
     double scale = 0;
     for (double v : a) scale = std::max(scale, std::fabs(v));
     if (!(scale > 0) || !std::isfinite(scale)) return false;
     const double tol = scale * n * std::numeric_limits<double>::epsilon();
-    for (int k = 0; k < n; ++k) {
-      int p = k;
-      for (int i = k + 1; i < n; ++i)
-        if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
-      piv[static_cast<std::size_t>(k)] = p;
-      if (!(std::fabs(at(p, k)) > tol)) return false;
-      if (p != k)
-        for (int j = 0; j < n; ++j) std::swap(at(p, j), at(k, j));
-      const double inv = 1 / at(k, k);
-      double* rowk = &at(k, 0);
-      for (int i = k + 1; i < n; ++i) {
-        double* rowi = &at(i, 0);
-        const double f = rowi[k] * inv;
-        if (f == 0) continue;
-        rowi[k] = f;
-        for (int j = k + 1; j < n; ++j) rowi[j] -= f * rowk[j];
+    constexpr int nb = 64;
+    // skip[i * nb + s]: row i was left alone at step K0 + s (its multiplier was 0); travels with
+    // the row when rows are exchanged.
+    std::vector<char> skip(static_cast<std::size_t>(n) * nb);
+    for (int K0 = 0; K0 < n; K0 += nb) {
+      const int K1 = std::min(n, K0 + nb);
+      std::fill(skip.begin(), skip.end(), char(0));
+      for (int k = K0; k < K1; ++k) {
+        int p = k;
+        for (int i = k + 1; i < n; ++i)
+          if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
+        piv[static_cast<std::size_t>(k)] = p;
+        if (!(std::fabs(at(p, k)) > tol)) return false;
+        if (p != k) {
+          for (int j = 0; j < n; ++j) std::swap(at(p, j), at(k, j));
+          for (int s = 0; s < nb; ++s) std::swap(skip[static_cast<std::size_t>(p) * nb + s], skip[static_cast<std::size_t>(k) * nb + s]);
+        }
+        const double inv = 1 / at(k, k);
+        const double* rowk = &at(k, 0);
+        for (int i = k + 1; i < n; ++i) {
+          double* rowi = &at(i, 0);
+          const double f = rowi[k] * inv;
+          if (f == 0) {
+            skip[static_cast<std::size_t>(i) * nb + (k - K0)] = 1;
+            continue;
+          }
+          rowi[k] = f;
+          for (int j = k + 1; j < K1; ++j) rowi[j] -= f * rowk[j];
+        }
       }
+      if (K1 == n) break;
+      // The rows of U right of the panel, in the order of the steps.
+      for (int k = K0 + 1; k < K1; ++k) {
+        double* rowk = &at(k, 0);
+        for (int s = K0; s < k; ++s) {
+          if (skip[static_cast<std::size_t>(k) * nb + (s - K0)]) continue;
+          const double f = rowk[s];
+          const double* rows = &at(s, 0);
+          for (int j = K1; j < n; ++j) rowk[j] -= f * rows[j];
+        }
+      }
+      // The rows below, each on its own.
+      parallelranges(K1, n, 16, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+          double* rowi = &at(i, 0);
+          for (int s = K0; s < K1; ++s) {
+            if (skip[static_cast<std::size_t>(i) * nb + (s - K0)]) continue;
+            const double f = rowi[s];
+            const double* rows = &at(s, 0);
+            for (int j = K1; j < n; ++j) rowi[j] -= f * rows[j];
+          }
+        }
+      });
     }
     return true;
   }
@@ -76,47 +200,28 @@ public:
       b[i] = s / row[i];
     }
   }
-  // The inverse, row-major: P I reduced by row operations, so that the inner loops run along rows;
-  // the columns are shared out among the threads.
+  // The inverse, row-major: P I reduced by row operations. The columns go in panels of
+  // inversepanel, each panel on one thread in a buffer of its own, so that the rows of the panel
+  // stay in cache while the factors pass once; every element sees the same operations in the same
+  // order as a plain column-by-column solve.
   std::vector<double> inverse() const
   {
     std::vector<double> x(static_cast<std::size_t>(n) * n, 0.0);
     std::vector<int> perm(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) perm[static_cast<std::size_t>(k)] = k;
     for (int k = 0; k < n; ++k) std::swap(perm[static_cast<std::size_t>(k)], perm[static_cast<std::size_t>(piv[static_cast<std::size_t>(k)])]);
-    for (int k = 0; k < n; ++k) x[static_cast<std::size_t>(k) * n + perm[static_cast<std::size_t>(k)]] = 1;
-    auto work = [&](int c0, int c1) {
-      for (int i = 1; i < n; ++i) {
-        double* xi = &x[static_cast<std::size_t>(i) * n];
-        const double* li = &a[static_cast<std::size_t>(i) * n];
-        for (int j = 0; j < i; ++j) {
-          const double f = li[j];
-          if (f == 0) continue;
-          const double* xj = &x[static_cast<std::size_t>(j) * n];
-          for (int c = c0; c < c1; ++c) xi[c] -= f * xj[c];
-        }
+    const int panels = (n + inversepanel - 1) / inversepanel;
+    parallelfor(panels, [&](int t) {
+      const int c0 = t * inversepanel, width = std::min(inversepanel, n - c0);
+      std::vector<double> panel(static_cast<std::size_t>(n) * inversepanel, 0.0);
+      for (int k = 0; k < n; ++k) {
+        const int c = perm[static_cast<std::size_t>(k)] - c0;
+        if (c >= 0 && c < width) panel[static_cast<std::size_t>(k) * inversepanel + c] = 1;
       }
-      for (int i = n - 1; i >= 0; --i) {
-        double* xi = &x[static_cast<std::size_t>(i) * n];
-        const double* ui = &a[static_cast<std::size_t>(i) * n];
-        for (int j = i + 1; j < n; ++j) {
-          const double f = ui[j];
-          if (f == 0) continue;
-          const double* xj = &x[static_cast<std::size_t>(j) * n];
-          for (int c = c0; c < c1; ++c) xi[c] -= f * xj[c];
-        }
-        const double d = 1 / ui[i];
-        for (int c = c0; c < c1; ++c) xi[c] *= d;
-      }
-    };
-    const int threads = n < 200 ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (threads == 1) {
-      work(0, n);
-    } else {
-      std::vector<std::thread> pool;
-      for (int t = 0; t < threads; ++t) pool.emplace_back(work, n * t / threads, n * (t + 1) / threads);
-      for (auto& th : pool) th.join();
-    }
+      inversepanelsolve(a.data(), n, panel.data());
+      for (int i = 0; i < n; ++i)
+        std::copy_n(&panel[static_cast<std::size_t>(i) * inversepanel], width, &x[static_cast<std::size_t>(i) * n + c0]);
+    });
     return x;
   }
   int n;
@@ -501,78 +606,40 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
     librarymessage(singularmessage);
     return false;
   }
-  // Nodes go in batches whose vectors g stay in cache while every row of G^-1 passes once: the
-  // variance costs n^2 per node, and reading G^-1 once per node would leave the processor waiting
-  // for memory. The rows of G^-1 are shared out among the threads.
+  // The nodes go in blocks, one block per task and a round of tasks between progress reports;
+  // every node's sums run in the same order whatever the number of threads.
   const long long total = static_cast<long long>(M) * N;
-  const int batch = 256, tile = 128;
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  std::vector<double> gm(static_cast<std::size_t>(batch) * m);
-  for (long long first = 0; first < total; first += batch) {
-    const int B = static_cast<int>(std::min<long long>(batch, total - first));
-    for (int b = 0; b < B; ++b) {
-      const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
-      const double x0 = nodex(e, j, N), y0 = nodey(e, i, M);
-      double* gv = &gm[static_cast<std::size_t>(b) * m];
-      for (int k = 1; k <= n; ++k) gv[k - 1] = semimodel(std::hypot(p.x[k] - x0, p.y[k] - y0), v);
-      gv[n] = 1;
-    }
-    std::vector<std::vector<double>> part(static_cast<std::size_t>(threads), std::vector<double>(static_cast<std::size_t>(B), 0.0));
-    // G^-1 is symmetric: g' G^-1 g = sum_r g_r (G^-1_rr g_r + 2 sum_{q > r} G^-1_rq g_q). The rows
-    // are split so that every thread gets the same share of the triangle.
-    auto work = [&](int t) {
-      auto bound = [&](int k) { return static_cast<int>(std::lround(m * (1 - std::sqrt(1 - static_cast<double>(k) / threads)))); };
-      const int r0 = bound(t), r1 = t + 1 == threads ? m : bound(t + 1);
-      if (r1 <= r0) return;
-      std::vector<double> acc(static_cast<std::size_t>(r1 - r0) * B, 0.0);
-      for (int q0 = r0 + 1; q0 < m; q0 += tile) {
-        const int qend = std::min(q0 + tile, m);
-        for (int r = r0; r < r1 && r < qend - 1; ++r) {
-          const int qs = std::max(q0, r + 1);
-          const int len = qend - qs;
-          const double* arow = &inv[static_cast<std::size_t>(r) * m + qs];
-          double* out = &acc[static_cast<std::size_t>(r - r0) * B];
-          for (int b = 0; b < B; ++b) {
-            const double* gv = &gm[static_cast<std::size_t>(b) * m + qs];
-            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            int q = 0;
-            for (; q + 4 <= len; q += 4) {
-              s0 += arow[q] * gv[q];
-              s1 += arow[q + 1] * gv[q + 1];
-              s2 += arow[q + 2] * gv[q + 2];
-              s3 += arow[q + 3] * gv[q + 3];
-            }
-            for (; q < len; ++q) s0 += arow[q] * gv[q];
-            out[b] += (s0 + s1) + (s2 + s3);
-          }
+  const int blocks = static_cast<int>((total + nodeblock - 1) / nodeblock);
+  const int round = std::max(1, 4 * workerthreads());
+  const std::vector<double> zeros(static_cast<std::size_t>(m), 0.0);
+  for (int firstblock = 0; firstblock < blocks; firstblock += round) {
+    parallelfor(std::min(round, blocks - firstblock), [&](int t) {
+      const long long first = static_cast<long long>(firstblock + t) * nodeblock;
+      const int B = static_cast<int>(std::min<long long>(nodeblock, total - first));
+      std::vector<double> gq(static_cast<std::size_t>(m) * nodeblock, 0.0), gv(static_cast<std::size_t>(m));
+      double var[nodeblock];
+      for (int b = 0; b < B; ++b) {
+        const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
+        const double x0 = nodex(e, j, N), y0 = nodey(e, i, M);
+        for (int k = 1; k <= n; ++k) gv[static_cast<std::size_t>(k - 1)] = semimodel(std::hypot(p.x[k] - x0, p.y[k] - y0), v);
+        gv[static_cast<std::size_t>(n)] = 1;
+        double est = 0;
+        for (int q = 0; q < m; ++q) {
+          est += a[static_cast<std::size_t>(q)] * gv[static_cast<std::size_t>(q)];
+          gq[static_cast<std::size_t>(q) * nodeblock + b] = gv[static_cast<std::size_t>(q)];
         }
+        grd[i][j] = est;
       }
-      std::vector<double>& mine = part[static_cast<std::size_t>(t)];
-      for (int r = r0; r < r1; ++r) {
-        const double diag = inv[static_cast<std::size_t>(r) * m + r];
-        for (int b = 0; b < B; ++b) {
-          const double gr = gm[static_cast<std::size_t>(b) * m + r];
-          mine[static_cast<std::size_t>(b)] += gr * (diag * gr + 2 * acc[static_cast<std::size_t>(r - r0) * B + b]);
-        }
+      quadforms(inv.data(), m, gq.data(), zeros.data(), var);
+      for (int b = 0; b < B; ++b) {
+        const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
+        varians[i][j] = var[b] < 0 ? 0 : std::sqrt(var[b]);
       }
-    };
-    if (threads == 1) {
-      work(0);
-    } else {
-      std::vector<std::thread> pool;
-      for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
-      for (auto& th : pool) th.join();
+    });
+    if (progress) {
+      const long long done = std::min<long long>(total, static_cast<long long>(firstblock + round) * nodeblock);
+      progress(static_cast<int>(100 * (done / N) / M));
     }
-    for (int b = 0; b < B; ++b) {
-      const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
-      const double* gv = &gm[static_cast<std::size_t>(b) * m];
-      double est = 0, var = 0;
-      for (int q = 0; q < m; ++q) est += a[static_cast<std::size_t>(q)] * gv[q];
-      for (int t = 0; t < threads; ++t) var += part[static_cast<std::size_t>(t)][static_cast<std::size_t>(b)];
-      grd[i][j] = est;
-      varians[i][j] = var < 0 ? 0 : std::sqrt(var);
-    }
-    if (progress) progress(static_cast<int>(100 * ((first + B) / N) / M));
   }
   return true;
 }

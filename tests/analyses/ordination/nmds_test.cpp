@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -154,6 +155,122 @@ TEST(NmdsRun, RunsThatHaveNothingToMoveStopAfterOneIteration)
   r = nmds::mds(nmds::prep(two, 2), {{0.5, 0.5}, {0.5, 0.5}});
   EXPECT_TRUE(r.coincide);
   EXPECT_EQ(r.iterations, 1);
+}
+
+// One run as a plain loop: every point's move summed pair by pair from the previous
+// configuration, the pairs ranked by SPSORT itself.
+nmds::Run plainrun(const nmds::Targets& t, nmds::Config rval)
+{
+  const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
+  nmds::Run run;
+  TarrayD d = newvector(P);
+  TarrayI iperm = newivector(P);
+  std::vector<std::vector<double>> dist(static_cast<std::size_t>(M), std::vector<double>(static_cast<std::size_t>(M))),
+      rf = dist;
+  const double step = 1.0 / (static_cast<double>(M) * M * M);
+  for (int iteration = 1; iteration <= 500; ++iteration) {
+    run.iterations = iteration;
+    double norm = 0;
+    for (auto& dim : rval) {
+      double mean = 0;
+      for (double v : dim) mean += v;
+      mean /= M;
+      for (double& v : dim) {
+        v -= mean;
+        norm += v * v;
+      }
+    }
+    norm = std::sqrt(norm);
+    if (norm == 0) {
+      run.coincide = true;
+      norm = 1;
+    }
+    for (auto& dim : rval)
+      for (double& v : dim) v /= norm;
+    const nmds::Config previous = rval;
+    for (int i = 0; i < M; ++i)
+      for (int j = 0; j < M; ++j) {
+        double s = 0;
+        for (int k = 0; k < D; ++k) {
+          const double dx = previous[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] - previous[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+          s += dx * dx;
+        }
+        dist[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = std::sqrt(s);
+      }
+    for (int u = 1; u <= P; ++u) d[u] = dist[static_cast<std::size_t>(t.pj[static_cast<std::size_t>(u)])][static_cast<std::size_t>(t.pk[static_cast<std::size_t>(u)])];
+    int ier = 0;
+    nmds::SPSORT(d, P, iperm, 1, ier);
+    for (int i = 1; i <= P; ++i) {
+      const auto u = static_cast<std::size_t>(iperm[i]);
+      const int lo = t.lo[u], hi = t.hi[u];
+      const int r = i < lo ? lo - i : i > hi ? hi - i : 0;
+      rf[static_cast<std::size_t>(t.pj[u])][static_cast<std::size_t>(t.pk[u])] = r;
+      rf[static_cast<std::size_t>(t.pk[u])][static_cast<std::size_t>(t.pj[u])] = r;
+    }
+    double S = 0;
+    for (int p = 0; p < M; ++p) {
+      const auto pp = static_cast<std::size_t>(p);
+      std::vector<double> move(static_cast<std::size_t>(D), 0.0);
+      for (int i = 0; i < M; ++i) {
+        const auto ii = static_cast<std::size_t>(i);
+        if (i == p || dist[pp][ii] == 0 || rf[pp][ii] == 0) continue;
+        const double c = rf[pp][ii] * step / dist[pp][ii];
+        for (int k = 0; k < D; ++k)
+          move[static_cast<std::size_t>(k)] -= c * (previous[static_cast<std::size_t>(k)][ii] - previous[static_cast<std::size_t>(k)][pp]);
+      }
+      for (int k = 0; k < D; ++k) {
+        rval[static_cast<std::size_t>(k)][pp] = previous[static_cast<std::size_t>(k)][pp] + move[static_cast<std::size_t>(k)];
+        S += move[static_cast<std::size_t>(k)] * move[static_cast<std::size_t>(k)];
+      }
+    }
+    if (std::sqrt(S) / M < 5e-5) break;
+  }
+  run.target.assign(static_cast<std::size_t>(P) + 1, 0);
+  double num = 0, den = 0;
+  for (int i = 1; i <= P; ++i) {
+    const int ti = t.lo[static_cast<std::size_t>(iperm[i])];
+    run.target[static_cast<std::size_t>(i)] = ti;
+    num += static_cast<double>(ti - i) * (ti - i);
+    den += static_cast<double>(i) * i;
+  }
+  run.stress = den > 0 ? std::sqrt(num / den) : 0;
+  run.rval = rval;
+  return run;
+}
+
+TEST(NmdsRun, RunsGiveTheBitsOfThePlainLoop)
+{
+  // Dissimilarities of points on an integer grid in four dimensions (tied ranks), starts in two
+  // or three dimensions, random or on a lattice (many equal distances, ranked by SPSORT).
+  struct Case {
+    int M, D;
+    bool lattice;
+  } cases[] = {{2, 2, false}, {7, 2, false}, {16, 2, false}, {41, 3, false}, {70, 2, true}, {113, 2, false}, {90, 3, true}};
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.M << " points, " << c.D << "D" << (c.lattice ? ", lattice start" : ""));
+    TarrayDD carr = newmatrix(c.M, c.M);
+    std::vector<std::array<double, 4>> pts(static_cast<std::size_t>(c.M));
+    for (auto& pt : pts)
+      for (double& v : pt) v = std::floor(8 * u(gen)); // integer coordinates: tied dissimilarities too
+    for (int i = 0; i < c.M; ++i)
+      for (int j = 0; j < c.M; ++j) {
+        double s = 0;
+        for (int k = 0; k < 4; ++k) s += std::pow(pts[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] - pts[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], 2);
+        carr[i + 1][j + 1] = std::sqrt(s);
+      }
+    nmds::Config start(static_cast<std::size_t>(c.D), std::vector<double>(static_cast<std::size_t>(c.M)));
+    for (auto& dim : start)
+      for (double& v : dim) v = c.lattice ? std::floor(5 * u(gen)) : u(gen);
+    const nmds::Targets t = nmds::prep(carr, c.M);
+    const nmds::Run fast = nmds::mds(t, start), plain = plainrun(t, start);
+    EXPECT_EQ(fast.iterations, plain.iterations);
+    EXPECT_EQ(fast.rval, plain.rval);
+    EXPECT_EQ(fast.stress, plain.stress);
+    EXPECT_EQ(fast.target, plain.target);
+    EXPECT_EQ(fast.coincide, plain.coincide);
+  }
 }
 
 // Procrustes correlation of two 2-D configurations (rotation and reflection allowed).

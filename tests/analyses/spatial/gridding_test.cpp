@@ -10,6 +10,7 @@
 #include "ScriptedDialogs.h"
 #include "analyses/spatial/gridding.h"
 #include "numerics/linsolve.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 
@@ -128,9 +129,20 @@ TEST(Gridding, LargeKrigingAgreesWithGaussJordan)
   const gridding::Points p = points(x, y, z);
   const gridding::Variogram v{gridding::Spherical, 0.02, 0.6, 35};
   const gridding::Extent e = gridding::boundgridding(p);
-  const int M = 3, N = 4, n = p.n;
+  // More nodes than one block of the standard-error passes, the last block part full.
+  const int M = 9, N = 8, n = p.n;
   TarrayDD grd = newmatrix(M, N), se = newmatrix(M, N);
   ASSERT_TRUE(gridding::kriging(p, v, e, grd, se, M, N, {}));
+  {
+    // The threads share out whole nodes: one thread gives the same bits.
+    TarrayDD grd1 = newmatrix(M, N), se1 = newmatrix(M, N);
+    setworkerthreads(1);
+    const bool ok = gridding::kriging(p, v, e, grd1, se1, M, N, {});
+    setworkerthreads(0);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(grd1, grd);
+    EXPECT_EQ(se1, se);
+  }
   TarrayDD G = newmatrix(n + 1, n + 1), B = newmatrix(n + 1, M * N);
   for (int a = 1; a <= n; ++a) {
     for (int b = 1; b <= n; ++b) G[a][b] = a == b ? 0 : gridding::semimodel(std::hypot(p.x[a] - p.x[b], p.y[a] - p.y[b]), v);
