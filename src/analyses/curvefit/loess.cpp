@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/grseries.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
@@ -180,19 +181,28 @@ void bootstrap(const Pairs& p, double f, Smooth& s, const std::function<void(int
   for (int j = 1; j <= n; ++j) ebar += s.res[at(j)];
   ebar /= n;
   std::vector<double> reps(at(n) * B);  // replicate r of point j at (j - 1) B + r - 1
-  TarrayD ystar = newvector(n), ysb = newvector(n), rw = newvector(n), resb = newvector(n);
-  for (int r = 1; r <= B; ++r) {
-    if (r % 200 == 0 && progress) progress(r);
+  // Replicates are drawn in order from the library stream, a block at a time, and smoothed side
+  // by side; each writes only its own entries, so the band is the same on any number of threads.
+  constexpr int block = 200;
+  std::vector<TarrayD> ystar(block, newvector(n));
+  for (int first = 1; first <= B; first += block) {
+    const int count = std::min(block, B - first + 1);
+    if (first > 1 && progress) progress(first - 1);
     {
       LibraryDraws draws;
-      for (int j = 1; j <= n; ++j) {
-        const int k = std::min(n, static_cast<int>(draws.uniform() * n) + 1);
-        // Residuals go onto the smooth: onto the data they would count the noise twice.
-        ystar[at(j)] = s.ys[at(j)] + s.res[at(k)] - ebar;
-      }
+      for (int b = 0; b < count; ++b)
+        for (int j = 1; j <= n; ++j) {
+          const int k = std::min(n, static_cast<int>(draws.uniform() * n) + 1);
+          // Residuals go onto the smooth: onto the data they would count the noise twice.
+          ystar[at(b)][at(j)] = s.ys[at(j)] + s.res[at(k)] - ebar;
+        }
     }
-    lowess(p.x, ystar, n, f, 2, 0, ysb, rw, resb);
-    for (int j = 1; j <= n; ++j) reps[at(j - 1) * B + at(r - 1)] = ysb[at(j)];
+    parallelfor(count, [&](int b) {
+      TarrayD ysb = newvector(n), rw = newvector(n), resb = newvector(n);
+      lowess(p.x, ystar[at(b)], n, f, 2, 0, ysb, rw, resb);
+      const int r = first + b;
+      for (int j = 1; j <= n; ++j) reps[at(j - 1) * B + at(r - 1)] = ysb[at(j)];
+    });
   }
   s.bootlo = newvector(n);
   s.boothi = newvector(n);
