@@ -117,24 +117,45 @@ bool test(const Standardised& s, int P, permtest::Runner& runner, Result& out)
   TarrayI index = newivector(M);
   for (int i = 1; i <= M; ++i) index[i] = i;
   int count = 0;
-  const bool whole = runner.run(P, index, M, [&](int, const TarrayI& idx) {
-    for (int i = 1; i <= M; ++i) at[static_cast<std::size_t>(i - 1)] = idx[i] - 1;
-    double s12 = 0, s13 = 0;
-    std::size_t k = 0;
+  // The product sums of matrix 1, read through the relabelling, with matrices 2 and 3. Four
+  // partial sums each, since one running sum would wait on each addition before the next.
+  auto products = [&](double& x12, double& x13) {
+    double a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
+    const double* z2 = low2.data();
+    const double* z3 = s.partial ? low3.data() : nullptr;
     for (std::size_t i = 1; i < m; ++i) {
       const double* row = &full[static_cast<std::size_t>(at[i]) * m];
-      if (s.partial) {
-        for (std::size_t j = 0; j < i; ++j, ++k) {
-          const double v = row[at[j]];
-          s12 += v * low2[k];
-          s13 += v * low3[k];
+      std::size_t j = 0;
+      if (z3) {
+        for (; j + 1 < i; j += 2, z2 += 2, z3 += 2) {
+          const double v0 = row[at[j]], v1 = row[at[j + 1]];
+          a[0] += v0 * z2[0];
+          a[1] += v1 * z2[1];
+          b[0] += v0 * z3[0];
+          b[1] += v1 * z3[1];
+        }
+        for (; j < i; ++j, ++z2, ++z3) {
+          a[2] += row[at[j]] * z2[0];
+          b[2] += row[at[j]] * z3[0];
         }
       } else {
-        for (std::size_t j = 0; j < i; ++j, ++k) s12 += row[at[j]] * low2[k];
+        for (; j + 3 < i; j += 4, z2 += 4) {
+          a[0] += row[at[j]] * z2[0];
+          a[1] += row[at[j + 1]] * z2[1];
+          a[2] += row[at[j + 2]] * z2[2];
+          a[3] += row[at[j + 3]] * z2[3];
+        }
+        for (; j < i; ++j, ++z2) a[0] += row[at[j]] * z2[0];
       }
     }
-    double R = s12 / divisor;
-    if (s.partial) R = partialcorr(R, s13 / divisor, r23);
+    x12 = ((a[0] + a[1]) + (a[2] + a[3])) / divisor;
+    x13 = ((b[0] + b[1]) + (b[2] + b[3])) / divisor;
+  };
+  const bool whole = runner.run(P, index, M, [&](int, const TarrayI& idx) {
+    for (int i = 1; i <= M; ++i) at[static_cast<std::size_t>(i - 1)] = idx[i] - 1;
+    double R = 0, r13p = 0;
+    products(R, r13p);
+    if (s.partial) R = partialcorr(R, r13p, r23);
     if (std::isnan(R) || permtest::atleast(R, out.R)) ++count;
   });
   if (!whole) return false;

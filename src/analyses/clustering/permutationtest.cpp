@@ -100,12 +100,21 @@ void PairSums::withinbylabel(const TarrayI& labels, std::vector<double>& sums) c
   for (int i = 1; i <= n; ++i) order[static_cast<std::size_t>(fill[labels[i]]++)] = i - 1;
   sums.assign(static_cast<std::size_t>(top) + 1, 0.0);
   for (int g = 0; g <= top; ++g) {
-    double s = 0;
-    for (int u = start[g]; u < start[g + 1]; ++u) {
+    // Four partial sums: one running sum would wait on each addition before the next.
+    double s[4] = {0, 0, 0, 0};
+    const int end = start[g + 1];
+    for (int u = start[g]; u < end; ++u) {
       const double* row = &full[static_cast<std::size_t>(order[u]) * n];
-      for (int v = u + 1; v < start[g + 1]; ++v) s += row[order[v]];
+      int v = u + 1;
+      for (; v + 3 < end; v += 4) {
+        s[0] += row[order[v]];
+        s[1] += row[order[v + 1]];
+        s[2] += row[order[v + 2]];
+        s[3] += row[order[v + 3]];
+      }
+      for (; v < end; ++v) s[0] += row[order[v]];
     }
-    sums[static_cast<std::size_t>(g)] = s;
+    sums[static_cast<std::size_t>(g)] = (s[0] + s[1]) + (s[2] + s[3]);
   }
 }
 
