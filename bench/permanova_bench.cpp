@@ -50,11 +50,11 @@ void BM_permanova_twoway(benchmark::State& state)
 }
 BENCHMARK(BM_permanova_twoway)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Mantel test of 1,000 objects with 9,999 permutations; with a third matrix the partial test.
+// Mantel test of n objects with 9,999 permutations; with a third matrix the partial test.
 void BM_mantel(benchmark::State& state)
 {
-  const int n = 1000;
-  const bool partial = state.range(0) != 0;
+  const int n = static_cast<int>(state.range(0));
+  const bool partial = state.range(1) != 0;
   const Tmyarray sel = normalselection(3 * n, 3);
   mantel::Standardised s;
   s.M = n;
@@ -76,6 +76,6 @@ void BM_mantel(benchmark::State& state)
     benchmark::DoNotOptimize(r.p);
   }
 }
-BENCHMARK(BM_mantel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_mantel)->Args({200, 0})->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

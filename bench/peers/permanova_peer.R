@@ -1,5 +1,5 @@
 # Peer timings of the PERMANOVA and Mantel benchmarks (bench/permanova_bench.cpp): vegan::adonis2
-# of n x 10 normal values in 4 groups and vegan::mantel of 1,000 objects, 9,999 permutations each.
+# of n x 10 normal values in 4 groups and vegan::mantel of n objects, 9,999 permutations each.
 # Run: Rscript permanova_peer.R [all]; the sizes of 1,000 (about two and four minutes here) only
 # with "all".
 suppressMessages(library(vegan))
