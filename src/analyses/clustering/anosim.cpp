@@ -51,12 +51,8 @@ bool prepareoneway(const Tmyarray& sel, MeasureContext& mc, OneWayData& d)
       p.a = a;
       p.b = b;
       if (!failed) {
-        std::vector<int> rows;
-        for (int i = 1; i <= d.M; ++i)
-          if (d.groups[i] == a || d.groups[i] == b) rows.push_back(i);
+        const std::vector<int> rows = permtest::pairrows(d.groups, d.M, a, b, p.labels);
         p.k = static_cast<int>(rows.size());
-        p.labels = newivector(p.k);
-        for (int i = 0; i < p.k; ++i) p.labels[i + 1] = d.groups[rows[i]] == a ? 2 : 1;
         p.computed = rankdist(sel, rows, mc, p.ranks);
         failed = !p.computed;
       }

@@ -4,9 +4,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
+#include <QPointer>
 #include <cmath>
 #include <memory>
 
@@ -15,16 +14,15 @@
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
-TmantelForm::TmantelForm(QWidget* owner) : AnalysisForm(owner)
+TmantelForm::TmantelForm(QWidget* owner) : DistanceTestForm(owner)
 {
   setWindowTitle(QStringLiteral("Mantel test"));
   auto* outer = new QVBoxLayout(Layout1);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top);
+  addcountoptions(top, QStringLiteral("Compute"));
   auto* options = new QGridLayout;
   outer->addLayout(options);
-  options->addWidget(new QLabel(QStringLiteral("Permutation N:"), Layout1), 0, 0);
-  NEdit = named(new QLineEdit(QStringLiteral("9999"), Layout1), "NEdit");
-  NEdit->setAlignment(Qt::AlignRight);
-  options->addWidget(NEdit, 0, 1);
   auto combo = [&](int row, const QString& caption, const char* name, MeasureList list, QLabel** label) {
     auto* l = new QLabel(caption, Layout1);
     options->addWidget(l, row, 0);
@@ -34,21 +32,17 @@ TmantelForm::TmantelForm(QWidget* owner) : AnalysisForm(owner)
     options->addWidget(c, row, 1);
     return c;
   };
-  corrCombo1 = combo(1, QStringLiteral("Similarity index 1"), "corrCombo1", MeasureList::B, nullptr);
-  corrCombo2 = combo(2, QStringLiteral("Similarity index 2"), "corrCombo2", MeasureList::B, nullptr);
-  corrCombo3 = combo(3, QStringLiteral("Similarity index 3"), "corrCombo3", MeasureList::C, &Label2);
+  corrCombo1 = combo(0, QStringLiteral("Similarity index 1"), "corrCombo1", MeasureList::B, nullptr);
+  corrCombo2 = combo(1, QStringLiteral("Similarity index 2"), "corrCombo2", MeasureList::B, nullptr);
+  corrCombo3 = combo(2, QStringLiteral("Similarity index 3"), "corrCombo3", MeasureList::C, &Label2);
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setEnabled(false);
   corrCombo3->setEnabled(false);
-  recomputeButton = named(new QPushButton(QStringLiteral("Compute"), Layout1), "recomputeButton");
-  options->addWidget(recomputeButton, 0, 2);
-  options->setColumnStretch(3, 1);
+  options->setColumnStretch(2, 1);
   HTMLText1 = addmainreport(outer, "HTMLText1");
   auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  addstartbutton(recomputeButton);
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
   resize(480, 380);
 }
 
@@ -101,11 +95,7 @@ void TmantelForm::compute()
     }
   }
   int P = 0;
-  if (!strtoint(NEdit->text(), P)) return;
-  if (P < 0) {
-    dialogs().error(QStringLiteral("The number of permutations can not be negative"));
-    return;
-  }
+  if (!permutations(P)) return;
   QPointer<TmantelForm> self(this);
   runtask([self, s, P](TaskContext& context) -> TaskRunner::Publisher {
     auto result = std::make_shared<mantel::Result>();
@@ -127,9 +117,4 @@ void TmantelForm::compute()
       self->HTMLText1->setReport(text);
     };
   });
-}
-
-void TmantelForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }

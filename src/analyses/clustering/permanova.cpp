@@ -72,12 +72,8 @@ bool prepareoneway(const Tmyarray& sel, permtest::MeasureContext& mc, OneWayData
       p.a = a;
       p.b = b;
       if (!failed) {
-        std::vector<int> rows;
-        for (int i = 1; i <= d.M; ++i)
-          if (d.groups[i] == a || d.groups[i] == b) rows.push_back(i);
+        const std::vector<int> rows = permtest::pairrows(d.groups, d.M, a, b, p.labels);
         p.n = static_cast<int>(rows.size());
-        p.labels = newivector(p.n);
-        for (int i = 0; i < p.n; ++i) p.labels[i + 1] = d.groups[rows[i]] == a ? 2 : 1;
         p.sizes = newivector(2);
         p.sizes[1] = d.groupn[b];
         p.sizes[2] = d.groupn[a];

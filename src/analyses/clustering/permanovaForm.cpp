@@ -2,61 +2,24 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <cmath>
 
 #include "numerics/numbers.h"
 #include "widgets/ReportView.h"
-#include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
-#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 namespace {
 QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
-
-// The measure and permutation controls above the results, as in the ANOSIM windows.
-void addoptions(QWidget* parent, QBoxLayout* into, QComboBox*& corrCombo, QLineEdit*& NEdit, QPushButton*& recompute)
-{
-  auto* top = new QHBoxLayout;
-  into->addLayout(top);
-  top->addWidget(new QLabel(QStringLiteral("Similarity index"), parent));
-  corrCombo = new QComboBox(parent);
-  corrCombo->setObjectName(QStringLiteral("corrCombo"));
-  corrCombo->addItems(measureCaptions(MeasureList::A));
-  top->addWidget(corrCombo);
-  top->addWidget(new QLabel(QStringLiteral("Permutation N:"), parent));
-  NEdit = new QLineEdit(QStringLiteral("9999"), parent);
-  NEdit->setObjectName(QStringLiteral("NEdit"));
-  NEdit->setAlignment(Qt::AlignRight);
-  top->addWidget(NEdit);
-  recompute = new QPushButton(QStringLiteral("Recompute"), parent);
-  recompute->setObjectName(QStringLiteral("recomputeButton"));
-  top->addWidget(recompute);
-  top->addStretch(1);
-}
-
-// The permutation count, or false after its message.
-bool readcount(const QString& text, int& P, bool (*strict)(const QString&, int&))
-{
-  if (!strict(text, P)) return false;
-  if (P < 0) {
-    dialogs().error(QStringLiteral("The number of permutations can not be negative"));
-    return false;
-  }
-  return true;
-}
 } // namespace
 
-TpermanovaForm::TpermanovaForm(QWidget* owner) : AnalysisForm(owner)
+TpermanovaForm::TpermanovaForm(QWidget* owner) : DistanceTestForm(owner)
 {
   setWindowTitle(QStringLiteral("One-way PERMANOVA"));
   auto* outer = new QVBoxLayout(Layout1);
-  addoptions(Layout1, outer, corrCombo, NEdit, recomputeButton);
+  addtestoptions(outer);
 
   TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
   outer->addWidget(TabControl1, 1);
@@ -64,22 +27,11 @@ TpermanovaForm::TpermanovaForm(QWidget* owner) : AnalysisForm(owner)
   HTMLText1 = named(new ReportView(TabControl1), "HTMLText1");
   HTMLText1->setReport(QStringLiteral("Computing ..."));
   TabControl1->addTab(HTMLText1, QStringLiteral("Summary"));
-  auto* pairpage = new QWidget(TabControl1);
-  auto* pbox = new QVBoxLayout(pairpage);
-  pairwiseCombo = named(new QComboBox(pairpage), "pairwiseCombo");
-  pairwiseCombo->addItems({QStringLiteral("p-values, uncorrected significance"),
-                           QStringLiteral("p-values, sequential Bonferroni significance"),
-                           QStringLiteral("Bonferroni-corrected p values"), QStringLiteral("F values")});
-  pbox->addWidget(pairwiseCombo);
-  pairGrid = named(new ResultGrid(pairpage), "pairGrid");
-  pbox->addWidget(pairGrid, 1);
-  TabControl1->addTab(pairpage, QStringLiteral("Pairwise"));
+  addpairwisepage(TabControl1, QStringLiteral("F values"));
 
   auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  addstartbutton(recomputeButton);
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
   connect(pairwiseCombo, &QComboBox::currentIndexChanged, this, [this] { fillstringgrid(); });
   resize(560, 440);
 }
@@ -106,16 +58,12 @@ void TpermanovaForm::compute()
 {
   if (!arr || computing()) return;
   int P = 0;
-  if (!readcount(NEdit->text(), P, &AnalysisForm::strtoint)) return;
+  if (!permutations(P)) return;
   auto prepared = std::make_shared<permanova::OneWayData>();
   {
     RunGuard guard(this);
     if (!guard) return;
-    permtest::MeasureContext mc;
-    mc.position = std::max(corrCombo->currentIndex(), 0);
-    mc.datatypes = arr->datatypes;
-    mc.owner = this;
-    mc.mixed = &mixed;
+    permtest::MeasureContext mc = measurecontext();
     if (!permanova::prepareoneway(*arr, mc, *prepared)) {
       dialogs().error(QStringLiteral("Error in distance computation"));
       return;
@@ -152,47 +100,22 @@ void TpermanovaForm::compute()
   });
 }
 
-void TpermanovaForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
-}
-
 void TpermanovaForm::fillstringgrid()
 {
   if (!computed) return;
-  const int pg = static_cast<int>(names.size());
-  const int view = std::max(pairwiseCombo->currentIndex(), 0);
-  const TarrayDD& value = view == 2 ? shown.bonfvals : view == 3 ? shown.fvals : shown.pvals;
-  TarrayII marks = newimatrix(pg, pg);
-  for (int a = 1; a <= pg; ++a)
-    for (int b = 1; b <= pg; ++b) {
-      if (a == b || shown.pvals[a][b] == permanova::notcomputed) continue;
-      if (view == 0) marks[a][b] = shown.pvals[a][b] < 0.05;
-      else if (view == 1) marks[a][b] = shown.seqbonf[a][b];
-      else if (view == 2) marks[a][b] = shown.bonfvals[a][b] < 0.05;
-    }
-  CellGrid& grid = pairGrid->grid();
-  fillpairwisegrid(grid, names, value, 4, marks);
-  CellGridUpdate update(grid);
-  // Untested pairs stay empty in every view, as does the F of a pair without within-group spread.
-  for (int a = 1; a <= pg; ++a)
-    for (int b = 1; b <= pg; ++b)
-      if (a != b && (shown.pvals[a][b] == permanova::notcomputed || std::isnan(value[a][b])))
-        grid.setCell(a, b, QString());
+  fillpairwise(names, shown.pvals, shown.bonfvals, shown.fvals, shown.seqbonf, permanova::notcomputed);
 }
 
-TtwowaypermanovaForm::TtwowaypermanovaForm(QWidget* owner) : AnalysisForm(owner)
+TtwowaypermanovaForm::TtwowaypermanovaForm(QWidget* owner) : DistanceTestForm(owner)
 {
   setWindowTitle(QStringLiteral("Two-way PERMANOVA"));
   auto* outer = new QVBoxLayout(Layout1);
-  addoptions(Layout1, outer, corrCombo, NEdit, recomputeButton);
+  addtestoptions(outer);
   HTMLText1 = addmainreport(outer, "HTMLText1");
   HTMLText1->setReport(QStringLiteral("Computing ..."));
   auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  addstartbutton(recomputeButton);
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
   resize(560, 360);
 }
 
@@ -225,16 +148,12 @@ void TtwowaypermanovaForm::compute()
 {
   if (!arr || computing()) return;
   int P = 0;
-  if (!readcount(NEdit->text(), P, &AnalysisForm::strtoint)) return;
+  if (!permutations(P)) return;
   auto prepared = std::make_shared<permanova::TwoWayData>();
   {
     RunGuard guard(this);
     if (!guard) return;
-    permtest::MeasureContext mc;
-    mc.position = std::max(corrCombo->currentIndex(), 0);
-    mc.datatypes = arr->datatypes;
-    mc.owner = this;
-    mc.mixed = &mixed;
+    permtest::MeasureContext mc = measurecontext();
     if (!permanova::preparetwoway(*arr, mc, *prepared)) return; // the measure showed its message
   }
   const QString nameA = arr->group1name, nameB = arr->group2name;
@@ -274,7 +193,3 @@ void TtwowaypermanovaForm::compute()
   });
 }
 
-void TtwowaypermanovaForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
-}

@@ -5,60 +5,43 @@
 #include <memory>
 
 #include "analyses/clustering/permanova.h"
-#include "widgets/AnalysisForm.h"
+#include "analyses/clustering/distancetestForm.h"
 
-class QComboBox;
-class QLineEdit;
 class QTabWidget;
 class ReportView;
-class ResultGrid;
 
-class TpermanovaForm : public AnalysisForm {
+class TpermanovaForm : public DistanceTestForm {
   Q_OBJECT
 public:
   explicit TpermanovaForm(QWidget* owner);
 
   void execute();
-  void compute();
+  void compute() override;
   void fillstringgrid();
-  bool processing() const { return busy(); }
-  // Blocks until a running computation has published (tests).
-  void waitForResults();
 
   const permanova::OneWayResult& result() const { return shown; }
 
   QTabWidget* TabControl1 = nullptr;
-  QComboBox *corrCombo = nullptr, *pairwiseCombo = nullptr;
-  QLineEdit* NEdit = nullptr;
-  QPushButton* recomputeButton = nullptr;
   ReportView* HTMLText1 = nullptr;
-  ResultGrid* pairGrid = nullptr;
 
 private:
   permanova::OneWayResult shown;
   QStringList names; // of the shown result's groups
   bool computed = false;
-  MixedMeasures mixed;
 };
 
-class TtwowaypermanovaForm : public AnalysisForm {
+class TtwowaypermanovaForm : public DistanceTestForm {
   Q_OBJECT
 public:
   explicit TtwowaypermanovaForm(QWidget* owner);
 
   void execute();
-  void compute();
-  bool processing() const { return busy(); }
-  void waitForResults();
+  void compute() override;
 
   const permanova::TwoWayResult& result() const { return shown; }
 
-  QComboBox* corrCombo = nullptr;
-  QLineEdit* NEdit = nullptr;
-  QPushButton* recomputeButton = nullptr;
   ReportView* HTMLText1 = nullptr;
 
 private:
   permanova::TwoWayResult shown;
-  MixedMeasures mixed;
 };

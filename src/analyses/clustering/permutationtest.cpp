@@ -74,6 +74,16 @@ bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext
   return err == 0;
 }
 
+std::vector<int> pairrows(const TarrayI& groups, int M, int a, int b, TarrayI& labels)
+{
+  std::vector<int> rows;
+  for (int i = 1; i <= M; ++i)
+    if (groups[i] == a || groups[i] == b) rows.push_back(i);
+  labels = newivector(static_cast<int>(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) labels[i + 1] = groups[rows[i]] == a ? 2 : 1;
+  return rows;
+}
+
 PairSums::PairSums(const TarrayDD& m, int size) : n(size)
 {
   full.assign(static_cast<std::size_t>(n) * n, 0.0);

@@ -57,6 +57,10 @@ struct MeasureContext {
 // empty). False when the measure failed (it showed its own message). UI thread only.
 bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& out);
 
+// The rows of groups a and b among groups[1..M], in sheet order, with their labels in the pair's
+// test (2 for a, 1 for b).
+std::vector<int> pairrows(const TarrayI& groups, int M, int a, int b, TarrayI& labels);
+
 // Sums of the entries of a symmetric matrix (its lower triangle) over the pairs of rows that
 // share a label, for the permutations: the matrix kept as a full block, rows bucketed by label.
 // Not to be shared between threads.

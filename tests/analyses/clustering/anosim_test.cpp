@@ -12,17 +12,6 @@
 
 namespace {
 
-Tmyarray dune()
-{
-  std::vector<std::vector<double>> rows(kDuneRows, std::vector<double>(kDuneCols));
-  std::vector<int> g;
-  for (int i = 0; i < kDuneRows; ++i) {
-    for (int j = 0; j < kDuneCols; ++j) rows[i][j] = kDune[i * kDuneCols + j];
-    g.push_back(kDuneManagement[i]);
-  }
-  return selection(rows, g);
-}
-
 anosim::OneWayResult oneway(const Tmyarray& sel, int position, int P, anosim::OneWayData* keep = nullptr)
 {
   anosim::MeasureContext mc;

@@ -16,17 +16,6 @@
 
 namespace {
 
-Tmyarray dune()
-{
-  std::vector<std::vector<double>> rows(kDuneRows, std::vector<double>(kDuneCols));
-  std::vector<int> g;
-  for (int i = 0; i < kDuneRows; ++i) {
-    for (int j = 0; j < kDuneCols; ++j) rows[i][j] = kDune[i * kDuneCols + j];
-    g.push_back(kDuneManagement[i]);
-  }
-  return selection(rows, g);
-}
-
 std::vector<std::vector<double>> rowsof(const double* v, int n, int cols)
 {
   std::vector<std::vector<double>> r(static_cast<std::size_t>(n));

@@ -1,12 +1,16 @@
 #pragma once
-// A selection record for the distance-test computations, as the sheet reader gives it: rows of
-// data, one or two group columns of group numbers (named g1, g2, ...), every column continuous.
+// Selection records for the distance-test computations, as the sheet reader gives them: rows of
+// data, one or two group columns of group numbers (named g1, g2, ...), every column continuous;
+// vegan's dune data by management.
 
 #include <QStringList>
 #include <algorithm>
 #include <vector>
 
 #include "workbench/readers.h"
+
+#include "clustering/anosim.inc"
+#include "clustering/hclust.inc"
 
 inline Tmyarray selection(const std::vector<std::vector<double>>& rows, const std::vector<int>& g1,
                       const std::vector<int>& g2 = {})
@@ -33,4 +37,15 @@ inline Tmyarray selection(const std::vector<std::vector<double>>& rows, const st
     a.numgroups = 2;
   }
   return a;
+}
+
+inline Tmyarray dune()
+{
+  std::vector<std::vector<double>> rows(kDuneRows, std::vector<double>(kDuneCols));
+  std::vector<int> g;
+  for (int i = 0; i < kDuneRows; ++i) {
+    for (int j = 0; j < kDuneCols; ++j) rows[i][j] = kDune[i * kDuneCols + j];
+    g.push_back(kDuneManagement[i]);
+  }
+  return selection(rows, g);
 }
