@@ -127,16 +127,15 @@ bool test(const Standardised& s, int P, permtest::Runner& runner, Result& out)
       const double* row = &full[static_cast<std::size_t>(at[i]) * m];
       std::size_t j = 0;
       if (z3) {
-        for (; j + 1 < i; j += 2, z2 += 2, z3 += 2) {
-          const double v0 = row[at[j]], v1 = row[at[j + 1]];
-          a[0] += v0 * z2[0];
-          a[1] += v1 * z2[1];
-          b[0] += v0 * z3[0];
-          b[1] += v1 * z3[1];
-        }
+        for (; j + 3 < i; j += 4, z2 += 4, z3 += 4)
+          for (int u = 0; u < 4; ++u) {
+            const double v = row[at[j + u]];
+            a[u] += v * z2[u];
+            b[u] += v * z3[u];
+          }
         for (; j < i; ++j, ++z2, ++z3) {
-          a[2] += row[at[j]] * z2[0];
-          b[2] += row[at[j]] * z3[0];
+          a[0] += row[at[j]] * z2[0];
+          b[0] += row[at[j]] * z3[0];
         }
       } else {
         for (; j + 3 < i; j += 4, z2 += 4) {
