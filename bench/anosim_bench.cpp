@@ -1,30 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "analyses/clustering/anosim.h"
-#include "numerics/random.h"
+#include "benchselection.h"
 
 namespace {
-
-// rows x 10 standard normal values in `groups` groups of equal size, the same on every call.
-Tmyarray normalselection(int rows, int groups, int second = 0)
-{
-  setrandomseed(-2);
-  Tmyarray a;
-  a.numrows = rows;
-  a.numcolumns = 10;
-  a.arr = newmatrix(rows, 10);
-  a.group1nums = newivector(rows);
-  a.group2nums = newivector(rows);
-  for (int i = 1; i <= rows; ++i) {
-    for (int j = 1; j <= 10; ++j) a.arr[i][j] = randomnormal();
-    a.group1nums[i] = (i - 1) % groups + 1;
-    if (second > 0) a.group2nums[i] = (i - 1) / groups + 1;
-  }
-  a.numgroups1 = groups;
-  a.numgroups2 = second;
-  a.numgroups = second > 0 ? 2 : 1;
-  return a;
-}
 
 // One-way ANOSIM with 9,999 permutations, the overall and every pairwise test (compare with
 // vegan::anosim, bench/peers/anosim_peer.R, which does the overall test only).

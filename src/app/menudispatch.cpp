@@ -19,7 +19,9 @@
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/clustering/genestatForm.h"
 #include "analyses/clustering/kmeansForm.h"
+#include "analyses/clustering/mantelForm.h"
 #include "analyses/clustering/neighjoinForm.h"
+#include "analyses/clustering/permanovaForm.h"
 #include "analyses/clustering/similarityForm.h"
 #include "analyses/clustering/simperForm.h"
 #include "analyses/clustering/twowayanosimForm.h"
@@ -238,11 +240,11 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Tests>Box's M for equal var-covar", "MenuItemBoxM", nullptr, window<TboxmForm>},
     {"Multivariate>Tests>MANOVA", "MenuItemMANOVA", nullptr, window<TmanovaForm>},
     {"Multivariate>Tests>One-way ANOSIM", "MenuItemOneANOSIM", nullptr, window<TanosimForm>},                // TanosimForm
-    {"Multivariate>Tests>One-way PERMANOVA", "MenuItemOnePermanova", nullptr, nullptr},          // TpermanovaForm
+    {"Multivariate>Tests>One-way PERMANOVA", "MenuItemOnePermanova", nullptr, window<TpermanovaForm>},          // TpermanovaForm
     {"Multivariate>Tests>Two-way ANOSIM", "MenuItemTwoANOSIM", nullptr, window<TtwowayanosimForm>},                // TtwowayanosimForm
     {"Multivariate>Tests>Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", nullptr, window<TtwowayanosimNorepForm>},   // TtwowayanosimNorepForm
-    {"Multivariate>Tests>Two-way PERMANOVA", "MenuItemTwoPermanova", nullptr, nullptr},          // TtwowaypermanovaForm
-    {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, nullptr},                      // TmantelForm
+    {"Multivariate>Tests>Two-way PERMANOVA", "MenuItemTwoPermanova", nullptr, window<TtwowaypermanovaForm>},          // TtwowaypermanovaForm
+    {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, window<TmantelForm>},                      // TmantelForm
     {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, window<TsimperForm>},                           // TsimperForm
     {"Multivariate>Tests>Paired Hotelling", "MenuPairhotel", nullptr, window<TpairhotelForm>},
     {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, nullptr},       // TmatForm

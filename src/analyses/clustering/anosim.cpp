@@ -3,42 +3,8 @@
 #include <algorithm>
 
 #include "numerics/anosimrank.h"
-#include "numerics/resampling.h"
 
 namespace anosim {
-
-RankSums::RankSums(const TarrayDD& ranks, int size) : n(size)
-{
-  full.assign(static_cast<std::size_t>(n) * n, 0.0);
-  for (int i = 2; i <= n; ++i)
-    for (int j = 1; j < i; ++j) {
-      const double r = ranks[i][j];
-      full[static_cast<std::size_t>(i - 1) * n + (j - 1)] = r;
-      full[static_cast<std::size_t>(j - 1) * n + (i - 1)] = r;
-      total += r;
-    }
-  order.resize(static_cast<std::size_t>(n));
-}
-
-double RankSums::within(const TarrayI& labels) const
-{
-  // Rows bucketed by label (counting sort), then the pairs within each bucket: about a
-  // 1/groups share of all pairs, without a test per pair.
-  int top = 0;
-  for (int i = 1; i <= n; ++i) top = std::max(top, labels[i]);
-  start.assign(static_cast<std::size_t>(top) + 2, 0);
-  for (int i = 1; i <= n; ++i) ++start[static_cast<std::size_t>(labels[i]) + 1];
-  for (int g = 1; g <= top + 1; ++g) start[g] += start[g - 1];
-  std::vector<int> fill(start.begin(), start.end() - 1);
-  for (int i = 1; i <= n; ++i) order[static_cast<std::size_t>(fill[labels[i]]++)] = i - 1;
-  double s = 0;
-  for (int g = 0; g <= top; ++g)
-    for (int u = start[g]; u < start[g + 1]; ++u) {
-      const double* row = &full[static_cast<std::size_t>(order[u]) * n];
-      for (int v = u + 1; v < start[g + 1]; ++v) s += row[order[v]];
-    }
-  return s;
-}
 
 double Rof(double within, int n, int nw, int nb, double total)
 {
@@ -66,22 +32,8 @@ Statistic statistic(const TarrayDD& ranks, const TarrayI& labels, int n)
 
 bool rankdist(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& ranks)
 {
-  int cols = sel.numcolumns;
-  int k = sel.numrows;
-  TarrayDD sub;
-  const TarrayDD* data = &sel.arr;
-  if (!rows.empty()) {
-    sub = measureSubset(MeasureList::A, mc.position, sel.arr, sel.numcolumns, rows, cols);
-    data = &sub;
-    k = static_cast<int>(rows.size());
-  }
-  int err = 0;
-  MixedMeasures dummy;
-  computeMeasure(MeasureList::A, MeasureFamily::Distance, mc.position, *data, ranks, k, cols, mc.datatypes, err,
-                 mc.owner, mc.mixed ? *mc.mixed : dummy, mc.asked);
-  if (measureAt(MeasureList::A, mc.position) == Measure::Mixed && err == 0) mc.asked = true;
-  if (err != 0) return false;
-  rankmatrix(ranks, k);
+  if (!permtest::distances(sel, rows, mc, ranks)) return false;
+  rankmatrix(ranks, rows.empty() ? sel.numrows : static_cast<int>(rows.size()));
   return true;
 }
 
@@ -99,12 +51,8 @@ bool prepareoneway(const Tmyarray& sel, MeasureContext& mc, OneWayData& d)
       p.a = a;
       p.b = b;
       if (!failed) {
-        std::vector<int> rows;
-        for (int i = 1; i <= d.M; ++i)
-          if (d.groups[i] == a || d.groups[i] == b) rows.push_back(i);
+        const std::vector<int> rows = permtest::pairrows(d.groups, d.M, a, b, p.labels);
         p.k = static_cast<int>(rows.size());
-        p.labels = newivector(p.k);
-        for (int i = 0; i < p.k; ++i) p.labels[i + 1] = d.groups[rows[i]] == a ? 2 : 1;
         p.computed = rankdist(sel, rows, mc, p.ranks);
         failed = !p.computed;
       }
@@ -157,12 +105,7 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
     out.bonfvals[pair.a][pair.b] = out.bonfvals[pair.b][pair.a] = std::min(1.0, p * K);
     out.rvals[pair.a][pair.b] = out.rvals[pair.b][pair.a] = R;
   }
-  // Pairs not tested take part in the count of pairs but are never marked.
-  TarrayDD forholm = out.pvals;
-  for (auto& row : forholm)
-    for (double& v : row)
-      if (v == notcomputed) v = 2;
-  out.seqbonf = sequentialbonferroni(forholm, ng);
+  out.seqbonf = permtest::pairwisemarks(out.pvals, ng, notcomputed);
   return true;
 }
 

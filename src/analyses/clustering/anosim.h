@@ -19,20 +19,8 @@ namespace anosim {
 
 constexpr double notcomputed = -2147483647.0;
 
-// Sums of the ranks of the pairs with equal labels, for the permutations: the lower triangle of
-// a ranked matrix kept as a full symmetric block, rows bucketed by label for each sum.
-class RankSums {
-public:
-  RankSums() = default;
-  RankSums(const TarrayDD& ranks, int n);
-  double within(const TarrayI& labels) const;
-  int n = 0;
-  double total = 0;
-
-private:
-  std::vector<double> full;
-  mutable std::vector<int> order, start;
-};
+// Sums of the ranks of the pairs with equal labels, for the permutations.
+using RankSums = permtest::PairSums;
 
 struct Statistic {
   double rw = 0, rb = 0, R = 0;
@@ -42,14 +30,7 @@ struct Statistic {
 Statistic statistic(const TarrayDD& ranks, const TarrayI& labels, int n);
 double Rof(double within, int n, int nw, int nb, double total);
 
-// The measure context of one computation: "Mixed" asks for its settings at the first matrix only.
-struct MeasureContext {
-  int position = 0;
-  QStringList datatypes;
-  QObject* owner = nullptr;
-  MixedMeasures* mixed = nullptr;
-  bool asked = false;
-};
+using MeasureContext = permtest::MeasureContext;
 // The distance matrix of the given rows of the selection (all rows when empty), ranked in place.
 // False when the measure failed (it showed its own message).
 bool rankdist(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& ranks);

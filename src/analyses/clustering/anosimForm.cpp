@@ -4,8 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,23 +24,11 @@ QString g4(double x) { return QString::fromStdString(formatgeneral(x, 4)); }
 QString line(const QString& label, const QString& value) { return label + QStringLiteral("<ind x=\"150\">") + value + QStringLiteral("<br>"); }
 } // namespace
 
-TanosimForm::TanosimForm(QWidget* owner) : AnalysisForm(owner)
+TanosimForm::TanosimForm(QWidget* owner) : DistanceTestForm(owner)
 {
   setWindowTitle(QStringLiteral("One-way ANOSIM"));
   auto* outer = new QVBoxLayout(Layout1);
-  auto* top = new QHBoxLayout;
-  outer->addLayout(top);
-  top->addWidget(new QLabel(QStringLiteral("Similarity index"), Layout1));
-  corrCombo = named(new QComboBox(Layout1), "corrCombo");
-  corrCombo->addItems(measureCaptions(MeasureList::A));
-  top->addWidget(corrCombo);
-  top->addWidget(new QLabel(QStringLiteral("Permutation N:"), Layout1));
-  NEdit = named(new QLineEdit(QStringLiteral("9999"), Layout1), "NEdit");
-  NEdit->setAlignment(Qt::AlignRight);
-  top->addWidget(NEdit);
-  recomputeButton = named(new QPushButton(QStringLiteral("Recompute"), Layout1), "recomputeButton");
-  top->addWidget(recomputeButton);
-  top->addStretch(1);
+  addtestoptions(outer);
 
   TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
   outer->addWidget(TabControl1, 1);
@@ -51,16 +37,7 @@ TanosimForm::TanosimForm(QWidget* owner) : AnalysisForm(owner)
   HTMLText1->setReport(QStringLiteral("Computing ..."));
   TabControl1->addTab(HTMLText1, QStringLiteral("Summary"));
 
-  auto* pairpage = new QWidget(TabControl1);
-  auto* pbox = new QVBoxLayout(pairpage);
-  pairwiseCombo = named(new QComboBox(pairpage), "pairwiseCombo");
-  pairwiseCombo->addItems({QStringLiteral("p-values, uncorrected significance"),
-                           QStringLiteral("p-values, sequential Bonferroni significance"),
-                           QStringLiteral("Bonferroni-corrected p values"), QStringLiteral("R values")});
-  pbox->addWidget(pairwiseCombo);
-  pairGrid = named(new ResultGrid(pairpage), "pairGrid");
-  pbox->addWidget(pairGrid, 1);
-  TabControl1->addTab(pairpage, QStringLiteral("Pairwise"));
+  addpairwisepage(TabControl1, QStringLiteral("R values"));
 
   auto* side = new QVBoxLayout;
   outlierCheck = named(new QCheckBox(QStringLiteral("Outliers")), "outlierCheck");
@@ -81,14 +58,12 @@ TanosimForm::TanosimForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  addstartbutton(recomputeButton);
 
   grcontextP g = PaintBox1->graph();
   g->axes = true;
   g->xlabels = true;
   g->ylabeltext = QStringLiteral("Ranked distance");
 
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
   connect(pairwiseCombo, &QComboBox::currentIndexChanged, this, [this] { fillstringgrid(); });
   connect(outlierCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
   for (QRadioButton* r : {roundingRadio, interpRadio})
@@ -129,20 +104,12 @@ void TanosimForm::compute()
 {
   if (!arr || computing()) return;
   int P = 0;
-  if (!strtoint(NEdit->text(), P)) return;
-  if (P < 0) {
-    dialogs().error(QStringLiteral("The number of permutations can not be negative"));
-    return;
-  }
+  if (!permutations(P)) return;
   auto prepared = std::make_shared<anosim::OneWayData>();
   {
     RunGuard guard(this);
     if (!guard) return;
-    anosim::MeasureContext mc;
-    mc.position = std::max(corrCombo->currentIndex(), 0);
-    mc.datatypes = arr->datatypes;
-    mc.owner = this;
-    mc.mixed = &mixed;
+    anosim::MeasureContext mc = measurecontext();
     if (!anosim::prepareoneway(*arr, mc, *prepared)) {
       dialogs().error(QStringLiteral("Error in distance computation"));
       return;
@@ -172,32 +139,11 @@ void TanosimForm::compute()
   });
 }
 
-void TanosimForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
-}
-
 void TanosimForm::fillstringgrid()
 {
   if (!computed || !arr) return;
-  const int ng = data->ng;
-  const int view = std::max(pairwiseCombo->currentIndex(), 0);
-  const TarrayDD& value = view == 2 ? shown.bonfvals : view == 3 ? shown.rvals : shown.pvals;
-  TarrayII marks = newimatrix(ng, ng);
-  for (int a = 1; a <= ng; ++a)
-    for (int b = 1; b <= ng; ++b) {
-      if (a == b || shown.pvals[a][b] == anosim::notcomputed) continue;
-      if (view == 0) marks[a][b] = shown.pvals[a][b] < 0.05;
-      else if (view == 1) marks[a][b] = shown.seqbonf[a][b];
-      else if (view == 2) marks[a][b] = shown.bonfvals[a][b] < 0.05;
-    }
-  QStringList names = arr->group1names.mid(0, ng);
-  CellGrid& grid = pairGrid->grid();
-  fillpairwisegrid(grid, names, value, 4, marks);
-  CellGridUpdate update(grid);
-  for (int a = 1; a <= ng; ++a)
-    for (int b = 1; b <= ng; ++b)
-      if (a != b && shown.pvals[a][b] == anosim::notcomputed) grid.setCell(a, b, QString());
+  fillpairwise(arr->group1names.mid(0, data->ng), shown.pvals, shown.bonfvals, shown.rvals, shown.seqbonf,
+               anosim::notcomputed);
 }
 
 void TanosimForm::columnsplot()

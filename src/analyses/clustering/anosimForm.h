@@ -5,38 +5,29 @@
 #include <memory>
 
 #include "analyses/clustering/anosim.h"
-#include "widgets/AnalysisForm.h"
+#include "analyses/clustering/distancetestForm.h"
 
 class GraphView;
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
 class QRadioButton;
 class QTabWidget;
 class ReportView;
-class ResultGrid;
 
-class TanosimForm : public AnalysisForm {
+class TanosimForm : public DistanceTestForm {
   Q_OBJECT
 public:
   explicit TanosimForm(QWidget* owner);
 
   void execute();
-  void compute();
+  void compute() override;
   void fillstringgrid();
   void columnsplot();
-  bool processing() const { return busy(); }
-  // Blocks until a running computation has published (tests).
-  void waitForResults();
 
   const anosim::OneWayResult& result() const { return shown; }
 
   QTabWidget* TabControl1 = nullptr;
-  QComboBox *corrCombo = nullptr, *pairwiseCombo = nullptr;
-  QLineEdit* NEdit = nullptr;
-  QPushButton *recomputeButton = nullptr, *graphsetButton = nullptr;
+  QPushButton* graphsetButton = nullptr;
   ReportView* HTMLText1 = nullptr;
-  ResultGrid* pairGrid = nullptr;
   GraphView* PaintBox1 = nullptr;
   QCheckBox* outlierCheck = nullptr;
   QRadioButton *roundingRadio = nullptr, *interpRadio = nullptr;
@@ -45,5 +36,4 @@ private:
   std::shared_ptr<const anosim::OneWayData> data; // of the shown result
   anosim::OneWayResult shown;
   bool computed = false;
-  MixedMeasures mixed;
 };

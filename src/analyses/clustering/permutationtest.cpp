@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/random.h"
+#include "numerics/resampling.h"
 #include "workbench/taskrunner.h"
 
 namespace permtest {
@@ -52,6 +53,97 @@ bool Runner::runstrata(int P, std::vector<TarrayI>& labels, const std::vector<in
     if (!step()) return false;
   }
   return true;
+}
+
+bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& out)
+{
+  int cols = sel.numcolumns;
+  int k = sel.numrows;
+  TarrayDD sub;
+  const TarrayDD* data = &sel.arr;
+  if (!rows.empty()) {
+    sub = measureSubset(MeasureList::A, mc.position, sel.arr, sel.numcolumns, rows, cols);
+    data = &sub;
+    k = static_cast<int>(rows.size());
+  }
+  int err = 0;
+  MixedMeasures dummy;
+  computeMeasure(MeasureList::A, MeasureFamily::Distance, mc.position, *data, out, k, cols, mc.datatypes, err,
+                 mc.owner, mc.mixed ? *mc.mixed : dummy, mc.asked);
+  if (measureAt(MeasureList::A, mc.position) == Measure::Mixed && err == 0) mc.asked = true;
+  return err == 0;
+}
+
+std::vector<int> pairrows(const TarrayI& groups, int M, int a, int b, TarrayI& labels)
+{
+  std::vector<int> rows;
+  for (int i = 1; i <= M; ++i)
+    if (groups[i] == a || groups[i] == b) rows.push_back(i);
+  labels = newivector(static_cast<int>(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) labels[i + 1] = groups[rows[i]] == a ? 2 : 1;
+  return rows;
+}
+
+PairSums::PairSums(const TarrayDD& m, int size) : n(size)
+{
+  full.assign(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 2; i <= n; ++i)
+    for (int j = 1; j < i; ++j) {
+      const double r = m[i][j];
+      full[static_cast<std::size_t>(i - 1) * n + (j - 1)] = r;
+      full[static_cast<std::size_t>(j - 1) * n + (i - 1)] = r;
+      total += r;
+    }
+  order.resize(static_cast<std::size_t>(n));
+}
+
+void PairSums::withinbylabel(const TarrayI& labels, std::vector<double>& sums) const
+{
+  // Rows bucketed by label (counting sort), then the pairs within each bucket: about a
+  // 1/groups share of all pairs, without a test per pair.
+  int top = 0;
+  for (int i = 1; i <= n; ++i) top = std::max(top, labels[i]);
+  start.assign(static_cast<std::size_t>(top) + 2, 0);
+  for (int i = 1; i <= n; ++i) ++start[static_cast<std::size_t>(labels[i]) + 1];
+  for (int g = 1; g <= top + 1; ++g) start[g] += start[g - 1];
+  fill.assign(start.begin(), start.end() - 1);
+  for (int i = 1; i <= n; ++i) order[static_cast<std::size_t>(fill[labels[i]]++)] = i - 1;
+  sums.assign(static_cast<std::size_t>(top) + 1, 0.0);
+  for (int g = 0; g <= top; ++g) {
+    // Four partial sums: one running sum would wait on each addition before the next.
+    double s[4] = {0, 0, 0, 0};
+    const int end = start[g + 1];
+    for (int u = start[g]; u < end; ++u) {
+      const double* row = &full[static_cast<std::size_t>(order[u]) * n];
+      int v = u + 1;
+      for (; v + 3 < end; v += 4) {
+        s[0] += row[order[v]];
+        s[1] += row[order[v + 1]];
+        s[2] += row[order[v + 2]];
+        s[3] += row[order[v + 3]];
+      }
+      for (; v < end; ++v) s[0] += row[order[v]];
+    }
+    sums[static_cast<std::size_t>(g)] = (s[0] + s[1]) + (s[2] + s[3]);
+  }
+}
+
+double PairSums::within(const TarrayI& labels) const
+{
+  thread_local std::vector<double> sums;
+  withinbylabel(labels, sums);
+  double s = 0;
+  for (double v : sums) s += v;
+  return s;
+}
+
+TarrayII pairwisemarks(const TarrayDD& pvals, int k, double untested)
+{
+  TarrayDD p = pvals;
+  for (auto& row : p)
+    for (double& v : row)
+      if (v == untested) v = 2;
+  return sequentialbonferroni(p, k);
 }
 
 bool atleast(double permuted, double observed)

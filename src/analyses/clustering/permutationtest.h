@@ -1,14 +1,20 @@
 #pragma once
-// The permutation runner of the distance-based tests (ANOSIM, and later PERMANOVA and Mantel):
-// it relabels with the shared full shuffle of the library stream, carries the labels on from one
+// What the distance-based tests (ANOSIM, PERMANOVA, Mantel) share: the permutation runner, which
+// relabels with the shared full shuffle (of the library stream unless told), carries the labels on from one
 // permutation to the next, reports the progress of all the permutations of one computation and
-// stops early when the task is cancelled. The statistics are the caller's.
+// stops early when the task is cancelled; the measure of a subset of rows; the sums over the
+// pairs within labels; the marks of the pairwise tests. The statistics are the caller's.
 
+#include <QStringList>
 #include <functional>
+#include <vector>
 
+#include "analyses/clustering/distancechoice.h"
 #include "numerics/random.h"
 #include "numerics/types.h"
+#include "workbench/readers.h"
 
+class QObject;
 class TaskContext;
 
 namespace permtest {
@@ -44,6 +50,45 @@ private:
   int every = 1000;
   int lastpercent = -1;
 };
+
+// The measure context of one computation: "Mixed" asks for its settings at the first matrix only.
+struct MeasureContext {
+  int position = 0;
+  QStringList datatypes;
+  QObject* owner = nullptr;
+  MixedMeasures* mixed = nullptr;
+  bool asked = false;
+};
+// The distance matrix (list A, distance family) of the given rows of the selection (all rows when
+// empty). False when the measure failed (it showed its own message). UI thread only.
+bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& out);
+
+// The rows of groups a and b among groups[1..M], in sheet order, with their labels in the pair's
+// test (2 for a, 1 for b).
+std::vector<int> pairrows(const TarrayI& groups, int M, int a, int b, TarrayI& labels);
+
+// Sums of the entries of a symmetric matrix (its lower triangle) over the pairs of rows that
+// share a label, for the permutations: the matrix kept as a full block, rows bucketed by label.
+// Not to be shared between threads.
+class PairSums {
+public:
+  PairSums() = default;
+  PairSums(const TarrayDD& m, int n);
+  // Over all labels.
+  double within(const TarrayI& labels) const;
+  // sums[l] for each label l = 1..top of labels[1..n]; sums is resized to top + 1.
+  void withinbylabel(const TarrayI& labels, std::vector<double>& sums) const;
+  int n = 0;
+  double total = 0; // over all pairs
+
+private:
+  std::vector<double> full;
+  mutable std::vector<int> order, start, fill;
+};
+
+// The sequential Bonferroni marks of a pairwise p matrix of k groups in which `untested` marks
+// pairs without a test: they count among the pairs but are never marked.
+TarrayII pairwisemarks(const TarrayDD& pvals, int k, double untested);
 
 // A permuted statistic that equals the observed one up to rounding counts as at least as large.
 bool atleast(double permuted, double observed);

@@ -1,9 +1,6 @@
 #include "analyses/clustering/twowayanosimForm.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <array>
@@ -19,30 +16,16 @@ QString g5(double x) { return QString::fromStdString(formatgeneral(x, 5)); }
 QString ind() { return QStringLiteral("<ind x=\"150\">"); }
 } // namespace
 
-TwowayAnosimWindow::TwowayAnosimWindow(QWidget* owner, const QString& title) : AnalysisForm(owner)
+TwowayAnosimWindow::TwowayAnosimWindow(QWidget* owner, const QString& title) : DistanceTestForm(owner)
 {
   setWindowTitle(title);
   auto* outer = new QVBoxLayout(Layout1);
-  auto* top = new QHBoxLayout;
-  outer->addLayout(top);
-  top->addWidget(new QLabel(QStringLiteral("Similarity index"), Layout1));
-  corrCombo = named(new QComboBox(Layout1), "corrCombo");
-  corrCombo->addItems(measureCaptions(MeasureList::A));
-  top->addWidget(corrCombo);
-  top->addWidget(new QLabel(QStringLiteral("Permutation N:"), Layout1));
-  NEdit = named(new QLineEdit(QStringLiteral("9999"), Layout1), "NEdit");
-  NEdit->setAlignment(Qt::AlignRight);
-  top->addWidget(NEdit);
-  recomputeButton = named(new QPushButton(QStringLiteral("Recompute"), Layout1), "recomputeButton");
-  top->addWidget(recomputeButton);
-  top->addStretch(1);
+  addtestoptions(outer);
   HTMLText1 = addmainreport(outer, "HTMLText1");
   HTMLText1->setReport(QStringLiteral("Computing ..."));
   auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  addstartbutton(recomputeButton);
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
   resize(480, 360);
 }
 
@@ -66,19 +49,11 @@ void TwowayAnosimWindow::compute()
 {
   if (!arr || computing()) return;
   int P = 0;
-  if (!strtoint(NEdit->text(), P)) return;
-  if (P < 0) {
-    dialogs().error(QStringLiteral("The number of permutations can not be negative"));
-    return;
-  }
+  if (!permutations(P)) return;
   {
     RunGuard guard(this);
     if (!guard) return;
-    anosim::MeasureContext mc;
-    mc.position = std::max(corrCombo->currentIndex(), 0);
-    mc.datatypes = arr->datatypes;
-    mc.owner = this;
-    mc.mixed = &mixed;
+    anosim::MeasureContext mc = measurecontext();
     if (!prepare(mc)) return;
   }
   long long total = 0;
@@ -101,11 +76,6 @@ void TwowayAnosimWindow::compute()
       self->HTMLText1->setReport(text + factor(nameA, v[0], v[1]) + factor(nameB, v[2], v[3]));
     };
   });
-}
-
-void TwowayAnosimWindow::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 namespace {

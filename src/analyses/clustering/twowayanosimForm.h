@@ -3,25 +3,18 @@
 // (one row for every combination of levels). Both report R and p for each factor.
 
 #include "analyses/clustering/anosim.h"
-#include "widgets/AnalysisForm.h"
+#include "analyses/clustering/distancetestForm.h"
 
-class QComboBox;
-class QLineEdit;
 class ReportView;
 
-class TwowayAnosimWindow : public AnalysisForm {
+class TwowayAnosimWindow : public DistanceTestForm {
   Q_OBJECT
 public:
   TwowayAnosimWindow(QWidget* owner, const QString& title);
 
   void execute();
-  void compute();
-  bool processing() const { return busy(); }
-  void waitForResults();
+  void compute() override;
 
-  QComboBox* corrCombo = nullptr;
-  QLineEdit* NEdit = nullptr;
-  QPushButton* recomputeButton = nullptr;
   ReportView* HTMLText1 = nullptr;
 
 protected:
@@ -32,7 +25,6 @@ protected:
   // The permutations of both factors, in a background task: R and p of A then B; false when cancelled.
   virtual std::function<bool(permtest::Runner&, double*)> tests(int P, long long& total) = 0;
   virtual QString heading() const = 0;
-  MixedMeasures mixed;
 };
 
 class TtwowayanosimForm : public TwowayAnosimWindow {

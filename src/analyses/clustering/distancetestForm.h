@@ -1,0 +1,51 @@
+#pragma once
+// What the windows of the distance-based tests (ANOSIM, PERMANOVA, Mantel) share: the measure,
+// permutation count and start controls, the reading of the count, the measure context of a
+// computation, the pairwise page with its four views, and waiting for the background task.
+
+#include "analyses/clustering/permutationtest.h"
+#include "widgets/AnalysisForm.h"
+
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+class ResultGrid;
+
+class DistanceTestForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit DistanceTestForm(QWidget* owner);
+
+  bool processing() const { return busy(); }
+  // Blocks until a running computation has published (tests).
+  void waitForResults();
+
+  QComboBox* corrCombo = nullptr;      // with addtestoptions
+  QLineEdit* NEdit = nullptr;
+  QPushButton* recomputeButton = nullptr;
+  QComboBox* pairwiseCombo = nullptr;  // with addpairwisepage
+  ResultGrid* pairGrid = nullptr;
+
+protected:
+  // "Similarity index" (list A), "Permutation N:" (9999) and the start button `caption` in a row
+  // at the top of `into`; the button is disabled while busy and runs compute().
+  void addtestoptions(QBoxLayout* into, const QString& caption = QStringLiteral("Recompute"));
+  // NEdit and the start button alone, for a window with measures of its own.
+  void addcountoptions(QBoxLayout* into, const QString& caption);
+  virtual void compute() = 0;
+  // The permutation count; false after the message of a text that is no integer or of a
+  // negative count.
+  bool permutations(int& P);
+  // The measure context of a computation with the measure of corrCombo ("Mixed" asks once).
+  permtest::MeasureContext measurecontext();
+  MixedMeasures mixed;
+
+  // The "Pairwise" page of `tabs`: a view combo (uncorrected, sequential Bonferroni, Bonferroni,
+  // then `valuesview`) over the grid.
+  void addpairwisepage(QTabWidget* tabs, const QString& valuesview);
+  // The grid of the pairwise results in the view chosen: names in row 0 and column 0, p values
+  // or the pairs' statistics (`values`) in general format with 4 digits, significant cells
+  // marked; pairs whose p is `untested`, and statistics that are NaN, stay empty.
+  void fillpairwise(const QStringList& names, const TarrayDD& pvals, const TarrayDD& bonfvals, const TarrayDD& values,
+                    const TarrayII& seqbonf, double untested);
+};

@@ -1,0 +1,195 @@
+#include "analyses/clustering/permanovaForm.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "numerics/numbers.h"
+#include "widgets/ReportView.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+namespace {
+QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+} // namespace
+
+TpermanovaForm::TpermanovaForm(QWidget* owner) : DistanceTestForm(owner)
+{
+  setWindowTitle(QStringLiteral("One-way PERMANOVA"));
+  auto* outer = new QVBoxLayout(Layout1);
+  addtestoptions(outer);
+
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  outer->addWidget(TabControl1, 1);
+  setpages(TabControl1);
+  HTMLText1 = named(new ReportView(TabControl1), "HTMLText1");
+  HTMLText1->setReport(QStringLiteral("Computing ..."));
+  TabControl1->addTab(HTMLText1, QStringLiteral("Summary"));
+  addpairwisepage(TabControl1, QStringLiteral("F values"));
+
+  auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  connect(pairwiseCombo, &QComboBox::currentIndexChanged, this, [this] { fillstringgrid(); });
+  resize(560, 440);
+}
+
+void TpermanovaForm::execute()
+{
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  auto refuse = [&](const char* text) {
+    dialogs().error(QString::fromLatin1(text));
+    freearray(fresh);
+  };
+  if (fresh->numrows < 2) return refuse("At least two rows required");
+  if (fresh->numgroups1 < 2) return refuse("At least two groups required");
+  for (int i = 1; i <= fresh->numrows; ++i)
+    if (fresh->group1nums[i] == MISSING_GROUP) return refuse("Group column can not contain unknown values");
+  holdarray(fresh);
+  show();
+  compute();
+}
+
+void TpermanovaForm::compute()
+{
+  if (!arr || computing()) return;
+  int P = 0;
+  if (!permutations(P)) return;
+  auto prepared = std::make_shared<permanova::OneWayData>();
+  {
+    RunGuard guard(this);
+    if (!guard) return;
+    permtest::MeasureContext mc = measurecontext();
+    if (!permanova::prepareoneway(*arr, mc, *prepared)) {
+      dialogs().error(QStringLiteral("Error in distance computation"));
+      return;
+    }
+    if (permanova::iszero(prepared->ssw, prepared->sst)) {
+      dialogs().error(QStringLiteral("Zero within-group sum of squares"));
+      return;
+    }
+  }
+  const long long total = permanova::onewaypermutations(*prepared, P);
+  const QStringList groupnames = arr->group1names.mid(0, prepared->pg);
+  QPointer<TpermanovaForm> self(this);
+  runtask([self, prepared, P, total, groupnames](TaskContext& context) -> TaskRunner::Publisher {
+    auto result = std::make_shared<permanova::OneWayResult>();
+    permtest::Runner runner(&context, total);
+    const bool whole = permanova::oneway(*prepared, P, runner, *result);
+    return [self, result, whole, groupnames] {
+      if (!self || !whole) return;
+      self->shown = *result;
+      self->names = groupnames;
+      self->computed = true;
+      const permanova::OneWayResult& r = self->shown;
+      auto line = [](const char* label, const QString& value) {
+        return QString::fromLatin1(label) + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
+      };
+      QString text = line("<b>PERMANOVA</b><br><br><b>Permutation <i>N</i>:</b>", QString::number(r.P));
+      text += line("<b>Total sum of squares:</b>", general(r.sst, 4));
+      text += line("<b>Within-group sum of squares:</b>", general(r.ssw, 4));
+      text += line("<b><i>F</i>:</b>", general(r.F, 4));
+      text += line("<b><i>p</i> (same):</b>", general(r.p, 4));
+      self->HTMLText1->setReport(text);
+      self->fillstringgrid();
+    };
+  });
+}
+
+void TpermanovaForm::fillstringgrid()
+{
+  if (!computed) return;
+  fillpairwise(names, shown.pvals, shown.bonfvals, shown.fvals, shown.seqbonf, permanova::notcomputed);
+}
+
+TtwowaypermanovaForm::TtwowaypermanovaForm(QWidget* owner) : DistanceTestForm(owner)
+{
+  setWindowTitle(QStringLiteral("Two-way PERMANOVA"));
+  auto* outer = new QVBoxLayout(Layout1);
+  addtestoptions(outer);
+  HTMLText1 = addmainreport(outer, "HTMLText1");
+  HTMLText1->setReport(QStringLiteral("Computing ..."));
+  auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  resize(560, 360);
+}
+
+void TtwowaypermanovaForm::execute()
+{
+  if (computing()) return;
+  TmyarrayP fresh = nullptr;
+  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  auto refuse = [&](const QString& text) {
+    dialogs().error(text);
+    freearray(fresh);
+  };
+  const Tmyarray& s = *fresh;
+  if (s.numrows < 2) return refuse(QStringLiteral("At least two rows required"));
+  if (s.numgroups != 2) return refuse(QStringLiteral("Two group columns required"));
+  if (s.numgroups1 < 2 || s.numgroups2 < 2) return refuse(QStringLiteral("At least two levels required for each factor"));
+  for (int i = 1; i <= s.numrows; ++i)
+    if (s.group1nums[i] == MISSING_GROUP || s.group2nums[i] == MISSING_GROUP)
+      return refuse(QStringLiteral("Group column can not contain unknown values"));
+  if (static_cast<long long>(s.numgroups1) * s.numgroups2 >= s.numrows)
+    return refuse(QStringLiteral("No replication, not supported"));
+  const QString unbalanced = permanova::twowaybalance(s);
+  if (!unbalanced.isEmpty()) return refuse(unbalanced);
+  holdarray(fresh);
+  show();
+  compute();
+}
+
+void TtwowaypermanovaForm::compute()
+{
+  if (!arr || computing()) return;
+  int P = 0;
+  if (!permutations(P)) return;
+  auto prepared = std::make_shared<permanova::TwoWayData>();
+  {
+    RunGuard guard(this);
+    if (!guard) return;
+    permtest::MeasureContext mc = measurecontext();
+    if (!permanova::preparetwoway(*arr, mc, *prepared)) return; // the measure showed its message
+  }
+  const QString nameA = arr->group1name, nameB = arr->group2name;
+  QPointer<TtwowaypermanovaForm> self(this);
+  runtask([self, prepared, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
+    auto result = std::make_shared<permanova::TwoWayResult>();
+    permtest::Runner runner(&context, P);
+    const bool whole = permanova::twoway(*prepared, P, runner, *result);
+    return [self, result, whole, nameA, nameB] {
+      if (!self || !whole) return;
+      self->shown = *result;
+      const permanova::TwoWayResult& r = self->shown;
+      const QString nc = QStringLiteral("not computable");
+      auto cell = [](int x, const QString& v) { return QStringLiteral("<ind x=\"%1\">").arg(x) + v; };
+      auto row = [&](const QString& label, const permanova::Source& s, bool ms, bool test) {
+        QString t = QStringLiteral("<b>") + label + QStringLiteral("</b>") + cell(100, general(s.SS, 5)) +
+                    cell(180, QString::number(s.df));
+        if (ms) t += cell(220, general(s.MS, 5));
+        if (test) {
+          t += cell(300, r.computable ? general(s.F, 5) : nc);
+          t += cell(380, r.computable ? general(s.p, 5) : nc);
+        }
+        return t + QStringLiteral("<br>");
+      };
+      QString text = QStringLiteral("<b>Two-way PERMANOVA</b><br><br><b>Permutation <i>N</i>:</b>") + cell(100, QString::number(r.P)) +
+                     QStringLiteral("<br><br>");
+      text += QStringLiteral("<b>Source</b>") + cell(100, QStringLiteral("<b>Sum of sqrs</b>")) + cell(180, QStringLiteral("<b>df</b>")) +
+              cell(220, QStringLiteral("<b>Mean square</b>")) + cell(300, QStringLiteral("<b><i>F</i></b>")) +
+              cell(380, QStringLiteral("<b><i>p</i></b>")) + QStringLiteral("<br>");
+      text += row(nameA, r.A, true, true);
+      text += row(nameB, r.B, true, true);
+      text += row(QStringLiteral("Interaction"), r.AB, true, true);
+      text += row(QStringLiteral("Residual"), r.R, true, false);
+      text += row(QStringLiteral("Total"), r.T, false, false);
+      self->HTMLText1->setReport(text);
+    };
+  });
+}
+
