@@ -1,9 +1,10 @@
 #pragma once
 // What the distance-based tests (ANOSIM, PERMANOVA, Mantel) share: the permutation runner, which
-// relabels with the shared full shuffle (of the library stream unless told), carries the labels on from one
-// permutation to the next, reports the progress of all the permutations of one computation and
-// stops early when the task is cancelled; the measure of a subset of rows; the sums over the
-// pairs within labels; the marks of the pairwise tests. The statistics are the caller's.
+// relabels with the shared full shuffle (of the library stream unless told), carries the labels
+// on from one permutation to the next, reports the progress of all the permutations of one
+// computation and stops early when the task is cancelled; the measure of a subset of rows; the
+// sums over the pairs within labels; the marks of the pairwise tests. The statistics are the
+// caller's.
 
 #include <QStringList>
 #include <functional>
