@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QProgressBar>
@@ -198,6 +200,23 @@ ReportView* AnalysisForm::addmainreport(QBoxLayout* into, const char* name)
   into->addWidget(view, 1);
   setmainview(view);
   return view;
+}
+
+QTabWidget* AnalysisForm::addtabs(QBoxLayout* into, const char* name)
+{
+  auto* tabs = named(new QTabWidget(Layout1), name);
+  into->addWidget(tabs, 1);
+  setpages(tabs);
+  return tabs;
+}
+
+QComboBox* AnalysisForm::addplotstyle(QBoxLayout* into)
+{
+  into->addWidget(new QLabel(QStringLiteral("Plot style"), Layout1));
+  auto* combo = named(new QComboBox(Layout1), "plotCombo");
+  combo->addItems({QStringLiteral("Line"), QStringLiteral("Bars"), QStringLiteral("Points")});
+  into->addWidget(combo);
+  return combo;
 }
 
 GraphView* AnalysisForm::addgraphpage(QTabWidget* tabs, const QString& caption, const char* name, QSize minimum,

@@ -38,6 +38,7 @@ class QHBoxLayout;
 class QLayout;
 class QProgressBar;
 class QPushButton;
+class QComboBox;
 class QTabWidget;
 class GraphView;
 class ReportView;
@@ -104,6 +105,11 @@ protected:
   // The window's percentage bar "ProgressBar1" (0 to 100, hidden until a computation shows it),
   // added to `into`.
   QProgressBar* addprogressbar(QBoxLayout* into);
+  // The window's tab pages, named `name`, filling `into`; Copy follows the page shown.
+  QTabWidget* addtabs(QBoxLayout* into, const char* name);
+  // The "Plot style" choice of the correlogram windows ("Line", "Bars", "Points") as `plotCombo`,
+  // under its label in `into`.
+  QComboBox* addplotstyle(QBoxLayout* into);
   // A page `caption` of `tabs` with a graph view named `name` (at least `minimum` large) and, at
   // its right, the panel `side` of the graph's controls (the page adopts their widgets). The
   // graph's own settings requests reach graphsettings.

@@ -16,9 +16,7 @@ TancovaForm::TancovaForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("One-way ANCOVA"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   ancova_HTMLText = named(new ReportView(TabControl1), "ancova_HTMLText");
   TabControl1->addTab(ancova_HTMLText, QStringLiteral("One-way ANCOVA"));

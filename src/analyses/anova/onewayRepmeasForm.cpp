@@ -16,9 +16,7 @@ TonewayrepmeasForm::TonewayrepmeasForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Several-sample repeated measures tests"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   auto gridpage = [this](const char* tab, QWidget* top, const char* name) {
     auto* page = new QWidget(TabControl1);

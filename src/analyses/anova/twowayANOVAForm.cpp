@@ -27,9 +27,7 @@ TtwowayANOVAForm::TtwowayANOVAForm(QWidget* owner) : AnalysisForm(owner)
   top->addWidget(anovaCombo);
   top->addStretch(1);
   outer->addLayout(top);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   anova_HTMLText = named(new ReportView(TabControl1), "anova_HTMLText");
   TabControl1->addTab(anova_HTMLText, QStringLiteral("Two-way ANOVA"));

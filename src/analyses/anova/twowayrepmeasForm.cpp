@@ -17,9 +17,7 @@ TtwowayrepmeasForm::TtwowayrepmeasForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Two-way repeated measures ANOVA"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   anova_HTMLText = named(new ReportView(TabControl1), "anova_HTMLText");
   TabControl1->addTab(anova_HTMLText, QStringLiteral("Two-way ANOVA"));

@@ -48,9 +48,7 @@ TcorrelationForm::TcorrelationForm(QWidget* owner) : AnalysisForm(owner)
   auto* outer = new QVBoxLayout(Layout1);
   auto* row = new QHBoxLayout;
   outer->addLayout(row, 1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  row->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(row, "TabControl1");
 
   auto* tablepage = new QWidget(TabControl1);
   auto* tlay = new QVBoxLayout(tablepage);

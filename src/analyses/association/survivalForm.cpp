@@ -15,9 +15,7 @@ TsurvivalForm::TsurvivalForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Survival analysis"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   auto* plotpage = new QWidget(TabControl1);
   auto* prow = new QHBoxLayout(plotpage);

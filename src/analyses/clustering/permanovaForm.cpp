@@ -21,9 +21,7 @@ TpermanovaForm::TpermanovaForm(QWidget* owner) : DistanceTestForm(owner)
   auto* outer = new QVBoxLayout(Layout1);
   addtestoptions(outer);
 
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
   HTMLText1 = named(new ReportView(TabControl1), "HTMLText1");
   HTMLText1->setReport(QStringLiteral("Computing ..."));
   TabControl1->addTab(HTMLText1, QStringLiteral("Summary"));

@@ -47,9 +47,7 @@ TloessForm::TloessForm(QWidget* owner) : AnalysisForm(owner)
   // Options stay locked while the bootstrap pumps events, so none starts a second run.
   addstartbutton(bootCheck);
 
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
   PaintBox1 = named(new GraphView(PageControl1), "PaintBox1");
   PaintBox1->setMinimumSize(381, 345);
   watchgraph(PaintBox1);

@@ -48,9 +48,7 @@ TpolynomialForm::TpolynomialForm(QWidget* owner) : AnalysisForm(owner)
   side->addLayout(buttons);
   addstandardbuttons(buttons, CloseBtn | CopyBtn | PrintBtn);
 
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
   PaintBox1 = named(new GraphView(PageControl1), "PaintBox1");
   PaintBox1->setMinimumSize(381, 345);
   watchgraph(PaintBox1);

@@ -26,9 +26,7 @@ TcabfacForm::TcabfacForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("CABFAC factor analysis"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   // Summary.
   auto* summary = new QWidget(TabControl1);

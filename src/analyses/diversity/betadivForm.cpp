@@ -15,9 +15,7 @@ TbetadivForm::TbetadivForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Beta diversity"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
   auto* summary = named(new QWidget(PageControl1), "TabItemSummary");
   auto* scol = new QVBoxLayout(summary);
   HTMLText1 = named(new ReportView(summary), "HTMLText1");

@@ -21,9 +21,7 @@ TdiversityForm::TdiversityForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Alpha diversity indices"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   auto* numbers = named(new QWidget(PageControl1), "TabItemSummary");
   auto* ncol = new QVBoxLayout(numbers);

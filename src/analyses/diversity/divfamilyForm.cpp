@@ -15,9 +15,7 @@ TdivfamilyForm::TdivfamilyForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Diversity profiles"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
   auto* side = new QVBoxLayout;
   PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 345), side);
   bootCheck = named(new QCheckBox(QStringLiteral("95% confidence"), Layout1), "bootCheck");

@@ -27,9 +27,7 @@ TcorrespondForm::TcorrespondForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Correspondence analysis"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   summaryGrid = named(new ResultGrid(PageControl1), "summaryGrid");
   PageControl1->addTab(summaryGrid, QStringLiteral("Summary"));

@@ -35,9 +35,7 @@ TccaForm::TccaForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Canonical Correspondence"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   auto* side = new QVBoxLayout;
   QWidget* sidebox = nullptr; // the graph page adopts the panel

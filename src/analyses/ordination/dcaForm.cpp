@@ -31,9 +31,7 @@ TdetrendForm::TdetrendForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Detrended correspondence analysis"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   auto* page = new QWidget(PageControl1);
   auto* prow = new QHBoxLayout(page);

@@ -30,9 +30,7 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Non-metric Multidimensional Scaling"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   // Scatter plot with the options.
   auto* page1 = new QWidget(PageControl1);

@@ -34,9 +34,7 @@ PcaBaseForm::PcaBaseForm(QWidget* owner, const QString& caption, const QStringLi
 {
   setWindowTitle(caption);
   outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   // Summary.
   auto* summary = new QWidget(PageControl1);

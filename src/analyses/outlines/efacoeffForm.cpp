@@ -19,9 +19,7 @@ TefacoeffForm::TefacoeffForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Elliptic Fourier shape coefficients"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   auto* coeffpage = new QWidget(PageControl1);
   auto* crow = new QHBoxLayout(coeffpage);

@@ -18,9 +18,7 @@ TglimForm::TglimForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Generalized linear model"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   auto* side = new QVBoxLayout;
   auto* form = new QFormLayout;

@@ -61,9 +61,7 @@ TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
 
   auto* right = new QVBoxLayout;
   outer->addLayout(right, 1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  right->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(right, "PageControl1");
   ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
   ProgressBar1->setRange(0, 100);
   ProgressBar1->hide();

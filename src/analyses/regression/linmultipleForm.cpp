@@ -13,9 +13,7 @@ TlinmultipleForm::TlinmultipleForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Multiple linear regression (1 dependent, n independent)"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
   stat_HTMLText = named(new ReportView(PageControl1), "stat_HTMLText");
   TabItemStats = stat_HTMLText;
   PageControl1->addTab(stat_HTMLText, QStringLiteral("Statistics"));

@@ -19,9 +19,7 @@ TlinmultivarForm::TlinmultivarForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Multivariate linear regression (1 independent, n dependent)"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   auto* side = new QVBoxLayout;
   auto* form = new QFormLayout;

@@ -17,16 +17,11 @@ TautocorrForm::TautocorrForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Autocorrelation"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
 
   auto* side = new QVBoxLayout;
   PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
-  side->addWidget(new QLabel(QStringLiteral("Plot style"), Layout1));
-  plotCombo = named(new QComboBox(Layout1), "plotCombo");
-  plotCombo->addItems({QStringLiteral("Line"), QStringLiteral("Bars"), QStringLiteral("Points")});
-  side->addWidget(plotCombo);
+  plotCombo = addplotstyle(side);
   confCheck = named(new QCheckBox(QStringLiteral("95% confidence"), Layout1), "confCheck");
   side->addWidget(confCheck);
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");

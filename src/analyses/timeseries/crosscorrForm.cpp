@@ -17,15 +17,10 @@ TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Cross correlation"));
   auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = named(new QTabWidget(Layout1), "PageControl1");
-  outer->addWidget(PageControl1, 1);
-  setpages(PageControl1);
+  PageControl1 = addtabs(outer, "PageControl1");
   auto* side = new QVBoxLayout;
   PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
-  side->addWidget(new QLabel(QStringLiteral("Plot style"), Layout1));
-  plotCombo = named(new QComboBox(Layout1), "plotCombo");
-  plotCombo->addItems({QStringLiteral("Line"), QStringLiteral("Bars"), QStringLiteral("Points")});
-  side->addWidget(plotCombo);
+  plotCombo = addplotstyle(side);
   confCheck = named(new QCheckBox(QStringLiteral("p values"), Layout1), "confCheck");
   side->addWidget(confCheck);
   side->addWidget(named(new QLabel(QStringLiteral("Positive lags:"), Layout1), "Label1"));

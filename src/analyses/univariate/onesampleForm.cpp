@@ -16,9 +16,7 @@ TonesampleForm::TonesampleForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("One-sample tests"));
   auto* outer = new QVBoxLayout(Layout1);
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  outer->addWidget(TabControl1, 1);
-  setpages(TabControl1);
+  TabControl1 = addtabs(outer, "TabControl1");
 
   auto addtab = [this](const char* tabname, const char* caption, const char* label, const char* editname,
                        const char* buttonname, const char* viewname, QLineEdit*& edit, QPushButton*& button) {
