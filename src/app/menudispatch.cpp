@@ -239,13 +239,13 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Tests>Multivariate normality", "MenuItemMultinorm", nullptr, window<TmultinormForm>},
     {"Multivariate>Tests>Box's M for equal var-covar", "MenuItemBoxM", nullptr, window<TboxmForm>},
     {"Multivariate>Tests>MANOVA", "MenuItemMANOVA", nullptr, window<TmanovaForm>},
-    {"Multivariate>Tests>One-way ANOSIM", "MenuItemOneANOSIM", nullptr, window<TanosimForm>},                // TanosimForm
-    {"Multivariate>Tests>One-way PERMANOVA", "MenuItemOnePermanova", nullptr, window<TpermanovaForm>},          // TpermanovaForm
-    {"Multivariate>Tests>Two-way ANOSIM", "MenuItemTwoANOSIM", nullptr, window<TtwowayanosimForm>},                // TtwowayanosimForm
-    {"Multivariate>Tests>Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", nullptr, window<TtwowayanosimNorepForm>},   // TtwowayanosimNorepForm
-    {"Multivariate>Tests>Two-way PERMANOVA", "MenuItemTwoPermanova", nullptr, window<TtwowaypermanovaForm>},          // TtwowaypermanovaForm
-    {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, window<TmantelForm>},                      // TmantelForm
-    {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, window<TsimperForm>},                           // TsimperForm
+    {"Multivariate>Tests>One-way ANOSIM", "MenuItemOneANOSIM", nullptr, window<TanosimForm>},
+    {"Multivariate>Tests>One-way PERMANOVA", "MenuItemOnePermanova", nullptr, window<TpermanovaForm>},
+    {"Multivariate>Tests>Two-way ANOSIM", "MenuItemTwoANOSIM", nullptr, window<TtwowayanosimForm>},
+    {"Multivariate>Tests>Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", nullptr, window<TtwowayanosimNorepForm>},
+    {"Multivariate>Tests>Two-way PERMANOVA", "MenuItemTwoPermanova", nullptr, window<TtwowaypermanovaForm>},
+    {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, window<TmantelForm>},
+    {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, window<TsimperForm>},
     {"Multivariate>Tests>Paired Hotelling", "MenuPairhotel", nullptr, window<TpairhotelForm>},
     {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, nullptr},       // TmatForm
     {"Multivariate>Calibration>WA-PLS", "MenuItemWAPLS", nullptr, nullptr},                      // TwaPLSForm
