@@ -493,9 +493,13 @@ bool Estimator::gettau(const TarrayD& t, const TarrayD& x, int np, int n50, doub
   failedsegments = 0;
   for (int iseg = 1; iseg <= n50; ++iseg) {
     segment(t, x, iseg, nseg, ts, xs);
+    double spread = 0, rest = 0;
+    for (int j = 1; j <= nseg; ++j) spread = std::max(spread, std::fabs(xs[at(j)]));
     residualsxy(ts, xs, nseg);
+    for (int j = 1; j <= nseg; ++j) rest = std::max(rest, std::fabs(xs[at(j)]));
+    // Constant or exactly linear values leave residuals of rounding size: no persistence to fit.
     double segtau = 0, r = 0;
-    const bool ok = tauest(ts, xs, nseg, segtau, r);
+    const bool ok = rest > 1e-10 * spread && tauest(ts, xs, nseg, segtau, r);
     if (ierr == 1) return false;
     // A segment without an estimate is left out of the average rather than adding a stale value.
     if (!ok) {
