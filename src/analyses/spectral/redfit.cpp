@@ -221,7 +221,6 @@ void Estimator::trig(int iseg, const TarrayD& tsamp, int nn, double wz, int nfre
 void Estimator::ftfix(int iseg, const TarrayD& xx, const TarrayD& tsamp, int nn, double wz, int nfreq, double si,
                       int /*lfreq*/, double tzero, TarrayD& ftrx, TarrayD& ftix)
 {
-  const double sqrt2 = std::sqrt(2.0);
   double sumx = 0;
   for (int j = 1; j <= nn; ++j) sumx += xx[at(j)];
   ftrx[1] = sumx / std::sqrt(static_cast<double>(nn));
@@ -247,17 +246,81 @@ void Estimator::ftfix(int iseg, const TarrayD& xx, const TarrayD& tsamp, int nn,
         sumi += xx[at(j)] * (ci[at(j)] * ct - cr[at(j)] * st);
       }
     }
-    const double sc2 = scos2[idx2(i, iseg)], ss2 = ssin2[idx2(i, iseg)];
-    const double ftrd = sumr / (sqrt2 * std::sqrt(sc2));
-    double ftid;
-    if (ss2 <= 1e-4)
-      ftid = std::fabs(cross[idx2(i, iseg)]) > 1e-8 ? 0.0 : si * sumx / (sqrt2 * std::sqrt(static_cast<double>(nn)));
-    else
-      ftid = si * sumi / (sqrt2 * std::sqrt(ss2));
-    const double phase = tau - w * tzero;
-    ftrx[at(i)] = ftrd * std::cos(phase) - ftid * std::sin(phase);
-    ftix[at(i)] = ftrd * std::sin(phase) + ftid * std::cos(phase);
+    component(iseg, i, w, sumr, sumi, sumx, nn, si, tzero, ftrx[at(i)], ftix[at(i)]);
   }
+}
+
+void Estimator::component(int iseg, int i, double w, double sumr, double sumi, double sumx, int nn, double si,
+                          double tzero, double& re, double& im) const
+{
+  const double sqrt2 = std::sqrt(2.0);
+  const double sc2 = scos2[idx2(i, iseg)], ss2 = ssin2[idx2(i, iseg)];
+  const double ftrd = sumr / (sqrt2 * std::sqrt(sc2));
+  double ftid;
+  if (ss2 <= 1e-4)
+    ftid = std::fabs(cross[idx2(i, iseg)]) > 1e-8 ? 0.0 : si * sumx / (sqrt2 * std::sqrt(static_cast<double>(nn)));
+  else
+    ftid = si * sumi / (sqrt2 * std::sqrt(ss2));
+  const double phase = wtau[idx2(i, iseg)] - w * tzero;
+  re = ftrd * std::cos(phase) - ftid * std::sin(phase);
+  im = ftrd * std::sin(phase) + ftid * std::cos(phase);
+}
+
+void Estimator::spectrbatch(const TarrayD& t, const std::vector<TarrayD>& xs, int np, double ofac, double hifac,
+                            int n50, std::vector<TarrayD>& gout)
+{
+  const int K = static_cast<int>(xs.size());
+  if (!tablesheld) {
+    gout.resize(xs.size());
+    TarrayD frq;
+    for (int k = 0; k < K; ++k) spectr(false, t, xs[at(k)], np, ofac, hifac, n50, 0, frq, gout[at(k)]);
+    return;
+  }
+  const Geometry g = geometry(t, np, ofac, hifac, n50);
+  const int nseg = g.nseg, nfreq = g.nfreq;
+  const double wz = twopi * g.df;
+  gout.assign(xs.size(), TarrayD(at(nfreq) + 1, 0.0));
+  TarrayD ts = newvector(nseg), xseg = newvector(nseg);
+  // The segment values of all series, sample-major, so that each table entry is read once for all.
+  std::vector<double> xb(at(nseg) * at(K)), sumx(at(K)), sr(at(K)), si(at(K));
+  for (int iseg = 1; iseg <= n50; ++iseg) {
+    for (int k = 0; k < K; ++k) {
+      segment(t, xs[at(k)], iseg, nseg, ts, xseg);
+      residualsxy(ts, xseg, nseg);
+      double sum = 0;
+      for (int j = 1; j <= nseg; ++j) {
+        const double v = xseg[at(j)] * ww[at(j)][at(iseg)];
+        xb[at(j - 1) * at(K) + at(k)] = v;
+        sum += v;
+      }
+      sumx[at(k)] = sum;
+      const double f0 = sum / std::sqrt(static_cast<double>(nseg));
+      gout[at(k)][1] += f0 * f0;
+    }
+    for (int i = 2; i <= nfreq; ++i) {
+      const double* c = &tcos[idx3(1, i, iseg)];
+      const double* s = &tsin[idx3(1, i, iseg)];
+      std::fill(sr.begin(), sr.end(), 0.0);
+      std::fill(si.begin(), si.end(), 0.0);
+      for (int j = 0; j < nseg; ++j) {
+        const double cj = c[j], sj = s[j];
+        const double* v = &xb[at(j) * at(K)];
+        for (int k = 0; k < K; ++k) {
+          sr[at(k)] += v[k] * cj;
+          si[at(k)] += v[k] * sj;
+        }
+      }
+      const double w = (i - 1) * wz;
+      for (int k = 0; k < K; ++k) {
+        double re = 0, im = 0;
+        component(iseg, i, w, sr[at(k)], si[at(k)], sumx[at(k)], nseg, 1, 0, re, im);
+        gout[at(k)][at(i)] += re * re + im * im;
+      }
+    }
+  }
+  const double scal = 2.0 / (n50 * nseg * g.df * ofac);
+  for (int k = 0; k < K; ++k)
+    for (int i = 1; i <= nfreq; ++i) gout[at(k)][at(i)] *= scal;
 }
 
 void Estimator::spectr(bool ini, const TarrayD& t, const TarrayD& x, int np, double ofac, double hifac, int n50,
@@ -605,17 +668,29 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
 
   // The simulated powers, one row of nsim per frequency so that the order statistics sort in place.
   std::vector<double> grr(o.mctest ? at(nsim) * at(nout + 1) : 0);
-  TarrayD grrsum = newvector(nout), red = newvector(np), gsim, fsim;
+  TarrayD grrsum = newvector(nout), fsim;
   iset = 0;
-  for (int isim = 1; isim <= nsim; ++isim) {
+  // Simulations go in batches that share each read of the phase tables; the batch divides the
+  // 100 simulations between event pumps, and the draws keep their order.
+  const int batch = nsim % simbatch == 0 ? simbatch : 1;
+  std::vector<TarrayD> reds(at(batch), newvector(np)), gsims;
+  for (int isim = 1; isim <= nsim; isim += batch) {
     if ((isim - 1) % 100 == 0 && progress) progress(static_cast<int>(isim * 100.0 / nsim));
-    makear1(s.t, np, tau, red);
-    spectr(false, s.t, red, np, o.ofac, hifac, n50, iwin, fsim, gsim);
-    const double facx = varx / area(gsim);
-    for (int i = 1; i <= nout; ++i) {
-      const double v = facx * gsim[at(i)];
-      grrsum[at(i)] += v;
-      if (o.mctest) grr[at(i) * at(nsim) + at(isim - 1)] = v;
+    for (auto& red : reds) makear1(s.t, np, tau, red);
+    if (batch > 1) {
+      spectrbatch(s.t, reds, np, o.ofac, hifac, n50, gsims);
+    } else {
+      gsims.resize(1);
+      spectr(false, s.t, reds[0], np, o.ofac, hifac, n50, iwin, fsim, gsims[0]);
+    }
+    for (int k = 0; k < batch; ++k) {
+      const TarrayD& gsim = gsims[at(k)];
+      const double facx = varx / area(gsim);
+      for (int i = 1; i <= nout; ++i) {
+        const double v = facx * gsim[at(i)];
+        grrsum[at(i)] += v;
+        if (o.mctest) grr[at(i) * at(nsim) + at(isim - 1 + k)] = v;
+      }
     }
   }
   TarrayD grravg = newvector(nout);

@@ -83,12 +83,17 @@ public:
   static inline std::size_t tablelimit = std::size_t(16) << 20;
   // Simulated powers kept for the Monte Carlo levels (nsim x nout) at most.
   static inline std::size_t simlimit = std::size_t(32) << 20;
+  // Simulated series whose spectra are computed together.
+  static constexpr int simbatch = 10;
 
   // The averaged spectrum of (t, x), t and x 1-based with np entries, into gxx[1..nfreq] and the
   // frequencies into frq[1..nfreq] (both resized). ini sets up the tables for these times and
   // options; a call without ini reuses them.
   void spectr(bool ini, const TarrayD& t, const TarrayD& x, int np, double ofac, double hifac, int n50, int iwin,
               TarrayD& frq, TarrayD& gxx);
+  // The spectra of several series on the times of the last spectr with ini, as spectr gives them.
+  void spectrbatch(const TarrayD& t, const std::vector<TarrayD>& xs, int np, double ofac, double hifac, int n50,
+                   std::vector<TarrayD>& gout);
   void trig(int iseg, const TarrayD& tsamp, int nn, double wz, int nfreq);
   void ftfix(int iseg, const TarrayD& xx, const TarrayD& tsamp, int nn, double wz, int nfreq, double si, int lfreq,
              double tzero, TarrayD& ftrx, TarrayD& ftix);
@@ -127,6 +132,8 @@ private:
     return (static_cast<std::size_t>(iseg - 1) * static_cast<std::size_t>(nfreqT - 1) + static_cast<std::size_t>(i - 2)) *
                static_cast<std::size_t>(nsegT) + static_cast<std::size_t>(j - 1);
   }
+  void component(int iseg, int i, double w, double sumr, double sumi, double sumx, int nn, double si, double tzero,
+                 double& re, double& im) const;
   void walkstart(const TarrayD& tsamp, int nn, double wz);
   void walkstep(int i, double wz);
 

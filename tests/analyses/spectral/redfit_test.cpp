@@ -88,6 +88,14 @@ TEST(Redfit, SpectrumMatchesScipyWithTablesAndOnTheFly)
       fresh.spectr(true, s.t, x2, s.np, c.ofac, 1, c.n50, c.iwin, frq3, g3);
       for (int i = 1; i <= g.nfreq; ++i)
         ASSERT_NEAR(g2[static_cast<std::size_t>(i)], g3[static_cast<std::size_t>(i)], 1e-12 * top) << i;
+      // Simulated series go through the tables together, with the same sums in the same order.
+      TarrayD x3 = s.x;
+      std::reverse(x3.begin() + 1, x3.end());
+      std::vector<TarrayD> batch;
+      e.spectrbatch(s.t, {x2, s.x, x3}, s.np, c.ofac, 1, c.n50, batch);
+      ASSERT_EQ(batch.size(), 3u);
+      EXPECT_EQ(batch[0], g2);
+      EXPECT_EQ(batch[1], gxx);
     }
   }
 }
