@@ -48,14 +48,7 @@ Series readseries(const Tcolumns& columns)
 {
   Series out;
   spectral::Series s = spectral::readseries(columns);
-  if (!s.error.isEmpty() && s.count >= 2) {
-    out.error = s.error;
-    return out;
-  }
-  if (s.count > maxN) {
-    out.error = QStringLiteral("Max N=6000 for REDFIT");
-    return out;
-  }
+  if (s.count > maxN) s.error = QStringLiteral("Max N=6000 for REDFIT");
   if (!s.error.isEmpty()) {
     out.error = s.error;
     return out;
