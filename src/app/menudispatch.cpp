@@ -64,6 +64,7 @@
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
+#include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
@@ -281,7 +282,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Diversity>Diversity profiles", "MenuItemDivfamily", nullptr, window<TdivfamilyForm>},
 
     {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, window<TspectralForm>},
-    {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, nullptr},                 // TredfitForm
+    {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, window<TredfitForm>},
     {"Timeseries>Spectral analysis>Multitaper", "MenuItemMultitaper", nullptr, nullptr},         // TmultitaperForm
     {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, nullptr},         // TwalshForm
     {"Timeseries>Spectral analysis>Short-time Fourier", "MenuItemStft", nullptr, nullptr},       // TstftForm
