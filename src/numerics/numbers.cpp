@@ -1,16 +1,78 @@
 #include "numerics/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 NumberSettings& numberSettings()
 {
   static NumberSettings settings;
   return settings;
 }
+
+namespace {
+
+// The eighteen significant digits of a > 0 (rounded to nearest) and its decimal exponent by exact
+// integer arithmetic, several times faster than to_chars with a precision: a = f / 2^s with a
+// 53-bit f, so a 10^(17-e) is the 128-bit product f 10^(17-e) shifted right by s. Taken for
+// 1e-5 <= a < 1e15 (where the product stays below 2^127), false elsewhere and on an exact tie at
+// the eighteenth digit, which the caller then leaves to to_chars.
+bool eighteendigits(double a, char* mant, int& exponent)
+{
+#if defined(__SIZEOF_INT128__)
+  using u128 = unsigned __int128;
+  if (!(a >= 1e-5 && a < 1e15)) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t f = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int s = 1075 - biased;   // 3 .. 69 in this range
+  static const std::array<u128, 23> pow10 = [] {
+    std::array<u128, 23> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+  }();
+  constexpr std::uint64_t low = 100000000000000000ull, high = 1000000000000000000ull;   // 10^17, 10^18
+  // log10(2) ~ 78913 / 2^18 gives the exponent or one less; the loop settles it.
+  int e = std::clamp(((biased - 1023) * 78913) >> 18, -5, 14);
+  u128 product;
+  std::uint64_t q;
+  for (;;) {
+    product = static_cast<u128>(f) * pow10[static_cast<std::size_t>(17 - e)];
+    q = static_cast<std::uint64_t>(product >> s);
+    if (q >= high && e < 14) ++e;
+    else if (q < low && e > -5) --e;
+    else break;
+  }
+  if (q < low || q >= high) return false;
+  const u128 rest = product & ((static_cast<u128>(1) << s) - 1);
+  const u128 half = static_cast<u128>(1) << (s - 1);
+  if (rest == half) return false;
+  if (rest > half && ++q == high) {
+    q = low;
+    ++e;
+  }
+  for (int i = 17; i >= 0; --i) {
+    mant[i] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  exponent = e;
+  return true;
+#else
+  (void)a;
+  (void)mant;
+  (void)exponent;
+  return false;
+#endif
+}
+
+} // namespace
 
 int formatgeneralto(char* out, double x, int digits, char sep, int expdigits)
 {
@@ -35,20 +97,22 @@ int formatgeneralto(char* out, double x, int digits, char sep, int expdigits)
 
   // Eighteen significant digits (exact, like printf's %.17e), then rounding half away from zero
   // to the wanted count.
-  char buf[40];
-  const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17).ptr;
   char mant[18];
-  int nm = 0;
-  const char* p = buf;
-  for (; p < end && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') mant[nm++] = *p;
   int exponent = 0;
-  bool negexp = false;
-  for (++p; p < end; ++p) {
-    if (*p == '-') negexp = true;
-    else if (*p >= '0' && *p <= '9') exponent = 10 * exponent + (*p - '0');
+  if (!eighteendigits(std::fabs(x), mant, exponent)) {
+    char buf[40];
+    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17).ptr;
+    int nm = 0;
+    const char* p = buf;
+    for (; p < end && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') mant[nm++] = *p;
+    bool negexp = false;
+    for (++p; p < end; ++p) {
+      if (*p == '-') negexp = true;
+      else if (*p >= '0' && *p <= '9') exponent = 10 * exponent + (*p - '0');
+    }
+    if (negexp) exponent = -exponent;
   }
-  if (negexp) exponent = -exponent;
 
   char d[18];
   int nd = digits;

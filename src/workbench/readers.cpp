@@ -9,6 +9,7 @@
 #include "workbench/dialogs.h"
 #include "workbench/selection.h"
 #include "workbench/sheetattributes.h"
+#include "workbench/vectorstate.h"
 
 SheetSelection SheetSelection::range(int top, int left, int bottom, int right)
 {
@@ -249,6 +250,8 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   if (k < 2) allgroup(n, a->group2names, a->group2nums, a->numgroups2);
   a->numgroups = k;
   arr = a;
+  // The colour and group lookups hashed strings; the caller's arithmetic comes next.
+  clearvectorstate();
   return true;
 }
 
@@ -333,6 +336,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   if (k < 2) allgroup(n, cols->group2names, cols->group2nums, cols->numgroups2);
   cols->numgroups = k;
   columns = cols;
+  clearvectorstate();
   return true;
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "numerics/numbers.h"
 
 namespace {
@@ -54,6 +60,86 @@ TEST(FormatGeneral, TableOfValues)
   EXPECT_EQ(formatgeneral(1.5e20, 5, '.', 2), "1.5E20");
   EXPECT_EQ(formatgeneral(2.5e-123, 5, '.', 2), "2.5E-123");
   EXPECT_EQ(formatgeneral(0.5, 5, '.', 2), "0.5");
+}
+
+// The eighteen digits that to_chars gives, rounded half away from zero to `digits`: the format's
+// definition, without the integer shortcut the formatter takes for the common range.
+std::string referencedigits(double x, int digits)
+{
+  char buf[40];
+  const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17).ptr;
+  const std::string text(buf, static_cast<std::size_t>(end - buf));
+  std::string mant;
+  for (char ch : text.substr(0, text.find('e')))
+    if (ch != '.') mant += ch;
+  int exponent = std::stoi(text.substr(text.find('e') + 1));
+  std::string d = mant.substr(0, static_cast<std::size_t>(digits));
+  if (mant[static_cast<std::size_t>(digits)] >= '5') {
+    int i = digits - 1;
+    while (i >= 0 && d[static_cast<std::size_t>(i)] == '9') d[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      d[0] = '1';
+      ++exponent;
+    } else {
+      ++d[static_cast<std::size_t>(i)];
+    }
+  }
+  return d + "e" + std::to_string(exponent);
+}
+
+// The formatted text back to the same "digits e exponent" form.
+std::string formatteddigits(double x, int digits)
+{
+  const std::string t = formatgeneral(x, digits, '.');
+  std::string d;
+  int exponent = 0;
+  const std::size_t epos = t.find('E');
+  const std::string body = t.substr(t[0] == '-' ? 1 : 0, epos == std::string::npos ? std::string::npos : epos - (t[0] == '-' ? 1 : 0));
+  if (epos != std::string::npos) {
+    exponent = std::stoi(t.substr(epos + 1));
+    for (char ch : body)
+      if (ch != '.') d += ch;
+  } else {
+    const std::size_t dot = body.find('.');
+    const std::string intpart = body.substr(0, dot);
+    const std::string frac = dot == std::string::npos ? "" : body.substr(dot + 1);
+    std::string all = intpart + frac;
+    const std::size_t first = all.find_first_not_of('0');
+    exponent = static_cast<int>(intpart.size()) - 1 - static_cast<int>(first);
+    d = all.substr(first);
+  }
+  d.resize(static_cast<std::size_t>(digits), '0');
+  return d + "e" + std::to_string(exponent);
+}
+
+TEST(FormatGeneral, AgreesWithTheDigitsOfToChars)
+{
+  std::mt19937_64 rng(12345);
+  std::vector<double> xs;
+  // Random values over the whole fixed range and a little beyond, by decimal exponent.
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  for (int e = -7; e <= 16; ++e)
+    for (int k = 0; k < 4000; ++k) xs.push_back(mantissa(rng) * std::pow(10.0, e));
+  // Neighbours of the 15- and 17-digit halfway points, where the double rounding decides.
+  std::uniform_int_distribution<long long> fifteen(100000000000000LL, 999999999999999LL);
+  for (int k = 0; k < 20000; ++k) {
+    const int e = static_cast<int>(rng() % 21) - 6;
+    const std::string half = std::to_string(fifteen(rng)) + (k % 2 ? "5" : "500") + "e" + std::to_string(e - (k % 2 ? 15 : 17));
+    double x = std::strtod(half.c_str(), nullptr);
+    for (int step = 0; step < 3; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 7; ++step, x = std::nextafter(x, 1e300)) xs.push_back(x);
+  }
+  // Powers of ten and their neighbours, the bounds of the shortcut, values with few digits.
+  for (int e = -6; e <= 16; ++e) {
+    const double p = std::pow(10.0, e);
+    for (double x : {std::nextafter(p, 0.0), p, std::nextafter(p, 1e300), 9.999999999999999e-1 * p}) xs.push_back(x);
+  }
+  for (double x : {1e-5, 1e15, 0.1, 0.3, 2.5, 1.0 / 3, 123.456, 0.000123, 999999999999999.9}) xs.push_back(x);
+  for (double x : xs)
+    for (int digits : {1, 2, 5, 14, 15, 16, 17})
+      for (double v : {x, -x}) {
+        ASSERT_EQ(formatteddigits(v, digits), referencedigits(v, digits)) << std::hexfloat << v << " with " << digits;
+      }
 }
 
 TEST(FormatGeneral, NonFiniteValues)
