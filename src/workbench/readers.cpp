@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "numerics/hotloops.h"
 #include "workbench/sheetreset.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
@@ -97,11 +98,41 @@ bool istype(const DataSheet& sheet, int c, const char* type) { return sheet.cell
 void nonemptyspan(const DataSheet& sheet, int c, int from, int to, int& first, int& last)
 {
   first = last = -1;
-  for (int r = from; r <= to; ++r)
-    if (!sheet.cellempty(r, c)) {
-      if (first < 0) first = r;
-      last = r;
+  sheet.grid().eachcell(c, from, to, [&](int r, std::string_view text) {
+    if (text.empty()) return;
+    if (first < 0) first = r;
+    last = r;
+  });
+}
+
+// Selections of at least this many cells are read on several threads.
+constexpr double parallelcells = 200000;
+
+struct ColumnRead {
+  int known = 0;          // cells holding a number
+  int badrow = -1;        // the first cell that is neither a number nor missing
+  std::string badtext;    // its normalised text
+};
+
+// The numbers of column c from row `first` into vec[1..]: missing cells (empty or "?") as
+// MISSING_VALUE; stops at the first cell that is no number.
+ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec)
+{
+  ColumnRead out;
+  std::string normalized;
+  sheet.grid().eachcell(c, first, first + highindex(vec) - 1, [&](int r, std::string_view text) {
+    if (out.badrow >= 0) return;
+    double& v = vec[static_cast<std::size_t>(r - first + 1)];
+    if (cellnumber(text, v, normalized)) {
+      ++out.known;
+    } else if (normalized.empty() || normalized == "?") {
+      v = MISSING_VALUE;
+    } else {
+      out.badrow = r;
+      out.badtext = normalized;
     }
+  });
+  return out;
 }
 
 void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int& to)
@@ -114,11 +145,27 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
                    TarrayCol& colors)
 {
   colors.assign(static_cast<std::size_t>(numrows) + 1, 0);
+  names.reserve(numrows);
+  symbols.reserve(numrows);
+  // Rows mostly repeat the colour and symbol of the row above: those are looked up once.
+  std::string lastsymbol, lastcolor;
+  QString symbol;
+  TAlphaColor color = 0;
   for (int i = 1; i <= numrows; ++i) {
     const int r = firstrow + i - 1;
     names << sheet.cell(r, 3);
-    symbols << validsymbol(sheet.cell(r, 2));
-    colors[static_cast<std::size_t>(i)] = rowcolor(sheet.cell(r, 1));
+    const std::string_view s = sheet.cellview(r, 2);
+    if (i == 1 || s != lastsymbol) {
+      symbol = validsymbol(sheet.cell(r, 2));
+      lastsymbol.assign(s);
+    }
+    symbols << symbol;
+    const std::string_view k = sheet.cellview(r, 1);
+    if (i == 1 || k != lastcolor) {
+      color = rowcolor(sheet.cell(r, 1));
+      lastcolor.assign(k);
+    }
+    colors[static_cast<std::size_t>(i)] = color;
   }
 }
 
@@ -193,31 +240,33 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
 
   // Read every value column once; the matrix is filled after all of them proved valid.
   std::vector<int> valuecols;
-  std::vector<TarrayD> values;
-  std::string normalized;
-  bool anyvalid = false;
   for (int c : taken) {
     if (istype(sheet, c, "Group") || istype(sheet, c, "String")) continue;
     ++a->numcolumns;
     a->colnames << sheet.cell(2, c);
     a->datatypes << sheet.cell(1, c);
-    TarrayD col = newvector(n);
-    for (int i = 1; i <= n; ++i) {
-      const int r = top + i - 1;
-      double v;
-      if (cellnumber(sheet.cellview(r, c), v, normalized)) {
-        col[static_cast<std::size_t>(i)] = v;
-        anyvalid = true;
-      } else if (normalized.empty() || normalized == "?") {
-        col[static_cast<std::size_t>(i)] = MISSING_VALUE;
-      } else {
-        dialogs().error(invalidvalue(normalized, sheet.cell(r, 3), sheet.cell(2, c)));
-        freearray(a);
-        return false;
-      }
-    }
     valuecols.push_back(c);
-    values.push_back(std::move(col));
+  }
+  std::vector<TarrayD> values(valuecols.size());
+  std::vector<ColumnRead> reads(valuecols.size());
+  // The columns are independent: large selections are read on several threads.
+  const auto readcolumn = [&](int k) {
+    values[static_cast<std::size_t>(k)] = newvector(n);
+    reads[static_cast<std::size_t>(k)] = readnumbers(sheet, valuecols[static_cast<std::size_t>(k)], top, values[static_cast<std::size_t>(k)]);
+  };
+  if (static_cast<double>(n) * static_cast<double>(valuecols.size()) >= parallelcells)
+    parallelfor(static_cast<int>(valuecols.size()), readcolumn);
+  else
+    for (int k = 0; k < static_cast<int>(valuecols.size()); ++k) readcolumn(k);
+  bool anyvalid = false;
+  for (std::size_t k = 0; k < valuecols.size(); ++k) {
+    const ColumnRead& read = reads[k];
+    if (read.badrow >= 0) {
+      dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), sheet.cell(2, valuecols[k])));
+      freearray(a);
+      return false;
+    }
+    anyvalid = anyvalid || read.known > 0;
   }
   if (!anyvalid && !acceptempty) {
     dialogs().error(QStringLiteral("No valid data in array"));
@@ -275,7 +324,6 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   int rfrom, rto;
   datarows(sheet, sel, rfrom, rto);
   std::vector<int> groupcols;
-  std::string normalized;
   for (int c = 4; c < sheet.colcount(); ++c) {
     if (!sel.hascolumn(c)) continue;
     int first, last;
@@ -296,20 +344,13 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
       col->n = col->nall;
     } else {
       col->vec = newvector(col->nall);
-      for (int i = 1; i <= col->nall; ++i) {
-        const int r = first + i - 1;
-        double v;
-        if (cellnumber(sheet.cellview(r, c), v, normalized)) {
-          col->vec[static_cast<std::size_t>(i)] = v;
-          ++col->n;
-        } else if (normalized.empty() || normalized == "?") {
-          col->vec[static_cast<std::size_t>(i)] = MISSING_VALUE;
-        } else {
-          dialogs().error(invalidvalue(normalized, sheet.cell(r, 3), col->name));
-          delete col;
-          freecolumns(cols);
-          return false;
-        }
+      const ColumnRead read = readnumbers(sheet, c, first, col->vec);
+      col->n = read.known;
+      if (read.badrow >= 0) {
+        dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), col->name));
+        delete col;
+        freecolumns(cols);
+        return false;
       }
       if (col->n == 0) {
         dialogs().error(QStringLiteral("No valid data in column ") + col->name);
