@@ -1,6 +1,5 @@
 #include "workbench/sheetreset.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cstdint>
 
@@ -141,19 +140,7 @@ bool plainnumber(std::string_view cell, double& value)
     if (negexp) exponent = -exponent;
   }
   if (i != e) return false;
-#if FLT_EVAL_METHOD == 0
-  // Clinger's shortcut: an integer below 2^53 times or over a power of ten up to 10^22 is one
-  // correctly rounded operation on exact operands, the very double from_chars would give.
-  static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const int scale = exponent - fraction;
-  if (significant <= 15 && scale >= -22 && scale <= 22) {
-    const double m = static_cast<double>(mantissa);
-    const double v = scale < 0 ? m / pow10[-scale] : m * pow10[scale];
-    value = negative ? -v : v;
-    return true;
-  }
-#endif
+  if (exactshortcut(mantissa, significant, exponent - fraction, negative, value)) return true;
   const auto r = std::from_chars(buf, buf + n, value);
   return r.ec == std::errc() && r.ptr == buf + n;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +184,38 @@ TEST(ParseNumber, RoundTripsTheGeneralFormat)
       EXPECT_EQ(back, x);
     }
   }
+}
+
+// Every accepted text reads as the double from_chars gives for it, short or long.
+TEST(ParseNumber, ReadsTheCorrectlyRoundedDouble)
+{
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::vector<std::string> texts = {"0",     "-0",     "000.000", "1e22",   "1e23",    "-1e-22", "1e-23",  "1e-400",
+                                    "9007199254740993",  "123456789012345", "1234567890123456", " 2.5\t",
+                                    "+7",    "5.",     "0.1",     "0.3",    "1e0",     "12e+3"};
+  texts.push_back("0." + std::string(60, '0') + "12345678901234567890");
+  for (int k = 0; k < 20000; ++k) {
+    const double x = mantissa(rng) * std::pow(10.0, static_cast<int>(rng() % 60) - 30);
+    texts.push_back(formatgeneral(k % 2 ? -x : x, 1 + static_cast<int>(rng() % 17), '.'));
+  }
+  for (const std::string& t : texts) {
+    std::string plain;
+    for (char ch : t)
+      if (ch != ' ' && ch != '\t' && ch != '+') plain += ch;
+    double expected = 0, v = 0;
+    const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    if (r.ec == std::errc::result_out_of_range) expected = 0;   // underflow reads as 0
+    ASSERT_TRUE(parsenumber(t, '.', v)) << t;
+    EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << t << " read as " << v << " instead of " << expected;
+  }
+  double v = 0;
+  EXPECT_FALSE(parsenumber("1e400", '.', v));
+  std::string longtext(70, '1');
+  longtext.push_back('x');
+  EXPECT_FALSE(parsenumber(longtext, '.', v));
+  EXPECT_TRUE(parsenumber(std::string(70, '1'), '.', v));
+  EXPECT_EQ(v, 1.1111111111111111e69);
 }
 
 TEST(ParseInteger, StrictDigits)
