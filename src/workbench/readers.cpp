@@ -438,14 +438,11 @@ int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow
   int count = 0;
   for (int c = 4; c < sheet.colcount(); ++c) {
     if (!sel.hascolumn(c)) continue;
-    bool any = false;
-    for (int r = rfrom; r <= rto; ++r)
-      if (!sheet.cellempty(r, c)) {
-        any = true;
-        toprow = std::min(toprow, r);
-        botrow = std::max(botrow, r);
-      }
-    if (!any) continue;
+    int first, last;
+    nonemptyspan(sheet, c, rfrom, rto, first, last);
+    if (first < 0) continue;
+    toprow = std::min(toprow, first);
+    botrow = std::max(botrow, last);
     ++count;
     leftcol = std::min(leftcol, c);
     rightcol = std::max(rightcol, c);
@@ -457,10 +454,10 @@ void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol)
 {
   maxrow = 0;
   maxcol = 0;
-  for (int c = 4; c < sheet.colcount(); ++c)
-    for (int r = 3; r < sheet.rowcount(); ++r)
-      if (!sheet.cellempty(r, c)) {
-        maxrow = std::max(maxrow, r);
-        maxcol = c;
-      }
+  for (int c = 4; c < sheet.colcount(); ++c) {
+    const int last = sheet.grid().lastfilledrow(c, 3);
+    if (last < 0) continue;
+    maxrow = std::max(maxrow, last);
+    maxcol = c;
+  }
 }

@@ -48,6 +48,8 @@ public:
       }
     }
   }
+  // The last row from `from` on whose cell in column c holds text; -1 when there is none.
+  int lastfilledrow(int c, int from) const;
   // Writes the cells of column c in rows blk * blockrows to blk * blockrows + blockrows - 1 at
   // once: texts[i] for row blk * blockrows + i (rows beyond the grid are ignored). A text may
   // view the cell it replaces.
