@@ -166,9 +166,29 @@ void subtractmean(Workbook& book, const SheetSelection& sel)
   Selected a;
   if (!a.read(book, sel)) return;
   Writer w(book, *a);
-  const std::vector<TarrayD> cols = columnsof(*a);
-  TarrayD means = newvector(a->numcolumns);
-  for (int j = 1; j <= a->numcolumns; ++j) means[static_cast<std::size_t>(j)] = meanknown(cols[static_cast<std::size_t>(j)]);
+  // meanknown's sums, taken along the rows; a column whose sum overflows goes to meanknown itself
+  // for its rescaled mean.
+  const int m = a->numcolumns;
+  TarrayD means = newvector(m), sums = newvector(m);
+  std::vector<int> counts(static_cast<std::size_t>(m) + 1, 0);
+  for (int i = 1; i <= a->numrows; ++i) {
+    const TarrayD& row = a->arr[static_cast<std::size_t>(i)];
+    for (int j = 1; j <= m; ++j)
+      if (!ismissing(row[static_cast<std::size_t>(j)])) {
+        sums[static_cast<std::size_t>(j)] += row[static_cast<std::size_t>(j)];
+        ++counts[static_cast<std::size_t>(j)];
+      }
+  }
+  for (int j = 1; j <= m; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    if (counts[J] > 0 && std::isfinite(sums[J])) {
+      means[J] = sums[J] / counts[J];
+    } else if (counts[J] > 0) {
+      TarrayD col = newvector(a->numrows);
+      for (int i = 1; i <= a->numrows; ++i) col[static_cast<std::size_t>(i)] = a->arr[i][j];
+      means[J] = meanknown(col);
+    }
+  }
   // A column without known values has no mean and no value to change.
   for (int i = 1; i <= a->numrows; ++i)
     for (int j = 1; j <= a->numcolumns; ++j)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ScriptedDialogs.h"
+#include "numerics/descriptive.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheetcommandsutil.h"
@@ -293,6 +294,17 @@ TEST_F(Transforms, LargeSelectionsGiveTheCellByCellTexts)
     }
   }
   setworkerthreads(0);
+}
+
+// A column whose sum overflows still gets its mean, rescaled as meanknown takes it.
+TEST_F(Transforms, SubtractMeanOfValuesWhoseSumOverflows)
+{
+  const TarrayD col{0, 1e308, 1e308, -1e308, 5e307};
+  const double mean = meanknown(col);
+  ASSERT_TRUE(std::isfinite(mean));
+  Block expected;
+  for (std::size_t i = 1; i < col.size(); ++i) expected.push_back({formatgeneral(col[i] - mean, 15, '.')});
+  EXPECT_EQ(run(subtractmean, {{"1E308"}, {"1E308"}, {"-1E308"}, {"5E307"}}), expected);
 }
 
 } // namespace
