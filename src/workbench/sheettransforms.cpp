@@ -3,12 +3,14 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "numerics/descriptive.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
+#include "numerics/radixsort.h"
 #include "numerics/sorting.h"
 #include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
@@ -255,18 +257,24 @@ void converttoranks(Workbook& book, const SheetSelection& sel)
   std::vector<TarrayD> cols = columnsof(*a);
   parallelfor(a->numcolumns, [&](int t) {
     TarrayD& col = cols[static_cast<std::size_t>(t) + 1];
-    std::vector<std::pair<double, int>> known;
+    std::vector<double> known;
+    std::vector<std::uint32_t> rows;
     known.reserve(col.size());
+    rows.reserve(col.size());
     for (std::size_t i = 1; i < col.size(); ++i)
-      if (!ismissing(col[i])) known.emplace_back(col[i], static_cast<int>(i));
+      if (!ismissing(col[i])) {
+        known.push_back(col[i]);
+        rows.push_back(static_cast<std::uint32_t>(i));
+      }
     // Tied values share their mean rank, so the order among them does not matter.
-    std::sort(known.begin(), known.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     const int k = static_cast<int>(known.size());
+    std::vector<std::uint32_t> order(known.size());
+    radixorder(known.data(), known.size(), order.data());
     TarrayD ranks = newvector(k);
-    for (int m = 1; m <= k; ++m) ranks[static_cast<std::size_t>(m)] = known[static_cast<std::size_t>(m - 1)].first;
+    for (int m = 1; m <= k; ++m) ranks[static_cast<std::size_t>(m)] = known[order[static_cast<std::size_t>(m - 1)]];
     double ties;
     rankties(k, ranks, ties);
-    for (int m = 1; m <= k; ++m) col[static_cast<std::size_t>(known[static_cast<std::size_t>(m - 1)].second)] = ranks[static_cast<std::size_t>(m)];
+    for (int m = 1; m <= k; ++m) col[rows[order[static_cast<std::size_t>(m - 1)]]] = ranks[static_cast<std::size_t>(m)];
   });
   for (int i = 1; i <= a->numrows; ++i)
     for (int j = 1; j <= a->numcolumns; ++j)
