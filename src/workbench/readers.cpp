@@ -342,25 +342,39 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
     if (col->datatype == QLatin1String("String")) {
       for (int r = first; r <= last; ++r) col->strings << sheet.cell(r, c);
       col->n = col->nall;
-    } else {
-      col->vec = newvector(col->nall);
-      const ColumnRead read = readnumbers(sheet, c, first, col->vec);
-      col->n = read.known;
-      if (read.badrow >= 0) {
-        dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), col->name));
-        delete col;
-        freecolumns(cols);
-        return false;
-      }
-      if (col->n == 0) {
-        dialogs().error(QStringLiteral("No valid data in column ") + col->name);
-        delete col;
-        freecolumns(cols);
-        return false;
-      }
     }
     cols->columnlist.push_back(col);
     ++cols->numcolumns;
+  }
+  // The numbers of the value columns, read independently (large selections on several threads);
+  // the first unusable column in sheet order is the one reported.
+  std::vector<TcolumnP> numeric;
+  for (TcolumnP col : cols->columnlist)
+    if (col->datatype != QLatin1String("String")) numeric.push_back(col);
+  std::vector<ColumnRead> reads(numeric.size());
+  double cells = 0;
+  for (TcolumnP col : numeric) cells += col->nall;
+  const auto readcolumn = [&](int k) {
+    TcolumnP col = numeric[static_cast<std::size_t>(k)];
+    col->vec = newvector(col->nall);
+    reads[static_cast<std::size_t>(k)] = readnumbers(sheet, col->colnum, col->firstrow, col->vec);
+    col->n = reads[static_cast<std::size_t>(k)].known;
+  };
+  if (cells >= parallelcells) parallelfor(static_cast<int>(numeric.size()), readcolumn);
+  else
+    for (int k = 0; k < static_cast<int>(numeric.size()); ++k) readcolumn(k);
+  for (std::size_t k = 0; k < numeric.size(); ++k) {
+    const ColumnRead& read = reads[k];
+    if (read.badrow >= 0) {
+      dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), numeric[k]->name));
+      freecolumns(cols);
+      return false;
+    }
+    if (numeric[k]->n == 0) {
+      dialogs().error(QStringLiteral("No valid data in column ") + numeric[k]->name);
+      freecolumns(cols);
+      return false;
+    }
   }
 
   int k = 0;
