@@ -167,6 +167,8 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
     }
     colors[static_cast<std::size_t>(i)] = color;
   }
+  // The colour lookup hashed strings; the numbers are read next.
+  clearvectorstate();
 }
 
 // Group numbers of column c over the given rows: labels compared without regard to case, in

@@ -126,6 +126,9 @@ private:
   std::vector<char> state;
 };
 
+// Selections of at least this many cells are worked on several threads.
+constexpr double parallelcells = 200000;
+
 // A computed sum counts as zero when it is lost in the rounding of its terms.
 bool negligible(double value, double scale) { return std::fabs(value) <= 1e-13 * scale; }
 
@@ -255,7 +258,7 @@ void converttoranks(Workbook& book, const SheetSelection& sel)
   Writer w(book, *a);
   // Each column's ranks in place of its values; the columns are independent.
   std::vector<TarrayD> cols = columnsof(*a);
-  parallelfor(a->numcolumns, [&](int t) {
+  const auto rankcolumn = [&](int t) {
     TarrayD& col = cols[static_cast<std::size_t>(t) + 1];
     std::vector<double> known;
     std::vector<std::uint32_t> rows;
@@ -275,7 +278,10 @@ void converttoranks(Workbook& book, const SheetSelection& sel)
     double ties;
     rankties(k, ranks, ties);
     for (int m = 1; m <= k; ++m) col[rows[order[static_cast<std::size_t>(m - 1)]]] = ranks[static_cast<std::size_t>(m)];
-  });
+  };
+  if (static_cast<double>(a->numrows) * a->numcolumns >= parallelcells) parallelfor(a->numcolumns, rankcolumn);
+  else
+    for (int t = 0; t < a->numcolumns; ++t) rankcolumn(t);
   for (int i = 1; i <= a->numrows; ++i)
     for (int j = 1; j <= a->numcolumns; ++j)
       if (!ismissing(a->arr[i][j])) w.put(i, j, cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]);
