@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
-#include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
