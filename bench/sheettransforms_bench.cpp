@@ -1,4 +1,6 @@
-// The in-place transforms and the removal of uninformative lines on 100,000 x 50 cells.
+// The in-place transforms and the removal of uninformative lines on 100,000 x 50 cells. Large
+// selections are read and written on several threads: the times are wall time, and QARN_THREADS=1
+// gives the one-thread figures. The target: well under a second each.
 #include <benchmark/benchmark.h>
 
 #include <string>
