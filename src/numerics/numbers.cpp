@@ -60,10 +60,14 @@ bool eighteendigits(double a, char* mant, int& exponent)
     q = low;
     ++e;
   }
-  for (int i = 17; i >= 0; --i) {
-    mant[i] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  }
+  // Three groups of six digits side by side: one chain of eighteen divisions was the slow part.
+  std::uint32_t groups[3] = {static_cast<std::uint32_t>(q / 1000000000000ull),
+                             static_cast<std::uint32_t>(q / 1000000 % 1000000), static_cast<std::uint32_t>(q % 1000000)};
+  for (int i = 5; i >= 0; --i)
+    for (int g = 0; g < 3; ++g) {
+      mant[6 * g + i] = static_cast<char>('0' + groups[g] % 10);
+      groups[g] /= 10;
+    }
   exponent = e;
   return true;
 #else
