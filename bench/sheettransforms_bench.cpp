@@ -1,4 +1,6 @@
-// The in-place transforms and the removal of uninformative lines on 100,000 x 50 cells.
+// The in-place transforms and the removal of uninformative lines on 100,000 x 50 cells. Large
+// selections are read and written on several threads: the times are wall time, and QARN_THREADS=1
+// gives the one-thread figures. The target: well under a second each.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -68,13 +70,13 @@ void BM_ranks(benchmark::State& s) { runtransform(s, converttoranks, datacols); 
 void BM_rowpercentage(benchmark::State& s) { runtransform(s, rowpercentage, datacols); }
 void BM_rownormalize(benchmark::State& s) { runtransform(s, rownormalizelength, datacols); }
 void BM_bookstein(benchmark::State& s) { runtransform(s, booksteinfit, datacols); }
-BENCHMARK(BM_log)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_subtractmean)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_removetrend)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ranks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rowpercentage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rownormalize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_bookstein)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_log)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_subtractmean)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_removetrend)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ranks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_rowpercentage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_rownormalize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_bookstein)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_removeuninformative(benchmark::State& state)
 {
@@ -90,6 +92,6 @@ void BM_removeuninformative(benchmark::State& state)
     benchmark::DoNotOptimize(book.sheet.colcount());
   }
 }
-BENCHMARK(BM_removeuninformative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_removeuninformative)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

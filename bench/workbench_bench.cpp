@@ -55,7 +55,7 @@ void BM_getarray_100000x50(benchmark::State& state)
     freearray(arr);
   }
 }
-BENCHMARK(BM_getarray_100000x50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_getarray_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_getcolumns_100000x50(benchmark::State& state)
 {
@@ -68,7 +68,7 @@ void BM_getcolumns_100000x50(benchmark::State& state)
     freecolumns(cols);
   }
 }
-BENCHMARK(BM_getcolumns_100000x50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_getcolumns_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One snapshot after a command that rewrote one whole column.
 void BM_snapshot_after_column_rewrite(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 double downscale(const TarrayD& v)
 {
@@ -194,7 +195,13 @@ void fillmissingmeans(TarrayDD& m)
   const int rows = highindex(m);
   if (rows < 1) return;
   const int cols = highindex(m[0]);
+  // Found along the rows first: going down every column of a large matrix misses the cache at
+  // each cell, and most columns have nothing to fill.
+  std::vector<char> holes(static_cast<std::size_t>(cols) + 1, 0);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= cols; ++j) holes[static_cast<std::size_t>(j)] |= static_cast<char>(ismissing(m[i][j]));
   for (int j = 1; j <= cols; ++j) {
+    if (!holes[static_cast<std::size_t>(j)]) continue;
     const double mean = columnmeanknown(m, j, rows);
     for (int i = 1; i <= rows; ++i)
       if (ismissing(m[i][j])) m[i][j] = mean;

@@ -1,16 +1,84 @@
 #include "numerics/numbers.h"
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 NumberSettings& numberSettings()
 {
   static NumberSettings settings;
   return settings;
 }
+
+namespace {
+
+// The eighteen significant digits of a > 0 (rounded to nearest) and its decimal exponent by exact
+// integer arithmetic, several times faster than to_chars with a precision: a = f / 2^s with a
+// 53-bit f, so a 10^(17-e) is the 128-bit product f 10^(17-e) shifted right by s. Taken for
+// 1e-5 <= a < 1e15 (where the product stays below 2^127), false elsewhere and on an exact tie at
+// the eighteenth digit, which the caller then leaves to to_chars.
+bool eighteendigits(double a, char* mant, int& exponent)
+{
+#if defined(__SIZEOF_INT128__)
+  using u128 = unsigned __int128;
+  if (!(a >= 1e-5 && a < 1e15)) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t f = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int s = 1075 - biased;   // 3 .. 69 in this range
+  static const std::array<u128, 23> pow10 = [] {
+    std::array<u128, 23> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+  }();
+  constexpr std::uint64_t low = 100000000000000000ull, high = 1000000000000000000ull;   // 10^17, 10^18
+  // log10(2) ~ 78913 / 2^18 gives the exponent or one less; the loop settles it.
+  int e = std::clamp(((biased - 1023) * 78913) >> 18, -5, 14);
+  u128 product;
+  std::uint64_t q;
+  for (;;) {
+    product = static_cast<u128>(f) * pow10[static_cast<std::size_t>(17 - e)];
+    q = static_cast<std::uint64_t>(product >> s);
+    if (q >= high && e < 14) ++e;
+    else if (q < low && e > -5) --e;
+    else break;
+  }
+  if (q < low || q >= high) return false;
+  const u128 rest = product & ((static_cast<u128>(1) << s) - 1);
+  const u128 half = static_cast<u128>(1) << (s - 1);
+  if (rest == half) return false;
+  if (rest > half && ++q == high) {
+    q = low;
+    ++e;
+  }
+  // Three groups of six digits side by side: one chain of eighteen divisions was the slow part.
+  std::uint32_t groups[3] = {static_cast<std::uint32_t>(q / 1000000000000ull),
+                             static_cast<std::uint32_t>(q / 1000000 % 1000000), static_cast<std::uint32_t>(q % 1000000)};
+  for (int i = 5; i >= 0; --i)
+    for (int g = 0; g < 3; ++g) {
+      mant[6 * g + i] = static_cast<char>('0' + groups[g] % 10);
+      groups[g] /= 10;
+    }
+  exponent = e;
+  return true;
+#else
+  (void)a;
+  (void)mant;
+  (void)exponent;
+  return false;
+#endif
+}
+
+} // namespace
 
 int formatgeneralto(char* out, double x, int digits, char sep, int expdigits)
 {
@@ -35,20 +103,22 @@ int formatgeneralto(char* out, double x, int digits, char sep, int expdigits)
 
   // Eighteen significant digits (exact, like printf's %.17e), then rounding half away from zero
   // to the wanted count.
-  char buf[40];
-  const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17).ptr;
   char mant[18];
-  int nm = 0;
-  const char* p = buf;
-  for (; p < end && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') mant[nm++] = *p;
   int exponent = 0;
-  bool negexp = false;
-  for (++p; p < end; ++p) {
-    if (*p == '-') negexp = true;
-    else if (*p >= '0' && *p <= '9') exponent = 10 * exponent + (*p - '0');
+  if (!eighteendigits(std::fabs(x), mant, exponent)) {
+    char buf[40];
+    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17).ptr;
+    int nm = 0;
+    const char* p = buf;
+    for (; p < end && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') mant[nm++] = *p;
+    bool negexp = false;
+    for (++p; p < end; ++p) {
+      if (*p == '-') negexp = true;
+      else if (*p >= '0' && *p <= '9') exponent = 10 * exponent + (*p - '0');
+    }
+    if (negexp) exponent = -exponent;
   }
-  if (negexp) exponent = -exponent;
 
   char d[18];
   int nd = digits;
@@ -115,54 +185,133 @@ void trim(const std::string& s, std::size_t& b, std::size_t& e)
   while (e > b && isblank(s[e - 1])) --e;
 }
 
+// The normalised text ("-12.5e3") to a double; underflow reads as 0, overflow is refused.
+bool convertnormalized(const char* t, std::size_t n, double& value)
+{
+  double v = 0;
+  const std::string_view text(t, n);
+  const auto r = std::from_chars(t, t + n, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (text.find("e-") != std::string_view::npos) v = 0;
+    else return false;
+  } else if (r.ec != std::errc() || r.ptr != t + n) {
+    return false;
+  }
+  value = v;
+  return true;
+}
+
 } // namespace
+
+bool exactshortcut(std::uint64_t mantissa, int significant, int scale, bool negative, double& value)
+{
+#if FLT_EVAL_METHOD == 0
+  // Clinger's shortcut: an integer below 2^53 times or over a power of ten up to 10^22 is one
+  // correctly rounded operation on exact operands, the very double from_chars gives.
+  static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (significant > 15 || scale < -22 || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  const double v = scale < 0 ? m / pow10[-scale] : m * pow10[scale];
+  value = negative ? -v : v;
+  return true;
+#else
+  (void)mantissa;
+  (void)significant;
+  (void)scale;
+  (void)negative;
+  (void)value;
+  return false;
+#endif
+}
 
 bool parsenumber(const std::string& text, char sep, double& value)
 {
   std::size_t b, e;
   trim(text, b, e);
-  std::string t;
-  t.reserve(e - b);
+  // The normalised text ("-12.5e3"), on the stack: this runs for every cell of large sheets.
+  char t[64];
+  std::size_t n = 0;
+  if (e - b > sizeof t - 2) {
+    // Longer than any number worth a shortcut: the same grammar through a string.
+    std::string longer;
+    std::size_t i = b;
+    if (i < e && (text[i] == '+' || text[i] == '-')) {
+      if (text[i] == '-') longer.push_back('-');
+      ++i;
+    }
+    int digits = 0;
+    bool seenSep = false;
+    for (; i < e; ++i) {
+      const char c = text[i];
+      if (c >= '0' && c <= '9') {
+        longer.push_back(c);
+        ++digits;
+      } else if (c == sep && !seenSep) {
+        longer.push_back('.');
+        seenSep = true;
+      } else {
+        break;
+      }
+    }
+    if (digits == 0) return false;
+    if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+      longer.push_back('e');
+      ++i;
+      if (i < e && (text[i] == '+' || text[i] == '-')) longer.push_back(text[i++]);
+      int expDigits = 0;
+      for (; i < e && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) longer.push_back(text[i]);
+      if (expDigits == 0) return false;
+    }
+    if (i != e) return false;
+    return convertnormalized(longer.data(), longer.size(), value);
+  }
   std::size_t i = b;
+  bool negative = false;
   if (i < e && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') t.push_back('-');
+    negative = text[i] == '-';
+    if (negative) t[n++] = '-';
     ++i;
   }
-  int mantissaDigits = 0;
+  int mantissaDigits = 0, significant = 0, fraction = 0;
+  std::uint64_t mantissa = 0;
   bool seenSep = false;
   for (; i < e; ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      t.push_back(c);
+      t[n++] = c;
       ++mantissaDigits;
+      if (mantissa != 0 || c != '0') ++significant;
+      if (significant <= 15) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (seenSep) ++fraction;
     } else if (c == sep && !seenSep) {
-      t.push_back('.');
+      t[n++] = '.';
       seenSep = true;
     } else {
       break;
     }
   }
   if (mantissaDigits == 0) return false;
+  int exponent = 0;
   if (i < e && (text[i] == 'e' || text[i] == 'E')) {
-    t.push_back('e');
+    t[n++] = 'e';
     ++i;
-    if (i < e && (text[i] == '+' || text[i] == '-')) t.push_back(text[i++]);
+    bool negexp = false;
+    if (i < e && (text[i] == '+' || text[i] == '-')) {
+      negexp = text[i] == '-';
+      t[n++] = text[i++];
+    }
     int expDigits = 0;
-    for (; i < e && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) t.push_back(text[i]);
+    for (; i < e && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) {
+      t[n++] = text[i];
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    }
     if (expDigits == 0) return false;
+    if (negexp) exponent = -exponent;
   }
   if (i != e) return false;
-  double v = 0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Underflow reads as 0, overflow is refused.
-    if (t.find('e') != std::string::npos && t.find("e-") != std::string::npos) v = 0;
-    else return false;
-  } else if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
-    return false;
-  }
-  value = v;
-  return true;
+  if (exactshortcut(mantissa, significant, exponent - fraction, negative, value)) return true;
+  return convertnormalized(t, n, value);
 }
 
 bool parseinteger(const std::string& text, int& value)

@@ -1,6 +1,7 @@
 #pragma once
 // Number text: the program's one decimal separator, the general number format, strict parsing.
 
+#include <cstdint>
 #include <string>
 
 struct NumberSettings {
@@ -25,6 +26,11 @@ inline std::string formatgeneral(double x, int digits) { return formatgeneral(x,
 // `sep`, optional exponent. Anything else (the other separator, grouping, trailing text) fails.
 bool parsenumber(const std::string& text, char sep, double& value);
 inline bool parsenumber(const std::string& text, double& value) { return parsenumber(text, numberSettings().decimalSeparator, value); }
+
+// The double of (-1 if negative) mantissa 10^scale when one exact operation gives it (at most 15
+// significant digits, |scale| <= 22): the same double as a correctly rounded reading of the text.
+// False otherwise, and the text must then be converted in full.
+bool exactshortcut(std::uint64_t mantissa, int significant, int scale, bool negative, double& value);
 
 // Strict integer conversion (optional blanks and sign, digits only, within the int range).
 bool parseinteger(const std::string& text, int& value);

@@ -27,28 +27,17 @@ double value(std::uint64_t k)
   return x;
 }
 
-} // namespace
-
-void radixsort(double* first, std::size_t count)
+// The least-significant-digit passes over the keys in a (b a block of the same size to take
+// turns with), eleven bits at a time; with Indexed, the indices in ia (scratch ib) move along.
+// Returns where the sorted keys ended up and sets ia to where their indices did.
+template <bool Indexed>
+std::uint64_t* lsdpasses(std::uint64_t* a, std::uint64_t* b, std::size_t count, std::uint32_t*& ia, std::uint32_t* ib)
 {
-  if (count < 2) return;
-  if (count < 512) {
-    std::sort(first, first + count, [](double a, double b) { return key(a) < key(b); });
-    return;
-  }
   constexpr int bits = 11, digits = 6, buckets = 1 << bits;
-  // Two blocks of keys (fresh memory, so they hold keys only), taking turns.
-  static_assert(sizeof(double) == sizeof(std::uint64_t));
-  LargeBlock one = largeblock(count), two = largeblock(count);
-  auto* a = reinterpret_cast<std::uint64_t*>(one.get());
-  auto* b = reinterpret_cast<std::uint64_t*>(two.get());
   std::vector<std::array<std::size_t, buckets>> hist(digits);
   for (auto& h : hist) h.fill(0);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t k = key(first[i]);
-    a[i] = k;
-    for (int d = 0; d < digits; ++d) ++hist[static_cast<std::size_t>(d)][(k >> (bits * d)) & (buckets - 1)];
-  }
+  for (std::size_t i = 0; i < count; ++i)
+    for (int d = 0; d < digits; ++d) ++hist[static_cast<std::size_t>(d)][(a[i] >> (bits * d)) & (buckets - 1)];
   for (int d = 0; d < digits; ++d) {
     auto& h = hist[static_cast<std::size_t>(d)];
     // A digit that every key shares moves nothing.
@@ -60,10 +49,49 @@ void radixsort(double* first, std::size_t count)
       sum += here;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t k = a[i];
-      b[h[(k >> (bits * d)) & (buckets - 1)]++] = k;
+      const std::size_t to = h[(a[i] >> (bits * d)) & (buckets - 1)]++;
+      b[to] = a[i];
+      if constexpr (Indexed) ib[to] = ia[i];
     }
     std::swap(a, b);
+    if constexpr (Indexed) std::swap(ia, ib);
   }
+  return a;
+}
+
+} // namespace
+
+void radixsort(double* first, std::size_t count)
+{
+  if (count < 2) return;
+  if (count < 512) {
+    std::sort(first, first + count, [](double a, double b) { return key(a) < key(b); });
+    return;
+  }
+  // Two blocks of keys (fresh memory, so they hold keys only), taking turns.
+  static_assert(sizeof(double) == sizeof(std::uint64_t));
+  LargeBlock one = largeblock(count), two = largeblock(count);
+  auto* a = reinterpret_cast<std::uint64_t*>(one.get());
+  auto* b = reinterpret_cast<std::uint64_t*>(two.get());
+  for (std::size_t i = 0; i < count; ++i) a[i] = key(first[i]);
+  std::uint32_t* none = nullptr;
+  a = lsdpasses<false>(a, b, count, none, nullptr);
   for (std::size_t i = 0; i < count; ++i) first[i] = value(a[i]);
+}
+
+void radixorder(const double* values, std::size_t count, std::uint32_t* order)
+{
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  if (count < 2) return;
+  if (count < 512) {
+    std::stable_sort(order, order + count, [&](std::uint32_t i, std::uint32_t j) { return key(values[i]) < key(values[j]); });
+    return;
+  }
+  // LSD passes are stable, so equal values keep their index order.
+  std::vector<std::uint64_t> keys(count), scratch(count);
+  std::vector<std::uint32_t> next(count);
+  for (std::size_t i = 0; i < count; ++i) keys[i] = key(values[i]);
+  std::uint32_t* ia = order;
+  lsdpasses<true>(keys.data(), scratch.data(), count, ia, next.data());
+  if (ia != order) std::copy(ia, ia + count, order);
 }

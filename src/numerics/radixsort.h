@@ -5,5 +5,10 @@
 // before +0; NaN goes last.
 
 #include <cstddef>
+#include <cstdint>
 
 void radixsort(double* first, std::size_t count);
+
+// The same order as a permutation: order[0..count-1] receives the indices of values, ascending by
+// value (equal values in index order). values is left as it is.
+void radixorder(const double* values, std::size_t count, std::uint32_t* order);

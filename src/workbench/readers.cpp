@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "numerics/hotloops.h"
 #include "workbench/sheetreset.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/selection.h"
 #include "workbench/sheetattributes.h"
+#include "workbench/vectorstate.h"
 
 SheetSelection SheetSelection::range(int top, int left, int bottom, int right)
 {
@@ -96,11 +98,41 @@ bool istype(const DataSheet& sheet, int c, const char* type) { return sheet.cell
 void nonemptyspan(const DataSheet& sheet, int c, int from, int to, int& first, int& last)
 {
   first = last = -1;
-  for (int r = from; r <= to; ++r)
-    if (!sheet.cellempty(r, c)) {
-      if (first < 0) first = r;
-      last = r;
+  sheet.grid().eachcell(c, from, to, [&](int r, std::string_view text) {
+    if (text.empty()) return;
+    if (first < 0) first = r;
+    last = r;
+  });
+}
+
+// Selections of at least this many cells are read on several threads.
+constexpr double parallelcells = 200000;
+
+struct ColumnRead {
+  int known = 0;          // cells holding a number
+  int badrow = -1;        // the first cell that is neither a number nor missing
+  std::string badtext;    // its normalised text
+};
+
+// The numbers of column c from row `first` into vec[1..]: missing cells (empty or "?") as
+// MISSING_VALUE; stops at the first cell that is no number.
+ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec)
+{
+  ColumnRead out;
+  std::string normalized;
+  sheet.grid().eachcell(c, first, first + highindex(vec) - 1, [&](int r, std::string_view text) {
+    if (out.badrow >= 0) return;
+    double& v = vec[static_cast<std::size_t>(r - first + 1)];
+    if (cellnumber(text, v, normalized)) {
+      ++out.known;
+    } else if (normalized.empty() || normalized == "?") {
+      v = MISSING_VALUE;
+    } else {
+      out.badrow = r;
+      out.badtext = normalized;
     }
+  });
+  return out;
 }
 
 void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int& to)
@@ -113,12 +145,30 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
                    TarrayCol& colors)
 {
   colors.assign(static_cast<std::size_t>(numrows) + 1, 0);
+  names.reserve(numrows);
+  symbols.reserve(numrows);
+  // Rows mostly repeat the colour and symbol of the row above: those are looked up once.
+  std::string lastsymbol, lastcolor;
+  QString symbol;
+  TAlphaColor color = 0;
   for (int i = 1; i <= numrows; ++i) {
     const int r = firstrow + i - 1;
     names << sheet.cell(r, 3);
-    symbols << validsymbol(sheet.cell(r, 2));
-    colors[static_cast<std::size_t>(i)] = rowcolor(sheet.cell(r, 1));
+    const std::string_view s = sheet.cellview(r, 2);
+    if (i == 1 || s != lastsymbol) {
+      symbol = validsymbol(sheet.cell(r, 2));
+      lastsymbol.assign(s);
+    }
+    symbols << symbol;
+    const std::string_view k = sheet.cellview(r, 1);
+    if (i == 1 || k != lastcolor) {
+      color = rowcolor(sheet.cell(r, 1));
+      lastcolor.assign(k);
+    }
+    colors[static_cast<std::size_t>(i)] = color;
   }
+  // The colour lookup hashed strings; the numbers are read next.
+  clearvectorstate();
 }
 
 // Group numbers of column c over the given rows: labels compared without regard to case, in
@@ -192,31 +242,33 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
 
   // Read every value column once; the matrix is filled after all of them proved valid.
   std::vector<int> valuecols;
-  std::vector<TarrayD> values;
-  std::string normalized;
-  bool anyvalid = false;
   for (int c : taken) {
     if (istype(sheet, c, "Group") || istype(sheet, c, "String")) continue;
     ++a->numcolumns;
     a->colnames << sheet.cell(2, c);
     a->datatypes << sheet.cell(1, c);
-    TarrayD col = newvector(n);
-    for (int i = 1; i <= n; ++i) {
-      const int r = top + i - 1;
-      double v;
-      if (cellnumber(sheet.cellview(r, c), v, normalized)) {
-        col[static_cast<std::size_t>(i)] = v;
-        anyvalid = true;
-      } else if (normalized.empty() || normalized == "?") {
-        col[static_cast<std::size_t>(i)] = MISSING_VALUE;
-      } else {
-        dialogs().error(invalidvalue(normalized, sheet.cell(r, 3), sheet.cell(2, c)));
-        freearray(a);
-        return false;
-      }
-    }
     valuecols.push_back(c);
-    values.push_back(std::move(col));
+  }
+  std::vector<TarrayD> values(valuecols.size());
+  std::vector<ColumnRead> reads(valuecols.size());
+  // The columns are independent: large selections are read on several threads.
+  const auto readcolumn = [&](int k) {
+    values[static_cast<std::size_t>(k)] = newvector(n);
+    reads[static_cast<std::size_t>(k)] = readnumbers(sheet, valuecols[static_cast<std::size_t>(k)], top, values[static_cast<std::size_t>(k)]);
+  };
+  if (static_cast<double>(n) * static_cast<double>(valuecols.size()) >= parallelcells)
+    parallelfor(static_cast<int>(valuecols.size()), readcolumn);
+  else
+    for (int k = 0; k < static_cast<int>(valuecols.size()); ++k) readcolumn(k);
+  bool anyvalid = false;
+  for (std::size_t k = 0; k < valuecols.size(); ++k) {
+    const ColumnRead& read = reads[k];
+    if (read.badrow >= 0) {
+      dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), sheet.cell(2, valuecols[k])));
+      freearray(a);
+      return false;
+    }
+    anyvalid = anyvalid || read.known > 0;
   }
   if (!anyvalid && !acceptempty) {
     dialogs().error(QStringLiteral("No valid data in array"));
@@ -249,6 +301,8 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   if (k < 2) allgroup(n, a->group2names, a->group2nums, a->numgroups2);
   a->numgroups = k;
   arr = a;
+  // The colour and group lookups hashed strings; the caller's arithmetic comes next.
+  clearvectorstate();
   return true;
 }
 
@@ -272,7 +326,6 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   int rfrom, rto;
   datarows(sheet, sel, rfrom, rto);
   std::vector<int> groupcols;
-  std::string normalized;
   for (int c = 4; c < sheet.colcount(); ++c) {
     if (!sel.hascolumn(c)) continue;
     int first, last;
@@ -291,32 +344,39 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
     if (col->datatype == QLatin1String("String")) {
       for (int r = first; r <= last; ++r) col->strings << sheet.cell(r, c);
       col->n = col->nall;
-    } else {
-      col->vec = newvector(col->nall);
-      for (int i = 1; i <= col->nall; ++i) {
-        const int r = first + i - 1;
-        double v;
-        if (cellnumber(sheet.cellview(r, c), v, normalized)) {
-          col->vec[static_cast<std::size_t>(i)] = v;
-          ++col->n;
-        } else if (normalized.empty() || normalized == "?") {
-          col->vec[static_cast<std::size_t>(i)] = MISSING_VALUE;
-        } else {
-          dialogs().error(invalidvalue(normalized, sheet.cell(r, 3), col->name));
-          delete col;
-          freecolumns(cols);
-          return false;
-        }
-      }
-      if (col->n == 0) {
-        dialogs().error(QStringLiteral("No valid data in column ") + col->name);
-        delete col;
-        freecolumns(cols);
-        return false;
-      }
     }
     cols->columnlist.push_back(col);
     ++cols->numcolumns;
+  }
+  // The numbers of the value columns, read independently (large selections on several threads);
+  // the first unusable column in sheet order is the one reported.
+  std::vector<TcolumnP> numeric;
+  for (TcolumnP col : cols->columnlist)
+    if (col->datatype != QLatin1String("String")) numeric.push_back(col);
+  std::vector<ColumnRead> reads(numeric.size());
+  double cells = 0;
+  for (TcolumnP col : numeric) cells += col->nall;
+  const auto readcolumn = [&](int k) {
+    TcolumnP col = numeric[static_cast<std::size_t>(k)];
+    col->vec = newvector(col->nall);
+    reads[static_cast<std::size_t>(k)] = readnumbers(sheet, col->colnum, col->firstrow, col->vec);
+    col->n = reads[static_cast<std::size_t>(k)].known;
+  };
+  if (cells >= parallelcells) parallelfor(static_cast<int>(numeric.size()), readcolumn);
+  else
+    for (int k = 0; k < static_cast<int>(numeric.size()); ++k) readcolumn(k);
+  for (std::size_t k = 0; k < numeric.size(); ++k) {
+    const ColumnRead& read = reads[k];
+    if (read.badrow >= 0) {
+      dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), numeric[k]->name));
+      freecolumns(cols);
+      return false;
+    }
+    if (numeric[k]->n == 0) {
+      dialogs().error(QStringLiteral("No valid data in column ") + numeric[k]->name);
+      freecolumns(cols);
+      return false;
+    }
   }
 
   int k = 0;
@@ -333,6 +393,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   if (k < 2) allgroup(n, cols->group2names, cols->group2nums, cols->numgroups2);
   cols->numgroups = k;
   columns = cols;
+  clearvectorstate();
   return true;
 }
 
@@ -393,14 +454,11 @@ int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow
   int count = 0;
   for (int c = 4; c < sheet.colcount(); ++c) {
     if (!sel.hascolumn(c)) continue;
-    bool any = false;
-    for (int r = rfrom; r <= rto; ++r)
-      if (!sheet.cellempty(r, c)) {
-        any = true;
-        toprow = std::min(toprow, r);
-        botrow = std::max(botrow, r);
-      }
-    if (!any) continue;
+    int first, last;
+    nonemptyspan(sheet, c, rfrom, rto, first, last);
+    if (first < 0) continue;
+    toprow = std::min(toprow, first);
+    botrow = std::max(botrow, last);
     ++count;
     leftcol = std::min(leftcol, c);
     rightcol = std::max(rightcol, c);
@@ -412,10 +470,10 @@ void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol)
 {
   maxrow = 0;
   maxcol = 0;
-  for (int c = 4; c < sheet.colcount(); ++c)
-    for (int r = 3; r < sheet.rowcount(); ++r)
-      if (!sheet.cellempty(r, c)) {
-        maxrow = std::max(maxrow, r);
-        maxcol = c;
-      }
+  for (int c = 4; c < sheet.colcount(); ++c) {
+    const int last = sheet.grid().lastfilledrow(c, 3);
+    if (last < 0) continue;
+    maxrow = std::max(maxrow, last);
+    maxcol = c;
+  }
 }

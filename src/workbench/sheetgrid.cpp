@@ -34,6 +34,23 @@ SheetGrid::Block& SheetGrid::writable(int r, int c)
   return *b;
 }
 
+int SheetGrid::lastfilledrow(int c, int from) const
+{
+  if (c < 0 || c >= cols || rows == 0) return -1;
+  from = std::max(from, 0);
+  // From the bottom, a block at a time: a block's end offsets show its last non-empty cell.
+  for (int blk = (rows - 1) / blockrows; blk >= 0 && (blk + 1) * blockrows > from; --blk) {
+    const Block* b = blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(blk)].get();
+    if (!b || b->ends[blockrows - 1] == 0) continue;
+    for (int i = std::min(blockrows, rows - blk * blockrows) - 1; i >= 0; --i) {
+      const int r = blk * blockrows + i;
+      if (r < from) return -1;
+      if (b->ends[i] != (i == 0 ? 0u : b->ends[i - 1])) return r;
+    }
+  }
+  return -1;
+}
+
 void SheetGrid::setcell(int r, int c, std::string_view text)
 {
   if (r < 0 || c < 0 || r >= rows || c >= cols) return;

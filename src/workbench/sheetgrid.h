@@ -4,6 +4,7 @@
 // a write copies just the block it touches when another grid still shares it, so undo snapshots
 // of a large sheet cost little more than the cells that changed after them.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,30 @@ public:
   // Changes the size; cells that fall off are forgotten, new cells are empty. Adding columns at
   // an unchanged row count costs only the new columns.
   void resize(int newrows, int newcols);
+  // Calls f(r, text) for rows from..to of column c in order (rows outside the grid skipped),
+  // walking the column's blocks instead of looking up every cell: for readers of whole columns.
+  template <class F>
+  void eachcell(int c, int from, int to, F&& f) const
+  {
+    if (c < 0 || c >= cols) return;
+    from = from < 0 ? 0 : from;
+    to = to >= rows ? rows - 1 : to;
+    for (int r = from; r <= to;) {
+      const Block* b = blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)].get();
+      const int end = std::min(to, (r / blockrows + 1) * blockrows - 1);
+      for (; r <= end; ++r) {
+        if (!b) {
+          f(r, std::string_view());
+          continue;
+        }
+        const int i = r % blockrows;
+        const std::uint32_t start = i == 0 ? 0 : b->ends[i - 1];
+        f(r, std::string_view(b->text.data() + start, b->ends[i] - start));
+      }
+    }
+  }
+  // The last row from `from` on whose cell in column c holds text; -1 when there is none.
+  int lastfilledrow(int c, int from) const;
   // Writes the cells of column c in rows blk * blockrows to blk * blockrows + blockrows - 1 at
   // once: texts[i] for row blk * blockrows + i (rows beyond the grid are ignored). A text may
   // view the cell it replaces.

@@ -4,25 +4,25 @@
 #include <string_view>
 #include <vector>
 
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "workbench/workbook.h"
 
 namespace {
 
+// What a data cell is to the figures; each cell is read once, for its column and its row.
+enum CellKind : char { emptycell, missingcell, numbercell, labelcell };
+
 // The figures of one row or column.
 class LineFigures {
 public:
-  explicit LineFigures(char sep) : sep(sep) {}
-
-  void add(std::string_view text)
+  void add(CellKind kind, double v, std::string_view text)
   {
-    if (text.empty()) return;
+    if (kind == emptycell) return;
     ++total;
-    if (text == "?") return;
+    if (kind == missingcell) return;
     ++known;
-    double v;
-    scratch.assign(text);
-    if (parsenumber(scratch, sep, v)) {
+    if (kind == numbercell) {
       if (v != 0) ++nonzero;
       if (numbers == 0) firstnumber = v;
       else if (v != firstnumber) numbersequal = false;
@@ -46,14 +46,22 @@ public:
   }
 
 private:
-  char sep;
   int total = 0, known = 0, nonzero = 0, numbers = 0, labels = 0;
   double firstnumber = 0;
   bool numbersequal = true, labelsequal = true;
-  std::string firstlabel, scratch;
+  std::string firstlabel;
 };
 
 bool anykind(const RemoveKinds& k) { return k.allzero || k.allmissing || k.singleton || k.constant; }
+
+// The data cells of one column, classified.
+struct ColumnCells {
+  std::vector<CellKind> kinds;
+  std::vector<double> values;   // numbers only
+};
+
+// Sheets of at least this many data cells are read on several threads.
+constexpr double parallelcells = 200000;
 
 } // namespace
 
@@ -61,24 +69,64 @@ void removeuninformative(Workbook& book, const RemoveKinds& rows, const RemoveKi
 {
   const char sep = numberSettings().decimalSeparator;
   SheetGrid g = book.sheet.grid();
-  if (anykind(columns)) {
-    std::vector<int> gone;
-    for (int c = 4; c < g.colcount(); ++c) {
-      LineFigures f(sep);
-      for (int r = 3; r < g.rowcount(); ++r) f.add(g.cell(r, c));
-      if (f.matches(columns)) gone.push_back(c);
-    }
-    g.removecolumns(gone);
+  const int firstcol = 4, firstrow = 3;
+  const int ncols = std::max(g.colcount() - firstcol, 0), nrows = std::max(g.rowcount() - firstrow, 0);
+  std::vector<ColumnCells> cells(static_cast<std::size_t>(ncols));
+  std::vector<char> columngone(static_cast<std::size_t>(ncols), 0);
+  if (anykind(rows) || anykind(columns)) {
+    const auto readcolumn = [&](int j) {
+      ColumnCells& col = cells[static_cast<std::size_t>(j)];
+      col.kinds.assign(static_cast<std::size_t>(nrows), emptycell);
+      col.values.assign(static_cast<std::size_t>(nrows), 0.0);
+      LineFigures f;
+      std::string scratch;
+      g.eachcell(firstcol + j, firstrow, g.rowcount() - 1, [&](int r, std::string_view text) {
+        const std::size_t i = static_cast<std::size_t>(r - firstrow);
+        CellKind kind = labelcell;
+        if (text.empty()) {
+          kind = emptycell;
+        } else if (text == "?") {
+          kind = missingcell;
+        } else {
+          scratch.assign(text);
+          if (parsenumber(scratch, sep, col.values[i])) kind = numbercell;
+        }
+        col.kinds[i] = kind;
+        f.add(kind, col.values[i], text);
+      });
+      columngone[static_cast<std::size_t>(j)] = static_cast<char>(anykind(columns) && f.matches(columns));
+    };
+    if (static_cast<double>(ncols) * nrows >= parallelcells) parallelfor(ncols, readcolumn);
+    else
+      for (int j = 0; j < ncols; ++j) readcolumn(j);
   }
+  std::vector<int> gonerows;
   if (anykind(rows)) {
-    std::vector<int> gone;
-    for (int r = 3; r < g.rowcount(); ++r) {
-      LineFigures f(sep);
-      for (int c = 4; c < g.colcount(); ++c) f.add(g.cell(r, c));
-      if (f.matches(rows)) gone.push_back(r);
-    }
-    g.removerows(gone);
+    // Each row over the columns that stay.
+    std::vector<char> rowgone(static_cast<std::size_t>(nrows), 0);
+    const auto readrows = [&](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        LineFigures f;
+        for (int j = 0; j < ncols; ++j) {
+          if (columngone[static_cast<std::size_t>(j)]) continue;
+          const CellKind kind = cells[static_cast<std::size_t>(j)].kinds[static_cast<std::size_t>(i)];
+          f.add(kind, cells[static_cast<std::size_t>(j)].values[static_cast<std::size_t>(i)],
+                kind == labelcell ? g.cell(firstrow + i, firstcol + j) : std::string_view());
+        }
+        rowgone[static_cast<std::size_t>(i)] = static_cast<char>(f.matches(rows));
+      }
+    };
+    if (static_cast<double>(ncols) * nrows >= parallelcells) parallelranges(0, nrows, 4096, readrows);
+    else readrows(0, nrows);
+    for (int i = 0; i < nrows; ++i)
+      if (rowgone[static_cast<std::size_t>(i)]) gonerows.push_back(firstrow + i);
   }
+  std::vector<int> gonecolumns;
+  for (int j = 0; j < ncols; ++j)
+    if (columngone[static_cast<std::size_t>(j)]) gonecolumns.push_back(firstcol + j);
+  cells.clear();
+  g.removecolumns(gonecolumns);
+  g.removerows(gonerows);
   book.undostore.doundo = false;
   book.sheet.setgrid(g);
   book.sheet.requestscroll(3, 4);

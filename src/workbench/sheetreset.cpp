@@ -1,6 +1,7 @@
 #include "workbench/sheetreset.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
@@ -91,17 +92,28 @@ bool plainnumber(std::string_view cell, double& value)
   if (e - b == 0 || e - b > 40) return false;
   char buf[48];
   std::size_t n = 0, i = b;
+  bool negative = false;
   if (cell[i] == '+' || cell[i] == '-') {
-    if (cell[i] == '-') buf[n++] = '-';
+    if (cell[i] == '-') {
+      buf[n++] = '-';
+      negative = true;
+    }
     ++i;
   }
   int digits = 0;
   bool mark = false;
+  // The digits as an integer while they are at most 15 significant ones, and the count of
+  // fraction digits, for the exact shortcut below.
+  std::uint64_t mantissa = 0;
+  int significant = 0, fraction = 0;
   for (; i < e; ++i) {
     const char c = cell[i];
     if (c >= '0' && c <= '9') {
       buf[n++] = c;
       ++digits;
+      if (mantissa != 0 || c != '0') ++significant;
+      if (significant <= 15) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (mark) ++fraction;
     } else if ((c == '.' || c == ',') && !mark) {
       buf[n++] = '.';
       mark = true;
@@ -110,15 +122,25 @@ bool plainnumber(std::string_view cell, double& value)
     }
   }
   if (digits == 0) return false;
+  int exponent = 0;
   if (i < e && (cell[i] == 'e' || cell[i] == 'E')) {
     buf[n++] = 'e';
     ++i;
-    if (i < e && (cell[i] == '+' || cell[i] == '-')) buf[n++] = cell[i++];
+    bool negexp = false;
+    if (i < e && (cell[i] == '+' || cell[i] == '-')) {
+      negexp = cell[i] == '-';
+      buf[n++] = cell[i++];
+    }
     int expdigits = 0;
-    for (; i < e && cell[i] >= '0' && cell[i] <= '9'; ++i, ++expdigits) buf[n++] = cell[i];
+    for (; i < e && cell[i] >= '0' && cell[i] <= '9'; ++i, ++expdigits) {
+      buf[n++] = cell[i];
+      if (exponent < 100000) exponent = exponent * 10 + (cell[i] - '0');
+    }
     if (expdigits == 0) return false;
+    if (negexp) exponent = -exponent;
   }
   if (i != e) return false;
+  if (exactshortcut(mantissa, significant, exponent - fraction, negative, value)) return true;
   const auto r = std::from_chars(buf, buf + n, value);
   return r.ec == std::errc() && r.ptr == buf + n;
 }

@@ -3,11 +3,14 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
+#include "numerics/radixsort.h"
 #include "numerics/sorting.h"
 #include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
@@ -52,33 +55,14 @@ public:
   void commit()
   {
     SheetGrid g = book.sheet.grid();
-    const char sep = numberSettings().decimalSeparator;
     constexpr int B = SheetGrid::blockrows;
-    std::string_view texts[B];
-    std::vector<char> buf(static_cast<std::size_t>(B) * formatgeneralsize);
     const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
-    for (int j = 1; j <= a.numcolumns; ++j) {
-      const int c = a.datacolnums[static_cast<std::size_t>(j)];
-      for (int blk = a.firstrow / B; blk <= last / B; ++blk) {
-        bool any = false;
-        for (int k = 0; k < B; ++k) {
-          const int r = blk * B + k;
-          const int i = r - a.firstrow + 1;
-          const char s = i >= 1 && r <= last ? state[at(i, j)] : untouched;
-          if (s == number) {
-            char* out = buf.data() + static_cast<std::size_t>(k) * formatgeneralsize;
-            const double x = a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-            texts[k] = std::string_view(out, static_cast<std::size_t>(formatgeneralto(out, x, 15, sep)));
-          } else if (s == missing) {
-            texts[k] = "?";
-          } else {
-            texts[k] = g.cell(r, c);
-          }
-          any = any || s != untouched;
-        }
-        if (any) g.setblock(c, blk, texts);
-      }
-    }
+    // Bands of rows are independent (each writes only its own blocks), so large selections are
+    // formatted on several threads.
+    parallelranges(a.firstrow / B, last / B + 1, 16, [&](int from, int to) {
+      Band band(a.numcolumns);
+      for (int blk = from; blk < to; ++blk) writeband(g, blk, last, band);
+    });
     book.undostore.doundo = false;
     book.sheet.setgrid(g);
     book.undostore.doundo = true;
@@ -88,6 +72,50 @@ public:
 
 private:
   static constexpr char untouched = 0, number = 1, missing = 2;
+  // The texts of one band of B rows for every column, made row by row: the matrix holds each row
+  // in its own allocation, so walking it down a column would miss the cache at every cell.
+  struct Band {
+    explicit Band(int m)
+        : buf(static_cast<std::size_t>(m) * SheetGrid::blockrows * formatgeneralsize),
+          texts(static_cast<std::size_t>(m) * SheetGrid::blockrows), touched(static_cast<std::size_t>(m))
+    {
+    }
+    std::vector<char> buf;
+    std::vector<std::string_view> texts;
+    std::vector<char> touched;
+  };
+
+  void writeband(SheetGrid& g, int blk, int last, Band& band) const
+  {
+    constexpr int B = SheetGrid::blockrows;
+    const char sep = numberSettings().decimalSeparator;
+    const int m = a.numcolumns;
+    std::fill(band.touched.begin(), band.touched.end(), 0);
+    for (int k = 0; k < B; ++k) {
+      const int r = blk * B + k;
+      const int i = r - a.firstrow + 1;
+      const bool inside = i >= 1 && r <= last;
+      const char* rowstate = inside ? &state[at(i, 1)] : nullptr;
+      const double* row = inside ? a.arr[static_cast<std::size_t>(i)].data() : nullptr;
+      for (int j = 1; j <= m; ++j) {
+        const std::size_t slot = static_cast<std::size_t>(j - 1) * B + static_cast<std::size_t>(k);
+        const char s = inside ? rowstate[j - 1] : untouched;
+        if (s == number) {
+          char* out = band.buf.data() + slot * formatgeneralsize;
+          band.texts[slot] = std::string_view(out, static_cast<std::size_t>(formatgeneralto(out, row[j], 15, sep)));
+        } else if (s == missing) {
+          band.texts[slot] = "?";
+        } else {
+          band.texts[slot] = g.cell(r, a.datacolnums[static_cast<std::size_t>(j)]);
+        }
+        band.touched[static_cast<std::size_t>(j - 1)] |= static_cast<char>(s != untouched);
+      }
+    }
+    for (int j = 1; j <= m; ++j)
+      if (band.touched[static_cast<std::size_t>(j - 1)])
+        g.setblock(a.datacolnums[static_cast<std::size_t>(j)], blk, &band.texts[static_cast<std::size_t>(j - 1) * B]);
+  }
+
   std::size_t at(int i, int j) const
   {
     return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(a.numcolumns) + static_cast<std::size_t>(j - 1);
@@ -98,8 +126,23 @@ private:
   std::vector<char> state;
 };
 
+// Selections of at least this many cells are worked on several threads.
+constexpr double parallelcells = 200000;
+
 // A computed sum counts as zero when it is lost in the rounding of its terms.
 bool negligible(double value, double scale) { return std::fabs(value) <= 1e-13 * scale; }
+
+// The matrix column by column (1-based like the matrix), gathered in one pass along its rows.
+std::vector<TarrayD> columnsof(const Tmyarray& a)
+{
+  std::vector<TarrayD> cols(static_cast<std::size_t>(a.numcolumns) + 1);
+  for (int j = 1; j <= a.numcolumns; ++j) cols[static_cast<std::size_t>(j)] = newvector(a.numrows);
+  for (int i = 1; i <= a.numrows; ++i) {
+    const TarrayD& row = a.arr[static_cast<std::size_t>(i)];
+    for (int j = 1; j <= a.numcolumns; ++j) cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = row[static_cast<std::size_t>(j)];
+  }
+  return cols;
+}
 
 } // namespace
 
@@ -128,18 +171,33 @@ void subtractmean(Workbook& book, const SheetSelection& sel)
   Selected a;
   if (!a.read(book, sel)) return;
   Writer w(book, *a);
-  TarrayD col = newvector(a->numrows);
-  for (int j = 1; j <= a->numcolumns; ++j) {
-    bool any = false;
-    for (int i = 1; i <= a->numrows; ++i) {
-      col[static_cast<std::size_t>(i)] = a->arr[i][j];
-      any = any || !ismissing(a->arr[i][j]);
-    }
-    if (!any) continue;
-    const double m = meanknown(col);
-    for (int i = 1; i <= a->numrows; ++i)
-      if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] - m);
+  // meanknown's sums, taken along the rows; a column whose sum overflows goes to meanknown itself
+  // for its rescaled mean.
+  const int m = a->numcolumns;
+  TarrayD means = newvector(m), sums = newvector(m);
+  std::vector<int> counts(static_cast<std::size_t>(m) + 1, 0);
+  for (int i = 1; i <= a->numrows; ++i) {
+    const TarrayD& row = a->arr[static_cast<std::size_t>(i)];
+    for (int j = 1; j <= m; ++j)
+      if (!ismissing(row[static_cast<std::size_t>(j)])) {
+        sums[static_cast<std::size_t>(j)] += row[static_cast<std::size_t>(j)];
+        ++counts[static_cast<std::size_t>(j)];
+      }
   }
+  for (int j = 1; j <= m; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    if (counts[J] > 0 && std::isfinite(sums[J])) {
+      means[J] = sums[J] / counts[J];
+    } else if (counts[J] > 0) {
+      TarrayD col = newvector(a->numrows);
+      for (int i = 1; i <= a->numrows; ++i) col[static_cast<std::size_t>(i)] = a->arr[i][j];
+      means[J] = meanknown(col);
+    }
+  }
+  // A column without known values has no mean and no value to change.
+  for (int i = 1; i <= a->numrows; ++i)
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] - means[static_cast<std::size_t>(j)]);
   w.commit();
 }
 
@@ -198,21 +256,35 @@ void converttoranks(Workbook& book, const SheetSelection& sel)
   Selected a;
   if (!a.read(book, sel)) return;
   Writer w(book, *a);
-  TarrayD vals = newvector(a->numrows), rows = newvector(a->numrows);
-  for (int j = 1; j <= a->numcolumns; ++j) {
-    int k = 0;
-    for (int i = 1; i <= a->numrows; ++i)
-      if (!ismissing(a->arr[i][j])) {
-        ++k;
-        vals[static_cast<std::size_t>(k)] = a->arr[i][j];
-        rows[static_cast<std::size_t>(k)] = i;
+  // Each column's ranks in place of its values; the columns are independent.
+  std::vector<TarrayD> cols = columnsof(*a);
+  const auto rankcolumn = [&](int t) {
+    TarrayD& col = cols[static_cast<std::size_t>(t) + 1];
+    std::vector<double> known;
+    std::vector<std::uint32_t> rows;
+    known.reserve(col.size());
+    rows.reserve(col.size());
+    for (std::size_t i = 1; i < col.size(); ++i)
+      if (!ismissing(col[i])) {
+        known.push_back(col[i]);
+        rows.push_back(static_cast<std::uint32_t>(i));
       }
-    if (k == 0) continue;
-    sortvector2(k, vals, rows);
-    double s;
-    rankties(k, vals, s);
-    for (int m = 1; m <= k; ++m) w.put(static_cast<int>(rows[static_cast<std::size_t>(m)]), j, vals[static_cast<std::size_t>(m)]);
-  }
+    // Tied values share their mean rank, so the order among them does not matter.
+    const int k = static_cast<int>(known.size());
+    std::vector<std::uint32_t> order(known.size());
+    radixorder(known.data(), known.size(), order.data());
+    TarrayD ranks = newvector(k);
+    for (int m = 1; m <= k; ++m) ranks[static_cast<std::size_t>(m)] = known[order[static_cast<std::size_t>(m - 1)]];
+    double ties;
+    rankties(k, ranks, ties);
+    for (int m = 1; m <= k; ++m) col[rows[order[static_cast<std::size_t>(m - 1)]]] = ranks[static_cast<std::size_t>(m)];
+  };
+  if (static_cast<double>(a->numrows) * a->numcolumns >= parallelcells) parallelfor(a->numcolumns, rankcolumn);
+  else
+    for (int t = 0; t < a->numcolumns; ++t) rankcolumn(t);
+  for (int i = 1; i <= a->numrows; ++i)
+    for (int j = 1; j <= a->numcolumns; ++j)
+      if (!ismissing(a->arr[i][j])) w.put(i, j, cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]);
   w.commit();
 }
 

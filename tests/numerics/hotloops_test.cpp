@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "numerics/hotloops.h"
@@ -79,6 +81,19 @@ TEST(RadixSort, SortsLikeSortvector)
     for (std::size_t i = 1; i < got.size(); ++i) {
       if (got[i] == 0 && got[i - 1] == 0) {
         EXPECT_FALSE(!std::signbit(got[i - 1]) && std::signbit(got[i])) << "-0 before +0";
+      }
+    }
+    // The permutation: the same sorted values, every index once, equal values in index order.
+    std::vector<std::uint32_t> order(c.size());
+    radixorder(c.data(), c.size(), order.data());
+    std::vector<char> seen(c.size(), 0);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      ASSERT_LT(order[i], c.size());
+      ASSERT_FALSE(seen[order[i]]);
+      seen[order[i]] = 1;
+      ASSERT_EQ(std::memcmp(&c[order[i]], &got[i], sizeof(double)), 0) << i;
+      if (i > 0 && std::memcmp(&c[order[i]], &c[order[i - 1]], sizeof(double)) == 0) {
+        ASSERT_LT(order[i - 1], order[i]);
       }
     }
   }

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "numerics/numbers.h"
 
 namespace {
@@ -56,6 +63,86 @@ TEST(FormatGeneral, TableOfValues)
   EXPECT_EQ(formatgeneral(0.5, 5, '.', 2), "0.5");
 }
 
+// The eighteen digits that to_chars gives, rounded half away from zero to `digits`: the format's
+// definition, without the integer shortcut the formatter takes for the common range.
+std::string referencedigits(double x, int digits)
+{
+  char buf[40];
+  const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17).ptr;
+  const std::string text(buf, static_cast<std::size_t>(end - buf));
+  std::string mant;
+  for (char ch : text.substr(0, text.find('e')))
+    if (ch != '.') mant += ch;
+  int exponent = std::stoi(text.substr(text.find('e') + 1));
+  std::string d = mant.substr(0, static_cast<std::size_t>(digits));
+  if (mant[static_cast<std::size_t>(digits)] >= '5') {
+    int i = digits - 1;
+    while (i >= 0 && d[static_cast<std::size_t>(i)] == '9') d[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      d[0] = '1';
+      ++exponent;
+    } else {
+      ++d[static_cast<std::size_t>(i)];
+    }
+  }
+  return d + "e" + std::to_string(exponent);
+}
+
+// The formatted text back to the same "digits e exponent" form.
+std::string formatteddigits(double x, int digits)
+{
+  const std::string t = formatgeneral(x, digits, '.');
+  std::string d;
+  int exponent = 0;
+  const std::size_t epos = t.find('E');
+  const std::string body = t.substr(t[0] == '-' ? 1 : 0, epos == std::string::npos ? std::string::npos : epos - (t[0] == '-' ? 1 : 0));
+  if (epos != std::string::npos) {
+    exponent = std::stoi(t.substr(epos + 1));
+    for (char ch : body)
+      if (ch != '.') d += ch;
+  } else {
+    const std::size_t dot = body.find('.');
+    const std::string intpart = body.substr(0, dot);
+    const std::string frac = dot == std::string::npos ? "" : body.substr(dot + 1);
+    std::string all = intpart + frac;
+    const std::size_t first = all.find_first_not_of('0');
+    exponent = static_cast<int>(intpart.size()) - 1 - static_cast<int>(first);
+    d = all.substr(first);
+  }
+  d.resize(static_cast<std::size_t>(digits), '0');
+  return d + "e" + std::to_string(exponent);
+}
+
+TEST(FormatGeneral, AgreesWithTheDigitsOfToChars)
+{
+  std::mt19937_64 rng(12345);
+  std::vector<double> xs;
+  // Random values over the whole fixed range and a little beyond, by decimal exponent.
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  for (int e = -7; e <= 16; ++e)
+    for (int k = 0; k < 4000; ++k) xs.push_back(mantissa(rng) * std::pow(10.0, e));
+  // Neighbours of the 15- and 17-digit halfway points, where the double rounding decides.
+  std::uniform_int_distribution<long long> fifteen(100000000000000LL, 999999999999999LL);
+  for (int k = 0; k < 20000; ++k) {
+    const int e = static_cast<int>(rng() % 21) - 6;
+    const std::string half = std::to_string(fifteen(rng)) + (k % 2 ? "5" : "500") + "e" + std::to_string(e - (k % 2 ? 15 : 17));
+    double x = std::strtod(half.c_str(), nullptr);
+    for (int step = 0; step < 3; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 7; ++step, x = std::nextafter(x, 1e300)) xs.push_back(x);
+  }
+  // Powers of ten and their neighbours, the bounds of the shortcut, values with few digits.
+  for (int e = -6; e <= 16; ++e) {
+    const double p = std::pow(10.0, e);
+    for (double x : {std::nextafter(p, 0.0), p, std::nextafter(p, 1e300), 9.999999999999999e-1 * p}) xs.push_back(x);
+  }
+  for (double x : {1e-5, 1e15, 0.1, 0.3, 2.5, 1.0 / 3, 123.456, 0.000123, 999999999999999.9}) xs.push_back(x);
+  for (double x : xs)
+    for (int digits : {1, 2, 5, 14, 15, 16, 17})
+      for (double v : {x, -x}) {
+        ASSERT_EQ(formatteddigits(v, digits), referencedigits(v, digits)) << std::hexfloat << v << " with " << digits;
+      }
+}
+
 TEST(FormatGeneral, NonFiniteValues)
 {
   EXPECT_EQ(formatgeneral(std::numeric_limits<double>::quiet_NaN(), 6, '.'), "NAN");
@@ -97,6 +184,38 @@ TEST(ParseNumber, RoundTripsTheGeneralFormat)
       EXPECT_EQ(back, x);
     }
   }
+}
+
+// Every accepted text reads as the double from_chars gives for it, short or long.
+TEST(ParseNumber, ReadsTheCorrectlyRoundedDouble)
+{
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::vector<std::string> texts = {"0",     "-0",     "000.000", "1e22",   "1e23",    "-1e-22", "1e-23",  "1e-400",
+                                    "9007199254740993",  "123456789012345", "1234567890123456", " 2.5\t",
+                                    "+7",    "5.",     "0.1",     "0.3",    "1e0",     "12e+3"};
+  texts.push_back("0." + std::string(60, '0') + "12345678901234567890");
+  for (int k = 0; k < 20000; ++k) {
+    const double x = mantissa(rng) * std::pow(10.0, static_cast<int>(rng() % 60) - 30);
+    texts.push_back(formatgeneral(k % 2 ? -x : x, 1 + static_cast<int>(rng() % 17), '.'));
+  }
+  for (const std::string& t : texts) {
+    std::string plain;
+    for (char ch : t)
+      if (ch != ' ' && ch != '\t' && ch != '+') plain += ch;
+    double expected = 0, v = 0;
+    const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    if (r.ec == std::errc::result_out_of_range) expected = 0;   // underflow reads as 0
+    ASSERT_TRUE(parsenumber(t, '.', v)) << t;
+    EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << t << " read as " << v << " instead of " << expected;
+  }
+  double v = 0;
+  EXPECT_FALSE(parsenumber("1e400", '.', v));
+  std::string longtext(70, '1');
+  longtext.push_back('x');
+  EXPECT_FALSE(parsenumber(longtext, '.', v));
+  EXPECT_TRUE(parsenumber(std::string(70, '1'), '.', v));
+  EXPECT_EQ(v, 1.1111111111111111e69);
 }
 
 TEST(ParseInteger, StrictDigits)

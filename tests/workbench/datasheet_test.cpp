@@ -150,6 +150,33 @@ TEST_F(Sheet, GridBlocksKeepTheirCellsThroughResizes)
   EXPECT_EQ(copy.cell(0, 1), "0");
 }
 
+// The column walk and the last filled row read the blocks directly: across block borders, past
+// empty blocks and after a shrink.
+TEST_F(Sheet, ColumnWalkAndLastFilledRowFollowTheBlocks)
+{
+  SheetGrid g(600, 3);
+  for (int r : {2, 127, 128, 300}) g.setcell(r, 1, "v" + std::to_string(r));
+  std::vector<std::pair<int, std::string>> seen;
+  g.eachcell(1, 100, 700, [&](int r, std::string_view text) {
+    if (!text.empty()) seen.emplace_back(r, std::string(text));
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{127, "v127"}, {128, "v128"}, {300, "v300"}}));
+  int count = 0;
+  g.eachcell(1, 100, 700, [&](int, std::string_view) { ++count; });
+  EXPECT_EQ(count, 500) << "every row of the grid once, none beyond it";
+  const struct {
+    int from, last;
+  } cases[] = {{0, 300}, {300, 300}, {301, -1}, {129, 300}};
+  for (const auto& c : cases) EXPECT_EQ(g.lastfilledrow(1, c.from), c.last) << "from " << c.from;
+  EXPECT_EQ(g.lastfilledrow(0, 0), -1);
+  EXPECT_EQ(g.lastfilledrow(7, 0), -1) << "outside the grid";
+  g.resize(200, 3);
+  EXPECT_EQ(g.lastfilledrow(1, 0), 128);
+  EXPECT_EQ(g.lastfilledrow(1, 129), -1);
+  g.setcell(128, 1, "");
+  EXPECT_EQ(g.lastfilledrow(1, 3), 127);
+}
+
 TEST(SheetAttributes, ColoursSymbolsAndTypes)
 {
   TAlphaColor c;

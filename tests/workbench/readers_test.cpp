@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedDialogs.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheettestutil.h"
 #include "workbench/readers.h"
@@ -308,6 +309,43 @@ TEST_F(Readers, RowAttributesAndBounds)
   EXPECT_EQ(std::tie(maxrow, maxcol), std::make_tuple(0, 0));
   freearray(arr);
   freearray(arr); // accepts null
+}
+
+// Large selections are read column by column on several threads: the same numbers and the same
+// first refusal in sheet order, whatever the thread count.
+TEST_F(Readers, LargeSelectionsReadAlikeOnAnyThreadCount)
+{
+  const int rows = 4100, ncols = 50;
+  sheet.setsize(3 + rows, 4 + ncols);
+  sheet.beginbatch();
+  for (int j = 0; j < ncols; ++j)
+    for (int i = 0; i < rows; ++i)
+      sheet.setcell(3 + i, 4 + j, (i + j) % 37 == 0 ? QStringLiteral("?") : QString::number((i * 13 + j) % 1000 / 4.0));
+  sheet.endbatch();
+  const auto sel = SheetSelection::range(3, 4, 2 + rows, 3 + ncols);
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    setworkerthreads(threads);
+    ASSERT_TRUE(readarray(sel).isEmpty());
+    ASSERT_TRUE(readcolumns(sel).isEmpty());
+    for (int j = 0; j < ncols; ++j)
+      for (int i = 0; i < rows; ++i) {
+        const double want = (i + j) % 37 == 0 ? MISSING_VALUE : (i * 13 + j) % 1000 / 4.0;
+        ASSERT_EQ(arr->arr[i + 1][j + 1], want);
+        ASSERT_EQ(cols->columnlist[j]->vec[i + 1], want);
+      }
+  }
+  // Two bad columns: the left one is named, by both readers.
+  sheet.setcell(2000, 40, QStringLiteral("x"));
+  sheet.setcell(3000, 30, QStringLiteral("y"));
+  for (int c = 4; c < 4 + ncols; ++c) sheet.setcell(2, c, QStringLiteral("c%1").arg(c));
+  sheet.setcell(3000, 3, QStringLiteral("r3000"));
+  for (int threads : {1, 8}) {
+    setworkerthreads(threads);
+    EXPECT_EQ(readarray(sel), QStringList{QStringLiteral("Invalid value \"Y\" in row r3000 column c30")});
+    EXPECT_EQ(readcolumns(sel), QStringList{QStringLiteral("Invalid value \"Y\" in row r3000 column c30")});
+  }
+  setworkerthreads(0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ScriptedDialogs.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheetcommandsutil.h"
 #include "workbench/sheetremove.h"
@@ -91,6 +92,49 @@ TEST_F(RemoveUninformative, RowsAreTestedOverTheColumnsThatRemain)
   EXPECT_TRUE(sheet.dirtyflag);
   book.undostore.undo();
   EXPECT_TRUE(samegrid(sheet.grid(), before));
+}
+
+// A sheet large enough to be read on several threads: the same lines go, whatever the thread
+// count, and the cells that stay keep their texts and places.
+TEST_F(RemoveUninformative, LargeSheetsLoseTheSameLinesOnAnyThreadCount)
+{
+  const int rows = 4500, cols = 50;
+  std::vector<std::string> keptnames;
+  SheetGrid results[2];
+  for (int run = 0; run < 2; ++run) {
+    setworkerthreads(run == 0 ? 1 : 8);
+    book.startup();
+    sheet.setsize(3 + rows, 4 + cols);
+    sheet.beginbatch();
+    for (int j = 0; j < cols; ++j) {
+      sheet.setcell(2, 4 + j, QString::number(j));
+      for (int i = 0; i < rows; ++i) {
+        QString text = QString::number(1 + (i * 31 + j * 7) % 1000 / 8.0);
+        if (j % 7 == 3) text = QStringLiteral("0");                       // zero columns
+        else if (j == 20) text = i % 2 ? QStringLiteral("?") : QString(); // missing only
+        else if (i % 1000 == 17) text = QStringLiteral("0");              // zero rows
+        else if (i == 600 || (i == 601 && j % 2)) text = QStringLiteral("a"); // constant labels, then a mixed row
+        sheet.setcell(3 + i, 4 + j, text);
+      }
+    }
+    sheet.endbatch();
+    settle();
+    const SheetGrid before = sheet.grid();
+    removeuninformative(book, kinds(true, false, false, true), kinds(true, true, false, false));
+    results[run] = sheet.grid();
+    std::vector<std::string> names;
+    for (int c = 4; c < sheet.colcount(); ++c) names.emplace_back(sheet.cellview(2, c));
+    if (run == 0) keptnames = names;
+    EXPECT_EQ(names, keptnames);
+    EXPECT_EQ(sheet.colcount(), 4 + cols - 7 - 1);
+    EXPECT_EQ(sheet.rowcount(), 3 + rows - 5 - 1);   // rows 17, 1017, .., 4017 and the label row 600
+    EXPECT_EQ(sheet.cellview(3 + 17, 4), "70.75");   // the old row 18 moved up
+    EXPECT_EQ(block(sheet, 3 + 599, 4, 3 + 599, 5), (Block{{"79.875", "a"}}));   // the old row 601
+    book.undostore.undo();
+    EXPECT_TRUE(samegrid(sheet.grid(), before));
+  }
+  setworkerthreads(0);
+  EXPECT_TRUE(samegrid(results[0], results[1]));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "ScriptedDialogs.h"
+#include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheetcommandsutil.h"
 #include "workbench/selection.h"
@@ -213,6 +216,95 @@ TEST_F(Transforms, BooksteinSkipsRowsWithoutABaselineAndSaysSo)
   EXPECT_TRUE(samegrid(sheet.grid(), before));
   EXPECT_FALSE(sheet.dirtyflag);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"1 of 1 rows left unchanged: their first two landmarks coincide"});
+}
+
+// Large selections are written band by band of rows, on several threads: every cell must come out
+// as the cell-by-cell computation gives it, whatever the thread count, cells outside the selection
+// stay, and undo gives back the exact sheet.
+TEST_F(Transforms, LargeSelectionsGiveTheCellByCellTexts)
+{
+  const int rows = 5000, cols = 12, top = 70;   // the selection starts inside a block of rows
+  std::vector<std::vector<double>> values(cols, std::vector<double>(rows, M));
+  Block cells(rows, std::vector<std::string>(cols));
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      if ((i * (j + 1)) % 97 == 5) {
+        cells[i][j] = "?";
+      } else if ((i + j) % 113 != 0) {
+        cells[i][j] = formatgeneral(1 + ((i * 7919 + j * 31) % 1009) / 7.0, 15, '.');   // with ties
+        ASSERT_TRUE(parsenumber(cells[i][j], '.', values[j][i]));
+      }
+    }
+  const auto known = [](double v) { return v != M; };
+  using Reference = std::function<double(int, int)>;   // the new value of column j, row i
+  std::vector<double> means(cols);
+  std::vector<std::vector<double>> sorted(cols);
+  for (int j = 0; j < cols; ++j) {
+    for (double v : values[j])
+      if (known(v)) sorted[j].push_back(v);
+    std::sort(sorted[j].begin(), sorted[j].end());
+    double sum = 0;
+    int k = 0;
+    for (double v : values[j])
+      if (known(v)) {
+        sum += v;
+        ++k;
+      }
+    means[j] = sum / k;
+  }
+  const struct {
+    const char* name;
+    Command command;
+    Reference reference;
+  } cases[] = {
+      {"log", logtransform, [&](int i, int j) { return std::log10(values[j][i]); }},
+      {"mean", subtractmean, [&](int i, int j) { return values[j][i] - means[j]; }},
+      {"ranks", converttoranks,
+       [&](int i, int j) {
+         const auto& s = sorted[j];
+         const auto lo = std::lower_bound(s.begin(), s.end(), values[j][i]) - s.begin();
+         const auto hi = std::upper_bound(s.begin(), s.end(), values[j][i]) - s.begin();
+         return 0.5 * static_cast<double>(lo + 1 + hi);
+       }},
+  };
+  for (const auto& t : cases) {
+    Block expected = cells;
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j)
+        if (known(values[j][i])) expected[i][j] = formatgeneral(t.reference(i, j) + 0.0, 15, '.');
+    for (int threads : {1, 8}) {
+      SCOPED_TRACE(std::string(t.name) + " on " + std::to_string(threads) + " threads");
+      setworkerthreads(threads);
+      book.startup();
+      sheet.setsize(top + rows + 5, 4 + cols + 2);
+      putrows(top - 1, 4, {std::vector<std::string>(cols + 1, "x")});
+      putrows(top, 4, cells);
+      putrows(top + rows, 4, {std::vector<std::string>(cols + 1, "y")});
+      for (int i = 0; i < rows; ++i) sheet.setcell(top + i, 4 + cols, QStringLiteral("7"));
+      settle();
+      before = sheet.grid();
+      t.command(book, SheetSelection::range(top, 4, top + rows - 1, 3 + cols));
+      EXPECT_TRUE(scripted().messageTexts().isEmpty());
+      const Block got = block(sheet, top, 4, top + rows - 1, 3 + cols);
+      for (int i = 0; i < rows; ++i) ASSERT_EQ(got[i], expected[i]) << "row " << i;
+      EXPECT_EQ(block(sheet, top - 1, 4, top - 1, 4 + cols), (Block{std::vector<std::string>(cols + 1, "x")}));
+      EXPECT_EQ(block(sheet, top + rows, 4, top + rows, 4 + cols), (Block{std::vector<std::string>(cols + 1, "y")}));
+      EXPECT_EQ(block(sheet, top, 4 + cols, top + rows - 1, 4 + cols), Block(rows, std::vector<std::string>{"7"}));
+      undoesexactly();
+    }
+  }
+  setworkerthreads(0);
+}
+
+// A column whose sum overflows still gets its mean, rescaled as meanknown takes it.
+TEST_F(Transforms, SubtractMeanOfValuesWhoseSumOverflows)
+{
+  const TarrayD col{0, 1e308, 1e308, -1e308, 5e307};
+  const double mean = meanknown(col);
+  ASSERT_TRUE(std::isfinite(mean));
+  Block expected;
+  for (std::size_t i = 1; i < col.size(); ++i) expected.push_back({formatgeneral(col[i] - mean, 15, '.')});
+  EXPECT_EQ(run(subtractmean, {{"1E308"}, {"1E308"}, {"-1E308"}, {"5E307"}}), expected);
 }
 
 } // namespace
