@@ -73,6 +73,8 @@ void GraphView::showPreferences()
   p->raise();
 }
 
+bool GraphView::preferencesOpen() const { return prefForm && prefForm->isVisible(); }
+
 void GraphView::resetGraph()
 {
   delete prefForm;
