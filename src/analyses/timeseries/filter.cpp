@@ -262,6 +262,25 @@ Design computeFilter(Type type, int tapn, double startfreq, double endfreq, doub
   return d;
 }
 
+TarrayD decibels(const TarrayD& hspec, bool bottom)
+{
+  TarrayD db = hspec;
+  double lowest = 0;
+  bool any = false;
+  for (int i = 1; i <= highindex(hspec); ++i) {
+    const double g = hspec[ix(i)];
+    db[ix(i)] = g > 0 ? 20 * std::log10(g) : std::nan("");
+    if (g > 0) {
+      lowest = any ? std::min(lowest, db[ix(i)]) : db[ix(i)];
+      any = true;
+    }
+  }
+  if (bottom)
+    for (int i = 1; i <= highindex(db); ++i)
+      if (std::isnan(db[ix(i)])) db[ix(i)] = lowest;
+  return db;
+}
+
 TarrayD filterData(const TarrayD& vec, const Vec& h)
 {
   const int n = highindex(vec), tapn = static_cast<int>(h.size());

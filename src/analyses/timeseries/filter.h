@@ -43,6 +43,9 @@ struct Design {
 Design computeFilter(Type type, int tapn, double startfreq, double endfreq, double transition);
 // Gain of the taps at f = (i - 1) / L for i = 1..L/2, L = 32 x (smallest power of two >= tapn).
 TarrayD response(const Vec& h, int& specN);
+// The gain in decibels, 20 log10(g). A gain of 0 has none: NaN, or with bottom the lowest
+// decibel value of the curve, where a plot puts it.
+TarrayD decibels(const TarrayD& hspec, bool bottom);
 // vecout[i] = sum_j h[j] vec[i + tapn div 2 - j], terms outside 1..n taken as 0.
 TarrayD filterData(const TarrayD& vec, const Vec& h);
 

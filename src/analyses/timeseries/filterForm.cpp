@@ -30,8 +30,6 @@ QDoubleSpinBox* spin(QWidget* parent, const char* name, double lo, double hi, do
   s->setDecimals(decimals);
   return s;
 }
-// Gains in dB; a gain of 0 has none.
-double decibel(double g) { return g > 0 ? 20 * std::log10(g) : std::nan(""); }
 } // namespace
 
 TfilterForm::TfilterForm(QWidget* owner) : AnalysisForm(owner)
@@ -195,22 +193,9 @@ void TfilterForm::columnsplot()
     grc->xlabeltext = QStringLiteral("Frequency");
     grc->ylabeltext = plot == 0 ? QStringLiteral("Gain") : QStringLiteral("Gain (dB)");
     const int n = des.specN;
-    TarrayD x = newvector(n), y = newvector(n);
-    double bottom = 0;
-    bool any = false;
-    for (int i = 1; i <= n; ++i) {
-      x[static_cast<std::size_t>(i)] = (i - 1) * 0.5 / n;
-      const double g = des.hspec[static_cast<std::size_t>(i)];
-      y[static_cast<std::size_t>(i)] = plot == 0 ? g : decibel(g);
-      if (plot == 1 && g > 0) {
-        bottom = any ? std::min(bottom, y[static_cast<std::size_t>(i)]) : y[static_cast<std::size_t>(i)];
-        any = true;
-      }
-    }
-    // A gain of 0 goes to the bottom of the curve.
-    if (plot == 1)
-      for (int i = 1; i <= n; ++i)
-        if (std::isnan(y[static_cast<std::size_t>(i)])) y[static_cast<std::size_t>(i)] = bottom;
+    TarrayD x = newvector(n);
+    for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i)] = (i - 1) * 0.5 / n;
+    const TarrayD y = plot == 0 ? des.hspec : fir::decibels(des.hspec, true);
     graddpolyline(grc, x, y, 2, 0xFF000000u, TStrokeDash::Solid, flip);
   } else if (plot == 2) {
     grc->xlabeltext = QStringLiteral("Tap");
@@ -238,13 +223,15 @@ void TfilterForm::fillgrid()
   auto general = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
   if (plot <= 1) {
     const int n = des.specN;
+    const TarrayD db = fir::decibels(des.hspec, false);
     g.setSize(n + 1, 2);
     g.setCell(0, 0, QStringLiteral("Freq"));
     g.setCell(0, 1, plot == 0 ? QStringLiteral("Gain") : QStringLiteral("Gain (dB)"));
     for (int i = 1; i <= n; ++i) {
       const double gain = des.hspec[static_cast<std::size_t>(i)];
       g.setCell(i, 0, general((i - 1) * 0.5 / n));
-      g.setCell(i, 1, plot == 0 ? general(gain) : gain > 0 ? general(decibel(gain)) : QStringLiteral("Not computable"));
+      const double v = db[static_cast<std::size_t>(i)];
+      g.setCell(i, 1, plot == 0 ? general(gain) : std::isnan(v) ? QStringLiteral("Not computable") : general(v));
     }
   } else if (plot == 2) {
     const int n = static_cast<int>(des.h.size());

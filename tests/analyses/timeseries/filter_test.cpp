@@ -72,6 +72,17 @@ TEST(Remez, BandCorrectionsAndRefusal)
   EXPECT_TRUE(d.h.empty());
 }
 
+TEST(Remez, ZeroGainHasNoDecibels)
+{
+  const TarrayD g = {0, 1, 0.1, 0, 0.01};
+  const TarrayD table = fir::decibels(g, false), plot = fir::decibels(g, true);
+  EXPECT_DOUBLE_EQ(table[1], 0);
+  EXPECT_DOUBLE_EQ(table[2], -20);
+  EXPECT_TRUE(std::isnan(table[3]));
+  EXPECT_DOUBLE_EQ(plot[3], -40); // the bottom of the curve
+  EXPECT_DOUBLE_EQ(plot[4], -40);
+}
+
 TEST(Remez, FilterDataIsCentredWithZeroPadding)
 {
   const fir::Vec h = {0.1, 0.2, 0.4, 0.2, 0.1};

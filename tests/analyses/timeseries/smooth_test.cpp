@@ -89,8 +89,10 @@ TEST(Smoothers, NonLocalMeans)
   EXPECT_EQ(out[2], 5);
   EXPECT_EQ(out[10], 7);
   EXPECT_EQ(out[8], M);
-  for (int i = 3; i <= 9; ++i)
-    if (i != 8) EXPECT_TRUE(std::isfinite(out[static_cast<std::size_t>(i)]) && out[static_cast<std::size_t>(i)] > 0.5 && out[static_cast<std::size_t>(i)] < 9.5);
+  for (int i = 3; i <= 9; ++i) {
+    if (i == 8) continue;
+    EXPECT_TRUE(std::isfinite(out[static_cast<std::size_t>(i)]) && out[static_cast<std::size_t>(i)] > 0.5 && out[static_cast<std::size_t>(i)] < 9.5);
+  }
   // A huge lambda weighs every shift alike: the mean of the present values within the shifts.
   out = smooth::smoothseries(x, Smoother::NonLocalMeans, 3, 0, 1e12);
   double s = 0;
