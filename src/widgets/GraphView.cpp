@@ -75,6 +75,14 @@ void GraphView::showPreferences()
 
 bool GraphView::preferencesOpen() const { return prefForm && prefForm->isVisible(); }
 
+void GraphView::startGraph()
+{
+  if (preferencesOpen())
+    grclear(grc);
+  else
+    resetGraph();
+}
+
 void GraphView::resetGraph()
 {
   delete prefForm;

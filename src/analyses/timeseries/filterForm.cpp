@@ -181,10 +181,7 @@ void TfilterForm::filterData()
 void TfilterForm::columnsplot()
 {
   if (vec.empty() || des.h.empty()) return;
-  if (PaintBox1->preferencesOpen())
-    grclear(PaintBox1->graph());
-  else
-    PaintBox1->resetGraph();
+  PaintBox1->startGraph();
   grcontextP grc = PaintBox1->graph();
   grsetscale(grc);
   const bool flip = flipCheck->isChecked();

@@ -146,11 +146,7 @@ void TsmoothForm::compute()
 void TsmoothForm::columnsplot()
 {
   if (vec.empty()) return;
-  // A new graph for each drawing, except while its preferences dialog is open.
-  if (PaintBox1->preferencesOpen())
-    grclear(PaintBox1->graph());
-  else
-    PaintBox1->resetGraph();
+  PaintBox1->startGraph();
   grcontextP grc = PaintBox1->graph();
   grsetscale(grc);
   const bool flip = flipCheck->isChecked();
