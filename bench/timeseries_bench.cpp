@@ -83,3 +83,60 @@ void BM_mantelcorrelogram(benchmark::State& state)
 BENCHMARK(BM_mantelcorrelogram)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#include "analyses/timeseries/arma.h"
+#include "analyses/timeseries/filter.h"
+#include "analyses/timeseries/smooth.h"
+
+namespace {
+
+// An ARMA(2, 2) series (ar 0.6, -0.2; ma 0.3, 0.2, R's convention) of n values.
+TarrayD armaseries(int n)
+{
+  setrandomseed(-2);
+  TarrayD w = newvector(n), e = newvector(n);
+  for (int t = 1; t <= n; ++t) {
+    e[static_cast<std::size_t>(t)] = randomuniform() + randomuniform() + randomuniform() - 1.5;
+    double v = e[static_cast<std::size_t>(t)];
+    if (t > 1) v += 0.6 * w[static_cast<std::size_t>(t - 1)] + 0.3 * e[static_cast<std::size_t>(t - 1)];
+    if (t > 2) v += -0.2 * w[static_cast<std::size_t>(t - 2)] + 0.2 * e[static_cast<std::size_t>(t - 2)];
+    w[static_cast<std::size_t>(t)] = v;
+  }
+  return w;
+}
+
+// The ARMA(2, 2) fit of 10,000 values with the intervention scan (range 1..N: no intervention,
+// but the 1,001 filtered inputs are computed all the same), and with an intervention at 5,001.
+void BM_armafit(benchmark::State& state)
+{
+  const TarrayD w = armaseries(10000);
+  const int last = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    arma::Result r = arma::compute(w, 1, last, 2, 2, arma::Input::Step);
+    benchmark::DoNotOptimize(r.m2ll);
+  }
+}
+BENCHMARK(BM_armafit)->Arg(10000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Non-local means of 10,000 values with patches of 5 points.
+void BM_nonlocalmeans(benchmark::State& state)
+{
+  const TarrayD w = armaseries(10000);
+  for (auto _ : state) {
+    TarrayD out = smooth::smoothseries(w, smooth::Smoother::NonLocalMeans, 5, 0, 0.5);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_nonlocalmeans)->Unit(benchmark::kMillisecond);
+
+// A 200-tap lowpass by the Remez exchange with its gain.
+void BM_remez200(benchmark::State& state)
+{
+  for (auto _ : state) {
+    fir::Design d = fir::computeFilter(fir::Type::Lowpass, 200, 0, 0.1, 0.02);
+    benchmark::DoNotOptimize(d.h.data());
+  }
+}
+BENCHMARK(BM_remez200)->Unit(benchmark::kMillisecond);
+
+} // namespace

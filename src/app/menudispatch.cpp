@@ -68,14 +68,17 @@
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
+#include "analyses/timeseries/armaForm.h"
 #include "analyses/timeseries/autoassocForm.h"
 #include "analyses/timeseries/autocorrForm.h"
 #include "analyses/timeseries/crosscorrForm.h"
+#include "analyses/timeseries/filterForm.h"
 #include "analyses/timeseries/mantelcorrForm.h"
 #include "analyses/timeseries/mannkendallForm.h"
 #include "analyses/timeseries/markovForm.h"
 #include "analyses/timeseries/pointeventsForm.h"
 #include "analyses/timeseries/runsForm.h"
+#include "analyses/timeseries/smoothForm.h"
 #include "analyses/univariate/FandtForm.h"
 #include "analyses/univariate/combineErrorsForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -297,9 +300,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Mann-Kendall trend test", "MenuItemMannkendall", nullptr, window<TmannkendallForm>},
     {"Timeseries>Point events", "MenuItemPointevents", nullptr, window<TpointeventsForm>},
     {"Timeseries>Markov chain", "MenuItemMarkov", nullptr, window<TmarkovForm>},
-    {"Timeseries>ARMA", "MenuItemArma", nullptr, nullptr},                                       // TarmaForm
-    {"Timeseries>Simple smoothers", "MenuItemSmooth", nullptr, nullptr},                         // TsmoothForm
-    {"Timeseries>FIR filter", "MenuItemFilter", nullptr, nullptr},                               // TfilterForm
+    {"Timeseries>ARMA", "MenuItemArma", nullptr, window<TarmaForm>},
+    {"Timeseries>Simple smoothers", "MenuItemSmooth", nullptr, window<TsmoothForm>},
+    {"Timeseries>FIR filter", "MenuItemFilter", nullptr, window<TfilterForm>},
     {"Timeseries>Insolation", "MenuItemInsolation", nullptr, nullptr},                           // TinsolationForm
     {"Timeseries>Date/time conversion", "MenuItemTimetrans", nullptr, nullptr},                  // TtimetransForm
 

@@ -104,6 +104,26 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
   return true;
 }
 
+void lubksb(const TarrayDD& a, int n, const TarrayI& indx, TarrayD& b)
+{
+  int ii = 0; // the first non-zero entry of b: the forward sums start there
+  for (int i = 1; i <= n; ++i) {
+    const int ip = indx[i];
+    double sum = b[ip];
+    b[ip] = b[i];
+    if (ii != 0)
+      for (int j = ii; j < i; ++j) sum -= a[i][j] * b[j];
+    else if (sum != 0)
+      ii = i;
+    b[i] = sum;
+  }
+  for (int i = n; i >= 1; --i) {
+    double sum = b[i];
+    for (int j = i + 1; j <= n; ++j) sum -= a[i][j] * b[j];
+    b[i] = sum / a[i][i];
+  }
+}
+
 namespace {
 
 // Eigenvectors of the covariance matrix of the k coordinate vectors, largest variance first, a

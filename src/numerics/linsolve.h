@@ -8,6 +8,8 @@
 void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err);
 // LU factors of a row permutation of a; det A = d * prod a[j][j]. False when a row of A is zero.
 bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d);
+// Solves A x = b in place with the factors and interchanges of ludecompose.
+void lubksb(const TarrayDD& a, int n, const TarrayI& indx, TarrayD& b);
 
 void rotateprincipal2d(TarrayD& x, TarrayD& y, int n);
 void rotateprincipal3d(TarrayD& x, TarrayD& y, TarrayD& z, int n);

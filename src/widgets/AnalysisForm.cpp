@@ -269,7 +269,7 @@ void AnalysisForm::holdarray(TmyarrayP fresh)
   arr = fresh;
 }
 
-bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span)
+bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span, QString* name)
 {
   TcolumnsP columns = nullptr;
   if (!mainForm || !mainForm->getcolumns(columns)) return false;
@@ -280,6 +280,7 @@ bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span)
     dialogs().error(QStringLiteral("Text columns can not be tested"));
   } else {
     const Tcolumn& c = *columns->columnlist[0];
+    if (name) *name = c.name;
     x.clear();
     for (int i = 1; i <= c.nall && i < static_cast<int>(c.vec.size()); ++i) {
       const double v = c.vec[static_cast<std::size_t>(i)];

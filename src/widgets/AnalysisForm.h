@@ -177,8 +177,9 @@ protected:
   static bool readsamples(TcolumnsP& samples);
   // The one numeric column of a window that tests a single series: its present values in row
   // order, or with span its whole span with missing cells kept. False after the reader's or one
-  // error dialog ("One column must be selected", or a text column); the record is freed.
-  static bool readonecolumn(std::vector<double>& x, bool span = false);
+  // error dialog ("One column must be selected", or a text column); the record is freed. name,
+  // when given, receives the column's name.
+  static bool readonecolumn(std::vector<double>& x, bool span = false, QString* name = nullptr);
 
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.

@@ -73,6 +73,16 @@ void GraphView::showPreferences()
   p->raise();
 }
 
+bool GraphView::preferencesOpen() const { return prefForm && prefForm->isVisible(); }
+
+void GraphView::startGraph()
+{
+  if (preferencesOpen())
+    grclear(grc);
+  else
+    resetGraph();
+}
+
 void GraphView::resetGraph()
 {
   delete prefForm;

@@ -31,6 +31,12 @@ public:
   TgraphprefForm* preferences();
   // Fills the dialog from the graph and shows it beside the window.
   void showPreferences();
+  // The preferences dialog is on screen: a window that starts each drawing from a new graph
+  // reuses this one meanwhile, so the dialog is not taken away under the user.
+  bool preferencesOpen() const;
+  // For windows that start each drawing from a new graph: resetGraph, or only grclear while the
+  // preferences dialog is open.
+  void startGraph();
 
   QSize sizeHint() const override { return QSize(640, 480); }
 
