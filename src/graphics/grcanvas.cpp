@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -123,12 +125,116 @@ void GrCanvas::drawPolygon(const QPolygonF& points)
   p.drawPolygon(points);
 }
 
+namespace {
+
+// Strips of a polygon filled one at a time, so that Qt's antialiasing rasteriser keeps short cell
+// lists per pixel row: on a polygon of many points across the whole plot (a stacked area of
+// 20,000 rows) its cost grows with points times width, here with points alone.
+//
+// Each strip is filled with the painter clipped to it and only the points that can reach it: a run
+// of points lying wholly on one side (left/right of a column strip, above/below a row strip) is
+// replaced by the segment between its ends. Inside the strip the rasteriser then adds up the same
+// cells as for the whole polygon (what lies left of a pixel adds only its vertical extent, which a
+// run and its chord share; what lies right or in other rows adds nothing), so the pixels are the
+// very ones of one fill.
+constexpr int stripwidth = 4;
+constexpr int stripminpoints = 512;
+// Strips pay when every segment reaches few of them; past this many kept points per point of the
+// polygon (long segments crossing the plot) the polygon is filled whole.
+constexpr double stripmaxgrowth = 4;
+
+struct StripPlan {
+  bool columns = true;
+  int first = 0, count = 0;
+  double work = 0;
+};
+
+// The strips a segment from a to b (one coordinate) reaches, with a pixel of margin for the
+// rasteriser's rounding to 1/64 pixel.
+inline void stripspan(double a, double b, int first, int& lo, int& hi)
+{
+  if (a > b) std::swap(a, b);
+  lo = static_cast<int>(std::floor((a - 1 - first) / stripwidth));
+  hi = static_cast<int>(std::floor((b + 1 - first) / stripwidth));
+}
+
+StripPlan planstrips(const QPolygonF& pts, bool columns, int extent)
+{
+  StripPlan plan;
+  plan.columns = columns;
+  double lo = pts[0].x(), hi = lo;
+  for (const QPointF& q : pts) {
+    const double v = columns ? q.x() : q.y();
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  plan.first = std::max(0, static_cast<int>(std::floor(lo)) - 1);
+  const int last = std::min(extent, static_cast<int>(std::ceil(hi)) + 1);
+  plan.count = (last - plan.first + stripwidth - 1) / stripwidth;
+  const qsizetype n = pts.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QPointF& a = pts[i];
+    const QPointF& b = pts[(i + 1) % n];
+    int s0, s1;
+    stripspan(columns ? a.x() : a.y(), columns ? b.x() : b.y(), plan.first, s0, s1);
+    plan.work += std::min(s1, plan.count - 1) - std::max(s0, 0) + 1;
+  }
+  return plan;
+}
+
+} // namespace
+
 void GrCanvas::fillPolygon(const QPolygonF& points)
 {
   if (!isfinitegeom(points)) return;
   p.setPen(Qt::NoPen);
   p.setBrush(grqcolor(fillColor));
-  p.drawPolygon(points);
+  if (points.size() < stripminpoints || !fillinstrips(points)) p.drawPolygon(points);
+}
+
+bool GrCanvas::fillinstrips(const QPolygonF& pts)
+{
+  // Far-out points make Qt clip the outline itself; leave those to it.
+  for (const QPointF& q : pts)
+    if (std::fabs(q.x()) > 30000 || std::fabs(q.y()) > 30000) return false;
+  const StripPlan bycolumn = planstrips(pts, true, w), byrow = planstrips(pts, false, h);
+  const StripPlan& plan = bycolumn.work <= byrow.work ? bycolumn : byrow;
+  const qsizetype n = pts.size();
+  if (plan.count < 2 || plan.work > stripmaxgrowth * static_cast<double>(n)) return false;
+  // The kept points of every strip in polygon order: both ends of each segment that reaches it.
+  std::vector<std::vector<int>> kept(static_cast<std::size_t>(plan.count));
+  for (qsizetype i = 0; i < n; ++i) {
+    const qsizetype j = (i + 1) % n;
+    const QPointF& a = pts[i];
+    const QPointF& b = pts[j];
+    int s0, s1;
+    stripspan(plan.columns ? a.x() : a.y(), plan.columns ? b.x() : b.y(), plan.first, s0, s1);
+    for (int s = std::max(s0, 0); s <= std::min(s1, plan.count - 1); ++s) {
+      std::vector<int>& k = kept[static_cast<std::size_t>(s)];
+      if (k.empty() || k.back() != static_cast<int>(i)) k.push_back(static_cast<int>(i));
+      k.push_back(static_cast<int>(j));
+    }
+  }
+  QPolygonF part;
+  for (int s = 0; s < plan.count; ++s) {
+    const std::vector<int>& k = kept[static_cast<std::size_t>(s)];
+    if (k.empty()) continue;
+    const int a = plan.first + s * stripwidth;
+    const QRect strip = plan.columns ? QRect(a, 0, stripwidth, h) : QRect(0, a, w, stripwidth);
+    p.save();
+    p.setClipRect(strip, Qt::IntersectClip);
+    // Qt draws a four-cornered outline as a rectangle by other rules; such a strip takes the whole.
+    if (k.size() <= 5) {
+      p.drawPolygon(pts);
+    } else {
+      part.clear();
+      part.reserve(static_cast<qsizetype>(k.size()));
+      for (int i : k) part.append(pts[i]);
+      p.drawPolygon(part);
+    }
+    p.restore();
+  }
+  return true;
 }
 
 void GrCanvas::drawRect(const QRectF& r)

@@ -58,6 +58,7 @@ public:
 
 private:
   void strokePen();
+  bool fillinstrips(const QPolygonF& points);
   // Strokes an odd number of pixels wide on whole coordinates cover two half pixels on either
   // side; moved to the pixel centres they cover whole pixels (crisp frames, axes and ticks).
   // Only this bitmap canvas does so: SVG and PDF keep the coordinates as given.
