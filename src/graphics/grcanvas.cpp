@@ -56,6 +56,12 @@ QColor grqcolor(TAlphaColor c) { return QColor::fromRgba(c); }
 
 GrCanvas::GrCanvas(QImage& image) : p(&image), w(image.width()), h(image.height()), dpr(image.devicePixelRatio())
 {
+  // The painter has made the image its own; its pixels may be set directly alongside.
+  if (p.isActive() && (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32)) {
+    bits = image.bits();
+    stride = image.bytesPerLine();
+    clip = QRect(0, 0, w, h);
+  }
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -103,12 +109,122 @@ double GrCanvas::snapy(double y) const
 void GrCanvas::drawLine(double x1, double y1, double x2, double y2)
 {
   if (!(isfinitegeom(x1) && isfinitegeom(y1) && isfinitegeom(x2) && isfinitegeom(y2))) return;
-  strokePen();
   if ((x1 == x2 || y1 == y2) && snaps()) {
     if (x1 == x2) x1 = x2 = snapx(x1);
     if (y1 == y2) y1 = y2 = snapy(y1);
   }
+  if ((x1 == x2) != (y1 == y2) && straightline(x1, y1, x2, y2)) return;
+  strokePen();
   p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void GrCanvas::beginClip(const QRectF& r)
+{
+  p.save();
+  p.setClipRect(r, Qt::IntersectClip);
+  const QRect whole = r.toRect();
+  clipstack.push_back(clip);
+  // Only a clip on whole pixels is a plain rectangle to the painter.
+  if (QRectF(whole) == r) clip &= whole;
+  else clip = QRect();
+}
+
+void GrCanvas::endClip()
+{
+  p.restore();
+  if (clipstack.empty()) return;
+  clip = clipstack.back();
+  clipstack.pop_back();
+}
+
+namespace {
+
+// Qt's 8-bit multiply of a premultiplied pixel by a coverage (as its raster engine rounds it).
+inline quint32 bytemul(quint32 x, quint32 a)
+{
+  quint32 t = (x & 0xff00ffu) * a;
+  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+  t &= 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+  x &= 0xff00ff00u;
+  return x | t;
+}
+
+} // namespace
+
+// Horizontal and vertical one-pixel lines in an opaque colour (error bars, grids, axes) are set
+// pixel by pixel with the arithmetic of Qt's antialiased cosmetic stroker, which otherwise spends
+// a call per pixel on them: the same pixels at a fraction of the cost. Anything else goes to Qt.
+bool GrCanvas::straightline(double x1, double y1, double x2, double y2)
+{
+  if (bits == nullptr || clip.isEmpty() || dash != TStrokeDash::Solid || thickness != 1 || dpr != 1 ||
+      (strokeColor >> 24) != 0xFFu || !p.worldTransform().isIdentity() ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.hasClipping() != !clipstack.empty())
+    return false;
+  const bool vertical = x1 == x2;
+  double a1 = vertical ? y1 : x1, a2 = vertical ? y2 : x2; // along the line
+  const double c = vertical ? x1 : y1;                       // across it
+  // Qt treats a line shorter than its fixed-point resolution as a point.
+  if (std::fabs(a2 - a1) < 1) return false;
+  // The stroker first cuts the line to a pixel beyond the device, then works in 1/64 pixel.
+  const double amin = -1, amax = (vertical ? h : w) + 1, cmin = -1, cmax = (vertical ? w : h) + 1;
+  if (c < cmin || c > cmax) return true;
+  if (a1 > a2) std::swap(a1, a2);
+  if (a2 <= amin || a1 >= amax) return true;
+  a1 = std::max(a1, amin);
+  a2 = std::min(a2, amax);
+  const int A1 = static_cast<int>(a1 * 64.), A2 = static_cast<int>(a2 * 64.), C = static_cast<int>(c * 64.);
+  if (A1 == A2) return true;
+  const int across = ((C - 32) << 10);
+  const quint32 split = static_cast<quint8>(across >> 8);
+  const int row = across >> 16;
+  int k = A1 >> 6;
+  const int ks = A2 >> 6;
+  int alphastart, alphaend;
+  if (k == ks) {
+    alphastart = A2 - A1;
+    alphaend = 0;
+  } else {
+    alphastart = 64 - (A1 & 63);
+    alphaend = A2 & 63;
+  }
+  const quint32 colour = strokeColor; // opaque, so premultiplied as it is
+  auto put = [&](int along, int acrossat, quint32 coverage) {
+    if (coverage == 0) return;
+    const int x = vertical ? acrossat : along, y = vertical ? along : acrossat;
+    if (x < clip.left() || x > clip.right() || y < clip.top() || y > clip.bottom()) return;
+    quint32& d = reinterpret_cast<quint32*>(bits + static_cast<qsizetype>(y) * stride)[x];
+    const quint32 s = bytemul(colour, coverage);
+    d = s + bytemul(d, 255 - (s >> 24));
+  };
+  put(k, row, (255 - split) * alphastart >> 6);
+  put(k, row + 1, split * alphastart >> 6);
+  ++k;
+  if (split == 0) {
+    // On a pixel centre the inner pixels take the colour as it is: set the run in one go.
+    const int lo = std::max(k, vertical ? clip.top() : clip.left());
+    const int hi = std::min(ks - 1, vertical ? clip.bottom() : clip.right());
+    const bool inside = vertical ? (row >= clip.left() && row <= clip.right()) : (row >= clip.top() && row <= clip.bottom());
+    if (inside && lo <= hi) {
+      if (vertical) {
+        for (int y = lo; y <= hi; ++y) reinterpret_cast<quint32*>(bits + static_cast<qsizetype>(y) * stride)[row] = colour;
+      } else {
+        quint32* line = reinterpret_cast<quint32*>(bits + static_cast<qsizetype>(row) * stride);
+        std::fill(line + lo, line + hi + 1, colour);
+      }
+    }
+    k = std::max(k, ks);
+  }
+  for (; k < ks; ++k) {
+    put(k, row, 255 - split);
+    put(k, row + 1, split);
+  }
+  if (alphaend) {
+    put(ks, row, (255 - split) * alphaend >> 6);
+    put(ks, row + 1, split * alphaend >> 6);
+  }
+  return true;
 }
 
 void GrCanvas::drawPolyline(const QPolygonF& points)

@@ -159,8 +159,7 @@ bool drawpass(grcontextP grc)
   grplacelabels(grc, canvas);
 
   // Layers, clipped to the plot area.
-  canvas.painter().save();
-  canvas.painter().setClipRect(grc->frame ? plot : QRectF(0, 0, W, H), Qt::IntersectClip);
+  canvas.beginClip(grc->frame ? plot : QRectF(0, 0, W, H));
   if (grc->svg) grsvgline(grc, QStringLiteral("<g clip-path=\"url(#cliprect)\">"));
   if (grc->pdf) grpdfop(grc, QStringLiteral("q 60 70 ") + pw + QLatin1Char(' ') + ph + QStringLiteral(" re W n "));
   const int count = static_cast<int>(grc->grobjects.size());
@@ -170,7 +169,7 @@ bool drawpass(grcontextP grc)
     // The grid lies above layer 0 and below the others.
     if (layer == 0 && grc->grid) grgrid(grc, canvas);
   }
-  canvas.painter().restore();
+  canvas.endClip();
   if (grc->svg) grsvgline(grc, QStringLiteral("</g>"));
   if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
 

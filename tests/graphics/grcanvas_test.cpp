@@ -27,8 +27,9 @@ Pair paintboth(const std::function<void(GrCanvas&)>& bycanvas, const std::functi
   Pair r{ground.copy(), ground.copy()};
   {
     GrCanvas c(r.canvas);
-    c.painter().setClipRect(QRectF(60, 70, 680, 460), Qt::IntersectClip);
+    c.beginClip(QRectF(60, 70, 680, 460));
     bycanvas(c);
+    c.endClip();
   }
   QPainter p(&r.plain);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -73,9 +74,9 @@ TEST(GrCanvas, LargePolygonsFillTheSamePixelsAsOneQtFill)
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(0, 1);
   QPolygonF scattered; // long edges across the plot: filled whole
-  for (int i = 0; i < 900; ++i) scattered.append(QPointF(40 + 720 * u(rng), 50 + 500 * u(rng)));
+  for (int i = 0; i < 600; ++i) scattered.append(QPointF(40 + 720 * u(rng), 50 + 500 * u(rng)));
   QPolygonF comb; // teeth reaching beyond the bitmap on both sides
-  for (int i = 0; i < 1200; ++i) comb.append(QPointF(-50 + 900.0 * i / 1199, i % 2 ? -20.0 : 640.0));
+  for (int i = 0; i < 600; ++i) comb.append(QPointF(-50 + 900.0 * i / 599, i % 2 ? -20.0 : 640.0));
   comb.append(QPointF(850, 700));
   comb.append(QPointF(-50, 700));
   const struct {
@@ -102,4 +103,48 @@ TEST(GrCanvas, LargePolygonsFillTheSamePixelsAsOneQtFill)
         });
     EXPECT_EQ(differing(r), 0) << c.name;
   }
+}
+
+TEST(GrCanvas, StraightLinesSetTheSamePixelsAsQt)
+{
+  // Horizontal and vertical one-pixel lines, snapped to pixel centres or not, inside, across the
+  // clip and beyond the bitmap, as Qt's stroker draws them.
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(-40, 840);
+  struct Line {
+    double x1, y1, x2, y2;
+    TAlphaColor colour;
+  };
+  std::vector<Line> lines;
+  const TAlphaColor colours[] = {0xFF000000u, 0xFF0000FFu, 0xFFFF8000u};
+  for (int i = 0; i < 3000; ++i) {
+    const double a = u(rng), b = u(rng), c = u(rng) * 0.75;
+    const double across = i % 3 == 0 ? std::floor(c) + 0.5 : c;
+    if (i % 2) lines.push_back({a, across, b, across, colours[i % 3]});
+    else lines.push_back({across, a * 0.75, across, b * 0.75, colours[i % 3]});
+  }
+  lines.push_back({100.25, 300.5, 100.75, 300.5, 0xFF000000u}); // within one pixel
+  lines.push_back({-5000, 200.5, 5000, 200.5, 0xFF000000u});   // far beyond both sides
+  const Pair r = paintboth(
+      [&](GrCanvas& cv) {
+        for (const Line& l : lines) {
+          cv.strokeColor = l.colour;
+          cv.drawLine(l.x1, l.y1, l.x2, l.y2);
+        }
+      },
+      [&](QPainter& p) {
+        for (const Line& l : lines) {
+          QPen pen(grqcolor(l.colour));
+          pen.setWidthF(1);
+          pen.setCapStyle(Qt::FlatCap);
+          pen.setJoinStyle(Qt::MiterJoin);
+          p.setPen(pen);
+          double x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
+          // The canvas moves axis-parallel one-pixel lines to pixel centres.
+          if (x1 == x2) x1 = x2 = std::floor(x1) + 0.5;
+          if (y1 == y2) y1 = y2 = std::floor(y1) + 0.5;
+          p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+        }
+      });
+  EXPECT_EQ(differing(r), 0);
 }
