@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "graphics/grcanvas.h"
+#include "graphics/graphics.h"
 
 namespace {
 
@@ -147,4 +147,54 @@ TEST(GrCanvas, StraightLinesSetTheSamePixelsAsQt)
         }
       });
   EXPECT_EQ(differing(r), 0);
+}
+
+TEST(GrCanvas, FilledMarkersOnTheRasterGridMatchDirectDrawing)
+{
+  // Filled markers are set from one drawing per position within the pixel; on positions of whole
+  // 1/64 pixels (Qt's own resolution) the pixels are those of drawing each one directly.
+  const double s = 1.5, t = 1.732 * s;
+  struct Kind {
+    const char* name;
+    std::function<void(QPainter&, double, double)> draw;
+  };
+  const Kind kinds[] = {
+      {"Dot", [&](QPainter& p, double X, double Y) { p.drawEllipse(QRectF(QPointF(X - 2 * s, Y - 2 * s), QPointF(X + 2 * s, Y + 2 * s))); }},
+      {"Fill square", [&](QPainter& p, double X, double Y) { p.fillRect(QRectF(QPointF(X - 2 * s, Y - 2 * s), QPointF(X + 2 * s, Y + 2 * s)), p.brush().color()); }},
+      {"Bar", [&](QPainter& p, double X, double Y) { p.fillRect(QRectF(QPointF(X - s, Y - 2 * s), QPointF(X + s, Y + 2 * s)), p.brush().color()); }},
+      {"Fill triang", [&](QPainter& p, double X, double Y) { p.drawPolygon(QPolygonF({{X, Y - t}, {X - 2 * s, Y + t}, {X + 2 * s, Y + t}, {X, Y - t}})); }},
+      {"Fill diamond", [&](QPainter& p, double X, double Y) { p.drawPolygon(QPolygonF({{X, Y - 2 * s}, {X - 2 * s, Y}, {X, Y + 2 * s}, {X + 2 * s, Y}, {X, Y - 2 * s}})); }},
+  };
+  for (const Kind& k : kinds) {
+    setGraphFontOverride(QStringLiteral("DejaVu Sans"));
+    QImage bmp(720, 540, QImage::Format_ARGB32_Premultiplied);
+    grcontextP g = grcreate(bmp, nullptr);
+    g->frame = false;
+    g->axes = false;
+    g->xscalestart = 0;
+    g->xscaleend = 600;
+    g->yscalestart = 0;
+    g->yscaleend = 400;
+    grsetscale(g);
+    QImage plain(720, 540, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::white);
+    QPainter p(&plain);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    std::mt19937 rng(9);
+    for (int i = 0; i < 400; ++i) {
+      const double X = 70 + (rng() % (580 * 64)) / 64.0, Y = 80 + (rng() % (380 * 64)) / 64.0;
+      const TAlphaColor colour = i % 3 == 0 ? 0x80FF0000u : i % 3 == 1 ? 0xFF0000FFu : 0xFF008000u;
+      // The graph's world units are pixels here: x from the left edge of the plot area, y up from
+      // its bottom.
+      graddsymbol(g, X - 60, 540 - 70 - Y, 1, QString::fromLatin1(k.name), colour);
+      p.setBrush(grqcolor(colour));
+      k.draw(p, X, Y);
+    }
+    p.end();
+    ASSERT_TRUE(grdraw(g));
+    Pair r{g->bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied), plain};
+    EXPECT_EQ(differing(r), 0) << k.name;
+    grfree(g);
+  }
 }
