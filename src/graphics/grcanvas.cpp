@@ -159,23 +159,6 @@ bool GrCanvas::setsitself() const
          p.compositionMode() == QPainter::CompositionMode_SourceOver && p.hasClipping() == !clipstack.empty();
 }
 
-bool GrCanvas::blendStamp(const QImage& img, int x, int y)
-{
-  if (!setsitself() || img.format() != QImage::Format_ARGB32_Premultiplied) return false;
-  const int x0 = std::max(x, clip.left()), x1 = std::min(x + img.width() - 1, clip.right());
-  const int y0 = std::max(y, clip.top()), y1 = std::min(y + img.height() - 1, clip.bottom());
-  for (int yy = y0; yy <= y1; ++yy) {
-    const quint32* src = reinterpret_cast<const quint32*>(img.constScanLine(yy - y)) - x;
-    quint32* dst = reinterpret_cast<quint32*>(bits + static_cast<qsizetype>(yy) * stride);
-    for (int xx = x0; xx <= x1; ++xx) {
-      const quint32 s = src[xx];
-      if (s >= 0xff000000u) dst[xx] = s;
-      else if (s != 0) dst[xx] = s + bytemul(dst[xx], 255 - (s >> 24));
-    }
-  }
-  return true;
-}
-
 // Horizontal and vertical one-pixel lines in an opaque colour (error bars, grids, axes) are set
 // pixel by pixel with the arithmetic of Qt's antialiased cosmetic stroker, which otherwise spends
 // a call per pixel on them: the same pixels at a fraction of the cost. Anything else goes to Qt.

@@ -12,7 +12,6 @@
 #include <QRectF>
 #include <QString>
 
-#include <unordered_map>
 #include <vector>
 
 #include "graphics/grcontext.h"
@@ -59,12 +58,6 @@ public:
   // The text in the fill colour, centred in (or aligned to the leading edges of) its box.
   void fillText(const QRectF& box, const QString& text, bool centred = true);
   void drawBitmap(const QImage& image, const QRectF& dest);
-  // A premultiplied image set with its top-left pixel at (x, y) as Qt blends one (source over),
-  // within the clip; false (nothing drawn) where the canvas cannot set pixels itself.
-  bool blendStamp(const QImage& stamp, int x, int y);
-  // The caller's image kept for key during this canvas's life (empty until the caller fills it).
-  QImage& stamp(quint64 key) { return stamps[key]; }
-
   // Curved outlines (arcs, sectors, ellipses) with the stroke, or filled with the fill colour.
   void strokePath(const QPainterPath& path);
   void fillPath(const QPainterPath& path);
@@ -88,6 +81,5 @@ private:
   qsizetype stride = 0;
   QRect clip;
   std::vector<QRect> clipstack;
-  std::unordered_map<quint64, QImage> stamps;
   bool setsitself() const;
 };

@@ -96,31 +96,6 @@ void paintmarker(GrCanvas& cv, otype k, double X, double Y, double s)
   }
 }
 
-// A filled marker drawn once per kind, colour and position within its pixel (to 1/64 pixel, the
-// rasteriser's own resolution) and set from there: a plot of 100,000 points draws a few hundred.
-// The pixels are those of drawing it directly at the rounded position (a marker off that grid
-// moves by at most 1/128 pixel).
-bool stampmarker(GrCanvas& cv, otype k, double X, double Y, double s, TAlphaColor c)
-{
-  if (!(std::fabs(X) < 1e6 && std::fabs(Y) < 1e6) || !(s > 0 && s < 100)) return false;
-  const double fx = std::floor(X), fy = std::floor(Y);
-  int qx = static_cast<int>(std::lround((X - fx) * 64)), qy = static_cast<int>(std::lround((Y - fy) * 64));
-  int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-  if (qx == 64) { qx = 0; ++ix; }
-  if (qy == 64) { qy = 0; ++iy; }
-  const int pad = static_cast<int>(std::ceil(2 * s)) + 2;
-  QImage& img = cv.stamp((static_cast<quint64>(k) << 44) | (static_cast<quint64>(qx) << 38) |
-                         (static_cast<quint64>(qy) << 32) | c);
-  if (img.isNull()) {
-    img = QImage(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
-    img.fill(0);
-    GrCanvas sc(img);
-    sc.fillColor = c;
-    paintmarker(sc, k, pad + qx / 64.0, pad + qy / 64.0, s);
-  }
-  return cv.blendStamp(img, ix - pad, iy - pad);
-}
-
 QString markersvg(otype k, double X, double Y, double s, const QString& col)
 {
   const double t = 1.732 * s, q = 1.414 * s;
@@ -398,7 +373,7 @@ void grdrawmarker(grcontextP grc, int index, GrCanvas& canvas)
   const TAlphaColor c = drawcolor(grc, o.Color);
   if (isfillmarker(k)) canvas.fillColor = c;
   else canvas.strokeColor = c;
-  if (!isfillmarker(k) || !stampmarker(canvas, k, X, Y, s, c)) paintmarker(canvas, k, X, Y, s);
+  paintmarker(canvas, k, X, Y, s);
   if (grc->svg) grsvgline(grc, markersvg(k, X, Y, s, grsvgcolor(c)));
   if (grc->pdf) grpdfop(grc, markerpdf(k, X, grc->bitmap.height() - Y, s, grpdfcolor(c)));
 }
