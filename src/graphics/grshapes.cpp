@@ -327,8 +327,11 @@ int grsectorrun(grcontextP grc, int first)
   for (int i = first + 1; i < count; ++i) {
     const grobject& o = objectat(grc, i);
     const grobject& prev = objectat(grc, i - 1);
+    // Exploded sectors each move out along their own middle: neighbours a fraction of a pixel apart.
+    SectorBox ob;
     if (o.otyp != otype::Sector || o.tag != f.tag || o.x1 != f.x1 || o.y1 != f.y1 || o.x2 != f.x2 || o.y2 != f.y2 ||
-        o.x1r != f.x1r || o.y1r != f.y1r || !thin(o, b))
+        !sectorbox(grc, o, ob) || !thin(o, ob) ||
+        std::fabs(o.x1r - prev.x1r) * grc->scalex > thinsector || std::fabs(o.y1r - prev.y1r) * grc->scaley > thinsector)
       break;
     const double tol = 1e-9 * 360;
     const int d = std::fabs(o.a1 - prev.a2) <= tol ? 1 : std::fabs(o.a2 - prev.a1) <= tol ? -1 : 0;
@@ -348,13 +351,44 @@ void grdrawsectorrun(grcontextP grc, int first, int last, GrCanvas& canvas)
   double sweep = 0;
   for (int i = first; i <= last; ++i) sweep += std::fabs(objectat(grc, i).a2 - objectat(grc, i).a1);
   // Counter-clockwise runs start at the first sector, clockwise ones (the pie chart's) at the last.
-  const double start = f.a2 == objectat(grc, first + 1).a1 ? f.a1 : l.a1;
+  const bool counterclockwise = f.a2 == objectat(grc, first + 1).a1;
+  const double start = counterclockwise ? f.a1 : l.a1;
   canvas.fillColor = 0xFF000000u;
-  paintwedge(grc, canvas, b, start, std::min(sweep, 360.0));
+  bool moved = false;
+  for (int i = first + 1; i <= last && !moved; ++i)
+    moved = objectat(grc, i).x1r != f.x1r || objectat(grc, i).y1r != f.y1r;
+  if (!moved) {
+    paintwedge(grc, canvas, b, start, std::min(sweep, 360.0));
+  } else {
+    // Each sector from its own centre: along the rims, then back through the centres.
+    QPolygonF outline;
+    outline.reserve(3 * (last - first + 1) + 1);
+    const double d = M_PI / 180;
+    for (int i = first; i <= last; ++i) {
+      const grobject& o = objectat(grc, i);
+      SectorBox ob;
+      sectorbox(grc, o, ob);
+      const double from = counterclockwise ? o.a1 : o.a2, to = counterclockwise ? o.a2 : o.a1;
+      outline.append(QPointF(ob.cx + ob.rx * std::cos(from * d), ob.cy - ob.ry * std::sin(from * d)));
+      outline.append(QPointF(ob.cx + ob.rx * std::cos(to * d), ob.cy - ob.ry * std::sin(to * d)));
+    }
+    for (int i = last; i >= first; --i) {
+      SectorBox ob;
+      sectorbox(grc, objectat(grc, i), ob);
+      outline.append(QPointF(ob.cx, ob.cy));
+    }
+    outline.append(outline[0]);
+    canvas.fillPolygon(outline);
+    canvas.strokeColor = 0xFF000000u;
+    canvas.dash = TStrokeDash::Solid;
+    canvas.thickness = grc->penwidth;
+    canvas.drawPolygon(outline);
+  }
   if (grc->svg || grc->pdf)
     for (int i = first; i <= last; ++i) {
       const grobject& o = objectat(grc, i);
-      exportsector(grc, o, b, grc->colors ? o.Color : 0xFFD3D3D3u, canvas);
+      SectorBox ob;
+      if (sectorbox(grc, o, ob)) exportsector(grc, o, ob, grc->colors ? o.Color : 0xFFD3D3D3u, canvas);
     }
   canvas.fillColor = 0xFF000000u;
   canvas.thickness = 1;

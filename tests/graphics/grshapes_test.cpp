@@ -223,6 +223,18 @@ TEST(GrSector, SliversNarrowerThanAQuarterPixelDrawAsOneWedge)
   EXPECT_EQ(g->bitmap.pixelColor(220, 170), QColor(Qt::green));
   EXPECT_EQ(svglayerlines(svgof(g.get())).size(), 3 * 4002);
   EXPECT_EQ(pdflayerlines(pdfof(g.get())).size(), 4002);
+  // Every sliver moved out along its middle (exploded): a black ring around an empty centre.
+  Graph exploded = makegraph(520, 340, -2, 2, -2, 2);
+  exploded->axes = false;
+  for (int i = 0; i < 4000; ++i) {
+    const double a = 360.0 * i / 4000, m = (a + 0.045) * M_PI / 180;
+    graddsector(exploded.get(), a, a + 0.09, 1, 0.2 * std::cos(m), 0.2 * std::sin(m), 1, blue, TStrokeDash::Solid, false, false);
+  }
+  ASSERT_TRUE(grdraw(exploded.get()));
+  EXPECT_EQ(exploded->bitmap.pixelColor(260, 170), QColor(Qt::white));
+  EXPECT_EQ(exploded->bitmap.pixelColor(330, 160), QColor(Qt::black));
+  EXPECT_EQ(exploded->bitmap.pixelColor(260, 200), QColor(Qt::black));
+  EXPECT_EQ(svglayerlines(svgof(exploded.get())).size(), 3 * 4000);
   // Ten slices of 9 degrees are each drawn in their colour.
   Graph few = pie(10);
   ASSERT_TRUE(grdraw(few.get()));
