@@ -296,6 +296,8 @@ void exportsector(grcontextP grc, const grobject& o, const SectorBox& b, TAlphaC
 // Sectors narrower than this at the rim (in pixels) lie under their own outlines: a run of them
 // paints as black as their outlines do.
 constexpr double thinsector = 0.25;
+// Neighbouring sectors meet where one's end angle is the other's start (up to rounding, degrees).
+constexpr double sectorjoin = 360e-9;
 
 bool thin(const grobject& o, const SectorBox& b)
 {
@@ -333,8 +335,7 @@ int grsectorrun(grcontextP grc, int first)
         !sectorbox(grc, o, ob) || !thin(o, ob) ||
         std::fabs(o.x1r - prev.x1r) * grc->scalex > thinsector || std::fabs(o.y1r - prev.y1r) * grc->scaley > thinsector)
       break;
-    const double tol = 1e-9 * 360;
-    const int d = std::fabs(o.a1 - prev.a2) <= tol ? 1 : std::fabs(o.a2 - prev.a1) <= tol ? -1 : 0;
+    const int d = std::fabs(o.a1 - prev.a2) <= sectorjoin ? 1 : std::fabs(o.a2 - prev.a1) <= sectorjoin ? -1 : 0;
     if (d == 0 || (direction != 0 && d != direction)) break;
     direction = d;
     last = i;
@@ -351,7 +352,7 @@ void grdrawsectorrun(grcontextP grc, int first, int last, GrCanvas& canvas)
   double sweep = 0;
   for (int i = first; i <= last; ++i) sweep += std::fabs(objectat(grc, i).a2 - objectat(grc, i).a1);
   // Counter-clockwise runs start at the first sector, clockwise ones (the pie chart's) at the last.
-  const bool counterclockwise = f.a2 == objectat(grc, first + 1).a1;
+  const bool counterclockwise = std::fabs(objectat(grc, first + 1).a1 - f.a2) <= sectorjoin;
   const double start = counterclockwise ? f.a1 : l.a1;
   canvas.fillColor = 0xFF000000u;
   bool moved = false;
