@@ -85,12 +85,16 @@ void BM_percentiles(benchmark::State& state)
 }
 BENCHMARK(BM_percentiles)->Unit(benchmark::kMillisecond);
 
+// Arguments: flip axes, row labels.
 void BM_errorbars(benchmark::State& state)
 {
   std::unique_ptr<Tcolumns> c(columnsof(4, 100000));
-  redraw(state, [&](grcontextP g) { graphxyerrorplot(g, *c, XYErrorPlotOptions{}); });
+  XYErrorPlotOptions o;
+  o.flip = state.range(0) == 1;
+  o.labels = state.range(1) == 1;
+  redraw(state, [&](grcontextP g) { graphxyerrorplot(g, *c, o); });
 }
-BENCHMARK(BM_errorbars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_errorbars)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 void BM_bubbles(benchmark::State& state)
 {
@@ -99,14 +103,17 @@ void BM_bubbles(benchmark::State& state)
 }
 BENCHMARK(BM_bubbles)->Unit(benchmark::kMillisecond);
 
+// Arguments: row labels, every sector exploded.
 void BM_pie(benchmark::State& state)
 {
   std::unique_ptr<Tcolumns> c(columnsof(5, 20000));
   PieChartOptions o;
   o.legend = false;
+  o.rowlabels = state.range(0) == 1;
+  o.explodeall = state.range(1) == 1;
   redraw(state, [&](grcontextP g) { piechartplot(g, *c, o); });
 }
-BENCHMARK(BM_pie)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pie)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 void BM_stacked(benchmark::State& state)
 {

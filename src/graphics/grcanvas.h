@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 #include "graphics/grcontext.h"
 
 // The font of graph texts: family at size pixels. A family that is not installed falls back to
@@ -37,6 +39,10 @@ public:
   double thickness = 1;
   TStrokeDash dash = TStrokeDash::Solid;
 
+  // The painter clipped to r (within the clip before) until the matching endClip.
+  void beginClip(const QRectF& r);
+  void endClip();
+
   void setFont(const QString& family, double size);
   double textWidth(const QString& text) const;
   double textHeight(const QString& text) const;
@@ -58,6 +64,8 @@ public:
 
 private:
   void strokePen();
+  bool fillinstrips(const QPolygonF& points);
+  bool straightline(double x1, double y1, double x2, double y2);
   // Strokes an odd number of pixels wide on whole coordinates cover two half pixels on either
   // side; moved to the pixel centres they cover whole pixels (crisp frames, axes and ticks).
   // Only this bitmap canvas does so: SVG and PDF keep the coordinates as given.
@@ -67,4 +75,11 @@ private:
   QPainter p;
   int w, h;
   double dpr = 1;
+  // The bitmap's pixels and the painter's clip in pixels, while that is a plain rectangle (empty
+  // when not).
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  QRect clip;
+  std::vector<QRect> clipstack;
+  bool setsitself() const;
 };

@@ -159,18 +159,28 @@ bool drawpass(grcontextP grc)
   grplacelabels(grc, canvas);
 
   // Layers, clipped to the plot area.
-  canvas.painter().save();
-  canvas.painter().setClipRect(grc->frame ? plot : QRectF(0, 0, W, H), Qt::IntersectClip);
+  canvas.beginClip(grc->frame ? plot : QRectF(0, 0, W, H));
   if (grc->svg) grsvgline(grc, QStringLiteral("<g clip-path=\"url(#cliprect)\">"));
   if (grc->pdf) grpdfop(grc, QStringLiteral("q 60 70 ") + pw + QLatin1Char(' ') + ph + QStringLiteral(" re W n "));
   const int count = static_cast<int>(grc->grobjects.size());
   for (int layer = 0; layer <= 3; ++layer) {
-    for (int i = 0; i < count; ++i)
-      if (grc->grobjects[static_cast<std::size_t>(i)]->tag == layer) drawobject(grc, i, canvas);
+    for (int i = 0; i < count; ++i) {
+      const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
+      if (o.tag != layer) continue;
+      if (o.otyp == otype::Sector) {
+        const int last = grsectorrun(grc, i);
+        if (last > i) {
+          grdrawsectorrun(grc, i, last, canvas);
+          i = last;
+          continue;
+        }
+      }
+      drawobject(grc, i, canvas);
+    }
     // The grid lies above layer 0 and below the others.
     if (layer == 0 && grc->grid) grgrid(grc, canvas);
   }
-  canvas.painter().restore();
+  canvas.endClip();
   if (grc->svg) grsvgline(grc, QStringLiteral("</g>"));
   if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
 

@@ -38,6 +38,10 @@ QString pdfjoin(std::initializer_list<Tok> tokens) { return join(tokens) + QLati
 
 TAlphaColor drawcolor(grcontextP grc, TAlphaColor c) { return grc->colors ? c : 0xFF000000u; }
 
+// Texts of the exports are made only while one is written (a bitmap redraw of 100,000 objects
+// would spend much of its time formatting numbers nobody reads).
+bool exporting(grcontextP grc) { return grc->svg || grc->pdf; }
+
 bool isfillmarker(otype k)
 {
   return k == otype::Dot || k == otype::Linesymbol || k == otype::Bar || k == otype::Filledsq ||
@@ -435,7 +439,7 @@ void grdrawline(grcontextP grc, int index, GrCanvas& canvas)
   canvas.dash = o.style;
   canvas.thickness = static_cast<float>(o.width == -1 ? grc->penwidth : o.width);
   canvas.drawLine(x1, y1, x2, y2);
-  const QString T = thicknesstext(canvas.thickness);
+  const QString T = exporting(grc) ? thicknesstext(canvas.thickness) : QString();
   const bool dashed = o.style != TStrokeDash::Solid;
   if (grc->svg) {
     QString line = grsvgelement("line", {{"x1", grnum(x1)}, {"y1", grnum(y1)}, {"x2", grnum(x2)}, {"y2", grnum(y2)},
@@ -469,7 +473,7 @@ void drawerrorbar(grcontextP grc, int index, GrCanvas& canvas, bool horizontal)
   canvas.strokeColor = c;
   canvas.dash = o.style;
   canvas.thickness = grc->penwidth;
-  const QString PW = grnum(grc->penwidth);
+  const QString PW = exporting(grc) ? grnum(grc->penwidth) : QString();
   const double H = grc->bitmap.height();
   if (horizontal) {
     canvas.drawLine(x1, y1, x2, y1);
@@ -539,7 +543,7 @@ void grdrawbubble(grcontextP grc, int index, GrCanvas& canvas)
   canvas.thickness = grc->penwidth;
   canvas.drawEllipse(box);
   canvas.fillColor = 0xFF000000u;
-  const QString PW = grnum(grc->penwidth);
+  const QString PW = exporting(grc) ? grnum(grc->penwidth) : QString();
   if (grc->svg)
     grsvgraw(grc, grsvgelement("circle", {{"cx", grnum(X)}, {"cy", grnum(Y)}, {"r", grnum(R)}, {"stroke", grsvgcolor(stroke)},
                                           {"fill", fill ? grsvgcolor(fillc) : QStringLiteral("none")},
@@ -576,7 +580,7 @@ void grdrawrec(grcontextP grc, int index, GrCanvas& canvas)
     canvas.fillRect(box);
   }
   canvas.drawRect(box);
-  const QString PW = grnum(grc->penwidth);
+  const QString PW = exporting(grc) ? grnum(grc->penwidth) : QString();
   if (grc->svg)
     grsvgline(grc, grsvgelement("rect", {{"width", grnum(x2 - x1)}, {"height", grnum(y2 - y1)}, {"x", grnum(x1)},
                                          {"y", grnum(y1)}, {"fill", fill ? grsvgcolor(fillc) : QStringLiteral("none")},
@@ -623,7 +627,7 @@ void grdrawpolyline(grcontextP grc, int index, GrCanvas& canvas)
   canvas.thickness = grc->penwidth;
   const QPolygonF poly = pixelpoints(grc, o, n);
   canvas.drawPolyline(poly);
-  const QString PW = grnum(grc->penwidth);
+  const QString PW = exporting(grc) ? grnum(grc->penwidth) : QString();
   const qsizetype last = static_cast<qsizetype>(n) - 1;
   // Long paths are written in runs of at most 30001 points, each starting at the previous end.
   std::vector<std::pair<qsizetype, qsizetype>> runs; // (start point, last point)
@@ -690,8 +694,8 @@ void grdrawpolygon(grcontextP grc, int index, GrCanvas& canvas)
   canvas.dash = o.style;
   canvas.thickness = grc->penwidth;
   if (!o.nostroke) canvas.drawPolygon(poly);
-  const QString PW = grnum(grc->penwidth);
-  const QString filltext = fill ? grsvgcolor(fillc) : QStringLiteral("none");
+  const QString PW = exporting(grc) ? grnum(grc->penwidth) : QString();
+  const QString filltext = !exporting(grc) ? QString() : fill ? grsvgcolor(fillc) : QStringLiteral("none");
   if (grc->svg) {
     QString d = QStringLiteral("<path d=\"M ") + fpt(poly[0].x()) + QLatin1Char(' ') + fpt(poly[0].y()) + QStringLiteral(" L");
     for (qsizetype i = 1; i < poly.size(); ++i) d += QLatin1Char(' ') + fpt(poly[i].x()) + QLatin1Char(' ') + fpt(poly[i].y());

@@ -241,26 +241,41 @@ void grdrawarc(grcontextP grc, int index, GrCanvas& canvas)
   canvas.thickness = 1;
 }
 
-void grdrawsector(grcontextP grc, int index, GrCanvas& canvas)
+namespace {
+
+// A sector's ellipse in pixels: centre and radii.
+struct SectorBox {
+  double cx, cy, rx, ry;
+};
+
+bool sectorbox(grcontextP grc, const grobject& o, SectorBox& b)
 {
-  const grobject& o = objectat(grc, index);
   double c1x = o.x1 + o.x1r, c1y = o.y1 + o.y1r, c2x = o.x2 + o.x1r, c2y = o.y2 + o.y1r;
-  if (grbothoutside(grc, c1x, c1y, c2x, c2y)) return;
+  if (grbothoutside(grc, c1x, c1y, c2x, c2y)) return false;
   grtopixel(grc, c1x, c1y);
   grtopixel(grc, c2x, c2y);
-  const double cx = (c1x + c2x) / 2, cy = (c1y + c2y) / 2;
-  const double rx = std::fabs(c2x - c1x) / 2, ry = std::fabs(c2y - c1y) / 2;
+  b = {(c1x + c2x) / 2, (c1y + c2y) / 2, std::fabs(c2x - c1x) / 2, std::fabs(c2y - c1y) / 2};
+  return true;
+}
+
+// The wedge from a1 through sweep degrees, filled with the fill colour and outlined.
+void paintwedge(grcontextP grc, GrCanvas& canvas, const SectorBox& b, double a1, double sweep)
+{
   canvas.strokeColor = 0xFF000000u;
   canvas.dash = TStrokeDash::Solid;
   canvas.thickness = grc->penwidth;
-  canvas.fillColor = grc->colors ? o.Color : 0xFFD3D3D3u;
-  const double sweep = std::fabs(o.a2 - o.a1);
   QPainterPath path;
-  path.moveTo(cx, cy);
-  path.arcTo(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry), o.a1, sweep);
+  path.moveTo(b.cx, b.cy);
+  path.arcTo(QRectF(b.cx - b.rx, b.cy - b.ry, 2 * b.rx, 2 * b.ry), a1, sweep);
   path.closeSubpath();
   canvas.fillPath(path);
   canvas.strokePath(path);
+}
+
+void exportsector(grcontextP grc, const grobject& o, const SectorBox& b, TAlphaColor fill, GrCanvas& canvas)
+{
+  const double cx = b.cx, cy = b.cy, rx = b.rx, ry = b.ry;
+  const double sweep = std::fabs(o.a2 - o.a1);
   if (grc->svg) {
     const double d = M_PI / 180;
     const double sx = cx + rx * std::cos(o.a1 * d), sy = cy - ry * std::sin(o.a1 * d);
@@ -268,13 +283,114 @@ void grdrawsector(grcontextP grc, int index, GrCanvas& canvas)
     grsvgline(grc, QStringLiteral("<path d=\"M ") + words({num(cx), num(cy), "L", num(sx), num(sy), "A", num(rx), num(ry), "0 "}));
     grsvgline(grc, o.a2 - o.a1 >= 180 ? QStringLiteral("1") : QStringLiteral("0"));
     grsvgline(grc, QStringLiteral(" 0 ") + words({num(ex), num(ey), "z"}) + QStringLiteral("\" fill=\"") +
-                       grsvgcolor(canvas.fillColor) + QStringLiteral("\" stroke=\"black\" stroke-width=\"") +
+                       grsvgcolor(fill) + QStringLiteral("\" stroke=\"black\" stroke-width=\"") +
                        num(grc->penwidth) + QStringLiteral("\"/>"));
   }
   if (grc->pdf) {
     const double R = o.r * grc->scalex, H = canvas.height();
+    canvas.fillColor = fill;
     grpdfpie(grc, canvas, cx, H - cy, cx - R, H - cy - R, 2 * R, 2 * R, -o.a2, sweep);
   }
+}
+
+// Sectors narrower than this at the rim (in pixels) lie under their own outlines: a run of them
+// paints as black as their outlines do.
+constexpr double thinsector = 0.25;
+// Neighbouring sectors meet where one's end angle is the other's start (up to rounding, degrees).
+constexpr double sectorjoin = 360e-9;
+
+bool thin(const grobject& o, const SectorBox& b)
+{
+  return std::fabs(o.a2 - o.a1) * M_PI / 180 * std::max(b.rx, b.ry) <= thinsector;
+}
+
+} // namespace
+
+void grdrawsector(grcontextP grc, int index, GrCanvas& canvas)
+{
+  const grobject& o = objectat(grc, index);
+  SectorBox b;
+  if (!sectorbox(grc, o, b)) return;
+  canvas.fillColor = grc->colors ? o.Color : 0xFFD3D3D3u;
+  paintwedge(grc, canvas, b, o.a1, std::fabs(o.a2 - o.a1));
+  exportsector(grc, o, b, canvas.fillColor, canvas);
+  canvas.fillColor = 0xFF000000u;
+  canvas.thickness = 1;
+}
+
+int grsectorrun(grcontextP grc, int first)
+{
+  const int count = static_cast<int>(grc->grobjects.size());
+  const grobject& f = objectat(grc, first);
+  SectorBox b;
+  if (f.otyp != otype::Sector || !sectorbox(grc, f, b) || !thin(f, b)) return first;
+  int last = first;
+  int direction = 0; // +1: each sector follows the one before counter-clockwise, -1 clockwise
+  for (int i = first + 1; i < count; ++i) {
+    const grobject& o = objectat(grc, i);
+    const grobject& prev = objectat(grc, i - 1);
+    // Exploded sectors each move out along their own middle: neighbours a fraction of a pixel apart.
+    SectorBox ob;
+    if (o.otyp != otype::Sector || o.tag != f.tag || o.x1 != f.x1 || o.y1 != f.y1 || o.x2 != f.x2 || o.y2 != f.y2 ||
+        !sectorbox(grc, o, ob) || !thin(o, ob) ||
+        std::fabs(o.x1r - prev.x1r) * grc->scalex > thinsector || std::fabs(o.y1r - prev.y1r) * grc->scaley > thinsector)
+      break;
+    const int d = std::fabs(o.a1 - prev.a2) <= sectorjoin ? 1 : std::fabs(o.a2 - prev.a1) <= sectorjoin ? -1 : 0;
+    if (d == 0 || (direction != 0 && d != direction)) break;
+    direction = d;
+    last = i;
+  }
+  return last;
+}
+
+void grdrawsectorrun(grcontextP grc, int first, int last, GrCanvas& canvas)
+{
+  SectorBox b;
+  if (!sectorbox(grc, objectat(grc, first), b)) return;
+  const grobject& f = objectat(grc, first);
+  const grobject& l = objectat(grc, last);
+  double sweep = 0;
+  for (int i = first; i <= last; ++i) sweep += std::fabs(objectat(grc, i).a2 - objectat(grc, i).a1);
+  // Counter-clockwise runs start at the first sector, clockwise ones (the pie chart's) at the last.
+  const bool counterclockwise = std::fabs(objectat(grc, first + 1).a1 - f.a2) <= sectorjoin;
+  const double start = counterclockwise ? f.a1 : l.a1;
+  canvas.fillColor = 0xFF000000u;
+  bool moved = false;
+  for (int i = first + 1; i <= last && !moved; ++i)
+    moved = objectat(grc, i).x1r != f.x1r || objectat(grc, i).y1r != f.y1r;
+  if (!moved) {
+    paintwedge(grc, canvas, b, start, std::min(sweep, 360.0));
+  } else {
+    // Each sector from its own centre: along the rims, then back through the centres.
+    QPolygonF outline;
+    outline.reserve(3 * (last - first + 1) + 1);
+    const double d = M_PI / 180;
+    for (int i = first; i <= last; ++i) {
+      const grobject& o = objectat(grc, i);
+      SectorBox ob;
+      sectorbox(grc, o, ob);
+      const double from = counterclockwise ? o.a1 : o.a2, to = counterclockwise ? o.a2 : o.a1;
+      outline.append(QPointF(ob.cx + ob.rx * std::cos(from * d), ob.cy - ob.ry * std::sin(from * d)));
+      outline.append(QPointF(ob.cx + ob.rx * std::cos(to * d), ob.cy - ob.ry * std::sin(to * d)));
+    }
+    for (int i = last; i >= first; --i) {
+      SectorBox ob;
+      sectorbox(grc, objectat(grc, i), ob);
+      outline.append(QPointF(ob.cx, ob.cy));
+    }
+    outline.append(outline[0]);
+    canvas.fillPolygon(outline);
+    canvas.strokeColor = 0xFF000000u;
+    canvas.dash = TStrokeDash::Solid;
+    canvas.thickness = grc->penwidth;
+    canvas.drawPolygon(outline);
+  }
+  if (grc->svg || grc->pdf)
+    for (int i = first; i <= last; ++i) {
+      const grobject& o = objectat(grc, i);
+      SectorBox ob;
+      if (sectorbox(grc, o, ob)) exportsector(grc, o, ob, grc->colors ? o.Color : 0xFFD3D3D3u, canvas);
+    }
   canvas.fillColor = 0xFF000000u;
   canvas.thickness = 1;
 }

@@ -18,6 +18,11 @@ void graddsector(grcontextP grc, double a1, double a2, double value, double offx
                  TAlphaColor color, TStrokeDash style, bool sqrtradius, bool label);
 void grdrawarc(grcontextP grc, int index, GrCanvas& canvas);
 void grdrawsector(grcontextP grc, int index, GrCanvas& canvas);
+// Sectors of one pie, each narrower than a quarter pixel at the rim, drawn from first on: the last
+// of a run of such neighbours (first when there is none), and the run drawn as one black wedge on
+// the bitmap (their outlines cover it) while the exports still get every sector.
+int grsectorrun(grcontextP grc, int first);
+void grdrawsectorrun(grcontextP grc, int first, int last, GrCanvas& canvas);
 // One cubic segment of the ellipse in the box (x, y, w, h) from start over sweep degrees.
 void grarcbezier(double x, double y, double w, double h, double start, double sweep, double& p0x, double& p0y,
                  double& p1x, double& p1y, double& p2x, double& p2y, double& p3x, double& p3y);

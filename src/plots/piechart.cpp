@@ -5,6 +5,7 @@
 #include "graphics/grtext.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,13 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
     // A sum of zero (up to rounding) has no angles: the pie is left out.
     if (!(std::fabs(sum) > 1e-12 * size)) continue;
     double b = 90;
+    // Labels follow the pie's sectors (they lie outside its rim), so that the sectors stay
+    // neighbours in the list and a pie of thousands of slivers draws as the wedges they make.
+    struct Label {
+      double d, ox, oy;
+      int i;
+    };
+    std::vector<Label> labels;
     for (int i = 1; i <= count; ++i) {
       const double v = col.vec[static_cast<std::size_t>(i)];
       if (!present(v)) continue;
@@ -68,14 +76,15 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
       }
       ox += cx;
       graddsector(grc, b - v * 360 / sum, b, 100, ox, oy, 1, piecolor(i), TStrokeDash::Solid, false, false);
-      if (o.rowlabels) {
-        const QString name = columns.rownames.value(i - 1);
-        const double tx = 120 * std::cos(d) + ox, ty = 120 * std::sin(d) + oy;
-        if (d < M_PI / 2 || d > 3 * M_PI / 2) graddtext(grc, tx, ty, 1, black, QStringLiteral(" ") + name, true);
-        else graddtextright(grc, tx, ty, 1, black, name + QStringLiteral("  "), true);
-        graddline(grc, 105 * std::cos(d) + ox, 105 * std::sin(d) + oy, tx, ty, 1, black, TStrokeDash::Solid, -1);
-      }
+      if (o.rowlabels) labels.push_back({d, ox, oy, i});
       b -= v * 360 / sum;
+    }
+    for (const Label& l : labels) {
+      const QString name = columns.rownames.value(l.i - 1);
+      const double tx = 120 * std::cos(l.d) + l.ox, ty = 120 * std::sin(l.d) + l.oy;
+      if (l.d < M_PI / 2 || l.d > 3 * M_PI / 2) graddtext(grc, tx, ty, 1, black, QStringLiteral(" ") + name, true);
+      else graddtextright(grc, tx, ty, 1, black, name + QStringLiteral("  "), true);
+      graddline(grc, 105 * std::cos(l.d) + l.ox, 105 * std::sin(l.d) + l.oy, tx, ty, 1, black, TStrokeDash::Solid, -1);
     }
     if (o.doughnut) graddbubble(grc, cx, 0, 50, black, 0xFFFFFFFFu, false, 0);
   }

@@ -198,6 +198,49 @@ TEST(GrSector, DrawnOnBitmapSvgAndPdf)
   EXPECT_TRUE(svglayerlines(svgof(off.get())).isEmpty());
 }
 
+TEST(GrSector, SliversNarrowerThanAQuarterPixelDrawAsOneWedge)
+{
+  // A pie of 4,000 slivers (each well under a quarter pixel at the rim) between two wide sectors:
+  // the bitmap shows the slivers as the black wedge their outlines make, the exports keep them all.
+  auto pie = [](int slivers) {
+    Graph g = makegraph(520, 340, -2, 2, -2, 2);
+    g->axes = false;
+    double b = 90;
+    auto add = [&](double degrees, TAlphaColor c) {
+      graddsector(g.get(), b - degrees, b, 1, 0, 0, 1, c, TStrokeDash::Solid, false, false);
+      b -= degrees;
+    };
+    add(90, blue);                                          // 0 .. 90: top right
+    for (int i = 0; i < slivers; ++i) add(90.0 / slivers, i % 2 ? red : blue); // -90 .. 0
+    add(180, 0xFF00FF00u);                                  // left half
+    return g;
+  };
+  Graph g = pie(4000);
+  ASSERT_TRUE(grdraw(g.get()));
+  EXPECT_EQ(g->bitmap.pixelColor(300, 150), QColor(Qt::blue));
+  EXPECT_EQ(g->bitmap.pixelColor(300, 190), QColor(Qt::black));
+  EXPECT_EQ(g->bitmap.pixelColor(330, 180), QColor(Qt::black));
+  EXPECT_EQ(g->bitmap.pixelColor(220, 170), QColor(Qt::green));
+  EXPECT_EQ(svglayerlines(svgof(g.get())).size(), 3 * 4002);
+  EXPECT_EQ(pdflayerlines(pdfof(g.get())).size(), 4002);
+  // Every sliver moved out along its middle (exploded): a black ring around an empty centre.
+  Graph exploded = makegraph(520, 340, -2, 2, -2, 2);
+  exploded->axes = false;
+  for (int i = 0; i < 4000; ++i) {
+    const double a = 360.0 * i / 4000, m = (a + 0.045) * M_PI / 180;
+    graddsector(exploded.get(), a, a + 0.09, 1, 0.2 * std::cos(m), 0.2 * std::sin(m), 1, blue, TStrokeDash::Solid, false, false);
+  }
+  ASSERT_TRUE(grdraw(exploded.get()));
+  EXPECT_EQ(exploded->bitmap.pixelColor(260, 170), QColor(Qt::white));
+  EXPECT_EQ(exploded->bitmap.pixelColor(330, 160), QColor(Qt::black));
+  EXPECT_EQ(exploded->bitmap.pixelColor(260, 200), QColor(Qt::black));
+  EXPECT_EQ(svglayerlines(svgof(exploded.get())).size(), 3 * 4000);
+  // Ten slices of 9 degrees are each drawn in their colour.
+  Graph few = pie(10);
+  ASSERT_TRUE(grdraw(few.get()));
+  EXPECT_EQ(few->bitmap.pixelColor(330, 173), QColor(Qt::blue));
+}
+
 TEST(GrArc, SvgPathAndPdfSegments)
 {
   Graph g = makegraph(520, 340, -2, 2, -2, 2);
