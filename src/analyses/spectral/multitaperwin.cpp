@@ -7,6 +7,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/fft.h"
+#include "numerics/hooks.h"
 #include "numerics/multitaper.h"
 #include "numerics/numbers.h"
 #include "numerics/twosampletests.h"
@@ -119,9 +120,14 @@ bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error)
   }
 
   TarrayD lambda = newvector(k), tapers(at(k) * at(N) + 1, 0.0), tapsum(at(k), 0.0);
-  if (!dpsstapers(N, k, lambda, 3.0, tapers, tapsum)) {
-    error = QStringLiteral("The tapers could not be computed");
-    return false;
+  {
+    // One message for the window to show, not the library's and then ours.
+    MessageCollector collector;
+    if (!dpsstapers(N, k, lambda, 3.0, tapers, tapsum)) {
+      error = collector.messages().empty() ? QStringLiteral("The tapers could not be computed")
+                                           : QString::fromStdString(collector.messages().front());
+      return false;
+    }
   }
   out.spec = newvector(nf + 1);
   out.dof = newvector(nf + 1);
