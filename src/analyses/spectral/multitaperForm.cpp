@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <vector>
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -49,7 +50,7 @@ TmultitaperForm::TmultitaperForm(QWidget* owner) : AnalysisForm(owner)
   addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/multitaper.htm"));
 
   // A spectrum and the F values or degrees of freedom have different units: one kind at a time.
-  const auto exclusive = [this](QCheckBox* box, std::initializer_list<QCheckBox*> others) {
+  const auto exclusive = [this](QCheckBox* box, std::vector<QCheckBox*> others) {
     connect(box, &QCheckBox::toggled, this, [this, others](bool on) {
       if (switching) return;
       if (on) {
