@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <vector>
 
@@ -108,6 +109,10 @@ bool TmultitaperForm::compute()
   QString error;
   if (!multitaperwin::compute(vec, tapers(), res, error)) {
     dialogs().error(error);
+    // The radio shows the taper count of the results still on screen.
+    QRadioButton* shown = res.ntapers == 3 ? taper3Radio : res.ntapers == 4 ? taper4Radio : taper5Radio;
+    const QSignalBlocker block(shown);
+    shown->setChecked(true);
     return false;
   }
   computed = true;

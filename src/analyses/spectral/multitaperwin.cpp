@@ -1,5 +1,7 @@
 #include "analyses/spectral/multitaperwin.h"
 
+#include "analyses/spectral/wavelet.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,7 +12,6 @@
 #include "numerics/hooks.h"
 #include "numerics/multitaper.h"
 #include "numerics/numbers.h"
-#include "numerics/twosampletests.h"
 #include "workbench/cellgrid.h"
 
 namespace multitaperwin {
@@ -61,18 +62,7 @@ bool prepare(const std::vector<double>& values, TarrayD& vec, QString& error)
   }
   vec = newvector(n);
   std::copy(values.begin(), values.end(), vec.begin() + 1);
-  TarrayD x = newvector(n);
-  for (int i = 1; i <= n; ++i) x[at(i)] = i;
-  residualsxy(x, vec, n);
-  // A straight line leaves rounding noise only, and the adaptive weighting divides by its variance.
-  double scale = 0, rest = 0;
-  for (double v : values) scale = std::max(scale, std::fabs(v));
-  for (int i = 1; i <= n; ++i) rest = std::max(rest, std::fabs(vec[at(i)]));
-  if (rest == 0 || !(rest > 1e-10 * scale)) {
-    error = QStringLiteral("The series is a straight line (no variation after detrending)");
-    return false;
-  }
-  return true;
+  return wavelet::detrendposition(vec, error);
 }
 
 bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error)

@@ -159,15 +159,19 @@ bool prepare(std::vector<double>& values, TarrayD& vec, QString& error)
     error = QStringLiteral("No valid data in column");
     return false;
   }
+  return detrendposition(vec, error);
+}
+
+bool detrendposition(TarrayD& vec, QString& error)
+{
+  const int n = highindex(vec);
+  double scale = 0, rest = 0;
+  for (int i = 1; i <= n; ++i) scale = std::max(scale, std::fabs(vec[at(i)]));
   TarrayD x = newvector(n);
   for (int i = 1; i <= n; ++i) x[at(i)] = i;
   residualsxy(x, vec, n);
-  // A straight line (a constant among them) leaves only rounding noise: nothing to transform and
-  // no variance to test against.
-  double scale = 0, rest = 0;
-  for (int i = 1; i <= n; ++i) scale = std::max(scale, std::fabs(values[at(i - 1)]));
   for (int i = 1; i <= n; ++i) rest = std::max(rest, std::fabs(vec[at(i)]));
-  if (!(rest > 1e-10 * scale) || rest == 0) {
+  if (rest == 0 || !(rest > 1e-10 * scale)) {
     error = QStringLiteral("The series is a straight line (no variation after detrending)");
     return false;
   }

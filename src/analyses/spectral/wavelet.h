@@ -56,6 +56,12 @@ struct Result {
   bool power = true;
 };
 
+// Replaces vec[1..n] (no missing values) by its residuals from the least-squares line on the
+// position 1..n; false with the refusal message when only rounding noise is left (a straight
+// line, a constant among them), which has no spectrum and no variance to scale by. Shared by the
+// windows that take an evenly spaced series.
+bool detrendposition(TarrayD& vec, QString& error);
+
 // The number of scales and the padded length the window uses for n values.
 int scalecount(int n);
 int paddedlength(int n);

@@ -98,7 +98,7 @@ TEST_F(MultitaperWindow, Refusals)
   const Case cases[] = {{3, 102, 4, 5, "One column must be selected"},
                         {3, 3, 4, 4, "More than one value must be given"},
                         {3, 22, 5, 5, "The series is a straight line (no variation after detrending)"},
-                        {3, 6, 6, 6, "At least 5 values must be given for 5 tapers"}};
+                        {3, 6, 6, 6, "At least 5 values must be given for 5 tapers"}}; // the last: four values
   TmultitaperForm* form = nullptr;
   for (const Case& c : cases) {
     scripted().clear();
@@ -116,6 +116,16 @@ TEST_F(MultitaperWindow, Refusals)
   run();
   EXPECT_EQ(form->Grid1->text(), table);
   EXPECT_EQ(form->result().klen, 256);
+
+  // Four values with three tapers: the tapers do not converge (bandwidth 3/4); one message, and
+  // the window keeps its results.
+  scripted().clear();
+  form->taper3Radio->setChecked(true);
+  main->selectrange(3, 6, 6, 6);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Error in dpsstapers: a taper did not converge"});
+  EXPECT_EQ(form->result().klen, 256);
+  EXPECT_EQ(form->result().ntapers, 3);
   EXPECT_TRUE(form->close());
 }
 
