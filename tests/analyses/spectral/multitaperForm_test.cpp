@@ -71,6 +71,9 @@ TEST_F(MultitaperWindow, CurvesLevelsAndTapers)
   form->simpleCheck->setChecked(true);
   EXPECT_FALSE(form->dofCheck->isChecked());
   EXPECT_EQ(g->ylabeltext, "Power");
+  form->simpleCheck->setChecked(false); // nothing to draw
+  EXPECT_EQ(countkind(g, otype::Polyline), 0);
+  EXPECT_EQ(g->ylabeltext, "F and DOF");
 
   const CellGrid& grid = form->Grid1->grid();
   EXPECT_EQ(grid.rows(), 130);

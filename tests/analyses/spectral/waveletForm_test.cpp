@@ -111,6 +111,10 @@ TEST_F(WaveletWindow, OptionsAndRecompute)
   form->powerCheck->setChecked(true);
   form->basisCombo->setCurrentIndex(2);
   EXPECT_NEAR(form->result().period[1], 2 * 3.973835, 1e-5);
+  // The cone (a period) on the scale axis: divided by DOG's period per scale, not drawn as is.
+  auto cone = ofkind(form->PaintBox1->graph(), otype::Polyline);
+  ASSERT_FALSE(cone.empty());
+  EXPECT_NEAR(std::exp2(-cone.back()->pointlisty[1]), form->result().coi[2] / 3.973835, 1e-5);
 
   struct Case {
     const char *lag, *interval, *message;
