@@ -4,6 +4,7 @@
 // for 1,000,000 values.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "analyses/spectral/multitaperwin.h"
@@ -64,6 +65,27 @@ void BM_waveletwindow(benchmark::State& state)
   state.counters["scales"] = r.nscale;
 }
 BENCHMARK(BM_waveletwindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The scalogram of 100,000 values with cone and significance contour.
+void BM_waveletscalogram(benchmark::State& state)
+{
+  const int n = 100000;
+  std::vector<double> values(static_cast<std::size_t>(n));
+  const TarrayD y = benchsample(n);
+  std::copy(y.begin() + 1, y.end(), values.begin());
+  TarrayD vec;
+  QString error;
+  wavelet::prepare(values, vec, error);
+  wavelet::Result r;
+  wavelet::compute(vec, wavelet::Options{}, r);
+  grcontextP grc = grcreate(QImage(419, 380, QImage::Format_ARGB32), nullptr);
+  for (auto _ : state) {
+    wavelet::columnsplot(grc, r, 1, false, true, true);
+    benchmark::DoNotOptimize(grc->grobjects.size());
+  }
+  grfree(grc);
+}
+BENCHMARK(BM_waveletscalogram)->Unit(benchmark::kMillisecond);
 
 // Periodograms, tapers and the adaptive spectrum of 1,000,000 values with 5 tapers.
 void BM_multitaperwindow(benchmark::State& state)

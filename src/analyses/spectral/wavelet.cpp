@@ -225,8 +225,9 @@ void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, 
   TarrayDD G = newmatrix(ns, n);
   double lo = 0, hi = 0;
   bool first = true;
-  for (int i = 1; i <= ns; ++i)
-    for (int t = 1; t <= n; ++t) {
+  // Times outer: each row of all is read once, and the writes go to ns rows side by side.
+  for (int t = 1; t <= n; ++t)
+    for (int i = 1; i <= ns; ++i) {
       double v = r.all[at(t)][at(ns - i + 1)];
       if (r.power) v = std::log2(v <= 0 ? 1e-20 : v);
       G[at(i)][at(t)] = v;
@@ -240,8 +241,20 @@ void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, 
       for (int t = 1; t <= n; ++t) G[at(i)][at(t)] = std::max(G[at(i)][at(t)], hi - 13);
   }
   if (sig && r.power) {
+    // A long series has far more times than the graph has pixels: the contour is traced on
+    // every step-th time, which keeps it to seconds at 100,000 values.
+    const int step = (n + 4095) / 4096;
+    const TarrayDD* level = &r.allsig;
+    TarrayDD thin;
+    if (step > 1) {
+      const int m = (n + step - 1) / step;
+      thin = newmatrix(ns, m);
+      for (int i = 1; i <= ns; ++i)
+        for (int c = 1; c <= m; ++c) thin[at(i)][at(c)] = r.allsig[at(i)][at(1 + (c - 1) * step)];
+      level = &thin;
+    }
     const TarrayD none;
-    grcontourplot(grc, r.allsig, 0, s1, T, s2, false, none, none, 1, 0, 2,
+    grcontourplot(grc, *level, 0, s1, T, s2, false, none, none, 1, 0, 2,
                   grc->colorscheme == 0 ? 0xFF000000u : 0xFF0000FFu);
   }
   graddmatrix(grc, G, 0, s1, T, s2, 0, grmatrixnoclip, true);
@@ -321,8 +334,8 @@ void fillgrid(CellGrid& grid, const Result& r, double interval, bool linear)
   for (int t = 1; t <= n; ++t) grid.setCell(0, t + c - 1, gen(t * interval, 15));
   // The coefficients as one number block: a long series has millions of them.
   std::vector<double> values(at(ns) * at(n));
-  for (int i = 1; i <= ns; ++i)
-    for (int t = 1; t <= n; ++t) values[at(i - 1) * at(n) + at(t - 1)] = r.all[at(t)][at(ns - i + 1)];
+  for (int t = 1; t <= n; ++t)
+    for (int i = 1; i <= ns; ++i) values[at(i - 1) * at(n) + at(t - 1)] = r.all[at(t)][at(ns - i + 1)];
   grid.setNumbers(1, c, ns, n, std::move(values), 5);
 }
 
