@@ -1,11 +1,16 @@
 // The Lomb periodogram of 10,000 unevenly spaced points (8n or 4n frequencies: oversampling 8 as
-// the window uses it, and 4), and REDFIT.
+// the window uses it, and 4); REDFIT; the continuous wavelet transform of 100,000 values at 100
+// scales (Morlet and DOG) and the whole wavelet window computation; the multitaper window's
+// computation for 1,000,000 values.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <cmath>
 
+#include "analyses/spectral/multitaperwin.h"
 #include "analyses/spectral/redfit.h"
 #include "analyses/spectral/spectral.h"
+#include "analyses/spectral/wavelet.h"
 #include "benchdata.h"
 
 namespace {
@@ -79,5 +84,78 @@ void BM_redfitSpectrumLarge(benchmark::State& state)
   state.counters["tables"] = e.havetrig() ? 1 : 0;
 }
 BENCHMARK(BM_redfitSpectrumLarge)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 100,000 values padded to 2^18 points, 100 scales.
+void BM_WAVELET(benchmark::State& state)
+{
+  const int n = 100000, mother = static_cast<int>(state.range(0));
+  TarrayD y = benchsample(n);
+  TarrayDD re, im;
+  TarrayD scale, period, coi;
+  for (auto _ : state) {
+    wavelet::WAVELET(n, y, 1, mother, mother == wavelet::dog ? 2 : 6, 2, 0.0625, 100, wavelet::paddedlength(n), re,
+                     im, scale, period, coi);
+    benchmark::DoNotOptimize(re.data());
+  }
+}
+BENCHMARK(BM_WAVELET)->Arg(wavelet::morlet)->Arg(wavelet::dog)->Unit(benchmark::kMillisecond);
+
+// What the window computes for a series of n values: all its scales, levels and ratios.
+void BM_waveletwindow(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> values(static_cast<std::size_t>(n));
+  const TarrayD y = benchsample(n);
+  std::copy(y.begin() + 1, y.end(), values.begin());
+  TarrayD vec;
+  QString error;
+  wavelet::prepare(values, vec, error);
+  wavelet::Result r;
+  for (auto _ : state) {
+    wavelet::compute(vec, wavelet::Options{}, r);
+    benchmark::DoNotOptimize(r.allsig.data());
+  }
+  state.counters["scales"] = r.nscale;
+}
+BENCHMARK(BM_waveletwindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The scalogram of 100,000 values with cone and significance contour.
+void BM_waveletscalogram(benchmark::State& state)
+{
+  const int n = 100000;
+  std::vector<double> values(static_cast<std::size_t>(n));
+  const TarrayD y = benchsample(n);
+  std::copy(y.begin() + 1, y.end(), values.begin());
+  TarrayD vec;
+  QString error;
+  wavelet::prepare(values, vec, error);
+  wavelet::Result r;
+  wavelet::compute(vec, wavelet::Options{}, r);
+  grcontextP grc = grcreate(QImage(419, 380, QImage::Format_ARGB32), nullptr);
+  for (auto _ : state) {
+    wavelet::columnsplot(grc, r, 1, false, true, true);
+    benchmark::DoNotOptimize(grc->grobjects.size());
+  }
+  grfree(grc);
+}
+BENCHMARK(BM_waveletscalogram)->Unit(benchmark::kMillisecond);
+
+// Periodograms, tapers and the adaptive spectrum of 1,000,000 values with 5 tapers.
+void BM_multitaperwindow(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> values(static_cast<std::size_t>(n));
+  const TarrayD y = benchsample(n);
+  std::copy(y.begin() + 1, y.end(), values.begin());
+  TarrayD vec;
+  QString error;
+  multitaperwin::prepare(values, vec, error);
+  multitaperwin::Result r;
+  for (auto _ : state) {
+    multitaperwin::compute(vec, 5, r, error);
+    benchmark::DoNotOptimize(r.spec.data());
+  }
+}
+BENCHMARK(BM_multitaperwindow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -64,8 +64,10 @@
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
+#include "analyses/spectral/multitaperForm.h"
 #include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
+#include "analyses/spectral/waveletForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
 #include "analyses/timeseries/armaForm.h"
@@ -286,10 +288,10 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, window<TspectralForm>},
     {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, window<TredfitForm>},
-    {"Timeseries>Spectral analysis>Multitaper", "MenuItemMultitaper", nullptr, nullptr},         // TmultitaperForm
+    {"Timeseries>Spectral analysis>Multitaper", "MenuItemMultitaper", nullptr, window<TmultitaperForm>},
     {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, nullptr},         // TwalshForm
     {"Timeseries>Spectral analysis>Short-time Fourier", "MenuItemStft", nullptr, nullptr},       // TstftForm
-    {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, nullptr},     // TwaveletForm
+    {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, window<TwaveletForm>},
     {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
     {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, nullptr},   // TpointspectrumForm
     {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, window<TautocorrForm>},

@@ -1,0 +1,185 @@
+#include "analyses/spectral/waveletForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <cmath>
+
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "workbench/dialogs.h"
+
+TwaveletForm::TwaveletForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Continuous wavelet transform"));
+  auto* outer = new QVBoxLayout(Layout1);
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  outer->addWidget(TabControl1, 1);
+  setpages(TabControl1);
+
+  auto* side = new QVBoxLayout;
+  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
+  side->addWidget(new QLabel(QStringLiteral("Basis function"), Layout1));
+  basisCombo = named(new QComboBox(Layout1), "basisCombo");
+  basisCombo->addItems({QStringLiteral("Morlet"), QStringLiteral("Paul, m=4"), QStringLiteral("DOG, m=2"),
+                        QStringLiteral("DOG, m=6")});
+  side->addWidget(basisCombo);
+  auto check = [&](const char* caption, const char* name, bool on) {
+    auto* c = named(new QCheckBox(QString::fromLatin1(caption), Layout1), name);
+    c->setChecked(on);
+    side->addWidget(c);
+    return c;
+  };
+  powerCheck = check("Power", "powerCheck", true);
+  linearCheck = check("Linear scale units", "linearCheck", false);
+  coiCheck = check("Cone of influence", "coiCheck", true);
+  sigCheck = check("p=0.05 signif. level", "sigCheck", false);
+  auto* form = new QFormLayout;
+  Label1 = named(new QLabel(QStringLiteral("Lag:"), Layout1), "Label1");
+  lagEdit = named(new QLineEdit(QStringLiteral("0"), Layout1), "lagEdit");
+  form->addRow(Label1, lagEdit);
+  intervalEdit = named(new QLineEdit(QStringLiteral("1"), Layout1), "intervalEdit");
+  form->addRow(QStringLiteral("Sample interval:"), intervalEdit);
+  side->addLayout(form);
+  computeButton = named(new QPushButton(QStringLiteral("Recompute"), Layout1), "computeButton");
+  side->addWidget(computeButton);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+  Label1->setEnabled(false);
+  lagEdit->setEnabled(false);
+
+  Grid1 = named(new ResultGrid(TabControl1), "Grid1");
+  TabControl1->addTab(Grid1, QStringLiteral("Numbers"));
+
+  auto* side2 = new QVBoxLayout;
+  PaintBox2 = addgraphpage(TabControl1, QStringLiteral("Filter"), "PaintBox2", QSize(419, 380), side2);
+  scaleTrack = named(new QSlider(Qt::Horizontal, Layout1), "scaleTrack");
+  scaleTrack->setRange(1, 100);
+  scaleTrack->setValue(1);
+  side2->addWidget(scaleTrack);
+  auto* form2 = new QFormLayout;
+  scaleLabel = named(new QLabel(Layout1), "scaleLabel");
+  logscaleLabel = named(new QLabel(Layout1), "logscaleLabel");
+  form2->addRow(QStringLiteral("Scale:"), scaleLabel);
+  form2->addRow(QStringLiteral("log2 scale:"), logscaleLabel);
+  side2->addLayout(form2);
+  filtcoiCheck = named(new QCheckBox(QStringLiteral("Cone of influence"), Layout1), "filtcoiCheck");
+  side2->addWidget(filtcoiCheck);
+  graphsetButton2 = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton2");
+  side2->addWidget(graphsetButton2);
+  side2->addStretch(1);
+
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/wavelet.htm"));
+  addstartbutton(computeButton);
+
+  connect(basisCombo, &QComboBox::currentIndexChanged, this, [this] { compute(); });
+  connect(powerCheck, &QCheckBox::toggled, this, [this] { compute(); });
+  connect(linearCheck, &QCheckBox::toggled, this, [this] { compute(); });
+  connect(coiCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+  connect(sigCheck, &QCheckBox::toggled, this, [this](bool on) {
+    Label1->setEnabled(on);
+    lagEdit->setEnabled(on);
+    columnsplot();
+  });
+  connect(scaleTrack, &QSlider::valueChanged, this, [this] { columnsplot2(); });
+  connect(filtcoiCheck, &QCheckBox::toggled, this, [this] { columnsplot2(); });
+  connect(computeButton, &QPushButton::clicked, this, &TwaveletForm::computeButtonClick);
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox1);
+  });
+  connect(graphsetButton2, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox2);
+  });
+  resize(700, 500);
+}
+
+void TwaveletForm::execute()
+{
+  if (computing()) return;
+  std::vector<double> values;
+  if (!readonecolumn(values, true)) return;
+  TarrayD fresh;
+  QString error;
+  if (!wavelet::prepare(values, fresh, error)) {
+    dialogs().error(error);
+    return;
+  }
+  vec = std::move(fresh);
+  lagval = 0;
+  interval = 1;
+  compute();
+  show();
+}
+
+void TwaveletForm::compute()
+{
+  if (highindex(vec) < 1) return;
+  RunGuard guard(this);
+  if (!guard) return;
+  wavelet::Options o;
+  o.basis = basisCombo->currentIndex();
+  o.power = powerCheck->isChecked();
+  o.lag = lagval;
+  wavelet::compute(vec, o, res);
+  computed = true;
+  columnsplot();
+  columnsplot2();
+  fillgrid();
+}
+
+void TwaveletForm::columnsplot()
+{
+  Label1->setEnabled(sigCheck->isChecked());
+  lagEdit->setEnabled(sigCheck->isChecked());
+  if (!computed) return;
+  wavelet::columnsplot(PaintBox1->graph(), res, interval, linearCheck->isChecked(), coiCheck->isChecked(),
+                       sigCheck->isChecked());
+  PaintBox1->redraw();
+}
+
+void TwaveletForm::columnsplot2()
+{
+  if (!computed) return;
+  const int k = wavelet::columnsplot2(PaintBox2->graph(), res, interval, scaleTrack->value(), filtcoiCheck->isChecked());
+  const double s = res.scale[static_cast<std::size_t>(k)] * interval;
+  scaleLabel->setText(QString::fromStdString(formatgeneral(s, 5)));
+  logscaleLabel->setText(QString::fromStdString(formatgeneral(std::log2(s), 5)));
+  PaintBox2->redraw();
+}
+
+void TwaveletForm::fillgrid()
+{
+  if (computed) wavelet::fillgrid(Grid1->grid(), res, interval, linearCheck->isChecked());
+}
+
+void TwaveletForm::computeButtonClick()
+{
+  double lag = 0, iv = 0;
+  if (!parsenumber(lagEdit->text().trimmed().toStdString(), lag)) {
+    dialogs().error(QStringLiteral("Invalid numerical value for lag"));
+    return;
+  }
+  if (!(lag >= 0 && lag < 1)) {
+    dialogs().error(QStringLiteral("Lag must be between 0 and 1"));
+    return;
+  }
+  lagval = lag;
+  if (!parsenumber(intervalEdit->text().trimmed().toStdString(), iv)) {
+    dialogs().error(QStringLiteral("Invalid numerical value for sample interval"));
+    return;
+  }
+  if (!(iv > 0)) {
+    dialogs().error(QStringLiteral("Sample interval must be positive"));
+    return;
+  }
+  interval = iv;
+  compute();
+}
