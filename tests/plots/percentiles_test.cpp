@@ -21,7 +21,7 @@ TEST(Percentiles, RoundingPicksTheNearestIndexHalvesToEven)
       {&four, 4, 70, 4},                           // 3.5 rounds to 4
   };
   for (const Case& c : cases) EXPECT_EQ(plotpercentile(*c.x, c.n, c.p, false), c.expected) << "n " << c.n << " p " << c.p;
-  // Interpolation at the Part's points for n = 3.
+  // Interpolation at the defined points for n = 3.
   EXPECT_EQ(plotpercentile(three, 3, 50, true), 20);
   EXPECT_EQ(plotpercentile(three, 3, 10, true), 10);
   EXPECT_EQ(plotpercentile(three, 3, 90, true), 30);
