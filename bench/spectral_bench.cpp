@@ -10,6 +10,7 @@
 #include "analyses/spectral/multitaperwin.h"
 #include "analyses/spectral/redfit.h"
 #include "analyses/spectral/spectral.h"
+#include "analyses/spectral/walsh.h"
 #include "analyses/spectral/wavelet.h"
 #include "benchdata.h"
 
@@ -157,5 +158,21 @@ void BM_multitaperwindow(benchmark::State& state)
   }
 }
 BENCHMARK(BM_multitaperwindow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The Walsh power spectrum of 1,000,000 binary values (padded to 2^20).
+void BM_walshwindow(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> values(static_cast<std::size_t>(n));
+  const TarrayD y = benchsample(n);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = y[i + 1] > 0 ? 1 : 0;
+  walshwin::Result r;
+  QString error;
+  for (auto _ : state) {
+    walshwin::compute(values, r, error);
+    benchmark::DoNotOptimize(r.sequency.data());
+  }
+}
+BENCHMARK(BM_walshwindow)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
