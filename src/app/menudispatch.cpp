@@ -65,6 +65,7 @@
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/multitaperForm.h"
+#include "analyses/spectral/pointspectrumForm.h"
 #include "analyses/spectral/stftForm.h"
 #include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/redfitForm.h"
@@ -295,7 +296,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Spectral analysis>Short-time Fourier", "MenuItemStft", nullptr, window<TstftForm>},
     {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, window<TwaveletForm>},
     {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
-    {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, nullptr},   // TpointspectrumForm
+    {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, window<TpointspectrumForm>},
     {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, window<TautocorrForm>},
     {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, window<TautoassocForm>},
     {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, window<TcrosscorrForm>},
