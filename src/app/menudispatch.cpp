@@ -67,6 +67,7 @@
 #include "analyses/spectral/multitaperForm.h"
 #include "analyses/spectral/pointspectrumForm.h"
 #include "analyses/spectral/stftForm.h"
+#include "analyses/spectral/waveletunequalForm.h"
 #include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
@@ -295,7 +296,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, window<TwalshForm>},
     {"Timeseries>Spectral analysis>Short-time Fourier", "MenuItemStft", nullptr, window<TstftForm>},
     {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, window<TwaveletForm>},
-    {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
+    {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, window<TwaveletUnequalForm>},
     {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, window<TpointspectrumForm>},
     {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, window<TautocorrForm>},
     {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, window<TautoassocForm>},
