@@ -10,6 +10,10 @@
 #include "analyses/spectral/multitaperwin.h"
 #include "analyses/spectral/redfit.h"
 #include "analyses/spectral/spectral.h"
+#include "analyses/spectral/pointspectrum.h"
+#include "analyses/spectral/stft.h"
+#include "analyses/spectral/walsh.h"
+#include "analyses/spectral/waveletunequal.h"
 #include "analyses/spectral/wavelet.h"
 #include "benchdata.h"
 
@@ -157,5 +161,75 @@ void BM_multitaperwindow(benchmark::State& state)
   }
 }
 BENCHMARK(BM_multitaperwindow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The Walsh power spectrum of 1,000,000 binary values (padded to 2^20).
+void BM_walshwindow(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> values(static_cast<std::size_t>(n));
+  const TarrayD y = benchsample(n);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = y[i + 1] > 0 ? 1 : 0;
+  walshwin::Result r;
+  QString error;
+  for (auto _ : state) {
+    walshwin::compute(values, r, error);
+    benchmark::DoNotOptimize(r.sequency.data());
+  }
+}
+BENCHMARK(BM_walshwindow)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The spectrogram of 1,000,000 values with a Hanning window of 32 and 1024 points; the kept
+// powers stay within stftwin::maxcells (32 MB) however long the series.
+void BM_stftwindow(benchmark::State& state)
+{
+  const int n = 1000000;
+  std::vector<double> values(static_cast<std::size_t>(n));
+  const TarrayD y = benchsample(n);
+  std::copy(y.begin() + 1, y.end(), values.begin());
+  TarrayD vec;
+  QString error;
+  stftwin::prepare(values, vec, error);
+  stftwin::Result r;
+  for (auto _ : state) {
+    stftwin::compute(vec, 2, static_cast<int>(state.range(0)), r, error);
+    benchmark::DoNotOptimize(r.power.data());
+  }
+}
+BENCHMARK(BM_stftwindow)->Arg(32)->Arg(1024)->Unit(benchmark::kSecond)->Iterations(1);
+
+// R over 500 periods for 10,000 event times and for each of the 1000 simulated series.
+void BM_pointspectrum(benchmark::State& state)
+{
+  const int n = 10000;
+  const TarrayD y = benchsample(n);
+  TarrayD t = newvector(n);
+  double s = 0;
+  for (int i = 1; i <= n; ++i) t[static_cast<std::size_t>(i)] = s += 1 + std::fabs(y[static_cast<std::size_t>(i)]);
+  pointspectrum::Result r;
+  for (auto _ : state) {
+    pointspectrum::compute2(t, {}, r);
+    benchmark::DoNotOptimize(r.sigvec.data());
+  }
+}
+BENCHMARK(BM_pointspectrum)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The weighted wavelet Z transform: 401 shifts x 1001 frequencies, about 400,000 local fits.
+void BM_wwz(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  const TarrayD y = benchsample(n);
+  TarrayD t = newvector(n), x = newvector(n);
+  double s = 0;
+  for (int i = 1; i <= n; ++i) {
+    t[static_cast<std::size_t>(i)] = s += 0.5 + std::fabs(y[static_cast<std::size_t>(i)]);
+    x[static_cast<std::size_t>(i)] = std::sin(s / 7) + y[static_cast<std::size_t>(i)];
+  }
+  wwzwin::Result r;
+  for (auto _ : state) {
+    wwzwin::wwt(t, x, r);
+    benchmark::DoNotOptimize(r.all.data());
+  }
+}
+BENCHMARK(BM_wwz)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

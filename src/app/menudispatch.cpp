@@ -65,6 +65,10 @@
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/multitaperForm.h"
+#include "analyses/spectral/pointspectrumForm.h"
+#include "analyses/spectral/stftForm.h"
+#include "analyses/spectral/waveletunequalForm.h"
+#include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/spectral/waveletForm.h"
@@ -289,11 +293,11 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Spectral analysis>Simple periodogram", "MenuItemSpectral", nullptr, window<TspectralForm>},
     {"Timeseries>Spectral analysis>REDFIT", "MenuItemRedfit", nullptr, window<TredfitForm>},
     {"Timeseries>Spectral analysis>Multitaper", "MenuItemMultitaper", nullptr, window<TmultitaperForm>},
-    {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, nullptr},         // TwalshForm
-    {"Timeseries>Spectral analysis>Short-time Fourier", "MenuItemStft", nullptr, nullptr},       // TstftForm
+    {"Timeseries>Spectral analysis>Walsh transform", "MenuItemWalsh", nullptr, window<TwalshForm>},
+    {"Timeseries>Spectral analysis>Short-time Fourier", "MenuItemStft", nullptr, window<TstftForm>},
     {"Timeseries>Spectral analysis>Wavelet transform", "MenuItemWavelet", nullptr, window<TwaveletForm>},
-    {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, nullptr},   // TwaveletUnequalForm
-    {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, nullptr},   // TpointspectrumForm
+    {"Timeseries>Spectral analysis>Wavelets for unequal spacing", "MenuItemWaveletUnequal", nullptr, window<TwaveletUnequalForm>},
+    {"Timeseries>Spectral analysis>Point events spectrum", "MenuItemPointspectrum", nullptr, window<TpointspectrumForm>},
     {"Timeseries>Correlation>Autocorrelation", "MenuItemAutocorr", nullptr, window<TautocorrForm>},
     {"Timeseries>Correlation>Autoassociation", "MenuItemAutoassoc", nullptr, window<TautoassocForm>},
     {"Timeseries>Correlation>Cross correlation", "MenuItemCrosscorr", nullptr, window<TcrosscorrForm>},

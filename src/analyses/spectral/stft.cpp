@@ -1,0 +1,158 @@
+#include "analyses/spectral/stft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analyses/spectral/wavelet.h"
+#include "graphics/grmatrix.h"
+#include "numerics/fft.h"
+#include "numerics/hooks.h"
+#include "numerics/multitaper.h"
+#include "numerics/numbers.h"
+#include "workbench/cellgrid.h"
+
+namespace stftwin {
+
+namespace {
+std::size_t at(long long i) { return static_cast<std::size_t>(i); }
+} // namespace
+
+bool prepare(std::vector<double>& values, TarrayD& vec, QString& error) { return wavelet::prepare(values, vec, error); }
+
+double windowweight(int item, int j, int w)
+{
+  const double c = 2 * std::numbers::pi / (w - 1);
+  const int h = w / 2;
+  const double a = (j - 1) * c;
+  switch (item) {
+  case 1: {
+    const double d = static_cast<double>(j - h - 1) / h;
+    return 1 - d * d;
+  }
+  case 2: return 0.5 - 0.5 * std::cos(a);
+  case 3: return 0.54 - 0.46 * std::cos(a);
+  case 4: return 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+  default: return 1;
+  }
+}
+
+bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& error,
+             const std::function<void(int)>& progress)
+{
+  const int n = highindex(vec), w = winsize, h = w / 2, nbins = 2 * w;
+  if (n < w) {
+    error = QStringLiteral("Window size must be <= N");
+    return false;
+  }
+  const bool taper = item >= 5;
+  const int k = item - 2; // tapers for items 5..7
+  TarrayD lambda, tapers, tapsum, spec, dof, F;
+  if (taper) {
+    lambda = newvector(k);
+    tapers.assign(at(k) * at(w) + 1, 0.0);
+    tapsum.assign(at(k), 0.0);
+    MessageCollector collector;
+    if (!dpsstapers(w, k, lambda, 3.0, tapers, tapsum)) {
+      error = collector.messages().empty() ? QStringLiteral("The tapers could not be computed")
+                                           : QString::fromStdString(collector.messages().front());
+      return false;
+    }
+    spec = newvector(nbins + 1);
+    dof = newvector(nbins + 1);
+    F = newvector(nbins + 1);
+  }
+  Result out;
+  out.npoints = n;
+  out.winsize = w;
+  out.nbins = nbins;
+  out.item = item;
+  const long long maxcols = std::max<long long>(1, maxcells / nbins);
+  out.stride = static_cast<int>((n + maxcols - 1) / maxcols);
+  out.ncols = (n + out.stride - 1) / out.stride;
+  out.power.assign(at(out.ncols) * at(nbins), 0.0);
+  out.blockmax.assign(at(out.ncols) * at(nbins), 0.0);
+
+  std::vector<double> weight(at(w) + 1);
+  for (int j = 1; j <= w; ++j) weight[at(j)] = windowweight(item, j, w);
+  std::vector<double> work(at(8) * at(w)), seg(at(w)), p(at(nbins));
+  for (int i = 1; i <= n; ++i) {
+    if (i % 200 == 0 && progress) progress(static_cast<int>(100.0 * i / n));
+    if (taper) {
+      for (int j = 0; j < w; ++j) {
+        const int t = i - h + 1 + j;
+        seg[at(j)] = t >= 1 && t <= n ? vec[at(t)] : 0;
+      }
+      multitaperspectrum(seg.data(), w, 2, k, 1, 1.0, spec, dof, F, lambda, tapers, tapsum, 4 * w);
+      for (int b = 0; b < nbins - 1; ++b) p[at(b)] = spec[at(b) + 1];
+      p[at(nbins) - 1] = 0;
+    } else {
+      std::fill(work.begin(), work.end(), 0.0);
+      for (int j = 1; j <= w; ++j) {
+        const int t = i - h + j;
+        if (t >= 1 && t <= n) work[2 * at(j - 1)] = vec[at(t)] * weight[at(j)];
+      }
+      fftcomplex(work.data(), 4 * w, true);
+      for (int b = 0; b < nbins; ++b) p[at(b)] = work[2 * at(b)] * work[2 * at(b)] + work[2 * at(b) + 1] * work[2 * at(b) + 1];
+    }
+    const int c = (i - 1) / out.stride;
+    double* mx = out.blockmax.data() + at(c) * at(nbins);
+    for (int b = 0; b < nbins; ++b) {
+      mx[b] = std::max(mx[b], p[at(b)]);
+      out.pmax = std::max(out.pmax, p[at(b)]);
+    }
+    if ((i - 1) % out.stride == 0) std::copy(p.begin(), p.end(), out.power.begin() + static_cast<std::ptrdiff_t>(at(c) * at(nbins)));
+  }
+  r = std::move(out);
+  return true;
+}
+
+void columnsplot(grcontextP grc, const Result& r)
+{
+  grclear(grc);
+  grc->axes = true;
+  grc->xlabeltext = QStringLiteral("i");
+  grc->ylabeltext = QStringLiteral("Frequency");
+  grc->negativey = false;
+  const int nb = r.nbins, nc = r.ncols;
+  TarrayDD G = newmatrix(nb, nc);
+  // pmax is positive: prepare refuses a series with nothing left after detrending.
+  double lo = 0, hi = -8;
+  for (int c = 0; c < nc; ++c)
+    for (int b = 0; b < nb; ++b) {
+      double ratio = r.blockmax[at(c) * at(nb) + at(b)] / r.pmax;
+      if (!(ratio > 0)) ratio = 1e-10;
+      const double v = std::max(-8.0, std::log2(ratio));
+      G[at(nb - b)][at(c) + 1] = v;
+      if (c == 0 && b == 0) lo = hi = v;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  grc->colorscale = true;
+  grc->colorscalemin = lo;
+  grc->colorscalemax = hi;
+  graddmatrix(grc, G, 0, 0, r.npoints, 0.5, 0, grmatrixnoclip, true);
+  grc->xscalestart = 0;
+  grc->xscaleend = r.npoints;
+  grc->yscalestart = 0;
+  grc->yscaleend = 0.5;
+  grsetscale(grc);
+}
+
+void fillgrid(CellGrid& grid, const Result& r)
+{
+  CellGridUpdate update(grid);
+  const int nb = r.nbins, nc = r.ncols;
+  grid.setSize(0, 0);
+  grid.setSize(nb + 1, nc + 1);
+  grid.setCell(0, 0, QStringLiteral("Frequency"));
+  for (int c = 0; c < nc; ++c) grid.setCell(0, c + 1, QString::number(c * r.stride + 1));
+  for (int b = 0; b < nb; ++b)
+    grid.setCell(b + 1, 0, QString::fromStdString(formatgeneral(b * 0.5 / (nb - 1), 5)));
+  std::vector<double> values(at(nb) * at(nc));
+  for (int b = 0; b < nb; ++b)
+    for (int c = 0; c < nc; ++c) values[at(b) * at(nc) + at(c)] = r.at(c, b);
+  grid.setNumbers(1, 1, nb, nc, std::move(values), 5);
+}
+
+} // namespace stftwin

@@ -1,0 +1,51 @@
+#pragma once
+// The short-time Fourier transform window's computation: for every sample of an evenly spaced,
+// detrended series, the power spectrum of the w samples around it (hop 1, zeros beyond the ends)
+// with one of five data windows or the adaptive multitaper spectrum, as an image of time against
+// frequency and a table.
+//
+// A long series would need npoints x 2w powers (16 GB for a million values and w = 1024), so at
+// most `maxcells` are kept: the times fall into blocks of `stride` samples; the image shows the
+// largest power of each block and the table the spectrum of each block's first sample. Up to
+// maxcells / (2w) samples every time is kept as it is.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "graphics/grcontext.h"
+#include "numerics/types.h"
+
+class CellGrid;
+
+namespace stftwin {
+
+inline constexpr int windowsizes[] = {32, 64, 128, 256, 512, 1024};
+inline constexpr long long maxcells = 1 << 22;
+
+// The column's span (missing cells kept, then filled) into vec[1..n], detrended on the position;
+// false with the refusal message for fewer than 32 values, no values, or a straight line.
+bool prepare(std::vector<double>& values, TarrayD& vec, QString& error);
+
+// Weight of point j = 1..w of data window item 0..4.
+double windowweight(int item, int j, int w);
+
+struct Result {
+  int npoints = 0, winsize = 0, nbins = 0, item = 0;
+  int stride = 1, ncols = 0;  // samples per block, blocks
+  std::vector<double> power;  // [c * nbins + b]: the spectrum of sample c * stride + 1, c = 0..ncols-1
+  std::vector<double> blockmax; // [c * nbins + b]: the largest power of bin b in block c
+  double pmax = 0;
+  double at(int c, int b) const { return power[static_cast<std::size_t>(c) * static_cast<std::size_t>(nbins) + static_cast<std::size_t>(b)]; }
+};
+
+// item 0..4 data windows, 5..7 multitaper with 3..5 tapers. progress(percent) is called at every
+// 200th sample. false with the message when the series is shorter than the window or a taper
+// failed; r is then untouched.
+bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& error,
+             const std::function<void(int)>& progress = {});
+
+void columnsplot(grcontextP grc, const Result& r);
+void fillgrid(CellGrid& grid, const Result& r);
+
+} // namespace stftwin

@@ -1,0 +1,251 @@
+#include "analyses/spectral/waveletunequal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "graphics/grmatrix.h"
+#include "graphics/grseries.h"
+#include "numerics/hotloops.h"
+#include "numerics/numbers.h"
+#include "numerics/twosampletests.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
+
+namespace wwzwin {
+
+namespace {
+std::size_t at(long long i) { return static_cast<std::size_t>(i); }
+} // namespace
+
+QString readseries(const Tcolumns& columns, TarrayD& dt, TarrayD& dx)
+{
+  const auto& list = columns.columnlist;
+  if (list.size() != 2) return QStringLiteral("Two columns must be selected");
+  const Tcolumn &t = *list[0], &v = *list[1];
+  if (t.nall != v.nall) return QStringLiteral("Columns must have equal number of data points");
+  TarrayD a = newvector(0), b = newvector(0);
+  for (int i = 1; i <= std::min(highindex(t.vec), highindex(v.vec)); ++i)
+    if (!ismissing(t.vec[at(i)]) && !ismissing(v.vec[at(i)])) {
+      a.push_back(t.vec[at(i)]);
+      b.push_back(v.vec[at(i)]);
+    }
+  const int n = highindex(a);
+  if (n < 32) return QStringLiteral("At least 32 values must be given");
+  // The grids run from the first time to the last and the scan of each fit relies on order.
+  for (int i = 2; i <= n; ++i)
+    if (a[at(i)] < a[at(i) - 1]) return QStringLiteral("The times must not decrease");
+  if (!(a[at(n)] > a[1])) return QStringLiteral("The times must span a period of time");
+  residualsxy(a, b, n);
+  dt = std::move(a);
+  dx = std::move(b);
+  return {};
+}
+
+void maketau(const TarrayD& dt, Grid& g)
+{
+  const int n = highindex(dt);
+  g.dtstep = (dt[at(n)] - dt[1]) / 400;
+  g.tau = newvector(0);
+  for (int i = 1; i <= 100000; ++i) {
+    const double v = dt[1] + (i - 1) * g.dtstep;
+    if (v > dt[at(n)]) break;
+    g.tau.push_back(v);
+  }
+  g.coi = newvector(highindex(g.tau));
+}
+
+void makefreq(const TarrayD& dt, Grid& g)
+{
+  const double T = dt[at(highindex(dt))] - dt[1];
+  const double lo = 1 / T, step = (100 / T - 1 / T) / 1000;
+  const int nfreq = static_cast<int>(std::lround((100 / T - lo) / step)) + 1;
+  g.freq = newvector(nfreq);
+  for (int j = 1; j <= nfreq; ++j) g.freq[at(j)] = lo + (j - 1) * step;
+}
+
+void getcon(Grid& g) { g.dcon = 1.0 / 72; }
+
+void makecoi(Grid& g)
+{
+  const int ntau = highindex(g.tau);
+  const double a = 1 / std::sqrt(2 * g.dcon);
+  const double factor = 4 * std::numbers::pi / (a + std::sqrt(a * a + 2));
+  for (int i = 1; i <= (ntau + 1) / 2; ++i) {
+    const double p = factor / std::sqrt(2.0) * g.dtstep * (i - 1);
+    g.coi[at(i)] = p;
+    g.coi[at(ntau - i + 1)] = p;
+  }
+  g.coi[1] = 0.00001;
+  g.coi[at(ntau)] = 0.00001;
+  for (int i = 1; i <= ntau; ++i) g.coi[at(i)] = 1 / g.coi[at(i)];
+}
+
+bool matinv(double d[3][3])
+{
+  double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int p = 0; p < 3; ++p) {
+    if (d[p][p] == 0) {
+      for (int r = p + 1; r < 3; ++r)
+        if (d[r][p] != 0)
+          for (int c = 0; c < 3; ++c) {
+            d[p][c] += d[r][c];
+            inv[p][c] += inv[r][c];
+          }
+      if (d[p][p] == 0) return false;
+    }
+    const double piv = d[p][p];
+    for (int c = 0; c < 3; ++c) {
+      d[p][c] /= piv;
+      inv[p][c] /= piv;
+    }
+    for (int r = 0; r < 3; ++r)
+      if (r != p) {
+        const double f = d[r][p];
+        for (int c = 0; c < 3; ++c) {
+          d[r][c] -= f * d[p][c];
+          inv[r][c] -= f * inv[p][c];
+        }
+      }
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) d[r][c] = inv[r][c];
+  return true;
+}
+
+bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bool(int)>& progress)
+{
+  Result out;
+  out.numdat = highindex(dt);
+  maketau(dt, out.grid);
+  makefreq(dt, out.grid);
+  getcon(out.grid);
+  makecoi(out.grid);
+  const int ntau = highindex(out.grid.tau), nfreq = highindex(out.grid.freq), numdat = out.numdat;
+  const double dcon = out.grid.dcon;
+  out.all = newmatrix(ntau, nfreq);
+  std::vector<int> singular(at(ntau) + 1, 0);
+  const auto shift = [&](int k) {
+    const double tau = out.grid.tau[at(k)];
+    int s = 1;
+    for (int j = 1; j <= nfreq; ++j) {
+      const double omega = 2 * std::numbers::pi * out.grid.freq[at(j)];
+      double S0 = 0, S00 = 0, Sc = 0, Ss = 0, Scc = 0, Scs = 0, Sss = 0, Y1 = 0, Yc = 0, Ys = 0, V = 0;
+      for (int i = s; i <= numdat; ++i) {
+        const double z = omega * (dt[at(i)] - tau);
+        const double w = std::exp(-dcon * z * z);
+        if (w > 1e-9) {
+          const double c = std::cos(z), sn = std::sin(z), x = dx[at(i)];
+          S0 += w;
+          S00 += w * w;
+          Sc += w * c;
+          Ss += w * sn;
+          Scc += w * c * c;
+          Scs += w * c * sn;
+          Sss += w * sn * sn;
+          Y1 += w * x;
+          Yc += w * c * x;
+          Ys += w * sn * x;
+          V += w * x * x;
+        } else if (z > 0) {
+          break;
+        } else {
+          s = i + 1;
+        }
+      }
+      const double neff = S00 > 0 ? S0 * S0 / S00 : 0;
+      double wwz = 0;
+      if (neff > 3) {
+        Y1 /= S0;
+        Yc /= S0;
+        Ys /= S0;
+        double d[3][3] = {{1, Sc / S0, Ss / S0}, {Sc / S0, Scc / S0, Scs / S0}, {Ss / S0, Scs / S0, Sss / S0}};
+        V = V / S0 - Y1 * Y1;
+        if (V <= 0) V = 1e-12;
+        if (!matinv(d)) {
+          out.all[at(k)][at(j)] = MISSING_VALUE;
+          ++singular[at(k)];
+          continue;
+        }
+        double a[3];
+        for (int q = 0; q < 3; ++q) a[q] = d[q][0] * Y1 + d[q][1] * Yc + d[q][2] * Ys;
+        const double P = a[0] * Y1 + a[1] * Yc + a[2] * Ys - Y1 * Y1;
+        wwz = (neff - 3) * P / (2 * (V - P));
+      }
+      out.all[at(k)][at(j)] = wwz < 1e-9 ? 0 : wwz;
+    }
+  };
+  constexpr int block = 40;
+  for (int first = 1; first <= ntau; first += block) {
+    const int count = std::min(block, ntau - first + 1);
+    parallelfor(count, [&](int b) { shift(first + b); });
+    const int done = first + count - 1;
+    if (progress && !progress(ntau > 1 ? static_cast<int>((done - 1) * 100LL / (ntau - 1)) : 100)) return false;
+  }
+  for (int k = 1; k <= ntau; ++k) out.singular += singular[at(k)];
+  r = std::move(out);
+  return true;
+}
+
+void columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi)
+{
+  grclear(grc);
+  grc->axes = true;
+  grc->xlabeltext = r.timename;
+  grc->ylabeltext = QStringLiteral("Frequency");
+  const int ntau = highindex(r.grid.tau), nfreq = highindex(r.grid.freq);
+  TarrayDD G = newmatrix(nfreq, ntau);
+  double hi = -1e300;
+  for (int k = 1; k <= ntau; ++k)
+    for (int j = 1; j <= nfreq; ++j) {
+      const double v = r.all[at(k)][at(j)];
+      if (ismissing(v)) {
+        G[at(nfreq - j + 1)][at(k)] = MISSING_VALUE;
+        continue;
+      }
+      const double g = std::log2(v > 0 ? v : 1e-20);
+      G[at(nfreq - j + 1)][at(k)] = g;
+      hi = std::max(hi, g);
+    }
+  double lo = hi;
+  for (int i = 1; i <= nfreq; ++i)
+    for (int k = 1; k <= ntau; ++k) {
+      double& g = G[at(i)][at(k)];
+      if (ismissing(g)) continue;
+      g = std::max(g, hi - 13);
+      lo = std::min(lo, g);
+    }
+  const int n = highindex(dt);
+  const double f1 = r.grid.freq[1], f2 = r.grid.freq[at(nfreq)];
+  graddmatrix(grc, G, dt[1], f1, dt[at(n)], f2, 0, grmatrixnoclip, false);
+  if (coi) graddpolyline(grc, r.grid.tau, r.grid.coi, 0, 0xFF000000u, TStrokeDash::Solid, false);
+  grc->colorscale = true;
+  grc->colorscalemin = lo;
+  grc->colorscalemax = hi;
+  grc->xscalestart = dt[1];
+  grc->xscaleend = dt[at(n)];
+  grc->yscalestart = f1;
+  grc->yscaleend = f2;
+  grsetscale(grc);
+}
+
+void fillgrid(CellGrid& grid, const Result& r)
+{
+  CellGridUpdate update(grid);
+  const int ntau = highindex(r.grid.tau), nfreq = highindex(r.grid.freq);
+  grid.setSize(0, 0);
+  grid.setSize(nfreq + 1, ntau + 1);
+  grid.setCell(0, 0, QStringLiteral("Freq\\time"));
+  for (int j = 1; j <= nfreq; ++j) grid.setCell(j, 0, QString::fromStdString(formatgeneral(r.grid.freq[at(j)], 6)));
+  for (int k = 1; k <= ntau; ++k) grid.setCell(0, k, QString::fromStdString(formatgeneral(r.grid.tau[at(k)], 15)));
+  std::vector<double> values(at(nfreq) * at(ntau));
+  for (int j = 1; j <= nfreq; ++j)
+    for (int k = 1; k <= ntau; ++k) values[at(j - 1) * at(ntau) + at(k - 1)] = r.all[at(k)][at(j)];
+  grid.setNumbers(1, 1, nfreq, ntau, std::move(values), 5);
+  if (r.singular > 0)
+    for (int j = 1; j <= nfreq; ++j)
+      for (int k = 1; k <= ntau; ++k)
+        if (ismissing(r.all[at(k)][at(j)])) grid.setCell(j, k, QString());
+}
+
+} // namespace wwzwin

@@ -1,0 +1,116 @@
+#include "analyses/spectral/waveletunequalForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+TwaveletUnequalForm::TwaveletUnequalForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Wavelets for unequally spaced data"));
+  auto* outer = new QVBoxLayout(Layout1);
+  PageControl1 = addtabs(outer, "PageControl1");
+  auto* side = new QVBoxLayout;
+  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(419, 380), side);
+  coiCheck = named(new QCheckBox(QStringLiteral("Cone of influence"), Layout1), "coiCheck");
+  coiCheck->setChecked(true);
+  side->addWidget(coiCheck);
+  singularLabel = named(new QLabel(Layout1), "singularLabel");
+  singularLabel->setWordWrap(true);
+  singularLabel->hide();
+  side->addWidget(singularLabel);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
+  side->addWidget(graphsetButton);
+  side->addStretch(1);
+
+  Grid1 = named(new ResultGrid(PageControl1), "Grid1");
+  PageControl1->addTab(Grid1, QStringLiteral("Numbers"));
+  auto* bottom = new QHBoxLayout;
+  outer->addLayout(bottom);
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/wavelet_unequal.htm"));
+  ProgressBar1 = addprogressbar(bottom);
+  bottom->addStretch();
+  addstartbutton(closeButton);
+  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
+  connect(taskrunner(), &TaskRunner::finished, ProgressBar1, &QProgressBar::hide);
+  connect(coiCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (computed) graphsettings(PaintBox1);
+  });
+  resize(600, 444);
+}
+
+void TwaveletUnequalForm::execute()
+{
+  if (computing()) return;
+  TcolumnsP fresh = nullptr;
+  if (!mainForm || !mainForm->getcolumns(fresh)) return;
+  TarrayD t, x;
+  const QString error = wwzwin::readseries(*fresh, t, x);
+  if (!error.isEmpty()) {
+    dialogs().error(error);
+    freecolumns(fresh);
+    return;
+  }
+  timename = fresh->columnlist[0]->name;
+  holdcolumns(fresh);
+  dt = std::move(t);
+  dx = std::move(x);
+  show();
+  compute();
+}
+
+void TwaveletUnequalForm::compute()
+{
+  if (computing() || highindex(dt) < 32) return;
+  auto t = std::make_shared<const TarrayD>(dt);
+  auto x = std::make_shared<const TarrayD>(dx);
+  ProgressBar1->setValue(0);
+  ProgressBar1->show();
+  QPointer<TwaveletUnequalForm> self(this);
+  const QString name = timename;
+  runtask([self, t, x, name](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<wwzwin::Result>();
+    if (!wwzwin::wwt(*t, *x, *out, [&](int percent) {
+          context.progress(percent);
+          return !context.cancelled();
+        }))
+      return {};
+    out->timename = name;
+    return [self, out] {
+      if (!self) return;
+      self->res = std::move(*out);
+      self->computed = true;
+      const int bad = self->res.singular;
+      self->singularLabel->setText(QStringLiteral("%1 fits without a solution (left empty)").arg(bad));
+      self->singularLabel->setVisible(bad > 0);
+      self->columnsplot();
+      self->fillgrid();
+    };
+  });
+}
+
+void TwaveletUnequalForm::columnsplot()
+{
+  if (!computed) return;
+  wwzwin::columnsplot(PaintBox1->graph(), res, dt, coiCheck->isChecked());
+  PaintBox1->redraw();
+}
+
+void TwaveletUnequalForm::fillgrid()
+{
+  if (computed) wwzwin::fillgrid(Grid1->grid(), res);
+}
+
+void TwaveletUnequalForm::waitForResults()
+{
+  if (taskrunner()->busy()) taskrunner()->waitForFinished();
+}
