@@ -61,6 +61,7 @@
 #include "analyses/regression/linmultimultiForm.h"
 #include "analyses/regression/linmultipleForm.h"
 #include "analyses/regression/linmultivarForm.h"
+#include "analyses/spatial/circcorrForm.h"
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
@@ -310,7 +311,7 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, window<TcirconeForm>},
     {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, nullptr},   // TcirctwoForm
-    {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, nullptr},   // TcirccorrForm
+    {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, window<TcirccorrForm>},
     {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
     {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
