@@ -63,6 +63,7 @@
 #include "analyses/regression/linmultivarForm.h"
 #include "analyses/spatial/circcorrForm.h"
 #include "analyses/spatial/circoneForm.h"
+#include "analyses/spatial/circtwoForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/multitaperForm.h"
@@ -310,7 +311,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Date/time conversion", "MenuItemTimetrans", nullptr, nullptr},                  // TtimetransForm
 
     {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, window<TcirconeForm>},
-    {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, nullptr},   // TcirctwoForm
+    {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, window<TcirctwoForm>},
     {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, window<TcirccorrForm>},
     {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
