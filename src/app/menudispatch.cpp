@@ -64,6 +64,7 @@
 #include "analyses/spatial/circcorrForm.h"
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/circtwoForm.h"
+#include "analyses/spatial/sphericalForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/multitaperForm.h"
@@ -313,7 +314,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, window<TcirconeForm>},
     {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, window<TcirctwoForm>},
     {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, window<TcirccorrForm>},
-    {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
+    {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, window<TsphericalForm>},
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
     {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
     {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, nullptr},   // TcorrlengthForm

@@ -21,7 +21,7 @@ double present(const Tcolumn& c, int i)
 
 } // namespace
 
-bool readpairs(const Tcolumns& columns, TarrayD& vec1, TarrayD& vec2, int& n, QString& message)
+bool readpairs(const Tcolumns& columns, TarrayD& vec1, TarrayD& vec2, int& n, QString& message, TarrayI* rows)
 {
   if (columns.columnlist.size() != 2) {
     message = QStringLiteral("Two columns must be selected");
@@ -42,12 +42,14 @@ bool readpairs(const Tcolumns& columns, TarrayD& vec1, TarrayD& vec2, int& n, QS
   }
   vec1 = newvector(n);
   vec2 = newvector(n);
+  if (rows) *rows = newivector(n);
   int k = 0;
   for (int i = 1; i <= a.nall; ++i) {
     if (ismissing(present(a, i)) || ismissing(present(b, i))) continue;
     ++k;
     vec1[k] = a.vec[i];
     vec2[k] = b.vec[i];
+    if (rows) (*rows)[static_cast<std::size_t>(k)] = i;
   }
   return true;
 }
