@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analyses/spatial/circcorr.h"
+#include "angletestdata.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ struct PeerPairs {
 const PeerPairs kPeer[] = {
 #include "spatial/circcorr.inc"
 };
-
-TarrayD tovec(const std::vector<double>& v)
-{
-  TarrayD x = newvector(static_cast<int>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i) x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
 
 circcorr::Result run(const std::vector<double>& a, const std::vector<double>& b, bool axial = false)
 {
@@ -84,19 +78,6 @@ TEST(Circcorr, NoSpreadIsNotComputable)
   EXPECT_FALSE(run({10, 50, 90, 200}, {20, 200, 20, 380}, true).computable);
 }
 
-Tcolumn makecolumn(const QString& name, const std::vector<double>& values)
-{
-  Tcolumn c;
-  c.name = name;
-  c.nall = static_cast<int>(values.size());
-  c.vec = newvector(c.nall);
-  for (int i = 1; i <= c.nall; ++i) {
-    c.vec[i] = values[static_cast<std::size_t>(i - 1)];
-    if (!ismissing(c.vec[i])) ++c.n;
-  }
-  return c;
-}
-
 TEST(Circcorr, ReadsCompletePairs)
 {
   const double m = MISSING_VALUE;
@@ -113,7 +94,7 @@ TEST(Circcorr, ReadsCompletePairs)
   };
   for (const Case& c : cases) {
     Tcolumns cols;
-    for (const auto& v : c.cols) cols.columnlist.push_back(new Tcolumn(makecolumn("c", v)));
+    for (const auto& v : c.cols) cols.columnlist.push_back(new Tcolumn(makecolumn(v, "c")));
     TarrayD a, b;
     int n = 0;
     QString message;

@@ -9,20 +9,9 @@
 #include "analyses/spatial/circone.h"
 #include "graphics/grcontext.h"
 #include "numerics/random.h"
+#include "angletestdata.h"
 
 namespace {
-
-Tcolumn makecolumn(const std::vector<double>& values)
-{
-  Tcolumn c;
-  c.nall = static_cast<int>(values.size());
-  c.vec = newvector(c.nall);
-  for (int i = 1; i <= c.nall; ++i) {
-    c.vec[i] = values[static_cast<std::size_t>(i - 1)];
-    if (!ismissing(c.vec[i])) ++c.n;
-  }
-  return c;
-}
 
 circone::Result stats(const std::vector<double>& values, bool axial = false, bool geo = false)
 {

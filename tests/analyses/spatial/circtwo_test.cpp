@@ -8,6 +8,7 @@
 
 #include "analyses/spatial/circone.h"
 #include "analyses/spatial/circtwo.h"
+#include "angletestdata.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ struct PeerSamples {
 const PeerSamples kPeer[] = {
 #include "spatial/circtwo.inc"
 };
-
-TarrayD tovec(const std::vector<double>& v)
-{
-  TarrayD x = newvector(static_cast<int>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i) x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
 
 circtwo::Result run(const std::vector<double>& a, const std::vector<double>& b, bool axial = false)
 {
@@ -116,18 +110,6 @@ TEST(Circtwo, ConcentrationAndFCorners)
   EXPECT_DOUBLE_EQ(uniform.kappa, 0);
   EXPECT_FALSE(uniform.kappaabove);
   EXPECT_FALSE(uniform.Fcomputable);
-}
-
-Tcolumn makecolumn(const std::vector<double>& values)
-{
-  Tcolumn c;
-  c.nall = static_cast<int>(values.size());
-  c.vec = newvector(c.nall);
-  for (int i = 1; i <= c.nall; ++i) {
-    c.vec[i] = values[static_cast<std::size_t>(i - 1)];
-    if (!ismissing(c.vec[i])) ++c.n;
-  }
-  return c;
 }
 
 TEST(Circtwo, ReadsTwoColumns)

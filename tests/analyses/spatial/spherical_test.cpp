@@ -8,6 +8,7 @@
 #include "analyses/spatial/spherical.h"
 #include "graphics/grcontext.h"
 #include "numerics/specialfunctions.h"
+#include "angletestdata.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ struct PeerSample {
 const PeerSample kPeer[] = {
 #include "spatial/spherical.inc"
 };
-
-TarrayD tovec(const std::vector<double>& v)
-{
-  TarrayD x = newvector(static_cast<int>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i) x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
 
 spherical::Result run(const std::vector<double>& a, const std::vector<double>& b,
                       spherical::Format f = spherical::TrendPlunge)
