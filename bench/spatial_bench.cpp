@@ -1,12 +1,14 @@
 // Point patterns and gridding: nearest-neighbour analysis of 100,000 points (with and without the
 // wrap-around torus), and thin-plate spline and kriging grids (estimates and standard errors) of
-// 2,000 points on 200 x 200 nodes. bench/peers/kriging_peer.R times gstat on the same kriging.
+// 2,000 points on 200 x 200 nodes, and the Kamb density and contours of 10,000 directions on a
+// stereonet. bench/peers/kriging_peer.R times gstat on the same kriging.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "analyses/spatial/gridding.h"
 #include "analyses/spatial/neighbour.h"
+#include "analyses/spatial/spherical.h"
 #include "numerics/random.h"
 
 namespace {
@@ -81,5 +83,28 @@ void BM_kriging(benchmark::State& state)
   }
 }
 BENCHMARK(BM_kriging)->Args({2000, 200})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole contoured net of 10,000 lines clustered about one direction: the Kamb grid of 70 x 70
+// nodes and the contour lines.
+void BM_kambnet(benchmark::State& state)
+{
+  setrandomseed(-2);
+  const int n = static_cast<int>(state.range(0));
+  TarrayD trend = newvector(n), plunge = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    trend[i] = 360 * randomuniform();
+    plunge[i] = 90 * std::sqrt(randomuniform());
+  }
+  const spherical::Result r = spherical::compute(trend, plunge, n, spherical::TrendPlunge);
+  spherical::DrawOptions o;
+  o.contours = true;
+  for (auto _ : state) {
+    grcontextP g = grcreate(QImage(), nullptr);
+    spherical::draw(g, r, o, {}, {}, {});
+    benchmark::DoNotOptimize(g->grobjects.size());
+    grfree(g);
+  }
+}
+BENCHMARK(BM_kambnet)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -61,7 +61,10 @@
 #include "analyses/regression/linmultimultiForm.h"
 #include "analyses/regression/linmultipleForm.h"
 #include "analyses/regression/linmultivarForm.h"
+#include "analyses/spatial/circcorrForm.h"
 #include "analyses/spatial/circoneForm.h"
+#include "analyses/spatial/circtwoForm.h"
+#include "analyses/spatial/sphericalForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/multitaperForm.h"
@@ -313,9 +316,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>Date/time conversion", "MenuItemTimetrans", nullptr, nullptr},                  // TtimetransForm
 
     {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, window<TcirconeForm>},
-    {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, nullptr},   // TcirctwoForm
-    {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, nullptr},   // TcirccorrForm
-    {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
+    {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, window<TcirctwoForm>},
+    {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, window<TcirccorrForm>},
+    {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, window<TsphericalForm>},
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
     {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
     {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, nullptr},   // TcorrlengthForm

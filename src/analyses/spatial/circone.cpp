@@ -332,3 +332,94 @@ QString report(const Result& r)
 }
 
 } // namespace circone
+
+#include "graphics/grdrawers.h"
+#include "graphics/grrose.h"
+#include "graphics/grshapes.h"
+#include "graphics/grtext.h"
+
+namespace circone {
+
+bool roseplot(grcontextP g, const Result& r, const RoseOptions& o, const TarrayCol& rowcolors)
+{
+  if (o.bins < 1) return false;
+  constexpr TAlphaColor grey = 0xFF808080, red = 0xFFFF0000, black = 0xFF000000;
+  const TarrayD& angles = o.axial ? r.vecd : r.vec;
+  int maxcount = 0;
+  grrose(g, angles, o.bins, o.equalarea, o.axial, false, true, false, o.counts, maxcount);
+  const double c = o.equalarea ? std::sqrt(double(maxcount)) : maxcount;
+  const double d = o.equalarea ? std::sqrt(maxcount / 2.0) : maxcount / 2.0;
+  auto circle = [&](double radius) {
+    graddellipse(g, 0, 0, radius, radius, 0, 0, grey, TStrokeDash::Solid, 0, true, true);
+  };
+
+  if (o.grid == RoseOptions::Coarse) {
+    circle(c);
+    if (!o.arrows) circle(d);
+    graddline(g, -c, 0, c, 0, 0, grey, TStrokeDash::Solid, -1);
+    graddline(g, 0, -c, 0, c, 0, grey, TStrokeDash::Solid, -1);
+    graddtextcenter(g, 1.1 * c, 0, 2, black, o.geo ? QStringLiteral("90") : QStringLiteral("0"), true);
+    graddtextcenter(g, 0, 1.1 * c, 2, black, o.geo ? QStringLiteral("0") : QStringLiteral("90"), true);
+  } else if (o.grid == RoseOptions::Fine) {
+    for (int j = 0; j <= 11; ++j) {
+      const double a = j * pi / 6;
+      const double from = o.arrows ? 0.9 * c : 0;
+      graddline(g, from * std::cos(a), from * std::sin(a), c * std::cos(a), c * std::sin(a), 0, grey,
+                TStrokeDash::Solid, -1);
+      const double at = o.geo ? (3 - j) * pi / 6 : a;
+      graddtextcenter(g, 1.1 * c * std::cos(at), 1.1 * c * std::sin(at), 2, black, QString::number(30 * j), true);
+    }
+    for (int i = o.arrows ? 4 : 1; i <= 4; ++i)
+      circle(o.equalarea ? std::sqrt(i * maxcount / 4.0) : i * maxcount / 4.0);
+  }
+
+  if (o.mean) {
+    const double rr = 1.2 * c, d2r = pi / 180, t = r.theta * d2r;
+    const double lo = r.bconflow * d2r, hi = r.bconfhigh * d2r;
+    auto ray = [&](double a1, double a2) {
+      graddline(g, rr * std::cos(a1), rr * std::sin(a1), rr * std::cos(a2), rr * std::sin(a2), 2, red,
+                TStrokeDash::Solid, -1);
+    };
+    if (!o.geo) {
+      graddarc(g, lo, hi, rr, 0, red, TStrokeDash::Solid);
+      if (o.axial) {
+        ray(t + pi, t);
+        graddarc(g, lo + pi, hi + pi, rr, 0, red, TStrokeDash::Solid);
+      } else {
+        graddline(g, 0, 0, rr * std::cos(t), rr * std::sin(t), 2, red, TStrokeDash::Solid, -1);
+      }
+    } else {
+      graddarc(g, pi / 2 - hi, pi / 2 - lo, rr, 0, red, TStrokeDash::Solid);
+      if (o.axial) {
+        graddarc(g, 3 * pi / 2 - hi, 3 * pi / 2 - lo, rr, 0, red, TStrokeDash::Solid);
+        ray(3 * pi / 2 - t, pi / 2 - t);
+      } else {
+        graddline(g, 0, 0, rr * std::cos(pi / 2 - t), rr * std::sin(pi / 2 - t), 2, red, TStrokeDash::Solid, -1);
+      }
+    }
+  }
+
+  if (!o.arrows) {
+    grrose(g, angles, o.bins, o.equalarea, o.axial, true, true, o.density, o.counts, maxcount);
+  } else {
+    for (int i = 1; i <= r.n && i < static_cast<int>(r.vec.size()); ++i) {
+      const double a = r.vec[i] * pi / 180;
+      const int row = i < static_cast<int>(r.origrow.size()) ? r.origrow[i] : 0;
+      TAlphaColor col = row > 0 && row < static_cast<int>(rowcolors.size()) ? rowcolors[row] : 0;
+      if (col == 0) col = black;
+      const double s = o.axial ? -c : 0;
+      graddline(g, s * std::cos(a), s * std::sin(a), c * std::cos(a), c * std::sin(a), 1, col, TStrokeDash::Solid, -1);
+    }
+    if (o.density) grrose(g, angles, o.bins, o.equalarea, o.axial, true, false, true, false, maxcount);
+  }
+
+  const double v = 1.25 * (c > 0 ? c : 1);
+  g->xscalestart = -v;
+  g->xscaleend = v;
+  g->yscalestart = -v;
+  g->yscaleend = v;
+  grsetscale(g);
+  return true;
+}
+
+} // namespace circone

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "graphics/grcontext.h"
 #include "numerics/types.h"
 #include "workbench/readers.h"
 
@@ -39,6 +40,20 @@ struct Result {
 // holds no angle. pump lets pending events run at the fixed points of the computation.
 bool compute(const Tcolumn& column, const Options& options, Result& r, const std::function<void()>& pump = {});
 QString report(const Result& r);
+
+struct RoseOptions {
+  enum Grid { None, Coarse, Fine };
+  int bins = 10;
+  bool arrows = false; // one ray per angle instead of the sector histogram
+  Grid grid = Fine;
+  bool axial = false, geo = false; // as the statistics were computed
+  bool equalarea = false, mean = false, counts = false, density = false;
+};
+
+// The rose (or arrow) diagram of r into the cleared graph g, viewport included. rowcolors[k] is
+// the colour of the arrow of the angle from position k of the column (black where missing).
+// False, with nothing added, for fewer than one bin.
+bool roseplot(grcontextP g, const Result& r, const RoseOptions& o, const TarrayCol& rowcolors = {});
 
 // boot[1..5000] := the sorted deviations of resampled mean directions from thetaorg, in
 // [-180, 180] (axial [-90, 90]); draws from the library stream.

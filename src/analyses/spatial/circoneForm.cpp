@@ -1,12 +1,18 @@
 #include "analyses/spatial/circoneForm.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "numerics/hooks.h"
+#include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
@@ -27,6 +33,69 @@ TcirconeForm::TcirconeForm(QWidget* owner) : AnalysisForm(owner)
 
   TabControl1 = new QTabWidget(Layout1);
   TabControl1->setObjectName(QStringLiteral("TabControl1"));
+  auto* plot = new QWidget(TabControl1);
+  auto* row = new QHBoxLayout(plot);
+  PaintBox1 = new GraphView(plot);
+  PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  PaintBox1->setMinimumSize(385, 405);
+  row->addWidget(PaintBox1, 1);
+  watchgraph(PaintBox1);
+  auto* side = new QVBoxLayout;
+  row->addLayout(side);
+  auto radio = [&](QGroupBox* box, QButtonGroup* group, const char* name, const char* caption) {
+    auto* b = new QRadioButton(QString::fromLatin1(caption), box);
+    b->setObjectName(QString::fromLatin1(name));
+    box->layout()->addWidget(b);
+    group->addButton(b);
+    connect(b, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) columnsplot();
+    });
+    return b;
+  };
+  auto* typebox = new QGroupBox(QStringLiteral("Plot type"), plot);
+  typebox->setLayout(new QVBoxLayout);
+  auto* typegroup = new QButtonGroup(typebox);
+  roseRadio = radio(typebox, typegroup, "roseRadio", "Rose plot");
+  arrowRadio = radio(typebox, typegroup, "arrowRadio", "Arrow plot");
+  roseRadio->setChecked(true);
+  side->addWidget(typebox);
+  auto* gridbox = new QGroupBox(QStringLiteral("Grid type"), plot);
+  gridbox->setLayout(new QVBoxLayout);
+  auto* gridgroup = new QButtonGroup(gridbox);
+  noneRadio = radio(gridbox, gridgroup, "noneRadio", "None");
+  coarseRadio = radio(gridbox, gridgroup, "coarseRadio", "Coarse");
+  fineRadio = radio(gridbox, gridgroup, "fineRadio", "Fine");
+  fineRadio->setChecked(true);
+  side->addWidget(gridbox);
+  auto check = [&](const char* name, const char* caption) {
+    auto* b = new QCheckBox(QString::fromLatin1(caption), plot);
+    b->setObjectName(QString::fromLatin1(name));
+    side->addWidget(b);
+    connect(b, &QCheckBox::toggled, this, [this] { columnsplot(); });
+    return b;
+  };
+  equalareaCheck = check("equalareaCheck", "Equal area");
+  meanCheck = check("meanCheck", "Mean");
+  countsCheck = check("countsCheck", "Counts");
+  kdeCheck = check("kdeCheck", "Kernel density");
+  side->addWidget(new QLabel(QStringLiteral("Plot bins:"), plot));
+  plotbinsEdit = new QLineEdit(QStringLiteral("10"), plot);
+  plotbinsEdit->setObjectName(QStringLiteral("plotbinsEdit"));
+  side->addWidget(plotbinsEdit);
+  connect(plotbinsEdit, &QLineEdit::textChanged, this, [this] { columnsplot(); });
+  graphsetButton = new QPushButton(QStringLiteral("Graph settings"), plot);
+  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
+  side->addWidget(graphsetButton);
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (error == 0) graphsettings(PaintBox1);
+  });
+  side->addStretch(1);
+  TabControl1->addTab(plot, QStringLiteral("Plot"));
+  grcontextP g = PaintBox1->graph();
+  g->axes = false;
+  g->polargrid = true;
+  g->frame = false;
+
   HTMLText1 = new ReportView(TabControl1);
   HTMLText1->setObjectName(QStringLiteral("HTMLText1"));
   TabControl1->addTab(HTMLText1, QStringLiteral("Statistics"));
@@ -48,9 +117,15 @@ TcirconeForm::TcirconeForm(QWidget* owner) : AnalysisForm(owner)
   addstartbutton(orientCheck);
   addstartbutton(geoCheck);
 
-  connect(orientCheck, &QCheckBox::toggled, this, [this] { recompute(); });
-  connect(geoCheck, &QCheckBox::toggled, this, [this] { recompute(); });
-  resize(420, 460);
+  connect(orientCheck, &QCheckBox::toggled, this, [this] {
+    recompute();
+    columnsplot();
+  });
+  connect(geoCheck, &QCheckBox::toggled, this, [this] {
+    recompute();
+    columnsplot();
+  });
+  resize(600, 520);
 }
 
 void TcirconeForm::execute()
@@ -65,7 +140,9 @@ void TcirconeForm::execute()
   if (fresh->numcolumns != 1 || fresh->columnlist.size() != 1) return refuse("Please select one column");
   if (fresh->columnlist[0]->n < 1) return refuse("No valid angles in the column");
   holdcolumns(fresh);
+  PaintBox1->graph()->title = columns->columnlist[0]->name;
   recompute();
+  columnsplot();
   show();
 }
 
@@ -90,4 +167,35 @@ void TcirconeForm::recompute()
   res = std::move(fresh);
   HTMLText1->setReport(circone::report(res));
   error = 0;
+}
+
+void TcirconeForm::columnsplot()
+{
+  if (error != 0 || !columns || columns->columnlist.empty()) return;
+  bool ok = false;
+  const int bins = plotbinsEdit->text().trimmed().toInt(&ok);
+  if (!ok || bins <= 0) return;
+  circone::RoseOptions o;
+  o.bins = bins;
+  o.arrows = arrowRadio->isChecked();
+  o.grid = noneRadio->isChecked() ? circone::RoseOptions::None
+           : coarseRadio->isChecked() ? circone::RoseOptions::Coarse
+                                      : circone::RoseOptions::Fine;
+  o.axial = orientCheck->isChecked();
+  o.geo = geoCheck->isChecked();
+  o.equalarea = equalareaCheck->isChecked();
+  o.mean = meanCheck->isChecked();
+  o.counts = countsCheck->isChecked();
+  o.density = kdeCheck->isChecked();
+  // Arrow colours follow the sheet rows; the column may start below the selection's first row.
+  const Tcolumn& col = *columns->columnlist[0];
+  TarrayCol colors(static_cast<std::size_t>(col.nall) + 1, 0);
+  for (int k = 1; k <= col.nall; ++k) {
+    const int i = col.firstrow - columns->firstrow + k;
+    if (i >= 1 && i < static_cast<int>(columns->rowcolors.size())) colors[static_cast<std::size_t>(k)] = columns->rowcolors[static_cast<std::size_t>(i)];
+  }
+  grcontextP g = PaintBox1->graph();
+  grclear(g);
+  circone::roseplot(g, res, o, colors);
+  PaintBox1->redraw();
 }

@@ -5,8 +5,12 @@
 #include "analyses/spatial/circone.h"
 #include "widgets/AnalysisForm.h"
 
+class GraphView;
 class QCheckBox;
+class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class ReportView;
 
@@ -19,6 +23,9 @@ public:
   void execute();
   // All statistics and the report from the held column; also run by the two options.
   void recompute();
+  // The rose or arrow diagram of the last statistics with the options shown; a bin count that is
+  // no positive integer leaves the previous drawing.
+  void columnsplot();
 
   bool processing() const { return busy(); }
   const circone::Result& result() const { return res; }
@@ -30,6 +37,18 @@ public:
   QCheckBox* orientCheck = nullptr;
   QCheckBox* geoCheck = nullptr;
   QProgressBar* AniIndicator1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  QRadioButton* roseRadio = nullptr;
+  QRadioButton* arrowRadio = nullptr;
+  QRadioButton* noneRadio = nullptr;
+  QRadioButton* coarseRadio = nullptr;
+  QRadioButton* fineRadio = nullptr;
+  QCheckBox* equalareaCheck = nullptr;
+  QCheckBox* meanCheck = nullptr;
+  QCheckBox* countsCheck = nullptr;
+  QCheckBox* kdeCheck = nullptr;
+  QLineEdit* plotbinsEdit = nullptr;
+  QPushButton* graphsetButton = nullptr;
 
 private:
   circone::Result res;

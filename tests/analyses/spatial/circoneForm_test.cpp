@@ -4,13 +4,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QClipboard>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "ScriptedDialogs.h"
 #include "analyses/spatial/circoneForm.h"
 #include "mainwindowtest.h"
 #include "numerics/random.h"
+#include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 
 namespace {
@@ -49,6 +54,7 @@ TEST_F(CirconeWindow, ReportOptionsAndCopy)
   EXPECT_TRUE(form->HTMLText1->report().startsWith("<b>Circular mean:</b><ind x=\"130\">60.787<br>"));
   EXPECT_DOUBLE_EQ(form->result().vec[1], 90 - 12);
 
+  form->TabControl1->setCurrentWidget(form->HTMLText1);
   form->copyButton->click();
   EXPECT_EQ(QApplication::clipboard()->text(), form->HTMLText1->plainText());
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Circular mean:\t60.787"));
@@ -72,6 +78,54 @@ TEST_F(CirconeWindow, RefusalsKeepTheReport)
   // The window still works on the column it shows.
   form->orientCheck->setChecked(true);
   EXPECT_NE(form->HTMLText1->report(), report);
+}
+
+TEST_F(CirconeWindow, RoseTabOptions)
+{
+  main->selectcolumns({4});
+  TcirconeForm* form = run();
+  EXPECT_EQ(form->TabControl1->tabText(0), QStringLiteral("Plot"));
+  EXPECT_EQ(form->TabControl1->tabText(1), QStringLiteral("Statistics"));
+  grcontextP g = form->PaintBox1->graph();
+  EXPECT_EQ(g->title, QStringLiteral("dir"));
+  auto count = [&](otype t) {
+    return std::count_if(g->grobjects.begin(), g->grobjects.end(), [t](const auto& o) { return o->otyp == t; });
+  };
+  // Ten sectors of the 20 angles; the largest holds 6 (36..72 degrees).
+  EXPECT_EQ(count(otype::Sector), 10);
+  EXPECT_DOUBLE_EQ(g->xscaleend, 1.25 * 6);
+
+  form->plotbinsEdit->setText("4");
+  EXPECT_EQ(count(otype::Sector), 4);
+  // No positive integer: the drawing stays, without a message.
+  form->plotbinsEdit->setText("x");
+  form->plotbinsEdit->setText("-3");
+  EXPECT_EQ(count(otype::Sector), 4);
+  form->plotbinsEdit->setText("4");
+
+  form->arrowRadio->setChecked(true);
+  EXPECT_EQ(count(otype::Sector), 0);
+  EXPECT_EQ(count(otype::Line), 20 + 12);
+  form->meanCheck->setChecked(true);
+  EXPECT_EQ(count(otype::Arc), 1);
+  form->kdeCheck->setChecked(true);
+  EXPECT_EQ(count(otype::Polyline), 1);
+  form->noneRadio->setChecked(true);
+  EXPECT_EQ(count(otype::Ellipse), 0);
+
+  // Axial data recompute first: the rose doubles every orientation.
+  form->roseRadio->setChecked(true);
+  form->plotbinsEdit->setText("1");
+  form->orientCheck->setChecked(true);
+  ASSERT_EQ(count(otype::Sector), 1);
+  for (const auto& o : g->grobjects)
+    if (o->otyp == otype::Sector) EXPECT_DOUBLE_EQ(o->r, 40);
+
+  // Copy on the plot tab puts the picture on the clipboard.
+  form->TabControl1->setCurrentIndex(0);
+  form->copyButton->click();
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// The spherical window through the menu: the net with its options, the labels of the statistics,
+// Copy, and the refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "ScriptedDialogs.h"
+#include "analyses/spatial/sphericalForm.h"
+#include "mainwindowtest.h"
+#include "widgets/GraphView.h"
+
+namespace {
+
+class SphericalWindow : public MainWindowTest {
+protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    column(4, "trend", {"30", "40", "35", "50", "?", "45", "38", "42"});
+    column(5, "plunge", {"60", "55", "70", "65", "50", "?", "62", "58"});
+    column(6, "short", {"1", "2"});
+  }
+  TsphericalForm* run() { return menu<TsphericalForm>("MenuItemSpherical"); }
+};
+
+TEST_F(SphericalWindow, NetOptionsAndLabels)
+{
+  main->selectcolumns({4, 5});
+  TsphericalForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Spherical data / stereoplot"));
+  EXPECT_EQ(form->result().n, 6);
+  grcontextP g = form->PaintBox1->graph();
+  EXPECT_EQ(g->title, QStringLiteral("Stereoplot"));
+  EXPECT_DOUBLE_EQ(g->xscaleend, 1.25 * 90);
+  auto count = [&](otype t) {
+    return std::count_if(g->grobjects.begin(), g->grobjects.end(), [t](const auto& o) { return o->otyp == t; });
+  };
+  const auto frame = count(otype::Line);
+  EXPECT_EQ(frame, 4); // the ticks of the outline
+  EXPECT_FALSE(form->meanLabel->text().isEmpty());
+  EXPECT_FALSE(form->pLabel->text().isEmpty());
+  const QString mean = form->meanLabel->text();
+
+  form->meanCheck->setChecked(true);
+  EXPECT_EQ(count(otype::Line), frame + 2);
+  form->planeCheck->setChecked(true);
+  EXPECT_EQ(count(otype::Polyline), 6);
+  form->contourCheck->setChecked(true);
+  EXPECT_GT(count(otype::Line), frame + 2);
+  form->mapCheck->setChecked(true);
+  EXPECT_EQ(count(otype::Matrix), 1);
+  EXPECT_GT(g->colorscalemax, g->colorscalemin);
+  form->projectCombo->setCurrentIndex(1);
+  form->smoothCombo->setCurrentIndex(2);
+  EXPECT_EQ(count(otype::Matrix), 1);
+  // The same numbers read as dip azimuth and dip give another mean in that format.
+  form->formatCombo->setCurrentIndex(1);
+  EXPECT_NE(form->meanLabel->text(), mean);
+
+  form->copyButton->click();
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(SphericalWindow, Refusals)
+{
+  main->selectcolumns({4});
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Two columns must be selected"});
+  scripted().clear();
+  main->selectcolumns({4, 6});
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Equal number of values in the two columns required"});
+}
+
+} // namespace
