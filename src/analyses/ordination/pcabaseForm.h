@@ -60,11 +60,12 @@ protected:
   virtual void drawresults() = 0;
 
   bool ready() const { return havecomputed && arr; }
+  // One computation on `sel`; on success the results and `sel` become the window's (it holds it).
+  bool computeon(TmyarrayP sel);
   bool filling = false; // combos being refilled: their changes draw nothing
   QVBoxLayout* summaryoptions = nullptr;
 
 private:
-  bool computeon(TmyarrayP sel);
   void fillcombos();
   const char* sizemessage;
   bool havecomputed = false;
