@@ -8,7 +8,7 @@
 
 namespace efapca {
 
-bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, double& A0, double& C0)
+bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, double& A0, double& C0, TarrayD* sizes)
 {
   std::vector<efacoeff::Outline> outlines;
   if (!efacoeff::computeall(sel, rotinv, kmax, outlines)) {
@@ -42,6 +42,10 @@ bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, d
   }
   A0 /= M;
   C0 /= M;
+  if (sizes) {
+    sizes->assign(static_cast<std::size_t>(M + 1), 0.0);
+    for (int r = 1; r <= M; ++r) (*sizes)[static_cast<std::size_t>(r)] = outlines[static_cast<std::size_t>(r - 1)].size;
+  }
   table = std::move(t);
   return true;
 }

@@ -29,7 +29,9 @@ struct Result {
 // The coefficient table of the selection: one row per outline with its row name, colour, symbol
 // and groups, and the columns "cosx i", "sinx i", "cosy i", "siny i" for i = 1..kmax. False
 // after the library's message and "Error in EFA" when an outline fails.
-bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, double& A0, double& C0);
+// sizes, when given, receives each outline's size E ([1..M]).
+bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, double& A0, double& C0,
+                  TarrayD* sizes = nullptr);
 
 // The whole run. The selection must have passed efacoeff::checkoutlines and hold two rows. False
 // after one error dialog (out untouched); bootreset as pca::compute.

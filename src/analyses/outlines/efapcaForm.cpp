@@ -15,7 +15,7 @@
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
-TefapcaForm::TefapcaForm(QWidget* owner) : PcaBaseForm(owner, QStringLiteral("EFA PCA"), {}, "At least two rows required")
+TefapcaForm::TefapcaForm(QWidget* owner, const QString& caption) : PcaBaseForm(owner, caption, {}, "At least two rows required")
 {
   // Outlines hold no missing cells (they are refused), and the loadings have no biplot.
   missingCombo->hide();

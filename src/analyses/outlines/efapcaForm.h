@@ -12,14 +12,14 @@ class QSpinBox;
 class TefapcaForm : public PcaBaseForm {
   Q_OBJECT
 public:
-  explicit TefapcaForm(QWidget* owner);
+  explicit TefapcaForm(QWidget* owner, const QString& caption = QStringLiteral("EFA PCA"));
 
   // The menu command: reads and checks the outlines and shows the window; "Compute" runs.
   void execute();
   // One run on the outlines last read; they replace the shown results' only when it completes.
   bool recompute();
   ~TefapcaForm() override;
-  void filloadtable();
+  virtual void filloadtable();
   void columnsplot2();
 
   const efapca::Result& result() const { return res; }
@@ -34,7 +34,8 @@ protected:
   const pca::Result& pcres() const override { return res.pc; }
   void drawresults() override;
 
-private:
   efapca::Result res;
+
+private:
   TmyarrayP pending = nullptr; // read by execute, not yet computed
 };

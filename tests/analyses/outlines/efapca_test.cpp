@@ -1,16 +1,18 @@
 // Principal components of elliptic Fourier coefficients: against R prcomp on the numpy reference
 // coefficients (plain, within-group, between-group), the mean outline and its deformation, the
-// bootstrap limits, and the refusals.
+// bootstrap limits, and the refusals; the common allometric component against numpy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "ScriptedDialogs.h"
+#include "analyses/outlines/efacac.h"
 #include "analyses/outlines/efapca.h"
 #include "graphics/grcontext.h"
 #include "workbench/cellgrid.h"
 
+#include "outlines/efacac.inc"
 #include "outlines/efapca.inc"
 
 namespace {
@@ -188,6 +190,82 @@ TEST(EfaPca, Refusals)
   EXPECT_EQ(scripted().messageTexts(),
             (QStringList{"Consecutive points identical - can not compute", "Error in EFA"}));
   EXPECT_EQ(r.kmax, 99);
+  scripted().clear();
+}
+
+TEST(EfaCac, MatchesNumpy)
+{
+  scripted().clear();
+  efacac::Options o;
+  o.kmax = kPcaK / 4;
+  efacac::Result r;
+  ASSERT_TRUE(efacac::compute(outlines(), o, r));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  const pca::Result& pc = r.pc;
+  ASSERT_EQ(pc.numcomp, kPcaM - 1); // the CAC and six residual components
+  double sum = 0;
+  for (int k = 1; k <= kPcaK; ++k) EXPECT_NEAR(pc.V[k][1], kCacA[k - 1], 1e-9) << k;
+  for (int i = 1; i <= kPcaM; ++i) {
+    EXPECT_NEAR(pc.scores[i][1], kCacScores[i - 1], 1e-9) << i;
+    sum += pc.scores[i][1];
+  }
+  EXPECT_NEAR(sum, 0, 1e-12);
+  // The residual components: only those with variance (rank M - ng - 1 = 5) have a direction.
+  const double scale = pc.d[2];
+  double pct = 0;
+  for (int j = 1; j <= 6; ++j) {
+    EXPECT_NEAR(pc.d[j + 1], kCacResidD[j - 1], 1e-9 * scale) << j;
+    pct += 100 * pc.d[j + 1] / pc.total;
+    if (j > 5) continue;
+    for (int k = 1; k <= kPcaK; ++k) EXPECT_NEAR(pc.V[k][j + 1], kCacResidV[(j - 1) * kPcaK + k - 1], 1e-6) << j << " " << k;
+    for (int i = 1; i <= kPcaM; ++i)
+      EXPECT_NEAR(pc.scores[i][j + 1], kCacResidScores[(j - 1) * kPcaM + i - 1], 1e-6 * std::sqrt(scale)) << j << " " << i;
+  }
+  EXPECT_NEAR(pct, 100, 1e-9);
+  EXPECT_EQ(pc.d[1], 1); // the CAC is never scaled
+}
+
+TEST(EfaCac, Refusals)
+{
+  efacac::Options o;
+  o.kmax = 4;
+  efacac::Result r;
+  r.kmax = 99;
+  struct Case {
+    const char* what;
+    Tmyarray sel;
+    const char* message;
+  };
+  std::vector<Case> cases;
+  Tmyarray one = outlines();
+  one.numrows = 1;
+  cases.push_back({"one outline", one, "At least two rows required"});
+  // Each group holds copies of one outline (scaled: sizes differ, shapes do not).
+  Tmyarray same = outlines();
+  for (int i = 2; i <= kPcaM; ++i)
+    for (int j = 1; j <= kPcaN; ++j) same.arr[i][j] = (1 + 0.1 * i) * same.arr[i <= 4 ? 1 : 5][j];
+  cases.push_back({"no shape variation within groups", same, "No shape variation within groups"});
+  // Every outline of size 1: no log size to regress on.
+  Tmyarray unit = outlines();
+  {
+    Tmyarray t;
+    double A0 = 0, C0 = 0;
+    TarrayD E;
+    ASSERT_TRUE(efapca::coefficients(unit, 4, false, t, A0, C0, &E));
+    for (int i = 1; i <= kPcaM; ++i)
+      for (int j = 1; j <= kPcaN; ++j) unit.arr[i][j] /= E[i];
+  }
+  cases.push_back({"all log sizes 0", unit, "All log sizes are zero: no allometry to compute"});
+  Tmyarray two = outlines();
+  two.numrows = 2;
+  cases.push_back({"two outlines", two, "Total variance is zero"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted().clear();
+    EXPECT_FALSE(efacac::compute(c.sel, o, r));
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(r.kmax, 99);
+  }
   scripted().clear();
 }
 
