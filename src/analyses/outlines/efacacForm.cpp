@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include "analyses/ordination/pcagraphs.h"
 #include "graphics/grcontext.h"

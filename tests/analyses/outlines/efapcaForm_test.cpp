@@ -1,4 +1,4 @@
-// The "EFA PCA" window through the menu, with a group column: nothing runs before "Compute",
+// The "EFA PCA" and "EFA Common Allom. Component" windows through the menu, with a group column: nothing runs before "Compute",
 // the tables against R prcomp, the group modes, the bootstrap and its option, results that a
 // later selection or a stopped run never mix with, the deformation view, Copy and refusals.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "ScriptedDialogs.h"
+#include "analyses/outlines/efacacForm.h"
 #include "analyses/outlines/efapcaForm.h"
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
@@ -26,6 +27,7 @@
 #include "widgets/ResultGrid.h"
 #include "workbench/cellgrid.h"
 
+#include "outlines/efacac.inc"
 #include "outlines/efapca.inc"
 
 namespace {
@@ -282,6 +284,69 @@ TEST_F(EfapcaWindow, Refusals)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Total variance is zero"});
   EXPECT_FALSE(f->computed());
   EXPECT_FALSE(f->processing());
+}
+
+TEST_F(EfapcaWindow, CommonAllometricComponent)
+{
+  main->selectrange(3, 4, 10, 4 + kPcaN);
+  auto* f = menu<TefacacForm>("MenuItemCAC");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(f->windowTitle(), "EFA Common Allometric Component");
+  EXPECT_FALSE(f->bootEdit->isEnabled());
+  EXPECT_FALSE(f->computed());
+  f->shapeCombo->setCurrentIndex(0); // nothing to draw yet
+  f->modesSpin->setValue(4);
+  f->recomputeButton->click();
+  ASSERT_TRUE(f->computed());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+
+  const CellGrid& sum = f->summaryGrid->grid();
+  ASSERT_EQ(sum.rows(), kPcaM - 1); // header and six residual components
+  EXPECT_EQ(sum.cell(0, 0), "RSC");
+  double pct = 0;
+  for (int k = 1; k < kPcaM - 1; ++k) {
+    EXPECT_NEAR(num(sum, k, 1), kCacResidD[k - 1], 1e-5 * kCacResidD[0]) << k;
+    pct += num(sum, k, 2);
+  }
+  EXPECT_NEAR(pct, 100, 1e-3);
+  const CellGrid& scores = f->Grid1->grid();
+  EXPECT_EQ(scores.cell(0, 1), "CAC");
+  EXPECT_EQ(scores.cell(0, 2), "RSC 1");
+  for (int i = 1; i <= kPcaM; ++i) EXPECT_NEAR(num(scores, i, 1), kCacScores[i - 1], 1e-4) << i;
+  const CellGrid& load = f->Grid2->grid();
+  EXPECT_EQ(load.cell(0, 1), "CAC");
+  EXPECT_EQ(load.cell(kPcaK, 0), "siny 4");
+  for (int k = 1; k <= kPcaK; ++k) EXPECT_NEAR(num(load, k, 1), kCacA[k - 1], 1e-4) << k;
+  EXPECT_EQ(f->pc1Combo->itemText(0), "CAC");
+  EXPECT_EQ(f->pc2Combo->currentText(), "RSC 1");
+  EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "Common Allometric Component");
+  EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "Residual Shape Component 1");
+  // The scree plot holds the residual components only.
+  f->brstickCheck->setChecked(true);
+  EXPECT_FALSE(f->PaintBox3->graph()->grobjects.empty());
+  // The CAC deformation takes no eigenvalue scale; the CAC's scores none either.
+  f->scoreSpin->setValue(2);
+  const auto plain = std::vector<double>(f->PaintBox2->graph()->grobjects.front()->pointlistx);
+  f->eigenvalCheck->setChecked(true);
+  EXPECT_EQ(std::vector<double>(f->PaintBox2->graph()->grobjects.front()->pointlistx), plain);
+  f->scaleCheck->setChecked(true);
+  EXPECT_NEAR(num(f->Grid1->grid(), 1, 1), kCacScores[0], 1e-4);
+
+  // Two outlines leave no residual variance; the shown results stay.
+  main->selectrange(3, 4, 4, 4 + kPcaN);
+  menu<TefacacForm>("MenuItemCAC");
+  scripted().clear();
+  f->recomputeButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Total variance is zero"});
+  EXPECT_EQ(sum.rows(), kPcaM - 1);
+  // Without a group column every outline is in one group.
+  scripted().clear();
+  main->selectrange(3, 5, 10, 4 + kPcaN);
+  menu<TefacacForm>("MenuItemCAC");
+  f->recomputeButton->click();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->Grid1->grid().rows(), kPcaM + 1);
+  EXPECT_EQ(f->summaryGrid->grid().rows(), kPcaM - 1);
 }
 
 } // namespace
