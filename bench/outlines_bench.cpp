@@ -1,10 +1,12 @@
 // Elliptic Fourier coefficients: 2,000 outlines of 500 points each with 30 harmonics, and the
-// coefficient table of those outlines.
+// coefficient table of those outlines; principal components of the coefficients of 2,000
+// outlines, and 1,000 bootstrap replicates of 200 (peer: bench/peers/efapca_prcomp.R).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "analyses/outlines/efacoeff.h"
+#include "analyses/outlines/efapca.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 
@@ -53,5 +55,20 @@ void BM_efatable(benchmark::State& state)
   }
 }
 BENCHMARK(BM_efatable)->Unit(benchmark::kMillisecond);
+
+void BM_efapca(benchmark::State& state)
+{
+  const Tmyarray a = outlines(static_cast<int>(state.range(0)), 100);
+  efapca::Options o;
+  o.kmax = 30;
+  o.bootn = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    efapca::Result r;
+    bool reset = false;
+    efapca::compute(a, o, r, reset);
+    benchmark::DoNotOptimize(r.pc.d.data());
+  }
+}
+BENCHMARK(BM_efapca)->Args({2000, 0})->Args({200, 1000})->Unit(benchmark::kMillisecond);
 
 } // namespace

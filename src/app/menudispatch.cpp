@@ -56,6 +56,8 @@
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/ordination/seriationForm.h"
 #include "analyses/outlines/efacoeffForm.h"
+#include "analyses/outlines/efacacForm.h"
+#include "analyses/outlines/efapcaForm.h"
 #include "analyses/regression/glimForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/regression/linmultimultiForm.h"
@@ -338,9 +340,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, nullptr},   // Tlandmark3dCACForm
     {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(3); }},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, window<TefacoeffForm>},
-    {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, nullptr},     // TefapcaForm
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, window<TefapcaForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
-    {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, nullptr},   // TefacacForm
+    {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, window<TefacacForm>},
     {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, nullptr},   // ThangleForm
     {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, nullptr},          // TcoordtransForm
     {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},

@@ -228,7 +228,22 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
     for (int l = 1; l <= i; ++l) g[i][l] = g[l][i] = sumsquares(&x[i][0], &x[l][0], N);
   TarrayD e;
   TarrayDD u = newmatrix(R, R);
-  if (!eigensymmetric(g, R, e, u)) return false;
+  if (!eigensymmetric(g, R, e, u)) {
+    // Repeated rows (as a bootstrap draws them) can stall the iteration on the cross-products;
+    // zero rows added to reach N change neither the singular values nor the vectors.
+    TarrayDD padded = newmatrix(N, N);
+    for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, padded[i].begin() + 1);
+    TarrayD pw;
+    TarrayDD pv;
+    if (!decomposerows(padded, N, N, pw, pv)) return false;
+    w2 = newvector(K);
+    v = newmatrix(N, K);
+    for (int k = 1; k <= K; ++k) {
+      w2[k] = pw[k];
+      for (int j = 1; j <= N; ++j) v[j][k] = pv[j][k];
+    }
+    return true;
+  }
   sorteigen(e, u, R);
   w2 = newvector(K);
   v = newmatrix(N, K);

@@ -219,7 +219,7 @@ bool PcaBaseForm::computeon(TmyarrayP sel)
   // The graphs and tables read the selection the results belong to.
   holdarray(sel);
   fillcombos();
-  pca::fillsummarygrid(summaryGrid->grid(), pcres());
+  fillsummary();
   columnsplot1();
   drawresults();
   columnsplot3();
@@ -236,6 +236,8 @@ void PcaBaseForm::fillcombos()
   compoCombo->setCurrentIndex(pcres().ncombo > 0 ? 0 : -1);
   filling = false;
 }
+
+void PcaBaseForm::fillsummary() { pca::fillsummarygrid(summaryGrid->grid(), pcres()); }
 
 void PcaBaseForm::fillscoretable()
 {

@@ -25,9 +25,10 @@ public:
   void execute();
   // The whole computation from the held selection; false when it ended at a message.
   bool recompute();
-  void fillscoretable();
-  void columnsplot1();
-  void columnsplot3();
+  // Each window may label or arrange these its own way.
+  virtual void fillscoretable();
+  virtual void columnsplot1();
+  virtual void columnsplot3();
 
   bool processing() const { return busy(); }
   bool computed() const { return havecomputed; }
@@ -60,12 +61,14 @@ protected:
   virtual void drawresults() = 0;
 
   bool ready() const { return havecomputed && arr; }
+  virtual void fillcombos();
+  virtual void fillsummary();
+  // One computation on `sel`; on success the results and `sel` become the window's (it holds it).
+  bool computeon(TmyarrayP sel);
   bool filling = false; // combos being refilled: their changes draw nothing
   QVBoxLayout* summaryoptions = nullptr;
 
 private:
-  bool computeon(TmyarrayP sel);
-  void fillcombos();
   const char* sizemessage;
   bool havecomputed = false;
   QVBoxLayout* outer = nullptr;
