@@ -62,7 +62,9 @@
 #include "analyses/regression/linmultipleForm.h"
 #include "analyses/regression/linmultivarForm.h"
 #include "analyses/spatial/circoneForm.h"
+#include "analyses/spatial/corrlengthForm.h"
 #include "analyses/spatial/griddingForm.h"
+#include "analyses/spatial/mstForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spectral/multitaperForm.h"
 #include "analyses/spectral/redfitForm.h"
@@ -314,11 +316,11 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
     {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
-    {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, nullptr},   // TcorrlengthForm
+    {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, window<TcorrlengthForm>},
     {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, nullptr},   // Tkerneldens2dForm
     {"Geometry>Point pattern analysis (2D)>Point alignments", "MenuItemPointalign", nullptr, nullptr},   // TpointalignForm
     {"Geometry>Point pattern analysis (2D)>Quadrat counts", "MenuItemQuadratcount", nullptr, nullptr},   // TquadratcountForm
-    {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, nullptr},   // TmstForm
+    {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, window<TmstForm>},
     {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
     {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, window<TgriddingForm>},
     {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, window<TlandpcaForm>},
