@@ -66,6 +66,7 @@
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/mstForm.h"
 #include "analyses/spatial/neighbourForm.h"
+#include "analyses/spatial/ripleyForm.h"
 #include "analyses/spectral/multitaperForm.h"
 #include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
@@ -315,7 +316,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, nullptr},   // TcirccorrForm
     {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, nullptr},   // TsphericalForm
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
-    {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
+    {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, window<TripleyForm>},
     {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, window<TcorrlengthForm>},
     {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, nullptr},   // Tkerneldens2dForm
     {"Geometry>Point pattern analysis (2D)>Point alignments", "MenuItemPointalign", nullptr, nullptr},   // TpointalignForm
