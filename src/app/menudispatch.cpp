@@ -64,6 +64,7 @@
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/corrlengthForm.h"
 #include "analyses/spatial/griddingForm.h"
+#include "analyses/spatial/kerneldens2dForm.h"
 #include "analyses/spatial/mstForm.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "analyses/spatial/ripleyForm.h"
@@ -318,7 +319,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
     {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, window<TripleyForm>},
     {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, window<TcorrlengthForm>},
-    {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, nullptr},   // Tkerneldens2dForm
+    {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, window<Tkerneldens2dForm>},
     {"Geometry>Point pattern analysis (2D)>Point alignments", "MenuItemPointalign", nullptr, nullptr},   // TpointalignForm
     {"Geometry>Point pattern analysis (2D)>Quadrat counts", "MenuItemQuadratcount", nullptr, nullptr},   // TquadratcountForm
     {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, window<TmstForm>},
