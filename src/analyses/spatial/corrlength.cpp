@@ -15,16 +15,24 @@ double computecorr(const TarrayD& x, const TarrayD& y, int N, int bins, double r
     d[k] = (k - 0.5) * width;
     f[k] = 0;
   }
-  std::vector<std::int64_t> counts(static_cast<std::size_t>(bins) + 1, 0);
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(bins) + 2, 0);
+  // One row of distances at a time: the square roots vectorise, the sum and the counting follow.
+  std::vector<double> row(static_cast<std::size_t>(N) + 1);
   double sum = 0;
   for (int i = 1; i < N; ++i) {
     const double xi = x[i], yi = y[i];
+    const int m = N - i;
+    const double* px = x.data() + i + 1;
+    const double* py = y.data() + i + 1;
+    double* t = row.data();
     double rowsum = 0;
-    for (int j = i + 1; j <= N; ++j) {
-      const double dx = xi - x[j], dy = yi - y[j];
-      const double t = std::sqrt(dx * dx + dy * dy);
-      rowsum += t;
-      const double k = bins * t / half + 1;
+    for (int j = 0; j < m; ++j) {
+      const double dx = xi - px[j], dy = yi - py[j];
+      t[j] = std::sqrt(dx * dx + dy * dy);
+    }
+    for (int j = 0; j < m; ++j) {
+      rowsum += t[j];
+      const double k = bins * t[j] / half + 1;
       if (k < bins + 1) ++counts[static_cast<std::size_t>(k)];
     }
     sum += rowsum;
