@@ -50,21 +50,34 @@ void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& K, const TarrayD
   // Pairs at dmax or farther count nowhere; the rest go to the first distance above them, and a
   // running sum gives K.
   std::vector<double> add(static_cast<std::size_t>(bins) + 2, 0.0);
+  // Each pair once: its distance and class serve both points, each with its own edge weight.
+  struct Sides {
+    double left, right, bottom, top, inner;
+  };
+  std::vector<Sides> sides(static_cast<std::size_t>(N) + 1);
   for (int i = 1; i <= N; ++i) {
+    Sides& s = sides[static_cast<std::size_t>(i)];
+    s = {x[i] - b.minx, b.maxx - x[i], y[i] - b.miny, b.maxy - y[i], 0};
+    s.inner = std::min(std::min(s.left, s.right), std::min(s.bottom, s.top));
+  }
+  auto weight = [](const Sides& s, double c) {
+    return c > s.inner ? twopi / (twopi - outsideangle(c, s.left, s.right, s.bottom, s.top)) : 1.0;
+  };
+  const double dmax2 = dmax * dmax;
+  for (int i = 1; i < N; ++i) {
     const double xi = x[i], yi = y[i];
-    const double left = xi - b.minx, right = b.maxx - xi, bottom = yi - b.miny, top = b.maxy - yi;
-    const double inner = std::min(std::min(left, right), std::min(bottom, top));
-    for (int j = 1; j <= N; ++j) {
-      if (j == i) continue;
+    const Sides& si = sides[static_cast<std::size_t>(i)];
+    for (int j = i + 1; j <= N; ++j) {
       const double dx = x[j] - xi, dy = y[j] - yi;
-      const double c = std::sqrt(dx * dx + dy * dy);
+      const double c2 = dx * dx + dy * dy;
+      if (c2 > dmax2 * (1 + 1e-12)) continue; // the exact test follows
+      const double c = std::sqrt(c2);
       if (!(c < dmax)) continue;
       int k = static_cast<int>(c * bins / dmax) + 1;
       while (k > 1 && c < d[k - 1]) --k;
       while (k <= bins && !(c < d[k])) ++k;
       if (k > bins) continue;
-      const double w = c > inner ? twopi / (twopi - outsideangle(c, left, right, bottom, top)) : 1.0;
-      add[static_cast<std::size_t>(k)] += w;
+      add[static_cast<std::size_t>(k)] += weight(si, c) + weight(sides[static_cast<std::size_t>(j)], c);
     }
   }
   const double scale = A / (static_cast<double>(N) * N);
