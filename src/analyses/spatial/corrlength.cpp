@@ -1,5 +1,6 @@
 #include "analyses/spatial/corrlength.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,8 +17,11 @@ double computecorr(const TarrayD& x, const TarrayD& y, int N, int bins, double r
     f[k] = 0;
   }
   std::vector<std::int64_t> counts(static_cast<std::size_t>(bins) + 2, 0);
-  // One row of distances at a time: the square roots vectorise, the sum and the counting follow.
+  // One row of distances at a time: the square roots vectorise, the sum and the counting follow,
+  // without a branch: distances of a / 2 and more land in the spare class bins + 1.
   std::vector<double> row(static_cast<std::size_t>(N) + 1);
+  const double scale = bins / half;
+  const double top = bins + 1;
   double sum = 0;
   for (int i = 1; i < N; ++i) {
     const double xi = x[i], yi = y[i];
@@ -32,8 +36,7 @@ double computecorr(const TarrayD& x, const TarrayD& y, int N, int bins, double r
     }
     for (int j = 0; j < m; ++j) {
       rowsum += t[j];
-      const double k = bins * t[j] / half + 1;
-      if (k < bins + 1) ++counts[static_cast<std::size_t>(k)];
+      ++counts[static_cast<std::size_t>(std::min(scale * t[j] + 1, top))];
     }
     sum += rowsum;
   }
