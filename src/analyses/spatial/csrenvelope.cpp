@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "numerics/random.h"
 
@@ -42,30 +44,50 @@ void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statisti
   e.bar = stat(x, y, N, e.f, e.dist);
 }
 
+void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
+                      const std::function<void(int)>& progress)
+{
+  const int T = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<TarrayD> xs(static_cast<std::size_t>(T), TarrayD(static_cast<std::size_t>(N) + 1));
+  std::vector<TarrayD> ys = xs;
+  const double w = b.maxx - b.minx, h = b.maxy - b.miny;
+  for (int s0 = 1; s0 <= nsim; s0 += T) {
+    const int count = std::min(T, nsim - s0 + 1);
+    for (int t = 0; t < count; ++t) {
+      const int s = s0 + t;
+      if (s % 10 == 0 && progress) progress(s * 100 / nsim);
+      LibraryDraws draws;
+      TarrayD& px = xs[static_cast<std::size_t>(t)];
+      TarrayD& py = ys[static_cast<std::size_t>(t)];
+      for (int i = 1; i <= N; ++i) {
+        px[i] = b.minx + draws.uniform() * w;
+        py[i] = b.miny + draws.uniform() * h;
+      }
+    }
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < count; ++t)
+      helpers.emplace_back([&, t] { eval(s0 + t, xs[static_cast<std::size_t>(t)], ys[static_cast<std::size_t>(t)]); });
+    eval(s0, xs[0], ys[0]);
+    for (std::thread& th : helpers) th.join();
+  }
+}
+
 void simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const std::function<void(int)>& progress)
 {
   const int bins = e.bins;
   const auto nb = static_cast<std::size_t>(bins);
-  TarrayD xs(static_cast<std::size_t>(N) + 1), ys(static_cast<std::size_t>(N) + 1);
-  TarrayD f(nb + 1), d(nb + 1);
   std::vector<double> means(simulations);
   std::vector<double> counts(static_cast<std::size_t>(simulations) * nb); // class-major
-  const double w = b.maxx - b.minx, h = b.maxy - b.miny;
+  simulatepatterns(
+      b, N, simulations,
+      [&](int s, const TarrayD& xs, const TarrayD& ys) {
+        TarrayD f(nb + 1), d(nb + 1);
+        means[static_cast<std::size_t>(s - 1)] = stat(xs, ys, N, f, d);
+        for (std::size_t k = 0; k < nb; ++k) counts[k * simulations + static_cast<std::size_t>(s - 1)] = f[k + 1];
+      },
+      progress);
   double total = 0;
-  for (int s = 1; s <= simulations; ++s) {
-    if (s % 10 == 0 && progress) progress(s * 100 / simulations);
-    {
-      LibraryDraws draws;
-      for (int i = 1; i <= N; ++i) {
-        xs[i] = b.minx + draws.uniform() * w;
-        ys[i] = b.miny + draws.uniform() * h;
-      }
-    }
-    const double m = stat(xs, ys, N, f, d);
-    means[static_cast<std::size_t>(s - 1)] = m;
-    total += m;
-    for (std::size_t k = 0; k < nb; ++k) counts[k * simulations + static_cast<std::size_t>(s - 1)] = f[k + 1];
-  }
+  for (double m : means) total += m;
   e.csrbar = total / simulations;
   for (std::size_t k = 0; k < nb; ++k) {
     auto first = counts.begin() + static_cast<std::ptrdiff_t>(k * simulations);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "numerics/random.h"
 
 namespace ripley {
 
@@ -93,21 +92,15 @@ void simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e,
 {
   const int bins = static_cast<int>(d.size()) - 1;
   const auto nb = static_cast<std::size_t>(bins);
-  TarrayD xs(static_cast<std::size_t>(N) + 1), ys(static_cast<std::size_t>(N) + 1), K(nb + 1);
   std::vector<double> all(static_cast<std::size_t>(simulations) * nb); // distance-major
-  const double w = b.maxx - b.minx, h = b.maxy - b.miny;
-  for (int s = 1; s <= simulations; ++s) {
-    if (s % 10 == 0 && progress) progress(s * 100 / simulations);
-    {
-      LibraryDraws draws;
-      for (int i = 1; i <= N; ++i) {
-        xs[i] = b.minx + draws.uniform() * w;
-        ys[i] = b.miny + draws.uniform() * h;
-      }
-    }
-    computeripley(xs, ys, K, d, N, A, b);
-    for (std::size_t k = 0; k < nb; ++k) all[k * simulations + static_cast<std::size_t>(s - 1)] = K[k + 1];
-  }
+  csr::simulatepatterns(
+      b, N, simulations,
+      [&](int s, const TarrayD& xs, const TarrayD& ys) {
+        TarrayD K(nb + 1);
+        computeripley(xs, ys, K, d, N, A, b);
+        for (std::size_t k = 0; k < nb; ++k) all[k * simulations + static_cast<std::size_t>(s - 1)] = K[k + 1];
+      },
+      progress);
   e.lo.assign(nb + 1, 0.0);
   e.hi.assign(nb + 1, 0.0);
   for (std::size_t k = 0; k < nb; ++k) {
