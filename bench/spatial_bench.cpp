@@ -3,7 +3,8 @@
 // 2,000 points on 200 x 200 nodes. bench/peers/kriging_peer.R times gstat on the same kriging.
 // The simulation windows as their tasks run them: Ripley's K of 5,000 points with 400 random
 // patterns, the correlation length of 10,000 and the spanning tree of 2,000 points with 999 each,
-// and 500 x 500 kernel density maps of 10,000 points.
+// and 500 x 500 kernel density maps of 10,000 points (the simulations run on several threads:
+// wall time).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -106,7 +107,7 @@ void BM_ripley(benchmark::State& state)
     benchmark::DoNotOptimize(e.hi[100]);
   }
 }
-BENCHMARK(BM_ripley)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ripley)->Arg(5000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // The observed statistic and its 999 simulations: which = 0 correlation length (100 classes),
 // 1 spanning tree (10 classes).
@@ -130,7 +131,7 @@ void BM_csrtest(benchmark::State& state)
     benchmark::DoNotOptimize(e.p);
   }
 }
-BENCHMARK(BM_csrtest)->Args({10000, 0})->Args({2000, 1})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_csrtest)->Args({10000, 0})->Args({2000, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void BM_kerneldens(benchmark::State& state)
 {
