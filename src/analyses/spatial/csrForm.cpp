@@ -11,7 +11,6 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "analyses/spatial/pointpattern.h"
 #include "graphics/grseries.h"
 #include "graphics/grdrawers.h"
 #include "numerics/numbers.h"
@@ -89,15 +88,10 @@ void TcsrForm::execute()
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
   TarrayD x, y;
   int n = 0;
-  QString message;
-  if (!pointpattern::readpoints(*fresh, x, y, n, message)) {
-    dialogs().error(message);
-    freecolumns(fresh);
-    return;
-  }
   csr::Box b;
-  if (!csr::box(x, y, n, b)) {
-    dialogs().error(QStringLiteral("Zero area"));
+  QString message;
+  if (!csr::readpattern(*fresh, x, y, n, b, message)) {
+    dialogs().error(message);
     freecolumns(fresh);
     return;
   }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "analyses/spatial/pointpattern.h"
 #include "numerics/random.h"
 
 namespace csr {
@@ -30,6 +31,14 @@ bool box(const TarrayD& x, const TarrayD& y, int N, Box& b)
   if (!(r.A > 0)) return false;
   b = r;
   return true;
+}
+
+bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message)
+{
+  if (!pointpattern::readpoints(columns, x, y, N, message)) return false;
+  if (box(x, y, N, b)) return true;
+  message = QStringLiteral("Zero area");
+  return false;
 }
 
 void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e)

@@ -4,9 +4,11 @@
 // Monte Carlo p value for its mean and a 95 % envelope per distance class. Shared by the
 // correlation-length and the spanning-tree windows.
 
+#include <QString>
 #include <functional>
 
 #include "numerics/types.h"
+#include "workbench/readers.h"
 
 namespace csr {
 
@@ -18,6 +20,9 @@ struct Box {
 };
 // False when the area is not positive (all points on one vertical or horizontal line).
 bool box(const TarrayD& x, const TarrayD& y, int N, Box& b);
+// The points of the selection (the two-column point reader) and their rectangle; false with the
+// message for the user, the reader's or "Zero area".
+bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message);
 
 // A statistic of the points x[1..N], y[1..N]: fills the class centres d[1..bins] and counts
 // f[1..bins] (vectors of bins + 1 elements) and returns the mean.

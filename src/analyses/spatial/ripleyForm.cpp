@@ -12,7 +12,6 @@
 #include <cmath>
 #include <memory>
 
-#include "analyses/spatial/pointpattern.h"
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
@@ -84,15 +83,10 @@ void TripleyForm::execute()
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
   TarrayD x, y;
   int n = 0;
-  QString message;
-  if (!pointpattern::readpoints(*fresh, x, y, n, message)) {
-    dialogs().error(message);
-    freecolumns(fresh);
-    return;
-  }
   csr::Box b;
-  if (!csr::box(x, y, n, b)) {
-    dialogs().error(QStringLiteral("Zero area"));
+  QString message;
+  if (!csr::readpattern(*fresh, x, y, n, b, message)) {
+    dialogs().error(message);
     freecolumns(fresh);
     return;
   }
