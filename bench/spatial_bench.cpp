@@ -2,12 +2,21 @@
 // wrap-around torus), and thin-plate spline and kriging grids (estimates and standard errors) of
 // 2,000 points on 200 x 200 nodes, and the Kamb density and contours of 10,000 directions on a
 // stereonet. bench/peers/kriging_peer.R times gstat on the same kriging.
+// The simulation windows as their tasks run them: Ripley's K of 5,000 points with 400 random
+// patterns, the correlation length of 10,000 and the spanning tree of 2,000 points with 999 each,
+// and 500 x 500 kernel density maps of 10,000 points (the simulations run on several threads:
+// wall time).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "analyses/spatial/corrlength.h"
+#include "analyses/spatial/csrenvelope.h"
 #include "analyses/spatial/gridding.h"
+#include "analyses/spatial/kerneldens2d.h"
+#include "analyses/spatial/mst.h"
 #include "analyses/spatial/neighbour.h"
+#include "analyses/spatial/ripley.h"
 #include "analyses/spatial/spherical.h"
 #include "numerics/random.h"
 
@@ -106,5 +115,66 @@ void BM_kambnet(benchmark::State& state)
   }
 }
 BENCHMARK(BM_kambnet)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ripley(benchmark::State& state)
+{
+  TarrayD x, y;
+  const int n = static_cast<int>(state.range(0));
+  uniformpoints(n, x, y);
+  csr::Box b;
+  csr::box(x, y, n, b);
+  const TarrayD d = ripley::distances(b);
+  for (auto _ : state) {
+    TarrayD K(d.size());
+    ripley::computeripley(x, y, K, d, n, b.A, b);
+    ripley::Envelope e;
+    ripley::simulate(b, n, b.A, d, e, {});
+    benchmark::DoNotOptimize(e.hi[100]);
+  }
+}
+BENCHMARK(BM_ripley)->Arg(5000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The observed statistic and its 999 simulations: which = 0 correlation length (100 classes),
+// 1 spanning tree (10 classes).
+void BM_csrtest(benchmark::State& state)
+{
+  TarrayD x, y;
+  const int n = static_cast<int>(state.range(0));
+  const bool tree = state.range(1) == 1;
+  uniformpoints(n, x, y);
+  csr::Box b;
+  csr::box(x, y, n, b);
+  const int bins = tree ? 10 : 100;
+  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int m, TarrayD& f, TarrayD& d) {
+    return tree ? mst::computemst(px, py, m, bins, b.rangex, b.rangey, f, d)
+                : corrlength::computecorr(px, py, m, bins, b.rangex, b.rangey, f, d);
+  };
+  for (auto _ : state) {
+    csr::Envelope e;
+    csr::observe(x, y, n, bins, stat, e);
+    csr::simulate(b, n, stat, e, {});
+    benchmark::DoNotOptimize(e.p);
+  }
+}
+BENCHMARK(BM_csrtest)->Args({10000, 0})->Args({2000, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_kerneldens(benchmark::State& state)
+{
+  TarrayD x, y;
+  uniformpoints(10000, x, y);
+  kerneldens2d::Box b;
+  kerneldens2d::boundgridding(x, y, 10000, b);
+  const double R = kerneldens2d::proposeradius(x, y, 10000);
+  for (auto _ : state) {
+    TarrayDD grid;
+    kerneldens2d::kerneldens(x, y, 10000, b, R, static_cast<int>(state.range(0)), 500, 500, grid, {});
+    benchmark::DoNotOptimize(grid[250][250]);
+  }
+}
+BENCHMARK(BM_kerneldens)
+    ->Arg(kerneldens2d::Gaussian)
+    ->Arg(kerneldens2d::Triangular)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -55,8 +55,8 @@
 #include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/ordination/seriationForm.h"
-#include "analyses/outlines/efacoeffForm.h"
 #include "analyses/outlines/efacacForm.h"
+#include "analyses/outlines/efacoeffForm.h"
 #include "analyses/outlines/efapcaForm.h"
 #include "analyses/regression/glimForm.h"
 #include "analyses/regression/linmodForm.h"
@@ -66,17 +66,21 @@
 #include "analyses/spatial/circcorrForm.h"
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/circtwoForm.h"
-#include "analyses/spatial/sphericalForm.h"
+#include "analyses/spatial/corrlengthForm.h"
 #include "analyses/spatial/griddingForm.h"
+#include "analyses/spatial/kerneldens2dForm.h"
+#include "analyses/spatial/mstForm.h"
 #include "analyses/spatial/neighbourForm.h"
+#include "analyses/spatial/ripleyForm.h"
+#include "analyses/spatial/sphericalForm.h"
 #include "analyses/spectral/multitaperForm.h"
 #include "analyses/spectral/pointspectrumForm.h"
-#include "analyses/spectral/stftForm.h"
-#include "analyses/spectral/waveletunequalForm.h"
-#include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
+#include "analyses/spectral/stftForm.h"
+#include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/waveletForm.h"
+#include "analyses/spectral/waveletunequalForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
 #include "analyses/timeseries/armaForm.h"
@@ -84,8 +88,8 @@
 #include "analyses/timeseries/autocorrForm.h"
 #include "analyses/timeseries/crosscorrForm.h"
 #include "analyses/timeseries/filterForm.h"
-#include "analyses/timeseries/mantelcorrForm.h"
 #include "analyses/timeseries/mannkendallForm.h"
+#include "analyses/timeseries/mantelcorrForm.h"
 #include "analyses/timeseries/markovForm.h"
 #include "analyses/timeseries/pointeventsForm.h"
 #include "analyses/timeseries/runsForm.h"
@@ -322,12 +326,12 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Directional analysis>Circular correlation", "MenuItemCirccorr", nullptr, window<TcirccorrForm>},
     {"Geometry>Directional analysis>Spherical, one sample", "MenuItemSpherical", nullptr, window<TsphericalForm>},
     {"Geometry>Point pattern analysis (2D)>Nearest neighbours", "MenuItemNeighbour", nullptr, window<TneighbourForm>},
-    {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, nullptr},     // TripleyForm
-    {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, nullptr},   // TcorrlengthForm
-    {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, nullptr},   // Tkerneldens2dForm
+    {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, window<TripleyForm>},
+    {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, window<TcorrlengthForm>},
+    {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, window<Tkerneldens2dForm>},
     {"Geometry>Point pattern analysis (2D)>Point alignments", "MenuItemPointalign", nullptr, nullptr},   // TpointalignForm
     {"Geometry>Point pattern analysis (2D)>Quadrat counts", "MenuItemQuadratcount", nullptr, nullptr},   // TquadratcountForm
-    {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, nullptr},   // TmstForm
+    {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, window<TmstForm>},
     {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
     {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, window<TgriddingForm>},
     {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, window<TlandpcaForm>},

@@ -1,0 +1,119 @@
+#include "analyses/spatial/csrenvelope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "analyses/spatial/pointpattern.h"
+#include "numerics/random.h"
+
+namespace csr {
+
+bool box(const TarrayD& x, const TarrayD& y, int N, Box& b)
+{
+  double x0 = x[1], x1 = x[1], y0 = y[1], y1 = y[1];
+  for (int i = 2; i <= N; ++i) {
+    x0 = std::min(x0, x[i]);
+    x1 = std::max(x1, x[i]);
+    y0 = std::min(y0, y[i]);
+    y1 = std::max(y1, y[i]);
+  }
+  Box r;
+  r.rangex = x1 - x0;
+  r.rangey = y1 - y0;
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  r.minx = cx - 1.001 * r.rangex / 2;
+  r.maxx = cx + 1.001 * r.rangex / 2;
+  r.miny = cy - 1.001 * r.rangey / 2;
+  r.maxy = cy + 1.001 * r.rangey / 2;
+  r.A = (r.maxx - r.minx) * (r.maxy - r.miny);
+  if (!(r.A > 0)) return false;
+  b = r;
+  return true;
+}
+
+bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message)
+{
+  if (!pointpattern::readpoints(columns, x, y, N, message)) return false;
+  if (box(x, y, N, b)) return true;
+  message = QStringLiteral("Zero area");
+  return false;
+}
+
+void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e)
+{
+  e.bins = bins;
+  const auto n = static_cast<std::size_t>(bins) + 1;
+  e.dist.assign(n, 0.0);
+  e.f.assign(n, 0.0);
+  e.lo.assign(n, 0.0);
+  e.hi.assign(n, 0.0);
+  e.mean.assign(n, 0.0);
+  e.bar = stat(x, y, N, e.f, e.dist);
+}
+
+void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
+                      const std::function<void(int)>& progress)
+{
+  const int T = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<TarrayD> xs(static_cast<std::size_t>(T), TarrayD(static_cast<std::size_t>(N) + 1));
+  std::vector<TarrayD> ys = xs;
+  const double w = b.maxx - b.minx, h = b.maxy - b.miny;
+  for (int s0 = 1; s0 <= nsim; s0 += T) {
+    const int count = std::min(T, nsim - s0 + 1);
+    for (int t = 0; t < count; ++t) {
+      const int s = s0 + t;
+      if (s % 10 == 0 && progress) progress(s * 100 / nsim);
+      LibraryDraws draws;
+      TarrayD& px = xs[static_cast<std::size_t>(t)];
+      TarrayD& py = ys[static_cast<std::size_t>(t)];
+      for (int i = 1; i <= N; ++i) {
+        px[i] = b.minx + draws.uniform() * w;
+        py[i] = b.miny + draws.uniform() * h;
+      }
+    }
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < count; ++t)
+      helpers.emplace_back([&, t] { eval(s0 + t, xs[static_cast<std::size_t>(t)], ys[static_cast<std::size_t>(t)]); });
+    eval(s0, xs[0], ys[0]);
+    for (std::thread& th : helpers) th.join();
+  }
+}
+
+void simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const std::function<void(int)>& progress)
+{
+  const int bins = e.bins;
+  const auto nb = static_cast<std::size_t>(bins);
+  std::vector<double> means(simulations);
+  std::vector<double> counts(static_cast<std::size_t>(simulations) * nb); // class-major
+  simulatepatterns(
+      b, N, simulations,
+      [&](int s, const TarrayD& xs, const TarrayD& ys) {
+        TarrayD f(nb + 1), d(nb + 1);
+        means[static_cast<std::size_t>(s - 1)] = stat(xs, ys, N, f, d);
+        for (std::size_t k = 0; k < nb; ++k) counts[k * simulations + static_cast<std::size_t>(s - 1)] = f[k + 1];
+      },
+      progress);
+  double total = 0;
+  for (double m : means) total += m;
+  e.csrbar = total / simulations;
+  for (std::size_t k = 0; k < nb; ++k) {
+    auto first = counts.begin() + static_cast<std::ptrdiff_t>(k * simulations);
+    auto last = first + simulations;
+    std::sort(first, last);
+    e.lo[k + 1] = first[24];
+    e.hi[k + 1] = first[973];
+    double sum = 0;
+    for (auto it = first; it != last; ++it) sum += *it;
+    e.mean[k + 1] = sum / simulations;
+  }
+  // Two-sided about the simulated mean; ties count as at least as extreme.
+  const double observed = std::fabs(e.bar - e.csrbar);
+  int pnum = 0;
+  for (double m : means)
+    if (std::fabs(m - e.csrbar) >= observed) ++pnum;
+  e.p = (pnum + 1) / 1000.0;
+}
+
+} // namespace csr

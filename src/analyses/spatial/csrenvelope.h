@@ -1,0 +1,55 @@
+#pragma once
+// Tests of a point-pattern statistic against complete spatial randomness: the statistic of the
+// observed points beside that of simulated uniform patterns in the same rectangle, giving a
+// Monte Carlo p value for its mean and a 95 % envelope per distance class. Shared by the
+// correlation-length and the spanning-tree windows.
+
+#include <QString>
+#include <functional>
+
+#include "numerics/types.h"
+#include "workbench/readers.h"
+
+namespace csr {
+
+// The simulation rectangle: the points' bounding box widened about its centre by 0.1 % on each
+// axis; A its area; rangex and rangey the ranges of the observed points themselves.
+struct Box {
+  double minx = 0, maxx = 0, miny = 0, maxy = 0, A = 0;
+  double rangex = 0, rangey = 0;
+};
+// False when the area is not positive (all points on one vertical or horizontal line).
+bool box(const TarrayD& x, const TarrayD& y, int N, Box& b);
+// The points of the selection (the two-column point reader) and their rectangle; false with the
+// message for the user, the reader's or "Zero area".
+bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message);
+
+// A statistic of the points x[1..N], y[1..N]: fills the class centres d[1..bins] and counts
+// f[1..bins] (vectors of bins + 1 elements) and returns the mean.
+using Statistic = std::function<double(const TarrayD& x, const TarrayD& y, int N, TarrayD& f, TarrayD& d)>;
+
+struct Envelope {
+  int bins = 0;
+  TarrayD dist, f;           // class centres and the observed counts
+  TarrayD lo, hi, mean;      // per class: 25th and 974th of the 999 sorted simulated counts, mean
+  double bar = 0;            // observed mean
+  double csrbar = 0;         // mean of the simulated means
+  double p = 1;              // Monte Carlo p value, (pnum + 1) / 1000
+};
+
+inline constexpr int simulations = 999;
+
+// Runs eval(s, x, y) for the uniform patterns s = 1..nsim in the rectangle of b, x then y for
+// each point from the library stream in the order of s. The patterns are drawn in turn and
+// evaluated a few at a time on parallel threads, so eval must only write what belongs to its s;
+// progress(percent) is called in order every tenth simulation.
+void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
+                      const std::function<void(int)>& progress);
+
+// The observed statistic into e (bins classes).
+void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e);
+// The 999 simulations and the envelope, after observe. Uniform points come from the library
+// stream, x then y for each point; progress(percent) is called every tenth simulation.
+void simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const std::function<void(int)>& progress);
+
+} // namespace csr

@@ -1,0 +1,61 @@
+#include "analyses/spatial/mst.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace mst {
+
+TarrayD edgelengths(const TarrayD& x, const TarrayD& y, int N)
+{
+  TarrayD lengths;
+  if (N < 2) return lengths;
+  lengths.reserve(static_cast<std::size_t>(N) - 1);
+  // best[j]: squared distance from outside point j to the tree; the outside points are kept
+  // packed at the front of `out` so each step scans only them.
+  std::vector<int> out;
+  std::vector<double> best;
+  out.reserve(static_cast<std::size_t>(N));
+  for (int j = 2; j <= N; ++j) {
+    out.push_back(j);
+    const double dx = x[j] - x[1], dy = y[j] - y[1];
+    best.push_back(dx * dx + dy * dy);
+  }
+  while (!out.empty()) {
+    std::size_t at = 0;
+    for (std::size_t k = 1; k < out.size(); ++k)
+      if (best[k] < best[at]) at = k;
+    const int joined = out[at];
+    lengths.push_back(std::sqrt(best[at]));
+    out[at] = out.back();
+    best[at] = best.back();
+    out.pop_back();
+    best.pop_back();
+    const double jx = x[joined], jy = y[joined];
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const double dx = x[out[k]] - jx, dy = y[out[k]] - jy;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 < best[k]) best[k] = d2;
+    }
+  }
+  return lengths;
+}
+
+double computemst(const TarrayD& x, const TarrayD& y, int N, int bins, double rangex, double rangey, TarrayD& m,
+                  TarrayD& d)
+{
+  const double eighth = std::sqrt(rangex * rangex + rangey * rangey) / 8;
+  for (int k = 1; k <= bins; ++k) {
+    d[k] = (k - 0.5) * eighth / bins;
+    m[k] = 0;
+  }
+  double sum = 0;
+  for (double L : edgelengths(x, y, N)) {
+    sum += L;
+    const double k = bins * L / eighth + 1;
+    if (k < bins + 1) m[static_cast<std::size_t>(k)] += 1;
+  }
+  return sum / (N - 1);
+}
+
+} // namespace mst

@@ -1,0 +1,195 @@
+#include "analyses/spatial/ripleyForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
+#include <memory>
+
+#include "graphics/grseries.h"
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
+
+namespace {
+constexpr double pi = 3.141592653589793;
+QString g(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+} // namespace
+
+TripleyForm::TripleyForm(QWidget* owner) : AnalysisForm(owner)
+{
+  setWindowTitle(QStringLiteral("Ripley's K"));
+  auto* outer = new QVBoxLayout(Layout1);
+  TabControl1 = addtabs(outer, "TabControl1");
+  auto* side = new QFormLayout;
+  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(360, 380), side);
+  plotCombo = named(new QComboBox(Layout1), "plotCombo");
+  plotCombo->addItems({QStringLiteral("Graph"), QStringLiteral("Points")});
+  side->addRow(QStringLiteral("Plot style"), plotCombo);
+  curveCombo = named(new QComboBox(Layout1), "curveCombo");
+  curveCombo->addItems({QStringLiteral("K(d)"), QStringLiteral("L(d)"), QStringLiteral("L(d) - d")});
+  curveCombo->setCurrentIndex(2);
+  side->addRow(QStringLiteral("Plot function"), curveCombo);
+  confCheck = named(new QCheckBox(QStringLiteral("95% confidence"), Layout1), "confCheck");
+  confCheck->setChecked(true);
+  side->addRow(confCheck);
+  areaEdit = named(new QLineEdit(Layout1), "areaEdit");
+  side->addRow(QStringLiteral("Area:"), areaEdit);
+  computeButton = named(new QPushButton(QStringLiteral("Compute"), Layout1), "computeButton");
+  side->addRow(computeButton);
+  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
+  side->addRow(graphsetButton);
+
+  Grid1 = named(new ResultGrid(TabControl1), "Grid1");
+  Grid1->setDefaultColumnWidth(90);
+  Grid1->setFixed(1, 0);
+  TabControl1->addTab(Grid1, QStringLiteral("Numbers"));
+
+  auto* bottom = new QHBoxLayout;
+  outer->addLayout(bottom);
+  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/ripley.htm"));
+  ProgressBar1 = addprogressbar(bottom);
+  bottom->addStretch();
+  addstartbutton(closeButton);
+  addstartbutton(computeButton);
+
+  grcontextP gr = PaintBox1->graph();
+  gr->axes = true;
+  gr->xlabeltext = QStringLiteral("Distance");
+
+  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
+  connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
+  connect(plotCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
+  connect(curveCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
+  connect(confCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+  connect(graphsetButton, &QPushButton::clicked, this, [this] {
+    if (done) graphsettings(PaintBox1);
+  });
+  resize(640, 480);
+}
+
+void TripleyForm::execute()
+{
+  if (computing()) return;
+  TcolumnsP fresh = nullptr;
+  if (!mainForm || !mainForm->getcolumns(fresh)) return;
+  TarrayD x, y;
+  int n = 0;
+  csr::Box b;
+  QString message;
+  if (!csr::readpattern(*fresh, x, y, n, b, message)) {
+    dialogs().error(message);
+    freecolumns(fresh);
+    return;
+  }
+  holdcolumns(fresh);
+  vec1 = std::move(x);
+  vec2 = std::move(y);
+  N = n;
+  rect = b;
+  A = b.A;
+  areaEdit->setText(g(A, 6));
+  show();
+  compute();
+}
+
+bool TripleyForm::compute()
+{
+  if (computing() || N < 2) return false;
+  // A text that is no number keeps the last area; K needs a positive one.
+  double typed = 0;
+  if (parsenumber(areaEdit->text().toStdString(), typed)) {
+    if (!(typed > 0)) {
+      dialogs().error(QStringLiteral("The area must be positive"));
+      return false;
+    }
+    A = typed;
+  }
+  // The window's dist and kd are replaced only when the results are published: the worker reads
+  // and writes nothing the window draws from.
+  auto d = std::make_shared<TarrayD>(ripley::distances(rect));
+  auto K = std::make_shared<TarrayD>(static_cast<std::size_t>(ripley::BINS) + 1, 0.0);
+  ripley::computeripley(vec1, vec2, *K, *d, N, A, rect);
+  ProgressBar1->setValue(0);
+  ProgressBar1->show();
+  QPointer<TripleyForm> self(this);
+  const csr::Box b = rect;
+  const int n = N;
+  const double area = A;
+  const bool started = runtask([self, d, K, b, n, area](TaskContext& context) -> TaskRunner::Publisher {
+    auto e = std::make_shared<ripley::Envelope>();
+    ripley::simulate(b, n, area, *d, *e, [&context](int percent) { context.progress(percent); });
+    return [self, d, K, e] {
+      if (!self) return;
+      self->dist = std::move(*d);
+      self->kd = std::move(*K);
+      self->env = std::move(*e);
+      self->done = true;
+      self->ProgressBar1->hide();
+      self->columnsplot();
+      self->filltable();
+    };
+  });
+  if (!started) ProgressBar1->hide();
+  return started;
+}
+
+void TripleyForm::waitForResults()
+{
+  if (taskrunner()->busy()) taskrunner()->waitForFinished();
+}
+
+void TripleyForm::filltable()
+{
+  CellGrid& grid = Grid1->grid();
+  CellGridUpdate update(grid);
+  grid.clear();
+  const int bins = static_cast<int>(dist.size()) - 1;
+  grid.setSize(bins + 1, 8);
+  const char* head[] = {"d", "K(d)", "L(d)", "L(d)-d", "K(d) 2.5%", "K(d) 97.5%", "L(d) 2.5%", "L(d) 97.5%"};
+  for (int c = 0; c < 8; ++c) grid.setCell(0, c, QString::fromLatin1(head[c]));
+  std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(bins) * 8);
+  for (int k = 1; k <= bins; ++k) {
+    const double L = std::sqrt(kd[k] / pi);
+    values.insert(values.end(), {dist[k], kd[k], L, L - dist[k], env.lo[k], env.hi[k], std::sqrt(env.lo[k] / pi),
+                                 std::sqrt(env.hi[k] / pi)});
+  }
+  grid.setNumbers(1, 0, bins, 8, std::move(values), 5);
+}
+
+void TripleyForm::columnsplot()
+{
+  if (!done) return;
+  grcontextP gr = PaintBox1->graph();
+  grclear(gr);
+  const int curve = std::max(curveCombo->currentIndex(), 0);
+  gr->ylabeltext = curve == 0 ? QStringLiteral("K(d)") : curve == 1 ? QStringLiteral("L(d)") : QStringLiteral("L(d)-d");
+  grsetscale(gr);
+  auto draw = [&](const TarrayD& K, TAlphaColor color) {
+    TarrayD v(K.size());
+    for (std::size_t k = 1; k < K.size(); ++k) {
+      const double L = std::sqrt(K[k] / pi);
+      v[k] = curve == 0 ? K[k] : curve == 1 ? L : L - dist[k];
+    }
+    if (plotCombo->currentIndex() == 1)
+      grdotpairs(gr, dist, v, color, false);
+    else
+      graddpolyline(gr, dist, v, 2, color, TStrokeDash::Solid, false);
+  };
+  draw(kd, 0xFF000000u);
+  if (confCheck->isChecked()) {
+    draw(env.lo, 0xFFFF0000u);
+    draw(env.hi, 0xFFFF0000u);
+  }
+  grautoscale(gr, false, true);
+  PaintBox1->redraw();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The Ripley's K window: K, L or L - d of a point pattern against the envelope of 400 random
+// patterns simulated on a background task, and the table of all of them.
+
+#include "analyses/spatial/ripley.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QTabWidget;
+class ResultGrid;
+
+class TripleyForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TripleyForm(QWidget* owner);
+
+  // The menu command: reads two columns of x and y, computes and shows the window. Does nothing
+  // while the simulations run.
+  void execute();
+  // The observed K on the area in "Area:" and the start of the simulations; false when refused.
+  bool compute();
+  void columnsplot();
+  void filltable();
+
+  bool processing() const { return busy(); }
+  // Blocks until a running computation has shown its results (tests).
+  void waitForResults();
+  bool computed() const { return done; }
+  double area() const { return A; }
+  const TarrayD& distances() const { return dist; }
+  const TarrayD& observed() const { return kd; }
+  const ripley::Envelope& envelope() const { return env; }
+
+  QTabWidget* TabControl1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+  ResultGrid* Grid1 = nullptr;
+  QComboBox* plotCombo = nullptr;
+  QComboBox* curveCombo = nullptr;
+  QCheckBox* confCheck = nullptr;
+  QLineEdit* areaEdit = nullptr;
+  QPushButton* computeButton = nullptr;
+  QPushButton* graphsetButton = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+
+private:
+  TarrayD vec1, vec2;
+  int N = 0;
+  csr::Box rect;
+  double A = 0;
+  TarrayD dist, kd;       // what the window shows; the task fills its own copies
+  ripley::Envelope env;
+  bool done = false;
+};
