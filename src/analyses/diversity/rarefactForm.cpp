@@ -49,7 +49,7 @@ TrarefactForm::TrarefactForm(QWidget* owner) : AnalysisForm(owner)
   ncol->addWidget(Grid1, 1);
   PageControl1->addTab(numbers, QStringLiteral("Numbers"));
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("rarefaction.htm"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/rarefaction.htm"));
 
   connect(sampleCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::columnsplot);
   connect(indexCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::indexchange);

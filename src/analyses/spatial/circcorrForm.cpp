@@ -11,17 +11,10 @@ TcirccorrForm::TcirccorrForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Circular correlation"));
   auto* outer = new QVBoxLayout(Layout1);
-  circcorr_HTMLText = new ReportView(Layout1);
-  circcorr_HTMLText->setObjectName(QStringLiteral("circcorr_HTMLText"));
-  outer->addWidget(circcorr_HTMLText, 1);
-  setmainview(circcorr_HTMLText);
-  orientationsCheck = new QCheckBox(QStringLiteral("Axial (orientations)"), Layout1);
-  orientationsCheck->setObjectName(QStringLiteral("orientationsCheck"));
+  circcorr_HTMLText = addmainreport(outer, "circcorr_HTMLText");
+  orientationsCheck = named(new QCheckBox(QStringLiteral("Axial (orientations)"), Layout1), "orientationsCheck");
   outer->addWidget(orientationsCheck);
-  auto* bottom = new QHBoxLayout;
-  outer->addLayout(bottom);
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/circ_corr.htm"));
-  bottom->addStretch(1);
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/circ_corr.htm"));
   connect(orientationsCheck, &QCheckBox::toggled, this, [this] { compute(); });
   resize(440, 300);
 }

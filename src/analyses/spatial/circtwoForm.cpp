@@ -11,17 +11,10 @@ TcirctwoForm::TcirctwoForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Circular analysis, two samples"));
   auto* outer = new QVBoxLayout(Layout1);
-  circtwo_HTMLText = new ReportView(Layout1);
-  circtwo_HTMLText->setObjectName(QStringLiteral("circtwo_HTMLText"));
-  outer->addWidget(circtwo_HTMLText, 1);
-  setmainview(circtwo_HTMLText);
-  orientationsCheck = new QCheckBox(QStringLiteral("Axial (orientations)"), Layout1);
-  orientationsCheck->setObjectName(QStringLiteral("orientationsCheck"));
+  circtwo_HTMLText = addmainreport(outer, "circtwo_HTMLText");
+  orientationsCheck = named(new QCheckBox(QStringLiteral("Axial (orientations)"), Layout1), "orientationsCheck");
   outer->addWidget(orientationsCheck);
-  auto* bottom = new QHBoxLayout;
-  outer->addLayout(bottom);
-  addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/circ_twosample.htm"));
-  bottom->addStretch(1);
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/circ_twosample.htm"));
   connect(orientationsCheck, &QCheckBox::toggled, this, [this] { compute(); });
   resize(460, 360);
 }

@@ -40,7 +40,7 @@ TautoassocForm::TautoassocForm(QWidget* owner) : AnalysisForm(owner)
   Grid1 = named(new ResultGrid(numbers), "Grid1");
   ncol->addWidget(Grid1, 1);
   PageControl1->addTab(numbers, QStringLiteral("Numbers"));
-  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("autoassoc.htm"));
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/autoassoc.htm"));
   AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TautoassocForm::columnsplot);

@@ -34,7 +34,7 @@ TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
   Grid1 = named(new ResultGrid(numbers), "Grid1");
   ncol->addWidget(Grid1, 1);
   PageControl1->addTab(numbers, QStringLiteral("Numbers"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("crosscorr.htm"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/crosscorr.htm"));
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TcrosscorrForm::columnsplot);
   connect(confCheck, &QCheckBox::toggled, this, &TcrosscorrForm::columnsplot);
   connect(graphsetButton, &QPushButton::clicked, this, [this] {

@@ -12,7 +12,7 @@ TmannkendallForm::TmannkendallForm(QWidget* owner) : AnalysisForm(owner)
   setWindowTitle(QStringLiteral("Mann-Kendall trend test"));
   auto* outer = new QVBoxLayout(Layout1);
   HTMLText1 = addmainreport(outer, "HTMLText1");
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("mannkendall.htm"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mannkendall.htm"));
   resize(388, 224);
 }
 

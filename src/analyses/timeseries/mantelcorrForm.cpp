@@ -48,7 +48,7 @@ TmantelcorrForm::TmantelcorrForm(QWidget* owner) : AnalysisForm(owner)
   auto* set3 = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetbutton3");
   side3->addWidget(set3);
   side3->addStretch(1);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("mantelcorr.htm"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mantelcorr.htm"));
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TmantelcorrForm::redrawcorr);
   connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { compute(); });
   for (auto [button, view] : {std::pair{set1, PaintBox1}, std::pair{set2, PaintBox2}, std::pair{set3, PaintBox3}})

@@ -37,7 +37,7 @@ TmarkovForm::TmarkovForm(QWidget* owner) : AnalysisForm(owner)
   pLabel = named(new QLabel(Layout1), "pLabel");
   labels->addWidget(pLabel, 1, 1);
   side->addStretch(1);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("markov.htm"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/markov.htm"));
   connect(matrixCombo, &QComboBox::currentIndexChanged, this, &TmarkovForm::fillgrid);
   connect(embedCheck, &QCheckBox::toggled, this, [this] {
     compute();

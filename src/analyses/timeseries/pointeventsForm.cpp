@@ -12,7 +12,7 @@ TpointeventsForm::TpointeventsForm(QWidget* owner) : AnalysisForm(owner)
   setWindowTitle(QStringLiteral("Point events"));
   auto* outer = new QVBoxLayout(Layout1);
   HTMLText1 = addmainreport(outer, "HTMLText1");
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("pointevents.htm"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/pointevents.htm"));
   resize(500, 300);
 }
 

@@ -27,7 +27,7 @@ TrunsForm::TrunsForm(QWidget* owner) : AnalysisForm(owner)
   }
   outer->addWidget(box);
   HTMLText1 = addmainreport(outer, "HTMLText1");
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("runstest.htm"));
+  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/runstest.htm"));
   resize(445, 284);
 }
 
