@@ -81,6 +81,7 @@
 #include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/waveletForm.h"
 #include "analyses/spectral/waveletunequalForm.h"
+#include "analyses/stratigraphy/rankingForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
 #include "analyses/timeseries/armaForm.h"
@@ -352,7 +353,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},
 
     {"Stratigraphy>Unitary Associations", "MenuItemUA", nullptr, window<TunitaryForm>},
-    {"Stratigraphy>Ranking-Scaling", "MenuItemRASC", nullptr, nullptr},                          // TrankingForm
+    {"Stratigraphy>Ranking-Scaling", "MenuItemRASC", nullptr, window<TrankingForm>},
     {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, nullptr},                // TconopForm
     {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, nullptr},           // TrangeconfForm
     {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, nullptr},  // TrangefreeForm
