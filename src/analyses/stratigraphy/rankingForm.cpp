@@ -1,9 +1,9 @@
 #include "analyses/stratigraphy/rankingForm.h"
 
-#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,11 +19,11 @@
 
 namespace {
 
+// The grid's first column is the view's vertical header.
 void setupgrid(ResultGrid* grid, int defaultwidth)
 {
   grid->setDefaultColumnWidth(defaultwidth);
-  grid->setSelectionMode(QAbstractItemView::NoSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->verticalHeader()->setFixedWidth(60);
 }
 
 } // namespace
@@ -206,11 +206,9 @@ void TrankingForm::goButtonClick()
   }
 
   rasc::fillranking(rankingGrid->grid(), ranking_, data_);
-  rankingGrid->setColumnWidth(0, 60);
-  rankingGrid->setColumnWidth(2, 200);
+  rankingGrid->setColumnWidth(1, 200);
   rasc::fillscaling(scalingGrid->grid(), scaling_, ranking_, data_);
-  scalingGrid->setColumnWidth(0, 60);
-  scalingGrid->setColumnWidth(1, 170);
+  scalingGrid->setColumnWidth(0, 170);
   rasc::plotevdistrib(PaintBox1->graph(), data_);
   PaintBox1->redraw();
   plotscatter();
