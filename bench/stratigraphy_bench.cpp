@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "analyses/stratigraphy/scaling.h"
 #include "analyses/stratigraphy/stratchart.h"
 #include "analyses/stratigraphy/unitary.h"
 #include "workbench/readers.h"
@@ -140,6 +141,47 @@ void BM_unitarymarkers(benchmark::State& state)
   state.counters["UAs"] = c.uacount;
 }
 BENCHMARK(BM_unitarymarkers)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// Ranking-scaling of 300 events in 50 wells: levels of a hidden order with noise of the given
+// spread (in positions) and a fifth of the cells absent; more noise, more exchanges and cycles.
+// The ranking stops at 90,000 exchanges at most.
+rasc::Data rascdata(int events, int wells, double noise)
+{
+  std::mt19937 gen(5);
+  std::normal_distribution<double> jitter(0, noise);
+  std::uniform_real_distribution<double> u(0, 1);
+  rasc::Data d;
+  d.M = wells;
+  d.numcolumns = events;
+  d.cells = newmatrix(wells, events);
+  for (int g = 1; g <= wells; ++g) {
+    d.rownames << QStringLiteral("W%1").arg(g);
+    for (int e = 1; e <= events; ++e)
+      if (u(gen) > 0.2) d.cells[g][e] = std::round(1000 + e + jitter(gen));
+  }
+  for (int e = 1; e <= events; ++e) d.colnames << QStringLiteral("E%1").arg(e);
+  return d;
+}
+
+void BM_rankingscaling(benchmark::State& state)
+{
+  const rasc::Data d = rascdata(300, 50, static_cast<double>(state.range(0)));
+  rasc::Ranking r;
+  rasc::Scaling sc;
+  for (auto _ : state) {
+    rasc::chooseevents(d, 1, r);
+    rasc::compute_s(r, d.M, 1);
+    rasc::presort(r);
+    rasc::haymethod(r, 0);
+    rasc::computeranges(r);
+    rasc::scale(r, d.M, 1, sc);
+    benchmark::DoNotOptimize(sc.qdar.data());
+  }
+  state.counters["exchanges"] = r.exchanges;
+  state.counters["cycles"] = r.cycles;
+  state.counters["limit"] = r.limit == rasc::Ranking::Limit::None ? 0 : 1;
+}
+BENCHMARK(BM_rankingscaling)->Arg(5)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
