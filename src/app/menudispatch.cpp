@@ -81,6 +81,9 @@
 #include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/waveletForm.h"
 #include "analyses/spectral/waveletunequalForm.h"
+#include "analyses/stratigraphy/conopForm.h"
+#include "analyses/stratigraphy/rangeconfForm.h"
+#include "analyses/stratigraphy/rangefreeForm.h"
 #include "analyses/stratigraphy/rankingForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
@@ -354,9 +357,9 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Stratigraphy>Unitary Associations", "MenuItemUA", nullptr, window<TunitaryForm>},
     {"Stratigraphy>Ranking-Scaling", "MenuItemRASC", nullptr, window<TrankingForm>},
-    {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, nullptr},                // TconopForm
-    {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, nullptr},           // TrangeconfForm
-    {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, nullptr},  // TrangefreeForm
+    {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, window<TconopForm>},
+    {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, window<TrangeconfForm>},
+    {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, window<TrangefreeForm>},
     {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, [](TmainForm&) { if (stratchartForm) stratchartForm->execute(); }},
 
     {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},
