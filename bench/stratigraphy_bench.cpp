@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "analyses/stratigraphy/conop.h"
 #include "analyses/stratigraphy/scaling.h"
 #include "analyses/stratigraphy/stratchart.h"
 #include "analyses/stratigraphy/unitary.h"
@@ -182,6 +183,49 @@ void BM_rankingscaling(benchmark::State& state)
   state.counters["limit"] = r.limit == rasc::Ranking::Limit::None ? 0 : 1;
 }
 BENCHMARK(BM_rankingscaling)->Arg(5)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// Constrained optimization: annealing trials on 100 taxa in 20 sections (each taxon seen in about
+// 70% of the sections around a hidden true range); the figure is per 10,000 trials.
+conop::Problem conopdata(int taxa, int sections)
+{
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<double> lo(static_cast<std::size_t>(taxa)), hi(static_cast<std::size_t>(taxa));
+  for (int t = 0; t < taxa; ++t) {
+    lo[static_cast<std::size_t>(t)] = u(gen) * 800;
+    hi[static_cast<std::size_t>(t)] = lo[static_cast<std::size_t>(t)] + 20 + u(gen) * 300;
+  }
+  TarrayDD cells = newmatrix(sections, 2 * taxa);
+  for (int s = 1; s <= sections; ++s)
+    for (int t = 0; t < taxa; ++t) {
+      if (s > 1 && u(gen) < 0.3) continue;
+      double a = std::round(lo[static_cast<std::size_t>(t)] + u(gen) * 60) + 1;
+      double b = std::round(hi[static_cast<std::size_t>(t)] - u(gen) * 60) + 1;
+      if (b < a) std::swap(a, b);
+      cells[s][2 * t + 1] = a;
+      cells[s][2 * t + 2] = b;
+    }
+  conop::Problem p;
+  conop::build(p, cells, sections, 2 * taxa);
+  return p;
+}
+
+void BM_conoptrials(benchmark::State& state)
+{
+  conop::Problem p = conopdata(100, 20);
+  seedPlatformRandom(1);
+  conop::Options o;
+  o.steps = 100;
+  o.trials = 100;
+  conop::Run run;
+  for (auto _ : state) {
+    conop::simana(p, o, run);
+    benchmark::DoNotOptimize(run.BSTPRM.data());
+  }
+  state.counters["penalty"] = run.best;
+  state.counters["steps"] = run.stepsdone;
+}
+BENCHMARK(BM_conoptrials)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -303,38 +303,82 @@ double DPPEN(const Problem& p, int d, int cur, int nxt, int a)
 
 void PLACES(Problem& p, int a, double& pen)
 {
-  const int accol = 3 * p.NSCT + 1, n = p.NSE[ix(a)];
+  // The placement keeps the runs of events that share a row as blocks (first event row, row,
+  // accumulated penalty) and writes each event's row at the end; a block's penalty at a level is
+  // summed from each event's two slopes in the order of the rows, as EPEN gives it.
+  const int accol = 3 * p.NSCT + 1, n = p.NSE[ix(a)], nobs = p.NOBS;
   for (int r = 1; r <= p.TWOSPC; ++r) p.BLDSCT[ix(r)][ix(accol)] = 0;
-  auto acc = [&](int r) -> double& { return p.BLDSCT[ix(r)][ix(accol)]; };
+  thread_local std::vector<double> lev, f, below, above;
+  thread_local std::vector<int> home;
+  struct Block {
+    int first, row;
+    double acc;
+  };
+  thread_local std::vector<Block> blocks;
+  lev.assign(ix(n) + 2, 0.0);
+  for (int r = 1; r <= n; ++r) lev[ix(r)] = levelof(p, r, a);
+  f.resize(ix(nobs) + 1);
+  below.resize(ix(nobs) + 1);
+  above.resize(ix(nobs) + 1);
+  home.resize(ix(nobs) + 1);
+  for (int d = 1; d <= nobs; ++d) {
+    const TarrayD& row = p.EVENTS[ix(d)];
+    const int t = static_cast<int>(row[1]);
+    const bool fad = row[2] == 1;
+    const double w = fad ? p.W1[ix(t)][ix(a)] : p.W2[ix(t)][ix(a)];
+    f[ix(d)] = row[3];
+    home[ix(d)] = static_cast<int>(row[4]);
+    // EPEN's factor for a level at or below the target, and above it.
+    below[ix(d)] = w * (fad ? -1.0 : -static_cast<double>(p.LARGE));
+    above[ix(d)] = w * (fad ? static_cast<double>(p.LARGE) : 1.0);
+  }
+  auto epen = [&](int d, double g) { return (f[ix(d)] >= g ? below[ix(d)] : above[ix(d)]) * (g - f[ix(d)]); };
+  blocks.clear();
   int cur = n;
-  for (int d = 1; d <= p.NOBS; ++d) {
-    TarrayD& row = p.EVENTS[ix(d)];
-    const int home = static_cast<int>(row[4]);
-    if (home <= cur) {
-      row[5] = home;
-      cur = home;
+  for (int d = 1; d <= nobs; ++d) {
+    const int h = home[ix(d)];
+    if (h <= cur) {
+      if (!blocks.empty() && blocks.back().row == h) continue;  // joins the run at its own row
+      blocks.push_back({d, h, 0.0});
+      cur = h;
       continue;
     }
-    row[5] = cur;
-    acc(cur) += EPEN(p, d, levelof(p, cur, a), a);
-    // Lift the block while the row above costs no more.
+    if (blocks.empty() || blocks.back().row != cur) blocks.push_back({d, cur, 0.0});
+    Block* top = &blocks.back();
+    top->acc += epen(d, lev[ix(cur)]);
     while (true) {
       const int nxt = cur + 1;
       if (nxt > n) break;
-      const double G = DPPEN(p, d, cur, nxt, a);
-      if (acc(cur) < G) break;
-      for (int j = d; j >= 1 && p.EVENTS[ix(j)][5] == cur; --j) p.EVENTS[ix(j)][5] = nxt;
-      acc(nxt) += G;
-      acc(cur) = 0;
+      const double L = lev[ix(nxt)];
+      double G = 0;
+      for (int j = d; j >= top->first; --j) G += epen(j, L);
+      if (top->acc < G) break;
+      top->acc = 0;
       cur = nxt;
+      if (blocks.size() >= 2 && blocks[blocks.size() - 2].row == nxt) {
+        // The run at the row above takes the lifted events in.
+        blocks.pop_back();
+        top = &blocks.back();
+        top->acc += G;
+      } else {
+        top->row = nxt;
+        top->acc = G;
+      }
     }
   }
-  for (int j = 1; j <= p.NOBS; ++j) {
-    TarrayD& row = p.EVENTS[ix(j)];
-    row[ix(5 + a)] = level(p, static_cast<int>(row[5]), a);
-  }
   pen = 0;
-  for (int r = 1; r <= n; ++r) pen += acc(r);
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const Block& k = blocks[b];
+    const int last = b + 1 < blocks.size() ? blocks[b + 1].first - 1 : nobs;
+    const double placed = lev[ix(k.row)];
+    for (int j = k.first; j <= last; ++j) {
+      TarrayD& row = p.EVENTS[ix(j)];
+      row[5] = k.row;
+      row[ix(5 + a)] = placed;
+    }
+    p.BLDSCT[ix(k.row)][ix(accol)] = k.acc;
+  }
+  for (int r = 1; r <= n; ++r) pen += p.BLDSCT[ix(r)][ix(accol)];
 }
 
 void SCTPEN(Problem& p, int a, double& pen)

@@ -330,3 +330,70 @@ TEST(RangeFree, GridOfTheWorkedColumns)
   EXPECT_FALSE(rangefree::compute(cols, g, r, failed));
   EXPECT_EQ(failed, 3);
 }
+
+namespace {
+std::size_t ix(int i) { return static_cast<std::size_t>(i); }
+
+// The placement event by event, each lift rewriting the rows of the block: the reference for the
+// placement by runs.
+void literalplaces(conop::Problem& p, int a, double& pen)
+{
+  const int accol = 3 * p.NSCT + 1, n = p.NSE[ix(a)];
+  for (int r = 1; r <= p.TWOSPC; ++r) p.BLDSCT[ix(r)][ix(accol)] = 0;
+  auto acc = [&](int r) -> double& { return p.BLDSCT[ix(r)][ix(accol)]; };
+  int cur = n;
+  for (int d = 1; d <= p.NOBS; ++d) {
+    TarrayD& row = p.EVENTS[ix(d)];
+    const int home = static_cast<int>(row[4]);
+    if (home <= cur) {
+      row[5] = home;
+      cur = home;
+      continue;
+    }
+    row[5] = cur;
+    acc(cur) += conop::EPEN(p, d, p.BLDSCT[ix(cur)][ix(3 * a)], a);
+    // Lift the block while the row above costs no more.
+    while (true) {
+      const int nxt = cur + 1;
+      if (nxt > n) break;
+      const double G = conop::DPPEN(p, d, cur, nxt, a);
+      if (acc(cur) < G) break;
+      for (int j = d; j >= 1 && p.EVENTS[ix(j)][5] == cur; --j) p.EVENTS[ix(j)][5] = nxt;
+      acc(nxt) += G;
+      acc(cur) = 0;
+      cur = nxt;
+    }
+  }
+  for (int j = 1; j <= p.NOBS; ++j) {
+    TarrayD& row = p.EVENTS[ix(j)];
+    row[ix(5 + a)] = p.BLDSCT[ix(static_cast<int>(row[5]))][ix(3 * a)];
+  }
+  pen = 0;
+  for (int r = 1; r <= n; ++r) pen += acc(r);
+}
+
+}
+TEST(Conop, PlacementByRunsMatchesRowByRow)
+{
+  conop::Problem p = problem(randomsections(20, 100, 3));
+  seedPlatformRandom(1);
+  TarrayI perm, next;
+  conop::START(p, 1, 1, perm);
+  for (int k = 0; k < 200; ++k) {
+    conop::BVENT(p, perm);
+    for (int a = 1; a <= p.NSCT; ++a) {
+      conop::BTGT(p, a);
+      double pen1 = 0, pen2 = 0;
+      conop::Problem q = p;
+      conop::PLACES(p, a, pen1);
+      literalplaces(q, a, pen2);
+      ASSERT_EQ(pen1, pen2) << k << " " << a;
+      for (int d = 1; d <= p.NOBS; ++d) {
+        ASSERT_EQ(p.EVENTS[d][5], q.EVENTS[d][5]) << k << " " << a << " " << d;
+        ASSERT_EQ(p.EVENTS[d][5 + a], q.EVENTS[d][5 + a]);
+      }
+    }
+    ASSERT_TRUE(conop::NABR(p, perm, 0, next));
+    perm = next;
+  }
+}
