@@ -58,6 +58,7 @@
 #include "analyses/outlines/efacacForm.h"
 #include "analyses/outlines/efacoeffForm.h"
 #include "analyses/outlines/efapcaForm.h"
+#include "analyses/outlines/hangleForm.h"
 #include "analyses/regression/glimForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/regression/linmultimultiForm.h"
@@ -351,7 +352,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, window<TefapcaForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
     {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, window<TefacacForm>},
-    {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, nullptr},   // ThangleForm
+    {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, window<ThangleForm>},
     {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, nullptr},          // TcoordtransForm
     {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},
 
