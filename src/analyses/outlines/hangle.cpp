@@ -441,12 +441,19 @@ void HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim,
       }
     }
     if (merge == Nr - 1) break;
+    // The distances of the new cluster to every active one, on threads, before the scan.
+    std::vector<int> others;
+    for (int c = 1; c <= Nr; ++c)
+      if (c != I && size[ix(c)] != 0) others.push_back(c);
+    parallelfor(static_cast<int>(others.size()), [&](int t) {
+      const int c = others[ix(t)], i = std::min(c, I), k = std::max(c, I);
+      DIST(ncoeff, i, k, Cre, Cim, D[ix(k)][ix(i)], PHI[ix(k)][ix(i)]);
+    });
     bool first = true;
     for (int k = 2; k <= Nr; ++k) {
       if (size[ix(k)] == 0) continue;
       for (int i = 1; i < k; ++i) {
         if (size[ix(i)] == 0) continue;
-        if (i == I || k == I) DIST(ncoeff, i, k, Cre, Cim, D[ix(k)][ix(i)], PHI[ix(k)][ix(i)]);
         if (first || D[ix(k)][ix(i)] <= D[ix(bk)][ix(bi)]) {
           bi = i;
           bk = k;
