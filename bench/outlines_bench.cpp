@@ -3,10 +3,13 @@
 // outlines, and 1,000 bootstrap replicates of 200 (peer: bench/peers/efapca_prcomp.R).
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 #include <cmath>
 
 #include "analyses/outlines/efacoeff.h"
 #include "analyses/outlines/efapca.h"
+#include "analyses/outlines/hangle.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 
@@ -70,5 +73,35 @@ void BM_efapca(benchmark::State& state)
   }
 }
 BENCHMARK(BM_efapca)->Args({2000, 0})->Args({200, 1000})->Unit(benchmark::kMillisecond);
+
+// Hangle: 500 outlines of 60 points (three lobes of random size and phase, random first point),
+// analysed with both matchings of the starting points.
+void BM_hangle(benchmark::State& state)
+{
+  std::mt19937 gen(8);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<std::vector<double>> rows;
+  QStringList names;
+  for (int r = 0; r < 500; ++r) {
+    const double lobe = 0.1 + 0.2 * u(gen), phase = 6.283185307179586 * u(gen), start = 6.283185307179586 * u(gen);
+    std::vector<double> v;
+    for (int i = 0; i < 60; ++i) {
+      const double t = start + 6.283185307179586 * i / 60, rad = 1 + lobe * std::cos(3 * t + phase) + 0.05 * std::sin(2 * t);
+      v.push_back(rad * std::cos(t));
+      v.push_back(rad * std::sin(t));
+    }
+    rows.push_back(v);
+    names << QStringLiteral("o%1").arg(r);
+  }
+  const auto start = static_cast<hangle::Start>(state.range(0));
+  for (auto _ : state) {
+    hangle::Result res;
+    hangle::Notes notes;
+    hangle::compute(rows, names, start, 5, res, notes);
+    benchmark::DoNotOptimize(res.outcoeffsre.data());
+  }
+}
+BENCHMARK(BM_hangle)->Arg(static_cast<int>(hangle::Start::None))->Arg(static_cast<int>(hangle::Start::Hmatch))
+    ->Arg(static_cast<int>(hangle::Start::Htree))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <random>
 
+#include "analyses/stratigraphy/conop.h"
+#include "analyses/stratigraphy/scaling.h"
 #include "analyses/stratigraphy/stratchart.h"
 #include "analyses/stratigraphy/unitary.h"
 #include "workbench/readers.h"
@@ -140,6 +142,90 @@ void BM_unitarymarkers(benchmark::State& state)
   state.counters["UAs"] = c.uacount;
 }
 BENCHMARK(BM_unitarymarkers)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// Ranking-scaling of 300 events in 50 wells: levels of a hidden order with noise of the given
+// spread (in positions) and a fifth of the cells absent; more noise, more exchanges and cycles.
+// The ranking stops at 90,000 exchanges at most.
+rasc::Data rascdata(int events, int wells, double noise)
+{
+  std::mt19937 gen(5);
+  std::normal_distribution<double> jitter(0, noise);
+  std::uniform_real_distribution<double> u(0, 1);
+  rasc::Data d;
+  d.M = wells;
+  d.numcolumns = events;
+  d.cells = newmatrix(wells, events);
+  for (int g = 1; g <= wells; ++g) {
+    d.rownames << QStringLiteral("W%1").arg(g);
+    for (int e = 1; e <= events; ++e)
+      if (u(gen) > 0.2) d.cells[g][e] = std::round(1000 + e + jitter(gen));
+  }
+  for (int e = 1; e <= events; ++e) d.colnames << QStringLiteral("E%1").arg(e);
+  return d;
+}
+
+void BM_rankingscaling(benchmark::State& state)
+{
+  const rasc::Data d = rascdata(300, 50, static_cast<double>(state.range(0)));
+  rasc::Ranking r;
+  rasc::Scaling sc;
+  for (auto _ : state) {
+    rasc::chooseevents(d, 1, r);
+    rasc::compute_s(r, d.M, 1);
+    rasc::presort(r);
+    rasc::haymethod(r, 0);
+    rasc::computeranges(r);
+    rasc::scale(r, d.M, 1, sc);
+    benchmark::DoNotOptimize(sc.qdar.data());
+  }
+  state.counters["exchanges"] = r.exchanges;
+  state.counters["cycles"] = r.cycles;
+  state.counters["limit"] = r.limit == rasc::Ranking::Limit::None ? 0 : 1;
+}
+BENCHMARK(BM_rankingscaling)->Arg(5)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// Constrained optimization: annealing trials on 100 taxa in 20 sections (each taxon seen in about
+// 70% of the sections around a hidden true range); the figure is per 10,000 trials.
+conop::Problem conopdata(int taxa, int sections)
+{
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<double> lo(static_cast<std::size_t>(taxa)), hi(static_cast<std::size_t>(taxa));
+  for (int t = 0; t < taxa; ++t) {
+    lo[static_cast<std::size_t>(t)] = u(gen) * 800;
+    hi[static_cast<std::size_t>(t)] = lo[static_cast<std::size_t>(t)] + 20 + u(gen) * 300;
+  }
+  TarrayDD cells = newmatrix(sections, 2 * taxa);
+  for (int s = 1; s <= sections; ++s)
+    for (int t = 0; t < taxa; ++t) {
+      if (s > 1 && u(gen) < 0.3) continue;
+      double a = std::round(lo[static_cast<std::size_t>(t)] + u(gen) * 60) + 1;
+      double b = std::round(hi[static_cast<std::size_t>(t)] - u(gen) * 60) + 1;
+      if (b < a) std::swap(a, b);
+      cells[s][2 * t + 1] = a;
+      cells[s][2 * t + 2] = b;
+    }
+  conop::Problem p;
+  conop::build(p, cells, sections, 2 * taxa);
+  return p;
+}
+
+void BM_conoptrials(benchmark::State& state)
+{
+  conop::Problem p = conopdata(100, 20);
+  seedPlatformRandom(1);
+  conop::Options o;
+  o.steps = 100;
+  o.trials = 100;
+  conop::Run run;
+  for (auto _ : state) {
+    conop::simana(p, o, run);
+    benchmark::DoNotOptimize(run.BSTPRM.data());
+  }
+  state.counters["penalty"] = run.best;
+  state.counters["steps"] = run.stepsdone;
+}
+BENCHMARK(BM_conoptrials)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -58,6 +58,7 @@
 #include "analyses/outlines/efacacForm.h"
 #include "analyses/outlines/efacoeffForm.h"
 #include "analyses/outlines/efapcaForm.h"
+#include "analyses/outlines/hangleForm.h"
 #include "analyses/regression/glimForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/regression/linmultimultiForm.h"
@@ -81,6 +82,10 @@
 #include "analyses/spectral/walshForm.h"
 #include "analyses/spectral/waveletForm.h"
 #include "analyses/spectral/waveletunequalForm.h"
+#include "analyses/stratigraphy/conopForm.h"
+#include "analyses/stratigraphy/rangeconfForm.h"
+#include "analyses/stratigraphy/rangefreeForm.h"
+#include "analyses/stratigraphy/rankingForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
 #include "analyses/stratigraphy/unitaryForm.h"
 #include "analyses/timeseries/armaForm.h"
@@ -347,15 +352,15 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, window<TefapcaForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
     {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, window<TefacacForm>},
-    {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, nullptr},   // ThangleForm
+    {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, window<ThangleForm>},
     {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, nullptr},          // TcoordtransForm
     {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},
 
     {"Stratigraphy>Unitary Associations", "MenuItemUA", nullptr, window<TunitaryForm>},
-    {"Stratigraphy>Ranking-Scaling", "MenuItemRASC", nullptr, nullptr},                          // TrankingForm
-    {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, nullptr},                // TconopForm
-    {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, nullptr},           // TrangeconfForm
-    {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, nullptr},  // TrangefreeForm
+    {"Stratigraphy>Ranking-Scaling", "MenuItemRASC", nullptr, window<TrankingForm>},
+    {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, window<TconopForm>},
+    {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, window<TrangeconfForm>},
+    {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, window<TrangefreeForm>},
     {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, [](TmainForm&) { if (stratchartForm) stratchartForm->execute(); }},
 
     {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},

@@ -330,6 +330,13 @@ bool AnalysisForm::strtoint(const QString& text, int& value)
   return false;
 }
 
+bool AnalysisForm::strtofloat(const QString& text, double& value)
+{
+  if (parsenumber(text.toStdString(), value)) return true;
+  dialogs().error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+  return false;
+}
+
 void AnalysisForm::closeEvent(QCloseEvent* event)
 {
   if (busyState || running) {

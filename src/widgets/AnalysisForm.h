@@ -184,6 +184,9 @@ protected:
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
   static bool strtoint(const QString& text, int& value);
+  // Strict number conversion with the program's decimal separator; on failure the platform's
+  // message "'text' is not a valid floating point value" and false.
+  static bool strtofloat(const QString& text, double& value);
 
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
