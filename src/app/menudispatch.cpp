@@ -25,8 +25,10 @@
 #include "analyses/clustering/similarityForm.h"
 #include "analyses/clustering/simperForm.h"
 #include "analyses/clustering/twowayanosimForm.h"
+#include "analyses/curvefit/changepointForm.h"
 #include "analyses/curvefit/deboorForm.h"
 #include "analyses/curvefit/loessForm.h"
+#include "analyses/curvefit/logspiralForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/discriminant/boxmForm.h"
 #include "analyses/discriminant/cabfacForm.h"
@@ -290,8 +292,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
     {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, nullptr},               // TspeciespackForm
     {"Model>Mixture analysis", "MenuItemMixture", nullptr, nullptr},                             // TmixtureForm
-    {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, nullptr},                         // TlogspiralForm
-    {"Model>Change-point", "MenuItemChangepoint", nullptr, nullptr},                             // TchangepointForm
+    {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, window<TlogspiralForm>},
+    {"Model>Change-point", "MenuItemChangepoint", nullptr, window<TchangepointForm>},
 
     {"Diversity>Diversity indices", "MenuItemDiversity", nullptr, window<TdiversityForm>},
     {"Diversity>Quadrat richness", "MenuItemQuadrat", nullptr, window<TquadratForm>},
