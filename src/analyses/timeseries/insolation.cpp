@@ -518,7 +518,9 @@ bool insola(const InsolaRequest& rq, OrbitalStore& store, InsolaResult& result,
     dialogs().error(QStringLiteral("Too many rows (more than %1): use a larger step size or a shorter span").arg(maxrows, 0, 'f', 0));
     return false;
   }
-  const int N = static_cast<int>(std::trunc(rows));
+  // Times given in Myr are rarely exact in years: a span that is a whole number of steps keeps
+  // its last row.
+  const int N = static_cast<int>(std::trunc(rows + 1e-9));
   const double youngest = startyr + (N - 1) * step;
   const double known = store.youngestknown();
   if (youngest >= known) {

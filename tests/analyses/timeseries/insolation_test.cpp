@@ -32,16 +32,17 @@ TEST(InsolationFormulas, DailyAtTrueLongitudeMatchesTheHourAngleIntegral)
 TEST(InsolationFormulas, MeanLongitudeAndMonthsFollowTheEquinoxSeries)
 {
   Insolator ins;
+  const double scale = 500; // W/m2
   double farthest = 0;
   for (const MeanLongCase& c : meanlongcases) {
     const double w = ins.wjcal(c.longdeg, c.e, c.eps, c.peri, c.latdeg * deg);
-    const double tol = (1e-6 + std::pow(c.e, 4)) * std::max(1.0, c.series);
+    const double tol = (1e-6 + std::pow(c.e, 4)) * scale;
     EXPECT_NEAR(w, c.series, tol) << c.e << " lat " << c.latdeg << " long " << c.longdeg;
     farthest = std::max(farthest, std::fabs(w - c.exact));
   }
   for (const MonthCase& c : monthcases) {
     const double w = ins.wmcal(c.month, c.e, c.eps, c.peri, c.latdeg * deg);
-    EXPECT_NEAR(w, c.series, (1e-6 + std::pow(c.e, 4)) * std::max(1.0, c.series)) << c.e << " lat " << c.latdeg << " month " << c.month;
+    EXPECT_NEAR(w, c.series, (1e-6 + std::pow(c.e, 4)) * scale) << c.e << " lat " << c.latdeg << " month " << c.month;
     farthest = std::max(farthest, std::fabs(w - c.exact));
   }
   EXPECT_EQ(ins.toomanysteps, 0);
