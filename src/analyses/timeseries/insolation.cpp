@@ -102,59 +102,28 @@ void spanof(double start, double end, long long& u, long long& w)
 
 } // namespace
 
-void PINT(const TarrayD& xa, const TarrayDD& ya, int n, double x, int nseries, TarrayD& results)
+namespace {
+// Neville's scheme through the points (xa[i], ya[i]), i = 1..n (n <= 100), at x; dy the last
+// correction.
+double neville(const double* xa, const double* ya, int n, double x, double& dy)
 {
   double c[101], d[101];
-  for (int s = 1; s <= nseries; ++s) {
-    const TarrayD& y = ya[static_cast<std::size_t>(s)];
-    int ns = 1;
-    double dif = std::fabs(x - xa[1]);
-    for (int i = 1; i <= n; ++i) {
-      const double dift = std::fabs(x - xa[static_cast<std::size_t>(i)]);
-      if (dift < dif) {
-        ns = i;
-        dif = dift;
-      }
-      c[i] = y[static_cast<std::size_t>(i)];
-      d[i] = y[static_cast<std::size_t>(i)];
-    }
-    double v = y[static_cast<std::size_t>(ns)];
-    --ns;
-    for (int m = 1; m < n; ++m) {
-      for (int j = 1; j <= n - m; ++j) {
-        const double ho = xa[static_cast<std::size_t>(j)] - x, hp = xa[static_cast<std::size_t>(j + m)] - x;
-        double den = ho - hp;
-        if (den == 0) den = 1e-7;
-        den = (c[j + 1] - d[j]) / den;
-        d[j] = hp * den;
-        c[j] = ho * den;
-      }
-      v += 2 * ns < n - m ? c[ns + 1] : d[ns--];
-    }
-    results[static_cast<std::size_t>(s)] = v;
-  }
-}
-
-void POLINT(int offset, const TarrayD& xa, const TarrayD& ya, int n, double x, double& y, double& dy)
-{
-  double c[11], d[11];
-  auto X = [&](int i) { return xa[static_cast<std::size_t>(offset + i)]; };
   int ns = 1;
-  double dif = std::fabs(x - X(1));
+  double dif = std::fabs(x - xa[1]);
   for (int i = 1; i <= n; ++i) {
-    const double dift = std::fabs(x - X(i));
+    const double dift = std::fabs(x - xa[i]);
     if (dift < dif) {
       ns = i;
       dif = dift;
     }
-    c[i] = d[i] = ya[static_cast<std::size_t>(offset + i)];
+    c[i] = d[i] = ya[i];
   }
-  y = ya[static_cast<std::size_t>(offset + ns)];
+  double y = ya[ns];
   --ns;
   dy = 0;
   for (int m = 1; m < n; ++m) {
     for (int j = 1; j <= n - m; ++j) {
-      const double ho = X(j) - x, hp = X(j + m) - x;
+      const double ho = xa[j] - x, hp = xa[j + m] - x;
       double den = ho - hp;
       if (den == 0) den = 1e-7;
       den = (c[j + 1] - d[j]) / den;
@@ -164,6 +133,20 @@ void POLINT(int offset, const TarrayD& xa, const TarrayD& ya, int n, double x, d
     dy = 2 * ns < n - m ? c[ns + 1] : d[ns--];
     y += dy;
   }
+  return y;
+}
+} // namespace
+
+void PINT(const TarrayD& xa, const TarrayDD& ya, int n, double x, int nseries, TarrayD& results)
+{
+  double dy;
+  for (int s = 1; s <= nseries; ++s)
+    results[static_cast<std::size_t>(s)] = neville(xa.data(), ya[static_cast<std::size_t>(s)].data(), n, x, dy);
+}
+
+void POLINT(int offset, const TarrayD& xa, const TarrayD& ya, int n, double x, double& y, double& dy)
+{
+  y = neville(xa.data() + offset, ya.data() + offset, n, x, dy);
 }
 
 // ---- The orbital-parameter file and its store ----
