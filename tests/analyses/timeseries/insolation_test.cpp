@@ -162,7 +162,7 @@ TEST_F(OrbitalFile, SameSpanReadsTheFileOnce)
   EXPECT_EQ(res.kyr.front(), -2000);
   EXPECT_EQ(res.kyr.back(), 0);
   EXPECT_NEAR(res.W[500], annual(el.ecc(-1500)), 1e-9);
-  InsolaRequest rq = request(f, "-2", "0", "250", 3);
+  InsolaRequest rq = request(f, "-2", "0", "250", 1);
   rq.latitude = QStringLiteral("30");
   ASSERT_TRUE(insola(rq, s, res, {}));
   ASSERT_TRUE(insola(request(f, "-2.05", "-0.5", "500", 4), s, res, {})); // the same blocks
@@ -270,6 +270,21 @@ TEST_F(OrbitalFile, BadFilesAreRefusedAndLeaveTheStore)
     EXPECT_EQ(res.W.size(), 201u);
     EXPECT_NEAR(res.W[0], annual(el.ecc(-200)), 1e-9);
   }
+}
+
+// A file whose time column does not count one kyr per line (here years) is read, but its records
+// cannot be placed: one message, no values.
+TEST_F(OrbitalFile, TimesThatDoNotFollowTheLinesAreRefused)
+{
+  const orbitaltest::Elements el = orbitaltest::polynomial();
+  QByteArray years("header\n");
+  for (int k = 1; k <= 300; ++k) years += QByteArray::number(-1000.0 * k) + " 0.02 0.4 1.0\n";
+  OrbitalStore s(orbitaltest::table(el));
+  InsolaResult res;
+  EXPECT_FALSE(insola(request(put(years), "-0.2", "0", "1000", 4), s, res, {}));
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{"The times of the orbital parameters file do not follow its lines (one record per kyr)"});
+  EXPECT_TRUE(res.W.empty());
 }
 
 // The program knows only some rows of the table of the recent future: times that would read an
