@@ -157,6 +157,8 @@ TEST_F(OrbitalFile, SameSpanReadsTheFileOnce)
   const QString f = put(orbitaltest::file(el, 2300));
   OrbitalStore s(orbitaltest::table(el));
   InsolaResult res;
+  // The options follow the program's decimal separator, the file always reads ".".
+  numberSettings().decimalSeparator = ',';
   ASSERT_TRUE(insola(request(f, "-2", "0", "1000", 4), s, res, {}));
   EXPECT_EQ(res.kyr.size(), 2001u);
   EXPECT_EQ(res.kyr.front(), -2000);
@@ -165,7 +167,7 @@ TEST_F(OrbitalFile, SameSpanReadsTheFileOnce)
   InsolaRequest rq = request(f, "-2", "0", "250", 1);
   rq.latitude = QStringLiteral("30");
   ASSERT_TRUE(insola(rq, s, res, {}));
-  ASSERT_TRUE(insola(request(f, "-2.05", "-0.5", "500", 4), s, res, {})); // the same blocks
+  ASSERT_TRUE(insola(request(f, "-2,05", "-0,5", "500", 4), s, res, {})); // the same blocks
   EXPECT_EQ(s.filereads, 1);
   ASSERT_TRUE(insola(request(f, "-1", "0", "1000", 4), s, res, {}));
   EXPECT_EQ(s.filereads, 2);
