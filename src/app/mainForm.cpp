@@ -773,6 +773,12 @@ bool TmainForm::eventFilter(QObject* watched, QEvent* event)
   }
 }
 
+QString TmainForm::celltext(int r, int c) const
+{
+  if (r < 0 || c < 0 || r >= sheet.rowcount() || c >= sheet.colcount()) return QString();
+  return sheet.cell(r, c);
+}
+
 SheetSelection TmainForm::selection() const
 {
   SheetSelection sel;

@@ -95,12 +95,14 @@
 #include "analyses/timeseries/autocorrForm.h"
 #include "analyses/timeseries/crosscorrForm.h"
 #include "analyses/timeseries/filterForm.h"
+#include "analyses/timeseries/insolationForm.h"
 #include "analyses/timeseries/mannkendallForm.h"
 #include "analyses/timeseries/mantelcorrForm.h"
 #include "analyses/timeseries/markovForm.h"
 #include "analyses/timeseries/pointeventsForm.h"
 #include "analyses/timeseries/runsForm.h"
 #include "analyses/timeseries/smoothForm.h"
+#include "analyses/timeseries/timetransForm.h"
 #include "analyses/univariate/FandtForm.h"
 #include "analyses/univariate/combineErrorsForm.h"
 #include "analyses/univariate/normalityForm.h"
@@ -325,8 +327,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Timeseries>ARMA", "MenuItemArma", nullptr, window<TarmaForm>},
     {"Timeseries>Simple smoothers", "MenuItemSmooth", nullptr, window<TsmoothForm>},
     {"Timeseries>FIR filter", "MenuItemFilter", nullptr, window<TfilterForm>},
-    {"Timeseries>Insolation", "MenuItemInsolation", nullptr, nullptr},                           // TinsolationForm
-    {"Timeseries>Date/time conversion", "MenuItemTimetrans", nullptr, nullptr},                  // TtimetransForm
+    {"Timeseries>Insolation", "MenuItemInsolation", nullptr, window<TinsolationForm>},
+    {"Timeseries>Date/time conversion", "MenuItemTimetrans", nullptr, window<TtimetransForm>},
 
     {"Geometry>Directional analysis>Circular, one sample", "MenuItemCircone", nullptr, window<TcirconeForm>},
     {"Geometry>Directional analysis>Circular, two samples", "MenuItemCirctwo", nullptr, window<TcirctwoForm>},

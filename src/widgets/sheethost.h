@@ -6,6 +6,8 @@
 #include "workbench/readers.h"
 #include "workbench/selection.h"
 
+#include <QString>
+
 class QWidget;
 
 class SheetHost {
@@ -18,6 +20,8 @@ public:
   virtual int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) = 0;
   // The selection as the readers see it, in grid coordinates.
   virtual SheetSelection selection() const = 0;
+  // The text of a cell in grid coordinates (data from column 4, row 3), empty outside the sheet.
+  virtual QString celltext(int r, int c) const = 0;
   // Prints a picture of `layout` (any widget of a window) on one page, through the print dialog.
   virtual void printform(QWidget* layout) = 0;
 
