@@ -23,7 +23,7 @@ namespace {
 // The picture of a model's equation in the model list.
 QIcon equationpicture(const QString& formula)
 {
-  QPixmap pm(170, 26);
+  QPixmap pm(160, 26);
   pm.fill(Qt::white);
   QPainter p(&pm);
   QFont font = p.font();
@@ -52,8 +52,8 @@ TnonlinearForm::TnonlinearForm(QWidget* owner) : AnalysisForm(owner)
   top->addLayout(side);
   side->addWidget(new QLabel(QStringLiteral("Function"), Layout1));
   TableView1 = named(new QListWidget(Layout1), "TableView1");
-  TableView1->setIconSize(QSize(170, 26));
-  TableView1->setMinimumWidth(200);
+  TableView1->setIconSize(QSize(160, 26));
+  TableView1->setMinimumWidth(330);
   for (int m = 0; m < nonlinear::nmodels; ++m) {
     const nonlinear::ModelInfo& info = nonlinear::modelinfo(m);
     auto* item = new QListWidgetItem(equationpicture(QString::fromUtf8(info.formula)),
@@ -121,7 +121,7 @@ TnonlinearForm::TnonlinearForm(QWidget* owner) : AnalysisForm(owner)
   connect(confCheck, &QCheckBox::toggled, this, [this] { compute(); });
   connect(labelsCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
   connect(graphsetButton, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
-  resize(820, 520);
+  resize(900, 540);
 }
 
 void TnonlinearForm::execute()

@@ -38,7 +38,7 @@ TspeciespackForm::TspeciespackForm(QWidget* owner) : AnalysisForm(owner)
   connect(taxaCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
   connect(flipCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
   connect(graphsetButton, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
-  resize(640, 460);
+  resize(760, 470);
 }
 
 void TspeciespackForm::execute()
