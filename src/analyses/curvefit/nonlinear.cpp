@@ -96,14 +96,8 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     TarrayDD um = newmatrix(n, 3), vm = newmatrix(3, 3);
     double chisq = 0, r2 = 0, F = 0;
     int err = 0;
-    curvefit::svdfit(
-        x, y, n, coef, 3, um, vm, w, chisq, r2, F,
-        [zero](double t, TarrayD& b) {
-          b[1] = zero ? 0.0 : 1.0;
-          b[2] = t;
-          b[3] = t * t;
-        },
-        err);
+    curvefit::svdfit(x, y, n, coef, 3, um, vm, w, chisq, r2, F, [zero](double t, TarrayD& b) { quadfunc(t, b, zero); },
+                     err);
     if (err != 0) return Start::NoSpread;
     p[0] = coef[3];
     p[1] = coef[2];
@@ -242,6 +236,13 @@ bool lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, doub
 QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
 
 } // namespace
+
+void quadfunc(double x, TarrayD& p, bool zero)
+{
+  p[1] = zero ? 0.0 : 1.0;
+  p[2] = x;
+  p[3] = x * x;
+}
 
 const ModelInfo& modelinfo(int model) { return models[std::clamp(model, 0, nmodels - 1)]; }
 

@@ -35,6 +35,9 @@ bool showsd(int model);
 // so its curve stays finite.
 double funcs(int eq, double a, double b, double c, double d, double x, bool zero);
 
+// The basis of the Quadratic model at x: p[1] = 1 (0 with zero), p[2] = x, p[3] = x².
+void quadfunc(double x, TarrayD& p, bool zero);
+
 // The complete pairs of the selection with their ranges.
 struct Data {
   TarrayD x, y; // [1..N]
