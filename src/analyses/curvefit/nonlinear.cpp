@@ -401,12 +401,16 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>&
   for (int v = 1; v <= curvepoints; ++v) cx[v] = curvex(data, v);
 
   struct Candidate {
-    TarrayD x, y;
+    std::vector<int> pick; // the drawn pairs
     double p[4];
     bool ok;
     std::vector<double> curve;
   };
   std::vector<Candidate> cand;
+  // Candidates fitted at once: a block of 200, fewer when the pairs are many (at most 16 million
+  // drawn pair numbers held).
+  const int batch = std::max(1, std::min(200, 16000000 / std::max(N, 1)));
+  TarrayD xs = newvector(N), ys = newvector(N);
   // A failed decomposition would show its message at every attempt: show it once, at the end.
   std::vector<std::string> messages;
   bool stop = false;
@@ -419,8 +423,8 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>&
       {
         MessageCollector collect;
         // The draws and the cheap starts in turn, so the stream's use does not depend on threads.
-        for (int c = 0; c < need && !stop; ++c) {
-          Candidate k{newvector(N), newvector(N), {0, 0, 0, 0}, false, {}};
+        for (int c = 0; c < std::min(need, batch) && !stop; ++c) {
+          Candidate k{std::vector<int>(static_cast<std::size_t>(N) + 1, 0), {0, 0, 0, 0}, false, {}};
           for (;;) {
             if (bt.attempts >= maxattempts) {
               stop = true;
@@ -429,10 +433,11 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>&
             ++bt.attempts;
             for (int i = 1; i <= N; ++i) {
               const int j = platformRandomInt(N) + 1;
-              k.x[i] = data.x[j];
-              k.y[i] = data.y[j];
+              k.pick[static_cast<std::size_t>(i)] = j;
+              xs[i] = data.x[j];
+              ys[i] = data.y[j];
             }
-            if (startvalues(model, zero, k.x, k.y, N, frame, k.p) == Start::Ok) break;
+            if (startvalues(model, zero, xs, ys, N, frame, k.p) == Start::Ok) break;
           }
           if (!stop) cand.push_back(std::move(k));
         }
@@ -443,7 +448,14 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>&
       parallelfor(static_cast<int>(cand.size()), [&](int t) {
         Candidate& k = cand[static_cast<std::size_t>(t)];
         int code = -1;
-        if (model >= Power && !lmfit(model, zero, k.x, k.y, N, k.p, code)) return;
+        if (model >= Power) {
+          TarrayD x = newvector(N), y = newvector(N);
+          for (int i = 1; i <= N; ++i) {
+            x[i] = data.x[k.pick[static_cast<std::size_t>(i)]];
+            y[i] = data.y[k.pick[static_cast<std::size_t>(i)]];
+          }
+          if (!lmfit(model, zero, x, y, N, k.p, code)) return;
+        }
         k.curve.resize(curvepoints);
         for (int v = 1; v <= curvepoints; ++v) {
           const double f = funcs(model, k.p[0], k.p[1], k.p[2], k.p[3], cx[v], zero);
