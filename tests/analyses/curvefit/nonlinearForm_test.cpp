@@ -3,7 +3,10 @@
 // state, its progress and a run that stops early.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -109,6 +112,11 @@ TEST_F(NonlinearWindow, EveryModel)
   emit f->TableView1->itemClicked(f->TableView1->item(9));
   EXPECT_EQ(f->aLabel->text(), value5(f->result().a));
   EXPECT_EQ(scripted().messageTexts().size(), 1);
+
+  // Copy takes the graph.
+  QApplication::clipboard()->clear();
+  f->copyButton->click();
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
 }
 
 TEST_F(NonlinearWindow, ZeroConstantLabelsAndCriterion)
