@@ -29,7 +29,9 @@
 #include "analyses/curvefit/deboorForm.h"
 #include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/logspiralForm.h"
+#include "analyses/curvefit/nonlinearForm.h"
 #include "analyses/curvefit/polynomialForm.h"
+#include "analyses/curvefit/speciespackForm.h"
 #include "analyses/discriminant/boxmForm.h"
 #include "analyses/discriminant/cabfacForm.h"
 #include "analyses/discriminant/discrimForm.h"
@@ -287,12 +289,12 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Linear>Multivariate multiple (m indep., n dep.)", "MenuItemLinmultimulti", nullptr, window<TlinmultimultiForm>},
     {"Model>Linear>Generalized Linear Model", "MenuItemGlim", nullptr, window<TglimForm>},
     {"Model>Polynomial", "MenuItemPolynomial", nullptr, window<TpolynomialForm>},
-    {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, nullptr},                              // TnonlinearForm
+    {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, window<TnonlinearForm>},
     {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm
     {"Model>Smoothing spline", "MenuItemDeboor", nullptr, window<TdeboorForm>},
     {"Model>LOESS smoothing", "MenuItemLoess", nullptr, window<TloessForm>},
     {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
-    {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, nullptr},               // TspeciespackForm
+    {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, window<TspeciespackForm>},
     {"Model>Mixture analysis", "MenuItemMixture", nullptr, nullptr},                             // TmixtureForm
     {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, window<TlogspiralForm>},
     {"Model>Change-point", "MenuItemChangepoint", nullptr, window<TchangepointForm>},

@@ -1,0 +1,109 @@
+#pragma once
+// Ten curve models fitted to the complete pairs of two columns: a line, a parabola by linear least
+// squares, and eight nonlinear models by Levenberg-Marquardt from starting values of a linearised
+// fit; the Akaike criterion; a 1999-replicate pairs bootstrap of the parameters (basic limits)
+// and of the curve (percentile band); and the graph of the nonlinear fit window.
+
+#include <QString>
+#include <functional>
+
+#include "graphics/grcontext.h"
+#include "numerics/types.h"
+#include "workbench/readers.h"
+
+namespace nonlinear {
+
+enum Model { Linear, Quadratic, Power, Exponential, Bertalanffy, Michaelis, Logistic, Gompertz, Gaussian, Hill };
+inline constexpr int nmodels = 10;
+
+struct ModelInfo {
+  const char* caption;
+  const char* description;
+  const char* formula; // the equation's picture in the model list
+};
+const ModelInfo& modelinfo(int model);
+
+// Parameters the model fits (the criterion's k).
+int paramcount(int model, bool zero);
+// Which of b, c and d the model shows.
+bool showsb(int model, bool zero);
+bool showsc(int model, bool zero);
+bool showsd(int model);
+
+// The curve of a model at x. With zero the constant of models 0 to 3 is left out. Michaelis gives
+// the missing value where b + x = 0; the Gompertz exponents are limited to 70 as in the fitter,
+// so its curve stays finite.
+double funcs(int eq, double a, double b, double c, double d, double x, bool zero);
+
+// The basis of the Quadratic model at x: p[1] = 1 (0 with zero), p[2] = x, p[3] = x².
+void quadfunc(double x, TarrayD& p, bool zero);
+
+// The complete pairs of the selection with their ranges.
+struct Data {
+  TarrayD x, y; // [1..N]
+  int N = 0;
+  double minx = 0, maxx = 0, miny = 0, maxy = 0;
+};
+// False after the refusal's message (the selection's shape, too few pairs, no spread in x).
+bool readdata(const Tcolumns& columns, Data& d);
+// The same from two vectors of pairs (tests, benchmarks).
+Data makedata(const TarrayD& x, const TarrayD& y, int N);
+
+struct Fit {
+  bool ok = false;
+  // Why a fit is not ok, for a dialog; empty when the fit failed without a message of its own.
+  QString message;
+  int model = 0;
+  bool zero = false;
+  double a = 0, b = 0, c = 0, d = 0;
+  double start[4] = {0, 0, 0, 0}; // the starting values of a Levenberg-Marquardt fit
+  int stopcode = -1;              // the fitter's outcome; -1 for the direct fits
+  int k = 0;
+  double rss = 0, aic = 0, aicc = 0;
+  bool aicknown = false; // N - k - 1 > 0
+};
+// Refusals of a model's domain: "Negative values not accepted for this equation" and the like,
+// and `notfittable` where the linearisation would take the logarithm of a non-positive number or
+// divide by zero. A fitter outcome other than convergence is a failed fit with `notconverged`
+// (or `toofewpairs` when there are fewer pairs than parameters).
+Fit fitmodel(const Data& data, int model, bool zero);
+extern const char* const notfittable;
+extern const char* const notconverged;
+extern const char* const toofewpairs;
+// True for the fitter's outcomes that are a converged fit.
+bool converged(int stopcode);
+
+// The 200 plot abscissae from minx to maxx inclusive.
+inline constexpr int curvepoints = 200;
+double curvex(const Data& data, int v);
+
+// The bootstrap: 1999 replicates of the pairs, each fitted from its own linearised start; failed
+// attempts (no spread for a line, an undefined start, a fit that does not converge) are drawn
+// again, at most maxattempts draws in all.
+struct Boot {
+  int replicates = 1999;
+  int done = 0;         // replicates completed
+  int attempts = 0;
+  bool failed = false;  // fewer than `replicates` completed
+  bool limits = false;  // limits and band exist (at least one replicate)
+  int lopos = 0, hipos = 0; // the order statistics used (50 and 1950 of 1999)
+  double alo = 0, ahi = 0, blo = 0, bhi = 0, clo = 0, chi = 0, dlo = 0, dhi = 0;
+  TarrayD conflo, confhi; // [1..200]
+};
+// progress(j) runs before replicate j for j = 200, 400, ... (the window pumps events there).
+Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>& progress = {},
+               int maxattempts = 9999, int replicates = 1999);
+// The basic interval of a parameter: "(" 2p - hi ", " 2p - lo ")" in 4 significant digits.
+QString interval(double p, double lo, double hi);
+// The order statistics of count sorted replicates that the limits use: 50 and 1950 of 1999, the
+// same fractions of another count, within 1..count.
+void limitpositions(int count, int& lo, int& hi);
+
+// Numbers as the window shows them.
+QString value5(double v);
+QString title(const Fit& fit);
+QString aictext(const Fit& fit);
+
+void plot(grcontextP grc, const Tcolumns& columns, const Data& data, const Fit& fit, const Boot* band, bool labels);
+
+} // namespace nonlinear

@@ -1,0 +1,50 @@
+#pragma once
+// The nonlinear fit window: one of ten curve models fitted to two selected columns, with its
+// parameters, the Akaike criterion and the graph, and optionally bootstrapped 95 % limits of the
+// parameters and a 95 % band of the curve.
+
+#include "analyses/curvefit/nonlinear.h"
+#include "widgets/AnalysisForm.h"
+
+class GraphView;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+
+class TnonlinearForm : public AnalysisForm {
+  Q_OBJECT
+public:
+  explicit TnonlinearForm(QWidget* owner);
+
+  void execute();
+  void compute();
+  void columnsplot();
+
+  bool processing() const { return busy(); }
+  const nonlinear::Fit& result() const { return shown; }
+  const nonlinear::Boot& bootresult() const { return boot; }
+  int err = 0;
+  // Draws a bootstrap may make before it gives up.
+  int maxattempts = 9999;
+
+  QListWidget* TableView1 = nullptr;
+  QCheckBox *zeroCheck = nullptr, *confCheck = nullptr, *labelsCheck = nullptr;
+  QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr, *Label4 = nullptr;
+  QLabel *aLabel = nullptr, *bLabel = nullptr, *cLabel = nullptr, *dLabel = nullptr, *aicLabel = nullptr;
+  QLabel *aconfLabel = nullptr, *bconfLabel = nullptr, *cconfLabel = nullptr, *dconfLabel = nullptr;
+  // What the limits rest on after a bootstrap that stopped early.
+  QLabel* bootLabel = nullptr;
+  QPushButton* graphsetButton = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  GraphView* PaintBox1 = nullptr;
+
+private:
+  void showlimits(const nonlinear::Fit& f);
+  nonlinear::Data data;
+  nonlinear::Fit shown;  // the last good fit, which labels and graph show
+  nonlinear::Boot boot;
+  bool valid = false;
+  bool bandshown = false;
+  bool rowclicked = false; // the current row changed under the mouse: its click is the same choice
+};

@@ -1,0 +1,296 @@
+// The nonlinear fit: the ten models against scipy's leastsq and R's nlsLM from the window's own
+// starting values, the Akaike figures by hand, the refusals and failed fits, the curve function,
+// the title, and the bootstrap's limits and band.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/curvefit/nonlinear.h"
+#include "numerics/hotloops.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "onebased.h"
+
+#include "curvefit/nonlinear_nlslm.h"
+#include "curvefit/nonlinear_peer.h"
+
+namespace {
+
+using namespace nonlinear;
+
+Data pairs(const std::vector<double>& x, const std::vector<double>& y)
+{
+  return makedata(onebased(x), onebased(y), static_cast<int>(x.size()));
+}
+
+double near(double peer) { return 1e-6 * std::max(1.0, std::fabs(peer)); }
+
+TEST(Nonlinear, TenModelsAgreeWithScipyAndNlsLM)
+{
+  // The parameters each case fits, counted here rather than taken from the code.
+  const int fitted[][2] = {{2, 1}, {3, 2}, {3, 2}, {3, 2}, {3, 3}, {2, 2}, {3, 3}, {3, 3}, {3, 3}, {4, 4}};
+  int row = 0;
+  for (const NonlinearCase& c : kNonlinearCases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model << (c.zero ? " zero" : ""));
+    const Data d = pairs(c.x, c.y);
+    const Fit f = fitmodel(d, c.model, c.zero);
+    ASSERT_TRUE(f.ok) << f.message.toStdString();
+    if (c.model >= Power) {
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(f.start[j], c.start[j], 1e-9 * std::max(1.0, std::fabs(c.start[j]))) << j;
+    }
+    const double ours[4] = {f.a, f.b, f.c, f.d};
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_NEAR(ours[j], c.fitted[j], near(c.fitted[j])) << "scipy " << j;
+      EXPECT_NEAR(ours[j], kNonlinearNlsLM[row][j], near(kNonlinearNlsLM[row][j])) << "nlsLM " << j;
+    }
+    EXPECT_NEAR(f.rss, c.rss, 1e-8 * c.rss);
+    const int k = fitted[c.model][c.zero ? 1 : 0];
+    const int N = static_cast<int>(c.x.size());
+    EXPECT_EQ(f.k, k);
+    EXPECT_NEAR(f.aic, c.rss + 2 * k, 1e-8 * c.rss);
+    EXPECT_NEAR(f.aicc, c.rss + 2 * k + 2.0 * k * (k + 1) / (N - k - 1), 1e-8 * c.rss);
+    EXPECT_EQ(aictext(f), QString::fromStdString(formatgeneral(f.aicc, 5)));
+    ++row;
+  }
+}
+
+TEST(Nonlinear, RefusalsAndFailedFits)
+{
+  struct Case {
+    int model;
+    std::vector<double> x, y;
+    const char* message;
+  };
+  const char* negative = "Negative values not accepted for this equation";
+  const char* negativey = "Negative y values not accepted for this equation";
+  const Case cases[] = {
+      {Power, {-1, 2, 3}, {1, 2, 3}, negative},
+      {Power, {1, 2, 3}, {1, -2, 3}, negative},
+      {Exponential, {1, 2, 3}, {1, -2, 3}, negativey},
+      {Logistic, {1, 2, 3}, {1, -2, 3}, negativey},
+      {Gompertz, {1, 2, 3}, {1, -2, 3}, negativey},
+      {Michaelis, {0, 2, 3}, {1, 2, 3}, "Cannot fit x=0 values"},
+      {Hill, {0, 2, 3}, {1, 2, 3}, "Negative or zero values not accepted for this equation"},
+      {Hill, {1, 2, 3}, {1, 0, 3}, "Negative or zero values not accepted for this equation"},
+      // Linearisations that would take the logarithm of a non-positive number or divide by zero.
+      {Bertalanffy, {1, 2, 3, 4}, {0, -1, -2, 0}, notfittable},    // A = 0
+      {Bertalanffy, {-3, -2, -1, 0}, {1, 2, 3, 4}, notfittable},   // maxx = 0
+      {Logistic, {1, 2, 3}, {0, 0.0002, 0.0005}, notfittable},     // A/(y + 1e-6) - 1 < 0
+      {Gompertz, {1, 2, 3}, {0, 0, 0}, notfittable},
+      {Gaussian, {1, 2, 3, 4}, {1, -1, 2, -2}, notfittable},       // abundances sum to 0
+      {Gaussian, {1, 2, 3, 4}, {0, 5, 0, 0}, notfittable},         // one positive value
+      {Gaussian, {1, 2, 2, 3}, {0, 3, 4, 0}, notfittable},         // no width
+      {Hill, {1, 2, 3}, {2, 2, 2}, notfittable},                   // no range of y
+      {Michaelis, {1, 2, 3, 4}, {2, 4, 6, 8}, notfittable},        // y/x constant
+      // The fitter's outcome is read.
+      {Hill, {1, 2, 3}, {1, 2, 4}, toofewpairs},
+      {Exponential, {1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 0, 0, 0, 10}, notconverged},
+      {Gompertz, {1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 0, 0, 0, 10}, notconverged},
+  };
+  for (const Case& c : cases) {
+    const Fit f = fitmodel(pairs(c.x, c.y), c.model, false);
+    EXPECT_FALSE(f.ok) << c.model << " " << c.message;
+    EXPECT_EQ(f.message, QString::fromLatin1(c.message)) << c.model;
+  }
+  const Fit spike = fitmodel(pairs({1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 0, 0, 0, 10}), Exponential, false);
+  EXPECT_EQ(spike.stopcode, 5);
+  // Power accepts x = 0 (only negative values are refused).
+  EXPECT_TRUE(fitmodel(pairs({0, 1, 2, 3, 4}, {0.1, 2.1, 2.9, 3.6, 4.1}), Power, false).ok);
+}
+
+TEST(Nonlinear, GaussianWidthIsShownAsItsMagnitude)
+{
+  // From its start (c = 3.53) the fitter stops at c = -0.7367, the same curve as +0.7367.
+  const Data d = pairs({0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 5, 11, 4, 0, 0, 0, -2, 2});
+  const Fit f = fitmodel(d, Gaussian, false);
+  ASSERT_TRUE(f.ok);
+  EXPECT_NEAR(f.c, 0.73673144139995017, 1e-7);
+  EXPECT_NEAR(f.a, 11.08350913875476, 1e-6);
+  EXPECT_NEAR(f.b, 1.9393443767596106, 1e-7);
+  EXPECT_EQ(title(f), "y = 11.084*exp(-((x - 1.9393)^2) / (2*0.54277))");
+}
+
+TEST(Nonlinear, CurveFunction)
+{
+  struct Case {
+    int eq;
+    double a, b, c, d, x;
+    bool zero;
+    double expected;
+  };
+  const Case cases[] = {
+      {Linear, 2, 3, 9, 9, 5, false, 13},
+      {Linear, 2, 3, 9, 9, 5, true, 10},
+      {Quadratic, 1, 2, 3, 9, 2, false, 11},
+      {Quadratic, 1, 2, 3, 9, 2, true, 8},
+      {Power, 2, 0.5, 1, 9, 0, false, 1},          // 0^b = 0
+      {Power, 2, 0, 1, 9, 0, false, 3},            // 0^0 = 1
+      {Exponential, 2, 0.5, 7, 9, 0, true, 2},
+      {Bertalanffy, 10, 0.5, 1, 9, 0, false, 5},
+      {Michaelis, 4, 2, 9, 9, 2, false, 2},
+      {Michaelis, 4, -2, 9, 9, 2, false, MISSING_VALUE}, // b + x = 0
+      {Logistic, 10, 1, 1, 9, 0, false, 5},
+      {Gompertz, 2, -1, 0, 9, 5, false, 2 * std::exp(-1.0)},
+      {Gompertz, 2, 5, 3, 9, 100, false, 2 * std::exp(70.0)}, // both exponents limited
+      {Gompertz, 2, -5, 3, 9, 100, false, 0},
+      {Gaussian, 4, 5, 2, 9, 5, false, 4},
+      {Hill, 10, 3, 2, 1, 3, true, 5.5}, // d stays with "Zero constant"
+      {10, 1, 1, 1, 1, 1, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(funcs(c.eq, c.a, c.b, c.c, c.d, c.x, c.zero), c.expected) << c.eq << " at " << c.x;
+  // Far outside the data the Gompertz curve stays finite.
+  for (double x : {-1e6, -800.0, 0.0, 800.0, 1e6})
+    EXPECT_TRUE(std::isfinite(funcs(Gompertz, 3, 2, 5, 0, x, false))) << x;
+}
+
+TEST(Nonlinear, Titles)
+{
+  auto fit = [](int model, bool zero, double a, double b, double c, double d) {
+    Fit f;
+    f.model = model;
+    f.zero = zero;
+    f.a = a;
+    f.b = b;
+    f.c = c;
+    f.d = d;
+    return f;
+  };
+  const std::pair<Fit, const char*> cases[] = {
+      {fit(Linear, false, 2.5, -3, 0, 0), "y = 2.5x - 3"},
+      {fit(Linear, false, 2.5, 0, 0, 0), "y = 2.5x"},
+      {fit(Linear, true, 2.5, 0, 0, 0), "y = 2.5x"},
+      {fit(Quadratic, false, 1, -2, 0, 0), "y = 1x^2 - 2x - 0"},
+      {fit(Quadratic, true, 0.123456, 2, 0, 0), "y = 0.12346x^2 + 2x"},
+      {fit(Power, false, 2, 0.7, 1.5, 0), "y = 2x^0.7 + 1.5"},
+      {fit(Exponential, false, 3, 0.3, -2, 0), "y = 3*exp(0.3x) - 2"},
+      {fit(Bertalanffy, false, 10, -0.5, 0.4, 0), "y = 10*(1 + 0.5*exp(-0.4x))"},
+      {fit(Michaelis, false, 5, 2, 0, 0), "y = 5x / (2 + x)"},
+      {fit(Logistic, false, 10, 20, 0.8, 0), "y = 10 / (1 + 20*exp(-0.8x))"},
+      {fit(Logistic, false, 10, -2, -0.5, 0), "y = 10 / (1 - 2*exp(+0.5x))"},
+      {fit(Gompertz, false, 10, -3, -0.5, 0), "y = 10*exp(-3*exp(-0.5x))"},
+      {fit(Gaussian, false, 4, -1, 1.5, 0), "y = 4*exp(-((x + 1)^2) / (2*2.25))"},
+      {fit(Hill, true, 10, 3, 2, 1), "y = 1 + (10-1) / (1+(3/x)^2)"},
+  };
+  for (const auto& [f, expected] : cases) EXPECT_EQ(title(f), QString::fromLatin1(expected));
+}
+
+TEST(Nonlinear, LimitPositions)
+{
+  const int cases[][3] = {{1999, 50, 1950}, {999, 25, 975}, {500, 12, 489}, {39, 1, 39}, {10, 1, 10}, {1, 1, 1}};
+  for (const auto& c : cases) {
+    int lo = 0, hi = 0;
+    limitpositions(c[0], lo, hi);
+    EXPECT_EQ(lo, c[1]) << c[0];
+    EXPECT_EQ(hi, c[2]) << c[0];
+  }
+  EXPECT_EQ(interval(2, 1.5, 2.75), "(1.25, 2.5)");
+}
+
+// A line with normal errors: the bootstrap's spread of the slope is the least-squares one.
+TEST(Nonlinear, BootstrapLimitsAndBandOfALine)
+{
+  std::vector<double> x, y;
+  setrandomseed(-2);
+  const double sigma = 0.8;
+  for (int i = 1; i <= 40; ++i) {
+    x.push_back(i);
+    y.push_back(2 + 0.5 * i + sigma * randomnormal());
+  }
+  const Data d = pairs(x, y);
+  const Fit f = fitmodel(d, Linear, false);
+  ASSERT_TRUE(f.ok);
+  std::vector<int> calls;
+  seedPlatformRandom(20261212);
+  const Boot b = bootstrap(d, f, [&](int j) { calls.push_back(j); });
+  EXPECT_EQ(calls, (std::vector<int>{200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}));
+  EXPECT_EQ(b.done, 1999);
+  EXPECT_EQ(b.attempts, 1999);
+  EXPECT_FALSE(b.failed);
+  EXPECT_EQ(b.lopos, 50);
+  EXPECT_EQ(b.hipos, 1950);
+  // The least-squares standard errors of slope and of the line at the mean of x.
+  const double se = std::sqrt(f.rss / 38), sxx = 40 * (40 * 40 - 1) / 12.0;
+  const double slopeHalf = 1.96 * se / std::sqrt(sxx), meanHalf = 1.96 * se / std::sqrt(40.0);
+  const double lo = 2 * f.a - b.ahi, hi = 2 * f.a - b.alo;
+  EXPECT_LT(lo, f.a);
+  EXPECT_GT(hi, f.a);
+  EXPECT_NEAR((hi - lo) / 2, slopeHalf, 0.2 * slopeHalf);
+  EXPECT_NEAR((b.bhi - b.blo) / 2, 1.96 * se * std::sqrt(1 / 40.0 + 20.5 * 20.5 / sxx), 0.25 * slopeHalf * 20.5);
+  for (int v = 1; v <= curvepoints; ++v) {
+    const double fx = funcs(Linear, f.a, f.b, 0, 0, curvex(d, v), false);
+    EXPECT_LT(b.conflo[v], fx) << v;
+    EXPECT_GT(b.confhi[v], fx) << v;
+  }
+  EXPECT_DOUBLE_EQ(curvex(d, 1), 1);
+  EXPECT_DOUBLE_EQ(curvex(d, curvepoints), 40);
+  // Near the mean of x (20.5 lies between plot points 100 and 101) the band is the line's.
+  EXPECT_NEAR((b.confhi[100] - b.conflo[100]) / 2, meanHalf, 0.2 * meanHalf);
+
+  // The same seed gives the same run, whatever the number of threads.
+  seedPlatformRandom(20261212);
+  setworkerthreads(1);
+  const Boot again = bootstrap(d, f);
+  setworkerthreads(0);
+  EXPECT_EQ(again.alo, b.alo);
+  EXPECT_EQ(again.chi, b.chi);
+  EXPECT_EQ(again.conflo, b.conflo);
+  EXPECT_EQ(again.confhi, b.confhi);
+}
+
+TEST(Nonlinear, BootstrapOfTheNonlinearModels)
+{
+  // Every peer case bootstraps; the limits bracket the fit and the Gaussian's width is positive.
+  seedPlatformRandom(7);
+  for (const NonlinearCase& c : kNonlinearCases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model << (c.zero ? " zero" : ""));
+    const Data d = pairs(c.x, c.y);
+    const Fit f = fitmodel(d, c.model, c.zero);
+    const Boot b = bootstrap(d, f);
+    EXPECT_EQ(b.done, 1999);
+    EXPECT_FALSE(b.failed);
+    EXPECT_LE(b.alo, b.ahi);
+    EXPECT_LT(2 * f.a - b.ahi, 2 * f.a - b.alo);
+    if (c.model == Gaussian) {
+      EXPECT_GT(b.clo, 0);
+    }
+    if (!showsd(c.model)) {
+      EXPECT_EQ(b.dlo, 0);
+      EXPECT_EQ(b.dhi, 0);
+    }
+    for (int v = 1; v <= curvepoints; ++v) EXPECT_LE(b.conflo[v], b.confhi[v]) << v;
+  }
+}
+
+TEST(Nonlinear, BootstrapThatRunsOutOfAttempts)
+{
+  // Three pairs: one draw in nine has a single x value and no line, and is drawn again.
+  const Data d = pairs({1, 2, 3}, {1, 3, 2});
+  const Fit f = fitmodel(d, Linear, false);
+  seedPlatformRandom(99);
+  const Boot full = bootstrap(d, f);
+  EXPECT_EQ(full.done, 1999);
+  EXPECT_NEAR(full.attempts, 1999 * 9 / 8.0, 80);
+
+  // Out of draws: limits and band from the completed replicates only, at their own positions.
+  const Boot part = bootstrap(d, f, {}, 500);
+  EXPECT_TRUE(part.failed);
+  EXPECT_TRUE(part.limits);
+  EXPECT_EQ(part.attempts, 500);
+  EXPECT_LT(part.done, 500);
+  EXPECT_GT(part.done, 400);
+  int lo = 0, hi = 0;
+  limitpositions(part.done, lo, hi);
+  EXPECT_EQ(part.lopos, lo);
+  EXPECT_EQ(part.hipos, hi);
+  EXPECT_LE(part.alo, part.ahi);
+  for (int v = 1; v <= curvepoints; ++v) EXPECT_LE(part.conflo[v], part.confhi[v]);
+
+  const Boot none = bootstrap(d, f, {}, 0);
+  EXPECT_TRUE(none.failed);
+  EXPECT_FALSE(none.limits);
+  EXPECT_EQ(none.done, 0);
+}
+
+} // namespace
