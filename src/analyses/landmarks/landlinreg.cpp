@@ -20,7 +20,7 @@ QString g(double v, int digits) { return QString::fromStdString(formatgeneral(v,
 // det of a p x p matrix by LU factors; false when a row is zero.
 bool determinant(TarrayDD a, int p, double& det)
 {
-  TarrayI indx;
+  TarrayI indx = newivector(p);
   double d = 1;
   if (!ludecompose(a, p, indx, d)) return false;
   for (int j = 1; j <= p; ++j) d *= a[j][j];
