@@ -4,10 +4,7 @@
 #include <cmath>
 
 #include "numerics/descriptive.h"
-#include "numerics/linsolve.h"
 #include "numerics/numbers.h"
-#include "numerics/specialfunctions.h"
-#include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
@@ -16,17 +13,6 @@ namespace landlinreg {
 namespace {
 
 QString g(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
-
-// det of a p x p matrix by LU factors; false when a row is zero.
-bool determinant(TarrayDD a, int p, double& det)
-{
-  TarrayI indx = newivector(p);
-  double d = 1;
-  if (!ludecompose(a, p, indx, d)) return false;
-  for (int j = 1; j <= p; ++j) d *= a[j][j];
-  det = d;
-  return std::isfinite(det);
-}
 
 } // namespace
 
@@ -60,122 +46,102 @@ bool fillmeans(const Tmyarray& sel, TarrayDD& arr)
   return true;
 }
 
-bool compute(const TarrayDD& arr, int M, int N, Result& out, const std::function<void()>& pump)
+namespace {
+
+// The lines and the test of the multivariate regression core on the filled selection `sel`,
+// with what the landmark windows add: constant columns recognised relative to their magnitude,
+// and a zero effect (F = 0) reported as a result.
+bool regress(Tmyarray& sel, Result& out, const std::function<void()>& pump)
 {
   auto step = [&] {
     if (pump) pump();
   };
+  const int M = sel.numrows, N = sel.numcolumns;
+  step();
+  // A constant column leaves a trace of spread after rounding (the mean of equal values need not
+  // be that value), which the core would take for variation: constants are recognised relative
+  // to their magnitude, x refused, and a constant coordinate handed over as exact zeros and
+  // shifted back afterwards.
+  TarrayD shift = newvector(N);
+  std::vector<bool> constant(static_cast<std::size_t>(N) + 1, false);
+  for (int j = 1; j <= N; ++j) {
+    double lo = sel.arr[1][j], hi = lo;
+    for (int i = 2; i <= M; ++i) {
+      lo = std::min(lo, sel.arr[i][j]);
+      hi = std::max(hi, sel.arr[i][j]);
+    }
+    if (hi - lo > 1e-13 * std::max(std::fabs(lo), std::fabs(hi))) continue;
+    if (j == 1) {
+      dialogs().error(QStringLiteral("Zero variance on X"));
+      return false;
+    }
+    constant[static_cast<std::size_t>(j)] = true;
+    shift[j] = sel.arr[1][j];
+    for (int i = 1; i <= M; ++i) sel.arr[i][j] = 0;
+  }
   Result r;
+  if (!linmultivar::compute(sel, r.fit)) return false;
+  for (int j = 2; j <= N; ++j) {
+    if (!constant[static_cast<std::size_t>(j)]) continue;
+    r.fit.intercepts[j - 1] += shift[j];
+    for (int i = 1; i <= M; ++i) r.fit.arr[i][j] = shift[j];
+  }
+  step();
+  const linmultivar::Result& f = r.fit;
   r.M = M;
   r.N = N;
-  const int p = r.p = N - 1;
-  r.slopes = newvector(p);
-  r.intercepts = newvector(p);
-  r.errslopes = newvector(p);
-  r.errintercepts = newvector(p);
-  r.rs = newvector(p);
-  r.ps = newvector(p);
-  TarrayD x = newvector(M), y = newvector(M), sig = newvector(M);
-  for (int i = 1; i <= M; ++i) x[i] = arr[i][1];
-  r.minsco = *std::min_element(x.begin() + 1, x.end());
-  r.maxsco = *std::max_element(x.begin() + 1, x.end());
-  bool zerovar = false;
-  step();
-  const double sx = stdevknown(x);
-  // Rounding leaves a trace of spread in a constant column: the test is relative to its size.
-  if (!(sx > 1e-13 * std::max(std::fabs(r.minsco), std::fabs(r.maxsco)))) {
-    dialogs().error(QStringLiteral("Zero variance on X"));
-    return false;
-  }
-  for (int j = 1; j <= p; ++j) {
-    step();
-    double ymax = 0;
-    for (int i = 1; i <= M; ++i) {
-      y[i] = arr[i][j + 1];
-      ymax = std::max(ymax, std::fabs(y[i]));
-    }
-    const double sy = stdevknown(y);
-    double rj = 0;
-    if (!(sy > 1e-13 * ymax)) zerovar = true;
-    else rj = std::clamp(covarianceknown(x, y, M) / (sx * sy), -1.0, 1.0);
-    r.rs[j] = rj;
-    const double f = M - 2;
-    const double t = rj * std::sqrt(f / ((1.000000000000001 - rj) * (rj + 1.000000000000001)));
-    r.ps[j] = f + t * t == 0 ? 1 : incompletebeta(f / 2, 0.5, f / (f + t * t));
-    double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
-    bool err = false;
-    linefit(x, y, M, sig, false, a, b, siga, sigb, chi2, q, false, err);
-    r.intercepts[j] = a;
-    r.slopes[j] = b;
-    r.errintercepts[j] = siga;
-    r.errslopes[j] = sigb;
-  }
-  step();
-  // Hypothesis and error sums of squares and products.
-  TarrayD mean = newvector(p);
-  for (int j = 1; j <= p; ++j) {
-    for (int i = 1; i <= M; ++i) mean[j] += arr[i][j + 1];
-    mean[j] /= M;
-  }
-  TarrayDD H = newmatrix(p, p), E = newmatrix(p, p);
-  TarrayD fit = newvector(p), res = newvector(p);
-  for (int i = 1; i <= M; ++i) {
-    for (int j = 1; j <= p; ++j) {
-      const double yhat = r.intercepts[j] + r.slopes[j] * x[i];
-      fit[j] = yhat - mean[j];
-      res[j] = arr[i][j + 1] - yhat;
-    }
-    for (int j = 1; j <= p; ++j)
-      for (int k = 1; k <= j; ++k) {
-        H[j][k] += fit[j] * fit[k];
-        E[j][k] += res[j] * res[k];
-      }
-  }
-  double trH = 0, trE = 0;
-  for (int j = 1; j <= p; ++j) {
-    for (int k = 1; k < j; ++k) {
-      H[k][j] = H[j][k];
-      E[k][j] = E[j][k];
-    }
-    trH += H[j][j];
-    trE += E[j][j];
-  }
-  r.R2 = trE + trH > 0 ? trH / (trE + trH) : 0;
-  r.MSE = M > 2 ? trE / (p * (M - 2.0)) : 0;
-  step();
-
+  r.p = f.p;
+  r.slopes = f.slopes;
+  r.intercepts = f.intercepts;
+  r.errslopes = f.errslopes;
+  r.errintercepts = f.errintercepts;
+  r.rs = f.rs;
+  r.ps = f.ps;
+  r.minsco = f.minx;
+  r.maxsco = f.maxx;
+  r.R2 = f.R2;
+  r.MSE = f.MSE;
   Manova& mv = r.manova;
-  if (zerovar) dialogs().error(QStringLiteral("Zero variance on a dependent variable, can not run MANOVA"));
-  else if (M < N + 1) dialogs().error(QStringLiteral("Need two more cases than variables for MANOVA"));
-  else {
-    TarrayDD T = newmatrix(p, p);
-    for (int j = 1; j <= p; ++j)
-      for (int k = 1; k <= p; ++k) T[j][k] = E[j][k] + H[j][k];
-    double detE = 0, detT = 0;
-    if (determinant(E, p, detE) && determinant(T, p, detT) && detT != 0) {
-      mv.havelambda = true;
-      mv.lambda = detE / detT;
-      mv.df1 = p;
-      mv.df2 = M - p - 1;
-      double F = (1 - mv.lambda) / mv.lambda * (mv.df2 / mv.df1);
+  if (f.tested) {
+    mv.havelambda = true;
+    mv.lambda = f.lambda;
+    mv.df1 = f.df1;
+    mv.df2 = f.df2;
+    if (!f.lambdazero) {
       // Lambda cannot exceed 1: a slightly negative F is rounding of a zero effect, which is a
       // result (p = 1), not a failure.
+      double F = f.F;
       if (F < 0 && F > -1e-9) F = 0;
       if (F >= 0 && std::isfinite(F)) {
         mv.F = F;
-        double pv = incompletebeta(mv.df2 / 2, mv.df1 / 2, mv.df2 / (mv.df2 + mv.df1 * F));
-        if (pv > 1) pv = 2 - pv;
-        mv.p = pv;
+        mv.p = F > 0 ? f.preg : 1;
         mv.ok = true;
       }
     }
   }
-
   double lo = 0, hi = 0, m = 0, st = 0;
   scorerange(r, lo, hi, m, st);
   r.meanshape = predict(r, m);
   out = std::move(r);
   return true;
+}
+
+} // namespace
+
+bool compute(const TarrayDD& arr, int M, int N, Result& out, const std::function<void()>& pump)
+{
+  Tmyarray sel;
+  sel.numrows = M;
+  sel.numcolumns = N;
+  sel.arr = arr;
+  return regress(sel, out, pump);
+}
+
+bool compute(const Tmyarray& sel, Result& out, const std::function<void()>& pump)
+{
+  Tmyarray filled = sel;
+  if (!fillmeans(sel, filled.arr)) return false;
+  return regress(filled, out, pump);
 }
 
 QString report(const Result& r)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "analyses/regression/linmultivar.h"
 #include "numerics/types.h"
 
 struct Tmyarray;
@@ -39,6 +40,7 @@ struct Result {
   double minsco = 0, maxsco = 0;     // range of x (after filling)
   double R2 = 0, MSE = 0;
   Manova manova;
+  linmultivar::Result fit; // the multivariate regression behind it (tables and plot draw from it)
 };
 
 // The computation on the filled matrix arr[1..M][1..N]. False after "Zero variance on X" (no
@@ -46,6 +48,9 @@ struct Result {
 // or too few rows ("Need two more cases than variables for MANOVA") shows its message and leaves
 // the test undone, the rest computed. pump runs before each coordinate and between the stages.
 bool compute(const TarrayDD& arr, int M, int N, Result& out, const std::function<void()>& pump = {});
+// The same on a selection: its missing cells filled by column means, its names kept for the
+// tables and the plot. False also after "No values for variable ...".
+bool compute(const Tmyarray& sel, Result& out, const std::function<void()>& pump = {});
 
 // The report in the report view's markup: overall statistics, then the test or "FAILED".
 QString report(const Result& r);

@@ -14,15 +14,12 @@
 #include <cmath>
 
 #include "analyses/landmarks/landpca.h"
-#include "analyses/ordination/scatterplot.h"
-#include "graphics/grdrawers.h"
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
-#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
 
@@ -144,14 +141,12 @@ void TlandlinregForm::execute()
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   const QString why = landlinreg::checkshape(fresh->numrows, fresh->numcolumns, 2);
-  TarrayDD filled;
-  if (!why.isEmpty()) dialogs().error(why);
-  if (!why.isEmpty() || !landlinreg::fillmeans(*fresh, filled)) {
+  if (!why.isEmpty()) {
+    dialogs().error(why);
     freearray(fresh);
     return;
   }
   holdarray(fresh);
-  data = std::move(filled);
   {
     const QSignalBlocker quiet(varCombo);
     varCombo->clear();
@@ -172,7 +167,7 @@ bool TlandlinregForm::compute()
   {
     BusyScope busy(this);
     pumpevents();
-    if (!landlinreg::compute(data, arr->numrows, arr->numcolumns, fresh, [] { pumpevents(); })) {
+    if (!landlinreg::compute(*arr, fresh, [] { pumpevents(); })) {
       havecomputed = false;
       return false;
     }
@@ -199,30 +194,13 @@ void TlandlinregForm::columnsplot()
 {
   if (!havecomputed || !arr) return;
   const int j = std::clamp(varCombo->currentIndex() + 1, 1, res.p);
-  grcontextP g = PaintBox1->graph();
-  grclear(g);
-  g->xlabeltext = arr->colnames.value(0);
-  g->ylabeltext = arr->colnames.value(j);
-  grsetscale(g);
   slopeLabel->setText(g5(res.slopes[j]));
   interceptLabel->setText(g5(res.intercepts[j]));
   errslopeLabel->setText(g5(res.errslopes[j]));
   errinterceptLabel->setText(g5(res.errintercepts[j]));
   rLabel->setText(g5(res.rs[j]));
   pLabel->setText(g5(res.ps[j]));
-  graddline(g, res.minsco, res.intercepts[j] + res.slopes[j] * res.minsco, res.maxsco,
-            res.intercepts[j] + res.slopes[j] * res.maxsco, 1, 0xFFFF0000u, TStrokeDash::Solid, -1);
-  const int M = arr->numrows;
-  TarrayD x = newvector(M), y = newvector(M);
-  for (int i = 1; i <= M; ++i) {
-    x[i] = data[i][1];
-    y[i] = data[i][j + 1];
-  }
-  ordination::ScatterOverlays o;
-  o.labels = labelsCheck->isChecked();
-  ordination::scattermarkers(g, x, y, *arr);
-  ordination::scatterlabels(g, x, y, *arr, o);
-  grautoscale(g, true, true);
+  linmultivar::columnsplot(PaintBox1->graph(), *arr, res.fit, j, labelsCheck->isChecked());
   PaintBox1->redraw();
 }
 
@@ -262,35 +240,5 @@ void TlandlinregForm::columnsplot2()
 void TlandlinregForm::filltable()
 {
   if (!havecomputed || !arr) return;
-  CellGrid& g = Grid1->grid();
-  CellGridUpdate update(g);
-  g.clear();
-  const int p = res.p, M = arr->numrows;
-  if (gridCombo->currentIndex() <= 0) {
-    g.setSize(p + 1, 7);
-    const char* heads[] = {"Variable", "Slope", "Error", "Intercept", "Error", "r", "p"};
-    for (int c = 0; c < 7; ++c) g.setCell(0, c, QString::fromLatin1(heads[c]));
-    for (int j = 1; j <= p; ++j) {
-      g.setCell(j, 0, arr->colnames.value(j));
-      const double v[] = {res.slopes[j], res.errslopes[j], res.intercepts[j], res.errintercepts[j], res.rs[j], res.ps[j]};
-      for (int c = 0; c < 6; ++c) g.setCell(j, c + 1, g5(v[c]));
-    }
-    return;
-  }
-  const bool residuals = gridCombo->currentIndex() == 1;
-  const int N = arr->numcolumns;
-  g.setSize(M + 1, N);
-  for (int c = 0; c < N; ++c) g.setCell(0, c, arr->colnames.value(c));
-  for (int i = 1; i <= M; ++i) {
-    if (ismissing(arr->arr[i][1])) {
-      g.setCell(i, 0, QStringLiteral("?"));
-      continue;
-    }
-    const double x = data[i][1];
-    g.setCell(i, 0, g5(x));
-    for (int j = 1; j <= p; ++j) {
-      const double pred = res.intercepts[j] + res.slopes[j] * x;
-      g.setCell(i, j, g5(residuals ? data[i][j + 1] - pred : pred));
-    }
-  }
+  linmultivar::filltable(Grid1->grid(), *arr, res.fit, std::max(gridCombo->currentIndex(), 0));
 }

@@ -48,7 +48,6 @@ public:
   ResultGrid* Grid1 = nullptr;
 
 private:
-  TarrayDD data; // the selection's matrix with missing cells filled by column means
   landlinreg::Result res;
   bool havecomputed = false;
   bool first = true;        // the next deformation drawing with a grid fixes its extent

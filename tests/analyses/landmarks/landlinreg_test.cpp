@@ -109,7 +109,7 @@ TEST(Landlinreg, MultivariateTestEdgeCases)
     const char* message; // or null
     bool ok;
   } cases[] = {
-      {"constant coordinate", 8, [&](int i, int j) { return j == 2 ? 5.0 : noise(i, j); },
+      {"constant coordinate", 7, [&](int i, int j) { return j == 2 ? 0.7 : noise(i, j); },
        "Zero variance on a dependent variable, can not run MANOVA", false},
       {"M = p + 1", 5, noise, "Need two more cases than variables for MANOVA", false},
       {"M = p + 2", 6, noise, nullptr, true},
@@ -123,7 +123,7 @@ TEST(Landlinreg, MultivariateTestEdgeCases)
     EXPECT_EQ(r.manova.ok, c.ok);
     EXPECT_EQ(landlinreg::report(r).contains(QStringLiteral("FAILED")), !c.ok);
     if (c.M == 6) EXPECT_EQ(r.manova.df2, 1);
-    if (c.f(1, 2) == 5.0) {
+    if (c.f(1, 2) == 0.7) {
       EXPECT_EQ(r.rs[1], 0);
       EXPECT_EQ(r.ps[1], 1);
       EXPECT_NEAR(r.slopes[1], 0, 1e-14);
@@ -170,14 +170,14 @@ TEST(Landlinreg, RefusedShapesAndConstantX)
         << c.M << " " << c.N << " " << c.dims;
 
   scripted().clear();
-  TarrayDD a = newmatrix(4, 3);
-  for (int i = 1; i <= 4; ++i) {
-    a[i][1] = 0.1; // a constant column leaves rounding traces of spread in its deviation
+  TarrayDD a = newmatrix(3, 3);
+  for (int i = 1; i <= 3; ++i) {
+    a[i][1] = 0.7; // the mean of three is not 0.7: rounding leaves a trace of spread
     a[i][2] = i;
     a[i][3] = i * i;
   }
   landlinreg::Result r;
-  EXPECT_FALSE(run(a, 4, 3, r));
+  EXPECT_FALSE(run(a, 3, 3, r));
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Zero variance on X")});
   scripted().clear();
 }
