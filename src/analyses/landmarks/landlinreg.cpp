@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyses/regression/lsqcore.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
@@ -12,7 +13,8 @@ namespace landlinreg {
 
 namespace {
 
-QString g(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+// A value of the report; an undefined one (all coordinates constant) reads "not computable".
+QString g(double v, int digits) { return lsq::num(v, digits); }
 
 } // namespace
 
@@ -159,7 +161,7 @@ QString report(const Result& r)
     s += line(QStringLiteral("<i>F</i>:"), g(mv.F, 4));
     s += line(QStringLiteral("df1:"), QString::number(static_cast<long long>(std::llround(mv.df1))));
     s += line(QStringLiteral("df2:"), g(mv.df2, 4));
-    s += line(QStringLiteral("<i>p</i> (regr):"), g(mv.p, 4));
+    s += line(QStringLiteral("<i>p</i>(regr):"), g(mv.p, 4));
   } else s += QStringLiteral("<b>FAILED</b><br>");
   return s;
 }

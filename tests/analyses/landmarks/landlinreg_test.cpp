@@ -113,6 +113,8 @@ TEST(Landlinreg, MultivariateTestEdgeCases)
        "Zero variance on a dependent variable, can not run MANOVA", false},
       {"M = p + 1", 5, noise, "Need two more cases than variables for MANOVA", false},
       {"M = p + 2", 6, noise, nullptr, true},
+      {"every coordinate constant", 6, [](int, int j) { return 0.7 * j; },
+       "Zero variance on a dependent variable, can not run MANOVA", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +124,9 @@ TEST(Landlinreg, MultivariateTestEdgeCases)
     EXPECT_EQ(scripted().messageTexts(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
     EXPECT_EQ(r.manova.ok, c.ok);
     EXPECT_EQ(landlinreg::report(r).contains(QStringLiteral("FAILED")), !c.ok);
-    if (c.M == 6) EXPECT_EQ(r.manova.df2, 1);
+    if (c.M == 6 && c.ok) EXPECT_EQ(r.manova.df2, 1);
+    // No variation at all: R2 is undefined, not a number to print.
+    EXPECT_EQ(landlinreg::report(r).contains(QStringLiteral("not computable")), c.f(1, 3) == c.f(2, 3));
     if (c.f(1, 2) == 0.7) {
       EXPECT_EQ(r.rs[1], 0);
       EXPECT_EQ(r.ps[1], 1);
