@@ -125,6 +125,23 @@ TEST(LandTPS, PlotBoxSingularSystemsAndLinks)
   EXPECT_EQ(box.xstart, before.xstart);
   EXPECT_EQ(box.yend, before.yend);
 
+  // From a specimen to itself the grid is its nodes: the box widened by a quarter of its extent
+  // on each side, by half in x alone with "Extend grid x".
+  o.from = o.to = 1;
+  for (bool extend : {false, true}) {
+    o.extendx = extend;
+    ASSERT_TRUE(landTPS::plot(grc, arr, 2, kK, links, o, box));
+    const grobject* cell = nullptr;
+    for (const auto& ob : grc->grobjects)
+      if (!cell && ob->otyp == otype::Polygon && ob->tag == 0) cell = ob.get();
+    ASSERT_NE(cell, nullptr);
+    const double w = box.xend - box.xstart, h = box.yend - box.ystart;
+    EXPECT_NEAR(cell->pointlistx[0], box.xstart - (extend ? 0.5 : 0.25) * w, 1e-9);
+    EXPECT_NEAR(cell->pointlisty[0], box.ystart - 0.25 * h, 1e-9);
+    EXPECT_NEAR(cell->pointlistx[1] - cell->pointlistx[0], (extend ? 2.0 : 1.5) * w / 3, 1e-9);
+  }
+  o.extendx = false;
+
   // All source landmarks on one line: the solver says so, the picture has no grid.
   std::vector<double> line = kTpsSource;
   for (int p = 0; p < kK; ++p) line[2 * p + 1] = 2 * line[2 * p];
