@@ -49,9 +49,14 @@
 #include "analyses/diversity/rarefactForm.h"
 #include "analyses/diversity/samprarefactForm.h"
 #include "analyses/diversity/sheForm.h"
+#include "analyses/landmarks/land2dCACForm.h"
 #include "analyses/landmarks/landlink3dForm.h"
+#include "analyses/landmarks/landlinregForm.h"
 #include "analyses/landmarks/landpcaForm.h"
+#include "analyses/landmarks/landTPSForm.h"
+#include "analyses/landmarks/landtransForm.h"
 #include "analyses/landmarks/procrustesForm.h"
+#include "analyses/landmarks/remsizedistForm.h"
 #include "analyses/ordination/caForm.h"
 #include "analyses/ordination/ccaForm.h"
 #include "analyses/ordination/dcaForm.h"
@@ -202,10 +207,10 @@ const std::vector<MenuEntry>& menuentries()
     {"Transform>Row percentage", "MenuItemRowperc", nullptr, [](TmainForm& m) { rowpercentage(m.workbook, m.selection()); }},
     {"Transform>Row normalize length", "MenuItemRownormalize", nullptr, [](TmainForm& m) { rownormalizelength(m.workbook, m.selection()); }},
     {"Transform>Box-Cox", "MenuItemBoxcox", nullptr, window<TboxcoxForm>},
-    {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, nullptr},          // TremsizedistForm
+    {"Transform>Remove size from distances", "MenuItemRemsizedist", nullptr, window<TremsizedistForm>},
     {"Transform>Landmarks>Procrustes (2D+3D)", "MenuItemProcrustes", nullptr, window<TprocrustesForm>},
     {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, [](TmainForm& m) { booksteinfit(m.workbook, m.selection()); }},
-    {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, nullptr},              // TlandtransForm
+    {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, window<TlandtransForm>},
     {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, window<TreginterpolForm>},
     {"Transform>Evaluate expression", "MenuItemExpression", nullptr, [](TmainForm& m) { if (!expressionForm) new TexpressionForm(&m); expressionForm->execute(); }},
 
@@ -346,9 +351,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
     {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, window<TgriddingForm>},
     {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, window<TlandpcaForm>},
-    {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, nullptr},         // TlandTPSForm
-    {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, nullptr},   // TlandlinregForm
-    {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, nullptr},   // Tland2dCACForm
+    {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, window<TlandTPSForm>},
+    {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, window<TlandlinregForm>},
+    {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, window<Tland2dCACForm>},
     {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }},
     {"Geometry>Landmarks (3D)>PCA (relative warps)", "MenuItemLandpca3d", nullptr, nullptr},     // Tlandpca3dForm
     {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, nullptr},   // Tlandlinreg3dForm
