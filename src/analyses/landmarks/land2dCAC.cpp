@@ -1,0 +1,236 @@
+#include "analyses/landmarks/land2dCAC.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/descriptive.h"
+#include "numerics/twosampletests.h"
+#include "workbench/dialogs.h"
+
+namespace land2dCAC {
+
+namespace {
+
+// Residual components offered besides the CAC: shape space loses the degrees of freedom of
+// position, rotation and size.
+int componentcount(int N, int M, int dims) { return std::min(N - (dims == 3 ? 5 : 3), M - 1); }
+
+int groupof(const Tmyarray& sel, int i)
+{
+  if (sel.numgroups1 < 1) return 1;
+  return i < static_cast<int>(sel.group1nums.size()) ? sel.group1nums[i] : MISSING_GROUP;
+}
+
+} // namespace
+
+QString checkselection(const Tmyarray& sel, int dims)
+{
+  const int M = sel.numrows, N = sel.numcolumns - 1;
+  if (dims == 3) {
+    if (M < 2 || N < 7) return QStringLiteral("At least 2 rows and 7 columns required");
+    if (N % 3 != 0) return QStringLiteral("Incorrect number of columns (require size plus x-y-z landmarks)");
+  } else {
+    if (M < 2 || N < 5) return QStringLiteral("At least 2 rows and 5 columns required");
+    if (N % 2 != 0) return QStringLiteral("Odd number of columns required (size plus x-y landmarks)");
+  }
+  if (N > 10000) return QStringLiteral("PCA handles maximum 10,000 columns");
+  double smin = 0, smax = 0;
+  for (int i = 1; i <= M; ++i) {
+    const double s = sel.arr[i][1];
+    // A missing size is no size at all, not the large number that stands for it.
+    if (ismissing(s) || !(s > 0) || !std::isfinite(s)) return QStringLiteral("Size values (column 1) must be non-zero, positive");
+    smin = i == 1 ? s : std::min(smin, s);
+    smax = i == 1 ? s : std::max(smax, s);
+  }
+  // Equal sizes leave nothing to regress on: the direction would be 0/0.
+  if (smax - smin <= 1e-12 * smax) return QStringLiteral("All sizes are equal: the allometric component is undefined");
+  for (int j = 2; j <= N + 1; ++j) {
+    bool any = false;
+    for (int i = 1; i <= M && !any; ++i) any = !ismissing(sel.arr[i][j]);
+    if (!any) return QStringLiteral("No values for variable ") + (j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString());
+  }
+  return {};
+}
+
+TarrayDD landcoeffs(const Tmyarray& sel)
+{
+  const int M = sel.numrows, N = sel.numcolumns - 1;
+  TarrayDD y = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) y[i][j] = sel.arr[i][j + 1];
+  fillmissingmeans(y);
+  return y;
+}
+
+TarrayDD landcenter(const TarrayDD& coeffs, int M, int N, TarrayD& meanshape)
+{
+  meanshape = newvector(N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) meanshape[j] += coeffs[i][j];
+  for (int j = 1; j <= N; ++j) meanshape[j] /= M;
+  TarrayDD c = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) c[i][j] = coeffs[i][j] - meanshape[j];
+  return c;
+}
+
+bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::function<void()>& pump)
+{
+  auto step = [&] {
+    if (pump) pump();
+  };
+  const int M = sel.numrows, N = sel.numcolumns - 1;
+  Result res;
+  const TarrayDD y = landcoeffs(sel);
+  TarrayD meanshape;
+  const TarrayDD c = landcenter(y, M, N, meanshape);
+  TarrayD s = newvector(M);
+  for (int i = 1; i <= M; ++i) s[i] = o.logsize ? std::log(sel.arr[i][1]) : sel.arr[i][1];
+
+  // Centred within the groups of the first group column (rows without a group stay 0), then
+  // over all rows.
+  const int ng = std::max(sel.numgroups1, 1);
+  TarrayDD G = newmatrix(ng, N);
+  TarrayI count = newivector(ng);
+  for (int i = 1; i <= M; ++i) {
+    const int g = groupof(sel, i);
+    if (g < 1 || g > ng) continue;
+    ++count[g];
+    for (int j = 1; j <= N; ++j) G[g][j] += y[i][j];
+  }
+  RowMatrix X(M, N);
+  for (int i = 1; i <= M; ++i) {
+    const int g = groupof(sel, i);
+    if (g < 1 || g > ng) continue;
+    for (int j = 1; j <= N; ++j) X[i][j] = y[i][j] - G[g][j] / count[g];
+  }
+  auto centre = [&](RowMatrix& A) {
+    for (int j = 1; j <= N; ++j) {
+      double m = 0;
+      for (int i = 1; i <= M; ++i) m += A[i][j];
+      m /= M;
+      for (int i = 1; i <= M; ++i) A[i][j] -= m;
+    }
+  };
+  centre(X);
+  step();
+
+  // The CAC: the regression of X on s through the origin, normalised (the divisor cancels).
+  double scale = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) scale = std::max(scale, std::fabs(c[i][j]));
+  TarrayD a = newvector(N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) a[j] += X[i][j] * s[i];
+  double len = 0, xmax = 0;
+  for (int j = 1; j <= N; ++j) len += a[j] * a[j];
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) xmax = std::max(xmax, std::fabs(X[i][j]));
+  len = std::sqrt(len);
+  // Identical configurations within every group leave rounding traces only, relative to the
+  // coordinates' magnitude.
+  if (!(xmax > 1e-12 * scale) || !(len > 0)) {
+    dialogs().error(QStringLiteral("No shape variation within groups: the allometric component is undefined"));
+    return false;
+  }
+  for (int j = 1; j <= N; ++j) a[j] /= len;
+
+  // CAC R2: per coordinate the line of X on s with intercept; the share of the sums of squares
+  // that the lines carry.
+  {
+    TarrayD col = newvector(M), sig = newvector(M);
+    double F = 0, E = 0;
+    for (int j = 1; j <= N; ++j) {
+      for (int i = 1; i <= M; ++i) col[i] = X[i][j];
+      double b0 = 0, b1 = 0, sa = 0, sb = 0, chi2 = 0, q = 0;
+      bool err = false;
+      linefit(s, col, M, sig, false, b0, b1, sa, sb, chi2, q, false, err);
+      for (int i = 1; i <= M; ++i) {
+        const double f = b0 + b1 * s[i];
+        F += f * f;
+        E += (X[i][j] - f) * (X[i][j] - f);
+      }
+    }
+    res.R2 = E + F > 0 ? F / (E + F) : 0;
+  }
+
+  // Residuals R = X (I - a a'), centred again.
+  for (int i = 1; i <= M; ++i) {
+    double pr = 0;
+    for (int j = 1; j <= N; ++j) pr += X[i][j] * a[j];
+    for (int j = 1; j <= N; ++j) X[i][j] -= pr * a[j];
+  }
+  centre(X);
+  step();
+  TarrayD w2;
+  TarrayDD Vr;
+  if (!pca::decompose(X, M, N, w2, Vr)) {
+    dialogs().error(QStringLiteral("SVD did not converge"));
+    return false;
+  }
+  step();
+  const int K = std::min(M, N);
+  const int numcomp = std::max(componentcount(N, M, o.dims), 1);
+  res.resid = newvector(numcomp - 1);
+  double total = 0;
+  for (int k = 1; k < numcomp; ++k) {
+    res.resid[k] = k <= K ? w2[k] / (M - 1) : 0;
+    total += std::fabs(res.resid[k]);
+  }
+  // Projected residuals of rounding size are no variation: relative to the coordinates' scale.
+  if (!(total > 1e-24 * scale * scale)) {
+    dialogs().error(QStringLiteral("Total variance is zero"));
+    return false;
+  }
+  for (int k = 1; k <= K; ++k) {
+    double sum = 0;
+    for (int j = 1; j <= N; ++j) sum += Vr[j][k];
+    if (sum < 0)
+      for (int j = 1; j <= N; ++j) Vr[j][k] = -Vr[j][k];
+  }
+
+  pca::Result& pc = res.pc;
+  pc.M = M;
+  pc.N = N;
+  pc.R = M;
+  pc.K = numcomp;
+  pc.numcomp = numcomp;
+  pc.d = newvector(N);
+  pc.d[1] = 1;
+  for (int j = 2; j <= numcomp; ++j) pc.d[j] = res.resid[j - 1];
+  pc.ncombo = 1;
+  while (pc.ncombo < numcomp && pc.d[pc.ncombo + 1] >= 1e-30) ++pc.ncombo;
+  pc.V = newmatrix(N, numcomp);
+  for (int j = 1; j <= N; ++j) {
+    pc.V[j][1] = a[j];
+    for (int k = 2; k <= numcomp; ++k) pc.V[j][k] = k - 1 <= K ? Vr[j][k - 1] : 0;
+  }
+  pc.arr = RowMatrix(M, N);
+  pc.scores = RowMatrix(M, numcomp);
+  for (int i = 1; i <= M; ++i) {
+    for (int j = 1; j <= N; ++j) pc.arr[i][j] = c[i][j];
+    for (int k = 1; k <= numcomp; ++k) {
+      double sc = 0;
+      for (int j = 1; j <= N; ++j) sc += c[i][j] * pc.V[j][k];
+      pc.scores[i][k] = sc;
+    }
+  }
+  pc.colvar = newvector(N);
+  pc.total = total;
+  res.meanshape = std::move(meanshape);
+
+  // The coordinates as a selection of their own, for the tables and the scatter plot.
+  Tmyarray& t = res.table;
+  t = sel;
+  t.numcolumns = N;
+  t.arr = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) t.arr[i][j] = y[i][j];
+  if (!t.colnames.isEmpty()) t.colnames.removeFirst();
+  if (!t.datatypes.isEmpty()) t.datatypes.removeFirst();
+  if (t.datacolnums.size() > 1) t.datacolnums.erase(t.datacolnums.begin() + 1);
+  out = std::move(res);
+  return true;
+}
+
+} // namespace land2dCAC
