@@ -115,7 +115,7 @@ TEST_F(Landlinreg3dWindow, TheSceneFollowsTheValueOfTheVariable)
     const QVector3D want = v.toscene(t[std::size_t(3 * p - 2)], t[std::size_t(3 * p - 1)], t[std::size_t(3 * p)]);
     EXPECT_LT((s.find(Shape3D::Sphere, p)[0]->position - want).length(), 1e-5);
   }
-  EXPECT_TRUE(s.find(Shape3D::Cone, 1)[0]->visible);
+  EXPECT_TRUE(s.find(Shape3D::Cone, -1)[0]->visible);
   EXPECT_EQ(s.find(Shape3D::Cylinder, 0)[0]->position, axis);
   // A new computation starts at the middle again, with a fresh set of objects.
   f->execute();
