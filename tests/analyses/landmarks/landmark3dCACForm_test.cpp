@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cmath>
 
@@ -156,6 +157,30 @@ TEST_F(Landmark3dCACWindow, RefusalsKeepTheEarlierSelection)
     EXPECT_EQ(f->result().pc.N, 9);
     EXPECT_EQ(f->deformPage->scene().count(Shape3D::Sphere), 3);
   }
+}
+
+TEST_F(Landmark3dCACWindow, ASecondMenuCallDuringTheComputationStartsNothing)
+{
+  main->selectrange(3, 4, 14, 16);
+  Tlandmark3dCACForm* f = run();
+  ASSERT_TRUE(f->isVisible());
+  // The decomposition lets events run: closing is refused, Recompute is off, and the menu reaches
+  // the window without starting a computation over the running one.
+  bool refused = false, busy = false;
+  QTimer::singleShot(0, f, [&] {
+    busy = f->processing() && !f->recomputeButton->isEnabled();
+    refused = !f->close();
+    main->selectrange(3, 4, 14, 13);
+    run();
+    f->deformPage->compoCombo->setCurrentIndex(1);
+  });
+  f->recomputeButton->click();
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(f->result().pc.N, 12);
+  EXPECT_EQ(f->deformPage->scene().count(Shape3D::Sphere), 4);
+  EXPECT_FALSE(f->processing());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace
