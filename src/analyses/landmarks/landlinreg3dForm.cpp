@@ -2,10 +2,8 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -100,13 +98,7 @@ Tlandlinreg3dForm::Tlandlinreg3dForm(QWidget* owner) : AnalysisForm(owner)
     if (havecomputed) graphsettings(PaintBox1);
   });
   connect(deformPage, &LandScene3DPage::moved, this, [this] { setsticksize(); });
-  // Copy on the scene's tab takes the view as shown.
-  disconnect(copyButton, nullptr, this, nullptr);
-  connect(copyButton, &QPushButton::clicked, this, [this] {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (PageControl1->currentWidget() != deformPage) copyButtonClick();
-    else if (clipboard) clipboard->setImage(deformPage->screenshot());
-  });
+  deformPage->takeovercopy(this, copyButton, PageControl1);
   resize(640, 520);
 }
 

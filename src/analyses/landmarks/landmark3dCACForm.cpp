@@ -2,10 +2,8 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,12 +66,7 @@ Tlandmark3dCACForm::Tlandmark3dCACForm(QWidget* owner)
   connect(deformPage, &LandScene3DPage::moved, this, [this] {
     if (!filling && !computing()) setsticksize();
   });
-  disconnect(copyButton, nullptr, this, nullptr);
-  connect(copyButton, &QPushButton::clicked, this, [this] {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (PageControl1->currentWidget() != deformPage) copyButtonClick();
-    else if (clipboard) clipboard->setImage(deformPage->screenshot());
-  });
+  deformPage->takeovercopy(this, copyButton, PageControl1);
 }
 
 bool Tlandmark3dCACForm::computeresult(const Tmyarray& sel, int, bool&, const std::function<void(int)>& progress)
@@ -184,17 +177,10 @@ void Tlandmark3dCACForm::columnsplot3()
 
 TarrayD Tlandmark3dCACForm::target() const
 {
-  const pca::Result& pc = res.pc;
-  const int N = pc.N, c = std::max(compoCombo->currentIndex(), 0) + 1;
-  double f = 1;
-  if (c > 1 && deformPage->eigenvalCheck->isChecked())
-    f = c <= pc.K && pc.d[std::size_t(c)] > 0 ? std::sqrt(pc.d[std::size_t(c)]) : 0;
-  const double s = deformPage->scoreSpin->value();
-  TarrayD t = res.meanshape;
-  t.resize(std::size_t(N) + 1, 0);
-  if (c <= pc.K)
-    for (int j = 1; j <= N; ++j) t[std::size_t(j)] += s * f * pc.V[std::size_t(j)][std::size_t(c)];
-  return t;
+  const int c = std::max(compoCombo->currentIndex(), 0) + 1;
+  // The CAC (component 1) keeps its unit length whatever "Eigenvalue scale" says.
+  return landscene3d::componenttarget(res.meanshape, res.pc, c, deformPage->scoreSpin->value(),
+                                      c > 1 && deformPage->eigenvalCheck->isChecked());
 }
 
 void Tlandmark3dCACForm::plotpoints()

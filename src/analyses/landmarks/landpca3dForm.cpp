@@ -1,10 +1,8 @@
 #include "analyses/landmarks/landpca3dForm.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -32,13 +30,7 @@ Tlandpca3dForm::Tlandpca3dForm(QWidget* owner)
   connect(deformPage, &LandScene3DPage::moved, this, [this] {
     if (!filling && !computing()) setsticksize();
   });
-  // Copy on the scene's tab takes the view as shown.
-  disconnect(copyButton, nullptr, this, nullptr);
-  connect(copyButton, &QPushButton::clicked, this, [this] {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (PageControl1->currentWidget() != deformPage) copyButtonClick();
-    else if (clipboard) clipboard->setImage(deformPage->screenshot());
-  });
+  deformPage->takeovercopy(this, copyButton, PageControl1);
 }
 
 bool Tlandpca3dForm::computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress)
@@ -72,16 +64,8 @@ void Tlandpca3dForm::filloadtable()
 
 TarrayD Tlandpca3dForm::target() const
 {
-  const pca::Result& pc = res.pc;
-  const int N = pc.N, c = std::max(compoCombo->currentIndex(), 0) + 1;
-  const bool scaled = deformPage->eigenvalCheck->isChecked();
-  const double f = !scaled ? 1 : c <= pc.K && pc.d[std::size_t(c)] > 0 ? std::sqrt(pc.d[std::size_t(c)]) : 0;
-  const double s = deformPage->scoreSpin->value();
-  TarrayD t = res.meanshape;
-  t.resize(std::size_t(N) + 1, 0);
-  if (c <= pc.K)
-    for (int j = 1; j <= N; ++j) t[std::size_t(j)] += s * f * pc.V[std::size_t(j)][std::size_t(c)];
-  return t;
+  return landscene3d::componenttarget(res.meanshape, res.pc, std::max(compoCombo->currentIndex(), 0) + 1,
+                                      deformPage->scoreSpin->value(), deformPage->eigenvalCheck->isChecked());
 }
 
 void Tlandpca3dForm::plotpoints()

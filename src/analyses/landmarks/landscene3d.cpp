@@ -194,6 +194,17 @@ void setsticksize(Scene3D& scene, const View& view, const TarrayD& target, const
   }
 }
 
+TarrayD componenttarget(const TarrayD& mean, const pca::Result& pc, int c, double score, bool eigscale)
+{
+  const int N = pc.N;
+  const double f = !eigscale ? 1 : c <= pc.K && pc.d[std::size_t(c)] > 0 ? std::sqrt(pc.d[std::size_t(c)]) : 0;
+  TarrayD t = mean;
+  t.resize(std::size_t(N) + 1, 0);
+  if (c >= 1 && c <= pc.K)
+    for (int j = 1; j <= N; ++j) t[std::size_t(j)] += score * f * pc.V[std::size_t(j)][std::size_t(c)];
+  return t;
+}
+
 void setspheresize(Scene3D& scene)
 {
   for (std::size_t k = 0; k < scene.size(); ++k)

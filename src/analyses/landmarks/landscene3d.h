@@ -9,6 +9,7 @@
 // Data (x, y, z) stand at ((x - cx) / r, (cz - z) / r, (y - cy) / r): z up, y into the depth.
 
 #include "analyses/landmarks/landlink3d.h"
+#include "analyses/ordination/pca.h"
 #include "graphics/scene3d/scene3d.h"
 #include "numerics/types.h"
 
@@ -47,6 +48,10 @@ View plotpoints(Scene3D& scene, int n, const TarrayD& reference, const TarrayD& 
 // Moves spheres, vector rods, arrowheads and link rods to a new target; the axis rods, the box
 // and the scale stay. Rods of zero length are hidden.
 void setsticksize(Scene3D& scene, const View& view, const TarrayD& target, const Look& look);
+
+// The configuration at a score along component c of a principal components result: mean +
+// score x column c of V, times the root of c's eigenvalue when eigscale (0 for a zero one).
+TarrayD componenttarget(const TarrayD& mean, const pca::Result& pc, int c, double score, bool eigscale);
 
 // Every sphere 0.05 across.
 void setspheresize(Scene3D& scene);

@@ -2,14 +2,18 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDial>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 
+#include "widgets/AnalysisForm.h"
 #include "workbench/dialogs.h"
 
 namespace {
@@ -166,4 +170,14 @@ void LandScene3DPage::savejpgButtonClick()
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".jpg");
   if (!screenshot().save(path, "JPG")) dialogs().error(QStringLiteral("Could not write %1").arg(QFileInfo(path).fileName()));
+}
+
+void LandScene3DPage::takeovercopy(AnalysisForm* form, QPushButton* copyButton, QTabWidget* tabs)
+{
+  disconnect(copyButton, nullptr, form, nullptr);
+  connect(copyButton, &QPushButton::clicked, form, [this, form, tabs] {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (tabs->currentWidget() != this) form->copyButtonClick();
+    else if (clipboard) clipboard->setImage(screenshot());
+  });
 }

@@ -11,6 +11,7 @@
 #include "analyses/landmarks/landscene3d.h"
 #include "widgets/Viewport3D.h"
 
+class AnalysisForm;
 class QCheckBox;
 class QComboBox;
 class QDial;
@@ -18,6 +19,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QTabWidget;
 class QVBoxLayout;
 
 class LandScene3DPage : public QWidget {
@@ -35,6 +37,10 @@ public:
   void setlight();
   void savejpgButtonClick();
   QImage screenshot() { return Viewport3D1->MakeScreenshot(); }
+
+  // The window's Copy button takes the scene as shown while this page is the current tab of
+  // tabs, and what the window's own Copy takes otherwise.
+  void takeovercopy(AnalysisForm* form, QPushButton* copyButton, QTabWidget* tabs);
 
   bool built() const { return havebuilt; }
   const landscene3d::View& view() const { return sceneview; }
