@@ -143,7 +143,9 @@ void Tlandlinreg3dForm::compute()
     AniIndicator1->hide();
   }
   if (!ok) {
+    // The held selection is the new one: nothing may draw from the earlier results any more.
     error = true;
+    havecomputed = false;
     return;
   }
   res = std::move(fresh);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cmath>
 
@@ -164,6 +165,33 @@ TEST_F(Landlinreg3dWindow, RefusalsAndPartialFailures)
   f->gridCombo->setCurrentIndex(1);
   EXPECT_EQ(f->Grid1->grid().cell(3, 0), "?");
   EXPECT_TRUE(f->Grid1->grid().cell(3, 1).isEmpty());
+}
+
+TEST_F(Landlinreg3dWindow, ASecondMenuCallDuringTheComputationStartsNothing)
+{
+  main->selectrange(3, 4, 12, 10);
+  Tlandlinreg3dForm* f = run();
+  ASSERT_TRUE(f->isVisible());
+  bool refused = false, busy = false;
+  QTimer::singleShot(0, f, [&] {
+    busy = f->processing() && !f->closeButton->isEnabled();
+    refused = !f->close();
+    main->selectrange(3, 4, 12, 7);
+    run();
+    f->deformPage->scoreSpin->setValue(f->deformPage->scoreSpin->value() + 1);
+  });
+  f->execute();
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(f->result().p, 6);
+  EXPECT_EQ(f->deformPage->scene().count(Shape3D::Sphere), 2);
+  EXPECT_FALSE(f->processing());
+  // After "Zero variance on X" the window draws nothing from the results it had.
+  for (int r = 3; r <= 12; ++r) main->sheet.setcell(r, 4, QStringLiteral("1"));
+  run();
+  EXPECT_FALSE(f->computed());
+  f->varCombo->setCurrentIndex(1);
+  f->deformPage->scoreSpin->setValue(3);
 }
 
 } // namespace
