@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/landmarks/landscene3dPage.h"
+#include "analyses/landmarks/landscene3dForm.h"
 #include "graphics/grcontext.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "analyses/landmarks/landscene3dPage.h"
+#include "analyses/landmarks/landscene3dForm.h"
 #include "analyses/ordination/pcagraphs.h"
 #include "graphics/grcontext.h"
 #include "numerics/numbers.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "analyses/landmarks/landscene3dPage.h"
+#include "analyses/landmarks/landscene3dForm.h"
 #include "analyses/ordination/pcagraphs.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"

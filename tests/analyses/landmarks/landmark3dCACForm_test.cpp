@@ -15,7 +15,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/landmarks/landmark3dCACForm.h"
-#include "analyses/landmarks/landscene3dPage.h"
+#include "analyses/landmarks/landscene3dForm.h"
 #include "landmarks/landmarks3d.inc"
 #include "mainwindowtest.h"
 #include "widgets/ResultGrid.h"

@@ -1,4 +1,4 @@
-#include "analyses/landmarks/landscene3dPage.h"
+#include "analyses/landmarks/landscene3dForm.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
