@@ -74,3 +74,22 @@ void BM_landpcaBootstrap(benchmark::State& state)
 BENCHMARK(BM_landpcaBootstrap)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Relative warps of 1,000 specimens of 100 landmarks in three dimensions (300 coordinates), as
+// the 3-D principal components window computes them. Peer: bench/peers/landpca3d_prcomp.R.
+void BM_landpca3d(benchmark::State& state)
+{
+  const Tmyarray a = specimens(1000, 100, 3);
+  landpca::Options o;
+  for (auto _ : state) {
+    landpca::Result r;
+    bool reset = false;
+    landpca::compute(a, o, r, reset);
+    benchmark::DoNotOptimize(r.pc.d.data());
+  }
+}
+BENCHMARK(BM_landpca3d)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,11 +1,13 @@
 // 3-D frames at 640 x 480: a scatter of 10,000 points with sticks, and a 200 x 200 surface, each
-// built once; the loop renders again after a camera change, as the windows do.
+// built once; the loop renders again after a camera change, as the windows do. And the landmark
+// scene of 500 landmarks with links at 800 x 600 (target: under 50 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
 #include <cmath>
 
+#include "analyses/landmarks/landscene3d.h"
 #include "graphics/scene3d/render3d.h"
 #include "plots/plot3d.h"
 #include "plots/surface.h"
@@ -62,6 +64,39 @@ void BM_surface200(benchmark::State& state)
   }
 }
 BENCHMARK(BM_surface200)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// 500 landmarks on a helix, each displaced, joined in a chain of links (one rod each) and a closed
+// ring of the first 50: 500 spheres, 500 rods with arrowheads, 549 link rods and the axes.
+void BM_landmarkscene500(benchmark::State& state)
+{
+  const int n = 500;
+  TarrayD ref(3 * n + 1, 0), target(3 * n + 1, 0);
+  for (int p = 1; p <= n; ++p) {
+    const double t = p * 0.05;
+    ref[std::size_t(3 * p - 2)] = std::cos(t);
+    ref[std::size_t(3 * p - 1)] = std::sin(t);
+    ref[std::size_t(3 * p)] = 0.004 * p;
+    target[std::size_t(3 * p - 2)] = ref[std::size_t(3 * p - 2)] + 0.05 * std::sin(3 * t);
+    target[std::size_t(3 * p - 1)] = ref[std::size_t(3 * p - 1)];
+    target[std::size_t(3 * p)] = ref[std::size_t(3 * p)] + 0.05 * std::cos(2 * t);
+  }
+  landlink3d::Links links;
+  for (int p = 1; p < n; ++p) links.push_back({p, p + 1});
+  std::vector<int> ring;
+  for (int p = 1; p <= 50; ++p) ring.push_back(p);
+  links.push_back(ring);
+  Scene3D scene;
+  landscene3d::plotpoints(scene, n, ref, target, links, {});
+  landscene3d::setlight(scene, 120);
+  double azimuth = -90;
+  for (auto _ : state) {
+    landscene3d::setcamera(scene, azimuth, 20, 7);
+    azimuth += 1;
+    const QImage img = render3d(scene, QSize(800, 600));
+    benchmark::DoNotOptimize(img.constBits());
+  }
+}
+BENCHMARK(BM_landmarkscene500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

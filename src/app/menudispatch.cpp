@@ -52,6 +52,9 @@
 #include "analyses/landmarks/land2dCACForm.h"
 #include "analyses/landmarks/landlink3dForm.h"
 #include "analyses/landmarks/landlinregForm.h"
+#include "analyses/landmarks/landlinreg3dForm.h"
+#include "analyses/landmarks/landmark3dCACForm.h"
+#include "analyses/landmarks/landpca3dForm.h"
 #include "analyses/landmarks/landpcaForm.h"
 #include "analyses/landmarks/landTPSForm.h"
 #include "analyses/landmarks/landtransForm.h"
@@ -355,9 +358,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, window<TlandlinregForm>},
     {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, window<Tland2dCACForm>},
     {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }},
-    {"Geometry>Landmarks (3D)>PCA (relative warps)", "MenuItemLandpca3d", nullptr, nullptr},     // Tlandpca3dForm
-    {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, nullptr},   // Tlandlinreg3dForm
-    {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, nullptr},   // Tlandmark3dCACForm
+    {"Geometry>Landmarks (3D)>PCA (relative warps)", "MenuItemLandpca3d", nullptr, window<Tlandpca3dForm>},
+    {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, window<Tlandlinreg3dForm>},
+    {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, window<Tlandmark3dCACForm>},
     {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(3); }},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, window<TefacoeffForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, window<TefapcaForm>},

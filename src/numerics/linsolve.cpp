@@ -66,6 +66,8 @@ void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
 bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
 {
   d = 1;
+  // A caller may hand an empty permutation vector: it is written from index 1 to n.
+  if (indx.size() < static_cast<std::size_t>(n < 0 ? 0 : n) + 1) indx.assign(static_cast<std::size_t>(n < 0 ? 0 : n) + 1, 0);
   TarrayD vv = newvector(n);
   for (int i = 1; i <= n; ++i) {
     double big = 0;

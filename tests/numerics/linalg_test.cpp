@@ -490,6 +490,14 @@ TEST(LuDecompose, DeterminantsAndZeroRows)
   a = fromRows(2, 2, {1, 2, 2, 4});
   EXPECT_TRUE(ludecompose(a, 2, indx, d));
   EXPECT_EQ(a[2][2], 1e-20);
+
+  // An empty permutation vector is sized, not written past its end.
+  TarrayI none;
+  a = fromRows(3, 3, {0, 1, 0, 1, 0, 0, 0, 0, 2});
+  EXPECT_TRUE(ludecompose(a, 3, none, d));
+  ASSERT_EQ(none.size(), 4u);
+  EXPECT_EQ(none[1], 2);
+  EXPECT_EQ(d * a[1][1] * a[2][2] * a[3][3], -2);
 }
 
 TEST(RotatePrincipal, TwoDimensions)

@@ -149,9 +149,11 @@ void PcaBaseForm::finishpages(const QString& helppage)
   g3->xlabeltext = QStringLiteral("Component");
   g3->ylabeltext = QStringLiteral("Eigenvalue %");
   connect(brstickCheck, &QCheckBox::toggled, this, [this] { columnsplot3(); });
-  connect(graphsetButton2, &QPushButton::clicked, this, [this] {
-    if (havecomputed) graphsettings(PaintBox2);
-  });
+  // A window whose fourth tab is no graph has no settings button there.
+  if (graphsetButton2)
+    connect(graphsetButton2, &QPushButton::clicked, this, [this] {
+      if (havecomputed) graphsettings(PaintBox2);
+    });
   connect(graphsetButton3, &QPushButton::clicked, this, [this] {
     if (havecomputed) graphsettings(PaintBox3);
   });

@@ -1,0 +1,197 @@
+#include "analyses/landmarks/landmark3dCACForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cmath>
+
+#include "analyses/landmarks/landscene3dForm.h"
+#include "analyses/ordination/pcagraphs.h"
+#include "graphics/grcontext.h"
+#include "numerics/numbers.h"
+#include "widgets/GraphView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
+#include "workbench/workbook.h"
+
+namespace {
+QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+
+// Component j of the result: 1 is the CAC, j >= 2 residual component j - 1.
+QString compname(int j) { return j == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC %1").arg(j - 1); }
+
+void cacheaders(CellGrid& g, int numcomp)
+{
+  for (int j = 1; j <= numcomp && j < g.cols(); ++j) g.setCell(0, j, compname(j));
+}
+} // namespace
+
+Tlandmark3dCACForm::Tlandmark3dCACForm(QWidget* owner)
+    : PcaBaseForm(owner, QStringLiteral("Landmark Common Allometric Component"), {QStringLiteral("Mean value imputation")},
+                  "At least 2 rows and 7 columns required")
+{
+  // Groups always enter as the within-group centring, and there is no bootstrap.
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l->text() == QLatin1String("Groups") || l->text() == QLatin1String("Missing values") ||
+        l->text() == QLatin1String("Bootstrap N:"))
+      l->hide();
+  groupsCombo->hide();
+  missingCombo->hide();
+  bootEdit->hide();
+  biplotCheck->hide();
+  QWidget* summary = summaryGrid->parentWidget();
+  logCheck = named(new QCheckBox(QStringLiteral("Log transform sizes"), summary), "logCheck");
+  logCheck->setChecked(true);
+  summaryoptions->insertWidget(0, logCheck);
+  auto* r2row = new QHBoxLayout;
+  r2row->addWidget(new QLabel(QStringLiteral("CAC R2:"), summary));
+  R2Label = named(new QLabel(QStringLiteral("-"), summary), "R2Label");
+  r2row->addWidget(R2Label);
+  summaryoptions->insertLayout(summaryoptions->count() - 1, r2row);
+
+  deformPage = new LandScene3DPage(PageControl1, true);
+  deformPage->setObjectName(QStringLiteral("deformPage"));
+  compoCombo = deformPage->compoCombo;
+  PageControl1->addTab(deformPage, QStringLiteral("Deformations"));
+  finishpages(QStringLiteral("qarnhelp/landmark3dCAC.htm"));
+
+  connect(deformPage, &LandScene3DPage::moved, this, [this] {
+    if (!filling && !computing()) setsticksize();
+  });
+  deformPage->takeovercopy(this, copyButton, PageControl1);
+}
+
+bool Tlandmark3dCACForm::computeresult(const Tmyarray& sel, int, bool&, const std::function<void(int)>& progress)
+{
+  const QString refusal = land2dCAC::checkselection(sel, 3);
+  if (!refusal.isEmpty()) {
+    dialogs().error(refusal);
+    return false;
+  }
+  land2dCAC::Options o;
+  o.dims = 3;
+  o.logsize = logCheck->isChecked();
+  land2dCAC::Result fresh;
+  // The decomposition lets events run: closing is refused and Recompute disabled meanwhile.
+  BusyScope busy(this);
+  if (!land2dCAC::compute(sel, o, fresh, [&progress] {
+        if (progress) progress(0);
+      }))
+    return false;
+  res = std::move(fresh);
+  return true;
+}
+
+void Tlandmark3dCACForm::fillcombos()
+{
+  filling = true;
+  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
+    c->clear();
+    for (int j = 1; j <= res.pc.ncombo; ++j) c->addItem(compname(j));
+  }
+  pc1Combo->setCurrentIndex(0);
+  pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
+  compoCombo->setCurrentIndex(0);
+  filling = false;
+}
+
+void Tlandmark3dCACForm::fillsummary()
+{
+  const pca::Result& pc = res.pc;
+  CellGrid& g = summaryGrid->grid();
+  {
+    CellGridUpdate update(g);
+    g.clear();
+    g.setSize(pc.numcomp, 3);
+    g.setCell(0, 0, QStringLiteral("RSC"));
+    g.setCell(0, 1, QStringLiteral("Eigenvalue"));
+    g.setCell(0, 2, QStringLiteral("% variance"));
+    for (int k = 1; k < pc.numcomp; ++k) {
+      g.setCell(k, 0, QString::number(k));
+      g.setCell(k, 1, general(pc.d[std::size_t(k + 1)], 6));
+      g.setCell(k, 2, general(100 * pc.d[std::size_t(k + 1)] / pc.total, 5));
+    }
+  }
+  R2Label->setText(general(res.R2, 6));
+}
+
+void Tlandmark3dCACForm::drawresults()
+{
+  plotpoints();
+  filloadtable();
+}
+
+void Tlandmark3dCACForm::fillscoretable()
+{
+  if (!ready()) return;
+  pca::fillscoretable(Grid1->grid(), res.pc, res.table, scaleCheck->isChecked());
+  cacheaders(Grid1->grid(), res.pc.numcomp);
+}
+
+void Tlandmark3dCACForm::filloadtable()
+{
+  if (!ready()) return;
+  pca::filloadtable(Grid2->grid(), res.pc, res.table, false);
+  cacheaders(Grid2->grid(), res.pc.numcomp);
+}
+
+void Tlandmark3dCACForm::columnsplot1()
+{
+  if (!ready() || pc1Combo->count() == 0 || pc2Combo->count() == 0) return;
+  pca::ScatterOptions o;
+  o.a = std::max(pc1Combo->currentIndex(), 0) + 1;
+  o.b = std::max(pc2Combo->currentIndex(), 0) + 1;
+  static_cast<ordination::ScatterOverlays&>(o) = overlays();
+  o.biplot = false;
+  o.eigscale = scaleCheck->isChecked();
+  grcontextP g = PaintBox1->graph();
+  pca::scatterplot(g, res.pc, res.table, o);
+  auto label = [](int p) {
+    return p == 1 ? QStringLiteral("Commmon Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
+  };
+  g->xlabeltext = label(o.a);
+  g->ylabeltext = label(o.b);
+  PaintBox1->redraw();
+}
+
+void Tlandmark3dCACForm::columnsplot3()
+{
+  if (!ready()) return;
+  // The residual components alone.
+  pca::Result r;
+  r.numcomp = res.pc.numcomp - 1;
+  r.d = newvector(r.numcomp);
+  for (int k = 1; k <= r.numcomp; ++k) r.d[std::size_t(k)] = res.pc.d[std::size_t(k + 1)];
+  r.total = res.pc.total;
+  pca::screeplot(PaintBox3->graph(), r, brstickCheck->isChecked());
+  PaintBox3->redraw();
+}
+
+TarrayD Tlandmark3dCACForm::target() const
+{
+  const int c = std::max(compoCombo->currentIndex(), 0) + 1;
+  // The CAC (component 1) keeps its unit length whatever "Eigenvalue scale" says.
+  return landscene3d::componenttarget(res.meanshape, res.pc, c, deformPage->scoreSpin->value(),
+                                      c > 1 && deformPage->eigenvalCheck->isChecked());
+}
+
+void Tlandmark3dCACForm::plotpoints()
+{
+  if (!ready() || compoCombo->count() == 0) return;
+  static const landlink3d::Links none;
+  deformPage->plotpoints(res.pc.N / 3, res.meanshape, target(), activeworkbook() ? activeworkbook()->landmarkpolygons : none);
+}
+
+void Tlandmark3dCACForm::setsticksize()
+{
+  if (!ready() || compoCombo->count() == 0) return;
+  deformPage->setsticksize(target());
+}
