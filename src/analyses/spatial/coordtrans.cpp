@@ -161,10 +161,7 @@ RowStatus writelatlon(int format, double lat, double lon, char sep, QStringList&
   }
   case Rt90: {
     double y = lat, x = lon;
-    if (!geodesy::latlontort90(y, x)) {
-      cells[0].clear();
-      return RowStatus::OutsideRt90;
-    }
+    if (!geodesy::latlontort90(y, x)) return RowStatus::OutsideRt90;
     cells[0] = fixed2(y, sep);
     cells[1] = fixed2(x, sep);
     break;
