@@ -201,7 +201,7 @@ void BM_spatautocorr(benchmark::State& state)
     benchmark::DoNotOptimize(b.binsvec[1]);
   }
 }
-BENCHMARK(BM_spatautocorr)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_spatautocorr)->Arg(1000)->Arg(2000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // 1,000 quadrats holding 0..9 individuals (about 4,500 in all).
 void BM_quadratcount(benchmark::State& state)

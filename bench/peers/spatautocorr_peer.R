@@ -1,10 +1,12 @@
 # Peer timings for the Moran correlogram and quadrat-count benchmarks (bench/spatial_bench.cpp):
 # spdep's moran.test (randomisation, binary weights, dnearneigh classes [(i - 1.5) w, (i - 0.5) w))
 # for 10 classes of the same 10,000 points, and 9999 placements of the same 1,000 quadrat counts
-# with tabulate(sample.int()).
-# Run: Rscript bench/peers/spatautocorr_peer.R
+# with tabulate(sample.int()). spdep takes long on 10,000 points (over 18 minutes unfinished in
+# December 2026); a smaller n as argument times the first n of the same points.
+# Run: Rscript bench/peers/spatautocorr_peer.R [n]
 suppressMessages(library(spdep))
-n <- 10000
+args <- commandArgs(trailingOnly = TRUE)
+n <- if (length(args) > 0) as.integer(args[1]) else 10000
 i <- 1:n
 x <- 1000 * ((i * 0.6180339887498949) %% 1)
 y <- 600 * ((i * 0.7548776662466927) %% 1)
@@ -20,7 +22,7 @@ t <- system.time({
     I[k] <- moran.test(z, lw, randomisation = TRUE, zero.policy = TRUE, adjust.n = FALSE)$estimate[[1]]
   }
 })[["elapsed"]]
-cat(sprintf("spdep moran.test, 10,000 points, 10 classes: %.1f s\n", t))
+cat(sprintf("spdep moran.test, %d points, 10 classes: %.1f s\n", n, t))
 cat("I:", format(I, digits = 6), "\n")
 counts <- (0:999 * 7) %% 10
 nq <- length(counts); T <- sum(counts)
