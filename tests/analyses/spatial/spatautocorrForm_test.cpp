@@ -60,6 +60,7 @@ TEST_F(SpatAutocorrWindow, CorrelogramTableAndPlot)
   EXPECT_EQ(dots, 10 - empty);
   form->critCheck->setChecked(true);
   EXPECT_EQ(countkind(gr, otype::Polyline), 1);
+  gr->bitmap.save(QStringLiteral("/tmp/spatautocorr_window.png"));
   form->countsRadio->setChecked(true);
   EXPECT_EQ(gr->ylabeltext, "Number of point pairs");
   EXPECT_EQ(gr->yscalestart, 0);
