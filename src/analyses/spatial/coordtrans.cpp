@@ -127,6 +127,8 @@ RowStatus readlatlon(int format, const std::vector<double>& c, double& lat, doub
     inverse(format)(lat, lon, static_cast<int>(std::fabs(z)), z < 0);
   }
   }
+  // Grid values far outside a zone or the grid have no geographic position.
+  if (!std::isfinite(lat) || !std::isfinite(lon)) return RowStatus::OutOfRange;
   return RowStatus::Converted;
 }
 

@@ -19,8 +19,8 @@ const QStringList& headers(int format);
 enum class RowStatus {
   Converted,
   Missing,     // a missing input cell: the row stays empty
-  OutOfRange,  // a latitude outside -90..90, a longitude outside -180..180 or a UTM zone
-               // outside 1..60: not converted, the row stays empty
+  OutOfRange,  // a latitude outside -90..90, a longitude outside -180..180, a UTM zone
+               // outside 1..60 or grid values with no position: the row stays empty
   OutsideRt90, // outside the grid's window 55..70 N, 10..25 E: the row stays empty
 };
 

@@ -43,6 +43,7 @@ TEST(CoordTrans, RowsBetweenFormats)
       {DecimalDegrees, UtmNad27, {-91, 10}, S::OutOfRange, {"", "", ""}},
       {UtmNad27, DecimalDegrees, {500000, 0, 0}, S::OutOfRange, {"", ""}},
       {UtmNad27, DecimalDegrees, {500000, 0, 61}, S::OutOfRange, {"", ""}},
+      {UtmNad27, DecimalDegrees, {9e9, 0, 33}, S::OutOfRange, {"", ""}},
   };
   int k = 0;
   for (const auto& c : cases) {
