@@ -5,7 +5,9 @@
 // The simulation windows as their tasks run them: Ripley's K of 5,000 points with 400 random
 // patterns, the correlation length of 10,000 and the spanning tree of 2,000 points with 999 each,
 // and 500 x 500 kernel density maps of 10,000 points (the simulations run on several threads:
-// wall time).
+// wall time). Moran's I correlogram of 10,000 points in 10 classes and the 9999-fold permutation
+// test of 1,000 quadrat counts (on the UI thread); bench/peers/spatautocorr_peer.R times spdep and
+// a vectorised R permutation on the same data.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,7 +18,9 @@
 #include "analyses/spatial/kerneldens2d.h"
 #include "analyses/spatial/mst.h"
 #include "analyses/spatial/neighbour.h"
+#include "analyses/spatial/quadratcount.h"
 #include "analyses/spatial/ripley.h"
+#include "analyses/spatial/spatautocorr.h"
 #include "analyses/spatial/spherical.h"
 #include "numerics/random.h"
 
@@ -176,5 +180,43 @@ BENCHMARK(BM_kerneldens)
     ->Arg(kerneldens2d::Triangular)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Points of the uniform generator with z a smooth surface plus a wobble
+// (bench/peers/spatautocorr_peer.R builds the same points).
+void BM_spatautocorr(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  TarrayDD a = newmatrix(n, 3);
+  for (int i = 1; i <= n; ++i) {
+    const double x = 1000 * std::fmod(i * 0.6180339887498949, 1.0), y = 600 * std::fmod(i * 0.7548776662466927, 1.0);
+    a[i][1] = x;
+    a[i][2] = y;
+    a[i][3] = std::sin(x / 150) + std::cos(y / 90) + 0.1 * std::sin(i * 1.7);
+  }
+  for (auto _ : state) {
+    spatautocorr::Points p;
+    QString message;
+    spatautocorr::prepare(a, n, p, message);
+    const spatautocorr::Bins b = spatautocorr::calcbins(p, 10);
+    benchmark::DoNotOptimize(b.binsvec[1]);
+  }
+}
+BENCHMARK(BM_spatautocorr)->Arg(1000)->Arg(2000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// 1,000 quadrats holding 0..9 individuals (about 4,500 in all).
+void BM_quadratcount(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> counts(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) counts[static_cast<std::size_t>(i)] = (i * 7) % 10;
+  seedPlatformRandom(1);
+  for (auto _ : state) {
+    quadratcount::Result r;
+    QString message;
+    quadratcount::compute(counts, r, message, 9999);
+    benchmark::DoNotOptimize(r.ppermut);
+  }
+}
+BENCHMARK(BM_quadratcount)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

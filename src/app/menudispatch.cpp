@@ -79,12 +79,16 @@
 #include "analyses/spatial/circcorrForm.h"
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/circtwoForm.h"
+#include "analyses/spatial/coordtransForm.h"
 #include "analyses/spatial/corrlengthForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/kerneldens2dForm.h"
 #include "analyses/spatial/mstForm.h"
 #include "analyses/spatial/neighbourForm.h"
+#include "analyses/spatial/pointalignForm.h"
+#include "analyses/spatial/quadratcountForm.h"
 #include "analyses/spatial/ripleyForm.h"
+#include "analyses/spatial/spatautocorrForm.h"
 #include "analyses/spatial/sphericalForm.h"
 #include "analyses/spectral/multitaperForm.h"
 #include "analyses/spectral/pointspectrumForm.h"
@@ -348,10 +352,10 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Point pattern analysis (2D)>Ripley's K", "MenuItemRipley", nullptr, window<TripleyForm>},
     {"Geometry>Point pattern analysis (2D)>Correlation length analysis", "MenuItemCorrlength", nullptr, window<TcorrlengthForm>},
     {"Geometry>Point pattern analysis (2D)>Kernel density", "MenuItemKerneldens2d", nullptr, window<Tkerneldens2dForm>},
-    {"Geometry>Point pattern analysis (2D)>Point alignments", "MenuItemPointalign", nullptr, nullptr},   // TpointalignForm
-    {"Geometry>Point pattern analysis (2D)>Quadrat counts", "MenuItemQuadratcount", nullptr, nullptr},   // TquadratcountForm
+    {"Geometry>Point pattern analysis (2D)>Point alignments", "MenuItemPointalign", nullptr, window<TpointalignForm>},
+    {"Geometry>Point pattern analysis (2D)>Quadrat counts", "MenuItemQuadratcount", nullptr, window<TquadratcountForm>},
     {"Geometry>Point pattern analysis (2D)>Minimal Spanning Tree", "MenuItemMST", nullptr, window<TmstForm>},
-    {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, nullptr},   // TspatautocorrForm
+    {"Geometry>Points with z values (2D+z)>Spatial autocorrelation", "MenuItemSpatautocorr", nullptr, window<TspatautocorrForm>},
     {"Geometry>Points with z values (2D+z)>Gridding", "MenuItemGridding", nullptr, window<TgriddingForm>},
     {"Geometry>Landmarks (2D)>PCA (relative warps)", "MenuItemLandpca", nullptr, window<TlandpcaForm>},
     {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, window<TlandTPSForm>},
@@ -368,6 +372,8 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, window<TefacacForm>},
     {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, window<ThangleForm>},
     {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, nullptr},          // TcoordtransForm
+    {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, nullptr},   // ThangleForm
+    {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, window<TcoordtransForm>},
     {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},
 
     {"Stratigraphy>Unitary Associations", "MenuItemUA", nullptr, window<TunitaryForm>},
