@@ -24,14 +24,6 @@
 
 namespace {
 QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
-
-// Component j of the results: 1 is the CAC, j >= 2 residual component j - 1.
-QString compname(int j) { return j == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC %1").arg(j - 1); }
-
-void cacheaders(CellGrid& g, int numcomp)
-{
-  for (int j = 1; j <= numcomp && j < g.cols(); ++j) g.setCell(0, j, compname(j));
-}
 } // namespace
 
 Tland2dCACForm::Tland2dCACForm(QWidget* owner)
@@ -144,41 +136,18 @@ void Tland2dCACForm::drawresults()
   filloadtable();
 }
 
-void Tland2dCACForm::fillcombos()
-{
-  filling = true;
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    c->clear();
-    for (int j = 1; j <= res.pc.ncombo; ++j) c->addItem(compname(j));
-  }
-  pc1Combo->setCurrentIndex(0);
-  pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
-  compoCombo->setCurrentIndex(0);
-  filling = false;
-}
+void Tland2dCACForm::fillcombos() { fillcaccombos(compoCombo); }
 
 void Tland2dCACForm::fillsummary()
 {
-  const pca::Result& pc = res.pc;
-  CellGrid& g = summaryGrid->grid();
-  CellGridUpdate update(g);
-  g.clear();
-  g.setSize(pc.numcomp, 3);
-  g.setCell(0, 0, QStringLiteral("RSC"));
-  g.setCell(0, 1, QStringLiteral("Eigenvalue"));
-  g.setCell(0, 2, QStringLiteral("% variance"));
-  for (int k = 1; k < pc.numcomp; ++k) {
-    g.setCell(k, 0, QString::number(k));
-    g.setCell(k, 1, general(pc.d[k + 1], 6));
-    g.setCell(k, 2, general(100 * pc.d[k + 1] / pc.total, 5));
-  }
+  fillcacsummary();
 }
 
 void Tland2dCACForm::fillscoretable()
 {
   if (!ready()) return;
   PcaBaseForm::fillscoretable();
-  cacheaders(Grid1->grid(), res.pc.numcomp);
+  caccolumnheaders(Grid1->grid());
 }
 
 void Tland2dCACForm::filloadtable()
@@ -186,7 +155,7 @@ void Tland2dCACForm::filloadtable()
   if (!ready()) return;
   // The rows are the coordinate columns, after the size column.
   pca::filloadtable(Grid2->grid(), res.pc, res.table, false);
-  cacheaders(Grid2->grid(), res.pc.numcomp);
+  caccolumnheaders(Grid2->grid());
 }
 
 void Tland2dCACForm::columnsplot1()
@@ -228,15 +197,4 @@ void Tland2dCACForm::columnsplot2()
   first = false;
 }
 
-void Tland2dCACForm::columnsplot3()
-{
-  if (!ready()) return;
-  // The residual components alone.
-  pca::Result r;
-  r.numcomp = res.pc.numcomp - 1;
-  r.d = newvector(r.numcomp);
-  for (int k = 1; k <= r.numcomp; ++k) r.d[k] = res.pc.d[k + 1];
-  r.total = res.pc.total;
-  pca::screeplot(PaintBox3->graph(), r, brstickCheck->isChecked());
-  PaintBox3->redraw();
-}
+void Tland2dCACForm::columnsplot3() { cacscreeplot(); }

@@ -24,14 +24,6 @@
 
 namespace {
 QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
-
-// Component j of the result: 1 is the CAC, j >= 2 residual component j - 1.
-QString compname(int j) { return j == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC %1").arg(j - 1); }
-
-void cacheaders(CellGrid& g, int numcomp)
-{
-  for (int j = 1; j <= numcomp && j < g.cols(); ++j) g.setCell(0, j, compname(j));
-}
 } // namespace
 
 Tlandmark3dCACForm::Tlandmark3dCACForm(QWidget* owner)
@@ -90,36 +82,11 @@ bool Tlandmark3dCACForm::computeresult(const Tmyarray& sel, int, bool&, const st
   return true;
 }
 
-void Tlandmark3dCACForm::fillcombos()
-{
-  filling = true;
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    c->clear();
-    for (int j = 1; j <= res.pc.ncombo; ++j) c->addItem(compname(j));
-  }
-  pc1Combo->setCurrentIndex(0);
-  pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
-  compoCombo->setCurrentIndex(0);
-  filling = false;
-}
+void Tlandmark3dCACForm::fillcombos() { fillcaccombos(compoCombo); }
 
 void Tlandmark3dCACForm::fillsummary()
 {
-  const pca::Result& pc = res.pc;
-  CellGrid& g = summaryGrid->grid();
-  {
-    CellGridUpdate update(g);
-    g.clear();
-    g.setSize(pc.numcomp, 3);
-    g.setCell(0, 0, QStringLiteral("RSC"));
-    g.setCell(0, 1, QStringLiteral("Eigenvalue"));
-    g.setCell(0, 2, QStringLiteral("% variance"));
-    for (int k = 1; k < pc.numcomp; ++k) {
-      g.setCell(k, 0, QString::number(k));
-      g.setCell(k, 1, general(pc.d[std::size_t(k + 1)], 6));
-      g.setCell(k, 2, general(100 * pc.d[std::size_t(k + 1)] / pc.total, 5));
-    }
-  }
+  fillcacsummary();
   R2Label->setText(general(res.R2, 6));
 }
 
@@ -133,14 +100,14 @@ void Tlandmark3dCACForm::fillscoretable()
 {
   if (!ready()) return;
   pca::fillscoretable(Grid1->grid(), res.pc, res.table, scaleCheck->isChecked());
-  cacheaders(Grid1->grid(), res.pc.numcomp);
+  caccolumnheaders(Grid1->grid());
 }
 
 void Tlandmark3dCACForm::filloadtable()
 {
   if (!ready()) return;
   pca::filloadtable(Grid2->grid(), res.pc, res.table, false);
-  cacheaders(Grid2->grid(), res.pc.numcomp);
+  caccolumnheaders(Grid2->grid());
 }
 
 void Tlandmark3dCACForm::columnsplot1()
@@ -162,18 +129,7 @@ void Tlandmark3dCACForm::columnsplot1()
   PaintBox1->redraw();
 }
 
-void Tlandmark3dCACForm::columnsplot3()
-{
-  if (!ready()) return;
-  // The residual components alone.
-  pca::Result r;
-  r.numcomp = res.pc.numcomp - 1;
-  r.d = newvector(r.numcomp);
-  for (int k = 1; k <= r.numcomp; ++k) r.d[std::size_t(k)] = res.pc.d[std::size_t(k + 1)];
-  r.total = res.pc.total;
-  pca::screeplot(PaintBox3->graph(), r, brstickCheck->isChecked());
-  PaintBox3->redraw();
-}
+void Tlandmark3dCACForm::columnsplot3() { cacscreeplot(); }
 
 TarrayD Tlandmark3dCACForm::target() const
 {

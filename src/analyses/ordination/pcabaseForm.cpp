@@ -16,6 +16,8 @@
 #include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "numerics/numbers.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
 
@@ -240,6 +242,56 @@ void PcaBaseForm::fillcombos()
 }
 
 void PcaBaseForm::fillsummary() { pca::fillsummarygrid(summaryGrid->grid(), pcres()); }
+
+QString PcaBaseForm::cacname(int j) { return j == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC %1").arg(j - 1); }
+
+void PcaBaseForm::fillcaccombos(QComboBox* third)
+{
+  filling = true;
+  for (QComboBox* c : {pc1Combo, pc2Combo, third}) {
+    c->clear();
+    for (int j = 1; j <= pcres().ncombo; ++j) c->addItem(cacname(j));
+  }
+  pc1Combo->setCurrentIndex(0);
+  pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
+  third->setCurrentIndex(0);
+  filling = false;
+}
+
+void PcaBaseForm::fillcacsummary()
+{
+  const pca::Result& pc = pcres();
+  auto general = [](double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); };
+  CellGrid& g = summaryGrid->grid();
+  CellGridUpdate update(g);
+  g.clear();
+  g.setSize(pc.numcomp, 3);
+  g.setCell(0, 0, QStringLiteral("RSC"));
+  g.setCell(0, 1, QStringLiteral("Eigenvalue"));
+  g.setCell(0, 2, QStringLiteral("% variance"));
+  for (int k = 1; k < pc.numcomp; ++k) {
+    g.setCell(k, 0, QString::number(k));
+    g.setCell(k, 1, general(pc.d[static_cast<std::size_t>(k + 1)], 6));
+    g.setCell(k, 2, general(100 * pc.d[static_cast<std::size_t>(k + 1)] / pc.total, 5));
+  }
+}
+
+void PcaBaseForm::caccolumnheaders(CellGrid& g) const
+{
+  for (int j = 1; j <= pcres().numcomp && j < g.cols(); ++j) g.setCell(0, j, cacname(j));
+}
+
+void PcaBaseForm::cacscreeplot()
+{
+  if (!ready()) return;
+  pca::Result r;
+  r.numcomp = pcres().numcomp - 1;
+  r.d = newvector(r.numcomp);
+  for (int k = 1; k <= r.numcomp; ++k) r.d[static_cast<std::size_t>(k)] = pcres().d[static_cast<std::size_t>(k + 1)];
+  r.total = pcres().total;
+  pca::screeplot(PaintBox3->graph(), r, brstickCheck->isChecked());
+  PaintBox3->redraw();
+}
 
 void PcaBaseForm::fillscoretable()
 {

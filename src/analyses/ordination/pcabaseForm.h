@@ -10,6 +10,8 @@
 #include "analyses/ordination/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
+class CellGrid;
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -66,6 +68,14 @@ protected:
   // One computation on `sel`; on success the results and `sel` become the window's (it holds it).
   bool computeon(TmyarrayP sel);
   bool filling = false; // combos being refilled: their changes draw nothing
+
+  // The windows of a common allometric component name their components "CAC", "RSC 1", ...; their
+  // summary and scree plot show the residual components alone.
+  static QString cacname(int j);
+  void fillcaccombos(QComboBox* third);
+  void fillcacsummary();
+  void caccolumnheaders(CellGrid& g) const;
+  void cacscreeplot();
   QVBoxLayout* summaryoptions = nullptr;
 
 private:
