@@ -112,6 +112,16 @@ TEST_F(CalibrationWindows, ModernAnalogTechnique)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_FALSE(f->r2matLabel->text().isEmpty());
   EXPECT_EQ(f->nuggetEdit->text(), g(f->semivariogram().nugget, 6));
+  // Typed model values act at once; a range of 0 leaves the last one in force.
+  for (const char* text : {"1.5", "0", "x"}) {
+    f->rangeEdit->setText(QString::fromLatin1(text));
+    emit f->rangeEdit->textEdited(f->rangeEdit->text());
+  }
+  EXPECT_EQ(f->semivariogram().range, 1.5);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());   // "x" is reported when the edit ends
+  emit f->rangeEdit->editingFinished();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'x' is not a valid floating point value"});
+  scripted().clear();
   f->countRadio->setChecked(true);
   EXPECT_EQ(f->PaintBox3->graph()->ylabeltext, "Number of point pairs");
   f->binsEdit->setText(QStringLiteral("2"));
