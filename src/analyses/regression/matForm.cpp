@@ -46,19 +46,11 @@ bool strtofloat(const QString& text, double& value)
 
 } // namespace
 
-TmatForm::TmatForm(QWidget* owner) : AnalysisForm(owner)
+TmatForm::TmatForm(QWidget* owner) : CalibrationForm(owner, QStringLiteral("Modern Analog Technique"))
 {
-  setWindowTitle(QStringLiteral("Modern Analog Technique"));
-  auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = addtabs(outer, "PageControl1");
-
   // Plot.
   {
-    auto* side = new QVBoxLayout;
-    labelsCheck = named(new QCheckBox(QStringLiteral("Row labels")), "labelsCheck");
-    ellipseCheck = named(new QCheckBox(QStringLiteral("95% ellipses")), "ellipseCheck");
-    convexCheck = named(new QCheckBox(QStringLiteral("Convex hulls")), "convexCheck");
-    for (QCheckBox* c : {labelsCheck, ellipseCheck, convexCheck}) side->addWidget(c);
+    QVBoxLayout* side = plotside();
     auto* form = new QFormLayout;
     weightCombo = named(new QComboBox, "weightCombo");
     weightCombo->addItems({QStringLiteral("Equal"), QStringLiteral("Inverse dissimilarity"), QStringLiteral("Inverse rank")});
@@ -88,8 +80,7 @@ TmatForm::TmatForm(QWidget* owner) : AnalysisForm(owner)
     side->addWidget(computeButton);
     graphsetButton1 = named(new QPushButton(QStringLiteral("Graph settings")), "graphsetButton1");
     side->addWidget(graphsetButton1);
-    side->addStretch(1);
-    PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(469, 416), side);
+    addplotpage(side);
   }
   // Dissimilarities.
   {
@@ -134,21 +125,13 @@ TmatForm::TmatForm(QWidget* owner) : AnalysisForm(owner)
     side->addStretch(1);
     PaintBox3 = addgraphpage(PageControl1, QStringLiteral("Semivariogram"), "PaintBox3", QSize(469, 416), side);
   }
-  Grid1 = named(new ResultGrid(PageControl1), "Grid1");
-  PageControl1->addTab(Grid1, QStringLiteral("Reconstructions"));
-  Grid2 = named(new ResultGrid(PageControl1), "Grid2");
-  PageControl1->addTab(Grid2, QStringLiteral("Cross validation"));
-  for (GraphView* v : {PaintBox1, PaintBox2, PaintBox3}) v->graph()->axes = true;
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addgridpages();
+  for (GraphView* v : {PaintBox2, PaintBox3}) v->graph()->axes = true;
 
   connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
   connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (havedata) newdistance();
   });
-  for (QCheckBox* c : {labelsCheck, ellipseCheck, convexCheck})
-    connect(c, &QCheckBox::toggled, this, [this] {
-      if (havedata) plot();
-    });
   connect(graphsetButton1, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
   connect(graphsetButton2, &QPushButton::clicked, this, [this] { graphsettings(PaintBox2); });
   connect(graphsetButton3, &QPushButton::clicked, this, [this] { graphsettings(PaintBox3); });
@@ -186,30 +169,21 @@ TmatForm::TmatForm(QWidget* owner) : AnalysisForm(owner)
     if (on) semiplot();
   });
   connect(optimButton, &QPushButton::clicked, this, [this] { optimButtonClick(); });
-  PageControl1->setCurrentIndex(0);
   resize(820, 560);
+}
+
+void TmatForm::replot()
+{
+  if (havedata) plot();
 }
 
 void TmatForm::execute()
 {
-  if (computing() || !mainForm) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return;
-  mat::Data fresh_d;
-  const QString refused = mat::readdata(*fresh, fresh_d);
-  if (!refused.isEmpty()) {
-    dialogs().error(refused);
-    mainForm->freearray(fresh);
-    return;
-  }
-  holdarray(fresh);
-  d = std::move(fresh_d);
+  if (!readselection(d, &mat::readdata)) return;
   // The analog count cannot exceed the candidates of the leave-one-out estimates.
   int n = 0;
   if (!parseinteger(NanaEdit->text().toStdString(), n) || n < 1 || n > mat::maxanalogs(d.nmod))
     NanaEdit->setText(QString::number(std::min(5, mat::maxanalogs(d.nmod))));
-  PaintBox1->graph()->xlabeltext = arr->colnames.value(0);
-  PaintBox1->graph()->ylabeltext = QStringLiteral("Reconstructed");
   PaintBox2->graph()->xlabeltext = QStringLiteral("Distance");
   PaintBox2->graph()->ylabeltext = QStringLiteral("Frequency");
   havedata = true;
@@ -272,21 +246,7 @@ void TmatForm::showmodel(int digits)
 void TmatForm::plot()
 {
   if (!havedata || highindex(modrecon) < d.nmod) return;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  grsetscale(grc);
-  ordination::ScatterOverlays o;
-  o.labels = labelsCheck->isChecked();
-  o.ellipses = ellipseCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  double r2 = 0;
-  QString error;
-  if (!calibration::observedplot(grc, d.env, modrecon, d.nmod, *arr, o, r2, error)) {
-    dialogs().error(error);
-    return;
-  }
-  r2Label->setText(gen(r2, 4));
-  PaintBox1->redraw();
+  observed(d.env, modrecon, d.nmod, r2Label);
 }
 
 void TmatForm::plotdistances()

@@ -5,7 +5,7 @@
 // the environmental variable against dissimilarity with its fitted model.
 
 #include "analyses/regression/mat.h"
-#include "widgets/AnalysisForm.h"
+#include "analyses/regression/matcalibrationForm.h"
 
 class GraphView;
 class QCheckBox;
@@ -17,7 +17,7 @@ class QRadioButton;
 class QTabWidget;
 class ResultGrid;
 
-class TmatForm : public AnalysisForm {
+class TmatForm : public CalibrationForm {
   Q_OBJECT
 public:
   explicit TmatForm(QWidget* owner);
@@ -40,13 +40,11 @@ public:
   const mat::Semivariogram& semivariogram() const { return semi; }
   double threshold() const { return dist_threshold; }
 
-  QTabWidget* PageControl1 = nullptr;
-  QCheckBox *labelsCheck = nullptr, *ellipseCheck = nullptr, *convexCheck = nullptr, *jumpCheck = nullptr;
+  QCheckBox* jumpCheck = nullptr;
   QComboBox *weightCombo = nullptr, *corrCombo = nullptr;
   QLineEdit *distEdit = nullptr, *NanaEdit = nullptr, *jumpEdit = nullptr;
   QLabel *r2Label = nullptr, *rmsepLabel = nullptr;
   QPushButton *computeButton = nullptr, *graphsetButton1 = nullptr;
-  GraphView* PaintBox1 = nullptr;
   QPushButton* graphsetButton2 = nullptr;
   GraphView* PaintBox2 = nullptr;
   QComboBox* modelCombo = nullptr;
@@ -55,9 +53,9 @@ public:
   QLabel* r2matLabel = nullptr;
   QRadioButton *semiRadio = nullptr, *countRadio = nullptr;
   GraphView* PaintBox3 = nullptr;
-  ResultGrid *Grid1 = nullptr, *Grid2 = nullptr;
 
 private:
+  void replot() override;
   void showmodel(int digits);
   mat::Data d;
   TarrayDD moddist, crossdist;

@@ -26,16 +26,9 @@ QString gen(double x, int digits)
 
 } // namespace
 
-TwaPLSForm::TwaPLSForm(QWidget* owner) : AnalysisForm(owner)
+TwaPLSForm::TwaPLSForm(QWidget* owner) : CalibrationForm(owner, QStringLiteral("WA-PLS"))
 {
-  setWindowTitle(QStringLiteral("WA-PLS"));
-  auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = addtabs(outer, "PageControl1");
-  auto* side = new QVBoxLayout;
-  labelsCheck = named(new QCheckBox(QStringLiteral("Row labels")), "labelsCheck");
-  ellipseCheck = named(new QCheckBox(QStringLiteral("95% ellipses")), "ellipseCheck");
-  convexCheck = named(new QCheckBox(QStringLiteral("Convex hulls")), "convexCheck");
-  for (QCheckBox* c : {labelsCheck, ellipseCheck, convexCheck}) side->addWidget(c);
+  QVBoxLayout* side = plotside();
   auto* form = new QFormLayout;
   ncompSpin = named(new QSpinBox, "ncompSpin");
   ncompSpin->setRange(1, wapls::maxcomponents);
@@ -50,43 +43,22 @@ TwaPLSForm::TwaPLSForm(QWidget* owner) : AnalysisForm(owner)
   side->addLayout(form);
   graphsetButton1 = named(new QPushButton(QStringLiteral("Graph settings")), "graphsetButton1");
   side->addWidget(graphsetButton1);
-  side->addStretch(1);
-  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(469, 416), side);
-  PaintBox1->graph()->axes = true;
-  Grid1 = named(new ResultGrid(PageControl1), "Grid1");
-  PageControl1->addTab(Grid1, QStringLiteral("Reconstructions"));
-  Grid2 = named(new ResultGrid(PageControl1), "Grid2");
-  PageControl1->addTab(Grid2, QStringLiteral("Cross validation"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addplotpage(side);
+  addgridpages();
 
   connect(ncompSpin, &QSpinBox::valueChanged, this, [this] {
     if (!havedata) return;
     compute();
     plot_x_vs_xhat();
   });
-  for (QCheckBox* c : {labelsCheck, ellipseCheck, convexCheck})
-    connect(c, &QCheckBox::toggled, this, [this] { plot_x_vs_xhat(); });
   connect(graphsetButton1, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
   resize(780, 540);
 }
 
 void TwaPLSForm::execute()
 {
-  if (computing() || !mainForm) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return;
-  wapls::Data fresh_d;
-  const QString refused = wapls::readdata(*fresh, fresh_d);
-  if (!refused.isEmpty()) {
-    dialogs().error(refused);
-    mainForm->freearray(fresh);
-    return;
-  }
-  holdarray(fresh);
-  d = std::move(fresh_d);
+  if (!readselection(d, &wapls::readdata)) return;
   havedata = true;
-  PaintBox1->graph()->xlabeltext = arr->colnames.value(0);
-  PaintBox1->graph()->ylabeltext = QStringLiteral("Reconstructed");
   compute();
   plot_x_vs_xhat();
   show();
@@ -113,24 +85,11 @@ void TwaPLSForm::compute()
 void TwaPLSForm::plot_x_vs_xhat()
 {
   if (!havedata) return;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  grsetscale(grc);
   if (!res.fitted) {
+    grclear(PaintBox1->graph());
     r2Label->clear();
     PaintBox1->redraw();
     return;
   }
-  ordination::ScatterOverlays o;
-  o.labels = labelsCheck->isChecked();
-  o.ellipses = ellipseCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  double r2 = 0;
-  QString error;
-  if (!calibration::observedplot(grc, d.x, res.xhat, d.nmod, *arr, o, r2, error)) {
-    dialogs().error(error);
-    return;
-  }
-  r2Label->setText(gen(r2, 4));
-  PaintBox1->redraw();
+  observed(d.x, res.xhat, d.nmod, r2Label);
 }

@@ -4,7 +4,7 @@
 // reconstructions of the downcore samples and the cross-validation table.
 
 #include "analyses/regression/waPLS.h"
-#include "widgets/AnalysisForm.h"
+#include "analyses/regression/matcalibrationForm.h"
 
 class GraphView;
 class QCheckBox;
@@ -14,7 +14,7 @@ class QSpinBox;
 class QTabWidget;
 class ResultGrid;
 
-class TwaPLSForm : public AnalysisForm {
+class TwaPLSForm : public CalibrationForm {
   Q_OBJECT
 public:
   explicit TwaPLSForm(QWidget* owner);
@@ -26,15 +26,12 @@ public:
   bool computed() const { return havedata; }
   const wapls::Result& results() const { return res; }
 
-  QTabWidget* PageControl1 = nullptr;
-  QCheckBox *labelsCheck = nullptr, *ellipseCheck = nullptr, *convexCheck = nullptr;
   QSpinBox* ncompSpin = nullptr;
   QLabel *r2Label = nullptr, *rmseLabel = nullptr, *rmsepLabel = nullptr;
   QPushButton* graphsetButton1 = nullptr;
-  GraphView* PaintBox1 = nullptr;
-  ResultGrid *Grid1 = nullptr, *Grid2 = nullptr;
 
 private:
+  void replot() override { plot_x_vs_xhat(); }
   wapls::Data d;
   wapls::Result res;
   bool havedata = false;
