@@ -19,6 +19,7 @@ QString check(const Tmyarray& sel, const cabfac::TransferFunction& tf)
 TarrayD estimates(const Tmyarray& sel, const cabfac::TransferFunction& tf, QStringList& skipped)
 {
   const int M = sel.numrows, N = tf.N, f = tf.f;
+  if (!check(sel, tf).isEmpty()) return TarrayD(static_cast<std::size_t>(M) + 1, MISSING_VALUE);
   TarrayI calibration = newivector(tf.M);
   for (int i = 1; i <= tf.M; ++i) calibration[i] = i;
   const TarrayDD U = cabfac::rotatedscores(tf.rows, calibration, N, tf.Fpca, f);

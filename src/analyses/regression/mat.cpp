@@ -159,6 +159,12 @@ double fastvalue(Kernel kernel, const double* a, const double* b, int ntax)
   return 0;
 }
 
+// The bins calcbins last made (the bin count may have been changed since).
+int binsof(const Semivariogram& s)
+{
+  return std::min({s.numbins, highindex(s.bincount), highindex(s.bindvec), highindex(s.binsvec)});
+}
+
 } // namespace
 
 QString readdata(const Tmyarray& sel, Data& d)
@@ -368,7 +374,7 @@ double sserror(const Semivariogram& s, int model)
 {
   if (!(s.range > 0)) return MISSING_VALUE;
   double e = 0;
-  for (int j = 1; j <= s.numbins; ++j)
+  for (int j = 1; j <= binsof(s); ++j)
     if (s.bincount[j] > 0) {
       const double t = s.binsvec[j] - semimodel(s, s.bindvec[j], model);
       e += t * t;
@@ -379,7 +385,7 @@ double sserror(const Semivariogram& s, int model)
 int filledbins(const Semivariogram& s)
 {
   int n = 0;
-  for (int j = 1; j <= s.numbins; ++j) n += s.bincount[j] > 0 ? 1 : 0;
+  for (int j = 1; j <= binsof(s); ++j) n += s.bincount[j] > 0 ? 1 : 0;
   return n;
 }
 
@@ -391,7 +397,7 @@ bool optimize(Semivariogram& s, int& model, QString& error)
     return false;
   }
   TarrayD x = newvector(n), y = newvector(n);
-  for (int j = 1, i = 0; j <= s.numbins; ++j)
+  for (int j = 1, i = 0; j <= binsof(s); ++j)
     if (s.bincount[j] > 0) {
       ++i;
       x[i] = s.bindvec[j];
@@ -453,7 +459,7 @@ void semiplot(grcontextP grc, const Semivariogram& s, int model, bool counts)
       }
     }
     TarrayD bx(1, 0.0), by(1, 0.0);
-    for (int j = 1; j <= s.numbins; ++j)
+    for (int j = 1; j <= binsof(s); ++j)
       if (s.bincount[j] > 0) {
         bx.push_back(s.bindvec[j]);
         by.push_back(s.binsvec[j]);

@@ -151,6 +151,16 @@ TEST_F(CalibrationWindows, ModernAnalogTechniqueRefusals)
     choose("MenuItemMAT");
     EXPECT_EQ(scripted().messageTexts(), QStringList{c.message}) << c.message.toStdString();
   }
+  // All modern samples with one value: no plot, the estimates listed.
+  putcalibration();
+  scripted().clear();
+  for (int r = 3; r <= 12; ++r) main->sheet.setcell(r, 4, QStringLiteral("5"));
+  auto* f = menu<TmatForm>("MenuItemMAT");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero variance on X"});
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->Grid1->grid().cell(1, 1), "5");
+  f->close();
+
   putcalibration();
   scripted().clear();
   for (int k = 5; k <= 10; ++k) main->sheet.setcell(5, k, QStringLiteral("0"));
