@@ -1,7 +1,6 @@
 #include "analyses/regression/matForm.h"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -169,7 +168,7 @@ TmatForm::TmatForm(QWidget* owner) : CalibrationForm(owner, QStringLiteral("Mode
     if (on) semiplot();
   });
   connect(optimButton, &QPushButton::clicked, this, [this] { optimButtonClick(); });
-  resize(820, 560);
+  resize(900, 580);
 }
 
 void TmatForm::replot()

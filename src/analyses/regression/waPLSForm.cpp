@@ -1,13 +1,11 @@
 #include "analyses/regression/waPLSForm.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <algorithm>
 
 #include "analyses/regression/matcalibration.h"
 #include "numerics/numbers.h"
@@ -52,7 +50,7 @@ TwaPLSForm::TwaPLSForm(QWidget* owner) : CalibrationForm(owner, QStringLiteral("
     plot_x_vs_xhat();
   });
   connect(graphsetButton1, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
-  resize(780, 540);
+  resize(860, 540);
 }
 
 void TwaPLSForm::execute()
