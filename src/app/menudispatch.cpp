@@ -71,11 +71,14 @@
 #include "analyses/outlines/efacoeffForm.h"
 #include "analyses/outlines/efapcaForm.h"
 #include "analyses/outlines/hangleForm.h"
+#include "analyses/regression/cabreconForm.h"
 #include "analyses/regression/glimForm.h"
 #include "analyses/regression/linmodForm.h"
 #include "analyses/regression/linmultimultiForm.h"
 #include "analyses/regression/linmultipleForm.h"
 #include "analyses/regression/linmultivarForm.h"
+#include "analyses/regression/matForm.h"
+#include "analyses/regression/waPLSForm.h"
 #include "analyses/spatial/circcorrForm.h"
 #include "analyses/spatial/circoneForm.h"
 #include "analyses/spatial/circtwoForm.h"
@@ -289,9 +292,9 @@ const std::vector<MenuEntry>& menuentries()
     {"Multivariate>Tests>Mantel test", "MenuItemMantel", nullptr, window<TmantelForm>},
     {"Multivariate>Tests>SIMPER", "MenuItemSimper", nullptr, window<TsimperForm>},
     {"Multivariate>Tests>Paired Hotelling", "MenuPairhotel", nullptr, window<TpairhotelForm>},
-    {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, nullptr},       // TmatForm
-    {"Multivariate>Calibration>WA-PLS", "MenuItemWAPLS", nullptr, nullptr},                      // TwaPLSForm
-    {"Multivariate>Calibration>Reconstruction from CABFAC", "MenuItemCabrecon", nullptr, nullptr},   // TcabreconForm
+    {"Multivariate>Calibration>Modern Analog Technique", "MenuItemMAT", nullptr, window<TmatForm>},
+    {"Multivariate>Calibration>WA-PLS", "MenuItemWAPLS", nullptr, window<TwaPLSForm>},
+    {"Multivariate>Calibration>Reconstruction from CABFAC", "MenuItemCabrecon", nullptr, window<TcabreconForm>},
     {"Multivariate>Similarity and distance indices", "MenuItemSimilarity", nullptr, window<TsimilarityForm>},
     {"Multivariate>Genetic sequence stats", "MenuItemGenetic", nullptr, window<TgenestatForm>},
 

@@ -1,0 +1,200 @@
+#include "analyses/regression/waPLS.h"
+
+#include <cmath>
+
+#include "analyses/regression/matcalibration.h"
+#include "numerics/hooks.h"
+#include "numerics/linsolve.h"
+#include "workbench/readers.h"
+
+namespace wapls {
+
+namespace {
+
+// A component whose weighted sum of squares falls this far below that of the centred
+// environmental values (or below its own before the earlier components were taken out) carries
+// nothing but rounding: the regression on it is singular.
+constexpr double vanishing = 1e-20;
+constexpr double collinear = 1e-12;
+
+} // namespace
+
+QString readdata(const Tmyarray& sel, Data& d)
+{
+  calibration::Layout l;
+  const QString refused = calibration::readlayout(sel, l);
+  if (!refused.isEmpty()) return refused;
+  Data r;
+  r.ntax = l.ntax;
+  r.nmod = l.nmod;
+  r.npal = l.npal;
+  r.Y = newmatrix(r.nmod, r.ntax);
+  r.pal = newmatrix(r.npal, r.ntax);
+  r.x = newvector(r.nmod);
+  auto cell = [&](int i, int k) {
+    const double v = sel.arr[i][k + 1];
+    return ismissing(v) ? 0.0 : v;
+  };
+  for (int i = 1; i <= r.nmod; ++i) {
+    r.x[i] = sel.arr[i][1];
+    double sum = 0;
+    for (int k = 1; k <= r.ntax; ++k) {
+      r.Y[i][k] = cell(i, k);
+      sum += r.Y[i][k];
+    }
+    if (sum == 0) return QStringLiteral("Row %1 has zero total").arg(sel.rownames.value(i - 1));
+  }
+  for (int k = 1; k <= r.ntax; ++k) {
+    double sum = 0;
+    for (int i = 1; i <= r.nmod; ++i) sum += r.Y[i][k];
+    if (sum == 0) return QStringLiteral("Column %1 has zero total").arg(sel.colnames.value(k));
+  }
+  for (int i = 1; i <= r.npal; ++i)
+    for (int k = 1; k <= r.ntax; ++k) r.pal[i][k] = cell(r.nmod + i, k);
+  d = std::move(r);
+  return {};
+}
+
+Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
+{
+  const int n = highindex(train), ntax = d.ntax;
+  f = Fit();
+  f.ncomp = ncomp;
+  if (n == 0) return Status::Singular;
+  TarrayD R = newvector(n), C = newvector(ntax), x = newvector(n);
+  double N = 0;
+  for (int i = 1; i <= n; ++i) {
+    const TarrayD& y = d.Y[train[i]];
+    double s = 0;
+    for (int k = 1; k <= ntax; ++k) {
+      s += y[k];
+      C[k] += y[k];
+    }
+    R[i] = s;
+    N += s;
+    x[i] = d.x[train[i]];
+  }
+  for (int k = 1; k <= ntax; ++k)
+    if (C[k] == 0) return Status::NoTaxonTotal;
+  double xbar = 0;
+  for (int i = 1; i <= n; ++i) xbar += R[i] * x[i];
+  xbar /= N;
+  double scale = 0;
+  for (int i = 1; i <= n; ++i) {
+    x[i] -= xbar;
+    scale += R[i] * x[i] * x[i];
+  }
+  if (!(scale > 0)) return Status::Singular;
+  TarrayD r = x, u = newvector(ntax), xhat = newvector(n);
+  f.allr = newmatrix(ncomp, n);
+  f.allu = newmatrix(ncomp, ntax);
+  for (int j = 1; j <= ncomp; ++j) {
+    for (int k = 1; k <= ntax; ++k) u[k] = 0;
+    for (int i = 1; i <= n; ++i) {
+      const TarrayD& y = d.Y[train[i]];
+      const double ri = r[i];
+      for (int k = 1; k <= ntax; ++k) u[k] += y[k] * ri;
+    }
+    for (int k = 1; k <= ntax; ++k) u[k] /= C[k];
+    f.allu[j] = u;
+    double before = 0;
+    for (int i = 1; i <= n; ++i) {
+      const TarrayD& y = d.Y[train[i]];
+      double s = 0;
+      for (int k = 1; k <= ntax; ++k) s += y[k] * u[k];
+      r[i] = s / R[i];
+      before += R[i] * r[i] * r[i];
+    }
+    for (int e = 1; e < j; ++e) {
+      double s = 0;
+      for (int i = 1; i <= n; ++i) s += R[i] * r[i] * f.allr[e][i];
+      s /= N;
+      for (int i = 1; i <= n; ++i) r[i] -= s * f.allr[e][i];
+    }
+    double after = 0;
+    for (int i = 1; i <= n; ++i) after += R[i] * r[i] * r[i];
+    if (before <= vanishing * scale || after <= collinear * before) return Status::Singular;
+    f.allr[j] = r;
+    // Weighted least squares of x on (1, allr[1..j]).
+    const int m = j + 1;
+    TarrayDD A = newmatrix(m, m), B = newmatrix(m, 1);
+    auto column = [&](int c, int i) { return c == 1 ? 1.0 : f.allr[c - 1][i]; };
+    for (int a = 1; a <= m; ++a) {
+      for (int b = a; b <= m; ++b) {
+        double s = 0;
+        for (int i = 1; i <= n; ++i) s += R[i] * column(a, i) * column(b, i);
+        A[a][b] = A[b][a] = s / N;
+      }
+      double s = 0;
+      for (int i = 1; i <= n; ++i) s += R[i] * column(a, i) * x[i];
+      B[a][1] = s / N;
+    }
+    int err = 0;
+    {
+      MessageCollector quiet;   // the caller reports a failed fit once
+      Gauss(A, m, B, 1, err);
+    }
+    if (err != 0) return Status::Singular;
+    f.beta = newvector(m);
+    for (int a = 1; a <= m; ++a) f.beta[a] = B[a][1];
+    for (int i = 1; i <= n; ++i) {
+      double s = f.beta[1];
+      for (int p = 1; p <= j; ++p) s += f.beta[p + 1] * f.allr[p][i];
+      xhat[i] = s;
+      r[i] = x[i] - s;
+    }
+  }
+  f.temp_bias = xbar;
+  f.xhat = newvector(n);
+  for (int i = 1; i <= n; ++i) f.xhat[i] = xhat[i] + xbar;
+  f.b = newvector(ntax);
+  for (int k = 1; k <= ntax; ++k) {
+    double s = f.beta[1];
+    for (int p = 1; p <= ncomp; ++p) s += f.beta[p + 1] * f.allu[p][k];
+    f.b[k] = s;
+  }
+  return Status::Ok;
+}
+
+double estimate(const Fit& f, const TarrayD& y, int ntax)
+{
+  double s = 0, t = 0;
+  for (int k = 1; k <= ntax; ++k) {
+    s += y[k] * f.b[k];
+    t += y[k];
+  }
+  return t == 0 ? MISSING_VALUE : s / t + f.temp_bias;
+}
+
+double computepls(const Data& d, int ncomp, int crossval, Result& r)
+{
+  TarrayI train(1, 0);
+  for (int i = 1; i <= d.nmod; ++i)
+    if (i != crossval) train.push_back(i);
+  Fit f;
+  const Status st = fit(d, train, ncomp, f);
+  if (crossval > 0) return st == Status::Ok ? estimate(f, d.Y[crossval], d.ntax) : MISSING_VALUE;
+  r.fitted = st == Status::Ok;
+  r.xhat = newvector(d.nmod);
+  r.xpal = newvector(d.npal);
+  for (int i = 1; i <= d.nmod; ++i) r.xhat[i] = r.fitted ? f.xhat[i] : MISSING_VALUE;
+  for (int i = 1; i <= d.npal; ++i) r.xpal[i] = r.fitted ? estimate(f, d.pal[i], d.ntax) : MISSING_VALUE;
+  r.model = std::move(f);
+  return r.fitted ? 0 : MISSING_VALUE;
+}
+
+Result compute(const Data& d, int ncomp)
+{
+  Result r;
+  computepls(d, ncomp, 0, r);
+  r.crossval = newvector(d.nmod);
+  for (int i = 1; i <= d.nmod; ++i) {
+    r.crossval[i] = computepls(d, ncomp, i, r);
+    if (ismissing(r.crossval[i])) ++r.failed;
+  }
+  r.rmse = calibration::rms(d.x, r.xhat, d.nmod);
+  r.rmsep = calibration::rms(d.x, r.crossval, d.nmod);
+  return r;
+}
+
+} // namespace wapls

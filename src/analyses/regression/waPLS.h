@@ -1,0 +1,65 @@
+#pragma once
+// Weighted-averaging partial least squares: components built as weighted averages of taxon scores
+// that are weighted averages of the residuals left by the earlier components, the environmental
+// variable regressed on them with the sample totals as weights, turned into one coefficient per
+// taxon; the fit to all modern samples and the leave-one-out estimates.
+
+#include <QString>
+
+#include "numerics/types.h"
+
+struct Tmyarray;
+
+namespace wapls {
+
+inline constexpr int maxcomponents = 20;
+
+// The selection in the calibration layout; a missing taxon cell counts as absent (0).
+struct Data {
+  int ntax = 0, nmod = 0, npal = 0;
+  TarrayDD Y;     // [1..nmod][1..ntax] abundances of the modern samples
+  TarrayDD pal;   // [1..npal][1..ntax] abundances of the downcore samples
+  TarrayD x;      // [1..nmod] environmental values
+};
+
+// The refusal for the user (the layout's, a modern row or a taxon column with zero total over the
+// modern rows), or empty when d holds the data.
+QString readdata(const Tmyarray& sel, Data& d);
+
+// One fitted model.
+struct Fit {
+  int ncomp = 0;
+  TarrayD beta;          // [1..ncomp + 1] intercept, then one coefficient per component
+  TarrayDD allr, allu;   // [p][i] sample scores, [p][k] taxon scores of component p
+  TarrayD b;             // [1..ntax] taxon coefficients
+  double temp_bias = 0;  // the weighted mean of the environmental values
+  TarrayD xhat;          // [1..n] fitted values of the training samples
+};
+
+enum class Status { Ok, Singular, NoTaxonTotal };
+
+// Fits ncomp components to the modern samples train[1..n]. Singular when a component vanishes
+// against the scale of the data or the regression matrix cannot be inverted; NoTaxonTotal when a
+// taxon has no abundance in the training samples (its score is then undefined).
+Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f);
+// The estimate of a sample with abundances y[1..ntax]; missing when they sum to 0.
+double estimate(const Fit& f, const TarrayD& y, int ntax);
+
+struct Result {
+  bool fitted = false;   // the fit to all modern samples succeeded
+  TarrayD xhat;          // [1..nmod]
+  TarrayD xpal;          // [1..npal]
+  TarrayD crossval;      // [1..nmod] leave-one-out estimates
+  int failed = 0;        // leave-one-out estimates that could not be made
+  double rmse = MISSING_VALUE, rmsep = MISSING_VALUE;
+  Fit model;
+};
+
+// crossval 0: the fit to all modern samples into r (xhat, xpal, model); returns 0 or, when that fit
+// fails, the missing value. crossval i in 1..nmod: the estimate of modern sample i by the fit to
+// the others (missing when it cannot be made).
+double computepls(const Data& d, int ncomp, int crossval, Result& r);
+// The whole computation: the fit, the leave-one-out estimates and the two errors.
+Result compute(const Data& d, int ncomp);
+
+} // namespace wapls

@@ -1,0 +1,38 @@
+#pragma once
+// The WA-PLS calibration window: the fit of 1 to 20 components to the modern samples with its
+// apparent and leave-one-out errors, the plot of observed against estimated values, the
+// reconstructions of the downcore samples and the cross-validation table.
+
+#include "analyses/regression/waPLS.h"
+#include "analyses/regression/matcalibrationForm.h"
+
+class GraphView;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class ResultGrid;
+
+class TwaPLSForm : public CalibrationForm {
+  Q_OBJECT
+public:
+  explicit TwaPLSForm(QWidget* owner);
+
+  void execute();
+  void compute();
+  void plot_x_vs_xhat();
+
+  bool computed() const { return havedata; }
+  const wapls::Result& results() const { return res; }
+
+  QSpinBox* ncompSpin = nullptr;
+  QLabel *r2Label = nullptr, *rmseLabel = nullptr, *rmsepLabel = nullptr;
+  QPushButton* graphsetButton1 = nullptr;
+
+private:
+  void replot() override { plot_x_vs_xhat(); }
+  wapls::Data d;
+  wapls::Result res;
+  bool havedata = false;
+};

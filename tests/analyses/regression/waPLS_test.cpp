@@ -1,0 +1,124 @@
+// WA-PLS against the algorithm written out in R (components as the program builds them, the
+// weighted regression by lm), then what cannot be computed and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/regression/waPLS.h"
+#include "calibrationdata.h"
+
+namespace {
+
+wapls::Data fixturedata(std::vector<double> rows = calibrationrows())
+{
+  wapls::Data d;
+  EXPECT_EQ(wapls::readdata(calibrationselection(rows, kCalTax + 1), d), QString());
+  return d;
+}
+
+void expectvalues(const TarrayD& got, const double* expected, int n, const char* what, int c)
+{
+  for (int i = 1; i <= n; ++i) EXPECT_NEAR(got[i], expected[i - 1], 1e-10 * (1 + std::fabs(expected[i - 1]))) << what << " " << c << " " << i;
+}
+
+TEST(Wapls, OneToThreeComponentsAgainstTheRReference)
+{
+  const wapls::Data d = fixturedata();
+  struct Case {
+    int ncomp;
+    const double *xhat, *xpal, *loo;
+    double rmse, rmsep;
+  } cases[] = {{1, kWaplsXhat1, kWaplsXpal1, kWaplsLoo1, kWaplsRmse1, kWaplsRmsep1},
+               {2, kWaplsXhat2, kWaplsXpal2, kWaplsLoo2, kWaplsRmse2, kWaplsRmsep2},
+               {3, kWaplsXhat3, kWaplsXpal3, kWaplsLoo3, kWaplsRmse3, kWaplsRmsep3}};
+  for (const Case& c : cases) {
+    const wapls::Result r = wapls::compute(d, c.ncomp);
+    ASSERT_TRUE(r.fitted);
+    EXPECT_EQ(r.failed, 0);
+    expectvalues(r.xhat, c.xhat, kCalMod, "xhat", c.ncomp);
+    expectvalues(r.xpal, c.xpal, kCalPal, "xpal", c.ncomp);
+    expectvalues(r.crossval, c.loo, kCalMod, "loo", c.ncomp);
+    EXPECT_NEAR(r.rmse, c.rmse, 1e-10 * c.rmse);
+    EXPECT_NEAR(r.rmsep, c.rmsep, 1e-10 * c.rmsep);
+  }
+}
+
+TEST(Wapls, OneComponentIsTheRegressionOnTheWeightedAverage)
+{
+  const wapls::Data d = fixturedata();
+  wapls::Result r;
+  ASSERT_EQ(wapls::computepls(d, 1, 0, r), 0);
+  const wapls::Fit& f = r.model;
+  for (int i = 1; i <= d.nmod; ++i) {
+    double s = 0, t = 0;
+    for (int k = 1; k <= d.ntax; ++k) {
+      s += d.Y[i][k] * f.allu[1][k];
+      t += d.Y[i][k];
+    }
+    EXPECT_NEAR(f.beta[1] + f.beta[2] * s / t + f.temp_bias, r.xhat[i], 1e-10 * std::fabs(r.xhat[i]));
+    EXPECT_NEAR(wapls::estimate(f, d.Y[i], d.ntax), r.xhat[i], 1e-10 * std::fabs(r.xhat[i]));
+  }
+}
+
+TEST(Wapls, WhatCannotBeComputedIsMissingNotGarbage)
+{
+  std::vector<double> rows = calibrationrows();
+  const int w = kCalTax + 1;
+  // Taxon 1 only in modern sample 3: that sample's leave-one-out fit has no total for it.
+  for (int i = 0; i < kCalMod; ++i) rows[static_cast<std::size_t>(i * w + 1)] = i == 2 ? 5 : 0;
+  // The second downcore row all zeros.
+  for (int k = 1; k <= kCalTax; ++k) rows[static_cast<std::size_t>((kCalMod + 1) * w + k)] = 0;
+  const wapls::Data d = fixturedata(rows);
+  const wapls::Result r = wapls::compute(d, 2);
+  ASSERT_TRUE(r.fitted);
+  EXPECT_EQ(r.failed, 1);
+  for (int i = 1; i <= kCalMod; ++i) EXPECT_EQ(ismissing(r.crossval[i]), i == 3) << i;
+  EXPECT_TRUE(ismissing(r.xpal[2]));
+  EXPECT_FALSE(ismissing(r.xpal[1]));
+  EXPECT_FALSE(ismissing(r.rmsep));
+
+  // More components than four modern samples support: the residuals vanish and the regression
+  // is singular, for the fit and for every leave-one-out fit.
+  const std::vector<double> all = calibrationrows();
+  std::vector<double> four(all.begin(), all.begin() + 4 * w);
+  four.insert(four.end(), all.begin() + kCalMod * w, all.end());
+  const wapls::Data few = fixturedata(four);
+  ASSERT_EQ(few.nmod, 4);
+  EXPECT_TRUE(wapls::compute(few, 2).fitted);
+  const wapls::Result singular = wapls::compute(few, 5);
+  EXPECT_FALSE(singular.fitted);
+  EXPECT_EQ(singular.failed, 4);
+  for (int i = 1; i <= kCalPal; ++i) EXPECT_TRUE(ismissing(singular.xpal[i]));
+  EXPECT_TRUE(ismissing(singular.rmsep));
+}
+
+TEST(Wapls, MissingCellsCountAsAbsentAndTheRefusals)
+{
+  std::vector<double> rows = calibrationrows();
+  const int w = kCalTax + 1;
+  ASSERT_EQ(rows[static_cast<std::size_t>(0 * w + 2)], 0);
+  rows[static_cast<std::size_t>(0 * w + 2)] = MISSING_VALUE;
+  const wapls::Result withmissing = wapls::compute(fixturedata(rows), 2);
+  const wapls::Result withzero = wapls::compute(fixturedata(), 2);
+  for (int i = 1; i <= kCalMod; ++i) EXPECT_EQ(withmissing.crossval[i], withzero.crossval[i]);
+
+  const double M = MISSING_VALUE;
+  struct Case {
+    std::vector<double> data;
+    int cols;
+    QString message;
+  } cases[] = {
+      {{M, 1, 2, M, 2, 1}, 3, "No modern samples specified"},
+      {{1, 1, 2, 2, 2, 1}, 3, "No downcore samples specified"},
+      {{1, 1, 2, M, 2, 1, 3, 1, 1}, 3, "Modern and downcore samples must be in contiguous rows"},
+      {{1, 1, 2, 2, 0, 0, M, 0, 0}, 3, "Row r2 has zero total"},
+      {{1, 1, 0, 2, 2, 0, M, 1, 1}, 3, "Column c3 has zero total"},
+      {{1, 2, M}, 1, "Row r1 has zero total"},
+  };
+  for (const Case& c : cases) {
+    wapls::Data d;
+    EXPECT_EQ(wapls::readdata(calibrationselection(c.data, c.cols), d), c.message);
+  }
+}
+
+} // namespace
