@@ -374,8 +374,6 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
     {"Geometry>Elliptic Fourier (2D outlines)>EFA Common Allom. Component", "MenuItemCAC", nullptr, window<TefacacForm>},
     {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, window<ThangleForm>},
-    {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, nullptr},          // TcoordtransForm
-    {"Geometry>Hangle Fourier (2D outlines)>Hangle coefficients", "MenuItemHangle2", nullptr, nullptr},   // ThangleForm
     {"Geometry>Map coordinate transformation", "MenuItemCoordtrans", nullptr, window<TcoordtransForm>},
     {"Geometry>Google Maps", "MenuItemGooglemaps", nullptr, donothing},
 
