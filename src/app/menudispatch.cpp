@@ -28,6 +28,7 @@
 #include "analyses/curvefit/deboorForm.h"
 #include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/polynomialForm.h"
+#include "analyses/curvefit/sinusoidalForm.h"
 #include "analyses/discriminant/boxmForm.h"
 #include "analyses/discriminant/cabfacForm.h"
 #include "analyses/discriminant/discrimForm.h"
@@ -279,7 +280,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Linear>Generalized Linear Model", "MenuItemGlim", nullptr, window<TglimForm>},
     {"Model>Polynomial", "MenuItemPolynomial", nullptr, window<TpolynomialForm>},
     {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, nullptr},                              // TnonlinearForm
-    {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm
+    {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, window<TsinusoidalForm>},
     {"Model>Smoothing spline", "MenuItemDeboor", nullptr, window<TdeboorForm>},
     {"Model>LOESS smoothing", "MenuItemLoess", nullptr, window<TloessForm>},
     {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
