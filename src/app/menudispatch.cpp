@@ -25,6 +25,7 @@
 #include "analyses/clustering/similarityForm.h"
 #include "analyses/clustering/simperForm.h"
 #include "analyses/clustering/twowayanosimForm.h"
+#include "analyses/curvefit/abundanceForm.h"
 #include "analyses/curvefit/deboorForm.h"
 #include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/polynomialForm.h"
@@ -283,7 +284,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, window<TsinusoidalForm>},
     {"Model>Smoothing spline", "MenuItemDeboor", nullptr, window<TdeboorForm>},
     {"Model>LOESS smoothing", "MenuItemLoess", nullptr, window<TloessForm>},
-    {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
+    {"Model>Abundance distribution", "MenuItemAbundance", nullptr, window<TabundanceForm>},
     {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, nullptr},               // TspeciespackForm
     {"Model>Mixture analysis", "MenuItemMixture", nullptr, nullptr},                             // TmixtureForm
     {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, nullptr},                         // TlogspiralForm
