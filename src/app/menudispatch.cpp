@@ -28,6 +28,7 @@
 #include "analyses/curvefit/abundanceForm.h"
 #include "analyses/curvefit/deboorForm.h"
 #include "analyses/curvefit/loessForm.h"
+#include "analyses/curvefit/mixtureForm.h"
 #include "analyses/curvefit/polynomialForm.h"
 #include "analyses/curvefit/sinusoidalForm.h"
 #include "analyses/discriminant/boxmForm.h"
@@ -286,7 +287,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>LOESS smoothing", "MenuItemLoess", nullptr, window<TloessForm>},
     {"Model>Abundance distribution", "MenuItemAbundance", nullptr, window<TabundanceForm>},
     {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, nullptr},               // TspeciespackForm
-    {"Model>Mixture analysis", "MenuItemMixture", nullptr, nullptr},                             // TmixtureForm
+    {"Model>Mixture analysis", "MenuItemMixture", nullptr, window<TmixtureForm>},
     {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, nullptr},                         // TlogspiralForm
     {"Model>Change-point", "MenuItemChangepoint", nullptr, nullptr},                             // TchangepointForm
 
