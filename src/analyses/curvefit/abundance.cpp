@@ -61,7 +61,10 @@ void rankmodel(Result& r, const Species& s, bool logscale, grcontextP grc, bool 
   if (straight) {
     graddline(grc, 1, r.b0 + r.b1, n, r.b0 + r.b1 * n, 1, red, TStrokeDash::Solid, -1);
   } else {
-    for (int i = 2; i <= n; ++i) graddline(grc, i - 1, shown(E[i - 1]), i, shown(E[i]), 1, red, TStrokeDash::Solid, -1);
+    // The log series can leave the rarest ranks nothing (or less) to expect: no segment there.
+    for (int i = 2; i <= n; ++i)
+      if (std::isfinite(shown(E[i - 1])) && std::isfinite(shown(E[i])))
+        graddline(grc, i - 1, shown(E[i - 1]), i, shown(E[i]), 1, red, TStrokeDash::Solid, -1);
   }
   grplotsymbols(grc, s.vec1, logscale ? s.vec2log : s.vec2, 1, s.rowsymbols, s.rowcolors, false);
   QList<QStringList> t;

@@ -8,6 +8,7 @@
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
@@ -51,9 +52,8 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
   counter = 0;
   double previous = 0;
   bool changing = true;
-  const auto gs = static_cast<std::size_t>(g);
-  std::vector<double> f(static_cast<std::size_t>(m + 1) * gs), p(static_cast<std::size_t>(m + 1));
   TarrayD newalpha = newvector(g), newmu = newvector(g), newsigma = newvector(g);
+  TarrayD f = newvector(g), S1 = newvector(g), S2 = newvector(g), S3 = newvector(g), logmu = newvector(g);
   while (changing && ifault == 0) {
     if (counter >= maxiter) {
       ifault = capfault;
@@ -73,26 +73,39 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
       if (!std::isfinite(alpha[j]) || !std::isfinite(mu[j]) || (a == Family::Normal && !std::isfinite(sigma[j])))
         ifault = 5;
     if (ifault != 0) break;
+    if (a == Family::Poisson)
+      for (int j = 1; j <= g; ++j) logmu[j] = std::log(mu[j]);
 
+    // One pass over the values: each value's terms, its mixture density and its share of the
+    // sums of every component's update.
+    std::fill(S1.begin(), S1.end(), 0.0);
+    std::fill(S2.begin(), S2.end(), 0.0);
+    std::fill(S3.begin(), S3.end(), 0.0);
     double ll = 0;
     for (int i = 1; i <= m; ++i) {
-      double* fi = &f[static_cast<std::size_t>(i) * gs];
+      const double xi = x[i];
       double pi = 0;
       for (int j = 1; j <= g; ++j) {
         double t;
         if (a == Family::Normal) {
-          const double z = (x[i] - mu[j]) / sigma[j];
+          const double z = (xi - mu[j]) / sigma[j];
           t = std::exp(-z * z / 2) / sigma[j];
         } else if (a == Family::Exponential) {
-          t = std::exp(-x[i] / mu[j]) / mu[j];
+          t = std::exp(-xi / mu[j]) / mu[j];
         } else {
-          t = std::exp(x[i] * std::log(mu[j]) - mu[j]);
+          t = std::exp(xi * logmu[j] - mu[j]);
         }
-        fi[j - 1] = t;
+        f[j] = t;
         pi += alpha[j] * t;
       }
-      p[static_cast<std::size_t>(i)] = pi;
       ll += n[i] * std::log(pi);
+      const double scale = n[i] / pi;
+      for (int j = 1; j <= g; ++j) {
+        const double w = f[j] * scale;
+        S1[j] += w;
+        S2[j] += w * xi;
+        if (a == Family::Normal) S3[j] += w * (xi - mu[j]) * (xi - mu[j]);
+      }
     }
     if (!std::isfinite(ll)) {
       ifault = 5;
@@ -102,18 +115,10 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
 
     double sumalpha = 0;
     for (int j = 1; j <= g; ++j) {
-      double S1 = 0, S2 = 0, S3 = 0;
-      for (int i = 1; i <= m; ++i) {
-        const double w = f[static_cast<std::size_t>(i) * gs + static_cast<std::size_t>(j - 1)] * n[i] /
-                         p[static_cast<std::size_t>(i)];
-        S1 += w;
-        S2 += w * x[i];
-        if (a == Family::Normal) S3 += w * (x[i] - mu[j]) * (x[i] - mu[j]);
-      }
-      newmu[j] = S2 / S1;
-      newalpha[j] = j < g ? alpha[j] * S1 / N : 1 - sumalpha;
+      newmu[j] = S2[j] / S1[j];
+      newalpha[j] = j < g ? alpha[j] * S1[j] / N : 1 - sumalpha;
       sumalpha += newalpha[j];
-      if (a == Family::Normal) newsigma[j] = std::sqrt(S3 / S1);
+      if (a == Family::Normal) newsigma[j] = std::sqrt(S3[j] / S1[j]);
     }
     changing = std::abs(previous - logl) > tol;
     previous = logl;
@@ -145,24 +150,39 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
   }
   const int m = static_cast<int>(x.size()) - 1;
   const double lo = vec[1], hi = vec[N], sd = stdevknown(vec);
-  double best = -2147483647.0;
-  TarrayD alpha = newvector(g), mu = newvector(g), sigma = newvector(g);
-  for (int run = 1; run <= 5; ++run) {
-    for (int j = 1; j <= g; ++j) {
-      alpha[j] = 1.0 / g;
-      mu[j] = uniform() * (hi - lo) + lo;
-      sigma[j] = sd / g;
-    }
+  // The starts are drawn in order before the five runs, which are independent and run side by
+  // side; the best is then chosen in run order, so the result does not depend on the threads.
+  struct Run {
+    TarrayD alpha, mu, sigma;
     double logl = 0;
-    int counter = 0;
-    const int ifault = mixture(x, n, m, N, family, g, alpha, mu, sigma, 1e-5, logl, counter, maxiter);
-    if (ifault == capfault) ++fit.capped;
+    int counter = 0, ifault = 0;
+  };
+  std::vector<Run> runs(5);
+  for (Run& r : runs) {
+    r.alpha = newvector(g);
+    r.mu = newvector(g);
+    r.sigma = newvector(g);
+    for (int j = 1; j <= g; ++j) {
+      r.alpha[j] = 1.0 / g;
+      r.mu[j] = uniform() * (hi - lo) + lo;
+      r.sigma[j] = sd / g;
+    }
+  }
+  parallelfor(5, [&](int k) {
+    Run& r = runs[static_cast<std::size_t>(k)];
+    r.ifault = mixture(x, n, m, N, family, g, r.alpha, r.mu, r.sigma, 1e-5, r.logl, r.counter, maxiter);
+  });
+  double best = -2147483647.0;
+  for (const Run& r : runs) {
+    if (r.ifault == capfault) ++fit.capped;
+    if (r.ifault != 0) ++fit.faulty;
+    fit.iterations += r.counter;
     // Only a faultless run counts: a fault means the fit left the model's bounds or collapsed.
-    if (ifault == 0 && logl > best) {
-      fit.pk = alpha;
-      fit.mk = mu;
-      fit.sk = sigma;
-      best = logl;
+    if (r.ifault == 0 && r.logl > best) {
+      fit.pk = r.alpha;
+      fit.mk = r.mu;
+      fit.sk = r.sigma;
+      best = r.logl;
       fit.failed = false;
     }
   }

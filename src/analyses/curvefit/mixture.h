@@ -43,7 +43,9 @@ struct Fit {
   Family family = Family::Normal;
   int g = 0, N = 0;
   bool failed = true;
-  int capped = 0; // runs that reached the iteration cap
+  int capped = 0;     // runs that reached the iteration cap
+  int iterations = 0; // of all five runs
+  int faulty = 0;     // runs that ended with a fault (the cap included)
   TarrayD pk, mk, sk;
   double best = 0;
   QString lhoodtext, akatext;
