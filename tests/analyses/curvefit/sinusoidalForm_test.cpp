@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/curvefit/sinusoidalForm.h"
@@ -113,6 +114,32 @@ TEST_F(SinusoidalWindow, SearchAndTooFewPoints)
   f->Button1->click();
   EXPECT_EQ(f->Grid1->grid().rows(), 17);
   EXPECT_EQ(scripted().messageTexts().size(), 1);
+}
+
+TEST_F(SinusoidalWindow, ControlsChangedDuringTheSearchWaitForTheNextComputation)
+{
+  main->selectrange(3, 4, 42, 5);
+  TsinusoidalForm* f = run();
+  f->nCombo->setCurrentIndex(1);
+  f->periodCheck->setChecked(true);
+  bool busy = false;
+  // What the user does while the search lets events run: more sinusoids, another phase, Close,
+  // the menu command again.
+  QTimer::singleShot(0, f, [&] {
+    busy = f->processing() && !f->Button1->isEnabled() && !f->closeButton->isEnabled();
+    f->nCombo->setCurrentIndex(7);
+    f->phaseCombo->setCurrentIndex(1);
+    f->close();
+    choose("MenuItemSinusoidal");
+  });
+  f->Button1->click();
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->result().m, 2);
+  EXPECT_EQ(f->result().phase, sinusoidal::Phase::Free);
+  EXPECT_TRUE(f->ampLabels[3]->text().isEmpty());
+  EXPECT_FALSE(f->phaseLabels[2]->text().isEmpty());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace
