@@ -53,7 +53,8 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
   double previous = 0;
   bool changing = true;
   TarrayD newalpha = newvector(g), newmu = newvector(g), newsigma = newvector(g);
-  TarrayD f = newvector(g), S1 = newvector(g), S2 = newvector(g), S3 = newvector(g), logmu = newvector(g);
+  TarrayD f = newvector(g), S1 = newvector(g), S2 = newvector(g), S3 = newvector(g), logmu = newvector(g),
+          inverse = newvector(g);
   while (changing && ifault == 0) {
     if (counter >= maxiter) {
       ifault = capfault;
@@ -73,8 +74,12 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
       if (!std::isfinite(alpha[j]) || !std::isfinite(mu[j]) || (a == Family::Normal && !std::isfinite(sigma[j])))
         ifault = 5;
     if (ifault != 0) break;
-    if (a == Family::Poisson)
-      for (int j = 1; j <= g; ++j) logmu[j] = std::log(mu[j]);
+    // Products instead of quotients in the terms: the spread (normal) or the mean (exponential)
+    // inverted once per iteration.
+    for (int j = 1; j <= g; ++j) {
+      if (a == Family::Poisson) logmu[j] = std::log(mu[j]);
+      else inverse[j] = 1 / (a == Family::Normal ? sigma[j] : mu[j]);
+    }
 
     // One pass over the values: each value's terms, its mixture density and its share of the
     // sums of every component's update.
@@ -85,19 +90,17 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
     for (int i = 1; i <= m; ++i) {
       const double xi = x[i];
       double pi = 0;
-      for (int j = 1; j <= g; ++j) {
-        double t;
-        if (a == Family::Normal) {
-          const double z = (xi - mu[j]) / sigma[j];
-          t = std::exp(-z * z / 2) / sigma[j];
-        } else if (a == Family::Exponential) {
-          t = std::exp(-xi / mu[j]) / mu[j];
-        } else {
-          t = std::exp(xi * logmu[j] - mu[j]);
+      if (a == Family::Normal) {
+        for (int j = 1; j <= g; ++j) {
+          const double z = (xi - mu[j]) * inverse[j];
+          f[j] = std::exp(-z * z / 2) * inverse[j];
         }
-        f[j] = t;
-        pi += alpha[j] * t;
+      } else if (a == Family::Exponential) {
+        for (int j = 1; j <= g; ++j) f[j] = std::exp(-xi * inverse[j]) * inverse[j];
+      } else {
+        for (int j = 1; j <= g; ++j) f[j] = std::exp(xi * logmu[j] - mu[j]);
       }
+      for (int j = 1; j <= g; ++j) pi += alpha[j] * f[j];
       ll += n[i] * std::log(pi);
       const double scale = n[i] / pi;
       for (int j = 1; j <= g; ++j) {
