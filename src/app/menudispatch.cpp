@@ -25,12 +25,15 @@
 #include "analyses/clustering/similarityForm.h"
 #include "analyses/clustering/simperForm.h"
 #include "analyses/clustering/twowayanosimForm.h"
+#include "analyses/curvefit/abundanceForm.h"
 #include "analyses/curvefit/changepointForm.h"
 #include "analyses/curvefit/deboorForm.h"
 #include "analyses/curvefit/loessForm.h"
 #include "analyses/curvefit/logspiralForm.h"
+#include "analyses/curvefit/mixtureForm.h"
 #include "analyses/curvefit/nonlinearForm.h"
 #include "analyses/curvefit/polynomialForm.h"
+#include "analyses/curvefit/sinusoidalForm.h"
 #include "analyses/curvefit/speciespackForm.h"
 #include "analyses/discriminant/boxmForm.h"
 #include "analyses/discriminant/cabfacForm.h"
@@ -305,12 +308,12 @@ const std::vector<MenuEntry>& menuentries()
     {"Model>Linear>Generalized Linear Model", "MenuItemGlim", nullptr, window<TglimForm>},
     {"Model>Polynomial", "MenuItemPolynomial", nullptr, window<TpolynomialForm>},
     {"Model>Nonlinear fit", "MenuItemNonlinear", nullptr, window<TnonlinearForm>},
-    {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, nullptr},                          // TsinusoidalForm
+    {"Model>Sum-of-sinusoids", "MenuItemSinusoidal", nullptr, window<TsinusoidalForm>},
     {"Model>Smoothing spline", "MenuItemDeboor", nullptr, window<TdeboorForm>},
     {"Model>LOESS smoothing", "MenuItemLoess", nullptr, window<TloessForm>},
-    {"Model>Abundance distribution", "MenuItemAbundance", nullptr, nullptr},                     // TabundanceForm
+    {"Model>Abundance distribution", "MenuItemAbundance", nullptr, window<TabundanceForm>},
     {"Model>Species packing (Gaussian)", "MenuItemSpeciespack", nullptr, window<TspeciespackForm>},
-    {"Model>Mixture analysis", "MenuItemMixture", nullptr, nullptr},                             // TmixtureForm
+    {"Model>Mixture analysis", "MenuItemMixture", nullptr, window<TmixtureForm>},
     {"Model>Logarithmic spiral", "MenuItemLogspiral", nullptr, window<TlogspiralForm>},
     {"Model>Change-point", "MenuItemChangepoint", nullptr, window<TchangepointForm>},
 
