@@ -15,15 +15,12 @@
 
 #include "analyses/landmarks/landscene3dForm.h"
 #include "graphics/grcontext.h"
-#include "graphics/grdrawers.h"
-#include "graphics/grseries.h"
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
-#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
 
@@ -108,6 +105,7 @@ void Tlandlinreg3dForm::execute()
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   const QString refusal = landlinreg::checkshape(fresh->numrows, fresh->numcolumns, 3);
+  // A column without values is refused before the selection replaces the held one.
   TarrayDD fill;
   if (!refusal.isEmpty() || !landlinreg::fillmeans(*fresh, fill)) {
     if (!refusal.isEmpty()) dialogs().error(refusal);
@@ -115,7 +113,6 @@ void Tlandlinreg3dForm::execute()
     return;
   }
   holdarray(fresh);
-  filled = std::move(fill);
   {
     const QSignalBlocker quiet(varCombo);
     varCombo->clear();
@@ -139,7 +136,7 @@ void Tlandlinreg3dForm::compute()
     BusyScope busyscope(this);
     AniIndicator1->show();
     pumpevents();
-    ok = landlinreg::compute(filled, arr->numrows, arr->numcolumns, fresh, [] { pumpevents(); });
+    ok = landlinreg::compute(*arr, fresh, [] { pumpevents(); });
     AniIndicator1->hide();
   }
   if (!ok) {
@@ -168,68 +165,21 @@ void Tlandlinreg3dForm::compute()
 void Tlandlinreg3dForm::columnsplot()
 {
   if (!havecomputed || !arr) return;
-  const int j = std::max(varCombo->currentIndex(), 0) + 1;
-  if (j > res.p) return;
-  const int M = arr->numrows;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  grc->xlabeltext = arr->colnames.value(0);
-  grc->ylabeltext = arr->colnames.value(j);
-  grsetscale(grc);
+  const int j = std::clamp(varCombo->currentIndex() + 1, 1, res.p);
   slopeLabel->setText(g5(res.slopes[std::size_t(j)]));
   interceptLabel->setText(g5(res.intercepts[std::size_t(j)]));
   errslopeLabel->setText(g5(res.errslopes[std::size_t(j)]));
   errinterceptLabel->setText(g5(res.errintercepts[std::size_t(j)]));
   rLabel->setText(g5(res.rs[std::size_t(j)]));
   pLabel->setText(g5(res.ps[std::size_t(j)]));
-  TarrayD x = newvector(M), y = newvector(M);
-  for (int i = 1; i <= M; ++i) {
-    x[std::size_t(i)] = filled[std::size_t(i)][1];
-    y[std::size_t(i)] = filled[std::size_t(i)][std::size_t(j + 1)];
-  }
-  const double a = res.intercepts[std::size_t(j)], b = res.slopes[std::size_t(j)];
-  graddline(grc, res.minsco, a + b * res.minsco, res.maxsco, a + b * res.maxsco, 1, 0xFFFF0000u, TStrokeDash::Solid, -1);
-  grplotsymbols(grc, x, y, 1, arr->rowsymbols, arr->rowcolors, false);
-  graddlabels(grc, x, y, 0xFF0000FFu, arr->rownames, labelsCheck->isChecked(), false);
-  grautoscale(grc, true, true);
+  linmultivar::columnsplot(PaintBox1->graph(), *arr, res.fit, j, labelsCheck->isChecked());
   PaintBox1->redraw();
 }
 
 void Tlandlinreg3dForm::filltable()
 {
   if (!havecomputed || !arr) return;
-  CellGrid& g = Grid1->grid();
-  CellGridUpdate update(g);
-  g.clear();
-  const int M = arr->numrows, N = arr->numcolumns, p = res.p;
-  if (gridCombo->currentIndex() <= 0) {
-    g.setSize(p + 1, 7);
-    const QStringList heads = {"Variable", "Slope", "Error", "Intercept", "Error", "r", "p"};
-    for (int c = 0; c < 7; ++c) g.setCell(0, c, heads[c]);
-    for (int j = 1; j <= p; ++j) {
-      const std::size_t k = std::size_t(j);
-      g.setCell(j, 0, arr->colnames.value(j));
-      const double v[6] = {res.slopes[k], res.errslopes[k], res.intercepts[k], res.errintercepts[k], res.rs[k], res.ps[k]};
-      for (int c = 0; c < 6; ++c) g.setCell(j, c + 1, g5(v[c]));
-    }
-    return;
-  }
-  const bool residuals = gridCombo->currentIndex() == 1;
-  g.setSize(M + 1, N);
-  for (int c = 0; c < N; ++c) g.setCell(0, c, arr->colnames.value(c));
-  for (int i = 1; i <= M; ++i) {
-    const double x = arr->arr[std::size_t(i)][1];
-    // A specimen without x has neither prediction nor residual.
-    if (ismissing(x)) {
-      g.setCell(i, 0, QStringLiteral("?"));
-      continue;
-    }
-    g.setCell(i, 0, g5(x));
-    for (int j = 1; j <= p; ++j) {
-      const double pred = res.intercepts[std::size_t(j)] + res.slopes[std::size_t(j)] * x;
-      g.setCell(i, j, g5(residuals ? filled[std::size_t(i)][std::size_t(j + 1)] - pred : pred));
-    }
-  }
+  linmultivar::filltable(Grid1->grid(), *arr, res.fit, std::max(gridCombo->currentIndex(), 0));
 }
 
 void Tlandlinreg3dForm::plotpoints()

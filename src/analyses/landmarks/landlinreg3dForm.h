@@ -47,7 +47,6 @@ public:
 
 private:
   landlinreg::Result res;
-  TarrayDD filled;  // the selection with missing cells at their column means
   bool havecomputed = false;
   bool error = false;
 };
