@@ -397,3 +397,41 @@ TEST(Conop, PlacementByRunsMatchesRowByRow)
     perm = next;
   }
 }
+
+TEST(Conop, EarlyRefusalTakesTheSameDecisions)
+{
+  // The annealing against a loop that scores every trial whole, from the same generator state.
+  conop::Problem p = problem(randomsections(8, 15, 6));
+  conop::Options o;
+  o.steps = 30;
+  o.trials = 40;
+  o.T = 50;
+  seedPlatformRandom(21);
+  conop::Run run;
+  conop::simana(p, o, run);
+
+  seedPlatformRandom(21);
+  TarrayI perm, trial, best;
+  conop::START(p, 1, 1, perm);
+  double cur = conop::FNABR(p, perm), bestpen = cur, T = o.T;
+  best = perm;
+  std::vector<double> history;
+  for (int s = 1; s <= o.steps; ++s) {
+    for (int k = 0; k < o.trials; ++k) {
+      ASSERT_TRUE(conop::NABR(p, perm, 0, trial));
+      const double fresh = conop::FNABR(p, trial), delta = fresh - cur;
+      if (!(delta <= 0 || std::exp(-delta / T) > conop::UNIF())) continue;
+      cur = fresh;
+      perm = trial;
+      if (fresh < bestpen) {
+        bestpen = fresh;
+        best = perm;
+      }
+    }
+    T *= o.R;
+    history.push_back(bestpen);
+  }
+  EXPECT_EQ(run.BSTPRM, best);
+  EXPECT_EQ(run.best, bestpen);
+  for (int s = 1; s <= o.steps; ++s) EXPECT_EQ(run.Phistory[s], history[static_cast<std::size_t>(s - 1)]) << s;
+}
