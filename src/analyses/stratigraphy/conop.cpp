@@ -525,26 +525,11 @@ void ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T
         run.stuck = true;
         break;
       }
-      // Section penalties are never negative: once the sum passes the current penalty the one
-      // acceptance draw is made, and when even the sum so far would be refused the remaining
-      // sections cannot change that. The draw is made exactly when the full penalty is higher,
-      // so the generator's stream and every decision are those of scoring the trial whole.
-      BVENT(p, trial);
-      double fresh = 0, u = 0;
-      bool drawn = false, refused = false;
-      for (int a = 1; a <= p.NSCT && !refused; ++a) {
-        double pen = 0;
-        SCTPEN(p, a, pen);
-        fresh += pen;
-        if (fresh - cur > 0) {
-          if (!drawn) {
-            u = UNIF();
-            drawn = true;
-          }
-          refused = !(std::exp(-(fresh - cur) / T) > u);
-        }
-      }
-      if (refused) continue;
+      const double fresh = FNABR(p, trial);
+      const double delta = fresh - cur;
+      bool accept = delta <= 0;
+      if (!accept) accept = std::exp(-delta / T) > UNIF();
+      if (!accept) continue;
       cur = fresh;
       std::swap(perm, trial);
       current = 0;

@@ -398,9 +398,10 @@ TEST(Conop, PlacementByRunsMatchesRowByRow)
   }
 }
 
-TEST(Conop, EarlyRefusalTakesTheSameDecisions)
+TEST(Conop, AnnealingFollowsTheAcceptanceRule)
 {
-  // The annealing against a loop that scores every trial whole, from the same generator state.
+  // The annealing against a loop written out from the rule, from the same generator state: the
+  // same moves, draws, acceptances and best sequence.
   conop::Problem p = problem(randomsections(8, 15, 6));
   conop::Options o;
   o.steps = 30;
