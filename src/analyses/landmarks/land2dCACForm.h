@@ -5,13 +5,11 @@
 // plot of the residual components.
 
 #include "analyses/landmarks/land2dCAC.h"
-#include "analyses/ordination/pcabaseForm.h"
+#include "analyses/landmarks/landdeformForm.h"
 
-class QDoubleSpinBox;
 class QLabel;
-class QSpinBox;
 
-class Tland2dCACForm : public PcaBaseForm {
+class Tland2dCACForm : public LandDeformForm {
   Q_OBJECT
 public:
   explicit Tland2dCACForm(QWidget* owner);
@@ -23,28 +21,21 @@ public:
   void fillscoretable() override;
   void filloadtable();
   void columnsplot1() override;
-  void columnsplot2();
   void columnsplot3() override;
 
   const land2dCAC::Result& result() const { return res; }
 
   QCheckBox* logCheck = nullptr;
   QLabel* R2Label = nullptr;
-  QCheckBox *vectorCheck = nullptr, *splineCheck = nullptr, *jacobiCheck = nullptr, *linkCheck = nullptr,
-            *eigenvalCheck = nullptr;
-  QSpinBox* gridlinesSpin = nullptr;
-  QDoubleSpinBox* scoreSpin = nullptr;
 
 protected:
   bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
   const pca::Result& pcres() const override { return res.pc; }
+  const landpca::Result& landresult() const override { return res; }
   void drawresults() override;
   void fillcombos() override;
   void fillsummary() override;
 
 private:
   land2dCAC::Result res;
-  bool first = true; // the next deformation drawing is the first after a computation
-  bool extentfixed = false;
-  double xstart = 0, xend = 0, ystart = 0, yend = 0;
 };

@@ -1,73 +1,22 @@
 #include "analyses/landmarks/landpcaForm.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QSpinBox>
 
 #include "analyses/ordination/pcagraphs.h"
 #include "graphics/grcontext.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
-#include "workbench/workbook.h"
 
 TlandpcaForm::TlandpcaForm(QWidget* owner)
-    : PcaBaseForm(owner, QStringLiteral("Landmarks PCA"),
-                  {QStringLiteral("Mean value imputation"), QStringLiteral("Iterative imputation"),
-                   QStringLiteral("Pairwise deletion")},
-                  "At least two rows and two columns must be selected")
+    : LandDeformForm(owner, QStringLiteral("Landmarks PCA"),
+                     {QStringLiteral("Mean value imputation"), QStringLiteral("Iterative imputation"),
+                      QStringLiteral("Pairwise deletion")},
+                     "At least two rows and two columns must be selected")
 {
-  QVBoxLayout* side = nullptr;
-  graphpage("Deformations", "PaintBox2", PaintBox2, side);
-  QWidget* page2 = PaintBox2->parentWidget();
-  auto check = [&](const char* name, const char* caption, bool on) {
-    auto* c = named(new QCheckBox(QString::fromLatin1(caption), page2), name);
-    c->setChecked(on);
-    side->addWidget(c);
-    return c;
-  };
-  vectorCheck = check("vectorCheck", "Vectors", true);
-  splineCheck = check("splineCheck", "Grid (relative warp)", true);
-  jacobiCheck = check("jacobiCheck", "Expansion factors", false);
-  linkCheck = check("linkCheck", "Links", true);
-  side->addWidget(new QLabel(QStringLiteral("Grid lines"), page2));
-  gridlinesSpin = named(new QSpinBox(page2), "gridlinesSpin");
-  gridlinesSpin->setRange(4, 50);
-  gridlinesSpin->setValue(20);
-  side->addWidget(gridlinesSpin);
-  side->addWidget(new QLabel(QStringLiteral("Component"), page2));
-  compoCombo = named(new QComboBox(page2), "compoCombo");
-  side->addWidget(compoCombo);
-  eigenvalCheck = check("eigenvalCheck", "Eigenvalue scale", false);
-  side->addWidget(new QLabel(QStringLiteral("Score"), page2));
-  scoreSpin = named(new QDoubleSpinBox(page2), "scoreSpin");
-  scoreSpin->setRange(-10, 10);
-  scoreSpin->setSingleStep(0.1);
-  scoreSpin->setDecimals(1);
-  side->addWidget(scoreSpin);
-  graphsetButton2 = named(new QPushButton(QStringLiteral("Graph settings"), page2), "graphsetButton2");
-  side->addWidget(graphsetButton2);
-  side->addStretch(1);
-  grcontextP g2 = PaintBox2->graph();
-  g2->axes = false;
-  g2->frame = false;
-  g2->colorscheme = 0;
-
+  adddeformationpage();
   finishpages(QStringLiteral("qarnhelp/landpca.htm"));
-
-  auto redraw2 = [this] {
-    if (!filling) columnsplot2();
-  };
-  connect(compoCombo, &QComboBox::currentIndexChanged, this, redraw2);
-  for (QCheckBox* c : {vectorCheck, splineCheck, jacobiCheck, linkCheck, eigenvalCheck})
-    connect(c, &QCheckBox::toggled, this, redraw2);
-  connect(gridlinesSpin, &QSpinBox::valueChanged, this, redraw2);
-  connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, redraw2);
 }
 
 bool TlandpcaForm::computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress)
@@ -79,8 +28,7 @@ bool TlandpcaForm::computeresult(const Tmyarray& sel, int bootn, bool& bootreset
   landpca::Result fresh;
   if (!landpca::compute(sel, o, fresh, bootreset, progress)) return false;
   res = std::move(fresh);
-  first = true;
-  extentfixed = false;
+  resetdeformation();
   return true;
 }
 
@@ -94,29 +42,4 @@ void TlandpcaForm::filloadtable()
 {
   if (!ready()) return;
   pca::filloadtable(Grid2->grid(), res.pc, *arr, false);
-}
-
-void TlandpcaForm::columnsplot2()
-{
-  jacobiCheck->setEnabled(splineCheck->isChecked());
-  gridlinesSpin->setEnabled(splineCheck->isChecked());
-  if (!ready() || compoCombo->count() == 0) return;
-  if (first) {
-    const QSignalBlocker quiet(scoreSpin);
-    scoreSpin->setValue(0);
-  }
-  landpca::DeformOptions o;
-  o.component = std::max(compoCombo->currentIndex(), 0) + 1;
-  o.score = scoreSpin->value();
-  o.eigscale = eigenvalCheck->isChecked();
-  o.vectors = vectorCheck->isChecked();
-  o.grid = splineCheck->isChecked();
-  o.jacobian = jacobiCheck->isChecked();
-  o.links = linkCheck->isChecked();
-  o.gridlines = gridlinesSpin->value();
-  static const landlink3d::Links none;
-  landpca::deformationplot(PaintBox2->graph(), res, activeworkbook() ? activeworkbook()->landmarkpolygons : none, o, extentfixed,
-                           xstart, xend, ystart, yend);
-  PaintBox2->redraw();
-  first = false;
 }
