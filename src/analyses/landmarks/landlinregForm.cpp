@@ -2,79 +2,21 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTabWidget>
 
-#include <cmath>
 
 #include "analyses/landmarks/landpca.h"
-#include "numerics/hooks.h"
-#include "numerics/numbers.h"
 #include "widgets/GraphView.h"
-#include "widgets/ReportView.h"
-#include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
 
-namespace {
-QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
-} // namespace
-
-TlandlinregForm::TlandlinregForm(QWidget* owner) : AnalysisForm(owner)
+TlandlinregForm::TlandlinregForm(QWidget* owner) : LandLinregBaseForm(owner)
 {
-  setWindowTitle(QStringLiteral("Landmarks linear regression"));
-  auto* outer = new QVBoxLayout(Layout1);
-  PageControl1 = addtabs(outer, "PageControl1");
-
-  // Plot.
-  auto* side1 = new QVBoxLayout;
-  side1->addWidget(new QLabel(QStringLiteral("Variate")));
-  varCombo = named(new QComboBox, "varCombo");
-  side1->addWidget(varCombo);
-  labelsCheck = named(new QCheckBox(QStringLiteral("Labels")), "labelsCheck");
-  side1->addWidget(labelsCheck);
-  auto* values = new QGridLayout;
-  int row = 0;
-  auto value = [&](const char* caption, const char* name) {
-    values->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
-    auto* l = named(new QLabel(QStringLiteral("-")), name);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    values->addWidget(l, row++, 1);
-    return l;
-  };
-  slopeLabel = value("Slope a:", "slopeLabel");
-  interceptLabel = value("Intercept b:", "interceptLabel");
-  errslopeLabel = value("Stderr a:", "errslopeLabel");
-  errinterceptLabel = value("Stderr b:", "errinterceptLabel");
-  rLabel = value("r:", "rLabel");
-  pLabel = value("p(uncorr.):", "pLabel");
-  side1->addLayout(values);
-  graphsetButton = named(new QPushButton(QStringLiteral("Graph settings")), "graphsetButton");
-  side1->addWidget(graphsetButton);
-  side1->addStretch(1);
-  PaintBox1 = addgraphpage(PageControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 346), side1);
-
-  // Statistics.
-  stat_HTMLText = named(new ReportView(PageControl1), "stat_HTMLText");
-  PageControl1->addTab(stat_HTMLText, QStringLiteral("Statistics"));
-
-  // Numbers.
-  auto* numbers = new QWidget(PageControl1);
-  auto* nl = new QVBoxLayout(numbers);
-  gridCombo = named(new QComboBox(numbers), "gridCombo");
-  gridCombo->addItems({QStringLiteral("Slopes and intercepts"), QStringLiteral("Residuals"), QStringLiteral("Predictions")});
-  nl->addWidget(gridCombo);
-  Grid1 = named(new ResultGrid(numbers), "Grid1");
-  nl->addWidget(Grid1, 1);
-  PageControl1->addTab(numbers, QStringLiteral("Numbers"));
-
   // Deformations.
   auto* side2 = new QVBoxLayout;
   auto check = [&](const char* name, const char* caption, bool on) {
@@ -102,32 +44,20 @@ TlandlinregForm::TlandlinregForm(QWidget* owner) : AnalysisForm(owner)
   side2->addStretch(1);
   PaintBox2 = addgraphpage(PageControl1, QStringLiteral("Deformations"), "PaintBox2", QSize(381, 346), side2);
 
-  auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
-  addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
-  addstartbutton(closeButton);
+  addbuttons();
 
-  PaintBox1->graph()->axes = true;
   grcontextP g2 = PaintBox2->graph();
   g2->axes = false;
   g2->frame = false;
   g2->colorscheme = 0;
 
-  auto redraw1 = [this] {
-    if (havecomputed) columnsplot();
-  };
   auto redraw2 = [this] {
     if (havecomputed) columnsplot2();
   };
-  connect(varCombo, &QComboBox::currentIndexChanged, this, redraw1);
-  connect(labelsCheck, &QCheckBox::toggled, this, redraw1);
   for (QCheckBox* c : {vectorCheck, splineCheck, jacobiCheck, linkCheck})
     connect(c, &QCheckBox::toggled, this, redraw2);
   connect(gridlinesSpin, &QSpinBox::valueChanged, this, redraw2);
   connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, redraw2);
-  connect(gridCombo, &QComboBox::currentIndexChanged, this, [this] { filltable(); });
-  connect(graphsetButton, &QPushButton::clicked, this, [this] {
-    if (havecomputed) graphsettings(PaintBox1);
-  });
   connect(graphsetButton2, &QPushButton::clicked, this, [this] {
     if (havecomputed) graphsettings(PaintBox2);
   });
@@ -147,12 +77,7 @@ void TlandlinregForm::execute()
     return;
   }
   holdarray(fresh);
-  {
-    const QSignalBlocker quiet(varCombo);
-    varCombo->clear();
-    for (int j = 2; j <= arr->numcolumns; ++j) varCombo->addItem(j - 1 < arr->colnames.size() ? arr->colnames[j - 1] : QString());
-    varCombo->setCurrentIndex(0);
-  }
+  fillvariates();
   indvarLabel->setText(arr->colnames.isEmpty() ? QString() : arr->colnames[0]);
   show();
   if (!compute()) hide();
@@ -163,16 +88,7 @@ bool TlandlinregForm::compute()
   if (!arr) return false;
   RunGuard guard(this);
   if (!guard) return false;
-  landlinreg::Result fresh;
-  {
-    BusyScope busy(this);
-    pumpevents();
-    if (!landlinreg::compute(*arr, fresh, [] { pumpevents(); })) {
-      havecomputed = false;
-      return false;
-    }
-  }
-  res = std::move(fresh);
+  if (!computeresult()) return false;
   double lo = 0, hi = 0, m = 0, step = 0;
   landlinreg::scorerange(res, lo, hi, m, step);
   {
@@ -182,26 +98,9 @@ bool TlandlinregForm::compute()
     scoreSpin->setValue(m);
   }
   first = true;
-  havecomputed = true;
-  columnsplot();
+  showresults();
   columnsplot2();
-  filltable();
-  stat_HTMLText->setReport(landlinreg::report(res));
   return true;
-}
-
-void TlandlinregForm::columnsplot()
-{
-  if (!havecomputed || !arr) return;
-  const int j = std::clamp(varCombo->currentIndex() + 1, 1, res.p);
-  slopeLabel->setText(g5(res.slopes[j]));
-  interceptLabel->setText(g5(res.intercepts[j]));
-  errslopeLabel->setText(g5(res.errslopes[j]));
-  errinterceptLabel->setText(g5(res.errintercepts[j]));
-  rLabel->setText(g5(res.rs[j]));
-  pLabel->setText(g5(res.ps[j]));
-  linmultivar::columnsplot(PaintBox1->graph(), *arr, res.fit, j, labelsCheck->isChecked());
-  PaintBox1->redraw();
 }
 
 void TlandlinregForm::columnsplot2()
@@ -235,10 +134,4 @@ void TlandlinregForm::columnsplot2()
                            ystart, yend);
   if (o.grid) first = !fixed;
   PaintBox2->redraw();
-}
-
-void TlandlinregForm::filltable()
-{
-  if (!havecomputed || !arr) return;
-  linmultivar::filltable(Grid1->grid(), *arr, res.fit, std::max(gridCombo->currentIndex(), 0));
 }
