@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "analyses/discriminant/cabfac.h"
+#include "analyses/shared/cabfac.h"
 #include "analyses/discriminant/discrim.h"
 #include "analyses/discriminant/multitests.h"
 #include "analyses/discriminant/pls.h"

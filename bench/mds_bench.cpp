@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "analyses/ordination/nmds.h"
 #include "analyses/ordination/pco.h"
 #include "numerics/distances.h"

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/permutationtest.h"
 #include "analyses/ordination/cca.h"
-#include "analyses/ordination/pca.h"
+#include "analyses/shared/pca.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"

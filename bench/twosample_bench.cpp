@@ -4,8 +4,8 @@
 // runs is the number of workers (0: all).
 #include <benchmark/benchmark.h>
 
-#include "analyses/univariate/twosample.h"
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosample.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "benchdata.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"

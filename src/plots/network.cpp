@@ -1,6 +1,6 @@
 #include "plots/network.h"
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grtext.h"
 #include "numerics/random.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "Network plot": the rows as nodes joined where their rescaled similarity reaches a cut-off.
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "plots/network.h"
 #include "widgets/PlotWindow.h"
 #include "workbench/readers.h"

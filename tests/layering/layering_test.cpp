@@ -38,24 +38,24 @@ std::string folderOf(const std::string& path)
   return next == std::string::npos ? std::string() : path.substr(0, next);
 }
 
-// Bottom to top. Plots and the analysis areas share a floor and may use one another's
-// computations; graphics and fileformats share one but stay apart.
+// Bottom to top. What several analysis areas share stands below the plots, the plots below the
+// areas; graphics and fileformats share a floor but stay apart, and so do the areas.
 int floorOf(const std::string& folder)
 {
-  static const std::map<std::string, int> floors{{"numerics", 0}, {"workbench", 1}, {"graphics", 2},
-                                                 {"fileformats", 2}, {"widgets", 3}, {"plots", 4},
-                                                 {"app", 5}};
-  if (folder.rfind("analyses/", 0) == 0) return 4;
+  static const std::map<std::string, int> floors{{"numerics", 0},        {"workbench", 1},
+                                                 {"graphics", 2},        {"fileformats", 2},
+                                                 {"widgets", 3},         {"analyses/shared", 4},
+                                                 {"plots", 5},           {"app", 7}};
   const auto it = floors.find(folder);
-  return it == floors.end() ? -1 : it->second;
+  if (it != floors.end()) return it->second;
+  return folder.rfind("analyses/", 0) == 0 ? 6 : -1;
 }
 
 bool isCoreFolder(const std::string& folder) { return floorOf(folder) >= 0 && floorOf(folder) <= 2; }
 
 bool mayInclude(const std::string& from, const std::string& to)
 {
-  if (from == to || floorOf(to) < floorOf(from)) return true;
-  return floorOf(from) == 4 && floorOf(to) == 4;
+  return from == to || floorOf(to) < floorOf(from);
 }
 
 // Why `file` (relative to src/) may not include `header`, or "" when it may. `widgetHeaders` holds
@@ -116,11 +116,11 @@ TEST(Layering, CheckerRefusesMisplacedIncludes)
       {"widgets/GraphView.cpp", "QDialog", true},
       {"widgets/AnalysisForm.cpp", "app/mainForm.h", false},
       {"widgets/AnalysisForm.cpp", "plots/graphForm.h", false},
-      {"plots/graphplot.cpp", "analyses/ordination/pca.h", true},
+      {"plots/graphplot.cpp", "analyses/shared/pca.h", true},
       {"plots/graphplot.cpp", "widgets/GraphView.h", false},
       {"plots/graphplot.cpp", "QDialog", false},
       {"plots/graphForm.cpp", "widgets/GraphView.h", true},
-      {"analyses/anova/anova.cpp", "analyses/univariate/twosample.h", true},
+      {"analyses/anova/anova.cpp", "analyses/shared/twosample.h", true},
       {"analyses/anova/anova.cpp", "analyses/univariate/twosampleForm.h", false},
       {"analyses/anova/anovaForm.cpp", "app/menudispatch.h", false},
       {"app/mainForm.cpp", "analyses/ordination/pcaForm.h", true},

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ScriptedDialogs.h"
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "graphobjects.h"
 #include "numerics/random.h"
 #include "plotrecords.h"

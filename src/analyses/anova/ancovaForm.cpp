@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/univariate/twosample.h"
+#include "analyses/shared/twosample.h"
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"

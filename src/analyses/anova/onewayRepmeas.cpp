@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "numerics/numbers.h"
 #include "numerics/resampling.h"
 #include "numerics/sorting.h"

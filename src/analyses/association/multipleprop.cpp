@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analyses/association/proportion.h"
+#include "analyses/shared/proportion.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "analyses/association/proportion.h"
+#include "analyses/shared/proportion.h"
 #include "numerics/numbers.h"
 #include "widgets/ReportView.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "analyses/clustering/distancechoice.h"
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/distancechoice.h"
+#include "analyses/shared/permutationtest.h"
 #include "workbench/readers.h"
 
 class QObject;

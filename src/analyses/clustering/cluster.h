@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "numerics/types.h"
 
 class QObject;

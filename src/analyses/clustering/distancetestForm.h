@@ -3,7 +3,7 @@
 // permutation count and start controls, the reading of the count, the measure context of a
 // computation, the pairwise page with its four views, and waiting for the background task.
 
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/permutationtest.h"
 #include "widgets/AnalysisForm.h"
 
 class QComboBox;

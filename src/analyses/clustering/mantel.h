@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/permutationtest.h"
 #include "workbench/readers.h"
 
 namespace mantel {

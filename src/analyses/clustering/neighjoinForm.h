@@ -2,7 +2,7 @@
 // The neighbour-joining window: the tree of the selected rows from any distance of the list,
 // rooted on its final branch or on a chosen row, with bootstrap supports and the Nexus file.
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "analyses/clustering/neighjoin.h"
 #include "widgets/AnalysisForm.h"
 

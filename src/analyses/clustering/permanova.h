@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/permutationtest.h"
 #include "workbench/readers.h"
 
 namespace permanova {

@@ -1,7 +1,7 @@
 #pragma once
 // The full row-by-row matrix of one similarity or distance measure of the selected rows.
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "widgets/AnalysisForm.h"
 
 class QComboBox;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analyses/curvefit/polynomial.h"
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"

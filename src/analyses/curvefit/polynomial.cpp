@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"

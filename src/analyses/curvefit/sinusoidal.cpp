@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "analyses/discriminant/cabfacfile.h"
+#include "analyses/shared/cabfacfile.h"
 #include "graphics/grcontext.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"

@@ -3,8 +3,8 @@
 // the variables with their plots; with an environmental first column the quadratic calibration,
 // its reconstructions (cross-validated on request) and the transfer-function file.
 
-#include "analyses/discriminant/cabfac.h"
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/cabfac.h"
+#include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
 class GraphView;

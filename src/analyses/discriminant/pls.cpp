@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/discriminant/cabfac.h"
+#include "analyses/shared/cabfac.h"
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "analyses/ordination/pcagraphs.h"
+#include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"

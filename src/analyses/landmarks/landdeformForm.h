@@ -4,7 +4,7 @@
 // links and a thin-plate grid with expansion factors, at a chosen score.
 
 #include "analyses/landmarks/landpca.h"
-#include "analyses/ordination/pcabaseForm.h"
+#include "analyses/shared/pcabaseForm.h"
 
 class QDoubleSpinBox;
 class QSpinBox;

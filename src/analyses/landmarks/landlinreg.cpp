@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/regression/lsqcore.h"
+#include "analyses/shared/lsqcore.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"

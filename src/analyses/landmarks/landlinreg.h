@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "analyses/regression/linmultivar.h"
+#include "analyses/shared/linmultivar.h"
 #include "numerics/types.h"
 
 struct Tmyarray;

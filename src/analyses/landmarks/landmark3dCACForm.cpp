@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "analyses/landmarks/landscene3dForm.h"
-#include "analyses/ordination/pcagraphs.h"
+#include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"

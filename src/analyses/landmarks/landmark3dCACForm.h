@@ -5,7 +5,7 @@
 // a three-dimensional landmark scene.
 
 #include "analyses/landmarks/land2dCAC.h"
-#include "analyses/ordination/pcabaseForm.h"
+#include "analyses/shared/pcabaseForm.h"
 
 class LandScene3DPage;
 class QLabel;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "analyses/landmarks/landlink3d.h"
-#include "analyses/ordination/pca.h"
+#include "analyses/shared/pca.h"
 #include "graphics/grcontext.h"
 
 struct Tmyarray;

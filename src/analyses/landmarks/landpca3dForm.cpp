@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "analyses/landmarks/landscene3dForm.h"
-#include "analyses/ordination/pcagraphs.h"
+#include "analyses/shared/pcagraphs.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"

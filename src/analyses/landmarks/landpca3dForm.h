@@ -4,7 +4,7 @@
 // deformation of one component shown as a three-dimensional landmark scene.
 
 #include "analyses/landmarks/landpca.h"
-#include "analyses/ordination/pcabaseForm.h"
+#include "analyses/shared/pcabaseForm.h"
 
 class LandScene3DPage;
 

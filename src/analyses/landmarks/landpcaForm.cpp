@@ -3,7 +3,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 
-#include "analyses/ordination/pcagraphs.h"
+#include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"

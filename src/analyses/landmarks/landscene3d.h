@@ -9,7 +9,7 @@
 // Data (x, y, z) stand at ((x - cx) / r, (cz - z) / r, (y - cy) / r): z up, y into the depth.
 
 #include "analyses/landmarks/landlink3d.h"
-#include "analyses/ordination/pca.h"
+#include "analyses/shared/pca.h"
 #include "graphics/scene3d/scene3d.h"
 #include "numerics/types.h"
 

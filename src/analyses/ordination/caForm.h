@@ -3,7 +3,7 @@
 // columns in one of two scalings with the group overlays of the rows, and the two score tables.
 
 #include "analyses/ordination/ca.h"
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 #include "workbench/readers.h"
 

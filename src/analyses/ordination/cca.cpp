@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/permutationtest.h"
 #include "analyses/ordination/ca.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"

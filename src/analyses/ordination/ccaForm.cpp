@@ -13,8 +13,8 @@
 
 #include <optional>
 
-#include "analyses/clustering/permutationtest.h"
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/permutationtest.h"
+#include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"

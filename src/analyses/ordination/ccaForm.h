@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "analyses/ordination/cca.h"
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
 class GraphView;

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"

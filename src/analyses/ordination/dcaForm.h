@@ -3,7 +3,7 @@
 // columns on the first three axes, and their joint scatter plot with the group overlays of the rows.
 
 #include "analyses/ordination/dca.h"
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 #include "workbench/readers.h"
 

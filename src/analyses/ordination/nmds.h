@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "numerics/types.h"
 
 class CellGrid;

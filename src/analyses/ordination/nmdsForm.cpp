@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 #include "graphics/grseries.h"
 #include "numerics/hooks.h"

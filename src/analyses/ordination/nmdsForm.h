@@ -4,7 +4,7 @@
 // and the axes' R^2. The ordination runs on "Compute" only.
 
 #include "analyses/ordination/nmds.h"
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
 class GraphView;

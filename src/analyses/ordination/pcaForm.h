@@ -2,7 +2,7 @@
 // The principal components window: summary, scores and loadings tables, and the scatter,
 // loadings and scree plots of the selection.
 
-#include "analyses/ordination/pcabaseForm.h"
+#include "analyses/shared/pcabaseForm.h"
 
 class QRadioButton;
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "numerics/types.h"
 
 class CellGrid;

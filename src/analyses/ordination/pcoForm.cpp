@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 #include "numerics/hooks.h"
 #include "widgets/GraphView.h"

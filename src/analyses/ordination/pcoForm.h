@@ -3,7 +3,7 @@
 // with the group overlays, and the table of coordinates.
 
 #include "analyses/ordination/pco.h"
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 #include "workbench/readers.h"
 

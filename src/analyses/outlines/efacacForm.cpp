@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "analyses/ordination/pcagraphs.h"
+#include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"

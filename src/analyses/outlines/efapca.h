@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "analyses/ordination/pca.h"
+#include "analyses/shared/pca.h"
 #include "graphics/grcontext.h"
 #include "workbench/readers.h"
 

@@ -3,7 +3,7 @@
 // outlines, with summary, scores and loadings tables, the score scatter plot, the mean outline
 // deformed along a component, and the scree plot with bootstrapped limits.
 
-#include "analyses/ordination/pcabaseForm.h"
+#include "analyses/shared/pcabaseForm.h"
 #include "analyses/outlines/efapca.h"
 
 class QDoubleSpinBox;

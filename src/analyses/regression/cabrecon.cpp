@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analyses/discriminant/cabfac.h"
+#include "analyses/shared/cabfac.h"
 #include "analyses/regression/matcalibration.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "analyses/discriminant/cabfacfile.h"
+#include "analyses/shared/cabfacfile.h"
 #include "numerics/types.h"
 
 class CellGrid;

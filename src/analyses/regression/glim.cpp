@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/regression/lsqcore.h"
+#include "analyses/shared/lsqcore.h"
 #include "graphics/grseries.h"
 #include "numerics/linsolve.h"
 #include "numerics/specialfunctions.h"

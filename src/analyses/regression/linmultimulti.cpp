@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analyses/regression/lsqcore.h"
+#include "analyses/shared/lsqcore.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "analyses/regression/lsqcore.h"
+#include "analyses/shared/lsqcore.h"
 #include "numerics/types.h"
 
 class CellGrid;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "analyses/regression/lsqcore.h"
+#include "analyses/shared/lsqcore.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"

@@ -2,7 +2,7 @@
 // The multivariate regression window (1 independent, n dependent): a line per dependent with its
 // plot, the MANOVA report and the grids of lines, residuals and predictions.
 
-#include "analyses/regression/linmultivar.h"
+#include "analyses/shared/linmultivar.h"
 #include "widgets/AnalysisForm.h"
 
 class GraphView;

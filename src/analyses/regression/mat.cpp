@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 #include "analyses/regression/matcalibration.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grhistogram.h"

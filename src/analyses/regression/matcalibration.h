@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
 

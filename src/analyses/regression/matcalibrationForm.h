@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 #include "graphics/grcontour.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grhistogram.h"

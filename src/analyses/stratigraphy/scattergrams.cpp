@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
 #include "graphics/grtext.h"
 #include "numerics/descriptive.h"

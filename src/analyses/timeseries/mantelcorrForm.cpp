@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "analyses/timeseries/mantelcorr.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"

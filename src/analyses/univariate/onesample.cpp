@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/association/proportion.h"
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/proportion.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "analyses/univariate/twosample.h"
+#include "analyses/shared/twosample.h"
 #include "widgets/AnalysisForm.h"
 
 class QLineEdit;

@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
-#include "analyses/univariate/twosample.h"
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosample.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "widgets/ReportView.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"

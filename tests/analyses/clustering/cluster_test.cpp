@@ -11,7 +11,7 @@
 #include "ScriptedDialogs.h"
 #include "squarematrix.h"
 #include "analyses/clustering/cluster.h"
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "analyses/clustering/treeboot.h"
 #include "numerics/random.h"
 

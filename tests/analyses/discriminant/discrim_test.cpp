@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/discriminant/discrim.h"
-#include "selection.h"
+#include "makeselection.h"
 #include "workbench/cellgrid.h"
 
 #include "discriminant/discriminant.inc"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/discriminant/manova.h"
-#include "selection.h"
+#include "makeselection.h"
 #include "workbench/cellgrid.h"
 
 #include "discriminant/discriminant.inc"

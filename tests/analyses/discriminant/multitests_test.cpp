@@ -4,7 +4,7 @@
 
 #include "analyses/discriminant/multitests.h"
 #include "numerics/random.h"
-#include "selection.h"
+#include "makeselection.h"
 
 #include "discriminant/discriminant.inc"
 #include "discriminant/multitests.inc"

@@ -6,7 +6,7 @@
 
 #include "analyses/discriminant/pls.h"
 #include "numerics/random.h"
-#include "selection.h"
+#include "makeselection.h"
 #include "workbench/cellgrid.h"
 
 #include "discriminant/cabfac.inc"

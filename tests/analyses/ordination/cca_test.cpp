@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "ScriptedDialogs.h"
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/permutationtest.h"
 #include "analyses/ordination/cca.h"
 #include "numerics/eigen.h"
 #include "numerics/random.h"

@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-#include "analyses/discriminant/cabfac.h"
+#include "analyses/shared/cabfac.h"
 #include "analyses/regression/cabrecon.h"
 #include "calibrationdata.h"
 #include "numerics/numbers.h"

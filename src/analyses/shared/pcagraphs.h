@@ -3,8 +3,8 @@
 // and group overlays, the loadings bar plot and the scree plot with the broken stick. Each builder
 // clears the graph's objects (its settings stay) and adds them again; the window draws.
 
-#include "analyses/ordination/pca.h"
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/pca.h"
+#include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 
 struct Tmyarray;

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/discriminant/cabfac.h"
-#include "analyses/discriminant/cabfacfile.h"
+#include "analyses/shared/cabfac.h"
+#include "analyses/shared/cabfacfile.h"
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
-#include "selection.h"
+#include "makeselection.h"
 #include "workbench/cellgrid.h"
 
 #include "discriminant/cabfac.inc"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ScriptedDialogs.h"
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 
 using curvefit::svdfit;
 

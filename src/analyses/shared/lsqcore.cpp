@@ -1,4 +1,4 @@
-#include "analyses/regression/lsqcore.h"
+#include "analyses/shared/lsqcore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "analyses/curvefit/svdfit.h"
+#include "analyses/shared/svdfit.h"
 
 #include <algorithm>
 

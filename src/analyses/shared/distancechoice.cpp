@@ -1,4 +1,4 @@
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 
 #include <QObject>
 #include <string>

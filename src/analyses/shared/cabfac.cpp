@@ -1,4 +1,4 @@
-#include "analyses/discriminant/cabfac.h"
+#include "analyses/shared/cabfac.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "analyses/ordination/pca.h"
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/pca.h"
+#include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
 class CellGrid;

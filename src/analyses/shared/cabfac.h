@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
 

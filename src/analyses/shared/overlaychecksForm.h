@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 
 class QBoxLayout;
 class QCheckBox;

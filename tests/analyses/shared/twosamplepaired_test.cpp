@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "numerics/numbers.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"

@@ -1,4 +1,4 @@
-#include "analyses/ordination/pcabaseForm.h"
+#include "analyses/shared/pcabaseForm.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "analyses/ordination/pcagraphs.h"
+#include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
 #include "numerics/hooks.h"
 #include "widgets/GraphView.h"

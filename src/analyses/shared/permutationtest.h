@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "numerics/random.h"
 #include "numerics/types.h"
 #include "workbench/readers.h"

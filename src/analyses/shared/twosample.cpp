@@ -1,4 +1,4 @@
-#include "analyses/univariate/twosample.h"
+#include "analyses/shared/twosample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "analyses/discriminant/cabfacfile.h"
+#include "analyses/shared/cabfacfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "analyses/discriminant/cabfac.h"
+#include "analyses/shared/cabfac.h"
 #include "numerics/numbers.h"
 
 namespace cabfac {

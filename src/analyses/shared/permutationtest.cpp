@@ -1,4 +1,4 @@
-#include "analyses/clustering/permutationtest.h"
+#include "analyses/shared/permutationtest.h"
 
 #include <algorithm>
 #include <cmath>

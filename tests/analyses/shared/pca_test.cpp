@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ScriptedDialogs.h"
-#include "analyses/ordination/pca.h"
+#include "analyses/shared/pca.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"

@@ -1,4 +1,4 @@
-#include "analyses/ordination/pcagraphs.h"
+#include "analyses/shared/pcagraphs.h"
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"

@@ -1,4 +1,4 @@
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosamplepaired.h"
 
 #include <algorithm>
 #include <cmath>

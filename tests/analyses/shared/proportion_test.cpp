@@ -2,7 +2,7 @@
 // proportion.py); rounding of the count and the refusals.
 #include <gtest/gtest.h>
 
-#include "analyses/association/proportion.h"
+#include "analyses/shared/proportion.h"
 #include "numerics/numbers.h"
 
 #include "association/proportion.inc"

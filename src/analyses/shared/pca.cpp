@@ -1,4 +1,4 @@
-#include "analyses/ordination/pca.h"
+#include "analyses/shared/pca.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "analyses/association/proportion.h"
+#include "analyses/shared/proportion.h"
 
 #include <cmath>
 

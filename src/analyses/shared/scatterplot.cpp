@@ -1,4 +1,4 @@
-#include "analyses/ordination/scatterplot.h"
+#include "analyses/shared/scatterplot.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "analyses/ordination/overlaychecksForm.h"
+#include "analyses/shared/overlaychecksForm.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "analyses/regression/linmultivar.h"
+#include "analyses/shared/linmultivar.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/regression/lsqcore.h"
+#include "analyses/shared/lsqcore.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ScriptedDialogs.h"
-#include "analyses/clustering/distancechoice.h"
+#include "analyses/shared/distancechoice.h"
 #include "numerics/distances.h"
 #include "numerics/mixeddistance.h"
 

@@ -8,8 +8,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "analyses/univariate/twosample.h"
-#include "analyses/univariate/twosamplepaired.h"
+#include "analyses/shared/twosample.h"
+#include "analyses/shared/twosamplepaired.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
 #include "numerics/hotloops.h"
