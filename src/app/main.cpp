@@ -12,6 +12,7 @@
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
 #include "widgets/graphprefForm.h"
+#include "widgets/windowplacement.h"
 #include "workbench/dialogs.h"
 
 int main(int argc, char* argv[])
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
   const QString point = QLocale::system().decimalPoint();
   numberSettings().decimalSeparator = point == QStringLiteral(",") ? ',' : '.';
   installDialogs(std::make_unique<QtDialogs>());
+  installwindowplacement();
   installLibraryHooks();
   installMixedDistanceDialog();
   installHelpWindow();

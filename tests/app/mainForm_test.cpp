@@ -10,13 +10,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
+#include <QToolTip>
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
 #include "numerics/random.h"
 #include "app/mainForm.h"
+#include "app/sheetheaders.h"
 
 namespace {
 
@@ -271,6 +277,72 @@ TEST_F(MainWindow, ToolbarViewSettings)
   main->selectRadio->setChecked(true);
   EXPECT_EQ(view("MainGrid")->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_FALSE(view("MainGrid")->horizontalHeader()->sectionsMovable());
+}
+
+TEST_F(MainWindow, LongNamesAreCutAtTheirEndBesideTheirPictures)
+{
+  const QFontMetrics fm(view("MainGrid")->horizontalHeader()->font());
+  const QString longname = QStringLiteral("Abarema.macradenia");
+  struct Case {
+    const char* what;
+    QRect section;
+    QString name;
+    QSize badge;
+    int reserve;
+    bool elided;
+  } cases[] = {
+      {"typed column, long name", {0, 0, 80, 22}, longname, {14, 14}, 0, true},
+      {"typed column, short name", {80, 0, 80, 22}, QStringLiteral("Management"), {14, 14}, 0, false},
+      {"column without type", {0, 0, 80, 22}, longname, {}, 0, true},
+      {"row, long name beside its symbol", {0, 40, 72, 20}, longname, {}, 11, true},
+      {"row, short name", {0, 40, 72, 20}, QStringLiteral("12"), {}, 11, false},
+      {"narrower than the picture", {0, 0, 12, 22}, longname, {14, 14}, 0, false},
+  };
+  for (const Case& c : cases) {
+    const HeaderLabel l = headerlabel(c.section, c.name, c.badge, c.reserve, fm, Qt::AlignHCenter);
+    EXPECT_EQ(l.elided, c.elided) << c.what;
+    if (c.elided) {
+      EXPECT_TRUE(l.shown.endsWith(QChar(0x2026))) << c.what;
+      EXPECT_TRUE(c.name.startsWith(l.shown.chopped(1))) << c.what << ": cut at its end only";
+    } else if (!l.shown.isEmpty()) {
+      EXPECT_EQ(l.shown, c.name) << c.what;
+    }
+    if (l.shown.isEmpty()) continue;
+    EXPECT_LE(fm.horizontalAdvance(l.shown), l.text.width() + 1) << c.what;
+    EXPECT_TRUE(c.section.contains(l.text)) << c.what;
+    if (!c.badge.isEmpty()) {
+      EXPECT_TRUE(c.section.contains(l.badge)) << c.what;
+      EXPECT_GT(l.text.left(), l.badge.right()) << c.what << ": the picture stands beside the name";
+    }
+    EXPECT_LE(l.text.right(), c.section.right() - c.reserve) << c.what << ": clear of the row symbol";
+  }
+
+  // The sheet shows a cut name whole in a tooltip, and nothing for a name that fits.
+  main->sheet.setcell(1, 4, QStringLiteral("Group"));
+  main->sheet.setcell(2, 4, longname);
+  QApplication::processEvents();
+  QHeaderView* header = view("MainGrid")->horizontalHeader();
+  auto tooltipat = [&](int gridcol) {
+    QToolTip::hideText();
+    const int x = header->sectionViewportPosition(gridcol - 1) + 10;
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, 5), header->viewport()->mapToGlobal(QPoint(x, 5)));
+    QApplication::sendEvent(header->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tooltipat(4), longname);
+  EXPECT_EQ(tooltipat(5), QString());
+}
+
+TEST_F(MainWindow, OpensAsWideAsItsMenuBarAndOnTheScreen)
+{
+  const QRect available = main->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(main->frameGeometry()));
+  const int needed = main->MainMenu->sizeHint().width();
+  EXPECT_GE(main->width(), std::min(needed, available.width()));
+  if (needed <= available.width()) {
+    auto* more = main->MainMenu->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    EXPECT_TRUE(!more || !more->isVisible()) << "no menu hides behind the overflow button";
+  }
 }
 
 TEST_F(MainWindow, DraggingMovesRowsAndColumnsAndCanBeUndone)
