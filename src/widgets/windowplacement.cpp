@@ -70,6 +70,8 @@ private:
 void placeonscreen(QWidget* window)
 {
   if (!window || !window->isWindow()) return;
+  // The window system places maximised and full-screen windows itself.
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
   QWidget* owner = ownerwindow(window);
   QScreen* screen = owner->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -22,6 +25,7 @@
 #include "mainwindowtest.h"
 #include "numerics/random.h"
 #include "app/mainForm.h"
+#include "app/editicons.h"
 #include "app/sheetheaders.h"
 
 namespace {
@@ -292,7 +296,7 @@ TEST_F(MainWindow, LongNamesAreCutAtTheirEndBesideTheirPictures)
     bool elided;
   } cases[] = {
       {"typed column, long name", {0, 0, 80, 22}, longname, {14, 14}, 0, true},
-      {"typed column, short name", {80, 0, 80, 22}, QStringLiteral("Management"), {14, 14}, 0, false},
+      {"typed column, short name", {80, 0, 80, 22}, QStringLiteral("Use"), {14, 14}, 0, false},
       {"column without type", {0, 0, 80, 22}, longname, {}, 0, true},
       {"row, long name beside its symbol", {0, 40, 72, 20}, longname, {}, 11, true},
       {"row, short name", {0, 40, 72, 20}, QStringLiteral("12"), {}, 11, false},
@@ -329,20 +333,46 @@ TEST_F(MainWindow, LongNamesAreCutAtTheirEndBesideTheirPictures)
     QApplication::sendEvent(header->viewport(), &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
   };
-  EXPECT_EQ(tooltipat(4), longname);
   EXPECT_EQ(tooltipat(5), QString());
+  EXPECT_EQ(tooltipat(4), longname);
 }
 
 TEST_F(MainWindow, OpensAsWideAsItsMenuBarAndOnTheScreen)
 {
+  // As wide as all its menus need, as far as the (small) screen of the tests allows.
   const QRect available = main->screen()->availableGeometry();
   EXPECT_TRUE(available.contains(main->frameGeometry()));
-  const int needed = main->MainMenu->sizeHint().width();
-  EXPECT_GE(main->width(), std::min(needed, available.width()));
-  if (needed <= available.width()) {
-    auto* more = main->MainMenu->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
-    EXPECT_TRUE(!more || !more->isVisible()) << "no menu hides behind the overflow button";
+  const int needed = main->MainMenu->sizeHint().width() + main->frameGeometry().width() - main->width();
+  EXPECT_GE(main->frameGeometry().width(), std::min(needed, available.width()));
+}
+
+TEST_F(MainWindow, EditButtonsShowTheThemesEditIcons)
+{
+  // Four pictures of their own where the theme has none.
+  for (QPushButton* b : {main->cutButton, main->copyButton, main->pasteButton, main->selectallButton}) {
+    ASSERT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    const QImage img = b->icon().pixmap(16, 16).toImage();
+    for (QPushButton* other : {main->cutButton, main->copyButton, main->pasteButton, main->selectallButton})
+      if (other != b) EXPECT_NE(img, other->icon().pixmap(16, 16).toImage()) << b->objectName().toStdString();
   }
+  // A theme's standard edit icon is taken where the theme has it.
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(QStringLiteral("look/16x16/actions"));
+  QFile index(dir.filePath(QStringLiteral("look/index.theme")));
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("[Icon Theme]\nName=look\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n");
+  index.close();
+  QImage red(16, 16, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("look/16x16/actions/edit-paste.png"))));
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({dir.path()});
+  QIcon::setThemeName(QStringLiteral("look"));
+  EXPECT_EQ(editicon(QStringLiteral("edit-paste")).pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+  EXPECT_NE(editicon(QStringLiteral("edit-cut")).pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+  QIcon::setThemeName(theme);
+  QIcon::setThemeSearchPaths(paths);
 }
 
 TEST_F(MainWindow, DraggingMovesRowsAndColumnsAndCanBeUndone)

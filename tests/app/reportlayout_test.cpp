@@ -187,6 +187,7 @@ TEST_F(ReportLayout, IndentsStartAtTheirScaledColumnsAndNeverOverlap)
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
     setrandomseed(-2);
+    main->initializeGrid();
     c.sheet(*this);
     choose(c.item);
     QWidget* window = opened();
