@@ -9,29 +9,8 @@
 #include "workbench/datasheet.h"
 
 namespace {
-
 const int padding = 3;   // between the section's edges, the picture and the name
 const int rowheight = 20;
-
-// The name of the section under a tooltip event, shown when the section shows it cut.
-bool showtooltip(QHeaderView* header, QEvent* event, const std::function<HeaderLabel(const QRect&, int)>& label)
-{
-  auto* help = static_cast<QHelpEvent*>(event);
-  const int logical = header->logicalIndexAt(help->pos());
-  if (logical < 0) return false;
-  const int at = header->sectionViewportPosition(logical);
-  const int size = header->sectionSize(logical);
-  const QRect rect = header->orientation() == Qt::Horizontal ? QRect(at, 0, size, header->viewport()->height())
-                                                             : QRect(0, at, header->viewport()->width(), size);
-  if (label(rect, logical).elided) {
-    QToolTip::showText(help->globalPos(), header->model()->headerData(logical, header->orientation()).toString(), header);
-  } else {
-    QToolTip::hideText();
-    event->ignore();
-  }
-  return true;
-}
-
 } // namespace
 
 HeaderLabel headerlabel(const QRect& section, const QString& name, const QSize& badge, int reserve,
@@ -56,29 +35,15 @@ HeaderLabel headerlabel(const QRect& section, const QString& name, const QSize& 
   return label;
 }
 
-SheetColumnHeader::SheetColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
-{
-  setSectionsClickable(true);
-  setHighlightSections(true);
-}
-
-void SheetColumnHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const
+void SheetHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const
 {
   QHeaderView::initStyleOptionForIndex(option, logical);
-  // The section is drawn bare; paintSection adds the picture and the name where they fit.
+  // The section is drawn bare; paintSection adds the name and what stands beside it.
   option->text.clear();
   option->icon = QIcon();
 }
 
-HeaderLabel SheetColumnHeader::label(const QRect& rect, int logical) const
-{
-  const QVariant picture = model() ? model()->headerData(logical, Qt::Horizontal, Qt::DecorationRole) : QVariant();
-  const QImage image = picture.value<QImage>();
-  const QString name = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
-  return headerlabel(rect, name, image.isNull() ? QSize() : image.size(), 0, fontMetrics(), Qt::AlignHCenter);
-}
-
-void SheetColumnHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
+void SheetHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
 {
   painter->save();
   QHeaderView::paintSection(painter, rect, logical);
@@ -86,22 +51,52 @@ void SheetColumnHeader::paintSection(QPainter* painter, const QRect& rect, int l
   const HeaderLabel l = label(rect, logical);
   painter->save();
   painter->setClipRect(rect);
-  if (!l.badge.isEmpty())
-    painter->drawImage(l.badge, model()->headerData(logical, Qt::Horizontal, Qt::DecorationRole).value<QImage>());
   painter->setPen(palette().color(QPalette::ButtonText));
   painter->drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.shown);
+  paintbeside(painter, rect, logical, l);
   painter->restore();
 }
 
-bool SheetColumnHeader::viewportEvent(QEvent* event)
+bool SheetHeader::viewportEvent(QEvent* event)
 {
-  if (event->type() == QEvent::ToolTip)
-    return showtooltip(this, event, [this](const QRect& r, int logical) { return label(r, logical); });
-  return QHeaderView::viewportEvent(event);
+  if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
+  // The name of the section under the pointer, when the section shows it cut.
+  auto* help = static_cast<QHelpEvent*>(event);
+  const int logical = logicalIndexAt(help->pos());
+  if (logical < 0 || !model()) return false;
+  const int at = sectionViewportPosition(logical);
+  const QRect rect = orientation() == Qt::Horizontal ? QRect(at, 0, sectionSize(logical), viewport()->height())
+                                                     : QRect(0, at, viewport()->width(), sectionSize(logical));
+  if (label(rect, logical).elided) {
+    QToolTip::showText(help->globalPos(), model()->headerData(logical, orientation()).toString(), this);
+  } else {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
+}
+
+SheetColumnHeader::SheetColumnHeader(QWidget* parent) : SheetHeader(Qt::Horizontal, parent)
+{
+  setSectionsClickable(true);
+  setHighlightSections(true);
+}
+
+HeaderLabel SheetColumnHeader::label(const QRect& rect, int logical) const
+{
+  const QImage image = model()->headerData(logical, Qt::Horizontal, Qt::DecorationRole).value<QImage>();
+  const QString name = model()->headerData(logical, Qt::Horizontal).toString();
+  return headerlabel(rect, name, image.isNull() ? QSize() : image.size(), 0, fontMetrics(), Qt::AlignHCenter);
+}
+
+void SheetColumnHeader::paintbeside(QPainter* painter, const QRect&, int logical, const HeaderLabel& l) const
+{
+  if (!l.badge.isEmpty())
+    painter->drawImage(l.badge, model()->headerData(logical, Qt::Horizontal, Qt::DecorationRole).value<QImage>());
 }
 
 SheetRowHeader::SheetRowHeader(DataSheet& s, const std::array<QImage, 9>& pictures, QWidget* parent)
-    : QHeaderView(Qt::Vertical, parent), sheet(s), images(pictures)
+    : SheetHeader(Qt::Vertical, parent), sheet(s), images(pictures)
 {
   setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setSectionResizeMode(QHeaderView::Interactive);
@@ -112,40 +107,17 @@ SheetRowHeader::SheetRowHeader(DataSheet& s, const std::array<QImage, 9>& pictur
   setSectionsClickable(true);
 }
 
-void SheetRowHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const
-{
-  QHeaderView::initStyleOptionForIndex(option, logical);
-  option->text.clear();
-  option->icon = QIcon();
-}
-
 HeaderLabel SheetRowHeader::label(const QRect& rect, int logical) const
 {
   const int r = DataSheet::gridrow(logical);
-  const QString name = model() ? model()->headerData(logical, Qt::Vertical).toString() : QString();
+  const QString name = model()->headerData(logical, Qt::Vertical).toString();
   // Data rows keep the right edge for their symbol.
   const int reserve = r >= 3 ? sheetsymbolwidth(rect, sheet.cell(r, 2), &images[1]) + 1 : 0;
   return headerlabel(rect, name, QSize(), reserve, fontMetrics(), Qt::AlignLeft);
 }
 
-void SheetRowHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
+void SheetRowHeader::paintbeside(QPainter* painter, const QRect& rect, int logical, const HeaderLabel&) const
 {
-  painter->save();
-  QHeaderView::paintSection(painter, rect, logical);
-  painter->restore();   // the style may leave a clip behind
-  const HeaderLabel l = label(rect, logical);
-  painter->save();
-  painter->setClipRect(rect);
-  painter->setPen(palette().color(QPalette::ButtonText));
-  painter->drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.shown);
   const int r = DataSheet::gridrow(logical);
   if (r >= 3) drawsheetsymbol(*painter, rect, sheet.cell(r, 2), sheet.rowcolorat(r), &images[1]);
-  painter->restore();
-}
-
-bool SheetRowHeader::viewportEvent(QEvent* event)
-{
-  if (event->type() == QEvent::ToolTip)
-    return showtooltip(this, event, [this](const QRect& r, int logical) { return label(r, logical); });
-  return QHeaderView::viewportEvent(event);
 }

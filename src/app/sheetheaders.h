@@ -23,30 +23,41 @@ struct HeaderLabel {
 HeaderLabel headerlabel(const QRect& section, const QString& name, const QSize& badge, int reserve,
                         const QFontMetrics& fm, Qt::Alignment align);
 
-class SheetColumnHeader : public QHeaderView {
+// A header that draws its sections bare and then the name, elided where it does not fit, beside
+// what the section shows besides it; a tooltip shows a cut name whole.
+class SheetHeader : public QHeaderView {
+public:
+  using QHeaderView::QHeaderView;
+
+protected:
+  // Where the section's picture and name go.
+  virtual HeaderLabel label(const QRect& rect, int logical) const = 0;
+  // Draws what stands beside the name (the type picture, the row symbol).
+  virtual void paintbeside(QPainter* painter, const QRect& rect, int logical, const HeaderLabel& l) const = 0;
+
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override;
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
+  bool viewportEvent(QEvent* event) override;
+};
+
+class SheetColumnHeader : public SheetHeader {
 public:
   explicit SheetColumnHeader(QWidget* parent);
 
 protected:
-  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override;
-  void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
-  bool viewportEvent(QEvent* event) override;
-
-private:
-  HeaderLabel label(const QRect& rect, int logical) const;
+  HeaderLabel label(const QRect& rect, int logical) const override;
+  void paintbeside(QPainter* painter, const QRect& rect, int logical, const HeaderLabel& l) const override;
 };
 
-class SheetRowHeader : public QHeaderView {
+class SheetRowHeader : public SheetHeader {
 public:
   SheetRowHeader(DataSheet& s, const std::array<QImage, 9>& pictures, QWidget* parent);
 
 protected:
-  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override;
-  void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
-  bool viewportEvent(QEvent* event) override;
+  HeaderLabel label(const QRect& rect, int logical) const override;
+  void paintbeside(QPainter* painter, const QRect& rect, int logical, const HeaderLabel& l) const override;
 
 private:
-  HeaderLabel label(const QRect& rect, int logical) const;
   DataSheet& sheet;
   const std::array<QImage, 9>& images;
 };

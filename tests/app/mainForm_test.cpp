@@ -353,7 +353,9 @@ TEST_F(MainWindow, EditButtonsShowTheThemesEditIcons)
     ASSERT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
     const QImage img = b->icon().pixmap(16, 16).toImage();
     for (QPushButton* other : {main->cutButton, main->copyButton, main->pasteButton, main->selectallButton})
-      if (other != b) EXPECT_NE(img, other->icon().pixmap(16, 16).toImage()) << b->objectName().toStdString();
+      if (other != b) {
+        EXPECT_NE(img, other->icon().pixmap(16, 16).toImage()) << b->objectName().toStdString();
+      }
   }
   // A theme's standard edit icon is taken where the theme has it.
   QTemporaryDir dir;

@@ -203,7 +203,8 @@ TEST_F(ReportLayout, IndentsStartAtTheirScaledColumnsAndNeverOverlap)
       if (view->report().isEmpty()) continue;
       for (double factor : {1.0, 1.5}) {
         QFont font = base;
-        font.setPointSizeF(base.pointSizeF() * factor);
+        if (base.pointSizeF() > 0) font.setPointSizeF(base.pointSizeF() * factor);
+        else font.setPixelSize(qRound(base.pixelSize() * factor));
         view->setFont(font);
         measured += checkindents(view, std::string(c.name) + " at " + std::to_string(factor) + "x, " +
                                            view->objectName().toStdString());
