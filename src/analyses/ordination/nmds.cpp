@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -18,6 +19,7 @@
 #include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
+#include "numerics/radixsort.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
@@ -25,7 +27,10 @@
 
 namespace nmds {
 
-void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER)
+namespace {
+
+// SPSORT on X[1..N] and IPERM[1..N] wherever they are held.
+void spsort(double* X, int N, int* IPERM, int KFLAG, int& IER)
 {
   IER = 0;
   const int NN = N;
@@ -145,7 +150,24 @@ L120:
   }
 }
 
+} // namespace
+
+void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER) { spsort(X.data(), N, IPERM.data(), KFLAG, IER); }
+
 namespace {
+
+// Arrays of one value per pair, left uninitialised and held in large pages: with millions of
+// pairs, zeroing fresh memory page by page costs more than a whole iteration.
+struct FreeLarge {
+  void operator()(void* p) const { freelargememory(p); }
+};
+template <class T>
+using Block = std::unique_ptr<T[], FreeLarge>;
+template <class T>
+Block<T> block(std::size_t count)
+{
+  return Block<T>(static_cast<T*>(largememory(count * sizeof(T))));
+}
 
 // The ranking of the pair distances: a least-significant-digit radix sort of the items
 // (key << 32 | index) by a 27-bit key proportional to the value (three passes of 9 bits: few
@@ -181,11 +203,11 @@ void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint3
 }
 
 // The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a.
-void radixpasses(std::vector<std::uint64_t>& a, std::vector<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
+void radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
                  std::uint32_t* offset)
 {
   for (int pass = 0; pass < passes; ++pass) {
-    scatter(a.data(), N, pass, hist, offset, b.data());
+    scatter(a.get(), N, pass, hist, offset, b.get());
     a.swap(b);
   }
 }
@@ -209,11 +231,17 @@ bool resolve(const std::uint64_t* items, const double* X, std::size_t N, int* IP
         const int u = static_cast<int>(items[q - 1] & 0xFFFFFFFFu);
         run.emplace_back(X[u], u);
       }
-      for (std::size_t i = 1; i < run.size(); ++i) {
-        const auto x = run[i];
-        std::size_t k = i;
-        for (; k > 0 && run[k - 1].first > x.first; --k) run[k] = run[k - 1];
-        run[k] = x;
+      if (run.size() > 32) {
+        // Many values to one key (a few far from the rest): the order of exact ties does not
+        // matter here, it is left to SPSORT.
+        std::sort(run.begin(), run.end());
+      } else {
+        for (std::size_t i = 1; i < run.size(); ++i) {
+          const auto x = run[i];
+          std::size_t k = i;
+          for (; k > 0 && run[k - 1].first > x.first; --k) run[k] = run[k - 1];
+          run[k] = x;
+        }
       }
       for (std::size_t i = 0; i < run.size(); ++i) {
         if (i > 0 && run[i].first == run[i - 1].first) distinct = false;
@@ -229,7 +257,11 @@ bool resolve(const std::uint64_t* items, const double* X, std::size_t N, int* IP
 
 // Buffers of the ranking, kept across the iterations of a run.
 struct SortWork {
-  std::vector<std::uint64_t> a, b;
+  explicit SortWork(std::size_t n)
+      : a(block<std::uint64_t>(n)), b(block<std::uint64_t>(n)), hist(static_cast<std::size_t>(passes) * digits), offset(digits)
+  {
+  }
+  Block<std::uint64_t> a, b;
   std::vector<std::uint32_t> hist, offset;
   std::vector<std::pair<double, int>> run;
 };
@@ -242,16 +274,11 @@ void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
   const auto n = static_cast<std::size_t>(N);
   double top = 0;
   for (std::size_t u = 1; u <= n; ++u) top = std::max(top, X[u]);
-  SortWork w;
-  w.a.resize(n);
-  w.b.resize(n);
-  w.hist.resize(digits);
-  w.offset.resize(digits);
-  w.hist.assign(static_cast<std::size_t>(passes) * digits, 0);
-  makekeys(X.data(), top > 0 ? keymax / top : 0, 1, n + 1, w.a.data(), w.hist.data());
+  SortWork w(n);
+  makekeys(X.data(), top > 0 ? keymax / top : 0, 1, n + 1, w.a.get(), w.hist.data());
   radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
   // Without ties the ascending order is unique, and so the same as SPSORT's.
-  if (!resolve(w.a.data(), X.data(), n, IPERM.data(), nullptr, w.run)) {
+  if (!resolve(w.a.get(), X.data(), n, IPERM.data(), nullptr, w.run)) {
     int ier = 0;
     SPSORT(const_cast<TarrayD&>(X), N, IPERM, 1, ier); // KFLAG 1 leaves the values alone
   }
@@ -277,13 +304,15 @@ Targets prep(const TarrayDD& carr, int M)
       rbdwk[u] = carr[j + 1][k + 1];
     }
   if (t.P < 1) return t;
+  // Any ascending order gives the same intervals (tied values share theirs whatever their order).
+  std::vector<std::uint32_t> order(static_cast<std::size_t>(t.P));
+  radixorder(rbdwk.data() + 1, order.size(), order.data());
   TarrayI iperm = newivector(t.P);
-  int ier = 0;
-  SPSORT(rbdwk, t.P, iperm, 2, ier);
+  for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
   // Tied dissimilarities share the interval of the positions they fill.
   for (int a = 1; a <= t.P;) {
     int b = a;
-    while (b < t.P && rbdwk[b + 1] == rbdwk[a]) ++b;
+    while (b < t.P && rbdwk[iperm[b + 1]] == rbdwk[iperm[a]]) ++b;
     for (int l = a; l <= b; ++l) {
       const auto pair = static_cast<std::size_t>(iperm[l]);
       t.lo[pair] = a;
@@ -294,7 +323,7 @@ Targets prep(const TarrayDD& carr, int M)
   return t;
 }
 
-Config pcostart(const TarrayDD& carr, int M, int D)
+Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled)
 {
   // Distances whose squares would overflow or vanish are scaled first: the start's shape does
   // not depend on their scale.
@@ -311,7 +340,12 @@ Config pcostart(const TarrayDD& carr, int M, int D)
   pco::transform(A, M);
   TarrayD d;
   TarrayDD V;
-  eigenleading(A, M, std::min(D, M), d, V);
+  // The reduction of the whole matrix costs M^3 and cannot stop half-way; from a thousand rows
+  // on, a Lanczos iteration gives the few axes faster and stops when asked to.
+  if (M <= 1000)
+    eigenleading(A, M, std::min(D, M), d, V);
+  else if (!eigentop(A, M, std::min(D, M), d, V, cancelled))
+    return {};
   Config rval(static_cast<std::size_t>(D), std::vector<double>(static_cast<std::size_t>(M), 0.0));
   for (int k = 0; k < D && k < M; ++k) {
     const double s = std::sqrt(std::max(d[k + 1], 0.0));
@@ -533,19 +567,16 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
   Config previous = rval;
   // Per pair u in pair order: its current distance and the position its distance holds (rank);
   // per position of the sort the pair (iperm).
-  TarrayD rbdwk = newvector(P);
-  TarrayI iperm = newivector(P);
-  std::vector<int> rank(n + 1, 0);
+  Block<double> rbdwk = block<double>(n + 1);
+  Block<int> iperm = block<int>(n + 1), rank = block<int>(n + 1);
   std::vector<std::size_t> start(m + 1, 1);
   for (int j = 1; j <= M; ++j) start[static_cast<std::size_t>(j)] = start[static_cast<std::size_t>(j) - 1] + static_cast<std::size_t>(M - j);
-  std::vector<double> C(m * m, 0.0);
+  // The pulls of the pairs, both halves written at every iteration; the diagonal stays 0.
+  Block<double> C = block<double>(m * m);
+  for (std::size_t p = 0; p < m; ++p) C[p * m + p] = 0;
   Config displacement(static_cast<std::size_t>(D), std::vector<double>(m, 0.0));
   const double step = 1.0 / (static_cast<double>(M) * M * M);
-  SortWork w;
-  w.a.resize(n);
-  w.b.resize(n);
-  w.hist.resize(static_cast<std::size_t>(passes) * digits);
-  w.offset.resize(digits);
+  SortWork w(n);
   const double* x[3] = {};
   double* disp[3] = {};
   for (int k = 0; k < D; ++k) {
@@ -571,28 +602,28 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
     for (int j = 0; j + 1 < M; ++j) {
 #ifdef NMDS_AVX2
       if (avx2)
-        distances4(c, D, M, j, j + 1, start.data(), &rbdwk[0]);
+        distances4(c, D, M, j, j + 1, start.data(), rbdwk.get());
       else
 #endif
-        distances(c, D, M, j, j + 1, start.data(), &rbdwk[0]);
-      makekeys(&rbdwk[0], keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.data(),
+        distances(c, D, M, j, j + 1, start.data(), rbdwk.get());
+      makekeys(rbdwk.get(), keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.get(),
                w.hist.data());
     }
     radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
-    if (!resolve(w.a.data(), &rbdwk[0], n, &iperm[0], rank.data(), w.run)) {
+    if (!resolve(w.a.get(), rbdwk.get(), n, iperm.get(), rank.get(), w.run)) {
       // Ties are ranked in SPSORT's order.
       int ier = 0;
-      SPSORT(rbdwk, P, iperm, 1, ier);
+      spsort(rbdwk.get(), P, iperm.get(), 1, ier);
       for (int i = 1; i <= P; ++i) rank[static_cast<std::size_t>(iperm[i])] = i;
     }
-    return misfit(rank.data(), t.lo.data(), n);
+    return misfit(rank.get(), t.lo.data(), n);
   };
 
   // The configuration accepted last (centred and scaled), its sort and misfit; its move at the
   // full step is in displacement. The factor of the step is a power of two, so that a move at a
   // smaller step is the full move scaled exactly.
   Config accepted = previous;
-  TarrayI acceptedperm = newivector(P);
+  Block<int> acceptedperm = block<int>(n + 1);
   Misfit acceptedmisfit = 0;
   bool haveaccepted = false;
   double factor = 1;
@@ -620,12 +651,12 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
       // fcal: the rank displacement of a pair is its interval less its position, 0 inside.
 #ifdef NMDS_AVX2
       if (avx2)
-        pulls4(M, 0, M, start.data(), &rbdwk[0], rank.data(), t.lo.data(), t.hi.data(), step, C.data());
+        pulls4(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
       else
 #endif
-        pulls(M, 0, M, start.data(), &rbdwk[0], rank.data(), t.lo.data(), t.hi.data(), step, C.data());
+        pulls(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
       // Every point moves from the accepted configuration by the forces of all its pairs.
-      moves(C.data(), x, D, M, 0, M, disp);
+      moves(C.get(), x, D, M, 0, M, disp);
     }
     double S = 0;
     for (std::size_t p = 0; p < m; ++p)
@@ -641,7 +672,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
 
   // The configuration returned and its sort: the last move where it does not raise the stress,
   // else the accepted one.
-  const TarrayI* perm = &acceptedperm;
+  const int* perm = acceptedperm.get();
   Misfit best = acceptedmisfit;
   if (moved || !haveaccepted) {
     const double* y[3] = {};
@@ -649,7 +680,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
     if (watch && !run.stopped) watch(rval);
     const Misfit last = ranking(y);
     if (!haveaccepted || last <= acceptedmisfit) {
-      perm = &iperm;
+      perm = iperm.get();
       best = last;
     } else {
       rval = accepted;
@@ -658,7 +689,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
     rval = accepted;
   }
   run.target.assign(n + 1, 0);
-  for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>((*perm)[i])];
+  for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>(perm[i])];
   const Misfit squares = static_cast<Misfit>(n) * (n + 1) * (2 * n + 1) / 6;
   run.stress = squares > 0 ? std::sqrt(static_cast<double>(best) / static_cast<double>(squares)) : 0;
   run.rval = std::move(rval);
@@ -826,7 +857,11 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   std::atomic<bool> halted{false};
   parallelfor(concurrentruns(M), [&](int) {
     for (int k = next++; k < runs && !halted; k = next++) {
-      Config start = k == 0 ? pcostart(in.carr, M, D) : in.starts[static_cast<std::size_t>(k - 1)];
+      Config start = k == 0 ? pcostart(in.carr, M, D, [&] { return halted || stop(); }) : in.starts[static_cast<std::size_t>(k - 1)];
+      if (start.empty()) {
+        halted = true;
+        return;
+      }
       int seen = 0;
       results[static_cast<std::size_t>(k)] = mds(targets, std::move(start), [&](const Config&) {
         if (halted || stop()) {

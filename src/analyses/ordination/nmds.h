@@ -45,8 +45,9 @@ Targets prep(const TarrayDD& carr, int M);
 // A configuration: rval[k][i], dimension k = 0..D-1, point i = 0..M-1.
 using Config = std::vector<std::vector<double>>;
 // The principal-coordinates start: the first D axes of -0.5 carr^2, Gower-centred, each scaled
-// by the square root of its eigenvalue (a negative one taken as 0).
-Config pcostart(const TarrayDD& carr, int M, int D);
+// by the square root of its eigenvalue (a negative one taken as 0). Empty when `cancelled` said
+// so (asked only with more than a thousand rows).
+Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled = {});
 // A random start: D x M draws of the platform generator, dimension by dimension.
 Config randomstart(int M, int D);
 

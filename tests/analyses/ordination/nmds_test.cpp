@@ -13,8 +13,10 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/nmds.h"
+#include "analyses/ordination/pco.h"
 #include "numerics/descriptive.h"
 #include "numerics/distances.h"
+#include "numerics/eigenleading.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
@@ -610,6 +612,33 @@ TEST(NmdsRun, NoRunReturnsAConfigurationWorseThanTheBestItRanked)
       if (ranked[i] > *std::min_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(i))) overshoots = true;
   }
   EXPECT_TRUE(overshoots) << "some move raised the stress and was taken back";
+}
+
+TEST(NmdsLarge, PrincipalCoordinatesStartOfManyRowsHoldsTheLeadingAxes)
+{
+  // Past a thousand rows the start comes from a Lanczos iteration: each axis x_k is an
+  // eigenvector of the Gower-centred -0.5 d^2 with eigenvalue |x_k|^2, the largest ones.
+  const int M = 1001;
+  const TarrayDD d = braydistances(community({"", false, M, 77, 0, 0, 0, 0}));
+  const nmds::Config start = nmds::pcostart(d, M, 3);
+  TarrayDD A = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) A[i][j] = -0.5 * d[i][j] * d[i][j];
+  pco::transform(A, M);
+  TarrayDD a = A, v;
+  TarrayD values;
+  ASSERT_TRUE(eigenleading(a, M, 3, values, v));
+  for (std::size_t k = 0; k < 3; ++k) {
+    double squares = 0;
+    for (double x : start[k]) squares += x * x;
+    EXPECT_NEAR(squares, values[static_cast<int>(k) + 1], 1e-9 * values[1]);
+    for (int i = 1; i <= M; i += 97) {
+      double s = 0;
+      for (int j = 1; j <= M; ++j) s += A[i][j] * start[k][static_cast<std::size_t>(j - 1)];
+      EXPECT_NEAR(s, squares * start[k][static_cast<std::size_t>(i - 1)], 1e-8 * values[1]);
+    }
+  }
+  EXPECT_TRUE(nmds::pcostart(d, M, 2, [] { return true; }).empty());
 }
 
 TEST(NmdsLarge, TablesAndStressMeasureAreThePeers)
