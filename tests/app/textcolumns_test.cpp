@@ -38,7 +38,7 @@ protected:
     for (;;) {
       QApplication::processEvents();
       bool busy = false;
-      for (const AnalysisForm* f : main->findChildren<AnalysisForm*>()) busy = busy || f->computing();
+      for (const AnalysisForm* f : main->findChildren<AnalysisForm*>()) busy = busy || f->busy();
       if (!busy || deadline.hasExpired()) return;
     }
   }
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(TextColumns, AreRefusedOrLeftOutByEveryColumnWindow)
 {
-  const QStringList numbers{"1", "2.5", "4", "3", "7", "6", "9", "8"};
+  const QStringList numbers{"1", "5", "4", "3", "7", "6", "9", "8"};
   const QStringList texts{"a", "b", "c", "d", "e", "f", "g", "h"};
   // Where the text column stands: beside a numeric column on either side, or alone.
   struct Layout {

@@ -387,9 +387,17 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
   const int MK = segmentnumbers(spin);
   res.segments = MK - 4;
   const int IRA = detrend ? 0 : 1, IRESC = detrend ? 4 : 0;
+  // The scores do not change when the table is scaled: divided by the power of two nearest its
+  // largest value (exact), totals of values near 1e300 do not overflow, nor those near 1e-300
+  // vanish.
+  double big = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
+  const double unit = big > 0 ? std::ldexp(1.0, std::ilogb(big)) : 1.0;
   TarrayDD dcarr = newmatrix(N, M);
   for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) dcarr[j][i] = x[i][j];
+    for (int j = 1; j <= N; ++j) dcarr[j][i] = x[i][j] / unit;
   Condensed c;
   if (!QUIKIN(dcarr, M, N, 1000000, c)) {
     res.nospace = true;

@@ -12,12 +12,13 @@ namespace spatautocorr {
 
 namespace {
 
-// The power of two that brings the largest magnitude of v[1..n] into [1, 2): dividing by it is
-// exact, and keeps squares and sums from overflowing or underflowing whatever the data's scale.
-double unitof(const TarrayD& v, int n)
+// The power of two that brings the largest magnitude of v[1..n] (and w[1..n]) into [1, 2):
+// dividing by it is exact, and keeps squares and sums from overflowing or underflowing whatever
+// the data's scale.
+double unitof(const TarrayD& v, int n, const TarrayD* w = nullptr)
 {
   double big = 0;
-  for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(v[i]));
+  for (int i = 1; i <= n; ++i) big = std::max({big, std::fabs(v[i]), w ? std::fabs((*w)[i]) : 0.0});
   return big > 0 ? std::ldexp(1.0, std::ilogb(big)) : 1.0;
 }
 
@@ -48,7 +49,7 @@ bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
   }
   // Moran's I does not change when z is scaled; the distances are scaled back where shown.
   const double zunit = unitof(pts.vecz, n);
-  pts.unit = std::max(unitof(pts.vecx, n), unitof(pts.vecy, n));
+  pts.unit = unitof(pts.vecx, n, &pts.vecy);
   for (int i = 1; i <= n; ++i) {
     pts.vecz[i] /= zunit;
     pts.vecx[i] /= pts.unit;

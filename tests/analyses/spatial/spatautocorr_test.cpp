@@ -111,7 +111,8 @@ TEST(SpatAutocorr, ScaleOfTheDataChangesNothingAndOverflowIsRefused)
   const Bins base = calcbins(p, 10);
   EXPECT_EQ(base.binNvec[1], 1);
   EXPECT_EQ(base.bindvec[1], 0);
-  for (const double f : {1e-200, 1e-300, 1e200, 1e300}) {
+  // Powers of two (about 1e-200, 1e-300, 1e200, 1e300) keep the pairs on class bounds exact.
+  for (const double f : {std::ldexp(1.0, -664), std::ldexp(1.0, -997), std::ldexp(1.0, 664), std::ldexp(1.0, 997)}) {
     SCOPED_TRACE(f);
     ASSERT_TRUE(prepare(sheet(scaled(x, f), scaled(y, f), scaled(z, 1 / f)), 5, p, message)) << message.toStdString();
     EXPECT_DOUBLE_EQ(p.maxx, 10 * f);
