@@ -45,10 +45,14 @@ void TboxcoxForm::execute()
     freecolumns(fresh);
     return;
   }
+  double lambda = 0, minimum = 0;
+  if (!boxcox::optimizelambda(p.vec, p.N, lambda, minimum)) {
+    dialogs().error(QStringLiteral("No optimum"));
+    freecolumns(fresh);
+    return;
+  }
   holdcolumns(fresh);
   pooled = std::move(p);
-  double minimum = 0;
-  const double lambda = boxcox::optimizelambda(pooled.vec, pooled.N, minimum);
   loglikeLabel->setText(general6(-minimum));
   // The exponent as shown (6 digits) is the one that counts, as after typing it.
   lambdaEdit->setText(general6(lambda));

@@ -44,8 +44,10 @@ void unwrap(TarrayD& phi, int from, int to)
   for (int i = from + 1; i <= to; ++i) {
     double& p = phi[at(i)];
     if (!std::isfinite(p)) continue;
-    while (p - phi[at(i - 1)] < -pi) p += 2 * pi;
-    while (p - phi[at(i - 1)] > pi) p -= 2 * pi;
+    // Whole turns at once: a turn at a time grows with the turns already unwrapped.
+    const double d = p - phi[at(i - 1)];
+    if (d < -pi) p += 2 * pi * std::ceil((-pi - d) / (2 * pi));
+    else if (d > pi) p -= 2 * pi * std::ceil((d - pi) / (2 * pi));
   }
 }
 

@@ -25,6 +25,7 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
     return false;
   };
   if (columns.numcolumns != 2) return refuse("Two columns not selected");
+  if (!numericcolumns(columns)) return false;
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
   if (c1.nall != c2.nall) return refuse("Column counts must be equal");

@@ -92,6 +92,7 @@ int numregressions(const Tcolumns& columns)
     error("No data selected");
     return 0;
   }
+  if (!numericcolumns(columns)) return 0;
   if (nc == 1) return 1;
   if (nc % 2 != 0) {
     error("Need either one or an even number of columns");
