@@ -11,3 +11,7 @@ inline QString resulttext(double x, int digits, int expdigits = 0)
   return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator, expdigits));
 }
 inline QString notcomputablestring() { return QString::fromLatin1(notcomputabletext); }
+
+// What a command that writes numbers into the sheet says, instead of writing any, when one of its
+// results is not a finite number.
+inline QString beyondrangemessage() { return QStringLiteral("A result lies beyond the range of numbers: the sheet is left as it was"); }
