@@ -51,7 +51,7 @@ double reduce(double x, double lo, double step)
   return x;
 }
 
-QString num(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits, numberSettings().decimalSeparator, 2)); }
+QString num(double x, int digits) { return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator, 2)); }
 
 } // namespace
 
