@@ -12,7 +12,7 @@
 #include "workbench/workbook.h"
 
 namespace {
-QString general6(double x) { return QString::fromStdString(formatgeneral(x, 6)); }
+QString general6(double x) { return QString::fromStdString(formatresult(x, 6)); }
 } // namespace
 
 TboxcoxForm::TboxcoxForm(QWidget* owner) : AnalysisForm(owner)
@@ -84,6 +84,5 @@ void TboxcoxForm::computeButtonClick()
 {
   Workbook* book = activeworkbook();
   if (!book || !columns || pooled.N < 2) return;
-  boxcox::writeback(*book, *columns, pooled.shift, lambdaval);
-  close();
+  if (boxcox::writeback(*book, *columns, pooled.shift, lambdaval)) close();
 }

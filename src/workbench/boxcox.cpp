@@ -9,6 +9,7 @@
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 #include "workbench/workbook.h"
 
 namespace boxcox {
@@ -107,8 +108,16 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
   return true;
 }
 
-void writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda)
+bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda)
 {
+  for (const Tcolumn* col : columns.columnlist)
+    for (int i = 1; i <= highindex(col->vec) && i <= col->nall; ++i) {
+      const double v = col->vec[static_cast<std::size_t>(i)];
+      if (!ismissing(v) && !std::isfinite(transform(v + shift, lambda))) {
+        dialogs().error(beyondrangemessage());
+        return false;
+      }
+    }
   SheetGrid g = book.sheet.grid();
   const char sep = numberSettings().decimalSeparator;
   char buf[formatgeneralsize];
@@ -126,6 +135,7 @@ void writeback(Workbook& book, const Tcolumns& columns, double shift, double lam
   book.undostore.doundo = true;
   book.sheet.dirtyflag = true;
   book.undostore.undosave(true);
+  return true;
 }
 
 } // namespace boxcox

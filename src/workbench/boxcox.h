@@ -43,7 +43,8 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum);
 double transform(double v, double lambda);
 
 // Writes the transformed values (shift added first) into the cells they came from; missing cells
-// stay. One undo step, the sheet marked as changed.
-void writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda);
+// stay. One undo step, the sheet marked as changed. False, after its message and with the sheet
+// as it was, when a transformed value lies beyond the range of numbers.
+bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda);
 
 } // namespace boxcox

@@ -187,4 +187,23 @@ TEST_F(BoxcoxSheet, WritesEachValueBackWhereItCameFrom)
   EXPECT_TRUE(samegrid(sheet.grid(), before));
 }
 
+// A transformed value beyond the range of numbers is never written as text: one message, the
+// sheet as it was.
+TEST_F(BoxcoxSheet, RefusesToWriteValuesBeyondTheRangeOfNumbers)
+{
+  putrows(3, 4, {{"1E300"}, {"2"}, {"5"}});
+  settle();
+  const SheetGrid before = sheet.grid();
+  TcolumnsP cols = nullptr;
+  ASSERT_TRUE(getcolumns(sheet, SheetSelection::range(3, 4, 5, 4), cols));
+  boxcox::Pool p;
+  ASSERT_TRUE(boxcox::pool(*cols, p));
+  scripted().clear();
+  EXPECT_FALSE(boxcox::writeback(book, *cols, p.shift, 2));   // (1E300)^2 overflows
+  freecolumns(cols);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"A result lies beyond the range of numbers: the sheet is left as it was"});
+  EXPECT_TRUE(samegrid(sheet.grid(), before));
+  EXPECT_FALSE(sheet.dirtyflag);
+}
+
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
+QString g5(double v) { return QString::fromStdString(formatresult(v, 5)); }
 
 // The unwrapped polar angles of the points about (xc, yc), and their radii.
 void polar(const TarrayD& x, const TarrayD& y, int N, double xc, double yc, TarrayD& r, TarrayD& th)

@@ -10,12 +10,13 @@
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace polynomial {
 
 namespace {
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
-const QString notcomputable = QStringLiteral("not computable");
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
+const QString notcomputable = notcomputablestring();
 } // namespace
 
 bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)

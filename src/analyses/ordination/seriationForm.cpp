@@ -17,7 +17,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString g6(double v) { return QString::fromStdString(formatgeneral(v, 6)); }
+QString g6(double v) { return QString::fromStdString(formatresult(v, 6)); }
 } // namespace
 
 TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)

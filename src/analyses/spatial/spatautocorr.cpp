@@ -7,6 +7,7 @@
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
+#include "workbench/resulttext.h"
 
 namespace spatautocorr {
 
@@ -172,13 +173,13 @@ void fillgrid(CellGrid& grid, const Bins& b)
   grid.setCell(0, 1, QStringLiteral("Average dist."));
   grid.setCell(0, 2, QStringLiteral("Moran I"));
   grid.setCell(0, 3, QStringLiteral("p<0.05 critical"));
-  auto text = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto text = [](double v) { return resulttext(v, 5); };
   for (int i = 1; i <= b.numbins; ++i) {
     grid.setCell(i, 0, QString::number(i));
     if (b.binNvec[i] == 0) continue;
     grid.setCell(i, 1, text(b.bindvec[i]));
     grid.setCell(i, 2, text(b.binsvec[i]));
-    grid.setCell(i, 3, ismissing(b.bincrit[i]) ? QStringLiteral("not computable") : text(b.bincrit[i]));
+    grid.setCell(i, 3, text(b.bincrit[i]));
   }
 }
 
