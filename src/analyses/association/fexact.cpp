@@ -17,8 +17,9 @@
 // as probable as the observed one, the whole subtree is summed in closed form; when even the
 // shortest makes it more probable, the subtree is dropped; only the paths in between go on to the
 // next stage. A node's lengths are sorted with prefix sums, so that the two decided groups of a
-// daughter cost a binary search each, whatever their size. Paths that would overflow the store
-// before the last two columns are summed at once against the sorted completions of their daughter.
+// daughter cost a binary search each, whatever their size. Before the last two columns the paths
+// are not stored: they are summed at once against the sorted completions of their daughter (while
+// those fit a budget).
 // The stages' stores, caches and tables have fixed limits; reaching one ends the test with a
 // message, as does the caller's time limit.
 
