@@ -17,8 +17,9 @@
 // as probable as the observed one, the whole subtree is summed in closed form; when even the
 // shortest makes it more probable, the subtree is dropped; only the paths in between go on to the
 // next stage. A node's lengths are sorted with prefix sums, so that the two decided groups of a
-// daughter cost a binary search each, whatever their size. Paths that would overflow the store
-// before the last two columns are summed at once against the sorted completions of their daughter.
+// daughter cost a binary search each, whatever their size. Before the last two columns the paths
+// are not stored: they are summed at once against the sorted completions of their daughter (while
+// those fit a budget).
 // The stages' stores, caches and tables have fixed limits; reaching one ends the test with a
 // message, as does the caller's time limit.
 
@@ -171,7 +172,7 @@ private:
 
   // The node being expanded: its lengths, and prefix sums of freq * exp(length - top).
   const Node* mother = nullptr;
-  std::vector<double> lengths, prefix;
+  std::vector<double> lengths, weight, prefix;
   double top = 0;
 
   // Daughter enumeration.
@@ -196,12 +197,14 @@ private:
     mother = &node;
     const std::size_t n = node.pasts.size();
     lengths.resize(n);
+    weight.resize(n);
     prefix.resize(n + 1);
     top = node.pasts.back().length;
     prefix[0] = 0;
     for (std::size_t i = 0; i < n; ++i) {
       lengths[i] = node.pasts[i].length;
-      prefix[i + 1] = prefix[i] + node.pasts[i].freq * std::exp(node.pasts[i].length - top);
+      weight[i] = node.pasts[i].freq * std::exp(node.pasts[i].length - top);
+      prefix[i + 1] = prefix[i] + weight[i];
     }
   }
 
@@ -288,6 +291,13 @@ private:
       irn[k] = v;
     }
     const std::uint64_t key = nodekey();
+    if (stage == nco - 3) {
+      // Two columns are left: the mother's paths meet the daughter's sorted completions.
+      if (const Endings* e = endingsof(key)) {
+        meet(*e, ddf, mass, equalrows ? multiplicity() : 1.0);
+        return;
+      }
+    }
     auto it = bounds.find(key);
     if (it == bounds.end()) {
       if (bounds.size() >= cachesize) throw Failure{"Table is too large for Fisher exact test"};
@@ -301,18 +311,29 @@ private:
     const double limit = obs - ddf - it->second.shortest;
     const std::size_t b = static_cast<std::size_t>(std::lower_bound(lengths.begin() + static_cast<std::ptrdiff_t>(a), lengths.end(), limit) - lengths.begin());
     if (b <= a) return;
-    // Paths that would overflow the store of the last stage are summed at once instead.
-    if (stage == nco - 3 && nextentries + static_cast<long long>(b - a) > ldstp) {
-      if (const Endings* e = endingsof(key)) {
-        for (std::size_t i = a; i < b; ++i) {
-          const double length = lengths[i] + ddf;
-          const std::size_t k = static_cast<std::size_t>(std::upper_bound(e->lengths.begin(), e->lengths.end(), obs - length) - e->lengths.begin());
-          if (k > 0) pre += mother->pasts[i].freq * mult * std::exp(length + e->top - dro) * e->prefix[k];
-        }
-        return;
-      }
-    }
     f5xact(key, ddf, mult, a, b);
+  }
+
+  // Sums the mother's paths extended by ddf over the completions e of a daughter that two
+  // columns complete: a path counts with every completion that keeps the table's length at most
+  // obs. The lengths on both sides are sorted, so the completions that count shrink as the path
+  // grows: one walk down e for all paths.
+  void meet(const Endings& e, double ddf, double mass, double mult)
+  {
+    const double limit = obs - ddf;
+    // Paths no longer than this count with every completion: the closed form.
+    const std::size_t a = upperindex(limit - e.lengths.back());
+    if (a > 0) pre += prefix[a] * std::exp(top + ddf + mass - dro) * mult;
+    const std::size_t n = lengths.size();
+    if (a == n) return;
+    std::size_t k = static_cast<std::size_t>(std::upper_bound(e.lengths.begin(), e.lengths.end(), limit - lengths[a]) - e.lengths.begin());
+    double sum = 0;
+    for (std::size_t i = a; i < n && k > 0; ++i) {
+      const double t = limit - lengths[i];
+      while (k > 0 && e.lengths[k - 1] > t) --k;
+      sum += weight[i] * e.prefix[k];
+    }
+    pre += sum * std::exp(top + ddf + e.top - dro) * mult;
   }
 
   // The completions of the daughter irn by the last two columns (null beyond the budget).

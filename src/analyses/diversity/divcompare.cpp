@@ -87,6 +87,17 @@ Result compute(const TarrayD& a, const TarrayD& b, bool unbiased, int reps, cons
   r.p.fill(MISSING_VALUE);
   if (r.v1[rN] == 0 || r.v2[rN] == 0) return r;
 
+  // The random tables hold at most 30000 individuals; the sum is taken in double first, so that
+  // larger counts never reach the integer table.
+  double whole = 0;
+  for (int j = 1; j <= M; ++j)
+    for (double v : {a[static_cast<std::size_t>(j)], b[static_cast<std::size_t>(j)]})
+      if (!ismissing(v)) whole += std::abs(std::trunc(v));
+  if (!(whole <= 30000)) {
+    r.failure = QStringLiteral("Error in permutation, N>30000");
+    return r;
+  }
+
   // The table: rows in which either sample has at least one whole individual.
   TarrayI rows = newivector(0), cols = newivector(2);
   std::vector<std::array<int, 2>> table;
@@ -156,7 +167,8 @@ void fillgrid(CellGrid& grid, const Result& r, const QString& name1, const QStri
   const QStringList names = rownames();
   for (int row = 1; row <= numrows; ++row) grid.setCell(row, 0, names[row - 1]);
   auto value = [](int row, double v) {
-    if (row == rS || row == rN) return QString::number(static_cast<long long>(v));
+    // Whole numbers while they are exact in a double.
+    if ((row == rS || row == rN) && std::abs(v) <= 9007199254740992.0) return QString::number(static_cast<long long>(v));
     return diversity::cellvalue(v);
   };
   for (int row = rS; row <= rN; ++row) {

@@ -60,19 +60,30 @@ double rtbis(double x1, double x2, double xacc, double N, int S)
 
 double fisheralpha(double N, int S) { return rtbis(0.0001, 1000, 0.00005, N, S); }
 
+double individuals(const TarrayD& x)
+{
+  double n = 0;
+  for (int j = 1; j <= highindex(x); ++j) n += std::trunc(x[static_cast<std::size_t>(j)]);
+  return n;
+}
+
 Indices computeone(const TarrayD& x, bool unbiased)
 {
   Indices o;
   const int S = highindex(x);
   int F1 = 0, F2 = 0;
+  double vmax = 0;
   for (int j = 1; j <= S; ++j) {
     const double v = x[static_cast<std::size_t>(j)];
     o.N += v;
-    o.Nt += static_cast<int>(std::trunc(v));
     if (v == 1) ++F1;
     if (v == 2) ++F2;
-    if (v > o.nmax) o.nmax = static_cast<int>(std::trunc(v));
+    vmax = std::max(vmax, std::trunc(v));
   }
+  // Whole counts are summed exactly below 2^53; the caller refuses more.
+  const double Nt = std::min(individuals(x), maxindividuals);
+  o.Nt = static_cast<std::int64_t>(Nt);
+  o.nmax = static_cast<std::int64_t>(std::min(vmax, maxindividuals));
   o.S = S;
   const double N = o.N;
   double sumlg = 0;
@@ -83,7 +94,7 @@ Indices computeone(const TarrayD& x, bool unbiased)
     sumlg += lngamma9(v + 1);
   }
   if (unbiased) o.H += (S - 1) / (2 * N);
-  o.HB = (lngamma9(o.Nt + 1.0) - sumlg) / N;
+  o.HB = (lngamma9(Nt + 1) - sumlg) / N;
   o.chao1 = S + F1 * (F1 - 1) / (2.0 * (F2 + 1));
   o.alpha = fisheralpha(N, S);
   return o;
@@ -105,11 +116,11 @@ double alphaor(double N, double S) { return fisheralpha(N, static_cast<int>(std:
 } // namespace
 
 Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, bool unbiased,
-                    const std::function<void(int)>& progress)
+                    const std::function<void(int)>& progress, const std::function<bool()>& cancelled)
 {
   const int S = highindex(x);
   const double N = obs.N;
-  const int Nt = obs.Nt;
+  const std::int64_t Nt = obs.Nt;
   std::vector<double> p(static_cast<std::size_t>(S) + 1), cond(static_cast<std::size_t>(S) + 1);
   double cum = 0;
   for (int j = 1; j <= S; ++j) {
@@ -117,13 +128,19 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     cond[j] = p[j] / (1 - cum);
     cum += p[j];
   }
-  const double lgNt = lngamma9(Nt + 1.0);
-  // ln k! and the Shannon terms (k/N) ln(k/N) for the counts a replicate can hold (at most Nt).
-  std::vector<double> lgfact(static_cast<std::size_t>(Nt) + 1), hterm(static_cast<std::size_t>(Nt) + 1);
-  for (int k = 0; k <= Nt; ++k) {
-    lgfact[static_cast<std::size_t>(k)] = lngamma9(k + 1.0);
-    const double q = k / N;
-    hterm[static_cast<std::size_t>(k)] = k > 0 ? q * std::log(q) : 0;
+  const double lgNt = lngamma9(static_cast<double>(Nt) + 1.0);
+  // ln k! and the Shannon terms (k/N) ln(k/N) of the counts a replicate can hold (at most Nt),
+  // tabulated for the small ones; larger counts, few in a replicate, get them computed alike.
+  const std::int64_t tabulated = std::min<std::int64_t>(Nt, 1 << 20);
+  auto lgfactof = [](std::int64_t k) { return lngamma9(static_cast<double>(k) + 1.0); };
+  auto htermof = [N](std::int64_t k) {
+    const double q = static_cast<double>(k) / N;
+    return k > 0 ? q * std::log(q) : 0;
+  };
+  std::vector<double> lgfact(static_cast<std::size_t>(tabulated) + 1), hterm(static_cast<std::size_t>(tabulated) + 1);
+  for (std::int64_t k = 0; k <= tabulated; ++k) {
+    lgfact[static_cast<std::size_t>(k)] = lgfactof(k);
+    hterm[static_cast<std::size_t>(k)] = htermof(k);
   }
   // The inversion's start pow(1 - p, n) of each taxon's draw for the last few n it was drawn at
   // (a place per n mod 64): the n of a taxon's draw wanders little from replicate to replicate.
@@ -138,22 +155,27 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   // The counts of a block of replicates, drawn in order from the library stream; their indices
   // then come on several threads, each replicate's in the same arithmetic as alone.
   const int blocksize = std::min(B, 1000);
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(blocksize) * static_cast<std::size_t>(S));
-  auto indices = [&](int r, const std::int32_t* c) {
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(blocksize) * static_cast<std::size_t>(S));
+  auto indices = [&](int r, const std::int64_t* c) {
     int k = 0, F1 = 0, F2 = 0;
-    std::int32_t cmax = 0;
+    std::int64_t cmax = 0;
     double H = 0, sumlg = 0, D = 0;
     for (int j = 0; j < S; ++j) {
-      const std::int32_t cj = c[j];
+      const std::int64_t cj = c[j];
       if (cj <= 0) continue;
       ++k;
       if (cj == 1) ++F1;
       if (cj == 2) ++F2;
       cmax = std::max(cmax, cj);
-      const double q = cj / N;
-      H -= hterm[static_cast<std::size_t>(cj)];
-      sumlg += lgfact[static_cast<std::size_t>(cj)];
-      D += unbiased ? cj * (cj - 1.0) / (N * (N - 1)) : q * q;
+      const double cd = static_cast<double>(cj), q = cd / N;
+      if (cj <= tabulated) {
+        H -= hterm[static_cast<std::size_t>(cj)];
+        sumlg += lgfact[static_cast<std::size_t>(cj)];
+      } else {
+        H -= htermof(cj);
+        sumlg += lgfactof(cj);
+      }
+      D += unbiased ? cd * (cd - 1.0) / (N * (N - 1)) : q * q;
     }
     if (unbiased) H += (k - 1) / (2 * N);
     rep[rS][r] = k;
@@ -163,18 +185,21 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     rep[rD][r] = D;
     rep[rSimpson][r] = 1 - D;
     rep[rJ][r] = k > 1 ? H / std::log(static_cast<double>(k)) : 0;
-    rep[rBP][r] = cmax / N;
+    rep[rBP][r] = static_cast<double>(cmax) / N;
     rep[rE][r] = k > 0 ? std::exp(H) / k : 0;
   };
   for (int first = 1; first <= B;) {
     // A block ends before the next multiple of 1000, where the progress is shown without the
     // stream held (the events it lets run may draw).
-    if (first % 1000 == 0 && progress) progress(static_cast<int>(100.0 * (first - 1) / B));
+    if (first % 1000 == 0) {
+      if (cancelled && cancelled()) return {};
+      if (progress) progress(static_cast<int>(100.0 * (first - 1) / B));
+    }
     const int last = std::min(B, (first / 1000 + 1) * 1000 - 1);
     {
       LibraryDraws draws;
       for (int r = first; r <= last; ++r) {
-        std::int32_t* c = counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
+        std::int64_t* c = counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
         std::int64_t drawn = 0;
         for (int j = 1; j <= S; ++j) {
           // Once every individual is drawn the rest are 0 (the draw would use no random number).
@@ -185,7 +210,7 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
             if (kept.n != n) kept = {n, binomialstart(n, cond[j])};
             cj = draws.binomial(n, cond[j], kept.value);
           }
-          c[j - 1] = static_cast<std::int32_t>(cj);
+          c[j - 1] = cj;
           drawn += cj;
         }
       }
@@ -217,8 +242,8 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     o.hi[lMenhinick] = shi / sqN;
     o.lo[lMargalef] = Nt > 1 ? (slo - 1) / lnNt : 0;
     o.hi[lMargalef] = Nt > 1 ? (shi - 1) / lnNt : 0;
-    o.lo[lAlpha] = alphaor(Nt, slo);
-    o.hi[lAlpha] = alphaor(Nt, shi);
+    o.lo[lAlpha] = alphaor(static_cast<double>(Nt), slo);
+    o.hi[lAlpha] = alphaor(static_cast<double>(Nt), shi);
     return o;
   }
 
@@ -248,7 +273,7 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     centre(lMargalef, (S0 - 1) / lnNt, hS / lnNt);
   else
     centre(lMargalef, 0, 0);
-  const double alo = alphaor(Nt, at(rS, L)), ahi = alphaor(Nt, at(rS, U));
+  const double alo = alphaor(static_cast<double>(Nt), at(rS, L)), ahi = alphaor(static_cast<double>(Nt), at(rS, U));
   if (ismissing(obs.alpha) || ismissing(alo) || ismissing(ahi)) {
     o.lo[lAlpha] = o.hi[lAlpha] = MISSING_VALUE;
   } else {
@@ -281,7 +306,7 @@ QString rowvalue(const Indices& s, int row)
   case 9: return s.Nt > 1 ? cellvalue((S - 1) / std::log(static_cast<double>(s.Nt))) : QStringLiteral("0");
   case 10: return s.S > 1 ? cellvalue(s.H / std::log(S)) : QString();
   case 11: return cellvalue(s.alpha);
-  case 12: return cellvalue(s.nmax / s.N);
+  case 12: return cellvalue(static_cast<double>(s.nmax) / s.N);
   default: return cellvalue(s.chao1);
   }
 }
@@ -351,7 +376,7 @@ void columnsplot(grcontextP grc, const Results& r, const PlotOptions& o)
   TarrayD v = newvector(n);
   for (int i = 1; i <= n; ++i) {
     const Indices& s = r.idx[static_cast<std::size_t>(i)];
-    const double S = s.S, Nt = s.Nt;
+    const double S = s.S, Nt = static_cast<double>(s.Nt);
     double y = 0;
     switch (item) {
     case 0: y = S; break;
@@ -365,7 +390,7 @@ void columnsplot(grcontextP grc, const Results& r, const PlotOptions& o)
     case 8: y = s.Nt > 1 ? (S - 1) / std::log(Nt) : 0; break;
     case 9: y = s.S > 1 ? s.H / std::log(S) : 0; break;
     case 10: y = s.alpha; break;
-    case 11: y = s.nmax / Nt; break;
+    case 11: y = static_cast<double>(s.nmax) / Nt; break;
     default: y = s.chao1; break;
     }
     v[i] = std::isfinite(y) ? y : MISSING_VALUE;

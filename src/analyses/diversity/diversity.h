@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -25,9 +26,9 @@ bool hasnoninteger(const Tcolumn& column);
 // The observed values of one sample. alpha is MISSING_VALUE when Fisher's alpha has no root in
 // the search interval (for example all singletons, S = N).
 struct Indices {
-  int S = 0;     // taxa present
-  int Nt = 0;    // individuals: the counts truncated and summed
-  int nmax = 0;  // the largest count, truncated
+  int S = 0;              // taxa present
+  std::int64_t Nt = 0;    // individuals: the counts truncated and summed
+  std::int64_t nmax = 0;  // the largest count, truncated
   double N = 0;  // the real sum of the counts
   double D = 0, H = 0, HB = 0, chao1 = 0, alpha = MISSING_VALUE;
 };
@@ -39,7 +40,13 @@ double fx(double alpha, double N, int S);
 double rtbis(double x1, double x2, double xacc, double N, int S);
 double fisheralpha(double N, int S);
 
-// The indices of x[1..S] (S >= 1). Unbiased: Simpson's D for sampling without replacement and
+// The largest sum of whole counts a sample may hold: beyond it whole numbers are no longer exact
+// in a double.
+inline constexpr double maxindividuals = 9007199254740992.0; // 2^53
+// The sum of the truncated counts of x[1..S], in double.
+double individuals(const TarrayD& x);
+
+// The indices of x[1..S] (S >= 1, individuals(x) at most maxindividuals). Unbiased: Simpson's D for sampling without replacement and
 // Shannon's H with the Miller-Madow correction (S - 1) / 2N added; it needs N > 1.
 Indices computeone(const TarrayD& x, bool unbiased);
 
@@ -58,9 +65,10 @@ void limitpositions(int B, int& L, int& U);
 
 // The limits of one sample from B >= 1 multinomial resamples of Nt individuals drawn from the
 // library stream with the sample's own proportions. `progress` gets the percentage done every
-// 1000 replicates (the window lets events run there).
+// 1000 replicates; `cancelled`, asked at the same places, stops the draws there (the limits
+// returned are then of no use).
 Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, bool unbiased,
-                    const std::function<void(int)>& progress = {});
+                    const std::function<void(int)>& progress = {}, const std::function<bool()>& cancelled = {});
 
 // A whole computation: the names, the indices and, when bootstrapped, the limits of every sample
 // (index 1..n; entry 0 unused).

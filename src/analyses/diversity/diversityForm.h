@@ -21,8 +21,11 @@ public:
   // The menu command: reads the selection, warns about non-integer counts, shows the window and
   // computes.
   void execute();
-  // Every sample from the held selection with the current options ("Recompute").
+  // Every sample from the held selection with the current options ("Recompute"); the bootstrap
+  // runs in the background and its results replace those shown when it ends.
   void compute();
+  // Blocks until a running bootstrap has published (tests).
+  void waitForResults();
   // Draws the chosen index from the results shown.
   void columnsplot();
 
@@ -40,8 +43,10 @@ public:
   QCheckBox *errorCheck = nullptr, *fenceCheck = nullptr, *flipCheck = nullptr;
   QPushButton* graphsetButton = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
+  QPushButton* cancelButton = nullptr;
 
 private:
+  void publish(diversity::Results&& fresh);
   diversity::Results res;
   bool computed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -55,6 +56,8 @@ QString check(const TarrayDD& data, int taxa, int samples)
     for (double v : column(data, taxa, i, total))
       if (v < 0) return QStringLiteral("Negative values are not allowed");
     if (!(total > 0)) return QStringLiteral("A sample has no individuals");
+    // Whole individuals are drawn from the total; beyond 2^53 they are no longer exact.
+    if (total > 9007199254740992.0) return QStringLiteral("Counts too large: a column may hold at most 9007199254740992 individuals");
   }
   return QString();
 }
@@ -72,51 +75,53 @@ Profiles compute(const TarrayDD& data, int taxa, int samples)
   return p;
 }
 
-void bootstrap(const TarrayDD& data, int taxa, int samples, Profiles& p)
+bool bootstrap(const TarrayDD& data, int taxa, int samples, Profiles& p, const std::function<void(int)>& progress,
+               const std::function<bool()>& cancelled)
 {
-  p.lo = newmatrix(orders, samples);
-  p.hi = newmatrix(orders, samples);
+  TarrayDD lo = newmatrix(orders, samples), hi = newmatrix(orders, samples);
   for (int i = 1; i <= samples; ++i) {
+    if (cancelled && cancelled()) return false;
+    if (progress) progress(100 * (i - 1) / samples);
     double total = 0;
     const std::vector<double> x = column(data, taxa, i, total);
-    // Cumulative shares: a draw u in [0, 1) picks the first taxon whose cumulative count exceeds
-    // u * total, so fractional cells keep their own shares. A guide table over u makes each pick
-    // a short walk.
-    std::vector<double> cum(static_cast<std::size_t>(taxa));
-    double c = 0;
-    for (int t = 0; t < taxa; ++t) cum[static_cast<std::size_t>(t)] = c += std::max(0.0, x[static_cast<std::size_t>(t)]);
+    // trunc(total) individuals fall on the taxa with their shares of the total: a multinomial
+    // drawn as a binomial per taxon of what is left, so a replicate costs the same at any total
+    // (fractional cells keep their own shares).
+    std::vector<double> left(static_cast<std::size_t>(taxa) + 1, 0.0);
+    for (int t = taxa - 1; t >= 0; --t)
+      left[static_cast<std::size_t>(t)] = left[static_cast<std::size_t>(t) + 1] + std::max(0.0, x[static_cast<std::size_t>(t)]);
     const auto draws = static_cast<long long>(std::trunc(total));
-    constexpr int guides = 4096;
-    std::vector<int> guide(guides + 1);
-    for (int g = 0, t = 0; g <= guides; ++g) {
-      const double u = total * g / guides;
-      while (t < taxa - 1 && !(cum[static_cast<std::size_t>(t)] > u)) ++t;
-      guide[static_cast<std::size_t>(g)] = t;
-    }
     std::vector<std::uint32_t> seeds(replicates);
     for (std::uint32_t& s : seeds) s = static_cast<std::uint32_t>(platformRandom() * 4294967296.0);
     std::vector<std::vector<double>> values(orders + 1, std::vector<double>(replicates + 1));
     parallelfor(replicates, [&](int r) {
+      if (cancelled && cancelled()) return;
       std::mt19937 gen(seeds[static_cast<std::size_t>(r)]);
       std::vector<double> counts(static_cast<std::size_t>(taxa), 0.0);
-      for (long long d = 0; d < draws; ++d) {
-        const double u = static_cast<double>(gen()) * (1.0 / 4294967296.0);
-        const double target = u * total;
-        int t = guide[static_cast<std::size_t>(static_cast<int>(u * guides))];
-        while (t < taxa - 1 && !(cum[static_cast<std::size_t>(t)] > target)) ++t;
-        counts[static_cast<std::size_t>(t)] += 1;
+      long long n = draws;
+      for (int t = 0; t < taxa && n > 0; ++t) {
+        const double share = std::max(0.0, x[static_cast<std::size_t>(t)]), rest = left[static_cast<std::size_t>(t)];
+        const double q = rest > 0 ? std::min(1.0, share / rest) : 1.0;
+        long long c = n;
+        if (t < taxa - 1 && q < 1) c = std::binomial_distribution<long long>(n, q)(gen);
+        counts[static_cast<std::size_t>(t)] = static_cast<double>(c);
+        n -= c;
       }
       for (int l = 1; l <= orders; ++l)
         values[static_cast<std::size_t>(l)][static_cast<std::size_t>(r) + 1] = hill(counts.data(), taxa, total, order(l));
     });
+    if (cancelled && cancelled()) return false;
     for (int l = 1; l <= orders; ++l) {
       TarrayD v(values[static_cast<std::size_t>(l)].begin(), values[static_cast<std::size_t>(l)].end());
       sortvector(replicates, v);
-      p.lo[static_cast<std::size_t>(l)][static_cast<std::size_t>(i)] = v[50];
-      p.hi[static_cast<std::size_t>(l)][static_cast<std::size_t>(i)] = v[1950];
+      lo[static_cast<std::size_t>(l)][static_cast<std::size_t>(i)] = v[50];
+      hi[static_cast<std::size_t>(l)][static_cast<std::size_t>(i)] = v[1950];
     }
   }
+  p.lo = std::move(lo);
+  p.hi = std::move(hi);
   p.haveboot = true;
+  return true;
 }
 
 void fillgrid(CellGrid& grid, const Profiles& p, const QStringList& names)

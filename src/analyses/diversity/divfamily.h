@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -29,9 +30,12 @@ struct Profiles {
 // An empty string when every sample has a positive total; otherwise the refusal.
 QString check(const TarrayDD& data, int taxa, int samples);
 Profiles compute(const TarrayDD& data, int taxa, int samples);
-// The limits: trunc(total) draws per replicate, each taxon picked with its share of the total;
+// The limits: trunc(total) individuals per replicate, each taxon with its share of the total;
 // replicates are drawn side by side on private generators seeded from the platform's in order.
-void bootstrap(const TarrayDD& data, int taxa, int samples, Profiles& p);
+// `progress` gets the percentage before each sample; `cancelled` stops the draws (false, p as it
+// was).
+bool bootstrap(const TarrayDD& data, int taxa, int samples, Profiles& p, const std::function<void(int)>& progress = {},
+               const std::function<bool()>& cancelled = {});
 
 void fillgrid(CellGrid& grid, const Profiles& p, const QStringList& names);
 void columnsplot(grcontextP grc, const Profiles& p, const QStringList& names, bool limits);

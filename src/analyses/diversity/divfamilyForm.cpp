@@ -2,8 +2,12 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <memory>
 
 #include "numerics/descriptive.h"
 #include "widgets/GraphView.h"
@@ -29,7 +33,19 @@ TdivfamilyForm::TdivfamilyForm(QWidget* owner) : AnalysisForm(owner)
   Grid1->setDefaultColumnWidth(80);
   ncol->addWidget(Grid1, 1);
   TabControl1->addTab(numbers, QStringLiteral("Numbers"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  ProgressBar1 = addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
+  // Cancel, shown while the limits are drawn, stops them and unticks the box.
+  cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
+  cancelButton->hide();
+  buttons->addWidget(cancelButton);
+  connect(cancelButton, &QPushButton::clicked, this, [this] {
+    taskrunner()->cancel();
+    QSignalBlocker block(bootCheck);
+    bootCheck->setChecked(false);
+  });
+  connect(taskrunner(), &TaskRunner::started, cancelButton, &QWidget::show);
+  connect(taskrunner(), &TaskRunner::finished, cancelButton, &QWidget::hide);
   connect(bootCheck, &QCheckBox::toggled, this, &TdivfamilyForm::columnsplot);
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (computed) graphsettings(PaintBox1);
@@ -61,15 +77,38 @@ void TdivfamilyForm::execute()
 void TdivfamilyForm::columnsplot()
 {
   if (!computed) return;
-  if (bootCheck->isChecked() && !res.haveboot) {
-    RunGuard guard(this);
-    if (!guard) return;
-    BusyScope busyscope(this);
-    divfamily::bootstrap(arr->arr, arr->numrows, arr->numcolumns, res);
-    fillgrid();
-  }
-  divfamily::columnsplot(PaintBox1->graph(), res, arr->colnames.mid(0, arr->numcolumns), bootCheck->isChecked());
+  if (bootCheck->isChecked() && !res.haveboot) startbootstrap();
+  divfamily::columnsplot(PaintBox1->graph(), res, arr->colnames.mid(0, arr->numcolumns), bootCheck->isChecked() && res.haveboot);
   PaintBox1->redraw();
+}
+
+void TdivfamilyForm::startbootstrap()
+{
+  if (taskrunner()->busy()) return;
+  // The limits of many samples take a while: in the background, on a copy of the selection, with
+  // progress and Cancel; the profiles stay on show meanwhile.
+  auto data = std::make_shared<TarrayDD>(arr->arr);
+  const int taxa = arr->numrows, samples = arr->numcolumns;
+  QPointer<TdivfamilyForm> self(this);
+  runtask([self, data, taxa, samples](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<divfamily::Profiles>();
+    if (!divfamily::bootstrap(*data, taxa, samples, *fresh, [&context](int percent) { context.progress(percent); },
+                              [&context] { return context.cancelled(); }))
+      return nullptr;
+    return [self, fresh] {
+      if (!self) return;
+      self->res.lo = std::move(fresh->lo);
+      self->res.hi = std::move(fresh->hi);
+      self->res.haveboot = true;
+      self->fillgrid();
+      self->columnsplot();
+    };
+  });
+}
+
+void TdivfamilyForm::waitForResults()
+{
+  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TdivfamilyForm::fillgrid()

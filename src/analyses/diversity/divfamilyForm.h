@@ -7,6 +7,7 @@
 
 class GraphView;
 class QCheckBox;
+class QProgressBar;
 class QTabWidget;
 class ResultGrid;
 
@@ -15,8 +16,12 @@ class TdivfamilyForm : public AnalysisForm {
 public:
   explicit TdivfamilyForm(QWidget* owner);
   void execute();
+  // Draws the profiles; with "95% confidence" ticked and no limits yet, starts drawing them in
+  // the background (the plot shows them when they come).
   void columnsplot();
   void fillgrid();
+  // Blocks until running limits have published (tests).
+  void waitForResults();
 
   const divfamily::Profiles& profiles() const { return res; }
 
@@ -25,8 +30,11 @@ public:
   ResultGrid* Grid1 = nullptr;
   QCheckBox* bootCheck = nullptr;
   QPushButton* graphsetButton = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QPushButton* cancelButton = nullptr;
 
 private:
+  void startbootstrap();
   divfamily::Profiles res;
   bool computed = false;
 };

@@ -200,7 +200,7 @@ TEST_F(Contingency, GoodnessOfFitRowsThatExpectNothing)
   seedPlatformRandom(3);
   EXPECT_EQ(montecarl_exp(seen, ex, 4, impossible.chisq, 99).p, 0.01);
   const QString report = fitreport(4, 2, impossible, MonteCarlo{0.01, 0});
-  EXPECT_TRUE(report.contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">INF<ind x=\"200\"><b><i>p</i> (no assoc.):</b><ind x=\"310\">0<br>"));
+  EXPECT_TRUE(report.contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">not computable<ind x=\"200\"><b><i>p</i> (no assoc.):</b><ind x=\"310\">0<br>"));
   EXPECT_FALSE(report.contains("Fisher"));
   EXPECT_FALSE(report.contains("Other statistics"));
   // Nothing expected at all, or more counts than the table test allows: no Monte Carlo test.

@@ -151,7 +151,18 @@ TEST_F(DiversityTestWindows, ProfilesPlotTableAndBootstrap)
   grcontextP g = f->PaintBox1->graph();
   EXPECT_EQ(countkind(g, otype::Polyline), 2);
   EXPECT_EQ(g->legendstringlist, (QStringList{"site1", "site2"}));
+  // Cancel: no limits, the box unticked, the window free again.
   f->bootCheck->setChecked(true);
+  EXPECT_TRUE(f->busy());
+  EXPECT_FALSE(f->close());
+  f->cancelButton->click();
+  f->waitForResults();
+  EXPECT_FALSE(f->busy());
+  EXPECT_FALSE(f->bootCheck->isChecked());
+  EXPECT_FALSE(f->profiles().haveboot);
+  EXPECT_EQ(countkind(g, otype::Polyline), 2);
+  f->bootCheck->setChecked(true);
+  f->waitForResults();
   EXPECT_TRUE(f->profiles().haveboot);
   EXPECT_EQ(countkind(g, otype::Polyline), 6);
   EXPECT_EQ(f->Grid1->grid().cols(), 7);

@@ -166,6 +166,12 @@ TEST(DiversityPermutation, PValuesAndRefusalsOfTheTable)
   const divcompare::Result big = divcompare::compute(vec({20000, 5}), vec({15000, 1}), false, 99);
   EXPECT_FALSE(big.tested);
   EXPECT_EQ(big.failure, "Error in permutation, N>30000");
+  // Counts beyond 32 bits: the same refusal, the indices from the true totals.
+  const divcompare::Result huge = divcompare::compute(vec({3e9, 5}), vec({-3e9, 1e300}), false, 99);
+  EXPECT_FALSE(huge.tested);
+  EXPECT_EQ(huge.failure, "Error in permutation, N>30000");
+  EXPECT_EQ(huge.v1[2], 3000000005.0);
+  EXPECT_EQ(huge.v2[2], 1e300 - 3e9);
   const divcompare::Result one = divcompare::compute(vec({5, 0}), vec({3, 0}), false, 99);
   EXPECT_EQ(one.failure, "Error 1 in permutation");
   EXPECT_TRUE(ismissing(one.p[1]));
@@ -233,6 +239,24 @@ TEST(DiversityProfiles, HillNumbersMatchRenyiAndTheBootstrapBracketsThem)
   divfamily::bootstrap(frac, 4, 1, f);
   EXPECT_GE(f.hi[1][1], 2);
   EXPECT_EQ(divfamily::check(sheet({{0, 0}, {1, 2}}), 2, 2), "A sample has no individuals");
+  // Counts beyond 32 bits: a replicate costs what a small one does, and the limits lie close
+  // around the profile; beyond 2^53 the counts are refused.
+  const TarrayDD big = sheet({{3e9, 1e9, 5e8, 25}});
+  divfamily::Profiles g = divfamily::compute(big, 4, 1);
+  ASSERT_TRUE(divfamily::check(big, 4, 1).isEmpty());
+  ASSERT_TRUE(divfamily::bootstrap(big, 4, 1, g));
+  for (int l : {1, 26, 100}) {
+    EXPECT_LE(g.lo[l][1], g.hi[l][1]);
+    EXPECT_NEAR(g.lo[l][1], g.dxy[l][1], 1e-3 * g.dxy[l][1]) << l;
+    EXPECT_NEAR(g.hi[l][1], g.dxy[l][1], 1e-3 * g.dxy[l][1]) << l;
+  }
+  EXPECT_EQ(divfamily::check(sheet({{1e16, 1}}), 2, 1),
+            "Counts too large: a column may hold at most 9007199254740992 individuals");
+  // Cancelled: no limits, the profiles as they were.
+  divfamily::Profiles c = divfamily::compute(d, 30, 3);
+  EXPECT_FALSE(divfamily::bootstrap(d, 30, 3, c, {}, [] { return true; }));
+  EXPECT_FALSE(c.haveboot);
+  EXPECT_TRUE(c.lo.empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The alpha diversity window through the menu on BCI plots: grid and plot, the plot options,
-// refusals that keep the results shown, a bad replicate count, and the busy state while the
-// bootstrap lets events run.
+// refusals that keep the results shown, a bad replicate count, counts beyond 32 bits, and the busy
+// state and Cancel while the bootstrap runs in the background.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "ScriptedDialogs.h"
@@ -41,7 +42,18 @@ protected:
       column(4 + s, QStringLiteral("BCI%1").arg(s + 1), cells);
     }
   }
-  TdiversityForm* run() { return menu<TdiversityForm>("MenuItemDiversity"); }
+  // The menu command, then the bootstrap's results.
+  TdiversityForm* run()
+  {
+    TdiversityForm* f = menu<TdiversityForm>("MenuItemDiversity");
+    if (f) f->waitForResults();
+    return f;
+  }
+  static void recompute(TdiversityForm* f)
+  {
+    f->computeButton->click();
+    f->waitForResults();
+  }
   static QString cell(TdiversityForm* f, int r, int c) { return f->divGrid->grid().cell(r, c); }
   static QString g4(double v) { return QString::fromStdString(formatgeneral(v, 4)); }
   int rows = 0;
@@ -106,7 +118,7 @@ TEST_F(DiversityWindow, IndicesLimitsAndPlotOfBCIPlots)
   form->unbiasCheck->setChecked(true);
   EXPECT_EQ(cell(form, 5, 1), H);
   form->bootEdit->setText("50");
-  form->computeButton->click();
+  recompute(form);
   EXPECT_EQ(cell(form, 5, 1), g4(kDiversity[1].H + (kDiversity[1].S - 1) / (2 * kDiversity[1].N)));
   EXPECT_TRUE(form->close());
 }
@@ -172,13 +184,13 @@ TEST_F(DiversityWindow, BusyWhileTheBootstrapRuns)
   form->bootEdit->setText("3000");
   bool closeRefused = false, buttonsOff = false, barShown = false;
   int probes = 0;
-  // Runs from the bootstrap's event pump.
+  // Runs while the bootstrap goes on in the background.
   QTimer::singleShot(0, form, [&] {
     ++probes;
     buttonsOff = !form->closeButton->isEnabled() && !form->computeButton->isEnabled() && form->processing();
     barShown = form->ProgressBar1->isVisible();
     closeRefused = !form->close();
-    run(); // ignored while busy
+    menu<TdiversityForm>("MenuItemDiversity"); // ignored while busy
     form->computeButton->click();
   });
   run();
@@ -188,6 +200,82 @@ TEST_F(DiversityWindow, BusyWhileTheBootstrapRuns)
   EXPECT_TRUE(closeRefused);
   EXPECT_FALSE(form->processing());
   EXPECT_EQ(form->divGrid->grid().cols(), 4);
+  EXPECT_TRUE(form->close());
+}
+
+// Counts of 2^31 and more are summed and drawn in 64 bits; beyond 2^53 they are refused.
+TEST_F(DiversityWindow, CountsBeyondThirtyTwoBits)
+{
+  column(7, QStringLiteral("big"), {"5500000000", "25", "3000000000"});
+  column(8, QStringLiteral("huge"), {"1e16", "1"});
+  main->selectrange(3, 7, 5, 7);
+  TdiversityForm* form = findorcreateform<TdiversityForm>(main);
+  form->bootEdit->setText("2000");
+  setrandomseed(-2);
+  run();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
+  EXPECT_EQ(cell(form, 1, 1), "3");
+  EXPECT_EQ(cell(form, 2, 1), "8500000025");
+  EXPECT_EQ(cell(form, 12, 1), g4(5500000000.0 / 8500000025.0));
+  // The limits of S come from replicates: 2 or 3 taxa drawn.
+  EXPECT_GE(cell(form, 1, 2).toInt(), 2);
+  EXPECT_EQ(cell(form, 1, 3), "3");
+  EXPECT_NEAR(cell(form, 12, 2).toDouble(), 5500000000.0 / 8500000025.0, 1e-3);
+  const QString grid = form->divGrid->text();
+
+  scripted().clear();
+  main->selectrange(3, 7, 5, 8);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Counts too large: a column may hold at most 9007199254740992 individuals"});
+  EXPECT_EQ(form->divGrid->text(), grid);
+  EXPECT_FALSE(form->processing());
+  EXPECT_TRUE(form->close());
+}
+
+// A text column beside a non-integer one: the refusal alone, and no window.
+TEST_F(DiversityWindow, TextColumnRefusedBeforeTheWarning)
+{
+  column(7, QStringLiteral("frac"), {"2.5", "1"});
+  column(8, QStringLiteral("names"), {"a", "b"});
+  main->sheet.setcell(1, 8, QStringLiteral("String"));
+  main->selectrange(3, 7, 4, 8);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Text columns can not be tested"});
+  TdiversityForm* form = findorcreateform<TdiversityForm>(main);
+  EXPECT_FALSE(form->isVisible());
+  form->close();
+}
+
+// Cancel stops a long bootstrap within a second and keeps the results shown; a replicate count
+// whose vectors would not fit is refused.
+TEST_F(DiversityWindow, CancelStopsTheBootstrap)
+{
+  main->selectrange(3, 4, 2 + rows, 4);
+  TdiversityForm* form = findorcreateform<TdiversityForm>(main);
+  form->bootEdit->setText("20");
+  run();
+  const QString grid = form->divGrid->text();
+  // Beyond a million replicates the vectors would not fit: refused, nothing started.
+  form->bootEdit->setText("1000001");
+  form->computeButton->click();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"The bootstrap N must be at most 1000000"});
+  EXPECT_FALSE(form->processing());
+  EXPECT_EQ(form->divGrid->text(), grid);
+  scripted().clear();
+  form->bootEdit->setText("1000000");
+  form->computeButton->click();
+  EXPECT_TRUE(form->processing());
+  EXPECT_TRUE(form->cancelButton->isVisible());
+  EXPECT_FALSE(form->close());
+  QElapsedTimer clock;
+  clock.start();
+  form->cancelButton->click();
+  form->waitForResults();
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_FALSE(form->processing());
+  EXPECT_FALSE(form->cancelButton->isVisible());
+  EXPECT_EQ(form->divGrid->text(), grid);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_TRUE(form->close());
 }
 
