@@ -202,14 +202,17 @@ void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint3
   for (std::size_t i = 0; i < N; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
 }
 
-// The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a.
-void radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
-                 std::uint32_t* offset)
+// The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a;
+// false when `cancelled` said so between two passes.
+bool radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
+                 std::uint32_t* offset, const std::function<bool()>& cancelled = {})
 {
   for (int pass = 0; pass < passes; ++pass) {
+    if (cancelled && cancelled()) return false;
     scatter(a.get(), N, pass, hist, offset, b.get());
     a.swap(b);
   }
+  return true;
 }
 
 // The N sorted items into IPERM[1..N], neighbours of one key put in the order of their values,
@@ -284,8 +287,9 @@ void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
   }
 }
 
-Targets prep(const TarrayDD& carr, int M)
+Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled)
 {
+  auto stop = [&] { return cancelled && cancelled(); };
   Targets t;
   t.M = M;
   t.P = M * (M - 1) / 2;
@@ -296,17 +300,20 @@ Targets prep(const TarrayDD& carr, int M)
   t.hi.assign(size, 0);
   TarrayD rbdwk = newvector(t.P);
   int u = 0;
-  for (int j = 0; j < M; ++j)
+  for (int j = 0; j < M; ++j) {
+    if (j % 256 == 0 && stop()) return Targets();
     for (int k = j + 1; k < M; ++k) {
       ++u;
       t.pj[static_cast<std::size_t>(u)] = j;
       t.pk[static_cast<std::size_t>(u)] = k;
       rbdwk[u] = carr[j + 1][k + 1];
     }
+  }
   if (t.P < 1) return t;
   // Any ascending order gives the same intervals (tied values share theirs whatever their order).
   std::vector<std::uint32_t> order(static_cast<std::size_t>(t.P));
   radixorder(rbdwk.data() + 1, order.size(), order.data());
+  if (stop()) return Targets();
   TarrayI iperm = newivector(t.P);
   for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
   // Tied dissimilarities share the interval of the positions they fill.
@@ -448,6 +455,33 @@ void pulls(int M, int j0, int j1, const std::size_t* start, const double* d, con
   }
 }
 
+// Once the step has overshot, the pull of pair u is towards its rank image, the distance that
+// holds the nearest position of its target interval in the current sort (its own distance where
+// it lies inside): c = (image - d) / (M d), the step of Guttman's rank-image iteration. Its moves
+// are of the size of the misplacement in distance, so a group that all ranks put at the top is not
+// driven ever further out by a push measured in ranks. The positions come from iperm, the distances
+// from d in pair order.
+void images(int M, int j0, int j1, const std::size_t* start, const double* d, const int* iperm, const int* lo,
+            const int* hi, double* C)
+{
+  const double scale = 1.0 / M;
+  for (int jb = j0; jb < j1; jb += 8) {
+    const int je = std::min(jb + 8, j1);
+    for (int j = jb; j < je; ++j) {
+      const std::size_t u0 = start[j];
+      const int count = M - j - 1;
+      double* row = C + static_cast<std::size_t>(j) * M + j + 1;
+      for (int q = 0; q < count; ++q) {
+        const std::size_t u = u0 + static_cast<std::size_t>(q);
+        const double dist = d[u];
+        const double image = std::clamp(dist, d[iperm[lo[u]]], d[iperm[hi[u]]]);
+        row[q] = dist == 0 ? 0.0 : (image - dist) * scale / dist;
+      }
+    }
+    mirror(C, M, jb, je);
+  }
+}
+
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same four pairs at a time where the processor has AVX2: square roots and quotients are
 // correctly rounded in the vector unit too, and nothing is fused, so the bits are the same.
@@ -559,7 +593,7 @@ Misfit misfit(const int* rank, const int* lo, std::size_t P)
 
 } // namespace
 
-Run mds(const Targets& t, Config rval, const Watch& watch)
+Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled)
 {
   const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
   const auto m = static_cast<std::size_t>(M), n = static_cast<std::size_t>(P);
@@ -586,9 +620,15 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
 #ifdef NMDS_AVX2
   const bool avx2 = haveavx2();
 #endif
+  // Rows of the pair triangle between two polls of `cancelled`: about a million pairs, so that a
+  // run of thousands of rows stops well within a second of being asked.
+  const int chunk = std::max(64, (1 << 20) / std::max(M, 1) / 8 * 8);
+  bool halted = false;
+  auto poll = [&] { return halted || (cancelled && (halted = cancelled())); };
 
-  // Ranks the distances of configuration c: rbdwk, iperm and rank, and the misfit.
-  auto ranking = [&](const double* const* c) {
+  // Ranks the distances of configuration c: rbdwk, iperm and rank, and the misfit; nothing
+  // when polled to stop (halted is then set).
+  auto ranking = [&](const double* const* c) -> Misfit {
     // The keys of the distances: no distance exceeds twice the largest distance from the centre.
     double reach = 0;
     for (std::size_t p = 0; p < m; ++p) {
@@ -600,6 +640,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
     // The distances and their keys row by row, while the row is in the cache; then their ranks.
     std::fill(w.hist.begin(), w.hist.end(), 0u);
     for (int j = 0; j + 1 < M; ++j) {
+      if (j % chunk == 0 && poll()) return 0;
 #ifdef NMDS_AVX2
       if (avx2)
         distances4(c, D, M, j, j + 1, start.data(), rbdwk.get());
@@ -609,7 +650,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
       makekeys(rbdwk.get(), keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.get(),
                w.hist.data());
     }
-    radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
+    if (!radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data(), poll)) return 0;
     if (!resolve(w.a.get(), rbdwk.get(), n, iperm.get(), rank.get(), w.run)) {
       // Ties are ranked in SPSORT's order.
       int ier = 0;
@@ -627,6 +668,8 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
   Misfit acceptedmisfit = 0;
   bool haveaccepted = false;
   double factor = 1;
+  // Whether a move has been taken back: from then on the moves are those of the rank images.
+  bool control = false;
   // How the loop ended: with a move not yet ranked in rval, or with the accepted configuration.
   bool moved = false;
   for (int iteration = 1; iteration <= 500; ++iteration) {
@@ -638,8 +681,10 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
       break;
     }
     const Misfit current = ranking(x);
+    if (halted) break;
     if (haveaccepted && current > acceptedmisfit) {
       // The move raised the stress: back to the accepted configuration, with half the step.
+      control = true;
       factor *= 0.5;
       if (factor < 1e-9) break;
     } else {
@@ -649,14 +694,20 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
       haveaccepted = true;
       factor = std::min(1.0, 2 * factor);
       // fcal: the rank displacement of a pair is its interval less its position, 0 inside.
+      for (int j0 = 0; j0 < M && !poll(); j0 += chunk) {
+        const int j1 = std::min(M, j0 + chunk);
+        if (control)
+          images(M, j0, j1, start.data(), rbdwk.get(), acceptedperm.get(), t.lo.data(), t.hi.data(), C.get());
 #ifdef NMDS_AVX2
-      if (avx2)
-        pulls4(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
-      else
+        else if (avx2)
+          pulls4(M, j0, j1, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
 #endif
-        pulls(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+        else
+          pulls(M, j0, j1, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+      }
       // Every point moves from the accepted configuration by the forces of all its pairs.
-      moves(C.get(), x, D, M, 0, M, disp);
+      for (int p0 = 0; p0 < M && !poll(); p0 += chunk) moves(C.get(), x, D, M, p0, std::min(M, p0 + chunk), disp);
+      if (halted) break;
     }
     double S = 0;
     for (std::size_t p = 0; p < m; ++p)
@@ -669,17 +720,23 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
     if (std::sqrt(S) / M < 5e-5) break;
     moved = iteration == 500;
   }
+  if (halted) run.stopped = true;
 
   // The configuration returned and its sort: the last move where it does not raise the stress,
-  // else the accepted one.
+  // else the accepted one. A stopped run is not ranked again.
   const int* perm = acceptedperm.get();
   Misfit best = acceptedmisfit;
-  if (moved || !haveaccepted) {
+  if (run.stopped) {
+    if (haveaccepted) rval = accepted;
+  } else if (moved || !haveaccepted) {
     const double* y[3] = {};
     for (int k = 0; k < D; ++k) y[k] = rval[static_cast<std::size_t>(k)].data();
-    if (watch && !run.stopped) watch(rval);
+    if (watch) watch(rval);
     const Misfit last = ranking(y);
-    if (!haveaccepted || last <= acceptedmisfit) {
+    if (halted) {
+      run.stopped = true;
+      if (haveaccepted) rval = accepted;
+    } else if (!haveaccepted || last <= acceptedmisfit) {
       perm = iperm.get();
       best = last;
     } else {
@@ -688,10 +745,15 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
   } else {
     rval = accepted;
   }
-  run.target.assign(n + 1, 0);
-  for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>(perm[i])];
   const Misfit squares = static_cast<Misfit>(n) * (n + 1) * (2 * n + 1) / 6;
-  run.stress = squares > 0 ? std::sqrt(static_cast<double>(best) / static_cast<double>(squares)) : 0;
+  if (run.stopped && !haveaccepted) {
+    // Nothing was ranked: no stress describes the configuration.
+    run.stress = std::nan("");
+  } else {
+    run.target.assign(n + 1, 0);
+    for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>(perm[i])];
+    run.stress = squares > 0 ? std::sqrt(static_cast<double>(best) / static_cast<double>(squares)) : 0;
+  }
   run.rval = std::move(rval);
   return run;
 }
@@ -837,7 +899,7 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   r.vec2 = newvector(M);
   r.vec3 = newvector(M);
   r.beststress = MISSING_VALUE;
-  const Targets targets = prep(in.carr, M);
+  const Targets targets = prep(in.carr, M, stop);
   if (stop()) return false;
 
   // Progress counts the iterations, a finished run as its 500.
@@ -863,14 +925,18 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         return;
       }
       int seen = 0;
-      results[static_cast<std::size_t>(k)] = mds(targets, std::move(start), [&](const Config&) {
-        if (halted || stop()) {
-          halted = true;
-          return false;
-        }
-        if (seen++ < cap) advance(1);
-        return true;
-      });
+      auto end = [&] {
+        if (halted || stop()) halted = true;
+        return halted.load();
+      };
+      results[static_cast<std::size_t>(k)] = mds(
+          targets, std::move(start),
+          [&](const Config&) {
+            if (end()) return false;
+            if (seen++ < cap) advance(1);
+            return true;
+          },
+          end);
       advance(cap - std::min(seen, cap));
     }
   });
