@@ -189,9 +189,10 @@ void makekeys(const double* X, double scale, std::size_t u0, std::size_t u1, std
 }
 
 // The N items into their places by the digit of the pass, after the items of smaller digits (the
-// counts of that digit in hist), keeping the order of equal digits.
-void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint32_t* hist, std::uint32_t* offset,
-             std::uint64_t* dst)
+// counts of that digit in hist), keeping the order of equal digits; false when `cancelled`, asked
+// every million items, said so.
+bool scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint32_t* hist, std::uint32_t* offset,
+             std::uint64_t* dst, const std::function<bool()>& cancelled)
 {
   const int shift = 32 + pass * digitbits;
   std::uint32_t sum = 0;
@@ -199,17 +200,21 @@ void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint3
     offset[b] = sum;
     sum += hist[pass * digits + b];
   }
-  for (std::size_t i = 0; i < N; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
+  for (std::size_t i0 = 0; i0 < N; i0 += std::size_t(1) << 20) {
+    if (cancelled && cancelled()) return false;
+    const std::size_t i1 = std::min(N, i0 + (std::size_t(1) << 20));
+    for (std::size_t i = i0; i < i1; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
+  }
+  return true;
 }
 
 // The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a;
-// false when `cancelled` said so between two passes.
+// false when `cancelled` said so.
 bool radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
                  std::uint32_t* offset, const std::function<bool()>& cancelled = {})
 {
   for (int pass = 0; pass < passes; ++pass) {
-    if (cancelled && cancelled()) return false;
-    scatter(a.get(), N, pass, hist, offset, b.get());
+    if (!scatter(a.get(), N, pass, hist, offset, b.get(), cancelled)) return false;
     a.swap(b);
   }
   return true;
@@ -293,31 +298,56 @@ Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled
   Targets t;
   t.M = M;
   t.P = M * (M - 1) / 2;
+  // With millions of pairs, first touching the memory takes seconds: the arrays grow in steps
+  // between which `cancelled` is asked.
   const auto size = static_cast<std::size_t>(t.P) + 1;
-  t.pj.assign(size, 0);
-  t.pk.assign(size, 0);
-  t.lo.assign(size, 0);
-  t.hi.assign(size, 0);
-  TarrayD rbdwk = newvector(t.P);
-  int u = 0;
+  constexpr std::size_t steps = std::size_t(1) << 20;
+  TarrayD rbdwk;
+  for (auto* v : {&t.pj, &t.pk, &t.lo, &t.hi}) v->reserve(size);
+  rbdwk.reserve(size);
+  t.pj.push_back(0);
+  t.pk.push_back(0);
+  rbdwk.push_back(0);
   for (int j = 0; j < M; ++j) {
     if (j % 256 == 0 && stop()) return Targets();
     for (int k = j + 1; k < M; ++k) {
-      ++u;
-      t.pj[static_cast<std::size_t>(u)] = j;
-      t.pk[static_cast<std::size_t>(u)] = k;
-      rbdwk[u] = carr[j + 1][k + 1];
+      t.pj.push_back(j);
+      t.pk.push_back(k);
+      rbdwk.push_back(carr[j + 1][k + 1]);
     }
+  }
+  for (std::size_t filled = 0; filled < size; filled += steps) {
+    if (stop()) return Targets();
+    t.lo.resize(std::min(size, filled + steps));
+    t.hi.resize(std::min(size, filled + steps));
   }
   if (t.P < 1) return t;
   // Any ascending order gives the same intervals (tied values share theirs whatever their order).
-  std::vector<std::uint32_t> order(static_cast<std::size_t>(t.P));
-  radixorder(rbdwk.data() + 1, order.size(), order.data());
-  if (stop()) return Targets();
+  // Dissimilarities that are not negative go through the runs' own radix passes, which are quicker
+  // for millions of pairs and ask `cancelled` between them.
   TarrayI iperm = newivector(t.P);
-  for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
+  const auto n = static_cast<std::size_t>(t.P);
+  const double low = *std::min_element(rbdwk.begin() + 1, rbdwk.end()), top = *std::max_element(rbdwk.begin() + 1, rbdwk.end());
+  if (low >= 0 && std::isfinite(top) && (top == 0 || std::isfinite(keymax / top))) {
+    SortWork w(n);
+    for (std::size_t u0 = 1; u0 <= n; u0 += steps) {
+      if (stop()) return Targets();
+      makekeys(rbdwk.data(), top > 0 ? keymax / top : 0, u0, std::min(n + 1, u0 + steps), w.a.get(), w.hist.data());
+    }
+    if (!radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data(), stop)) return Targets();
+    resolve(w.a.get(), rbdwk.data(), n, iperm.data(), nullptr, w.run);
+  } else {
+    std::vector<std::uint32_t> order(n);
+    radixorder(rbdwk.data() + 1, order.size(), order.data());
+    for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
+  }
+  if (stop()) return Targets();
   // Tied dissimilarities share the interval of the positions they fill.
-  for (int a = 1; a <= t.P;) {
+  for (int a = 1, poll = 0; a <= t.P;) {
+    if (a >= poll) {
+      if (stop()) return Targets();
+      poll = a + static_cast<int>(steps);
+    }
     int b = a;
     while (b < t.P && rbdwk[iperm[b + 1]] == rbdwk[iperm[a]]) ++b;
     for (int l = a; l <= b; ++l) {
@@ -338,13 +368,20 @@ Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>&
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j) top = std::max(top, std::fabs(carr[i][j]));
   const bool scaled = top > 1e150 || (top > 0 && top < 1e-150);
-  TarrayDD A = newmatrix(M, M);
-  for (int i = 1; i <= M; ++i)
+  // Row by row, asking `cancelled` now and then: first touching the memory of thousands of rows
+  // takes seconds.
+  TarrayDD A(static_cast<std::size_t>(M) + 1);
+  A[0] = newvector(M);
+  for (int i = 1; i <= M; ++i) {
+    if (M > 1000 && i % 256 == 0 && cancelled && cancelled()) return {};
+    A[static_cast<std::size_t>(i)] = newvector(M);
     for (int j = 1; j <= M; ++j) {
       const double d = scaled ? carr[i][j] / top : carr[i][j];
       A[i][j] = -0.5 * d * d;
     }
+  }
   pco::transform(A, M);
+  if (M > 1000 && cancelled && cancelled()) return {};
   TarrayD d;
   TarrayDD V;
   // The reduction of the whole matrix costs M^3 and cannot stop half-way; from a thousand rows
