@@ -728,7 +728,7 @@ TEST(NmdsRun, ARunAskedToStopEndsInsideItsIteration)
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.iterations, 2);
   EXPECT_EQ(r.rval, first);
-  EXPECT_NEAR(r.stress, rankstress(t, first), 1e-12);
+  EXPECT_NEAR(r.stress, rankstress(t, first), 1e-9 * r.stress); // the check sums in floating point
 }
 
 TEST(NmdsCompute, ACancelledComputationStopsAtTheNextIteration)
