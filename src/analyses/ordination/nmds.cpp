@@ -189,9 +189,10 @@ void makekeys(const double* X, double scale, std::size_t u0, std::size_t u1, std
 }
 
 // The N items into their places by the digit of the pass, after the items of smaller digits (the
-// counts of that digit in hist), keeping the order of equal digits.
-void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint32_t* hist, std::uint32_t* offset,
-             std::uint64_t* dst)
+// counts of that digit in hist), keeping the order of equal digits; false when `cancelled`, asked
+// every million items, said so.
+bool scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint32_t* hist, std::uint32_t* offset,
+             std::uint64_t* dst, const std::function<bool()>& cancelled)
 {
   const int shift = 32 + pass * digitbits;
   std::uint32_t sum = 0;
@@ -199,17 +200,24 @@ void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint3
     offset[b] = sum;
     sum += hist[pass * digits + b];
   }
-  for (std::size_t i = 0; i < N; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
+  for (std::size_t i0 = 0; i0 < N; i0 += std::size_t(1) << 20) {
+    if (cancelled && cancelled()) return false;
+    const std::size_t i1 = std::min(N, i0 + (std::size_t(1) << 20));
+    for (std::size_t i = i0; i < i1; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
+  }
+  return true;
 }
 
-// The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a.
-void radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
-                 std::uint32_t* offset)
+// The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a;
+// false when `cancelled` said so.
+bool radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
+                 std::uint32_t* offset, const std::function<bool()>& cancelled = {})
 {
   for (int pass = 0; pass < passes; ++pass) {
-    scatter(a.get(), N, pass, hist, offset, b.get());
+    if (!scatter(a.get(), N, pass, hist, offset, b.get(), cancelled)) return false;
     a.swap(b);
   }
+  return true;
 }
 
 // The N sorted items into IPERM[1..N], neighbours of one key put in the order of their values,
@@ -284,33 +292,62 @@ void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
   }
 }
 
-Targets prep(const TarrayDD& carr, int M)
+Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled)
 {
+  auto stop = [&] { return cancelled && cancelled(); };
   Targets t;
   t.M = M;
   t.P = M * (M - 1) / 2;
+  // With millions of pairs, first touching the memory takes seconds: the arrays grow in steps
+  // between which `cancelled` is asked.
   const auto size = static_cast<std::size_t>(t.P) + 1;
-  t.pj.assign(size, 0);
-  t.pk.assign(size, 0);
-  t.lo.assign(size, 0);
-  t.hi.assign(size, 0);
-  TarrayD rbdwk = newvector(t.P);
-  int u = 0;
-  for (int j = 0; j < M; ++j)
+  constexpr std::size_t steps = std::size_t(1) << 20;
+  TarrayD rbdwk;
+  for (auto* v : {&t.pj, &t.pk, &t.lo, &t.hi}) v->reserve(size);
+  rbdwk.reserve(size);
+  t.pj.push_back(0);
+  t.pk.push_back(0);
+  rbdwk.push_back(0);
+  for (int j = 0; j < M; ++j) {
+    if (j % 256 == 0 && stop()) return Targets();
     for (int k = j + 1; k < M; ++k) {
-      ++u;
-      t.pj[static_cast<std::size_t>(u)] = j;
-      t.pk[static_cast<std::size_t>(u)] = k;
-      rbdwk[u] = carr[j + 1][k + 1];
+      t.pj.push_back(j);
+      t.pk.push_back(k);
+      rbdwk.push_back(carr[j + 1][k + 1]);
     }
+  }
+  for (std::size_t filled = 0; filled < size; filled += steps) {
+    if (stop()) return Targets();
+    t.lo.resize(std::min(size, filled + steps));
+    t.hi.resize(std::min(size, filled + steps));
+  }
   if (t.P < 1) return t;
   // Any ascending order gives the same intervals (tied values share theirs whatever their order).
-  std::vector<std::uint32_t> order(static_cast<std::size_t>(t.P));
-  radixorder(rbdwk.data() + 1, order.size(), order.data());
+  // Dissimilarities that are not negative go through the runs' own radix passes, which are quicker
+  // for millions of pairs and ask `cancelled` between them.
   TarrayI iperm = newivector(t.P);
-  for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
+  const auto n = static_cast<std::size_t>(t.P);
+  const double low = *std::min_element(rbdwk.begin() + 1, rbdwk.end()), top = *std::max_element(rbdwk.begin() + 1, rbdwk.end());
+  if (low >= 0 && std::isfinite(top) && (top == 0 || std::isfinite(keymax / top))) {
+    SortWork w(n);
+    for (std::size_t u0 = 1; u0 <= n; u0 += steps) {
+      if (stop()) return Targets();
+      makekeys(rbdwk.data(), top > 0 ? keymax / top : 0, u0, std::min(n + 1, u0 + steps), w.a.get(), w.hist.data());
+    }
+    if (!radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data(), stop)) return Targets();
+    resolve(w.a.get(), rbdwk.data(), n, iperm.data(), nullptr, w.run);
+  } else {
+    std::vector<std::uint32_t> order(n);
+    radixorder(rbdwk.data() + 1, order.size(), order.data());
+    for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
+  }
+  if (stop()) return Targets();
   // Tied dissimilarities share the interval of the positions they fill.
-  for (int a = 1; a <= t.P;) {
+  for (int a = 1, poll = 0; a <= t.P;) {
+    if (a >= poll) {
+      if (stop()) return Targets();
+      poll = a + static_cast<int>(steps);
+    }
     int b = a;
     while (b < t.P && rbdwk[iperm[b + 1]] == rbdwk[iperm[a]]) ++b;
     for (int l = a; l <= b; ++l) {
@@ -331,13 +368,20 @@ Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>&
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j) top = std::max(top, std::fabs(carr[i][j]));
   const bool scaled = top > 1e150 || (top > 0 && top < 1e-150);
-  TarrayDD A = newmatrix(M, M);
-  for (int i = 1; i <= M; ++i)
+  // Row by row, asking `cancelled` now and then: first touching the memory of thousands of rows
+  // takes seconds.
+  TarrayDD A(static_cast<std::size_t>(M) + 1);
+  A[0] = newvector(M);
+  for (int i = 1; i <= M; ++i) {
+    if (M > 1000 && i % 256 == 0 && cancelled && cancelled()) return {};
+    A[static_cast<std::size_t>(i)] = newvector(M);
     for (int j = 1; j <= M; ++j) {
       const double d = scaled ? carr[i][j] / top : carr[i][j];
       A[i][j] = -0.5 * d * d;
     }
+  }
   pco::transform(A, M);
+  if (M > 1000 && cancelled && cancelled()) return {};
   TarrayD d;
   TarrayDD V;
   // The reduction of the whole matrix costs M^3 and cannot stop half-way; from a thousand rows
@@ -443,6 +487,33 @@ void pulls(int M, int j0, int j1, const std::size_t* start, const double* d, con
       const int count = M - j - 1;
       double* row = C + static_cast<std::size_t>(j) * M + j + 1;
       for (int q = 0; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
+    }
+    mirror(C, M, jb, je);
+  }
+}
+
+// Once the step has overshot, the pull of pair u is towards its rank image, the distance that
+// holds the nearest position of its target interval in the current sort (its own distance where
+// it lies inside): c = (image - d) / (M d), the step of Guttman's rank-image iteration. Its moves
+// are of the size of the misplacement in distance, so a group that all ranks put at the top is not
+// driven ever further out by a push measured in ranks. The positions come from iperm, the distances
+// from d in pair order.
+void images(int M, int j0, int j1, const std::size_t* start, const double* d, const int* iperm, const int* lo,
+            const int* hi, double* C)
+{
+  const double scale = 1.0 / M;
+  for (int jb = j0; jb < j1; jb += 8) {
+    const int je = std::min(jb + 8, j1);
+    for (int j = jb; j < je; ++j) {
+      const std::size_t u0 = start[j];
+      const int count = M - j - 1;
+      double* row = C + static_cast<std::size_t>(j) * M + j + 1;
+      for (int q = 0; q < count; ++q) {
+        const std::size_t u = u0 + static_cast<std::size_t>(q);
+        const double dist = d[u];
+        const double image = std::clamp(dist, d[iperm[lo[u]]], d[iperm[hi[u]]]);
+        row[q] = dist == 0 ? 0.0 : (image - dist) * scale / dist;
+      }
     }
     mirror(C, M, jb, je);
   }
@@ -559,7 +630,7 @@ Misfit misfit(const int* rank, const int* lo, std::size_t P)
 
 } // namespace
 
-Run mds(const Targets& t, Config rval, const Watch& watch)
+Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled)
 {
   const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
   const auto m = static_cast<std::size_t>(M), n = static_cast<std::size_t>(P);
@@ -586,9 +657,15 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
 #ifdef NMDS_AVX2
   const bool avx2 = haveavx2();
 #endif
+  // Rows of the pair triangle between two polls of `cancelled`: about a million pairs, so that a
+  // run of thousands of rows stops well within a second of being asked.
+  const int chunk = std::max(64, (1 << 20) / std::max(M, 1) / 8 * 8);
+  bool halted = false;
+  auto poll = [&] { return halted || (cancelled && (halted = cancelled())); };
 
-  // Ranks the distances of configuration c: rbdwk, iperm and rank, and the misfit.
-  auto ranking = [&](const double* const* c) {
+  // Ranks the distances of configuration c: rbdwk, iperm and rank, and the misfit; nothing
+  // when polled to stop (halted is then set).
+  auto ranking = [&](const double* const* c) -> Misfit {
     // The keys of the distances: no distance exceeds twice the largest distance from the centre.
     double reach = 0;
     for (std::size_t p = 0; p < m; ++p) {
@@ -600,6 +677,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
     // The distances and their keys row by row, while the row is in the cache; then their ranks.
     std::fill(w.hist.begin(), w.hist.end(), 0u);
     for (int j = 0; j + 1 < M; ++j) {
+      if (j % chunk == 0 && poll()) return 0;
 #ifdef NMDS_AVX2
       if (avx2)
         distances4(c, D, M, j, j + 1, start.data(), rbdwk.get());
@@ -609,7 +687,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
       makekeys(rbdwk.get(), keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.get(),
                w.hist.data());
     }
-    radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
+    if (!radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data(), poll)) return 0;
     if (!resolve(w.a.get(), rbdwk.get(), n, iperm.get(), rank.get(), w.run)) {
       // Ties are ranked in SPSORT's order.
       int ier = 0;
@@ -627,6 +705,8 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
   Misfit acceptedmisfit = 0;
   bool haveaccepted = false;
   double factor = 1;
+  // Whether a move has been taken back: from then on the moves are those of the rank images.
+  bool control = false;
   // How the loop ended: with a move not yet ranked in rval, or with the accepted configuration.
   bool moved = false;
   for (int iteration = 1; iteration <= 500; ++iteration) {
@@ -638,8 +718,10 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
       break;
     }
     const Misfit current = ranking(x);
+    if (halted) break;
     if (haveaccepted && current > acceptedmisfit) {
       // The move raised the stress: back to the accepted configuration, with half the step.
+      control = true;
       factor *= 0.5;
       if (factor < 1e-9) break;
     } else {
@@ -649,14 +731,20 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
       haveaccepted = true;
       factor = std::min(1.0, 2 * factor);
       // fcal: the rank displacement of a pair is its interval less its position, 0 inside.
+      for (int j0 = 0; j0 < M && !poll(); j0 += chunk) {
+        const int j1 = std::min(M, j0 + chunk);
+        if (control)
+          images(M, j0, j1, start.data(), rbdwk.get(), acceptedperm.get(), t.lo.data(), t.hi.data(), C.get());
 #ifdef NMDS_AVX2
-      if (avx2)
-        pulls4(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
-      else
+        else if (avx2)
+          pulls4(M, j0, j1, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
 #endif
-        pulls(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+        else
+          pulls(M, j0, j1, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+      }
       // Every point moves from the accepted configuration by the forces of all its pairs.
-      moves(C.get(), x, D, M, 0, M, disp);
+      for (int p0 = 0; p0 < M && !poll(); p0 += chunk) moves(C.get(), x, D, M, p0, std::min(M, p0 + chunk), disp);
+      if (halted) break;
     }
     double S = 0;
     for (std::size_t p = 0; p < m; ++p)
@@ -669,17 +757,23 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
     if (std::sqrt(S) / M < 5e-5) break;
     moved = iteration == 500;
   }
+  if (halted) run.stopped = true;
 
   // The configuration returned and its sort: the last move where it does not raise the stress,
-  // else the accepted one.
+  // else the accepted one. A stopped run is not ranked again.
   const int* perm = acceptedperm.get();
   Misfit best = acceptedmisfit;
-  if (moved || !haveaccepted) {
+  if (run.stopped) {
+    if (haveaccepted) rval = accepted;
+  } else if (moved || !haveaccepted) {
     const double* y[3] = {};
     for (int k = 0; k < D; ++k) y[k] = rval[static_cast<std::size_t>(k)].data();
-    if (watch && !run.stopped) watch(rval);
+    if (watch) watch(rval);
     const Misfit last = ranking(y);
-    if (!haveaccepted || last <= acceptedmisfit) {
+    if (halted) {
+      run.stopped = true;
+      if (haveaccepted) rval = accepted;
+    } else if (!haveaccepted || last <= acceptedmisfit) {
       perm = iperm.get();
       best = last;
     } else {
@@ -688,10 +782,15 @@ Run mds(const Targets& t, Config rval, const Watch& watch)
   } else {
     rval = accepted;
   }
-  run.target.assign(n + 1, 0);
-  for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>(perm[i])];
   const Misfit squares = static_cast<Misfit>(n) * (n + 1) * (2 * n + 1) / 6;
-  run.stress = squares > 0 ? std::sqrt(static_cast<double>(best) / static_cast<double>(squares)) : 0;
+  if (run.stopped && !haveaccepted) {
+    // Nothing was ranked: no stress describes the configuration.
+    run.stress = std::nan("");
+  } else {
+    run.target.assign(n + 1, 0);
+    for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>(perm[i])];
+    run.stress = squares > 0 ? std::sqrt(static_cast<double>(best) / static_cast<double>(squares)) : 0;
+  }
   run.rval = std::move(rval);
   return run;
 }
@@ -837,7 +936,7 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   r.vec2 = newvector(M);
   r.vec3 = newvector(M);
   r.beststress = MISSING_VALUE;
-  const Targets targets = prep(in.carr, M);
+  const Targets targets = prep(in.carr, M, stop);
   if (stop()) return false;
 
   // Progress counts the iterations, a finished run as its 500.
@@ -863,14 +962,18 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         return;
       }
       int seen = 0;
-      results[static_cast<std::size_t>(k)] = mds(targets, std::move(start), [&](const Config&) {
-        if (halted || stop()) {
-          halted = true;
-          return false;
-        }
-        if (seen++ < cap) advance(1);
-        return true;
-      });
+      auto end = [&] {
+        if (halted || stop()) halted = true;
+        return halted.load();
+      };
+      results[static_cast<std::size_t>(k)] = mds(
+          targets, std::move(start),
+          [&](const Config&) {
+            if (end()) return false;
+            if (seen++ < cap) advance(1);
+            return true;
+          },
+          end);
       advance(cap - std::min(seen, cap));
     }
   });

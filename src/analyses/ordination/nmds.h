@@ -7,7 +7,7 @@
 // with the lowest rank stress, rotates it onto its principal axes and adds the axes' R^2 and the
 // correlations of environmental columns. A run controls its step: with many rows the full
 // step moves points by more than the size of the configuration, and a move that raises the
-// stress is taken back.
+// stress is taken back; from then on the run moves by rank images.
 
 #include <QStringList>
 #include <functional>
@@ -40,7 +40,8 @@ struct Targets {
   std::vector<int> pj, pk; // [1..P]: the two points of pair u
   std::vector<int> lo, hi; // [1..P]: its interval
 };
-Targets prep(const TarrayDD& carr, int M);
+// Empty (M = 0) when `cancelled`, polled every few hundred rows and after the sort, said so.
+Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled = {});
 
 // A configuration: rval[k][i], dimension k = 0..D-1, point i = 0..M-1.
 using Config = std::vector<std::vector<double>>;
@@ -61,12 +62,19 @@ struct Run {
 };
 // Called with every configuration a run ranks, before it is ranked; false ends the run.
 using Watch = std::function<bool(const Config&)>;
+// Polled about every million pairs inside an iteration; true ends the run at once.
+using Poll = std::function<bool()>;
 // One run from `start`: at most 500 iterations of step 1 / M^3 and tolerance 5e-5. A move that
 // raises the stress is taken back and tried again at half the step, which grows back after moves
-// that do not; the run ends when the move falls below the tolerance, when the step has become
-// negligible or after 500 iterations, and returns the configuration of lowest stress it ranked.
+// that do not; from the first move taken back on, the moves are those of the rank images (each
+// pair pulled towards the distance at its target position, by 1/M of the difference), since the
+// rank step then moves points by more than the configuration's size and drives groups that
+// rank highest ever further out. The run ends when the move falls below the tolerance, when the
+// step has become negligible or after 500 iterations, and returns the configuration of lowest
+// stress it ranked. A run ended by the watch or the poll returns the lowest it ranked so far
+// without ranking again (the start, with a NaN stress and no targets, when it ranked none).
 // No messages.
-Run mds(const Targets& t, Config start, const Watch& watch = {});
+Run mds(const Targets& t, Config start, const Watch& watch = {}, const Poll& cancelled = {});
 
 struct Result {
   int M = 0, D = 2, envN = 0, P = 0;

@@ -165,8 +165,9 @@ TEST(NmdsRun, RunsThatHaveNothingToMoveStopAfterOneIteration)
 
 // One run as a plain loop: every point's move summed pair by pair, the pairs ranked by SPSORT
 // itself. With control, a move that raises the stress is taken back and tried again at half the
-// step, the step doubling (up to the full one) after each move that does not, and the run
-// returns the configuration of lowest stress it ranked. Without, every move is at the full step,
+// step, the step doubling (up to the full one) after each move that does not, from then on each
+// pair pulling towards the distance at its target position (its rank image) by 1/M of the
+// difference, and the run returns the configuration of lowest stress it ranked. Without, every move is at the full step,
 // the run returns its last configuration, and `raised` tells whether some move raised the stress.
 struct PlainRun {
   nmds::Run run;
@@ -201,7 +202,7 @@ PlainRun plainrun(const nmds::Targets& t, nmds::Config rval, bool control = true
   nmds::Config accepted, move(at(D), std::vector<double>(at(M), 0.0));
   TarrayI acceptedperm;
   double acceptedmisfit = -1, factor = 1;
-  bool moved = false;
+  bool moved = false, images = false;
   for (int iteration = 1; iteration <= 500; ++iteration) {
     run.iterations = iteration;
     double norm = 0;
@@ -225,6 +226,7 @@ PlainRun plainrun(const nmds::Targets& t, nmds::Config rval, bool control = true
     moved = false;
     if (acceptedmisfit >= 0 && misfit > acceptedmisfit) out.raised = true;
     if (control && acceptedmisfit >= 0 && misfit > acceptedmisfit) {
+      images = true;
       factor /= 2;
       if (factor < 1e-9) break;
     } else {
@@ -235,14 +237,19 @@ PlainRun plainrun(const nmds::Targets& t, nmds::Config rval, bool control = true
       for (int i = 1; i <= P; ++i) {
         const auto u = at(iperm[i]);
         const int lo = t.lo[u], hi = t.hi[u];
-        rf[at(t.pj[u])][at(t.pk[u])] = rf[at(t.pk[u])][at(t.pj[u])] = i < lo ? lo - i : i > hi ? hi - i : 0;
+        double& f = rf[at(t.pj[u])][at(t.pk[u])];
+        if (images)
+          f = (std::clamp(d[at(u)], d[iperm[lo]], d[iperm[hi]]) - d[at(u)]) * (1.0 / M);
+        else
+          f = (i < lo ? lo - i : i > hi ? hi - i : 0) * step;
+        rf[at(t.pk[u])][at(t.pj[u])] = f;
       }
       for (int p = 0; p < M; ++p)
         for (int k = 0; k < D; ++k) {
           double sum = 0;
           for (int i = 0; i < M; ++i) {
             if (i == p || dist[at(p)][at(i)] == 0 || rf[at(p)][at(i)] == 0) continue;
-            sum -= rf[at(p)][at(i)] * step / dist[at(p)][at(i)] * (accepted[at(k)][at(i)] - accepted[at(k)][at(p)]);
+            sum -= rf[at(p)][at(i)] / dist[at(p)][at(i)] * (accepted[at(k)][at(i)] - accepted[at(k)][at(p)]);
           }
           move[at(k)][at(p)] = sum;
         }
@@ -653,27 +660,75 @@ TEST(NmdsLarge, TablesAndStressMeasureAreThePeers)
   }
 }
 
-TEST(NmdsLarge, BestOfElevenStartsIsWithinTenPercentOfMonoMDS)
+// The best of the 11 starts against monoMDS from the classical scaling start, by the same
+// stress-1, on the cases of up to (thousand false) or of more than 500 rows.
+void expectwithintenpercent(bool thousand)
 {
   for (const NmdsLargeCase& c : kNmdsLarge) {
-    if (c.M > 500) continue;
+    if ((c.M > 500) != thousand) continue;
     SCOPED_TRACE(c.name);
     const TarrayDD d = braydistances(community(c));
     nmds::Result r;
     ASSERT_TRUE(nmds::solve(inputof(d, 2, 5), r));
     const double ours = stress1(d, configof(r));
-    if (std::string(c.name) != "bci250") {
-      EXPECT_LT(ours, 1.1 * c.peerstress);
-      EXPECT_LT(ours, c.startstress);
-      continue;
-    }
-    // A known difference: these sites hold a pair of plots that share little with all others.
-    // Ranks alone do not bound how far such a group goes once all its distances rank highest, so
-    // the runs move it far out. On the window's own measure that configuration is better than
-    // the peer's; its stress-1 is not.
-    EXPECT_LT(r.beststress, c.peerrankstress);
-    EXPECT_GT(ours, 1.1 * c.peerstress);
+    EXPECT_LT(ours, 1.1 * c.peerstress);
+    EXPECT_LT(ours, c.startstress);
   }
+}
+
+TEST(NmdsLarge, BestOfElevenStartsIsWithinTenPercentOfMonoMDS)
+{
+  // bci250 holds two nearly equal plots whose distances to all others rank near the top: moved
+  // by ranks alone, runs drove them ever further out (stress-1 2.6 times the peer's).
+  expectwithintenpercent(false);
+}
+
+TEST(NmdsLarge, ThousandRowsAreWithinTenPercentOfMonoMDSToo) { expectwithintenpercent(true); }
+
+TEST(NmdsRun, ARunAskedToStopEndsInsideItsIteration)
+{
+  // 1,100 points: an iteration polls every million pairs or so, and the target ranks can stop
+  // too.
+  const int M = 1100;
+  std::mt19937 gen(4);
+  std::uniform_real_distribution<double> u(0, 1);
+  nmds::Config pts(2, std::vector<double>(M));
+  for (auto& dim : pts)
+    for (double& v : dim) v = u(gen);
+  TarrayDD carr = newmatrix(M, M);
+  for (int i = 0; i < M; ++i)
+    for (int j = 0; j < M; ++j)
+      carr[i + 1][j + 1] = std::hypot(pts[0][static_cast<std::size_t>(i)] - pts[0][static_cast<std::size_t>(j)],
+                                      pts[1][static_cast<std::size_t>(i)] - pts[1][static_cast<std::size_t>(j)]);
+  EXPECT_EQ(nmds::prep(carr, M, [] { return true; }).M, 0);
+  const nmds::Targets t = nmds::prep(carr, M);
+  ASSERT_EQ(t.M, M);
+  seedPlatformRandom(3);
+  const nmds::Config start = nmds::randomstart(M, 2);
+
+  // Stopped before its first ranking is done: the start, no stress.
+  int polls = 0, watched = 0;
+  nmds::Run r = nmds::mds(t, start, [&](const nmds::Config&) { return ++watched > 0; }, [&] { return ++polls >= 2; });
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.iterations, 1);
+  EXPECT_EQ(polls, 2);
+  EXPECT_TRUE(std::isnan(r.stress));
+  EXPECT_TRUE(r.target.empty());
+
+  // Stopped in its second iteration: the configuration ranked in the first, with its stress.
+  nmds::Config first;
+  watched = 0;
+  r = nmds::mds(
+      t, start,
+      [&](const nmds::Config& c) {
+        if (++watched == 1) first = c;
+        return true;
+      },
+      [&] { return watched >= 2; });
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.iterations, 2);
+  EXPECT_EQ(r.rval, first);
+  EXPECT_NEAR(r.stress, rankstress(t, first), 1e-9 * r.stress); // the check sums in floating point
 }
 
 TEST(NmdsCompute, ACancelledComputationStopsAtTheNextIteration)
