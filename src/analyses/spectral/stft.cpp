@@ -152,7 +152,7 @@ void fillgrid(CellGrid& grid, const Result& r)
   grid.setSize(nb + 1, nc + 1);
   grid.setCell(0, 0, QStringLiteral("Frequency"));
   for (int c = 0; c < nc; ++c) grid.setCell(0, c + 1, QString::number(static_cast<long long>(c) * r.stride + 1));
-  for (int b = 0; b < nb; ++b) grid.setCell(b + 1, 0, QString::fromStdString(formatgeneral(binfrequency(b, r.winsize), 5)));
+  for (int b = 0; b < nb; ++b) grid.setCell(b + 1, 0, QString::fromStdString(formatresult(binfrequency(b, r.winsize), 5)));
   // The table reads the powers where they are: a bin's row steps by 1, a sample's column by nbins.
   grid.setNumbers(1, 1, nb, nc, r.power, 1, at(nb), 5);
 }
