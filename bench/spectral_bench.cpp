@@ -179,7 +179,7 @@ void BM_walshwindow(benchmark::State& state)
 BENCHMARK(BM_walshwindow)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The spectrogram of 1,000,000 values with a Hanning window of 32 and 1024 points; the kept
-// powers stay within stftwin::maxcells (32 MB) however long the series.
+// powers stay within stftwin::maxcells (512 MB) however long the series.
 void BM_stftwindow(benchmark::State& state)
 {
   const int n = 1000000;
@@ -192,7 +192,7 @@ void BM_stftwindow(benchmark::State& state)
   stftwin::Result r;
   for (auto _ : state) {
     stftwin::compute(vec, 2, static_cast<int>(state.range(0)), r, error);
-    benchmark::DoNotOptimize(r.power.data());
+    benchmark::DoNotOptimize(r.power->data());
   }
 }
 BENCHMARK(BM_stftwindow)->Arg(32)->Arg(1024)->Unit(benchmark::kSecond)->Iterations(1);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numerics/hooks.h"
+#include "numerics/types.h"
 
 double lngamma6(double x)
 {
@@ -30,9 +31,13 @@ double lngamma9(double x)
 void GSER(double a, double x, double& gamser, double& gln)
 {
   gln = lngamma6(a);
-  if (x <= 0) {
-    // Nothing reads an answer here: the line goes to the log and the routine goes on.
-    if (x < 0) logline("pause in GSER - x less than 0");
+  if (x < 0) {
+    // Nothing waits for an answer: the message goes through the hook and the result is missing.
+    librarymessage("pause in GSER - x less than 0");
+    gamser = MISSING_VALUE;
+    return;
+  }
+  if (x == 0) {
     gamser = 0;
     return;
   }
@@ -72,7 +77,10 @@ void gammacf(double a, double x, double& gammcf, double& gln)
 
 double GAMMQ(double a, double x)
 {
-  if (x < 0 || a <= 0) logline("pause in GAMMQ - invalid arguments");
+  if (x < 0 || a <= 0) {
+    librarymessage("pause in GAMMQ - invalid arguments");
+    return MISSING_VALUE;
+  }
   double v, gln;
   if (x < a + 1) {
     GSER(a, x, v, gln);

@@ -5,6 +5,8 @@
 double lngamma6(double x);                 // six-term series
 double lngamma9(double x);                 // nine-term Lanczos series; -1e29 for x <= 0
 
+// An invalid argument (x < 0, and a <= 0 for GAMMQ) goes once through librarymessage and gives
+// MISSING_VALUE; nothing is printed or read.
 void GSER(double a, double x, double& gamser, double& gln);     // P(a, x) by the series
 void gammacf(double a, double x, double& gammcf, double& gln);  // Q(a, x) by the continued fraction
 double GAMMQ(double a, double x);          // Q(a, x) = 1 - P(a, x)

@@ -24,16 +24,27 @@ void QtDialogs::message(Kind kind, const QString& text)
   }
 }
 
-bool QtDialogs::confirm(const QString& text)
+namespace {
+QMessageBox::StandardButton button(Dialogs::Answer a)
+{
+  switch (a) {
+  case Dialogs::Answer::Yes: return QMessageBox::Yes;
+  case Dialogs::Answer::No: return QMessageBox::No;
+  default: return QMessageBox::Cancel;
+  }
+}
+} // namespace
+
+bool QtDialogs::confirm(const QString& text, Answer preset)
 {
   return QMessageBox::question(dialogParent(), QStringLiteral("Qarn"), text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+                               preset == Answer::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text)
+Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text, Answer preset)
 {
   switch (QMessageBox::question(dialogParent(), QStringLiteral("Qarn"), text,
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, button(preset))) {
   case QMessageBox::Yes: return Answer::Yes;
   case QMessageBox::No: return Answer::No;
   default: return Answer::Cancel;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include "workbench/gridtext.h"
@@ -77,6 +78,38 @@ public:
   const FixedHeaderModel* fixed;
 };
 
+// The row header of a grid with fixed columns: each fixed column's text in its own width.
+class FixedColumnsHeader : public QHeaderView {
+public:
+  FixedColumnsHeader(const CellGrid* grid, const FixedHeaderModel* model, QWidget* parent)
+      : QHeaderView(Qt::Vertical, parent), cells(grid), fixed(model)
+  {
+  }
+  QList<int> widths;
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+  {
+    int x = rect.left();
+    for (int k = 0; k < widths.size(); ++k) {
+      QStyleOptionHeader opt;
+      initStyleOption(&opt);
+      opt.rect = QRect(x, rect.top(), widths[k], rect.height());
+      opt.section = logicalIndex;
+      opt.text = cells->cell(logicalIndex + fixed->fixedrows(), k);
+      opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+      painter->save();
+      style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+      painter->restore();
+      x += widths[k];
+    }
+  }
+
+private:
+  const CellGrid* cells;
+  const FixedHeaderModel* fixed;
+};
+
 class RotatedHeader : public QHeaderView {
 public:
   explicit RotatedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
@@ -119,6 +152,23 @@ void ResultGrid::setFixed(int rows, int cols)
   view->setFixed(rows, cols);
   horizontalHeader()->setVisible(rows > 0);
   verticalHeader()->setVisible(cols > 0);
+}
+
+int ResultGrid::fixedColumns() const { return view->fixedcols(); }
+
+void ResultGrid::setFixedColumnWidths(const QList<int>& widths)
+{
+  int total = 0;
+  for (int w : widths) total += w;
+  if (widths.size() > 1) {
+    auto* header = new FixedColumnsHeader(cells, view, this);
+    header->widths = widths;
+    header->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    setVerticalHeader(header);
+    header->setVisible(view->fixedcols() > 0);
+  }
+  verticalHeader()->setFixedWidth(total);
 }
 
 void ResultGrid::setMergedRows(const QList<int>& rows)

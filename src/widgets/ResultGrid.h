@@ -19,8 +19,12 @@ public:
   const CellGrid& grid() const { return *cells; }
   QString text() const; // gridtotext
 
-  // Grids without a fixed header column (0 or 1 of each).
+  // Grids without a fixed header column (0 or 1 fixed rows; 0, 1 or 2 fixed columns). Two fixed
+  // columns share the row header, drawn side by side, and stay in view together.
   void setFixed(int rows, int cols);
+  // The widths of the fixed columns, in order.
+  void setFixedColumnWidths(const QList<int>& widths);
+  int fixedColumns() const;
   void setDefaultColumnWidth(int width);
 
   // Cells drawn by the window: the painter gets the cell's rectangle and its grid row and column

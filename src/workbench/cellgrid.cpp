@@ -5,23 +5,55 @@
 
 CellGrid::CellGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
+QString CellGrid::text(long long k) const
+{
+  if (dense) return cells[static_cast<std::size_t>(k)];
+  const auto it = sparse.find(k);
+  return it == sparse.end() ? QString() : it->second;
+}
+
+void CellGrid::settext(long long k, const QString& t)
+{
+  if (dense) cells[static_cast<std::size_t>(k)] = t;
+  else if (t.isEmpty()) sparse.erase(k);
+  else sparse[k] = t;
+}
+
 void CellGrid::setSize(int rows, int cols)
 {
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
   if (rows == nrows && cols == ncols) return;
   if (!updating) beginResetModel();
-  numbersToTexts();
-  std::vector<QString, LargeAllocator<QString>> next(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  // The number block stays numbers, cut to the new size: turning a block of millions into texts
+  // only to drop them would cost more than the block.
+  numbers.rows = std::max(0, std::min(numbers.rows, rows - numbers.r0));
+  numbers.cols = std::max(0, std::min(numbers.cols, cols - numbers.c0));
+  if (numbers.rows == 0 || numbers.cols == 0) numbers = NumberBlock();
+  const bool nextdense = static_cast<long long>(rows) * cols <= densecells;
+  std::vector<QString, LargeAllocator<QString>> next;
+  std::unordered_map<long long, QString> nextsparse;
+  if (nextdense) next.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  auto keep = [&](int r, int c, QString&& t) {
+    if (r >= rows || c >= cols || t.isEmpty()) return;
+    const long long k = static_cast<long long>(r) * cols + c;
+    if (nextdense) next[static_cast<std::size_t>(k)] = std::move(t);
+    else nextsparse.emplace(k, std::move(t));
+  };
+  if (dense) {
+    for (int r = 0; r < std::min(rows, nrows); ++r)
+      for (int c = 0; c < std::min(cols, ncols); ++c) keep(r, c, std::move(cells[static_cast<std::size_t>(key(r, c))]));
+  } else {
+    for (auto& [k, t] : sparse) keep(static_cast<int>(k / ncols), static_cast<int>(k % ncols), std::move(t));
+  }
   std::unordered_map<long long, QColor> nextBackgrounds;
-  for (int r = 0; r < std::min(rows, nrows); ++r)
-    for (int c = 0; c < std::min(cols, ncols); ++c) {
-      next[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)] =
-          std::move(cells[static_cast<std::size_t>(key(r, c))]);
-      const auto it = backgrounds.find(key(r, c));
-      if (it != backgrounds.end()) nextBackgrounds.emplace(static_cast<long long>(r) * cols + c, it->second);
-    }
+  for (const auto& [k, color] : backgrounds) {
+    const int r = static_cast<int>(k / ncols), c = static_cast<int>(k % ncols);
+    if (r < rows && c < cols) nextBackgrounds.emplace(static_cast<long long>(r) * cols + c, color);
+  }
   cells = std::move(next);
+  sparse = std::move(nextsparse);
+  dense = nextdense;
   backgrounds = std::move(nextBackgrounds);
   nrows = rows;
   ncols = cols;
@@ -32,6 +64,7 @@ void CellGrid::clear()
 {
   if (!updating) beginResetModel();
   for (auto& s : cells) s.clear();
+  sparse.clear();
   backgrounds.clear();
   numbers = NumberBlock();
   if (!updating) endResetModel();
@@ -40,40 +73,50 @@ void CellGrid::clear()
 void CellGrid::setCell(int r, int c, const QString& text)
 {
   if (r < 0 || c < 0 || r >= nrows || c >= ncols) return;
-  cells[static_cast<std::size_t>(key(r, c))] = text;
-  if (numbers.holds(r, c)) numbers.replaced[numbers.at(r, c)] = true;
+  settext(key(r, c), text);
+  if (numbers.holds(r, c)) numbers.replaced[numbers.mark(r, c)] = true;
   if (!updating) emit dataChanged(index(r, c), index(r, c));
 }
 
 QString CellGrid::cell(int r, int c) const
 {
   if (r < 0 || c < 0 || r >= nrows || c >= ncols) return {};
-  if (numbers.holds(r, c) && !numbers.replaced[numbers.at(r, c)]) {
+  if (numbers.holds(r, c) && !numbers.replaced[numbers.mark(r, c)]) {
     char text[formatgeneralsize];
-    const double v = numbers.values[numbers.at(r, c)];
+    const double v = (*numbers.values)[numbers.at(r, c)];
     return QString::fromLatin1(text, formatresultto(text, v, numbers.digits, numberSettings().decimalSeparator));
   }
-  return cells[static_cast<std::size_t>(key(r, c))];
+  return text(key(r, c));
 }
 
 void CellGrid::setNumbers(int r0, int c0, int rows, int cols, std::vector<double> values, int digits)
 {
+  const std::size_t stride = static_cast<std::size_t>(std::max(cols, 0));
+  setNumbers(r0, c0, rows, cols, std::make_shared<const std::vector<double>>(std::move(values)), stride, 1, digits);
+}
+
+void CellGrid::setNumbers(int r0, int c0, int rows, int cols, std::shared_ptr<const std::vector<double>> values,
+                          std::size_t rowstride, std::size_t colstride, int digits)
+{
   if (!updating) beginResetModel();
   numbersToTexts();
   // Only the part inside the grid shows.
-  const int stride = cols;
   rows = std::max(0, std::min(rows, nrows - r0));
   cols = std::max(0, std::min(cols, ncols - c0));
-  if (r0 >= 0 && c0 >= 0 && rows > 0 && cols > 0 &&
-      values.size() >= static_cast<std::size_t>(rows) * static_cast<std::size_t>(stride)) {
+  const std::size_t last = rows > 0 && cols > 0
+                               ? static_cast<std::size_t>(rows - 1) * rowstride + static_cast<std::size_t>(cols - 1) * colstride
+                               : 0;
+  if (values && r0 >= 0 && c0 >= 0 && rows > 0 && cols > 0 && last < values->size()) {
     numbers.r0 = r0;
     numbers.c0 = c0;
     numbers.rows = rows;
     numbers.cols = cols;
-    numbers.stride = stride;
+    numbers.markcols = cols;
+    numbers.rowstride = rowstride;
+    numbers.colstride = colstride;
     numbers.digits = digits;
     numbers.values = std::move(values);
-    numbers.replaced.assign(numbers.values.size(), false);
+    numbers.replaced.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), false);
   }
   if (!updating) endResetModel();
 }
@@ -84,10 +127,10 @@ void CellGrid::numbersToTexts()
   numbers = NumberBlock();
   for (int r = block.r0; r < block.r0 + block.rows; ++r)
     for (int c = block.c0; c < block.c0 + block.cols; ++c)
-      if (!block.replaced[block.at(r, c)]) {
+      if (!block.replaced[block.mark(r, c)]) {
         char text[formatgeneralsize];
-        const int n = formatresultto(text, block.values[block.at(r, c)], block.digits, numberSettings().decimalSeparator);
-        cells[static_cast<std::size_t>(key(r, c))] = QString::fromLatin1(text, n);
+        const int n = formatresultto(text, (*block.values)[block.at(r, c)], block.digits, numberSettings().decimalSeparator);
+        settext(key(r, c), QString::fromLatin1(text, n));
       }
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -28,8 +29,13 @@ public:
   // Cells (r0 + i, c0 + j) for i < rows, j < cols show values[i * cols + j] as formatresult
   // with `digits` digits, the text made when the cell is read, so that a table of a million
   // numbers costs little more than the numbers. One such block per grid (a new one turns the
-  // old one into texts); setCell on one of its cells replaces the number, clear drops the block.
+  // old one into texts); setCell on one of its cells replaces the number, clear drops the block,
+  // and a resize keeps the part of it that stays inside the grid.
   void setNumbers(int r0, int c0, int rows, int cols, std::vector<double> values, int digits);
+  // The same over numbers held elsewhere and shared, without a copy: cell (r0 + i, c0 + j) shows
+  // (*values)[i * rowstride + j * colstride].
+  void setNumbers(int r0, int c0, int rows, int cols, std::shared_ptr<const std::vector<double>> values,
+                  std::size_t rowstride, std::size_t colstride, int digits);
   void setBackground(int r, int c, const QColor& color); // invalid colour: the default
   QColor background(int r, int c) const;
 
@@ -43,16 +49,29 @@ public:
 
 private:
   int nrows = 0, ncols = 0;
-  std::vector<QString, LargeAllocator<QString>> cells; // a million cells: huge pages where offered
+  // Texts cell by cell up to a few million cells (huge pages where offered); a larger grid, whose
+  // cells are mostly a number block, keeps only the texts it is given.
+  static constexpr long long densecells = 1LL << 22;
+  bool dense = true;
+  std::vector<QString, LargeAllocator<QString>> cells;
+  std::unordered_map<long long, QString> sparse;
   std::unordered_map<long long, QColor> backgrounds;
   int updating = 0;
   long long key(int r, int c) const { return static_cast<long long>(r) * ncols + c; }
+  QString text(long long k) const;
+  void settext(long long k, const QString& t);
   struct NumberBlock {
-    int r0 = 0, c0 = 0, rows = 0, cols = 0, stride = 0, digits = 0;
-    std::vector<double> values;
+    int r0 = 0, c0 = 0, rows = 0, cols = 0, digits = 0;
+    int markcols = 0; // the block's width when set: `replaced` keeps that layout when it is cut
+    std::size_t rowstride = 0, colstride = 1;
+    std::shared_ptr<const std::vector<double>> values;
     std::vector<bool> replaced;
     bool holds(int r, int c) const { return r >= r0 && r < r0 + rows && c >= c0 && c < c0 + cols; }
-    std::size_t at(int r, int c) const { return static_cast<std::size_t>(r - r0) * stride + (c - c0); }
+    std::size_t at(int r, int c) const
+    {
+      return static_cast<std::size_t>(r - r0) * rowstride + static_cast<std::size_t>(c - c0) * colstride;
+    }
+    std::size_t mark(int r, int c) const { return static_cast<std::size_t>(r - r0) * markcols + (c - c0); }
   };
   NumberBlock numbers;
   void numbersToTexts(); // the block's numbers become ordinary cells

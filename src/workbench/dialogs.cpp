@@ -14,8 +14,8 @@ namespace {
 class SilentDialogs final : public Dialogs {
 public:
   void message(Kind, const QString& text) override { logline("message without dialogs: " + text.toStdString()); }
-  bool confirm(const QString&) override { return false; }
-  Answer askYesNoCancel(const QString&) override { return Answer::Cancel; }
+  bool confirm(const QString&, Answer) override { return false; }
+  Answer askYesNoCancel(const QString&, Answer) override { return Answer::Cancel; }
   std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
   QString openFileName(const QString&, const QString&, QString*) override { return {}; }
   QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }

@@ -23,10 +23,13 @@ public:
   void information(const QString& text) { message(Kind::Information, text); }
   void warning(const QString& text) { message(Kind::Warning, text); }
 
-  // A question with Yes and No, Yes the default; true for Yes.
-  virtual bool confirm(const QString& text) = 0;
-  // A question with Yes, No and Cancel.
-  virtual Answer askYesNoCancel(const QString& text) = 0;
+  // A question with Yes and No; true for Yes. `preset` is the default button, the one that Enter
+  // presses (Yes unless a question says otherwise).
+  virtual bool confirm(const QString& text, Answer preset) = 0;
+  bool confirm(const QString& text) { return confirm(text, Answer::Yes); }
+  // A question with Yes, No and Cancel, `preset` its default button.
+  virtual Answer askYesNoCancel(const QString& text, Answer preset) = 0;
+  Answer askYesNoCancel(const QString& text) { return askYesNoCancel(text, Answer::Yes); }
   // A one-line input box; nothing when cancelled.
   virtual std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
   // File dialogs: the chosen path, or an empty string when cancelled. `filter` uses Qt's filter

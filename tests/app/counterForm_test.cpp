@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cstdint>
 #include <functional>
 
 #include "ScriptedDialogs.h"
@@ -167,6 +168,29 @@ TEST_F(Counter, ASecondRunReplacesThePanelsAndAShrunkSheetIsSafe)
   QApplication::processEvents();
   EXPECT_EQ(main->sheet.colcount(), 5);
   EXPECT_EQ(cell(3, 4), "1");
+}
+
+// The tone behind a beep: a sine of the beep's pitch for its length, without a click at either end.
+TEST(CounterTone, PitchAndLength)
+{
+  const struct {
+    int hertz, ms;
+  } cases[] = {{440, 130}, {466, 130}, {880, 50}};
+  for (const auto& c : cases) {
+    const QByteArray data = tonesamples(c.hertz, c.ms, 44100);
+    const auto* v = reinterpret_cast<const std::int16_t*>(data.constData());
+    const int n = static_cast<int>(data.size() / 2);
+    EXPECT_EQ(n, 44100 * c.ms / 1000) << c.hertz;
+    int crossings = 0, top = 0;
+    for (int i = 1; i < n; ++i) {
+      crossings += (v[i - 1] < 0) != (v[i] < 0);
+      top = std::max(top, std::abs(static_cast<int>(v[i])));
+    }
+    // Two sign changes per period.
+    EXPECT_NEAR(crossings / 2.0 / (c.ms / 1000.0), c.hertz, 15) << c.hertz;
+    EXPECT_GT(top, 10000);
+    EXPECT_LT(std::abs(static_cast<int>(v[0])) + std::abs(static_cast<int>(v[n - 1])), 200);
+  }
 }
 
 } // namespace

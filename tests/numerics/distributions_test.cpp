@@ -6,6 +6,7 @@
 #include "numerics/distributions.h"
 #include "numerics/hooks.h"
 #include "numerics/specialfunctions.h"
+#include "numerics/types.h"
 
 #include "numerics/specialfunctions.inc"
 
@@ -43,19 +44,27 @@ TEST(SpecialFunctions, IncompleteGammaAndBetaMatchScipy)
   EXPECT_EQ(incompletebeta(2, 3, 1), 1);
 }
 
-TEST(SpecialFunctions, GammaDiagnosticsGoToTheLogNeverToInput)
+TEST(SpecialFunctions, InvalidGammaArgumentsGiveOneMessageAndAMissingValue)
 {
-  std::vector<std::string> log;
-  setLogHook([&](const std::string& s) { log.push_back(s); });
+  // Nothing is printed or read: each invalid call goes once through the message hook.
+  const struct {
+    double a, x;
+    const char* message;
+  } invalid[] = {
+      {-1, 2, "pause in GAMMQ - invalid arguments"},
+      {0, 2, "pause in GAMMQ - invalid arguments"},
+      {2.5, -0.3, "pause in GAMMQ - invalid arguments"}, // GAMMQ's own check: GSER adds nothing
+  };
+  for (const auto& c : invalid) {
+    double q = 0;
+    EXPECT_EQ(messagesOf([&] { q = GAMMQ(c.a, c.x); }), std::vector<std::string>{c.message}) << c.a << " " << c.x;
+    EXPECT_TRUE(ismissing(q));
+  }
   double g = -1, gln = 0;
-  GSER(2, -1, g, gln);
+  EXPECT_EQ(messagesOf([&] { GSER(2, -1, g, gln); }), std::vector<std::string>{"pause in GSER - x less than 0"});
+  EXPECT_TRUE(ismissing(g));
+  EXPECT_TRUE(messagesOf([&] { GSER(2, 0, g, gln); }).empty());
   EXPECT_EQ(g, 0);
-  GSER(2, 0, g, gln);
-  EXPECT_EQ(g, 0);
-  const double q = GAMMQ(-1, 2);
-  (void)q;
-  setLogHook(nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"pause in GSER - x less than 0", "pause in GAMMQ - invalid arguments"}));
 }
 
 TEST(SpecialFunctions, BetaContinuedFractionReportsNonConvergence)

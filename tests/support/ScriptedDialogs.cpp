@@ -11,16 +11,18 @@ T takeFront(std::deque<T>& queue, T fallback)
 }
 } // namespace
 
-bool ScriptedDialogs::confirm(const QString& text)
+bool ScriptedDialogs::confirm(const QString& text, Answer preset)
 {
   questions << text;
-  return takeFront(confirmAnswers, false);
+  presets.push_back(preset);
+  return takeFront(confirmAnswers, pressEnter ? preset == Answer::Yes : false);
 }
 
-Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text)
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text, Answer preset)
 {
   questions << text;
-  return takeFront(yesNoCancelAnswers, Answer::Cancel);
+  presets.push_back(preset);
+  return takeFront(yesNoCancelAnswers, pressEnter ? preset : Answer::Cancel);
 }
 
 std::optional<QString> ScriptedDialogs::input(const QString&, const QString& prompt, const QString&)
@@ -65,6 +67,8 @@ void ScriptedDialogs::clear()
 {
   messages.clear();
   questions.clear();
+  presets.clear();
+  pressEnter = false;
   confirmAnswers.clear();
   yesNoCancelAnswers.clear();
   inputAnswers.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The Dialogs of the tests: records every message and question, and answers from queues that a
-// test fills beforehand. An empty queue answers No / Cancel / nothing.
+// test fills beforehand. An empty queue answers No / Cancel / nothing, or with `pressEnter` the
+// question's default button.
 
 #include <QImage>
 #include <QString>
@@ -18,6 +19,8 @@ public:
 
   std::vector<Shown> messages;   // every message shown, in order
   QStringList questions;         // every confirm / Yes-No-Cancel / input prompt, in order
+  std::vector<Answer> presets;   // the default button of every confirm and Yes-No-Cancel, in order
+  bool pressEnter = false;       // an empty queue answers a question with its default button
   std::deque<bool> confirmAnswers;
   std::deque<Answer> yesNoCancelAnswers;
   std::deque<QString> inputAnswers;   // a null QString() cancels the box
@@ -29,8 +32,10 @@ public:
   bool printFails = false;   // the accepted job fails
 
   void message(Kind kind, const QString& text) override { messages.push_back({kind, text}); }
-  bool confirm(const QString& text) override;
-  Answer askYesNoCancel(const QString& text) override;
+  using Dialogs::askYesNoCancel;
+  using Dialogs::confirm;
+  bool confirm(const QString& text, Answer preset) override;
+  Answer askYesNoCancel(const QString& text, Answer preset) override;
   std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) override;
   QString openFileName(const QString& caption, const QString& filter, QString* selectedFilter) override;
   QString saveFileName(const QString& caption, const QString& filter, const QString& suggestedName,

@@ -99,6 +99,10 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
     for (int j = 1; j <= c; ++j) {
       if (res.n[i][j] == 0) {
         error = "One or more groups is empty, perhaps try nested ANOVA";
+        const Model kept = res.model;
+        res = Result();
+        res.model = kept;
+        res.emptycell = true;
         return false;
       }
       res.meang[i][j] /= res.n[i][j];

@@ -17,6 +17,7 @@ enum class Model { Fixed = 0, Random = 1, Nested = 2 };
 
 struct Result {
   Model model = Model::Fixed;
+  bool emptycell = false;               // refused for an empty cell of the crossed layout
   int M = 0, r = 0, c = 0;              // valid rows; levels of A; levels of B (nested: within one A)
   bool balanced = true;
   TarrayDD n, meang;                    // cells [1..r][1..c]
@@ -30,7 +31,8 @@ struct Result {
 };
 
 // The analysis of the rows i = 1.. of y (missing values are left out, with their groups) with A
-// and B level numbers 1..; false with the one refusal in error. A valid row must hold both levels.
+// and B level numbers 1..; false with the one refusal in error (and `emptycell` set in res when
+// that refusal is an empty cell). A valid row must hold both levels.
 bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, Result& res, std::string& error);
 
 // The report; A and B are the factors' names.

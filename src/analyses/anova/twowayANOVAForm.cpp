@@ -73,8 +73,10 @@ TtwowayANOVAForm::TtwowayANOVAForm(QWidget* owner) : AnalysisForm(owner)
   outer->addLayout(bottom);
 
   // Options recompute only from the held selection, which is the one on view.
+  // The cell means depend on the model (nested B levels are renumbered), and a window opened on
+  // an empty cell has no graph yet: the graph follows the model.
   connect(anovaCombo, &QComboBox::currentIndexChanged, this, [this] {
-    if (arr) twoanova();
+    if (arr && twoanova()) columnsplot();
   });
   connect(posthocCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (arr) twoanova();
@@ -130,8 +132,19 @@ bool TtwowayANOVAForm::computeon(TmyarrayP sel)
   std::string error;
   const auto model = static_cast<twoway::Model>(std::max(anovaCombo->currentIndex(), 0));
   if (!twoway::compute(y, sel->group1nums, sel->group2nums, model, fresh, error)) {
-    dialogs().error(QString::fromStdString(error));
-    return false;
+    if (!fresh.emptycell) {
+      dialogs().error(QString::fromStdString(error));
+      return false;
+    }
+    // Labels of B given within each level of A leave the crossed layout empty cells: the window
+    // opens on the message, with no table or graph, so that the nested model can be chosen.
+    res = fresh;
+    computed = false;
+    anova_HTMLText->setReport(QString::fromStdString(error));
+    Grid2->grid().setSize(0, 0);
+    grclear(PaintBox1->graph());
+    PaintBox1->redraw();
+    return true;
   }
   res = fresh;
   computed = true;

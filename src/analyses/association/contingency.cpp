@@ -116,6 +116,8 @@ MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B)
   return mc;
 }
 
+bool toolargeforexact(const QString& message) { return message.contains(QStringLiteral("too large"), Qt::CaseInsensitive); }
+
 QString montecarlmessage(int fault)
 {
   switch (fault) {

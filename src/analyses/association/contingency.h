@@ -29,6 +29,9 @@ struct MonteCarlo {
 MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B);
 // The error message of a table's Monte Carlo fault; empty for the faults shown without one.
 QString montecarlmessage(int fault);
+// A failure of Fisher's exact test that only says the table is too large for it (the size limits
+// and the exhausted workspaces).
+bool toolargeforexact(const QString& message);
 
 // Goodness of fit of observed[1..n] against expected[1..n] (expected >= 0). A row with expected 0
 // and an observed count makes the statistic infinite (p = 0): that count cannot occur.

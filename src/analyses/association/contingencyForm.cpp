@@ -200,7 +200,9 @@ void TcontingencyForm::publishexact(bool failed, const QString& message, double 
   exact_err = failed;
   errmsg = message;
   fisherp = failed ? 0.0 : p;
-  if (failed && !message.isEmpty()) dialogs().error(message);
+  // The exact test runs unasked: a table too large for it is told by the report's "Not available"
+  // alone, while its other failures still show their message.
+  if (failed && !message.isEmpty() && !contingency::toolargeforexact(message)) dialogs().error(message);
   buildreport(permcount);
   filltable();
 }

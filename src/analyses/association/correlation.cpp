@@ -473,8 +473,8 @@ void matrixplot(grcontextP grc, const Table& t, const QStringList& names, const 
         continue;
       }
       if (!o.ellipses) {
-        // Spearman's D lies far outside -1..1: its circles keep within their cells.
-        graddcolcircle(grc, cx, cy, 0.45 * std::min(1.0, std::fabs(v)), v, 2, false);
+        // Spearman's D lies far outside -1..1: its circles follow the raw value beyond their cells.
+        graddcolcircle(grc, cx, cy, 0.45 * std::fabs(v), v, 2, false);
       } else if (v > 0.9999) {
         graddline(grc, i - 0.8, N - k + 0.2, i - 0.2, N - k + 0.8, 2, grcolormap(grc, 1), TStrokeDash::Solid, 2);
       } else if (v < -0.9999) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/numbers.h"
+
 namespace permanova {
 
 namespace {
@@ -105,7 +107,8 @@ int permutedcount(const TarrayDD& cmat, TarrayI labels, const TarrayI& sizes, in
 }
 } // namespace
 
-bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out)
+bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out,
+            const std::function<void(const OneWayResult&)>& maintest)
 {
   const int pg = d.pg;
   out = OneWayResult();
@@ -122,6 +125,7 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
   const int c = permutedcount(d.cmat, d.groups, d.groupn, pg, d.M, P, out.F, runner);
   if (c < 0) return false;
   out.p = permtest::pvalue(c, P);
+  if (maintest) maintest(out);
   const double K = pg * (pg - 1) / 2.0;
   for (const Pair& pair : d.pairs) {
     if (!pair.computed) continue;
@@ -140,6 +144,20 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
   }
   out.seqbonf = permtest::pairwisemarks(out.pvals, pg, notcomputed);
   return true;
+}
+
+QString onewayreport(const OneWayResult& r)
+{
+  auto general = [](double x) { return QString::fromStdString(formatgeneral(x, 4)); };
+  auto line = [](const char* label, const QString& value) {
+    return QString::fromLatin1(label) + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
+  };
+  QString text = line("<b>PERMANOVA</b><br><br><b>Permutation <i>N</i>:</b>", QString::number(r.P));
+  text += line("<b>Total sum of squares:</b>", general(r.sst));
+  text += line("<b>Within-group sum of squares:</b>", general(r.ssw));
+  text += line("<b><i>F</i>:</b>", general(r.F));
+  text += line("<b><i>p</i> (same):</b>", general(r.p));
+  return text;
 }
 
 QString twowaybalance(const Tmyarray& sel)

@@ -5,6 +5,7 @@
 // squared distances and may run in a background task.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "analyses/shared/permutationtest.h"
@@ -56,8 +57,12 @@ struct OneWayResult {
   TarrayII seqbonf;
 };
 long long onewaypermutations(const OneWayData& d, int P);
-// False when cancelled. The sheet's grouping must have a within-group sum of squares.
-bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out);
+// False when cancelled. The sheet's grouping must have a within-group sum of squares. `maintest`
+// gets the result of the overall test before the pairwise tests start (their fields still empty).
+bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out,
+            const std::function<void(const OneWayResult&)>& maintest = {});
+// The summary report of the overall test.
+QString onewayreport(const OneWayResult& r);
 
 // Two-way: the refusal of an unbalanced design (cells of unequal counts, an empty cell), or an
 // empty string.

@@ -1,6 +1,7 @@
 #include "analyses/clustering/permanovaForm.h"
 
 #include <QBoxLayout>
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
@@ -78,22 +79,20 @@ void TpermanovaForm::compute()
   runtask([self, prepared, P, total, groupnames](TaskContext& context) -> TaskRunner::Publisher {
     auto result = std::make_shared<permanova::OneWayResult>();
     permtest::Runner runner(&context, total);
-    const bool whole = permanova::oneway(*prepared, P, runner, *result);
+    // The report of the overall test goes up as soon as it is known, while the pairwise tests run.
+    const bool whole = permanova::oneway(*prepared, P, runner, *result, [self](const permanova::OneWayResult& main) {
+      const QString text = permanova::onewayreport(main);
+      QMetaObject::invokeMethod(
+          qApp, [self, text] {
+            if (self) self->HTMLText1->setReport(text);
+          },
+          Qt::QueuedConnection);
+    });
     return [self, result, whole, groupnames] {
       if (!self || !whole) return;
       self->shown = *result;
       self->names = groupnames;
       self->computed = true;
-      const permanova::OneWayResult& r = self->shown;
-      auto line = [](const char* label, const QString& value) {
-        return QString::fromLatin1(label) + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
-      };
-      QString text = line("<b>PERMANOVA</b><br><br><b>Permutation <i>N</i>:</b>", QString::number(r.P));
-      text += line("<b>Total sum of squares:</b>", general(r.sst, 4));
-      text += line("<b>Within-group sum of squares:</b>", general(r.ssw, 4));
-      text += line("<b><i>F</i>:</b>", general(r.F, 4));
-      text += line("<b><i>p</i> (same):</b>", general(r.p, 4));
-      self->HTMLText1->setReport(text);
       self->fillstringgrid();
     };
   });

@@ -27,13 +27,6 @@ const double thetatable[811] = {
 #include "analyses/curvefit/abundancetheta.inc"
 };
 
-const double seriesX[35] = {0,     0.5,   0.6,   0.7,    0.8,    0.85,   0.9,    0.91,   0.92,    0.93,    0.94,   0.95,
-                            0.96,  0.97,  0.98,  0.985,  0.99,   0.991,  0.992,  0.993,  0.994,   0.995,   0.996,  0.997,
-                            0.998, 0.999, 0.9992, 0.9994, 0.9996, 0.9998, 0.9999, 0.99995, 0.99999, 0.999995, 0.999999};
-const double seriesR[35] = {0,     1.443, 1.637, 1.938, 2.483, 2.987, 3.909, 4.198, 4.551, 4.995, 5.567, 6.34,
-                            7.458, 9.214, 12.53, 15.63, 21.47, 23.38, 25.68, 28.58, 32.38, 37.48, 45.11, 57.21,
-                            80.33, 144.6, 175.1, 224.5, 319.4, 586.9, 1086,  2020,  8696,  16390, 71430};
-
 // The chi-square lines of a test over the bins with an expected value of at least 2.
 void chisquarelines(Result& r, const TarrayD& observed, const TarrayD& expected, int count, int knstrn)
 {
@@ -114,25 +107,17 @@ Result logseries(const Species& s, bool logscale, grcontextP grc)
   const int S = s.n;
   double N = 0;
   for (int i = 1; i <= S; ++i) N += s.vec2[i];
-  int start = 0;
-  for (int k = 2; k <= 34 && start == 0; ++k)
-    if (seriesR[k] > N / S) start = k;
-  double x = start ? seriesX[start - 1] : seriesX[33];
-  auto f = [](double t) { return (1 - t) / t * -std::log(1 - t); };
-  if (S <= 4000) {
-    while (!(S / N > f(x))) {
-      const double step = x > 0.985 ? 0.000001 : x > 0.95 ? 0.00001 : 0.0001;
-      // No root below 1: the series does not fit such a ratio of individuals to species.
-      if (x + step >= 1) {
-        r.label5 = QStringLiteral("alpha: ") + notcomputable;
-        r.label6 = QStringLiteral("x:     ") + notcomputable;
-        r.label7 = r.label8 = QString();
-        return r;
-      }
-      x += step;
-    }
+  // alpha solves S = alpha ln(1 + N / alpha). Its left side grows with alpha from 0 towards N,
+  // so a root exists exactly when N > S; it is bracketed on the whole half-line and bisected
+  // in log alpha (alpha runs from far below 1 to far above N when N / S is near 1).
+  const double alpha = logseriesalpha(N, S);
+  if (ismissing(alpha)) {
+    r.label5 = QStringLiteral("alpha: ") + notcomputable;
+    r.label6 = QStringLiteral("x:     ") + notcomputable;
+    r.label7 = r.label8 = QString();
+    return r;
   }
-  const double alpha = N * (1 - x) / x;
+  const double x = N / (N + alpha);
   r.alpha = alpha;
   r.x = x;
   r.label5 = QStringLiteral("alpha: ") + general(alpha, 4);
@@ -269,6 +254,30 @@ Result lognormal(const Species& s, grcontextP grc)
 }
 
 } // namespace
+
+double logseriesalpha(double N, double S)
+{
+  if (!(S > 0) || !(N > S) || !std::isfinite(N)) return MISSING_VALUE;
+  auto excess = [&](double a) { return a * std::log1p(N / a) - S; }; // increasing in a
+  double lo = 1, hi = 1;
+  if (excess(1) > 0) {
+    while (excess(lo) > 0 && lo > 1e-300) {
+      hi = lo;
+      lo /= 16;
+    }
+  } else {
+    while (excess(hi) < 0 && hi < 1e300) {
+      lo = hi;
+      hi *= 16;
+    }
+  }
+  if (!(excess(lo) <= 0 && excess(hi) >= 0)) return MISSING_VALUE; // beyond double precision
+  for (int i = 0; i < 200 && hi - lo > 1e-15 * hi; ++i) {
+    const double mid = std::sqrt(lo * hi);
+    (excess(mid) < 0 ? lo : hi) = mid;
+  }
+  return std::sqrt(lo * hi);
+}
 
 double PROB(double x)
 {

@@ -26,6 +26,9 @@ double thetaexact(double gamma);
 // The exponential integral E1(x); 0 for x <= 0. Without convergence the message "Continued
 // fraction failed in expint" or "Series failed in expint" and -2147483647.
 double expint(double x);
+// Fisher's alpha of the log series: the root of S = alpha ln(1 + N / alpha) for N individuals of S
+// species; MISSING_VALUE where there is none (N <= S) or it lies beyond double precision.
+double logseriesalpha(double N, double S);
 // Chi-square test of observed bins[1..nbins] against expected ebins[1..nbins] with knstrn
 // constraints: false after the message "Error in chi-square - too few bins" when no degrees of
 // freedom remain (df, chsq and prob untouched).

@@ -60,6 +60,7 @@ TdeboorForm::TdeboorForm(QWidget* owner) : AnalysisForm(owner)
   PageControl1->addTab(PaintBox1, QStringLiteral("Plot"));
   Grid1 = named(new ResultGrid(PageControl1), "Grid1");
   Grid1->setFixed(1, 1);
+  Grid1->setFixedColumnWidths({100});
   PageControl1->addTab(Grid1, QStringLiteral("Given points"));
   Grid2 = named(new ResultGrid(PageControl1), "Grid2");
   Grid2->setFixed(1, 0);

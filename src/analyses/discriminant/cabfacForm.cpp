@@ -157,7 +157,9 @@ void TcabfacForm::execute()
   havecomputed = false;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  const Dialogs::Answer answer = dialogs().askYesNoCancel(QStringLiteral("Does first column contain environmental data?"));
+  // No is the default: Enter must not take the first column for environmental data.
+  const Dialogs::Answer answer =
+      dialogs().askYesNoCancel(QStringLiteral("Does first column contain environmental data?"), Dialogs::Answer::No);
   if (answer == Dialogs::Answer::Cancel) {
     freearray(fresh);
     return;

@@ -86,7 +86,7 @@ bool regress(Tmyarray& sel, Result& out, const std::function<void()>& pump)
   for (int j = 2; j <= N; ++j) {
     if (!constant[static_cast<std::size_t>(j)]) continue;
     r.fit.intercepts[j - 1] += shift[j];
-    for (int i = 1; i <= M; ++i) r.fit.arr[i][j] = shift[j];
+    for (int i = 1; i <= r.fit.M; ++i) r.fit.arr[i][j] = shift[j];
   }
   step();
   const linmultivar::Result& f = r.fit;

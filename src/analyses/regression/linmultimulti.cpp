@@ -25,19 +25,26 @@ QString refusal(int numrows, int numcolumns, int k)
 
 bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<int>& sections)
 {
-  const int n = sel.numrows, p = sel.numcolumns - k, q = p + 1, nu = n - p - 1;
-  if (k < 1 || p < 1 || n <= p) return false;
+  const int p = sel.numcolumns - k, q = p + 1;
+  if (k < 1 || p < 1) return false;
+  const lsq::Completed kept = lsq::completerows(sel.arr, sel.numrows, sel.numcolumns, 1, k);
+  const int n = kept.m, nu = n - p - 1;
+  if (n <= p) {
+    dialogs().error(QStringLiteral("Need more rows than independent variables"));
+    return false;
+  }
   TarrayDD D = newmatrix(n, q), Y = newmatrix(n, k);
   for (int r = 1; r <= n; ++r) {
     D[r][1] = 1;
-    for (int j = 1; j <= p; ++j) D[r][j + 1] = sel.arr[r][k + j];
-    for (int i = 1; i <= k; ++i) Y[r][i] = sel.arr[r][i];
+    for (int j = 1; j <= p; ++j) D[r][j + 1] = kept.arr[r][k + j];
+    for (int i = 1; i <= k; ++i) Y[r][i] = kept.arr[r][i];
   }
   lsq::Fit f;
   if (!lsq::fit(D, n, q, Y, k, f)) {
     dialogs().error(QStringLiteral("Matrix not invertible - multiple regression failed"));
     return false;
   }
+  labels.missing = lsq::missingtext(kept);
   auto depname = [&](int i) { return sel.colnames.value(i - 1); };
   auto indname = [&](int j) { return sel.colnames.value(k + j - 1); };
 

@@ -15,14 +15,16 @@ namespace linmultimulti {
 
 struct Labels {
   QString lambda, F, df1, df2, preg;
+  QString missing; // the rows left out and cells filled, empty when none
 };
 
 // The refusal of an answer k for a selection of numrows x numcolumns, empty when it can be fitted.
 QString refusal(int numrows, int numcolumns, int k);
-// The regression on sel.arr (missing cells already filled) with the first k columns dependent:
+// The regression on sel.arr with the first k columns dependent, over the rows whose dependent
+// values are all known (a missing independent cell filled with its column's mean over them):
 // fills the grid (7 columns, no fixed row or column), the labels and `sections`, the grid rows
-// that span every column as section titles. False after the error dialogs of a singular design;
-// the grid and labels are then untouched.
+// that span every column as section titles. False after the error dialogs of too few rows kept or
+// a singular design; the grid and labels are then untouched.
 bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<int>& sections);
 
 } // namespace linmultimulti

@@ -6,7 +6,6 @@
 #include <QLabel>
 
 #include "analyses/regression/linmultimulti.h"
-#include "numerics/descriptive.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
@@ -31,6 +30,9 @@ TlinmultimultiForm::TlinmultimultiForm(QWidget* owner) : AnalysisForm(owner)
   pregLabel = value(4, "pregLabel", "p(regression)");
   tl->setColumnStretch(10, 1);
   outer->addWidget(top);
+  missingLabel = named(new QLabel(Layout1), "missingLabel");
+  missingLabel->hide();
+  outer->addWidget(missingLabel);
   Grid1 = named(new ResultGrid(Layout1), "Grid1");
   Grid1->setFixed(0, 0);
   Grid1->setDefaultColumnWidth(95);
@@ -59,7 +61,6 @@ void TlinmultimultiForm::execute()
     mainForm->freearray(fresh);
     return;
   }
-  fillmissingmeans(fresh->arr);
   linmultimulti::Labels labels;
   QList<int> sections;
   err = 0;
@@ -74,6 +75,8 @@ void TlinmultimultiForm::execute()
     df1Label->setText(labels.df1);
     df2Label->setText(labels.df2);
     pregLabel->setText(labels.preg);
+    missingLabel->setText(QStringLiteral("Missing values: ") + labels.missing);
+    missingLabel->setVisible(!labels.missing.isEmpty());
   }
   // The record is not kept: nothing is recomputed from this window.
   mainForm->freearray(fresh);

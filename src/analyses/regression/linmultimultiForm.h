@@ -16,6 +16,7 @@ public:
   void execute();
 
   QLabel *lambdaLabel = nullptr, *FLabel = nullptr, *df1Label = nullptr, *df2Label = nullptr, *pregLabel = nullptr;
+  QLabel* missingLabel = nullptr; // the rows left out for a missing dependent, shown when any
   ResultGrid* Grid1 = nullptr;
 
   int depn = 0, n = 0, p = 0, err = 0;

@@ -23,18 +23,25 @@ QString refusal(int numrows, int numcolumns)
 
 bool compute(const Tmyarray& sel, Result& out)
 {
-  const int n = sel.numrows, p = sel.numcolumns - 1, q = p + 1;
+  const int p = sel.numcolumns - 1, q = p + 1;
+  const lsq::Completed kept = lsq::completerows(sel.arr, sel.numrows, sel.numcolumns, 1, 1);
+  const int n = kept.m;
+  if (n < p + 2) {
+    dialogs().error(QStringLiteral("Need more rows than columns"));
+    return false;
+  }
   Result r;
   r.n = n;
   r.p = p;
+  r.missing = lsq::missingtext(kept);
   r.dependent = sel.colnames.value(0);
   for (int j = 1; j <= p; ++j) r.independents << sel.colnames.value(j);
   TarrayDD X = newmatrix(n, q), Y = newmatrix(n, 1);
   double ymean = 0;
   for (int i = 1; i <= n; ++i) {
     X[i][1] = 1;
-    for (int j = 1; j <= p; ++j) X[i][j + 1] = sel.arr[i][j + 1];
-    Y[i][1] = sel.arr[i][1];
+    for (int j = 1; j <= p; ++j) X[i][j + 1] = kept.arr[i][j + 1];
+    Y[i][1] = kept.arr[i][1];
     ymean += Y[i][1];
   }
   ymean /= n;
@@ -80,6 +87,7 @@ QString report(const Result& r)
   QString s;
   s += "<b>Dependent variable:</b>" + ind + r.dependent + "<br>";
   s += "<b><i>N</i>:</b>" + ind + QString::number(r.n) + "<br>";
+  if (!r.missing.isEmpty()) s += "<b>Missing values:</b>" + ind + r.missing + "<br>";
   s += "<b>Multiple <i>R</i>:</b>" + ind + (r.R2 < 0 ? QStringLiteral("NA") : g5(r.R)) + "<br>";
   s += "<b>Multiple <i>R</i><sup>2</sup>:</b>" + ind + g5(r.R2) + "<br>";
   s += "<b>Multiple <i>R</i><sup>2</sup> adj.:</b>" + ind + g5(r.adjR2) + "<br><br>";

@@ -15,7 +15,8 @@ struct Tmyarray;
 namespace linmultiple {
 
 struct Result {
-  int n = 0, p = 0;
+  int n = 0, p = 0;                   // n: the rows fitted
+  QString missing;                    // the rows left out and cells filled, empty when none
   QString dependent;
   QStringList independents;           // entry j - 1 for independent j
   double R2 = 0, adjR2 = 0, R = MISSING_VALUE, F = MISSING_VALUE, pF = MISSING_VALUE;
@@ -27,8 +28,9 @@ struct Result {
 
 // The refusal of a selection (numrows x numcolumns), empty when it can be fitted.
 QString refusal(int numrows, int numcolumns);
-// The regression on arr[1..n][1..p + 1] (missing cells already filled). False after the error
-// dialogs of a singular cross-product matrix or a constant dependent column.
+// The regression on arr[1..n][1..p + 1]: rows with a missing dependent value are left out, missing
+// independent cells filled with their column's mean over the rows kept. False after the error
+// dialogs of too few rows kept, a singular cross-product matrix or a constant dependent column.
 bool compute(const Tmyarray& sel, Result& out);
 QString report(const Result& r);
 void fillgrid(CellGrid& grid, const Result& r);

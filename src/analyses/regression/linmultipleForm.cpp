@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QTabWidget>
 
-#include "numerics/descriptive.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
@@ -36,7 +35,6 @@ void TlinmultipleForm::execute()
     mainForm->freearray(fresh);
     return;
   }
-  fillmissingmeans(fresh->arr);
   linmultiple::Result fitted;
   // A failed fit leaves an open window with the results of its last good selection.
   if (!linmultiple::compute(*fresh, fitted)) {
@@ -44,9 +42,9 @@ void TlinmultipleForm::execute()
     return;
   }
   holdarray(fresh);
-  n = arr->numrows;
-  p = arr->numcolumns - 1;
   res = std::move(fitted);
+  n = res.n;
+  p = res.p;
   error = 0;
   fillresults();
   show();

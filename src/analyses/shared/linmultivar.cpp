@@ -35,14 +35,21 @@ QString refusal(int numrows, int numcolumns)
 bool compute(const Tmyarray& sel, Result& out)
 {
   Result r;
-  const int M = sel.numrows, N = sel.numcolumns, p = N - 1;
+  const int N = sel.numcolumns, p = N - 1;
+  lsq::Completed kept = lsq::completerows(sel.arr, sel.numrows, N, 2, N);
+  const int M = kept.m;
+  if (M < 3) {
+    dialogs().error(refusal(M, N));
+    return false;
+  }
   r.M = M;
   r.N = N;
   r.p = p;
   r.xname = sel.colnames.value(0);
   for (int j = 1; j <= p; ++j) r.depnames << sel.colnames.value(j);
-  r.arr = sel.arr;
-  fillmissingmeans(r.arr);
+  r.arr = std::move(kept.arr);
+  r.rows = std::move(kept.rows);
+  r.missing = lsq::missingtext(kept);
   for (TarrayD* v : {&r.slopes, &r.intercepts, &r.errslopes, &r.errintercepts, &r.rs, &r.ps}) *v = newvector(p);
   const TarrayD x = column(r.arr, 1, M);
   r.minx = *std::min_element(x.begin() + 1, x.end());
@@ -124,7 +131,9 @@ bool compute(const Tmyarray& sel, Result& out)
 QString report(const Result& r)
 {
   const QString ind = QStringLiteral("<ind x=\"100\">");
-  QString s = "<b>Overall statistics</b><br><b><i>R</i><sup>2</sup>:</b>" + ind + g4(r.R2) + "<br>";
+  QString s = "<b>Overall statistics</b><br>";
+  if (!r.missing.isEmpty()) s += "<b>Missing values:</b>" + ind + r.missing + "<br>";
+  s += "<b><i>R</i><sup>2</sup>:</b>" + ind + g4(r.R2) + "<br>";
   s += "<b>MSE:</b>" + ind + g4(r.MSE) + "<br><br>";
   s += "<b>MANOVA</b><br>";
   if (!r.tested) return s + "<b>FAILED</b>";
@@ -153,20 +162,26 @@ void filltable(CellGrid& grid, const Tmyarray& sel, const Result& r, int mode)
     }
     return;
   }
-  grid.setSize(r.M + 1, r.N);
+  // Every row of the selection; a row left out for a missing dependent shows its x alone.
+  const int rows = sel.numrows;
+  std::vector<int> fitted(static_cast<std::size_t>(rows) + 1, 0);
+  for (int k = 1; k <= r.M; ++k) fitted[static_cast<std::size_t>(r.rows[static_cast<std::size_t>(k)])] = k;
+  grid.setSize(rows + 1, r.N);
   grid.clear();
   grid.setCell(0, 0, r.xname);
   for (int j = 1; j <= r.p; ++j) grid.setCell(0, j, r.depnames.value(j - 1));
-  for (int i = 1; i <= r.M; ++i) {
+  for (int i = 1; i <= rows; ++i) {
     if (ismissing(sel.arr[i][1])) {
       grid.setCell(i, 0, QStringLiteral("?"));
       continue;
     }
-    const double x = r.arr[i][1];
+    const int k = fitted[static_cast<std::size_t>(i)];
+    const double x = k ? r.arr[k][1] : sel.arr[i][1];
     grid.setCell(i, 0, g5(x));
+    if (!k) continue;
     for (int j = 1; j <= r.p; ++j) {
-      const double fitted = r.intercepts[j] + r.slopes[j] * x;
-      grid.setCell(i, j, g5(mode == PredictionsGrid ? fitted : r.arr[i][j + 1] - fitted));
+      const double yhat = r.intercepts[j] + r.slopes[j] * x;
+      grid.setCell(i, j, g5(mode == PredictionsGrid ? yhat : r.arr[k][j + 1] - yhat));
     }
   }
 }
@@ -182,8 +197,17 @@ void columnsplot(grcontextP grc, const Tmyarray& sel, const Result& r, int k, bo
   const double a = r.slopes[k], b = r.intercepts[k];
   graddline(grc, r.minx, b + a * r.minx, r.maxx, b + a * r.maxx, 1, red, TStrokeDash::Solid, -1);
   const TarrayD x = column(r.arr, 1, r.M), y = column(r.arr, k + 1, r.M);
-  grplotsymbols(grc, x, y, 1, sel.rowsymbols, sel.rowcolors, false);
-  graddlabels(grc, x, y, blue, sel.rownames, labels, false);
+  // The attributes of the rows fitted.
+  QStringList symbols, names;
+  TarrayCol colors(static_cast<std::size_t>(r.M) + 1, 0);
+  for (int i = 1; i <= r.M; ++i) {
+    const int row = r.rows[static_cast<std::size_t>(i)];
+    symbols << sel.rowsymbols.value(row - 1);
+    names << sel.rownames.value(row - 1);
+    if (row < static_cast<int>(sel.rowcolors.size())) colors[static_cast<std::size_t>(i)] = sel.rowcolors[static_cast<std::size_t>(row)];
+  }
+  grplotsymbols(grc, x, y, 1, symbols, colors, false);
+  graddlabels(grc, x, y, blue, names, labels, false);
   grautoscale(grc, true, true);
 }
 

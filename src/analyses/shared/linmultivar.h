@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -15,10 +16,12 @@ struct Tmyarray;
 namespace linmultivar {
 
 struct Result {
-  int M = 0, N = 0, p = 0;            // rows, columns, dependents (N - 1)
+  int M = 0, N = 0, p = 0;            // rows fitted, columns, dependents (N - 1)
   QString xname;
   QStringList depnames;               // entry j - 1 for dependent j
-  TarrayDD arr;                       // the selection with missing cells as column means
+  TarrayDD arr;                       // the rows fitted, a missing x as its column's mean
+  std::vector<int> rows;              // [1..M]: the selection's row of each row fitted
+  QString missing;                    // the rows left out and cells filled, empty when none
   TarrayD slopes, intercepts, errslopes, errintercepts, rs, ps; // [1..p]
   double minx = 0, maxx = 0;
   double R2 = 0, MSE = 0;
@@ -29,8 +32,10 @@ struct Result {
 
 // The refusal of a selection's size, empty when it can be analysed.
 QString refusal(int numrows, int numcolumns);
-// The lines and the MANOVA of a selection. False after "Zero variance on X"; the messages of a
-// MANOVA that cannot be run are shown and the rest is computed.
+// The lines and the MANOVA of a selection's rows whose dependent values are all known (a missing
+// x filled with its column's mean over them). False after "Zero variance on X" or when fewer than
+// three rows are left; the messages of a MANOVA that cannot be run are shown and the rest is
+// computed.
 bool compute(const Tmyarray& sel, Result& out);
 QString report(const Result& r);
 

@@ -13,6 +13,37 @@
 
 namespace lsq {
 
+Completed completerows(const TarrayDD& arr, int n, int cols, int depfirst, int deplast)
+{
+  Completed c;
+  c.rows.push_back(0);
+  for (int i = 1; i <= n; ++i) {
+    bool known = true;
+    for (int j = depfirst; j <= deplast && known; ++j) known = !ismissing(arr[i][j]);
+    if (known) c.rows.push_back(i);
+  }
+  c.m = static_cast<int>(c.rows.size()) - 1;
+  c.leftout = n - c.m;
+  c.arr = newmatrix(c.m, cols);
+  for (int r = 1; r <= c.m; ++r)
+    for (int j = 1; j <= cols; ++j) {
+      c.arr[r][j] = arr[c.rows[static_cast<std::size_t>(r)]][j];
+      if (ismissing(c.arr[r][j])) ++c.filled;
+    }
+  fillmissingmeans(c.arr);
+  return c;
+}
+
+QString missingtext(const Completed& c)
+{
+  if (c.leftout == 0 && c.filled == 0) return {};
+  return QStringLiteral("%1 row%2 left out, %3 independent cell%4 filled")
+      .arg(c.leftout)
+      .arg(c.leftout == 1 ? "" : "s")
+      .arg(c.filled)
+      .arg(c.filled == 1 ? "" : "s");
+}
+
 bool fit(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Fit& out)
 {
   out = Fit{};

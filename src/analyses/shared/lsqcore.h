@@ -4,10 +4,25 @@
 // coefficient statistics, sums of squares and products, Wilks' lambda and the p values of t and F.
 
 #include <QString>
+#include <vector>
 
 #include "numerics/types.h"
 
 namespace lsq {
+
+// The rows of a selection's matrix arr[1..n][1..cols] whose dependent cells (columns depfirst to
+// deplast) are all known, with each missing independent cell in them filled by the mean of its
+// column over those rows: a filled response would enter the fit as data and count in N and the
+// degrees of freedom.
+struct Completed {
+  TarrayDD arr;          // [m][cols]
+  std::vector<int> rows; // [1..m]: the selection's row of each kept row
+  int m = 0, leftout = 0, filled = 0;
+};
+Completed completerows(const TarrayDD& arr, int n, int cols, int depfirst, int deplast);
+// "37 rows left out, 7 independent cells filled" for a report; empty when nothing was left out
+// or filled.
+QString missingtext(const Completed& c);
 
 // Least squares of the responses Y[1..n][1..k] on the design X[1..n][1..q] (a constant column is
 // the caller's): A = (X'X)^-1, B = A X'Y, the fitted values and each response's residual sum of

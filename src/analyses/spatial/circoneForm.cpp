@@ -14,6 +14,7 @@
 #include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
+#include "widgets/SquareBox.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
 
@@ -38,7 +39,8 @@ TcirconeForm::TcirconeForm(QWidget* owner) : AnalysisForm(owner)
   PaintBox1 = new GraphView(plot);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->setMinimumSize(385, 405);
-  row->addWidget(PaintBox1, 1);
+  // The paint box stays 20 pixels taller than wide: the rose is round at every window size.
+  row->addWidget(new SquareBox(PaintBox1, 20, plot), 1);
   watchgraph(PaintBox1);
   auto* side = new QVBoxLayout;
   row->addLayout(side);

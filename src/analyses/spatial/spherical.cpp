@@ -117,7 +117,10 @@ Result compute(const TarrayD& vec1, const TarrayD& vec2, int n, Format format)
     const double N = n;
     r.S = N * 7.5 * (r.eig[0] * r.eig[0] + r.eig[1] * r.eig[1] + r.eig[2] * r.eig[2] - 1.0 / 3);
     r.Sstar = r.S * (1 - (0.7380952380952381 - 0.13945578231292516 * r.S + 0.003779289493575208 * r.S * r.S) / N);
-    r.p = n <= 50 ? GAMMQ(2.5, r.Sstar / 2) : GAMMQ(2.5, r.S / 2);
+    // A concentrated small sample drives S* below 0, where the chi-square tail is undefined; a
+    // value within rounding of 0 (a uniform spread) is 0.
+    const double stat = n <= 50 ? r.Sstar : r.S;
+    r.p = stat < -1e-12 * N ? MISSING_VALUE : GAMMQ(2.5, std::max(stat, 0.0) / 2);
   }
   return r;
 }

@@ -9,6 +9,7 @@
 
 #include "analyses/spatial/circcorr.h"
 #include "widgets/GraphView.h"
+#include "widgets/SquareBox.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
 
@@ -21,7 +22,8 @@ TsphericalForm::TsphericalForm(QWidget* owner) : AnalysisForm(owner)
   PaintBox1 = new GraphView(Layout1);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->setMinimumSize(392, 412);
-  row->addWidget(PaintBox1, 1);
+  // The paint box stays 20 pixels taller than wide: the net is round at every window size.
+  row->addWidget(new SquareBox(PaintBox1, 20, Layout1), 1);
   setmainview(PaintBox1);
   watchgraph(PaintBox1);
   auto* side = new QVBoxLayout;

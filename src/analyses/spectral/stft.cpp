@@ -38,7 +38,7 @@ double windowweight(int item, int j, int w)
 }
 
 bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& error,
-             const std::function<void(int)>& progress)
+             const std::function<void(int)>& progress, long long tablecells, long long imagelimit)
 {
   const int n = highindex(vec), w = winsize, h = w / 2, nbins = 2 * w;
   if (n < w) {
@@ -67,11 +67,15 @@ bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& erro
   out.winsize = w;
   out.nbins = nbins;
   out.item = item;
-  const long long maxcols = std::max<long long>(1, maxcells / nbins);
-  out.stride = static_cast<int>((n + maxcols - 1) / maxcols);
-  out.ncols = (n + out.stride - 1) / out.stride;
-  out.power.assign(at(out.ncols) * at(nbins), 0.0);
-  out.blockmax.assign(at(out.ncols) * at(nbins), 0.0);
+  auto blocks = [&](long long cells, int& stride, int& cols) {
+    const long long maxcols = std::max<long long>(1, cells / nbins);
+    stride = static_cast<int>((n + maxcols - 1) / maxcols);
+    cols = (n + stride - 1) / stride;
+  };
+  blocks(tablecells, out.stride, out.ncols);
+  blocks(imagelimit, out.imagestride, out.imagecols);
+  auto power = std::make_shared<std::vector<double>>(at(out.ncols) * at(nbins), 0.0);
+  out.blockmax.assign(at(out.imagecols) * at(nbins), 0.0);
 
   std::vector<double> weight(at(w) + 1);
   for (int j = 1; j <= w; ++j) weight[at(j)] = windowweight(item, j, w);
@@ -95,14 +99,15 @@ bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& erro
       fftcomplex(work.data(), 4 * w, true);
       for (int b = 0; b < nbins; ++b) p[at(b)] = work[2 * at(b)] * work[2 * at(b)] + work[2 * at(b) + 1] * work[2 * at(b) + 1];
     }
-    const int c = (i - 1) / out.stride;
-    double* mx = out.blockmax.data() + at(c) * at(nbins);
+    double* mx = out.blockmax.data() + at((i - 1) / out.imagestride) * at(nbins);
     for (int b = 0; b < nbins; ++b) {
       mx[b] = std::max(mx[b], p[at(b)]);
       out.pmax = std::max(out.pmax, p[at(b)]);
     }
-    if ((i - 1) % out.stride == 0) std::copy(p.begin(), p.end(), out.power.begin() + static_cast<std::ptrdiff_t>(at(c) * at(nbins)));
+    if ((i - 1) % out.stride == 0)
+      std::copy(p.begin(), p.end(), power->begin() + static_cast<std::ptrdiff_t>(at((i - 1) / out.stride) * at(nbins)));
   }
+  out.power = std::move(power);
   r = std::move(out);
   return true;
 }
@@ -114,7 +119,7 @@ void columnsplot(grcontextP grc, const Result& r)
   grc->xlabeltext = QStringLiteral("i");
   grc->ylabeltext = QStringLiteral("Frequency");
   grc->negativey = false;
-  const int nb = r.nbins, nc = r.ncols;
+  const int nb = r.nbins, nc = r.imagecols;
   TarrayDD G = newmatrix(nb, nc);
   // pmax is positive: prepare refuses a series with nothing left after detrending.
   double lo = 0, hi = -8;
@@ -146,13 +151,20 @@ void fillgrid(CellGrid& grid, const Result& r)
   grid.setSize(0, 0);
   grid.setSize(nb + 1, nc + 1);
   grid.setCell(0, 0, QStringLiteral("Frequency"));
-  for (int c = 0; c < nc; ++c) grid.setCell(0, c + 1, QString::number(c * r.stride + 1));
-  for (int b = 0; b < nb; ++b)
-    grid.setCell(b + 1, 0, QString::fromStdString(formatresult(b * 0.5 / (nb - 1), 5)));
-  std::vector<double> values(at(nb) * at(nc));
-  for (int b = 0; b < nb; ++b)
-    for (int c = 0; c < nc; ++c) values[at(b) * at(nc) + at(c)] = r.at(c, b);
-  grid.setNumbers(1, 1, nb, nc, std::move(values), 5);
+  for (int c = 0; c < nc; ++c) grid.setCell(0, c + 1, QString::number(static_cast<long long>(c) * r.stride + 1));
+  for (int b = 0; b < nb; ++b) grid.setCell(b + 1, 0, QString::fromStdString(formatresult(binfrequency(b, r.winsize), 5)));
+  // The table reads the powers where they are: a bin's row steps by 1, a sample's column by nbins.
+  grid.setNumbers(1, 1, nb, nc, r.power, 1, at(nb), 5);
+}
+
+QString thinnote(const Result& r)
+{
+  if (!r.thinned()) return {};
+  return QStringLiteral("The table shows one sample in %1, the first of each block of %1: all %2 samples by %3 "
+                        "frequencies would not fit in it")
+      .arg(r.stride)
+      .arg(r.npoints)
+      .arg(r.nbins);
 }
 
 } // namespace stftwin

@@ -37,8 +37,16 @@ TstftForm::TstftForm(QWidget* owner) : AnalysisForm(owner)
   side->addWidget(graphsetButton);
   side->addStretch(1);
 
-  Grid1 = named(new ResultGrid(PageControl1), "Grid1");
-  PageControl1->addTab(Grid1, QStringLiteral("Numbers"));
+  auto* numbers = new QWidget(PageControl1);
+  auto* numbersbox = new QVBoxLayout(numbers);
+  numbersbox->setContentsMargins(0, 0, 0, 0);
+  thinLabel = named(new QLabel(numbers), "thinLabel");
+  thinLabel->setWordWrap(true);
+  thinLabel->hide();
+  numbersbox->addWidget(thinLabel);
+  Grid1 = named(new ResultGrid(numbers), "Grid1");
+  numbersbox->addWidget(Grid1, 1);
+  PageControl1->addTab(numbers, QStringLiteral("Numbers"));
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/stft.htm"));
@@ -76,6 +84,7 @@ void TstftForm::execute()
     grclear(PaintBox1->graph());
     PaintBox1->redraw();
     Grid1->grid().setSize(0, 0);
+    thinLabel->hide();
   }
 }
 
@@ -141,5 +150,8 @@ void TstftForm::columnsplot()
 
 void TstftForm::fillgrid()
 {
-  if (computed) stftwin::fillgrid(Grid1->grid(), res);
+  if (!computed) return;
+  stftwin::fillgrid(Grid1->grid(), res);
+  thinLabel->setText(stftwin::thinnote(res));
+  thinLabel->setVisible(res.thinned());
 }

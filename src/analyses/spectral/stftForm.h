@@ -10,6 +10,7 @@
 
 class GraphView;
 class QComboBox;
+class QLabel;
 class QProgressBar;
 class QTabWidget;
 class ResultGrid;
@@ -32,6 +33,7 @@ public:
   QTabWidget* PageControl1 = nullptr;
   GraphView* PaintBox1 = nullptr;
   ResultGrid* Grid1 = nullptr;
+  QLabel* thinLabel = nullptr; // above the table when it shows only some samples
   QComboBox *winCombo = nullptr, *winsizeCombo = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QPushButton* graphsetButton = nullptr;

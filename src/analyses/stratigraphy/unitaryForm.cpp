@@ -163,7 +163,8 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   maxcliqbox->addWidget(maxcliq_dictCheck);
   maxcliqGrid = named(new ResultGrid(maxcliqpage), "maxcliqGrid");
   maxcliqGrid->setDefaultColumnWidth(20);
-  maxcliqGrid->setFixed(1, 1);
+  maxcliqGrid->setFixed(1, 2);
+  maxcliqGrid->setFixedColumnWidths({32, 96});
   maxcliqbox->addWidget(maxcliqGrid, 1);
   cliqueTabs->addTab(maxcliqpage, QStringLiteral("Maximal cliques"));
   contrasGrid = named(new ResultGrid(cliqueTabs), "contrasGrid");
@@ -563,8 +564,6 @@ void TunitaryForm::compute()
     unitary::uareprofillgrid(reproGrid->grid(), comp);
     unitary::fillrealarcsgrid(realarcsGrid->grid(), comp);
     unitary::maxcliqfillgrid(maxcliqGrid->grid(), comp, comp.numspecies);
-    maxcliqGrid->setColumnWidth(0, 32);
-    maxcliqGrid->setColumnWidth(1, 96);
     unitary::longestfillgrid(longestGrid->grid(), comp);
     unitary::fillcherrygrid(cherryGrid->grid(), comp);
     unitary::fillunmergedgrid(unmergedGrid->grid(), comp);

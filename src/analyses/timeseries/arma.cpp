@@ -469,15 +469,17 @@ Result compute(const TarrayD& dat, int firstsamp, int lastsamp, int p, int q, In
   }
   buildinput(r.indicator, N, t0, input, bestdelta);
   myarmalk(p, q, N, r.indicator, r.alpha, r.beta, u, vw, vl, vk, ier);
+  // The same samples as the scan: the residuals before the intervention belong to no degree of
+  // freedom of the divisor and would inflate the error.
   double num = 0, den = 0;
-  for (int i = 1; i <= N; ++i) {
+  for (int i = t0; i <= N; ++i) {
     num += r.e[ix(i)] * u[ix(i)];
     den += u[ix(i)] * u[ix(i)];
   }
   if (den != 0) {
     const double wgt = num / den;
     double SS = 0;
-    for (int i = 1; i <= N; ++i) SS += (r.e[ix(i)] - wgt * u[ix(i)]) * (r.e[ix(i)] - wgt * u[ix(i)]);
+    for (int i = t0; i <= N; ++i) SS += (r.e[ix(i)] - wgt * u[ix(i)]) * (r.e[ix(i)] - wgt * u[ix(i)]);
     r.intervention = true;
     r.magnitude = wgt;
     r.se = divisor > 0 ? std::sqrt(SS / divisor) / std::sqrt(den) : std::numeric_limits<double>::quiet_NaN();

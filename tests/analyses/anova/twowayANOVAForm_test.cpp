@@ -133,20 +133,63 @@ TEST_F(TwowayWindow, RefusalsKeepTheResultsOnView)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(form->result().M, 53);
 
-  // An empty cell: wool B has no tension H once its nine rows are gone. Refused before
-  // anything is shown; the options go on with the held selection.
+  // An empty cell: wool B has no tension H once its nine rows are gone. No dialog: the report
+  // says so in place of the table, the grid and graph are empty, and the options go on with the
+  // selection now held.
   for (int r = 48; r <= 56; ++r) main->sheet.setcell(r, 6, QString());
   scripted().clear();
   main->selectrange(3, 4, 56, 6);
   run();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"One or more groups is empty, perhaps try nested ANOVA"});
-  EXPECT_EQ(form->result().M, 53);
-  EXPECT_NE(form->anova_HTMLText->report(), QStringLiteral("FAIL"));
-  scripted().clear();
+  const QString empty = QStringLiteral("One or more groups is empty, perhaps try nested ANOVA");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(form->anova_HTMLText->report(), empty);
+  EXPECT_EQ(form->Grid2->grid().rows(), 0);
+  EXPECT_TRUE(form->PaintBox1->graph()->grobjects.empty());
   form->anovaCombo->setCurrentIndex(1);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
-  EXPECT_EQ(form->result().M, 53);
-  EXPECT_EQ(form->result().model, twoway::Model::Random);
+  EXPECT_EQ(form->anova_HTMLText->report(), empty);
+  // Unequal numbers of B levels under A: the nested model refuses with its own message.
+  form->anovaCombo->setCurrentIndex(2);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Every level of factor A must hold the same number of levels of factor B"});
+}
+
+// The nested example: dose labels 1..3 under one supplement and 4..6 under the other leave the
+// crossed layout empty cells, so the window opens on that message and the combo reaches the
+// nested table (R: aov(len ~ supp / dose)).
+TEST_F(TwowayWindow, NestedExampleReachedThroughTheCombo)
+{
+  main->sheet.setcell(1, 8, QStringLiteral("Group"));
+  main->sheet.setcell(1, 9, QStringLiteral("Group"));
+  QStringList supp, dose, len;
+  for (std::size_t i = 0; i < kToothLen.size(); ++i) {
+    supp << (kToothSupp[i] == 1 ? QStringLiteral("VC") : QStringLiteral("OJ"));
+    dose << QString::number(kToothDose[i]);
+    len << QString::number(kToothLen[i], 'g', 15);
+  }
+  column(8, QStringLiteral("supp"), supp);
+  column(9, QStringLiteral("dose"), dose);
+  column(10, QStringLiteral("len"), len);
+  main->selectrange(3, 8, 62, 10);
+  TtwowayANOVAForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(form->anova_HTMLText->report(), "One or more groups is empty, perhaps try nested ANOVA");
+
+  form->anovaCombo->setCurrentIndex(2);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  const twoway::Result& r = form->result();
+  EXPECT_EQ(r.c, 3);
+  EXPECT_NEAR(r.ssA, kToothNestedSS[0], 1e-9 * kToothNestedSS[0]);
+  EXPECT_NEAR(r.ssB, kToothNestedSS[1], 1e-9 * kToothNestedSS[1]);
+  EXPECT_NEAR(r.ssW, kToothNestedSS[2], 1e-9 * kToothNestedSS[2]);
+  EXPECT_EQ(r.dfB, 4);
+  const QString report = form->anova_HTMLText->report();
+  EXPECT_TRUE(report.contains("<b>dose(supp):</b><ind x=\"100\">2534.75<ind x=\"200\">4<ind x=\"250\">633.688<ind x=\"350\">" +
+                              g4(kToothNestedF[1]) + "<ind x=\"450\">" + g4(kToothNestedP[1]) + "<br>"))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("<ind x=\"350\">" + g4(kToothNestedF[0]) + "<ind x=\"450\">" + g4(kToothNestedP[0]) + "<br>"));
+  EXPECT_FALSE(form->PaintBox1->graph()->grobjects.empty());
+  EXPECT_FALSE(form->Grid2->isVisibleTo(form));
 }
 
 TEST_F(TwowayWindow, FirstRefusalLeavesTheWindowHidden)

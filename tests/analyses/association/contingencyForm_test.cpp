@@ -203,15 +203,16 @@ TEST_F(ContingencyWindow, UnusableSelectionsAreRefusedAndTheTableShownStays)
   EXPECT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
 }
 
-TEST_F(ContingencyWindow, ExactTestFailuresAndTheTimeLimitAreReportedWhenItPublishes)
+TEST_F(ContingencyWindow, ExactTestFailuresAreReportedWhenItPublishes)
 {
-  // A 7 x 9 table: too large for the exact test, everything else computed.
+  // A 7 x 9 table: too large for the exact test, everything else computed. The test was not
+  // asked for: the report's "Not available" says it, with no dialog.
   for (int c = 4; c <= 12; ++c)
     for (int r = 3; r <= 9; ++r) main->sheet.setcell(r, c, QString::number((r + 2 * c) % 4 + 1));
   main->selectrange(3, 4, 9, 12);
   TcontingencyForm* f = run();
   f->waitForResults();
-  EXPECT_EQ(messages(), "Table too large for Fisher\u00b4s exact test");
+  EXPECT_EQ(messages(), "");
   QString report = f->contingency_HTMLText->report();
   EXPECT_TRUE(report.contains("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br><p align=\"left\">Not available</p>"));
   EXPECT_TRUE(report.contains("Cramer\u00b4s"));

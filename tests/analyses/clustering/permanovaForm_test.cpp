@@ -84,6 +84,33 @@ TEST_F(PermanovaWindows, OneWayReportPairwiseViewsAndBusyState)
   EXPECT_NEAR(f->result().F, kDunePermanovaBrayF, 1e-10);
 }
 
+// The overall test's report stands before the pairwise tests run: it appears while the window
+// is still busy and before the pairwise grid is filled.
+TEST_F(PermanovaWindows, OneWayReportComesBeforeThePairwiseTests)
+{
+  setrandomseed(-2);
+  dune();
+  bool seen = false, busy = false;
+  QString pairname = QStringLiteral("unset");
+  TpermanovaForm* f = nullptr;
+  auto watch = [&] {
+    if (seen || !f || !f->HTMLText1->report().contains("PERMANOVA")) return;
+    seen = true;
+    busy = f->processing();
+    pairname = f->pairGrid->grid().cell(0, 1);
+  };
+  f = findorcreateform<TpermanovaForm>(main);
+  QObject::connect(f->HTMLText1, &QTextEdit::textChanged, watch);
+  choose("MenuItemOnePermanova");
+  f->waitForResults();
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(pairname.isEmpty()) << pairname.toStdString();
+  EXPECT_EQ(f->pairGrid->grid().rows(), 5);
+  EXPECT_FALSE(f->pairGrid->grid().cell(0, 1).isEmpty());
+  EXPECT_TRUE(f->HTMLText1->plainText().contains("2.84"));
+}
+
 TEST_F(PermanovaWindows, OneWayRefusals)
 {
   struct Case {

@@ -1,6 +1,6 @@
 // The abundance models against their peers: E1 against scipy's exp1, Cohen's theta against its
 // definition solved by scipy's brentq (the table to its four figures, beyond the table exactly),
-// Fisher's alpha against vegan's fisherfit, the broken stick against vegan's rad.null, the
+// Fisher's alpha against vegan's fisherfit and fisher.alpha, the broken stick against vegan's rad.null, the
 // geometric series against lm(log10(a) ~ rank) with pchisq's tests, the log-normal against its
 // formulas with the exact theta; and the refusals and the cases without a result.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "curvefit/abundance_peer.h"
 #include "curvefit/abundance_scipy.h"
+#include "curvefit/logseries_alpha_peer.h"
 
 namespace {
 
@@ -122,18 +123,11 @@ TEST_F(Abundance, RankModelsAgreeWithR)
 
     double N = 0;
     for (double v : peer.values) N += v;
-    if (N / n < 1.637) {
-      // Below the table's second ratio the search starts at x = 0.5, where the test is already
-      // met: alpha = N, above the root that vegan finds.
+    if (peer.alpha > 0) {
+      // "even" has N/S = 1.4, below the old search table's range.
       const abundance::Result ls = run(abundance::Model::LogSeries, peer.values);
-      EXPECT_DOUBLE_EQ(ls.x, 0.5);
-      EXPECT_DOUBLE_EQ(ls.alpha, N);
-      EXPECT_LT(ls.alpha, peer.alpha);
-    } else if (peer.alpha > 0) {
-      const abundance::Result ls = run(abundance::Model::LogSeries, peer.values);
-      // The search stops at the first step of x past the root, so alpha lies just below vegan's.
-      EXPECT_LE(ls.alpha, peer.alpha * (1 + 1e-12));
-      EXPECT_NEAR(ls.alpha, peer.alpha, 2e-3 * peer.alpha);
+      EXPECT_NEAR(ls.alpha, peer.alpha, 1e-5 * peer.alpha); // fisherfit solves to a few 1e-6
+      EXPECT_NEAR(ls.x, N / (N + ls.alpha), 1e-15);
       EXPECT_EQ(*ls.label5, "alpha: " + g4(ls.alpha));
       double sum = 0;
       for (int h = 1; h <= n; ++h) sum += ls.expected[h];
@@ -143,18 +137,37 @@ TEST_F(Abundance, RankModelsAgreeWithR)
   }
 }
 
-TEST_F(Abundance, LogSeriesWithoutRootOrWithManySpecies)
+// The root of S = alpha ln(1 + N / alpha) over the whole range of N / S, against vegan's
+// fisher.alpha (which solves to a few 1e-6).
+TEST_F(Abundance, LogSeriesAlphaAgainstVegan)
 {
-  // N/S above the table's last ratio: x would pass 1; not computable, and no hang.
-  abundance::Result r = run(abundance::Model::LogSeries, {300000, 200000, 1});
+  for (const LogSeriesAlphaPeer& c : kLogSeriesAlpha) {
+    SCOPED_TRACE(testing::Message() << "N " << c.N << " S " << c.S);
+    const double alpha = abundance::logseriesalpha(c.N, c.S);
+    EXPECT_NEAR(alpha, c.alpha, 1e-5 * c.alpha);
+    // The window on such a community: one common species and S - 1 singletons.
+    std::vector<double> v(static_cast<std::size_t>(c.S) - 1, 1.0);
+    v.push_back(c.N - c.S + 1);
+    if (c.S > 200) continue; // the expected abundances of thousands of ranks are not the point here
+    const abundance::Result r = run(abundance::Model::LogSeries, v);
+    EXPECT_DOUBLE_EQ(r.alpha, alpha);
+    EXPECT_EQ(*r.label5, "alpha: " + g4(alpha));
+  }
+}
+
+TEST_F(Abundance, LogSeriesWithoutRoot)
+{
+  // Only singletons (N = S): alpha would be infinite. Not computable, without a message.
+  abundance::Result r = run(abundance::Model::LogSeries, std::vector<double>(12, 1.0));
   EXPECT_EQ(*r.label5, "alpha: not computable");
   EXPECT_EQ(*r.label6, "x:     not computable");
   EXPECT_FALSE(r.table.has_value());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
-  // N/S below 1.637 starts at x = 0.5; a test already met ends the search there.
-  r = run(abundance::Model::LogSeries, std::vector<double>(12, 1.0));
-  EXPECT_DOUBLE_EQ(r.x, 0.5);
-  EXPECT_DOUBLE_EQ(r.alpha, 12);
+  // Fractional abundances below 1 give N < S: no root either.
+  EXPECT_TRUE(ismissing(abundance::logseriesalpha(5.5, 6)));
+  // N/S far beyond the old search table: a small alpha, found.
+  r = run(abundance::Model::LogSeries, {300000, 200000, 1});
+  EXPECT_NEAR(std::log1p(500001 / r.alpha) * r.alpha, 3, 1e-12);
 }
 
 TEST_F(Abundance, LogNormalOverOctaves)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,6 +92,7 @@ TEST_F(SplineWindow, FitsPeerSetInGridsAndGraph)
   ASSERT_EQ(g.cols(), 9);
   const QStringList heads{"x", "y", "ys", "s(y)", "y-ys", "chi^2", "prob", "s(y)@p=.5"};
   for (int c = 1; c <= 8; ++c) EXPECT_EQ(g.cell(0, c), heads[c - 1]);
+  EXPECT_EQ(f->Grid1->verticalHeader()->width(), 100); // column 0, the row names
   double range = 0;
   for (double v : kSplSmooth) range = std::max(range, std::fabs(v));
   for (int i = 1; i <= kN; ++i) {

@@ -109,13 +109,15 @@ TEST_F(CabfacWindows, CalibrationReconstructionAndTransferFile)
   EXPECT_TRUE(scripted().messageTexts()[0].startsWith("Could not write"));
 }
 
-TEST_F(CabfacWindows, NoEnvironmentCancelAndRefusals)
+TEST_F(CabfacWindows, EnterMeansNoEnvironmentThenCancelAndRefusals)
 {
   putcabfac();
   main->selectrange(3, 4, 26, 7);
-  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::No);
+  // Enter takes the question's default button, No: the first column is data.
+  scripted().pressEnter = true;
   auto* f = menu<TcabfacForm>("MenuItemCABFAC");
   ASSERT_TRUE(f->isVisible());
+  EXPECT_EQ(scripted().presets, std::vector<Dialogs::Answer>{Dialogs::Answer::No});
   EXPECT_EQ(f->factorsSpin->value(), 3);
   EXPECT_EQ(f->factorsSpin->maximum(), 3);
   EXPECT_FALSE(tabenabled(f->TabControl1, "Reconstruction"));

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "ScriptedDialogs.h"
 #include "analyses/regression/glimForm.h"
@@ -25,6 +26,7 @@
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 
+#include "regression/missing_peer.h"
 #include "regression/multireg_peer.h"
 
 namespace {
@@ -174,6 +176,53 @@ TEST_F(MultiregWindow, MultivariateMultipleAsksForTheDependents)
   EXPECT_EQ(f->Grid1->columnSpan(6, 0), 7);
   EXPECT_EQ(f->Grid1->columnSpan(5, 0), 1);
   EXPECT_EQ(f->df1Label->text(), "4");
+}
+
+// airquality's 153 days with their "?" cells (Ozone 37, Solar.R 7) through the three windows:
+// the rows of unknown Ozone are left out and the report says so (R: missing_peer.R).
+TEST_F(MultiregWindow, MissingResponsesThroughTheMenu)
+{
+  auto air = [](const double (&v)[153]) {
+    QStringList out;
+    for (double x : v) out << (x == -1 ? QStringLiteral("?") : QString::number(x, 'g', 17));
+    return out;
+  };
+  main->sheet.setsize(std::max(main->sheet.rowcount(), rows(153) + 1), main->sheet.colcount());
+  columns({{"Ozone", air(kAirOzone)}, {"Temp", air(kAirTemp)}, {"Solar.R", air(kAirSolar)}, {"Wind", air(kAirWind)}});
+  const QString missing = QStringLiteral("37 rows left out, 5 independent cells filled");
+
+  // Multiple: Ozone on Temp, Solar.R and Wind.
+  main->selectrange(3, 4, rows(153), 7);
+  auto* m = menu<TlinmultipleForm>("MenuItemMultiple");
+  ASSERT_TRUE(m->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  const QString report = m->stat_HTMLText->report();
+  EXPECT_TRUE(report.contains("<b><i>N</i>:</b><ind x=\"140\">116<br><b>Missing values:</b><ind x=\"140\">" + missing + "<br>"))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("<b>Multiple <i>R</i><sup>2</sup>:</b><ind x=\"140\">" + g(kAirMultR2, 5) + "<br>"));
+  EXPECT_TRUE(report.contains("<b>df1, df2</b>:<ind x=\"140\">3, 112<br>"));
+  EXPECT_EQ(m->Grid1->grid().cell(3, 0), "Solar.R");
+  EXPECT_EQ(m->Grid1->grid().cell(3, 1), g(kAirMultCoef[4], 5));
+
+  // Multivariate: Ozone and Temp on Solar.R, the first column selected.
+  columns({{"Solar.R", air(kAirSolar)}, {"Ozone", air(kAirOzone)}, {"Temp", air(kAirTemp)}, {"Wind", air(kAirWind)}});
+  main->selectrange(3, 4, rows(153), 6);
+  auto* v = menu<TlinmultivarForm>("MenuItemLinmultivar");
+  ASSERT_TRUE(v->isVisible());
+  EXPECT_TRUE(v->stat_HTMLText->report().contains("<b>Missing values:</b><ind x=\"100\">" + missing + "<br>"));
+  EXPECT_EQ(v->slopeLabel->text(), g(kAirVarLines[0], 5));
+  EXPECT_TRUE(v->stat_HTMLText->report().contains(QStringLiteral("<b>Wilks\u00b4 lambda:</b><ind x=\"100\">") + g(kAirVarWilks[0], 4)));
+
+  // Multivariate multiple: Ozone and Temp on Solar.R and Wind.
+  columns({{"Ozone", air(kAirOzone)}, {"Temp", air(kAirTemp)}, {"Solar.R", air(kAirSolar)}, {"Wind", air(kAirWind)}});
+  main->selectrange(3, 4, rows(153), 7);
+  scripted().inputAnswers = {QStringLiteral("2")};
+  auto* mm = menu<TlinmultimultiForm>("MenuItemLinmultimulti");
+  ASSERT_TRUE(mm->isVisible());
+  EXPECT_EQ(mm->lambdaLabel->text(), g(kAirMMOverall[0], 4));
+  EXPECT_TRUE(mm->missingLabel->isVisibleTo(mm));
+  EXPECT_EQ(mm->missingLabel->text(), "Missing values: " + missing);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(MultiregWindow, GeneralizedLinearModel)

@@ -20,6 +20,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
+#include "regression/missing_peer.h"
 #include "regression/multireg_peer.h"
 
 namespace {
@@ -289,6 +290,108 @@ TEST_F(Multireg, MultivariateRegressionDegenerateData)
   EXPECT_EQ(grid.cell(2, 0), "?");
   EXPECT_EQ(grid.cell(2, 1), "");
   EXPECT_NE(grid.cell(3, 1), "");
+}
+
+// --- Missing values --------------------------------------------------------------------------------
+
+// airquality's columns, -1 as the missing value.
+std::vector<double> air(const double (&v)[153])
+{
+  std::vector<double> out(v, v + 153);
+  for (double& x : out)
+    if (x == -1) x = MISSING_VALUE;
+  return out;
+}
+
+// Rows with a missing dependent are left out and count nowhere; a missing independent among the
+// rows kept takes its column's mean over them. R is given the same rows (missing_peer.R).
+TEST_F(Multireg, RowsWithAMissingDependentAreLeftOut)
+{
+  const QString line = QStringLiteral("<b>Missing values:</b><ind x=\"%1\">37 rows left out, 5 independent cells filled<br>");
+  ASSERT_EQ(kAirKept, 116);
+  ASSERT_EQ(kAirFilled, 5);
+
+  // Multiple: Ozone on Solar.R, Wind and Temp. Filling Ozone instead gave N = 153 and R^2 0.48.
+  Tmyarray sel = selection({air(kAirOzone), air(kAirSolar), air(kAirWind), air(kAirTemp)}, {"Ozone", "Solar.R", "Wind", "Temp"});
+  linmultiple::Result m;
+  ASSERT_TRUE(linmultiple::compute(sel, m));
+  EXPECT_EQ(m.n, 116);
+  EXPECT_EQ(m.df2, 112);
+  near(m.R2, kAirMultR2, 1e-10, "R2");
+  near(m.adjR2, kAirMultAdjR2, 1e-10, "adjusted R2");
+  near(m.F, kAirMultF, 1e-9, "F");
+  near(m.pF, kAirMultP, 1e-5, "p of F");
+  for (int c = 1; c <= 4; ++c) {
+    const double* want = &kAirMultCoef[4 * (c - 1)];
+    near(m.coef[c].b, want[0], 1e-9, "coefficient");
+    near(m.coef[c].se, want[1], 1e-9, "standard error");
+    near(m.coef[c].p, want[3], 1e-5, "p");
+  }
+  QString rep = linmultiple::report(m);
+  EXPECT_TRUE(rep.contains("<b><i>N</i>:</b><ind x=\"140\">116<br>" + line.arg(140))) << rep.toStdString();
+
+  // Multivariate: Ozone and Temp on Solar.R.
+  sel = selection({air(kAirSolar), air(kAirOzone), air(kAirTemp)}, {"Solar.R", "Ozone", "Temp"});
+  linmultivar::Result v;
+  ASSERT_TRUE(linmultivar::compute(sel, v));
+  EXPECT_EQ(v.M, 116);
+  for (int j = 1; j <= 2; ++j) {
+    const double* want = &kAirVarLines[6 * (j - 1)];
+    near(v.slopes[j], want[0], 1e-9, "slope");
+    near(v.errslopes[j], want[1], 1e-9, "slope error");
+    near(v.intercepts[j], want[2], 1e-9, "intercept");
+    near(v.rs[j], want[4], 1e-9, "r");
+    near(v.ps[j], want[5], 1e-5, "p of r");
+  }
+  ASSERT_TRUE(v.tested);
+  near(v.lambda, kAirVarWilks[0], 1e-9, "Wilks");
+  near(v.F, kAirVarWilks[1], 1e-9, "F");
+  EXPECT_EQ(v.df2, kAirVarWilks[3]);
+  EXPECT_TRUE(linmultivar::report(v).contains(line.arg(100)));
+  // The residual grid lists every row: a row left out shows its x and nothing else.
+  CellGrid grid;
+  linmultivar::filltable(grid, sel, v, linmultivar::ResidualsGrid);
+  ASSERT_EQ(grid.rows(), 154);
+  int checked = 0;
+  for (int i = 1; i <= 153; ++i) {
+    const bool out = kAirOzone[i - 1] == -1;
+    if (kAirSolar[i - 1] == -1) {
+      EXPECT_EQ(grid.cell(i, 0), "?") << i;
+      continue;
+    }
+    EXPECT_EQ(grid.cell(i, 0), g(kAirSolar[i - 1], 5)) << i;
+    EXPECT_EQ(grid.cell(i, 1).isEmpty(), out) << i;
+    checked += out;
+  }
+  EXPECT_EQ(checked, 35);
+
+  // Multivariate multiple: Ozone and Temp on Solar.R and Wind.
+  sel = selection({air(kAirOzone), air(kAirTemp), air(kAirSolar), air(kAirWind)}, {"Ozone", "Temp", "Solar.R", "Wind"});
+  linmultimulti::Labels labels;
+  QList<int> sections;
+  ASSERT_TRUE(linmultimulti::compute(sel, 2, grid, labels, sections));
+  EXPECT_EQ(labels.lambda, g(kAirMMOverall[0], 4));
+  EXPECT_EQ(labels.F, g(kAirMMOverall[1], 4));
+  EXPECT_EQ(labels.df2, g(kAirMMOverall[3], 4));
+  EXPECT_EQ(labels.missing, "37 rows left out, 5 independent cells filled");
+  const int p = 2, k = 2;
+  for (int i = 1; i <= k; ++i) {
+    EXPECT_EQ(grid.cell(p + 3 + i, 1), g(kAirMMTests[2 * (i - 1)], 4));
+    EXPECT_EQ(grid.cell(p + 3 + i, 2), g(kAirMMTests[2 * (i - 1) + 1], 4));
+    EXPECT_EQ(grid.cell(p + 3 + i, 4), "113");
+    const int r0 = (i - 1) * (p + 1) + p + k + 6;
+    for (int c = 1; c <= p + 1; ++c)
+      for (int col = 0; col < 2; ++col)
+        EXPECT_EQ(grid.cell(r0 + c - 1, 2 + col), g(kAirMMCoef[12 * (i - 1) + 4 * (c - 1) + col], 5)) << i << " " << c;
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+
+  // Too few rows once they are left out: the size refusals count the rows kept.
+  const double na = MISSING_VALUE;
+  const std::vector<double> y{1, na, 3, na, 5}, x{1, 2, 3, 4, 6}, z{2, 1, 2, 1, 3}, two{1, na, 3, na, na};
+  EXPECT_FALSE(linmultiple::compute(selection({y, x, z}, {"y", "x", "z"}), m));
+  EXPECT_FALSE(linmultivar::compute(selection({x, two}, {"x", "two"}), v));
+  EXPECT_EQ(scripted().messageTexts(), (QStringList{"Need more rows than columns", "At least 3 rows and 2 columns required"}));
 }
 
 // --- Multivariate multiple regression ------------------------------------------------------------

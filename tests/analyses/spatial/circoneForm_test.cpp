@@ -128,4 +128,22 @@ TEST_F(CirconeWindow, RoseTabOptions)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
+// The rose's paint box stays 20 pixels taller than wide at every window size, so the rose is a
+// circle and its spokes keep their angles.
+TEST_F(CirconeWindow, RoseStaysRoundWhenResized)
+{
+  main->selectcolumns({4});
+  TcirconeForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  for (const QSize size : {QSize(1400, 560), QSize(520, 1100), QSize(900, 700)}) {
+    form->resize(size);
+    QApplication::processEvents();
+    const QSize box = form->PaintBox1->size();
+    EXPECT_EQ(box.height(), box.width() + 20) << size.width() << " x " << size.height();
+    EXPECT_GE(box.width(), 385);
+    EXPECT_EQ(form->PaintBox1->graph()->bitmap.size(), box);
+  }
+  if (qEnvironmentVariableIsSet("QARN_PNG")) form->grab().save(qEnvironmentVariable("QARN_PNG"));
+}
+
 } // namespace

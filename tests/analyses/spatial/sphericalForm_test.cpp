@@ -31,6 +31,34 @@ protected:
   TsphericalForm* run() { return menu<TsphericalForm>("MenuItemSpherical"); }
 };
 
+// Twenty close orientations: Bingham's small-sample statistic S* is negative, where the chi-square
+// tail has no meaning; p is not computable and nothing else is said. The net stays round when the
+// window is widened or made tall.
+TEST_F(SphericalWindow, ConcentratedSampleAndRoundNet)
+{
+  QStringList trend, plunge;
+  for (int i = 0; i < 20; ++i) {
+    trend << QString::number(40 + (i % 5));
+    plunge << QString::number(60 + (i % 3));
+  }
+  column(8, "t20", trend);
+  column(9, "p20", plunge);
+  main->selectcolumns({8, 9});
+  TsphericalForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_LT(form->result().Sstar, 0);
+  EXPECT_EQ(form->pLabel->text(), QStringLiteral("not computable"));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+
+  for (const QSize size : {QSize(1300, 560), QSize(560, 1100)}) {
+    form->resize(size);
+    QApplication::processEvents();
+    const QSize box = form->PaintBox1->size();
+    EXPECT_EQ(box.height(), box.width() + 20) << size.width() << " x " << size.height();
+    EXPECT_EQ(form->PaintBox1->graph()->bitmap.size(), box);
+  }
+}
+
 TEST_F(SphericalWindow, NetOptionsAndLabels)
 {
   main->selectcolumns({4, 5});

@@ -7,6 +7,7 @@
 
 #include "analyses/spatial/spherical.h"
 #include "graphics/grcontext.h"
+#include "numerics/hooks.h"
 #include "numerics/specialfunctions.h"
 #include "angletestdata.h"
 
@@ -75,6 +76,15 @@ TEST(Spherical, TensorCorners)
   p.pop_back();
   const spherical::Result fifty = run(t, p);
   EXPECT_DOUBLE_EQ(fifty.p, GAMMQ(2.5, fifty.Sstar / 2));
+  // Twenty identical data: S = 100 and S* below 0, where the chi-square tail has no meaning. p is
+  // not computable, and no message goes out.
+  MessageCollector messages;
+  const spherical::Result tight = run(std::vector<double>(20, 120), std::vector<double>(20, 35));
+  EXPECT_NEAR(tight.S, 100, 1e-9);
+  EXPECT_LT(tight.Sstar, 0);
+  EXPECT_TRUE(ismissing(tight.p));
+  EXPECT_EQ(spherical::num4(tight.p), QStringLiteral("not computable"));
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST(Spherical, FormatsAndRounding)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -59,7 +60,8 @@ TEST_F(StftWindow, SpectrogramCombosAndRefusedSize)
   EXPECT_EQ(grid.cell(0, 0), "Frequency");
   EXPECT_EQ(grid.cell(0, 40), "40");
   EXPECT_EQ(grid.cell(1, 0), "0");
-  EXPECT_EQ(grid.cell(64, 0), "0.5");
+  EXPECT_EQ(grid.cell(64, 0), "0.49219"); // bin 63 of 4 x 32
+  EXPECT_FALSE(form->thinLabel->isVisible());
   EXPECT_EQ(grid.cell(3, 5), QString::fromStdString(formatgeneral(form->result().at(4, 2), 5)));
 
   form->winCombo->setCurrentIndex(5); // Multitaper 3

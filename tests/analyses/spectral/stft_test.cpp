@@ -9,6 +9,8 @@
 
 #include "analyses/spectral/stft.h"
 #include "numerics/fft.h"
+#include "numerics/numbers.h"
+#include "workbench/cellgrid.h"
 #include "numerics/types.h"
 
 #include "spectral/stft.inc"
@@ -106,7 +108,7 @@ TEST(Stft, Refusals)
   EXPECT_EQ(r.pmax, kept);
 }
 
-TEST(Stft, LongSeriesKeptInBlocks)
+TEST(Stft, LongSeriesTableThinsOnlyBeyondItsLimit)
 {
   const int n = 3000, w = 1024;
   std::vector<double> v(at(n));
@@ -117,26 +119,65 @@ TEST(Stft, LongSeriesKeptInBlocks)
   int calls = 0;
   ASSERT_TRUE(stftwin::compute(vec, 0, w, r, error, [&](int) { ++calls; }));
   EXPECT_EQ(calls, n / 200);
-  EXPECT_EQ(r.stride, 2);
-  EXPECT_EQ(r.ncols, 1500);
-  EXPECT_LE(static_cast<long long>(r.power.size()), stftwin::maxcells);
+  // 6 million powers fit the table: every sample keeps its column; the image has blocks of its own.
+  EXPECT_EQ(r.stride, 1);
+  EXPECT_EQ(r.ncols, n);
+  EXPECT_TRUE(stftwin::thinnote(r).isEmpty());
+  EXPECT_EQ(r.imagestride, 2);
+  EXPECT_EQ(r.imagecols, 1500);
   double top = 0;
-  for (int c = 0; c < r.ncols; ++c)
+  for (int c = 0; c < r.imagecols; ++c)
     for (int b = 0; b < r.nbins; ++b) {
       const double m = r.blockmax[at(c) * at(r.nbins) + at(b)];
-      EXPECT_GE(m, r.at(c, b));
+      EXPECT_EQ(m, std::max(r.at(2 * c, b), r.at(2 * c + 1, b)));
       top = std::max(top, m);
     }
   EXPECT_EQ(top, r.pmax);
-  // Block 700 holds the spectrum of sample 1401, worked out here directly.
+
+  // A table limit of half the spectrogram: blocks of two samples, each shown by its first, and a
+  // note that says so.
+  stftwin::Result thin;
+  ASSERT_TRUE(stftwin::compute(vec, 0, w, thin, error, {}, static_cast<long long>(n) * 2 * w / 2));
+  EXPECT_EQ(thin.stride, 2);
+  EXPECT_EQ(thin.ncols, 1500);
+  EXPECT_FALSE(stftwin::thinnote(thin).isEmpty());
+  // Column 700 holds the spectrum of sample 1401, worked out here directly.
   const int t0 = 1401, h = w / 2;
   std::vector<double> work(8 * at(w), 0.0);
   for (int j = 1; j <= w; ++j) work[2 * at(j - 1)] = vec[at(t0 - h + j)];
   fftcomplex(work.data(), 4 * w, true);
   for (int b : {0, 100, 2047}) {
     const double p = work[2 * at(b)] * work[2 * at(b)] + work[2 * at(b) + 1] * work[2 * at(b) + 1];
-    EXPECT_NEAR(r.at(700, b), p, 1e-12 * r.pmax);
+    EXPECT_NEAR(thin.at(700, b), p, 1e-12 * thin.pmax);
+    EXPECT_EQ(thin.at(700, b), r.at(1400, b));
   }
+}
+
+TEST(Stft, TableOfAHundredThousandSamplesIsWholeAndLabelledByFrequency)
+{
+  // The smallest window over 100,000 values: 6.4 million cells, all in the table.
+  numberSettings().decimalSeparator = '.';
+  const int n = 100000, w = 32;
+  std::vector<double> v(at(n));
+  for (int i = 0; i < n; ++i) v[at(i)] = std::sin(0.05 * i) + 0.3 * std::cos(1.7 * i);
+  const TarrayD vec = prepared(v);
+  stftwin::Result r;
+  QString error;
+  ASSERT_TRUE(stftwin::compute(vec, 2, w, r, error));
+  EXPECT_EQ(r.stride, 1);
+  EXPECT_EQ(r.ncols, n);
+  CellGrid grid;
+  stftwin::fillgrid(grid, r);
+  ASSERT_EQ(grid.rows(), 65);
+  ASSERT_EQ(grid.cols(), n + 1);
+  EXPECT_EQ(grid.cell(0, n), QString::number(n));
+  // Bin b lies at b / (4w) cycles per sample: the top bin at 63/128, not 0.5.
+  EXPECT_EQ(grid.cell(1, 0), "0");
+  EXPECT_EQ(grid.cell(2, 0), QString::fromStdString(formatgeneral(1.0 / 128, 5)));
+  EXPECT_EQ(grid.cell(64, 0), "0.49219");
+  for (int t : {1, 54321, n})
+    for (int b : {0, 7, 63})
+      EXPECT_EQ(grid.cell(b + 1, t), QString::fromStdString(formatgeneral(r.at(t - 1, b), 5))) << t << " " << b;
 }
 
 } // namespace

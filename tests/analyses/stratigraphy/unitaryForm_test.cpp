@@ -3,6 +3,8 @@
 // while it runs.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -310,6 +312,10 @@ TEST_F(UnitaryWindow, ContradictionDetails)
   ASSERT_EQ(f->contrasGrid->grid().rows(), 2);
   EXPECT_EQ(f->contrasGrid->grid().cell(1, 5), "Click");
   EXPECT_EQ(f->maxcliqGrid->grid().rows(), 3);
+  // The clique number and its level stay in view as the two fixed columns, 32 and 96 wide.
+  EXPECT_EQ(f->maxcliqGrid->fixedColumns(), 2);
+  EXPECT_EQ(f->maxcliqGrid->model()->columnCount(), f->maxcliqGrid->grid().cols() - 2);
+  EXPECT_EQ(f->maxcliqGrid->verticalHeader()->width(), 128);
   EXPECT_EQ(f->statsGrid->grid().rows(), 3);
   EXPECT_EQ(f->longestGrid->grid().rows(), 2);
 

@@ -10,6 +10,7 @@
 #include "numerics/types.h"
 
 #include "timeseries/arma.inc"
+#include "timeseries/arma_intervention.inc"
 
 namespace {
 
@@ -126,6 +127,22 @@ TEST(Arma, WorkedSeriesAndResultPoint)
   EXPECT_DOUBLE_EQ(a2[2], alpha[2]);
   EXPECT_DOUBLE_EQ(b2[1], beta[1]);
   EXPECT_DOUBLE_EQ(s2b, s2);
+}
+
+// Peer: lm(e ~ u - 1) over samples 51..100 of the residuals e and the pre-whitened step response u
+// under R's exact-likelihood AR(1) of samples 1..50, at the decay factor with the least residual sum
+// of squares. Our standard error divides that sum by n - 3 where lm divides by n - 1.
+TEST(Arma, InterventionAgreesWithRegressionOfThePrewhitenedSeries)
+{
+  const TarrayD w = onebased(kInterventionSeries);
+  const arma::Result r = arma::compute(w, 1, 50, 1, 0, arma::Input::Step);
+  ASSERT_TRUE(r.error.isEmpty());
+  ASSERT_TRUE(r.intervention);
+  EXPECT_NEAR(r.alpha[1], kInterventionA, 5e-3);
+  EXPECT_NEAR(r.delta, kInterventionDelta, 0.0105);
+  EXPECT_NEAR(r.magnitude, kInterventionMagnitude, 5e-3 * kInterventionMagnitude);
+  const double n = kInterventionSamples;
+  EXPECT_NEAR(r.se, kInterventionLmSE * std::sqrt((n - 1) / (n - 3)), 1e-2 * kInterventionLmSE);
 }
 
 TEST(Arma, InterventionAndRefusals)

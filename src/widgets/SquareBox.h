@@ -1,0 +1,22 @@
+#pragma once
+// Holds one view whose height is its width plus a fixed margin, as large as the box allows,
+// centred across and at the top: a circle drawn in the view stays a circle at every window size.
+
+#include <QWidget>
+
+class SquareBox : public QWidget {
+public:
+  // Takes `view` as its child; `extra` is the height beyond the width (room for a title).
+  SquareBox(QWidget* view, int extra, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  QWidget* view;
+  int extra;
+  int minimum; // the view's least width
+};
