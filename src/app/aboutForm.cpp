@@ -60,8 +60,8 @@ TaboutForm::TaboutForm(QWidget* owner) : QWidget(owner, Qt::Window)
 
 QString TaboutForm::abouttext()
 {
-  // The program has no web site: the link leads to the folder of the help pages.
-  const QString link = QUrl::fromLocalFile(helpbaseaddress()).toString();
+  // The program has no web site: the link leads to the manual installed beside it.
+  const QString link = QUrl::fromLocalFile(helpbaseaddress() + QStringLiteral("qarn3manual.pdf")).toString();
   return QStringLiteral("<span style=\"font-size:18pt\"><b>Qarn 4.0</b></span><br><br>") + QStringLiteral("<a href=\"") + link +
          QStringLiteral("\">") + link + QStringLiteral("</a><br><br>") +
          QStringLiteral("The Qarn developers<br><br>") +

@@ -1,6 +1,7 @@
 #include "app/helpForm.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -31,16 +32,28 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window)
 void ThelpForm::execute(const QString& url)
 {
   show();
-  const QString path = helpbaseaddress() + url;
-  const QFileInfo fi(path);
+  const QFileInfo fi(helpbaseaddress() + url);
+  const QString path = QDir::toNativeSeparators(fi.absoluteFilePath());
+  const QString link = QUrl::fromLocalFile(fi.absoluteFilePath()).toString().toHtmlEscaped();
   const QString suffix = fi.suffix().toLower();
-  if (fi.isFile() && (suffix == QStringLiteral("htm") || suffix == QStringLiteral("html"))) {
+  const bool manual = suffix == QStringLiteral("pdf");
+  if (!fi.isFile()) {
+    const QString what = manual ? QStringLiteral("The manual") : QStringLiteral("The help page");
+    WebBrowser1->setHtml(QStringLiteral("<p>%1 %2 is not installed: it would be the file %3.</p>")
+                             .arg(what, url.toHtmlEscaped(), path.toHtmlEscaped()));
+    return;
+  }
+  if (suffix == QStringLiteral("htm") || suffix == QStringLiteral("html")) {
     WebBrowser1->setSource(QUrl::fromLocalFile(fi.absoluteFilePath()));
     return;
   }
-  // Pages this browser cannot show open in the system's viewer.
-  const QString address = QUrl::fromLocalFile(fi.absoluteFilePath()).toString();
-  WebBrowser1->setHtml(QStringLiteral("<p><a href=\"%1\">%2</a></p>").arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
+  // The manual is a PDF, which this browser cannot show: the desktop's viewer opens it, and the
+  // window says where the file is, for a desktop without one.
+  const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+  const QString said = opened ? QStringLiteral("The manual opens in your PDF viewer. It is the file %1.")
+                              : QStringLiteral("No PDF viewer could be started. The manual is the file %1; open it with any PDF viewer.");
+  WebBrowser1->setHtml(QStringLiteral("<p>") + said.arg(path.toHtmlEscaped()) +
+                       QStringLiteral("</p><p><a href=\"%1\">%1</a></p>").arg(link));
 }
 
 ThelpForm* showhelp(QWidget* owner, const QString& url)

@@ -1,7 +1,7 @@
 #pragma once
 // "Help": one page of the help pages. The pages live in one local folder (helpbaseaddress); an
-// HTML page found there is shown here, anything else (the manual, a missing page) is shown as a
-// link that opens it with the system's viewer.
+// HTML page found there is shown here, the manual (a PDF) opens in the desktop's viewer, and a
+// page that is not there is named in a sentence.
 
 #include <QString>
 #include <QWidget>
