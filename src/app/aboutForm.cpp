@@ -1,5 +1,6 @@
 #include "app/aboutForm.h"
 
+#include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -39,7 +40,9 @@ TaboutForm::TaboutForm(QWidget* owner) : QWidget(owner, Qt::Window)
   setFixedSize(399, 265);
   HTMLText = new QTextBrowser(this);
   HTMLText->setObjectName(QStringLiteral("HTMLText"));
-  HTMLText->setOpenExternalLinks(true);
+  // The link leads to a local file, which the text area would open as text itself.
+  HTMLText->setOpenLinks(false);
+  connect(HTMLText, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
   HTMLText->setGeometry(16, 8, 369, 217);
   Image1 = new QLabel(HTMLText->viewport());
   Image1->setObjectName(QStringLiteral("Image1"));

@@ -23,7 +23,9 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window)
   resize(800, 500);
   WebBrowser1 = new QTextBrowser(this);
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-  WebBrowser1->setOpenExternalLinks(true);
+  // The browser would show a linked PDF as text: every link comes through follow().
+  WebBrowser1->setOpenLinks(false);
+  connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &ThelpForm::follow);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(WebBrowser1);
@@ -32,15 +34,36 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window)
 void ThelpForm::execute(const QString& url)
 {
   show();
-  const QFileInfo fi(helpbaseaddress() + url);
+  showfile(helpbaseaddress() + url, url);
+}
+
+void ThelpForm::follow(const QUrl& link)
+{
+  const QUrl url = WebBrowser1->source().resolved(link);
+  if (!url.isLocalFile()) {
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  const QFileInfo fi(url.toLocalFile());
+  const QString suffix = fi.suffix().toLower();
+  if (fi.isFile() && (suffix == QStringLiteral("htm") || suffix == QStringLiteral("html"))) {
+    WebBrowser1->setSource(url);   // keeps the anchor
+    return;
+  }
+  showfile(fi.absoluteFilePath(), QDir(helpbaseaddress()).relativeFilePath(fi.absoluteFilePath()));
+}
+
+void ThelpForm::showfile(const QString& file, const QString& name)
+{
+  const QFileInfo fi(file);
   const QString path = QDir::toNativeSeparators(fi.absoluteFilePath());
   const QString link = QUrl::fromLocalFile(fi.absoluteFilePath()).toString().toHtmlEscaped();
   const QString suffix = fi.suffix().toLower();
   const bool manual = suffix == QStringLiteral("pdf");
   if (!fi.isFile()) {
-    const QString what = manual ? QStringLiteral("The manual") : QStringLiteral("The help page");
     WebBrowser1->setHtml(QStringLiteral("<p>%1 %2 is not installed: it would be the file %3.</p>")
-                             .arg(what, url.toHtmlEscaped(), path.toHtmlEscaped()));
+                             .arg(manual ? QStringLiteral("The manual") : QStringLiteral("The help page"), name.toHtmlEscaped(),
+                                  path.toHtmlEscaped()));
     return;
   }
   if (suffix == QStringLiteral("htm") || suffix == QStringLiteral("html")) {
@@ -50,9 +73,11 @@ void ThelpForm::execute(const QString& url)
   // The manual is a PDF, which this browser cannot show: the desktop's viewer opens it, and the
   // window says where the file is, for a desktop without one.
   const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
-  const QString said = opened ? QStringLiteral("The manual opens in your PDF viewer. It is the file %1.")
-                              : QStringLiteral("No PDF viewer could be started. The manual is the file %1; open it with any PDF viewer.");
-  WebBrowser1->setHtml(QStringLiteral("<p>") + said.arg(path.toHtmlEscaped()) +
+  const QString what = manual ? QStringLiteral("The manual") : QStringLiteral("The file");
+  const QString said = opened ? QStringLiteral("%1 opens in your PDF viewer. It is the file %2.").arg(what, path.toHtmlEscaped())
+                              : QStringLiteral("No PDF viewer could be started. %1 is the file %2; open it with any PDF viewer.")
+                                    .arg(what, path.toHtmlEscaped());
+  WebBrowser1->setHtml(QStringLiteral("<p>") + said +
                        QStringLiteral("</p><p><a href=\"%1\">%1</a></p>").arg(link));
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QTextBrowser;
+class QUrl;
 
 // The folder of the help pages: "help" beside the program.
 QString helpbaseaddress();
@@ -21,6 +22,13 @@ public:
   void execute(const QString& url);
 
   QTextBrowser* WebBrowser1;
+
+private:
+  // A link of the page: another page is shown here, anything else goes to the desktop.
+  void follow(const QUrl& link);
+  // Shows the file, hands it to the desktop's viewer, or says that it is missing; name is what
+  // the sentence calls it.
+  void showfile(const QString& file, const QString& name);
 };
 
 // The "Help" button of a window: a new help window on the page, owned by that window.

@@ -41,7 +41,9 @@ TEST(HelpWindow, ShowsPagesOpensTheManualAndNamesWhatIsMissing)
   QDir().mkpath(base + QStringLiteral("qarnhelp"));
   const QString pagefile = base + QStringLiteral("qarnhelp/testpage.htm");
   const QString manualfile = base + QStringLiteral("qarn3manual.pdf");
-  writefile(pagefile, "<html><body><h1>Histogram help</h1></body></html>");
+  const QString otherfile = base + QStringLiteral("qarnhelp/testother.htm");
+  writefile(pagefile, "<html><body><h1>Histogram help</h1><a href=\"testother.htm#end\">next</a></body></html>");
+  writefile(otherfile, "<html><body><h1>Other page</h1><p id=\"end\">end</p></body></html>");
   QFile::remove(manualfile);
 
   auto* owner = new QWidget;
@@ -71,11 +73,27 @@ TEST(HelpWindow, ShowsPagesOpensTheManualAndNamesWhatIsMissing)
   EXPECT_TRUE(manual->WebBrowser1->toPlainText().contains(QDir::toNativeSeparators(manualfile)));
   EXPECT_TRUE(manual->WebBrowser1->openExternalLinks());
 
+  // Links of a page: another page is shown in the window; the manual and a missing page are
+  // treated as when opened directly.
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+  emit first->WebBrowser1->anchorClicked(QUrl(QStringLiteral("testother.htm#end")));
+  EXPECT_TRUE(first->WebBrowser1->toPlainText().contains(QStringLiteral("Other page")));
+  EXPECT_EQ(first->WebBrowser1->source().toLocalFile(), otherfile);
+  EXPECT_EQ(first->WebBrowser1->source().fragment(), QStringLiteral("end"));
+  emit first->WebBrowser1->anchorClicked(QUrl(QStringLiteral("../qarn3manual.pdf")));
+  EXPECT_EQ(viewer.opened.size(), 2);
+  EXPECT_EQ(viewer.opened.value(1), QUrl::fromLocalFile(manualfile));
+  emit second->WebBrowser1->anchorClicked(QUrl(QStringLiteral("absent.htm")));
+  EXPECT_TRUE(second->WebBrowser1->toPlainText().startsWith(QStringLiteral("The help page qarnhelp/absent.htm is not installed")))
+      << second->WebBrowser1->toPlainText().toStdString();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
   // Closing the owner closes its help windows.
   delete owner;
   EXPECT_TRUE(first.isNull());
   EXPECT_TRUE(manual.isNull());
   QFile::remove(pagefile);
+  QFile::remove(otherfile);
   QFile::remove(manualfile);
 }
 
@@ -91,7 +109,14 @@ TEST(AboutWindow, OneWindowWithTheTextAndAFadingIcon)
   EXPECT_TRUE(text.contains(QStringLiteral("The Qarn developers")));
   EXPECT_TRUE(text.contains(QStringLiteral("Please reference as follows:")));
   EXPECT_TRUE(text.contains(QStringLiteral("README")));
-  EXPECT_TRUE(about->HTMLText->toHtml().contains(QUrl::fromLocalFile(helpbaseaddress() + QStringLiteral("qarn3manual.pdf")).toString()));
+  // Its link opens the installed manual in the desktop's viewer.
+  const QUrl manual = QUrl::fromLocalFile(helpbaseaddress() + QStringLiteral("qarn3manual.pdf"));
+  EXPECT_TRUE(about->HTMLText->toHtml().contains(manual.toString()));
+  Viewer viewer;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+  emit about->HTMLText->anchorClicked(manual);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(viewer.opened, QList<QUrl>{manual});
   EXPECT_EQ(about->FloatAnimation1->duration(), 10000);
   QPointer<TaboutForm> gone = about;
   about->closeButton->click();
