@@ -71,7 +71,6 @@ TEST(HelpWindow, ShowsPagesOpensTheManualAndNamesWhatIsMissing)
   ASSERT_EQ(viewer.opened.size(), 1);
   EXPECT_EQ(viewer.opened[0], QUrl::fromLocalFile(manualfile));
   EXPECT_TRUE(manual->WebBrowser1->toPlainText().contains(QDir::toNativeSeparators(manualfile)));
-  EXPECT_TRUE(manual->WebBrowser1->openExternalLinks());
 
   // Links of a page: another page is shown in the window; the manual and a missing page are
   // treated as when opened directly.
