@@ -1,5 +1,6 @@
 #include "app/aboutForm.h"
 
+#include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -39,7 +40,9 @@ TaboutForm::TaboutForm(QWidget* owner) : QWidget(owner, Qt::Window)
   setFixedSize(399, 265);
   HTMLText = new QTextBrowser(this);
   HTMLText->setObjectName(QStringLiteral("HTMLText"));
-  HTMLText->setOpenExternalLinks(true);
+  // The link leads to a local file, which the text area would open as text itself.
+  HTMLText->setOpenLinks(false);
+  connect(HTMLText, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
   HTMLText->setGeometry(16, 8, 369, 217);
   Image1 = new QLabel(HTMLText->viewport());
   Image1->setObjectName(QStringLiteral("Image1"));
@@ -60,8 +63,8 @@ TaboutForm::TaboutForm(QWidget* owner) : QWidget(owner, Qt::Window)
 
 QString TaboutForm::abouttext()
 {
-  // The program has no web site: the link leads to the folder of the help pages.
-  const QString link = QUrl::fromLocalFile(helpbaseaddress()).toString();
+  // The program has no web site: the link leads to the manual installed beside it.
+  const QString link = QUrl::fromLocalFile(helpbaseaddress() + QStringLiteral("qarn3manual.pdf")).toString();
   return QStringLiteral("<span style=\"font-size:18pt\"><b>Qarn 4.0</b></span><br><br>") + QStringLiteral("<a href=\"") + link +
          QStringLiteral("\">") + link + QStringLiteral("</a><br><br>") +
          QStringLiteral("The Qarn developers<br><br>") +

@@ -1,6 +1,7 @@
 #include "app/helpForm.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -22,7 +23,9 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window)
   resize(800, 500);
   WebBrowser1 = new QTextBrowser(this);
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-  WebBrowser1->setOpenExternalLinks(true);
+  // The browser would show a linked PDF as text: every link comes through follow().
+  WebBrowser1->setOpenLinks(false);
+  connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &ThelpForm::follow);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(WebBrowser1);
@@ -31,16 +34,51 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window)
 void ThelpForm::execute(const QString& url)
 {
   show();
-  const QString path = helpbaseaddress() + url;
-  const QFileInfo fi(path);
+  showfile(helpbaseaddress() + url, url);
+}
+
+void ThelpForm::follow(const QUrl& link)
+{
+  const QUrl url = WebBrowser1->source().resolved(link);
+  if (!url.isLocalFile()) {
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  const QFileInfo fi(url.toLocalFile());
   const QString suffix = fi.suffix().toLower();
   if (fi.isFile() && (suffix == QStringLiteral("htm") || suffix == QStringLiteral("html"))) {
+    WebBrowser1->setSource(url);   // keeps the anchor
+    return;
+  }
+  showfile(fi.absoluteFilePath(), QDir(helpbaseaddress()).relativeFilePath(fi.absoluteFilePath()));
+}
+
+void ThelpForm::showfile(const QString& file, const QString& name)
+{
+  const QFileInfo fi(file);
+  const QString path = QDir::toNativeSeparators(fi.absoluteFilePath());
+  const QString link = QUrl::fromLocalFile(fi.absoluteFilePath()).toString().toHtmlEscaped();
+  const QString suffix = fi.suffix().toLower();
+  const bool manual = suffix == QStringLiteral("pdf");
+  if (!fi.isFile()) {
+    WebBrowser1->setHtml(QStringLiteral("<p>%1 %2 is not installed: it would be the file %3.</p>")
+                             .arg(manual ? QStringLiteral("The manual") : QStringLiteral("The help page"), name.toHtmlEscaped(),
+                                  path.toHtmlEscaped()));
+    return;
+  }
+  if (suffix == QStringLiteral("htm") || suffix == QStringLiteral("html")) {
     WebBrowser1->setSource(QUrl::fromLocalFile(fi.absoluteFilePath()));
     return;
   }
-  // Pages this browser cannot show open in the system's viewer.
-  const QString address = QUrl::fromLocalFile(fi.absoluteFilePath()).toString();
-  WebBrowser1->setHtml(QStringLiteral("<p><a href=\"%1\">%2</a></p>").arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
+  // The manual is a PDF, which this browser cannot show: the desktop's viewer opens it, and the
+  // window says where the file is, for a desktop without one.
+  const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+  const QString what = manual ? QStringLiteral("The manual") : QStringLiteral("The file");
+  const QString said = opened ? QStringLiteral("%1 opens in your PDF viewer. It is the file %2.").arg(what, path.toHtmlEscaped())
+                              : QStringLiteral("No PDF viewer could be started. %1 is the file %2; open it with any PDF viewer.")
+                                    .arg(what, path.toHtmlEscaped());
+  WebBrowser1->setHtml(QStringLiteral("<p>") + said +
+                       QStringLiteral("</p><p><a href=\"%1\">%1</a></p>").arg(link));
 }
 
 ThelpForm* showhelp(QWidget* owner, const QString& url)

@@ -1,12 +1,13 @@
 #pragma once
 // "Help": one page of the help pages. The pages live in one local folder (helpbaseaddress); an
-// HTML page found there is shown here, anything else (the manual, a missing page) is shown as a
-// link that opens it with the system's viewer.
+// HTML page found there is shown here, the manual (a PDF) opens in the desktop's viewer, and a
+// page that is not there is named in a sentence.
 
 #include <QString>
 #include <QWidget>
 
 class QTextBrowser;
+class QUrl;
 
 // The folder of the help pages: "help" beside the program.
 QString helpbaseaddress();
@@ -21,6 +22,13 @@ public:
   void execute(const QString& url);
 
   QTextBrowser* WebBrowser1;
+
+private:
+  // A link of the page: another page is shown here, anything else goes to the desktop.
+  void follow(const QUrl& link);
+  // Shows the file, hands it to the desktop's viewer, or says that it is missing; name is what
+  // the sentence calls it.
+  void showfile(const QString& file, const QString& name);
 };
 
 // The "Help" button of a window: a new help window on the page, owned by that window.

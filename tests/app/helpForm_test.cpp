@@ -1,7 +1,8 @@
-// The help window (local pages shown, anything else as a link) and the About window.
+// The help window (pages shown, the manual handed to the viewer, a missing page named) and the About window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -13,15 +14,37 @@
 #include "app/aboutForm.h"
 #include "app/helpForm.h"
 
-TEST(HelpWindow, ShowsLocalPagesAndLinksTheRest)
+namespace {
+
+// Stands in for the desktop's viewer, so that the test opens nothing.
+class Viewer : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> opened;
+public slots:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+void writefile(const QString& name, const QByteArray& text)
+{
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+} // namespace
+
+TEST(HelpWindow, ShowsPagesOpensTheManualAndNamesWhatIsMissing)
 {
   const QString base = helpbaseaddress();
   EXPECT_TRUE(base.endsWith(QStringLiteral("/help/")));
   QDir().mkpath(base + QStringLiteral("qarnhelp"));
-  QFile page(base + QStringLiteral("qarnhelp/testpage.htm"));
-  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-  page.write("<html><body><h1>Histogram help</h1></body></html>");
-  page.close();
+  const QString pagefile = base + QStringLiteral("qarnhelp/testpage.htm");
+  const QString manualfile = base + QStringLiteral("qarn3manual.pdf");
+  const QString otherfile = base + QStringLiteral("qarnhelp/testother.htm");
+  writefile(pagefile, "<html><body><h1>Histogram help</h1><a href=\"testother.htm#end\">next</a></body></html>");
+  writefile(otherfile, "<html><body><h1>Other page</h1><p id=\"end\">end</p></body></html>");
+  QFile::remove(manualfile);
 
   auto* owner = new QWidget;
   QPointer<ThelpForm> first = showhelp(owner, QStringLiteral("qarnhelp/testpage.htm"));
@@ -30,17 +53,47 @@ TEST(HelpWindow, ShowsLocalPagesAndLinksTheRest)
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Help"));
   EXPECT_TRUE(first->WebBrowser1->toPlainText().contains(QStringLiteral("Histogram help")));
-  // The manual (a PDF) and a missing page are links for the system's viewer.
-  QPointer<ThelpForm> manual = showhelp(owner, QStringLiteral("qarn3manual.pdf"));
-  EXPECT_TRUE(manual->WebBrowser1->toHtml().contains(QStringLiteral("qarn3manual.pdf\"")));
-  EXPECT_TRUE(manual->WebBrowser1->openExternalLinks());
+
+  // A page or manual that is not there is said so in words, with the file it would be.
   QPointer<ThelpForm> missing = showhelp(owner, QStringLiteral("qarnhelp/nothing.htm"));
-  EXPECT_TRUE(missing->WebBrowser1->toPlainText().contains(QStringLiteral("qarnhelp/nothing.htm")));
+  const QString said = missing->WebBrowser1->toPlainText();
+  EXPECT_TRUE(said.startsWith(QStringLiteral("The help page qarnhelp/nothing.htm is not installed"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QDir::toNativeSeparators(base + QStringLiteral("qarnhelp/nothing.htm"))));
+  QPointer<ThelpForm> nomanual = showhelp(owner, QStringLiteral("qarn3manual.pdf"));
+  EXPECT_TRUE(nomanual->WebBrowser1->toPlainText().startsWith(QStringLiteral("The manual qarn3manual.pdf is not installed")));
+
+  // The manual goes to the desktop's viewer; the window names the file either way.
+  writefile(manualfile, "%PDF-1.4\n%%EOF\n");
+  Viewer viewer;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+  QPointer<ThelpForm> manual = showhelp(owner, QStringLiteral("qarn3manual.pdf"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_EQ(viewer.opened.size(), 1);
+  EXPECT_EQ(viewer.opened[0], QUrl::fromLocalFile(manualfile));
+  EXPECT_TRUE(manual->WebBrowser1->toPlainText().contains(QDir::toNativeSeparators(manualfile)));
+
+  // Links of a page: another page is shown in the window; the manual and a missing page are
+  // treated as when opened directly.
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+  emit first->WebBrowser1->anchorClicked(QUrl(QStringLiteral("testother.htm#end")));
+  EXPECT_TRUE(first->WebBrowser1->toPlainText().contains(QStringLiteral("Other page")));
+  EXPECT_EQ(first->WebBrowser1->source().toLocalFile(), otherfile);
+  EXPECT_EQ(first->WebBrowser1->source().fragment(), QStringLiteral("end"));
+  emit first->WebBrowser1->anchorClicked(QUrl(QStringLiteral("../qarn3manual.pdf")));
+  EXPECT_EQ(viewer.opened.size(), 2);
+  EXPECT_EQ(viewer.opened.value(1), QUrl::fromLocalFile(manualfile));
+  emit second->WebBrowser1->anchorClicked(QUrl(QStringLiteral("absent.htm")));
+  EXPECT_TRUE(second->WebBrowser1->toPlainText().startsWith(QStringLiteral("The help page qarnhelp/absent.htm is not installed")))
+      << second->WebBrowser1->toPlainText().toStdString();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
   // Closing the owner closes its help windows.
   delete owner;
   EXPECT_TRUE(first.isNull());
   EXPECT_TRUE(manual.isNull());
-  QFile::remove(page.fileName());
+  QFile::remove(pagefile);
+  QFile::remove(otherfile);
+  QFile::remove(manualfile);
 }
 
 TEST(AboutWindow, OneWindowWithTheTextAndAFadingIcon)
@@ -55,6 +108,14 @@ TEST(AboutWindow, OneWindowWithTheTextAndAFadingIcon)
   EXPECT_TRUE(text.contains(QStringLiteral("The Qarn developers")));
   EXPECT_TRUE(text.contains(QStringLiteral("Please reference as follows:")));
   EXPECT_TRUE(text.contains(QStringLiteral("README")));
+  // Its link opens the installed manual in the desktop's viewer.
+  const QUrl manual = QUrl::fromLocalFile(helpbaseaddress() + QStringLiteral("qarn3manual.pdf"));
+  EXPECT_TRUE(about->HTMLText->toHtml().contains(manual.toString()));
+  Viewer viewer;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+  emit about->HTMLText->anchorClicked(manual);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(viewer.opened, QList<QUrl>{manual});
   EXPECT_EQ(about->FloatAnimation1->duration(), 10000);
   QPointer<TaboutForm> gone = about;
   about->closeButton->click();
@@ -63,3 +124,5 @@ TEST(AboutWindow, OneWindowWithTheTextAndAFadingIcon)
   EXPECT_TRUE(gone.isNull());
   delete owner;
 }
+
+#include "helpForm_test.moc"
