@@ -1,5 +1,7 @@
 #include "graphics/graxes.h"
 
+#include <QFontMetricsF>
+
 #include "graphics/grbasics.h"
 #include "graphics/grexport.h"
 #include "graphics/grtext.h"
@@ -7,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -93,31 +96,77 @@ void colourscale(grcontextP grc, GrCanvas& cv)
   cv.strokeColor = 0xFF000000u;
 }
 
+// The shift that keeps a text of width tw starting at x on a bitmap W pixels wide (a text wider
+// than the bitmap starts at its left edge).
+double inward(double x, double tw, double W)
+{
+  if (x + tw > W - 1) return std::max(1.0, W - 1 - tw) - x;
+  if (x < 1) return 1 - x;
+  return 0;
+}
+
 void ternarylabels(grcontextP grc, GrCanvas& cv)
 {
+  // A corner label longer than its margin moves inward, so that it is drawn whole.
   const double W = cv.width(), H = cv.height();
   const QString fill = QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) + QStringLiteral("\" font-family=\"Arial\"");
   {
     const QString& s = grc->ternarylabel1;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    cv.fillText(QRectF(W / 2 - tw / 2, 74 + grc->scaley / 10 - th, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(W / 2, 74 + grc->scaley / 10, grc->fontsize, fill + QStringLiteral(" text-anchor=\"middle\""), s));
-    if (grc->pdf) grpdftext(grc, s, W / 2 - tw / 2, H - grc->scaley / 10 - 74, cv.fillColor, grc->fontsize);
+    const double dx = inward(W / 2 - tw / 2, tw, W);
+    cv.fillText(QRectF(W / 2 - tw / 2 + dx, 74 + grc->scaley / 10 - th, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(W / 2 + dx, 74 + grc->scaley / 10, grc->fontsize, fill + QStringLiteral(" text-anchor=\"middle\""), s));
+    if (grc->pdf) grpdftext(grc, s, W / 2 - tw / 2 + dx, H - grc->scaley / 10 - 74, cv.fillColor, grc->fontsize);
   }
+  // The exports stand the lower labels on a baseline 3 pixels under the triangle's base, beside
+  // its corners; one moved in under the triangle hangs below the base line instead.
+  const double under = QFontMetricsF(cv.painter().font()).ascent();
   {
     const QString& s = grc->ternarylabel2;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    cv.fillText(QRectF(60 - tw, H - 70, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(60, H - 67, grc->fontsize, fill + QStringLiteral(" text-anchor=\"end\""), s));
-    if (grc->pdf) grpdftext(grc, s, 60 - tw, 67, cv.fillColor, grc->fontsize);
+    const double dx = inward(60 - tw, tw, W);
+    const double base = dx != 0 ? std::max(3.0, under) : 3;
+    cv.fillText(QRectF(60 - tw + dx, H - 70, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(60 + dx, H - 70 + base, grc->fontsize, fill + QStringLiteral(" text-anchor=\"end\""), s));
+    if (grc->pdf) grpdftext(grc, s, 60 - tw + dx, 70 - base, cv.fillColor, grc->fontsize);
   }
   {
     const QString& s = grc->ternarylabel3;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    cv.fillText(QRectF(W - 60, H - 70, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(W - 60, H - 67, grc->fontsize, fill, s));
-    if (grc->pdf) grpdftext(grc, s, W - 60, 67, cv.fillColor, grc->fontsize);
+    const double dx = inward(W - 60, tw, W);
+    const double base = dx != 0 ? std::max(3.0, under) : 3;
+    cv.fillText(QRectF(W - 60 + dx, H - 70, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(W - 60 + dx, H - 70 + base, grc->fontsize, fill, s));
+    if (grc->pdf) grpdftext(grc, s, W - 60 + dx, 70 - base, cv.fillColor, grc->fontsize);
   }
+}
+
+// Room left between an axis title and the tick labels beside it.
+constexpr double textgap = 2;
+
+// The y axis title reads upward in the left margin, beyond the widest of the tick labels that
+// stand in its column, so that it reads as one column beside them. When the tick labels leave
+// no room there it stands level above the axis.
+void yaxistitle(grcontextP grc, GrCanvas& cv, const QString& title, const std::vector<QRectF>& ticklabels)
+{
+  const double H = cv.height();
+  const double tw = cv.textWidth(title), th = cv.textHeight(title);
+  double x = 10;
+  for (const QRectF& r : ticklabels)
+    if (r.left() < 10 + th + textgap) x = std::min(x, r.left() - textgap - th);
+  if (title.isEmpty()) x = 10;
+  if (x >= 0) {
+    grrotatedtext(grc, cv, x, (H + tw) / 2, -90, title);
+    return;
+  }
+  double left = cv.width();
+  for (const QRectF& r : ticklabels) left = std::min(left, r.left());
+  left = std::max(1.0, std::min(left, 60.0));
+  const double y = 70 - th / 2 - textgap - th;
+  cv.fillText(QRectF(left, y, tw, th), title);
+  if (grc->svg)
+    grsvgline(grc, svgtext(left, y + 10, grc->fontsize, QStringLiteral(" fill=\"black\" font-family=\"Arial\""), title));
+  if (grc->pdf) grpdftext(grc, title, left, H - y - 10, 0xFF000000u, grc->fontsize);
 }
 
 } // namespace
@@ -190,6 +239,9 @@ void graxes(grcontextP grc, GrCanvas& cv)
     }
   }
 
+  // Boxes of the tick labels drawn so far; the axis titles keep clear of them.
+  std::vector<QRectF> ticklabels;
+
   // 4. Numeric x axis.
   if ((!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis) {
     double first = 0, step = 0, last = 0;
@@ -208,25 +260,42 @@ void graxes(grcontextP grc, GrCanvas& cv)
         const double tw = cv.textWidth(s), th = cv.textHeight(s);
         const double base = grc->centerAx ? H - y0 - 70 : H - 70;
         blackline(grc, cv, px + 60, base, px + 60, base + 5);
-        cv.fillText(QRectF(px + 60 - tw / 2, grc->centerAx ? base + 7 : base + 5, tw, th), s);
-        if (grc->svg) grsvgline(grc, svgtext(px + 60, base + 16, F, blackfill, s));
+        const double dx = inward(px + 60 - tw / 2, tw, W);
+        const QRectF box(px + 60 - tw / 2 + dx, grc->centerAx ? base + 7 : base + 5, tw, th);
+        ticklabels.push_back(box);
+        cv.fillText(box, s);
+        if (grc->svg) grsvgline(grc, svgtext(px + 60 + dx, base + 16, F, blackfill, s));
         if (grc->pdf) {
           const double pb = grc->centerAx ? y0 + 70 : 70;
           grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(px + 60) + QLatin1Char(' ') + grnum(pb) + QStringLiteral(" m ") +
                            grnum(px + 60) + QLatin1Char(' ') + grnum(pb - 5) + QStringLiteral(" l S "));
-          grpdftext(grc, s, px - tw / 2 + 60, pb - 16, 0xFF000000u, F);
+          grpdftext(grc, s, px - tw / 2 + 60 + dx, pb - 16, 0xFF000000u, F);
         }
       }
     }
+    // The title stands below every tick label it would cover (a large font makes them taller).
     const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
     const double tw = cv.textWidth(title), th = cv.textHeight(title);
-    cv.fillText(QRectF(W / 2 - tw / 2, H - 45, tw, th), title);
-    if (grc->svg) grsvgline(grc, svgtext(W / 2, H - 35, F, blackfill, title));
-    if (grc->pdf) grpdftext(grc, title, W / 2 - tw / 2, 35, 0xFF000000u, F);
+    const double dx = inward(W / 2 - tw / 2, tw, W);
+    QRectF box(W / 2 - tw / 2 + dx, H - 45, tw, th);
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const QRectF& r : ticklabels)
+        if (box.intersects(r.adjusted(0, 0, 0, textgap))) {
+          box.moveTop(r.bottom() + textgap);
+          moved = true;
+        }
+    }
+    if (box.bottom() > H) box.moveTop(std::max(0.0, H - th));
+    const double lowered = box.top() - (H - 45);
+    cv.fillText(box, title);
+    if (grc->svg) grsvgline(grc, svgtext(W / 2 + dx, H - 35 + lowered, F, blackfill, title));
+    if (grc->pdf) grpdftext(grc, title, W / 2 - tw / 2 + dx, 35 - lowered, 0xFF000000u, F);
   }
 
   // 5. Numeric y axis.
   if ((!grc->xlabels || !grc->flipaxes) && !grc->ylabels) {
+    ticklabels.clear();
     double first = 0, step = 0, last = 0;
     int fail = 0, decimals = 0;
     bool exponent = false;
@@ -245,20 +314,22 @@ void graxes(grcontextP grc, GrCanvas& cv)
         const double tw = cv.textWidth(s), th = cv.textHeight(s);
         const double xb = grc->centerAx ? x0 : 0;
         blackline(grc, cv, xb + 55, H - py - 70, xb + 60, H - py - 70);
-        cv.fillText(QRectF(xb + 53 - tw, H - py - 70 - th / 2, tw, th), s);
+        const double dx = inward(xb + 53 - tw, tw, W);
+        const QRectF box(xb + 53 - tw + dx, H - py - 70 - th / 2, tw, th);
+        ticklabels.push_back(box);
+        cv.fillText(box, s);
         if (grc->svg)
-          grsvgline(grc, svgtext(xb + 52, H - py - 66, F,
+          grsvgline(grc, svgtext(xb + 52 + dx, H - py - 66, F,
                                  QStringLiteral(" text-anchor=\"end\" fill=\"black\" font-family=\"Arial\""), s));
         if (grc->pdf) {
           grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(xb + 55) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" m ") +
                            grnum(xb + 60) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" l S "));
-          grpdftext(grc, s, xb - tw + 53, py + 66, 0xFF000000u, F);
+          grpdftext(grc, s, xb - tw + 53 + dx, py + 66, 0xFF000000u, F);
         }
       }
     }
     const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
-    const double tw = cv.textWidth(title);
     cv.fillColor = 0xFF000000u;
-    grrotatedtext(grc, cv, 10, (H + tw) / 2, -90, title);
+    yaxistitle(grc, cv, title, ticklabels);
   }
 }

@@ -392,6 +392,12 @@ void GrCanvas::fillEllipse(const QRectF& r)
 void GrCanvas::fillText(const QRectF& box, const QString& text, bool centred)
 {
   if (!(isfinitegeom(box) && isfinitegeom(p.transform().dx()) && isfinitegeom(p.transform().dy()))) return;
+  // Text far off the bitmap shows nothing, and its glyph positions would overflow the painter's
+  // fixed-point arithmetic.
+  const QRectF at = p.transform().mapRect(box);
+  constexpr double far = 1e6;
+  if (!(std::fabs(at.left()) < far && std::fabs(at.right()) < far && std::fabs(at.top()) < far && std::fabs(at.bottom()) < far))
+    return;
   p.setPen(grqcolor(fillColor));
   p.drawText(box, (centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop)) | Qt::TextDontClip, text);
 }

@@ -158,15 +158,34 @@ bool drawpass(grcontextP grc)
 
   grplacelabels(grc, canvas);
 
-  // Layers, clipped to the plot area.
-  canvas.beginClip(grc->frame ? plot : QRectF(0, 0, W, H));
-  if (grc->svg) grsvgline(grc, QStringLiteral("<g clip-path=\"url(#cliprect)\">"));
-  if (grc->pdf) grpdfop(grc, QStringLiteral("q 60 70 ") + pw + QLatin1Char(' ') + ph + QStringLiteral(" re W n "));
+  // Layers, clipped to the plot area. A marker (or bubble) that reaches over the border of the
+  // plot area is drawn whole: the pass steps out of the clip for it (its own size bounds it), so
+  // the points at the extremes of an autoscaled graph are not cut in half.
+  const QRectF layerclip = grc->frame ? plot : QRectF(0, 0, W, H);
+  bool clipped = false;
+  auto enterclip = [&] {
+    if (clipped) return;
+    clipped = true;
+    canvas.beginClip(layerclip);
+    if (grc->svg) grsvgline(grc, QStringLiteral("<g clip-path=\"url(#cliprect)\">"));
+    if (grc->pdf) grpdfop(grc, QStringLiteral("q 60 70 ") + pw + QLatin1Char(' ') + ph + QStringLiteral(" re W n "));
+  };
+  auto leaveclip = [&] {
+    if (!clipped) return;
+    clipped = false;
+    canvas.endClip();
+    if (grc->svg) grsvgline(grc, QStringLiteral("</g>"));
+    if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
+  };
+  enterclip();
   const int count = static_cast<int>(grc->grobjects.size());
   for (int layer = 0; layer <= 3; ++layer) {
     for (int i = 0; i < count; ++i) {
       const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
       if (o.tag != layer) continue;
+      QRectF bounds;
+      if (grmarkerbounds(grc, i, canvas, bounds) && !plot.contains(bounds)) leaveclip();
+      else enterclip();
       if (o.otyp == otype::Sector) {
         const int last = grsectorrun(grc, i);
         if (last > i) {
@@ -178,11 +197,12 @@ bool drawpass(grcontextP grc)
       drawobject(grc, i, canvas);
     }
     // The grid lies above layer 0 and below the others.
-    if (layer == 0 && grc->grid) grgrid(grc, canvas);
+    if (layer == 0 && grc->grid) {
+      enterclip();
+      grgrid(grc, canvas);
+    }
   }
-  canvas.endClip();
-  if (grc->svg) grsvgline(grc, QStringLiteral("</g>"));
-  if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
+  leaveclip();
 
   if (grc->axes) graxes(grc, canvas);
   if (grc->legend) grlegend(grc, canvas);

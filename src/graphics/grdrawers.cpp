@@ -378,6 +378,42 @@ void grdrawmarker(grcontextP grc, int index, GrCanvas& canvas)
   if (grc->pdf) grpdfop(grc, markerpdf(k, X, grc->bitmap.height() - Y, s, grpdfcolor(c)));
 }
 
+bool grmarkerbounds(grcontextP grc, int index, const GrCanvas& canvas, QRectF& bounds)
+{
+  const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
+  double half = 0;
+  double halfy = 0;
+  switch (o.otyp) {
+  case otype::Dot: case otype::Cross: case otype::Square: case otype::Crossx: case otype::Triangle:
+  case otype::Circle: case otype::Diamond: case otype::Linesymbol: case otype::Bar: case otype::Filledsq:
+  case otype::Star: case otype::Oval: case otype::Filledtri: case otype::Invtri: case otype::Fillinvtri:
+  case otype::Filldiamond:
+    if (grc->symbolsize == 0) return false;
+    // The outline kinds stroke with what the canvas holds; the PDF diamond with 1.5.
+    half = halfy = 2 * std::fabs(grc->symbolsize) + std::max(canvas.thickness, 1.5) / 2 + 1;
+    break;
+  case otype::Image: {
+    const QImage b = grsymbolbitmap(o.symbol);
+    if (b.isNull()) return false;
+    const double f = std::fabs(grc->symbolsize) / 3;
+    half = f * b.width() / 2 + 1;
+    halfy = f * b.height() / 2 + 1;
+    break;
+  }
+  case otype::Bubble: {
+    const double R = o.colormapped ? o.r : o.r * grc->scalex;
+    half = halfy = std::fabs(R) + 2 + grc->penwidth / 2.0;
+    break;
+  }
+  default: return false;
+  }
+  double X, Y;
+  if (!anchorpixel(grc, o, X, Y)) return false;
+  bounds = QRectF(QPointF(X - half, Y - halfy), QPointF(X + half, Y + halfy));
+  return std::isfinite(bounds.left()) && std::isfinite(bounds.right()) && std::isfinite(bounds.top()) &&
+         std::isfinite(bounds.bottom());
+}
+
 void grdrawimage(grcontextP grc, int index, GrCanvas& canvas)
 {
   const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];

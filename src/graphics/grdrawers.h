@@ -68,6 +68,11 @@ void grdrawrec(grcontextP grc, int index, GrCanvas& canvas);
 void grdrawpolyline(grcontextP grc, int index, GrCanvas& canvas);
 void grdrawpolygon(grcontextP grc, int index, GrCanvas& canvas);
 
+// The pixel box that point object grobjects[index] (a marker, an Image marker or a bubble) covers
+// when drawn, strokes and antialiasing included; false for other kinds and for objects that are
+// not drawn (outside the viewport, symbol size 0, no image).
+bool grmarkerbounds(grcontextP grc, int index, const GrCanvas& canvas, QRectF& bounds);
+
 // A marker drawn by its symbol name onto any painter (the data sheet's row symbols): centre in
 // pixels, size the symbol-size unit (1.5 for a graph's default marker). Unknown names draw nothing.
 void drawmarkersymbol(QPainter& painter, const QString& symbol, QPointF centre, double size, TAlphaColor color);

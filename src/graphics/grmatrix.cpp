@@ -79,13 +79,20 @@ QImage matriximage(grcontextP grc, const grobject& o)
 struct Visible {
   double left, top, right, bottom;
   int mL = 0, mT = 0, mR = 0, mB = 0;
-  int cutx() const { return static_cast<int>(std::trunc(left)); }
-  int cuty() const { return static_cast<int>(std::trunc(top)); }
-  int cutw() const { return std::isfinite(right - left) ? std::max(0, static_cast<int>(std::trunc(right - left))) : 0; }
-  int cuth() const { return std::isfinite(bottom - top) ? std::max(0, static_cast<int>(std::trunc(bottom - top))) : 0; }
+  int cutx() const;
+  int cuty() const;
+  int cutw() const;
+  int cuth() const;
 };
 
+// Pixels as integers; a value out of all measure (an image far off the viewport, a flat one)
+// gives a bound or 0 instead of an overflow.
 int truncpx(double v) { return std::isfinite(v) ? static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)) : 0; }
+
+int Visible::cutx() const { return truncpx(left); }
+int Visible::cuty() const { return truncpx(top); }
+int Visible::cutw() const { return std::max(0, truncpx(right - left)); }
+int Visible::cuth() const { return std::max(0, truncpx(bottom - top)); }
 
 Visible visiblepart(grcontextP grc, const grobject& o, int R, int C)
 {

@@ -53,6 +53,13 @@ void gridrange(double start, double end, bool vertical, int& first, int& last, d
   if (a < 0) a -= 1;
   if (b < 0) b -= 1;
   if (!vertical && std::trunc(b) == end) b -= 1;
+  // A range too narrow for its magnitude (1 to 1 + 1e-15) has no grid lines to draw.
+  if (!(std::fabs(a) < 1e9 && std::fabs(b) < 1e9)) {
+    first = 1;
+    last = 0;
+    unit = 1;
+    return;
+  }
   first = static_cast<int>(std::trunc(a + 1));
   last = static_cast<int>(std::trunc(b));
   unit = static_cast<float>(std::pow(10.0, e));
@@ -150,7 +157,10 @@ void graddsector(grcontextP grc, double a1, double a2, double value, double offx
   o.tag = tag;
   o.Color = color;
   o.style = style;
-  o.text = QString::number(static_cast<long long>(std::trunc(value)));
+  // Whole numbers beyond the 64-bit range are written in exponent form.
+  o.text = std::fabs(value) < 9e18 ? QString::number(static_cast<long long>(std::trunc(value)))
+           : std::isfinite(value)  ? QString::number(std::trunc(value), 'g', 15)
+                                   : QString();
   if (label && f > 0) {
     const double m = (a1 + a2) * M_PI / 360;
     graddtextcenter(grc, 0.8 * f * std::cos(m), 0.8 * f * std::sin(m), 2, 0xFF000000u, o.text, true);
@@ -180,7 +190,9 @@ namespace {
 // The Bezier segments of a PDF arc: the first point and the curve operators.
 QString pdfarcpath(double x, double y, double w, double h, double start, double sweep, QString& first)
 {
-  const int n = std::max(1, static_cast<int>(std::trunc(std::fabs(sweep) / 8)));
+  // Bezier pieces of at most 8 degrees; a sweep out of all measure gets one.
+  const double pieces = std::fabs(sweep) / 8;
+  const int n = pieces < 1e6 ? std::max(1, static_cast<int>(pieces)) : 1;
   const double step = sweep / n;
   QString curves;
   double s = start;

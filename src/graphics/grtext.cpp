@@ -110,6 +110,20 @@ void drawplain(grcontextP grc, int index, GrCanvas& canvas, Anchor anchor)
   case Anchor::Right: box = QRectF(x - w, y - h / 2, w, h); break;
   case Anchor::Centre: box = QRectF(x - w / 2, y - h / 2, w, h); break;
   }
+  // A text near the border of the plot area moves inward so that it is drawn whole, not cut by
+  // the clip or the bitmap's edge (a text larger than the plot area keeps its left or top edge).
+  const QRectF plot(QPointF(60, 70), QPointF(canvas.width() - 60, canvas.height() - 70));
+  auto inward = [](double lo, double hi, double plotlo, double plothi) {
+    constexpr double slack = 0.01;  // placed labels land on the border up to rounding
+    if (hi > plothi + slack) return std::max(plotlo, plothi - (hi - lo)) - lo;
+    if (lo < plotlo - slack) return plotlo - lo;
+    return 0.0;
+  };
+  const double dx = inward(box.left(), box.right(), plot.left(), plot.right());
+  const double dy = inward(box.top(), box.bottom(), plot.top(), plot.bottom());
+  box.translate(dx, dy);
+  x += dx;
+  y += dy;
   canvas.fillText(box, o.text);
   const float F = grc->fontsize;
   if (grc->svg) {
@@ -163,9 +177,12 @@ void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas)
 
 void grplacelabels(grcontextP grc, GrCanvas& canvas)
 {
-  // Labels that take part, with their anchors in axis units.
+  const int W = canvas.width(), H = canvas.height();
+  // Labels that take part, with their anchors in pixels. An anchor whose pixel is not finite or
+  // lies far off the bitmap (a viewport of +-1e308 has no usable scale) takes no part.
+  const double far = 4.0 * (W + H) + 1000;
   std::vector<grobject*> labels;
-  std::vector<double> axu, ayu;
+  std::vector<double> axp, ayp;
   for (auto& op : grc->grobjects) {
     grobject& o = *op;
     if (o.otyp != otype::Txt || !o.visible) continue;
@@ -173,18 +190,22 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas)
     if (grc->logx) x = grlog10(x);
     if (grc->logy) y = grlog10(y);
     if (groutside(grc, x, y) || !std::isfinite(x) || !std::isfinite(y)) continue;
+    grtopixel(grc, x, y);
+    if (!(std::fabs(x) <= far && std::fabs(y) <= far)) {
+      o.x1 = o.x1r;
+      o.y1 = o.y1r;
+      continue;
+    }
     labels.push_back(&o);
-    axu.push_back(x);
-    ayu.push_back(y);
+    axp.push_back(x);
+    ayp.push_back(y);
   }
   const int n = static_cast<int>(labels.size());
   if (n > 200 || n == 0) return;
-  const int W = canvas.width(), H = canvas.height();
   std::vector<int> ax(n + 1), ay(n + 1), lx(n + 1), ly(n + 1), w(n + 1);
   int c = 8;
   for (int i = 1; i <= n; ++i) {
-    double px = axu[i - 1], py = ayu[i - 1];
-    grtopixel(grc, px, py);
+    const double px = axp[i - 1], py = ayp[i - 1];
     ax[i] = static_cast<int>(std::trunc(px));
     ay[i] = static_cast<int>(std::trunc(py));
     const double tw = canvas.textWidth(labels[i - 1]->text);

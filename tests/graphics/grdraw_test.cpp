@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "grtesthelp.h"
@@ -56,6 +58,20 @@ Graph everykind()
   graddtextrot(g.get(), 4.5, 0.5, 2, 0, black, QStringLiteral("turned"));
   graddtoplabel(g.get(), 1, 3, 10, black, QStringLiteral("heading"));
   return g;
+}
+
+// The box around the pixels of img inside region that are dark, or, with without given, that
+// differ from it.
+QRect inkbox(const QImage& img, const QRect& region, const QImage* without = nullptr)
+{
+  QRect box;
+  for (int y = std::max(0, region.top()); y <= std::min(img.height() - 1, region.bottom()); ++y)
+    for (int x = std::max(0, region.left()); x <= std::min(img.width() - 1, region.right()); ++x) {
+      const QRgb c = img.pixel(x, y);
+      const bool ink = without ? c != without->pixel(x, y) : qRed(c) + qGreen(c) + qBlue(c) < 450;
+      if (ink) box |= QRect(x, y, 1, 1);
+    }
+  return box;
 }
 
 } // namespace
@@ -139,8 +155,10 @@ TEST(GrMarkers, NamesSettingsAndViewport)
   EXPECT_TRUE(drawalone([](grcontextP g) { gradddot(g, 10.0001, 0.5, 2, red); }).svg.isEmpty());
   EXPECT_TRUE(drawalone([](grcontextP g) { gradddot(g, 5, MISSING_VALUE, 2, red); }).pdf.isEmpty());
   EXPECT_TRUE(drawalone([](grcontextP g) { g->symbolsize = 0; graddsquare(g, 5, 0.5, 2, red); }).svg.isEmpty());
-  // On the border: drawn.
-  EXPECT_EQ(drawalone([](grcontextP g) { gradddot(g, 10, 1, 2, red); }).svg.size(), 1);
+  // On the border: drawn (whole, outside the clip group: see MarkersOnTheBorderAreDrawnWhole).
+  Graph border = makegraph();
+  gradddot(border.get(), 10, 1, 2, red);
+  EXPECT_TRUE(svgof(border.get()).contains(QStringLiteral("<circle cx=\"660\" cy=\"70\" r=\"3\"")));
   // Log axis: x = 100 stands at axis value 2.
   const Output lg = drawalone([](grcontextP g) {
     g->logx = true;
@@ -168,6 +186,98 @@ TEST(GrMarkers, ImageMarkersReachEveryOutput)
   EXPECT_TRUE(pdf[0].endsWith(QStringLiteral("> EI Q ")));
   EXPECT_EQ(g->bitmap.pixelColor(360, 270), QColor(0, 0, 255));
   grsetsymbolbitmaps({});
+}
+
+TEST(GrMarkers, MarkersOnTheBorderAreDrawnWhole)
+{
+  // Points at the extremes of an autoscaled graph sit on the frame: each marker shows whole in
+  // the bitmap and in the exports, while lines and areas stay clipped to the plot area.
+  struct Case {
+    const char* what;
+    std::function<void(grcontextP, double, double)> add;
+    double x, y;  // on the border of the viewport 0..10 x 0..1
+  } cases[] = {
+      {"dot on the right edge", [](grcontextP g, double x, double y) { gradddot(g, x, y, 2, red); }, 10, 0.5},
+      {"square in the lower left corner", [](grcontextP g, double x, double y) { graddfilledsq(g, x, y, 2, red); }, 0, 0},
+      {"circle on the top edge", [](grcontextP g, double x, double y) { graddcircle(g, x, y, 2, red); }, 5, 1},
+      {"bubble on the left edge", [](grcontextP g, double x, double y) { graddbubble(g, x, y, 0.2, red, red, false, 0); }, 0, 0.5},
+  };
+  // Ink of the marker's colour in a window about a pixel.
+  auto ink = [](const QImage& img, int cx, int cy) {
+    int n = 0;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+      for (int x = cx - 20; x <= cx + 20; ++x) {
+        const QColor c = img.pixelColor(x, y);
+        n += c.red() > 160 && c.green() < 100 && c.blue() < 100;
+      }
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto draw = [&](double x, double y) {
+      Graph g = makegraph();
+      g->axes = false;
+      g->symbolsize = 3;
+      // Before and after it, shapes that reach over the border and must stay cut there.
+      graddpolygonpoints(g.get(), {8, 12, 12, 8}, {0.9, 0.9, 1.2, 1.2}, 0, blue, blue);
+      c.add(g.get(), x, y);
+      graddline(g.get(), 5, 0.2, 14, 0.2, 3, blue, TStrokeDash::Solid, 3);
+      grdraw(g.get());
+      return g;
+    };
+    Graph middle = draw(5, 0.5);
+    Graph edge = draw(c.x, c.y);
+    const int px = static_cast<int>(60 + c.x * 60), py = static_cast<int>(470 - c.y * 400);
+    const int whole = ink(middle->bitmap, 360, 270);
+    ASSERT_GT(whole, 20);
+    EXPECT_GE(ink(edge->bitmap, px, py), whole * 9 / 10);
+    // Nothing blue beyond the frame: the polygon and the line are still clipped.
+    for (int y = 0; y < 540; ++y)
+      for (int x = 0; x < 720; ++x)
+        if (x < 59 || x > 661 || y < 69 || y > 471) {
+          ASSERT_NE(edge->bitmap.pixelColor(x, y), QColor(Qt::blue)) << x << "," << y;
+        }
+
+    // SVG: the marker's element stands between two clip groups, in its place in the object order.
+    const QStringList svg = svgof(edge.get()).split(QStringLiteral("\r\n"));
+    int polygon = -1, marker = -1, line = -1, depth = 0, markerdepth = -1;
+    for (int i = 0; i < svg.size(); ++i) {
+      const QString& l = svg[i];
+      if (l.startsWith(QStringLiteral("<g clip-path"))) ++depth;
+      if (l.startsWith(QStringLiteral("<path d=\"M 540"))) polygon = i;
+      if (l.startsWith(QStringLiteral("<line x1=\"360\""))) line = i;
+      if (l.contains(QStringLiteral("rgb(255,0,0)"))) {
+        marker = i;
+        markerdepth = depth;
+      }
+      if (l.endsWith(QStringLiteral("</g>"))) --depth;
+    }
+    ASSERT_GE(marker, 0);
+    EXPECT_EQ(markerdepth, 0);
+    EXPECT_LT(polygon, marker);
+    EXPECT_LT(marker, line);
+    EXPECT_GE(polygon, 0);
+    EXPECT_GE(line, 0);
+
+    // PDF: the marker's content lies outside the clip, between a "Q" and the next clip.
+    const QStringList pdf = QString::fromLatin1(pdfof(edge.get())).split(QStringLiteral("\r\n"));
+    bool clipped = false, markerclipped = true;
+    int clips = 0;
+    for (const QString& l : pdf) {
+      if (l.startsWith(QStringLiteral("q 60 70 ")) && l.endsWith(QStringLiteral(" re W n "))) {
+        clipped = true;
+        ++clips;
+      }
+      if (l == QStringLiteral("Q ")) clipped = false;
+      if (l.contains(QStringLiteral("1 0 0 rg")) || l.contains(QStringLiteral("1 0 0 RG"))) markerclipped = clipped;
+    }
+    EXPECT_FALSE(markerclipped);
+    EXPECT_EQ(clips, 2);
+  }
+  // A marker wholly inside the plot area keeps to the one clip group.
+  Graph inside = makegraph();
+  gradddot(inside.get(), 9.9, 0.5, 2, red);
+  EXPECT_EQ(svgof(inside.get()).count(QStringLiteral("<g clip-path")), 1);
 }
 
 TEST(GrShapes, Lines)
@@ -482,7 +592,7 @@ TEST(GrDraw, LayersTagsTitleAndFrame)
   // Without the frame the canvas is not clipped to the plot area, the exports still are.
   Graph f = makegraph();
   f->axes = false;
-  graddbubble(f.get(), 10, 0.5, 0.5, blue, blue, false, 0);
+  graddpolygonpoints(f.get(), {9, 11, 11, 9}, {0.4, 0.4, 0.6, 0.6}, 1, blue, blue);
   EXPECT_TRUE(grdraw(f.get()));
   EXPECT_EQ(f->bitmap.pixelColor(675, 270), QColor(Qt::white));
   f->frame = false;
@@ -572,6 +682,92 @@ TEST(GrAxes, ColourScaleAndTernary)
   EXPECT_FALSE(svg.contains(QStringLiteral("rotate(")));
 }
 
+TEST(GrAxes, AxisTitlesKeepClearOfTickLabels)
+{
+  // The y title stands beyond the widest tick label, for tick labels of 1 to 10 characters;
+  // where the margin has no room left it stands level above the axis. Either way it is whole.
+  struct Case {
+    double ys, ye;
+    int longest;  // characters of the widest tick label
+  } cases[] = {{0, 10, 1}, {0, 100, 2}, {0, 1, 3}, {0, 0.1, 4}, {-0.1, 0.1, 5}, {-0.01, 0.01, 6}, {0, 5e4, 7},
+               {0.0001, 0.0002, 7}, {-0.0002, -0.0001, 8}, {0.00011, 0.00012, 8}, {-0.00012, -0.00011, 9},
+               {-1.2e-7, -1.1e-7, 9}, {-1.25e7, -1.2e7, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ye);
+    auto draw = [&](const QString& ytitle) {
+      Graph g = makegraph(600, 440, 0, 10, c.ys, c.ye);
+      g->ylabeltext = ytitle;
+      grdraw(g.get());
+      return g;
+    };
+    Graph plain = draw(QString());
+    Graph titled = draw(QStringLiteral("Power"));
+    if (qEnvironmentVariableIsSet("QARN_PNG")) titled->bitmap.save(QStringLiteral("/tmp/h84/ytitle%1.png").arg(c.longest));
+    int longest = 0;
+    for (const QString& l : svgof(plain.get()).split(QStringLiteral("\r\n")))
+      if (l.startsWith(QStringLiteral("<text x=\"52\"")) || l.contains(QStringLiteral("text-anchor=\"end\"")))
+        longest = std::max<int>(longest, l.section(QLatin1Char('>'), 1).section(QLatin1Char('<'), 0, 0).size());
+    EXPECT_EQ(longest, c.longest);
+    const QRect labels = inkbox(plain->bitmap, QRect(0, 0, 55, 440));
+    const QRect title = inkbox(titled->bitmap, QRect(0, 0, 600, 440), &plain->bitmap);
+    ASSERT_FALSE(labels.isEmpty());
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_FALSE(title.intersects(labels.adjusted(-1, -1, 1, 1)));
+    EXPECT_GE(title.left(), 1);
+    EXPECT_GE(title.top(), 1);
+    const double tw = QFontMetricsF(grfont(titled->font, 11)).horizontalAdvance(QStringLiteral("Power"));
+    EXPECT_GE(std::max(title.width(), title.height()), tw - 4);
+  }
+
+  // The x title stands below the x tick labels, however tall a large font makes them.
+  for (float size : {11.0f, 22.0f, 30.0f}) {
+    SCOPED_TRACE(size);
+    auto draw = [&](const QString& xtitle) {
+      Graph g = makegraph(600, 440, 0, 10, 0, 1);
+      g->fontsize = size;
+      g->xlabeltext = xtitle;
+      grdraw(g.get());
+      return g;
+    };
+    Graph plain = draw(QString());
+    Graph titled = draw(QStringLiteral("Frequency"));
+    const QRect labels = inkbox(plain->bitmap, QRect(60, 440 - 64, 480, 64));
+    const QRect title = inkbox(titled->bitmap, QRect(0, 0, 600, 440), &plain->bitmap);
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_GT(title.top(), labels.bottom());
+    EXPECT_LE(title.bottom(), 439);
+  }
+}
+
+TEST(GrAxes, TernaryCornerLabelsStayOnTheBitmap)
+{
+  // Long column names at the corners move inward instead of running off the bitmap.
+  const QString names[3] = {QStringLiteral("Sepal.Length"), QStringLiteral("Petal.Length"), QStringLiteral("Petal.Width")};
+  auto draw = [&](int which) {
+    Graph g = makegraph(300, 380, 0, 1, 0, 1);
+    g->ternary = true;
+    g->frame = false;
+    QString* labels[3] = {&g->ternarylabel1, &g->ternarylabel2, &g->ternarylabel3};
+    if (which >= 0) *labels[which] = names[which];
+    grdraw(g.get());
+    return g;
+  };
+  Graph none = draw(-1);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    Graph one = draw(k);
+    const QRect ink = inkbox(one->bitmap, QRect(0, 0, 300, 380), &none->bitmap);
+    const double tw = QFontMetricsF(grfont(one->font, 11)).horizontalAdvance(names[k]);
+    EXPECT_GE(ink.left(), 1);
+    EXPECT_LE(ink.right(), 298);
+    EXPECT_GE(ink.width(), tw - 4);
+    // Under the base of the triangle, the two lower labels stay below it.
+    if (k > 0) {
+      EXPECT_GE(ink.top(), 380 - 70);
+    }
+  }
+}
+
 TEST(GrGolden, SvgOfEveryKind)
 {
   Graph g = everykind();
@@ -659,6 +855,26 @@ TEST(GrDraw, NonFiniteCoordinatesDrawNothingVisible)
   EXPECT_TRUE(grdraw(g.get()));
   EXPECT_FALSE(svgof(g.get()).isEmpty());
   EXPECT_FALSE(pdfof(g.get()).isEmpty());
+}
+
+TEST(GrDraw, ValuesOutOfAllMeasureConvertWithoutOverflow)
+{
+  // Pixel and count conversions of values no integer holds: a viewport too narrow for its
+  // magnitude under a grid, a pie slice of 1e300 with its label, an arc of a huge sweep and a
+  // matrix far off the viewport. Each draws and exports; none overflows a conversion.
+  Graph g = makegraph(720, 540, 1, 1 + 1e-15, 0, 1e-300);
+  g->grid = true;
+  graddsector(g.get(), 0, 90, 1e300, 0, 0, 1, red, TStrokeDash::Solid, false, true);
+  graddsector(g.get(), 90, 180, std::nan(""), 0, 0, 1, red, TStrokeDash::Solid, false, true);
+  graddarc(g.get(), 0, 1e300, 1, 1, red, TStrokeDash::Solid);
+  TarrayDD grid(3, TarrayD(3, 1.0));
+  ASSERT_TRUE(graddmatrix(g.get(), grid, -1e300, 5, 1e-300, 6, 0, 0, true));
+  ASSERT_TRUE(graddmatrix(g.get(), grid, 1, 0, 1, 0, 0, 0, true));
+  EXPECT_TRUE(grdraw(g.get()));
+  EXPECT_FALSE(svgof(g.get()).isEmpty());
+  EXPECT_FALSE(pdfof(g.get()).isEmpty());
+  EXPECT_EQ(g->grobjects[0]->text, QStringLiteral("1e+300"));
+  EXPECT_EQ(g->grobjects[2]->text, QString());
 }
 
 TEST(GrDraw, FarOutsidePointsStayCheap)

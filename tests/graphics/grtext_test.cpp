@@ -3,6 +3,8 @@
 
 #include <QFontMetricsF>
 
+#include <limits>
+
 #include "grtesthelp.h"
 
 namespace {
@@ -150,4 +152,50 @@ TEST(GrText, FontFallsBackWhenNotInstalled)
   // The context keeps the name it was given.
   Graph g = makegraph();
   EXPECT_EQ(g->font, QStringLiteral("Segoe UI"));
+}
+
+TEST(GrText, TextsAtTheBorderMoveInwardToBeDrawnWhole)
+{
+  // Labels standing on the border of the plot area, where the clip would cut them: a centred
+  // and a right-aligned text, and hanging labels too many (over 200) to be placed.
+  Graph g = makegraph();
+  g->axes = false;
+  graddtextcenter(g.get(), 10, 0.5, 2, red, QStringLiteral("centred"), true);
+  graddtextright(g.get(), 0, 0.2, 2, red, QStringLiteral("right"), true);
+  for (int i = 0; i < 201; ++i) graddtext(g.get(), 10, 0.001 * i, 2, red, QStringLiteral("crowd"), true);
+  graddtext(g.get(), 9.99, 1, 2, red, QStringLiteral("corner"), true);
+  const QString svg = svgof(g.get());
+  const double plotleft = 60, plotright = 660, plottop = 70, plotbottom = 470;
+  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"") + grnum(plotright - textwidth(QStringLiteral("centred")) / 2) +
+                           QStringLiteral("\" y=\"275\"")));
+  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"") + grnum(plotleft + textwidth(QStringLiteral("right"))) +
+                           QStringLiteral("\" y=\"400\"")));
+  // No red ink outside the plot area, and every text kept its anchor.
+  int outside = 0, inside = 0;
+  for (int y = 0; y < 540; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const QColor c = g->bitmap.pixelColor(x, y);
+      if (c.red() < 200 || c.green() > 150) continue;
+      (x < plotleft || x > plotright || y < plottop || y > plotbottom ? outside : inside) += 1;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(g->grobjects[0]->x1, 10);
+  EXPECT_EQ(g->grobjects.back()->y1r, 1);
+}
+
+TEST(GrLabels, AnchorsWithoutAUsablePixelTakeNoPart)
+{
+  // A viewport of +-1e308 has no finite scale: the labels' pixels are not numbers and are
+  // neither placed nor drawn, and nothing is converted out of range on the way.
+  const double big = 1e308;
+  Graph g = makegraph(720, 540, -big, big, -big, big);
+  for (double v : {0.0, 1e307, -big, big}) graddtext(g.get(), v, v, 2, red, QStringLiteral("p"), true);
+  graddtext(g.get(), 5, std::numeric_limits<double>::infinity(), 2, red, QStringLiteral("inf"), true);
+  EXPECT_TRUE(grdraw(g.get()));
+  for (const auto& o : g->grobjects) {
+    EXPECT_EQ(o->x1, o->x1r);
+    EXPECT_EQ(o->y1, o->y1r);
+  }
+  EXPECT_FALSE(svgof(g.get()).isEmpty());
 }

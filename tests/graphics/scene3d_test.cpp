@@ -231,24 +231,53 @@ TEST(Render3D, MeshesAreStretchedToTheirSizeAndTexturedAlongV)
   EXPECT_EQ(render3d(s, QSize(20, 20)).pixel(10, 10), qRgb(255, 255, 255));
 }
 
-TEST(Render3D, TextShowsOnItsFrontFaceOnly)
+TEST(Render3D, TextReadsLevelFromEverySide)
 {
+  // An "L" seen from the front, from behind, from above and turned on its box: its ink always
+  // has the stem on the left and the foot at the bottom, as text reads on a screen.
   Scene3D s = frontscene();
   Object3D& t = s.add(Shape3D::Text, 0);
-  t.text = QStringLiteral("WWWWW");
+  t.text = QStringLiteral("L");
   t.size = QVector3D(100, 10, 0);
-  t.scale = QVector3D(0.03f, 0.03f, 0.03f);
+  t.scale = QVector3D(0.1f, 0.1f, 0.1f);
   t.material = Material3D::unlit(Qt::black);
   t.centred = true;
-  auto dark = [](const QImage& img) {
-    int n = 0;
+  struct Case {
+    QVector3D camera, rotation;
+  } cases[] = {{{0, 0, -5}, {}}, {{0, 0, 5}, {}}, {{0.01f, -5, 0}, {}}, {{0, 0, -5}, {0, 0, 180}}, {{3, 2, 4}, {0, 90, 90}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.camera.z());
+    s.camera.position = c.camera;
+    t.rotation = c.rotation;
+    const QImage img = render3d(s, QSize(200, 160));
+    int left = 0, right = 0, top = 0, bottom = 0, n = 0;
+    QRect ink;
     for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == qRgb(0, 0, 0);
-    return n;
-  };
-  EXPECT_GT(dark(render3d(s, QSize(160, 120))), 50);
-  s.camera.position = QVector3D(0, 0, 5);
-  EXPECT_EQ(dark(render3d(s, QSize(160, 120))), 0);
+      for (int x = 0; x < img.width(); ++x)
+        if (brightness(img.pixel(x, y)) < 384) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    const QPointF mid = QRectF(ink).center();
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+      for (int x = ink.left(); x <= ink.right(); ++x)
+        if (brightness(img.pixel(x, y)) < 384) {
+          ++n;
+          (x + 0.5 < mid.x() ? left : right) += 1;
+          (y + 0.5 < mid.y() ? top : bottom) += 1;
+        }
+    EXPECT_GT(n, 20);
+    EXPECT_GT(left, right);
+    EXPECT_GT(bottom, top);
+    EXPECT_GT(ink.height(), ink.width());
+  }
+  // A solid in front of the text hides it.
+  s.camera.position = QVector3D(0, 0, -5);
+  t.rotation = QVector3D();
+  flatcube(s, {0, 0, -1}, Qt::white, 2);
+  const QImage hidden = render3d(s, QSize(200, 160));
+  int dark = 0;
+  for (int y = 0; y < hidden.height(); ++y)
+    for (int x = 0; x < hidden.width(); ++x) dark += brightness(hidden.pixel(x, y)) < 384;
+  EXPECT_EQ(dark, 0);
 }
 
 TEST(Render3D, GridPlanesBlendTheirLinesOverTheBackground)

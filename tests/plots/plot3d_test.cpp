@@ -3,9 +3,14 @@
 // light, and the degenerate data that must still give a sound scale.
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
 #include <cmath>
 
 #include "plotrecords.h"
+#include "graphics/scene3d/render3d.h"
 #include "plots/plot3d.h"
 
 using namespace plot3dtags;
@@ -301,4 +306,75 @@ TEST(Plot3dScene, CameraAndLight)
   EXPECT_GT(plot3dcamera(-90, -20, 7).y(), 0);
   // Light elevation 120 turns the light 210 degrees about X.
   expectnear(plot3dlight(120), QVector3D(210, 180, 0));
+}
+
+TEST(Plot3dScene, AxisTextsReadLevelAndWholeFromEverySide)
+{
+  // Iris-like data turned about: at every azimuth and elevation each tick label and title lies
+  // on the image, reads left to right and upright, no text covers another, and the
+  // vertical axis keeps its tick labels.
+  auto a = makearray({{5.1, 3.5, 1.4}, {7.0, 3.2, 4.7}, {6.3, 3.3, 6.0}, {4.9, 3.0, 1.4}, {5.8, 2.7, 5.1}, {7.7, 3.8, 6.7}});
+  a->colnames = QStringList{"Sepal.Length", "Sepal.Width", "Petal.Length"};
+  Plot3dPoints pts;
+  ASSERT_EQ(plot3dpoints(*a, pts), QString());
+  Scene3D scene;
+  plotpoints(scene, pts, 1);
+  int texts = 0, ztickcount = 0;
+  for (std::size_t k = 0; k < scene.size(); ++k)
+    if (scene[k].kind == Shape3D::Text) {
+      ++texts;
+      ztickcount += !scene[k].centred && scene[k].rotation == QVector3D();
+    }
+  ASSERT_GT(ztickcount, 2);
+  // The texts alone, to compare each with the text drawn flat.
+  Scene3D textsonly;
+  for (std::size_t k = 0; k < scene.size(); ++k)
+    if (scene[k].kind == Shape3D::Text) textsonly.add(Shape3D::Text) = scene[k];
+  const QSize size(640, 480);
+  auto dark = [](QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) < 384; };
+  for (double azimuth : {-90.0, -30.0, 0.0, 45.0, 103.0, 180.0, 250.0})
+    for (double elevation : {-20.0, 0.0, 20.0, 60.0, 89.0}) {
+      SCOPED_TRACE(QStringLiteral("azimuth %1, elevation %2").arg(azimuth).arg(elevation).toStdString());
+      scene.camera.position = textsonly.camera.position = plot3dcamera(azimuth, elevation, 7);
+      const auto placed = placetexts3d(scene, size);
+      EXPECT_EQ(static_cast<int>(placed.size()), texts);
+      int zticks = 0;
+      for (const auto& [o, p] : placed) {
+        EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(p.box)) << o->text.toStdString();
+        zticks += !o->centred && o->rotation == QVector3D();
+        for (const auto& [l, q] : placed)
+          if (l != o) {
+            EXPECT_FALSE(p.box.intersects(q.box)) << o->text.toStdString() << " over " << l->text.toStdString();
+          }
+      }
+      EXPECT_EQ(zticks, ztickcount);
+
+      // Each title's ink matches the title drawn level at its place, not mirrored or turned.
+      const QImage img = render3d(textsonly, size);
+      for (const auto& [o, p] : placetexts3d(textsonly, size)) {
+        if (!o->centred) continue;
+        QImage flat(size, QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        QFont f;
+        f.setPixelSize(static_cast<int>(std::lround(p.pixelsize)));
+        painter.setFont(f);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(p.box.left(), p.box.top() + QFontMetricsF(f).ascent()), o->text);
+        painter.end();
+        int same = 0, mirrored = 0, either = 0;
+        const QRect r = p.box.toAlignedRect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x <= r.right(); ++x) {
+            const int mx = r.left() + r.right() - x;
+            const bool got = dark(img.pixel(x, y));
+            either += got || dark(flat.pixel(x, y));
+            same += got && dark(flat.pixel(x, y));
+            mirrored += got && dark(flat.pixel(mx, y));
+          }
+        ASSERT_GT(either, 20) << o->text.toStdString();
+        EXPECT_GT(same, 0.9 * either) << o->text.toStdString();
+        EXPECT_LT(mirrored, 0.7 * either) << o->text.toStdString();
+      }
+    }
 }

@@ -1,6 +1,7 @@
 #include "graphics/scene3d/render3d.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -94,10 +95,12 @@ struct Paint {
   QRgb flat = 0xff000000;
   const QImage* texture = nullptr;  // ARGB32
   float ambient = 0, factor = 1;    // textured: texel * (ambient + factor)
-  bool alphatest = false;           // text: texels with alpha draw `flat`, the rest nothing
 };
 
 inline int clampbyte(float x) { return x <= 0 ? 0 : x >= 255 ? 255 : int(x); }
+
+// An image coordinate as an integer, bounded far beyond any image (NaN gives the lower bound).
+inline int pixelint(float v) { return v >= 1e8f ? 100000000 : v >= -1e8f ? int(v) : -100000000; }
 
 class Rasterizer {
 public:
@@ -139,7 +142,7 @@ public:
     if (b.z() < nearplane) b = a + (b - a) * ((nearplane - a.z()) / (b.z() - a.z()));
     const QPointF p = pr.toimage(a), q = pr.toimage(b);
     const double steps = std::ceil(std::max(std::abs(q.x() - p.x()), std::abs(q.y() - p.y())));
-    if (!std::isfinite(steps) || steps > 1e5) return;
+    if (!std::isfinite(steps) || steps > 1e5 || !(std::abs(p.x()) < 1e7 && std::abs(p.y()) < 1e7)) return;
     const float ia = 1.f / a.z(), ib = 1.f / b.z();
     const float alpha = float(color.alphaF());
     for (int k = 0; k <= int(steps); ++k) {
@@ -156,6 +159,29 @@ public:
     }
   }
 
+  // An image (premultiplied) blended onto the picture with its top-left at (ox, oy), at one depth:
+  // where a surface lies nearer, it hides the image.
+  void blend(const QImage& src, int ox, int oy, float depth)
+  {
+    const float iz = 1.f / depth;
+    for (int y = 0; y < src.height(); ++y) {
+      const int sy = oy + y;
+      if (sy < 0 || sy >= h) continue;
+      const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(sy));
+      const float* zrow = invz.data() + std::size_t(sy) * std::size_t(w);
+      for (int x = 0; x < src.width(); ++x) {
+        const int sx = ox + x;
+        const QRgb t = in[x];
+        const int a = qAlpha(t);
+        if (sx < 0 || sx >= w || a == 0 || zrow[sx] > iz * 1.001f) continue;
+        const QRgb d = row[sx];
+        row[sx] = qRgb(qRed(t) + qRed(d) * (255 - a) / 255, qGreen(t) + qGreen(d) * (255 - a) / 255,
+                       qBlue(t) + qBlue(d) * (255 - a) / 255);
+      }
+    }
+  }
+
 private:
   struct Screen {
     float x, y, iz, uz, vz;
@@ -165,10 +191,10 @@ private:
   {
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (!(std::abs(area) > 1e-9f)) return;
-    const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
-    const int x1 = std::min(w - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
-    const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
-    const int y1 = std::min(h - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    const int x0 = std::max(0, pixelint(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(w - 1, pixelint(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, pixelint(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(h - 1, pixelint(std::ceil(std::max({a.y, b.y, c.y}))));
     const float inv = 1.f / area;
     for (int y = y0; y <= y1; ++y) {
       const float py = y + 0.5f;
@@ -186,14 +212,10 @@ private:
         if (paint.texture) {
           const float u = (l0 * a.uz + l1 * b.uz + l2 * c.uz) / iz, v = (l0 * a.vz + l1 * b.vz + l2 * c.vz) / iz;
           const int tw = paint.texture->width(), th = paint.texture->height();
-          const int tx = std::clamp(int(u * tw), 0, tw - 1), ty = std::clamp(int(v * th), 0, th - 1);
+          const int tx = std::clamp(pixelint(u * tw), 0, tw - 1), ty = std::clamp(pixelint(v * th), 0, th - 1);
           const QRgb t = reinterpret_cast<const QRgb*>(paint.texture->constScanLine(ty))[tx];
-          if (paint.alphatest) {
-            if (qAlpha(t) < 128) continue;
-          } else {
-            const float k = paint.ambient + paint.factor;
-            out = qRgb(clampbyte(qRed(t) * k), clampbyte(qGreen(t) * k), clampbyte(qBlue(t) * k));
-          }
+          const float k = paint.ambient + paint.factor;
+          out = qRgb(clampbyte(qRed(t) * k), clampbyte(qGreen(t) * k), clampbyte(qBlue(t) * k));
         }
         zrow[x] = iz;
         row[x] = out;
@@ -216,22 +238,16 @@ QRgb shade(const Material3D& m, float lambert, const QColor& light)
               channel(m.ambient.blue(), m.diffuse.blue(), light.blue()));
 }
 
-// The face of a text box, drawn as an image 4 pixels per unit of the box.
-QImage textimage(const Object3D& o)
+// The font of the scene's texts at a size in pixels.
+QFont textfont(double pixelsize)
 {
-  const int iw = std::clamp(int(std::lround(o.size.x() * 4)), 4, 2048);
-  const int ih = std::clamp(int(std::lround(o.size.y() * 4)), 4, 512);
-  QImage img(iw, ih, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
   QFont f;
-  f.setPixelSize(std::max(1, int(ih * 0.8)));
-  p.setFont(f);
-  p.setPen(Qt::black);
-  p.drawText(QRect(0, 0, iw, ih), Qt::AlignVCenter | (o.centred ? Qt::AlignHCenter : Qt::AlignLeft), o.text);
-  p.end();
-  return img;
+  f.setPixelSize(std::max(1, int(std::lround(pixelsize))));
+  return f;
 }
+
+// Text heights on the image stay within these bounds, however near or far the camera.
+constexpr double smallesttext = 1, largesttext = 400;
 
 }  // namespace
 
@@ -299,23 +315,7 @@ QImage render3d(const Scene3D& scene, QSize size)
     const QMatrix4x4 m = o.transform();
     switch (o.kind) {
     case Shape3D::Grid: grids.push_back(&o); break;
-    case Shape3D::Text: {
-      // Only the front face shows.
-      const QVector3D c = m.map(QVector3D(0, 0, 0));
-      const QVector3D front = eulerRotation(o.rotation).map(QVector3D(0, 0, -1));
-      if (QVector3D::dotProduct(front, eye - c) <= 0) break;
-      const QImage face = textimage(o);
-      Paint p;
-      p.flat = mat.kind == Material3D::Kind::Unlit ? mat.color.rgb() : mat.diffuse.rgb();
-      p.texture = &face;
-      p.alphatest = true;
-      const QVector3D corner[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-      ViewVertex v[4];
-      for (int i = 0; i < 4; ++i) v[i] = {pr.toview(m.map(corner[i])), uv[i][0], uv[i][1]};
-      r.polygon(v, 4, p);
-      break;
-    }
+    case Shape3D::Text: break;  // drawn last, level on the image (placetexts3d)
     case Shape3D::Mesh: {
       if (!o.mesh) break;
       const Mesh3D& mesh = *o.mesh;
@@ -399,12 +399,121 @@ QImage render3d(const Scene3D& scene, QSize size)
   for (const Object3D* g : grids) {
     const QMatrix4x4 m = g->transform();
     const double f = g->frequency > 0 ? g->frequency : 0.1;
-    const int lines = std::min(1000, int(std::floor(1 / f + 1e-9)));
+    const int lines = int(std::min(1000.0, std::floor(1 / f + 1e-9)));
     for (int k = 0; k <= lines; ++k) {
       const float s = float(-0.5 + k * f);
       r.line(pr.toview(m.map(QVector3D(s, -0.5f, 0))), pr.toview(m.map(QVector3D(s, 0.5f, 0))), g->gridcolor);
       r.line(pr.toview(m.map(QVector3D(-0.5f, s, 0))), pr.toview(m.map(QVector3D(0.5f, s, 0))), g->gridcolor);
     }
   }
+  // Texts last, over the translucent lines, hidden only by surfaces in front of them.
+  for (const auto& [o, place] : placetexts3d(scene, img.size())) {
+    const Material3D fallback;
+    const Material3D& mat = o->material ? *o->material : fallback;
+    const QFont font = textfont(place.pixelsize);
+    // Only the part of the text on the image is drawn.
+    const QRect part = place.box.toAlignedRect().adjusted(-1, -1, 1, 1) & img.rect();
+    if (part.isEmpty()) continue;
+    const int ox = part.left(), oy = part.top();
+    QImage face(part.size(), QImage::Format_ARGB32_Premultiplied);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setFont(font);
+    p.setPen(mat.kind == Material3D::Kind::Unlit ? mat.color : mat.diffuse);
+    p.drawText(QPointF(place.box.left() - ox, place.box.top() - oy + QFontMetricsF(font).ascent()), o->text);
+    p.end();
+    r.blend(face, ox, oy, place.depth);
+  }
   return img;
+}
+
+std::vector<std::pair<const Object3D*, TextPlacement3D>> placetexts3d(const Scene3D& scene, QSize size)
+{
+  const Projection3D pr(scene.camera, size.expandedTo(QSize(1, 1)));
+  QPointF target;
+  const bool hastarget = pr.project(scene.camera.target, target);
+  struct Item {
+    const Object3D* o;
+    TextPlacement3D place;
+    QPointF out;  // unit direction on the image in which the text stands off its anchor
+  };
+  std::vector<Item> items;
+  for (std::size_t k = 0; k < scene.size(); ++k) {
+    const Object3D& o = scene[k];
+    if (!o.visible || o.kind != Shape3D::Text) continue;
+    const QMatrix4x4 m = o.transform();
+    const QVector3D anchor = m.map(o.centred ? QVector3D(0, 0, 0) : QVector3D(-0.5f, 0, 0));
+    const QVector3D view = pr.toview(anchor);
+    if (!(view.z() >= nearplane)) continue;
+    const QPointF a = pr.toimage(view);
+    const double boxheight = (m.map(QVector3D(0, 0.5f, 0)) - m.map(QVector3D(0, -0.5f, 0))).length();
+    // Glyphs fill 0.8 of their box's height.
+    const double pixels = 0.8 * pr.focallength() * boxheight / view.z();
+    // An anchor far off the image (nearly level with the camera) shows nothing.
+    if (!std::isfinite(pixels) || !(std::abs(a.x()) < 1e6 && std::abs(a.y()) < 1e6)) continue;
+    TextPlacement3D place;
+    place.pixelsize = std::clamp(pixels, smallesttext, largesttext);
+    place.depth = view.z();
+    const QFontMetricsF fm(textfont(place.pixelsize));
+    const double tw = fm.horizontalAdvance(o.text), th = fm.height();
+    // The image direction of a short step from the anchor along a world direction.
+    auto onimage = [&](const QVector3D& dir) {
+      const QVector3D v = pr.toview(anchor + dir.normalized() * 0.05f);
+      return dir.lengthSquared() > 1e-12f && v.z() >= nearplane ? pr.toimage(v) - a : QPointF();
+    };
+    auto length = [](QPointF p) { return std::hypot(p.x(), p.y()); };
+    QPointF d;
+    if (!o.centred) {
+      // The direction the text reads in, unless the image foreshortens it to little.
+      const QVector3D along = m.map(QVector3D(0.5f, 0, 0)) - m.map(QVector3D(-0.5f, 0, 0));
+      d = onimage(along);
+      if (length(d) < 0.5 * 0.05 * pr.focallength() / view.z()) d = QPointF();
+    }
+    if (!(length(d) > 1e-6)) {
+      // Away from the camera's target level with the text (out from the middle of a floor, say),
+      // as the image shows that direction; straight away from the target's image failing that.
+      const QVector3D level(scene.camera.target.x(), anchor.y(), scene.camera.target.z());
+      d = onimage(anchor - level);
+      if (!(length(d) > 1e-6) && hastarget) d = a - target;
+      if (!o.centred && !(length(d) > 1e-6)) d = QPointF(1, 0);
+    }
+    const double len = std::hypot(d.x(), d.y());
+    d = len > 1e-6 ? d / len : QPointF();
+    // The box stands off the anchor on the side d points to, in one of eight directions: it
+    // starts, ends or is centred at the anchor across, and hangs from, stands on or is centred
+    // on it down the image.
+    constexpr double turn = 0.38;  // sin 22.5 degrees
+    const double left = d.x() > turn ? 0 : d.x() < -turn ? -tw : -tw / 2;
+    const double top = d.y() > turn ? 0 : d.y() < -turn ? -th : -th / 2;
+    place.box = QRectF(a.x() + left, a.y() + top, tw, th);
+    items.push_back({&o, place, d});
+  }
+  // Texts that would cover one another (the tick labels of two axes meeting at a corner, a
+  // title over a tick label) move further out, each along its own direction: first the leading
+  // texts in order, each clear of those before it, then the titles, clear of every text.
+  auto settle = [&](std::size_t i) {
+    Item& t = items[i];
+    if (t.out.x() == 0 && t.out.y() == 0) return;
+    for (int step = 0; step < 200; ++step) {
+      bool covers = false;
+      for (std::size_t j = 0; j < items.size() && !covers; ++j) {
+        const bool before = items[j].o->centred == t.o->centred ? j < i : !items[j].o->centred;
+        // A quarter of a line apart, so that two numbers never read as one.
+        const double gap = t.place.box.height() / 4;
+        covers = j != i && before && items[j].place.box.adjusted(-gap, -gap, gap, gap).intersects(t.place.box);
+      }
+      if (!covers) return;
+      t.place.box.translate(t.out * 2);
+    }
+  };
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!items[i].o->centred) settle(i);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].o->centred) settle(i);
+  std::vector<std::pair<const Object3D*, TextPlacement3D>> out;
+  out.reserve(items.size());
+  for (const Item& t : items) out.emplace_back(t.o, t.place);
+  return out;
 }

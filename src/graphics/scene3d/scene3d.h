@@ -56,8 +56,9 @@ struct Object3D {
   Material3DP material;
   bool twosided = false;          // meshes: both faces drawn (and lit)
 
-  // Text: drawn on the front face (towards -Z before rotation) of its width x height box,
-  // left-aligned ("leading") or centred, in the material's colour.
+  // Text: written in its width x height box (the glyphs 0.8 of its height), left-aligned
+  // ("leading") from the box's left edge or centred, in the material's colour. The renderer
+  // draws it level on the image from any side (render3d.h).
   QString text;
   bool centred = false;
 
