@@ -37,7 +37,6 @@
 #include "fileformats/savefile.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
 #include "workbench/workbook.h"
 
 namespace {
@@ -643,8 +642,10 @@ bool xlsbytes(const SheetGrid& g, const ExcelStart& start, int lastrow, int last
 
 int writeExcel(Workbook& wb, const QString& filename)
 {
+  // The whole sheet as the own format would keep it: names, types, colours and symbols beyond the
+  // last data cell too.
   int lastrow = 0, lastcol = 0;
-  boundgrid(wb.sheet, lastrow, lastcol);
+  usedarea(wb.sheet.grid(), lastrow, lastcol);
   lastrow = std::max(lastrow, 2);
   lastcol = std::max(lastcol, 3);
   QByteArray bytes;

@@ -292,6 +292,25 @@ TEST_F(ExcelFiles, ExportStartsFromTheStartCellOfTheLastImport)
   EXPECT_EQ(error, QStringLiteral("An Excel file holds at most 65536 rows and 256 columns"));
 }
 
+// Names, types, colours and symbols beyond the last data cell are exported and read back.
+TEST_F(ExcelFiles, ExportKeepsAttributesBeyondTheLastDataCell)
+{
+  wb.sheet.setcell(3, 4, QStringLiteral("1.5"));
+  wb.sheet.setcell(2, 6, QStringLiteral("late"));
+  wb.sheet.setcell(1, 7, QStringLiteral("Group"));
+  wb.sheet.setcell(5, 1, QStringLiteral("Red"));
+  wb.sheet.setcell(6, 2, QStringLiteral("Star"));
+  wb.sheet.setcell(7, 3, QStringLiteral("last"));
+  const QString file = path(QStringLiteral("attributes.xls"));
+  ASSERT_EQ(writeExcel(wb, file), 0);
+  Workbook back;
+  back.startup();
+  OpenedFile o;
+  ASSERT_TRUE(opendatafile(back, file, o)) << scripted().messageTexts().join(';').toStdString();
+  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{3, 4}, {2, 6}, {1, 7}, {5, 1}, {6, 2}, {7, 3}})
+    EXPECT_EQ(back.sheet.cell(r, c), wb.sheet.cell(r, c)) << r << "," << c;
+}
+
 TEST_F(ExcelFiles, ALargeSheetSurvivesTheCompoundDocument)
 {
   // Beyond 109 allocation sectors the document needs its extra allocation sectors.
