@@ -209,7 +209,7 @@ void TclusterForm::dendroplot()
   } else if (!twoway) {
     if (bootn > 0 && !clusterboot(o)) errflag = 1;
     const cluster::Cophenetic c = cluster::cophenetic(rowtree.root, s, M);
-    cophLabel2->setText(c.defined ? QString::fromStdString(formatgeneral(c.r, 4)) : QStringLiteral("Undef"));
+    cophLabel2->setText(c.defined ? QString::fromStdString(formatresult(c.r, 4)) : QStringLiteral("Undef"));
     s = {};
     cluster::DendrogramOptions d;
     d.M = M;
