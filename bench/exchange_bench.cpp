@@ -112,7 +112,7 @@ BENCHMARK(BM_openFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(BM_openNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_saveFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_saveNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_openNexus_1000000taxa)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_openPHYLIP_1000000taxa)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_openNexus_1000000taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_openPHYLIP_1000000taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -50,7 +50,8 @@ bool readxlsisolated(const QString& fname, const ExcelStart& start, SheetGrid& g
 
 // The child's side, called by main() before anything else when argv[1] is xlschildargument:
 // argv[2] the spreadsheet, argv[3] the file for the cells, argv[4] the decimal separator, argv[5]
-// the memory allowance in bytes. Returns the process's exit code.
+// the memory allowance in bytes, argv[6] the processor time in seconds. Returns the process's exit
+// code.
 int xlschildmain(int argc, char** argv);
 
 // The reader of `data.path`: asks for the start cell, then reads in the child. readdeclined when
