@@ -15,6 +15,7 @@
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
 #include "widgets/graphprefForm.h"
+#include "widgets/windowplacement.h"
 #include "workbench/dialogs.h"
 
 int main(int argc, char* argv[])
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
   const QString point = QLocale::system().decimalPoint();
   numberSettings().decimalSeparator = point == QStringLiteral(",") ? ',' : '.';
   installDialogs(std::make_unique<QtDialogs>());
+  installwindowplacement();
   installLibraryHooks();
   installMixedDistanceDialog();
   installHelpWindow();

@@ -49,13 +49,14 @@
 #include "workbench/rearrange.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/sheetedit.h"
+#include "app/editicons.h"
 #include "app/rowsymbols.h"
+#include "app/sheetheaders.h"
 
 namespace {
 
 const int rowheaderwidth = 72;   // the row headers (names and symbols)
 const int attributewidth = 100;  // each shown attribute column
-const int rowheight = 20;
 const int datacolumnwidth = 80;
 
 // Editors of the attribute cells and the binary view of data cells.
@@ -138,38 +139,6 @@ public:
 
 private:
   DataSheet& sheet;
-};
-
-// Row headers: the row's name, and its symbol drawn in its colour at the right edge.
-class SheetRowHeader : public QHeaderView {
-public:
-  SheetRowHeader(DataSheet& s, const std::array<QImage, 9>& pictures, QWidget* parent)
-      : QHeaderView(Qt::Vertical, parent), sheet(s), images(pictures)
-  {
-    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setSectionResizeMode(QHeaderView::Interactive);
-    setDefaultSectionSize(rowheight);
-    setMinimumSectionSize(1);
-    setHighlightSections(true);
-    // A replaced header starts unclickable: without this no row could be selected by its header.
-    setSectionsClickable(true);
-  }
-
-protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logical) const override
-  {
-    painter->save();
-    QHeaderView::paintSection(painter, rect, logical);
-    painter->restore();   // the style may leave a clip behind
-    const int r = DataSheet::gridrow(logical);
-    if (r < 3) return;
-    painter->setClipRect(rect);
-    drawsheetsymbol(*painter, rect, sheet.cell(r, 2), sheet.rowcolorat(r), &images[1]);
-  }
-
-private:
-  DataSheet& sheet;
-  const std::array<QImage, 9>& images;
 };
 
 } // namespace
@@ -270,6 +239,7 @@ private:
   void setup(QTableView* v)
   {
     v->setVerticalHeader(new SheetRowHeader(sheet, images, v));
+    v->setHorizontalHeader(new SheetColumnHeader(v));
     v->setItemDelegate(new SheetDelegate(sheet, v));
     v->horizontalHeader()->setDefaultSectionSize(datacolumnwidth);
     v->horizontalHeader()->setMinimumSectionSize(1);
@@ -373,6 +343,8 @@ TmainForm::TmainForm(QWidget* parent)
 
   createtoolbar();
   createmenus();
+  // At least as wide as the menu bar, so that no menu hides behind its overflow button.
+  resize(std::max(width(), MainMenu->sizeHint().width()), height());
 
   for (QTableView* v : panes->views()) {
     connect(v, &QAbstractItemView::pressed, this, [this] { selmode = SelectionMode::CellRange; });
@@ -467,16 +439,16 @@ void TmainForm::createtoolbar()
 
   auto* edit = new QGridLayout(group(editGroupBox, "editGroupBox", QStringLiteral("Edit")));
   edit->setContentsMargins(6, 2, 6, 2);
-  auto button = [](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
-    auto* b = new QPushButton(QApplication::style()->standardIcon(icon), caption);
+  auto button = [](const char* name, const QString& caption, const char* icon) {
+    auto* b = new QPushButton(editicon(QString::fromLatin1(icon)), caption);
     b->setObjectName(QString::fromLatin1(name));
     b->setFlat(true);
     return b;
   };
-  cutButton = button("cutButton", QStringLiteral(" Cut"), QStyle::SP_DialogDiscardButton);
-  copyButton = button("copyButton", QStringLiteral(" Copy"), QStyle::SP_FileDialogContentsView);
-  pasteButton = button("pasteButton", QStringLiteral(" Paste"), QStyle::SP_DialogSaveButton);
-  selectallButton = button("selectallButton", QStringLiteral(" Select all"), QStyle::SP_FileDialogListView);
+  cutButton = button("cutButton", QStringLiteral(" Cut"), "edit-cut");
+  copyButton = button("copyButton", QStringLiteral(" Copy"), "edit-copy");
+  pasteButton = button("pasteButton", QStringLiteral(" Paste"), "edit-paste");
+  selectallButton = button("selectallButton", QStringLiteral(" Select all"), "edit-select-all");
   edit->addWidget(cutButton, 0, 0);
   edit->addWidget(copyButton, 1, 0);
   edit->addWidget(pasteButton, 0, 1);
@@ -648,7 +620,11 @@ void TmainForm::MenuSaveAsClick()
   QStringList filters;
   for (const SaveFormat& f : saveformats) filters << QString::fromLatin1(f.filter);
   QString selected;
+  // The dialog opens on the first type, the own format: the name proposed carries its extension.
   QString suggested = PathName;
+  const QString suffix = QFileInfo(PathName).suffix();
+  if (!suffix.isEmpty()) suggested.chop(suffix.size() + 1);
+  if (!suggested.isEmpty()) suggested += QLatin1String(saveformats[0].extension);
   if (QFileInfo(suggested).isRelative() && !savedir.isEmpty()) suggested = savedir + QLatin1Char('/') + suggested;
   const QString chosen =
       dialogs().saveFileName(QStringLiteral("Save as"), filters.join(QStringLiteral(";;")), suggested, &selected);

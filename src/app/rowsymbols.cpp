@@ -1,9 +1,28 @@
 #include "app/rowsymbols.h"
 
 #include <QPainter>
+#include <cmath>
 
 #include "graphics/grdrawers.h"
 #include "workbench/sheetattributes.h"
+
+namespace {
+// The picture of an "Image k" symbol (null for every other symbol or a picture not loaded).
+const QImage* symbolpicture(const QString& symbol, const QImage* images)
+{
+  if (!images || !symbol.startsWith(QLatin1String("Image ")) || symbol.size() != 7 || symbol[6] < QLatin1Char('1') ||
+      symbol[6] > QLatin1Char('8'))
+    return nullptr;
+  return &images[symbol[6].digitValue() - 1];
+}
+} // namespace
+
+int sheetsymbolwidth(const QRect& cell, const QString& symbol, const QImage* images)
+{
+  const QImage* img = symbolpicture(symbol, images);
+  if (!img || img->isNull() || img->height() <= 0) return 10;
+  return static_cast<int>(std::ceil(double(img->width()) / img->height() * (cell.height() - 1)));
+}
 
 void drawsheetsymbol(QPainter& painter, const QRect& cell, const QString& symbol, TAlphaColor color,
                      const QImage* images)

@@ -14,3 +14,7 @@ class QPainter;
 // height. Unknown names draw a dot.
 void drawsheetsymbol(QPainter& painter, const QRect& cell, const QString& symbol, TAlphaColor color,
                      const QImage* images = nullptr);
+
+// How many pixels at the right edge of `cell` the symbol takes (a picture is as wide as it is
+// drawn, every other symbol 10).
+int sheetsymbolwidth(const QRect& cell, const QString& symbol, const QImage* images = nullptr);

@@ -1,5 +1,7 @@
 #include "widgets/ReportView.h"
 
+#include <QEvent>
+
 #include "workbench/reportdocument.h"
 #include "workbench/reportmarkup.h"
 
@@ -7,6 +9,8 @@ ReportView::ReportView(QWidget* parent) : QTextBrowser(parent)
 {
   setOpenExternalLinks(true);
   setReadOnly(true);
+  // A report line is a row of columns: wrapping it would break them, so a wide one scrolls.
+  setLineWrapMode(QTextEdit::NoWrap);
 }
 
 void ReportView::setReport(const QString& text)
@@ -16,3 +20,10 @@ void ReportView::setReport(const QString& text)
 }
 
 QString ReportView::plainText() const { return stripmarkup(markup); }
+
+void ReportView::changeEvent(QEvent* event)
+{
+  QTextBrowser::changeEvent(event);
+  // The columns follow the font: its width scales them and the texts before them move them.
+  if (event->type() == QEvent::FontChange) layoutreportindents(*document());
+}

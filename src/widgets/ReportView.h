@@ -13,6 +13,9 @@ public:
   const QString& report() const { return markup; }
   QString plainText() const; // stripmarkup of the report
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   QString markup;
 };

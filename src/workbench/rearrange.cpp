@@ -93,7 +93,9 @@ void transposesheet(Workbook& book)
     g.setcell(r, 2, "Dot");
     g.setcell(r, cols - 1, {});
   }
+  // The added row is named by its number; the added column would keep a stale old name.
   g.setcell(rows - 1, 3, std::to_string(rows - 3));
+  g.setcell(2, cols - 1, {});
   finish(book, g);
   book.sheet.requestscroll(1, 1);
 }

@@ -1,14 +1,22 @@
 #include "workbench/reportdocument.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "workbench/reportmarkup.h"
 
 namespace {
+
+// The columns of a line's indents, in the markup's pixels, kept on the block so that the tab
+// stops can be placed again when the font changes.
+constexpr int IndentColumns = QTextFormat::UserProperty + 1;
 
 struct Tag {
   QString name; // lower case, without "/"
@@ -60,8 +68,10 @@ class Builder {
 public:
   explicit Builder(QTextDocument& doc) : cursor(&doc) {}
 
-  void text(const QString& t)
+  void text(QString t)
   {
+    // A TAB of the text itself would be taken for an indent.
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
     cursor.insertText(t, format());
     lineEmpty = false;
   }
@@ -99,16 +109,14 @@ public:
       cursor.setBlockFormat(bf);
       newLine();
     } else if (n == QLatin1String("ind") && !tag.closing) {
+      // Each indent is one TAB with a tab stop of its own; layoutreportindents places the stops.
       bool ok = false;
       const double x = tag.attribute(QStringLiteral("x")).toDouble(&ok);
-      if (ok) {
-        QTextBlockFormat bf = cursor.blockFormat();
-        auto tabs = bf.tabPositions();
-        tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
-        std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
-        bf.setTabPositions(tabs);
-        cursor.setBlockFormat(bf);
-      }
+      QTextBlockFormat bf = cursor.blockFormat();
+      auto columns = bf.property(IndentColumns).value<QList<qreal>>();
+      columns.append(ok && std::isfinite(x) ? std::max(x, 0.0) : 0.0);
+      bf.setProperty(IndentColumns, QVariant::fromValue(columns));
+      cursor.setBlockFormat(bf);
       cursor.insertText(QStringLiteral("\t"), format());
       lineEmpty = false;
     }
@@ -149,14 +157,86 @@ private:
   }
 };
 
+// The widths of the texts between a line's TABs, laid out unwrapped in the line's own formats
+// (bold, sub- and superscripts included), as the document lays them out.
+std::vector<double> segmentwidths(const QTextBlock& block, const QFont& font)
+{
+  const QString text = block.text();
+  QTextLayout layout(text, font);
+  layout.setFormats(block.textFormats());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setLineWidth(1e7);
+  layout.endLayout();
+  std::vector<double> widths;
+  qsizetype start = 0;
+  for (;;) {
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'), start);
+    const qsizetype end = tab < 0 ? text.size() : tab;
+    widths.push_back(line.isValid() && end > start ? line.cursorToX(int(end)) - line.cursorToX(int(start)) : 0.0);
+    if (tab < 0) break;
+    start = tab + 1;
+  }
+  return widths;
+}
+
 } // namespace
+
+double reportcolumnscale(const QFont& font)
+{
+  // The markup's columns were chosen for a report font of about 12 pixels whose digits are 6.5
+  // pixels wide. Columns mostly hold numbers, so the scale is the width of our digits against
+  // that: with a 10-point sans serif at 96 dpi (digits about 8.5 pixels) columns stretch by 1.3.
+  constexpr double markupdigitwidth = 6.5;
+  const double digit = QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
+  return digit > 0 ? digit / markupdigitwidth : 1.0;
+}
+
+void layoutreportindents(QTextDocument& doc)
+{
+  const QFont font = doc.defaultFont();
+  const double scale = reportcolumnscale(font);
+  const double space = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    QTextBlockFormat bf = block.blockFormat();
+    if (!bf.hasProperty(IndentColumns)) continue;
+    const auto columns = bf.property(IndentColumns).value<QList<qreal>>();
+    std::vector<double> widths = segmentwidths(block, font);
+    widths.resize(static_cast<std::size_t>(columns.size()) + 1, 0.0);
+    // Each indent starts its text at its own scaled column, but never sooner than one space
+    // after the text before it; one stop per TAB, rising, so no TAB reaches a later stop.
+    QList<QTextOption::Tab> tabs;
+    double pen = widths[0]; // where the text before the next TAB ends
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      // With no text since the line's start or the last indent there is nothing to keep clear
+      // of, but the stop must still lie beyond the pen.
+      const double minimum = pen + (widths[k] > 0 ? space : 1.0);
+      const double position = std::max(columns[i] * scale, minimum);
+      tabs.append(QTextOption::Tab(position, QTextOption::LeftTab));
+      pen = position + (k + 1 < widths.size() ? widths[k + 1] : 0.0);
+    }
+    bf.setTabPositions(tabs);
+    QTextCursor at(block);
+    at.setBlockFormat(bf);
+  }
+  cursor.endEditBlock();
+}
 
 void buildreportdocument(QTextDocument& doc, const QString& markup)
 {
   doc.clear();
-  Builder builder(doc);
-  for (const auto& token : tokenizemarkup(markup)) {
-    if (token.kind == MarkupToken::Kind::Text) builder.text(decodeEntities(token.text));
-    else builder.tag(parseTag(token.text));
+  {
+    Builder builder(doc);
+    for (const auto& token : tokenizemarkup(markup)) {
+      if (token.kind == MarkupToken::Kind::Text) builder.text(decodeEntities(token.text));
+      else builder.tag(parseTag(token.text));
+    }
   }
+  layoutreportindents(doc);
 }

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 
@@ -91,7 +92,9 @@ TEST_F(Counter, KeysAndTheBeeps)
   main->selectrange(3, 4, 3, 23);
   auto* f = menu<TcounterForm>("MenuItemCounter");
   ASSERT_EQ(f->N, 20);
-  EXPECT_EQ(f->width(), 8 * 122 + 140);
+  // Wide enough for eight panels across, as far as the screen allows.
+  const int frame = f->frameGeometry().width() - f->width();
+  EXPECT_EQ(f->width(), std::min(8 * 122 + 140, f->screen()->availableGeometry().width() - frame));
   EXPECT_EQ(panel(f, 10)->plusbutton->text(), "+ 0");
   EXPECT_EQ(panel(f, 13)->plusbutton->text(), "+ C");
   // Three rows of panels, eight in each of the first two.

@@ -5,18 +5,28 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
 #include "numerics/random.h"
 #include "app/mainForm.h"
+#include "app/editicons.h"
+#include "app/sheetheaders.h"
 
 namespace {
 
@@ -271,6 +281,100 @@ TEST_F(MainWindow, ToolbarViewSettings)
   main->selectRadio->setChecked(true);
   EXPECT_EQ(view("MainGrid")->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_FALSE(view("MainGrid")->horizontalHeader()->sectionsMovable());
+}
+
+TEST_F(MainWindow, LongNamesAreCutAtTheirEndBesideTheirPictures)
+{
+  const QFontMetrics fm(view("MainGrid")->horizontalHeader()->font());
+  const QString longname = QStringLiteral("Abarema.macradenia");
+  struct Case {
+    const char* what;
+    QRect section;
+    QString name;
+    QSize badge;
+    int reserve;
+    bool elided;
+  } cases[] = {
+      {"typed column, long name", {0, 0, 80, 22}, longname, {14, 14}, 0, true},
+      {"typed column, short name", {80, 0, 80, 22}, QStringLiteral("Use"), {14, 14}, 0, false},
+      {"column without type", {0, 0, 80, 22}, longname, {}, 0, true},
+      {"row, long name beside its symbol", {0, 40, 72, 20}, longname, {}, 11, true},
+      {"row, short name", {0, 40, 72, 20}, QStringLiteral("12"), {}, 11, false},
+      {"narrower than the picture", {0, 0, 12, 22}, longname, {14, 14}, 0, false},
+  };
+  for (const Case& c : cases) {
+    const HeaderLabel l = headerlabel(c.section, c.name, c.badge, c.reserve, fm, Qt::AlignHCenter);
+    EXPECT_EQ(l.elided, c.elided) << c.what;
+    if (c.elided) {
+      EXPECT_TRUE(l.shown.endsWith(QChar(0x2026))) << c.what;
+      EXPECT_TRUE(c.name.startsWith(l.shown.chopped(1))) << c.what << ": cut at its end only";
+    } else if (!l.shown.isEmpty()) {
+      EXPECT_EQ(l.shown, c.name) << c.what;
+    }
+    if (l.shown.isEmpty()) continue;
+    EXPECT_LE(fm.horizontalAdvance(l.shown), l.text.width() + 1) << c.what;
+    EXPECT_TRUE(c.section.contains(l.text)) << c.what;
+    if (!c.badge.isEmpty()) {
+      EXPECT_TRUE(c.section.contains(l.badge)) << c.what;
+      EXPECT_GT(l.text.left(), l.badge.right()) << c.what << ": the picture stands beside the name";
+    }
+    EXPECT_LE(l.text.right(), c.section.right() - c.reserve) << c.what << ": clear of the row symbol";
+  }
+
+  // The sheet shows a cut name whole in a tooltip, and nothing for a name that fits.
+  main->sheet.setcell(1, 4, QStringLiteral("Group"));
+  main->sheet.setcell(2, 4, longname);
+  QApplication::processEvents();
+  QHeaderView* header = view("MainGrid")->horizontalHeader();
+  auto tooltipat = [&](int gridcol) {
+    QToolTip::hideText();
+    const int x = header->sectionViewportPosition(gridcol - 1) + 10;
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, 5), header->viewport()->mapToGlobal(QPoint(x, 5)));
+    QApplication::sendEvent(header->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tooltipat(5), QString());
+  EXPECT_EQ(tooltipat(4), longname);
+}
+
+TEST_F(MainWindow, OpensAsWideAsItsMenuBarAndOnTheScreen)
+{
+  // As wide as all its menus need, as far as the (small) screen of the tests allows.
+  const QRect available = main->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(main->frameGeometry()));
+  const int needed = main->MainMenu->sizeHint().width() + main->frameGeometry().width() - main->width();
+  EXPECT_GE(main->frameGeometry().width(), std::min(needed, available.width()));
+}
+
+TEST_F(MainWindow, EditButtonsShowTheThemesEditIcons)
+{
+  // Four pictures of their own where the theme has none.
+  for (QPushButton* b : {main->cutButton, main->copyButton, main->pasteButton, main->selectallButton}) {
+    ASSERT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    const QImage img = b->icon().pixmap(16, 16).toImage();
+    for (QPushButton* other : {main->cutButton, main->copyButton, main->pasteButton, main->selectallButton})
+      if (other != b) {
+        EXPECT_NE(img, other->icon().pixmap(16, 16).toImage()) << b->objectName().toStdString();
+      }
+  }
+  // A theme's standard edit icon is taken where the theme has it.
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(QStringLiteral("look/16x16/actions"));
+  QFile index(dir.filePath(QStringLiteral("look/index.theme")));
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("[Icon Theme]\nName=look\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n");
+  index.close();
+  QImage red(16, 16, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("look/16x16/actions/edit-paste.png"))));
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({dir.path()});
+  QIcon::setThemeName(QStringLiteral("look"));
+  EXPECT_EQ(editicon(QStringLiteral("edit-paste")).pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+  EXPECT_NE(editicon(QStringLiteral("edit-cut")).pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+  QIcon::setThemeName(theme);
+  QIcon::setThemeSearchPaths(paths);
 }
 
 TEST_F(MainWindow, DraggingMovesRowsAndColumnsAndCanBeUndone)

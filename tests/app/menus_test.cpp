@@ -547,6 +547,8 @@ TEST_F(Menus, SaveOfAForeignFileAsksForANewName)
   scripted().fileNames = {path(QStringLiteral("new.dat"))};
   trigger("MenuSave");
   EXPECT_TRUE(scripted().fileNames.empty());
+  // The dialog opens on the own format, so it proposes the imported name with that extension.
+  EXPECT_EQ(scripted().suggestedNames, QStringList{path(QStringLiteral("old.dat"))});
   EXPECT_EQ(content(old), QByteArray(".\tA\r\nrow\t1\r\n"));
   EXPECT_TRUE(content(path(QStringLiteral("new.dat"))).startsWith(":\t"));
   EXPECT_EQ(main->windowTitle(), "new.dat");

@@ -126,7 +126,7 @@ TEST_F(NonFiniteTexts, UndefinedResultsReadNotComputableInEveryWindow)
       {"MenuItemSimilarity", huge, {}},
       {"MenuItemMantelcorr", huge, {}},
       {"Histogram", huge, {}},
-      {"MenuItemDetrend", huge, {}},
+      {"MenuItemDetrend", huge, {}, false},   // scaled by a power of two, every axis is computable
       {"Normalprob", huge, {}},
       {"MenuItemLandlinreg", huge, {}},
       {"MenuItemTwowaynorep", huge, {}},

@@ -38,8 +38,9 @@ QString ScriptedDialogs::openFileName(const QString&, const QString&, QString* s
   return takeFront(fileNames, QString());
 }
 
-QString ScriptedDialogs::saveFileName(const QString&, const QString&, const QString&, QString* selectedFilter)
+QString ScriptedDialogs::saveFileName(const QString&, const QString&, const QString& suggestedName, QString* selectedFilter)
 {
+  suggestedNames << suggestedName;
   const QString filter = takeFront(selectedFilters, QString());
   if (selectedFilter) *selectedFilter = filter;
   return takeFront(fileNames, QString());
@@ -69,6 +70,7 @@ void ScriptedDialogs::clear()
   inputAnswers.clear();
   fileNames.clear();
   selectedFilters.clear();
+  suggestedNames.clear();
   printed.clear();
   printAccepted = true;
   printFails = false;

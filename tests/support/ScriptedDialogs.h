@@ -23,6 +23,7 @@ public:
   std::deque<QString> inputAnswers;   // a null QString() cancels the box
   std::deque<QString> fileNames;   // answers of open and save dialogs
   std::deque<QString> selectedFilters;   // the filter entries chosen in them (none: the first)
+  QStringList suggestedNames;   // the names the save dialogs proposed, in order
   std::vector<QImage> printed;
   bool printAccepted = true;
   bool printFails = false;   // the accepted job fails

@@ -5,6 +5,7 @@
 #include <QLocale>
 #ifdef QARN_WIDGET_TESTS
 #include <QApplication>
+#include "widgets/windowplacement.h"
 using TestApplication = QApplication;
 #else
 #include <QGuiApplication>
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
   installDialogs(std::move(impl));
   installLibraryHooks();
   grinstallworkbookpictures();
+#ifdef QARN_WIDGET_TESTS
+  installwindowplacement();   // windows open on screen, as in the program
+#endif
   numberSettings().decimalSeparator = '.';
   setrandomseed(-2);
   resetnormaldeviate(0);

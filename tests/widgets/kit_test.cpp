@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScreen>
+
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "widgets/windowplacement.h"
 
 namespace {
 
@@ -36,6 +40,56 @@ TEST(ReportViewWidget, ShowsMarkupAndCopiesPlainText)
   view.setReport(QStringLiteral("<b>Mean:</b><ind x=100>4<br>done"));
   EXPECT_EQ(view.toPlainText(), QStringLiteral("Mean:\t4\ndone"));
   EXPECT_EQ(view.plainText(), QStringLiteral("Mean:\t4\r\ndone"));
+}
+
+TEST(WindowPlacement, MovesUpAndLeftAndShrinksOnlyWhatCannotFit)
+{
+  const QRect screen(0, 0, 1600, 1000);
+  struct Case {
+    const char* what;
+    QRect frame;
+    QRect placed;
+  } cases[] = {
+      {"inside stays", {100, 100, 400, 300}, {100, 100, 400, 300}},
+      {"below the bottom moves up", {0, 595, 500, 420}, {0, 580, 500, 420}},
+      {"past the right moves left", {1400, 10, 300, 200}, {1300, 10, 300, 200}},
+      {"past the corner moves both", {1500, 900, 300, 200}, {1300, 800, 300, 200}},
+      {"above and left moves in", {-50, -20, 300, 200}, {0, 0, 300, 200}},
+      {"too tall shrinks to the height", {200, 300, 400, 1200}, {200, 0, 400, 1000}},
+      {"too large shrinks to the area", {-10, 50, 1700, 1100}, {0, 0, 1600, 1000}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(placewindow(c.frame, screen), c.placed) << c.what;
+  // An area that does not start at the origin (a panel at the top, a second screen).
+  EXPECT_EQ(placewindow({1500, 990, 300, 200}, {1600, 30, 1280, 770}), QRect(1600, 600, 300, 200));
+}
+
+TEST(WindowPlacement, WindowsOpenWhollyOnTheScreen)
+{
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  owner.resize(available.width() / 2, available.height() / 2);
+  owner.show();
+  // Asked for the bottom-left corner, partly below the screen.
+  QWidget low(&owner, Qt::Window);
+  low.resize(available.width() / 2, available.height() * 2 / 3);
+  low.move(available.left(), available.bottom() - 100);
+  low.show();
+  EXPECT_TRUE(available.contains(low.frameGeometry())) << "at " << low.frameGeometry().y();
+  EXPECT_EQ(low.frameGeometry().left(), available.left()) << "moved up, not sideways";
+  // Larger than the screen: shrunk to it.
+  QWidget huge(&owner, Qt::Window);
+  huge.resize(available.width() + 300, available.height() + 200);
+  huge.show();
+  EXPECT_TRUE(available.contains(huge.frameGeometry()));
+  // Placed by nobody: centred on its owner.
+  QWidget plain(&owner, Qt::Window);
+  plain.resize(200, 100);
+  plain.show();
+  EXPECT_LE((plain.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+  // A window that grows while shown stays on the screen.
+  low.resize(low.width(), available.height() - 10);
+  QApplication::processEvents();
+  EXPECT_TRUE(available.contains(low.frameGeometry()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // result-grid model and the background task runner.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,10 +34,13 @@ TEST(ReportDocument, FormatsIndentsRulesAndAlignment)
                                           "<p align=\"center\"><font color=\"claBrown\">mid</font></p>last"));
   const QTextBlock first = blockAt(doc, 0);
   EXPECT_EQ(first.text(), QStringLiteral("N:\t12\t3"));
+  // Short texts leave each indent at its own column, scaled to the font.
+  const double scale = reportcolumnscale(doc.defaultFont());
+  EXPECT_GT(scale, 0.5);
   const auto tabs = first.blockFormat().tabPositions();
   ASSERT_EQ(tabs.size(), 2);
-  EXPECT_EQ(tabs[0].position, 100);
-  EXPECT_EQ(tabs[1].position, 200);
+  EXPECT_DOUBLE_EQ(tabs[0].position, 100 * scale);
+  EXPECT_DOUBLE_EQ(tabs[1].position, 200 * scale);
   QTextCursor c(first);
   c.setPosition(first.position() + 1);
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
@@ -59,6 +63,25 @@ TEST(ReportDocument, FormatsIndentsRulesAndAlignment)
   EXPECT_TRUE(centred);
   EXPECT_TRUE(brown);
   EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("last")));
+}
+
+TEST(ReportDocument, ALongTextPushesOnlyItsOwnIndent)
+{
+  QTextDocument doc;
+  const QString label = QStringLiteral("A label far longer than its column");
+  buildreportdocument(doc, "<b>" + label + "</b><ind x=20>1<ind x=2000>2<br><ind x=0><ind x=0>3");
+  QFont bold = doc.defaultFont();
+  bold.setBold(true);
+  const QFontMetricsF fm(doc.defaultFont());
+  const auto tabs = doc.begin().blockFormat().tabPositions();
+  ASSERT_EQ(tabs.size(), 2);
+  EXPECT_NEAR(tabs[0].position, QFontMetricsF(bold).horizontalAdvance(label) + fm.horizontalAdvance(' '), 1.0);
+  EXPECT_DOUBLE_EQ(tabs[1].position, 2000 * reportcolumnscale(doc.defaultFont()));
+  // Indents with nothing between them still rise, so that each TAB has a stop of its own.
+  const auto empty = doc.begin().next().blockFormat().tabPositions();
+  ASSERT_EQ(empty.size(), 2);
+  EXPECT_GT(empty[0].position, 0);
+  EXPECT_GT(empty[1].position, empty[0].position);
 }
 
 TEST(CellGridModel, KeepsCellsAcrossResizeAndCopiesAsText)

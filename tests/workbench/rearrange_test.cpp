@@ -28,8 +28,9 @@ TEST_F(Rearrange, TransposeTurnsRowsIntoColumnsWithTheirNames)
   transposesheet(book);
   EXPECT_EQ(sheet.rowcount(), 6);
   EXPECT_EQ(sheet.colcount(), 8);
+  // The added column and row carry no old name, type or colour: the row is named by its number.
   EXPECT_EQ(block(sheet, 1, 1, 5, 7), (Block{{"", "", "", "-", "-", "-", "-"},
-                                              {"", "", "", "1", "2", "3", "D"},
+                                              {"", "", "", "1", "2", "3", ""},
                                               {"Black", "Dot", "A", "1", "3", "5", ""},
                                               {"Black", "Dot", "B", "2", "4", "6", ""},
                                               {"Black", "Dot", "3", "", "", "", ""}}));
@@ -39,7 +40,7 @@ TEST_F(Rearrange, TransposeTurnsRowsIntoColumnsWithTheirNames)
   EXPECT_EQ(sheet.rowcount(), 7);
   EXPECT_EQ(sheet.colcount(), 7);
   EXPECT_EQ(block(sheet, 2, 3, 6, 6),
-            (Block{{"", "A", "B", "3"}, {"1", "1", "2", ""}, {"2", "3", "4", ""}, {"3", "5", "6", ""}, {"4", "", "", ""}}));
+            (Block{{"", "A", "B", ""}, {"1", "1", "2", ""}, {"2", "3", "4", ""}, {"3", "5", "6", ""}, {"4", "", "", ""}}));
   undoesexactly(once);
   book.undostore.undo();
   EXPECT_TRUE(samegrid(sheet.grid(), before));
