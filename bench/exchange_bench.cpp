@@ -1,9 +1,12 @@
 // A 10,000-taxon by 5,000-site alignment opened from and saved to FASTA and Nexus files (the
-// peer figures: bench/peers/alignment_peer.R, ape's read.FASTA / read.nexus.data).
+// peer figures: bench/peers/alignment_peer.R, ape's read.FASTA / read.nexus.data); and a million
+// taxa of 10 sites as Nexus and as PHYLIP, whose openings should cost alike (the sheet must not
+// grow one row at a time).
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "fileformats/datafile.h"
 #include "fileformats/fastafile.h"
@@ -55,9 +58,32 @@ QString alignmentfile(bool nexus)
   return file;
 }
 
-void openalignment(benchmark::State& state, bool nexus)
+// A million taxa of 10 sites, as Nexus or as PHYLIP, written once.
+QString taxafile(bool nexus)
 {
-  const QString file = alignmentfile(nexus);
+  const int n = 1000000;
+  const QString file = tempfile(nexus ? "taxa.nex" : "taxa.phy");
+  if (QFile::exists(file)) return file;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(n) * 24 + 100);
+  text += nexus ? "#NEXUS\nbegin data;\n  dimensions ntax=1000000 nchar=10;\n  matrix\n" : "1000000 10\n";
+  char name[16];
+  for (int t = 0; t < n; ++t) {
+    std::snprintf(name, sizeof name, "t%-9d", t + 1);   // PHYLIP's 10 characters
+    text += name;
+    if (nexus) text += ' ';
+    for (int k = 0; k < 10; ++k) text += "ACGT"[(t * 7 + k * 3) % 4];
+    text += '\n';
+  }
+  if (nexus) text += ";\nend;\n";
+  QFile f(file);
+  f.open(QIODevice::WriteOnly);
+  f.write(text.data(), static_cast<qint64>(text.size()));
+  return file;
+}
+
+void openfile(benchmark::State& state, const QString& file)
+{
   Workbook wb;
   wb.startup();
   for (auto _ : state) {
@@ -76,13 +102,17 @@ void savealignment(benchmark::State& state, bool nexus)
   for (auto _ : state) benchmark::DoNotOptimize(nexus ? writeNexus(wb, out) : writeFASTA(wb, out));
 }
 
-void BM_openFASTA_10000x5000(benchmark::State& state) { openalignment(state, false); }
-void BM_openNexus_10000x5000(benchmark::State& state) { openalignment(state, true); }
+void BM_openFASTA_10000x5000(benchmark::State& state) { openfile(state, alignmentfile(false)); }
+void BM_openNexus_10000x5000(benchmark::State& state) { openfile(state, alignmentfile(true)); }
+void BM_openNexus_1000000taxa(benchmark::State& state) { openfile(state, taxafile(true)); }
+void BM_openPHYLIP_1000000taxa(benchmark::State& state) { openfile(state, taxafile(false)); }
 void BM_saveFASTA_10000x5000(benchmark::State& state) { savealignment(state, false); }
 void BM_saveNexus_10000x5000(benchmark::State& state) { savealignment(state, true); }
 BENCHMARK(BM_openFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_openNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_saveFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_saveNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_openNexus_1000000taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_openPHYLIP_1000000taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

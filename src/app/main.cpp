@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <cstring>
+
 #include "app/basketForm.h"
 #include "app/expressionForm.h"
 #include "app/helpForm.h"
@@ -8,6 +10,7 @@
 #include "app/mainForm.h"
 #include "app/mixeddistForm.h"
 #include "analyses/stratigraphy/stratchartForm.h"
+#include "fileformats/excelfile.h"
 #include "graphics/grworkbook.h"
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
@@ -17,6 +20,8 @@
 
 int main(int argc, char* argv[])
 {
+  // Started by the program itself to read a spreadsheet: no windows, just the reading.
+  if (argc > 1 && std::strcmp(argv[1], xlschildargument) == 0) return xlschildmain(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Qarn"));
   const QString point = QLocale::system().decimalPoint();

@@ -26,18 +26,42 @@ namespace {
 
 bool iequal(std::string_view a, const char* b) { return uppercased(a) == b; }
 
-// The states of a state text: every character, or every other one when separators stand between.
-// At most `limit` states when it is not negative.
-void putstates(StateMatrix& states, int row, int firstcol, std::string_view text, bool separated, char missing,
-               int& count, int limit = -1)
+// How the states of a sample line are told apart.
+struct StateRule {
+  bool separated = true;   // states between separators; else every character is one
+  char separator = '\0';   // a separator character besides blanks and TABs, when one is named
+  std::string missing = "?";
+};
+
+// The states of a state text into columns firstcol, firstcol + 1, ...: the runs between
+// separators (an allele "10" is one state), or every character (not byte) when there are no
+// separators. At most `limit` states when it is not negative; `count` gets how many were stored.
+void putstates(StateMatrix& states, int row, int firstcol, std::string_view text, const StateRule& rule, int& count,
+               int limit = -1)
 {
   const std::string up = uppercased(text);
-  count = separated ? static_cast<int>((up.size() + 1) / 2) : static_cast<int>(up.size());
-  if (limit >= 0) count = std::min(count, limit);
-  for (int i = 0; i < count; ++i) {
-    const char ch = up[static_cast<std::size_t>(separated ? 2 * i : i)];
-    const char state[1] = {ch == missing ? '?' : ch};
-    states.set(row, firstcol + i, std::string_view(state, 1));
+  const std::string_view t(up);
+  count = 0;
+  auto put = [&](std::string_view state) {
+    if (limit >= 0 && count >= limit) return;
+    states.set(row, firstcol + count, state == rule.missing ? std::string_view("?") : state);
+    ++count;
+  };
+  std::size_t i = 0;
+  if (!rule.separated) {
+    while (i < t.size()) {
+      const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(t[i]))), t.size() - i);
+      put(t.substr(i, len));
+      i += len;
+    }
+    return;
+  }
+  auto issep = [&](char ch) { return ch == ' ' || ch == '\t' || (rule.separator != '\0' && ch == rule.separator); };
+  while (i < t.size()) {
+    while (i < t.size() && issep(t[i])) ++i;
+    const std::size_t from = i;
+    while (i < t.size() && !issep(t[i])) ++i;
+    if (i > from) put(t.substr(from, i - from));
   }
 }
 
@@ -54,8 +78,7 @@ int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error
   std::size_t at = 1, pos = 0;
   std::string datatype;
   long long genotypic = 0;
-  bool separated = true;
-  char missing = '?';
+  StateRule rule;
   for (; at < lines.size(); ++at) {
     const std::string_view line = trimmed(lines[at]);
     const std::string_view key = arltoken(line, pos);
@@ -66,10 +89,13 @@ int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error
     } else if (key == "GenotypicData") {
       if (!wholenumber(value, genotypic)) return refuse(QStringLiteral("GenotypicData is not a whole number"));
     } else if (key == "LocusSeparator") {
-      separated = !iequal(value, "NONE");
+      rule.separated = !iequal(value, "NONE");
+      // A separator named by its character (not WHITESPACE or TAB).
+      rule.separator = value.size() == 1 ? value[0] : '\0';
     } else if (key == "MissingData") {
       if (value.size() < 2) return refuse(QStringLiteral("MissingData gives no character in quotes"));
-      missing = value[1];
+      rule.missing = uppercased(value.substr(1, std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(value[1]))),
+                                                                    value.size() - 1)));
     }
   }
   const bool frequency = datatype == "FREQUENCY";
@@ -115,7 +141,7 @@ int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error
       if (gap == std::string_view::npos)
         return refuse(QStringLiteral("Individual %1 of sample %2 has no states after its count").arg(qtext(id)).arg(sample + 1));
       int k = 0, k2 = 0;
-      putstates(states, row, 1, trimmed(value.substr(gap)), separated, missing, k);
+      putstates(states, row, 1, trimmed(value.substr(gap)), rule, k);
       if (genotypic == 1) {
         while (++at < lines.size() && trimmed(lines[at]).empty()) {}
         if (at >= lines.size() || trimmed(lines[at])[0] == '}')
@@ -123,13 +149,15 @@ int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error
         std::string_view second = trimmed(lines[at]);
         if (!second.empty() && second[0] == '=') second = trimmed(second.substr(1));
         // The second haplotype has the k loci of the first.
-        putstates(states, row, k + 1, second, separated, missing, k2, k);
+        putstates(states, row, k + 1, second, rule, k2, k);
       }
     }
     ++at;   // the closing line
     ++sample;
     n = 0;
   }
+
+  if (ids.empty()) return refuse(QStringLiteral("The Arlequin file holds no sample data"));
 
   SheetGrid g = data.grid;
   growgrid(g, static_cast<int>(ids.size()) + 3, std::max(states.width(), 2) + 4);

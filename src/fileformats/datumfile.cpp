@@ -89,7 +89,10 @@ void readbgdictionary(LoadedData& data, const QString& fname)
 
 int ReadBgDatumFile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  BgTokenizer tk(std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
+  // Decoded like every data file, so that names reach the sheet (and later files) as the
+  // characters they were.
+  const QByteArray text = datafiletext(content);
+  BgTokenizer tk(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   if (upper(tk.BgToken()) != "DATUM") return readdeclined;
 
   struct Entry {

@@ -2,18 +2,41 @@
 
 #include <freexl.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QARN_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QARN_ADDRESS_SANITIZER
+#endif
+#endif
+
 #include "fileformats/savefile.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
 #include "workbench/workbook.h"
 
 namespace {
@@ -34,7 +57,12 @@ ExcelStart& excelstart()
 
 void setImportSettingsHook(ImportSettingsHook hook) { settingshook() = std::move(hook); }
 
-bool readxlsgrid(const QString& fname, const ExcelStart& start, SheetGrid& g, QString& error)
+namespace {
+
+// Walks the first worksheet of `fname`: `dims` once with its size, then `cell` for every cell that
+// holds something, row by row. False with the reason when the file is no readable spreadsheet.
+bool walkxls(const QString& fname, const std::function<void(int rows, int cols)>& dims,
+             const std::function<void(int r, int c, std::string_view text)>& cell, QString& error)
 {
   const void* handle = nullptr;
   const QByteArray path = QFile::encodeName(fname);
@@ -58,9 +86,9 @@ bool readxlsgrid(const QString& fname, const ExcelStart& start, SheetGrid& g, QS
     error = QStringLiteral("%1 is not an Excel file that can be read").arg(QFileInfo(fname).fileName());
     return false;
   }
-  const int needrows = start.row + static_cast<int>(rows), needcols = start.col + static_cast<int>(cols);
-  g.resize(std::max(g.rowcount(), needrows), std::max(g.colcount(), needcols));
+  dims(static_cast<int>(rows), static_cast<int>(cols));
   const char sep = numberSettings().decimalSeparator;
+  std::string text;
   for (unsigned int r = 0; r < rows; ++r)
     for (unsigned short c = 0; c < cols; ++c) {
       FreeXL_CellValue v;
@@ -68,7 +96,7 @@ bool readxlsgrid(const QString& fname, const ExcelStart& start, SheetGrid& g, QS
         error = QStringLiteral("%1 is damaged").arg(QFileInfo(fname).fileName());
         return false;
       }
-      std::string text;
+      text.clear();
       switch (v.type) {
       case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
       case FREEXL_CELL_DOUBLE: text = formatgeneral(v.value.double_value, 15, sep); break;
@@ -81,9 +109,224 @@ bool readxlsgrid(const QString& fname, const ExcelStart& start, SheetGrid& g, QS
         break;
       default: continue;
       }
-      g.setcell(start.row + static_cast<int>(r), start.col + c, text);
+      cell(static_cast<int>(r), c, text);
     }
   return true;
+}
+
+} // namespace
+
+bool readxlsgrid(const QString& fname, const ExcelStart& start, SheetGrid& g, QString& error)
+{
+  return walkxls(
+      fname,
+      [&](int rows, int cols) { g.resize(std::max(g.rowcount(), start.row + rows), std::max(g.colcount(), start.col + cols)); },
+      [&](int r, int c, std::string_view text) { g.setcell(start.row + r, start.col + c, text); }, error);
+}
+
+// ---- The child process ----
+//
+// The file of cells the child writes: the mark "QARNXLS1", then records, each a letter and
+// little-endian 32-bit numbers: "D" rows cols (once, first), "C" row col length text (a cell),
+// and at the end either "Z" (read whole) or "E" length text (the file was refused, the reason).
+// A file without its end record was cut short by the child's death.
+
+namespace {
+
+const char cellfilemark[] = "QARNXLS1";
+
+QString unreadable() { return QStringLiteral("The file could not be read as a spreadsheet"); }
+
+class CellFileWriter {
+public:
+  explicit CellFileWriter(std::FILE* f) : out(f) {}
+  void u32(std::uint32_t v)
+  {
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    std::fwrite(b, 1, 4, out);
+  }
+  void tag(char t) { std::fputc(t, out); }
+  void text(std::string_view s)
+  {
+    u32(static_cast<std::uint32_t>(s.size()));
+    std::fwrite(s.data(), 1, s.size(), out);
+  }
+
+private:
+  std::FILE* out;
+};
+
+class CellFileReader {
+public:
+  explicit CellFileReader(QFile& f) : in(f) {}
+  bool tag(char& t) { return in.getChar(&t); }
+  bool u32(std::uint32_t& v)
+  {
+    unsigned char b[4];
+    if (in.read(reinterpret_cast<char*>(b), 4) != 4) return false;
+    v = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 | static_cast<std::uint32_t>(b[2]) << 16 |
+        static_cast<std::uint32_t>(b[3]) << 24;
+    return true;
+  }
+  // A text of at most `limit` bytes.
+  bool text(std::string& s, std::uint32_t limit)
+  {
+    std::uint32_t n = 0;
+    if (!u32(n) || n > limit || n > in.bytesAvailable()) return false;
+    s.resize(n);
+    return n == 0 || in.read(s.data(), n) == static_cast<qint64>(n);
+  }
+
+private:
+  QFile& in;
+};
+
+// The cells as the child handed them back, into the grid from the start cell. False when the file
+// is not a whole, well-formed file of cells (error empty) or the child refused the spreadsheet
+// (error its reason); the grid may then be partly filled.
+bool readcellfile(const QString& path, const ExcelStart& start, SheetGrid& g, QString& error)
+{
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  char mark[sizeof cellfilemark - 1];
+  if (f.read(mark, sizeof mark) != static_cast<qint64>(sizeof mark) || std::memcmp(mark, cellfilemark, sizeof mark) != 0)
+    return false;
+  CellFileReader in(f);
+  std::uint32_t rows = 0, cols = 0;
+  bool sized = false;
+  std::string text;
+  for (;;) {
+    char t = 0;
+    if (!in.tag(t)) return false;
+    if (t == 'D' && !sized) {
+      if (!in.u32(rows) || !in.u32(cols) || rows > 65536 || cols > 256) return false;
+      g.resize(std::max(g.rowcount(), start.row + static_cast<int>(rows)), std::max(g.colcount(), start.col + static_cast<int>(cols)));
+      sized = true;
+    } else if (t == 'C' && sized) {
+      std::uint32_t r = 0, c = 0;
+      if (!in.u32(r) || !in.u32(c) || r >= rows || c >= cols || !in.text(text, 1u << 20)) return false;
+      g.setcell(start.row + static_cast<int>(r), start.col + static_cast<int>(c), text);
+    } else if (t == 'E') {
+      if (!in.text(text, 4096)) return false;
+      error = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      return false;
+    } else {
+      return t == 'Z' && sized;
+    }
+  }
+}
+
+} // namespace
+
+XlsChild& xlschild()
+{
+  static XlsChild settings;
+  return settings;
+}
+
+bool readxlsisolated(const QString& fname, const ExcelStart& start, SheetGrid& g, QString& error)
+{
+  const XlsChild& settings = xlschild();
+  QTemporaryFile cellfile(QDir::tempPath() + QStringLiteral("/qarn-cells-XXXXXX"));
+  if (!cellfile.open()) {
+    error = QStringLiteral("Could not create a temporary file: %1").arg(cellfile.errorString());
+    return false;
+  }
+  cellfile.close();   // the child writes it; it goes when `cellfile` does
+
+  QProcess child;
+  child.setProgram(settings.program.isEmpty() ? QCoreApplication::applicationFilePath() : settings.program);
+  const int cpuseconds = settings.timelimitms / 1000 + 2;
+  child.setArguments(settings.leadingarguments + QStringList{QString::fromLatin1(xlschildargument), fname, cellfile.fileName(),
+                                                             QString(QLatin1Char(numberSettings().decimalSeparator)),
+                                                             QString::number(settings.memoryallowance), QString::number(cpuseconds)});
+  child.setStandardInputFile(QProcess::nullDevice());
+  child.setStandardOutputFile(QProcess::nullDevice());
+  child.setStandardErrorFile(QProcess::nullDevice());
+  child.start();
+  if (!child.waitForStarted(10000)) {
+    error = unreadable();
+    return false;
+  }
+  // Waits for the child while the windows keep painting; the user's input waits.
+  QElapsedTimer clock;
+  clock.start();
+  while (child.state() != QProcess::NotRunning) {
+    if (clock.elapsed() > settings.timelimitms) {
+      child.kill();
+      child.waitForFinished(5000);
+      error = unreadable();
+      return false;
+    }
+    if (!child.waitForFinished(20) && QCoreApplication::instance())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  const bool normal = child.exitStatus() == QProcess::NormalExit && (child.exitCode() == 0 || child.exitCode() == 2);
+  QString refused;
+  if (normal && readcellfile(cellfile.fileName(), start, g, refused)) return true;
+  error = normal && !refused.isEmpty() ? refused : unreadable();
+  return false;
+}
+
+int xlschildmain(int argc, char** argv)
+{
+  if (argc < 7) return 3;
+  std::FILE* out = std::fopen(argv[3], "wb");
+  if (!out) return 3;
+#ifdef Q_OS_UNIX
+  // No core file of a crash; no life beyond the parent's; and the limits.
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+#ifdef Q_OS_LINUX
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  const long cpu = std::atol(argv[6]);
+  if (cpu > 0) {
+    rlimit lim{static_cast<rlim_t>(cpu), static_cast<rlim_t>(cpu)};
+    setrlimit(RLIMIT_CPU, &lim);
+  }
+#ifndef QARN_ADDRESS_SANITIZER   // its shadow memory needs terabytes of address space
+  const long long allowance = std::atoll(argv[5]);
+  long long inuse = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    long long pages = 0;
+    if (std::fscanf(statm, "%lld", &pages) == 1) inuse = pages * sysconf(_SC_PAGESIZE);
+    std::fclose(statm);
+  }
+  if (allowance > 0) {
+    rlimit lim{static_cast<rlim_t>(inuse + allowance), static_cast<rlim_t>(inuse + allowance)};
+    setrlimit(RLIMIT_AS, &lim);
+  }
+#endif
+#endif
+  numberSettings().decimalSeparator = argv[4][0] == ',' ? ',' : '.';
+  std::fwrite(cellfilemark, 1, sizeof cellfilemark - 1, out);
+  CellFileWriter w(out);
+  QString error;
+  const bool ok = walkxls(
+      QFile::decodeName(argv[2]),
+      [&](int rows, int cols) {
+        w.tag('D');
+        w.u32(static_cast<std::uint32_t>(rows));
+        w.u32(static_cast<std::uint32_t>(cols));
+      },
+      [&](int r, int c, std::string_view text) {
+        w.tag('C');
+        w.u32(static_cast<std::uint32_t>(r));
+        w.u32(static_cast<std::uint32_t>(c));
+        w.text(text);
+      },
+      error);
+  if (ok) {
+    w.tag('Z');
+  } else {
+    w.tag('E');
+    w.text(error.toStdString());
+  }
+  const bool written = std::fflush(out) == 0;
+  std::fclose(out);
+  return !written ? 3 : ok ? 0 : 2;
 }
 
 int readexcel(LoadedData& data, const QByteArray& content, QString& error)
@@ -92,7 +335,7 @@ int readexcel(LoadedData& data, const QByteArray& content, QString& error)
   ExcelStart start = excelstart();
   if (settingshook() && !settingshook()(start)) return readdeclined;
   excelstart() = start;
-  return readxlsgrid(data.path, start, data.grid, error) ? 0 : 1;
+  return readxlsisolated(data.path, start, data.grid, error) ? 0 : 1;
 }
 
 namespace {
@@ -399,8 +642,10 @@ bool xlsbytes(const SheetGrid& g, const ExcelStart& start, int lastrow, int last
 
 int writeExcel(Workbook& wb, const QString& filename)
 {
+  // The whole sheet as the own format would keep it: names, types, colours and symbols beyond the
+  // last data cell too.
   int lastrow = 0, lastcol = 0;
-  boundgrid(wb.sheet, lastrow, lastcol);
+  usedarea(wb.sheet.grid(), lastrow, lastcol);
   lastrow = std::max(lastrow, 2);
   lastcol = std::max(lastcol, 3);
   QByteArray bytes;

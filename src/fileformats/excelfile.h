@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "fileformats/qarnfile.h"
@@ -24,10 +25,37 @@ using ImportSettingsHook = std::function<bool(ExcelStart& start)>;
 void setImportSettingsHook(ImportSettingsHook hook);
 
 // The first worksheet of `fname` into the grid from the start cell (the grid grows to fit; cells
-// outside are kept). False with the reason when the file is no readable spreadsheet.
+// outside are kept). False with the reason when the file is no readable spreadsheet. This reads
+// in the calling process: a damaged file can take the process down with it (see below).
 bool readxlsgrid(const QString& fname, const ExcelStart& start, SheetGrid& grid, QString& error);
 
-// The reader of `data.path`: asks for the start cell, then reads. readdeclined when cancelled.
+// The library that reads spreadsheets crashes, overruns buffers or asks for gigabytes on some
+// damaged files, so the program reads them in a child process of its own: the program started
+// with `xlschildargument`, under a time and a memory limit, hands the grid back in a file of
+// cells. Whatever goes wrong in the child becomes the message "The file could not be read as a
+// spreadsheet", and nothing in the program changes.
+inline constexpr char xlschildargument[] = "--qarn-read-spreadsheet";
+
+struct XlsChild {
+  QString program;                 // empty: this program (QCoreApplication::applicationFilePath())
+  QStringList leadingarguments;    // before the child's own arguments
+  int timelimitms = 30000;
+  qint64 memoryallowance = qint64(2) << 30;   // address space beyond the child's own at start
+};
+// The settings in force (tests point them at another program or shorten the time).
+XlsChild& xlschild();
+
+// The same as readxlsgrid, read in the child process (on failure the grid may be partly filled).
+bool readxlsisolated(const QString& fname, const ExcelStart& start, SheetGrid& grid, QString& error);
+
+// The child's side, called by main() before anything else when argv[1] is xlschildargument:
+// argv[2] the spreadsheet, argv[3] the file for the cells, argv[4] the decimal separator, argv[5]
+// the memory allowance in bytes, argv[6] the processor time in seconds. Returns the process's exit
+// code.
+int xlschildmain(int argc, char** argv);
+
+// The reader of `data.path`: asks for the start cell, then reads in the child. readdeclined when
+// cancelled.
 int readexcel(LoadedData& data, const QByteArray& content, QString& error);
 
 // The file of the cells from the start cell to (lastrow, lastcol) as one worksheet from A1:

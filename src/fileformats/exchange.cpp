@@ -116,6 +116,15 @@ void StateMatrix::putinto(SheetGrid& g, int firstrow, int firstcol) const
   }
 }
 
+int lastnamedrow(const SheetGrid& g)
+{
+  for (int r = g.rowcount() - 1; r >= 3; --r) {
+    const std::string_view name = g.cell(r, 3);
+    if (!name.empty() && name != std::to_string(r - 2)) return r;
+  }
+  return 0;
+}
+
 void growgrid(SheetGrid& g, int rows, int cols)
 {
   const int oldcols = g.colcount();

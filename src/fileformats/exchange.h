@@ -62,6 +62,9 @@ private:
   int widest = 0;
 };
 
+// The last data row whose name is not its default (its number); 0 when there is none.
+int lastnamedrow(const SheetGrid& g);
+
 // Makes the grid at least rows x cols; new data columns get the type "-" and an empty name.
 void growgrid(SheetGrid& g, int rows, int cols);
 // Gives the data columns from `from` on the type "-" and their own sheet column number as name.

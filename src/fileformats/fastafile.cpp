@@ -60,6 +60,9 @@ bool fastatext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QSt
     out += '\n';
     int last = maxcol;
     while (last >= 4 && g.cellempty(r, last)) --last;
+    // A sequence line that began with ">" would read back as a header: the blank before it is
+    // trimmed away on reading.
+    if (last >= 4 && g.cell(r, 4) == ">") out += ' ';
     for (int c = 4; c <= last; ++c) {
       const std::string_view cell = g.cell(r, c);
       if (cell.empty()) {
@@ -81,6 +84,12 @@ int writeFASTA(Workbook& wb, const QString& filename)
 {
   int maxrow = 0, maxcol = 0;
   boundgrid(wb.sheet, maxrow, maxcol);
+  // Sequences without positions are kept by their names.
+  maxrow = std::max(maxrow, lastnamedrow(wb.sheet.grid()));
+  if (maxrow < 3) {
+    dialogs().error(QStringLiteral("There are no sequences to write"));
+    return 1;
+  }
   std::string text;
   QString error;
   if (!fastatext(wb.sheet.grid(), maxrow, maxcol, text, error)) {

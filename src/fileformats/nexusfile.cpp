@@ -104,7 +104,11 @@ struct NexusReader {
   bool interleave = false;
   std::string missing = "?", gap = "?", matchchar = "\xC2\xA7";
   bool polymorphism = false;
-  int lastcharlabel = 3, lasttaxlabel = 2;
+  bool matrixread = false;
+  // Names of the taxa (rows from 3) and characters (columns from 4) in the order the file gives
+  // them, a later one replacing an earlier; empty: not named. The sheet grows once, at the end.
+  std::vector<std::string> taxonnames{}, charnames{};
+  std::size_t taxlabels = 0, charlabels = 0;
 
   bool fail(const QString& why)
   {
@@ -132,20 +136,18 @@ struct NexusReader {
     return true;
   }
 
+  static void name(std::vector<std::string>& names, std::size_t i, std::string text)
+  {
+    if (names.size() <= i) names.resize(i + 1);
+    names[i] = std::move(text);
+  }
+
   void labels(bool taxa)
   {
     std::string t;
     while (in.next(t) && t != ";") {
-      const std::string label = blankstounderscores(t);
-      if (taxa) {
-        const int r = ++lasttaxlabel;
-        growgrid(g, r + 1, g.colcount());
-        g.setcell(r, 3, label);
-      } else {
-        const int c = ++lastcharlabel;
-        growgrid(g, g.rowcount(), c + 1);
-        g.setcell(2, c, label);
-      }
+      if (taxa) name(taxonnames, taxlabels++, blankstounderscores(t));
+      else name(charnames, charlabels++, blankstounderscores(t));
     }
   }
 
@@ -204,9 +206,10 @@ struct NexusReader {
 
   bool matrix(bool& endedatsemicolon)
   {
-    long long t = 0, s = 0;
+    long long t = 0, s = 0, taxaread = 0;
     std::string name, state;
     endedatsemicolon = false;
+    matrixread = true;
     for (;; ++t) {
       bool have = in.next(name);
       while (have && name != ";" && name.rfind(matchchar, 0) == 0) have = in.next(name);
@@ -221,8 +224,7 @@ struct NexusReader {
       const long long taxon = interleave ? t % ntax : t;
       if (taxon + 3 >= 2147483647LL - 1) return fail(QStringLiteral("The MATRIX has too many taxa"));
       const int row = static_cast<int>(taxon);
-      growgrid(g, row + 4, g.colcount());
-      g.setcell(row + 3, 3, name);
+      NexusReader::name(taxonnames, static_cast<std::size_t>(row), name);
       states.touchrow(row);
       long long k = 0;
       if (!interleave) {
@@ -239,6 +241,7 @@ struct NexusReader {
         }
         if (k < nchar)
           return fail(QStringLiteral("Taxon %1 of the MATRIX has %2 of its %3 states").arg(qtext(name)).arg(k).arg(nchar));
+        ++taxaread;
         if (t + 1 == ntax) break;
       } else {
         for (;;) {
@@ -262,6 +265,9 @@ struct NexusReader {
     }
     if (interleave && t > 0 && s != nchar)
       return fail(QStringLiteral("The interleaved MATRIX ends after %1 of its %2 characters").arg(s).arg(nchar));
+    // A file cut short after a whole taxon.
+    if (!interleave && !endedatsemicolon && in.eof() && taxaread < ntax)
+      return fail(QStringLiteral("The file ends after %1 of the %2 taxa of its MATRIX").arg(taxaread).arg(ntax));
     return true;
   }
 
@@ -323,10 +329,18 @@ struct NexusReader {
       if (in.eof()) break;
       in.skiptosemicolon();
     }
-    // The states go in last, at once: the sheet grows only by what the file holds.
+    if (!matrixread) return fail(QStringLiteral("The Nexus file holds no data matrix (MATRIX)"));
+    // The names and states go in last, at once: the sheet grows once, by what the file holds.
     const int firstnew = g.colcount();
-    growgrid(g, states.rows() + 3, states.width() + 4);
+    const std::size_t rows = std::max(taxonnames.size(), static_cast<std::size_t>(states.rows()));
+    const std::size_t cols = std::max(charnames.size(), static_cast<std::size_t>(states.width()));
+    if (rows + 3 > 2147483647u - 1 || cols + 4 > 2147483647u - 1) return fail(QStringLiteral("The Nexus file makes too large a sheet"));
+    growgrid(g, static_cast<int>(rows) + 3, static_cast<int>(cols) + 4);
     for (int c = firstnew; c < g.colcount(); ++c) g.setcell(2, c, std::to_string(c - 3));
+    for (std::size_t i = 0; i < charnames.size(); ++i)
+      if (!charnames[i].empty()) g.setcell(2, static_cast<int>(i) + 4, charnames[i]);
+    for (std::size_t i = 0; i < taxonnames.size(); ++i)
+      if (!taxonnames[i].empty()) g.setcell(static_cast<int>(i) + 3, 3, taxonnames[i]);
     states.putinto(g, 3, 4);
     return true;
   }

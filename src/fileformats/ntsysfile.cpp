@@ -1,9 +1,12 @@
 #include "fileformats/ntsysfile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_set>
 
 #include "fileformats/exchange.h"
 #include "numerics/numbers.h"
+#include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
@@ -49,6 +52,8 @@ public:
     }
     return false;
   }
+  // The line last read, from 1.
+  std::size_t lineno() const { return at; }
 
 private:
   std::vector<std::string_view> lines;
@@ -125,6 +130,11 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
         i = 0;
       }
       const std::string_view v = f[i++];
+      // The matrix holds numbers: a text would be read as one (or not at all) when the sheet is
+      // used or saved again.
+      double x = 0;
+      if ((missing.empty() || v != missing) && !parsenumber(std::string(v), '.', x))
+        return refuse(QStringLiteral("Line %1 of the NTSYS file holds \"%2\" where a number is due").arg(in.lineno()).arg(qtext(v)));
       values.set(static_cast<int>(d - 1), static_cast<int>(k), !missing.empty() && v == missing ? "?" : v);
       if (symmetric) values.set(static_cast<int>(k), static_cast<int>(d - 1), !missing.empty() && v == missing ? "?" : v);
     }
@@ -208,14 +218,26 @@ int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
   return 0;
 }
 
-std::string ntsystext(const Tmyarray& a, bool& renamed)
+bool ntsystext(const Tmyarray& a, std::string& out, bool& renamed, QString& error)
 {
+  // The missing-value code is a whole number that no value of the matrix is written as.
   bool anymissing = false;
+  std::unordered_set<std::string> written;
   for (int i = 1; i <= a.numrows; ++i)
-    for (int j = 1; j <= a.numcolumns; ++j)
-      if (a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == MISSING_VALUE) anymissing = true;
-  std::string out = "1 " + std::to_string(a.numrows) + "B " + std::to_string(a.numcolumns) + "L " +
-                    (anymissing ? "1 -9999" : "0") + "\n";
+    for (int j = 1; j <= a.numcolumns; ++j) {
+      const double v = a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      if (v == MISSING_VALUE) anymissing = true;
+      else if (v == std::trunc(v) && v < 0) written.insert(formatgeneral(v, 15, '.'));
+    }
+  std::string code = "-9999";
+  while (written.count(code) != 0) {
+    if (code.size() > 16) {
+      error = QStringLiteral("Every missing-value code the NTSYS file could use stands in the matrix as a value");
+      return false;
+    }
+    code += '9';
+  }
+  out = "1 " + std::to_string(a.numrows) + "B " + std::to_string(a.numcolumns) + "L " + (anymissing ? "1 " + code : "0") + "\n";
   for (int j = 0; j < a.numcolumns; ++j) out += ntsysname(a.colnames[j], renamed) + ' ';
   out += '\n';
   for (int i = 1; i <= a.numrows; ++i) {
@@ -223,21 +245,39 @@ std::string ntsystext(const Tmyarray& a, bool& renamed)
     for (int j = 1; j <= a.numcolumns; ++j) {
       const double v = a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
       // Always a point: a comma would split the value in two.
-      out += v == MISSING_VALUE ? std::string("-9999") : formatgeneral(v, 15, '.');
+      out += v == MISSING_VALUE ? code : formatgeneral(v, 15, '.');
       out += ' ';
     }
     out += '\n';
   }
-  return out;
+  return true;
 }
 
 int writeNTSYS(Workbook& wb, const SheetSelection& sel, const QString& filename)
 {
   TmyarrayP a = nullptr;
   if (!getarray(wb.sheet, sel, a, true)) return 1;
+  // The selection readers take the one-letter bases as numbers; the file would hold a number where
+  // the sheet holds a letter.
+  QString error;
+  for (int i = 1; i <= a->numrows && error.isEmpty(); ++i)
+    for (int j = 1; j <= a->numcolumns; ++j) {
+      const int r = a->firstrow + i - 1, c = a->datacolnums[static_cast<std::size_t>(j)];
+      const std::string t = uppercased(trimmed(wb.sheet.cellview(r, c)));
+      if (t.size() == 1 && std::string_view("ATCGU").find(t[0]) != std::string_view::npos) {
+        error = QStringLiteral("The cell at %1 holds \"%2\": an NTSYS matrix holds numbers only")
+                    .arg(cellplace(wb.sheet.grid(), r, c), wb.sheet.cell(r, c));
+        break;
+      }
+    }
   bool renamed = false;
-  const std::string text = ntsystext(*a, renamed);
+  std::string text;
+  const bool ok = error.isEmpty() && ntsystext(*a, text, renamed, error);
   freearray(a);
+  if (!ok) {
+    dialogs().error(error);
+    return 1;
+  }
   const int result = writetextfile(wb, filename, text);
   if (result == 0 && renamed)
     dialogs().information(QStringLiteral("Blanks and commas in names (and empty names) were written as \"_\""));

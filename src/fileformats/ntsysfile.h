@@ -11,14 +11,17 @@
 struct SheetSelection;
 struct Tmyarray;
 
-// 0 when read into `data`; 1 with the reason in `error` when the file is malformed or holds fewer
-// labels or values than its header promises.
+// 0 when read into `data`; 1 with the reason in `error` when the file is malformed, holds fewer
+// labels or values than its header promises, or (NTSYS) a value that is neither a number nor the
+// missing-value code.
 int readntsysfile(LoadedData& data, const QByteArray& content, QString& error);
 int readphylipfile(LoadedData& data, const QByteArray& content, QString& error);
 
 // The NTSYS text of a matrix read from the selection; `renamed` tells that a name was changed
 // (blanks, commas, leading quotes and empty names become "_") so that it reads back as one label.
-std::string ntsystext(const Tmyarray& a, bool& renamed);
+// Missing values get a code that no value of the matrix is written as (-9999, else -99999, ...).
+// False with the reason when there is no such code.
+bool ntsystext(const Tmyarray& a, std::string& out, bool& renamed, QString& error);
 
 // Writes the selection: 0 when written, 1 after one message.
 int writeNTSYS(Workbook& wb, const SheetSelection& sel, const QString& filename);

@@ -122,10 +122,8 @@ std::string edittoken(const QString& s)
 
 const char* flag(bool on) { return on ? "-1" : "0"; }
 
-// The rows and columns to write: up to the last cell that differs from what reading the file
-// back gives without it (the empty sheet's attributes, or the repairs of fixgrid), so that names,
-// types, colours and symbols set beyond the last data cell are kept. At least (1, 1), so that a
-// sheet without data still starts with the ":" mark and opens again.
+} // namespace
+
 void usedarea(const SheetGrid& g, int& lastrow, int& lastcol)
 {
   lastrow = 1;
@@ -160,8 +158,6 @@ void usedarea(const SheetGrid& g, int& lastrow, int& lastcol)
     for (int c = 1; c <= 3; ++c)
       if (!(r == 1 && c == 1) && !g.cellempty(r, c)) use(r, c);
 }
-
-} // namespace
 
 LoadedData startload(const Workbook& wb)
 {

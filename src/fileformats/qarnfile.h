@@ -45,6 +45,11 @@ LoadedData startload(const Workbook& wb);
 // beside the old one and replaces it only when complete.
 int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& colwidths);
 
+// The rows and columns the own format writes: up to the last cell that differs from what reading
+// the file back gives without it (the empty sheet's attributes, or the repairs of fixgrid), so that
+// names, types, colours and symbols set beyond the last data cell are kept. At least (1, 1).
+void usedarea(const SheetGrid& g, int& lastrow, int& lastcol);
+
 // The file content as it is written, for the benchmarks and tests.
 std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths);
 

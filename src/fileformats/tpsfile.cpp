@@ -5,7 +5,9 @@
 #include "fileformats/exchange.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
+#include "workbench/datasheet.h"
 #include "workbench/readers.h"
+#include "workbench/selection.h"
 
 namespace {
 
@@ -104,6 +106,12 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
       error = QStringLiteral("Specimen %1 of the TPS file has no count of points").arg(s + 1);
       return false;
     }
+    // Each coordinate takes two characters at least (itself and a separator): a larger count
+    // cannot be what the file holds.
+    if (n > static_cast<long long>(text.size()) / 4 + 1) {
+      error = QStringLiteral("Specimen %1 of the TPS file gives %2 points, more than the file holds").arg(s + 1).arg(qtext(v));
+      return false;
+    }
     for (long long i = 0; i < 2 * n; ++i) {
       double x;
       if (!in.next(v)) {
@@ -193,39 +201,74 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
   return 0;
 }
 
-bool tpstext(const Tmyarray& a, std::string& out, QString& error)
+bool tpsspecimens(const DataSheet& sheet, const SheetSelection& sel, const Tmyarray& a, std::vector<TpsSpecimen>& out,
+                  QString& error)
 {
-  const int n = a.numcolumns / 2;
-  const char sep = numberSettings().decimalSeparator;
   out.clear();
+  const int n = a.numcolumns / 2;
+  auto nopoints = [&](int r) { out.push_back({{}, sheet.cell(r, 3)}); };
+  // Rows of the selection above the first one with data are specimens without points: the
+  // matrix starts at its first row with data.
+  const int top = std::max(sel.top, 3);
+  for (int r = top; r < a.firstrow; ++r) nopoints(r);
   for (int i = 1; i <= a.numrows; ++i) {
     const TarrayD& row = a.arr[static_cast<std::size_t>(i)];
-    out += "LM=" + std::to_string(n) + '\n';
-    for (int k = 1; k <= n; ++k) {
+    const int r = a.firstrow + i - 1;
+    // A specimen's points end at its last filled pair; empty cells after it leave points out.
+    int last = n;
+    auto emptypair = [&](int k) {
+      return sheet.cellempty(r, a.datacolnums[static_cast<std::size_t>(2 * k - 1)]) &&
+             sheet.cellempty(r, a.datacolnums[static_cast<std::size_t>(2 * k)]);
+    };
+    while (last >= 1 && emptypair(last)) --last;
+    TpsSpecimen sp{{}, a.rownames[i - 1]};
+    for (int k = 1; k <= last; ++k) {
       const double x = row[static_cast<std::size_t>(2 * k - 1)], y = row[static_cast<std::size_t>(2 * k)];
       if (x == MISSING_VALUE || y == MISSING_VALUE) {
-        error = QStringLiteral("Specimen %1 has a missing coordinate: TPS files have no code for missing values")
-                    .arg(a.rownames[i - 1]);
+        error = QStringLiteral("Specimen %1 has a missing coordinate: TPS files have no code for missing values").arg(sp.id);
         return false;
       }
-      out += formatgeneral(x, 15, sep) + ' ' + formatgeneral(y, 15, sep) + '\n';
+      sp.coords.push_back(x);
+      sp.coords.push_back(y);
     }
-    out += "ID=" + a.rownames[i - 1].toStdString() + '\n';
+    out.push_back(std::move(sp));
   }
+  // Below the last row with data, the rows that carry a name of their own (a specimen without
+  // points that had an ID).
+  const int after = a.firstrow + a.numrows;
+  int lastnamed = after - 1;
+  for (int r = after; r <= std::min(sel.bottom, sheet.rowcount() - 1); ++r) {
+    const std::string_view name = sheet.cellview(r, 3);
+    if (!name.empty() && name != std::to_string(r - 2)) lastnamed = r;
+  }
+  for (int r = after; r <= lastnamed; ++r) nopoints(r);
   return true;
+}
+
+std::string tpstext(const std::vector<TpsSpecimen>& specimens)
+{
+  const char sep = numberSettings().decimalSeparator;
+  std::string out;
+  for (const TpsSpecimen& sp : specimens) {
+    out += "LM=" + std::to_string(sp.coords.size() / 2) + '\n';
+    for (std::size_t k = 0; k + 1 < sp.coords.size(); k += 2)
+      out += formatgeneral(sp.coords[k], 15, sep) + ' ' + formatgeneral(sp.coords[k + 1], 15, sep) + '\n';
+    out += "ID=" + sp.id.toStdString() + '\n';
+  }
+  return out;
 }
 
 int writeTPS(Workbook& wb, const SheetSelection& sel, const QString& filename)
 {
   TmyarrayP a = nullptr;
   if (!getarray(wb.sheet, sel, a, true)) return 1;
-  std::string text;
+  std::vector<TpsSpecimen> specimens;
   QString error;
-  const bool ok = tpstext(*a, text, error);
+  const bool ok = tpsspecimens(wb.sheet, sel, *a, specimens, error);
   freearray(a);
   if (!ok) {
     dialogs().error(error);
     return 1;
   }
-  return writetextfile(wb, filename, text);
+  return writetextfile(wb, filename, tpstext(specimens));
 }

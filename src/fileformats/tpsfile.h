@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "fileformats/qarnfile.h"
 
@@ -18,9 +19,21 @@ bool isTpsFile(const QByteArray& content);
 // to its own specimen: the one whose ID stands beside it.
 int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error);
 
-// The TPS text of a matrix read from the selection: false with the reason in `error` when a value
-// is missing (the format has no code for it).
-bool tpstext(const Tmyarray& a, std::string& out, QString& error);
+class DataSheet;
+
+// One specimen as written: its coordinates (x1, y1, x2, y2, ...) and its ID.
+struct TpsSpecimen {
+  std::vector<double> coords;
+  QString id;
+};
+// The specimens of a selection read as the matrix `a`: one per selected row from the first, rows
+// without data as specimens without points, and each specimen's points up to its last filled
+// pair. False with the reason in `error` when a value is missing inside a specimen's points (the
+// format has no code for it).
+bool tpsspecimens(const DataSheet& sheet, const SheetSelection& sel, const Tmyarray& a, std::vector<TpsSpecimen>& out,
+                  QString& error);
+// The TPS text of the specimens.
+std::string tpstext(const std::vector<TpsSpecimen>& specimens);
 
 // Writes the selection: 0 when written, 1 after one message.
 int writeTPS(Workbook& wb, const SheetSelection& sel, const QString& filename);

@@ -439,6 +439,29 @@ TEST_F(Menus, OpenAndDropKeepUnsavedChangesOnNo)
   EXPECT_EQ(main->sheet.cell(3, 4), "9");
 }
 
+// A spreadsheet that crashes the library that reads it: the program says so and the sheet with its
+// unsaved changes stays; a good spreadsheet then opens.
+TEST_F(Menus, DamagedSpreadsheetLeavesTheSheetAndItsChanges)
+{
+  main->sheet.setcell(3, 4, QStringLiteral("mine"));
+  main->undosave(false);
+  scripted().fileNames = {QStringLiteral(QARN_FIXTURES "/fileformats/damaged_crash.xls")};
+  scripted().confirmAnswers = {true};
+  trigger("MenuOpen");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"The file could not be read as a spreadsheet"});
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");
+  EXPECT_TRUE(main->dirtyflag);
+  EXPECT_EQ(main->windowTitle(), "Untitled");
+  EXPECT_EQ(main->findChild<TimportfileForm*>(), nullptr);
+
+  scripted().clear();
+  scripted().fileNames = {QStringLiteral(QARN_FIXTURES "/fileformats/xlwt_sheet.xls")};
+  scripted().confirmAnswers = {true};
+  trigger("MenuOpen");
+  EXPECT_TRUE(scripted().messages.empty());
+  EXPECT_EQ(main->windowTitle(), "xlwt_sheet.xls");
+}
+
 TEST_F(Menus, DroppingFilesOpensTheFirst)
 {
   const QString a = put(QStringLiteral("a.dat"), ":\t\r\n\t\t\tx\t\r\nBlack\tDot\t1\ta\t\r\n");

@@ -3,6 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "fileformats/datafile.h"
 #include "fileformats/datumfile.h"
+#include "fileformats/qarnfile.h"
 #include "scratchfiles.h"
 #include "workbench/workbook.h"
 
@@ -70,6 +71,27 @@ TEST_F(Datum, TheDictionaryBesideTheFile)
   EXPECT_EQ(wb.dictionaryname.value(0), QStringLiteral("Globigerina bulloides"));
   EXPECT_EQ(wb.dictionaryname.value(1), QStringLiteral("Orbulina universa"));
   EXPECT_EQ(wb.dictionarycode.size(), 3001);
+}
+
+// Files in Windows-1252 and in UTF-8 give the same characters, which a save in the own format and
+// a new opening keep.
+TEST_F(Datum, NamesInEitherEncodingReachTheSheetAsCharacters)
+{
+  for (const QByteArray& text : {QByteArray("DATUM SECTION Z\xfcrich x 1 x 2 t\xe9 1 2"),
+                                 QByteArray("DATUM SECTION Z\xc3\xbcrich x 1 x 2 t\xc3\xa9 1 2")}) {
+    SCOPED_TRACE(text.toStdString());
+    ASSERT_TRUE(open(put(QStringLiteral("range.txt"), text)));
+    const QString saved = path(QStringLiteral("saved.dat"));
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(cell(3, 3), QStringLiteral("Z\u00fcrich-2"));
+      EXPECT_EQ(cell(3, 4), QStringLiteral("Z\u00fcrich"));
+      EXPECT_EQ(cell(2, 5), QStringLiteral("t\u00e9"));
+      if (pass == 0) {
+        ASSERT_EQ(writeQarn(wb, saved, {}), 0);
+        ASSERT_TRUE(open(saved));
+      }
+    }
+  }
 }
 
 TEST_F(Datum, MalformedFilesAreRefusedAndTheSheetStays)

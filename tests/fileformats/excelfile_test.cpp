@@ -15,6 +15,20 @@ namespace {
 
 const QString fixtures = QStringLiteral(QARN_FIXTURES "/fileformats/");
 
+// Under AddressSanitizer the child process runs without a memory limit (its shadow memory needs
+// terabytes of address space).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addresssanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addresssanitizer = true;
+#else
+constexpr bool addresssanitizer = false;
+#endif
+#else
+constexpr bool addresssanitizer = false;
+#endif
+
 class ExcelFiles : public ::testing::Test, protected ScratchFiles {
 protected:
   void SetUp() override
@@ -96,6 +110,101 @@ TEST_F(ExcelFiles, CancelledSettingsAndBadFiles)
   ASSERT_EQ(scripted().messages.size(), 1u);
   EXPECT_EQ(scripted().messages[0].text, QStringLiteral("fake.xls is not an Excel file that can be read"));
   EXPECT_EQ(cell(3, 4), QStringLiteral("kept"));
+}
+
+// ---- Reading in a child process ----------------------------------------------------------------
+
+class IsolatedReading : public ExcelFiles {
+protected:
+  void TearDown() override
+  {
+    xlschild() = {};
+    ExcelFiles::TearDown();
+  }
+  // The sheet as the user left it: a cell, unsaved changes and one undo state.
+  void work()
+  {
+    wb.sheet.setcell(3, 4, QStringLiteral("kept"));
+    wb.undostore.undosave(false);
+    wb.sheet.dirtyflag = true;
+    caption = wb.sheet.caption();
+    pathname = wb.PathName;
+  }
+  void expectkept(const char* message)
+  {
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromUtf8(message)});
+    EXPECT_EQ(cell(3, 4), QStringLiteral("kept"));
+    EXPECT_TRUE(wb.sheet.dirtyflag);
+    EXPECT_EQ(wb.sheet.caption(), caption);
+    EXPECT_EQ(wb.PathName, pathname);
+  }
+  QString caption, pathname;
+};
+
+// A spreadsheet that crashes the library, one that makes it ask for more memory than the child may
+// have, and a child that never ends: each one message, and the sheet, its unsaved changes and the
+// text import stay out of it.
+TEST_F(IsolatedReading, FaultsOfTheLibraryBecomeAMessage)
+{
+  struct Case {
+    const char* why;
+    const char* file;
+    XlsChild child;
+    const char* message;
+  };
+  XlsChild hanging;
+  hanging.program = QStringLiteral("/bin/sh");
+  hanging.leadingarguments = {QStringLiteral("-c"), QStringLiteral("sleep 60"), QStringLiteral("sh")};
+  hanging.timelimitms = 300;
+  XlsChild little;
+  little.memoryallowance = qint64(64) << 20;
+  const Case cases[] = {
+      {"a crash", "damaged_crash.xls", {}, "The file could not be read as a spreadsheet"},
+      {"a hang", "xlwt_sheet.xls", hanging, "The file could not be read as a spreadsheet"},
+      // The library says itself that it cannot have the memory it asks for (some hundred MB).
+      {"too much memory", "damaged_bigdims.xls", little, "damaged_bigdims.xls holds no worksheet that can be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (addresssanitizer && c.child.memoryallowance != XlsChild().memoryallowance) continue;
+    scripted().clear();
+    work();
+    xlschild() = c.child;
+    OpenedFile o;
+    EXPECT_FALSE(open(fixtures + QLatin1String(c.file), &o));
+    EXPECT_FALSE(o.textimport);
+    expectkept(c.message);
+  }
+}
+
+// A good file reads in the child as in this process, through the test binary and through the
+// program itself.
+TEST_F(IsolatedReading, GoodFilesReadAsInProcess)
+{
+  const QString programs[] = {QString(), QStringLiteral(QARN_EXECUTABLE)};
+  for (const QString& program : programs) {
+    xlschild().program = program;
+    for (const char* name : {"xlwt_sheet.xls", "qarn_written.xls"}) {
+      SCOPED_TRACE(name);
+      const QString file = fixtures + QLatin1String(name);
+      const ExcelStart start{2, 3};
+      SheetGrid here(5, 5), there(5, 5);
+      here.setcell(1, 1, "outside");
+      there.setcell(1, 1, "outside");
+      QString error;
+      ASSERT_TRUE(readxlsgrid(file, start, here, error)) << error.toStdString();
+      ASSERT_TRUE(readxlsisolated(file, start, there, error)) << error.toStdString();
+      ASSERT_EQ(there.rowcount(), here.rowcount());
+      ASSERT_EQ(there.colcount(), here.colcount());
+      for (int r = 0; r < here.rowcount(); ++r)
+        for (int c = 0; c < here.colcount(); ++c) EXPECT_EQ(there.cell(r, c), here.cell(r, c)) << r << "," << c;
+    }
+    // The program's own reading of a damaged file: the child's death is told as such.
+    scripted().clear();
+    work();
+    EXPECT_FALSE(open(fixtures + QStringLiteral("damaged_crash.xls")));
+    expectkept("The file could not be read as a spreadsheet");
+  }
 }
 
 // A sheet with attributes, numbers, texts that look like numbers in attribute cells, non-Latin
@@ -181,6 +290,25 @@ TEST_F(ExcelFiles, ExportStartsFromTheStartCellOfTheLastImport)
   SheetGrid huge(70000, 5);
   EXPECT_FALSE(xlsbytes(huge, {1, 1}, 69999, 4, bytes, error));
   EXPECT_EQ(error, QStringLiteral("An Excel file holds at most 65536 rows and 256 columns"));
+}
+
+// Names, types, colours and symbols beyond the last data cell are exported and read back.
+TEST_F(ExcelFiles, ExportKeepsAttributesBeyondTheLastDataCell)
+{
+  wb.sheet.setcell(3, 4, QStringLiteral("1.5"));
+  wb.sheet.setcell(2, 6, QStringLiteral("late"));
+  wb.sheet.setcell(1, 7, QStringLiteral("Group"));
+  wb.sheet.setcell(5, 1, QStringLiteral("Red"));
+  wb.sheet.setcell(6, 2, QStringLiteral("Star"));
+  wb.sheet.setcell(7, 3, QStringLiteral("last"));
+  const QString file = path(QStringLiteral("attributes.xls"));
+  ASSERT_EQ(writeExcel(wb, file), 0);
+  Workbook back;
+  back.startup();
+  OpenedFile o;
+  ASSERT_TRUE(opendatafile(back, file, o)) << scripted().messageTexts().join(';').toStdString();
+  for (const auto& [r, c] : std::vector<std::pair<int, int>>{{3, 4}, {2, 6}, {1, 7}, {5, 1}, {6, 2}, {7, 3}})
+    EXPECT_EQ(back.sheet.cell(r, c), wb.sheet.cell(r, c)) << r << "," << c;
 }
 
 TEST_F(ExcelFiles, ALargeSheetSurvivesTheCompoundDocument)

@@ -133,6 +133,19 @@ TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
       {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=two\n", "SampleSize"},
       {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1\n}\n", "no states after its count"},
       {"a.txt", "[Profile]\nMissingData=?\n[Data]\n", "MissingData"},
+      // Truncated or garbage files that would have left an empty sheet.
+      {"a.nex", "#NEXUS\nthis is no nexus at all\n", "holds no data matrix"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=3;", "holds no data matrix"},
+      {"a.nex", "#NEXUS\nbegin taxa; taxlabels a b; end;\nbegin trees; tree t = (a,b); end;\n", "holds no data matrix"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=3 nchar=3; matrix\na ACG\nb ACG\n", "ends after 2 of the 3 taxa"},
+      {"a.txt", "[Profile]\nDataType=DNA\n[Da", "holds no sample data"},
+      {"a.txt", "[Profile]\n\x01\x02 garbage\n[Data]\n[[Samples]]\n", "holds no sample data"},
+      // A count far beyond what the file holds (twice it overflows).
+      {"a.tps", "LM=4611686018427387904\n1 2\n", "gives 4611686018427387904 points, more than the file holds"},
+      {"a.tps", "LM=0\nCURVES=1\nPOINTS=9223372036854775807\n1 2\n", "more than the file holds"},
+      // Values the matrix cannot hold as numbers.
+      {"a.nts", "1 2 2 0\n1 2\n3 x\n", "Line 3 of the NTSYS file holds \"x\" where a number is due"},
+      {"a.nts", "\"comment\n1 1 2 0\nA 1\n", "Line 3 of the NTSYS file holds \"A\" where a number is due"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content.toStdString());
@@ -363,6 +376,38 @@ TEST_F(ExchangeFiles, FastaWriterReadsBack)
   EXPECT_EQ(cell(4, 3), QStringLiteral("second seq"));
 }
 
+// What the reader takes in, the writer gives back: a sequence that begins with ">" (read from a
+// line with a blank before it) and sequences that are names only.
+TEST_F(ExchangeFiles, FastaWriterKeepsWhatItReads)
+{
+  const QByteArray text = ">one\n >AC\n>two\n>three\nGT\n";
+  ASSERT_TRUE(open(put(QStringLiteral("in.fas"), text)));
+  EXPECT_EQ(states(3, 3), ">AC");
+  const QString file = path(QStringLiteral("out.fas"));
+  ASSERT_EQ(writeFASTA(wb, file), 0);
+  EXPECT_EQ(content(file), QByteArray(">one\n >AC\n>two\n\n>three\nGT\n"));
+  ASSERT_TRUE(open(file));
+  EXPECT_EQ(cell(4, 3), QStringLiteral("two"));
+  EXPECT_EQ(cell(5, 3), QStringLiteral("three"));
+  EXPECT_EQ(states(3, 3), ">AC");
+  EXPECT_EQ(states(4, 3), "___");
+  EXPECT_EQ(states(5, 3), "GT_");
+
+  ASSERT_TRUE(open(put(QStringLiteral("names.fas"), ">a\n>b\n")));
+  ASSERT_EQ(writeFASTA(wb, file), 0);
+  EXPECT_EQ(content(file), QByteArray(">a\n\n>b\n\n"));
+  ASSERT_TRUE(open(file));
+  EXPECT_EQ(cell(4, 3), QStringLiteral("b"));
+
+  // Nothing to write: a message, and no file that would not open again.
+  Workbook empty;
+  empty.startup();
+  scripted().clear();
+  EXPECT_EQ(writeFASTA(empty, path(QStringLiteral("empty.fas"))), 1);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"There are no sequences to write"});
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("empty.fas"))));
+}
+
 // ---- TPS --------------------------------------------------------------------------------------
 
 TEST_F(ExchangeFiles, TpsLayoutsRead)
@@ -425,6 +470,24 @@ TEST_F(ExchangeFiles, TpsWriterWritesColumnPairsAndRefusesMissingValues)
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("holes.tps"))));
   ASSERT_EQ(scripted().messages.size(), 1u);
   EXPECT_TRUE(scripted().messages[0].text.contains(QLatin1String("no code for missing values")));
+}
+
+// Files the reader takes are written back as they were, the whole sheet selected: specimens
+// without points (first, inside, and last with an ID of their own) and specimens of different
+// numbers of points.
+TEST_F(ExchangeFiles, TpsWriterKeepsEverySpecimen)
+{
+  const QByteArray files[] = {
+      "LM=0\nID=empty\nLM=1\n1 2\nID=b\n",
+      "LM=2\n1 2\n3 4.5\nID=a\nLM=0\nID=gap\nLM=1\n5 6\nID=c\nLM=0\nID=tail\n",
+  };
+  for (const QByteArray& text : files) {
+    SCOPED_TRACE(text.toStdString());
+    ASSERT_TRUE(open(put(QStringLiteral("in.tps"), text)));
+    const QString file = path(QStringLiteral("out.tps"));
+    ASSERT_EQ(writeTPS(wb, SheetSelection::range(3, 4, wb.sheet.rowcount() - 1, wb.sheet.colcount() - 1), file), 0);
+    EXPECT_EQ(content(file), text);
+  }
 }
 
 // ---- NTSYS and PHYLIP -------------------------------------------------------------------------
@@ -490,6 +553,22 @@ TEST_F(ExchangeFiles, NtsysWriterReadsBack)
   EXPECT_EQ(back.sheet.cell(3, 5), QStringLiteral("?"));
   EXPECT_EQ(back.sheet.cell(3, 3), QStringLiteral("row__one"));
   EXPECT_EQ(back.sheet.cell(2, 4), QStringLiteral("_quoted"));
+
+  // A value -9999 beside a missing one: the code moves out of its way.
+  wb.sheet.setcell(4, 4, QStringLiteral("-9999"));
+  ASSERT_EQ(writeNTSYS(wb, SheetSelection::range(3, 4, 4, 6), file), 0);
+  EXPECT_EQ(content(file).left(content(file).indexOf('\n')), QByteArray("1 2B 3L 1 -99999"));
+  ASSERT_TRUE(opendatafile(back, file, o));
+  EXPECT_EQ(back.sheet.cell(3, 5), QStringLiteral("?"));
+  EXPECT_EQ(back.sheet.cell(4, 4), QStringLiteral("-9999"));
+
+  // A letter, which the selection reads as a number, is refused with its place.
+  wb.sheet.setcell(4, 6, QStringLiteral("g"));
+  scripted().clear();
+  const QString refused = path(QStringLiteral("letter.nts"));
+  EXPECT_EQ(writeNTSYS(wb, SheetSelection::range(3, 4, 4, 6), refused), 1);
+  EXPECT_FALSE(QFile::exists(refused));
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"The cell at row r2, column c6 holds \"g\": an NTSYS matrix holds numbers only"});
 }
 
 TEST_F(ExchangeFiles, PhylipFromBiopythonReads)
@@ -532,6 +611,36 @@ TEST_F(ExchangeFiles, ArlequinSamplesRead)
     EXPECT_EQ(cell(2, 4), QStringLiteral("4"));
     EXPECT_EQ(cell(2, 5), QStringLiteral("5"));
   }
+}
+
+// States are whole: alleles of several digits between separators, and characters (not bytes)
+// where nothing separates them; names come through in any encoding.
+TEST_F(ExchangeFiles, ArlequinStatesAreWholeAllelesAndCharacters)
+{
+  auto file = [](const char* profile, const QByteArray& lines) {
+    return "[Profile]\n" + QByteArray(profile) + "[Data]\n[[Samples]]\nSampleSize=2\nSampleData={\n" + lines + "}\n";
+  };
+  struct Case {
+    const char* why;
+    QByteArray text;
+    std::vector<std::vector<const char*>> rows;   // the cells from column 5
+  };
+  const Case cases[] = {
+      {"microsatellites", file("GenotypicData=1\n", "i1 1 10 112 -9\n 12 8 7\ni2 1 9 9 10\n 100 1 2 3\n"),
+       {{"10", "112", "-9", "12", "8", "7"}, {"9", "9", "10", "100", "1", "2"}}},
+      {"no separators, UTF-8", file("LocusSeparator=NONE\nMissingData='\xc3\xa9'\n", "Z\xc3\xbcrich 1 A\xc3\xa9\xc3\x9f\nb 1 \xe2\x82\xac" "C\n"),
+       {{"A", "?", "\xc3\x9f"}, {"\xe2\x82\xac", "C", ""}}},
+      {"a separator character", file("LocusSeparator=;\n", "x 1 1;22;333\ny 1 4;5;6\n"), {{"1", "22", "333"}, {"4", "5", "6"}}},
+      {"Windows-1252", file("LocusSeparator=NONE\n", "Z\xfcrich 1 \xe4\xf6\nb 1 AC\n"), {{"\xc3\xa4", "\xc3\xb6"}, {"A", "C"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(open(put(QStringLiteral("a.arp"), c.text)));
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      for (std::size_t k = 0; k < c.rows[i].size(); ++k)
+        EXPECT_EQ(cell(static_cast<int>(i) + 3, static_cast<int>(k) + 5), QString::fromUtf8(c.rows[i][k])) << i << "," << k;
+  }
+  EXPECT_EQ(cell(3, 3), QStringLiteral("Z\u00fcrich"));
 }
 
 } // namespace

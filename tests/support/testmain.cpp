@@ -12,7 +12,10 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
+#include <cstring>
+
 #include "ScriptedDialogs.h"
+#include "fileformats/excelfile.h"
 #include "graphics/grworkbook.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
@@ -25,6 +28,8 @@ ScriptedDialogs& scripted() { return *installed; }
 
 int main(int argc, char** argv)
 {
+  // A test that opens a spreadsheet starts this binary as the program's spreadsheet reader.
+  if (argc > 1 && std::strcmp(argv[1], xlschildargument) == 0) return xlschildmain(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", "/tmp");
   TestApplication app(argc, argv);

@@ -21,19 +21,29 @@ QString element(const char* name, std::initializer_list<std::pair<const char*, Q
   return s + QStringLiteral(" />");
 }
 
+// Blanks removed at both ends; nothing else, so that no-break spaces, vertical tabs and form
+// feeds in a name come back as they were written.
+QString blanktrimmed(const QString& t)
+{
+  qsizetype b = 0, e = t.size();
+  while (b < e && t[b] == QLatin1Char(' ')) ++b;
+  while (e > b && t[e - 1] == QLatin1Char(' ')) --e;
+  return t.mid(b, e - b);
+}
+
 } // namespace
 
 std::vector<QStringList> readgridtext(const QByteArray& content, int K)
 {
   const QString text = QString::fromUtf8(datafiletext(content));
   QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-  while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+  while (!lines.isEmpty() && blanktrimmed(lines.back()).isEmpty()) lines.removeLast();
   std::vector<QStringList> rows;
   for (const QString& line : lines) {
     QStringList tokens;
     if (line.contains(QLatin1Char('\t'))) {
       tokens = line.split(QLatin1Char('\t'));
-      for (QString& t : tokens) t = t.trimmed();
+      for (QString& t : tokens) t = blanktrimmed(t);
     } else {
       tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }

@@ -40,6 +40,7 @@ public:
       ++p;
     }
     if (p >= end) return fail(endmessage());
+    tokenline = line + 1;
     const char* first = p;
     while (p < end && static_cast<unsigned char>(*p) > 32) ++p;
     const std::string_view token(first, static_cast<std::size_t>(p - first));
@@ -54,6 +55,7 @@ public:
   }
 
   QString error;
+  long long tokenline = 0;   // the line of the last number read, from 1
 
 private:
   const char* p;
@@ -193,10 +195,23 @@ bool OrbitalStore::TRANSBIN(double start, double end, const QString& filename, i
   TokenReader in(bytes);
   bool ok = in.skipline();
   for (long long i = 0; ok && !builtin && i < -w; ++i) ok = in.skipline();
+  // Line k + 1 holds the record of -k kyr: records out of order or at another spacing would be
+  // placed at the wrong times (and slow the interpolation down), so the file is refused at the
+  // first record whose time is not its line's.
+  long long due = builtin ? -1 : w - 1;
   for (long long b = P; ok && b >= 1; --b) {
-    for (int pos = blocklen; ok && pos >= 1; --pos) {
+    for (int pos = blocklen; ok && pos >= 1; --pos, --due) {
       double v[4];
-      for (int k = 0; ok && k < 4; ++k) ok = in.number(v[k]);
+      for (int k = 0; ok && k < 4; ++k) {
+        ok = in.number(v[k]);
+        if (ok && k == 0 && !(std::fabs(v[0] - static_cast<double>(due)) <= 1e-3)) {
+          dialogs().error(QStringLiteral("Line %1 of the orbital parameters file holds the time %2 where the record of %3 kyr is due")
+                              .arg(in.tokenline)
+                              .arg(v[0], 0, 'g', 12)
+                              .arg(due));
+          return false;
+        }
+      }
       if (!ok) break;
       stage[1][pos] = v[0];
       stage[2][pos] = v[1];

@@ -35,6 +35,14 @@ TEST(UaFiles, WrittenGridsReadBack)
   EXPECT_EQ(back, hard);
 }
 
+// Characters that look like blanks but are not separators (no-break space, vertical tab, form
+// feed) stay where they stand in a name, at its ends too.
+TEST(UaFiles, NamesKeepCharactersThatOnlyLookLikeBlanks)
+{
+  const Rows rows{{"a\u00a0b", "\u00a0lead"}, {"tail\u00a0", "x\vy"}, {"\fz", "\v"}, {"em\u2003", "\u3000"}};
+  EXPECT_EQ(unitary::readgridtext(unitary::gridfiletext(rows, 2), 2), rows);
+}
+
 TEST(UaFiles, GridFilesOfOtherOrigins)
 {
   struct Case {

@@ -247,6 +247,13 @@ TEST_F(OrbitalFile, BadFilesAreRefusedAndLeaveTheStore)
   badtoken.replace(badtoken.indexOf("-57.0"), 5, "-5x.0");
   QByteArray sametime = good;
   sametime.replace(sametime.indexOf(" -100.0 "), 8, " -99.0 ");
+  // Two records swapped: each is read where the other's time is due.
+  QByteArray swapped = good;
+  {
+    QList<QByteArray> lines = swapped.split('\n');
+    std::swap(lines[120], lines[121]);
+    swapped = lines.join('\n');
+  }
   const struct {
     QByteArray bytes;
     bool nofile;
@@ -255,7 +262,8 @@ TEST_F(OrbitalFile, BadFilesAreRefusedAndLeaveTheStore)
       {QByteArray(), true, "La04 orbital file not found"},
       {good.left(good.indexOf("-150.0")), false, "The orbital parameters file ends before the requested time span"},
       {badtoken, false, "The orbital parameters file holds an invalid number \"-5x.0\" in line 58"},
-      {sametime, false, "The orbital parameters file holds two consecutive records of the same time"},
+      {sametime, false, "Line 101 of the orbital parameters file holds the time -99 where the record of -100 kyr is due"},
+      {swapped, false, "Line 121 of the orbital parameters file holds the time -121 where the record of -120 kyr is due"},
   };
   const QString goodfile = ScratchFiles::put(QStringLiteral("good.txt"), good);
   for (const auto& c : cases) {
@@ -274,19 +282,39 @@ TEST_F(OrbitalFile, BadFilesAreRefusedAndLeaveTheStore)
   }
 }
 
-// A file whose time column does not count one kyr per line (here years) is read, but its records
-// cannot be placed: one message, no values.
+// A file whose time column does not count one kyr per line (here years, or half kyr) is refused at
+// its first record: one message naming the line, no values. The records of a span that starts
+// further back are checked from the first one read.
 TEST_F(OrbitalFile, TimesThatDoNotFollowTheLinesAreRefused)
 {
   const orbitaltest::Elements el = orbitaltest::polynomial();
-  QByteArray years("header\n");
-  for (int k = 1; k <= 300; ++k) years += QByteArray::number(-1000.0 * k) + " 0.02 0.4 1.0\n";
-  OrbitalStore s(orbitaltest::table(el));
-  InsolaResult res;
-  EXPECT_FALSE(insola(request(put(years), "-0.2", "0", "1000", 4), s, res, {}));
-  EXPECT_EQ(scripted().messageTexts(),
-            QStringList{"The times of the orbital parameters file do not follow its lines (one record per kyr)"});
-  EXPECT_TRUE(res.W.empty());
+  QByteArray years("header\n"), halves("header\n");
+  for (int k = 1; k <= 300; ++k) {
+    years += QByteArray::number(-1000.0 * k) + " 0.02 0.4 1.0\n";
+    halves += QByteArray::number(-0.5 * k) + " 0.02 0.4 1.0\n";
+  }
+  QByteArray late = orbitaltest::file(el, 5200);
+  late.replace(late.indexOf(" -3500.0 "), 9, " -3499.5 ");
+  const struct {
+    QByteArray bytes;
+    const char* start;
+    const char* end;
+    const char* message;
+  } cases[] = {
+      {years, "-0.2", "0", "Line 2 of the orbital parameters file holds the time -1000 where the record of -1 kyr is due"},
+      {halves, "-0.2", "0", "Line 2 of the orbital parameters file holds the time -0.5 where the record of -1 kyr is due"},
+      {late, "-5", "-3", "Line 3501 of the orbital parameters file holds the time -3499.5 where the record of -3500 kyr is due"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    scripted().clear();
+    OrbitalStore s(orbitaltest::table(el));
+    InsolaResult res;
+    EXPECT_FALSE(insola(request(put(c.bytes), c.start, c.end, "1000", 4), s, res, {}));
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_TRUE(res.W.empty());
+    EXPECT_EQ(s.numbinfile, 0);
+  }
 }
 
 // The program knows only some rows of the table of the recent future: times that would read an
