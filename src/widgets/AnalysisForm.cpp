@@ -358,6 +358,15 @@ bool AnalysisForm::readsamples(TcolumnsP& samples)
   return true;
 }
 
+bool AnalysisForm::confirmbiggrid(long long rows, long long cols)
+{
+  if (static_cast<double>(rows) * static_cast<double>(cols) < 1e8) return true;
+  return dialogs().confirm(QStringLiteral("The result table will have %1 x %2 cells. Building it may take minutes "
+                                          "and much memory. Continue?")
+                               .arg(rows)
+                               .arg(cols));
+}
+
 bool AnalysisForm::strtoint(const QString& text, int& value)
 {
   if (parseinteger(text.toStdString(), value)) return true;

@@ -193,6 +193,10 @@ protected:
   // when given, receives the column's name.
   static bool readonecolumn(std::vector<double>& x, bool span = false, QString* name = nullptr);
 
+  // Before a result table of rows x cols cells is built: true for a table below 10,000 x 10,000
+  // cells, else the user's answer to whether to build it (it takes minutes and gigabytes).
+  static bool confirmbiggrid(long long rows, long long cols);
+
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
   static bool strtoint(const QString& text, int& value);

@@ -81,6 +81,7 @@ public:
   TcolumnsP samples() const { return columns; }
   using AnalysisForm::runtask;
   using AnalysisForm::taskrunner;
+  using AnalysisForm::confirmbiggrid;
 
   QTabWidget* tabs;
   ResultGrid* grid;
@@ -302,6 +303,26 @@ TEST_F(WindowBase, CancelOrClosingStopsATaskAndKeepsTheWindowAsItWas)
       EXPECT_TRUE(form->close());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+  }
+}
+
+// A table of 10,000 x 10,000 cells or more is built only when the user agrees.
+TEST_F(WindowBase, ABigResultTableIsBuiltOnlyWhenConfirmed)
+{
+  struct Case {
+    long long rows, cols;
+    bool asked, answer, build;
+  } cases[] = {
+      {9999, 10000, false, false, true},
+      {10000, 10000, true, false, false},
+      {10000, 10000, true, true, true},
+      {2, 50000000, true, true, true},
+  };
+  for (const Case& c : cases) {
+    scripted().clear();
+    scripted().confirmAnswers.push_back(c.answer);
+    EXPECT_EQ(TkitForm::confirmbiggrid(c.rows, c.cols), c.build) << c.rows << " x " << c.cols;
+    EXPECT_EQ(scripted().questions.size(), c.asked ? 1u : 0u);
   }
 }
 
