@@ -2,7 +2,8 @@
 // principal coordinates computation of 1,000 and 3,000 rows, one non-metric run (2 dimensions) of
 // 500 and 2,000 rows of Bray-Curtis distances, and the 11-run computation of 500 rows (its time
 // per start beside it).
-// bench/peers/mds_peer.R times vegan::monoMDS on the same 500 rows.
+// bench/peers/mds_peer.R times vegan::monoMDS on the same 500 rows; bench/peers/mds_interleaved.sh
+// runs both in turn and gives the ratios.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

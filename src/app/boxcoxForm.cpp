@@ -12,7 +12,7 @@
 #include "workbench/workbook.h"
 
 namespace {
-QString general6(double x) { return QString::fromStdString(formatgeneral(x, 6)); }
+QString general6(double x) { return QString::fromStdString(formatresult(x, 6)); }
 } // namespace
 
 TboxcoxForm::TboxcoxForm(QWidget* owner) : AnalysisForm(owner)
@@ -45,10 +45,14 @@ void TboxcoxForm::execute()
     freecolumns(fresh);
     return;
   }
+  double lambda = 0, minimum = 0;
+  if (!boxcox::optimizelambda(p.vec, p.N, lambda, minimum)) {
+    dialogs().error(QStringLiteral("No optimum"));
+    freecolumns(fresh);
+    return;
+  }
   holdcolumns(fresh);
   pooled = std::move(p);
-  double minimum = 0;
-  const double lambda = boxcox::optimizelambda(pooled.vec, pooled.N, minimum);
   loglikeLabel->setText(general6(-minimum));
   // The exponent as shown (6 digits) is the one that counts, as after typing it.
   lambdaEdit->setText(general6(lambda));
@@ -80,6 +84,5 @@ void TboxcoxForm::computeButtonClick()
 {
   Workbook* book = activeworkbook();
   if (!book || !columns || pooled.N < 2) return;
-  boxcox::writeback(*book, *columns, pooled.shift, lambdaval);
-  close();
+  if (boxcox::writeback(*book, *columns, pooled.shift, lambdaval)) close();
 }

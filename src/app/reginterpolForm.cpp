@@ -73,7 +73,7 @@ void TreginterpolForm::execute()
   M = newM = series.M;
   N = series.N;
   meandt = newdt = series.meandt;
-  const QString dt = QString::fromStdString(formatgeneral(meandt, 4));
+  const QString dt = QString::fromStdString(formatresult(meandt, 4));
   nLabel->setText(QString::number(M));
   dtLabel->setText(dt);
   nEdit->setText(QString::number(M));

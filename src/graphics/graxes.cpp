@@ -69,7 +69,7 @@ void colourscale(grcontextP grc, GrCanvas& cv)
   const double mn = grc->colorscalemin, mx = grc->colorscalemax;
   const double q[4] = {mn, 2.0 / 3 * mn + 1.0 / 3 * mx, 1.0 / 3 * mn + 2.0 / 3 * mx, mx};
   for (int k = 0; k < 4; ++k) {
-    const QString s = QString::fromStdString(formatgeneral(q[k], 3, '.'));
+    const QString s = QString::fromStdString(formatresult(q[k], 3, '.'));
     const double yk = B - k * L / 3;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
     cv.fillText(QRectF(W - 42, yk - th / 2, tw, th), s);

@@ -238,7 +238,7 @@ void grhistogramgraph(grcontextP grc, const std::vector<TarrayD>& samples, Histo
 QList<QStringList> grhistogramtable(const std::vector<TarrayD>& samples, const QStringList& names, int numbins,
                                     double startbin, double endbin)
 {
-  auto num = [](double x) { return QString::fromStdString(formatgeneral(x, 5)); };
+  auto num = [](double x) { return QString::fromStdString(formatresult(x, 5)); };
   QList<QStringList> rows;
   QStringList head{QStringLiteral("Bin start"), QStringLiteral("Bin end")};
   for (std::size_t i = 0; i < samples.size(); ++i)

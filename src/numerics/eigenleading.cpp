@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "numerics/eigen.h"
+#include "numerics/hotloops.h"
 
 namespace {
 
@@ -162,6 +163,96 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keep
       for (int q = 1; q < i; ++q) x[q] -= s * u[q];
     }
     for (int i = 1; i <= n; ++i) v[i][j] = x[i];
+  }
+  return true;
+}
+
+bool eigentop(const TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const std::function<bool()>& cancelled)
+{
+  k = std::clamp(k, 0, n);
+  d = newvector(k);
+  v = newmatrix(n, k);
+  if (k < 1) return true;
+  const auto N = static_cast<std::size_t>(n);
+  const int limit = std::min(n, std::max(300, 4 * k));
+  // The Lanczos vectors, one row each (0-based), and the tridiagonal matrix (alpha, beta).
+  std::vector<std::vector<double>> q;
+  std::vector<double> alpha, beta, w(N);
+  std::vector<double> start(N);
+  for (std::size_t i = 0; i < N; ++i) start[i] = 1.0 + 0.5 * std::sin(12.9898 * static_cast<double>(i + 1));
+  auto unit = [](std::vector<double>& x) {
+    double s = 0;
+    for (double t : x) s += t * t;
+    s = std::sqrt(s);
+    if (s > 0)
+      for (double& t : x) t /= s;
+    return s;
+  };
+  unit(start);
+  q.push_back(std::move(start));
+  // Ritz values and vectors of the tridiagonal matrix of order m, in descending order.
+  TarrayD theta;
+  TarrayDD z;
+  auto ritz = [&](int m) {
+    theta = newvector(m);
+    TarrayD e = newvector(m);
+    z = newmatrix(m, m);
+    for (int i = 1; i <= m; ++i) {
+      theta[i] = alpha[static_cast<std::size_t>(i - 1)];
+      e[i] = i > 1 ? beta[static_cast<std::size_t>(i - 2)] : 0;
+      z[i][i] = 1;
+    }
+    tridiagonalql(theta, e, m, z);
+    sorteigen(theta, z, m);
+  };
+  double scale = 0;
+  int m = 0, nextcheck = 8;
+  for (;;) {
+    if (cancelled && cancelled()) return false;
+    const std::vector<double>& qj = q.back();
+    // Threads only where a share of the product is worth starting one (a million terms).
+    parallelranges(0, n, std::max(64, (1 << 20) / n), [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        const double* row = a[static_cast<std::size_t>(r) + 1].data() + 1;
+        double s = 0;
+        for (std::size_t c = 0; c < N; ++c) s += row[c] * qj[c];
+        w[static_cast<std::size_t>(r)] = s;
+      }
+    });
+    ++m;
+    double aj = 0;
+    for (std::size_t i = 0; i < N; ++i) aj += qj[i] * w[i];
+    alpha.push_back(aj);
+    // Against every earlier vector, twice: the plain three-term recurrence loses orthogonality.
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& qi : q) {
+        double s = 0;
+        for (std::size_t i = 0; i < N; ++i) s += qi[i] * w[i];
+        for (std::size_t i = 0; i < N; ++i) w[i] -= s * qi[i];
+      }
+    std::vector<double> next = w;
+    const double bj = unit(next);
+    scale = std::max({scale, std::fabs(aj), bj});
+    const bool exhausted = m == limit || bj <= 1e-14 * scale;
+    // The Ritz vectors cost m^3: looked at after every 8 steps at first, then ever more rarely.
+    if (exhausted || (m >= k && m >= nextcheck)) {
+      nextcheck = std::max(m + 8, m + m / 4);
+      ritz(m);
+      double worst = 0;
+      for (int i = 1; i <= k && i <= m; ++i) worst = std::max(worst, std::fabs(bj * z[m][i]));
+      if (exhausted || worst <= 1e-10 * std::max(std::fabs(theta[1]), std::fabs(theta[m]))) break;
+    }
+    beta.push_back(bj);
+    q.push_back(std::move(next));
+  }
+  // Fewer steps than wanted vectors (an invariant subspace of lower order): the rest stay 0.
+  for (int j = 1; j <= k && j <= m; ++j) {
+    d[j] = theta[j];
+    for (int i = 1; i <= n; ++i) {
+      double s = 0;
+      for (int l = 1; l <= m; ++l) s += q[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(i - 1)] * z[l][j];
+      v[i][j] = s;
+    }
   }
   return true;
 }

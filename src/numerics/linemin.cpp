@@ -7,9 +7,12 @@
 
 namespace linemin {
 
-void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, const Function& f)
+bool mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, const Function& f)
 {
   constexpr double gold = 1.618034, glimit = 100, tiny = 1e-20;
+  // A minimum is bracketed within a few dozen steps; a flat function would widen the search
+  // without end.
+  constexpr int maxsteps = 200;
   fa = f(ax);
   fb = f(bx);
   if (fb > fa) {
@@ -18,7 +21,8 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& 
   }
   cx = bx + gold * (bx - ax);
   fc = f(cx);
-  while (fb >= fc) {
+  for (int step = 0; fb >= fc; ++step) {
+    if (step == maxsteps || !std::isfinite(cx)) return false;
     const double r = (bx - ax) * (fb - fc), q = (bx - cx) * (fb - fa);
     const double d = std::max(std::fabs(q - r), tiny);
     double u = bx - ((bx - cx) * q - (bx - ax) * r) / (2 * (q - r >= 0 ? d : -d));
@@ -31,12 +35,12 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& 
         bx = u;
         fa = fb;
         fb = fu;
-        return;
+        return true;
       }
       if (fu > fb) {
         cx = u;
         fc = fu;
-        return;
+        return true;
       }
       u = cx + gold * (cx - bx);
       fu = f(u);
@@ -64,6 +68,7 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& 
     fb = fc;
     fc = fu;
   }
+  return !std::isnan(fb) && !std::isnan(fc);
 }
 
 double brent(double ax, double bx, double cx, const Function& f, double tol, double& xmin)

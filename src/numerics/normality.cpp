@@ -294,7 +294,9 @@ void lillieforstest(TarrayD& x, int n, int nsim, double& stat, double& p, double
     pv += ck * ak;
     ak *= A;
   }
-  p = pv < 0 ? 0.0001 : pv;
+  // The polynomial rises with A without bound: past about A = 5.67 (samples that fit the normal
+  // closely) it leaves the probabilities, and p is 1 there.
+  p = pv < 0 ? 0.0001 : std::min(pv, 1.0);
   pmc = 1;
   if (nsim <= 1) return;
   pmc = montecarlop(D, n, nsim, true, [&](const TarrayD& sim) { return standardise(sim, n, z) && lillieforsD(z, n) >= D; });

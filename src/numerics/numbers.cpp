@@ -173,6 +173,19 @@ std::string formatgeneral(double x, int digits, char sep, int expdigits)
   return std::string(out, static_cast<std::size_t>(formatgeneralto(out, x, digits, sep, expdigits)));
 }
 
+int formatresultto(char* out, double x, int digits, char sep, int expdigits)
+{
+  if (iscomputable(x)) return formatgeneralto(out, x, digits, sep, expdigits);
+  const std::string_view text(notcomputabletext);
+  std::copy(text.begin(), text.end(), out);
+  return static_cast<int>(text.size());
+}
+
+std::string formatresult(double x, int digits, char sep, int expdigits)
+{
+  return iscomputable(x) ? formatgeneral(x, digits, sep, expdigits) : std::string(notcomputabletext);
+}
+
 namespace {
 
 bool isblank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -1,8 +1,11 @@
 #pragma once
 // Number text: the program's one decimal separator, the general number format, strict parsing.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "numerics/types.h"
 
 struct NumberSettings {
   char decimalSeparator = '.';
@@ -21,6 +24,16 @@ std::string formatgeneral(double x, int digits, char sep, int expdigits = 0);
 inline constexpr int formatgeneralsize = 48;
 int formatgeneralto(char* out, double x, int digits, char sep, int expdigits = 0);
 inline std::string formatgeneral(double x, int digits) { return formatgeneral(x, digits, numberSettings().decimalSeparator); }
+
+// Results as the windows show them. A value that is not a finite number, or is the missing value,
+// reads "not computable" in every grid, report, label and edit, never "NAN" or "INF": windows
+// format their numbers with formatresult. The data sheet and files are written with
+// formatgeneral, where an undefined value is the writer's own decision (refused, or "?").
+inline constexpr const char* notcomputabletext = "not computable";
+inline bool iscomputable(double x) { return std::isfinite(x) && !ismissing(x); }
+std::string formatresult(double x, int digits, char sep, int expdigits = 0);
+int formatresultto(char* out, double x, int digits, char sep, int expdigits = 0);
+inline std::string formatresult(double x, int digits) { return formatresult(x, digits, numberSettings().decimalSeparator); }
 
 // Strict conversion: optional blanks around, optional sign, digits with at most one separator
 // `sep`, optional exponent. Anything else (the other separator, grouping, trailing text) fails.

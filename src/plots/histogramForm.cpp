@@ -18,7 +18,7 @@
 
 namespace {
 
-QString numbertext(double x) { return QString::fromStdString(formatgeneral(x, 15)); }
+QString numbertext(double x) { return QString::fromStdString(formatresult(x, 15)); }
 
 bool textnumber(const QLineEdit* edit, double& value)
 {

@@ -25,9 +25,9 @@ bool tile(grcontextP grc, double x, double y, double w, double h, double count, 
   if (!(h > 0) && o.hidezero) return false;
   graddrect(grc, x, y, x + w, y - h, 1, mosaiccolor(level), false);
   QString text;
-  if (o.annotation == MosaicAnnotation::Given) text = QString::fromStdString(formatgeneral(count, 15));
+  if (o.annotation == MosaicAnnotation::Given) text = QString::fromStdString(formatresult(count, 15));
   else if (o.annotation == MosaicAnnotation::Percentages)
-    text = QString::fromStdString(formatgeneral(100 * count / total, 3));
+    text = QString::fromStdString(formatresult(100 * count / total, 3));
   if (!text.isEmpty()) graddtext(grc, x + w / 2 - 3, y - h / 2 + 1, 2, black, text, true);
   return true;
 }

@@ -51,7 +51,7 @@ void TmosaicForm::columnsplot()
   if (!arr) return;
   MosaicOptions o;
   o.spacing = spacingTrack->fraction();
-  Label1->setText(QStringLiteral("Spacing: ") + QString::fromStdString(formatgeneral(o.spacing, 2)));
+  Label1->setText(QStringLiteral("Spacing: ") + QString::fromStdString(formatresult(o.spacing, 2)));
   o.annotation = givenRadio->isChecked()     ? MosaicAnnotation::Given
                  : percentRadio->isChecked() ? MosaicAnnotation::Percentages
                                              : MosaicAnnotation::None;

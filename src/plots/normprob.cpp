@@ -54,7 +54,7 @@ QString normprobreport(const QList<NormProbColumn>& cols)
   QString s = QStringLiteral("<b>Correlation coefficient</b><br><br>");
   for (const NormProbColumn& c : cols) {
     s += c.name + QStringLiteral("<ind x=\"80\">");
-    s += c.line ? QString::fromStdString(formatgeneral(c.r, 4)) : QStringLiteral("N/A");
+    s += c.line ? QString::fromStdString(formatresult(c.r, 4)) : QStringLiteral("N/A");
     s += QStringLiteral("<br>");
   }
   return s;

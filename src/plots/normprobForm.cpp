@@ -55,7 +55,7 @@ void TnormprobForm::columnsplot()
     CellGridUpdate update(g);
     g.setSize(rows, 2 * static_cast<int>(cols.size()));
     g.clear();
-    auto general6 = [](double x) { return QString::fromStdString(formatgeneral(x, 6)); };
+    auto general6 = [](double x) { return QString::fromStdString(formatresult(x, 6)); };
     for (int k = 0; k < cols.size(); ++k) {
       const NormProbColumn& c = cols[k];
       g.setCell(0, 2 * k, QStringLiteral("NOSM"));

@@ -80,7 +80,7 @@ void TpercentilesForm::columnsplot()
       for (int p = 1; p <= 100; ++p) {
         g.setCell(p - 1, 2 * k, QString::number(p));
         const double v = curves[k][static_cast<std::size_t>(p)];
-        if (v != MISSING_VALUE) g.setCell(p - 1, 2 * k + 1, QString::fromStdString(formatgeneral(v, 6)));
+        if (v != MISSING_VALUE) g.setCell(p - 1, 2 * k + 1, QString::fromStdString(formatresult(v, 6)));
       }
   }
   percentilesplot(graph(), *columns, curves, flipCheck->isChecked());

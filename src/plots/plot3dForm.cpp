@@ -25,7 +25,7 @@ Tplot3dForm::Tplot3dForm(QWidget* owner) : Scene3DWindow(owner, QStringLiteral("
   panel()->addWidget(linesCheck);
   finishpanel();
   eLabel->setText(QString::number(eleTrack->value()));
-  zoomLabel->setText(QString::fromStdString(formatgeneral(zoomTrack->value(), 3)));
+  zoomLabel->setText(QString::fromStdString(formatresult(zoomTrack->value(), 3)));
   lightelLabel->setText(QString::number(lightelTrack->value()));
   sizeLabel->setText(QString::number(sizeTrack->value()));
 
@@ -35,7 +35,7 @@ Tplot3dForm::Tplot3dForm(QWidget* owner) : Scene3DWindow(owner, QStringLiteral("
     setcamera();
   });
   connect(zoomTrack, &QSlider::valueChanged, this, [this](int v) {
-    zoomLabel->setText(QString::fromStdString(formatgeneral(v, 3)));
+    zoomLabel->setText(QString::fromStdString(formatresult(v, 3)));
     setcamera();
   });
   connect(lightelTrack, &QSlider::valueChanged, this, &Tplot3dForm::lightelTrackChange);

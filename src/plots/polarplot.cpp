@@ -17,7 +17,7 @@ const char* const pairmarkers[16] = {"Dot",        "Plus",  "Square", "X",      
                                      "Diamond",    "Dash",  "Bar",    "Fill square", "Star",         "Oval",
                                      "Fill triang", "Inv. triang", "Fill inv. tri", "Fill diamond"};
 
-QString radiustext(double r) { return QString::fromStdString(formatgeneral(r, 4)); }
+QString radiustext(double r) { return QString::fromStdString(formatresult(r, 4)); }
 
 void circle(grcontextP grc, double r)
 {

@@ -93,7 +93,7 @@ void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o)
                       TStrokeDash::Solid, -1);
           }
         }
-        graddtextcenter(grc, r, -max / 16, 1, black, QString::fromStdString(formatgeneral(r, 15)), true);
+        graddtextcenter(grc, r, -max / 16, 1, black, QString::fromStdString(formatresult(r, 15)), true);
       }
     }
   }

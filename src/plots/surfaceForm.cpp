@@ -87,7 +87,7 @@ TsurfaceForm::TsurfaceForm(QWidget* owner)
     : SurfaceWindow(owner, QStringLiteral("Surface plot"), {0, -10, 90, 45, 0, 90, 30, 80, true})
 {
   exaTrack = addtrack("exaTrack", QStringLiteral("Vertical exaggeration:"), 1, 40, 10, &exaLabel, "exaLabel");
-  exaLabel->setText(QString::fromStdString(formatgeneral(1, 3)));
+  exaLabel->setText(QString::fromStdString(formatresult(1, 3)));
   connect(exaTrack, &QSlider::valueChanged, this, &TsurfaceForm::exaTrackChange);
   addcommoncontrols();
 }
@@ -101,7 +101,7 @@ void TsurfaceForm::applycontrols()
 void TsurfaceForm::exaTrackChange()
 {
   exag = exaTrack->value() / 10.0;
-  exaLabel->setText(QString::fromStdString(formatgeneral(exag, 3)));
+  exaLabel->setText(QString::fromStdString(formatresult(exag, 3)));
   setexaggeration(scene(), exag);
   Viewport3D1->refresh();
 }

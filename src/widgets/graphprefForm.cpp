@@ -73,7 +73,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
   return b;
 }
 
-QString numbertext(double v) { return QString::fromStdString(formatgeneral(v, 15)); }
+QString numbertext(double v) { return QString::fromStdString(formatresult(v, 15)); }
 
 } // namespace
 

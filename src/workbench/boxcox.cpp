@@ -9,6 +9,7 @@
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 #include "workbench/workbook.h"
 
 namespace boxcox {
@@ -38,6 +39,18 @@ bool pool(const Tcolumns& columns, Pool& p)
   }
   if (p.minval <= 0) {
     p.shift = 1 - p.minval;
+    // Values close together far from 0 become one value once shifted, the least can round to 0
+    // and the greatest overflow: no likelihood at any exponent.
+    const double lo = p.minval + p.shift, hi = maxval + p.shift;
+    const QString shift = QString::fromStdString(formatgeneral(p.shift, 15));
+    if (!(lo > 0) || !std::isfinite(hi)) {
+      dialogs().error(QStringLiteral("The values can not be made positive by adding ") + shift);
+      return false;
+    }
+    if (hi - lo <= 1e-13 * hi) {
+      dialogs().error(QStringLiteral("All values are equal after adding ") + shift);
+      return false;
+    }
     dialogs().warning(QStringLiteral("Adding ") + QString::fromStdString(formatgeneral(p.shift, 15)) +
                       QStringLiteral(" to avoid zero or negative input values"));
   }
@@ -75,9 +88,9 @@ double func(const TarrayD& vec, int N, double lambda)
   return std::isfinite(r) ? r : 1e100;
 }
 
-void mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc, const Function& f)
+bool mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc, const Function& f)
 {
-  linemin::mnbrak(a, b, c, fa, fb, fc, f);
+  return linemin::mnbrak(a, b, c, fa, fb, fc, f);
 }
 
 double brent(double ax, double bx, double cx, const Function& f, double tol, double& xmin)
@@ -85,18 +98,26 @@ double brent(double ax, double bx, double cx, const Function& f, double tol, dou
   return linemin::brent(ax, bx, cx, f, tol, xmin);
 }
 
-double optimizelambda(const TarrayD& vec, int N, double& minimum)
+bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
 {
-  const Function f = [&](double lambda) { return func(vec, N, lambda); };
+  const Function f = [&](double l) { return func(vec, N, l); };
   double a = -4, b = 0, c = 0, fa = 0, fb = 0, fc = 0;
-  mnbrak(a, b, c, fa, fb, fc, f);
-  double xmin = 0;
-  minimum = brent(a, b, c, f, 1e-6, xmin);
-  return xmin;
+  // A likelihood undefined at every exponent is flat at 1e100: nothing to bracket.
+  if (!mnbrak(a, b, c, fa, fb, fc, f) || !(fb < 1e100)) return false;
+  minimum = brent(a, b, c, f, 1e-6, lambda);
+  return true;
 }
 
-void writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda)
+bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda)
 {
+  for (const Tcolumn* col : columns.columnlist)
+    for (int i = 1; i <= highindex(col->vec) && i <= col->nall; ++i) {
+      const double v = col->vec[static_cast<std::size_t>(i)];
+      if (!ismissing(v) && !std::isfinite(transform(v + shift, lambda))) {
+        dialogs().error(beyondrangemessage());
+        return false;
+      }
+    }
   SheetGrid g = book.sheet.grid();
   const char sep = numberSettings().decimalSeparator;
   char buf[formatgeneralsize];
@@ -114,6 +135,7 @@ void writeback(Workbook& book, const Tcolumns& columns, double shift, double lam
   book.undostore.doundo = true;
   book.sheet.dirtyflag = true;
   book.undostore.undosave(true);
+  return true;
 }
 
 } // namespace boxcox

@@ -21,8 +21,8 @@ struct Pool {
   double shift = 0;     // added to every value (0 when minval > 0)
 };
 
-// Pools the values. Refuses fewer than two values or values that are all equal with one error
-// dialog; when a shift is needed, says so in a warning.
+// Pools the values. Refuses fewer than two values or values that are all equal (also once
+// shifted) with one error dialog; when a shift is needed, says so in a warning.
 bool pool(const Tcolumns& columns, Pool& p);
 
 // The function minimised: the negative profile log-likelihood of lambda (up to a constant), 1e100
@@ -32,17 +32,19 @@ double func(const TarrayD& vec, int N, double lambda);
 // Bracketing of a minimum of f from a and b, and Brent's minimisation on the bracket (ax, bx, cx)
 // with the relative tolerance tol; brent returns the minimum and puts its place into xmin.
 using Function = std::function<double(double)>;
-void mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc, const Function& f);
+bool mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc, const Function& f);
 double brent(double ax, double bx, double cx, const Function& f, double tol, double& xmin);
 
-// The maximum-likelihood lambda of the pooled values; `minimum` gets func at it.
-double optimizelambda(const TarrayD& vec, int N, double& minimum);
+// The maximum-likelihood lambda of the pooled values; `minimum` gets func at it. False when the
+// likelihood has no optimum to find (undefined or flat at every exponent).
+bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum);
 
 // (v^lambda - 1) / lambda, or ln v for lambda 0.
 double transform(double v, double lambda);
 
 // Writes the transformed values (shift added first) into the cells they came from; missing cells
-// stay. One undo step, the sheet marked as changed.
-void writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda);
+// stay. One undo step, the sheet marked as changed. False, after its message and with the sheet
+// as it was, when a transformed value lies beyond the range of numbers.
+bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda);
 
 } // namespace boxcox

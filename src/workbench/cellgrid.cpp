@@ -1,6 +1,7 @@
 #include "workbench/cellgrid.h"
 
 #include "numerics/numbers.h"
+#include "workbench/resulttext.h"
 
 CellGrid::CellGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -50,7 +51,7 @@ QString CellGrid::cell(int r, int c) const
   if (numbers.holds(r, c) && !numbers.replaced[numbers.at(r, c)]) {
     char text[formatgeneralsize];
     const double v = numbers.values[numbers.at(r, c)];
-    return QString::fromLatin1(text, formatgeneralto(text, v, numbers.digits, numberSettings().decimalSeparator));
+    return QString::fromLatin1(text, formatresultto(text, v, numbers.digits, numberSettings().decimalSeparator));
   }
   return cells[static_cast<std::size_t>(key(r, c))];
 }
@@ -85,7 +86,7 @@ void CellGrid::numbersToTexts()
     for (int c = block.c0; c < block.c0 + block.cols; ++c)
       if (!block.replaced[block.at(r, c)]) {
         char text[formatgeneralsize];
-        const int n = formatgeneralto(text, block.values[block.at(r, c)], block.digits, numberSettings().decimalSeparator);
+        const int n = formatresultto(text, block.values[block.at(r, c)], block.digits, numberSettings().decimalSeparator);
         cells[static_cast<std::size_t>(key(r, c))] = QString::fromLatin1(text, n);
       }
 }
@@ -154,7 +155,7 @@ void fillpairwisegrid(CellGrid& grid, const QStringList& names, const TarrayDD& 
     for (int c = 1; c <= k; ++c) {
       const bool marked = r <= highindex(marks) && c <= highindex(marks[r]) && marks[r][c] != 0;
       if (r != c && r <= highindex(value) && c <= highindex(value[r]))
-        grid.setCell(r, c, QString::fromStdString(formatgeneral(value[r][c], digits)));
+        grid.setCell(r, c, resulttext(value[r][c], digits));
       setsignificance(grid, r, c, r != c && marked);
     }
 }

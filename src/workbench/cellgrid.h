@@ -25,7 +25,7 @@ public:
 
   void setCell(int r, int c, const QString& text);
   QString cell(int r, int c) const;
-  // Cells (r0 + i, c0 + j) for i < rows, j < cols show values[i * cols + j] in general format
+  // Cells (r0 + i, c0 + j) for i < rows, j < cols show values[i * cols + j] as formatresult
   // with `digits` digits, the text made when the cell is read, so that a table of a million
   // numbers costs little more than the numbers. One such block per grid (a new one turns the
   // old one into texts); setCell on one of its cells replaces the number, clear drops the block.
@@ -82,6 +82,6 @@ inline bool significantp(double p) { return p < 0.05; }
 void labelsquaregrid(CellGrid& grid, const QStringList& names);
 
 // A pairwise grid of k samples: names in row 0 and column 0, value[r][c] (r, c = 1..k, r != c)
-// in general format with `digits` digits, the diagonal empty; cell (r, c) coloured when
+// as formatresult with `digits` digits, the diagonal empty; cell (r, c) coloured when
 // marks[r][c] is non-zero (for instance from sequentialbonferroni), every other cell white.
 void fillpairwisegrid(CellGrid& grid, const QStringList& names, const TarrayDD& value, int digits, const TarrayII& marks);

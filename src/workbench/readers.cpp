@@ -397,6 +397,16 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   return true;
 }
 
+bool numericcolumns(const Tcolumns& columns)
+{
+  for (const Tcolumn* col : columns.columnlist)
+    if (col->datatype == QLatin1String("String")) {
+      dialogs().error(QStringLiteral("Column ") + col->name + QStringLiteral(" holds no numbers"));
+      return false;
+    }
+  return true;
+}
+
 void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols)
 {
   auto* dest = new Tcolumns;

@@ -61,6 +61,9 @@ using TcolumnsP = Tcolumns*;
 
 bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty);
 bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns);
+// True when every column of the record holds numbers; otherwise refuses the first text column with
+// one error dialog ("Column <name> holds no numbers"), as a text column's values are not read.
+bool numericcolumns(const Tcolumns& columns);
 // One column per group of group column 1, from the first column of srcols; no message.
 void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols);
 void freearray(TmyarrayP& arr);

@@ -13,6 +13,7 @@
 #include "workbench/readers.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/workbook.h"
+#include "workbench/resulttext.h"
 
 namespace reginterpol {
 
@@ -169,7 +170,9 @@ bool compute(Workbook& book, const Tmyarray& arr, const Series& s, Method method
 
   const char sep = numberSettings().decimalSeparator;
   char buf[formatgeneralsize];
+  bool overflow = false;   // a value beyond the range of numbers: nothing is written
   auto put = [&](int r, int c, double v) {
+    overflow |= !std::isfinite(v);
     const int len = formatgeneralto(buf, v, 15, sep);
     g.setcell(r, c, std::string_view(buf, static_cast<std::size_t>(len)));
   };
@@ -181,6 +184,10 @@ bool compute(Workbook& book, const Tmyarray& arr, const Series& s, Method method
       put(r, arr.datacolnums[static_cast<std::size_t>(c)],
           interpolate(method, s.xvals, ys[static_cast<std::size_t>(c)], s.M, a, s.meandt, newdt));
     a += newdt;
+  }
+  if (overflow) {
+    dialogs().error(beyondrangemessage());
+    return false;
   }
 
   book.undostore.doundo = false;

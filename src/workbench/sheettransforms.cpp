@@ -15,6 +15,7 @@
 #include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 #include "workbench/selection.h"
 #include "workbench/workbook.h"
 
@@ -43,17 +44,24 @@ public:
   {
   }
 
-  // Matrix cell (i, j) in the general format with the program's decimal separator.
+  // Matrix cell (i, j) in the general format with the program's decimal separator. A result
+  // beyond the range of numbers never becomes the text of a cell: commit refuses the command.
   void put(int i, int j, double x)
   {
+    if (!std::isfinite(x)) overflow = true;
     a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = x + 0.0;   // never "-0"
     state[at(i, j)] = number;
   }
   void putmissing(int i, int j) { state[at(i, j)] = missing; }
 
-  // One update of the sheet, then the dirty flag and one undo state of the used area.
-  void commit()
+  // One update of the sheet, then the dirty flag and one undo state of the used area; false, after
+  // its one message and with the sheet as it was, when a result lies beyond the range of numbers.
+  bool commit()
   {
+    if (overflow) {
+      dialogs().error(beyondrangemessage());
+      return false;
+    }
     SheetGrid g = book.sheet.grid();
     constexpr int B = SheetGrid::blockrows;
     const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
@@ -68,6 +76,7 @@ public:
     book.undostore.doundo = true;
     book.sheet.dirtyflag = true;
     book.undostore.undosave(true);
+    return true;
   }
 
 private:
@@ -124,6 +133,7 @@ private:
   Workbook& book;
   Tmyarray& a;
   std::vector<char> state;
+  bool overflow = false;
 };
 
 // Selections of at least this many cells are worked on several threads.
@@ -294,16 +304,32 @@ void rowpercentage(Workbook& book, const SheetSelection& sel)
   if (!a.read(book, sel)) return;
   Writer w(book, *a);
   for (int i = 1; i <= a->numrows; ++i) {
-    double s = 0, scale = 0;
-    for (int j = 1; j <= a->numcolumns; ++j)
-      if (!ismissing(a->arr[i][j])) {
-        s += a->arr[i][j];
-        scale += std::fabs(a->arr[i][j]);
-      }
+    const TarrayD& row = a->arr[static_cast<std::size_t>(i)];
+    double unit = 1, s = 0, scale = 0, largest = 0;
+    const auto sums = [&] {
+      s = scale = 0;
+      for (int j = 1; j <= a->numcolumns; ++j)
+        if (!ismissing(row[static_cast<std::size_t>(j)])) {
+          s += row[static_cast<std::size_t>(j)] / unit;
+          scale += std::fabs(row[static_cast<std::size_t>(j)] / unit);
+          largest = std::max(largest, std::fabs(row[static_cast<std::size_t>(j)]));
+        }
+    };
+    sums();
+    // A row of huge values is summed in units of its largest magnitude, so that the sums do not
+    // overflow.
+    if (!std::isfinite(scale)) {
+      unit = largest;
+      sums();
+    }
     // A sum that cancels to rounding noise would blow the row up; it counts as 0.
     if (negligible(s, scale)) continue;
     for (int j = 1; j <= a->numcolumns; ++j)
-      if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] * 100 / s);
+      if (!ismissing(row[static_cast<std::size_t>(j)])) {
+        const double x = row[static_cast<std::size_t>(j)] / unit;
+        const double p = x * 100 / s;
+        w.put(i, j, std::isfinite(p) ? p : 100 * (x / s));
+      }
   }
   w.commit();
 }
@@ -363,7 +389,7 @@ void booksteinfit(Workbook& book, const SheetSelection& sel)
       w.put(i, 2 * k, (ex * y - ey * x) / L);
     }
   }
-  if (skipped < a->numrows) w.commit();
+  if (skipped < a->numrows && !w.commit()) return;
   if (skipped > 0)
     dialogs().warning(QStringLiteral("%1 of %2 rows left unchanged: their first two landmarks coincide")
                           .arg(skipped)

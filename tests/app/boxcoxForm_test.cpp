@@ -44,8 +44,8 @@ TEST_F(BoxcoxWindow, FindsTheExponentAndTransformsWithTheTypedOne)
   EXPECT_TRUE(scripted().messages.empty()) << "all values positive: no shift";
   // The exponent as shown, and the log-likelihood of exactly that.
   const TarrayD v{0, 1, 2, 4, 8, 3, 5};
-  double minimum = 0;
-  const double lambda = boxcox::optimizelambda(v, 6, minimum);
+  double lambda = 0, minimum = 0;
+  ASSERT_TRUE(boxcox::optimizelambda(v, 6, lambda, minimum));
   EXPECT_EQ(f->lambdaEdit->text().toStdString(), formatgeneral(lambda, 6));
   double shown = 0;
   ASSERT_TRUE(parsenumber(f->lambdaEdit->text().toStdString(), shown));

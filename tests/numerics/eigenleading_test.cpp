@@ -1,6 +1,6 @@
 // The leading eigenvectors with all eigenvalues: against the full decomposition on a matrix with
 // distinct eigenvalues of both signs, and orthonormal residual-free vectors where an eigenvalue
-// is repeated.
+// is repeated. The Lanczos iteration for the largest few against them, and its cancellation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +75,43 @@ TEST(EigenLeading, RepeatedEigenvaluesGiveOrthonormalVectors)
   for (int i = 1; i < n; ++i) EXPECT_NEAR(d[i], 1, 1e-12);
   EXPECT_NEAR(d[n], 0, 1e-12);
   expecteigenpairs(A, n, 6, d, v, 1e-9);
+}
+
+TEST(EigenTop, AgreesWithTheReductionAndStopsWhenAsked)
+{
+  // Matrices of both signs (the largest eigenvalues are not the largest in size); the largest of
+  // 600 lie close together, so the iteration takes many steps.
+  for (int n : {1, 2, 3, 40, 150, 600}) {
+    for (int k : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << n << " rows, " << k << " vectors");
+      const TarrayDD A = symmetric(n, 7 + static_cast<unsigned>(n));
+      TarrayDD a = A, v, w;
+      TarrayD d, e;
+      ASSERT_TRUE(eigenleading(a, n, k, d, v));
+      ASSERT_TRUE(eigentop(A, n, k, e, w));
+      EXPECT_EQ(A, symmetric(n, 7 + static_cast<unsigned>(n))) << "the matrix is left as it was";
+      for (int j = 1; j <= std::min(k, n); ++j) {
+        EXPECT_NEAR(e[j], d[j], 1e-9 * std::fabs(d[1]));
+        double dot = 0;
+        for (int i = 1; i <= n; ++i) dot += w[i][j] * v[i][j];
+        for (int i = 1; i <= n; ++i) EXPECT_NEAR(w[i][j], (dot < 0 ? -1 : 1) * v[i][j], 1e-6);
+      }
+      expecteigenpairs(A, n, std::min(k, n), e, w, 1e-8 * std::max(1.0, std::fabs(d[1])));
+    }
+  }
+  // Repeated: the one eigenvalue of the Gower-centred equal distances, to any vector of its space.
+  const int n = 200;
+  TarrayDD A = newmatrix(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A[i][j] = (i == j ? 1.0 : 0.0) - 1.0 / n;
+  TarrayD d;
+  TarrayDD v;
+  ASSERT_TRUE(eigentop(A, n, 1, d, v));
+  EXPECT_NEAR(d[1], 1, 1e-12);
+  expecteigenpairs(A, n, 1, d, v, 1e-9);
+  int asked = 0;
+  EXPECT_FALSE(eigentop(symmetric(300, 1), 300, 2, d, v, [&] { return ++asked > 5; }));
+  EXPECT_EQ(asked, 6) << "asked before each product";
 }
 
 } // namespace

@@ -139,10 +139,15 @@ TEST(Normality, LillieforsUsesItsOwnPFormula)
   double expected = 0;
   for (int k = 10; k >= 0; --k) expected = expected * A + c[k];
   EXPECT_NEAR(p, std::max(expected, expected < 0 ? 0.0001 : expected), 1e-12);
-  // A clearly non-normal sample: the polynomial goes negative and p becomes 0.0001.
+  // Both ends of the polynomial's range. A clearly non-normal sample: the polynomial goes
+  // negative and p becomes 0.0001. The normal scores of ten values: D is so small that the
+  // polynomial is far above 1, and p is 1.
   TarrayD skew = onebased({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50, 60});
   lillieforstest(skew, 14, 0, D, p, pmc);
   EXPECT_EQ(p, 0.0001);
+  TarrayD scores = onebased({-1.5466, -1.0005, -0.6554, -0.3755, -0.1226, 0.1226, 0.3755, 0.6554, 1.0005, 1.5466});
+  lillieforstest(scores, 10, 0, D, p, pmc);
+  EXPECT_EQ(p, 1);
 }
 
 TEST(Normality, AndersonDarlingPBands)

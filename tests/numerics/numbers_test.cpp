@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +149,25 @@ TEST(FormatGeneral, NonFiniteValues)
   EXPECT_EQ(formatgeneral(std::numeric_limits<double>::quiet_NaN(), 6, '.'), "NAN");
   EXPECT_EQ(formatgeneral(std::numeric_limits<double>::infinity(), 6, '.'), "INF");
   EXPECT_EQ(formatgeneral(-std::numeric_limits<double>::infinity(), 6, '.'), "-INF");
+}
+
+// What a window shows: a finite, known value exactly as the general format writes it; NaN, the
+// infinities and the missing value as the not-computable text, from both entry points.
+TEST(FormatResult, UndefinedValuesReadNotComputable)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double x : {nan, -nan, inf, -inf, MISSING_VALUE}) {
+    EXPECT_FALSE(iscomputable(x)) << x;
+    EXPECT_EQ(formatresult(x, 5, ','), "not computable") << x;
+    char out[formatgeneralsize];
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(formatresultto(out, x, 5, ',', 2))), "not computable") << x;
+  }
+  for (double x : {0.0, 1.5, -2.25e-7, 1e308, -1e308, 4.9e-324, 2147483646.0, -MISSING_VALUE}) {
+    EXPECT_TRUE(iscomputable(x)) << x;
+    EXPECT_EQ(formatresult(x, 5, ',', 2), formatgeneral(x, 5, ',', 2)) << x;
+    char out[formatgeneralsize];
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(formatresultto(out, x, 5, ',', 2))), formatgeneral(x, 5, ',', 2)) << x;
+  }
 }
 
 TEST(ParseNumber, AcceptsOnlyTheGivenSeparator)

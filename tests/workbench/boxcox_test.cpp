@@ -28,8 +28,8 @@ TEST(Boxcox, LambdaAndLikelihoodAgainstScipyAndR)
   for (const BoxcoxCase& c : kBoxcox) {
     const TarrayD v = onebased(c.x);
     const int n = static_cast<int>(c.x.size());
-    double minimum = 0;
-    const double lambda = boxcox::optimizelambda(v, n, minimum);
+    double lambda = 0, minimum = 0;
+    ASSERT_TRUE(boxcox::optimizelambda(v, n, lambda, minimum)) << c.name;
     if (c.lambdaScipy < 4) {
       EXPECT_NEAR(lambda, c.lambdaScipy, 2e-5) << c.name;
       EXPECT_NEAR(lambda, c.lambdaR, 2e-5) << c.name;
@@ -84,6 +84,22 @@ TEST(Boxcox, BracketAndMinimise)
   EXPECT_NEAR(xmin, 1.3, 1e-6);
 }
 
+TEST(Boxcox, FlatLikelihoodHasNoOptimumAndBracketingEnds)
+{
+  // Without spread, or with a 0 that the shift of -1e20 leaves (1 - -1e20 rounds to 1e20), func
+  // is 1e100 at every exponent: the bracketing gives up instead of widening without end.
+  for (const TarrayD& v : {onebased({3, 3, 3}), onebased({0, 1e20})}) {
+    double lambda = 0, minimum = 0;
+    EXPECT_FALSE(boxcox::optimizelambda(v, static_cast<int>(v.size()) - 1, lambda, minimum));
+  }
+  const boxcox::Function flat = [](double) { return 7.0; };
+  const boxcox::Function falling = [](double x) { return -x; };
+  for (const boxcox::Function& f : {flat, falling}) {
+    double a = -4, b = 0, c = 0, fa = 0, fb = 0, fc = 0;
+    EXPECT_FALSE(boxcox::mnbrak(a, b, c, fa, fb, fc, f));
+  }
+}
+
 TEST(Boxcox, TooManyIterationsGoToTheLog)
 {
   scripted().clear();
@@ -133,6 +149,11 @@ TEST_F(BoxcoxSheet, RefusesWhatHasNoLikelihood)
     {{{"5"}, {"?"}}, "At least two values required"},
     {{{"3"}, {"3"}, {"3"}}, "All values are equal"},
     {{{"0"}, {"0"}}, "All values are equal"},
+    // Distinct, but one value once shifted to 1.
+    {{{"0"}, {"1e-17"}}, "All values are equal after adding 1"},
+    // 1 - -1e20 rounds to 1e20, which takes the least to 0; -1e308 takes the greatest to inf.
+    {{{"-1e20"}, {"1"}}, "The values can not be made positive by adding 1E20"},
+    {{{"-1e308"}, {"1e308"}}, "The values can not be made positive by adding 1E308"},
   };
   for (const auto& c : cases) {
     scripted().clear();
@@ -164,6 +185,25 @@ TEST_F(BoxcoxSheet, WritesEachValueBackWhereItCameFrom)
   EXPECT_TRUE(sheet.dirtyflag);
   book.undostore.undo();
   EXPECT_TRUE(samegrid(sheet.grid(), before));
+}
+
+// A transformed value beyond the range of numbers is never written as text: one message, the
+// sheet as it was.
+TEST_F(BoxcoxSheet, RefusesToWriteValuesBeyondTheRangeOfNumbers)
+{
+  putrows(3, 4, {{"1E300"}, {"2"}, {"5"}});
+  settle();
+  const SheetGrid before = sheet.grid();
+  TcolumnsP cols = nullptr;
+  ASSERT_TRUE(getcolumns(sheet, SheetSelection::range(3, 4, 5, 4), cols));
+  boxcox::Pool p;
+  ASSERT_TRUE(boxcox::pool(*cols, p));
+  scripted().clear();
+  EXPECT_FALSE(boxcox::writeback(book, *cols, p.shift, 2));   // (1E300)^2 overflows
+  freecolumns(cols);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"A result lies beyond the range of numbers: the sheet is left as it was"});
+  EXPECT_TRUE(samegrid(sheet.grid(), before));
+  EXPECT_FALSE(sheet.dirtyflag);
 }
 
 } // namespace

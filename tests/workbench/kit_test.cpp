@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -105,6 +106,24 @@ TEST(CellGridModel, ANumberBlockReadsLikeItsTextsUntilReplacedOrCleared)
   grid.clear();
   EXPECT_TRUE(grid.cell(3, 0).isEmpty());
   EXPECT_TRUE(grid.cell(1, 1).isEmpty());
+}
+
+TEST(CellGridModel, UndefinedNumbersReadNotComputableInBlocksAndPairwiseGrids)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  CellGrid grid;
+  grid.setSize(2, 4);
+  grid.setNumbers(1, 0, 1, 4, {nan, -inf, MISSING_VALUE, 2.5}, 5);
+  const QString expected = QStringLiteral("not computable\tnot computable\tnot computable\t2.5\r\n");
+  EXPECT_EQ(gridtotext(grid).section(QStringLiteral("\r\n"), 1), expected);
+  grid.setNumbers(0, 0, 1, 1, {1.0}, 5);   // the first block becomes texts
+  EXPECT_EQ(gridtotext(grid).section(QStringLiteral("\r\n"), 1), expected);
+
+  TarrayDD value = newmatrix(2, 2);
+  value[1][2] = inf;
+  value[2][1] = nan;
+  fillpairwisegrid(grid, {"a", "b"}, value, 4, newimatrix(2, 2));
+  EXPECT_EQ(gridtotext(grid), QStringLiteral("\ta\tb\r\na\t\tnot computable\r\nb\tnot computable\t\r\n"));
 }
 
 TEST(CellGridModel, AnUpdateResetsViewsOnce)

@@ -155,6 +155,9 @@ TEST_F(ReginterpolSheet, RefusalsLeaveTheSheetAlone)
     {{{"1", "2"}, {"3", "4"}}, 2, Method::Linear, 0, -1, "Invalid N value"},
     {{{"1", "2"}, {"3", "4"}}, 2, Method::Linear, 20000000, -1, "The sheet cannot grow that large"},
     {{{"1", "2"}, {"3", "4"}}, 2, Method::Linear, 0, 1e-12, "The sheet cannot grow that large"},
+    // The step between the values overflows: no cell gets the text "INF".
+    {{{"0", "1.7E308"}, {"1", "-1.7E308"}}, 2, Method::Linear, 3, -1,
+     "A result lies beyond the range of numbers: the sheet is left as it was"},
   };
   for (const auto& c : cases) {
     book.startup();

@@ -69,6 +69,8 @@ TEST_F(Transforms, WriteTheirResultsIntoTheCellsTheyCameFrom)
       {"length scaled", rownormalizelength, {{"3E200", "4E200"}, {"3E-200", "4E-200"}}, {{"0.6", "0.8"}, {"0.6", "0.8"}}},
       // A sum that is only rounding noise leaves the row alone.
       {"percent noise", rowpercentage, {{"0.1", "0.2", "-0.3"}}, {{"0.1", "0.2", "-0.3"}}},
+      // Sums and products beyond the range of numbers on the way to ordinary percentages.
+      {"percent huge", rowpercentage, {{"1E308", "1E308"}, {"2E307", "-1E307"}}, {{"50", "50"}, {"200", "-100"}}},
       {"bookstein", booksteinfit, {{"0", "0", "2", "0", "1", "1"}}, {{"0", "0", "1", "0", "0.5", "0.5"}}},
       // The odd last column stays; the missing cell gets its column's mean first.
       {"bookstein odd", booksteinfit, {{"0", "0", "2", "0", "1", "1", "7"}, {"1", "1", "1", "3", "?", "2", "8"}},
@@ -103,6 +105,11 @@ TEST_F(Transforms, RefuseUnusableSelectionsBeforeAnyChange)
       {"trend y rounding", removetrend, {{"1", "1E16"}, {"2", "1E16"}, {"3", "10000000000000002"}}, "Zero variance on Y"},
       {"bookstein", booksteinfit, {{"0", "0", "1", "0", "1"}}, "At least six columns (three landmarks) must be selected"},
       {"empty", subtractmean, {{""}}, "No data selected"},
+      // A result beyond the range of numbers never becomes the text "INF" in a cell.
+      {"mean beyond range", subtractmean, {{"1.7E308"}, {"-1.7E308"}, {"-1.7E308"}},
+       "A result lies beyond the range of numbers: the sheet is left as it was"},
+      {"trend beyond range", removetrend, {{"1.7E308"}, {"-1.7E308"}, {"1.7E308"}, {"-1.7E308"}},
+       "A result lies beyond the range of numbers: the sheet is left as it was"},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);

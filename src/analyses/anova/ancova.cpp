@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/anova/anova.h"
 #include "graphics/grbasics.h"
@@ -14,7 +15,7 @@ namespace ancova {
 
 namespace {
 
-std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
 
 struct Sums {
@@ -103,8 +104,14 @@ bool compute(const std::vector<Group>& groups, Result& res, std::string& error)
   res.dfslopes1 = k - 1;
   res.dfslopes2 = res.N - 2 * k;
   const double ssres = res.ssE - ssslopes;
-  res.Fslopes = (ssslopes / res.dfslopes1) / (ssres / res.dfslopes2);
-  res.pslopes = anova::fprob(res.Fslopes, res.dfslopes1, res.dfslopes2);
+  // When each group's own line passes through its points (two pairs in every group) nothing is
+  // left to test the slopes against: F and p are not computable.
+  if (res.dfslopes2 > 0 && ssres > 1e-12 * syyW) {
+    res.Fslopes = (ssslopes / res.dfslopes1) / (ssres / res.dfslopes2);
+    res.pslopes = anova::fprob(res.Fslopes, res.dfslopes1, res.dfslopes2);
+  } else {
+    res.Fslopes = res.pslopes = std::numeric_limits<double>::quiet_NaN();
+  }
   return true;
 }
 

@@ -26,7 +26,7 @@ struct Result {
   TarrayD n, meanx, meany, slope, intercept, adjmean, minx, maxx;   // per group, 1..k
   double grandx = 0, bwg = 0;
   double ssM = 0, ssE = 0, ssT = 0, dfM = 0, dfE = 0, dfT = 0, msM = 0, msE = 0, F = 0, p = 1;
-  double Fslopes = 0, pslopes = 1, dfslopes1 = 0, dfslopes2 = 0;
+  double Fslopes = 0, pslopes = 1, dfslopes1 = 0, dfslopes2 = 0; // NaN: the slopes test is not computable
 };
 
 // False with the one refusal in error: a group without a complete pair, a group whose x values

@@ -24,7 +24,7 @@ namespace anova {
 
 namespace {
 
-std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
 
 bool constant(const TarrayD& v)

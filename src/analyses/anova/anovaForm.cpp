@@ -32,7 +32,7 @@ T* named(T* w, const char* name)
   return w;
 }
 
-QString g4(double x) { return QString::fromStdString(formatgeneral(x, 4)); }
+QString g4(double x) { return QString::fromStdString(formatresult(x, 4)); }
 
 ResultGrid* pairgrid(QWidget* parent, const char* name)
 {

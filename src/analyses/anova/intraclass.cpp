@@ -9,7 +9,7 @@ namespace intraclass {
 
 namespace {
 
-std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string g(double x, int digits) { return formatresult(x, digits); }
 double Fq(double d1, double d2) { return fquantile(d1, d2, 0.025); }
 
 // The single-rating and mean-rating limits from the F bounds FL and FU.
@@ -98,7 +98,7 @@ std::string report(const Result& r)
   auto coef = [&](int m, int which) {
     const Interval& c = r.ci[m][which];
     return g(r.icc[m][which], 4) + "<ind x=\"330\">" +
-           (c.computable ? "[" + g(c.lower, 4) + ", " + g(c.upper, 4) + "]" : std::string("not computable"));
+           (c.computable ? "[" + g(c.lower, 4) + ", " + g(c.upper, 4) + "]" : std::string(notcomputabletext));
   };
   std::string s = "<b>ANOVA table</b><br><b><ind x=\"100\">Sum of sqrs<ind x=\"200\">df<ind x=\"250\">Mean square"
                   "<ind x=\"350\"><i>F</i><br>";

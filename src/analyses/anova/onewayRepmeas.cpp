@@ -14,9 +14,9 @@ namespace repmeas {
 
 namespace {
 
-std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
-const std::string notcomputable = "not computable";
+const std::string notcomputable = notcomputabletext;
 
 struct Table {
   int k, n;

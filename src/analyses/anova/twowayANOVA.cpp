@@ -16,7 +16,7 @@ namespace twoway {
 
 namespace {
 
-std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
 
 std::string row(const std::string& name, double ss, double df, double ms, bool withF, double F, double p)

@@ -8,7 +8,7 @@
 namespace twowaynorep {
 
 namespace {
-std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
 } // namespace
 

@@ -9,7 +9,7 @@ namespace twowayrepmeas {
 
 namespace {
 
-std::string g(double x, int digits) { return formatgeneral(x, digits); }
+std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
 
 void test(Effect& e, const Effect& error, double sstotal)
@@ -95,7 +95,7 @@ std::string report(const Result& r)
            "<ind x=\"250\">" + g(e.ms, 6);
   };
   auto tested = [&](const char* name, const Effect& e) {
-    const std::string F = e.computable ? g(e.F, 4) : "not computable", p = e.computable ? g(e.p, 4) : "not computable";
+    const std::string F = e.computable ? g(e.F, 4) : notcomputabletext, p = e.computable ? g(e.p, 4) : notcomputabletext;
     return row(name, e) + "<ind x=\"350\">" + F + "<ind x=\"450\">" + p + "<br>";
   };
   std::string s = "<b><ind x=\"100\">Sum of sqrs<ind x=\"200\">df<ind x=\"250\">Mean square<ind x=\"350\"><i>F</i>"

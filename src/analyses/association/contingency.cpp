@@ -15,7 +15,7 @@ namespace contingency {
 
 namespace {
 
-QString g5(double x) { return QString::fromStdString(formatgeneral(x, 5)); }
+QString g5(double x) { return QString::fromStdString(formatresult(x, 5)); }
 const QString notavailable = QStringLiteral("N/A");
 
 struct Margins {

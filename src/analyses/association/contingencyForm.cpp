@@ -116,6 +116,11 @@ bool TcontingencyForm::usable(const Tmyarray& table, bool fit)
     dialogs().error(problem);
     return false;
   }
+  // A table of one row or one column has no association to test (the exact test would fail).
+  if (!fit && (table.numrows < 2 || table.numcolumns < 2)) {
+    dialogs().error(QStringLiteral("At least 2 rows and 2 columns required"));
+    return false;
+  }
   return true;
 }
 

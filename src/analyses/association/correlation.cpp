@@ -137,7 +137,7 @@ TarrayI denseranks(const TarrayD& v, int n, int& m)
 QString number(double x)
 {
   if (ismissing(x)) return QStringLiteral("NA");
-  return QString::fromStdString(formatgeneral(x, 5, numberSettings().decimalSeparator, 2));
+  return QString::fromStdString(formatresult(x, 5, numberSettings().decimalSeparator, 2));
 }
 
 } // namespace

@@ -67,8 +67,8 @@ std::string report(const std::string& aText, const std::string& bText, const std
   if (!parseinteger(cText, c) || c < 0) return "Invalid value for c<br>";
   if (b + static_cast<std::int64_t>(c) == 0) return "b+c must be > 0<br>";
   const Result res = compute(a, b, c);
-  auto g5 = [](double x) { return formatgeneral(x, 5); };
-  auto interval = [&](bool ok, double lo, double hi) { return ok ? g5(lo) + "; " + g5(hi) : std::string("not computable"); };
+  auto g5 = [](double x) { return formatresult(x, 5); };
+  auto interval = [&](bool ok, double lo, double hi) { return ok ? g5(lo) + "; " + g5(hi) : std::string(notcomputabletext); };
   std::string st = "<b><i>r</i> :</b><ind x=\"40\">" + g5(res.r) + "<ind x=\"150\"><b><i>N</i> :</b><ind x=\"190\">" +
                    std::to_string(res.N) + "<br><br>";
   st += "<b>95% CI, parametric:</b><ind x=\"200\">" + interval(true, res.paramlo, res.paramhi) + "<br>";

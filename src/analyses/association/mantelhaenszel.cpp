@@ -62,7 +62,7 @@ Result compute(const TarrayDD& arr, int rows)
 
 std::string report(const Result& r)
 {
-  const auto num = [](bool ok, double x) { return ok ? formatgeneral(x, 5) : std::string("not computable"); };
+  const auto num = [](bool ok, double x) { return ok ? formatresult(x, 5) : std::string(notcomputabletext); };
   std::string s;
   s += "<b>chi<sup>2</sup><sub>MH</sub></b>:<ind x=\"150\">" + num(r.testok, r.chi2) + "<br>";
   s += "<b><i>p</i> (same)</b>:<ind x=\"150\">" + num(r.testok, r.p) + "<br>";

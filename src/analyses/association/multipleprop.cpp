@@ -58,7 +58,7 @@ void filltable(CellGrid& grid, const Intervals& iv)
   grid.clear();
   const char* heads[] = {"Name", "Percent", "95% CI, lower", "95% CI, upper", "N"};
   for (int c = 0; c < 5; ++c) grid.setCell(0, c, QString::fromLatin1(heads[c]));
-  auto num = [](double x, int digits) { return ismissing(x) ? QStringLiteral("?") : QString::fromStdString(formatgeneral(x, digits)); };
+  auto num = [](double x, int digits) { return ismissing(x) ? QStringLiteral("?") : QString::fromStdString(formatresult(x, digits)); };
   for (int i = 1; i <= iv.M; ++i) {
     grid.setCell(i, 0, iv.names[i - 1]);
     grid.setCell(i, 1, num(iv.propvec[i], 15));

@@ -29,7 +29,7 @@ TproportionForm::TproportionForm(QWidget* owner) : AnalysisForm(owner)
   };
   obsEdit = addedit("Label1", "Observed proportion:", "obsEdit", QStringLiteral("0"));
   nEdit = addedit("Label2", "Total sample size N:", "nEdit", QStringLiteral("0"));
-  hypEdit = addedit("Label3", "Hypothetical proportion:", "hypEdit", QString::fromStdString(formatgeneral(0.5, 15)));
+  hypEdit = addedit("Label3", "Hypothetical proportion:", "hypEdit", QString::fromStdString(formatresult(0.5, 15)));
   tcomputeButton = named(new QPushButton(QStringLiteral("Compute"), Panel2), "tcomputeButton");
   right->addWidget(tcomputeButton);
   right->addStretch(1);

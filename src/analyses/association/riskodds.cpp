@@ -13,13 +13,13 @@ constexpr double z975 = 1.96;
 
 std::string num(double x, int digits)
 {
-  return std::isfinite(x) ? formatgeneral(x, digits) : std::string("not computable");
+  return formatresult(x, digits);
 }
 
 std::string interval(const Estimate& e)
 {
-  if (!std::isfinite(e.lower) || !std::isfinite(e.upper)) return "not computable";
-  return "[" + formatgeneral(e.lower, 4) + " .. " + formatgeneral(e.upper, 4) + "]";
+  if (!iscomputable(e.lower) || !iscomputable(e.upper)) return notcomputabletext;
+  return "[" + formatresult(e.lower, 4) + " .. " + formatresult(e.upper, 4) + "]";
 }
 
 double twosided(double z) { return std::isfinite(z) ? erfcomp(std::fabs(z) / std::sqrt(2.0)) : NAN; }

@@ -17,8 +17,8 @@ namespace survival {
 
 namespace {
 
-std::string g5(double x) { return formatgeneral(x, 5); }
-QString g4(double x) { return QString::fromStdString(formatgeneral(x, 4)); }
+std::string g5(double x) { return formatresult(x, 5); }
+QString g4(double x) { return QString::fromStdString(formatresult(x, 4)); }
 
 // The number of cases at or after time x of a sorted time vector.
 int atrisk(const std::vector<double>& t, double x)
@@ -37,7 +37,7 @@ std::string averages(const Group& g)
   std::string s = "<b>" + g.name.toStdString() + "</b><br>";
   s += "<b>Average time:</b><ind x=\"100\">" + g5(sum / g.ns());
   // All times 0: no time at risk to spread the events over.
-  s += "<ind x=\"200\"><b>Average hazard:</b><ind x=\"300\">" + (sum > 0 ? g5(events / sum) : std::string("not computable"));
+  s += "<ind x=\"200\"><b>Average hazard:</b><ind x=\"300\">" + (sum > 0 ? g5(events / sum) : std::string(notcomputabletext));
   s += "<br>";
   if (g.leftout > 0) s += "<i>Rows left out (time or code missing): " + std::to_string(g.leftout) + "</i><br>";
   return s + "<br>";

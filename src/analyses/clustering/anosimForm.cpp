@@ -20,7 +20,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString g4(double x) { return QString::fromStdString(formatgeneral(x, 4)); }
+QString g4(double x) { return QString::fromStdString(formatresult(x, 4)); }
 QString line(const QString& label, const QString& value) { return label + QStringLiteral("<ind x=\"150\">") + value + QStringLiteral("<br>"); }
 } // namespace
 

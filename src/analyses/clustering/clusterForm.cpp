@@ -298,7 +298,7 @@ void TclusterForm::publish(Outcome& out)
   if (!out.twoway) {
     if (out.replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
     if (!out.bootok) errflag = 1;
-    cophLabel2->setText(out.coph.defined ? QString::fromStdString(formatgeneral(out.coph.r, 4)) : QStringLiteral("Undef"));
+    cophLabel2->setText(out.coph.defined ? QString::fromStdString(formatresult(out.coph.r, 4)) : QStringLiteral("Undef"));
     cluster::DendrogramOptions d;
     d.M = M;
     d.leaflevel = leaflevel;

@@ -193,7 +193,7 @@ TwoWaySizes plotpagetwoway(grcontextP grc, nodetype* root, nodetype* root2, int 
                            [static_cast<std::size_t>(rpermut[static_cast<std::size_t>(j)])];
       // A missing cell stays empty.
       if (ismissing(v)) continue;
-      const QString text = QString::fromStdString(formatgeneral(v, 4));
+      const QString text = QString::fromStdString(formatresult(v, 4));
       graddtext(grc, i - 0.2, j + M + 10.5, 2, black, text, true);
       widest = std::max(widest, textwidth(text));
     }

@@ -212,7 +212,7 @@ QStringList captions()
 
 QStringList values(const Stats& s)
 {
-  auto num = [](double x) { return QString::fromStdString(formatgeneral(x, 4)); };
+  auto num = [](double x) { return QString::fromStdString(formatresult(x, 4)); };
   auto opt = [&](const std::optional<double>& x) { return x ? num(*x) : QStringLiteral("Undefined"); };
   return {QString::number(s.length), QString::number(s.polymorphic), num(s.gaps), num(s.a), num(s.t), num(s.c),
           num(s.g), opt(s.p), opt(s.jcmean), opt(s.jcmax), opt(s.transitions), opt(s.transversions), opt(s.ratio)};

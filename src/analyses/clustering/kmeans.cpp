@@ -1,6 +1,7 @@
 #include "analyses/clustering/kmeans.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <set>
@@ -91,25 +92,40 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
   std::vector<double> x(Nn * D);
   for (std::size_t i = 0; i < Nn; ++i)
     for (std::size_t j = 0; j < D; ++j) x[j * Nn + i] = data[i + 1][j + 1];
+  // The rows divided by the power of two nearest their largest magnitude: exact, and the squared
+  // distances of values near 1e-200 or 1e200 neither vanish nor overflow. The centres are scaled
+  // back at the end.
+  double big = 0;
+  for (double v : x) big = std::max(big, std::fabs(v));
+  const double unit = big > 0 && std::isfinite(big) ? std::ldexp(1.0, std::ilogb(big)) : 1.0;
+  for (double& v : x) v /= unit;
   std::vector<double> z(K * D, 0.0), zold;
-  auto sqdist = [&](std::size_t i, const double* centre) {
-    double s = 0;
-    for (std::size_t j = 0; j < D; ++j) {
-      const double t = x[j * Nn + i] - centre[j];
-      s += t * t;
+  // A seed differs from every centre chosen so far and from the zero vector (the centres not yet
+  // chosen): compared coordinate by coordinate, not by a squared distance that can underflow.
+  auto newseed = [&](std::size_t r) {
+    for (std::size_t u = 0; u < K; ++u) {
+      bool same = true;
+      for (std::size_t j = 0; j < D && same; ++j) same = x[j * Nn + r] == z[u * D + j];
+      if (same) return false;
     }
-    return s;
+    return true;
   };
+  // Random candidates first; should they keep missing (few usable rows among many), the rows in
+  // order from the last candidate on.
+  constexpr int maxdraws = 1000;
   for (std::size_t k = 0; k < K; ++k) {
-    for (;;) {
-      const auto r = static_cast<std::size_t>(seed(n));
-      double nearest = 1e300;
-      for (std::size_t u = 0; u < K; ++u) nearest = std::min(nearest, sqdist(r, &z[u * D]));
-      if (nearest != 0) {
-        for (std::size_t j = 0; j < D; ++j) z[k * D + j] = x[j * Nn + r];
-        break;
-      }
+    std::size_t r = 0;
+    bool found = false;
+    for (int draw = 0; draw < maxdraws && !found; ++draw) {
+      r = static_cast<std::size_t>(seed(n));
+      found = newseed(r);
     }
+    for (std::size_t step = 0; step < Nn && !found; ++step) {
+      r = (r + 1) % Nn;
+      found = newseed(r);
+    }
+    if (!found) break;
+    for (std::size_t j = 0; j < D; ++j) z[k * D + j] = x[j * Nn + r];
   }
   std::vector<double> dist(K * Nn, 0.0);
   std::vector<int> c(Nn, 0);
@@ -163,7 +179,7 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
   for (std::size_t i = 0; i < Nn; ++i) res.c[i + 1] = c[i];
   res.z = newmatrix(d, nc);
   for (std::size_t u = 0; u < K; ++u)
-    for (std::size_t j = 0; j < D; ++j) res.z[j + 1][u + 1] = z[u * D + j];
+    for (std::size_t j = 0; j < D; ++j) res.z[j + 1][u + 1] = z[u * D + j] * unit;
   return res;
 }
 

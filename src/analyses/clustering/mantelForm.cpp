@@ -13,6 +13,7 @@
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 TmantelForm::TmantelForm(QWidget* owner) : DistanceTestForm(owner)
 {
@@ -105,9 +106,7 @@ void TmantelForm::compute()
       if (!self || !whole) return;
       self->shown = *result;
       const mantel::Result& r = self->shown;
-      auto value = [](double x) {
-        return std::isnan(x) ? QStringLiteral("not computable") : QString::fromStdString(formatgeneral(x, 4));
-      };
+      auto value = [](double x) { return resulttext(x, 4); };
       auto line = [](const char* label, const QString& v) {
         return QString::fromLatin1(label) + QStringLiteral("<ind x=\"200\">") + v + QStringLiteral("<br>");
       };

@@ -10,9 +10,10 @@
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace {
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 } // namespace
 
 TpermanovaForm::TpermanovaForm(QWidget* owner) : DistanceTestForm(owner)
@@ -164,7 +165,7 @@ void TtwowaypermanovaForm::compute()
       if (!self || !whole) return;
       self->shown = *result;
       const permanova::TwoWayResult& r = self->shown;
-      const QString nc = QStringLiteral("not computable");
+      const QString nc = notcomputablestring();
       auto cell = [](int x, const QString& v) { return QStringLiteral("<ind x=\"%1\">").arg(x) + v; };
       auto row = [&](const QString& label, const permanova::Source& s, bool ms, bool test) {
         QString t = QStringLiteral("<b>") + label + QStringLiteral("</b>") + cell(100, general(s.SS, 5)) +

@@ -15,7 +15,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString fmt(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString fmt(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 } // namespace
 
 TsimperForm::TsimperForm(QWidget* owner) : AnalysisForm(owner)

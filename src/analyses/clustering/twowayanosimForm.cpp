@@ -12,7 +12,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString g5(double x) { return QString::fromStdString(formatgeneral(x, 5)); }
+QString g5(double x) { return QString::fromStdString(formatresult(x, 5)); }
 QString ind() { return QStringLiteral("<ind x=\"150\">"); }
 } // namespace
 

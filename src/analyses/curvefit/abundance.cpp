@@ -12,13 +12,14 @@
 #include "numerics/specialfunctions.h"
 #include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace abundance {
 
 namespace {
 
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
-const QString notcomputable = QStringLiteral("not computable");
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
+const QString notcomputable = notcomputablestring();
 constexpr TAlphaColor red = 0xFFFF0000u, blue = 0xFF0000FFu;
 
 const double thetatable[811] = {

@@ -142,7 +142,7 @@ bool TchangepointForm::compute()
       if (out->cancelled) return;
       self->res = out;
       self->computed = true;
-      self->nLabel->setText(QString::fromStdString(formatgeneral(out->avchp, 3)));
+      self->nLabel->setText(QString::fromStdString(formatresult(out->avchp, 3)));
       self->columnsplot();
       self->filltable();
     };

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
+QString g5(double v) { return QString::fromStdString(formatresult(v, 5)); }
 
 // The unwrapped polar angles of the points about (xc, yc), and their radii.
 void polar(const TarrayD& x, const TarrayD& y, int N, double xc, double yc, TarrayD& r, TarrayD& th)
@@ -44,8 +44,10 @@ void unwrap(TarrayD& phi, int from, int to)
   for (int i = from + 1; i <= to; ++i) {
     double& p = phi[at(i)];
     if (!std::isfinite(p)) continue;
-    while (p - phi[at(i - 1)] < -pi) p += 2 * pi;
-    while (p - phi[at(i - 1)] > pi) p -= 2 * pi;
+    // Whole turns at once: a turn at a time grows with the turns already unwrapped.
+    const double d = p - phi[at(i - 1)];
+    if (d < -pi) p += 2 * pi * std::ceil((-pi - d) / (2 * pi));
+    else if (d > pi) p -= 2 * pi * std::ceil((d - pi) / (2 * pi));
   }
 }
 

@@ -14,11 +14,12 @@
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace mixture {
 
 namespace {
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 } // namespace
 
 bool readvalues(const Tcolumns& columns, Values& v)
@@ -199,7 +200,7 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
   fit.best = best;
   const int k = family == Family::Normal ? 3 * g : 2 * g;
   fit.lhoodtext = general(best, 4);
-  fit.akatext = N - k - 1 == 0 ? QStringLiteral("not computable")
+  fit.akatext = N - k - 1 == 0 ? notcomputablestring()
                                : general(2 * k - 2 * best + 2.0 * k * (k + 1) / (N - k - 1), 4);
   return fit;
 }

@@ -126,6 +126,6 @@ void TmixtureForm::columnsplot()
   PaintBox1->redraw();
   const QSignalBlocker block(binsSpin);
   binsSpin->setValue(options.numbins);
-  if (!ismissing(options.startbin)) startEdit->setText(QString::fromStdString(formatgeneral(options.startbin, 4)));
-  if (!ismissing(options.endbin)) endEdit->setText(QString::fromStdString(formatgeneral(options.endbin, 4)));
+  if (!ismissing(options.startbin)) startEdit->setText(QString::fromStdString(formatresult(options.startbin, 4)));
+  if (!ismissing(options.endbin)) endEdit->setText(QString::fromStdString(formatresult(options.endbin, 4)));
 }

@@ -233,7 +233,7 @@ bool lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, doub
   return converged(stopcode) && finite4(p);
 }
 
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 
 } // namespace
 

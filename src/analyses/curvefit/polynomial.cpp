@@ -10,12 +10,13 @@
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace polynomial {
 
 namespace {
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
-const QString notcomputable = QStringLiteral("not computable");
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
+const QString notcomputable = notcomputablestring();
 } // namespace
 
 bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
@@ -25,6 +26,7 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
     return false;
   };
   if (columns.numcolumns != 2) return refuse("Two columns not selected");
+  if (!numericcolumns(columns)) return false;
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
   if (c1.nall != c2.nall) return refuse("Column counts must be equal");

@@ -12,6 +12,7 @@
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace sinusoidal {
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr double twopi = 6.283185307179586;
 
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 
 // x' of the fit: 2 pi (x - minx) / (maxx - minx).
 TarrayD transformed(const Data& d)
@@ -153,6 +154,7 @@ bool readpairs(const Tcolumns& columns, Data& d)
     return false;
   };
   if (columns.numcolumns != 2) return refuse("Two columns not selected");
+  if (!numericcolumns(columns)) return false;
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
   if (c1.nall != c2.nall) return refuse("Column counts must be equal");
@@ -216,7 +218,7 @@ Fit fit(const Data& d, const Periods& pers, int m, Phase phase)
     f.ptext = QStringLiteral("NA");
   } else if (stdevknown(d.y) <= 1e-13 * ymax) {
     // Constant y: the "perfect fit" F would pose as a significant regression.
-    f.ptext = QStringLiteral("not computable");
+    f.ptext = notcomputablestring();
   } else {
     f.ptext = general(incompletebeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f.F)), 5);
   }

@@ -19,7 +19,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 } // namespace
 
 TsinusoidalForm::TsinusoidalForm(QWidget* owner) : AnalysisForm(owner)

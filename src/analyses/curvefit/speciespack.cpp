@@ -13,7 +13,7 @@
 
 namespace speciespack {
 
-const char* const notcomputable = "not computable";
+const char* const notcomputable = notcomputabletext;
 const char* const notconverged = "not converged";
 
 QString check(const Tmyarray& arr)
@@ -114,7 +114,7 @@ void filltable(CellGrid& g, const Result& r)
     g.setCell(0, t, x.name);
     const double v[3] = {x.optimum, x.tolerance, x.maximum};
     for (int k = 0; k < 3; ++k)
-      g.setCell(k + 1, t, x.computed ? QString::fromStdString(formatgeneral(v[k], 5)) : x.status);
+      g.setCell(k + 1, t, x.computed ? QString::fromStdString(formatresult(v[k], 5)) : x.status);
   }
 }
 

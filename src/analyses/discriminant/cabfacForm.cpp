@@ -259,8 +259,8 @@ void TcabfacForm::columnsplot3()
     dialogs().error(error);
     return empty();
   }
-  r2Label->setText(QString::fromStdString(formatgeneral(r2, 5)));
-  rmsepLabel->setText(QString::fromStdString(formatgeneral(rmse, 4, numberSettings().decimalSeparator, 4)));
+  r2Label->setText(QString::fromStdString(formatresult(r2, 5)));
+  rmsepLabel->setText(QString::fromStdString(formatresult(rmse, 4, numberSettings().decimalSeparator, 4)));
   ordination::ScatterOverlays o;
   o.ellipses = reconellipseCheck->isChecked();
   o.hulls = reconvexCheck->isChecked();

@@ -12,7 +12,7 @@ namespace discrim {
 
 namespace {
 
-QString gen(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString gen(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 
 // The group with the smallest squared Mahalanobis distance; ties go to the lower group number.
 // Groups whose `usable` entry is false take no part.

@@ -21,7 +21,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString gen(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString gen(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 } // namespace
 
 TdiscrimForm::TdiscrimForm(QWidget* owner) : AnalysisForm(owner)

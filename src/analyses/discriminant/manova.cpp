@@ -14,7 +14,7 @@
 namespace manova {
 
 namespace {
-QString g4(double x) { return QString::fromStdString(formatgeneral(x, 4)); }
+QString g4(double x) { return QString::fromStdString(formatresult(x, 4)); }
 } // namespace
 
 QString refusal(const Tmyarray& sel)

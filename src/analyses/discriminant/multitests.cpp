@@ -13,7 +13,7 @@ namespace multitests {
 
 namespace {
 
-QString gen(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString gen(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 const QString missingtext = QStringLiteral("Missing values are not allowed in this analysis");
 
 // Upper tail of F(df1, df2).

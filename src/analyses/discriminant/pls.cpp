@@ -15,7 +15,7 @@ namespace pls {
 
 namespace {
 
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 
 // The singular values of a cross-covariance matrix, descending, with their vectors; false when
 // the decomposition did not converge.

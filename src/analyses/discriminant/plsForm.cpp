@@ -180,7 +180,7 @@ bool TplsForm::compute()
   res = std::move(fresh);
   havecomputed = true;
   pls::fillsummary(summaryGrid->grid(), res);
-  sqcovarLabel->setText(QString::fromStdString(formatgeneral(res.sqcovar, 5)));
+  sqcovarLabel->setText(QString::fromStdString(formatresult(res.sqcovar, 5)));
   columnsplot();
   columnsplot2();
   pls::fillscores(Grid1->grid(), res, *arr);

@@ -68,7 +68,7 @@ QString report(const double values[numindices])
   QString s = QStringLiteral("<b>Global beta diversities</b><br><br>");
   for (int i = 0; i < numindices; ++i)
     s += QStringLiteral("<b>") + names[i] + QStringLiteral(":</b><ind x=\"150\">") +
-         QString::fromStdString(formatgeneral(values[i], 5)) + QStringLiteral("<br>");
+         QString::fromStdString(formatresult(values[i], 5)) + QStringLiteral("<br>");
   return s;
 }
 
@@ -85,7 +85,7 @@ void pairwise(CellGrid& grid, const TarrayDD& data, int taxa, int samples, const
     for (int j = 1; j < i; ++j) {
       double v[numindices];
       const QString text =
-          indices(data, taxa, {i, j}, v) ? QString::fromStdString(formatgeneral(v[item], 5)) : QStringLiteral("NA");
+          indices(data, taxa, {i, j}, v) ? QString::fromStdString(formatresult(v[item], 5)) : QStringLiteral("NA");
       grid.setCell(i, j, text);
       grid.setCell(j, i, text);
     }

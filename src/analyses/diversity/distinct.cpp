@@ -118,7 +118,7 @@ void fillgrid(CellGrid& grid, const std::vector<Sample>& s, const QStringList& n
   grid.setSize(7, n + 1);
   const char* heads[] = {"Diversity", "Lower limit", "Upper limit", "Distinctness", "Lower limit", "Upper limit"};
   for (int r = 1; r <= 6; ++r) grid.setCell(r, 0, QString::fromLatin1(heads[r - 1]));
-  auto g4 = [](double v) { return QString::fromStdString(formatgeneral(v, 4)); };
+  auto g4 = [](double v) { return QString::fromStdString(formatresult(v, 4)); };
   for (int j = 1; j <= n; ++j) {
     grid.setCell(0, j, j - 1 < names.size() ? names[j - 1] : QString());
     const Sample& x = s[static_cast<std::size_t>(j)];

@@ -11,6 +11,7 @@
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace diversity {
 
@@ -258,8 +259,7 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
 
 QString cellvalue(double v)
 {
-  if (ismissing(v) || !std::isfinite(v)) return QStringLiteral("not computable");
-  return QString::fromStdString(formatgeneral(v, 4));
+  return resulttext(v, 4);
 }
 
 namespace {

@@ -126,7 +126,7 @@ void fillgrid(CellGrid& grid, const Profiles& p, const QStringList& names)
   grid.setSize(0, 0);
   grid.setSize(orders + 1, per * p.samples + 1);
   grid.setCell(0, 0, QStringLiteral("alpha"));
-  auto g5 = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto g5 = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   for (int l = 1; l <= orders; ++l) grid.setCell(l, 0, g5(order(l)));
   for (int i = 1; i <= p.samples; ++i) {
     const int col = per * (i - 1) + 1;

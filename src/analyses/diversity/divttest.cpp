@@ -62,7 +62,7 @@ QString check(const std::vector<double>& a, const std::vector<double>& b)
 
 namespace {
 
-QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
+QString g5(double v) { return QString::fromStdString(formatresult(v, 5)); }
 
 QString testlines(const Test& t)
 {

@@ -21,7 +21,7 @@ std::vector<int> incidences(const TarrayDD& data, int taxa, int samples)
   return y;
 }
 
-QString g6(double v) { return QString::fromStdString(formatgeneral(v, 6)); }
+QString g6(double v) { return QString::fromStdString(formatresult(v, 6)); }
 
 } // namespace
 

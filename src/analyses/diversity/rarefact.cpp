@@ -195,10 +195,10 @@ void fillgrid(CellGrid& grid, const Curves& c, const QStringList& names, Index i
     if (errors)
       grid.setCell(0, col + 1, error == GridError::OneSigma ? QStringLiteral("Std.err 1s") : QStringLiteral("Std.err 2s"));
     for (int k = 1; k <= c.veclens[static_cast<std::size_t>(i)]; ++k) {
-      grid.setCell(k, col, QString::fromStdString(formatgeneral(indexvalue(c, index, k, i), 6)));
+      grid.setCell(k, col, QString::fromStdString(formatresult(indexvalue(c, index, k, i), 6)));
       if (errors) {
         const double sd = sdof(c, conf, k, i) * (error == GridError::TwoSigma ? 2 : 1);
-        grid.setCell(k, col + 1, QString::fromStdString(formatgeneral(sd, 6)));
+        grid.setCell(k, col + 1, QString::fromStdString(formatresult(sd, 6)));
       }
     }
   }

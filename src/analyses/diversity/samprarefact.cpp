@@ -70,8 +70,8 @@ void fillgrid(CellGrid& grid, const Curve& c, int gridmode)
   for (int h = 1; h <= c.H; ++h) {
     const auto k = static_cast<std::size_t>(h);
     grid.setCell(h, 0, QString::number(h));
-    grid.setCell(h, 1, QString::fromStdString(formatgeneral(c.tau[k], 5)));
-    if (errors) grid.setCell(h, 2, QString::fromStdString(formatgeneral(c.sigma[k] * (gridmode == 1 ? 2 : 1), 5)));
+    grid.setCell(h, 1, QString::fromStdString(formatresult(c.tau[k], 5)));
+    if (errors) grid.setCell(h, 2, QString::fromStdString(formatresult(c.sigma[k] * (gridmode == 1 ? 2 : 1), 5)));
   }
 }
 

@@ -56,7 +56,7 @@ void fillgrid(CellGrid& grid, const Pools& p)
   grid.setSize(p.n + 1, 6);
   const char* heads[] = {"Sample", "N", "ln N", "ln S", "H", "ln E"};
   for (int c = 0; c < 6; ++c) grid.setCell(0, c, QString::fromLatin1(heads[c]));
-  auto g5 = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto g5 = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   for (int i = 1; i <= p.n; ++i) {
     const auto I = static_cast<std::size_t>(i);
     grid.setCell(i, 0, QString::number(i));

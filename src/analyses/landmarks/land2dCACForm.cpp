@@ -19,7 +19,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 } // namespace
 
 Tland2dCACForm::Tland2dCACForm(QWidget* owner)

@@ -114,9 +114,9 @@ bool plot(grcontextP grc, const TarrayDD& arr, int M, int k, const landlink3d::L
       const double px = tx[i], py = ty[i];
       const double a1 = 0.05 * s.s1, a2 = 0.05 * s.s2;
       graddline(grc, px - a1 * s.u1x, py - a1 * s.u1y, px + a1 * s.u1x, py + a1 * s.u1y, 1, black, TStrokeDash::Solid, -1);
-      graddtext(grc, px - a1 * s.u1x, py - a1 * s.u1y, 1, black, QString::fromStdString(formatgeneral(s.s1, 4)), true);
+      graddtext(grc, px - a1 * s.u1x, py - a1 * s.u1y, 1, black, QString::fromStdString(formatresult(s.s1, 4)), true);
       graddline(grc, px - a2 * s.u2x, py - a2 * s.u2y, px + a2 * s.u2x, py + a2 * s.u2y, 1, maroon, TStrokeDash::Solid, -1);
-      graddtext(grc, px - a2 * s.u2x, py - a2 * s.u2y, 1, maroon, QString::fromStdString(formatgeneral(s.s2, 3)), true);
+      graddtext(grc, px - a2 * s.u2x, py - a2 * s.u2y, 1, maroon, QString::fromStdString(formatresult(s.s2, 3)), true);
     }
   if (o.vectors)
     for (int i = 1; i <= k; ++i) graddline(grc, fx[i], fy[i], tx[i], ty[i], 1, black, TStrokeDash::Solid, -1);

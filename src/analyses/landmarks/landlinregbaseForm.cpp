@@ -19,7 +19,7 @@
 #include "widgets/ResultGrid.h"
 
 namespace {
-QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
+QString g5(double v) { return QString::fromStdString(formatresult(v, 5)); }
 } // namespace
 
 LandLinregBaseForm::LandLinregBaseForm(QWidget* owner) : AnalysisForm(owner)

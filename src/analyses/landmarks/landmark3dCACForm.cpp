@@ -23,7 +23,7 @@
 #include "workbench/workbook.h"
 
 namespace {
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 } // namespace
 
 Tlandmark3dCACForm::Tlandmark3dCACForm(QWidget* owner)

@@ -17,7 +17,7 @@ namespace {
 QString general(double v, int digits)
 {
   if (!std::isfinite(v)) return QString();
-  return QString::fromStdString(formatgeneral(v, digits));
+  return QString::fromStdString(formatresult(v, digits));
 }
 
 bool refuse(const char* text)

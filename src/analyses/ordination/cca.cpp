@@ -24,7 +24,7 @@ bool refuse(const QString& text)
   return false;
 }
 
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 
 // Eigenvalues below this share of the largest are rounding noise, not axes.
 constexpr double zeroeigen = 1e-9;

@@ -28,7 +28,7 @@
 
 namespace {
 constexpr TAlphaColor black = 0xFF000000u, blue = 0xFF0000FFu, green = 0xFF008000u;
-QString g4(double v) { return QString::fromStdString(formatgeneral(v, 4)); }
+QString g4(double v) { return QString::fromStdString(formatresult(v, 4)); }
 } // namespace
 
 TccaForm::TccaForm(QWidget* owner) : AnalysisForm(owner)

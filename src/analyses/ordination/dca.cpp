@@ -17,6 +17,21 @@ double weightednorm(const TarrayD& v, const TarrayD& wt, int n)
   return std::sqrt(s);
 }
 
+// True when the axis has a finite eigenvalue and every score, in hundredths, fits an integer: an
+// iteration that overflowed leaves not-a-number scores, which no integer holds.
+bool scorable(double eig, const TarrayD& Y, const Work& w, const Condensed& c)
+{
+  constexpr double limit = 2147483647.0 / 100;
+  if (!std::isfinite(eig)) return false;
+  for (int j = 1; j <= c.N; ++j)
+    if (!(std::fabs(Y[j]) < limit)) return false;
+  TarrayD X = newvector(c.MI);
+  YXMULT(Y, X, c);
+  for (int i = 1; i <= c.MI; ++i)
+    if (!(std::fabs(X[i] / w.AIDOT[i]) < limit)) return false;
+  return true;
+}
+
 int truncint(double v, int lo, int hi)
 {
   if (!(v > lo)) return lo; // also NaN
@@ -372,9 +387,17 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
   const int MK = segmentnumbers(spin);
   res.segments = MK - 4;
   const int IRA = detrend ? 0 : 1, IRESC = detrend ? 4 : 0;
+  // The scores do not change when the table is scaled: divided by the power of two nearest its
+  // largest value (exact), totals of values near 1e300 do not overflow, nor those near 1e-300
+  // vanish.
+  double big = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
+  const double unit = big > 0 ? std::ldexp(1.0, std::ilogb(big)) : 1.0;
   TarrayDD dcarr = newmatrix(N, M);
   for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) dcarr[j][i] = x[i][j];
+    for (int j = 1; j <= N; ++j) dcarr[j][i] = x[i][j] / unit;
   Condensed c;
   if (!QUIKIN(dcarr, M, N, 1000000, c)) {
     res.nospace = true;
@@ -397,7 +420,7 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
   for (int axis = 1; axis <= 4; ++axis) {
     TarrayD X = newvector(c.MI), Y = newvector(c.N);
     double eig = 0;
-    if (c.MI < 1 || EIGY(X, Y, eig, axis - 1, IRA, IRESC, MK, w, c) != 0) {
+    if (c.MI < 1 || EIGY(X, Y, eig, axis - 1, IRA, IRESC, MK, w, c) != 0 || !scorable(eig, Y, w, c)) {
       dialogs().error(QStringLiteral("Eigenanalysis failed for axis %1").arg(axis));
       break;
     }

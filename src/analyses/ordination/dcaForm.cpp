@@ -174,7 +174,7 @@ bool TdetrendForm::compute()
   shown.arr.clear();
   QLabel* labels[4] = {e1Label, e2Label, e3Label, e4Label};
   for (int k = 1; k <= 4; ++k)
-    labels[k - 1]->setText(k <= res.naxes ? QString::fromStdString(formatgeneral(res.eig[k], 4)) : QString());
+    labels[k - 1]->setText(k <= res.naxes ? QString::fromStdString(formatresult(res.eig[k], 4)) : QString());
   fillgrid();
   return true;
 }

@@ -1,15 +1,14 @@
 #include "analyses/ordination/nmds.h"
 
-#include <QFuture>
 #include <QString>
-#include <QThread>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -17,15 +16,21 @@
 #include "analyses/ordination/pco.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigenleading.h"
+#include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
+#include "numerics/radixsort.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
+#include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
 namespace nmds {
 
-void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER)
+namespace {
+
+// SPSORT on X[1..N] and IPERM[1..N] wherever they are held.
+void spsort(double* X, int N, int* IPERM, int KFLAG, int& IER)
 {
   IER = 0;
   const int NN = N;
@@ -145,7 +150,24 @@ L120:
   }
 }
 
+} // namespace
+
+void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER) { spsort(X.data(), N, IPERM.data(), KFLAG, IER); }
+
 namespace {
+
+// Arrays of one value per pair, left uninitialised and held in large pages: with millions of
+// pairs, zeroing fresh memory page by page costs more than a whole iteration.
+struct FreeLarge {
+  void operator()(void* p) const { freelargememory(p); }
+};
+template <class T>
+using Block = std::unique_ptr<T[], FreeLarge>;
+template <class T>
+Block<T> block(std::size_t count)
+{
+  return Block<T>(static_cast<T*>(largememory(count * sizeof(T))));
+}
 
 // The ranking of the pair distances: a least-significant-digit radix sort of the items
 // (key << 32 | index) by a 27-bit key proportional to the value (three passes of 9 bits: few
@@ -181,11 +203,11 @@ void scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint3
 }
 
 // The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a.
-void radixpasses(std::vector<std::uint64_t>& a, std::vector<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
+void radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
                  std::uint32_t* offset)
 {
   for (int pass = 0; pass < passes; ++pass) {
-    scatter(a.data(), N, pass, hist, offset, b.data());
+    scatter(a.get(), N, pass, hist, offset, b.get());
     a.swap(b);
   }
 }
@@ -209,11 +231,17 @@ bool resolve(const std::uint64_t* items, const double* X, std::size_t N, int* IP
         const int u = static_cast<int>(items[q - 1] & 0xFFFFFFFFu);
         run.emplace_back(X[u], u);
       }
-      for (std::size_t i = 1; i < run.size(); ++i) {
-        const auto x = run[i];
-        std::size_t k = i;
-        for (; k > 0 && run[k - 1].first > x.first; --k) run[k] = run[k - 1];
-        run[k] = x;
+      if (run.size() > 32) {
+        // Many values to one key (a few far from the rest): the order of exact ties does not
+        // matter here, it is left to SPSORT.
+        std::sort(run.begin(), run.end());
+      } else {
+        for (std::size_t i = 1; i < run.size(); ++i) {
+          const auto x = run[i];
+          std::size_t k = i;
+          for (; k > 0 && run[k - 1].first > x.first; --k) run[k] = run[k - 1];
+          run[k] = x;
+        }
       }
       for (std::size_t i = 0; i < run.size(); ++i) {
         if (i > 0 && run[i].first == run[i - 1].first) distinct = false;
@@ -229,7 +257,11 @@ bool resolve(const std::uint64_t* items, const double* X, std::size_t N, int* IP
 
 // Buffers of the ranking, kept across the iterations of a run.
 struct SortWork {
-  std::vector<std::uint64_t> a, b;
+  explicit SortWork(std::size_t n)
+      : a(block<std::uint64_t>(n)), b(block<std::uint64_t>(n)), hist(static_cast<std::size_t>(passes) * digits), offset(digits)
+  {
+  }
+  Block<std::uint64_t> a, b;
   std::vector<std::uint32_t> hist, offset;
   std::vector<std::pair<double, int>> run;
 };
@@ -242,16 +274,11 @@ void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
   const auto n = static_cast<std::size_t>(N);
   double top = 0;
   for (std::size_t u = 1; u <= n; ++u) top = std::max(top, X[u]);
-  SortWork w;
-  w.a.resize(n);
-  w.b.resize(n);
-  w.hist.resize(digits);
-  w.offset.resize(digits);
-  w.hist.assign(static_cast<std::size_t>(passes) * digits, 0);
-  makekeys(X.data(), top > 0 ? keymax / top : 0, 1, n + 1, w.a.data(), w.hist.data());
+  SortWork w(n);
+  makekeys(X.data(), top > 0 ? keymax / top : 0, 1, n + 1, w.a.get(), w.hist.data());
   radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
   // Without ties the ascending order is unique, and so the same as SPSORT's.
-  if (!resolve(w.a.data(), X.data(), n, IPERM.data(), nullptr, w.run)) {
+  if (!resolve(w.a.get(), X.data(), n, IPERM.data(), nullptr, w.run)) {
     int ier = 0;
     SPSORT(const_cast<TarrayD&>(X), N, IPERM, 1, ier); // KFLAG 1 leaves the values alone
   }
@@ -277,13 +304,15 @@ Targets prep(const TarrayDD& carr, int M)
       rbdwk[u] = carr[j + 1][k + 1];
     }
   if (t.P < 1) return t;
+  // Any ascending order gives the same intervals (tied values share theirs whatever their order).
+  std::vector<std::uint32_t> order(static_cast<std::size_t>(t.P));
+  radixorder(rbdwk.data() + 1, order.size(), order.data());
   TarrayI iperm = newivector(t.P);
-  int ier = 0;
-  SPSORT(rbdwk, t.P, iperm, 2, ier);
+  for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
   // Tied dissimilarities share the interval of the positions they fill.
   for (int a = 1; a <= t.P;) {
     int b = a;
-    while (b < t.P && rbdwk[b + 1] == rbdwk[a]) ++b;
+    while (b < t.P && rbdwk[iperm[b + 1]] == rbdwk[iperm[a]]) ++b;
     for (int l = a; l <= b; ++l) {
       const auto pair = static_cast<std::size_t>(iperm[l]);
       t.lo[pair] = a;
@@ -294,15 +323,29 @@ Targets prep(const TarrayDD& carr, int M)
   return t;
 }
 
-Config pcostart(const TarrayDD& carr, int M, int D)
+Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled)
 {
+  // Distances whose squares would overflow or vanish are scaled first: the start's shape does
+  // not depend on their scale.
+  double top = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) top = std::max(top, std::fabs(carr[i][j]));
+  const bool scaled = top > 1e150 || (top > 0 && top < 1e-150);
   TarrayDD A = newmatrix(M, M);
   for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= M; ++j) A[i][j] = -0.5 * carr[i][j] * carr[i][j];
+    for (int j = 1; j <= M; ++j) {
+      const double d = scaled ? carr[i][j] / top : carr[i][j];
+      A[i][j] = -0.5 * d * d;
+    }
   pco::transform(A, M);
   TarrayD d;
   TarrayDD V;
-  eigenleading(A, M, std::min(D, M), d, V);
+  // The reduction of the whole matrix costs M^3 and cannot stop half-way; from a thousand rows
+  // on, a Lanczos iteration gives the few axes faster and stops when asked to.
+  if (M <= 1000)
+    eigenleading(A, M, std::min(D, M), d, V);
+  else if (!eigentop(A, M, std::min(D, M), d, V, cancelled))
+    return {};
   Config rval(static_cast<std::size_t>(D), std::vector<double>(static_cast<std::size_t>(M), 0.0));
   for (int k = 0; k < D && k < M; ++k) {
     const double s = std::sqrt(std::max(d[k + 1], 0.0));
@@ -494,7 +537,29 @@ void moves(const double* C, const double* const* x, int D, int M, int p0, int p1
 
 } // namespace
 
-Run mds(const Targets& t, Config rval)
+namespace {
+
+// The misfit of a ranking: the sum over the pairs u of (lower end of u's interval - position of
+// u)^2, exact (the stress is its square root over that of the sum of the squared positions).
+using Misfit = unsigned __int128;
+Misfit misfit(const int* rank, const int* lo, std::size_t P)
+{
+  Misfit total = 0;
+  for (std::size_t u0 = 1; u0 <= P; u0 += 1024) {
+    const std::size_t u1 = std::min(P + 1, u0 + 1024);
+    std::uint64_t part = 0; // at most 1024 squares of differences below 2^31
+    for (std::size_t u = u0; u < u1; ++u) {
+      const std::int64_t d = lo[u] - rank[u];
+      part += static_cast<std::uint64_t>(d * d);
+    }
+    total += part;
+  }
+  return total;
+}
+
+} // namespace
+
+Run mds(const Targets& t, Config rval, const Watch& watch)
 {
   const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
   const auto m = static_cast<std::size_t>(M), n = static_cast<std::size_t>(P);
@@ -502,19 +567,16 @@ Run mds(const Targets& t, Config rval)
   Config previous = rval;
   // Per pair u in pair order: its current distance and the position its distance holds (rank);
   // per position of the sort the pair (iperm).
-  TarrayD rbdwk = newvector(P);
-  TarrayI iperm = newivector(P);
-  std::vector<int> rank(n + 1, 0);
+  Block<double> rbdwk = block<double>(n + 1);
+  Block<int> iperm = block<int>(n + 1), rank = block<int>(n + 1);
   std::vector<std::size_t> start(m + 1, 1);
   for (int j = 1; j <= M; ++j) start[static_cast<std::size_t>(j)] = start[static_cast<std::size_t>(j) - 1] + static_cast<std::size_t>(M - j);
-  std::vector<double> C(m * m, 0.0);
+  // The pulls of the pairs, both halves written at every iteration; the diagonal stays 0.
+  Block<double> C = block<double>(m * m);
+  for (std::size_t p = 0; p < m; ++p) C[p * m + p] = 0;
   Config displacement(static_cast<std::size_t>(D), std::vector<double>(m, 0.0));
   const double step = 1.0 / (static_cast<double>(M) * M * M);
-  SortWork w;
-  w.a.resize(n);
-  w.b.resize(n);
-  w.hist.resize(static_cast<std::size_t>(passes) * digits);
-  w.offset.resize(digits);
+  SortWork w(n);
   const double* x[3] = {};
   double* disp[3] = {};
   for (int k = 0; k < D; ++k) {
@@ -524,15 +586,14 @@ Run mds(const Targets& t, Config rval)
 #ifdef NMDS_AVX2
   const bool avx2 = haveavx2();
 #endif
-  for (int iteration = 1; iteration <= 500; ++iteration) {
-    run.iterations = iteration;
-    if (!renorm(rval, M)) run.coincide = true;
-    previous = rval;
+
+  // Ranks the distances of configuration c: rbdwk, iperm and rank, and the misfit.
+  auto ranking = [&](const double* const* c) {
     // The keys of the distances: no distance exceeds twice the largest distance from the centre.
     double reach = 0;
     for (std::size_t p = 0; p < m; ++p) {
       double r = 0;
-      for (int k = 0; k < D; ++k) r += x[k][p] * x[k][p];
+      for (int k = 0; k < D; ++k) r += c[k][p] * c[k][p];
       reach = std::max(reach, r);
     }
     const double keyscale = reach > 0 ? keymax / (2 * std::sqrt(reach) * (1 + 1e-9)) : 0;
@@ -541,49 +602,96 @@ Run mds(const Targets& t, Config rval)
     for (int j = 0; j + 1 < M; ++j) {
 #ifdef NMDS_AVX2
       if (avx2)
-        distances4(x, D, M, j, j + 1, start.data(), &rbdwk[0]);
+        distances4(c, D, M, j, j + 1, start.data(), rbdwk.get());
       else
 #endif
-        distances(x, D, M, j, j + 1, start.data(), &rbdwk[0]);
-      makekeys(&rbdwk[0], keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.data(),
+        distances(c, D, M, j, j + 1, start.data(), rbdwk.get());
+      makekeys(rbdwk.get(), keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.get(),
                w.hist.data());
     }
     radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
-    if (!resolve(w.a.data(), &rbdwk[0], n, &iperm[0], rank.data(), w.run)) {
+    if (!resolve(w.a.get(), rbdwk.get(), n, iperm.get(), rank.get(), w.run)) {
       // Ties are ranked in SPSORT's order.
       int ier = 0;
-      SPSORT(rbdwk, P, iperm, 1, ier);
+      spsort(rbdwk.get(), P, iperm.get(), 1, ier);
       for (int i = 1; i <= P; ++i) rank[static_cast<std::size_t>(iperm[i])] = i;
     }
-    // fcal: the rank displacement of a pair is its interval less its position, 0 inside.
+    return misfit(rank.get(), t.lo.data(), n);
+  };
+
+  // The configuration accepted last (centred and scaled), its sort and misfit; its move at the
+  // full step is in displacement. The factor of the step is a power of two, so that a move at a
+  // smaller step is the full move scaled exactly.
+  Config accepted = previous;
+  Block<int> acceptedperm = block<int>(n + 1);
+  Misfit acceptedmisfit = 0;
+  bool haveaccepted = false;
+  double factor = 1;
+  // How the loop ended: with a move not yet ranked in rval, or with the accepted configuration.
+  bool moved = false;
+  for (int iteration = 1; iteration <= 500; ++iteration) {
+    run.iterations = iteration;
+    if (!renorm(rval, M)) run.coincide = true;
+    previous = rval;
+    if (watch && !watch(previous)) {
+      run.stopped = true;
+      break;
+    }
+    const Misfit current = ranking(x);
+    if (haveaccepted && current > acceptedmisfit) {
+      // The move raised the stress: back to the accepted configuration, with half the step.
+      factor *= 0.5;
+      if (factor < 1e-9) break;
+    } else {
+      accepted = previous;
+      acceptedperm.swap(iperm);
+      acceptedmisfit = current;
+      haveaccepted = true;
+      factor = std::min(1.0, 2 * factor);
+      // fcal: the rank displacement of a pair is its interval less its position, 0 inside.
 #ifdef NMDS_AVX2
-    if (avx2)
-      pulls4(M, 0, M, start.data(), &rbdwk[0], rank.data(), t.lo.data(), t.hi.data(), step, C.data());
-    else
+      if (avx2)
+        pulls4(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+      else
 #endif
-      pulls(M, 0, M, start.data(), &rbdwk[0], rank.data(), t.lo.data(), t.hi.data(), step, C.data());
-    // Every point moves from the previous configuration by the forces of all its pairs.
-    moves(C.data(), x, D, M, 0, M, disp);
+        pulls(M, 0, M, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+      // Every point moves from the accepted configuration by the forces of all its pairs.
+      moves(C.get(), x, D, M, 0, M, disp);
+    }
     double S = 0;
     for (std::size_t p = 0; p < m; ++p)
       for (std::size_t dk = 0; dk < static_cast<std::size_t>(D); ++dk) {
-        const double move = displacement[dk][p];
-        rval[dk][p] = previous[dk][p] + move;
+        const double move = factor * displacement[dk][p];
+        rval[dk][p] = accepted[dk][p] + move;
         S += move * move;
       }
+    moved = true;
     if (std::sqrt(S) / M < 5e-5) break;
+    moved = iteration == 500;
   }
 
-  // The stress of the last sort: lower target rank against the position obtained.
-  run.target.assign(n + 1, 0);
-  double num = 0, den = 0;
-  for (int i = 1; i <= P; ++i) {
-    const int ti = t.lo[static_cast<std::size_t>(iperm[i])];
-    run.target[static_cast<std::size_t>(i)] = ti;
-    num += static_cast<double>(ti - i) * (ti - i);
-    den += static_cast<double>(i) * i;
+  // The configuration returned and its sort: the last move where it does not raise the stress,
+  // else the accepted one.
+  const int* perm = acceptedperm.get();
+  Misfit best = acceptedmisfit;
+  if (moved || !haveaccepted) {
+    const double* y[3] = {};
+    for (int k = 0; k < D; ++k) y[k] = rval[static_cast<std::size_t>(k)].data();
+    if (watch && !run.stopped) watch(rval);
+    const Misfit last = ranking(y);
+    if (!haveaccepted || last <= acceptedmisfit) {
+      perm = iperm.get();
+      best = last;
+    } else {
+      rval = accepted;
+    }
+  } else {
+    rval = accepted;
   }
-  run.stress = den > 0 ? std::sqrt(num / den) : 0;
+  run.target.assign(n + 1, 0);
+  for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>(perm[i])];
+  const Misfit squares = static_cast<Misfit>(n) * (n + 1) * (2 * n + 1) / 6;
+  run.stress = squares > 0 ? std::sqrt(static_cast<double>(best) / static_cast<double>(squares)) : 0;
   run.rval = std::move(rval);
   return run;
 }
@@ -598,7 +706,8 @@ QString refusal(int M, int N, int envN, int D)
 
 namespace {
 
-// Pearson's r of x and y over the complete pairs of 1..n; 0 where either has no spread.
+// Pearson's r of x and y over the complete pairs of 1..n; 0 where either has no spread, NaN
+// where the values are too large for their squares.
 double correlation(const TarrayD& x, const TarrayD& y, int n)
 {
   const double sx = stdevknown(x), sy = stdevknown(y);
@@ -608,12 +717,24 @@ double correlation(const TarrayD& x, const TarrayD& y, int n)
     if (!ismissing(y[i])) my = std::max(my, std::fabs(y[i]));
   }
   if (!(sx > 1e-12 * mx) || !(sy > 1e-12 * my)) return 0;
-  return covarianceknown(x, y, n) / (sx * sy);
+  const double r = covarianceknown(x, y, n) / (sx * sy);
+  if (std::isfinite(r) || !std::isfinite(mx) || !std::isfinite(my)) return std::isfinite(r) ? r : std::nan("");
+  // Overflow: r does not change when both are scaled.
+  TarrayD a = x, b = y;
+  for (int i = 1; i <= n; ++i) {
+    if (!ismissing(a[i])) a[i] /= mx;
+    if (!ismissing(b[i])) b[i] /= my;
+  }
+  const double scaled = covarianceknown(a, b, n) / (stdevknown(a) * stdevknown(b));
+  return std::isfinite(scaled) ? scaled : std::nan("");
 }
+
+// c clamped to [lo, hi]; NaN stays NaN.
+double clampknown(double c, double lo, double hi) { return std::isnan(c) ? c : std::clamp(c, lo, hi); }
 
 } // namespace
 
-void finish(Result& r, const TarrayDD& carr, const Tmyarray& sel)
+void finish(Result& r, const Input& in)
 {
   const int M = r.M;
   if (r.D == 2)
@@ -633,31 +754,29 @@ void finish(Result& r, const TarrayDD& carr, const Tmyarray& sel)
     for (int p = 1; p <= M; ++p)
       for (int i = 1; i < p; ++i) {
         ++u;
-        target[u] = carr[p][i];
+        target[u] = in.carr[p][i];
         diff[u] = std::fabs(v[p] - v[i]);
       }
-    const double c = std::clamp(correlation(target, diff, P), 0.0, 1.0);
+    const double c = clampknown(correlation(target, diff, P), 0.0, 1.0);
     return c * c;
   };
   r.ax1r2 = axisr2(r.vec1);
   r.ax2r2 = axisr2(r.vec2);
   r.ax3r2 = r.D == 3 ? axisr2(r.vec3) : 0;
-  r.envnames.clear();
+  r.envnames = in.envnames;
   r.envcorr1 = newvector(r.envN);
   r.envcorr2 = newvector(r.envN);
   r.envcorr3 = newvector(r.envN);
   TarrayD x = newvector(M);
   for (int e = 1; e <= r.envN; ++e) {
-    for (int i = 1; i <= M; ++i) x[i] = sel.arr[i][e];
-    r.envnames << (e - 1 < sel.colnames.size() ? sel.colnames[e - 1] : QString());
-    r.envcorr1[e] = std::clamp(correlation(r.vec1, x, M), -1.0, 1.0);
-    r.envcorr2[e] = std::clamp(correlation(r.vec2, x, M), -1.0, 1.0);
-    if (r.D == 3) r.envcorr3[e] = std::clamp(correlation(r.vec3, x, M), -1.0, 1.0);
+    for (int i = 1; i <= M; ++i) x[i] = in.env[i][e];
+    r.envcorr1[e] = clampknown(correlation(r.vec1, x, M), -1.0, 1.0);
+    r.envcorr2[e] = clampknown(correlation(r.vec2, x, M), -1.0, 1.0);
+    if (r.D == 3) r.envcorr3[e] = clampknown(correlation(r.vec3, x, M), -1.0, 1.0);
   }
 }
 
-bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QObject* owner, MixedMeasures& mixed,
-             const std::function<void(int)>& waiting, const std::function<void()>& coincide)
+bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObject* owner, MixedMeasures& mixed)
 {
   const int M = sel.numrows, N = sel.numcolumns, numdim = N - envN;
   // The environmental columns come first and never enter the distances.
@@ -665,42 +784,101 @@ bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QO
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= numdim; ++j) data[i][j] = sel.arr[i][envN + j];
   const QStringList types = sel.datatypes.mid(envN);
-  TarrayDD carr;
   int err = 0;
-  computeMeasure(MeasureList::A, MeasureFamily::Distance, position, data, carr, M, numdim, types, err, owner, mixed);
+  in = Input();
+  computeMeasure(MeasureList::A, MeasureFamily::Distance, position, data, in.carr, M, numdim, types, err, owner, mixed);
   if (err >= 1) return false;
+  // The ranks of the dissimilarities and the start need numbers (a pair without common values
+  // has none).
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j)
+      if (!std::isfinite(in.carr[i][j]) || ismissing(in.carr[i][j])) {
+        dialogs().error(QStringLiteral("Some distances are not finite numbers: the ordination can not be computed"));
+        in = Input();
+        return false;
+      }
+  in.M = M;
+  in.D = D;
+  in.envN = envN;
+  in.env = newmatrix(M, envN);
+  for (int i = 1; i <= M; ++i)
+    for (int e = 1; e <= envN; ++e) in.env[i][e] = sel.arr[i][e];
+  for (int e = 1; e <= envN; ++e) in.envnames << (e - 1 < sel.colnames.size() ? sel.colnames[e - 1] : QString());
+  in.rownames = sel.rownames;
+  // Drawn here, in run order, so that a seeded generator gives the same starts on any thread.
+  for (int run = 2; run <= 11; ++run) in.starts.push_back(randomstart(M, D));
+  return true;
+}
 
+namespace {
+
+// The runs that may go on at once: each holds about 52 bytes per pair (its matrix of pulls, the
+// distances, their ranks and the buffers of the sort); together they stay within 4 GiB.
+int concurrentruns(int M)
+{
+  const double pairs = 0.5 * M * (M - 1.0);
+  const double budget = 4.0 * 1024 * 1024 * 1024;
+  return static_cast<int>(std::clamp(std::floor(budget / std::max(52 * pairs, 1.0)), 1.0, 11.0));
+}
+
+} // namespace
+
+bool solve(const Input& in, Result& out, const std::function<void(int)>& progress, const std::function<bool()>& cancelled)
+{
+  const int M = in.M, D = in.D;
+  auto stop = [&] { return cancelled && cancelled(); };
   Result r;
   r.M = M;
   r.D = D;
-  r.envN = envN;
+  r.envN = in.envN;
   r.P = M * (M - 1) / 2;
-  r.rownames = sel.rownames;
+  r.rownames = in.rownames;
   r.vec1 = newvector(M);
   r.vec2 = newvector(M);
   r.vec3 = newvector(M);
   r.beststress = MISSING_VALUE;
-  const Targets targets = prep(carr, M);
-  // The starts in the order a sequential computation draws them; the runs then go on in
-  // parallel and are compared in run order, so the earliest of equal stresses is kept as before.
-  std::vector<Config> starts;
-  starts.push_back(pcostart(carr, M, D));
-  for (int run = 2; run <= 11; ++run) starts.push_back(randomstart(M, D));
-  std::vector<Run> runs(starts.size());
-  std::vector<QFuture<void>> futures;
-  for (std::size_t k = 0; k < starts.size(); ++k)
-    futures.push_back(QtConcurrent::run([&targets, &starts, &runs, k] { runs[k] = mds(targets, std::move(starts[k])); }));
-  for (int run = 1; run <= 11; ++run) {
-    if (waiting) waiting(run);
-    auto& future = futures[static_cast<std::size_t>(run - 1)];
-    while (!future.isFinished()) {
-      if (waiting) waiting(run);
-      QThread::msleep(2);
+  const Targets targets = prep(in.carr, M);
+  if (stop()) return false;
+
+  // Progress counts the iterations, a finished run as its 500.
+  constexpr int runs = 11, cap = 500;
+  std::atomic<int> units{0}, shown{0};
+  auto advance = [&](int by) {
+    const int percent = static_cast<int>(100LL * (units += by) / (runs * cap));
+    int before = shown.load();
+    while (percent > before)
+      if (shown.compare_exchange_weak(before, percent)) {
+        if (progress) progress(percent);
+        break;
+      }
+  };
+  std::vector<Run> results(runs);
+  std::atomic<int> next{0};
+  std::atomic<bool> halted{false};
+  parallelfor(concurrentruns(M), [&](int) {
+    for (int k = next++; k < runs && !halted; k = next++) {
+      Config start = k == 0 ? pcostart(in.carr, M, D, [&] { return halted || stop(); }) : in.starts[static_cast<std::size_t>(k - 1)];
+      if (start.empty()) {
+        halted = true;
+        return;
+      }
+      int seen = 0;
+      results[static_cast<std::size_t>(k)] = mds(targets, std::move(start), [&](const Config&) {
+        if (halted || stop()) {
+          halted = true;
+          return false;
+        }
+        if (seen++ < cap) advance(1);
+        return true;
+      });
+      advance(cap - std::min(seen, cap));
     }
-  }
-  for (int run = 1; run <= 11; ++run) {
-    Run& result = runs[static_cast<std::size_t>(run - 1)];
-    if (result.coincide && coincide) coincide();
+  });
+  if (halted || stop()) return false;
+  // The runs are compared in run order, so the earliest of equal stresses is kept.
+  for (int run = 1; run <= runs; ++run) {
+    Run& result = results[static_cast<std::size_t>(run - 1)];
+    if (result.coincide) ++r.coincided;
     if (result.stress < r.beststress) {
       TarrayD* vecs[] = {&r.vec1, &r.vec2, &r.vec3};
       for (int k = 0; k < D; ++k)
@@ -715,14 +893,20 @@ bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QO
       r.keptrun = run;
     }
   }
-  finish(r, carr, sel);
+  finish(r, in);
   out = std::move(r);
   return true;
 }
 
+bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QObject* owner, MixedMeasures& mixed)
+{
+  Input in;
+  return prepare(sel, position, D, envN, in, owner, mixed) && solve(in, out);
+}
+
 void fillscores(CellGrid& grid, const Result& r, bool environmental)
 {
-  auto general = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto general = [](double v) { return std::isfinite(v) ? QString::fromStdString(formatgeneral(v, 5)) : QStringLiteral("not computable"); };
   CellGridUpdate update(grid);
   const int rows = environmental ? r.envN : r.M;
   grid.setSize(rows + 1, r.D + 1);

@@ -5,7 +5,9 @@
 // them apart by its rank difference. A computation makes 11 runs (the first from principal
 // coordinates, the others from random starts drawn from the platform generator), keeps the one
 // with the lowest rank stress, rotates it onto its principal axes and adds the axes' R^2 and the
-// correlations of environmental columns.
+// correlations of environmental columns. A run controls its step: with many rows the full
+// step moves points by more than the size of the configuration, and a move that raises the
+// stress is taken back.
 
 #include <QStringList>
 #include <functional>
@@ -43,49 +45,74 @@ Targets prep(const TarrayDD& carr, int M);
 // A configuration: rval[k][i], dimension k = 0..D-1, point i = 0..M-1.
 using Config = std::vector<std::vector<double>>;
 // The principal-coordinates start: the first D axes of -0.5 carr^2, Gower-centred, each scaled
-// by the square root of its eigenvalue (a negative one taken as 0).
-Config pcostart(const TarrayDD& carr, int M, int D);
+// by the square root of its eigenvalue (a negative one taken as 0). Empty when `cancelled` said
+// so (asked only with more than a thousand rows).
+Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled = {});
 // A random start: D x M draws of the platform generator, dimension by dimension.
 Config randomstart(int M, int D);
 
 struct Run {
-  Config rval;                // the configuration after the last move
-  double stress = 0;          // rank stress of the last sort
-  std::vector<int> target;    // [1..P]: lower end of the target interval at each position of that sort
-  int iterations = 0;
+  Config rval;                // the configuration returned: the best the run passed through
+  double stress = 0;          // its rank stress
+  std::vector<int> target;    // [1..P]: lower end of the target interval at each position of its sort
+  int iterations = 0;         // iterations, those whose move was taken back included
   bool coincide = false;      // the points coincided once: they were left unscaled
+  bool stopped = false;       // the watch ended the run
 };
-// One run from `start` (at most 500 iterations, step 1 / M^3, tolerance 5e-5). No messages.
-Run mds(const Targets& t, Config start);
+// Called with every configuration a run ranks, before it is ranked; false ends the run.
+using Watch = std::function<bool(const Config&)>;
+// One run from `start`: at most 500 iterations of step 1 / M^3 and tolerance 5e-5. A move that
+// raises the stress is taken back and tried again at half the step, which grows back after moves
+// that do not; the run ends when the move falls below the tolerance, when the step has become
+// negligible or after 500 iterations, and returns the configuration of lowest stress it ranked.
+// No messages.
+Run mds(const Targets& t, Config start, const Watch& watch = {});
 
 struct Result {
   int M = 0, D = 2, envN = 0, P = 0;
   TarrayD vec1, vec2, vec3;          // [1..M] scores on the axes (vec3 for 3D only)
   TarrayD shepvec1, shepvec2;        // [1..P] target and obtained rank of the kept run
   double beststress = 0;
-  double ax1r2 = 0, ax2r2 = 0, ax3r2 = 0;
-  TarrayD envcorr1, envcorr2, envcorr3; // [1..envN]
+  double ax1r2 = 0, ax2r2 = 0, ax3r2 = 0; // NaN where not computable
+  TarrayD envcorr1, envcorr2, envcorr3; // [1..envN]; NaN where not computable
   QStringList envnames, rownames;
   int keptrun = 0;                   // 1..11
+  int coincided = 0;                 // runs whose points coincided
 };
 
 // The refusal of the options for a selection of M rows and N columns, or an empty string.
 QString refusal(int M, int N, int envN, int D);
 
-// The whole computation on the selection (the options already accepted by refusal): distances of
-// columns envN + 1..N by the measure at `position` (false after the measure's own message), 11
-// runs, the kept run rotated and oriented, R^2 and environmental correlations. The runs go on in
-// parallel on the thread pool; `waiting(r)` is called on the calling thread before the result of
-// run r = 1..11 is taken and again and again while it is not ready (the window lets events
-// through there); `coincide()` once for each run whose points coincided, in run order.
-bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QObject* owner, MixedMeasures& mixed,
-             const std::function<void(int)>& waiting = {}, const std::function<void()>& coincide = {});
+// What a computation needs from the selection, read on the user-interface thread so that the
+// rest can run on any thread.
+struct Input {
+  int M = 0, D = 2, envN = 0;
+  TarrayDD carr;                     // [1..M][1..M] dissimilarities
+  TarrayDD env;                      // [1..M][1..envN] the environmental columns
+  QStringList envnames, rownames;
+  std::vector<Config> starts;        // the random starts of runs 2..11, drawn in run order
+};
+// The distances of columns envN + 1..N by the measure at `position` and the random starts; false
+// after the measure's own message, or after one message when some distance is not a finite number.
+// The options must have been accepted by refusal. User-interface thread only.
+bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObject* owner, MixedMeasures& mixed);
+
+// The 11 runs (the first from principal coordinates), as many at a time on the thread pool as
+// memory allows, then the kept run rotated and oriented, R^2 and environmental correlations. Any
+// thread: `progress` (percent, called from any of the pool's threads) and `cancelled` (polled
+// at every iteration) may be empty. False when cancelled.
+bool solve(const Input& in, Result& out, const std::function<void(int)>& progress = {},
+           const std::function<bool()>& cancelled = {});
+
+// prepare and solve in one, on the user-interface thread.
+bool compute(const Tmyarray& sel, int position, int D, int envN, Result& out, QObject* owner, MixedMeasures& mixed);
 
 // From a kept run: rotation onto the principal axes, orientation (row 1 never above row M), R^2
 // of each axis against the dissimilarities, correlations of the environmental columns.
-void finish(Result& r, const TarrayDD& carr, const Tmyarray& sel);
+void finish(Result& r, const Input& in);
 
-// "Scores" (environmental false) or "Environmental variables".
+// "Scores" (environmental false) or "Environmental variables"; values that are not computable
+// say so.
 void fillscores(CellGrid& grid, const Result& r, bool environmental);
 
 } // namespace nmds

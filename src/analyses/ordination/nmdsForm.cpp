@@ -7,23 +7,26 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <cmath>
+#include <memory>
+
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
 #include "graphics/grseries.h"
-#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
-#include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
+#include "workbench/dialogs.h"
 
 namespace {
-QString general4(double v) { return QString::fromStdString(formatgeneral(v, 4)); }
+QString general4(double v) { return std::isfinite(v) ? QString::fromStdString(formatgeneral(v, 4)) : QStringLiteral("not computable"); }
 } // namespace
 
 TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
@@ -120,12 +123,15 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/nmds.htm"));
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  bottom->addWidget(ProgressBar1, 1);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  // The runs go on in the background; Cancel, shown meanwhile, asks them to stop.
+  cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
+  cancelButton->hide();
+  bottom->addWidget(cancelButton);
   bottom->addStretch();
+  connect(cancelButton, &QPushButton::clicked, this, [this] { taskrunner()->cancel(); });
+  connect(taskrunner(), &TaskRunner::started, cancelButton, &QWidget::show);
+  connect(taskrunner(), &TaskRunner::finished, cancelButton, &QWidget::hide);
   addstartbutton(closeButton);
   addstartbutton(recomputeButton);
 
@@ -175,34 +181,38 @@ void TnmdsForm::execute()
 bool TnmdsForm::recompute()
 {
   if (!arr) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
-  int envN = 0;
-  if (!strtoint(envirEdit->text(), envN)) return false;
-  const int D = dim2DRadio->isChecked() ? 2 : 3;
-  const QString refused = nmds::refusal(arr->numrows, arr->numcolumns, envN, D);
-  if (!refused.isEmpty()) {
-    dialogs().error(refused);
-    return false;
-  }
-  if (D == 2) ax12Radio->setChecked(true);
-  GroupBox2->setEnabled(D == 3);
-  nmds::Result fresh;
-  bool ok = false;
+  auto in = std::make_shared<nmds::Input>();
   {
-    BusyScope busyscope(this);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    ok = nmds::compute(
-        *arr, std::max(corrCombo->currentIndex(), 0), D, envN, fresh, this, mixed,
-        [this](int run) {
-          ProgressBar1->setValue(100 * (run - 1) / 11);
-          pumpevents();
-        },
-        [] { dialogs().error(QStringLiteral("All points coincide")); });
-    ProgressBar1->hide();
+    RunGuard guard(this);
+    if (!guard) return false;
+    int envN = 0;
+    if (!strtoint(envirEdit->text(), envN)) return false;
+    const int D = dim2DRadio->isChecked() ? 2 : 3;
+    const QString refused = nmds::refusal(arr->numrows, arr->numcolumns, envN, D);
+    if (!refused.isEmpty()) {
+      dialogs().error(refused);
+      return false;
+    }
+    if (D == 2) ax12Radio->setChecked(true);
+    GroupBox2->setEnabled(D == 3);
+    if (!nmds::prepare(*arr, std::max(corrCombo->currentIndex(), 0), D, envN, *in, this, mixed)) return false;
   }
-  if (!ok) return false;
+  QPointer<TnmdsForm> self(this);
+  return runtask([self, in](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<nmds::Result>();
+    if (!nmds::solve(*in, *fresh, [&context](int percent) { context.progress(percent); },
+                     [&context] { return context.cancelled(); }))
+      return nullptr;
+    return [self, fresh] {
+      if (!self) return;
+      if (fresh->coincided > 0) dialogs().error(QStringLiteral("All points coincide"));
+      self->publish(std::move(*fresh));
+    };
+  });
+}
+
+void TnmdsForm::publish(nmds::Result&& fresh)
+{
   res = std::move(fresh);
   havecomputed = true;
   dataCombo->setEnabled(res.envN > 0);
@@ -210,7 +220,11 @@ bool TnmdsForm::recompute()
   plotplot();
   plotshepard();
   fillscores();
-  return true;
+}
+
+void TnmdsForm::waitForResults()
+{
+  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TnmdsForm::plotplot()

@@ -25,8 +25,11 @@ public:
 
   // The menu command: reads and checks the selection and shows the window, ready for "Compute".
   void execute();
-  // "Compute": the 11 runs on the held selection; false when refused or the measure failed.
+  // "Compute": the distances of the held selection, then the 11 runs as a background task;
+  // false when refused, when the measure failed or when a task already runs.
   bool recompute();
+  // Blocks until a running computation has shown its results (tests).
+  void waitForResults();
   void plotplot();
   void plotshepard();
   void fillscores();
@@ -42,11 +45,12 @@ public:
   QRadioButton *dim2DRadio = nullptr, *dim3DRadio = nullptr, *ax12Radio = nullptr, *ax23Radio = nullptr;
   QGroupBox* GroupBox2 = nullptr;
   QLineEdit* envirEdit = nullptr;
-  QPushButton *recomputeButton = nullptr, *graphsetButton = nullptr, *graphsetButton2 = nullptr;
+  QPushButton *recomputeButton = nullptr, *graphsetButton = nullptr, *graphsetButton2 = nullptr, *cancelButton = nullptr;
   QLabel *stressLabel = nullptr, *R2Label1 = nullptr, *R2Label2 = nullptr, *R2Label3 = nullptr, *axis3Label = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
+  void publish(nmds::Result&& fresh);
   nmds::Result res;
   MixedMeasures mixed;
   bool havecomputed = false;

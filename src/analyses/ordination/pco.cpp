@@ -15,7 +15,7 @@
 namespace pco {
 
 namespace {
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 } // namespace
 
 int exponentat(int position)

@@ -114,6 +114,14 @@ void randomdata(Matrix& m)
   for (int i = 1; i <= m.M; ++i) shuffle(m.data[i], m.N, RandomStream::Platform);
 }
 
+bool wholeparts(const TarrayDD& data, int M, int N)
+{
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (!(std::fabs(data[i][j]) <= 2147483647.0)) return false;
+  return true;
+}
+
 Result compute(const Matrix& input, bool unconstrained)
 {
   Result r;

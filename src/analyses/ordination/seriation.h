@@ -37,6 +37,10 @@ struct Result {
 
 inline constexpr int randomisations = 30;
 
+// True when the whole part of every value of data[1..M][1..N] is an Integer, as the matrix is
+// shown in whole numbers.
+bool wholeparts(const TarrayDD& data, int M, int N);
+
 Result compute(const Matrix& m, bool unconstrained);
 
 // The drawing of the result: a line per element, CR LF line ends, names escaped.

@@ -17,7 +17,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString g6(double v) { return QString::fromStdString(formatgeneral(v, 6)); }
+QString g6(double v) { return QString::fromStdString(formatresult(v, 6)); }
 } // namespace
 
 TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)
@@ -100,6 +100,11 @@ void TseriationForm::execute()
   for (int i = 1; i <= fresh->numrows; ++i)
     for (int j = 1; j <= fresh->numcolumns; ++j)
       if (ismissing(fresh->arr[i][j])) fresh->arr[i][j] = 0;
+  if (!seriation::wholeparts(fresh->arr, fresh->numrows, fresh->numcolumns)) {
+    dialogs().error(QStringLiteral("Values must lie between -2147483647 and 2147483647"));
+    freearray(fresh);
+    return;
+  }
   holdarray(fresh);
   compute();
   show();

@@ -60,7 +60,7 @@ bool computeall(const Tmyarray& arr, bool rotinv, int H, std::vector<Outline>& o
 }
 
 namespace {
-QString num(double v) { return QString::fromStdString(formatgeneral(v, 6)); }
+QString num(double v) { return QString::fromStdString(formatresult(v, 6)); }
 
 // A coefficient as the table shows it: rounded to 6 significant digits.
 double shown(double v)

@@ -557,8 +557,8 @@ void fillgrid(CellGrid& g, const Result& r, const QStringList& names)
     g.setCell(i, 0, names.value(i - 1));
     if (!r.fitted[ix(i)]) continue;
     for (int p = 1; p <= NCOEFF - 2; ++p) {
-      g.setCell(i, 2 * p - 1, QString::fromStdString(formatgeneral(r.outcoeffsre[ix(i)][ix(p)], 6, sep, 2)));
-      g.setCell(i, 2 * p, QString::fromStdString(formatgeneral(r.outcoeffsim[ix(i)][ix(p)], 6, sep, 2)));
+      g.setCell(i, 2 * p - 1, QString::fromStdString(formatresult(r.outcoeffsre[ix(i)][ix(p)], 6, sep, 2)));
+      g.setCell(i, 2 * p, QString::fromStdString(formatresult(r.outcoeffsim[ix(i)][ix(p)], 6, sep, 2)));
     }
   }
 }

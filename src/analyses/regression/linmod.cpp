@@ -20,6 +20,7 @@
 #include "numerics/twosampletests.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace linmod {
 
@@ -54,8 +55,7 @@ double covariancefromsums(double sx, double sy, double sxy, int n)
 
 QString num(double x)
 {
-  if (ismissing(x) || !std::isfinite(x)) return QStringLiteral("not computable");
-  return QString::fromStdString(formatgeneral(x, 5));
+  return resulttext(x, 5);
 }
 
 void Results::allocate(int count)
@@ -92,6 +92,7 @@ int numregressions(const Tcolumns& columns)
     error("No data selected");
     return 0;
   }
+  if (!numericcolumns(columns)) return 0;
   if (nc == 1) return 1;
   if (nc % 2 != 0) {
     error("Need either one or an even number of columns");

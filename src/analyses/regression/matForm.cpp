@@ -27,7 +27,7 @@ constexpr int maxbins = 10000;
 
 QString gen(double x, int digits)
 {
-  return QString::fromStdString(formatgeneral(x, digits, numberSettings().decimalSeparator));
+  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator));
 }
 
 bool readfloat(const QString& text, double& value)

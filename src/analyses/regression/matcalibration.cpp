@@ -8,6 +8,7 @@
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace calibration {
 
@@ -16,7 +17,7 @@ namespace {
 QString general(double x, int digits)
 {
   if (ismissing(x)) return notcomputable();
-  return QString::fromStdString(formatgeneral(x, digits, numberSettings().decimalSeparator));
+  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator));
 }
 
 } // namespace
@@ -36,7 +37,7 @@ QString readlayout(const Tmyarray& sel, Layout& l)
   return {};
 }
 
-QString notcomputable() { return QStringLiteral("not computable"); }
+QString notcomputable() { return notcomputablestring(); }
 
 double rms(const TarrayD& x, const TarrayD& y, int n)
 {

@@ -19,7 +19,7 @@ namespace {
 QString gen(double x, int digits)
 {
   if (ismissing(x)) return calibration::notcomputable();
-  return QString::fromStdString(formatgeneral(x, digits, numberSettings().decimalSeparator));
+  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator));
 }
 
 } // namespace

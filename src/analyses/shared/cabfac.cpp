@@ -19,10 +19,11 @@ namespace cabfac {
 
 namespace {
 
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 
 QString fixed2(double x)
 {
+  if (!iscomputable(x)) return QString::fromLatin1(notcomputabletext);
   QString s = QString::number(x, 'f', 2);
   return s.replace(QLatin1Char('.'), QLatin1Char(numberSettings().decimalSeparator));
 }

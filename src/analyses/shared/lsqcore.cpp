@@ -9,6 +9,7 @@
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
+#include "workbench/resulttext.h"
 
 namespace lsq {
 
@@ -173,8 +174,7 @@ bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& ze
 
 QString num(double x, int digits)
 {
-  if (ismissing(x) || !std::isfinite(x)) return QStringLiteral("not computable");
-  return QString::fromStdString(formatgeneral(x, digits));
+  return resulttext(x, digits);
 }
 
 QString numdf(double x, int digits)

@@ -21,7 +21,7 @@ namespace pca {
 
 namespace {
 
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 
 void error(const char* text) { dialogs().error(QString::fromLatin1(text)); }
 

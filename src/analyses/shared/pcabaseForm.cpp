@@ -261,7 +261,7 @@ void PcaBaseForm::fillcaccombos(QComboBox* third)
 void PcaBaseForm::fillcacsummary()
 {
   const pca::Result& pc = pcres();
-  auto general = [](double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); };
+  auto general = [](double v, int digits) { return QString::fromStdString(formatresult(v, digits)); };
   CellGrid& g = summaryGrid->grid();
   CellGridUpdate update(g);
   g.clear();

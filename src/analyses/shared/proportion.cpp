@@ -36,8 +36,8 @@ std::string report(const std::string& obs, const std::string& nText, const std::
   const double se = std::sqrt(p * (1 - p) / N);
   double lo = 0, hi = 1;
   exactinterval(x, N, lo, hi);
-  auto g4 = [](double v) { return formatgeneral(v, 4); };
-  auto g5 = [](double v) { return formatgeneral(v, 5); };
+  auto g4 = [](double v) { return formatresult(v, 4); };
+  auto g5 = [](double v) { return formatresult(v, 5); };
   std::string st = "<b>Observed proportion:</b><ind x=\"170\">" + g5(p) + "<br>";
   st += "<b><i>N</i> </b>:<ind x=\"170\">" + std::to_string(N) + "<br>";
   st += "<b>95% conf. interval (exact):</b><ind x=\"170\">(" + g4(lo) + " " + g4(hi) + ")<br>";

@@ -22,7 +22,7 @@ namespace twosample {
 
 namespace {
 
-std::string g5(double x) { return formatgeneral(x, 5); }
+std::string g5(double x) { return formatresult(x, 5); }
 std::string num(int n) { return std::to_string(n); }
 
 std::string header(const Samples& s, const char* title, const char* closing)
@@ -514,7 +514,7 @@ std::string adtest(const Samples& s)
   const double Z = (A2 - 1) / std::sqrt(variance);
   std::string st = header(s, "<b>Anderson-Darling test for equal distributions</b><br><br><i><b>", "<br><br>");
   st += "<b><i>A<sup>2</sup><sub>mn</sub></i> :</b><ind x=\"100\">" + g5(A2) + "<br>";
-  st += "<b><i>Z</i> :</b><ind x=\"100\">" + g5(Z) + "<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + formatgeneral(adfittedp(Z), 4) + "<br>";
+  st += "<b><i>Z</i> :</b><ind x=\"100\">" + g5(Z) + "<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + formatresult(adfittedp(Z), 4) + "<br>";
   if (N < 4000) {
     constexpr int reps = 999;
     int hits = 0;

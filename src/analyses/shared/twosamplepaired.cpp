@@ -18,7 +18,7 @@ namespace twosamplepaired {
 
 namespace {
 
-std::string g5(double x) { return formatgeneral(x, 5); }
+std::string g5(double x) { return formatresult(x, 5); }
 
 double valueat(const Tcolumn& c, int row)
 {

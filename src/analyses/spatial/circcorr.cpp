@@ -5,6 +5,7 @@
 
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
+#include "workbench/resulttext.h"
 
 namespace circcorr {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-QString num(double x) { return QString::fromStdString(formatgeneral(x, 5, numberSettings().decimalSeparator, 2)); }
+QString num(double x) { return QString::fromStdString(formatresult(x, 5, numberSettings().decimalSeparator, 2)); }
 
 double present(const Tcolumn& c, int i)
 {
@@ -97,7 +98,7 @@ Result compute(const TarrayD& vec1, const TarrayD& vec2, int n, bool axial)
 
 QString report(const Result& r, const QString& name1, const QString& name2)
 {
-  const QString undefined = QStringLiteral("not computable");
+  const QString undefined = notcomputablestring();
   QString s;
   s += QStringLiteral("<i><b>") + name1.toHtmlEscaped() + QStringLiteral("</b></i><ind x=\"200\"><i><b>") +
        name2.toHtmlEscaped() + QStringLiteral("</b></i><br><br>");

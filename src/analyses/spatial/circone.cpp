@@ -43,15 +43,22 @@ void callpump(const std::function<void()>& pump)
   if (pump) pump();
 }
 
-// Brings x into [lo, lo + step] by whole steps (a value on the upper end stays there).
+// Brings x into [lo, lo + step] by whole steps (a value on the upper end stays there). One fmod,
+// not a step at a time: an angle of 1e17 would take longer than anyone waits.
 double reduce(double x, double lo, double step)
 {
-  while (x > lo + step) x -= step;
-  while (x < lo) x += step;
-  return x;
+  double y = x - lo;
+  if (y > step) {
+    y = std::fmod(y, step);
+    if (y == 0) y = step;
+  } else if (y < 0) {
+    y = std::fmod(y, step);
+    y = y < 0 ? y + step : 0;
+  }
+  return lo + y;
 }
 
-QString num(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits, numberSettings().decimalSeparator, 2)); }
+QString num(double x, int digits) { return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator, 2)); }
 
 } // namespace
 
@@ -204,8 +211,11 @@ double raoprob(double U, int n)
 bool compute(const Tcolumn& column, const Options& o, Result& r, const std::function<void()>& pump)
 {
   int n = 0;
-  for (int i = 1; i <= column.nall; ++i)
-    if (!ismissing(column.vec[i])) ++n;
+  for (int i = 1; i <= column.nall && i < static_cast<int>(column.vec.size()); ++i) {
+    if (ismissing(column.vec[i])) continue;
+    if (!std::isfinite(column.vec[i])) return false;
+    ++n;
+  }
   if (n == 0) return false;
   r = Result();
   r.n = n;

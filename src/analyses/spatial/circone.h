@@ -37,7 +37,8 @@ struct Result {
 };
 
 // All statistics of the column's present values. False, with nothing computed, when the column
-// holds no angle. pump lets pending events run at the fixed points of the computation.
+// holds no angle or an angle that is not finite. pump lets pending events run at the fixed points
+// of the computation.
 bool compute(const Tcolumn& column, const Options& options, Result& r, const std::function<void()>& pump = {});
 QString report(const Result& r);
 

@@ -138,6 +138,7 @@ void TcirconeForm::execute()
     freecolumns(fresh);
   };
   if (fresh->numcolumns != 1 || fresh->columnlist.size() != 1) return refuse("Please select one column");
+  if (!numericcolumns(*fresh)) return freecolumns(fresh);
   if (fresh->columnlist[0]->n < 1) return refuse("No valid angles in the column");
   holdcolumns(fresh);
   PaintBox1->graph()->title = columns->columnlist[0]->name;

@@ -7,6 +7,7 @@
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
+#include "workbench/resulttext.h"
 
 namespace circtwo {
 
@@ -15,7 +16,7 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double kappamax = 2000;
 
-QString num(double x) { return QString::fromStdString(formatgeneral(x, 5, numberSettings().decimalSeparator, 2)); }
+QString num(double x) { return QString::fromStdString(formatresult(x, 5, numberSettings().decimalSeparator, 2)); }
 
 void valid(const Tcolumn& c, TarrayD& v, int& n)
 {
@@ -128,7 +129,7 @@ Result compute(const TarrayD& vec1, int n1, const TarrayD& vec2, int n2, bool ax
 
 QString report(const Result& r, const QString& name1, const QString& name2)
 {
-  const QString undefined = QStringLiteral("not computable");
+  const QString undefined = notcomputablestring();
   const QString kappa = r.kappaabove ? QStringLiteral("&gt; ") + num(kappamax) : num(r.kappa);
   QString s;
   s += QStringLiteral("<i><b>") + name1.toHtmlEscaped() + QStringLiteral("</b></i><ind x=\"200\"><i><b>") +

@@ -12,7 +12,7 @@ namespace coordtrans {
 
 namespace {
 
-QString general(double x, int digits, char sep) { return QString::fromStdString(formatgeneral(x, digits, sep)); }
+QString general(double x, int digits, char sep) { return QString::fromStdString(formatresult(x, digits, sep)); }
 
 QString fixed2(double x, char sep)
 {

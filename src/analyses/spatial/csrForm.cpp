@@ -20,7 +20,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString g(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString g(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 } // namespace
 
 TcsrForm::TcsrForm(QWidget* owner, const QString& caption, const QString& letter_, int defaultbins_)

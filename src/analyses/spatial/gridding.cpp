@@ -25,7 +25,7 @@ namespace {
 
 const char* const singularmessage = "Error in Gauss - singular matrix";
 
-QString g(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString g(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 
 constexpr int inversepanel = 16;
 

@@ -21,7 +21,7 @@
 #include "widgets/sheethost.h"
 
 namespace {
-QString g(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString g(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 } // namespace
 
 TgriddingForm::TgriddingForm(QWidget* owner) : AnalysisForm(owner)

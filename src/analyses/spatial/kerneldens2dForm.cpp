@@ -121,7 +121,7 @@ void Tkerneldens2dForm::execute()
   arrM = n;
   bx = b;
   convexhull(arrx, arry, convexx, convexy);
-  radiusEdit->setText(QString::fromStdString(formatgeneral(kerneldens2d::proposeradius(arrx, arry, arrM), 4)));
+  radiusEdit->setText(QString::fromStdString(formatresult(kerneldens2d::proposeradius(arrx, arry, arrM), 4)));
   done = false;
   grd.clear();
   PaintBox1->graph()->bitmap.fill(0xFFFFFFFFu);

@@ -14,7 +14,7 @@
 namespace neighbour {
 
 namespace {
-QString g(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString g(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 } // namespace
 
 double convexarea(const TarrayD& x, const TarrayD& y)

@@ -102,7 +102,7 @@ void filltable(CellGrid& grid, const Points& pts, const Result& res)
   grid.setCell(0, 0, QStringLiteral("x"));
   grid.setCell(0, 1, QStringLiteral("y"));
   grid.setCell(0, 2, QStringLiteral("Angle"));
-  auto text = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto text = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   for (int k = 1; k <= res.numlines; ++k) {
     const int i = res.alignindex[k];
     double deg = res.thetavec[k] * 180 / std::numbers::pi;

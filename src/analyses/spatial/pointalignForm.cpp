@@ -61,7 +61,7 @@ void TpointalignForm::execute()
   pointalign::boundingbox(p);
   pts = std::move(p);
   alpha = 0.1;
-  alphaEdit->setText(QString::fromStdString(formatgeneral(alpha, 15)));
+  alphaEdit->setText(QString::fromStdString(formatresult(alpha, 15)));
   autoradius = true;
   compute();
   columnsplot();
@@ -75,7 +75,7 @@ bool TpointalignForm::compute()
   if (!guard || pts.NP < 2) return false;
   if (autoradius) {
     R = (pts.xmax - pts.xmin) / 10;
-    radiusEdit->setText(QString::fromStdString(formatgeneral(R, 15)));
+    radiusEdit->setText(QString::fromStdString(formatresult(R, 15)));
   } else {
     double r = 0;
     if (!parsenumber(radiusEdit->text().toStdString(), r)) {

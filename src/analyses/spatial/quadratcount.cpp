@@ -99,7 +99,7 @@ bool compute(const std::vector<double>& counts, Result& res, QString& message, i
 
 QString report(const Result& r)
 {
-  auto g = [](double x) { return QString::fromStdString(formatgeneral(x, 6)); };
+  auto g = [](double x) { return QString::fromStdString(formatresult(x, 6)); };
   const QString ind = QStringLiteral("<ind x=\"150\">");
   QString s;
   s += QStringLiteral("<b>Morisita index:</b>") + ind + g(r.Id) + QStringLiteral("<br>");

@@ -21,7 +21,7 @@
 
 namespace {
 constexpr double pi = 3.141592653589793;
-QString g(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString g(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 } // namespace
 
 TripleyForm::TripleyForm(QWidget* owner) : AnalysisForm(owner)

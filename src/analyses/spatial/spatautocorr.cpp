@@ -7,8 +7,23 @@
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
+#include "workbench/resulttext.h"
 
 namespace spatautocorr {
+
+namespace {
+
+// The power of two that brings the largest magnitude of v[1..n] (and w[1..n]) into [1, 2):
+// dividing by it is exact, and keeps squares and sums from overflowing or underflowing whatever
+// the data's scale.
+double unitof(const TarrayD& v, int n, const TarrayD* w = nullptr)
+{
+  double big = 0;
+  for (int i = 1; i <= n; ++i) big = std::max({big, std::fabs(v[i]), w ? std::fabs((*w)[i]) : 0.0});
+  return big > 0 ? std::ldexp(1.0, std::ilogb(big)) : 1.0;
+}
+
+} // namespace
 
 bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
 {
@@ -19,6 +34,10 @@ bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
   for (int i = 1; i <= numrows; ++i) {
     const TarrayD& row = arr[static_cast<std::size_t>(i)];
     if (ismissing(row[1]) || ismissing(row[2]) || ismissing(row[3])) continue;
+    if (!std::isfinite(row[1]) || !std::isfinite(row[2]) || !std::isfinite(row[3])) {
+      message = QStringLiteral("Moran's I not computable: values must be finite");
+      return false;
+    }
     pts.vecx.push_back(row[1]);
     pts.vecy.push_back(row[2]);
     pts.vecz.push_back(row[3]);
@@ -28,6 +47,14 @@ bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
   if (n < 4) {
     message = QStringLiteral("Moran's I not computable: fewer than four points");
     return false;
+  }
+  // Moran's I does not change when z is scaled; the distances are scaled back where shown.
+  const double zunit = unitof(pts.vecz, n);
+  pts.unit = unitof(pts.vecx, n, &pts.vecy);
+  for (int i = 1; i <= n; ++i) {
+    pts.vecz[i] /= zunit;
+    pts.vecx[i] /= pts.unit;
+    pts.vecy[i] /= pts.unit;
   }
   double mean = 0, scale = 0;
   for (int i = 1; i <= n; ++i) mean += pts.vecz[i];
@@ -53,7 +80,12 @@ bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
       const double dx = pts.vecx[p] - pts.vecx[l], dy = pts.vecy[p] - pts.vecy[l];
       big = std::max(big, dx * dx + dy * dy);
     }
-  pts.maxx = std::sqrt(big);
+  pts.maxs = std::sqrt(big);
+  pts.maxx = pts.maxs * pts.unit;
+  if (!std::isfinite(pts.maxx)) {
+    message = QStringLiteral("Moran's I not computable: the distances are too large");
+    return false;
+  }
   return true;
 }
 
@@ -66,7 +98,7 @@ Bins calcbins(const Points& pts, int numbins)
   b.binsvec = newvector(m);
   b.bincrit = newvector(m);
   const int n = pts.n;
-  const double w = pts.maxx / m;
+  const double w = pts.maxs / m;
   std::vector<long long> count(static_cast<std::size_t>(m) + 2, 0);
   std::vector<double> D(static_cast<std::size_t>(m) + 2, 0.0), C(static_cast<std::size_t>(m) + 2, 0.0);
   // S2 of a class is 4 times the sum over points of their squared number of partners in it, so
@@ -82,8 +114,10 @@ Bins calcbins(const Points& pts, int numbins)
         if (l == p) continue;
         const double dx = xp - pts.vecx[l], dy = yp - pts.vecy[l];
         const double d = std::sqrt(dx * dx + dy * dy);
-        // The class by division, then settled by the class bounds themselves.
-        int i = static_cast<int>(d * inv + 0.5) + 1;
+        // The class by division, then settled by the class bounds themselves. d is at most about
+        // m w; beyond that (or not a number) the pair lies in no class.
+        const double q = d * inv;
+        int i = q < m ? static_cast<int>(q + 0.5) + 1 : m + 1;
         if (i > 1 && d < (i - 1.5) * w) --i;
         else if (d >= (i - 0.5) * w) ++i;
         if (i > m) continue;
@@ -111,7 +145,7 @@ Bins calcbins(const Points& pts, int numbins)
       b.bindvec[i] = b.binsvec[i] = b.bincrit[i] = MISSING_VALUE;
       continue;
     }
-    b.bindvec[i] = D[static_cast<std::size_t>(i)] / j;
+    b.bindvec[i] = D[static_cast<std::size_t>(i)] / j * pts.unit;
     b.binsvec[i] = C[static_cast<std::size_t>(i)] / j / pts.denom;
     const double S0 = 2 * j, S1 = 4 * j, S2 = S2sum[static_cast<std::size_t>(i)];
     const double K = (nn - 1) * (nn - 2) * (nn - 3) * S0 * S0;
@@ -139,13 +173,13 @@ void fillgrid(CellGrid& grid, const Bins& b)
   grid.setCell(0, 1, QStringLiteral("Average dist."));
   grid.setCell(0, 2, QStringLiteral("Moran I"));
   grid.setCell(0, 3, QStringLiteral("p<0.05 critical"));
-  auto text = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto text = [](double v) { return resulttext(v, 5); };
   for (int i = 1; i <= b.numbins; ++i) {
     grid.setCell(i, 0, QString::number(i));
     if (b.binNvec[i] == 0) continue;
     grid.setCell(i, 1, text(b.bindvec[i]));
     grid.setCell(i, 2, text(b.binsvec[i]));
-    grid.setCell(i, 3, ismissing(b.bincrit[i]) ? QStringLiteral("not computable") : text(b.bincrit[i]));
+    grid.setCell(i, 3, text(b.bincrit[i]));
   }
 }
 

@@ -14,15 +14,18 @@ namespace spatautocorr {
 
 struct Points {
   int n = 0;
-  TarrayD vecx, vecy, vecz; // 1-based; vecz centred
+  // 1-based; x and y in units of `unit`, z scaled by a power of two and centred.
+  TarrayD vecx, vecy, vecz;
+  double unit = 1;           // the power of two the coordinates are divided by
   double denom = 0;          // sum of z^2 / n
   double b2 = 0;             // kurtosis n sum z^4 / (sum z^2)^2
   double maxx = 0;           // largest distance between two points
+  double maxs = 0;           // the same in units of `unit`
 };
 
 // The complete points (x, y and z present) of columns 1..3 of arr, centred and summarised.
-// False with the message for the user when Moran's I has no value: fewer than four points, or
-// all z equal.
+// False with the message for the user when Moran's I has no value: fewer than four points, all
+// z equal, a value that is not finite, or distances beyond the largest number.
 bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message);
 
 struct Bins {

@@ -131,12 +131,13 @@ QString meantext(const Result& r)
       x = std::round(x / f) * f;
     }
     if (x == 0) x = 0; // no "-0.0"
+    if (!iscomputable(x)) return QString::fromLatin1(notcomputabletext);
     return QString::number(x, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(numberSettings().decimalSeparator));
   };
   return one(r.trend) + QStringLiteral("; ") + one(r.plunge);
 }
 
-QString num4(double x) { return QString::fromStdString(formatgeneral(x, 4, numberSettings().decimalSeparator, 2)); }
+QString num4(double x) { return QString::fromStdString(formatresult(x, 4, numberSettings().decimalSeparator, 2)); }
 
 void draw(grcontextP g, const Result& r, const DrawOptions& o, const QStringList& names, const QStringList& symbols,
           const TarrayCol& colors)

@@ -18,9 +18,10 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 namespace {
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 } // namespace
 
 TredfitForm::TredfitForm(QWidget* owner) : AnalysisForm(owner)
@@ -192,7 +193,7 @@ void TredfitForm::compute()
     }
     if (!ok) {
       if (!tauknown) {
-        tauLabel->setText(QStringLiteral("not computable"));
+        tauLabel->setText(notcomputablestring());
         dialogs().error(QStringLiteral("Error in GETTAU"));
       }
       return;

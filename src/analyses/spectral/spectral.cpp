@@ -161,8 +161,8 @@ void fillgrid(CellGrid& grid, const Periodogram& p)
   grid.setCell(0, 0, QStringLiteral("Frequency"));
   grid.setCell(0, 1, QStringLiteral("Power"));
   for (int r = 1; r <= rows && r <= p.nout; ++r) {
-    grid.setCell(r, 0, QString::fromStdString(formatgeneral(p.px[static_cast<std::size_t>(r)], 5)));
-    grid.setCell(r, 1, QString::fromStdString(formatgeneral(p.py[static_cast<std::size_t>(r)], 5)));
+    grid.setCell(r, 0, QString::fromStdString(formatresult(p.px[static_cast<std::size_t>(r)], 5)));
+    grid.setCell(r, 1, QString::fromStdString(formatresult(p.py[static_cast<std::size_t>(r)], 5)));
   }
 }
 

@@ -16,7 +16,7 @@
 #include "widgets/sheethost.h"
 
 namespace {
-QString g4(double v) { return QString::fromStdString(formatgeneral(v, 4)); }
+QString g4(double v) { return QString::fromStdString(formatresult(v, 4)); }
 } // namespace
 
 TspectralForm::TspectralForm(QWidget* owner) : AnalysisForm(owner)

@@ -148,7 +148,7 @@ void fillgrid(CellGrid& grid, const Result& r)
   grid.setCell(0, 0, QStringLiteral("Frequency"));
   for (int c = 0; c < nc; ++c) grid.setCell(0, c + 1, QString::number(c * r.stride + 1));
   for (int b = 0; b < nb; ++b)
-    grid.setCell(b + 1, 0, QString::fromStdString(formatgeneral(b * 0.5 / (nb - 1), 5)));
+    grid.setCell(b + 1, 0, QString::fromStdString(formatresult(b * 0.5 / (nb - 1), 5)));
   std::vector<double> values(at(nb) * at(nc));
   for (int b = 0; b < nb; ++b)
     for (int c = 0; c < nc; ++c) values[at(b) * at(nc) + at(c)] = r.at(c, b);

@@ -56,8 +56,8 @@ void TwalshForm::execute()
   }
   res = std::move(out);
   computed = true;
-  fLabel->setText(QString::fromStdString(formatgeneral(res.peakf, 4)));
-  powLabel->setText(QString::fromStdString(formatgeneral(res.peakpow, 4)));
+  fLabel->setText(QString::fromStdString(formatresult(res.peakf, 4)));
+  powLabel->setText(QString::fromStdString(formatresult(res.peakpow, 4)));
   columnsplot();
   filltable();
   show();

@@ -21,7 +21,7 @@ namespace wavelet {
 namespace {
 constexpr double pi = std::numbers::pi;
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-QString gen(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString gen(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 } // namespace
 
 double factoril(int n)

@@ -150,8 +150,8 @@ void TwaveletForm::columnsplot2()
   if (!computed) return;
   const int k = wavelet::columnsplot2(PaintBox2->graph(), res, interval, scaleTrack->value(), filtcoiCheck->isChecked());
   const double s = res.scale[static_cast<std::size_t>(k)] * interval;
-  scaleLabel->setText(QString::fromStdString(formatgeneral(s, 5)));
-  logscaleLabel->setText(QString::fromStdString(formatgeneral(std::log2(s), 5)));
+  scaleLabel->setText(QString::fromStdString(formatresult(s, 5)));
+  logscaleLabel->setText(QString::fromStdString(formatresult(std::log2(s), 5)));
   PaintBox2->redraw();
 }
 

@@ -236,8 +236,8 @@ void fillgrid(CellGrid& grid, const Result& r)
   grid.setSize(0, 0);
   grid.setSize(nfreq + 1, ntau + 1);
   grid.setCell(0, 0, QStringLiteral("Freq\\time"));
-  for (int j = 1; j <= nfreq; ++j) grid.setCell(j, 0, QString::fromStdString(formatgeneral(r.grid.freq[at(j)], 6)));
-  for (int k = 1; k <= ntau; ++k) grid.setCell(0, k, QString::fromStdString(formatgeneral(r.grid.tau[at(k)], 15)));
+  for (int j = 1; j <= nfreq; ++j) grid.setCell(j, 0, QString::fromStdString(formatresult(r.grid.freq[at(j)], 6)));
+  for (int k = 1; k <= ntau; ++k) grid.setCell(0, k, QString::fromStdString(formatresult(r.grid.tau[at(k)], 15)));
   std::vector<double> values(at(nfreq) * at(ntau));
   for (int j = 1; j <= nfreq; ++j)
     for (int k = 1; k <= ntau; ++k) values[at(j - 1) * at(ntau) + at(k - 1)] = r.all[at(k)][at(j)];

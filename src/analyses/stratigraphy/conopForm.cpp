@@ -21,7 +21,7 @@
 
 namespace {
 
-QString general(double v, int digits) { return QString::fromStdString(formatgeneral(v, digits)); }
+QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 
 } // namespace
 
@@ -46,7 +46,7 @@ TconopForm::TconopForm(QWidget* owner) : AnalysisForm(owner)
   trialsEdit = edit(1, QStringLiteral("Trials per step"), "trialsEdit", QStringLiteral("20"));
   tempEdit = edit(2, QStringLiteral("Initial temperature"), "tempEdit", QStringLiteral("400"));
   coolEdit = edit(3, QStringLiteral("Cooling ratio"), "coolEdit",
-                  QString::fromStdString(formatgeneral(0.95, 2)));
+                  QString::fromStdString(formatresult(0.95, 2)));
   auto* group = new QGroupBox(QStringLiteral("Intitial sequence"), control);
   auto* radios = new QVBoxLayout(group);
   randomRadio = named(new QRadioButton(QStringLiteral("Random"), group), "randomRadio");

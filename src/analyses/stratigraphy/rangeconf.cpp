@@ -40,7 +40,7 @@ QString report(int H, double x1, double x2)
   const double levels[3] = {0.8, 0.95, 0.99};
   const double brackets[3] = {7, 29, 150};
   const char* names[3] = {"80% conf: (", "95% conf: (", "99% conf: ("};
-  auto g = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto g = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   const double r = x2 - x1;
   double a[3], b[3];
   for (int k = 0; k < 3; ++k) {

@@ -80,7 +80,7 @@ bool compute(const std::vector<Column>& columns, CellGrid& g, Result& r, int& fa
       } else {
         g.setCell(row, gc, QString::number(xlow + 1));
         r.lo[k][ix(i)] = gaps[ix(xlow + 1)];
-        g.setCell(row + 2, gc, QString::fromStdString(formatgeneral(r.lo[k][ix(i)], 15)));
+        g.setCell(row + 2, gc, QString::fromStdString(formatresult(r.lo[k][ix(i)], 15)));
       }
       // xup = N would take the gap past the largest: there is no upper bound.
       if (xup >= N) {
@@ -90,7 +90,7 @@ bool compute(const std::vector<Column>& columns, CellGrid& g, Result& r, int& fa
       } else {
         g.setCell(row + 1, gc, QString::number(xup + 1));
         r.hi[k][ix(i)] = gaps[ix(xup + 1)];
-        g.setCell(row + 3, gc, QString::fromStdString(formatgeneral(r.hi[k][ix(i)], 15)));
+        g.setCell(row + 3, gc, QString::fromStdString(formatresult(r.hi[k][ix(i)], 15)));
       }
     }
   }

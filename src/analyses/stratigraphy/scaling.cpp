@@ -278,7 +278,7 @@ void fillscaling(CellGrid& g, const Scaling& sc, const Ranking& r, const Data& d
                             QStringLiteral("Cum. Dist."), QStringLiteral("Sample size"), QStringLiteral("Weight"),
                             QStringLiteral("Stdev")};
   for (int c = 0; c < headers.size(); ++c) g.setCell(0, c, headers[c]);
-  auto general = [](double x) { return QString::fromStdString(formatgeneral(x, 4)); };
+  auto general = [](double x) { return QString::fromStdString(formatresult(x, 4)); };
   for (int i = 1; i <= N; ++i) {
     const int row = N + 1 - i;
     g.setCell(row, 0, QString::number(i));
@@ -323,7 +323,7 @@ void plotdendro(grcontextP grc, const Scaling& sc, const Ranking& r, const Data&
   grautoscale(grc, false, false);
   for (int p = 1; p <= N; ++p) {
     graddtext(grc, G + 0.4, p + 0.2, 0, black, d.colnames.value(r.eventindices[ix(sc.ircode[ix(p)])] - 1), true);
-    if (p < N) graddtext(grc, G + 0.05, p + 0.6, 0, black, QString::fromStdString(formatgeneral(gap(p), 4)), true);
+    if (p < N) graddtext(grc, G + 0.05, p + 0.6, 0, black, QString::fromStdString(formatresult(gap(p), 4)), true);
   }
   grc->xscaleend = G + 0.8;
   grc->yscalestart = 0;

@@ -54,7 +54,7 @@ private:
   const QImage& picture;
 };
 
-QString number(double v) { return QString::fromStdString(formatgeneral(v, 15)); }
+QString number(double v) { return QString::fromStdString(formatresult(v, 15)); }
 
 } // namespace
 

@@ -20,7 +20,7 @@
 #include "workbench/dialogs.h"
 
 namespace {
-QString general(double x, int digits) { return QString::fromStdString(formatgeneral(x, digits)); }
+QString general(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 const QString dash = QStringLiteral("-");
 const QString notcomputable = QStringLiteral("Not computable");
 } // namespace

@@ -8,6 +8,7 @@
 #include "numerics/specialfunctions.h"
 #include "graphics/grseries.h"
 #include "workbench/cellgrid.h"
+#include "workbench/resulttext.h"
 
 namespace autoassoc {
 
@@ -156,9 +157,7 @@ void filltable(CellGrid& grid, const Result& r)
   grid.setCell(0, 0, QStringLiteral("Lag"));
   grid.setCell(0, 1, QStringLiteral("Association"));
   grid.setCell(0, 2, QStringLiteral("p(no assoc.)"));
-  auto g5 = [](double v) {
-    return ismissing(v) ? QStringLiteral("not computable") : QString::fromStdString(formatgeneral(v, 5));
-  };
+  auto g5 = [](double v) { return resulttext(v, 5); };
   for (int k = 1; k <= cn; ++k) {
     grid.setCell(k, 0, QString::number(k - 1));
     grid.setCell(k, 1, g5(r.cvec[static_cast<std::size_t>(k - 1)]));

@@ -14,6 +14,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 TautoassocForm::TautoassocForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -71,7 +72,7 @@ void TautoassocForm::execute()
   norepCheck->setEnabled(small);
   res = autoassoc::associate(series, static_cast<int>(series.size()) / 2);
   computed = true;
-  expLabel->setText(ismissing(res.E) ? QStringLiteral("not computable") : QString::fromStdString(formatgeneral(res.E, 4)));
+  expLabel->setText(resulttext(res.E, 4));
   columnsplot();
   filltable();
   show();

@@ -9,6 +9,7 @@
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace autocorrelation {
 
@@ -126,8 +127,7 @@ Result correlograms(const Tcolumns& columns)
 namespace {
 QString value5(double v)
 {
-  if (ismissing(v)) return QStringLiteral("not computable");
-  return QString::fromStdString(formatgeneral(v, 5));
+  return resulttext(v, 5);
 }
 } // namespace
 

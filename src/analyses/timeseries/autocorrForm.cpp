@@ -49,6 +49,11 @@ void TautocorrForm::execute()
   err = 0;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
+  if (!numericcolumns(*fresh)) {
+    err = 1;
+    freecolumns(fresh);
+    return;
+  }
   // Every column passes the test before anything is computed.
   for (const Tcolumn* c : fresh->columnlist)
     if (autocorrelation::zerovariance(c->vec)) {

@@ -7,6 +7,7 @@
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
+#include "workbench/resulttext.h"
 
 namespace crosscorr {
 
@@ -63,9 +64,7 @@ void filltable(CellGrid& grid, const Result& r)
   grid.setCell(0, 0, QStringLiteral("Lag"));
   grid.setCell(0, 1, QStringLiteral("Correlation"));
   grid.setCell(0, 2, QStringLiteral("p"));
-  auto g5 = [](double v) {
-    return ismissing(v) ? QStringLiteral("not computable") : QString::fromStdString(formatgeneral(v, 5));
-  };
+  auto g5 = [](double v) { return resulttext(v, 5); };
   for (int i = 1; i <= rows; ++i) {
     grid.setCell(i, 0, QString::number(i - r.cn - 1));
     grid.setCell(i, 1, g5(r.r[static_cast<std::size_t>(i - 1)]));

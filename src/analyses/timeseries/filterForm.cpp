@@ -217,7 +217,7 @@ void TfilterForm::fillgrid()
   CellGridUpdate u(g);
   g.clear();
   const int plot = plotCombo->currentIndex();
-  auto general = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto general = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   if (plot <= 1) {
     const int n = des.specN;
     const TarrayD db = fir::decibels(des.hspec, false);

@@ -165,7 +165,7 @@ void TinsolationForm::insola()
   const char sep = numberSettings().decimalSeparator;
   char buf[formatgeneralsize];
   for (int i = 0; i < N; ++i) {
-    const int n = formatgeneralto(buf, res.kyr[static_cast<std::size_t>(i)], 15, sep);
+    const int n = formatresultto(buf, res.kyr[static_cast<std::size_t>(i)], 15, sep);
     g.setCell(i + 1, 0, QString::fromLatin1(buf, n));
   }
   g.setNumbers(1, 1, N, 1, std::move(res.W), 6);

@@ -77,7 +77,7 @@ Result compute(const std::vector<double>& x)
 
 QString report(const Result& r)
 {
-  auto g5 = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto g5 = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   QString s = QStringLiteral("<b><i>S</i> :</b><ind x=\"100\">") + QString::number(r.S) + QStringLiteral("<br>");
   if (!r.computable)
     return s + QStringLiteral("<b><i>Z</i> :</b><ind x=\"100\">not computable<br><b><i>p</i> (no trend):</b><ind x=\"100\">"

@@ -107,7 +107,7 @@ TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim
 
 namespace {
 
-QString g5(double v) { return QString::fromStdString(formatgeneral(v, 5)); }
+QString g5(double v) { return QString::fromStdString(formatresult(v, 5)); }
 
 } // namespace
 

@@ -101,7 +101,7 @@ void fillgrid(CellGrid& grid, const Chain& c, const Test& t, Matrix which)
   grid.setSize(0, 0);
   grid.setSize(c.nsyms + 1, c.nsyms + 1);
   for (int i = 1; i <= c.nsyms; ++i) {
-    const QString name = QString::fromStdString(formatgeneral(c.states[static_cast<std::size_t>(i - 1)], 15));
+    const QString name = QString::fromStdString(formatresult(c.states[static_cast<std::size_t>(i - 1)], 15));
     grid.setCell(0, i, name);
     grid.setCell(i, 0, name);
   }
@@ -109,10 +109,10 @@ void fillgrid(CellGrid& grid, const Chain& c, const Test& t, Matrix which)
     for (std::size_t j = 1; j <= static_cast<std::size_t>(c.nsyms); ++j) {
       QString text;
       switch (which) {
-      case Matrix::Frequencies: text = QString::fromStdString(formatgeneral(c.obsfreq[i][j], 15)); break;
-      case Matrix::Probabilities: text = QString::fromStdString(formatgeneral(c.obsprob[i][j], 4)); break;
-      case Matrix::ExpectedFrequencies: text = QString::fromStdString(formatgeneral(t.expfreq[i][j], 4)); break;
-      case Matrix::ExpectedProbabilities: text = QString::fromStdString(formatgeneral(t.expprob[i][j], 4)); break;
+      case Matrix::Frequencies: text = QString::fromStdString(formatresult(c.obsfreq[i][j], 15)); break;
+      case Matrix::Probabilities: text = QString::fromStdString(formatresult(c.obsprob[i][j], 4)); break;
+      case Matrix::ExpectedFrequencies: text = QString::fromStdString(formatresult(t.expfreq[i][j], 4)); break;
+      case Matrix::ExpectedProbabilities: text = QString::fromStdString(formatresult(t.expprob[i][j], 4)); break;
       }
       grid.setCell(static_cast<int>(i), static_cast<int>(j), text);
     }

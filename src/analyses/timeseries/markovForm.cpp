@@ -9,6 +9,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 
 TmarkovForm::TmarkovForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -86,8 +87,8 @@ void TmarkovForm::compute()
 {
   if (!computed) return;
   test = markov::compute(chain, embedCheck->isChecked());
-  chi2Label->setText(QString::fromStdString(formatgeneral(test.chi2, 4)));
-  pLabel->setText(ismissing(test.p) ? QStringLiteral("not computable") : QString::fromStdString(formatgeneral(test.p, 4)));
+  chi2Label->setText(QString::fromStdString(formatresult(test.chi2, 4)));
+  pLabel->setText(resulttext(test.p, 4));
 }
 
 void TmarkovForm::fillgrid()

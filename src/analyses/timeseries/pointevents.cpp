@@ -74,7 +74,7 @@ Result compute(const std::vector<double>& t, int sims)
 
 QString report(const Result& r)
 {
-  auto g5 = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto g5 = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   QString s = QStringLiteral("<b>Density trend (Laplace test)</b><br><br><b><i>U</i>:</b><ind x=\"120\">") + g5(r.U);
   s += QStringLiteral("<ind x=\"200\"><b><i>p</i> (no trend):</b><ind x=\"320\">") + g5(r.pU) + QStringLiteral("<br>");
   s += QStringLiteral("<ind x=\"200\"><b><i>p</i> Monte Carlo:</b><ind x=\"320\">") + g5(r.mcU) + QStringLiteral("<br>");

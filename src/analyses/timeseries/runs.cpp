@@ -56,7 +56,7 @@ Result compute(const std::vector<double>& x, Preprocess pre, int reps)
 
 QString report(const Result& r)
 {
-  auto g5 = [](double v) { return QString::fromStdString(formatgeneral(v, 5)); };
+  auto g5 = [](double v) { return QString::fromStdString(formatresult(v, 5)); };
   QString s = QStringLiteral("<b><i>N</i><sub>1</sub>:</b><ind x=\"100\">") + QString::number(r.N1) + QStringLiteral("<br>");
   s += QStringLiteral("<b><i>N</i><sub>2</sub>:</b><ind x=\"100\">") + QString::number(r.N2) + QStringLiteral("<br>");
   s += QStringLiteral("<b>Runs:</b><ind x=\"100\">") + QString::number(r.R) + QStringLiteral("<br>");

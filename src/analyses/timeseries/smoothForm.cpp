@@ -107,7 +107,7 @@ void TsmoothForm::execute()
     avnSpin->setValue(3);
     alphaSpin->setValue(0.5);
     lambda = 0.1 * (hi - lo);
-    lambdaEdit->setText(QString::fromStdString(formatgeneral(lambda, 3)));
+    lambdaEdit->setText(QString::fromStdString(formatresult(lambda, 3)));
   }
   compute();
   show();
@@ -165,6 +165,6 @@ void TsmoothForm::fillgrid()
   g.setSize(n, 1);
   for (int i = 1; i <= n; ++i) {
     const double v = vecout[static_cast<std::size_t>(i)];
-    g.setCell(i - 1, 0, ismissing(v) ? QStringLiteral("?") : QString::fromStdString(formatgeneral(v, 5)));
+    g.setCell(i - 1, 0, ismissing(v) ? QStringLiteral("?") : QString::fromStdString(formatresult(v, 5)));
   }
 }

@@ -92,7 +92,7 @@ void TtimetransForm::goButtonClick()
   CellGridUpdate u(g);
   for (int r = 0; r < M; ++r) {
     const auto& v = out.values[static_cast<std::size_t>(r)];
-    g.setCell(r, 0, v ? QString::fromStdString(formatgeneral(*v, 15)) : QString());
+    g.setCell(r, 0, v ? QString::fromStdString(formatresult(*v, 15)) : QString());
   }
   }
   if (out.nonexistent > 0) dialogs().warning(timetrans::nonexistentmessage(out.nonexistent, M));

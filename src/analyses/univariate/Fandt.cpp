@@ -23,7 +23,7 @@ std::string report(const std::string& mean1, const std::string& var1, const std:
   ttestpooled(v1, v2, m1, m2, n1, n2, t, pt);
   ttestwelch(v1, v2, m1, m2, n1, n2, tw, pw);
   ftestvar(v1, v2, n1, n2, F, pF, df1, df2);
-  auto g5 = [](double x) { return formatgeneral(x, 5); };
+  auto g5 = [](double x) { return formatresult(x, 5); };
   std::string st = "<b><i>F</i> :</b><ind x=\"100\">" + g5(F) + "<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pF) + "<br>";
   st += "<b><i>t</i> :</b><ind x=\"100\">" + g5(t) + "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pt) + "<br>";
   st += "<b>Uneq. var. <i>t</i> :</b><ind x=\"100\">" + g5(tw) + "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pw) + "<br>";

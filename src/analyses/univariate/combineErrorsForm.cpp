@@ -109,15 +109,15 @@ void TcombineErrorsForm::columnsplot()
   }
   double mean = 0, se = 0;
   combineerrors::weightedmean(data, mean, se);
-  meanLabel->setText(QString::fromStdString(formatgeneral(mean, 5)));
-  stdLabel->setText(QString::fromStdString(formatgeneral(se, 5)));
+  meanLabel->setText(QString::fromStdString(formatresult(mean, 5)));
+  stdLabel->setText(QString::fromStdString(formatresult(se, 5)));
   // The edits show the range with 4 digits; the range in force keeps every digit, so that the
   // largest value stays in the last bin. A typed text that already reads as the limit stays.
   loading = true;
   auto show = [](QLineEdit* edit, double limit) {
     double typed;
     if (!parsenumber(edit->text().toStdString(), typed) || typed != limit)
-      edit->setText(QString::fromStdString(formatgeneral(limit, 4)));
+      edit->setText(QString::fromStdString(formatresult(limit, 4)));
   };
   show(startEdit, startbin);
   show(endEdit, endbin);

@@ -8,6 +8,7 @@
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace normality {
 
@@ -71,9 +72,7 @@ void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vect
     const double values[13] = {0, 0, r.w, r.pw, r.a2, r.pa, r.pamc, r.l, r.pl, r.plmc, r.jb, r.pjb, r.pjbmc};
     grid.setCell(1, i, QString::number(r.n));
     for (int row = 2; row <= 12; ++row) {
-      // A statistic or p that is not a finite number was not computable for this sample.
-      grid.setCell(row, i, std::isfinite(values[row]) ? QString::fromStdString(formatgeneral(values[row], 4))
-                                                      : QStringLiteral("not computable"));
+      grid.setCell(row, i, resulttext(values[row], 4));
       const bool pcell = row == 3 || row == 5 || row == 6 || row == 8 || row == 9 || row == 11 || row == 12;
       if (pcell) setsignificance(grid, row, i, significantp(values[row]));
     }

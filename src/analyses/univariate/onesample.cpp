@@ -14,8 +14,8 @@ namespace onesample {
 
 namespace {
 
-std::string g5(double x) { return formatgeneral(x, 5); }
-std::string g4(double x) { return formatgeneral(x, 4); }
+std::string g5(double x) { return formatresult(x, 5); }
+std::string g4(double x) { return formatresult(x, 4); }
 
 struct Moments {
   double mean = 0, s = 0;

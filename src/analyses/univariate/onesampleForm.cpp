@@ -88,7 +88,7 @@ void TonesampleForm::execute()
   t_HTMLText->setReport(QString());
   wilcox_HTMLText->setReport(QString());
   single_HTMLText->setReport(QString());
-  binomEdit->setText(QString::fromStdString(formatgeneral(0.5, 15)));
+  binomEdit->setText(QString::fromStdString(formatresult(0.5, 15)));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace unisummary {
 
@@ -42,7 +43,7 @@ double sortedpercentile(const TarrayD& x, double p)
 }
 
 // 100 s / mean as a percentage; 100 (s / mean) where the first product alone overflows. A zero
-// mean gives the infinity (or, with s = 0, the not-a-number) the window shows.
+// mean gives an infinity (or, with s = 0, a not-a-number), shown as not computable.
 double coefficientofvariation(double sd, double mean)
 {
   const double cv = 100 * sd / mean;
@@ -50,17 +51,9 @@ double coefficientofvariation(double sd, double mean)
   return 100 * (sd / mean);
 }
 
-QString general(double v) { return QString::fromStdString(formatgeneral(v, 7)); }
-
-// A statistic of finite data that still came out infinite or undefined lies beyond the range of
-// numbers: "not computable". Only the coefficient of variation of a zero mean shows its
-// infinity (or not-a-number) as such.
-QString shown(const std::array<double, numrows + 1>& v, int row)
-{
-  const double x = v[row];
-  if (std::isfinite(x) || (row == CoeffVar && v[Mean] == 0)) return general(x);
-  return QStringLiteral("not computable");
-}
+// A statistic of finite data that still came out infinite or undefined (beyond the range of
+// numbers, or the coefficient of variation of a zero mean) reads "not computable".
+QString general(double v) { return resulttext(v, 7); }
 
 // A position trunc((B + 1) alpha) within 1..B; none (0) when alpha is not a number.
 int bcaposition(double alpha, int B)
@@ -281,7 +274,7 @@ void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& opt
     }
     if (n == 0) continue;
     const auto v = summarystats(x);
-    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, shown(v, r));
+    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, general(v[r]));
     if (!options.boot || options.B < 1) continue;
     const Limits lim = bootstrap(x, options.B, options.type, progress);
     for (int r = Sum; r <= CoeffVar; ++r) {

@@ -93,4 +93,28 @@ TEST(Ancova, DegenerateGroups)
   }
 }
 
+// With two pairs in every group each group's own line fits exactly: the common-slope test still
+// runs, the test of equal slopes has no residual and reads "not computable" (never NaN or p = 1).
+TEST(Ancova, SlopesTestWithoutResidualIsNotComputable)
+{
+  const std::vector<ancova::Group> pairs = {group({1, 2}, {1, 3}), group({1, 3}, {2, 3}), group({0, 2}, {4, 7})};
+  ancova::Result r;
+  std::string error;
+  ASSERT_TRUE(ancova::compute(pairs, r, error)) << error;
+  EXPECT_TRUE(std::isfinite(r.F));
+  EXPECT_TRUE(std::isnan(r.Fslopes));
+  EXPECT_TRUE(std::isnan(r.pslopes));
+  const std::string rep = ancova::report(r);
+  EXPECT_NE(rep.find("<b><i>F</i> :</b><ind x=\"100\">not computable<br><b><i>p</i> (same)</b><ind x=\"100\">not computable"),
+            std::string::npos)
+      << rep;
+
+  // One group with more pairs gives the test its residual.
+  auto more = pairs;
+  more[0] = group({1, 2, 3, 4}, {1, 3, 2, 5});
+  ASSERT_TRUE(ancova::compute(more, r, error)) << error;
+  EXPECT_GT(r.Fslopes, 0);
+  EXPECT_LT(r.pslopes, 1);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // counts, the exact test's failures and time limit, and rebuilds while the test runs.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -172,6 +174,16 @@ TEST_F(ContingencyWindow, UnusableSelectionsAreRefusedAndTheTableShownStays)
   run();
   EXPECT_EQ(messages(), "Counts must be non-negative integers | Missing values not supported");
   EXPECT_FALSE(form()->isVisible());
+  // One cell, one row, one column: refused before the exact test starts, with one message each.
+  for (const auto& [top, left, bottom, right] : {std::array{3, 4, 3, 4}, std::array{3, 4, 3, 5}, std::array{3, 4, 4, 4}}) {
+    scripted().clear();
+    main->selectrange(top, left, bottom, right);
+    run();
+    EXPECT_EQ(messages(), "At least 2 rows and 2 columns required");
+    EXPECT_FALSE(form()->busy());
+    EXPECT_FALSE(form()->isVisible());
+  }
+  scripted().clear();
 
   main->selectrange(3, 4, 4, 5);
   TcontingencyForm* f = run();

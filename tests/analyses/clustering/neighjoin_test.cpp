@@ -425,7 +425,28 @@ TEST(KMeans, SeedsAreDistinctNonZeroRows)
   EXPECT_EQ(r.c[2], r.c[3]);
   EXPECT_EQ(r.c[4], r.c[6]);
   EXPECT_NE(r.c[5], r.c[4]);
+}
 
+TEST(KMeans, AnyScaleSeedsAndClustersAlike)
+{
+  // Squared distances of rows near 1e-200 underflow to 0 (the seeding took every row for a
+  // repeat and never ended), of rows near 1e200 overflow (every distance a tie). The draws offer
+  // row 0 only: the second seed is found by going through the rows.
+  const double v[4] = {1, 1.1, 5, 5.2};
+  auto run = [&](double f) {
+    TarrayDD x = newmatrix(4, 1);
+    for (int i = 1; i <= 4; ++i) x[i][1] = v[i - 1] * f;
+    return kmeans::compute(x, 4, 1, 2, [](int) { return 0; });
+  };
+  const kmeans::Result base = run(1);
+  EXPECT_EQ(base.c, (TarrayI{0, 1, 1, 2, 2}));
+  for (const double f : {1e-200, 1e200, 1e300}) {
+    SCOPED_TRACE(f);
+    const kmeans::Result r = run(f);
+    EXPECT_TRUE(r.converged);
+    EXPECT_EQ(r.c, base.c);
+    for (int u = 1; u <= 2; ++u) EXPECT_NEAR(r.z[1][u], base.z[1][u] * f, 1e-12 * base.z[1][u] * f) << u;
+  }
 }
 
 TarrayDD sequences(const std::vector<std::string>& s)

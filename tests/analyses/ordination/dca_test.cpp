@@ -148,3 +148,29 @@ TEST(Decorana, QuikinKeepsPositiveCellsAndRefusesWhatDoesNotFit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Decorana, TheScaleOfTheTableChangesNoScore)
+{
+  // Totals of values near 1e300 overflowed and values near 1e-300 or subnormal ones vanished:
+  // the scores came out not-a-number and were shown as -2147483648. Scaled by powers of two (and
+  // the smallest subnormal, whose multiples are exact) the table gives the very same result.
+  const std::vector<double> base = {3, 2, 0, 1, 1, 4, 2, 0, 0, 1, 2, 5, 2, 0, 3, 1, 4, 2, 1, 3};
+  scripted().clear();
+  const decorana::Result want = decorana::compute(table(base, 5, 4), 5, 4, true, 26);
+  ASSERT_EQ(want.naxes, 4);
+  for (const double f : {std::ldexp(1.0, 997), std::ldexp(1.0, -1000), 5e-324}) {
+    SCOPED_TRACE(f);
+    std::vector<double> v;
+    for (double b : base) v.push_back(b * f);
+    const decorana::Result r = decorana::compute(table(v, 5, 4), 5, 4, true, 26);
+    EXPECT_EQ(r.naxes, 4);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(r.eig[k], want.eig[k]) << k;
+    EXPECT_EQ(r.rowscore, want.rowscore);
+    EXPECT_EQ(r.colscore, want.colscore);
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+} // namespace

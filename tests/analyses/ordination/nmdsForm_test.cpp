@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/nmdsForm.h"
@@ -53,6 +52,11 @@ protected:
     }
   }
   TnmdsForm* run() { return menu<TnmdsForm>("MenuItemNMDS"); }
+  static void compute(TnmdsForm* f)
+  {
+    f->recomputeButton->click();
+    f->waitForResults();
+  }
   TnmdsForm* ready()
   {
     main->selectrange(3, 4, 22, 35);
@@ -85,7 +89,7 @@ TEST_F(NmdsWindow, ComputeFillsBothPlotsTheTableAndTheLabels)
   EXPECT_EQ(f->Grid1->grid().rows(), 0);
   EXPECT_FALSE(f->dataCombo->isEnabled());
 
-  f->recomputeButton->click();
+  compute(f);
   ASSERT_TRUE(f->computed());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   const nmds::Result& r = f->result();
@@ -130,7 +134,7 @@ TEST_F(NmdsWindow, ComputeFillsBothPlotsTheTableAndTheLabels)
   // Two dimensions keep the plot on axes 1 and 2; three open the choice.
   EXPECT_FALSE(f->GroupBox2->isEnabled());
   f->dim3DRadio->setChecked(true);
-  f->recomputeButton->click();
+  compute(f);
   EXPECT_TRUE(f->GroupBox2->isEnabled());
   EXPECT_EQ(f->Grid1->grid().cols(), 4);
   EXPECT_FALSE(f->R2Label3->isHidden());
@@ -143,7 +147,7 @@ TEST_F(NmdsWindow, ComputeFillsBothPlotsTheTableAndTheLabels)
 TEST_F(NmdsWindow, RefusalsLeaveTheResultsAndTheSelection)
 {
   TnmdsForm* f = ready();
-  f->recomputeButton->click();
+  compute(f);
   ASSERT_TRUE(f->computed());
   const double stress = f->result().beststress;
   struct Case {
@@ -173,7 +177,7 @@ TEST_F(NmdsWindow, RefusalsLeaveTheResultsAndTheSelection)
   f->mstCheck->setChecked(true);
   EXPECT_EQ(markers(f->PaintBox1), 20);
   f->envirEdit->setText("0");
-  f->recomputeButton->click();
+  compute(f);
   EXPECT_EQ(f->result().M, 20);
   // Three dimensions need three rows.
   scripted().clear();
@@ -186,7 +190,7 @@ TEST_F(NmdsWindow, RefusalsLeaveTheResultsAndTheSelection)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 3 rows required for 3D"});
   // Two rows in two dimensions: one pair, stress 0.
   f->dim2DRadio->setChecked(true);
-  f->recomputeButton->click();
+  compute(f);
   ASSERT_TRUE(f->computed());
   EXPECT_EQ(f->result().beststress, 0);
   EXPECT_EQ(f->stressLabel->text(), "0");
@@ -195,30 +199,66 @@ TEST_F(NmdsWindow, RefusalsLeaveTheResultsAndTheSelection)
 TEST_F(NmdsWindow, WhileItComputesTheMenuComputeAndCloseAreRefused)
 {
   TnmdsForm* f = ready();
-  bool busy = false, closerefused = false;
-  int probes = 0;
-  QTimer::singleShot(0, f, [&] {
-    ++probes;
-    busy = f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled() &&
-           f->ProgressBar1->isVisible();
-    closerefused = !f->close();
-    main->selectrange(3, 6, 8, 9);
-    run();          // refused: the computation owns the selection
-    f->recompute(); // refused as well
-    f->labelsCheck->setChecked(true); // draws what there is: nothing yet
-  });
   f->recomputeButton->click();
-  EXPECT_EQ(probes, 1);
-  EXPECT_TRUE(busy);
-  EXPECT_TRUE(closerefused);
+  // The runs go on in the background until their results are shown.
+  EXPECT_TRUE(f->processing());
+  EXPECT_FALSE(f->recomputeButton->isEnabled());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  EXPECT_FALSE(f->close());
+  main->selectrange(3, 6, 8, 9);
+  run();                            // refused: the computation owns the selection
+  EXPECT_FALSE(f->recompute());     // refused as well
+  f->labelsCheck->setChecked(true); // draws what there is: nothing yet
+  f->waitForResults();
   EXPECT_FALSE(f->processing());
   EXPECT_FALSE(f->ProgressBar1->isVisible());
+  EXPECT_FALSE(f->cancelButton->isVisible());
   EXPECT_EQ(f->result().M, 20);
   int visible = 0;
   for (const grobject* t : ofkind(f->PaintBox1->graph(), otype::Txt)) visible += t->visible ? 1 : 0;
   EXPECT_EQ(visible, 21) << "the row labels, checked meanwhile, and A1";
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_TRUE(f->close());
+}
+
+TEST_F(NmdsWindow, CancelLeavesTheWindowAsItWas)
+{
+  TnmdsForm* f = ready();
+  compute(f);
+  const nmds::Result before = f->result();
+  const QString stress = f->stressLabel->text();
+  f->dim3DRadio->setChecked(true);
+  f->recomputeButton->click();
+  ASSERT_TRUE(f->cancelButton->isVisible());
+  f->cancelButton->click();
+  f->waitForResults();
+  EXPECT_FALSE(f->processing());
+  EXPECT_TRUE(f->recomputeButton->isEnabled());
+  EXPECT_FALSE(f->cancelButton->isVisible());
+  EXPECT_EQ(f->result().D, 2) << "the earlier results stay";
+  EXPECT_EQ(f->result().vec1, before.vec1);
+  EXPECT_EQ(f->stressLabel->text(), stress);
+  EXPECT_EQ(f->Grid1->grid().cols(), 3);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  // The next computation runs to its end.
+  compute(f);
+  EXPECT_EQ(f->result().D, 3);
+}
+
+TEST_F(NmdsWindow, ConstantDataComputesWithOneMessage)
+{
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 30; ++j) main->sheet.setcell(3 + i, 6 + j, QStringLiteral("1"));
+  TnmdsForm* f = ready();
+  compute(f);
+  ASSERT_TRUE(f->computed());
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"All points coincide"});
+  const CellGrid& g = f->Grid1->grid();
+  for (int i = 1; i < g.rows(); ++i)
+    for (int j = 1; j < g.cols(); ++j) EXPECT_FALSE(g.cell(i, j).contains("nan", Qt::CaseInsensitive)) << g.cell(i, j).toStdString();
+  for (QLabel* l : {f->stressLabel, f->R2Label1, f->R2Label2}) EXPECT_FALSE(l->text().contains("nan", Qt::CaseInsensitive));
 }
 
 } // namespace

@@ -5,18 +5,24 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <random>
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/nmds.h"
+#include "analyses/ordination/pco.h"
 #include "numerics/descriptive.h"
 #include "numerics/distances.h"
+#include "numerics/eigenleading.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
 #include "ordination/nmds.inc"
+#include "ordination/nmds_large.inc"
 #include "ordination/pco.inc"
 
 namespace {
@@ -157,17 +163,45 @@ TEST(NmdsRun, RunsThatHaveNothingToMoveStopAfterOneIteration)
   EXPECT_EQ(r.iterations, 1);
 }
 
-// One run as a plain loop: every point's move summed pair by pair from the previous
-// configuration, the pairs ranked by SPSORT itself.
-nmds::Run plainrun(const nmds::Targets& t, nmds::Config rval)
+// One run as a plain loop: every point's move summed pair by pair, the pairs ranked by SPSORT
+// itself. With control, a move that raises the stress is taken back and tried again at half the
+// step, the step doubling (up to the full one) after each move that does not, and the run
+// returns the configuration of lowest stress it ranked. Without, every move is at the full step,
+// the run returns its last configuration, and `raised` tells whether some move raised the stress.
+struct PlainRun {
+  nmds::Run run;
+  bool raised = false;
+};
+PlainRun plainrun(const nmds::Targets& t, nmds::Config rval, bool control = true)
 {
   const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
-  nmds::Run run;
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  PlainRun out;
+  nmds::Run& run = out.run;
   TarrayD d = newvector(P);
   TarrayI iperm = newivector(P);
-  std::vector<std::vector<double>> dist(static_cast<std::size_t>(M), std::vector<double>(static_cast<std::size_t>(M))),
-      rf = dist;
+  std::vector<std::vector<double>> dist(at(M), std::vector<double>(at(M))), rf = dist;
   const double step = 1.0 / (static_cast<double>(M) * M * M);
+  // The distances of a configuration ranked: the sum of the squared differences between the
+  // target (lower end) and the position of each pair.
+  auto ranking = [&](const nmds::Config& c) {
+    for (int i = 0; i < M; ++i)
+      for (int j = 0; j < M; ++j) {
+        double s = 0;
+        for (int k = 0; k < D; ++k) s += std::pow(c[at(k)][at(i)] - c[at(k)][at(j)], 2);
+        dist[at(i)][at(j)] = std::sqrt(s);
+      }
+    for (int u = 1; u <= P; ++u) d[u] = dist[at(t.pj[at(u)])][at(t.pk[at(u)])];
+    int ier = 0;
+    nmds::SPSORT(d, P, iperm, 1, ier);
+    double misfit = 0;
+    for (int i = 1; i <= P; ++i) misfit += std::pow(t.lo[at(iperm[i])] - i, 2);
+    return misfit;
+  };
+  nmds::Config accepted, move(at(D), std::vector<double>(at(M), 0.0));
+  TarrayI acceptedperm;
+  double acceptedmisfit = -1, factor = 1;
+  bool moved = false;
   for (int iteration = 1; iteration <= 500; ++iteration) {
     run.iterations = iteration;
     double norm = 0;
@@ -187,61 +221,93 @@ nmds::Run plainrun(const nmds::Targets& t, nmds::Config rval)
     }
     for (auto& dim : rval)
       for (double& v : dim) v /= norm;
-    const nmds::Config previous = rval;
-    for (int i = 0; i < M; ++i)
-      for (int j = 0; j < M; ++j) {
-        double s = 0;
-        for (int k = 0; k < D; ++k) {
-          const double dx = previous[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] - previous[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
-          s += dx * dx;
-        }
-        dist[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = std::sqrt(s);
+    const double misfit = ranking(rval);
+    moved = false;
+    if (acceptedmisfit >= 0 && misfit > acceptedmisfit) out.raised = true;
+    if (control && acceptedmisfit >= 0 && misfit > acceptedmisfit) {
+      factor /= 2;
+      if (factor < 1e-9) break;
+    } else {
+      accepted = rval;
+      acceptedperm = iperm;
+      acceptedmisfit = misfit;
+      factor = std::min(1.0, 2 * factor);
+      for (int i = 1; i <= P; ++i) {
+        const auto u = at(iperm[i]);
+        const int lo = t.lo[u], hi = t.hi[u];
+        rf[at(t.pj[u])][at(t.pk[u])] = rf[at(t.pk[u])][at(t.pj[u])] = i < lo ? lo - i : i > hi ? hi - i : 0;
       }
-    for (int u = 1; u <= P; ++u) d[u] = dist[static_cast<std::size_t>(t.pj[static_cast<std::size_t>(u)])][static_cast<std::size_t>(t.pk[static_cast<std::size_t>(u)])];
-    int ier = 0;
-    nmds::SPSORT(d, P, iperm, 1, ier);
-    for (int i = 1; i <= P; ++i) {
-      const auto u = static_cast<std::size_t>(iperm[i]);
-      const int lo = t.lo[u], hi = t.hi[u];
-      const int r = i < lo ? lo - i : i > hi ? hi - i : 0;
-      rf[static_cast<std::size_t>(t.pj[u])][static_cast<std::size_t>(t.pk[u])] = r;
-      rf[static_cast<std::size_t>(t.pk[u])][static_cast<std::size_t>(t.pj[u])] = r;
+      for (int p = 0; p < M; ++p)
+        for (int k = 0; k < D; ++k) {
+          double sum = 0;
+          for (int i = 0; i < M; ++i) {
+            if (i == p || dist[at(p)][at(i)] == 0 || rf[at(p)][at(i)] == 0) continue;
+            sum -= rf[at(p)][at(i)] * step / dist[at(p)][at(i)] * (accepted[at(k)][at(i)] - accepted[at(k)][at(p)]);
+          }
+          move[at(k)][at(p)] = sum;
+        }
     }
     double S = 0;
-    for (int p = 0; p < M; ++p) {
-      const auto pp = static_cast<std::size_t>(p);
-      std::vector<double> move(static_cast<std::size_t>(D), 0.0);
-      for (int i = 0; i < M; ++i) {
-        const auto ii = static_cast<std::size_t>(i);
-        if (i == p || dist[pp][ii] == 0 || rf[pp][ii] == 0) continue;
-        const double c = rf[pp][ii] * step / dist[pp][ii];
-        for (int k = 0; k < D; ++k)
-          move[static_cast<std::size_t>(k)] -= c * (previous[static_cast<std::size_t>(k)][ii] - previous[static_cast<std::size_t>(k)][pp]);
-      }
+    for (int p = 0; p < M; ++p)
       for (int k = 0; k < D; ++k) {
-        rval[static_cast<std::size_t>(k)][pp] = previous[static_cast<std::size_t>(k)][pp] + move[static_cast<std::size_t>(k)];
-        S += move[static_cast<std::size_t>(k)] * move[static_cast<std::size_t>(k)];
+        const double m = factor * move[at(k)][at(p)];
+        rval[at(k)][at(p)] = accepted[at(k)][at(p)] + m;
+        S += m * m;
       }
-    }
+    moved = true;
     if (std::sqrt(S) / M < 5e-5) break;
   }
-  run.target.assign(static_cast<std::size_t>(P) + 1, 0);
-  double num = 0, den = 0;
-  for (int i = 1; i <= P; ++i) {
-    const int ti = t.lo[static_cast<std::size_t>(iperm[i])];
-    run.target[static_cast<std::size_t>(i)] = ti;
-    num += static_cast<double>(ti - i) * (ti - i);
-    den += static_cast<double>(i) * i;
+  double misfit = acceptedmisfit;
+  if (moved) {
+    misfit = ranking(rval);
+    if (misfit > acceptedmisfit) out.raised = true;
   }
-  run.stress = den > 0 ? std::sqrt(num / den) : 0;
+  if (!moved || (control && misfit > acceptedmisfit)) {
+    rval = accepted;
+    iperm = acceptedperm;
+    misfit = acceptedmisfit;
+  }
+  run.target.assign(at(P) + 1, 0);
+  double squares = 0;
+  for (int i = 1; i <= P; ++i) {
+    run.target[at(i)] = t.lo[at(iperm[i])];
+    squares += static_cast<double>(i) * i;
+  }
+  run.stress = squares > 0 ? std::sqrt(misfit / squares) : 0;
   run.rval = rval;
-  return run;
+  return out;
+}
+
+// Dissimilarities of M points on an integer grid in four dimensions (tied ranks).
+TarrayDD griddissimilarities(int M, std::mt19937& gen)
+{
+  std::uniform_real_distribution<double> u(0, 1);
+  TarrayDD carr = newmatrix(M, M);
+  std::vector<std::array<double, 4>> pts(static_cast<std::size_t>(M));
+  for (auto& pt : pts)
+    for (double& v : pt) v = std::floor(8 * u(gen));
+  for (int i = 0; i < M; ++i)
+    for (int j = 0; j < M; ++j) {
+      double s = 0;
+      for (int k = 0; k < 4; ++k) s += std::pow(pts[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] - pts[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], 2);
+      carr[i + 1][j + 1] = std::sqrt(s);
+    }
+  return carr;
+}
+
+void expectsamerun(const nmds::Run& fast, const nmds::Run& plain)
+{
+  EXPECT_EQ(fast.iterations, plain.iterations);
+  EXPECT_EQ(fast.rval, plain.rval);
+  EXPECT_EQ(fast.stress, plain.stress);
+  EXPECT_EQ(fast.target, plain.target);
+  EXPECT_EQ(fast.coincide, plain.coincide);
 }
 
 TEST(NmdsRun, RunsGiveTheBitsOfThePlainLoop)
 {
-  // Dissimilarities of points on an integer grid in four dimensions (tied ranks), starts in two
-  // or three dimensions, random or on a lattice (many equal distances, ranked by SPSORT).
+  // Starts in two or three dimensions, random or on a lattice (many equal distances, ranked by
+  // SPSORT).
   struct Case {
     int M, D;
     bool lattice;
@@ -250,26 +316,12 @@ TEST(NmdsRun, RunsGiveTheBitsOfThePlainLoop)
   std::uniform_real_distribution<double> u(0, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.M << " points, " << c.D << "D" << (c.lattice ? ", lattice start" : ""));
-    TarrayDD carr = newmatrix(c.M, c.M);
-    std::vector<std::array<double, 4>> pts(static_cast<std::size_t>(c.M));
-    for (auto& pt : pts)
-      for (double& v : pt) v = std::floor(8 * u(gen)); // integer coordinates: tied dissimilarities too
-    for (int i = 0; i < c.M; ++i)
-      for (int j = 0; j < c.M; ++j) {
-        double s = 0;
-        for (int k = 0; k < 4; ++k) s += std::pow(pts[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] - pts[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], 2);
-        carr[i + 1][j + 1] = std::sqrt(s);
-      }
+    const TarrayDD carr = griddissimilarities(c.M, gen);
     nmds::Config start(static_cast<std::size_t>(c.D), std::vector<double>(static_cast<std::size_t>(c.M)));
     for (auto& dim : start)
       for (double& v : dim) v = c.lattice ? std::floor(5 * u(gen)) : u(gen);
     const nmds::Targets t = nmds::prep(carr, c.M);
-    const nmds::Run fast = nmds::mds(t, start), plain = plainrun(t, start);
-    EXPECT_EQ(fast.iterations, plain.iterations);
-    EXPECT_EQ(fast.rval, plain.rval);
-    EXPECT_EQ(fast.stress, plain.stress);
-    EXPECT_EQ(fast.target, plain.target);
-    EXPECT_EQ(fast.coincide, plain.coincide);
+    expectsamerun(nmds::mds(t, start), plainrun(t, start).run);
   }
 }
 
@@ -346,16 +398,378 @@ Tmyarray dunewithA1()
 
 int braycurtis() { return measureCaptions(MeasureList::A).indexOf(QStringLiteral("Bray-Curtis")); }
 
+// ---------------------------------------------------------------------------------------------
+// Many rows: the communities of nmds_large.R, drawn again here.
+
+class Uniforms {
+public:
+  explicit Uniforms(double seed) : state(seed) {}
+  double operator()()
+  {
+    state = std::fmod(16807 * state, 2147483647.0);
+    return state / 2147483647;
+  }
+
+private:
+  double state;
+};
+
+int poisson(double lambda, Uniforms& u)
+{
+  const double L = std::exp(-lambda);
+  int k = 0;
+  for (double p = u(); p > L; p *= u()) ++k;
+  return k;
+}
+
+TarrayDD community(const NmdsLargeCase& c)
+{
+  const int M = c.M;
+  Uniforms u(c.seed);
+  if (c.bci) {
+    const int S = 225;
+    TarrayDD x = newmatrix(M, S);
+    for (int i = 1; i <= M; ++i) {
+      if (M == 50) {
+        for (int j = 1; j <= S; ++j) x[i][j] = kBCI[static_cast<std::size_t>((i - 1) * S + j - 1)];
+        continue;
+      }
+      const int a = static_cast<int>(std::floor(50 * u())), b = static_cast<int>(std::floor(50 * u()));
+      const double w = u();
+      for (int j = 1; j <= S; ++j)
+        x[i][j] = poisson(w * kBCI[static_cast<std::size_t>(a * S + j - 1)] + (1 - w) * kBCI[static_cast<std::size_t>(b * S + j - 1)], u);
+    }
+    return x;
+  }
+  const int S = 30;
+  std::vector<std::array<double, 3>> opt(S);
+  for (auto& o : opt) {
+    o[0] = u();
+    o[1] = u();
+    o[2] = 1 + 19 * u();
+  }
+  TarrayDD x = newmatrix(M, S);
+  for (int i = 1; i <= M;) {
+    const double px = u(), py = u();
+    double total = 0;
+    for (int j = 1; j <= S; ++j) {
+      const auto& o = opt[static_cast<std::size_t>(j - 1)];
+      const double dx = px - o[0], dy = py - o[1];
+      x[i][j] = poisson(o[2] * std::exp(-(dx * dx + dy * dy) / 0.18), u);
+      total += x[i][j];
+    }
+    if (total > 0) ++i;
+  }
+  return x;
+}
+
+double total(const TarrayDD& x)
+{
+  double s = 0;
+  for (std::size_t i = 1; i < x.size(); ++i)
+    for (std::size_t j = 1; j < x[i].size(); ++j) s += x[i][j];
+  return s;
+}
+
+TarrayDD braydistances(const TarrayDD& x)
+{
+  TarrayDD d;
+  int err = 0;
+  dist_braycurtis(x, d, static_cast<int>(x.size()) - 1, static_cast<int>(x[1].size()) - 1, err, true);
+  return d;
+}
+
+// Kruskal's stress-1 of a configuration: the distances against their monotone regression on the
+// order of the dissimilarities, tied dissimilarities free to take different fitted values.
+double stress1(const TarrayDD& carr, const nmds::Config& c)
+{
+  const int M = static_cast<int>(carr.size()) - 1;
+  std::vector<std::pair<double, double>> pairs; // dissimilarity, distance
+  for (int j = 0; j < M; ++j)
+    for (int k = j + 1; k < M; ++k) {
+      double s = 0;
+      for (const auto& dim : c) s += std::pow(dim[static_cast<std::size_t>(j)] - dim[static_cast<std::size_t>(k)], 2);
+      pairs.emplace_back(carr[j + 1][k + 1], std::sqrt(s));
+    }
+  std::sort(pairs.begin(), pairs.end());
+  // Pool adjacent violators: blocks of (sum, count) whose means ascend.
+  std::vector<std::pair<double, double>> blocks;
+  for (const auto& p : pairs) {
+    blocks.emplace_back(p.second, 1);
+    while (blocks.size() > 1 && blocks[blocks.size() - 2].first / blocks[blocks.size() - 2].second >= blocks.back().first / blocks.back().second) {
+      blocks[blocks.size() - 2].first += blocks.back().first;
+      blocks[blocks.size() - 2].second += blocks.back().second;
+      blocks.pop_back();
+    }
+  }
+  double num = 0, den = 0;
+  std::size_t at = 0;
+  for (const auto& b : blocks) {
+    const double fit = b.first / b.second;
+    for (int q = 0; q < static_cast<int>(b.second); ++q, ++at) {
+      num += std::pow(pairs[at].second - fit, 2);
+      den += pairs[at].second * pairs[at].second;
+    }
+  }
+  return std::sqrt(num / den);
+}
+
+// The rank stress of a configuration by a plain sort of its distances (which must not tie).
+double rankstress(const nmds::Targets& t, const nmds::Config& c)
+{
+  std::vector<std::pair<double, int>> d;
+  for (int u = 1; u <= t.P; ++u) {
+    double s = 0;
+    for (const auto& dim : c)
+      s += std::pow(dim[static_cast<std::size_t>(t.pj[static_cast<std::size_t>(u)])] - dim[static_cast<std::size_t>(t.pk[static_cast<std::size_t>(u)])], 2);
+    d.emplace_back(std::sqrt(s), u);
+  }
+  std::sort(d.begin(), d.end());
+  double num = 0, den = 0;
+  for (int i = 1; i <= t.P; ++i) {
+    num += std::pow(t.lo[static_cast<std::size_t>(d[static_cast<std::size_t>(i - 1)].second)] - i, 2);
+    den += static_cast<double>(i) * i;
+  }
+  return std::sqrt(num / den);
+}
+
+nmds::Config configof(const nmds::Result& r)
+{
+  nmds::Config c = {std::vector<double>(r.vec1.begin() + 1, r.vec1.end()), std::vector<double>(r.vec2.begin() + 1, r.vec2.end())};
+  if (r.D == 3) c.emplace_back(r.vec3.begin() + 1, r.vec3.end());
+  return c;
+}
+
+// The input of a computation on dissimilarities, with the random starts of a seeded generator.
+nmds::Input inputof(const TarrayDD& carr, int D, unsigned seed)
+{
+  nmds::Input in;
+  in.M = static_cast<int>(carr.size()) - 1;
+  in.D = D;
+  in.carr = carr;
+  in.env = newmatrix(in.M, 0);
+  seedPlatformRandom(seed);
+  for (int run = 2; run <= 11; ++run) in.starts.push_back(nmds::randomstart(in.M, D));
+  return in;
+}
+
+TEST(NmdsRun, WhereTheFullStepNeverRaisesTheStressTheRunIsThePlainLoop)
+{
+  // Random starts of a few points, and starts near a configuration whose distances are the
+  // dissimilarities: there the full step lowers the stress at every iteration often enough.
+  int compared = 0;
+  for (int M : {3, 4, 5, 10, 20, 50})
+    for (unsigned seed = 0; seed < 20; ++seed) {
+      std::mt19937 gen(seed * 100 + static_cast<unsigned>(M));
+      std::uniform_real_distribution<double> u(0, 1);
+      nmds::Config truth(2, std::vector<double>(static_cast<std::size_t>(M))), start = truth;
+      for (auto& dim : truth)
+        for (double& v : dim) v = u(gen);
+      TarrayDD carr = newmatrix(M, M);
+      for (int i = 0; i < M; ++i)
+        for (int j = 0; j < M; ++j)
+          carr[i + 1][j + 1] = std::hypot(truth[0][static_cast<std::size_t>(i)] - truth[0][static_cast<std::size_t>(j)],
+                                          truth[1][static_cast<std::size_t>(i)] - truth[1][static_cast<std::size_t>(j)]);
+      for (std::size_t k = 0; k < 2; ++k)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(M); ++i) start[k][i] = M <= 5 ? u(gen) : truth[k][i] + 0.2 * (u(gen) - 0.5);
+      const nmds::Targets t = nmds::prep(carr, M);
+      const PlainRun plain = plainrun(t, start, false);
+      if (plain.raised) continue;
+      SCOPED_TRACE(testing::Message() << M << " points, seed " << seed);
+      ++compared;
+      expectsamerun(nmds::mds(t, start), plain.run);
+    }
+  EXPECT_GT(compared, 40);
+}
+
+TEST(NmdsRun, NoRunReturnsAConfigurationWorseThanTheBestItRanked)
+{
+  // Communities of 30 to 250 sites from random and principal-coordinates starts; from about 200
+  // points on, the full step overshoots.
+  struct Case {
+    int M, D;
+    bool pco;
+    unsigned seed;
+  } cases[] = {{30, 2, false, 1}, {30, 3, true, 2}, {120, 2, true, 3}, {120, 3, false, 4}, {250, 2, true, 5}, {250, 2, false, 6}};
+  bool overshoots = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.M << " points, " << c.D << "D, seed " << c.seed << (c.pco ? ", principal coordinates" : ""));
+    const TarrayDD carr = braydistances(community({"", false, c.M, static_cast<int>(c.seed), 0, 0, 0, 0}));
+    const nmds::Targets t = nmds::prep(carr, c.M);
+    seedPlatformRandom(c.seed);
+    const nmds::Config start = c.pco ? nmds::pcostart(carr, c.M, c.D) : nmds::randomstart(c.M, c.D);
+    std::vector<double> ranked;
+    const nmds::Run r = nmds::mds(t, start, [&](const nmds::Config& x) {
+      ranked.push_back(rankstress(t, x));
+      return true;
+    });
+    ASSERT_FALSE(ranked.empty());
+    // The stress describes the configuration returned, and no configuration ranked was better.
+    EXPECT_DOUBLE_EQ(r.stress, rankstress(t, r.rval));
+    EXPECT_LE(r.stress, *std::min_element(ranked.begin(), ranked.end()));
+    EXPECT_LT(r.stress, ranked.front());
+    for (std::size_t i = 1; i < ranked.size(); ++i)
+      if (ranked[i] > *std::min_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(i))) overshoots = true;
+  }
+  EXPECT_TRUE(overshoots) << "some move raised the stress and was taken back";
+}
+
+TEST(NmdsLarge, PrincipalCoordinatesStartOfManyRowsHoldsTheLeadingAxes)
+{
+  // Past a thousand rows the start comes from a Lanczos iteration: each axis x_k is an
+  // eigenvector of the Gower-centred -0.5 d^2 with eigenvalue |x_k|^2, the largest ones.
+  const int M = 1001;
+  const TarrayDD d = braydistances(community({"", false, M, 77, 0, 0, 0, 0}));
+  const nmds::Config start = nmds::pcostart(d, M, 3);
+  TarrayDD A = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) A[i][j] = -0.5 * d[i][j] * d[i][j];
+  pco::transform(A, M);
+  TarrayDD a = A, v;
+  TarrayD values;
+  ASSERT_TRUE(eigenleading(a, M, 3, values, v));
+  for (std::size_t k = 0; k < 3; ++k) {
+    double squares = 0;
+    for (double x : start[k]) squares += x * x;
+    EXPECT_NEAR(squares, values[static_cast<int>(k) + 1], 1e-9 * values[1]);
+    for (int i = 1; i <= M; i += 97) {
+      double s = 0;
+      for (int j = 1; j <= M; ++j) s += A[i][j] * start[k][static_cast<std::size_t>(j - 1)];
+      EXPECT_NEAR(s, squares * start[k][static_cast<std::size_t>(i - 1)], 1e-8 * values[1]);
+    }
+  }
+  EXPECT_TRUE(nmds::pcostart(d, M, 2, [] { return true; }).empty());
+}
+
+TEST(NmdsLarge, TablesAndStressMeasureAreThePeers)
+{
+  for (const NmdsLargeCase& c : kNmdsLarge) {
+    if (c.M > 500) continue;
+    SCOPED_TRACE(c.name);
+    const TarrayDD x = community(c);
+    EXPECT_EQ(total(x), c.total);
+    const TarrayDD d = braydistances(x);
+    EXPECT_NEAR(stress1(d, nmds::pcostart(d, c.M, 2)), c.startstress, 1e-9 * c.startstress);
+  }
+}
+
+TEST(NmdsLarge, BestOfElevenStartsIsWithinTenPercentOfMonoMDS)
+{
+  for (const NmdsLargeCase& c : kNmdsLarge) {
+    if (c.M > 500) continue;
+    SCOPED_TRACE(c.name);
+    const TarrayDD d = braydistances(community(c));
+    nmds::Result r;
+    ASSERT_TRUE(nmds::solve(inputof(d, 2, 5), r));
+    const double ours = stress1(d, configof(r));
+    if (std::string(c.name) != "bci250") {
+      EXPECT_LT(ours, 1.1 * c.peerstress);
+      EXPECT_LT(ours, c.startstress);
+      continue;
+    }
+    // A known difference: these sites hold a pair of plots that share little with all others.
+    // Ranks alone do not bound how far such a group goes once all its distances rank highest, so
+    // the runs move it far out. On the window's own measure that configuration is better than
+    // the peer's; its stress-1 is not.
+    EXPECT_LT(r.beststress, c.peerrankstress);
+    EXPECT_GT(ours, 1.1 * c.peerstress);
+  }
+}
+
+TEST(NmdsCompute, ACancelledComputationStopsAtTheNextIteration)
+{
+  const TarrayDD d = braydistances(community(kNmdsLarge[1]));
+  const nmds::Input in = inputof(d, 2, 1);
+  for (int cancelat : {1, 40}) {
+    std::atomic<int> polls{0}, after{0};
+    nmds::Result r;
+    EXPECT_FALSE(nmds::solve(in, r, {}, [&] {
+      if (++polls <= cancelat) return false;
+      ++after;
+      return true;
+    }));
+    // Each run that was going on at the time sees it once and ends.
+    EXPECT_LE(after, 11) << cancelat;
+    EXPECT_EQ(r.M, 0);
+  }
+}
+
+TEST(NmdsCompute, DegenerateSelectionsGiveNumbersOrOneMessage)
+{
+  // Rows x columns (the first column environmental), the measure, and the cell values.
+  struct Case {
+    const char* what;
+    const char* measure;
+    std::function<double(int, int)> cell;
+    const char* message;
+  } cases[] = {
+      {"constant", "Euclidean", [](int, int) { return 3.0; }, "All points coincide"},
+      {"two identical rows", "Euclidean", [](int i, int j) { return i <= 2 ? 1.0 : i * j % 7; }, ""},
+      {"huge", "Euclidean", [](int i, int j) { return (i + j) % 2 ? 1e308 : -1e308; }, "Some distances are not finite numbers: the ordination can not be computed"},
+      {"huge, Bray-Curtis", "Bray-Curtis", [](int i, int j) { return (i * j) % 3 ? 1e308 : 0; }, "Some distances are not finite numbers: the ordination can not be computed"},
+      {"squares that vanish", "Euclidean", [](int i, int j) { return 1e-200 * (i * j % 5); }, "All points coincide"},
+      {"tiny distances", "Euclidean", [](int i, int j) { return 1e-160 * (i * j % 5); }, ""},
+      {"huge distances", "Euclidean", [](int i, int j) { return 1e153 * (i * j % 5); }, ""},
+      {"empty rows, Bray-Curtis", "Bray-Curtis", [](int i, int j) { return i <= 3 ? 0.0 : (i + j) % 4; }, ""},
+      {"constant environment", "Euclidean", [](int i, int j) { return j == 1 ? 5.0 : (i * j) % 5; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tmyarray a;
+    a.numrows = 8;
+    a.numcolumns = 4;
+    a.arr = newmatrix(8, 4);
+    for (int i = 1; i <= 8; ++i) {
+      for (int j = 1; j <= 4; ++j) a.arr[i][j] = c.cell(i, j);
+      a.rownames << QString::number(i);
+    }
+    a.colnames = QStringList{"E", "A", "B", "C"};
+    a.datatypes = QStringList{"-", "-", "-", "-"};
+    scripted().clear();
+    nmds::Input in;
+    MixedMeasures mixed;
+    const int position = measureCaptions(MeasureList::A).indexOf(QString::fromLatin1(c.measure));
+    const bool prepared = nmds::prepare(a, position, 2, 1, in, nullptr, mixed);
+    nmds::Result r;
+    if (prepared) {
+      ASSERT_TRUE(nmds::solve(in, r));
+      EXPECT_EQ(r.coincided > 0, std::string(c.message) == "All points coincide");
+    } else {
+      EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+      continue;
+    }
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    CellGrid g;
+    for (bool env : {false, true}) {
+      nmds::fillscores(g, r, env);
+      for (int i = 0; i < g.rows(); ++i)
+        for (int j = 0; j < g.cols(); ++j) {
+          const QString text = g.cell(i, j).toLower();
+          EXPECT_FALSE(text.contains("nan") || text.contains("inf")) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(std::isfinite(r.beststress));
+    EXPECT_TRUE(std::isfinite(r.ax1r2) && std::isfinite(r.ax2r2));
+    EXPECT_TRUE(std::isfinite(r.envcorr1[1]) && std::isfinite(r.envcorr2[1]));
+  }
+}
+
 TEST(NmdsCompute, SeededComputationsRepeatAndAreRotatedAndOriented)
 {
   const Tmyarray a = dunewithA1();
   nmds::Result r1, r2;
   MixedMeasures mixed;
-  std::vector<int> runs;
+  std::mutex lock;
+  std::vector<int> percents;
   seedPlatformRandom(3);
-  ASSERT_TRUE(nmds::compute(a, braycurtis(), 2, 1, r1, nullptr, mixed, [&](int r) { runs.push_back(r); }));
-  runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
-  EXPECT_EQ(runs, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})) << "the caller waits on every run in turn";
+  nmds::Input in;
+  ASSERT_TRUE(nmds::prepare(a, braycurtis(), 2, 1, in, nullptr, mixed));
+  ASSERT_TRUE(nmds::solve(in, r1, [&](int percent) {
+    const std::lock_guard hold(lock);
+    percents.push_back(percent);
+  }));
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(*std::max_element(percents.begin(), percents.end()), 100) << "every run counts to the end";
   seedPlatformRandom(3);
   ASSERT_TRUE(nmds::compute(a, braycurtis(), 2, 1, r2, nullptr, mixed));
   EXPECT_EQ(r1.vec1, r2.vec1);

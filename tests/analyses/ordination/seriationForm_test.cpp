@@ -97,6 +97,15 @@ TEST_F(SeriationWindow, TooSmallIsRefused)
   TseriationForm* f = menu<TseriationForm>("MenuItemSeriation");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 2 rows and 2 columns required"});
   EXPECT_FALSE(f->isVisible());
+  // Shown in whole numbers: a value whose whole part is no Integer was shown as -2147483648.
+  for (const char* big : {"1e308", "-3e9"}) {
+    scripted().clear();
+    main->sheet.setcell(4, 5, QString::fromLatin1(big));
+    main->selectrange(3, 4, 6, 8);
+    menu<TseriationForm>("MenuItemSeriation");
+    EXPECT_EQ(scripted().messageTexts(), QStringList{"Values must lie between -2147483647 and 2147483647"}) << big;
+    EXPECT_FALSE(f->isVisible());
+  }
 }
 
 } // namespace

@@ -190,6 +190,15 @@ TEST_F(LinmodWindow, OneColumnAndRefusals)
   main->selectcolumns({4, 7});
   run();
   EXPECT_EQ(scripted().messageTexts().last(), "x-y columns must have equal numbers of values");
+  // A text column holds no values to pair (it was read as numbers and ran off its empty vector).
+  column(10, "names", {"a", "b", "c"});
+  main->sheet.setcell(1, 10, QStringLiteral("String"));
+  for (const std::vector<int>& pair : {std::vector<int>{4, 10}, std::vector<int>{10, 4}}) {
+    scripted().clear();
+    main->selectcolumns(pair);
+    run();
+    EXPECT_EQ(scripted().messageTexts(), QStringList{"Column names holds no numbers"});
+  }
   // The window keeps its last selection and still answers its options.
   f->RMAButton->setChecked(true);
   EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "dist");

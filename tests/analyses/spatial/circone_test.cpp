@@ -117,6 +117,22 @@ TEST(Circone, MissingValuesAreLeftOutAndRowsKept)
   EXPECT_DOUBLE_EQ(r.vec[3], 40);
 }
 
+TEST(Circone, HugeAnglesReduceInOneStepAndNonFiniteAreRefused)
+{
+  // 1e15 and 1e17 are exact doubles, 280 past a whole number of turns; a turn at a time never
+  // finished. Whole turns stay on the upper end (720 is 360), as they did.
+  const circone::Result r = run({1e15, 1e17, -1e17, 720, -360, 1e308});
+  const double expected[] = {280, 280, 80, 360, 0, std::fmod(1e308, 360.0)};
+  for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(r.vec[i], expected[i - 1]) << i;
+  const circone::Result a = run({1e17, -1e17}, true);
+  EXPECT_DOUBLE_EQ(a.vec[1], 100);
+  EXPECT_DOUBLE_EQ(a.vec[2], 80);
+  for (const double bad : {INFINITY, -INFINITY, NAN}) {
+    circone::Result none;
+    EXPECT_FALSE(circone::compute(makecolumn({10, bad}), circone::Options(), none)) << bad;
+  }
+}
+
 TEST(Circone, ChiSquareSectors)
 {
   std::vector<double> a39, a40;

@@ -94,6 +94,50 @@ TEST(SpatAutocorr, ClassBoundsAndEmptyClasses)
   EXPECT_EQ(p.n, 4);
 }
 
+TEST(SpatAutocorr, ScaleOfTheDataChangesNothingAndOverflowIsRefused)
+{
+  // Two points at one place (distance 0, the first class) and the largest distance (no class):
+  // the class index at both ends, whatever the scale. Squares of 1e-200 underflowed, of 1e200
+  // overflowed and turned the class into INT_MIN.
+  const std::vector<double> x = {0, 0, 10, 3, 3.5}, y = {0, 0, 0, 0, 0}, z = {1, 2, 4, 3, 7};
+  auto scaled = [](const std::vector<double>& v, double f) {
+    std::vector<double> out;
+    for (double e : v) out.push_back(e * f);
+    return out;
+  };
+  Points p;
+  QString message;
+  ASSERT_TRUE(prepare(sheet(x, y, z), 5, p, message));
+  const Bins base = calcbins(p, 10);
+  EXPECT_EQ(base.binNvec[1], 1);
+  EXPECT_EQ(base.bindvec[1], 0);
+  // Powers of two (about 1e-200, 1e-300, 1e200, 1e300) keep the pairs on class bounds exact.
+  for (const double f : {std::ldexp(1.0, -664), std::ldexp(1.0, -997), std::ldexp(1.0, 664), std::ldexp(1.0, 997)}) {
+    SCOPED_TRACE(f);
+    ASSERT_TRUE(prepare(sheet(scaled(x, f), scaled(y, f), scaled(z, 1 / f)), 5, p, message)) << message.toStdString();
+    EXPECT_DOUBLE_EQ(p.maxx, 10 * f);
+    const Bins b = calcbins(p, 10);
+    for (int i = 1; i <= 10; ++i) {
+      EXPECT_EQ(b.binNvec[i], base.binNvec[i]) << i;
+      if (base.binNvec[i] == 0) continue;
+      EXPECT_NEAR(b.bindvec[i], base.bindvec[i] * f, 1e-12 * base.bindvec[i] * f) << i;
+      EXPECT_NEAR(b.binsvec[i], base.binsvec[i], 1e-12) << i;
+    }
+  }
+  struct Refusal {
+    std::vector<double> x;
+    const char* message;
+  } refusals[] = {
+      {{-1e308, 1e308, 0, 1, 2}, "Moran's I not computable: the distances are too large"},
+      {{0, INFINITY, 0, 1, 2}, "Moran's I not computable: values must be finite"},
+      {{0, NAN, 0, 1, 2}, "Moran's I not computable: values must be finite"},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_FALSE(prepare(sheet(r.x, y, z), 5, p, message));
+    EXPECT_EQ(message, r.message);
+  }
+}
+
 TEST(SpatAutocorr, NotComputable)
 {
   Points p;

@@ -80,8 +80,8 @@ TEST(SummaryStatistics, MissingValuesEmptySamplesAndAZeroMean)
   EXPECT_EQ(grid.cell(1, 2), "0");
   for (int r = 2; r <= 15; ++r) EXPECT_TRUE(grid.cell(r, 2).isEmpty());
   EXPECT_EQ(grid.cell(14, 3), "0") << "a value <= 0 gives geometric mean 0";
-  EXPECT_EQ(grid.cell(15, 3), "INF");
-  EXPECT_EQ(grid.cell(15, 4), "NAN");
+  EXPECT_EQ(grid.cell(15, 3), "not computable") << "a zero mean has no coefficient of variation";
+  EXPECT_EQ(grid.cell(15, 4), "not computable");
 }
 
 TEST(SummaryStatistics, ValuesNearTheRangeLimit)
@@ -110,7 +110,7 @@ TEST(SummaryStatistics, ValuesNearTheRangeLimit)
       const double want = std::ldexp(v[static_cast<std::size_t>(r)], 60 * power);
       const QString cell = g.cell(r, 1);
       if (r == CoeffVar && v[Mean] == 0) {
-        EXPECT_EQ(cell, "INF") << "a zero mean keeps its infinite coefficient of variation";
+        EXPECT_EQ(cell, "not computable") << "a zero mean has no coefficient of variation";
         continue;
       }
       if (!std::isfinite(want)) {
