@@ -66,39 +66,9 @@ const std::set<QString> notrun = {"MenuExit"};
 // Runs known to fail until the mends of other branches arrive, as "sheet|item": the list empties
 // as they are merged.
 const std::set<QString> knownfailing = {
-    "1e308|Histogram",
-    "1e308|Normalprob",
-    "1e308|MenuItemUnisummary",
-    "1e308|MenuItemTwosample",
-    "1e308|MenuItemTwosamplepaired",
-    "1e308|MenuItemANOVA",
-    "1e308|MenuItemOnewayrepmeas",
-    "1e308|MenuItemCorrelation",
-    "1e308|MenuItemDetrend",
-    "1e308|MenuItemSimilarity",
-    "1e308|MenuItemPolynomial",
-    "1e308|MenuItemNonlinear",
-    "1e308|MenuItemSinusoidal",
-    "1e308|MenuItemDeboor",
-    "1e308|MenuItemLogspiral",
-    "1e308|MenuItemDiversity", // throws
-    "1e308|MenuItemCrosscorr",
-    "1e308|MenuItemMantelcorr",
-    "1e308|MenuItemNeighbour", // throws
-    "1e308|MenuItemRipley",
-    "1e308|MenuItemCorrlength",
-    "1e308|MenuItemKerneldens2d",
-    "1e308|MenuItemPointalign",
-    "1e308|MenuItemMST",
-    "subnormal|MenuItemANOVA",
-    "subnormal|MenuItemCorrelation",
-    "subnormal|MenuItemCombineErrors",
-    "subnormal|MenuItemDeboor",
-    "subnormal|MenuItemLogspiral",
-    "subnormal|MenuItemDivttest",
-    "negative counts|MenuItemUnisummary",
-    "huge counts|MenuItemDiversity", // throws
-    "1e308|MenuItemBoxcox", // hangs
+    "1e308|MenuItemDiversity",     // std::length_error from the counts
+    "huge counts|MenuItemDiversity", // std::length_error from the counts
+    "1e308|MenuItemNeighbour",     // std::length_error
 };
 
 // A non-finite number as text: NAN, INF, -INF, Infinity, in any case, as a word of its own.
