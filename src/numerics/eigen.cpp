@@ -17,11 +17,16 @@ double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x
 // over the same terms in the same order as the classic lower-triangle loops, taken here row by
 // row: the products a(j,k) u(k) of the column part read the mirrored upper triangle, and the
 // mirrored update adds its two products in the other order, which rounds alike.
+// `keepgoing` (the share of the reduction done) is asked at every row; false when it stopped it.
 QARN_VECTOR_CLONES
-void tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e)
+bool tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e, const Keepgoing& keepgoing = {})
 {
   TarrayD p = newvector(n);
   for (int i = n; i >= 2; --i) {
+    if (keepgoing) {
+      const double left = static_cast<double>(i) / n;
+      if (!keepgoing(0.6 * (1 - left * left * left))) return false;
+    }
     const int l = i - 1;
     double* ai = A[i];
     double h = 0, scale = 0;
@@ -70,6 +75,10 @@ void tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e)
     e[1] = 0;
   }
   for (int i = 1; i <= n; ++i) {
+    if (keepgoing) {
+      const double done = static_cast<double>(i) / n;
+      if (!keepgoing(0.6 + 0.4 * done * done * done)) return false;
+    }
     const int l = i - 1;
     double* ai = A[i];
     if (d[i] != 0) {
@@ -89,13 +98,15 @@ void tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e)
     ai[i] = 1;
     for (int j = 1; j <= l; ++j) A[j][i] = ai[j] = 0;
   }
+  return true;
 }
 
 // Implicit-shift QL on the tridiagonal (d, e) with the vectors held as the rows of zt (zt[j][k]
 // is component k of vector j), so that each rotation runs along two contiguous rows; without zt
 // only the values are found.
+// `keepgoing` (the share of the eigenvalues found) is asked for each; false also when it stopped.
 QARN_VECTOR_CLONES
-bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt)
+bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepgoing& keepgoing = {})
 {
   if (n < 1) return true;
   // A non-finite entry never becomes negligible; say so at once instead of iterating to the cap.
@@ -107,6 +118,7 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt)
   for (int i = 2; i <= n; ++i) e[i - 1] = e[i];
   e[n] = 0;
   for (int l = 1; l <= n; ++l) {
+    if (keepgoing && !keepgoing(static_cast<double>(l - 1) / n)) return false;
     int iter = 0;
     int m;
     do {
@@ -201,14 +213,21 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z)
 
 bool tridiagonalvalues(TarrayD& d, TarrayD& e, int n) { return tridiagonalqlrows(d, e, n, nullptr); }
 
-bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v)
+bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, const Keepgoing& keepgoing)
 {
   d = newvector(n);
   TarrayD e = newvector(n);
   RowMatrix A = symmetricblock(a, n);
-  tridiagonalizeblock(A, n, d, e);
+  // The reduction about half of the work, the iteration with the vectors the other half.
+  bool stopped = false;
+  auto share = [&](double from) -> Keepgoing {
+    if (!keepgoing) return {};
+    return [&keepgoing, &stopped, from](double f) { return !(stopped = !keepgoing(from + 0.5 * f)); };
+  };
+  if (!tridiagonalizeblock(A, n, d, e, share(0))) return false;
   RowMatrix zt = transposed(A, n);
-  const bool ok = tridiagonalqlrows(d, e, n, &zt);
+  const bool ok = tridiagonalqlrows(d, e, n, &zt, share(0.5));
+  if (stopped) return false;
   // a ends as the vectors, as the in-place reduction would leave it.
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) v[i][j] = a[i][j] = zt[j][i];

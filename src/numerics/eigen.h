@@ -2,11 +2,17 @@
 // Eigenvalues and eigenvectors of real symmetric matrices. Eigenvectors are the columns of the
 // vector matrix (v[k][j] is component k of vector j); results come unsorted, sorteigen orders them.
 
+#include <functional>
+
 #include "numerics/types.h"
 
+// What a long decomposition asks now and then with the share of its work done: false stops it.
+using Keepgoing = std::function<bool(double)>;
+
 // Householder reduction (reads the lower triangle) followed by implicit-shift QL. Returns false
-// when the QL iteration did not converge (after its message); v is filled either way.
-bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v);
+// when the QL iteration did not converge (after its message); v is filled either way. When
+// `keepgoing` answers false the decomposition stops and returns false without a message.
+bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, const Keepgoing& keepgoing = {});
 void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e);
 bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z);
 // The eigenvalues alone (d, unsorted; e destroyed), the same iteration without vectors.

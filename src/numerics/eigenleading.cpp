@@ -11,10 +11,14 @@ namespace {
 
 // Householder reduction of the lower triangle (row by row, so every inner loop runs along a row).
 // The reflection of step i, I - u u' / h[i] with u = a[i][1..i-1], is left in row i.
-void reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h)
+bool reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h, const Keepgoing& keepgoing)
 {
   TarrayD p = newvector(n);
   for (int i = n; i >= 2; --i) {
+    if (keepgoing) {
+      const double left = static_cast<double>(i) / n;
+      if (!keepgoing(0.8 * (1 - left * left * left))) return false;
+    }
     const int l = i - 1;
     double* u = a[static_cast<std::size_t>(i)].data();
     h[i] = 0;
@@ -63,6 +67,7 @@ void reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h)
   }
   off[1] = 0;
   for (int i = 1; i <= n; ++i) diag[i] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+  return true;
 }
 
 // x := (T - lambda I)^-1 b by Gaussian elimination with partial pivoting; pivots that vanish are
@@ -112,14 +117,15 @@ void normalise(TarrayD& x, int n)
 
 } // namespace
 
-bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v)
+bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keepgoing& keepgoing)
 {
   k = std::clamp(k, 0, n);
   d = newvector(n);
   v = newmatrix(n, k);
   if (n < 1) return true;
   TarrayD diag = newvector(n), off = newvector(n), h = newvector(n);
-  reduce(a, n, diag, off, h);
+  // The reduction is most of the work; each vector then costs about one pass over the matrix.
+  if (!reduce(a, n, diag, off, h, keepgoing)) return false;
   d = diag;
   TarrayD e = off;
   if (!tridiagonalvalues(d, e, n)) return false;
@@ -131,6 +137,7 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v)
   // Vectors of the tridiagonal matrix, orthogonalised within clusters of close eigenvalues.
   std::vector<TarrayD> z;
   for (int j = 1; j <= k; ++j) {
+    if (keepgoing && !keepgoing(0.8 + 0.2 * (j - 1) / k)) return false;
     TarrayD x = newvector(n);
     for (int i = 1; i <= n; ++i) x[i] = 1.0 + 0.5 * std::sin(12.9898 * i + 78.233 * j);
     normalise(x, n);

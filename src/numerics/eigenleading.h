@@ -6,12 +6,14 @@
 
 #include <functional>
 
+#include "numerics/eigen.h"
 #include "numerics/types.h"
 
 // d[1..n]: all eigenvalues of a[1..n][1..n] (the lower triangle is read; a is overwritten) in
 // descending order; v[1..n][1..k]: unit eigenvectors of d[1..k] as columns. False when the
-// iteration for the eigenvalues did not converge (after the library's message).
-bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v);
+// iteration for the eigenvalues did not converge (after the library's message), or without a
+// message when `keepgoing` (asked with the share of the work done) answered false.
+bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keepgoing& keepgoing = {});
 
 // The k algebraically largest eigenvalues d[1..k] of a[1..n][1..n] (symmetric, a is not changed)
 // and their unit eigenvectors v[1..n][1..k], by Lanczos iteration with full reorthogonalisation:

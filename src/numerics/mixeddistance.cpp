@@ -87,10 +87,24 @@ void setChooseMixedMeasuresHook(ChooseMixedMeasuresHook hook)
   chooseHook = std::move(hook);
 }
 
+void choosemixedmeasures(const std::vector<std::string>& types, int m, void* owner, int& continuous, int& ordinal,
+                         int& nominal, int& binary)
+{
+  continuous = ordinal = nominal = binary = 0;
+  const int listed = std::min<int>(m, static_cast<int>(types.size()));
+  const std::vector<std::string> columnTypes(types.begin(), types.begin() + std::max(listed, 0));
+  ChooseMixedMeasuresHook hook;
+  {
+    std::lock_guard lock(hookMutex);
+    hook = chooseHook;
+  }
+  if (hook) hook(columnTypes, owner, continuous, ordinal, nominal, binary);
+}
+
 void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::vector<std::string>& types, int& err,
                 bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner)
 {
-  if (!keep) continuous = ordinal = nominal = binary = 0;
+  if (!keep) choosemixedmeasures(types, m, owner, continuous, ordinal, nominal, binary);
   out = newmatrix(n, n);
 
   // Only the entries of existing columns are read, so a longer list never reaches past the data.
@@ -100,15 +114,6 @@ void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::ve
   for (int k = 1; k <= listed; ++k)
     for (int t = 0; t < 4; ++t)
       if (columnTypes[static_cast<std::size_t>(k) - 1] == kTypeNames[t]) columns[t].push_back(k);
-
-  if (!keep) {
-    ChooseMixedMeasuresHook hook;
-    {
-      std::lock_guard lock(hookMutex);
-      hook = chooseHook;
-    }
-    if (hook) hook(columnTypes, owner, continuous, ordinal, nominal, binary);
-  }
   int* const chosen[4] = {&continuous, &ordinal, &nominal, &binary};
 
   double weight[4] = {0, 0, 0, 0};

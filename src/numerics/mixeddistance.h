@@ -26,6 +26,12 @@ void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::ve
 void sim_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::vector<std::string>& types, int& err,
                bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner);
 
+// What dist_mixed and sim_mixed do first with keep false, on its own: the four indices start at 0
+// and the hook picks those of the types among the first m entries of `types`. A caller that
+// computes elsewhere (a background task) asks here first and then computes with keep true.
+void choosemixedmeasures(const std::vector<std::string>& types, int m, void* owner, int& continuous, int& ordinal,
+                         int& nominal, int& binary);
+
 // The "choose mixed measures" hook: shows the choice for the given column types modally and
 // writes the chosen index of every type present (the others stay as they are). Without a hook
 // the first measure of every list is used.

@@ -16,7 +16,9 @@ double stirlingCorrection(double t)
   return (13860 - (462 - (132 - (99 - 140 / t2) / t2) / t2) / t2) / t / 166320;
 }
 
-std::int64_t binomialdeviate(UniformGenerator& gen, std::int64_t n, double p, double qnknown)
+// gen: anything with uniform() in (0, 1).
+template <class Generator>
+std::int64_t binomialdeviate(Generator& gen, std::int64_t n, double p, double qnknown)
 {
   if (p >= 0.9999999) return n;
   if (p <= 1e-7 || n == 0) return 0;
@@ -265,6 +267,24 @@ double platformRandom()
 {
   std::lock_guard lock(platformMutex);
   return platformEngine()() / 4294967296.0;
+}
+
+PlatformDraws::PlatformDraws() : lock(platformMutex) {}
+PlatformDraws::~PlatformDraws() = default;
+
+int PlatformDraws::index(int n)
+{
+  if (n < 1) return 0;
+  return static_cast<int>(platformEngine()() / 4294967296.0 * n);
+}
+
+std::int64_t PlatformDraws::binomial(std::int64_t n, double p)
+{
+  // Uniform deviates in (0, 1): the rejection steps take their logarithm.
+  struct Open {
+    double uniform() { return (platformEngine()() + 0.5) / 4294967296.0; }
+  } open;
+  return binomialdeviate(open, n, p, -1);
 }
 
 int platformRandomInt(int n)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "numerics/types.h"
 
@@ -80,6 +81,21 @@ double binomialstart(std::int64_t n, double p);
 double platformRandom();                 // uniform in [0, 1) with 32-bit resolution
 int platformRandomInt(int n);            // uniform integer in 0 .. n-1 (0 when n < 1)
 void seedPlatformRandom(std::uint32_t seed);
+
+// The platform generator held for a run of draws: no lock per draw, and no other draw from it
+// meanwhile (which waits until the holder goes).
+class PlatformDraws {
+public:
+  PlatformDraws();
+  ~PlatformDraws();
+  PlatformDraws(const PlatformDraws&) = delete;
+  PlatformDraws& operator=(const PlatformDraws&) = delete;
+  int index(int n);                                 // as platformRandomInt(n)
+  std::int64_t binomial(std::int64_t n, double p);  // binomial (n, p), the cost not growing with n
+
+private:
+  std::unique_lock<std::mutex> lock;
+};
 
 enum class RandomStream { Library, Platform };
 

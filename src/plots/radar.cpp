@@ -67,6 +67,7 @@ void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o)
     poly->Color = colour;
     poly->fillColor = 0;
     poly->style = TStrokeDash::Solid;
+    poly->force_nofill = polygons > radarfilledmost;
     for (int s = 1; s <= spokes; ++s) {
       double v = bycolumn ? arr.arr[i][s] : arr.arr[s][1];
       if (v == MISSING_VALUE) v = 0;

@@ -14,11 +14,17 @@ struct RadarOptions {
   bool fine = false, points = false;
 };
 
+// Past this many polygons they are drawn as outlines only: their quarter-opaque fills merge into
+// one solid area long before, and each fill costs about a millisecond (ten thousand held the window
+// for a minute).
+inline constexpr int radarfilledmost = 200;
+
 // "Either one, or at least three, columns must be given" for two columns or none, else empty.
 QString radarcheck(const Tmyarray& arr);
 
 // Builds the chart into the context (cleared first; its settings stay) with a fixed viewport. With
 // three or more columns each column is a spoke and each row a polygon; with one column each row is
 // a spoke and the column one polygon. Without a positive value there is nothing to scale the chart
-// by: the graph stays empty over the viewport of a chart of radius 1.
+// by: the graph stays empty over the viewport of a chart of radius 1. More than radarfilledmost
+// polygons are left unfilled.
 void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o);

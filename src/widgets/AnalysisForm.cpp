@@ -172,7 +172,36 @@ QProgressBar* AnalysisForm::addbusyindicator(QBoxLayout* into, const QString& na
     bar->hide();
     bar->setEnabled(false);
   });
+  addcancelbutton(into);
   return bar;
+}
+
+QPushButton* AnalysisForm::addcancelbutton(QBoxLayout* into)
+{
+  if (cancelButton) return cancelButton;
+  cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
+  cancelButton->hide();
+  into->addWidget(cancelButton);
+  QPushButton* button = cancelButton;
+  connect(button, &QPushButton::clicked, this, &AnalysisForm::canceltask);
+  connect(taskrunner(), &TaskRunner::started, button, [button] {
+    button->setEnabled(true);
+    button->show();
+  });
+  connect(taskrunner(), &TaskRunner::finished, button, [button] { button->hide(); });
+  return button;
+}
+
+void AnalysisForm::waitForResults()
+{
+  if (tasks && tasks->busy()) tasks->waitForFinished();
+}
+
+void AnalysisForm::canceltask()
+{
+  if (!tasks || !tasks->busy()) return;
+  tasks->cancel();
+  if (cancelButton) cancelButton->setEnabled(false);
 }
 
 QProgressBar* AnalysisForm::addprogressbar(QBoxLayout* into)
@@ -237,7 +266,13 @@ TaskRunner* AnalysisForm::taskrunner()
 {
   if (!tasks) {
     tasks = new TaskRunner(this);
-    connect(tasks, &TaskRunner::finished, this, [this] { setBusy(false); });
+    connect(tasks, &TaskRunner::finished, this, [this] {
+      setBusy(false);
+      if (closewhenstopped) {
+        closewhenstopped = false;
+        close();
+      }
+    });
   }
   return tasks;
 }
@@ -323,6 +358,15 @@ bool AnalysisForm::readsamples(TcolumnsP& samples)
   return true;
 }
 
+bool AnalysisForm::confirmbiggrid(long long rows, long long cols)
+{
+  if (static_cast<double>(rows) * static_cast<double>(cols) < 1e8) return true;
+  return dialogs().confirm(QStringLiteral("The result table will have %1 x %2 cells. Building it may take minutes "
+                                          "and much memory. Continue?")
+                               .arg(rows)
+                               .arg(cols));
+}
+
 bool AnalysisForm::strtoint(const QString& text, int& value)
 {
   if (parseinteger(text.toStdString(), value)) return true;
@@ -339,6 +383,13 @@ bool AnalysisForm::strtofloat(const QString& text, double& value)
 
 void AnalysisForm::closeEvent(QCloseEvent* event)
 {
+  // A computation on the UI thread cannot be left. A background task may be stopped: the window
+  // asks, and closes once the task has stopped.
+  if (tasks && tasks->busy() && !running && !tasks->cancelling() &&
+      dialogs().confirm(QStringLiteral("Stop the computation?"))) {
+    canceltask();
+    closewhenstopped = true;
+  }
   if (busyState || running) {
     event->ignore();
     return;

@@ -50,6 +50,11 @@ public:
   ~AnalysisForm() override;
 
   bool busy() const { return busyState; }
+  // Asks this window's background task to stop: it publishes nothing, and the window shows what
+  // it showed before the task started. The Cancel button does this (and closing, when confirmed).
+  void canceltask();
+  // Blocks until a running background task of this window has published or stopped (tests).
+  void waitForResults();
 
   // The standard buttons' handlers.
   void closeButtonClick() { close(); }
@@ -78,6 +83,7 @@ public:
   QPushButton* copyButton = nullptr;
   QPushButton* printButton = nullptr;
   QPushButton* helpButton = nullptr;
+  QPushButton* cancelButton = nullptr; // addcancelbutton
 
 protected:
   // Views: Copy takes the current page of `pages` when set, else `mainview`. A page may be a
@@ -100,8 +106,12 @@ protected:
   // Buttons disabled while the window is busy (Recompute, Close, start buttons).
   void addstartbutton(QAbstractButton* button) { startbuttons.push_back(button); }
   // An endless progress bar added to `into` under the object name `name`, shown only while a
-  // background task of this window runs; it shows the percentage once the task reports one.
+  // background task of this window runs; it shows the percentage once the task reports one. The
+  // Cancel button follows it.
   QProgressBar* addbusyindicator(QBoxLayout* into, const QString& name);
+  // "Cancel" (`cancelButton`) added to `into`, shown only while a background task of this window
+  // runs; it asks the task to stop.
+  QPushButton* addcancelbutton(QBoxLayout* into);
   // The window's percentage bar "ProgressBar1" (0 to 100, hidden until a computation shows it),
   // added to `into`.
   QProgressBar* addprogressbar(QBoxLayout* into);
@@ -159,7 +169,9 @@ protected:
   bool computing() const { return running || busyState; }
 
   // A background task of this window (ARCHITECTURE section 5): busy from the start until its
-  // results are published on the UI thread. False when a task is already running.
+  // results are published on the UI thread. False when a task is already running. Closing the
+  // window meanwhile is refused after the question "Stop the computation?"; Yes asks the task to
+  // stop and closes the window once it has.
   bool runtask(TaskRunner::Work work);
   TaskRunner* taskrunner();
 
@@ -181,6 +193,10 @@ protected:
   // when given, receives the column's name.
   static bool readonecolumn(std::vector<double>& x, bool span = false, QString* name = nullptr);
 
+  // Before a result table of rows x cols cells is built: true for a table below 10,000 x 10,000
+  // cells, else the user's answer to whether to build it (it takes minutes and gigabytes).
+  static bool confirmbiggrid(long long rows, long long cols);
+
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
   static bool strtoint(const QString& text, int& value);
@@ -194,6 +210,7 @@ protected:
 private:
   bool busyState = false;
   bool running = false;
+  bool closewhenstopped = false;
   QString helppage;
   QTabWidget* pages = nullptr;
   QWidget* mainview = nullptr;

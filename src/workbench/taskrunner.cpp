@@ -4,15 +4,45 @@
 #include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrent>
+#include <algorithm>
 #include <exception>
 
 #include "numerics/hooks.h"
 #include "workbench/dialogs.h"
 
+namespace {
+TaskRunner::ProgressProbe& probe()
+{
+  static TaskRunner::ProgressProbe p;
+  return p;
+}
+} // namespace
+
 void TaskContext::progress(int percent)
 {
   if (report) report(percent);
 }
+
+bool TaskContext::step(double done, double total)
+{
+  if (total > 0) {
+    const int percent = static_cast<int>(std::clamp(100.0 * done / total, 0.0, 100.0));
+    int last = lastpercent.load(std::memory_order_relaxed);
+    while (percent > last)
+      if (lastpercent.compare_exchange_weak(last, percent)) {
+        progress(percent);
+        break;
+      }
+  }
+  return !cancelled();
+}
+
+std::function<bool(double)> TaskContext::keepgoing()
+{
+  return [this](double fraction) { return step(fraction, 1.0); };
+}
+
+void TaskRunner::setprogressprobe(ProgressProbe p) { probe() = std::move(p); }
 
 TaskRunner::TaskRunner(QObject* parent) : QObject(parent) {}
 
@@ -30,10 +60,12 @@ bool TaskRunner::start(Work work)
   emit started();
   QPointer<TaskRunner> self(this);
   auto flag = cancelFlag;
-  future = QtConcurrent::run([self, flag, work = std::move(work)]() {
+  // The runner outlives its task (its destructor waits), so the probe may have it plainly.
+  future = QtConcurrent::run([self, runner = this, flag, work = std::move(work)]() {
     TaskContext context;
     context.cancelFlag = flag;
-    context.report = [self](int percent) {
+    context.report = [self, runner](int percent) {
+      if (probe()) probe()(runner, percent);
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [self, percent] {

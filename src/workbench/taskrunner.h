@@ -14,12 +14,21 @@ class TaskContext {
 public:
   // Progress in percent, delivered to the UI thread (queued, never blocking the task).
   void progress(int percent);
-  bool cancelled() const { return cancelFlag->load(); }
+  bool cancelled() const { return cancelFlag->load(std::memory_order_relaxed); }
+  // For the loops of a task: `done` of `total` units of work are done. Reports the percentage when
+  // it has risen and answers whether to go on (false once the task is asked to stop). Cheap
+  // enough to call a few thousand times a second; a loop calls it at least every tenth of a second.
+  // The threads of a parallel loop may call it at the same time.
+  bool step(double done, double total);
+  // The same for core routines that take a callback: the fraction done (0 to 1) in, false out
+  // when they should stop. The callback refers to this context.
+  std::function<bool(double)> keepgoing();
 
 private:
   friend class TaskRunner;
   std::function<void(int)> report;
   std::shared_ptr<std::atomic<bool>> cancelFlag;
+  std::atomic<int> lastpercent{-1};
 };
 
 class TaskRunner : public QObject {
@@ -34,9 +43,17 @@ public:
   // Refused (false) while a task runs.
   bool start(Work work);
   bool busy() const { return running; }
+  // Asks the running task to stop; it publishes nothing and the runner finishes when the work
+  // returns (within a second for work that steps as above).
   void cancel();
+  bool cancelling() const { return running && cancelFlag && cancelFlag->load(); }
   // Blocks until the running task has published (tests, shutdown).
   void waitForFinished();
+
+  // Tests: called on the task's thread with every percentage a task reports, before it is
+  // delivered; a test cancels from here at a known point of the work.
+  using ProgressProbe = std::function<void(TaskRunner* runner, int percent)>;
+  static void setprogressprobe(ProgressProbe probe);
 
 signals:
   void started();

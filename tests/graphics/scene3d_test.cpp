@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <random>
 
 #include "graphics/scene3d/render3d.h"
 #include "graphics/scene3d/scene3d.h"
@@ -323,4 +324,35 @@ TEST(Render3D, GoldenSolids)
     o.material = Material3D::lit(it.color, QColor(it.color.red() / 2, it.color.green() / 2, it.color.blue() / 2, 0));
   }
   expectgoldenpng(render3d(s, QSize(96, 72)), QStringLiteral("scene3d/solids.png"));
+}
+
+TEST(Render3D, GoldenTangledSurface)
+{
+  // Quads between random points, as a parametric surface of noisy data makes them: long thin
+  // triangles across the whole picture, each filling only the pixels inside it, textured by
+  // height and lit.
+  std::mt19937 random(17);
+  auto coordinate = [&] { return std::uniform_real_distribution<float>(-1.f, 1.f)(random); };
+  auto mesh = std::make_shared<Mesh3D>();
+  for (int q = 0; q < 150; ++q) {
+    const int at = static_cast<int>(mesh->positions.size());
+    for (int k = 0; k < 4; ++k) {
+      mesh->positions.emplace_back(coordinate(), coordinate(), coordinate());
+      mesh->texcoords.emplace_back(0.f, 0.5f + 0.5f * mesh->positions.back().y());
+    }
+    mesh->indices.insert(mesh->indices.end(), {at + 1, at + 2, at + 3, at + 3, at, at + 1});
+  }
+  mesh->computeFaceNormals();
+  auto ramp = std::make_shared<QImage>(1, 3, QImage::Format_ARGB32);
+  ramp->setPixel(0, 0, qRgb(0, 0, 255));
+  ramp->setPixel(0, 1, qRgb(0, 255, 0));
+  ramp->setPixel(0, 2, qRgb(255, 0, 0));
+  Scene3D s = frontscene(Qt::black);
+  s.camera.position = QVector3D(0.4f, -0.6f, -1.8f);
+  Object3D& o = s.add(Shape3D::Mesh, 1);
+  o.mesh = mesh;
+  o.twosided = true;
+  o.material = Material3D::lit(Qt::white, QColor(128, 128, 128, 0));
+  o.material->texture = ramp;
+  expectgoldenpng(render3d(s, QSize(160, 120)), QStringLiteral("scene3d/tangled.png"));
 }

@@ -124,6 +124,23 @@ TEST(Radar, GridsAtNiceTicks)
   EXPECT_GT(countkind(g.get(), otype::TxtCenter), 4);
 }
 
+// Many rows: the polygons keep their outlines but lose their fills, which would only pile up into
+// one solid area at great cost.
+TEST(Radar, ManyPolygonsAreDrawnAsOutlines)
+{
+  for (const int rows : {radarfilledmost, radarfilledmost + 1}) {
+    auto a = makearray(std::vector<std::vector<double>>(static_cast<std::size_t>(rows), {3, 1, 2}));
+    Graph g = makegraph();
+    radarplot(g.get(), *a, RadarOptions());
+    const auto poly = ofkind(g.get(), otype::Polygon);
+    ASSERT_EQ(poly.size(), static_cast<std::size_t>(rows));
+    for (const grobject* p : {poly.front(), poly.back()}) {
+      EXPECT_EQ(p->force_nofill, rows > radarfilledmost) << rows;
+      EXPECT_FALSE(p->nostroke);
+    }
+  }
+}
+
 TEST(Radar, NoPositiveValueGivesAnEmptyUnitChart)
 {
   for (auto rows : {std::vector<std::vector<double>>{{0, -1, M}}, std::vector<std::vector<double>>{{M, M, M}}}) {

@@ -2,6 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QThread>
+#include <atomic>
+
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
 
 #include "ScriptedDialogs.h"
 
@@ -36,4 +43,53 @@ void MainWindowTest::choose(const char* item)
   ASSERT_NE(action, nullptr) << item;
   ASSERT_TRUE(action->isEnabled()) << item;
   action->trigger();
+}
+
+MainWindowTest::Stop MainWindowTest::cancelatfirststep(AnalysisForm* form, const std::function<void()>& start)
+{
+  std::atomic<bool> reached{false}, clicked{false};
+  std::atomic<int> after{0}, last{-1};
+  TaskRunner::setprogressprobe([&](TaskRunner*, int percent) {
+    last = percent;
+    if (clicked) {
+      ++after;
+    } else if (!reached.exchange(true)) {
+      while (!clicked) QThread::msleep(1);
+    }
+  });
+  start();
+  Stop stop;
+  while (!reached && form->busy()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (reached) {
+    stop.reached = true;
+    EXPECT_TRUE(form->cancelButton && form->cancelButton->isVisible()) << "a running task shows Cancel";
+    if (form->cancelButton) form->cancelButton->click();
+    clicked = true;
+  }
+  form->waitForResults();
+  TaskRunner::setprogressprobe({});
+  stop.reportsafter = after;
+  stop.lastpercent = last;
+  return stop;
+}
+
+QString MainWindowTest::showing(const QWidget* form)
+{
+  QString s;
+  for (const ResultGrid* g : form->findChildren<ResultGrid*>()) s += g->objectName() + ":" + g->text() + "\n";
+  for (const ReportView* r : form->findChildren<ReportView*>()) s += r->objectName() + ":" + r->report() + "\n";
+  for (const GraphView* v : form->findChildren<GraphView*>()) {
+    const grcontextP g = v->graph();
+    s += v->objectName() + ":" + QString::number(g->grobjects.size()) + " " + g->title + " " + g->xlabeltext + " " +
+         g->ylabeltext + "\n";
+  }
+  return s;
+}
+
+QString MainWindowTest::sheettext() const
+{
+  QString s;
+  for (int r = 0; r < main->sheet.rowcount(); ++r)
+    for (int c = 0; c < main->sheet.colcount(); ++c) s += main->sheet.cell(r, c) + "\t";
+  return s;
 }

@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+#include "widgets/AnalysisForm.h"
 #include "widgets/formregistry.h"
 #include "app/mainForm.h"
 
@@ -30,6 +32,30 @@ protected:
     choose(item);
     return findorcreateform<T>(main);
   }
+  // The same for a window that computes in a background task: returns once the task has shown its
+  // results (or stopped).
+  template <class T>
+  T* menudone(const char* item)
+  {
+    T* form = menu<T>(item);
+    form->waitForResults();
+    return form;
+  }
+
+  // A stop in the middle of a background task: `start` starts a task of `form` (a menu command, a
+  // button); at the task's first progress report the task waits while the window's Cancel button
+  // is clicked, then goes on. Returns whether that point was reached and the progress reports the
+  // task made after it (a task that stops within a second makes none or one).
+  struct Stop {
+    bool reached = false;
+    int reportsafter = 0;
+    int lastpercent = -1;
+  };
+  Stop cancelatfirststep(AnalysisForm* form, const std::function<void()>& start);
+  // What a window shows in its grids, reports and graphs, to compare before and after a stop.
+  static QString showing(const QWidget* form);
+  // The texts of every sheet cell.
+  QString sheettext() const;
 
   TmainForm* main = nullptr;
 

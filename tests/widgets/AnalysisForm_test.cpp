@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -38,6 +39,7 @@ public:
     Button1 = new QPushButton(QStringLiteral("Recompute"), Layout1);
     bottom->addWidget(Button1);
     addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/kit.htm"));
+    addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
     addstartbutton(Button1);
     addstartbutton(closeButton);
   }
@@ -78,6 +80,8 @@ public:
 
   TcolumnsP samples() const { return columns; }
   using AnalysisForm::runtask;
+  using AnalysisForm::taskrunner;
+  using AnalysisForm::confirmbiggrid;
 
   QTabWidget* tabs;
   ResultGrid* grid;
@@ -241,13 +245,85 @@ TEST_F(WindowBase, ABackgroundTaskKeepsTheWindowBusyUntilItPublishes)
   EXPECT_TRUE(form->busy());
   EXPECT_FALSE(form->Button1->isEnabled());
   EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->cancelButton->isVisible());
   EXPECT_FALSE(form->runtask([](TaskContext&) { return TaskRunner::Publisher(); }));
   release = true;
   while (form->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(result, 7);
   EXPECT_TRUE(form->Button1->isEnabled());
+  EXPECT_FALSE(form->cancelButton->isVisible());
   EXPECT_TRUE(form->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Cancel, and closing the window when the question is answered Yes, ask the task to stop: nothing
+// is published, the window shows what it showed before; a closed window goes once its task has
+// ended, not before. Answered No, closing is refused and the task goes on.
+TEST_F(WindowBase, CancelOrClosingStopsATaskAndKeepsTheWindowAsItWas)
+{
+  for (const bool byclosing : {false, true}) {
+    SCOPED_TRACE(byclosing ? "closing" : "Cancel");
+    QPointer<TkitForm> form = findorcreateform<TkitForm>(main);
+    form->show();
+    form->grid->grid().setSize(1, 1);
+    form->grid->grid().setCell(0, 0, QStringLiteral("earlier"));
+    std::atomic<bool> inside{false};
+    bool published = false;
+    ASSERT_TRUE(form->runtask([&](TaskContext& ctx) -> TaskRunner::Publisher {
+      inside = true;
+      while (!ctx.cancelled()) QThread::msleep(1);
+      return [&published, form] {
+        published = true;
+        form->grid->grid().setCell(0, 0, QStringLiteral("later"));
+      };
+    }));
+    while (!inside) QThread::msleep(1);
+    if (byclosing) {
+      scripted().clear();
+      EXPECT_FALSE(form->close()) << "answered No";
+      EXPECT_FALSE(form->taskrunner()->cancelling());
+      scripted().confirmAnswers.push_back(true);
+      EXPECT_FALSE(form->close()) << "not while the task runs";
+      EXPECT_TRUE(form->isVisible());
+      EXPECT_EQ(scripted().questions, QStringList(2, QStringLiteral("Stop the computation?")));
+    } else {
+      form->cancelButton->click();
+      EXPECT_FALSE(form->cancelButton->isEnabled());
+    }
+    while (form && form->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(published);
+    if (byclosing) {
+      EXPECT_TRUE(form.isNull()) << "closed once the task stopped";
+    } else {
+      ASSERT_FALSE(form.isNull());
+      EXPECT_EQ(form->grid->grid().cell(0, 0), QStringLiteral("earlier"));
+      EXPECT_FALSE(form->cancelButton->isVisible());
+      EXPECT_TRUE(form->Button1->isEnabled());
+      EXPECT_TRUE(form->close());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+}
+
+// A table of 10,000 x 10,000 cells or more is built only when the user agrees.
+TEST_F(WindowBase, ABigResultTableIsBuiltOnlyWhenConfirmed)
+{
+  struct Case {
+    long long rows, cols;
+    bool asked, answer, build;
+  } cases[] = {
+      {9999, 10000, false, false, true},
+      {10000, 10000, true, false, false},
+      {10000, 10000, true, true, true},
+      {2, 50000000, true, true, true},
+  };
+  for (const Case& c : cases) {
+    scripted().clear();
+    scripted().confirmAnswers.push_back(c.answer);
+    EXPECT_EQ(TkitForm::confirmbiggrid(c.rows, c.cols), c.build) << c.rows << " x " << c.cols;
+    EXPECT_EQ(scripted().questions.size(), c.asked ? 1u : 0u);
+  }
 }
 
 // A window that lays itself out on its own keeps working: the unused Layout1 stays out of sight

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "numerics/hooks.h"
@@ -208,6 +209,35 @@ TEST(TaskRunnerTest, ACancelledTaskPublishesNothing)
   runner.cancel();
   runner.waitForFinished();
   EXPECT_FALSE(published);
+  EXPECT_FALSE(runner.busy());
+}
+
+// A loop that steps reports each percentage once and stops at its first step after a cancel.
+TEST(TaskRunnerTest, StepReportsChangedPercentagesAndStopsAfterACancel)
+{
+  TaskRunner runner;
+  QSignalSpy progress(&runner, &TaskRunner::progressChanged);
+  std::vector<int> probed;
+  int stoppedat = -1;
+  TaskRunner::setprogressprobe([&](TaskRunner* r, int percent) {
+    probed.push_back(percent);
+    if (percent == 30) r->cancel();
+  });
+  runner.start([&](TaskContext& ctx) -> TaskRunner::Publisher {
+    for (int i = 0; i < 1000; ++i)
+      if (!ctx.step(i, 1000)) {
+        stoppedat = i;
+        break;
+      }
+    return {};
+  });
+  runner.waitForFinished();
+  TaskRunner::setprogressprobe({});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stoppedat, 300) << "the step that reported 30 % is the last";
+  ASSERT_EQ(probed.size(), 31u);
+  for (int p = 0; p <= 30; ++p) EXPECT_EQ(probed[static_cast<std::size_t>(p)], p);
+  EXPECT_EQ(progress.count(), 31);
   EXPECT_FALSE(runner.busy());
 }
 

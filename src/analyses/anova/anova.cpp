@@ -4,11 +4,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 
 #include "analyses/shared/twosample.h"
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/resampling.h"
@@ -140,47 +144,141 @@ Welch welchtest(const Samples& s)
   return r;
 }
 
-double permtest(const Samples& s, double totmean, int nperm)
+namespace {
+
+// A block of permutations draws from a small generator of its own (wyrand), seeded from the
+// library stream before the blocks start: the blocks run on threads, and the count repeats from
+// one start of the program to the next whatever the number of threads.
+struct BlockRandom {
+  std::uint64_t state;
+  std::uint64_t next()
+  {
+    state += 0xa0761d6478bd642fULL;
+    const __uint128_t t = static_cast<__uint128_t>(state) * (state ^ 0xe7037ed1a0b428dbULL);
+    return static_cast<std::uint64_t>(t >> 64) ^ static_cast<std::uint64_t>(t);
+  }
+  // Uniform in 0 .. bound - 1 (multiply and shift; the bias is below bound / 2^64).
+  std::size_t below(std::size_t bound)
+  {
+    return static_cast<std::size_t>((static_cast<__uint128_t>(next()) * bound) >> 64);
+  }
+};
+
+// Permutations per block: fixed, so that the blocks and their seeds do not depend on the threads.
+constexpr int permblock = 512;
+
+// One block: `reps` full Fisher-Yates shuffles of the labels, each continuing from the last, and
+// the between-groups statistic sum of S_g^2 / n_g of the centred values x. A position's label is
+// final once the shuffle has passed it, so its value is added then, in the same pass; four sets
+// of sums take turns so that runs of one label do not wait on each other. Returns the count of
+// statistics at least `threshold`, or -1 when `stop` was set.
+template <class L>
+long long permuteblock(const std::vector<double>& x, std::vector<L> labels, const std::vector<double>& invn,
+                       double threshold, int reps, std::uint64_t seed, int check, const std::atomic<bool>& stop,
+                       const std::function<void(int)>& done)
 {
-  const int k = static_cast<int>(s.size());
-  int N = 0;
-  for (const TarrayD& v : s) N += highindex(v);
-  TarrayD x = newvector(N);
-  TarrayI grp = newivector(N);
-  TarrayD n(s.size());
-  for (int i = 0, t = 0; i < k; ++i) {
-    n[i] = highindex(s[i]);
-    for (int j = 1; j <= highindex(s[i]); ++j) {
-      x[++t] = s[i][j];
-      grp[t] = i;
+  const std::size_t N = x.size(), k = invn.size();
+  BlockRandom random{seed};
+  std::vector<double> sums(4 * k);
+  long long count = 0;
+  int reported = 0;
+  for (int rep = 0; rep < reps; ++rep) {
+    std::fill(sums.begin(), sums.end(), 0.0);
+    L* lab = labels.data();
+    const double* v = x.data();
+    double* s = sums.data();
+    for (std::size_t i = N - 1; i >= 1; --i) {
+      const std::size_t j = random.below(i + 1);
+      const L a = lab[j];
+      lab[j] = lab[i];
+      lab[i] = a;
+      s[(i & 3) * k + a] += v[i];
+    }
+    s[lab[0]] += v[0];
+    double b = 0;
+    for (std::size_t g = 0; g < k; ++g) {
+      const double S = (s[g] + s[k + g]) + (s[2 * k + g] + s[3 * k + g]);
+      b += S * S * invn[g];
+    }
+    if (b >= threshold) ++count;
+    if ((rep + 1) % check == 0 || rep + 1 == reps) {
+      done(rep + 1 - reported);
+      reported = rep + 1;
+      if (stop.load(std::memory_order_relaxed)) return -1;
     }
   }
-  // With the total sum of squares fixed, F* >= F exactly when SSB* >= SSB; SSB needs only the
-  // group sums.
-  TarrayD sums(s.size());
-  auto ssb = [&] {
-    std::fill(sums.begin(), sums.end(), 0.0);
-    for (int t = 1; t <= N; ++t) sums[static_cast<std::size_t>(grp[t])] += x[t];
-    double b = 0;
-    for (int i = 0; i < k; ++i) {
-      const double d = sums[i] / n[i] - totmean;
-      b += n[i] * d * d;
+  return count;
+}
+
+template <class L>
+double permtestwith(const Samples& s, double totmean, int nperm, const std::function<bool(double)>& keepgoing)
+{
+  const std::size_t k = s.size();
+  std::vector<double> x, invn(k);
+  std::vector<L> labels;
+  for (std::size_t i = 0; i < k; ++i) {
+    invn[i] = 1.0 / highindex(s[i]);
+    for (int j = 1; j <= highindex(s[i]); ++j) {
+      x.push_back(s[i][j] - totmean);
+      labels.push_back(static_cast<L>(i));
     }
-    return b;
-  };
-  double sst = 0;
-  for (int t = 1; t <= N; ++t) sst += (x[t] - totmean) * (x[t] - totmean);
+  }
+  // With the total sum of squares fixed, F* >= F exactly when SSB* >= SSB, and with the values
+  // centred SSB is the sum of S_g^2 / n_g over the group sums S_g.
+  double sst = 0, observed = 0;
+  std::vector<double> sums(k);
+  for (std::size_t t = 0; t < x.size(); ++t) {
+    sst += x[t] * x[t];
+    sums[labels[t]] += x[t];
+  }
+  for (std::size_t g = 0; g < k; ++g) observed += sums[g] * sums[g] * invn[g];
   // Arrangements equal to the observed one up to rounding count as at least as extreme.
-  const double observed = ssb() - 1e-12 * sst;
+  const double threshold = observed - 1e-12 * sst;
+  if (nperm <= 0 || x.size() < 2) return 1.0;
+
+  const int blocks = (nperm + permblock - 1) / permblock;
+  std::vector<std::uint64_t> seeds(static_cast<std::size_t>(blocks));
+  {
+    LibraryDraws draws;
+    for (auto& seed : seeds)
+      seed = static_cast<std::uint64_t>(draws.uniform() * 2147483647.0) << 31 ^
+             static_cast<std::uint64_t>(draws.uniform() * 2147483647.0);
+  }
+  // Progress and the question whether to go on come about every million values shuffled.
+  const int check = static_cast<int>(std::clamp<std::size_t>((std::size_t{1} << 20) / x.size(), 1, permblock));
+  std::atomic<bool> stop{false};
+  std::atomic<long long> finished{0};
+  std::mutex asking;
+  const auto done = [&](int reps) {
+    const long long d = finished.fetch_add(reps) + reps;
+    if (!keepgoing) return;
+    const std::lock_guard lock(asking);
+    if (!stop.load() && !keepgoing(static_cast<double>(d) / nperm)) stop.store(true);
+  };
+  std::vector<long long> counts(static_cast<std::size_t>(blocks));
+  parallelfor(blocks, [&](int b) {
+    const int reps = std::min(permblock, nperm - b * permblock);
+    counts[static_cast<std::size_t>(b)] =
+        stop.load() ? -1 : permuteblock<L>(x, labels, invn, threshold, reps, seeds[static_cast<std::size_t>(b)], check, stop, done);
+  });
   long long count = 0;
-  for (int rep = 0; rep < nperm; ++rep) {
-    shuffle(grp, N, RandomStream::Library);
-    if (ssb() >= observed) ++count;
+  for (long long c : counts) {
+    if (c < 0) return -1;
+    count += c;
   }
   return (count + 1.0) / (nperm + 1.0);
 }
 
-bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm)
+} // namespace
+
+double permtest(const Samples& s, double totmean, int nperm, const std::function<bool(double)>& keepgoing)
+{
+  if (s.size() <= 256) return permtestwith<std::uint8_t>(s, totmean, nperm, keepgoing);
+  if (s.size() <= 65536) return permtestwith<std::uint16_t>(s, totmean, nperm, keepgoing);
+  return permtestwith<std::uint32_t>(s, totmean, nperm, keepgoing);
+}
+
+bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm, const std::function<bool(double)>& keepgoing)
 {
   error = checksamples(s);
   if (!error.empty()) return false;
@@ -217,7 +315,8 @@ bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm)
   r.F = r.msb / r.msw;
   r.p = fprob(r.F, r.df1, r.df2);
   r.omega2 = std::max(0.0, (r.ssb - r.df1 * r.msw) / (r.ssb + r.ssw + r.msw));
-  r.permp = permtest(s, r.grandmean, nperm);
+  r.permp = permtest(s, r.grandmean, nperm, keepgoing);
+  if (r.permp < 0) return false;
   const double n0 = (N - S2 / N) / (k - 1);
   r.varerror = r.msw;
   r.vargroup = (r.msb - r.msw) / n0;
@@ -310,7 +409,7 @@ void fillpairwise(CellGrid& grid, const QStringList& names, const Pairwise& w, i
       if (r != c && ismissing(value[r][c])) grid.setCell(r, c, QStringLiteral("N/A"));
 }
 
-KruskalWallis kruskal(const Samples& s)
+KruskalWallis kruskal(const Samples& s, const std::function<bool(double)>& keepgoing)
 {
   KruskalWallis r;
   const int K = static_cast<int>(s.size());
@@ -358,6 +457,7 @@ KruskalWallis kruskal(const Samples& s)
 
   for (int i = 1; i <= K; ++i)
     for (int j = i + 1; j <= K; ++j) {
+      if (keepgoing && !keepgoing((i - 1.0) / K)) return r;
       const TarrayD& vi = s[static_cast<std::size_t>(i - 1)];
       const TarrayD& vj = s[static_cast<std::size_t>(j - 1)];
       if (highindex(vi) == 0 || highindex(vj) == 0) continue;

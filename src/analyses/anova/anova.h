@@ -5,6 +5,7 @@
 // repeated-measures windows reuse the pieces. Samples are 1-based vectors without missing values
 // (highindex = size).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,10 @@ struct Welch {
 Welch welchtest(const Samples& s);
 
 // The permutation p of the samples' F ratio (totmean: their grand mean): the values reassigned
-// at random (sizes kept) nperm times, from the library stream; (count of F* >= F, plus 1) /
-// (nperm + 1).
-double permtest(const Samples& s, double totmean, int nperm);
+// at random (sizes kept) nperm times, on threads, each block of permutations from a generator
+// seeded from the library stream; (count of F* >= F, plus 1) / (nperm + 1). `keepgoing` gets the
+// fraction done now and then; when it answers false the test stops and returns -1.
+double permtest(const Samples& s, double totmean, int nperm, const std::function<bool(double)>& keepgoing = {});
 
 struct OneWay {
   int k = 0, N = 0;
@@ -55,8 +57,10 @@ struct OneWay {
   Welch welch;
   TarrayD resvals, resmeans;            // pooled values and their sample means, 1..N
 };
-// The one-way ANOVA; false with error set to the refusal of checksamples.
-bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm = 99999);
+// The one-way ANOVA; false with error set to the refusal of checksamples, or false with an empty
+// error when `keepgoing` stopped the permutation test.
+bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm = 99999,
+            const std::function<bool(double)>& keepgoing = {});
 std::string onewayreport(const OneWay& r, int nperm = 99999);
 
 // Tukey-Kramer comparisons of k means (sizes n) with the within-groups mean square msw and df
@@ -90,7 +94,9 @@ struct KruskalWallis {
   Pairwise dunn, mannwhitney;
 };
 // Samples without values take no part: their pairs cannot be tested.
-KruskalWallis kruskal(const Samples& s);
+// `keepgoing` is asked between the pairwise tests (fraction done); when it answers false the
+// result is incomplete and the caller drops it.
+KruskalWallis kruskal(const Samples& s, const std::function<bool(double)>& keepgoing = {});
 std::string kruskalreport(const KruskalWallis& r);
 
 // Residuals resvals - resmeans.

@@ -6,12 +6,14 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <memory>
 
 #include "analyses/anova/anovaplot.h"
 #include "graphics/grhistogram.h"
@@ -140,6 +142,8 @@ TANOVAForm::TANOVAForm(QWidget* owner) : AnalysisForm(owner)
 
   auto* bottom = new QHBoxLayout;
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
+  addstartbutton(closeButton);
   bottom->addStretch(1);
   outer->addLayout(bottom);
 
@@ -170,18 +174,47 @@ void TANOVAForm::execute()
     return;
   }
   holdcolumns(fresh);
-  havesamples = true;
-  anova::Samples samples;
-  names.clear();
+  auto samples = std::make_shared<anova::Samples>();
+  QStringList freshnames;
   for (const Tcolumn* c : columns->columnlist) {
-    samples.push_back(anova::presentvalues(c->vec));
-    names << c->name;
+    samples->push_back(anova::presentvalues(c->vec));
+    freshnames << c->name;
   }
-  std::string error;
-  anovaOK = anova::oneway(samples, res, error);
+  show();
+  // The permutation test of many values takes a while: everything is computed in a task, and the
+  // window shows its earlier results until the new ones arrive (or the task is cancelled).
+  struct Outcome {
+    bool ok = false;
+    std::string error;
+    anova::OneWay res;
+    anova::TukeyKramer tukey;
+    anova::KruskalWallis kw;
+  };
+  QPointer<TANOVAForm> self(this);
+  runtask([self, samples, freshnames](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto out = std::make_shared<Outcome>();
+    out->ok = anova::oneway(*samples, out->res, out->error, 99999,
+                            [&ctx](double f) { return ctx.step(0.9 * f, 1.0); });
+    if (ctx.cancelled()) return {};
+    if (out->ok) out->tukey = anova::tukeykramer(out->res.mean, out->res.n, out->res.msw, out->res.df2);
+    out->kw = anova::kruskal(*samples, [&ctx](double f) { return ctx.step(0.9 + 0.1 * f, 1.0); });
+    if (ctx.cancelled()) return {};
+    return [self, out, freshnames] {
+      if (self) self->publish(out->ok, out->error, std::move(out->res), std::move(out->tukey), std::move(out->kw), freshnames);
+    };
+  });
+}
+
+void TANOVAForm::publish(bool ok, const std::string& error, anova::OneWay&& fresh, anova::TukeyKramer&& freshtukey,
+                         anova::KruskalWallis&& freshkw, const QStringList& freshnames)
+{
+  havesamples = true;
+  names = freshnames;
+  anovaOK = ok;
+  res = std::move(fresh);
   if (anovaOK) {
     anova_HTMLText->setReport(QString::fromStdString(anova::onewayreport(res)));
-    tukey = anova::tukeykramer(res.mean, res.n, res.msw, res.df2);
+    tukey = std::move(freshtukey);
     anova::filltukeyQ(Grid1->grid(), names, tukey);
   } else {
     dialogs().error(QString::fromStdString(error));
@@ -190,14 +223,13 @@ void TANOVAForm::execute()
     tukey = anova::TukeyKramer();
     Grid1->grid().setSize(0, 0);
   }
-  kw = anova::kruskal(samples);
+  kw = std::move(freshkw);
   kruskal_HTMLText->setReport(QString::fromStdString(anova::kruskalreport(kw)));
   fillmannwhit();
   filldunns();
   if (anovaOK) filltukey();
   prepareresiduals();
   columnsplot();
-  show();
 }
 
 void TANOVAForm::filltukey()

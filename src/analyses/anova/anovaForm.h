@@ -21,7 +21,8 @@ class TANOVAForm : public AnalysisForm {
 public:
   explicit TANOVAForm(QWidget* owner);
 
-  // The menu command: reads the selection, computes everything and shows the window.
+  // The menu command: reads the selection, shows the window and computes everything in a
+  // background task; the results replace the earlier ones when the task has finished.
   void execute();
   void filltukey();
   void fillmannwhit();
@@ -44,6 +45,8 @@ public:
   GraphView* PaintBox1 = nullptr;
 
 private:
+  void publish(bool ok, const std::string& error, anova::OneWay&& fresh, anova::TukeyKramer&& freshtukey,
+               anova::KruskalWallis&& freshkw, const QStringList& freshnames);
   void prepareresiduals();
   void rangeedited(QLineEdit* edit, double& value);
 

@@ -58,7 +58,8 @@ bool issymmetric(const std::vector<double*>& rows, std::size_t n)
 // kept from round to round and looked for again only where a merge touched it, so a clustering
 // costs about as much as its matrix; otherwise every round looks at all admissible pairs.
 // The matrix s[1..n][1..n] is the working matrix: its contents are lost.
-bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, int& rounds)
+bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, int& rounds,
+                 const std::function<bool(double)>& keepgoing = {})
 {
   using sz = std::size_t;
   const int n = tree.leaves;
@@ -108,6 +109,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
   while (true) {
     const int m = static_cast<int>(active.size());
     const sz um = static_cast<sz>(m);
+    if (keepgoing && !keepgoing(1 - static_cast<double>(m) / n)) return false;
     for (int p = 0; p < m; ++p) pos[static_cast<sz>(active[static_cast<sz>(p)])] = p;
     partner.assign(um, 0);
     if (!incremental) {
@@ -302,7 +304,8 @@ double wgss(const TarrayDD& data, int N, const TarrayD& colmeans, const std::vec
 // Ward's method in rounds over the parentless nodes in the order they were made. The increase of
 // the within-group sum of squares of two clusters is taken from their centroids (nA nB / (nA + nB)
 // times the squared distance between them), which equals wgss(A + B) - wgss(A) - wgss(B).
-bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int& rounds)
+bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int& rounds,
+          const std::function<bool(double)>& keepgoing)
 {
   tree.root = nullptr;
   const int n = tree.leaves;
@@ -341,6 +344,8 @@ bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int&
     int remaining = c, accepted = 0;
     nodetype* last = nullptr;
     for (int p = 0; p < c; ++p) {
+      // A round of thousands of clusters is long: the question comes with every cluster.
+      if (keepgoing && !keepgoing(1 - static_cast<double>(remaining) / n)) return false;
       double bestinc = 1e50;
       int a = -1, b = -1;
       // Every other cluster is a candidate, the first one of the round too: leaving it out
@@ -504,20 +509,21 @@ double leaflevelof(const Options& o)
 }
 
 bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, const TarrayD& colmeans, Tree& tree,
-               std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed)
+               std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed,
+               const std::function<bool(double)>& keepgoing, bool again)
 {
   int errflag = 0;
   TarrayDD s;
   computeMeasure(MeasureList::A, MeasureFamily::Similarity, o.measure, data, s, rows, columns, datatypes, errflag,
-                 owner, mixed);
+                 owner, mixed, again);
   if (errflag != 0) return false;
   if (lower) *lower = lowertriangle(s, rows);
   int rounds = 0;
   bool ok = false;
   switch (o.algorithm) {
-  case UPGMA: ok = agglomerate(s, tree, o.constraint, true, rounds); break;
-  case SingleLinkage: ok = agglomerate(s, tree, o.constraint, false, rounds); break;
-  case Ward: ok = ward(data, columns, colmeans, tree, rounds); break;
+  case UPGMA: ok = agglomerate(s, tree, o.constraint, true, rounds, keepgoing); break;
+  case SingleLinkage: ok = agglomerate(s, tree, o.constraint, false, rounds, keepgoing); break;
+  case Ward: ok = ward(data, columns, colmeans, tree, rounds, keepgoing); break;
   }
   if (!ok) return false;
   if (o.constraint == Stratigraphic) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,8 +58,10 @@ void makeleaves(Tree& tree, int count, double leaflevel, const TarrayI& groups =
 // s: similarity matrix [1..n][1..n] of the leaves' rows, larger meaning more alike.
 bool pairgroup3(const TarrayDD& s, Tree& tree, Constraint constraint, int& rounds);
 bool singlelink(const TarrayDD& s, Tree& tree, Constraint constraint, int& rounds);
-// data[1..n][1..N] raw values; a missing value counts as colmeans[v] of its column.
-bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int& rounds);
+// data[1..n][1..N] raw values; a missing value counts as colmeans[v] of its column. `keepgoing`
+// (fraction of the clusters merged) is asked often; when it answers false the tree has no root.
+bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int& rounds,
+          const std::function<bool(double)>& keepgoing = {});
 
 // Within-group sum of squares of the given rows (missing values at their column means).
 double wgss(const TarrayDD& data, int N, const TarrayD& colmeans, const std::vector<int>& rows);
@@ -101,9 +104,12 @@ double leaflevelof(const Options& o);
 // of the leaves already in `tree`, with the stratigraphic correction when chosen. The matrix is
 // computed also for Ward's method, whose tree comes from the raw data; where `lower` is given it
 // receives the matrix's lower triangle (for the cophenetic correlation). False when the matrix
-// or a round failed (the measure routines have shown their messages; nothing else is said).
+// or a round failed (the measure routines have shown their messages; nothing else is said), or when
+// `keepgoing` (asked every round with the fraction of the clusters merged) answered false. With
+// `again` the "Mixed" measures are those in `mixed` (computeMeasure), as in a background task.
 bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, const TarrayD& colmeans, Tree& tree,
-               std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed);
+               std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed,
+               const std::function<bool(double)>& keepgoing = {}, bool again = false);
 
 // The column means of the known values (0 for a column without any).
 TarrayD varmeans(const TarrayDD& data, int rows, int columns);

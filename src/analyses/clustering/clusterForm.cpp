@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <memory>
 
 #include "analyses/clustering/treeboot.h"
 #include "analyses/clustering/treefile.h"
@@ -79,11 +81,7 @@ TclusterForm::TclusterForm(QWidget* owner) : AnalysisForm(owner)
   cophrow->addWidget(cophLabel1);
   cophrow->addWidget(cophLabel2);
   side->addLayout(cophrow);
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  side->addWidget(ProgressBar1);
+  ProgressBar1 = addbusyindicator(side, QStringLiteral("ProgressBar1"));
   side->addStretch(1);
   auto* buttons = new QHBoxLayout;
   side->addLayout(buttons);
@@ -98,7 +96,10 @@ TclusterForm::TclusterForm(QWidget* owner) : AnalysisForm(owner)
   g->nohorizaxis = true;
   g->filledpoly = true;
 
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { dendroplot(); });
+  connect(recomputeButton, &QPushButton::clicked, this, [this] {
+    opening = false;
+    dendroplot();
+  });
   connect(algoCombo, &QComboBox::currentIndexChanged, this, [this] { algoComboChange(); });
   connect(groupRadio, &QRadioButton::toggled, this, [this](bool on) { collapseCheck->setEnabled(on); });
   connect(saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
@@ -141,15 +142,28 @@ void TclusterForm::execute()
   N = arr->numcolumns;
   colmeans = cluster::varmeans(arr->arr, M, N);
   algoComboChange();
+  // The window shows while the trees are computed (with its Cancel); a failed computation hides
+  // it again, as a window opened by a failed computation is not shown.
+  opening = !isVisible();
   dendroplot();
   if (errflag == 0) show();
 }
 
+void TclusterForm::failed()
+{
+  errflag = 1;
+  rowtree.root = nullptr;
+  grcontextP grc = PaintBox1->graph();
+  grclear(grc);
+  grsetscale(grc);
+  dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
+  PaintBox1->redraw();
+  if (opening) hide();
+}
+
 void TclusterForm::dendroplot()
 {
-  if (!arr) return;
-  RunGuard guard(this);
-  if (!guard) return;
+  if (!arr || computing()) return;
   errflag = 1;
   int b = 0;
   if (!strtoint(bootEdit->text(), b)) return;
@@ -182,13 +196,96 @@ void TclusterForm::dendroplot()
     corrCombo->setCurrentIndex(0);
     o.measure = 0;
   }
-  leaflevel = cluster::leaflevelof(o);
-  const bool distancetype = o.algorithm == cluster::Ward || isDistanceType(MeasureList::A, o.measure);
-  cluster::makeleaves(rowtree, M, leaflevel, arr->group1nums, arr->rownames, arr->rowcolors);
+  drawn = true;
+  errflag = 0;
+  if (!preparemeasure(MeasureList::A, o.measure, M, N, arr->datatypes, this, mixed)) return failed();
+
+  // Thousands of rows take a while to cluster: the trees, the cophenetic correlation and the
+  // bootstrap are computed in a task, and the picture shown stays until the new one arrives.
+  auto out = std::make_shared<Outcome>();
+  out->options = o;
+  out->twoway = twoway;
+  out->bootn = bootn;
+  out->leaflevel = cluster::leaflevelof(o);
+  auto data = std::make_shared<const TarrayDD>(arr->arr);
+  const int m = M, n = N, boots = bootn;
+  const TarrayD means = colmeans;
+  const TarrayI groups = arr->group1nums;
+  const QStringList rownames = arr->rownames, colnames = arr->colnames, datatypes = arr->datatypes;
+  const TarrayCol colors = arr->rowcolors;
+  const MixedMeasures measures = mixed;
+  QPointer<TclusterForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    MixedMeasures mx = measures;
+    const auto publish = [self, out] {
+      if (self) self->publish(*out);
+    };
+    // The row tree is one share of the work, the column tree or each replicate another.
+    const double share = 1.0 / (twoway ? 2 : boots + 1);
+    cluster::makeleaves(out->rowtree, m, out->leaflevel, groups, rownames, colors);
+    std::vector<double> s;
+    out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
+                                 [&ctx, share](double f) { return ctx.step(share * f, 1.0); }, true);
+    if (ctx.cancelled()) return {};
+    if (!out->ok) return publish;
+    if (twoway) {
+      const TarrayDD t = cluster::transpose(*data, m, n);
+      TarrayCol black(static_cast<std::size_t>(n) + 1, 0xFF000000u);
+      cluster::makeleaves(out->coltree, n, out->leaflevel, {}, colnames, black);
+      // Ward's method on the columns fills a missing cell with the mean of its row.
+      const TarrayD rowmeans = cluster::varmeans(t, n, m);
+      const auto step = [&ctx, share](double f) { return ctx.step(share + share * f, 1.0); };
+      int rounds = 0;
+      if (o.algorithm == cluster::Ward) {
+        out->colok = cluster::ward(t, m, rowmeans, out->coltree, rounds, step);
+        if (out->colok && o.constraint == cluster::Stratigraphic) {
+          cluster::set_tree_ordpos(out->coltree.root);
+          cluster::fixconstraintree(out->coltree.root);
+        }
+      } else {
+        out->colok = cluster::buildtree(o, t, n, m, rowmeans, out->coltree, nullptr, {}, nullptr, mx, step, true);
+      }
+      if (ctx.cancelled()) return {};
+      return publish;
+    }
+    if (boots > 0) {
+      cluster::Tree rep;
+      TarrayD repmeans = newvector(n);
+      const auto stillgoing = [&ctx](double) { return !ctx.cancelled(); };
+      const std::function<const cluster::nodetype*(const TarrayDD&, const TarrayI&)> replicate =
+          [&](const TarrayDD& x, const TarrayI& drawn) -> const cluster::nodetype* {
+        // A missing value of Ward's method takes the mean of the column it was drawn from.
+        for (int j = 1; j <= n; ++j) repmeans[static_cast<std::size_t>(j)] = means[static_cast<std::size_t>(drawn[static_cast<std::size_t>(j)])];
+        cluster::makeleaves(rep, m, out->leaflevel, groups);
+        if (!cluster::buildtree(o, x, m, n, repmeans, rep, nullptr, datatypes, nullptr, mx, stillgoing, true)) {
+          if (!ctx.cancelled()) out->replicatefailed = true;
+          return nullptr;
+        }
+        return rep.root;
+      };
+      const int done = treeboot::clusterboot<&cluster::nodetype::indx>(
+          out->rowtree.root, boots, *data, m, n, replicate,
+          [&ctx, share, boots](int r) { ctx.step(share + (1 - share) * (r - 1) / boots, 1.0); });
+      if (ctx.cancelled()) return {};
+      out->bootok = done == boots;
+    }
+    out->coph = cluster::cophenetic(out->rowtree.root, s, m);
+    return publish;
+  });
+}
+
+void TclusterForm::publish(Outcome& out)
+{
+  if (!out.ok) return failed();
+  opening = false;
+  rowtree = std::move(out.rowtree);
   coltree = cluster::Tree();
+  leaflevel = out.leaflevel;
+  const cluster::Options& o = out.options;
+  const bool distancetype = o.algorithm == cluster::Ward || isDistanceType(MeasureList::A, o.measure);
   grcontextP grc = PaintBox1->graph();
   grclear(grc);
-  if (twoway) {
+  if (out.twoway) {
     grc->axes = false;
     grc->ylabeltext.clear();
   } else {
@@ -198,94 +295,33 @@ void TclusterForm::dendroplot()
   }
   grsetscale(grc);
   twowayshown = false;
-  drawn = true;
-
-  std::vector<double> s;
-  errflag = 0;
-  if (!cluster::buildtree(o, arr->arr, M, N, colmeans, rowtree, &s, arr->datatypes, this, mixed)) {
-    errflag = 1;
-    rowtree.root = nullptr;
-    dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
-  } else if (!twoway) {
-    if (bootn > 0 && !clusterboot(o)) errflag = 1;
-    const cluster::Cophenetic c = cluster::cophenetic(rowtree.root, s, M);
-    cophLabel2->setText(c.defined ? QString::fromStdString(formatresult(c.r, 4)) : QStringLiteral("Undef"));
-    s = {};
+  if (!out.twoway) {
+    if (out.replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
+    if (!out.bootok) errflag = 1;
+    cophLabel2->setText(out.coph.defined ? QString::fromStdString(formatresult(out.coph.r, 4)) : QStringLiteral("Undef"));
     cluster::DendrogramOptions d;
     d.M = M;
     d.leaflevel = leaflevel;
-    d.bootn = bootn;
+    d.bootn = out.bootn;
     // Ward's inner nodes carry no group: nothing collapses after Ward's method.
     d.collapse = o.constraint == cluster::Groups && collapseCheck->isChecked() && o.algorithm != cluster::Ward;
     cluster::plotpage(grc, rowtree.root, d, qpermut);
     cophLabel1->show();
     cophLabel2->show();
   } else {
-    s = {};
     cophLabel1->hide();
     cophLabel2->hide();
-    twowaypass(o);
+    if (!out.colok) {
+      errflag = 1;
+      dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
+    } else {
+      coltree = std::move(out.coltree);
+      twowaysizes = cluster::plotpagetwoway(grc, rowtree.root, coltree.root, M, N, arr->arr, qpermut, rpermut);
+      twowayshown = true;
+    }
   }
   PaintBox1->redraw();
   FormResize();
-}
-
-void TclusterForm::twowaypass(const cluster::Options& o)
-{
-  const TarrayDD t = cluster::transpose(arr->arr, M, N);
-  TarrayCol black(static_cast<std::size_t>(N) + 1, 0xFF000000u);
-  cluster::makeleaves(coltree, N, leaflevel, {}, arr->colnames, black);
-  grsetscale(PaintBox1->graph());
-  // Ward's method on the columns fills a missing cell with the mean of its row.
-  const TarrayD rowmeans = cluster::varmeans(t, N, M);
-  int rounds = 0;
-  bool ok;
-  if (o.algorithm == cluster::Ward) {
-    ok = cluster::ward(t, M, rowmeans, coltree, rounds);
-    if (ok && o.constraint == cluster::Stratigraphic) {
-      cluster::set_tree_ordpos(coltree.root);
-      cluster::fixconstraintree(coltree.root);
-    }
-  } else {
-    ok = cluster::buildtree(o, t, N, M, rowmeans, coltree, nullptr, {}, this, mixed);
-  }
-  if (!ok) {
-    errflag = 1;
-    coltree.root = nullptr;
-    dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
-    return;
-  }
-  twowaysizes = cluster::plotpagetwoway(PaintBox1->graph(), rowtree.root, coltree.root, M, N, arr->arr, qpermut, rpermut);
-  twowayshown = true;
-}
-
-bool TclusterForm::clusterboot(const cluster::Options& o)
-{
-  BusyScope busyscope(this);
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
-  cluster::Tree rep;
-  TarrayD repmeans = newvector(N);
-  const TarrayI noGroups;
-  const std::function<const cluster::nodetype*(const TarrayDD&, const TarrayI&)> replicate =
-      [&](const TarrayDD& data, const TarrayI& drawn) -> const cluster::nodetype* {
-    // A missing value of Ward's method takes the mean of the column it was drawn from.
-    for (int j = 1; j <= N; ++j) repmeans[static_cast<std::size_t>(j)] = colmeans[static_cast<std::size_t>(drawn[static_cast<std::size_t>(j)])];
-    cluster::makeleaves(rep, M, leaflevel, arr->group1nums);
-    if (!cluster::buildtree(o, data, M, N, repmeans, rep, nullptr, arr->datatypes, this, mixed)) {
-      dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
-      return nullptr;
-    }
-    return rep.root;
-  };
-  const int done = treeboot::clusterboot<&cluster::nodetype::indx>(rowtree.root, bootn, arr->arr, M, N, replicate,
-                                                                    [this](int r) {
-                                                                      if (r % 100 != 0) return;
-                                                                      ProgressBar1->setValue((r * 100 - 100) / bootn);
-                                                                      pumpevents();
-                                                                    });
-  ProgressBar1->hide();
-  return done == bootn;
 }
 
 void TclusterForm::saveButtonClick()

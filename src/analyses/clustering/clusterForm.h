@@ -21,9 +21,9 @@ class TclusterForm : public AnalysisForm {
 public:
   explicit TclusterForm(QWidget* owner);
 
-  // The menu command: reads the selection, computes and shows the window.
+  // The menu command: reads the selection, shows the window and computes.
   void execute();
-  // The whole computation and drawing from the held selection.
+  // The whole computation (a background task) and drawing from the held selection.
   void dendroplot();
   void saveButtonClick();
   // The picture's size follows the scroll box (and the rows, or the two-way matrix).
@@ -52,9 +52,18 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // What the task of one computation hands the window.
+  struct Outcome {
+    cluster::Tree rowtree, coltree;
+    cluster::Cophenetic coph;
+    cluster::Options options;
+    double leaflevel = 0;
+    int bootn = 0;
+    bool twoway = false, ok = false, colok = false, bootok = true, replicatefailed = false;
+  };
+  void publish(Outcome& out);
+  void failed();
   void algoComboChange();
-  bool clusterboot(const cluster::Options& o);
-  void twowaypass(const cluster::Options& o);
   cluster::Options options() const;
   cluster::Tree rowtree, coltree;
   TarrayD colmeans;
@@ -62,4 +71,5 @@ private:
   cluster::TwoWaySizes twowaysizes;
   bool drawn = false;      // the graph has been drawn once
   bool twowayshown = false; // the picture shows the two-way plot
+  bool opening = false;     // the running computation was started by execute on a hidden window
 };

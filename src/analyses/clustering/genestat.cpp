@@ -1,14 +1,136 @@
 #include "analyses/clustering/genestat.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
 
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/types.h"
 
 namespace genestat {
 
-Stats compute(const TarrayDD& data, int M, int L)
+namespace {
+
+// Sites of a sequence as codes: 0 a gap, 1..4 the bases, 5.. one code per other value, so two
+// sites differ exactly when their codes do. Bytes hold nucleotide data; many other values take
+// wider codes. Rows are padded with gaps to whole vectors.
+constexpr std::size_t lanes = 64;
+
+struct PairCounts {
+  int n, D, P;
+};
+
+// Sites present in both rows (n), those that differ (D) and the transitions among them (P): a
+// transition joins A and G or T and C, the two pairs of codes that add up to 5, which no pair with
+// an other value does.
+QARN_VECTOR_CLONES
+PairCounts count8(const std::uint8_t* x, const std::uint8_t* y, std::size_t length)
+{
+  int n = 0, D = 0, P = 0;
+  for (std::size_t k = 0; k < length; ++k) {
+    const int a = x[k], b = y[k];
+    const int both = (a != 0) & (b != 0);
+    n += both;
+    D += both & (a != b);
+    P += both & (a + b == 5);
+  }
+  return {n, D, P};
+}
+
+PairCounts count32(const std::uint32_t* x, const std::uint32_t* y, std::size_t length)
+{
+  int n = 0, D = 0, P = 0;
+  for (std::size_t k = 0; k < length; ++k) {
+    const std::uint32_t a = x[k], b = y[k];
+    const int both = (a != 0) & (b != 0);
+    n += both;
+    D += both & (a != b);
+    P += both & (a + b == 5);
+  }
+  return {n, D, P};
+}
+
+PairCounts count(const std::uint8_t* x, const std::uint8_t* y, std::size_t length) { return count8(x, y, length); }
+PairCounts count(const std::uint32_t* x, const std::uint32_t* y, std::size_t length) { return count32(x, y, length); }
+
+// The sums of one row i over the earlier rows j < i, in order.
+struct RowSums {
+  double p = 0, d = 0, P = 0, Q = 0, dmax = 0;
+  bool jcdefined = true, alldefined = true;
+};
+
+// Every pair of rows, each row i against the earlier rows j < i in order, a row on a thread of its
+// own: the row sums do not depend on the threads.
+template <class C>
+void comparepairs(const TarrayDD& data, int M, int L, const std::map<double, std::uint32_t>& others,
+                  std::vector<RowSums>& rows, std::atomic<bool>& stop, const std::function<bool(double)>& keepgoing)
+{
+  const std::size_t stride = (static_cast<std::size_t>(std::max(L, 1)) + lanes - 1) / lanes * lanes;
+  std::vector<C> codes(static_cast<std::size_t>(M) * stride, 0);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= L; ++j) {
+      const double v = data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      C c = 0;
+      if (v == 1 || v == 2 || v == 3 || v == 4) c = static_cast<C>(v);
+      else if (v != MISSING_VALUE) c = static_cast<C>(others.at(v));
+      codes[static_cast<std::size_t>(i - 1) * stride + static_cast<std::size_t>(j - 1)] = c;
+    }
+  // Jukes-Cantor distances by the sites compared and differing, where the sequences are short.
+  const bool table = L <= 1024;
+  std::vector<double> jc;
+  if (table) {
+    jc.resize(static_cast<std::size_t>(L + 1) * static_cast<std::size_t>(L + 1));
+    for (int n = 1; n <= L; ++n)
+      for (int D = 0; D <= n; ++D) {
+        const double p = static_cast<double>(D) / n;
+        jc[static_cast<std::size_t>(n) * static_cast<std::size_t>(L + 1) + static_cast<std::size_t>(D)] =
+            p < 0.75 ? -0.75 * std::log(1 - 4 * p / 3) : 0;
+      }
+  }
+  const double totalpairs = 0.5 * M * (M - 1.0);
+  std::atomic<long long> donepairs{0};
+  std::mutex asking;
+  parallelfor(M - 1, [&](int t) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    const int i = M - t; // the long rows first
+    RowSums& r = rows[static_cast<std::size_t>(i)];
+    const C* x = &codes[static_cast<std::size_t>(i - 1) * stride];
+    for (int j = 1; j < i; ++j) {
+      const PairCounts c = count(x, &codes[static_cast<std::size_t>(j - 1) * stride], stride);
+      if (c.n == 0) {
+        r.alldefined = false;
+        continue;
+      }
+      const double p = static_cast<double>(c.D) / c.n;
+      r.p += p;
+      r.P += static_cast<double>(c.P) / c.n;
+      r.Q += static_cast<double>(c.D - c.P) / c.n;
+      if (p < 0.75) {
+        const double d = table ? jc[static_cast<std::size_t>(c.n) * static_cast<std::size_t>(L + 1) + static_cast<std::size_t>(c.D)]
+                               : -0.75 * std::log(1 - 4 * p / 3);
+        r.d += d;
+        if (d > r.dmax) r.dmax = d;
+      } else {
+        r.jcdefined = false;
+      }
+    }
+    if (keepgoing) {
+      const long long d = donepairs.fetch_add(i - 1) + (i - 1);
+      const std::lock_guard lock(asking);
+      if (!stop.load() && !keepgoing(static_cast<double>(d) / totalpairs)) stop.store(true);
+    }
+  });
+}
+
+} // namespace
+
+Stats compute(const TarrayDD& data, int M, int L, const std::function<bool(double)>& keepgoing)
 {
   Stats s;
   s.length = L;
@@ -34,42 +156,38 @@ Stats compute(const TarrayDD& data, int M, int L)
         ++s.polymorphic;
         break;
       }
-  // Pairs without a common site define none of the averages.
+
+  // Codes; a pair compares like the values it stands for.
+  std::map<double, std::uint32_t> others;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= L; ++j) {
+      const double v = at(i, j);
+      if (v != MISSING_VALUE && v != 1 && v != 2 && v != 3 && v != 4)
+        others.emplace(v, static_cast<std::uint32_t>(5 + others.size()));
+    }
+  std::vector<RowSums> rows(static_cast<std::size_t>(M) + 1);
+  std::atomic<bool> stop{false};
+  if (others.size() + 5 <= 255) comparepairs<std::uint8_t>(data, M, L, others, rows, stop, keepgoing);
+  else comparepairs<std::uint32_t>(data, M, L, others, rows, stop, keepgoing);
+  if (stop.load()) {
+    s.stopped = true;
+    return s;
+  }
+  const double totalpairs = 0.5 * M * (M - 1.0);
   double sp = 0, sd = 0, sP = 0, sQ = 0, dmax = 0;
   bool jcdefined = true, alldefined = true;
-  int pairs = 0;
-  for (int i = 2; i <= M; ++i)
-    for (int j = 1; j < i; ++j) {
-      ++pairs;
-      int n = 0, D = 0, P = 0, Q = 0;
-      for (int k = 1; k <= L; ++k) {
-        const double x = at(i, k), y = at(j, k);
-        if (x == MISSING_VALUE || y == MISSING_VALUE) continue;
-        ++n;
-        if (x == y) continue;
-        ++D;
-        const bool transition = (x == 1 && y == 4) || (x == 4 && y == 1) || (x == 2 && y == 3) || (x == 3 && y == 2);
-        if (transition) ++P;
-        else ++Q;
-      }
-      if (n == 0) {
-        alldefined = false;
-        continue;
-      }
-      const double p = static_cast<double>(D) / n;
-      sp += p;
-      sP += static_cast<double>(P) / n;
-      sQ += static_cast<double>(Q) / n;
-      if (p < 0.75) {
-        const double d = -0.75 * std::log(1 - 4 * p / 3);
-        sd += d;
-        if (d > dmax) dmax = d;
-      } else {
-        jcdefined = false;
-      }
-    }
-  if (pairs == 0 || !alldefined) return s;
-  const double np = pairs;
+  for (int i = 2; i <= M; ++i) {
+    const RowSums& r = rows[static_cast<std::size_t>(i)];
+    sp += r.p;
+    sd += r.d;
+    sP += r.P;
+    sQ += r.Q;
+    dmax = std::max(dmax, r.dmax);
+    jcdefined = jcdefined && r.jcdefined;
+    alldefined = alldefined && r.alldefined;
+  }
+  if (M < 2 || !alldefined) return s;
+  const double np = totalpairs;
   s.p = sp / np;
   s.transitions = sP / np;
   s.transversions = sQ / np;

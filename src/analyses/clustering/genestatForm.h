@@ -10,6 +10,10 @@ class TgenestatForm : public AnalysisForm {
 public:
   explicit TgenestatForm(QWidget* owner);
 
+  // Reads the selection and computes the table in a background task.
   void execute();
   ResultGrid* statGrid = nullptr;
+
+private:
+  void fillgrid(const QStringList& values);
 };

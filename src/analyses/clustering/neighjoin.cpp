@@ -168,7 +168,8 @@ Tree reroot(const nodetype* oldroot, const nodetype* o)
   return t;
 }
 
-Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const TarrayCol& colors)
+Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const TarrayCol& colors,
+               const std::function<bool(double)>& keepgoing)
 {
   Tree t;
   if (M < 1) return t;
@@ -197,6 +198,11 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
     best = bestpair(w.data(), S, 0, n, static_cast<double>(n) - 2, rs.data(), Pair{});
   }
   while (n > 2) {
+    // A round costs n^2, so the work left goes with the cube of the nodes left.
+    if (keepgoing) {
+      const double left = static_cast<double>(n) / static_cast<double>(S);
+      if (!keepgoing(1 - left * left * left)) return Tree();
+    }
     for (std::size_t i = 0; i < n; ++i) list[i]->r = rs[i];
     const std::size_t p = best.p, q = best.q; // q < p
     nodetype* np = list[p];

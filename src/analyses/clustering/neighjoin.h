@@ -3,6 +3,7 @@
 // leaf, its Newick text and its drawing.
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,10 @@ double branchlength(const nodetype* node);
 
 // The tree of M rows with distances d (1..M, consumed; the diagonal counts as 0), leaf i named
 // names[i - 1] in colour colors[i] when given. outgroup 0 roots the tree on the halved final
-// branch; a row number k roots it at the middle of leaf k's branch.
-Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names = {}, const TarrayCol& colors = {});
+// branch; a row number k roots it at the middle of leaf k's branch. `keepgoing` gets the share of
+// the work done before each round; when it answers false the tree comes back empty (no root).
+Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names = {}, const TarrayCol& colors = {},
+               const std::function<bool(double)>& keepgoing = {});
 
 // Rebuilds the tree around the outgroup leaf o.
 Tree reroot(const nodetype* oldroot, const nodetype* o);

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <algorithm>
+#include <memory>
 
 #include "analyses/clustering/treeboot.h"
 #include "analyses/clustering/treefile.h"
@@ -55,11 +57,7 @@ TneighjoinForm::TneighjoinForm(QWidget* owner) : AnalysisForm(owner)
   side->addWidget(saveButton);
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
   side->addWidget(graphsetButton);
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  side->addWidget(ProgressBar1);
+  ProgressBar1 = addbusyindicator(side, QStringLiteral("ProgressBar1"));
   side->addStretch(1);
   auto* buttons = new QHBoxLayout;
   side->addLayout(buttons);
@@ -71,7 +69,10 @@ TneighjoinForm::TneighjoinForm(QWidget* owner) : AnalysisForm(owner)
   g->frame = false;
   g->axes = false;
 
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { rerun(); });
+  connect(recomputeButton, &QPushButton::clicked, this, [this] {
+    opening = false;
+    rerun();
+  });
   connect(saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (drawn) graphsettings(PaintBox1);
@@ -97,23 +98,26 @@ void TneighjoinForm::execute()
   rootCombo->addItem(QStringLiteral("Final branch"));
   rootCombo->addItems(arr->rownames.mid(0, M));
   rootCombo->setCurrentIndex(0);
+  // The window shows while the tree is computed (with its Cancel); a measure that fails then
+  // hides it again, as a window opened by a failed computation is not shown.
+  opening = !isVisible();
   rerun();
   if (errflag == 0) show();
 }
 
-bool TneighjoinForm::distances(const TarrayDD& data, TarrayDD& d)
+void TneighjoinForm::failed()
 {
-  d = newmatrix(M, M);
-  computeMeasure(MeasureList::A, MeasureFamily::Distance, std::max(corrCombo->currentIndex(), 0), data, d, M, N,
-                 arr->datatypes, errflag, this, mixed);
-  return errflag == 0;
+  errflag = 1;
+  tree = neighjoin::Tree();
+  grclear(PaintBox1->graph());
+  dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
+  PaintBox1->redraw();
+  if (opening) hide();
 }
 
 void TneighjoinForm::rerun()
 {
-  if (!arr) return;
-  RunGuard guard(this);
-  if (!guard) return;
+  if (!arr || computing()) return;
   errflag = 0;
   int b = 0;
   if (!strtoint(bootEdit->text(), b)) return;
@@ -130,19 +134,74 @@ void TneighjoinForm::rerun()
     const QString r = bootstrapRefusal(TreeWindow::NeighbourJoining, MeasureList::A, position);
     if (!r.isEmpty()) return refuse(r);
   }
+  drawn = true;
+  if (!preparemeasure(MeasureList::A, position, M, N, arr->datatypes, this, mixed)) return failed();
+
+  // Joining thousands of rows takes minutes: the distances, the tree and its bootstrap are
+  // computed in a task, and the tree shown stays until the new one arrives.
+  struct Outcome {
+    neighjoin::Tree tree;
+    bool illconditioned = false, replicatefailed = false;
+  };
+  auto data = std::make_shared<const TarrayDD>(arr->arr);
+  const int m = M, n = N, outgroup = rootCombo->currentIndex(), boots = bootn;
+  const QStringList names = arr->rownames, datatypes = arr->datatypes;
+  const TarrayCol colors = arr->rowcolors;
+  const MixedMeasures measures = mixed;
+  QPointer<TneighjoinForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto out = std::make_shared<Outcome>();
+    MixedMeasures mx = measures;
+    auto distances = [&](const TarrayDD& x, TarrayDD& d) {
+      int err = 0;
+      computeMeasure(MeasureList::A, MeasureFamily::Distance, position, x, d, m, n, datatypes, err, nullptr, mx, true);
+      return err == 0;
+    };
+    const auto publish = [self, out] {
+      if (self) self->publish(std::move(out->tree), out->illconditioned, out->replicatefailed);
+    };
+    // The main tree is one share of the work and each replicate another.
+    const double share = 1.0 / (boots + 1);
+    TarrayDD d;
+    if (!distances(*data, d)) {
+      out->illconditioned = true;
+      return publish;
+    }
+    out->tree = neighjoin::neighjoin(std::move(d), m, outgroup, names, colors,
+                                     [&ctx, share](double f) { return ctx.step(share * f, 1.0); });
+    if (ctx.cancelled()) return {};
+    if (boots > 0) {
+      neighjoin::Tree rep;
+      const auto stillgoing = [&ctx](double) { return !ctx.cancelled(); };
+      const std::function<const neighjoin::nodetype*(const TarrayDD&, const TarrayI&)> replicate =
+          [&](const TarrayDD& x, const TarrayI&) -> const neighjoin::nodetype* {
+        TarrayDD rd;
+        if (!distances(x, rd)) {
+          out->replicatefailed = true;
+          return nullptr;
+        }
+        rep = neighjoin::neighjoin(std::move(rd), m, outgroup, {}, {}, stillgoing);
+        return rep.root;
+      };
+      treeboot::clusterboot<&neighjoin::nodetype::index>(out->tree.root, boots, *data, m, n, replicate,
+                                                         [&ctx, share, boots](int r) {
+                                                           ctx.step(share + (1 - share) * (r - 1) / boots, 1.0);
+                                                         });
+      if (ctx.cancelled()) return {};
+    }
+    return publish;
+  });
+}
+
+void TneighjoinForm::publish(neighjoin::Tree&& fresh, bool illconditioned, bool replicatefailed)
+{
+  if (illconditioned || !fresh.root) return failed();
+  if (replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
+  tree = std::move(fresh);
+  opening = false;
   grcontextP grc = PaintBox1->graph();
   grclear(grc);
   grsetscale(grc);
-  drawn = true;
-  TarrayDD d;
-  if (!distances(arr->arr, d)) {
-    tree = neighjoin::Tree();
-    dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
-    PaintBox1->redraw();
-    return;
-  }
-  tree = neighjoin::neighjoin(std::move(d), M, rootCombo->currentIndex(), arr->rownames, arr->rowcolors);
-  if (bootn > 0) clusterboot();
   neighjoin::plottree(grc, tree.root, bootn);
   grautoscale(grc, false, false);
   grc->yscalestart = -0.2;
@@ -151,31 +210,6 @@ void TneighjoinForm::rerun()
   grsetscale(grc);
   PaintBox1->redraw();
   FormResize();
-}
-
-void TneighjoinForm::clusterboot()
-{
-  BusyScope busyscope(this);
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
-  neighjoin::Tree rep;
-  const int outgroup = rootCombo->currentIndex();
-  const std::function<const neighjoin::nodetype*(const TarrayDD&, const TarrayI&)> replicate =
-      [&](const TarrayDD& data, const TarrayI&) -> const neighjoin::nodetype* {
-    TarrayDD d;
-    if (!distances(data, d)) {
-      dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
-      return nullptr;
-    }
-    rep = neighjoin::neighjoin(std::move(d), M, outgroup);
-    return rep.root;
-  };
-  treeboot::clusterboot<&neighjoin::nodetype::index>(tree.root, bootn, arr->arr, M, N, replicate, [this](int r) {
-    if (r % 100 != 0) return;
-    ProgressBar1->setValue((r * 100 - 100) / bootn);
-    pumpevents();
-  });
-  ProgressBar1->hide();
 }
 
 void TneighjoinForm::saveButtonClick()

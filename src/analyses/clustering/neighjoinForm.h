@@ -18,7 +18,7 @@ public:
   explicit TneighjoinForm(QWidget* owner);
 
   void execute();
-  // The computation and drawing from the held selection.
+  // The computation (a background task) and drawing from the held selection.
   void rerun();
   void saveButtonClick();
   void FormResize();
@@ -39,9 +39,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  bool distances(const TarrayDD& data, TarrayDD& d);
-  void clusterboot();
+  void publish(neighjoin::Tree&& fresh, bool illconditioned, bool replicatefailed);
+  void failed();
   neighjoin::Tree tree;
   MixedMeasures mixed;
   bool drawn = false;
+  bool opening = false; // the running computation was started by execute on a hidden window
 };

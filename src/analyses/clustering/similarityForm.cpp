@@ -41,6 +41,11 @@ void TsimilarityForm::execute()
     freearray(fresh);
     return;
   }
+  // One row and one column per selected row.
+  if (!confirmbiggrid(fresh->numrows, fresh->numrows)) {
+    freearray(fresh);
+    return;
+  }
   holdarray(fresh);
   M = arr->numrows;
   N = arr->numcolumns;

@@ -1,9 +1,6 @@
 #include "analyses/ordination/pco.h"
 
-#include <QFuture>
 #include <QString>
-#include <QThread>
-#include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +10,6 @@
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
 namespace pco {
@@ -47,7 +43,7 @@ void transform(TarrayDD& A, int n)
     for (int j = 1; j <= n; ++j) A[i][j] = A[i][j] - r[i] - k[j] + g;
 }
 
-bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<void()>& pump)
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<bool(double)>& keepgoing)
 {
   const int M = highindex(carr);
   TarrayDD A = newmatrix(M, M);
@@ -59,18 +55,20 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
       A[i][j] = -0.5 * p;
     }
   transform(A, M);
-  if (pump) pump();
   TarrayD d = newvector(M);
   TarrayDD v;
   // The library's message is its own; the axes are built from what the decomposition returned.
   // Every eigenvalue counts in the percentages, but only the axes listed need their vectors.
+  bool stopped = false;
+  const Keepgoing asked = keepgoing ? Keepgoing([&](double f) { return !(stopped = !keepgoing(f)); }) : Keepgoing();
   if (vectors <= 100) {
-    eigenleading(A, M, vectors, d, v);
+    eigenleading(A, M, vectors, d, v, asked);
   } else {
     v = newmatrix(M, M);
-    eigensymmetric(A, M, d, v);
+    eigensymmetric(A, M, d, v, asked);
     sorteigen(d, v, M);
   }
+  if (stopped) return false;
   double total = 0, positive = 0, largest = 0;
   for (int k = 1; k <= M; ++k) {
     total += std::fabs(d[k]);
@@ -91,32 +89,21 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
 }
 
 bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
-             const std::function<void()>& pump)
+             const std::function<bool(double)>& keepgoing, bool again)
 {
   const int M = sel.numrows, N = sel.numcolumns;
-  if (pump) pump();
   TarrayDD carr;
   int err = 0;
   computeMeasure(MeasureList::A, MeasureFamily::Distance, position, sel.arr, carr, M, N, sel.datatypes, err, owner,
-                 mixed);
+                 mixed, again);
   if (err != 0) return false;
-  // The decomposition of many rows takes a while: it runs on the thread pool while the caller
-  // lets events through, and the library's messages wait until it is done.
   Result r;
-  bool positive = false;
-  std::vector<std::string> messages;
-  QFuture<void> future = QtConcurrent::run([&] {
-    MessageCollector collector;
-    positive = decompose(carr, c, std::min(M, N), r);
-    messages = collector.messages();
-  });
-  while (!future.isFinished()) {
-    if (pump) pump();
-    QThread::msleep(2);
-  }
-  for (const std::string& m : messages) librarymessage(m);
-  if (!positive) {
-    dialogs().error(QStringLiteral("No positive eigenvalues: the distances give no axes"));
+  bool stopped = false;
+  std::function<bool(double)> asked;
+  if (keepgoing) asked = [&](double f) { return !(stopped = !keepgoing(f)); };
+  if (!decompose(carr, c, std::min(M, N), r, asked)) {
+    // No axis: the message goes where library messages go (a dialog, or with a task's results).
+    if (!stopped) librarymessage("No positive eigenvalues: the distances give no axes");
     return false;
   }
   r.N = N;

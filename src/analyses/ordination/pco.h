@@ -33,16 +33,18 @@ void transform(TarrayDD& A, int n);
 
 // The decomposition of the distances carr[1..M][1..M] raised to the exponent c, into out (carr,
 // d, the eigenvectors of the first `vectors` eigenvalues, total, tiny; M is taken from carr).
-// False, with nothing shown, when no eigenvalue is positive beyond noise: there is no axis to
-// show and no percentage to take.
-bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<void()>& pump = {});
+// False, with nothing shown, when no eigenvalue is positive beyond noise (there is no axis to
+// show and no percentage to take) or when `keepgoing` (asked with the share of the work done)
+// answered false.
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<bool(double)>& keepgoing = {});
 
-// The whole computation on the selection: the measure at `position` of the distance list (its
-// failures show their own messages), then decompose on the thread pool, with `pump` called
-// before the distances and again and again while the decomposition runs. False when it failed or there is no
-// positive eigenvalue ("No positive eigenvalues: the distances give no axes"); out is then untouched.
+// The whole computation on the selection, on the calling thread (a window runs it in a task): the
+// measure at `position` of the distance list (its failures report their own messages; with
+// `again` "Mixed" takes the measures in `mixed`), then decompose. False when it failed, was
+// stopped, or there is no positive eigenvalue (the library message "No positive eigenvalues: the
+// distances give no axes"); out is then untouched.
 bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
-             const std::function<void()>& pump = {});
+             const std::function<bool(double)>& keepgoing = {}, bool again = false);
 
 // Row i's coordinate on axis k: the eigenvector entry, or with eigenvalue scale the entry times
 // sqrt(d[k]) (0 for an axis without a positive eigenvalue).

@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
 
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
@@ -77,12 +79,7 @@ TpcoForm::TpcoForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
-  AniIndicator1 = named(new QProgressBar(Layout1), "AniIndicator1");
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  bottom->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstandardbuttons(bottom, HelpBtn, QStringLiteral("qarnhelp/pco.htm"));
   bottom->addStretch();
   addstartbutton(closeButton);
@@ -129,28 +126,35 @@ void TpcoForm::execute()
 
 bool TpcoForm::recompute()
 {
-  if (!arr) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
-  BusyScope busyscope(this);
-  AniIndicator1->show();
-  struct Hide {
-    QProgressBar* bar;
-    ~Hide() { bar->hide(); }
-  } hide{AniIndicator1};
-  pco::Result fresh;
-  if (!pco::compute(*arr, std::max(corrCombo->currentIndex(), 0), pco::exponentat(exponentCombo->currentIndex()), fresh,
-                    this, mixed, [] { pumpevents(); }))
-    return false;
+  if (!arr || computing()) return false;
+  const int position = std::max(corrCombo->currentIndex(), 0);
+  if (!preparemeasure(MeasureList::A, position, arr->numrows, arr->numcolumns, arr->datatypes, this, mixed)) return false;
+  // The decomposition of thousands of rows takes minutes: it runs in a task, and the window
+  // keeps what it showed until the results arrive (or the task is stopped or fails).
+  auto sel = std::make_shared<const Tmyarray>(*arr);
+  const int c = pco::exponentat(exponentCombo->currentIndex());
+  const MixedMeasures measures = mixed;
+  QPointer<TpcoForm> self(this);
+  return runtask([self, sel, position, c, measures](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<pco::Result>();
+    MixedMeasures mx = measures;
+    if (!pco::compute(*sel, position, c, *fresh, nullptr, mx, ctx.keepgoing(), true) || ctx.cancelled()) return {};
+    return [self, sel, fresh] {
+      if (self) self->publish(std::move(*fresh), *sel);
+    };
+  });
+}
+
+void TpcoForm::publish(pco::Result&& fresh, const Tmyarray& rows)
+{
   res = std::move(fresh);
-  shownrows = *arr;
+  shownrows = rows;
   shownrows.arr.clear();
   havecomputed = true;
   pco::fillsummarygrid(summaryGrid->grid(), res);
   fillcombos();
   columnsplot();
   fillscores();
-  return true;
 }
 
 void TpcoForm::fillcombos()

@@ -21,8 +21,9 @@ public:
 
   // The menu command: reads and checks the selection, shows the window and computes.
   void execute();
-  // The computation on the held selection; false when it ended early (the window keeps what it
-  // showed).
+  // The computation on the held selection in a background task; false when it did not start.
+  // The window keeps what it showed until the results arrive, and when the computation fails or
+  // is stopped.
   bool recompute();
   void fillscores();
   void columnsplot();
@@ -43,6 +44,7 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  void publish(pco::Result&& fresh, const Tmyarray& rows);
   void fillcombos();
   pco::Result res;
   // The rows the results belong to (names, symbols, groups): a later selection whose

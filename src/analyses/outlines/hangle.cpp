@@ -313,7 +313,7 @@ void CMEAN(int IMAX, int ini, int inj, TarrayDD& Cre, TarrayDD& Cim, double FI, 
   }
 }
 
-void HMATCH(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Pump& pump)
+bool HMATCH(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Keepgoing& keepgoing)
 {
   // C[j][k]: outline j, harmonic k - 1; shifted by s samples: C e^(i 2 pi (k - 1) s / nfft).
   const double base = twopi / nfft;
@@ -343,7 +343,7 @@ void HMATCH(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim
       for (int i = 1; i <= c + 1; ++i)
         for (int k = 3; k <= ncoeff; ++k) sum[ix(k)] += shifted[ix(i)][ix(k)];
       for (int p = c + 1; p >= 1; --p) {
-        if (pump) pump();
+        if (keepgoing && !keepgoing(static_cast<double>(c) / Nr)) return false;
         for (int k = 3; k <= ncoeff; ++k) mean[ix(k)] = (sum[ix(k)] - shifted[ix(p)][ix(k)]) / static_cast<double>(c);
         int& sp = s[ix(p)];
         const int before = sp;
@@ -377,16 +377,16 @@ void HMATCH(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim
       }
   }
   for (int p = 1; p <= Nr; ++p) {
-    if (pump) pump();
     for (int k = 3; k <= ncoeff; ++k) {
       const cplx v = C[ix(p)][ix(k)] * rotor(k, s[ix(p)]);
       coeffsre[ix(p)][ix(k - 2)] = v.real();
       coeffsim[ix(p)][ix(k - 2)] = v.imag();
     }
   }
+  return true;
 }
 
-void HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Pump& pump)
+bool HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Keepgoing& keepgoing)
 {
   (void)nfft;
   TarrayDD Cre = newmatrix(ncoeff, Nr), Cim = newmatrix(ncoeff, Nr);
@@ -405,9 +405,12 @@ void HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim,
     D[ix(k)].assign(ix(k), 0.0);
     PHI[ix(k)].assign(ix(k), 0.0);
   }
-  // The initial table on threads, ten rows between pumps.
+  // The initial table on threads, ten rows between questions; it is about half of the work.
   for (int k0 = 2; k0 <= Nr; k0 += 10) {
-    if (pump) pump();
+    if (keepgoing) {
+      const double f = static_cast<double>(k0) / Nr;
+      if (!keepgoing(0.5 * f * f)) return false;
+    }
     const int k1 = std::min(Nr, k0 + 9);
     std::vector<std::pair<int, int>> pairs;
     for (int k = k0; k <= k1; ++k)
@@ -425,7 +428,7 @@ void HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim,
         bk = k;
       }
   for (int merge = 1; merge <= Nr - 1; ++merge) {
-    if (pump) pump();
+    if (keepgoing && !keepgoing(0.5 + 0.5 * merge / Nr)) return false;
     const int I = bi, J = bk;
     const double phi = PHI[ix(J)][ix(I)];
     const double nI = size[ix(I)], nJ = size[ix(J)];
@@ -463,13 +466,13 @@ void HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim,
     }
   }
   for (int p = 1; p <= Nr; ++p) {
-    if (pump) pump();
     for (int k = 3; k <= ncoeff; ++k) {
       const cplx v = cplx(keepre[ix(k)][ix(p)], keepim[ix(k)][ix(p)]) * std::polar(1.0, (k - 1) * shift[ix(p)]);
       coeffsre[ix(p)][ix(k - 2)] = v.real();
       coeffsim[ix(p)][ix(k - 2)] = v.imag();
     }
   }
+  return true;
 }
 
 int normalisation(Start s)
@@ -483,11 +486,14 @@ int normalisation(Start s)
   }
 }
 
-void compute(const std::vector<std::vector<double>>& rows, const QStringList& names, Start start, int NADJ, Result& r,
-             Notes& notes, const Pump& pump)
+bool compute(const std::vector<std::vector<double>>& rows, const QStringList& names, Start start, int NADJ, Result& r,
+             Notes& notes, const Keepgoing& keepgoing)
 {
   const Quadrature q = quadrature();
   const int M = static_cast<int>(rows.size()), INDEX = normalisation(start);
+  // The fits are all of the work without matching, half of it with.
+  const bool matching = start == Start::Hmatch || start == Start::Htree;
+  const double fitshare = matching ? 0.5 : 1.0;
   r = Result{};
   r.Marr = M;
   r.outcoeffsre = newmatrix(M, NCOEFF - 1);
@@ -497,7 +503,7 @@ void compute(const std::vector<std::vector<double>>& rows, const QStringList& na
   TarrayD AOUT, DOUTre, DOUTim, DEQV;
   std::vector<int> good;
   for (int i = 1; i <= M; ++i) {
-    if (pump) pump();
+    if (keepgoing && !keepgoing(fitshare * (i - 1) / std::max(M, 1))) return false;
     const std::vector<double>& v = rows[ix(i - 1)];
     // The packed values from index 1.
     std::vector<double> values(v.size() + 1);
@@ -519,7 +525,7 @@ void compute(const std::vector<std::vector<double>>& rows, const QStringList& na
     r.fitted[ix(i)] = 1;
     good.push_back(i);
   }
-  if (start != Start::Hmatch && start != Start::Htree) return;
+  if (!matching) return true;
   // The matching runs on the outlines that were fitted.
   const int n = static_cast<int>(good.size());
   TarrayDD re = newmatrix(n, NCOEFF - 1), im = newmatrix(n, NCOEFF - 1);
@@ -527,12 +533,14 @@ void compute(const std::vector<std::vector<double>>& rows, const QStringList& na
     re[ix(j)] = r.outcoeffsre[ix(good[ix(j - 1)])];
     im[ix(j)] = r.outcoeffsim[ix(good[ix(j - 1)])];
   }
-  if (start == Start::Hmatch) HMATCH(NFFT, NCOEFF, n, re, im, pump);
-  else HTREE(NFFT, NCOEFF, n, re, im, pump);
+  Keepgoing rest;
+  if (keepgoing) rest = [&keepgoing](double f) { return keepgoing(0.5 + 0.5 * f); };
+  if (!(start == Start::Hmatch ? HMATCH(NFFT, NCOEFF, n, re, im, rest) : HTREE(NFFT, NCOEFF, n, re, im, rest))) return false;
   for (int j = 1; j <= n; ++j) {
     r.outcoeffsre[ix(good[ix(j - 1)])] = re[ix(j)];
     r.outcoeffsim[ix(good[ix(j - 1)])] = im[ix(j)];
   }
+  return true;
 }
 
 void fillgrid(CellGrid& g, const Result& r, const QStringList& names)

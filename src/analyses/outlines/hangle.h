@@ -60,12 +60,14 @@ void complexpow(double cre, double cim, int expo, double& outre, double& outim);
 // when it is above 0. zero is set when that harmonic's coefficient is exactly 0.
 void SUBPOS(int INDEX, int nfft, const TarrayD& AOUT, TarrayD& DOUTre, TarrayD& DOUTim, TarrayD& DEQV, bool& zero);
 
-// Lets the window handle pending events: called once per outline, never in the inner loops.
-using Pump = std::function<void()>;
+// Asked once per outline, never in the inner loops, with the share of the work done; when it
+// answers false the computation stops.
+using Keepgoing = std::function<bool(double)>;
 void DIST(int IMAX, int ini, int inj, const TarrayDD& Cre, const TarrayDD& Cim, double& DMIN, double& SMIN);
 void CMEAN(int IMAX, int ini, int inj, TarrayDD& Cre, TarrayDD& Cim, double FI, double FJ, double SI, double SJ);
-void HMATCH(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Pump& pump = {});
-void HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Pump& pump = {});
+// False when `keepgoing` stopped them (it gets the share of their own work done).
+bool HMATCH(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Keepgoing& keepgoing = {});
+bool HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim, const Keepgoing& keepgoing = {});
 
 // The items of "Starting point normal.:".
 enum class Start { None = 0, Harmonic2, Harmonic3, Harmonic4, Hmatch, Htree };
@@ -77,9 +79,10 @@ struct Result {
   TarrayDD outcoeffsre, outcoeffsim;   // (Marr + 1) x 24
   std::vector<char> fitted;            // 1..Marr: 0 for an outline whose fit did not settle
 };
-// The whole analysis of the outlines (rows[i - 1] packed values of outline i).
-void compute(const std::vector<std::vector<double>>& rows, const QStringList& names, Start start, int NADJ, Result& r,
-             Notes& notes, const Pump& pump = {});
+// The whole analysis of the outlines (rows[i - 1] packed values of outline i); false when
+// `keepgoing` stopped it (r is then incomplete).
+bool compute(const std::vector<std::vector<double>>& rows, const QStringList& names, Start start, int NADJ, Result& r,
+             Notes& notes, const Keepgoing& keepgoing = {});
 void fillgrid(CellGrid& g, const Result& r, const QStringList& names);
 
 // The outline s rebuilt from harmonics 2..M + 1 as a closed curve of perimeter 2 pi, centred:

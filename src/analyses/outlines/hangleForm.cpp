@@ -1,6 +1,5 @@
 #include "analyses/outlines/hangleForm.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <memory>
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -61,13 +61,17 @@ ThangleForm::ThangleForm(QWidget* owner) : AnalysisForm(owner)
   PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Shapes"), "PaintBox1", QSize(381, 346), side);
 
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
-  AniIndicator1 = named(new QProgressBar(Layout1), "AniIndicator1");
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  buttons->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(buttons, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
+  // The options restart the computation: not while one runs.
+  connect(taskrunner(), &TaskRunner::started, this, [this] {
+    startCombo->setEnabled(false);
+    smoothCombo->setEnabled(false);
+  });
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    startCombo->setEnabled(true);
+    smoothCombo->setEnabled(true);
+  });
 
   connect(startCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::compute);
   connect(smoothCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::compute);
@@ -110,43 +114,50 @@ void ThangleForm::execute()
       return refuse(QStringLiteral("At least three distinct points required, row ") + name);
     packed.push_back(std::move(v));
   }
-  rows = std::move(packed);
-  names = fresh->rownames;
   holdarray(fresh);
-  done = false;
-  {
-    const QSignalBlocker block(shapeCombo);
-    shapeCombo->clear();
-    shapeCombo->addItems(names);
-    shapeCombo->setCurrentIndex(0);
-  }
-  PaintBox1->resetGraph();
   show();
-  compute();
+  start(std::make_shared<const std::vector<std::vector<double>>>(std::move(packed)), arr->rownames, true);
 }
 
 void ThangleForm::compute()
 {
-  if (rows.empty()) return;
-  RunGuard guard(this);
-  if (!guard) return;
-  BusyScope busy(this);
+  if (rows.empty() || computing()) return;
+  start(std::make_shared<const std::vector<std::vector<double>>>(rows), names, false);
+}
+
+void ThangleForm::start(std::shared_ptr<const std::vector<std::vector<double>>> outlines, const QStringList& rownames,
+                        bool fresh)
+{
   static const int smoothing[] = {0, 1, 5, 10, 20, 30};
   const int NADJ = smoothing[std::clamp(smoothCombo->currentIndex(), 0, 5)];
-  const auto start = static_cast<hangle::Start>(std::clamp(startCombo->currentIndex(), 0, 5));
-  AniIndicator1->show();
-  startCombo->setEnabled(false);
-  smoothCombo->setEnabled(false);
+  const auto from = static_cast<hangle::Start>(std::clamp(startCombo->currentIndex(), 0, 5));
+  // Thousands of outlines take minutes: the fits and the matching run in a task, and the window
+  // shows its earlier outlines and results until the new ones arrive.
   QPointer<ThangleForm> self(this);
-  auto pump = [] { QApplication::processEvents(); };
-  pump();
-  hangle::Result fresh;
-  hangle::Notes notes;
-  hangle::compute(rows, names, start, NADJ, fresh, notes, pump);
-  if (!self) return;
-  AniIndicator1->hide();
-  startCombo->setEnabled(true);
-  smoothCombo->setEnabled(true);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto out = std::make_shared<std::pair<hangle::Result, hangle::Notes>>();
+    if (!hangle::compute(*outlines, rownames, from, NADJ, out->first, out->second, ctx.keepgoing())) return {};
+    return [self, out, outlines, rownames, fresh] {
+      if (!self) return;
+      if (fresh) self->takeoutlines(*outlines, rownames);
+      self->publish(std::move(out->first), out->second);
+    };
+  });
+}
+
+void ThangleForm::takeoutlines(const std::vector<std::vector<double>>& outlines, const QStringList& rownames)
+{
+  rows = outlines;
+  names = rownames;
+  const QSignalBlocker block(shapeCombo);
+  shapeCombo->clear();
+  shapeCombo->addItems(names);
+  shapeCombo->setCurrentIndex(0);
+  PaintBox1->resetGraph();
+}
+
+void ThangleForm::publish(hangle::Result&& fresh, const hangle::Notes& notes)
+{
   res = std::move(fresh);
   hangle::fillgrid(coeffGrid->grid(), res, names);
   done = true;

@@ -3,6 +3,8 @@
 // with the starting-point and smoothing options, and the shape view of one outline rebuilt from
 // its first harmonics.
 
+#include <memory>
+
 #include "analyses/outlines/hangle.h"
 #include "widgets/AnalysisForm.h"
 
@@ -17,7 +19,9 @@ class ThangleForm : public AnalysisForm {
 public:
   explicit ThangleForm(QWidget* owner);
 
+  // Reads and checks the outlines, then computes them in a background task.
   void execute();
+  // Recomputes the held outlines with the options shown (a background task).
   void compute();
   void drawshape();
 
@@ -39,6 +43,10 @@ protected:
   QWidget* currentview() const override;
 
 private:
+  // fresh: new outlines of execute, taken (with their names) when the results are shown.
+  void start(std::shared_ptr<const std::vector<std::vector<double>>> outlines, const QStringList& rownames, bool fresh);
+  void takeoutlines(const std::vector<std::vector<double>>& outlines, const QStringList& rownames);
+  void publish(hangle::Result&& fresh, const hangle::Notes& notes);
   std::vector<std::vector<double>> rows;
   QStringList names;
   hangle::Result res;

@@ -105,6 +105,23 @@ QString twoWayRefusal(MeasureList list, int position)
   return {};
 }
 
+bool preparemeasure(MeasureList list, int position, int rows, int columns, const QStringList& datatypes,
+                    QObject* owner, MixedMeasures& mixed)
+{
+  const QString refusal = measureRefusal(list, position, rows, columns);
+  if (!refusal.isEmpty()) {
+    dialogs().error(refusal);
+    return false;
+  }
+  if (measureAt(list, position) == Measure::Mixed) {
+    std::vector<std::string> types;
+    for (const QString& t : datatypes) types.push_back(t.toStdString());
+    choosemixedmeasures(types, columns, static_cast<void*>(owner), mixed.continuous, mixed.ordinal, mixed.nominal,
+                        mixed.binary);
+  }
+  return true;
+}
+
 void computeMeasure(MeasureList list, MeasureFamily family, int position, const TarrayDD& data, TarrayDD& result,
                     int rows, int columns, const QStringList& datatypes, int& errflag, QObject* owner,
                     MixedMeasures& mixed, bool again)

@@ -52,6 +52,13 @@ void computeMeasure(MeasureList list, MeasureFamily family, int position, const 
                     int rows, int columns, const QStringList& datatypes, int& errflag, QObject* owner,
                     MixedMeasures& mixed, bool again = false);
 
+// A computation in a background task, on the UI thread before it starts: refuses a block that
+// cannot be read as the chosen matrix (its one message, false) and for "Mixed" asks for the
+// measures into `mixed`. The task then calls computeMeasure with `again` and no owner, which
+// shows no dialog (the routines' own messages are collected by the task).
+bool preparemeasure(MeasureList list, int position, int rows, int columns, const QStringList& datatypes,
+                    QObject* owner, MixedMeasures& mixed);
+
 // The refusal text for a block that cannot be read as the chosen matrix, or an empty string.
 QString measureRefusal(MeasureList list, int position, int rows, int columns);
 

@@ -17,6 +17,9 @@ class CellGrid;
 namespace gridding {
 
 enum Method { InverseDistance = 0, ThinPlate = 1, Multiquadric = 2, Kriging = 3 };
+
+// The most rows or columns of a grid: more than a map's pixels along a side.
+inline constexpr int maxside = 2000;
 enum Model { Spherical = 0, Exponential = 1, Gaussian = 2, Cubic = 3 };
 
 struct Points {

@@ -279,12 +279,13 @@ bool TgriddingForm::compute()
   int m = -1, n = -1;
   if (!parseinteger(rowEdit->text().toStdString(), m)) m = -1;
   if (!parseinteger(columnEdit->text().toStdString(), n)) n = -1;
-  // A grid needs two nodes along each side: its outer nodes lie on the edges of the extent.
-  if (m <= 1) {
+  // A grid needs two nodes along each side: its outer nodes lie on the edges of the extent. More
+  // nodes along a side than the map has pixels cannot be drawn, and only take long to compute.
+  if (m <= 1 || m > gridding::maxside) {
     dialogs().error(QStringLiteral("Invalid numerical value for rows"));
     return false;
   }
-  if (n <= 1) {
+  if (n <= 1 || n > gridding::maxside) {
     dialogs().error(QStringLiteral("Invalid numerical value for columns"));
     return false;
   }

@@ -3,6 +3,7 @@
 // uniform, clumped and standardized indices.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace quadratcount {
@@ -19,12 +20,17 @@ double morisita(int n, double T, double Q);
 // counts: the present values. False with the message for the user when fewer than three
 // quadrats are given ("At least 3 values required") or the total is 1 or less, where the index
 // has no value. The permutation test places trunc(T) individuals `permutations` times, drawing
-// from the platform's generator.
-bool compute(const std::vector<double>& counts, Result& res, QString& message, int permutations = 9999);
+// from the platform's generator. `keepgoing` is asked now and then with the share done; when it
+// answers false the computation stops and returns false with an empty message.
+bool compute(const std::vector<double>& counts, Result& res, QString& message, int permutations = 9999,
+             const std::function<bool(double)>& keepgoing = {});
 
 // The permutation p: (count + 1) / (permutations + 1), a replicate counting when its index lies
-// farther from 1 than Id.
-double permutationp(int n, long long individuals, double Id, int permutations);
+// farther from 1 than Id; -1 when `keepgoing` stopped it. The counts of a replicate are drawn as
+// a multinomial when there are many individuals per quadrat, so the cost is bounded by the
+// quadrats and not the total.
+double permutationp(int n, long long individuals, double Id, int permutations,
+                    const std::function<bool(double)>& keepgoing = {});
 
 // The report lines (general format, 6 digits).
 QString report(const Result& res);

@@ -12,7 +12,8 @@ class TquadratcountForm : public AnalysisForm {
 public:
   explicit TquadratcountForm(QWidget* owner);
 
-  // The menu command: reads the counts, computes and shows the report.
+  // The menu command: reads the counts, computes (the permutation test in a background task) and
+  // shows the report.
   void execute();
 
   const quadratcount::Result& result() const { return res; }

@@ -1,11 +1,14 @@
 #include "analyses/timeseries/mantelcorr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "graphics/grmatrix.h"
 #include "graphics/grseries.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 
@@ -41,7 +44,8 @@ TarrayD computespec(const TarrayD& r)
   return specy;
 }
 
-TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim)
+TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim,
+                     const std::function<bool(double)>& keepgoing)
 {
   minsim = 2147483647.0;
   maxsim = -2147483647.0;
@@ -51,38 +55,53 @@ TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim
       if (v < minsim) minsim = v;
       if (v > maxsim) maxsim = v;
     }
-  TarrayDD T = newmatrix(M, M), w2 = newmatrix(M, M);
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= M; ++j) T[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = w2[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = MISSING_VALUE;
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j < i; ++j) T[static_cast<std::size_t>((i + j) / 2)][static_cast<std::size_t>(i - j)] = cmat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-  std::vector<double> weight;
-  for (int d = 1; d <= M; ++d) {
-    // The weights depend only on the offset along the series: computed once per separation.
-    const int h = d / 4;
-    weight.assign(2 * static_cast<std::size_t>(h) + 1, 0.0);
-    for (int o = -h; o <= h; ++o) {
-      const double z = o / (d / 4.0);
-      weight[static_cast<std::size_t>(o + h)] = std::exp(-z * z) / 0.2;
-    }
-    for (int p = 1; p <= M; ++p) {
-      const double here = T[static_cast<std::size_t>(p)][static_cast<std::size_t>(d)];
-      if (ismissing(here)) continue;
-      if (d <= 3) {
-        w2[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)] = here;
-        continue;
+  TarrayDD w2 = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i) std::fill(w2[static_cast<std::size_t>(i)].begin() + 1, w2[static_cast<std::size_t>(i)].end(), MISSING_VALUE);
+  // The pairs at separation d lie on one diagonal of the matrix, pair (j + d, j) at the position
+  // p = (2 j + d) div 2: a run of positions without gaps, smoothed on its own. Separations are
+  // independent and run on threads; their cost grows with d (M - d).
+  const double total = static_cast<double>(M) * M * M / 6 + 1;
+  std::atomic<bool> stop{false};
+  std::atomic<double> done{0};
+  std::mutex asking;
+  parallelfor(M, [&](int t) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    const int d = t + 1, first = 1 + d / 2, last = M - d + d / 2; // the run of positions
+    if (last < first) return;
+    std::vector<double> run(static_cast<std::size_t>(last - first + 1));
+    for (int j = 1; j <= M - d; ++j) run[static_cast<std::size_t>(j - 1)] = cmat[static_cast<std::size_t>(j + d)][static_cast<std::size_t>(j)];
+    double* out = w2[static_cast<std::size_t>(d)].data();
+    if (d <= 3) {
+      for (int p = first; p <= last; ++p) out[p] = run[static_cast<std::size_t>(p - first)];
+    } else {
+      // The weights depend only on the offset along the series.
+      const int h = d / 4;
+      std::vector<double> weight(2 * static_cast<std::size_t>(h) + 1);
+      for (int o = -h; o <= h; ++o) {
+        const double z = o / (d / 4.0);
+        weight[static_cast<std::size_t>(o + h)] = std::exp(-z * z) / 0.2;
       }
-      double sw = 0, s = 0;
-      for (int q = std::max(1, p - h); q <= std::min(M, p + h); ++q) {
-        const double v = T[static_cast<std::size_t>(q)][static_cast<std::size_t>(d)];
-        if (ismissing(v)) continue;
-        const double wt = weight[static_cast<std::size_t>(q - p + h)];
-        sw += wt;
-        s += wt * v;
+      for (int p = first; p <= last; ++p) {
+        if (ismissing(run[static_cast<std::size_t>(p - first)])) continue;
+        double sw = 0, s = 0;
+        for (int q = std::max(first, p - h); q <= std::min(last, p + h); ++q) {
+          const double v = run[static_cast<std::size_t>(q - first)];
+          if (ismissing(v)) continue;
+          const double wt = weight[static_cast<std::size_t>(q - p + h)];
+          sw += wt;
+          s += wt * v;
+        }
+        out[p] = s / sw;
       }
-      w2[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)] = s / sw;
     }
-  }
+    if (keepgoing) {
+      const double cost = static_cast<double>(M - d) * (d / 2 + 1);
+      const double sofar = done.fetch_add(cost) + cost;
+      const std::lock_guard lock(asking);
+      if (!stop.load() && !keepgoing(sofar / total)) stop.store(true);
+    }
+  });
+  if (stop.load()) return {};
   return w2;
 }
 

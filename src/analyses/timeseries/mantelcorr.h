@@ -3,6 +3,8 @@
 // of rows apart, its cosine spectrum, and the scalogram of the similarities by the midpoint and
 // separation of each pair, smoothed along the series.
 
+#include <functional>
+
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
 
@@ -14,8 +16,11 @@ namespace mantelcorr {
 TarrayD correlogram(const TarrayDD& cmat, int M);
 // specy[f + 1] for f = 0..L - 2, L = M div 2 + 1.
 TarrayD computespec(const TarrayD& r);
-// w2[separation][position] (missing where no pair lies), with the colour-scale limits.
-TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim);
+// w2[separation][position] (missing where no pair lies), with the colour-scale limits. The
+// separations are smoothed on threads; `keepgoing` gets the share done now and then, and when it
+// answers false the result is empty.
+TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim,
+                     const std::function<bool(double)>& keepgoing = {});
 
 void filltable(CellGrid& grid, const TarrayD& r);
 void specfilltable(CellGrid& grid, const TarrayD& specy);

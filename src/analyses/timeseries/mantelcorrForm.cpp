@@ -3,8 +3,10 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
 
 #include "analyses/shared/distancechoice.h"
 #include "analyses/timeseries/mantelcorr.h"
@@ -48,7 +50,9 @@ TmantelcorrForm::TmantelcorrForm(QWidget* owner) : AnalysisForm(owner)
   auto* set3 = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetbutton3");
   side3->addWidget(set3);
   side3->addStretch(1);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mantelcorr.htm"));
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mantelcorr.htm"));
+  addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TmantelcorrForm::redrawcorr);
   connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { compute(); });
   for (auto [button, view] : {std::pair{set1, PaintBox1}, std::pair{set2, PaintBox2}, std::pair{set3, PaintBox3}})
@@ -60,6 +64,7 @@ TmantelcorrForm::TmantelcorrForm(QWidget* owner) : AnalysisForm(owner)
 
 void TmantelcorrForm::execute()
 {
+  if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   if (fresh->numrows < 2 || fresh->numcolumns < 2) {
@@ -67,32 +72,79 @@ void TmantelcorrForm::execute()
     freearray(fresh);
     return;
   }
-  // A refused or failed selection leaves the window on its earlier one.
-  TmyarrayP previous = arr;
-  arr = fresh;
-  if (!compute()) {
-    arr = previous;
-    freearray(fresh);
-    return;
-  }
-  arr = previous;
-  holdarray(fresh);
-  show();
+  start(fresh);
 }
 
-bool TmantelcorrForm::compute()
+void TmantelcorrForm::compute()
 {
-  if (!arr) return false;
-  const int M = arr->numrows, N = arr->numcolumns;
-  TarrayDD cmat;
-  int errflag = 0;
+  if (arr && !computing()) start(nullptr);
+}
+
+namespace {
+// A new selection goes with its task: held by the window when the results are shown, freed when
+// the task fails or is cancelled.
+struct Pending {
+  TmyarrayP arr = nullptr;
+  ~Pending() { freearray(arr); }
+};
+} // namespace
+
+void TmantelcorrForm::start(TmyarrayP fresh)
+{
+  auto pending = std::make_shared<Pending>();
+  pending->arr = fresh;
+  const Tmyarray& a = fresh ? *fresh : *arr;
+  const int M = a.numrows, N = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
   MixedMeasures mixed;
-  computeMeasure(MeasureList::D, MeasureFamily::Similarity, std::max(corrCombo->currentIndex(), 0), arr->arr, cmat, M, N,
-                 arr->datatypes, errflag, this, mixed);
-  if (errflag != 0) return false;
-  r = mantelcorr::correlogram(cmat, M);
-  specy = mantelcorr::computespec(r);
-  w2 = mantelcorr::computearch(cmat, M, minsim, maxsim);
+  if (!preparemeasure(MeasureList::D, position, M, N, a.datatypes, this, mixed)) return;
+  // A new selection opens the window while it computes (with its Cancel); one whose index fails
+  // leaves it as it was.
+  const bool opening = fresh && !isVisible();
+  if (fresh) show();
+  struct Outcome {
+    TarrayD r, specy;
+    TarrayDD w2;
+    double minsim = 0, maxsim = 0;
+  };
+  auto data = std::make_shared<const TarrayDD>(a.arr);
+  const QStringList datatypes = a.datatypes;
+  QPointer<TmantelcorrForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    TarrayDD cmat;
+    int errflag = 0;
+    MixedMeasures none = mixed;
+    computeMeasure(MeasureList::D, MeasureFamily::Similarity, position, *data, cmat, M, N, datatypes, errflag, nullptr,
+                   none, true);
+    if (ctx.cancelled()) return {};
+    if (errflag != 0)
+      return [self, opening] {
+        if (self && opening) self->hide();
+      };
+    auto out = std::make_shared<Outcome>();
+    out->r = mantelcorr::correlogram(cmat, M);
+    out->specy = mantelcorr::computespec(out->r);
+    out->w2 = mantelcorr::computearch(cmat, M, out->minsim, out->maxsim,
+                                      [&ctx](double f) { return ctx.step(0.1 + 0.9 * f, 1.0); });
+    if (ctx.cancelled()) return {};
+    return [self, out, pending] {
+      if (!self) return;
+      if (pending->arr) {
+        self->holdarray(pending->arr);
+        pending->arr = nullptr;
+      }
+      self->publish(std::move(out->r), std::move(out->specy), std::move(out->w2), out->minsim, out->maxsim);
+    };
+  });
+}
+
+void TmantelcorrForm::publish(TarrayD&& fresh, TarrayD&& freshspec, TarrayDD&& freshw2, double lo, double hi)
+{
+  r = std::move(fresh);
+  specy = std::move(freshspec);
+  w2 = std::move(freshw2);
+  minsim = lo;
+  maxsim = hi;
+  const int M = arr->numrows;
   computed = true;
   redrawcorr();
   mantelcorr::filltable(Grid1->grid(), r);
@@ -101,7 +153,6 @@ bool TmantelcorrForm::compute()
   mantelcorr::specfilltable(Grid2->grid(), specy);
   mantelcorr::redrawarch(PaintBox3->graph(), w2, M, minsim, maxsim);
   PaintBox3->redraw();
-  return true;
 }
 
 void TmantelcorrForm::redrawcorr()

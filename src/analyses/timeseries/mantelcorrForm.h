@@ -15,9 +15,9 @@ class TmantelcorrForm : public AnalysisForm {
 public:
   explicit TmantelcorrForm(QWidget* owner);
   void execute();
-  // Similarities, correlogram, spectrum and scalogram from the held selection; false (and the
-  // earlier views kept) when the similarity index fails.
-  bool compute();
+  // Similarities, correlogram, spectrum and scalogram from the held selection, in a background
+  // task; the earlier views stay when the similarity index fails or the task is cancelled.
+  void compute();
   void redrawcorr();
 
   const TarrayD& correlogram() const { return r; }
@@ -30,6 +30,9 @@ public:
   QComboBox *plotCombo = nullptr, *corrCombo = nullptr;
 
 private:
+  // Computes on a new selection (held once its results are shown) or, with null, the held one.
+  void start(TmyarrayP fresh);
+  void publish(TarrayD&& fresh, TarrayD&& freshspec, TarrayDD&& freshw2, double lo, double hi);
   TarrayD r, specy;
   TarrayDD w2;
   double minsim = 0, maxsim = 0;

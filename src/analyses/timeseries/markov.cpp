@@ -9,6 +9,14 @@
 
 namespace markov {
 
+int countstates(const std::vector<std::vector<double>>& sequences)
+{
+  std::vector<double> all;
+  for (const std::vector<double>& s : sequences) all.insert(all.end(), s.begin(), s.end());
+  std::sort(all.begin(), all.end());
+  return static_cast<int>(std::unique(all.begin(), all.end()) - all.begin());
+}
+
 bool count(const std::vector<std::vector<double>>& sequences, Chain& out, QString& message)
 {
   Chain c;

@@ -20,6 +20,9 @@ struct Chain {
   double grandtot = 0;
 };
 
+// The states of the sequences: their distinct values.
+int countstates(const std::vector<std::vector<double>>& sequences);
+
 // sequences: the present values of each column in row order. False with the message when a state
 // has no successor.
 bool count(const std::vector<std::vector<double>>& sequences, Chain& out, QString& message);

@@ -65,6 +65,9 @@ void TmarkovForm::execute()
     sequences.push_back(std::move(s));
   }
   freecolumns(columns);
+  // Every distinct value is a state: one row and one column of the tables each.
+  const int states = markov::countstates(sequences);
+  if (!confirmbiggrid(states, states)) return;
   markov::Chain fresh;
   QString message;
   if (!markov::count(sequences, fresh, message)) {

@@ -187,6 +187,52 @@ private:
     float x, y, iz, uz, vz;
   };
 
+  // The pixels of a row that may lie inside a triangle. Each of the three tests of a pixel is the
+  // sign of a function linear along the row, (u.x - px)(v.y - py) - (u.y - py)(v.x - px) for the
+  // edge from u to v, so the inside is an interval. It is widened by a margin beyond the rounding
+  // of the per-pixel test in floats, which still decides every pixel: only pixels that are surely
+  // outside are skipped, and a long thin triangle costs its area instead of its bounding box.
+  struct Span {
+    struct Edge {
+      double k = 0, d = 0, slope = 0, margin = 0; // the function: k + d * py + slope * px
+      bool used = false;
+    } edge[3];
+    Span(const Screen& a, const Screen& b, const Screen& c, float area, int w, int h)
+    {
+      const Screen* vertex[3] = {&a, &b, &c};
+      double big = std::max(w, h);
+      for (const Screen* q : vertex) big = std::max({big, std::abs(double(q->x)), std::abs(double(q->y))});
+      const double error = 1e-6 * big * big;
+      // The tests: the edges b-c, c-a and a-b, each times the sign of the area.
+      const double sign = area > 0 ? 1 : -1;
+      for (int i = 0; i < 3; ++i) {
+        const Screen& u = *vertex[(i + 1) % 3];
+        const Screen& v = *vertex[(i + 2) % 3];
+        Edge& e = edge[i];
+        e.k = sign * (double(u.x) * double(v.y) - double(u.y) * double(v.x));
+        e.d = sign * (double(v.x) - double(u.x));
+        e.slope = sign * (double(u.y) - double(v.y));
+        // An edge nearly along the rows bounds no interval worth the trouble.
+        e.used = std::abs(e.slope) > 1e-3;
+        if (e.used) e.margin = 2 + error / std::abs(e.slope);
+      }
+    }
+    // Narrows [from, to] to the pixels whose centre may pass all three tests on row centre py.
+    void row(float py, int& from, int& to) const
+    {
+      double lo = from, hi = to;
+      for (const Edge& e : edge) {
+        if (!e.used) continue;
+        // The function is 0 at px = t; pixel x has its centre at x + 0.5.
+        const double t = -(e.k + e.d * py) / e.slope - 0.5;
+        if (e.slope > 0) lo = std::max(lo, t - e.margin);
+        else hi = std::min(hi, t + e.margin);
+      }
+      if (lo > from) from = lo > to ? to + 1 : int(std::ceil(lo));
+      if (hi < to) to = hi < from ? from - 1 : int(std::floor(hi));
+    }
+  };
+
   void triangle(const Screen& a, const Screen& b, const Screen& c, const Paint& paint)
   {
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -196,11 +242,14 @@ private:
     const int y0 = std::max(0, pixelint(std::floor(std::min({a.y, b.y, c.y}))));
     const int y1 = std::min(h - 1, pixelint(std::ceil(std::max({a.y, b.y, c.y}))));
     const float inv = 1.f / area;
+    const Span span(a, b, c, area, w, h);
     for (int y = y0; y <= y1; ++y) {
       const float py = y + 0.5f;
       QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
       float* zrow = invz.data() + std::size_t(y) * std::size_t(w);
-      for (int x = x0; x <= x1; ++x) {
+      int from = x0, to = x1;
+      span.row(py, from, to);
+      for (int x = from; x <= to; ++x) {
         const float px = x + 0.5f;
         const float l0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) * inv;
         const float l1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) * inv;

@@ -47,7 +47,7 @@ protected:
     column(6, QStringLiteral("flat"), QStringList(10, QStringLiteral("3")));
     column(7, QStringLiteral("other"), {"1", "4", "", "2", "8", "5", "7", "3", "6", "9"});
   }
-  TANOVAForm* run() { return menu<TANOVAForm>("MenuItemANOVA"); }
+  TANOVAForm* run() { return menudone<TANOVAForm>("MenuItemANOVA"); }
   static QString cell(ResultGrid* g, int r, int c) { return g->grid().cell(r, c); }
 };
 

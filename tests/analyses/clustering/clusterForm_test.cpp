@@ -47,7 +47,7 @@ protected:
       for (int j = 0; j < kDuneCols; ++j) s.setcell(3 + i, 5 + j, QString::number(kDune[i * kDuneCols + j]));
     }
   }
-  TclusterForm* run() { return menu<TclusterForm>("MenuItemClassicCluster"); }
+  TclusterForm* run() { return menudone<TclusterForm>("MenuItemClassicCluster"); }
   TclusterForm* form() { return findorcreateform<TclusterForm>(main); }
   static grcontextP graph(TclusterForm* f) { return f->PaintBox1->graph(); }
   static int lines(TclusterForm* f) { return countkind(graph(f), otype::Line); }
@@ -97,6 +97,7 @@ TEST_F(ClusterWindow, DendrogramOfDune)
   f->corrCombo->setCurrentIndex(4);
   f->algoCombo->setCurrentIndex(1);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_FALSE(g->negativey);
   EXPECT_EQ(g->ylabeltext, "Similarity");
   EXPECT_EQ(g->yscaleend, 1);
@@ -106,6 +107,7 @@ TEST_F(ClusterWindow, DendrogramOfDune)
   f->algoCombo->setCurrentIndex(2);
   EXPECT_FALSE(f->corrCombo->isEnabled());
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->corrCombo->currentIndex(), 0);
   EXPECT_EQ(g->ylabeltext, "Distance");
   EXPECT_LT(f->root()->level, 0);
@@ -125,6 +127,7 @@ TEST_F(ClusterWindow, BootstrapPercentagesAtTheNodes)
     f->close();
   });
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(busyseen);
   EXPECT_TRUE(f->isVisible()); // closing was refused
   EXPECT_TRUE(f->closeButton->isEnabled());
@@ -156,6 +159,7 @@ TEST_F(ClusterWindow, TwoWayPlot)
   TclusterForm* f = run();
   f->twowayCheck->setChecked(true);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   ASSERT_NE(f->root2(), nullptr);
   grcontextP g = graph(f);
@@ -188,6 +192,7 @@ TEST_F(ClusterWindow, CollapsedGroups)
   f->collapseCheck->setChecked(true);
   f->algoCombo->setCurrentIndex(0);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   // Each complete group is one triangle; only the merge of the two groups is drawn as lines.
   const auto tri = ofkind(graph(f), otype::Polygon);
@@ -201,6 +206,7 @@ TEST_F(ClusterWindow, CollapsedGroups)
   // Ward's method knows no groups: nothing is collapsed.
   f->algoCombo->setCurrentIndex(2);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(countkind(graph(f), otype::Polygon), 0);
   EXPECT_EQ(lines(f), 3 * 19);
   f->algoCombo->setCurrentIndex(0);
@@ -273,6 +279,7 @@ TEST_F(ClusterWindow, BadBootValuesAndSmallSelections)
   scripted().clear();
   f->bootEdit->setText("abc");
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts().size(), 1);
   EXPECT_EQ(f->errflag, 1);
 }

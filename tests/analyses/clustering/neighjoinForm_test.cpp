@@ -63,7 +63,7 @@ TEST_F(Windows, NeighbourJoiningDrawsAndSavesTheTree)
   // Manhattan distances: d(A,B) = 2, d(A,C) = 4, d(B,C) = 6.
   TneighjoinForm* f = findorcreateform<TneighjoinForm>(main);
   f->corrCombo->setCurrentText("Manhattan");
-  f = menu<TneighjoinForm>("MenuItemNeighbourJoin");
+  f = menudone<TneighjoinForm>("MenuItemNeighbourJoin");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->windowTitle(), "Neighbour joining clustering");
@@ -82,6 +82,7 @@ TEST_F(Windows, NeighbourJoiningDrawsAndSavesTheTree)
   // Rooted on A: half of A's branch on each side.
   f->rootCombo->setCurrentIndex(1);
   f->recomputeButton->click();
+  f->waitForResults();
   scripted().fileNames.push_back(path("a.nex"));
   f->saveButton->click();
   EXPECT_TRUE(content(path("a.nex")).contains("(A:0,(B:2,C:4):0):0;"));
@@ -90,7 +91,7 @@ TEST_F(Windows, NeighbourJoiningDrawsAndSavesTheTree)
   ASSERT_EQ(scripted().messageTexts().size(), 1);
   EXPECT_TRUE(scripted().messageTexts()[0].startsWith("Could not write a.nex"));
   // A new selection sends the root back to the final branch.
-  f = menu<TneighjoinForm>("MenuItemNeighbourJoin");
+  f = menudone<TneighjoinForm>("MenuItemNeighbourJoin");
   EXPECT_EQ(f->rootCombo->currentIndex(), 0);
 }
 
@@ -99,7 +100,7 @@ TEST_F(Windows, NeighbourJoiningBootstrapAndRefusals)
   njtable();
   TneighjoinForm* f = findorcreateform<TneighjoinForm>(main);
   f->bootEdit->setText("100");
-  f = menu<TneighjoinForm>("MenuItemNeighbourJoin");
+  f = menudone<TneighjoinForm>("MenuItemNeighbourJoin");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(f->bootn, 100);
   // A percentage at every inner node, the root's 100.
@@ -122,6 +123,7 @@ TEST_F(Windows, NeighbourJoiningBootstrapAndRefusals)
     f->corrCombo->setCurrentText(c.measure);
     f->bootEdit->setText(c.boot);
     f->recomputeButton->click();
+    f->waitForResults();
     EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
     EXPECT_EQ(f->bootEdit->text(), "0");
   }
@@ -208,10 +210,24 @@ TEST_F(Windows, DistanceMatrixOfAnyMeasure)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least two rows required"});
 }
 
+// A distance matrix of ten thousand rows is built only when the user agrees (answered No here:
+// nothing is computed, the window stays closed).
+TEST_F(Windows, AHugeDistanceMatrixAsksFirst)
+{
+  main->sheet.setsize(10010, 10);
+  for (int i = 0; i < 10000; ++i) main->sheet.setcell(3 + i, 4, QString::number(i));
+  main->selectrange(3, 4, 10002, 4);
+  TsimilarityForm* f = menu<TsimilarityForm>("MenuItemSimilarity");
+  ASSERT_EQ(scripted().questions.size(), 1);
+  EXPECT_TRUE(scripted().questions[0].contains("10000 x 10000 cells"));
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(f->simGrid->grid().rows(), 0);
+}
+
 TEST_F(Windows, SequenceStatisticsTable)
 {
   table({"s1", "s2", "s3"}, {{"A", "C", "G", "U"}, {"A", "T", "G", "?"}, {"G", "C", "G", "T"}});
-  TgenestatForm* f = menu<TgenestatForm>("MenuItemGenetic");
+  TgenestatForm* f = menudone<TgenestatForm>("MenuItemGenetic");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(column(f->statGrid, 0).size(), 13);

@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/pcoForm.h"
@@ -43,7 +42,7 @@ protected:
       for (int j = 0; j < 30; ++j) s.setcell(3 + i, 5 + j, QString::number(kDune[static_cast<std::size_t>(i * 30 + j)]));
     }
   }
-  TpcoForm* run() { return menu<TpcoForm>("MenuItemPCoA"); }
+  TpcoForm* run() { return menudone<TpcoForm>("MenuItemPCoA"); }
   static int markers(GraphView* view)
   {
     int n = 0;
@@ -107,6 +106,7 @@ TEST_F(PcoWindow, SummaryPlotAndScoresOfTheDuneData)
   f->corrCombo->setCurrentIndex(measureCaptions(MeasureList::A).indexOf("Bray-Curtis"));
   f->exponentCombo->setCurrentIndex(0);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_NEAR(sum.cell(1, 1).toDouble(), kBrayC1Eig[0], 1e-4);
 
   f->PageControl1->setCurrentIndex(2);
@@ -147,21 +147,17 @@ TEST_F(PcoWindow, WhileItComputesTheMenuRecomputeAndCloseAreRefused)
 {
   main->selectrange(3, 4, 22, 34);
   TpcoForm* f = run();
-  bool busyshown = false, closerefused = false;
-  int probes = 0;
-  QTimer::singleShot(0, f, [&] {
-    ++probes;
-    busyshown = f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled() &&
-                f->AniIndicator1->isVisible();
-    closerefused = !f->close();
-    main->selectrange(3, 5, 8, 7);
-    run();          // refused: the computation owns the selection
-    f->recompute(); // refused as well
-  });
+  // The task's results wait for the event loop, so the window is busy until waitForResults.
   f->recomputeButton->click();
-  EXPECT_EQ(probes, 1);
-  EXPECT_TRUE(busyshown);
-  EXPECT_TRUE(closerefused);
+  EXPECT_TRUE(f->processing());
+  EXPECT_FALSE(f->recomputeButton->isEnabled());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_TRUE(f->AniIndicator1->isVisible());
+  EXPECT_FALSE(f->close());
+  main->selectrange(3, 5, 8, 7);
+  choose("MenuItemPCoA");          // refused: the computation owns the selection
+  EXPECT_FALSE(f->recompute());    // refused as well
+  f->waitForResults();
   EXPECT_FALSE(f->processing());
   EXPECT_FALSE(f->AniIndicator1->isVisible());
   EXPECT_EQ(f->Grid1->grid().rows(), 21) << "still the twenty sites";

@@ -33,7 +33,7 @@ protected:
       s.setcell(3 + r, 5 + 2 * i, QString::number(rad * std::sin(t), 'g', 15));
     }
   }
-  ThangleForm* open() { return menu<ThangleForm>("MenuItemHangle2"); }
+  ThangleForm* open() { return menudone<ThangleForm>("MenuItemHangle2"); }
 };
 
 } // namespace
@@ -69,8 +69,10 @@ TEST_F(HangleWindow, RowsOfDifferentLengthsFillTheGridAndShapes)
 
   // Normalising on harmonic 3 gives "cos 3" = 0 in every row.
   f->startCombo->setCurrentIndex(2);
+  f->waitForResults();
   for (int r = 1; r <= 3; ++r) EXPECT_NEAR(g.cell(r, 3).toDouble(), 0, 1e-9) << r;
   f->startCombo->setCurrentIndex(5);
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
   f->TabControl1->setCurrentIndex(0);

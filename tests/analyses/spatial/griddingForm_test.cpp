@@ -147,6 +147,9 @@ TEST_F(GriddingWindow, RefusalsKeepTheGrid)
       {"1", "6", "3", "Invalid numerical value for rows"},
       {"x", "6", "3", "Invalid numerical value for rows"},
       {"6", "0", "3", "Invalid numerical value for columns"},
+      // More nodes along a side than a map can draw (this took half a minute before).
+      {"2001", "6", "3", "Invalid numerical value for rows"},
+      {"6", "100000", "3", "Invalid numerical value for columns"},
       {"6", "6", "16", "Invalid neighbourhood value"},
       {"6", "6", "-1", "Invalid neighbourhood value"},
   };

@@ -20,7 +20,7 @@ protected:
     column(6, "two", {"3", "4"});
     column(7, "single", {"0", "1", "0", "0"});
   }
-  TquadratcountForm* run() { return menu<TquadratcountForm>("MenuItemQuadratcount"); }
+  TquadratcountForm* run() { return menudone<TquadratcountForm>("MenuItemQuadratcount"); }
 };
 
 TEST_F(QuadratCountWindow, ReportOfThePresentCounts)

@@ -73,6 +73,34 @@ TEST(QuadratCount, PermutationAgainstExactDistribution)
   EXPECT_DOUBLE_EQ(quadratcount::permutationp(5, 9, 5, B), 1.0 / (B + 1));
 }
 
+// Many individuals per quadrat: the counts are drawn as a multinomial, with the distribution of
+// placing them one by one, and a total of billions costs no more than a small one.
+TEST(QuadratCount, ManyIndividualsDrawTheSameDistributionAtABoundedCost)
+{
+  const int T = 40;
+  const double Id = 3.0 * (600 - T) / (T * T - T); // counts 10, 10, 20
+  double exact = 0, total = 0;
+  for (int a = 0; a <= T; ++a)
+    for (int b = 0; a + b <= T; ++b) {
+      const int c = T - a - b;
+      const double ways = std::exp(std::lgamma(T + 1) - std::lgamma(a + 1) - std::lgamma(b + 1) - std::lgamma(c + 1));
+      total += ways;
+      if (std::fabs(quadratcount::morisita(3, T, a * a + b * b + c * c) - 1) > std::fabs(Id - 1)) exact += ways;
+    }
+  exact /= total;
+  seedPlatformRandom(5);
+  const int B = 9999;
+  const double p = quadratcount::permutationp(3, T, Id, B);
+  EXPECT_NEAR(p, (exact * B + 1) / (B + 1), 4 * std::sqrt(exact * (1 - exact) / B));
+
+  // Three billion individuals in five quadrats, evenly: every replicate lies about as far from 1.
+  const double even = quadratcount::permutationp(5, 3000000000LL, 1.0, 999);
+  EXPECT_GT(even, 0.0);
+  EXPECT_LE(even, 1.0);
+  // A stop asked for ends it at once.
+  EXPECT_EQ(quadratcount::permutationp(5, 3000000000LL, 1.0, 999, [](double) { return false; }), -1);
+}
+
 TEST(QuadratCount, RefusalsAndReport)
 {
   struct {
@@ -81,7 +109,9 @@ TEST(QuadratCount, RefusalsAndReport)
   } refused[] = {{{1, 2}, "At least 3 values required"},
                  {{0, 0, 0}, "The total count must be larger than 1"},
                  {{0, 1, 0, 0}, "The total count must be larger than 1"},
-                 {{0.2, 0.3, 0.1}, "The total count must be larger than 1"}};
+                 {{0.2, 0.3, 0.1}, "The total count must be larger than 1"},
+                 {{1e16, 1, 1}, "The total count is too large"},
+                 {{1e308, 1e308, 1}, "The total count is too large"}};
   for (const auto& c : refused) {
     quadratcount::Result r;
     QString message;

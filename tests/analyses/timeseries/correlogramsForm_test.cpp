@@ -101,7 +101,7 @@ TEST_F(CorrelogramWindows, MantelCorrelogramViews)
   column(4, QStringLiteral("x"), {"0", "1", "3", "4", "7", "8", "9", "12", "13"});
   column(5, QStringLiteral("y"), {"0", "0", "0", "0", "0", "0", "0", "0", "0"});
   main->selectrange(3, 4, 11, 5);
-  TmantelcorrForm* f = menu<TmantelcorrForm>("MenuItemMantelcorr");
+  TmantelcorrForm* f = menudone<TmantelcorrForm>("MenuItemMantelcorr");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(f->Grid1->grid().cell(2, 1), "-1.625");
   EXPECT_EQ(f->Grid2->grid().rows(), 5);
@@ -111,6 +111,7 @@ TEST_F(CorrelogramWindows, MantelCorrelogramViews)
   EXPECT_EQ(g3->colorscalemin, -13);
   // Bray-Curtis: lag 0 is 1.
   f->corrCombo->setCurrentIndex(4);
+  f->waitForResults();
   EXPECT_EQ(f->correlogram()[1], 1);
   main->selectrange(3, 4, 11, 4);
   menu<TmantelcorrForm>("MenuItemMantelcorr");

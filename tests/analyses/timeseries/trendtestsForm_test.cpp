@@ -115,4 +115,21 @@ TEST_F(TrendWindows, MarkovChainMatricesAndTest)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Found states without successors - exiting"});
 }
 
+// Ten thousand distinct values are ten thousand states: the tables are built only when the user
+// agrees (answered No here: nothing is built, the window stays closed).
+TEST_F(TrendWindows, MarkovChainOfTenThousandStatesAsksFirst)
+{
+  main->sheet.setsize(10010, 10);
+  QStringList values;
+  for (int i = 0; i < 10000; ++i) values << QString::number(i % 2 ? i : 10000 - i);
+  column(4, QStringLiteral("s"), values);
+  main->selectrange(3, 4, 10002, 4);
+  TmarkovForm* f = menu<TmarkovForm>("MenuItemMarkov");
+  ASSERT_EQ(scripted().questions.size(), 1);
+  EXPECT_TRUE(scripted().questions[0].contains("10000 x 10000 cells"));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(f->Grid1->grid().rows(), 0);
+}
+
 } // namespace
