@@ -63,13 +63,8 @@ const std::vector<Sheet>& sheets()
 // Commands that leave the program or stay for a person: not for the monkey.
 const std::set<QString> notrun = {"MenuExit"};
 
-// Runs known to fail until the mends of other branches arrive, as "sheet|item": the list empties
-// as they are merged.
-const std::set<QString> knownfailing = {
-    "1e308|MenuItemDiversity",     // std::length_error from the counts
-    "huge counts|MenuItemDiversity", // std::length_error from the counts
-    "1e308|MenuItemNeighbour",     // std::length_error
-};
+// Runs known to fail, as "sheet|item", skipped unless QARN_MONKEY_ALL is set: none today.
+const std::set<QString> knownfailing = {};
 
 // A non-finite number as text: NAN, INF, -INF, Infinity, in any case, as a word of its own.
 const QRegularExpression nonfinite(QStringLiteral("(?<![A-Za-z])(nan|-?inf(inity)?)(?![A-Za-z])"),

@@ -35,6 +35,8 @@ protected:
     column(6, "short", {"1", "2"});
     column(7, "cx", {"0", "1", "2"});
     column(8, "cy", {"0", "1", "2"});
+    column(9, "hx", {"-1E308", "1E308", "0"});
+    column(10, "hy", {"0", "1", "2"});
   }
   TneighbourForm* run() { return menu<TneighbourForm>("MenuItemNeighbour"); }
 };
@@ -92,6 +94,7 @@ TEST_F(NeighbourWindow, RefusalsAndZeroArea)
   const Case cases[] = {
       {{4}, "Two columns must be selected"},
       {{4, 6}, "Equal number of values in the two columns required"},
+      {{9, 10}, "The coordinates are too large: their distances are not finite numbers"},
   };
   for (const Case& c : cases) {
     scripted().clear();
