@@ -9,10 +9,13 @@
 #include "numerics/numbers.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
 #include "workbench/workbook.h"
 
 namespace {
 QString general6(double x) { return QString::fromStdString(formatresult(x, 6)); }
+// The likelihood's stand-in for "undefined at this exponent" is never shown as a number.
+QString loglikelihood(double minimum) { return minimum >= 1e100 ? notcomputablestring() : general6(-minimum); }
 } // namespace
 
 TboxcoxForm::TboxcoxForm(QWidget* owner) : AnalysisForm(owner)
@@ -53,7 +56,7 @@ void TboxcoxForm::execute()
   }
   holdcolumns(fresh);
   pooled = std::move(p);
-  loglikeLabel->setText(general6(-minimum));
+  loglikeLabel->setText(loglikelihood(minimum));
   // The exponent as shown (6 digits) is the one that counts, as after typing it.
   lambdaEdit->setText(general6(lambda));
   lambdaEditChange();
@@ -77,7 +80,7 @@ void TboxcoxForm::lambdaEditChange()
     return;
   }
   lambdaval = v;
-  loglikeLabel->setText(general6(-boxcox::func(pooled.vec, pooled.N, lambdaval)));
+  loglikeLabel->setText(loglikelihood(boxcox::func(pooled.vec, pooled.N, lambdaval)));
 }
 
 void TboxcoxForm::computeButtonClick()

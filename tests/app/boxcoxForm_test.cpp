@@ -85,10 +85,10 @@ TEST_F(BoxcoxWindow, TypedExponents)
   scripted().clear();
   type(f, "4");
   EXPECT_EQ(f->lambdaval, 4);
-  EXPECT_EQ(f->loglikeLabel->text(), "-1E100");
+  EXPECT_EQ(f->loglikeLabel->text(), "not computable") << "the edge of the range has no likelihood";
   type(f, "-");
   EXPECT_EQ(f->lambdaval, 0);
-  EXPECT_EQ(f->loglikeLabel->text(), "-1E100") << "the label stays";
+  EXPECT_EQ(f->loglikeLabel->text(), "not computable") << "the label stays";
   type(f, "1");
   QTest::mouseClick(f->computeButton, Qt::LeftButton);
   EXPECT_EQ(cells(4, 3, 6), (QStringList{"0", "1", "3", "7"}));

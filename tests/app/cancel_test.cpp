@@ -14,6 +14,7 @@
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/clustering/genestatForm.h"
 #include "analyses/clustering/neighjoinForm.h"
+#include "analyses/diversity/rarefactForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/quadratcountForm.h"
@@ -76,6 +77,7 @@ TEST_F(CancelledTasks, EachStopsAtItsNextStepAndKeepsWhatWasShown)
       {"MenuItemGenetic", 19, formof<TgenestatForm>()},
       {"MenuItemPCoA", 19, formof<TpcoForm>()},
       {"MenuItemQuadratcount", 4, formof<TquadratcountForm>()},
+      {"MenuItemRarefact", 19, formof<TrarefactForm>()},
       {"MenuItemHangle2", 19, formof<ThangleForm>(), true}, // last: it writes outlines into the sheet
   };
   for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 #include "analyses/diversity/rarefact.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "graphics/grbasics.h"
 #include "graphics/grseries.h"
@@ -29,12 +31,19 @@ int stepfor(long long w, bool stepbyone)
 
 QString checkcounts(const TarrayDD& data, int taxa, int samples)
 {
-  for (int t = 1; t <= taxa; ++t)
-    for (int i = 1; i <= samples; ++i) {
+  for (int i = 1; i <= samples; ++i) {
+    double total = 0;
+    for (int t = 1; t <= taxa; ++t) {
       const double v = data[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
       if (ismissing(v) || !(v >= 0) || v != std::trunc(v) || v > 1e9)
         return QStringLiteral("Counts must be non-negative integers");
+      total += v;
     }
+    // The sums run over every individual of a sample, and a table of ln k! as long as the largest
+    // total is kept.
+    if (total > static_cast<double>(maxtotal))
+      return QStringLiteral("A sample holds more than 10,000,000 individuals: too many for rarefaction");
+  }
   return QString();
 }
 
@@ -51,7 +60,7 @@ std::vector<double> lnfactorials(long long n)
 
 } // namespace
 
-Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone)
+Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone, const std::function<bool(double)>& keepgoing)
 {
   Curves c;
   c.samples = samples;
@@ -70,6 +79,10 @@ Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone)
     w = std::max(w, totals[static_cast<std::size_t>(i)]);
   }
   c.step = stepfor(w, stepbyone);
+  if (static_cast<double>(w / c.step) * std::max(samples, 1) > maxcells) {
+    c.error = QStringLiteral("Too many sizes for these totals: compute without step by one");
+    return c;
+  }
   c.K = static_cast<int>(w / c.step);
   c.nv.assign(static_cast<std::size_t>(c.K) + 1, 0);
   for (int k = 1; k <= c.K; ++k) c.nv[static_cast<std::size_t>(k)] = static_cast<long long>(k - 1) * c.step + 1;
@@ -81,7 +94,12 @@ Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone)
     return lf[static_cast<std::size_t>(a)] - lf[static_cast<std::size_t>(b)] - lf[static_cast<std::size_t>(a - b)];
   };
 
-  for (int i = 1; i <= samples; ++i) {
+  double allrows = 0, rowsdone = 0;
+  for (int i = 1; i <= samples; ++i) allrows += static_cast<double>(totals[static_cast<std::size_t>(i)] / c.step);
+  std::atomic<bool> stop = false;
+  std::atomic<double> reported = 0;
+  const auto caller = std::this_thread::get_id();
+  for (int i = 1; i <= samples && !stop.load(); ++i) {
     const std::vector<long long>& Nt = counts[static_cast<std::size_t>(i)];
     const long long N = totals[static_cast<std::size_t>(i)];
     const long long maxcount = Nt.empty() ? 0 : *std::max_element(Nt.begin(), Nt.end());
@@ -105,7 +123,9 @@ Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone)
     const double cterm = a2 > 0 ? a1 * a1 / (2 * a2) : a1 * (a1 - 1) / (2 * (a2 + 1));
     const long long rows = N / c.step;
     c.veclens[static_cast<std::size_t>(i)] = rows;
+    std::atomic<long long> finished = 0;
     parallelfor(static_cast<int>(rows), [&](int kk) {
+      if (stop.load(std::memory_order_relaxed)) return;
       const auto k = static_cast<std::size_t>(kk) + 1;
       const long long n = c.nv[k];
       const double L = lnpermute(N, n);
@@ -154,8 +174,21 @@ Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone)
         U -= ES * ES / (Sobs + cterm);
       }
       c.sdvopen[k][static_cast<std::size_t>(i)] = U < 1e-6 ? 0 : std::sqrt(U);
+      // Only the calling thread reports progress; the others ask at the fraction already
+      // reported, so nothing is reported once a stop is asked for.
+      const long long now = ++finished;
+      double fraction = reported.load(std::memory_order_relaxed);
+      if (std::this_thread::get_id() == caller) {
+        fraction = (rowsdone + static_cast<double>(now)) / allrows;
+        reported.store(fraction, std::memory_order_relaxed);
+      }
+      if (keepgoing && !keepgoing(fraction)) stop.store(true);
     });
+    rowsdone += static_cast<double>(rows);
+    reported.store(rowsdone / allrows, std::memory_order_relaxed);
+    if (keepgoing && !stop.load() && !keepgoing(rowsdone / allrows)) stop.store(true);
   }
+  c.stopped = stop.load();
   return c;
 }
 

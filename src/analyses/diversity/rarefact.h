@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "graphics/grcontext.h"
@@ -22,8 +23,12 @@ double bico(double a, double b);
 // The size step for the largest sample total w: 1, 10, 100, 1000 or 10000.
 int stepfor(long long w, bool stepbyone);
 
-// An empty string when every cell of data (taxa x samples, from 1) is a non-negative whole count;
-// otherwise the message that refuses the selection.
+// An empty string when every cell of data (taxa x samples, from 1) is a non-negative whole count
+// and no sample holds more than maxtotal individuals; otherwise the message that refuses the
+// selection.
+inline constexpr long long maxtotal = 10'000'000;
+// The largest number of sizes x samples computed at once (five doubles each).
+inline constexpr double maxcells = 1e7;
 QString checkcounts(const TarrayDD& data, int taxa, int samples);
 
 // Rows 1..K of the matrices belong to the sizes nv[1..K], columns 1..samples to the samples;
@@ -32,10 +37,14 @@ struct Curves {
   int K = 0, samples = 0, step = 1;
   std::vector<long long> nv, veclens;
   TarrayDD rfv, sdv, sdvopen, hrfv, drfv;
+  QString error;        // why nothing was computed (too many sizes)
+  bool stopped = false; // keepgoing said stop: the curves are incomplete
 };
 
 // Whole counts only (checkcounts); the sizes are independent and computed on threads.
-Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone);
+// keepgoing, when given, hears the fraction done and stops the work when it answers false.
+Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone,
+               const std::function<bool(double)>& keepgoing = {});
 
 enum class Index { Richness = 0, ShannonExp = 1, SimpsonInv = 2, ShannonH = 3 };
 enum class Conf { None = 0, Conditional = 1, Unconditional = 2 };

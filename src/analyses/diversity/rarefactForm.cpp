@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "widgets/GraphView.h"
@@ -49,7 +51,9 @@ TrarefactForm::TrarefactForm(QWidget* owner) : AnalysisForm(owner)
   ncol->addWidget(Grid1, 1);
   PageControl1->addTab(numbers, QStringLiteral("Numbers"));
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/rarefaction.htm"));
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/rarefaction.htm"));
+  addbusyindicator(buttons, QStringLiteral("AniIndicator1"));
+  addstartbutton(CheckBox1);
 
   connect(sampleCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::columnsplot);
   connect(indexCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::indexchange);
@@ -67,6 +71,7 @@ TrarefactForm::TrarefactForm(QWidget* owner) : AnalysisForm(owner)
 
 void TrarefactForm::execute()
 {
+  if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   if (fresh->numrows <= 2) {
@@ -96,11 +101,31 @@ void TrarefactForm::execute()
 
 void TrarefactForm::compute()
 {
-  if (!arr) return;
-  res = rarefact::compute(arr->arr, arr->numrows, arr->numcolumns, CheckBox1->isChecked());
-  computed = true;
-  columnsplot();
-  fillgrid();
+  if (!arr || computing()) return;
+  // Large totals take seconds to minutes: a task computes while the window shows the earlier
+  // curves, and Cancel keeps them.
+  auto data = std::make_shared<const TarrayDD>(arr->arr);
+  const int taxa = arr->numrows, samples = arr->numcolumns;
+  const bool stepbyone = CheckBox1->isChecked();
+  QPointer<TrarefactForm> self(this);
+  runtask([self, data, taxa, samples, stepbyone](TaskContext& context) -> TaskRunner::Publisher {
+    auto curves = std::make_shared<rarefact::Curves>(rarefact::compute(*data, taxa, samples, stepbyone, context.keepgoing()));
+    if (curves->stopped) return {};
+    return [self, curves] {
+      if (!self) return;
+      if (!curves->error.isEmpty()) {
+        // The curves shown stay, and so does the step they were computed with.
+        const QSignalBlocker block(self->CheckBox1);
+        self->CheckBox1->setChecked(false);
+        dialogs().error(curves->error);
+        return;
+      }
+      self->res = std::move(*curves);
+      self->computed = true;
+      self->columnsplot();
+      self->fillgrid();
+    };
+  });
 }
 
 void TrarefactForm::indexchange()

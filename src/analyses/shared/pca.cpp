@@ -652,7 +652,7 @@ TarrayD brokenstick(int n)
 void fillsummarygrid(CellGrid& grid, const Result& r)
 {
   CellGridUpdate update(grid);
-  grid.setSize(r.numcomp + 1, r.bootn != 0 ? 5 : 3);
+  grid.setSize(r.numcomp + 1, r.bootn > 0 ? 5 : 3);
   grid.clear();
   grid.setCell(0, 0, QStringLiteral("PC"));
   grid.setCell(0, 1, QStringLiteral("Eigenvalue"));

@@ -95,7 +95,9 @@ Result compute(const TarrayD& vec1, const TarrayD& vec2, int n, Format format)
   if (format == DipAzimDip) {
     plunge += 90;
   } else if (format == StrikeDip) {
+    // Back from the dip direction to the strike, kept within a turn like the strikes typed in.
     trend -= 90;
+    if (trend < 0) trend += 360;
     plunge += 90;
   }
   r.trend = trend;

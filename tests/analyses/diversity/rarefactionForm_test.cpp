@@ -49,7 +49,7 @@ TEST_F(RarefactionWindows, IndividualRarefactionGridPlotAndOptions)
 {
   sites(1, 3);
   main->selectrange(3, 4, 32, 6);
-  TrarefactForm* f = menu<TrarefactForm>("MenuItemRarefact");
+  TrarefactForm* f = menudone<TrarefactForm>("MenuItemRarefact");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   const rarefact::Curves& c = f->curves();
@@ -106,6 +106,13 @@ TEST_F(RarefactionWindows, IndividualRarefactionRefusals)
   main->selectrange(3, 5, 5, 5);
   menu<TrarefactForm>("MenuItemRarefact");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Counts must be non-negative integers"});
+  EXPECT_FALSE(f->isVisible());
+  // Totals beyond what the sums and the table of ln k! can hold (one cell of 1e9 asked for 8 GB).
+  scripted().clear();
+  column(6, QStringLiteral("reads"), {"9000000", "1000001", "4"});
+  main->selectrange(3, 6, 5, 6);
+  menu<TrarefactForm>("MenuItemRarefact");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"A sample holds more than 10,000,000 individuals: too many for rarefaction"});
   EXPECT_FALSE(f->isVisible());
 }
 

@@ -3,6 +3,7 @@
 // hand, with the refusals of each.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -93,6 +94,19 @@ TEST(Rarefaction, StepsRowsAndRefusals)
     EXPECT_EQ(rarefact::checkcounts(d, 3, 1), "Counts must be non-negative integers") << bad;
   }
   EXPECT_TRUE(rarefact::checkcounts(sheet({{0, 2, 3}}), 3, 1).isEmpty());
+  // Totals up to ten million individuals a sample; step by one on them asks for too many sizes
+  // and computes nothing.
+  EXPECT_TRUE(rarefact::checkcounts(sheet({{9999996, 4}, {3, 3}}), 2, 2).isEmpty());
+  EXPECT_EQ(rarefact::checkcounts(sheet({{9999997, 4}, {3, 3}}), 2, 2),
+            "A sample holds more than 10,000,000 individuals: too many for rarefaction");
+  const rarefact::Curves many = rarefact::compute(sheet({{9999996, 4}, {3, 3}}), 2, 2, true);
+  EXPECT_EQ(many.error, "Too many sizes for these totals: compute without step by one");
+  EXPECT_EQ(many.K, 0);
+  // A stop asked for at the first size leaves the curves marked incomplete.
+  std::atomic<int> asked = 0;
+  const rarefact::Curves stopped = rarefact::compute(sheet({big, small}), 5, 2, false, [&](double) { return ++asked <= 1; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_FALSE(r.stopped);
 }
 
 TEST(MaosTau, MatchesVeganExactAccumulation)

@@ -59,6 +59,9 @@ TEST(Spherical, TensorCorners)
   EXPECT_NEAR(same.trend, 120, 1e-9);
   EXPECT_NEAR(same.plunge, 35, 1e-9);
   EXPECT_EQ(spherical::meantext(same), QStringLiteral("120.0; 35.0"));
+  // Strikes near north: the mean strike reads within a turn, never below 0.
+  for (double strike : {350.0, 10.0, 275.0})
+    EXPECT_NEAR(run({strike, strike, strike}, {30, 30, 30}, spherical::StrikeDip).trend, strike, 1e-9) << strike;
   // Two opposite horizontal lines cancel: the mean stays at colatitude 0 (plunge -90).
   const spherical::Result cancel = run({0, 180}, {0, 0});
   EXPECT_EQ(cancel.ifault, 1);
