@@ -4,6 +4,7 @@
 
 #include "analyses/clustering/cluster.h"
 #include "analyses/clustering/kmeans.h"
+#include "numerics/hotloops.h"
 #include "analyses/clustering/neighjoin.h"
 #include "numerics/distances.h"
 #include "analyses/clustering/treeboot.h"
@@ -147,17 +148,20 @@ void BM_bootstrap_neighjoin(benchmark::State& state)
 BENCHMARK(BM_bootstrap_neighjoin)->Unit(benchmark::kMillisecond);
 
 // K-means of 100,000 x 10 rows into 20 clusters (compare with R's kmeans, Lloyd:
-// bench/peers/kmeans_lloyd.R).
+// bench/peers/kmeans_lloyd.R); the argument is the number of workers (0: all), and all of them
+// should beat one.
 void BM_kmeans(benchmark::State& state)
 {
   const int n = 100000, m = 10;
   const TarrayDD data = normaldata(n, m);
+  setworkerthreads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     int next = 0;
     const kmeans::Result r = kmeans::compute(data, n, m, 20, [&](int) { return (next++ * 4999) % n; });
     state.counters["iterations"] = r.iterations;
   }
+  setworkerthreads(0);
 }
-BENCHMARK(BM_kmeans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kmeans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

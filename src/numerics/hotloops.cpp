@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -37,6 +38,114 @@ void setworkerthreads(int count)
   threadcount().store(count <= 0 ? defaultthreads() : std::clamp(count, 1, 64), std::memory_order_relaxed);
 }
 
+namespace {
+
+// One loop handed to the pool: its tasks are taken from `next` by the calling thread and by up to
+// `room` pool threads that join it while it is open.
+struct Job {
+  const std::function<void(int)>* body = nullptr;
+  int count = 0;
+  int room = 0;
+  std::atomic<int> next{0};
+  int helpers = 0; // pool threads inside the job, guarded by the pool's mutex
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+
+  void runtasks()
+  {
+    for (;;) {
+      const int t = next.fetch_add(1, std::memory_order_relaxed);
+      if (t >= count) return;
+      try {
+        (*body)(t);
+      } catch (...) {
+        const std::lock_guard lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        next.store(count, std::memory_order_relaxed);
+      }
+    }
+  }
+};
+
+// Threads started once and kept for the whole run: starting threads for every loop cost more
+// than many of the loops themselves. Several loops may be open at once (two windows computing,
+// or a loop inside a task of another); a thread that opened a loop works on it itself, so every
+// loop finishes even when no pool thread is free.
+class Pool {
+public:
+  // Never destroyed: its threads sleep until the process ends.
+  static Pool& instance()
+  {
+    static Pool* pool = new Pool;
+    return *pool;
+  }
+
+  void run(int count, int threads, const std::function<void(int)>& body)
+  {
+    Job job;
+    job.body = &body;
+    job.count = count;
+    job.room = threads - 1;
+    {
+      const std::lock_guard lock(mutex_);
+      grow(job.room);
+      open_.push_back(&job);
+    }
+    wake_.notify_all();
+    job.runtasks();
+    {
+      std::unique_lock lock(mutex_);
+      open_.erase(std::find(open_.begin(), open_.end(), &job));
+      left_.wait(lock, [&] { return job.helpers == 0; });
+    }
+    if (job.failure) std::rethrow_exception(job.failure);
+  }
+
+private:
+  Pool() = default;
+
+  // More threads when a loop asks for more than have been started (up to the 63 helpers that the
+  // largest count allows); a thread that cannot be started leaves the work to the others.
+  void grow(int wanted)
+  {
+    while (static_cast<int>(threads_.size()) < wanted) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (...) {
+        return;
+      }
+    }
+  }
+
+  Job* joinable()
+  {
+    for (Job* job : open_)
+      if (job->helpers < job->room && job->next.load(std::memory_order_relaxed) < job->count) return job;
+    return nullptr;
+  }
+
+  void serve()
+  {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      Job* job = nullptr;
+      wake_.wait(lock, [&] { return (job = joinable()) != nullptr; });
+      ++job->helpers;
+      lock.unlock();
+      job->runtasks();
+      lock.lock();
+      if (--job->helpers == 0) left_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, left_;
+  std::vector<Job*> open_;
+  std::vector<std::thread> threads_;
+};
+
+} // namespace
+
 void parallelfor(int count, const std::function<void(int)>& body)
 {
   if (count <= 0) return;
@@ -45,32 +154,7 @@ void parallelfor(int count, const std::function<void(int)>& body)
     for (int t = 0; t < count; ++t) body(t);
     return;
   }
-  std::atomic<int> next{0};
-  std::exception_ptr failure;
-  std::mutex failureMutex;
-  auto run = [&] {
-    for (;;) {
-      const int t = next.fetch_add(1);
-      if (t >= count) return;
-      try {
-        body(t);
-      } catch (...) {
-        const std::lock_guard lock(failureMutex);
-        if (!failure) failure = std::current_exception();
-        next.store(count);
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(workers) - 1);
-  try {
-    for (int w = 1; w < workers; ++w) pool.emplace_back(run);
-  } catch (...) {
-    // Fewer threads than asked for: the ones started and this one still finish the loop.
-  }
-  run();
-  for (auto& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
+  Pool::instance().run(count, workers, body);
 }
 
 void parallelranges(int begin, int end, int grain, const std::function<void(int, int)>& body)
@@ -82,12 +166,8 @@ void parallelranges(int begin, int end, int grain, const std::function<void(int,
     body(begin, end);
     return;
   }
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(parts - 1));
   const auto first = [&](int p) { return begin + static_cast<int>(static_cast<long long>(n) * p / parts); };
-  for (int p = 1; p < parts; ++p) threads.emplace_back(body, first(p), first(p + 1));
-  body(first(0), first(1));
-  for (auto& t : threads) t.join();
+  Pool::instance().run(parts, parts, [&](int p) { body(first(p), first(p + 1)); });
 }
 
 void* largememory(std::size_t bytes)

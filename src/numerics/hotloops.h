@@ -13,14 +13,16 @@ int workerthreads();
 // 0 restores the default.
 void setworkerthreads(int count);
 
-// Runs body(t) for t = 0 .. count - 1 on up to workerthreads() threads, handing tasks out one at
-// a time from a shared counter, so uneven tasks balance themselves; each task must write only its
-// own part of the result, which then does not depend on the number of threads. The first
-// exception a task throws is rethrown after every thread has stopped.
+// Runs body(t) for t = 0 .. count - 1 on the calling thread and up to workerthreads() - 1 threads
+// of one pool started once for the whole run, handing tasks out one at a time from a shared
+// counter, so uneven tasks balance themselves; each task must write only its own part of the
+// result, which then does not depend on the number of threads. Loops may be nested and may run
+// from several threads at once. The first exception a task throws is rethrown after every thread
+// has left the loop.
 void parallelfor(int count, const std::function<void(int)>& body);
 
 // Splits [begin, end) into up to workerthreads() contiguous ranges of at least `grain` indices
-// and runs body on each, the calling thread taking the first; returns when all are done. Runs
+// and runs body on each on the pool above; returns when all are done. Runs
 // body(begin, end) directly when the range is too small to split. Each index is handled by
 // exactly one call, so a loop whose iterations write disjoint results gives the same bits
 // threaded or not.

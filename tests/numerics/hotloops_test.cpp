@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "numerics/hotloops.h"
@@ -32,6 +34,40 @@ TEST(ParallelRanges, EveryIndexOnceWhateverTheThreadsAndGrain)
       for (int i = begin; i < end; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i - begin)], 1) << i;
       EXPECT_LE(calls, std::max(1, std::min(threads, (end - begin) / grain)));
     }
+  setworkerthreads(before);
+}
+
+// The pool is shared: loops inside tasks of other loops, loops opened from several threads at
+// once and a failing task must all end with every task run exactly once (or the failure
+// rethrown to its own caller) and never hang.
+TEST(ParallelFor, NestedConcurrentAndFailingLoopsOnTheSharedPool)
+{
+  const int before = workerthreads();
+  for (int threads : {2, 3, 8, 20}) {
+    setworkerthreads(threads);
+    for (int round = 0; round < 20; ++round) {
+      constexpr int outer = 13, inner = 37, callers = 4;
+      std::vector<std::atomic<int>> seen(static_cast<std::size_t>(callers * outer * inner));
+      std::vector<std::thread> users;
+      std::atomic<int> failures = 0;
+      for (int u = 0; u < callers; ++u)
+        users.emplace_back([&, u] {
+          parallelfor(outer, [&](int o) {
+            parallelfor(inner, [&](int i) { ++seen[static_cast<std::size_t>((u * outer + o) * inner + i)]; });
+          });
+          try {
+            parallelfor(50, [&](int t) {
+              if (t == 7 + u) throw std::runtime_error("task failed");
+            });
+          } catch (const std::runtime_error&) {
+            ++failures;
+          }
+        });
+      for (auto& t : users) t.join();
+      for (std::size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], 1) << k << " on " << threads << " threads";
+      EXPECT_EQ(failures, callers);
+    }
+  }
   setworkerthreads(before);
 }
 
