@@ -20,8 +20,13 @@ double stirlingCorrection(double t)
 template <class Generator>
 std::int64_t binomialdeviate(Generator& gen, std::int64_t n, double p, double qnknown)
 {
-  if (p >= 0.9999999) return n;
-  if (p <= 1e-7 || n == 0) return 0;
+  // The shortcuts for p within 1e-7 of 0 or 1 are kept for counts of 32 bits, so every draw
+  // there stays as it was; beyond, n p runs into the hundreds and more, and a rare taxon of a
+  // huge total would never be drawn, so those draws go through the algorithm.
+  const bool classic = n < (std::int64_t{1} << 31);
+  if (n == 0) return 0;
+  if (p >= 0.9999999 && classic) return n;
+  if (p <= 1e-7 && classic) return 0;
   const double pp = std::min(p, 1 - p);
   const double q = 1 - pp;
   const double np = static_cast<double>(n) * pp;

@@ -81,7 +81,9 @@ TEST(RandomDeviates, MomentsOfBinomialBothMethodsAndGamma)
   struct Case {
     std::int64_t n;
     double p;
-  } cases[] = {{60, 0.5}, {1000, 0.3}, {100000, 0.6}, {100, 0.2}, {31, 0.5}};
+  } cases[] = {{60, 0.5}, {1000, 0.3}, {100000, 0.6}, {100, 0.2}, {31, 0.5},
+                // Totals beyond 32 bits: p within 1e-7 of 0 or 1 still draws its hundreds.
+                {3000000025, 25 / 3000000025.0}, {5000000000, 1 - 60 / 5000000000.0}, {4000000000, 5e-8}};
   for (const auto& c : cases) {
     const int draws = 40000;
     double s = 0, ss = 0;
@@ -89,13 +91,15 @@ TEST(RandomDeviates, MomentsOfBinomialBothMethodsAndGamma)
       const auto x = randombinomial(c.n, c.p);
       ASSERT_GE(x, 0);
       ASSERT_LE(x, c.n);
-      s += static_cast<double>(x);
-      ss += static_cast<double>(x) * static_cast<double>(x);
+      // Sums of the deviations from n p: squares of counts near 5e9 would lose the variance.
+      const double d = static_cast<double>(x) - static_cast<double>(c.n) * c.p;
+      s += d;
+      ss += d * d;
     }
     const double mean = s / draws;
     const double var = ss / draws - mean * mean;
     const double npq = static_cast<double>(c.n) * c.p * (1 - c.p);
-    EXPECT_NEAR(mean, static_cast<double>(c.n) * c.p, 5 * std::sqrt(npq / draws)) << c.n << " " << c.p;
+    EXPECT_NEAR(mean, 0, 5 * std::sqrt(npq / draws)) << c.n << " " << c.p;
     EXPECT_NEAR(var / npq, 1.0, 0.05) << c.n << " " << c.p;
   }
   for (int a : {3, 10}) {

@@ -154,11 +154,10 @@ TEST_F(EfapcaWindow, BootstrapOptionAndBusyState)
   EXPECT_EQ(sum.cell(1, 3), sum.cell(1, 4));
   EXPECT_GT(num(sum, 1, 4), 0);
 
-  // A negative count: the two columns, nothing in them.
+  // A negative count: no bootstrap, and no empty limit columns without headings.
   f->bootEdit->setText(QStringLiteral("-3"));
   f->recomputeButton->click();
-  ASSERT_EQ(sum.cols(), 5);
-  EXPECT_EQ(sum.cell(1, 3), "");
+  EXPECT_EQ(sum.cols(), 3);
 
   // In a group mode the bootstrap is refused and its count goes back to 0.
   f->bootEdit->setText(QStringLiteral("10"));
