@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -40,6 +41,7 @@
 #include "fileformats/tpsfile.h"
 #include "fileformats/ntsysfile.h"
 #include "fileformats/fastafile.h"
+#include "workbench/readers.h"
 #include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
 #include "app/menudispatch.h"
@@ -910,7 +912,15 @@ void TmainForm::pasteButtonClick() { MenuItemPasteClick(); }
 
 void TmainForm::selectallButtonClick()
 {
-  selectrange(1, 1, sheet.rowcount() - 1, sheet.colcount() - 1);
+  // The data in use with their names and attributes, not the empty rows and columns kept beyond
+  // them for typing; an empty sheet is selected whole.
+  int bottom = 0, right = 0;
+  ::boundgrid(sheet, bottom, right);
+  if (bottom < 3 || right < 4) {
+    bottom = sheet.rowcount() - 1;
+    right = sheet.colcount() - 1;
+  }
+  selectrange(1, 1, bottom, right);
   MainGrid->scrollToTop();
   MainGrid->horizontalScrollBar()->setValue(0);
 }

@@ -253,12 +253,17 @@ TEST_F(MainWindow, SelectionModesReachTheReaders)
   EXPECT_EQ(arr->numrows, 3) << "rows between two selected rows belong";
   main->freearray(arr);
 
-  // Select all reads every data cell that holds something.
+  // Select all reads every data cell that holds something, and selects no empty row or column
+  // beyond them.
   main->selectallButton->click();
   ASSERT_TRUE(main->getarray(arr, false));
   EXPECT_EQ(arr->numrows, 18);
   EXPECT_EQ(arr->numcolumns, 3);
   main->freearray(arr);
+  int top = 0, bottom = 0, left = 0, right = 0;
+  main->boundselected(top, bottom, left, right);
+  EXPECT_EQ(bottom, 20);
+  EXPECT_EQ(right, 6);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
