@@ -189,15 +189,13 @@ void graphxyplot(grcontextP grc, const Tcolumns& columns, const XYPlotOptions& o
   for (int i = 1; i <= N2; ++i) {
     const Tcolumn& cx = *columns.columnlist[static_cast<std::size_t>(2 * i - 2)];
     const Tcolumn& cy = *columns.columnlist[static_cast<std::size_t>(2 * i - 1)];
-    const int n = cx.nall;
     const TAlphaColor c = palettecolor(i);
     grc->legendstringlist << cx.name;
     grc->legendcolors[static_cast<std::size_t>(i)] = c;
-    TarrayD x = newvector(n), y = newvector(n);
-    for (int j = 1; j <= n; ++j) {
-      x[static_cast<std::size_t>(j)] = j < static_cast<int>(cx.vec.size()) ? cx.vec[static_cast<std::size_t>(j)] : MISSING_VALUE;
-      y[static_cast<std::size_t>(j)] = j < static_cast<int>(cy.vec.size()) ? cy.vec[static_cast<std::size_t>(j)] : MISSING_VALUE;
-    }
+    // Both columns on the record's rows: x and y of one sheet row pair up, with that row's
+    // attributes and groups.
+    TarrayD x = onrecordrows(columns, cx), y = onrecordrows(columns, cy);
+    const int n = highindex(x);
     const TarrayCol colours(static_cast<std::size_t>(n) + 1, c);
     TarrayI groups(static_cast<std::size_t>(n) + 1, 1);
     groups[0] = 0;
@@ -260,14 +258,10 @@ void graphxyerrorplot(grcontextP grc, const Tcolumns& columns, const XYErrorPlot
   }
   const TAlphaColor black = 0xFF000000u;
   for (int i = 1; i <= N2; ++i) {
-    const int n = columns.columnlist[static_cast<std::size_t>(4 * i - 4)]->nall;
-    auto values = [&](int j) {
-      const Tcolumn& c = *columns.columnlist[static_cast<std::size_t>(4 * i - 4 + j)];
-      TarrayD v = newvector(n);
-      for (int k = 1; k <= n; ++k)
-        v[static_cast<std::size_t>(k)] = k < static_cast<int>(c.vec.size()) ? c.vec[static_cast<std::size_t>(k)] : MISSING_VALUE;
-      return v;
-    };
+    // The four columns on the record's rows: the values of one sheet row go together, with that
+    // row's attributes and groups.
+    const int n = columns.numrows;
+    auto values = [&](int j) { return onrecordrows(columns, *columns.columnlist[static_cast<std::size_t>(4 * i - 4 + j)]); };
     const TarrayD x = values(0), y = values(1), ex = values(2), ey = values(3);
     if (o.line) graddpolyline(grc, x, y, 1, palettecolor(i), TStrokeDash::Solid, o.flip);
     else grplotsymbols(grc, x, y, 1, columns.rowsymbols, columns.rowcolors, o.flip);

@@ -96,7 +96,10 @@ void polarplot(grcontextP grc, const Tcolumns& columns, const PolarOptions& o)
   for (int k = 1; k <= pairs; ++k) {
     const Tcolumn& a = *columns.columnlist[static_cast<std::size_t>(2 * k - 2)];
     const Tcolumn& r = *columns.columnlist[static_cast<std::size_t>(2 * k - 1)];
-    const int n = std::min({a.nall, highindex(a.vec), highindex(r.vec)});
+    // Angle and radius on the record's rows: the two of one sheet row pair up, with that row's
+    // attributes.
+    const TarrayD angles = onrecordrows(columns, a), radii = onrecordrows(columns, r);
+    const int n = highindex(angles);
     const TAlphaColor ck = palette[(k - 1) % grpalettesize];
     grc->legendstringlist << a.name;
     grc->legendcolors[static_cast<std::size_t>(k)] = ck;
@@ -105,7 +108,7 @@ void polarplot(grcontextP grc, const Tcolumns& columns, const PolarOptions& o)
     TarrayI ones(static_cast<std::size_t>(n) + 1, 1);
     QStringList pairnames;
     for (int i = 1; i <= n; ++i) {
-      const double angle = a.vec[static_cast<std::size_t>(i)], radius = r.vec[static_cast<std::size_t>(i)];
+      const double angle = angles[static_cast<std::size_t>(i)], radius = radii[static_cast<std::size_t>(i)];
       if (angle == MISSING_VALUE || radius == MISSING_VALUE) {
         X[static_cast<std::size_t>(i)] = Y[static_cast<std::size_t>(i)] = MISSING_VALUE;
         continue;

@@ -440,6 +440,54 @@ void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols)
   }
 }
 
+double valueatrow(const Tcolumn& c, int row)
+{
+  const int i = row - c.firstrow + 1;
+  if (i < 1 || i > c.nall || i > highindex(c.vec)) return MISSING_VALUE;
+  return c.vec[static_cast<std::size_t>(i)];
+}
+
+TarrayD onrecordrows(const Tcolumns& columns, const Tcolumn& c)
+{
+  TarrayD v = newvector(std::max(columns.numrows, 0));
+  for (int i = 1; i <= columns.numrows; ++i) v[static_cast<std::size_t>(i)] = valueatrow(c, columns.firstrow + i - 1);
+  return v;
+}
+
+Trowpairs rowpairs(const Tcolumn& a, const Tcolumn& b)
+{
+  Trowpairs p;
+  const int first = std::min(a.firstrow, b.firstrow);
+  const int last = std::max(a.firstrow + a.nall - 1, b.firstrow + b.nall - 1);
+  for (int r = first; r <= last; ++r) {
+    const double x = valueatrow(a, r), y = valueatrow(b, r);
+    const bool hx = !ismissing(x), hy = !ismissing(y);
+    if (hx && hy) {
+      p.x.push_back(x);
+      p.y.push_back(y);
+      p.rows.push_back(r);
+    } else if (hx || hy) {
+      ++p.leftout;
+    }
+  }
+  return p;
+}
+
+void rowattributesof(const Tcolumns& columns, const TarrayI& rows, QStringList& names, QStringList& symbols,
+                     TarrayCol& colours)
+{
+  names.clear();
+  symbols.clear();
+  colours.assign(rows.empty() ? 1 : rows.size(), 0);
+  for (int k = 1; k <= highindex(rows); ++k) {
+    const int i = rows[static_cast<std::size_t>(k)] - columns.firstrow + 1;
+    names << columns.rownames.value(i - 1);
+    symbols << columns.rowsymbols.value(i - 1);
+    if (i >= 1 && i < static_cast<int>(columns.rowcolors.size()))
+      colours[static_cast<std::size_t>(k)] = columns.rowcolors[static_cast<std::size_t>(i)];
+  }
+}
+
 void freearray(TmyarrayP& arr)
 {
   delete arr;

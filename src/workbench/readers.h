@@ -69,6 +69,26 @@ void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols);
 void freearray(TmyarrayP& arr);
 void freecolumns(TcolumnsP& columns);
 
+// Columns of a Tcolumns are paired by sheet row, never by index: two columns with spans of equal
+// length may still start on different rows.
+// The number of column c in sheet row `row`: missing outside the column's span and in a text column.
+double valueatrow(const Tcolumn& c, int row);
+// Column c laid on the rows of the record: index i = 1..numrows is sheet row firstrow + i - 1, as
+// for the row attributes and groups; missing where the column has no number.
+TarrayD onrecordrows(const Tcolumns& columns, const Tcolumn& c);
+// The sheet rows where both columns hold a number, ascending: x[k] and y[k] (k = 1..n()) are the
+// values of a and b in sheet row rows[k]. leftout counts the rows holding only one of the two.
+struct Trowpairs {
+  TarrayD x{0.0}, y{0.0};
+  TarrayI rows{0};
+  int leftout = 0;
+  int n() const { return highindex(x); }
+};
+Trowpairs rowpairs(const Tcolumn& a, const Tcolumn& b);
+// The row attributes of sheet rows rows[1..]: names and symbols entry k - 1, colours [k].
+void rowattributesof(const Tcolumns& columns, const TarrayI& rows, QStringList& names, QStringList& symbols,
+                     TarrayCol& colours);
+
 // The number of selected columns holding a non-empty data cell, and the bounds of those cells
 // (2147483647 / -2147483647 when there are none).
 int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,

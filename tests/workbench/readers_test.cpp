@@ -259,6 +259,60 @@ TEST_F(Readers, ColumnsSpanTheirOwnRows)
   EXPECT_EQ(cols->columnlist[1]->nall, 6);
 }
 
+// Two columns pair by sheet row, whatever row each span starts on: equal span lengths starting one
+// row apart once paired every x with the y of the next row.
+TEST_F(Readers, TwoColumnsPairBySheetRow)
+{
+  struct Case {
+    const char* what;
+    int arow;
+    QStringList a;
+    int brow;
+    QStringList b;
+    TarrayD x, y;
+    TarrayI rows;
+    int leftout;
+  };
+  const Case cases[] = {
+      {"b one row lower", 3, {"1", "2", "3", "4"}, 4, {"20", "30", "40", "50"}, {0, 2, 3, 4}, {0, 20, 30, 40}, {0, 4, 5, 6}, 2},
+      {"b one row higher", 4, {"2", "3"}, 3, {"10", "20"}, {0, 2}, {0, 20}, {0, 4}, 2},
+      {"gaps", 3, {"1", "?", "3", "4"}, 3, {"10", "20", "", "40"}, {0, 1, 4}, {0, 10, 40}, {0, 3, 6}, 2},
+      {"no common row", 3, {"1", "2"}, 6, {"10"}, {0}, {0}, {0}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    initializeGrid(sheet);
+    putcolumn(sheet, A, c.arow, c.a);
+    putcolumn(sheet, B, c.brow, c.b);
+    ASSERT_TRUE(readcolumns(all()).isEmpty());
+    const Tcolumn &a = *cols->columnlist[0], &b = *cols->columnlist[1];
+    const Trowpairs p = rowpairs(a, b);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.rows, c.rows);
+    EXPECT_EQ(p.leftout, c.leftout);
+    EXPECT_EQ(p.n(), highindex(c.x));
+    // On the record's rows each value sits beside the row's attributes.
+    const TarrayD onrows = onrecordrows(*cols, b);
+    ASSERT_EQ(highindex(onrows), cols->numrows);
+    for (int i = 1; i <= cols->numrows; ++i) {
+      const int row = cols->firstrow + i - 1;
+      const int k = row - c.brow;
+      const bool filled = k >= 0 && k < c.b.size() && c.b[k] != "" && c.b[k] != "?";
+      EXPECT_EQ(onrows[static_cast<std::size_t>(i)], filled ? c.b[k].toDouble() : MISSING_VALUE) << row;
+      EXPECT_EQ(valueatrow(b, row), onrows[static_cast<std::size_t>(i)]) << row;
+    }
+    QStringList names, symbols;
+    TarrayCol colours;
+    rowattributesof(*cols, p.rows, names, symbols, colours);
+    QStringList expected;
+    for (int k = 1; k <= p.n(); ++k) expected << sheet.cell(p.rows[static_cast<std::size_t>(k)], 3);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(symbols.size(), p.n());
+    EXPECT_EQ(highindex(colours), p.n());
+  }
+}
+
 TEST_F(Readers, GroupsAsColumnsPairValuesWithTheGroupOfTheirOwnRow)
 {
   settype(sheet, A, "Group");

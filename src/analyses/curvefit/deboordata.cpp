@@ -44,24 +44,18 @@ bool readdata(const Tcolumns& columns, Data& d)
 
   Data r;
   r.ncols = ncols;
-  r.x = newvector(0);
-  r.y = newvector(0);
-  r.pos = newvector(0);
-  for (int i = 1; i <= c1.nall; ++i)
-    if (!ismissing(c1.vec[at(i)]) && !ismissing(c2.vec[at(i)])) {
-      r.x.push_back(c1.vec[at(i)]);
-      r.y.push_back(c2.vec[at(i)]);
-      r.pos.push_back(i);
-    }
+  Trowpairs pairs = rowpairs(c1, c2);
+  r.x = std::move(pairs.x);
+  r.y = std::move(pairs.y);
+  r.pos = std::move(pairs.rows);
   r.npoints = static_cast<int>(r.x.size()) - 1;
   if (r.npoints < 2) return refuse(QStringLiteral("At least two points with both x and y are needed"));
   const int n = r.npoints;
   r.dy = newvector(n);
   if (ncols >= 3) {
-    const TarrayD& v = col(3).vec;
-    const double mean = meanknown(v);
+    const double mean = meanknown(col(3).vec);
     for (int i = 1; i <= n; ++i) {
-      const double e = v[at(r.pos[at(i)])];
+      const double e = valueatrow(col(3), r.pos[at(i)]);
       r.dy[at(i)] = ismissing(e) ? mean : e;
       // The weights are 1/dy^2: a zero or negative error has no meaning and divides by zero.
       if (!(r.dy[at(i)] > 0) || !std::isfinite(r.dy[at(i)]))
@@ -82,14 +76,14 @@ bool readdata(const Tcolumns& columns, Data& d)
   r.dx2 = newvector(n);
   r.dy2 = newvector(n);
   for (int i = 1; i <= n; ++i) {
-    const std::size_t p = at(r.pos[at(i)]);
+    const int row = r.pos[at(i)];
     if (ncols >= 6) {
-      const double lo = col(5).vec[p], hi = col(6).vec[p];
+      const double lo = valueatrow(col(5), row), hi = valueatrow(col(6), row);
       r.dx1[at(i)] = ismissing(lo) ? r.x[at(i)] : lo;
       r.dx2[at(i)] = ismissing(hi) ? r.x[at(i)] : hi;
     }
     if (ncols >= 7) {
-      const double s = col(7).vec[p];
+      const double s = valueatrow(col(7), row);
       r.dy2[at(i)] = ismissing(s) ? 0 : s;
     }
   }
@@ -253,12 +247,10 @@ void fillgrids(CellGrid& given, CellGrid& interp, const Tcolumns& columns, const
     given.setSize(data.npoints + 1, 9);
     const QStringList heads{"", "x", "y", "ys", "s(y)", "y-ys", "chi^2", "prob", "s(y)@p=.5"};
     for (int c = 0; c < heads.size(); ++c) given.setCell(0, c, heads[c]);
-    const Tcolumn& c1 = *columns.columnlist[0];
-    const int off = std::max(0, c1.firstrow - columns.firstrow);
     std::vector<double> values;
     values.reserve(at(data.npoints) * 8);
     for (int i = 1; i <= data.npoints; ++i) {
-      given.setCell(i, 0, columns.rownames.value(off + static_cast<int>(data.pos[at(i)]) - 1));
+      given.setCell(i, 0, columns.rownames.value(data.pos[at(i)] - columns.firstrow));
       const double y = data.y[at(i)], ys = f.expy[at(i)], s = data.dy[at(i)];
       const double chi2 = (y - ys) * (y - ys) / (s * s);
       values.insert(values.end(), {data.x[at(i)], y, ys, s, y - ys, chi2, GAMMQ(0.5, chi2 / 2),
@@ -315,13 +307,10 @@ void plot(grcontextP grc, Deboor& d, const Tcolumns& columns, const Data& data, 
     graddpolyline(grc, boot->confx, boot->conflo, 1, 0xFF0000FFu, TStrokeDash::Solid, o.flip);
     graddpolyline(grc, boot->confx, boot->confhi, 1, 0xFF0000FFu, TStrokeDash::Solid, o.flip);
   }
-  // Row attributes of the rows the first column spans.
-  const int off = std::max(0, c1.firstrow - columns.firstrow);
-  const QStringList symbols = columns.rowsymbols.mid(off), names = columns.rownames.mid(off);
-  TarrayCol colours(1, 0);
-  for (std::size_t i = at(off) + 1; i < columns.rowcolors.size(); ++i) colours.push_back(columns.rowcolors[i]);
-  if (o.points) grplotsymbols(grc, c1.vec, c2.vec, 1, symbols, colours, o.flip);
-  graddlabels(grc, c1.vec, c2.vec, 0xFF0000FFu, names, o.labels, o.flip);
+  // Both columns on the record's rows, so each point has the attributes of its own row.
+  const TarrayD px = onrecordrows(columns, c1), py = onrecordrows(columns, c2);
+  if (o.points) grplotsymbols(grc, px, py, 1, columns.rowsymbols, columns.rowcolors, o.flip);
+  graddlabels(grc, px, py, 0xFF0000FFu, columns.rownames, o.labels, o.flip);
   if (o.errorbars) {
     constexpr TAlphaColor black = 0xFF000000u;
     for (int i = 1; i <= data.npoints; ++i) {

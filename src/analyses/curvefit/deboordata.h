@@ -19,7 +19,7 @@ namespace deboor {
 struct Data {
   int ncols = 0, npoints = 0, npointsred = 0, ninterp = 0;
   TarrayD x, y, dy, dx1, dx2, dy2; // [1..npoints], sheet order
-  TarrayD pos;                     // each point's position in the columns (1-based)
+  TarrayI pos;                     // each point's sheet row
   TarrayD xred, yred, dyred, indred; // [1..npointsred]: sorted, equal x merged
   TarrayD interpx;                 // [1..ninterp]
 };

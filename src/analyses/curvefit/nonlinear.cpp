@@ -586,14 +586,10 @@ void plot(grcontextP grc, const Tcolumns& columns, const Data& data, const Fit& 
   }
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
-  // Row attributes of the rows the first column spans.
-  const int off = std::max(0, c1.firstrow - columns.firstrow);
-  const QStringList symbols = columns.rowsymbols.mid(off), names = columns.rownames.mid(off);
-  TarrayCol colours(1, 0);
-  for (std::size_t i = static_cast<std::size_t>(off) + 1; i < columns.rowcolors.size(); ++i)
-    colours.push_back(columns.rowcolors[i]);
-  grplotsymbols(grc, c1.vec, c2.vec, 1, symbols, colours, false);
-  graddlabels(grc, c1.vec, c2.vec, 0xFF0000FFu, names, labels, false);
+  // Both columns on the record's rows, so each point has the attributes of its own row.
+  const TarrayD px = onrecordrows(columns, c1), py = onrecordrows(columns, c2);
+  grplotsymbols(grc, px, py, 1, columns.rowsymbols, columns.rowcolors, false);
+  graddlabels(grc, px, py, 0xFF0000FFu, columns.rownames, labels, false);
   grautoscale(grc, true, true);
 }
 

@@ -30,15 +30,10 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
   if (c1.nall != c2.nall) return refuse("Column counts must be equal");
-  x = newvector(0);
-  y = newvector(0);
-  N = 0;
-  for (int i = 1; i <= c1.nall; ++i)
-    if (!ismissing(c1.vec[i]) && !ismissing(c2.vec[i])) {
-      x.push_back(c1.vec[i]);
-      y.push_back(c2.vec[i]);
-      ++N;
-    }
+  Trowpairs p = rowpairs(c1, c2);
+  N = p.n();
+  x = std::move(p.x);
+  y = std::move(p.y);
   if (N < 3) return refuse("At least 3 value pairs must be given");
   if (stdevknown(x) == 0) {
     x.clear();
@@ -207,14 +202,10 @@ void plot(grcontextP grc, const Tcolumns& columns, const Fit& f, double minx, do
     cx[i] = minx + (i - 1) / 49.0 * (maxx - minx);
     cy[i] = value(f.a, f.order, cx[i]);
   }
-  // Row attributes of the rows the first column spans.
-  const int off = std::max(0, c1.firstrow - columns.firstrow);
-  const QStringList symbols = columns.rowsymbols.mid(off), names = columns.rownames.mid(off);
-  TarrayCol colours(1, 0);
-  for (std::size_t i = static_cast<std::size_t>(off) + 1; i < columns.rowcolors.size(); ++i)
-    colours.push_back(columns.rowcolors[i]);
-  grplotsymbols(grc, c1.vec, c2.vec, 1, symbols, colours, flip);
-  graddlabels(grc, c1.vec, c2.vec, 0xFF0000FFu, names, labels, flip);
+  // Both columns on the record's rows, so each point has the attributes of its own row.
+  const TarrayD px = onrecordrows(columns, c1), py = onrecordrows(columns, c2);
+  grplotsymbols(grc, px, py, 1, columns.rowsymbols, columns.rowcolors, flip);
+  graddlabels(grc, px, py, 0xFF0000FFu, columns.rownames, labels, flip);
   graddpolyline(grc, cx, cy, 1, 0xFFFF0000u, TStrokeDash::Solid, flip);
   grautoscale(grc, true, true);
 }

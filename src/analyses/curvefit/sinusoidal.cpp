@@ -159,14 +159,10 @@ bool readpairs(const Tcolumns& columns, Data& d)
   const Tcolumn& c2 = *columns.columnlist[1];
   if (c1.nall != c2.nall) return refuse("Column counts must be equal");
   Data r;
-  r.x = newvector(0);
-  r.y = newvector(0);
-  for (int i = 1; i <= c1.nall; ++i)
-    if (!ismissing(c1.vec[i]) && !ismissing(c2.vec[i])) {
-      r.x.push_back(c1.vec[i]);
-      r.y.push_back(c2.vec[i]);
-      ++r.n;
-    }
+  Trowpairs p = rowpairs(c1, c2);
+  r.n = p.n();
+  r.x = std::move(p.x);
+  r.y = std::move(p.y);
   if (r.n < 4) return refuse("At least 4 value pairs must be given");
   if (stdevknown(r.x) == 0) return refuse("All x values are identical");
   const auto [lo, hi] = std::minmax_element(r.x.begin() + 1, r.x.end());
@@ -329,11 +325,9 @@ void plot(grcontextP grc, const Tcolumns& columns, const Data& d, const Fit& f, 
     if (style == PlotStyle::Graph) {
       graddpolyline(grc, d.x, d.y, 2, 0xFF0000FFu, TStrokeDash::Solid, false);
     } else {
-      const int off = std::max(0, c1.firstrow - columns.firstrow);
-      TarrayCol colours(1, 0);
-      for (std::size_t i = static_cast<std::size_t>(off) + 1; i < columns.rowcolors.size(); ++i)
-        colours.push_back(columns.rowcolors[i]);
-      grplotsymbols(grc, c1.vec, c2.vec, 1, columns.rowsymbols.mid(off), colours, false);
+      // Both columns on the record's rows, so each point has the attributes of its own row.
+      grplotsymbols(grc, onrecordrows(columns, c1), onrecordrows(columns, c2), 1, columns.rowsymbols,
+                    columns.rowcolors, false);
     }
     graddpolyline(grc, cx, cy, 2, 0xFFFF0000u, TStrokeDash::Solid, false);
   }

@@ -314,12 +314,10 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Fit& f, int link
   grc->xlabeltext = flip ? c2.name : c1.name;
   grc->ylabeltext = flip ? c1.name : c2.name;
   grsetscale(grc);
-  // The row attributes start at the selection's first row, the columns at their own.
-  const int off = std::max(0, c1.firstrow - columns.firstrow);
-  TarrayCol colors(1, 0);
-  for (std::size_t i = static_cast<std::size_t>(off) + 1; i < columns.rowcolors.size(); ++i) colors.push_back(columns.rowcolors[i]);
-  grplotsymbols(grc, c1.vec, c2.vec, 1, columns.rowsymbols.mid(off), colors, flip);
-  graddlabels(grc, c1.vec, c2.vec, blue, columns.rownames.mid(off), labels, flip);
+  // Both columns on the record's rows, so each point has the attributes of its own row.
+  const TarrayD px = onrecordrows(columns, c1), py = onrecordrows(columns, c2);
+  grplotsymbols(grc, px, py, 1, columns.rowsymbols, columns.rowcolors, flip);
+  graddlabels(grc, px, py, blue, columns.rownames, labels, flip);
   TarrayD xs = newvector(100), ys = newvector(100);
   for (int k = 1; k <= 100; ++k) {
     xs[k] = minx + (k - 1) / 99.0 * (maxx - minx);

@@ -70,15 +70,8 @@ void TglimForm::execute()
   const Tcolumn& c2 = *fresh->columnlist[1];
   if (c1.nall != c2.nall) return refuse("Column counts must be equal");
   // A text column holds no values: its cells count as missing.
-  auto value = [](const Tcolumn& c, int i) {
-    return i < static_cast<int>(c.vec.size()) ? c.vec[static_cast<std::size_t>(i)] : MISSING_VALUE;
-  };
-  TarrayD x(1, 0.0), y(1, 0.0);
-  for (int i = 1; i <= c1.nall; ++i)
-    if (!ismissing(value(c1, i)) && !ismissing(value(c2, i))) {
-      x.push_back(value(c1, i));
-      y.push_back(value(c2, i));
-    }
+  Trowpairs pairs = rowpairs(c1, c2);
+  TarrayD x = std::move(pairs.x), y = std::move(pairs.y);
   const int count = highindex(x);
   if (count < 3) return refuse("At least 3 value pairs must be given");
   if (stdevknown(x) == 0) return refuse("All x values are identical");

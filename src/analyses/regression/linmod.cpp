@@ -121,15 +121,10 @@ void gatherpair(const Tcolumns& columns, int k, TarrayD& x, TarrayD& y, int& n)
       }
     return;
   }
-  const Tcolumn& cx = *columns.columnlist[2 * k - 2];
-  const Tcolumn& cy = *columns.columnlist[2 * k - 1];
-  const int nall = std::min(cx.nall, cy.nall);
-  for (int i = 1; i <= nall; ++i)
-    if (!ismissing(cx.vec[i]) && !ismissing(cy.vec[i])) {
-      x.push_back(cx.vec[i]);
-      y.push_back(cy.vec[i]);
-      ++n;
-    }
+  Trowpairs p = rowpairs(*columns.columnlist[2 * k - 2], *columns.columnlist[2 * k - 1]);
+  n = p.n();
+  x = std::move(p.x);
+  y = std::move(p.y);
 }
 
 bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Options& o, Results& r, Moments& m,
@@ -855,43 +850,25 @@ void fillgridpair(CellGrid& g, int k, const TarrayD& x, const TarrayD& y, int n,
 
 namespace {
 
-// The x and y of the rows 1..nall of pair k as drawn, missing values kept (one column: x is the
-// position), log10 of present positive values in log-log mode.
+// The x and y of pair k as drawn, laid on the record's rows so its row attributes apply as they
+// are; missing values kept (one column: x is the position), log10 of present positive values in
+// log-log mode.
 void plotpair(const Tcolumns& columns, int k, bool loglog, TarrayD& x, TarrayD& y)
 {
   if (columns.numcolumns == 1) {
     const Tcolumn& c = *columns.columnlist[0];
-    x = newvector(c.nall);
-    y = c.vec;
-    for (int i = 1; i <= c.nall; ++i) x[i] = i;
+    y = onrecordrows(columns, c);
+    x = newvector(highindex(y));
+    // As in the fit: x is the position in the column.
+    for (int i = 1; i <= highindex(x); ++i) x[i] = columns.firstrow + i - c.firstrow;
   } else {
-    const Tcolumn& cx = *columns.columnlist[2 * k - 2];
-    const Tcolumn& cy = *columns.columnlist[2 * k - 1];
-    const int nall = std::min(cx.nall, cy.nall);
-    x.assign(cx.vec.begin(), cx.vec.begin() + nall + 1);
-    y.assign(cy.vec.begin(), cy.vec.begin() + nall + 1);
+    x = onrecordrows(columns, *columns.columnlist[2 * k - 2]);
+    y = onrecordrows(columns, *columns.columnlist[2 * k - 1]);
   }
   if (loglog)
     for (TarrayD* v : {&x, &y})
       for (std::size_t i = 1; i < v->size(); ++i)
         if (!ismissing((*v)[i]) && (*v)[i] > 0) (*v)[i] = std::log10((*v)[i]);
-}
-
-// Row attributes of the rows spanned by pair k (the columns of a pair start on one row).
-QStringList pairrows(const QStringList& all, const Tcolumns& columns, int k)
-{
-  const Tcolumn& c = *columns.columnlist[columns.numcolumns == 1 ? 0 : 2 * k - 2];
-  return all.mid(std::max(0, c.firstrow - columns.firstrow));
-}
-
-TarrayCol paircolors(const Tcolumns& columns, int k)
-{
-  const Tcolumn& c = *columns.columnlist[columns.numcolumns == 1 ? 0 : 2 * k - 2];
-  const int off = std::max(0, c.firstrow - columns.firstrow);
-  TarrayCol out(1, 0);
-  for (std::size_t i = static_cast<std::size_t>(off) + 1; i < columns.rowcolors.size(); ++i)
-    out.push_back(columns.rowcolors[i]);
-  return out;
 }
 
 } // namespace
@@ -922,13 +899,13 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Results& r, cons
     plotpair(columns, k, o.loglog, x, y);
     const TAlphaColor colour = palette[(k - 1) % grpalettesize];
     if (numreg == 1) {
-      grplotsymbols(grc, x, y, 1, pairrows(columns.rowsymbols, columns, k), paircolors(columns, k), false);
+      grplotsymbols(grc, x, y, 1, columns.rowsymbols, columns.rowcolors, false);
     } else {
       grdotpairs(grc, x, y, colour, false);
       grc->legendstringlist << columns.columnlist[2 * k - 1]->name;
       grc->legendcolors[k] = colour;
     }
-    graddlabels(grc, x, y, blue, pairrows(columns.rownames, columns, k), p.labels, false);
+    graddlabels(grc, x, y, blue, columns.rownames, p.labels, false);
     if (!r.ok[k]) continue;
     const double a = r.avec[k], b = r.bvec[k], minx = r.minxvec[k], maxx = r.maxxvec[k];
     graddline(grc, minx, a + b * minx, maxx, a + b * maxx, 1, numreg == 1 ? red : colour, TStrokeDash::Solid, -1);
@@ -995,8 +972,8 @@ void columnsplot2(grcontextP grc, const Tcolumns& columns, const Results& r, int
       grhistogram(grc, present, 0, 1, 0, grhistbins(present), start, finish, p.normal, p.kernel, false, false, false);
     }
   } else {
-    grplotsymbols(grc, x, res, 1, pairrows(columns.rowsymbols, columns, k), paircolors(columns, k), false);
-    graddlabels(grc, x, res, blue, pairrows(columns.rownames, columns, k), p.labels, false);
+    grplotsymbols(grc, x, res, 1, columns.rowsymbols, columns.rowcolors, false);
+    graddlabels(grc, x, res, blue, columns.rownames, p.labels, false);
   }
   grautoscale(grc, true, true);
   graddline(grc, grc->xscalestart, 0, grc->xscaleend, 0, 1, black, TStrokeDash::Solid, -1);

@@ -54,7 +54,8 @@ struct Moments {
 using Progress = std::function<void(int percent)>;
 
 // The pairs of regression k (1-based) of a selection: one column gives y = its values and x = the
-// position in the column; 2k columns give pairs k = 1..numreg. Only rows with both values.
+// position in the column; 2k columns give pairs k = 1..numreg, paired by sheet row. Only rows
+// with both values.
 void gatherpair(const Tcolumns& columns, int k, TarrayD& x, TarrayD& y, int& n);
 // The number of regressions of a selection, or 0 after the refusal's message.
 int numregressions(const Tcolumns& columns);

@@ -20,13 +20,6 @@ namespace {
 
 std::string g5(double x) { return formatresult(x, 5); }
 
-double valueat(const Tcolumn& c, int row)
-{
-  const int i = row - c.firstrow + 1;
-  if (i < 1 || i > c.nall || i > highindex(c.vec)) return MISSING_VALUE;
-  return c.vec[i];
-}
-
 TarrayD nonzero(const TarrayD& d)
 {
   TarrayD v(1, 0.0);
@@ -39,27 +32,16 @@ TarrayD nonzero(const TarrayD& d)
 
 Pairs pairbyrow(const Tcolumn& a, const Tcolumn& b)
 {
+  Trowpairs r = rowpairs(a, b);
   Pairs p;
   p.name1 = a.name.toStdString();
   p.name2 = b.name.toStdString();
-  p.v1.assign(1, 0.0);
-  p.v2.assign(1, 0.0);
   p.d.assign(1, 0.0);
-  p.rows.assign(1, 0);
-  const int first = std::min(a.firstrow, b.firstrow);
-  const int last = std::max(a.firstrow + a.nall - 1, b.firstrow + b.nall - 1);
-  for (int r = first; r <= last; ++r) {
-    const double x = valueat(a, r), y = valueat(b, r);
-    const bool hx = !ismissing(x), hy = !ismissing(y);
-    if (hx && hy) {
-      p.v1.push_back(x);
-      p.v2.push_back(y);
-      p.d.push_back(x - y);
-      p.rows.push_back(r);
-    } else if (hx || hy) {
-      ++p.leftout;
-    }
-  }
+  for (int k = 1; k <= r.n(); ++k) p.d.push_back(r.x[static_cast<std::size_t>(k)] - r.y[static_cast<std::size_t>(k)]);
+  p.v1 = std::move(r.x);
+  p.v2 = std::move(r.y);
+  p.rows = std::move(r.rows);
+  p.leftout = r.leftout;
   return p;
 }
 

@@ -15,11 +15,6 @@ constexpr double pi = std::numbers::pi;
 
 QString num(double x) { return QString::fromStdString(formatresult(x, 5, numberSettings().decimalSeparator, 2)); }
 
-double present(const Tcolumn& c, int i)
-{
-  return i < static_cast<int>(c.vec.size()) ? c.vec[i] : MISSING_VALUE;
-}
-
 } // namespace
 
 bool readpairs(const Tcolumns& columns, TarrayD& vec1, TarrayD& vec2, int& n, QString& message, TarrayI* rows)
@@ -34,24 +29,15 @@ bool readpairs(const Tcolumns& columns, TarrayD& vec1, TarrayD& vec2, int& n, QS
     message = QStringLiteral("Equal number of values in the two columns required");
     return false;
   }
-  n = 0;
-  for (int i = 1; i <= a.nall; ++i)
-    if (!ismissing(present(a, i)) && !ismissing(present(b, i))) ++n;
+  Trowpairs p = rowpairs(a, b);
+  n = p.n();
   if (n <= 1) {
     message = QStringLiteral("More than one value pair must be given");
     return false;
   }
-  vec1 = newvector(n);
-  vec2 = newvector(n);
-  if (rows) *rows = newivector(n);
-  int k = 0;
-  for (int i = 1; i <= a.nall; ++i) {
-    if (ismissing(present(a, i)) || ismissing(present(b, i))) continue;
-    ++k;
-    vec1[k] = a.vec[i];
-    vec2[k] = b.vec[i];
-    if (rows) (*rows)[static_cast<std::size_t>(k)] = i;
-  }
+  vec1 = std::move(p.x);
+  vec2 = std::move(p.y);
+  if (rows) *rows = std::move(p.rows);
   return true;
 }
 

@@ -17,9 +17,9 @@ struct Result {
   double r = 0, T = 0, p = 1;
 };
 
-// The complete pairs of the two selected columns in row order. False with the user's message when
-// the selection is not two columns of one row span with more than one complete pair. rows, when
-// given, gets each pair's position in the columns (1-based).
+// The complete pairs of the two selected columns, paired by sheet row, in row order. False with the
+// user's message when the selection is not two columns of spans of equal length with more than one
+// complete pair. rows, when given, gets each pair's sheet row.
 bool readpairs(const Tcolumns& columns, TarrayD& vec1, TarrayD& vec2, int& n, QString& message, TarrayI* rows = nullptr);
 Result compute(const TarrayD& vec1, const TarrayD& vec2, int n, bool axial);
 QString report(const Result& r, const QString& name1, const QString& name2);

@@ -90,7 +90,8 @@ void Tkerneldens2dForm::execute()
   int n = 0;
   QString message;
   kerneldens2d::Box b;
-  bool ok = pointpattern::readpoints(*fresh, x, y, n, message);
+  TarrayI rows;
+  bool ok = pointpattern::readpoints(*fresh, x, y, n, message, &rows);
   if (ok && !kerneldens2d::boundgridding(x, y, n, b)) {
     ok = false;
     message = QStringLiteral("All points lie at one place");
@@ -105,14 +106,11 @@ void Tkerneldens2dForm::execute()
   names.clear();
   colors.assign(static_cast<std::size_t>(n) + 1, 0xFF000000u);
   groups.assign(static_cast<std::size_t>(n) + 1, MISSING_GROUP);
-  const Tcolumn& cx = *fresh->columnlist[0];
-  const Tcolumn& cy = *fresh->columnlist[1];
-  for (int i = 1, k = 0; i <= cx.nall; ++i) {
-    if (ismissing(cx.vec[i]) || ismissing(cy.vec[i])) continue;
-    ++k;
+  for (int k = 1; k <= n; ++k) {
+    const int i = rows[static_cast<std::size_t>(k)] - fresh->firstrow + 1;
     names << fresh->rownames.value(i - 1);
-    if (i < static_cast<int>(fresh->rowcolors.size())) colors[k] = fresh->rowcolors[i];
-    if (i < static_cast<int>(fresh->group1nums.size())) groups[k] = fresh->group1nums[i];
+    if (i >= 1 && i < static_cast<int>(fresh->rowcolors.size())) colors[k] = fresh->rowcolors[i];
+    if (i >= 1 && i < static_cast<int>(fresh->group1nums.size())) groups[k] = fresh->group1nums[i];
   }
   ngroups = fresh->numgroups1;
   holdcolumns(fresh);

@@ -2,7 +2,7 @@
 
 namespace pointpattern {
 
-bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString& message)
+bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString& message, TarrayI* rows)
 {
   if (columns.numcolumns != 2 || columns.columnlist.size() != 2) {
     message = QStringLiteral("Two columns must be selected");
@@ -15,23 +15,15 @@ bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString
     return false;
   }
   // A text column holds no values: no point is complete.
-  const bool values = highindex(c1.vec) >= c1.nall && highindex(c2.vec) >= c2.nall;
-  N = 0;
-  if (values)
-    for (int i = 1; i <= c1.nall; ++i)
-      if (!ismissing(c1.vec[i]) && !ismissing(c2.vec[i])) ++N;
+  Trowpairs p = rowpairs(c1, c2);
+  N = p.n();
   if (N <= 1) {
     message = QStringLiteral("More than one value pair must be given");
     return false;
   }
-  x = newvector(N);
-  y = newvector(N);
-  for (int i = 1, k = 0; i <= c1.nall; ++i)
-    if (!ismissing(c1.vec[i]) && !ismissing(c2.vec[i])) {
-      ++k;
-      x[k] = c1.vec[i];
-      y[k] = c2.vec[i];
-    }
+  x = std::move(p.x);
+  y = std::move(p.y);
+  if (rows) *rows = std::move(p.rows);
   return true;
 }
 

@@ -128,16 +128,10 @@ void TsphericalForm::columnsplot()
   o.map = mapCheck->isChecked();
   o.mean = meanCheck->isChecked();
   o.planes = planeCheck->isChecked();
-  // The row attributes of each datum; the columns may start below the selection's first row.
-  const int shift = columns->columnlist[0]->firstrow - columns->firstrow;
+  // Each datum keeps the attributes of its own sheet row.
   QStringList names, symbols;
-  TarrayCol colors(static_cast<std::size_t>(nData) + 1, 0);
-  for (int k = 1; k <= nData; ++k) {
-    const int i = shift + orgind[static_cast<std::size_t>(k)];
-    names << (i >= 1 && i <= columns->rownames.size() ? columns->rownames[i - 1] : QString());
-    symbols << (i >= 1 && i <= columns->rowsymbols.size() ? columns->rowsymbols[i - 1] : QString());
-    if (i >= 1 && i < static_cast<int>(columns->rowcolors.size())) colors[static_cast<std::size_t>(k)] = columns->rowcolors[static_cast<std::size_t>(i)];
-  }
+  TarrayCol colors;
+  rowattributesof(*columns, orgind, names, symbols, colors);
   grcontextP g = PaintBox1->graph();
   grclear(g);
   spherical::draw(g, res, o, names, symbols, colors);

@@ -41,13 +41,9 @@ Series readseries(const Tcolumns& columns)
       s.error = QStringLiteral("Equal number of values in the two columns required");
       return s;
     }
-    for (int i = 1; i <= std::min(highindex(t.vec), highindex(v.vec)); ++i) {
-      const double a = t.vec[static_cast<std::size_t>(i)], b = v.vec[static_cast<std::size_t>(i)];
-      if (!ismissing(a) && !ismissing(b)) {
-        s.x.push_back(a);
-        s.y.push_back(b);
-      }
-    }
+    Trowpairs p = rowpairs(t, v);
+    s.x = std::move(p.x);
+    s.y = std::move(p.y);
   }
   s.count = highindex(s.x);
   if (s.count < 2) s.error = QStringLiteral("More than one value pair must be given");

@@ -24,12 +24,8 @@ QString readseries(const Tcolumns& columns, TarrayD& dt, TarrayD& dx)
   if (list.size() != 2) return QStringLiteral("Two columns must be selected");
   const Tcolumn &t = *list[0], &v = *list[1];
   if (t.nall != v.nall) return QStringLiteral("Columns must have equal number of data points");
-  TarrayD a = newvector(0), b = newvector(0);
-  for (int i = 1; i <= std::min(highindex(t.vec), highindex(v.vec)); ++i)
-    if (!ismissing(t.vec[at(i)]) && !ismissing(v.vec[at(i)])) {
-      a.push_back(t.vec[at(i)]);
-      b.push_back(v.vec[at(i)]);
-    }
+  Trowpairs p = rowpairs(t, v);
+  TarrayD a = std::move(p.x), b = std::move(p.y);
   const int n = highindex(a);
   if (n < 32) return QStringLiteral("At least 32 values must be given");
   // The grids run from the first time to the last and the scan of each fit relies on order.

@@ -126,19 +126,17 @@ private:
   void drawbars(const TarrayD& depths, const TarrayD& vals, const Tspanel& g, int startx);
   void drawstack(const TarrayD& depths, const std::vector<int>& ord, const Tspanel& g, int startx);
   void drawspindle(const TarrayD& depths, const std::vector<int>& ord, const Tspanel& g, int startx);
-  void drawzones(const TarrayD& depths, const std::vector<int>& ord, const QStringList& strings, const Tspanel& g,
-                 int startx);
+  void drawzones(const TarrayD& depths, const std::vector<int>& ord, const Tcolumn& c, const Tspanel& g, int startx);
   const Tcolumn* column(int index) const
   {
     if (!columns || index < 0 || index >= static_cast<int>(columns->columnlist.size())) return nullptr;
     return columns->columnlist[static_cast<std::size_t>(index)];
   }
   static bool isstring(const Tcolumn* c) { return c->datatype == QLatin1String("String"); }
-  // The value of a column at a row of the level column (missing beyond the column's rows).
-  static double value(const Tcolumn* c, int row)
-  {
-    return row >= 1 && row < static_cast<int>(c->vec.size()) ? c->vec[static_cast<std::size_t>(row)] : big;
-  }
+  // The sheet row of level 1 of the panel being drawn: data columns may start on other rows.
+  int levelfirst = 0;
+  // The value of a column in the sheet row of level i (missing beyond the column's rows).
+  double value(const Tcolumn* c, int i) const { return valueatrow(*c, levelfirst + i - 1); }
 };
 
 void Pass::frameline(double x1, double y1, double x2, double y2)
@@ -396,13 +394,13 @@ void Pass::drawspindle(const TarrayD& depths, const std::vector<int>& ord, const
   }
 }
 
-void Pass::drawzones(const TarrayD& depths, const std::vector<int>& ord, const QStringList& strings, const Tspanel& g,
-                     int startx)
+void Pass::drawzones(const TarrayD& depths, const std::vector<int>& ord, const Tcolumn& c, const Tspanel& g, int startx)
 {
+  const QStringList& strings = c.strings;
   const int nn = static_cast<int>(depths.size()) - 1;
   const int W = g.graphwidth;
   for (int i = 1; i <= nn - 1; ++i) {
-    const int item = ord[static_cast<std::size_t>(i)] - 1;
+    const int item = levelfirst + ord[static_cast<std::size_t>(i)] - 1 - c.firstrow;
     if (item < 0 || item >= strings.size()) continue;
     const double d = depths[static_cast<std::size_t>(i)];
     if (!inlevels(d)) continue;
@@ -461,6 +459,7 @@ void Pass::redrawgraph(int gi, int startx, bool resetscale, bool& stop)
     return;
   }
   const int nn = isstring(levels) ? 0 : levels->nall;
+  levelfirst = levels->firstrow;
   TarrayD depths(static_cast<std::size_t>(nn + 1), 0.0);
   for (int i = 1; i <= nn; ++i) depths[static_cast<std::size_t>(i)] = value(levels, i);
 
@@ -553,7 +552,7 @@ void Pass::redrawgraph(int gi, int startx, bool resetscale, bool& stop)
       default: break;
       }
     } else if (g.type == Zones && isstring(c)) {
-      drawzones(depths, ord, c->strings, g, startx);
+      drawzones(depths, ord, *c, g, startx);
     }
   }
   if (g.type == Stacked) drawstack(depths, ord, g, startx);

@@ -16,7 +16,7 @@ struct Result {
   std::vector<double> r, p; // index L + cn; MISSING_VALUE where a series is constant over the overlap
 };
 
-// y1, y2: the columns over their spans, missing cells kept in place.
+// y1, y2: the two columns over the same sheet rows, missing cells kept in place.
 Result compute(const std::vector<double>& y1, const std::vector<double>& y2, int cn);
 
 void filltable(CellGrid& grid, const Result& r);

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/readers.h"
 
 TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -54,12 +56,15 @@ void TcrosscorrForm::execute()
   if (columns->columnlist.size() != 2) return refuse(QStringLiteral("Two columns must be selected"));
   std::vector<double> y[2];
   int present[2] = {0, 0};
+  const Tcolumn* c[2] = {columns->columnlist[0], columns->columnlist[1]};
+  // Both series over the rows either spans, so lag 0 pairs values of one sheet row.
+  const int first = std::min(c[0]->firstrow, c[1]->firstrow);
+  const int last = std::max(c[0]->firstrow + c[0]->nall, c[1]->firstrow + c[1]->nall) - 1;
   for (int s = 0; s < 2; ++s) {
-    const Tcolumn& c = *columns->columnlist[static_cast<std::size_t>(s)];
-    if (c.datatype == QLatin1String("String")) return refuse(QStringLiteral("Text columns can not be tested"));
-    for (int i = 1; i <= c.nall && i < static_cast<int>(c.vec.size()); ++i) {
-      y[s].push_back(c.vec[static_cast<std::size_t>(i)]);
-      present[s] += !ismissing(c.vec[static_cast<std::size_t>(i)]);
+    if (c[s]->datatype == QLatin1String("String")) return refuse(QStringLiteral("Text columns can not be tested"));
+    for (int r = first; r <= last; ++r) {
+      y[s].push_back(valueatrow(*c[s], r));
+      present[s] += !ismissing(y[s].back());
     }
   }
   if (present[0] < 5 || present[1] < 5) return refuse(QStringLiteral("Need at least five values"));

@@ -251,6 +251,30 @@ TEST(StratChart, StackedSpindleAndZones)
   EXPECT_EQ(elements(svg, "line").size(), 1);
 }
 
+// A data column that starts a row below the level column: each value meets the level of its own
+// sheet row, as when the column starts on the level's row with that cell missing.
+TEST(StratChart, DataColumnsMeetTheLevelsOfTheirOwnRows)
+{
+  Columns shifted({{"level", {10, 20, 30, 40}}, {"a", {1, 2, 3}}, {"b", {4, 6, 5}}, {"zone", {}, {"Jurassic", "Cretaceous", "x"}}});
+  Columns padded({{"level", {10, 20, 30, 40}}, {"a", {NAN, 1, 2, 3}}, {"b", {NAN, 4, 6, 5}}});
+  for (TcolumnP col : shifted.p->columnlist) col->firstrow = 4;
+  shifted.p->columnlist[0]->firstrow = 3;
+  for (TcolumnP col : padded.p->columnlist) col->firstrow = 3;
+  Chart c;
+  c.bottomlevel = 10;
+  c.toplevel = 40;
+  for (int type : {Line, Dots, Stacked, Spindle}) {
+    SCOPED_TRACE(type);
+    c.graphs = {panel(type, 0, 1, 2, 140)};
+    EXPECT_EQ(svgof(c, shifted.p).toStdString(), svgof(c, padded.p).toStdString());
+  }
+  // The level-10 row holds no zone: zones from 20 to 30 and from 30 to 40.
+  c.graphs = {panel(Zones, 0, 3, 3)};
+  const QString svg = svgof(c, shifted.p);
+  ASSERT_EQ(elements(svg, "rect").size(), 2);
+  EXPECT_TRUE(elements(svg, "rect")[0].contains("fill=rgb(52,178,201)"));
+}
+
 TEST(StratChart, PdfFileStructure)
 {
   // An empty chart: a valid one-page PDF with an empty content stream.
