@@ -312,7 +312,9 @@ Projection3D::Projection3D(const Camera3D& camera, QSize size) : pos(camera.posi
   right.normalize();
   down = QVector3D::crossProduct(forward, right).normalized();
   const double half = camera.angleofview * M_PI / 360;
-  focal = size.height() / 2.0 / std::tan(half);
+  // The angle of view spans the shorter side, so that a tall view (a window on a small screen)
+  // shows as much of the scene across as a wide one does.
+  focal = std::min(size.width(), size.height()) / 2.0 / std::tan(half);
   cx = size.width() / 2.0;
   cy = size.height() / 2.0;
 }

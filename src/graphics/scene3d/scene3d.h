@@ -80,7 +80,7 @@ QMatrix4x4 eulerRotation(const QVector3D& degrees);
 struct Camera3D {
   QVector3D position{0, 0, -5};
   QVector3D target;
-  double angleofview = 45;  // vertical, degrees
+  double angleofview = 45;  // across the shorter side of the view, degrees
 };
 
 // A directional light shining along its rotated +Z axis.
