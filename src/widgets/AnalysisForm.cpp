@@ -64,6 +64,9 @@ void AnalysisForm::showEvent(QShowEvent* event)
 
 AnalysisForm::~AnalysisForm()
 {
+  // Freed while shown (the program closing, a test), the window hides in ~QWidget after its own
+  // parts are gone, and a focused edit would then report its editing finished to them.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
   // A running task must not publish into a window being freed.
   if (tasks) {
     tasks->disconnect(this);

@@ -36,7 +36,9 @@ double computecorr(const TarrayD& x, const TarrayD& y, int N, int bins, double r
     }
     for (int j = 0; j < m; ++j) {
       rowsum += t[j];
-      ++counts[static_cast<std::size_t>(std::min(scale * t[j] + 1, top))];
+      // top first: a distance that is not a number (coordinates near the end of the range of
+      // numbers) lands in the spare bin instead of an index cast from NaN.
+      ++counts[static_cast<std::size_t>(std::min(top, scale * t[j] + 1))];
     }
     sum += rowsum;
   }
