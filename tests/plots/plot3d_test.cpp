@@ -332,12 +332,11 @@ TEST(Plot3dScene, AxisTextsReadLevelAndWholeFromEverySide)
     if (scene[k].kind == Shape3D::Text) textsonly.add(Shape3D::Text) = scene[k];
   auto dark = [](QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) < 384; };
   // A wide view and a tall one (a window on a small screen). Seen from straight above, the
-  // vertical axis's labels stack up along one line and push its title off a tall view, so the
-  // tall view is checked up to 60 degrees.
+  // vertical axis's labels stack up along one line, and its title has to step aside to stay on
+  // a tall view.
   for (const QSize size : {QSize(640, 480), QSize(620, 740)})
   for (double azimuth : {-90.0, -30.0, 0.0, 45.0, 103.0, 180.0, 250.0})
     for (double elevation : {-20.0, 0.0, 20.0, 60.0, 89.0}) {
-      if (size.height() > size.width() && elevation > 60) continue;
       SCOPED_TRACE(QStringLiteral("%1 x %2, azimuth %3, elevation %4").arg(size.width()).arg(size.height()).arg(azimuth).arg(elevation).toStdString());
       scene.camera.position = textsonly.camera.position = plot3dcamera(azimuth, elevation, 7);
       const auto placed = placetexts3d(scene, size);

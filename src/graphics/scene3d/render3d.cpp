@@ -543,26 +543,56 @@ std::vector<std::pair<const Object3D*, TextPlacement3D>> placetexts3d(const Scen
   }
   // Texts that would cover one another (the tick labels of two axes meeting at a corner, a
   // title over a tick label) move further out, each along its own direction: first the leading
-  // texts in order, each clear of those before it, then the titles, clear of every text.
+  // texts in order, each clear of those before it, then the titles, clear of every text. A text
+  // that would leave the image that way (an axis seen end on, its labels stacked along one line)
+  // steps aside across its direction instead, and one that still finds no room is drawn at the
+  // nearest place on the image.
+  const QRectF image(0, 0, size.width(), size.height());
   auto settle = [&](std::size_t i) {
     Item& t = items[i];
     if (t.out.x() == 0 && t.out.y() == 0) return;
-    for (int step = 0; step < 200; ++step) {
-      bool covers = false;
-      for (std::size_t j = 0; j < items.size() && !covers; ++j) {
+    auto clear = [&](const QRectF& box) {
+      // A quarter of a line apart, so that two numbers never read as one.
+      const double gap = box.height() / 4;
+      for (std::size_t j = 0; j < items.size(); ++j) {
         const bool before = items[j].o->centred == t.o->centred ? j < i : !items[j].o->centred;
-        // A quarter of a line apart, so that two numbers never read as one.
-        const double gap = t.place.box.height() / 4;
-        covers = j != i && before && items[j].place.box.adjusted(-gap, -gap, gap, gap).intersects(t.place.box);
+        if (j != i && before && items[j].place.box.adjusted(-gap, -gap, gap, gap).intersects(box)) return false;
       }
-      if (!covers) return;
-      t.place.box.translate(t.out * 2);
+      return true;
+    };
+    const QRectF from = t.place.box;
+    QRectF along = from;
+    bool found = false;
+    for (int step = 0; step < 200 && !found; ++step) {
+      along = from.translated(t.out * (2.0 * step));
+      found = clear(along);
     }
+    if (found && (image.contains(along) || !image.contains(from))) {
+      t.place.box = along;
+      return;
+    }
+    const QPointF across(-t.out.y(), t.out.x());
+    for (int step = 1; step < 200; ++step)
+      for (const QPointF dir : {across, -across}) {
+        const QRectF aside = from.translated(dir * (2.0 * step));
+        if (image.contains(aside) && clear(aside)) {
+          t.place.box = aside;
+          return;
+        }
+      }
+    t.place.box = along;
   };
   for (std::size_t i = 0; i < items.size(); ++i)
     if (!items[i].o->centred) settle(i);
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i].o->centred) settle(i);
+  // A text cut by the border moves inward; one wholly off the image (zoomed past) stays off.
+  for (Item& t : items) {
+    QRectF& b = t.place.box;
+    if (image.contains(b) || !image.intersects(b) || b.width() > image.width() || b.height() > image.height()) continue;
+    b.moveLeft(std::clamp(b.left(), 0.0, image.width() - b.width()));
+    b.moveTop(std::clamp(b.top(), 0.0, image.height() - b.height()));
+  }
   std::vector<std::pair<const Object3D*, TextPlacement3D>> out;
   out.reserve(items.size());
   for (const Item& t : items) out.emplace_back(t.o, t.place);
