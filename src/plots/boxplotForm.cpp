@@ -162,8 +162,17 @@ void TboxplotForm::columnsplot()
     // The positions pair with the column's full value vector; a missing value adds no point.
     TarrayD values(c.vec.begin(), c.vec.begin() + std::min(c.vec.size(), j.size()));
     TarrayD x(j.begin(), j.begin() + values.size());
-    if (bygroups) grdotpairs(g, x, values, 0xFF000000u, flip);
-    else grplotsymbols(g, x, values, 2, cols.rowsymbols, cols.rowcolors, flip);
+    if (bygroups) {
+      grdotpairs(g, x, values, 0xFF000000u, flip);
+      return;
+    }
+    // The symbols and colours of the column's own sheet rows: it may start below the record's first.
+    TarrayI rows = newivector(highindex(values));
+    for (int p = 1; p <= highindex(values); ++p) rows[static_cast<std::size_t>(p)] = c.firstrow + p - 1;
+    QStringList names, symbols;
+    TarrayCol colours;
+    rowattributesof(cols, rows, names, symbols, colours);
+    grplotsymbols(g, x, values, 2, symbols, colours, flip);
   };
   grclear(g);
   grboxchartgraph(g, samples, nall, names, o, points);

@@ -66,15 +66,14 @@ void graphplot(grcontextP grc, const Tcolumns& columns, const Tmyarray* arr, con
       grc->legendstringlist << col.name;
       const TAlphaColor c = palettecolor(i);
       grc->legendcolors[static_cast<std::size_t>(i)] = c;
-      TarrayD v = newvector(col.nall);
-      for (int k = 1; k <= col.nall && k < static_cast<int>(col.vec.size()); ++k) v[static_cast<std::size_t>(k)] = col.vec[static_cast<std::size_t>(k)];
-      // A text column has no values: nothing to plot.
-      if (col.vec.empty()) std::fill(v.begin(), v.end(), MISSING_VALUE);
+      // On the record's rows, so that a column starting lower in the sheet stands under its own
+      // row labels and beside the other columns' values (a text column has none: all missing).
+      TarrayD v = onrecordrows(columns, col);
       transform(v, o.logy, o.average);
       if (o.silhouette && o.type <= 3) graddfilledseries(grc, v, 0, c, o.flip);
-      TarrayCol barcolors(static_cast<std::size_t>(col.nall) + 1, c);
+      TarrayCol barcolors(v.size(), c);
       if (n == 1)
-        for (int k = 1; k <= col.nall; ++k)
+        for (int k = 1; k <= highindex(v); ++k)
           barcolors[static_cast<std::size_t>(k)] =
               k < static_cast<int>(columns.rowcolors.size()) ? columns.rowcolors[static_cast<std::size_t>(k)] : c;
       switch (o.type) {

@@ -45,10 +45,12 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
     const Tcolumn& col = *columns.columnlist[static_cast<std::size_t>(k - 1)];
     const double cx = (k - 1) * 400.0;
     if (n > 1) graddtextcenter(grc, cx, 165, 1, black, col.name, true);
-    const int count = std::min(col.nall, highindex(col.vec));
+    // Slice i is record row i, as the legend and the row labels count it.
+    const TarrayD values = onrecordrows(columns, col);
+    const int count = highindex(values);
     double sum = 0, size = 0;
     for (int i = 1; i <= count; ++i) {
-      const double v = col.vec[static_cast<std::size_t>(i)];
+      const double v = values[static_cast<std::size_t>(i)];
       if (!present(v)) continue;
       sum += v;
       size += std::fabs(v);
@@ -64,7 +66,7 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
     };
     std::vector<Label> labels;
     for (int i = 1; i <= count; ++i) {
-      const double v = col.vec[static_cast<std::size_t>(i)];
+      const double v = values[static_cast<std::size_t>(i)];
       if (!present(v)) continue;
       double d = (b - v * 180 / sum) * M_PI / 180;
       if (d < 0) d += 2 * M_PI;

@@ -1,10 +1,13 @@
-// The windows that pair two columns pair them by sheet row. x fills rows 1..40 and y rows 2..41:
+// The windows that pair two columns pair them by sheet row, and the plots of several columns place
+// each value at its own row. x fills rows 1..40 and y rows 2..41:
 // spans of equal length that start one row apart, which once paired every x with the y of the
 // next row. Each window must show exactly what it shows when both spans cover rows 1..41, the
 // rows holding only one value marked missing with "?".
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +112,15 @@ void click(const char* button)
   ADD_FAILURE() << button;
 }
 
+template <class T>
+T* child(const char* name)
+{
+  for (QWidget* w : openforms())
+    if (auto* c = w->findChild<T*>(QString::fromLatin1(name))) return c;
+  ADD_FAILURE() << name;
+  return nullptr;
+}
+
 TEST_F(RowPairing, WindowsPairTwoColumnsBySheetRow)
 {
   const struct {
@@ -138,6 +150,10 @@ TEST_F(RowPairing, WindowsPairTwoColumnsBySheetRow)
       {"XYGraph"},
       {"XYGraphError", 4},
       {"MenuItemPolar"},
+      // One column below the other: each value keeps its own row's place, label, symbol and colour.
+      {"Graph", 2, [] { child<QCheckBox>("xlabelsCheck")->setChecked(true); }},
+      {"MenuItemPiechart", 2, [] { child<QCheckBox>("rowlabelsCheck")->setChecked(true); }},
+      {"Boxplot", 2, [] { child<QComboBox>("typeComboBox")->setCurrentIndex(3); }},   // jitter plot, no jitter
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
