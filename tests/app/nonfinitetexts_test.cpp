@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,19 +54,6 @@ QStringList showntexts()
   }
   out << scripted().messageTexts();
   return out;
-}
-
-// Until no window computes in the background any more.
-void settle()
-{
-  QElapsedTimer t;
-  t.start();
-  for (bool busy = true; busy && t.elapsed() < 60000;) {
-    QApplication::processEvents();
-    busy = false;
-    for (QWidget* w : openforms())
-      if (auto* f = dynamic_cast<AnalysisForm*>(w)) busy |= f->busy();
-  }
 }
 
 template <class T>

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,18 +59,6 @@ QString showntext()
     }
   }
   return s + scripted().messageTexts().join('\n');
-}
-
-void settle()
-{
-  QElapsedTimer t;
-  t.start();
-  for (bool busy = true; busy && t.elapsed() < 60000;) {
-    QApplication::processEvents();
-    busy = false;
-    for (QWidget* w : openforms())
-      if (auto* f = dynamic_cast<AnalysisForm*>(w)) busy |= f->busy();
-  }
 }
 
 class RowPairing : public MainWindowTest {

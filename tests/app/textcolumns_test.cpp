@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
@@ -31,17 +30,6 @@ const char* const columnwindows[] = {
 
 class TextColumns : public MainWindowTest {
 protected:
-  // Lets the windows' background tasks finish and publish.
-  void settle()
-  {
-    const QDeadlineTimer deadline(30000);
-    for (;;) {
-      QApplication::processEvents();
-      bool busy = false;
-      for (const AnalysisForm* f : main->findChildren<AnalysisForm*>()) busy = busy || f->busy();
-      if (!busy || deadline.hasExpired()) return;
-    }
-  }
   QStringList cells(int lastcol)
   {
     QStringList out;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QThread>
 #include <atomic>
@@ -19,6 +20,18 @@ void MainWindowTest::SetUp()
   if (shown) {
     main->show();
     QApplication::processEvents();
+  }
+}
+
+void MainWindowTest::settle()
+{
+  QElapsedTimer t;
+  t.start();
+  for (bool busy = true; busy && t.elapsed() < 60000;) {
+    QApplication::processEvents();
+    busy = false;
+    for (QWidget* w : openforms())
+      if (auto* f = dynamic_cast<AnalysisForm*>(w)) busy |= f->busy();
   }
 }
 

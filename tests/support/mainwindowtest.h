@@ -52,6 +52,8 @@ protected:
     int lastpercent = -1;
   };
   Stop cancelatfirststep(AnalysisForm* form, const std::function<void()>& start);
+  // Processes events until no window computes in the background any more (a minute at most).
+  static void settle();
   // What a window shows in its grids, reports and graphs, to compare before and after a stop.
   static QString showing(const QWidget* form);
   // The texts of every sheet cell.
