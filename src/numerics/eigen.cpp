@@ -14,6 +14,81 @@ namespace {
 
 double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
 
+// Eight doubles as one value of the compiler's vector extension: element-wise operations that
+// round exactly as the scalar ones, kept in registers where a plain array would be spilled.
+// (Loaded and stored by memcpy in place: a function returning one would warn of its ABI.)
+using Lane = double __attribute__((vector_size(64)));
+
+// Rows r[0..R-1] of the reduction's block take the rank-2 update of their columns 1..l,
+// r(k) -= f e(k) + g u(k), and the sums pn(k), k = 1..gl, of the next reflection add each
+// updated row times its weight w in the order of the rows: four rows are read and written once,
+// and pn once per four rows instead of once per row.
+template <int R>
+inline void updaterows(double* const* r, const double* f, const double* g, const double* e, const double* u, int l,
+                       double* pn, const double* w, int gl)
+{
+  int k = 1;
+  for (; k + 7 <= gl; k += 8) {
+    Lane ek, uk, x;
+    std::memcpy(&ek, e + k, sizeof ek);
+    std::memcpy(&uk, u + k, sizeof uk);
+    std::memcpy(&x, pn + k, sizeof x);
+    for (int q = 0; q < R; ++q) {
+      Lane a;
+      std::memcpy(&a, r[q] + k, sizeof a);
+      a -= f[q] * ek + g[q] * uk;
+      std::memcpy(r[q] + k, &a, sizeof a);
+      x += a * w[q];
+    }
+    std::memcpy(pn + k, &x, sizeof x);
+  }
+  for (; k <= gl; ++k) {
+    double x = pn[k];
+    for (int q = 0; q < R; ++q) {
+      r[q][k] -= f[q] * e[k] + g[q] * u[k];
+      x += r[q][k] * w[q];
+    }
+    pn[k] = x;
+  }
+  for (; k <= l; ++k)
+    for (int q = 0; q < R; ++q) r[q][k] -= f[q] * e[k] + g[q] * u[k];
+}
+
+// The accumulation's counterpart: rows r[0..R-1] take r(j) -= p(j) t, j = 1..l, then lose
+// their element i (= l + 1), and pn(j), j = 1..i, adds each row times its weight w in order.
+template <int R>
+inline void accumulaterows(double* const* r, const double* t, const double* p, int l, double* pn, const double* w,
+                           bool gather)
+{
+  const int i = l + 1;
+  int j = 1;
+  if (gather)
+    for (; j + 7 <= l; j += 8) {
+      Lane pj, x;
+      std::memcpy(&pj, p + j, sizeof pj);
+      std::memcpy(&x, pn + j, sizeof x);
+      for (int q = 0; q < R; ++q) {
+        Lane a;
+        std::memcpy(&a, r[q] + j, sizeof a);
+        a -= pj * t[q];
+        std::memcpy(r[q] + j, &a, sizeof a);
+        x += w[q] * a;
+      }
+      std::memcpy(pn + j, &x, sizeof x);
+    }
+  for (; j <= l; ++j) {
+    double x = gather ? pn[j] : 0;
+    for (int q = 0; q < R; ++q) {
+      r[q][j] -= p[j] * t[q];
+      if (gather) x += w[q] * r[q][j];
+    }
+    if (gather) pn[j] = x;
+  }
+  for (int q = 0; q < R; ++q) r[q][i] = 0;
+  if (gather)
+    for (int q = 0; q < R; ++q) pn[i] += w[q] * r[q][i];
+}
+
 // Row i's reflector as the Householder reduction forms it on a(i, 1..l): the row scaled, h, and
 // the coupling element (in ei). False when the row needs no reflection (h = 0).
 bool reflector(double* ai, int l, double& h, double& ei)
@@ -97,12 +172,15 @@ bool tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e, const Keep
       if (l >= 2) next = reflector(A[l], l - 1, hn, en);
       const double* un = A[l];
       if (next) std::fill(pn.begin() + 1, pn.begin() + l, 0.0);
-      for (int j = 1; j < l; ++j) {
-        update(j);
-        if (!next) continue;
-        const double uk = un[j];
-        const double* aj = A[j];
-        for (int k = 1; k < l; ++k) pn[k] += aj[k] * uk;
+      const int gl = next ? l - 1 : 0;
+      int j = 1;
+      for (; j + 3 < l; j += 4) {
+        double* const r[4] = {A[j], A[j + 1], A[j + 2], A[j + 3]};
+        updaterows<4>(r, &ai[j], &e[j], e.data(), ai, l, pn.data(), &un[j], gl);
+      }
+      for (; j < l; ++j) {
+        double* const r[1] = {A[j]};
+        updaterows<1>(r, &ai[j], &e[j], e.data(), ai, l, pn.data(), &un[j], gl);
       }
     } else if (l >= 2) {
       next = reflector(A[l], l - 1, hn, en);
@@ -133,14 +211,16 @@ bool tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e, const Keep
     const double* un = next ? A[i + 1] : nullptr;
     if (next) std::fill(pn.begin() + 1, pn.begin() + i + 1, 0.0);
     if (d[i] != 0) {
-      for (int k = 1; k <= l; ++k) {
-        double* ak = A[k];
-        const double t = ak[i];
-        for (int j = 1; j <= l; ++j) ak[j] -= p[j] * t;
-        ak[i] = 0;
-        if (!next) continue;
-        const double aik = un[k];
-        for (int j = 1; j <= i; ++j) pn[j] += aik * ak[j];
+      int k = 1;
+      for (; k + 3 <= l; k += 4) {
+        double* const r[4] = {A[k], A[k + 1], A[k + 2], A[k + 3]};
+        const double t[4] = {r[0][i], r[1][i], r[2][i], r[3][i]};
+        accumulaterows<4>(r, t, p.data(), l, pn.data(), next ? &un[k] : nullptr, next);
+      }
+      for (; k <= l; ++k) {
+        double* const r[1] = {A[k]};
+        const double t[1] = {r[0][i]};
+        accumulaterows<1>(r, t, p.data(), l, pn.data(), next ? &un[k] : nullptr, next);
       }
     } else if (next) {
       for (int k = 1; k <= l; ++k) A[k][i] = 0;
@@ -180,10 +260,6 @@ struct PendingRotations {
   }
 };
 
-// Eight doubles as one value of the compiler's vector extension: element-wise operations that
-// round exactly as the scalar ones, kept in registers where a plain array would be spilled.
-// (Loaded and stored by memcpy in place: a function returning one would warn of its ABI.)
-using Lane = double __attribute__((vector_size(64)));
 
 // Applies the pending chains to the columns k0 .. k0 + 8 L - 1 of the rows of zt, the running
 // row held in registers instead of being stored and read back between two rotations of a chain.
