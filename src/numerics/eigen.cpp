@@ -333,8 +333,8 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
       return false;
     }
   PendingRotations pending;
-  // A batch of a few sweeps' rotations: enough for the strips to pay, little memory.
-  const std::size_t batch = static_cast<std::size_t>(4) * n;
+  // A batch of several sweeps' rotations: enough for the strips to pay, little memory.
+  const std::size_t batch = static_cast<std::size_t>(16) * n;
   const auto flush = [&] {
     if (zt && pending.size() > 0) applyrotations(*zt, n, pending);
   };
