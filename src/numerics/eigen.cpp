@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
@@ -12,16 +14,133 @@ namespace {
 
 double withsign(double x, double y) { return y < 0 ? -std::fabs(x) : std::fabs(x); }
 
+// Eight doubles as one value of the compiler's vector extension: element-wise operations that
+// round exactly as the scalar ones, kept in registers where a plain array would be spilled.
+// (Loaded and stored by memcpy in place: a function returning one would warn of its ABI.)
+using Lane = double __attribute__((vector_size(64)));
+
+// Rows r[0..R-1] of the reduction's block take the rank-2 update of their columns 1..l,
+// r(k) -= f e(k) + g u(k), and the sums pn(k), k = 1..gl, of the next reflection add each
+// updated row times its weight w in the order of the rows: four rows are read and written once,
+// and pn once per four rows instead of once per row.
+template <int R>
+inline void updaterows(double* const* r, const double* f, const double* g, const double* e, const double* u, int l,
+                       double* pn, const double* w, int gl)
+{
+  int k = 1;
+  for (; k + 7 <= gl; k += 8) {
+    Lane ek, uk, x;
+    std::memcpy(&ek, e + k, sizeof ek);
+    std::memcpy(&uk, u + k, sizeof uk);
+    std::memcpy(&x, pn + k, sizeof x);
+    for (int q = 0; q < R; ++q) {
+      Lane a;
+      std::memcpy(&a, r[q] + k, sizeof a);
+      a -= f[q] * ek + g[q] * uk;
+      std::memcpy(r[q] + k, &a, sizeof a);
+      x += a * w[q];
+    }
+    std::memcpy(pn + k, &x, sizeof x);
+  }
+  for (; k <= gl; ++k) {
+    double x = pn[k];
+    for (int q = 0; q < R; ++q) {
+      r[q][k] -= f[q] * e[k] + g[q] * u[k];
+      x += r[q][k] * w[q];
+    }
+    pn[k] = x;
+  }
+  for (; k <= l; ++k)
+    for (int q = 0; q < R; ++q) r[q][k] -= f[q] * e[k] + g[q] * u[k];
+}
+
+// The accumulation's counterpart: rows r[0..R-1] take r(j) -= p(j) t, j = 1..l, then lose
+// their element i (= l + 1), and pn(j), j = 1..i, adds each row times its weight w in order.
+template <int R>
+inline void accumulaterows(double* const* r, const double* t, const double* p, int l, double* pn, const double* w,
+                           bool gather)
+{
+  const int i = l + 1;
+  int j = 1;
+  if (gather)
+    for (; j + 7 <= l; j += 8) {
+      Lane pj, x;
+      std::memcpy(&pj, p + j, sizeof pj);
+      std::memcpy(&x, pn + j, sizeof x);
+      for (int q = 0; q < R; ++q) {
+        Lane a;
+        std::memcpy(&a, r[q] + j, sizeof a);
+        a -= pj * t[q];
+        std::memcpy(r[q] + j, &a, sizeof a);
+        x += w[q] * a;
+      }
+      std::memcpy(pn + j, &x, sizeof x);
+    }
+  for (; j <= l; ++j) {
+    double x = gather ? pn[j] : 0;
+    for (int q = 0; q < R; ++q) {
+      r[q][j] -= p[j] * t[q];
+      if (gather) x += w[q] * r[q][j];
+    }
+    if (gather) pn[j] = x;
+  }
+  for (int q = 0; q < R; ++q) r[q][i] = 0;
+  if (gather)
+    for (int q = 0; q < R; ++q) pn[i] += w[q] * r[q][i];
+}
+
+// Row i's reflector as the Householder reduction forms it on a(i, 1..l): the row scaled, h, and
+// the coupling element (in ei). False when the row needs no reflection (h = 0).
+bool reflector(double* ai, int l, double& h, double& ei)
+{
+  h = 0;
+  double scale = 0;
+  if (l > 1)
+    for (int k = 1; k <= l; ++k) scale += std::fabs(ai[k]);
+  if (scale == 0) {
+    ei = ai[l];
+    return false;
+  }
+  for (int k = 1; k <= l; ++k) {
+    ai[k] /= scale;
+    h += ai[k] * ai[k];
+  }
+  const double f = ai[l];
+  const double g = -signtransfer(std::sqrt(h), f);
+  ei = scale * g;
+  h -= f * g;
+  ai[l] = f - g;
+  return true;
+}
+
+// p(1..l) = sum over k = 1..l of row k of A (columns 1..l) times u(k), the rows in order.
+QARN_VECTOR_CLONES
+void gather(const RowMatrix& A, int l, const double* u, double* p)
+{
+  std::fill(p + 1, p + l + 1, 0.0);
+  for (int k = 1; k <= l; ++k) {
+    const double uk = u[k];
+    const double* ak = A[k];
+    for (int j = 1; j <= l; ++j) p[j] += ak[j] * uk;
+  }
+}
+
 // The Householder reduction on the full symmetric matrix A (both triangles kept equal while the
 // leading block shrinks), then the accumulation of the transformations into A. Every sum runs
 // over the same terms in the same order as the classic lower-triangle loops, taken here row by
 // row: the products a(j,k) u(k) of the column part read the mirrored upper triangle, and the
 // mirrored update adds its two products in the other order, which rounds alike.
+// Each pass reads the block once per step instead of twice: the sums of the next step's
+// reflection are gathered from each row as soon as the current step has updated it, which is
+// the order the separate loops would add them in.
 // `keepgoing` (the share of the reduction done) is asked at every row; false when it stopped it.
 QARN_VECTOR_CLONES
 bool tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e, const Keepgoing& keepgoing = {})
 {
-  TarrayD p = newvector(n);
+  TarrayD p = newvector(n), pn = newvector(n);
+  double h = 0, ei = 0;
+  bool active = n >= 2 && reflector(A[n], n - 1, h, ei);
+  if (active) gather(A, n - 1, A[n], p.data());
   for (int i = n; i >= 2; --i) {
     if (keepgoing) {
       const double left = static_cast<double>(i) / n;
@@ -29,51 +148,58 @@ bool tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e, const Keep
     }
     const int l = i - 1;
     double* ai = A[i];
-    double h = 0, scale = 0;
-    if (l > 1) {
-      for (int k = 1; k <= l; ++k) scale += std::fabs(ai[k]);
-      if (scale == 0) {
-        e[i] = ai[l];
-      } else {
-        for (int k = 1; k <= l; ++k) {
-          ai[k] /= scale;
-          h += ai[k] * ai[k];
-        }
-        double f = ai[l];
-        const double g = -signtransfer(std::sqrt(h), f);
-        e[i] = scale * g;
-        h -= f * g;
-        ai[l] = f - g;
-        // p = A u over the leading block, each p(j) summed over k in order.
-        std::fill(p.begin() + 1, p.begin() + l + 1, 0.0);
-        for (int k = 1; k <= l; ++k) {
-          const double uk = ai[k];
-          const double* ak = A[k];
-          for (int j = 1; j <= l; ++j) p[j] += ak[j] * uk;
-        }
-        f = 0;
-        for (int j = 1; j <= l; ++j) {
-          A[j][i] = ai[j] / h;
-          e[j] = p[j] / h;
-          f += e[j] * ai[j];
-        }
-        const double hh = f / (h + h);
-        for (int j = 1; j <= l; ++j) e[j] -= hh * ai[j];
-        for (int j = 1; j <= l; ++j) {
-          const double fj = ai[j], gj = e[j];
-          double* aj = A[j];
-          for (int k = 1; k <= l; ++k) aj[k] -= fj * e[k] + gj * ai[k];
-        }
-      }
-    } else {
-      e[i] = ai[l];
-    }
+    e[i] = ei;
     d[i] = h;
+    // The next row's reflector is formed once its row is final; its e waits until this step's
+    // update, which still reads e(l), is done.
+    double hn = 0, en = 0;
+    bool next = false;
+    if (active) {
+      double f = 0;
+      for (int j = 1; j <= l; ++j) {
+        A[j][i] = ai[j] / h;
+        e[j] = p[j] / h;
+        f += e[j] * ai[j];
+      }
+      const double hh = f / (h + h);
+      for (int j = 1; j <= l; ++j) e[j] -= hh * ai[j];
+      const auto update = [&](int j) {
+        const double fj = ai[j], gj = e[j];
+        double* aj = A[j];
+        for (int k = 1; k <= l; ++k) aj[k] -= fj * e[k] + gj * ai[k];
+      };
+      update(l);
+      if (l >= 2) next = reflector(A[l], l - 1, hn, en);
+      const double* un = A[l];
+      if (next) std::fill(pn.begin() + 1, pn.begin() + l, 0.0);
+      const int gl = next ? l - 1 : 0;
+      int j = 1;
+      for (; j + 3 < l; j += 4) {
+        double* const r[4] = {A[j], A[j + 1], A[j + 2], A[j + 3]};
+        updaterows<4>(r, &ai[j], &e[j], e.data(), ai, l, pn.data(), &un[j], gl);
+      }
+      for (; j < l; ++j) {
+        double* const r[1] = {A[j]};
+        updaterows<1>(r, &ai[j], &e[j], e.data(), ai, l, pn.data(), &un[j], gl);
+      }
+    } else if (l >= 2) {
+      next = reflector(A[l], l - 1, hn, en);
+      if (next) gather(A, l - 1, A[l], pn.data());
+    }
+    std::swap(p, pn);
+    h = hn;
+    ei = en;
+    active = next;
   }
   if (n >= 1) {
     d[1] = 0;
     e[1] = 0;
   }
+  // The accumulation: step i applies reflection i to the leading block, then clears row and
+  // column i; the sums of step i + 1 (row i + 1 times the block) are gathered from each row
+  // right after its update.
+  const auto accumulate = [&](int i) { return i <= n && d[i] != 0; };
+  if (accumulate(1)) gather(A, 0, A[1], p.data());
   for (int i = 1; i <= n; ++i) {
     if (keepgoing) {
       const double done = static_cast<double>(i) / n;
@@ -81,31 +207,122 @@ bool tridiagonalizeblock(RowMatrix& A, int n, TarrayD& d, TarrayD& e, const Keep
     }
     const int l = i - 1;
     double* ai = A[i];
+    const bool next = accumulate(i + 1);
+    const double* un = next ? A[i + 1] : nullptr;
+    if (next) std::fill(pn.begin() + 1, pn.begin() + i + 1, 0.0);
     if (d[i] != 0) {
-      std::fill(p.begin() + 1, p.begin() + l + 1, 0.0);
-      for (int k = 1; k <= l; ++k) {
-        const double aik = ai[k];
-        const double* ak = A[k];
-        for (int j = 1; j <= l; ++j) p[j] += aik * ak[j];
+      int k = 1;
+      for (; k + 3 <= l; k += 4) {
+        double* const r[4] = {A[k], A[k + 1], A[k + 2], A[k + 3]};
+        const double t[4] = {r[0][i], r[1][i], r[2][i], r[3][i]};
+        accumulaterows<4>(r, t, p.data(), l, pn.data(), next ? &un[k] : nullptr, next);
       }
+      for (; k <= l; ++k) {
+        double* const r[1] = {A[k]};
+        const double t[1] = {r[0][i]};
+        accumulaterows<1>(r, t, p.data(), l, pn.data(), next ? &un[k] : nullptr, next);
+      }
+    } else if (next) {
+      for (int k = 1; k <= l; ++k) A[k][i] = 0;
       for (int k = 1; k <= l; ++k) {
-        double* ak = A[k];
-        const double t = ak[i];
-        for (int j = 1; j <= l; ++j) ak[j] -= p[j] * t;
+        const double aik = un[k];
+        const double* ak = A[k];
+        for (int j = 1; j <= i; ++j) pn[j] += aik * ak[j];
       }
     }
     d[i] = ai[i];
     ai[i] = 1;
     for (int j = 1; j <= l; ++j) A[j][i] = ai[j] = 0;
+    if (next) {
+      const double aik = un[i];
+      for (int j = 1; j <= i; ++j) pn[j] += aik * ai[j];
+    }
+    std::swap(p, pn);
   }
   return true;
 }
 
-// Implicit-shift QL on the tridiagonal (d, e) with the vectors held as the rows of zt (zt[j][k]
-// is component k of vector j), so that each rotation runs along two contiguous rows; without zt
-// only the values are found.
-// `keepgoing` (the share of the eigenvalues found) is asked for each; false also when it stopped.
+// Rotations of QL chains not yet applied to the vectors. Each chain turns the row pairs
+// (i, i + 1) from i = top down to bottom; its (c, s) pairs are kept in that order.
+struct PendingRotations {
+  struct Chain {
+    int top, bottom;
+    std::size_t first;
+  };
+  std::vector<Chain> chains;
+  std::vector<double> c, s;
+  std::size_t size() const { return c.size(); }
+  void clear()
+  {
+    chains.clear();
+    c.clear();
+    s.clear();
+  }
+};
+
+
+// Applies the pending chains to the columns k0 .. k0 + 8 L - 1 of the rows of zt, the running
+// row held in registers instead of being stored and read back between two rotations of a chain.
+// Each element gets the very operations of the rotations one at a time.
+template <int L>
+inline void rotatelanes(RowMatrix& zt, int k0, const PendingRotations& pending)
+{
+  Lane carry[L];
+  for (const auto& chain : pending.chains) {
+    const double* cc = pending.c.data() + chain.first;
+    const double* ss = pending.s.data() + chain.first;
+    for (int q = 0; q < L; ++q) std::memcpy(&carry[q], zt[chain.top + 1] + k0 + 8 * q, sizeof(Lane));
+    for (int i = chain.top, r = 0; i >= chain.bottom; --i, ++r) {
+      const double c = cc[r], s = ss[r];
+      const double* zi = zt[i] + k0;
+      double* zi1 = zt[i + 1] + k0;
+      for (int q = 0; q < L; ++q) {
+        Lane x;
+        std::memcpy(&x, zi + 8 * q, sizeof x);
+        const Lane turned = s * x + c * carry[q];
+        std::memcpy(zi1 + 8 * q, &turned, sizeof turned);
+        carry[q] = c * x - s * carry[q];
+      }
+    }
+    for (int q = 0; q < L; ++q) std::memcpy(zt[chain.bottom] + k0 + 8 * q, &carry[q], sizeof(Lane));
+  }
+}
+
+// The same one column at a time, for the columns the lanes leave.
+inline void rotatecolumn(RowMatrix& zt, int k, const PendingRotations& pending)
+{
+  for (const auto& chain : pending.chains) {
+    const double* cc = pending.c.data() + chain.first;
+    const double* ss = pending.s.data() + chain.first;
+    double carry = zt[chain.top + 1][k];
+    for (int i = chain.top, r = 0; i >= chain.bottom; --i, ++r) {
+      const double c = cc[r], s = ss[r];
+      const double x = zt[i][k];
+      zt[i + 1][k] = s * x + c * carry;
+      carry = c * x - s * carry;
+    }
+    zt[chain.bottom][k] = carry;
+  }
+}
+
+// All pending chains on all columns, a strip of 32 columns at a time (four lanes, enough
+// independent work to hide each rotation's latency), so that the strip's rows stay in cache
+// from one chain to the next.
 QARN_VECTOR_CLONES
+void applyrotations(RowMatrix& zt, int n, PendingRotations& pending)
+{
+  int k0 = 1;
+  for (; k0 + 31 <= n; k0 += 32) rotatelanes<4>(zt, k0, pending);
+  for (; k0 + 7 <= n; k0 += 8) rotatelanes<1>(zt, k0, pending);
+  for (; k0 <= n; ++k0) rotatecolumn(zt, k0, pending);
+  pending.clear();
+}
+
+// Implicit-shift QL on the tridiagonal (d, e) with the vectors held as the rows of zt (zt[j][k]
+// is component k of vector j); without zt only the values are found. The rotations of the
+// vectors are gathered chain by chain and applied in batches (before any return): each element
+// still sees them in the order the iteration made them.
+// `keepgoing` (the share of the eigenvalues found) is asked for each; false also when it stopped.
 bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepgoing& keepgoing = {})
 {
   if (n < 1) return true;
@@ -115,10 +332,19 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
       librarymessage("Eigenanalysis did not converge");
       return false;
     }
+  PendingRotations pending;
+  // A batch of several sweeps' rotations: enough for the strips to pay, little memory.
+  const std::size_t batch = static_cast<std::size_t>(16) * n;
+  const auto flush = [&] {
+    if (zt && pending.size() > 0) applyrotations(*zt, n, pending);
+  };
   for (int i = 2; i <= n; ++i) e[i - 1] = e[i];
   e[n] = 0;
   for (int l = 1; l <= n; ++l) {
-    if (keepgoing && !keepgoing(static_cast<double>(l - 1) / n)) return false;
+    if (keepgoing && !keepgoing(static_cast<double>(l - 1) / n)) {
+      flush();
+      return false;
+    }
     int iter = 0;
     int m;
     do {
@@ -128,6 +354,7 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
       }
       if (m == l) break;
       if (iter++ == 100000) {
+        flush();
         librarymessage("Eigenanalysis did not converge");
         return false;
       }
@@ -136,7 +363,9 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
       g = d[m] - d[l] + e[l] / (g + withsign(r, g));
       double s = 1, c = 1, p = 0;
       bool abandoned = false;
-      for (int i = m - 1; i >= l; --i) {
+      const std::size_t first = pending.size();
+      int i = m - 1;
+      for (; i >= l; --i) {
         const double f = s * e[i];
         const double b = c * e[i];
         r = std::sqrt(f * f + g * g);
@@ -155,21 +384,20 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
         d[i + 1] = g + p;
         g = c * r - b;
         if (zt) {
-          double* zi = (*zt)[i];
-          double* zi1 = (*zt)[i + 1];
-          for (int k = 1; k <= n; ++k) {
-            const double z1 = zi1[k];
-            zi1[k] = s * zi[k] + c * z1;
-            zi[k] = c * zi[k] - s * z1;
-          }
+          pending.c.push_back(c);
+          pending.s.push_back(s);
         }
       }
+      // Rows i + 1 .. m - 1 were turned (an abandoned chain stops above row i).
+      if (zt && i + 1 <= m - 1) pending.chains.push_back({m - 1, i + 1, first});
+      if (pending.size() >= batch) flush();
       if (abandoned) continue;
       d[l] -= p;
       e[l] = g;
       e[m] = 0;
     } while (true);
   }
+  flush();
   return true;
 }
 

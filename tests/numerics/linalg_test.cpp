@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "numerics/eigen.h"
@@ -232,6 +234,72 @@ TEST(Eigen, TridiagonalQlReportsNonConvergence)
   msgs = messagesOf([&] { ok = jacobieigen(a, 2, dd, v, nrot, false); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(msgs, std::vector<std::string>{"Jacobi did not converge"});
+}
+
+// Fixed symmetric matrices of order 45 with exactly representable entries: dense, and split
+// into blocks of 20 and 25 rows (a row without a reflection, and the steps around it, take the
+// reduction's other paths).
+TarrayDD pinnedMatrix(bool split)
+{
+  const int n = 45;
+  TarrayDD a = newmatrix(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j)
+      a[i][j] = a[j][i] = split && i > 20 && j <= 20 ? 0 : ((i * 7 + j * j * 3) % 17) / 8.0 - 1 + (i == j ? 3 : 0);
+  return a;
+}
+
+// FNV-1a over the bit patterns of the values: any change of a last bit changes it.
+struct BitHash {
+  std::uint64_t h = 14695981039346656037ull;
+  void add(double x)
+  {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    for (int k = 0; k < 8; ++k) h = (h ^ ((b >> (8 * k)) & 0xff)) * 1099511628211ull;
+  }
+};
+
+// The outputs of the three entry points on the fixture, hashed: eigensymmetric's values and
+// vectors; tridiagonalize's d, e and matrix followed by tridiagonalql's values and vectors; the
+// values alone.
+std::uint64_t pinnedHash(bool split)
+{
+  const int n = 45;
+  BitHash h;
+  TarrayDD a = pinnedMatrix(split), v = newmatrix(n, n);
+  TarrayD d;
+  h.add(eigensymmetric(a, n, d, v));
+  for (int i = 1; i <= n; ++i) {
+    h.add(d[i]);
+    for (int j = 1; j <= n; ++j) h.add(v[i][j]);
+  }
+  a = pinnedMatrix(split);
+  d = newvector(n);
+  TarrayD e = newvector(n);
+  tridiagonalize(a, n, d, e);
+  for (int i = 1; i <= n; ++i) {
+    h.add(d[i]);
+    h.add(e[i]);
+    for (int j = 1; j <= n; ++j) h.add(a[i][j]);
+  }
+  TarrayD d2 = d, e2 = e;
+  h.add(tridiagonalql(d, e, n, a));
+  for (int i = 1; i <= n; ++i) {
+    h.add(d[i]);
+    for (int j = 1; j <= n; ++j) h.add(a[i][j]);
+  }
+  h.add(tridiagonalvalues(d2, e2, n));
+  for (int i = 1; i <= n; ++i) h.add(d2[i]);
+  return h.h;
+}
+
+// The decomposition's loops are arranged for speed; these hashes were taken before they were,
+// and pin every bit of the results.
+TEST(Eigen, FixedMatricesDecomposeBitForBit)
+{
+  EXPECT_EQ(pinnedHash(false), 8461572307884183597ull);
+  EXPECT_EQ(pinnedHash(true), 15146925930808086134ull);
 }
 
 // U diag(w) V^T restores a; U's columns and V are orthonormal where w > 0.
