@@ -5,7 +5,9 @@ tables <- list(
   dense_5x5_n100 = matrix(c(8, 2, 3, 1, 6, 2, 9, 4, 0, 3, 5, 1, 7, 2, 4, 0, 3, 2, 10, 5, 4, 6, 3, 2, 8), 5, byrow = TRUE),
   t2x10_n500 = matrix(c(30, 22, 25, 28, 19, 31, 24, 27, 20, 26, 21, 29, 23, 24, 30, 18, 25, 22, 27, 29), 2, byrow = TRUE)
 )
-for (name in names(tables)) {
+# Names on the command line time only those tables (fisher_rounds.sh times them one by one).
+args <- commandArgs(trailingOnly = TRUE)
+for (name in if (length(args)) args else names(tables)) {
   t <- system.time(p <- fisher.test(tables[[name]], workspace = 2e8)$p.value)
   cat(sprintf("%-16s p = %.10g  user %.2f s  elapsed %.2f s\n", name, p, t[["user.self"]], t[["elapsed"]]))
 }

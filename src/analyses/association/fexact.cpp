@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The network: the columns are placed one at a time, the smallest first. A node is the sorted
@@ -42,7 +43,13 @@ struct Past {
 // A slot of a node's hash table: the index of the entry of a length bucket.
 using Slot = std::uint32_t;
 constexpr Slot emptyslot = 0xFFFFFFFFu;
-std::int64_t bucketof(double length) { return static_cast<std::int64_t>(std::floor(length / tol)); }
+// floor without the library call that std::floor is at the baseline instruction set.
+std::int64_t bucketof(double length)
+{
+  const double q = length / tol;
+  const auto t = static_cast<std::int64_t>(q);
+  return t - (q < static_cast<double>(t));
+}
 
 struct Node {
   std::vector<int> rows; // remaining row totals, ascending, without zeros
@@ -168,6 +175,7 @@ private:
   };
   std::unordered_map<std::uint64_t, Endings> endings;
   std::size_t endingentries = 0;
+  std::vector<Past> allends; // scratch of endingsof
   static constexpr std::size_t endingbudget = 4000000;
 
   // The node being expanded: its lengths, and prefix sums of freq * exp(length - top).
@@ -326,15 +334,75 @@ private:
     if (a > 0) pre += prefix[a] * std::exp(top + ddf + mass - dro) * mult;
     const std::size_t n = lengths.size();
     if (a == n) return;
-    std::size_t k = static_cast<std::size_t>(std::upper_bound(e.lengths.begin(), e.lengths.end(), limit - lengths[a]) - e.lengths.begin());
-    double sum = 0;
-    for (std::size_t i = a; i < n && k > 0; ++i) {
-      const double t = limit - lengths[i];
-      while (k > 0 && e.lengths[k - 1] > t) --k;
-      sum += weight[i] * e.prefix[k];
-    }
+    const double* E = e.lengths.data();
+    const double* L = lengths.data();
+    // Paths from b on count with no completion.
+    const std::size_t b = static_cast<std::size_t>(std::partition_point(L + a, L + n, [&](double l) { return E[0] <= limit - l; }) - L);
+    if (b == a) return;
+    const std::size_t k = static_cast<std::size_t>(std::upper_bound(E, E + e.lengths.size(), limit - L[a]) - E);
+    const double sum = b - a < 2 * block ? walk(e, limit, a, b, k, 0.0) : search(e, limit, a, b, k);
     pre += sum * std::exp(top + ddf + e.top - dro) * mult;
   }
+
+  // sum plus the sum over the paths [a, b) of weight * e.prefix[number of completions that count],
+  // each path counting with the first k completions at most. A walk down e, for few paths.
+  double walk(const Endings& e, double limit, std::size_t a, std::size_t b, std::size_t k, double sum) const
+  {
+    const double* E = e.lengths.data();
+    for (std::size_t i = a; i < b; ++i) {
+      const double t = limit - lengths[i];
+      while (E[k - 1] > t) --k;
+      sum += weight[i] * e.prefix[k];
+    }
+    return sum;
+  }
+
+  // The same for many paths. The walk's steps wait on each other and its branches are taken at
+  // random, so that it runs at a fraction of the processor's pace. Here the counts are found by
+  // binary searches without branches, `block` paths abreast so that their loads overlap: first
+  // for every block's first path, then for the paths of each block between the counts of its
+  // first path and the next block's. The paths after the last whole block are walked.
+  static constexpr std::size_t block = 8;
+  // The number of E[0, len) at most t, for block values of t at once; base holds the results.
+  static void countbelow(const double* E, std::size_t len, const double* t, std::size_t* base)
+  {
+    for (std::size_t q = 0; q < block; ++q) base[q] = 0;
+    while (len > 1) {
+      const std::size_t half = len / 2;
+      for (std::size_t q = 0; q < block; ++q) base[q] = E[base[q] + half - 1] <= t[q] ? base[q] + half : base[q];
+      len -= half;
+    }
+    if (len == 1)
+      for (std::size_t q = 0; q < block; ++q) base[q] += E[base[q]] <= t[q];
+  }
+  double search(const Endings& e, double limit, std::size_t a, std::size_t b, std::size_t k)
+  {
+    const double* E = e.lengths.data();
+    const double* P = e.prefix.data();
+    const double* L = lengths.data();
+    const double* W = weight.data();
+    const std::size_t nb = (b - a) / block;
+    // counts[j]: that of the path a + j * block, or of b - 1 for j = nb when that is b.
+    counts.resize(nb + block);
+    double t[block];
+    std::size_t base[block];
+    for (std::size_t j0 = 0; j0 <= nb; j0 += block) {
+      for (std::size_t q = 0; q < block; ++q) t[q] = limit - L[std::min(a + (j0 + q) * block, b - 1)];
+      countbelow(E, k, t, counts.data() + j0);
+    }
+    double sum = 0;
+    for (std::size_t j = 0; j < nb; ++j) {
+      const std::size_t i0 = a + j * block;
+      // Every count of the block lies in [lo, hi].
+      const std::size_t lo = counts[j + 1], hi = counts[j];
+      for (std::size_t q = 0; q < block; ++q) t[q] = limit - L[i0 + q];
+      countbelow(E + lo, hi - lo, t, base);
+      for (std::size_t q = 0; q < block; ++q) sum += W[i0 + q] * P[lo + base[q]];
+    }
+    const std::size_t i = a + nb * block;
+    return walk(e, limit, i, b, counts[nb], sum);
+  }
+  std::vector<std::size_t> counts;
 
   // The completions of the daughter irn by the last two columns (null beyond the budget).
   const Endings* endingsof(std::uint64_t key)
@@ -343,7 +411,8 @@ private:
     if (it != endings.end()) return &it->second;
     if (endingentries >= endingbudget) return nullptr;
     const int c1 = ico[nco - 2], c2 = ico[nco - 1];
-    std::vector<Past> all;
+    std::vector<Past>& all = allends;
+    all.clear();
     enumeratesplits(irn, c1, [&](const std::vector<int>& x, double m) {
       double length = fact[c1] + fact[c2];
       for (std::size_t i = 0; i < x.size(); ++i) length -= fact[x[i]] + fact[irn[i] - x[i]];
@@ -569,7 +638,11 @@ private:
     double most;
     if (nr == 2 && nc > 6) most = mostconcentrated2(r, c);
     else if (nc == 2 && nr > 6) most = mostconcentrated2(c, r);
-    else if (memo.size() < memolimit) most = mostconcentrated(r, c);
+    else if (memo.size() < memolimit) {
+      // Each level of the search drops a line.
+      if (levels.size() < r.size() + c.size()) levels.resize(r.size() + c.size());
+      most = mostconcentrated(r, c, 0);
+    }
     else most = std::min(concentratedbound(r, c), concentratedbound(c, r));
     return colfactsuffix[s0] - most;
   }
@@ -582,6 +655,7 @@ private:
   static constexpr std::size_t memolimit = 500000;
   std::unordered_map<std::string, double> memo;
   std::string memokey;
+  std::vector<std::pair<std::vector<int>, std::vector<int>>> levels; // the lines left at each level
 
   double concentratedbound(const std::vector<int>& a, const std::vector<int>& b) const
   {
@@ -598,7 +672,7 @@ private:
     return s;
   }
 
-  double mostconcentrated(const std::vector<int>& r, const std::vector<int>& c)
+  double mostconcentrated(const std::vector<int>& r, const std::vector<int>& c, std::size_t level)
   {
     if (r.size() == 1) {
       double s = 0;
@@ -618,7 +692,7 @@ private:
     std::string key = memokey;
     const double bound = std::min(concentratedbound(r, c), concentratedbound(c, r));
     double best = -1;
-    std::vector<int> r2, c2;
+    auto& [r2, c2] = levels[level];
     for (std::size_t i = 0; i < r.size() && best < bound - tol; ++i) {
       if (i > 0 && r[i] == r[i - 1]) continue;
       for (std::size_t j = 0; j < c.size() && best < bound - tol; ++j) {
@@ -626,7 +700,7 @@ private:
         const int x = std::min(r[i], c[j]);
         f8xact(r, i, r[i] - x, r2);
         f8xact(c, j, c[j] - x, c2);
-        const double v = fact[x] + mostconcentrated(r2, c2);
+        const double v = fact[x] + mostconcentrated(r2, c2, level + 1);
         best = std::max(best, v);
       }
     }

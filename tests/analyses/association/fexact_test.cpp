@@ -57,6 +57,29 @@ TEST(Fexact, AgreesWithSampledTablesWhereFisherTestGoesAstray)
   EXPECT_NEAR(o.p, kMcP, 4 * kMcSE);
 }
 
+TEST(Fexact, PathsThatMeetManyCompletionsSumAsInOneWalk)
+{
+  // Values of the walk down each daughter's completions, path by path, that the binary searches
+  // of the long walks replaced: the same terms in the same order give the same p.
+  struct Case {
+    const char* what;
+    int rows, cols;
+    std::vector<int> counts;
+    double p;
+  };
+  const std::vector<Case> cases = {
+      {"4 x 5", 4, 5, {5, 1, 3, 2, 4, 2, 6, 1, 3, 2, 1, 2, 7, 2, 3, 3, 1, 2, 6, 1}, 0.088676644290885592},
+      {"5 x 6 sparse", 5, 6, {3, 0, 0, 2, 0, 1, 0, 4, 1, 0, 0, 2, 0, 0, 5, 0, 3, 0, 2, 1, 0, 4, 0, 0, 0, 0, 2, 0, 1, 6},
+       2.312817071924531e-07},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = run(maketable(c.rows, c.cols, c.counts), c.rows, c.cols);
+    ASSERT_FALSE(o.err) << o.message;
+    EXPECT_NEAR(o.p, c.p, 1e-12 * c.p);
+  }
+}
+
 TEST(Fexact, TwoByTwoSumsTheTablesAtMostAsProbableAsTheObservedOne)
 {
   // Rows (10, 20), (30, 40): 0.50448. Its mirror image (3, 1), (1, 3) ties with the observed
