@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "numerics/hotloops.h"
@@ -54,6 +55,15 @@ namespace distanceinternal {
 // Rows per side of a tile of the pair loop: a multiple of the panel width of PackedRows.
 inline constexpr int kTileRows = 32;
 
+// Asks for the cache lines of count doubles from p, to be written soon.
+inline void prefetchcells(const double* p, int count)
+{
+  constexpr std::uintptr_t line = 64;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p + count);
+  for (std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p) & ~(line - 1); a < end; a += line)
+    __builtin_prefetch(reinterpret_cast<const void*>(a), 1, 2);
+}
+
 // out sized (n + 1) x (n + 1), its rows allocated and first touched by the workers; zero in row
 // and column 0, and in every cell when newly allocated.
 void newsquare(TarrayDD& out, int n);
@@ -82,6 +92,10 @@ bool tiledpairs(TarrayDD& out, int n, Rows rows)
     const auto [a, b] = tiles[static_cast<std::size_t>(t)];
     const int i0 = a * kTileRows + 1, ilast = std::min(n, (a + 1) * kTileRows);
     const int jfirst = b * kTileRows + 1, jlast = std::min(n, (b + 1) * kTileRows);
+    // The tile's cells of out are fetched while its pairs are computed, so that writing them does
+    // not wait on memory.
+    for (int i = i0; i <= ilast; ++i) prefetchcells(out[static_cast<std::size_t>(i)].data() + jfirst, jlast - jfirst + 1);
+    for (int j = jfirst; j <= jlast; ++j) prefetchcells(out[static_cast<std::size_t>(j)].data() + i0, ilast - i0 + 1);
     // The tile's values first, then written out row by row: each row of out then takes its
     // mirrored cells in one run instead of one value per row.
     double tile[kTileRows][kTileRows];
