@@ -251,8 +251,8 @@ struct DifferenceTerms {
   }
 };
 
-// Bray-Curtis: the sums of absolute differences and of the pairs' values. Of the four adds of a
-// term, the two of the sum of values go to the multiply units.
+// Bray-Curtis: the sums of absolute differences and of the pairs' values. Of the four additions
+// and subtractions of a term, the two of the sum of values go to the multiply units.
 struct BrayCurtisTerms {
   static constexpr int kSums = 2;
   static constexpr int kWide = 2;
