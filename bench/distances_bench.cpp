@@ -23,9 +23,13 @@ void runmeasure(benchmark::State& state, Measure measure)
 {
   const TarrayDD data = abundances(2000, 100, 0.6);
   setworkerthreads(static_cast<int>(state.range(0)));
+  // The matrix is taken once before the clock starts: the loop measures the pairs, not the first
+  // touch of 32 MB, which on a busy virtual machine can cost as much.
   TarrayDD out;
+  int err = 0;
+  measure(data, out, 2000, 100, err, false);
   for (auto _ : state) {
-    int err = 0;
+    err = 0;
     measure(data, out, 2000, 100, err, false);
     benchmark::DoNotOptimize(out.data());
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "numerics/hotloops.h"
@@ -54,15 +55,27 @@ namespace distanceinternal {
 // Rows per side of a tile of the pair loop: a multiple of the panel width of PackedRows.
 inline constexpr int kTileRows = 32;
 
-// out sized (n + 1) x (n + 1) and zeroed, its rows allocated and first touched by the workers.
+// Asks for the cache lines of count doubles from p, to be written soon.
+inline void prefetchcells(const double* p, int count)
+{
+  constexpr std::uintptr_t line = 64;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p + count);
+  for (std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p) & ~(line - 1); a < end; a += line)
+    __builtin_prefetch(reinterpret_cast<const void*>(a), 1, 2);
+}
+
+// out sized (n + 1) x (n + 1), its rows allocated and first touched by the workers; zero in row
+// and column 0, and in every cell when newly allocated.
 void newsquare(TarrayDD& out, int n);
+// Zeroes the cells [i0..i1] x [j0..j1] and their mirror images.
+void zerotile(TarrayDD& out, int i0, int i1, int j0, int j1);
 
 // The pair loop split over the workers in square tiles of rows x rows, tiles handed out
 // dynamically (the triangle is uneven). rows(i, j0, j1, d) computes d[0 .. j1 - j0] for the pairs
 // (i, j0 .. j1), j0 >= i, and returns false when a pair cannot be computed; each value goes to
 // out[i][j] and out[j][i]. Every cell is computed by the same code whatever the number of
 // workers, so the matrix does not depend on it. False when some pair failed: the loop stops
-// early, and out is incomplete.
+// early, and out is incomplete: the cells of tiles not finished are zero.
 template <class Rows>
 bool tiledpairs(TarrayDD& out, int n, Rows rows)
 {
@@ -72,27 +85,45 @@ bool tiledpairs(TarrayDD& out, int n, Rows rows)
   tiles.reserve(static_cast<std::size_t>(blocks) * (blocks + 1) / 2);
   for (int a = 0; a < blocks; ++a)
     for (int b = a; b < blocks; ++b) tiles.emplace_back(a, b);
+  std::vector<char> done(tiles.size(), 0);
   std::atomic<bool> failed{false};
   parallelfor(static_cast<int>(tiles.size()), [&](int t) {
     if (failed.load(std::memory_order_relaxed)) return;
     const auto [a, b] = tiles[static_cast<std::size_t>(t)];
-    double d[kTileRows];
-    const int ilast = std::min(n, (a + 1) * kTileRows), jfirst = b * kTileRows + 1, jlast = std::min(n, (b + 1) * kTileRows);
-    for (int i = a * kTileRows + 1; i <= ilast; ++i) {
+    const int i0 = a * kTileRows + 1, ilast = std::min(n, (a + 1) * kTileRows);
+    const int jfirst = b * kTileRows + 1, jlast = std::min(n, (b + 1) * kTileRows);
+    // The tile's cells of out are fetched while its pairs are computed, so that writing them does
+    // not wait on memory.
+    for (int i = i0; i <= ilast; ++i) prefetchcells(out[static_cast<std::size_t>(i)].data() + jfirst, jlast - jfirst + 1);
+    for (int j = jfirst; j <= jlast; ++j) prefetchcells(out[static_cast<std::size_t>(j)].data() + i0, ilast - i0 + 1);
+    // The tile's values first, then written out row by row: each row of out then takes its
+    // mirrored cells in one run instead of one value per row.
+    double tile[kTileRows][kTileRows];
+    for (int i = i0; i <= ilast; ++i) {
       const int j0 = std::max(i, jfirst);
       if (j0 > jlast) continue;
-      if (!rows(i, j0, jlast, d)) {
+      if (!rows(i, j0, jlast, tile[i - i0] + (j0 - jfirst))) {
         failed.store(true);
         return;
       }
-      double* outi = out[static_cast<std::size_t>(i)].data();
-      for (int j = j0; j <= jlast; ++j) {
-        outi[j] = d[j - j0];
-        out[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = d[j - j0];
-      }
     }
+    for (int i = i0; i <= ilast; ++i) {
+      const int j0 = std::max(i, jfirst);
+      if (j0 <= jlast) std::copy(tile[i - i0] + (j0 - jfirst), tile[i - i0] + (jlast - jfirst + 1), out[static_cast<std::size_t>(i)].data() + j0);
+    }
+    for (int j = jfirst; j <= jlast; ++j) {
+      double* outj = out[static_cast<std::size_t>(j)].data();
+      for (int i = i0; i <= std::min(ilast, j); ++i) outj[i] = tile[i - i0][j - jfirst];
+    }
+    done[static_cast<std::size_t>(t)] = 1;
   });
-  return !failed.load();
+  if (!failed.load()) return true;
+  for (std::size_t t = 0; t < tiles.size(); ++t) {
+    if (done[t]) continue;
+    const auto [a, b] = tiles[t];
+    zerotile(out, a * kTileRows + 1, std::min(n, (a + 1) * kTileRows), b * kTileRows + 1, std::min(n, (b + 1) * kTileRows));
+  }
+  return false;
 }
 
 } // namespace distanceinternal

@@ -5,6 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define QARN_FMA_KERNELS 1
+#endif
+
 #include "numerics/descriptive.h"
 #include "numerics/distanceinternal.h"
 #include "numerics/hooks.h"
@@ -36,18 +41,27 @@ void oneminuscells(TarrayDD& out, int n)
 void newsquare(TarrayDD& out, int n)
 {
   const std::size_t size = static_cast<std::size_t>(n < 0 ? 0 : n) + 1;
-  // A matrix of this size already there is cleared in place rather than given back and taken anew.
+  // A matrix of this size already there is kept rather than given back and taken anew; only its row
+  // and column 0 are cleared, since the pair loop writes all the other cells.
   bool reuse = out.size() == size;
   for (std::size_t r = 0; r < out.size() && reuse; ++r) reuse = out[r].size() == size;
-  if (!reuse) out.assign(size, TarrayD());
+  if (reuse) {
+    std::fill(out[0].begin(), out[0].end(), 0.0);
+    for (std::size_t r = 1; r < size; ++r) out[r][0] = 0;
+    return;
+  }
+  out.assign(size, TarrayD());
   constexpr int chunk = 64;
   parallelfor(static_cast<int>((size + chunk - 1) / chunk), [&](int c) {
     const std::size_t last = std::min(size, static_cast<std::size_t>(c + 1) * chunk);
-    for (std::size_t r = static_cast<std::size_t>(c) * chunk; r < last; ++r) {
-      if (reuse) std::fill(out[r].begin(), out[r].end(), 0.0);
-      else out[r].assign(size, 0.0);
-    }
+    for (std::size_t r = static_cast<std::size_t>(c) * chunk; r < last; ++r) out[r].assign(size, 0.0);
   });
+}
+
+void zerotile(TarrayDD& out, int i0, int i1, int j0, int j1)
+{
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j) out[i][j] = out[j][i] = 0;
 }
 
 } // namespace distanceinternal
@@ -112,16 +126,6 @@ inline v4 abs4(v4 v) { return reinterpret_cast<v4>(reinterpret_cast<v4bits>(v) &
   std::memcpy(out, &lo, sizeof lo);                                                                \
   std::memcpy(out + 4, &hi, sizeof hi);
 
-QARN_KERNEL void squaredifferences(const double* a, const double* p, int w, double* out)
-{
-  QARN_SUMLANES((x - y) * (x - y))
-}
-
-QARN_KERNEL void absolutedifferences(const double* a, const double* p, int w, double* out)
-{
-  QARN_SUMLANES(abs4(x - y))
-}
-
 QARN_KERNEL void scaleddifferences(const double* a, const double* p, int w, const double* scale, double* out)
 {
   QARN_SUMLANES(abs4(x - y) * scale[k])
@@ -134,23 +138,6 @@ QARN_KERNEL void products(const double* a, const double* p, int w, double* out)
 
 #undef QARN_SUMLANES
 
-QARN_KERNEL void differencesandsums(const double* a, const double* p, int w, double* num, double* den)
-{
-  v4 n0 = {}, n1 = {}, d0 = {}, d1 = {};
-  for (int k = 0; k < w; ++k) {
-    const double x = a[k];
-    const v4 y0 = load4(p + kPanel * k), y1 = load4(p + kPanel * k + 4);
-    n0 += abs4(x - y0);
-    d0 += x + y0;
-    n1 += abs4(x - y1);
-    d1 += x + y1;
-  }
-  std::memcpy(num, &n0, sizeof n0);
-  std::memcpy(num + 4, &n1, sizeof n1);
-  std::memcpy(den, &d0, sizeof d0);
-  std::memcpy(den + 4, &d1, sizeof d1);
-}
-
 #undef QARN_KERNEL
 
 // The rows packed for the kernels of complete pairs: the chosen columns of each row, and the same
@@ -160,33 +147,187 @@ struct PackedRows {
   int n = 0;
   int width = 0;                 // packed columns
   std::vector<char> complete;    // [1..n]: no missing value in columns 1..m
-  std::vector<double> rows;      // row i from (i - 1) * width
-  std::vector<double> panels;    // panel g from g * width * kPanel
+  std::vector<int> gapsupto;     // [0..n]: rows with a gap among rows 1..j
+  LargeBlock rows;               // row i from (i - 1) * width; none when all columns are packed
+  LargeBlock panels;             // panel g from g * width * kPanel
+  std::vector<const double*> rowstart;   // [1..n]: row i's packed columns
 
   PackedRows(const TarrayDD& data, int n_, int m, const std::vector<int>& columns)
-      : n(n_), width(static_cast<int>(columns.size())), complete(static_cast<std::size_t>(n_) + 1, 0)
+      : n(n_), width(static_cast<int>(columns.size())), complete(static_cast<std::size_t>(n_) + 1, 0),
+        gapsupto(static_cast<std::size_t>(n_) + 1, 0), rowstart(static_cast<std::size_t>(n_) + 1, nullptr)
   {
     const std::size_t w = columns.size();
-    rows.assign(static_cast<std::size_t>(n) * w, 0.0);
-    panels.assign(static_cast<std::size_t>((n + kPanel - 1) / kPanel) * w * kPanel, 0.0);
+    // All columns in order are the rows themselves, which need no copy. Every cell of the blocks is
+    // written below, so they are not cleared first.
+    bool all = true;
+    for (std::size_t c = 0; c < w && all; ++c) all = columns[c] == static_cast<int>(c) + 1;
+    const std::size_t panelcount = static_cast<std::size_t>((n + kPanel - 1) / kPanel);
+    if (!all) rows = largeblock(static_cast<std::size_t>(n) * w);
+    panels = largeblock(panelcount * w * kPanel);
     for (int i = 1; i <= n; ++i) {
       const TarrayD& x = data[static_cast<std::size_t>(i)];
       // Without columns there is nothing in common: such pairs are the loops' to judge.
       bool known = m >= 1;
       for (int k = 1; k <= m && known; ++k) known = !ismissing(x[static_cast<std::size_t>(k)]);
       complete[static_cast<std::size_t>(i)] = known;
-      double* row = rows.data() + static_cast<std::size_t>(i - 1) * w;
-      double* panel = panels.data() + static_cast<std::size_t>((i - 1) / kPanel) * w * kPanel + static_cast<std::size_t>((i - 1) % kPanel);
-      for (std::size_t c = 0; c < w; ++c) {
-        row[c] = x[static_cast<std::size_t>(columns[c])];
-        panel[kPanel * c] = row[c];
+      gapsupto[static_cast<std::size_t>(i)] = gapsupto[static_cast<std::size_t>(i - 1)] + (known ? 0 : 1);
+      double* panel = panels.get() + static_cast<std::size_t>((i - 1) / kPanel) * w * kPanel + static_cast<std::size_t>((i - 1) % kPanel);
+      for (std::size_t c = 0; c < w; ++c) panel[kPanel * c] = x[static_cast<std::size_t>(columns[c])];
+      if (all) {
+        rowstart[static_cast<std::size_t>(i)] = x.data() + 1;
+        continue;
       }
+      double* row = rows.get() + static_cast<std::size_t>(i - 1) * w;
+      for (std::size_t c = 0; c < w; ++c) row[c] = x[static_cast<std::size_t>(columns[c])];
+      rowstart[static_cast<std::size_t>(i)] = row;
+    }
+    // The lanes of the last panel beyond row n.
+    for (std::size_t r = static_cast<std::size_t>(n); r < panelcount * kPanel; ++r) {
+      double* panel = panels.get() + (r / kPanel) * w * kPanel + r % kPanel;
+      for (std::size_t c = 0; c < w; ++c) panel[kPanel * c] = 0;
     }
   }
 
-  const double* row(int i) const { return rows.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(width); }
-  const double* panel(int g) const { return panels.data() + static_cast<std::size_t>(g) * static_cast<std::size_t>(width) * kPanel; }
+  // Whether rows j0 .. j1 are all complete.
+  bool allcomplete(int j0, int j1) const { return gapsupto[static_cast<std::size_t>(j1)] == gapsupto[static_cast<std::size_t>(j0 - 1)]; }
+  const double* row(int i) const { return rowstart[static_cast<std::size_t>(i)]; }
+  const double* panel(int g) const { return panels.get() + static_cast<std::size_t>(g) * panelstride(); }
+  std::size_t panelstride() const { return static_cast<std::size_t>(width) * kPanel; }
 };
+
+// The wide kernels: one row against several panels in one pass, so that enough independent sums
+// are in flight to keep every floating-point unit busy, and the pairs' last steps taken four lanes
+// at a time. Each lane still adds its terms in column order, nothing fused, so these kernels too
+// give the loop's values to the bit.
+//
+// How they add: with FMA, some adds are issued as fma(a, 1, b), which rounds exactly as a + b but
+// runs on the multiply units that these kernels otherwise leave idle. No product is fused with a
+// sum: the file is built without contraction.
+struct BaselineOps {
+  static v4 fusedadd(v4 a, v4 b) { return a + b; }
+  static v4 sqrt(v4 v)
+  {
+    for (int l = 0; l < 4; ++l) v[l] = std::sqrt(v[l]);
+    return v;
+  }
+};
+
+#ifdef QARN_FMA_KERNELS
+struct FmaOps {
+  __attribute__((target("avx2,fma"))) static v4 fusedadd(v4 a, v4 b)
+  {
+    return reinterpret_cast<v4>(_mm256_fmadd_pd(reinterpret_cast<__m256d>(a), _mm256_set1_pd(1.0), reinterpret_cast<__m256d>(b)));
+  }
+  __attribute__((target("avx2,fma"))) static v4 sqrt(v4 v) { return reinterpret_cast<v4>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(v))); }
+};
+#endif
+
+// The terms of a measure: add(x, y, s, odd) adds one column's terms to four lanes' sums s (odd:
+// every other vector of sums); finish turns the sums into the pairs' values. kWide panels per pass
+// keep the sums in registers.
+
+// Euclidean and Manhattan: the sum of squared or absolute differences, rescaled as the loop over
+// the common columns rescales it (here by m over m columns). Half the sums go to the multiply
+// units, so that adders and multipliers carry three operations per term between them.
+template <bool Squared>
+struct DifferenceTerms {
+  static constexpr int kSums = 1;
+  static constexpr int kWide = 4;
+  double m;
+
+  template <class Ops>
+  static void add(v4 x, v4 y, v4* s, bool odd)
+  {
+    const v4 d = x - y;
+    const v4 t = Squared ? d * d : abs4(d);
+    s[0] = odd ? Ops::fusedadd(t, s[0]) : s[0] + t;
+  }
+  template <class Ops>
+  void finish(const v4* s, double* out) const
+  {
+    v4 v = m * s[0] / m;
+    if (Squared) v = Ops::sqrt(v);
+    std::memcpy(out, &v, sizeof v);
+  }
+};
+
+// Bray-Curtis: the sums of absolute differences and of the pairs' values. Of the four additions
+// and subtractions of a term, the two of the sum of values go to the multiply units.
+struct BrayCurtisTerms {
+  static constexpr int kSums = 2;
+  static constexpr int kWide = 2;
+
+  template <class Ops>
+  static void add(v4 x, v4 y, v4* s, bool)
+  {
+    s[0] += abs4(x - y);
+    s[1] = Ops::fusedadd(Ops::fusedadd(x, y), s[1]);
+  }
+  template <class Ops>
+  void finish(const v4* s, double* out) const
+  {
+    const v4 zero = {}, one = {1, 1, 1, 1};
+    v4 d = s[0] / s[1];
+    d = s[1] == 0 ? zero : d;
+    d = d > 1 ? one : d;
+    std::memcpy(out, &d, sizeof d);
+  }
+};
+
+// Row a against the P panels from p, panel q at p + q * stride, over w packed columns: the values
+// of the pairs go to out, kPanel per panel.
+template <int P, class Terms, class Ops>
+inline void rowpanels(const Terms& terms, const double* a, const double* p, std::size_t stride, int w, double* out)
+{
+  v4 s[2 * P][Terms::kSums] = {};
+  for (int k = 0; k < w; ++k) {
+    const v4 x = {a[k], a[k], a[k], a[k]};
+#pragma GCC unroll 8
+    for (int h = 0; h < 2 * P; ++h)
+      Terms::template add<Ops>(x, load4(p + (h / 2) * stride + kPanel * k + 4 * (h % 2)), s[h], h % 2 == 1);
+  }
+#pragma GCC unroll 8
+  for (int h = 0; h < 2 * P; ++h) terms.template finish<Ops>(s[h], out + 4 * h);
+}
+
+template <class Terms, class Ops>
+inline void rowagainstpanels(const Terms& terms, const double* a, const double* p, std::size_t stride, int w, int panels, double* out)
+{
+  int q = 0;
+  for (; q + Terms::kWide <= panels; q += Terms::kWide)
+    rowpanels<Terms::kWide, Terms, Ops>(terms, a, p + q * stride, stride, w, out + kPanel * q);
+  for (; q < panels; ++q) rowpanels<1, Terms, Ops>(terms, a, p + q * stride, stride, w, out + kPanel * q);
+}
+
+// flatten: the kernel with all it calls compiled into one function for the chosen units.
+template <class Terms>
+__attribute__((flatten, noinline)) void baselinerow(const Terms& terms, const double* a, const double* p, std::size_t stride, int w, int panels, double* out)
+{
+  rowagainstpanels<Terms, BaselineOps>(terms, a, p, stride, w, panels, out);
+}
+
+#ifdef QARN_FMA_KERNELS
+template <class Terms>
+__attribute__((target("avx2,fma"), flatten, noinline)) void fmarow(const Terms& terms, const double* a, const double* p, std::size_t stride, int w, int panels, double* out)
+{
+  rowagainstpanels<Terms, FmaOps>(terms, a, p, stride, w, panels, out);
+}
+#endif
+
+// Row i against the rows of panels g0 .. g1 - 1, kPanel values per panel to out; AVX2 with FMA
+// where the processor has them.
+template <class Terms>
+void widekernel(const Terms& terms, const PackedRows& packed, int i, int g0, int g1, double* out)
+{
+#ifdef QARN_FMA_KERNELS
+  static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (fma) {
+    fmarow(terms, packed.row(i), packed.panel(g0), packed.panelstride(), packed.width, g1 - g0, out);
+    return;
+  }
+#endif
+  baselinerow(terms, packed.row(i), packed.panel(g0), packed.panelstride(), packed.width, g1 - g0, out);
+}
 
 std::vector<int> allcolumns(int m)
 {
@@ -195,36 +336,48 @@ std::vector<int> allcolumns(int m)
   return c;
 }
 
-// The rows function of tiledpairs for a measure with a kernel for complete pairs: lanes(i, g, v)
-// fills v with the values of row i against the kPanel rows of panel g (lanes of rows beyond n, or
-// with gaps, are ignored); gap(i, j, d) is the measure's loop over the columns known in both rows
-// and returns false when the pair cannot be computed.
+// The rows function of tiledpairs for a measure with a kernel for complete pairs:
+// lanes(i, g0, g1, v) fills v with the values of row i against the rows of panels g0 .. g1 - 1,
+// kPanel per panel (lanes of rows beyond n, or with gaps, are ignored); gap(i, j, d) is the
+// measure's loop over the columns known in both rows and returns false when the pair cannot be
+// computed. The rows of a tile lie in whole panels.
 template <class Lanes, class Gap>
 auto completeorgap(const PackedRows& packed, Lanes lanes, Gap gap)
 {
+  static_assert(kTileRows % kPanel == 0);
   return [&packed, lanes, gap](int i, int j0, int j1, double* d) {
     const char* complete = packed.complete.data();
-    int j = j0;
-    while (j <= j1) {
-      if (complete[i]) {
-        const int g = (j - 1) / kPanel, last = std::min(j1, kPanel * g + kPanel);
-        bool any = false;
-        for (int l = j; l <= last; ++l) any = any || complete[l];
-        if (any) {
-          double v[kPanel];
-          lanes(i, g, v);
-          for (int l = j; l <= last; ++l) {
-            if (complete[l]) d[l - j0] = v[l - kPanel * g - 1];
-            else if (!gap(i, l, d[l - j0])) return false;
-          }
-          j = last + 1;
-          continue;
+    double v[kTileRows];
+    if (complete[i] && packed.allcomplete(j0, j1)) {
+      const int g0 = (j0 - 1) / kPanel;
+      lanes(i, g0, (j1 - 1) / kPanel + 1, v);
+      std::copy(v + (j0 - 1 - kPanel * g0), v + (j1 - kPanel * g0), d);
+      return true;
+    }
+    // The kernel spans the panels from the first to the last complete row of the range.
+    int first = 0, last = 0;
+    if (complete[i])
+      for (int j = j0; j <= j1; ++j)
+        if (complete[j]) {
+          if (first == 0) first = j;
+          last = j;
         }
-      }
-      if (!gap(i, j, d[j - j0])) return false;
-      ++j;
+    const int g0 = (first - 1) / kPanel;
+    if (first > 0) lanes(i, g0, (last - 1) / kPanel + 1, v);
+    for (int j = j0; j <= j1; ++j) {
+      if (first > 0 && complete[j]) d[j - j0] = v[j - kPanel * g0 - 1];
+      else if (!gap(i, j, d[j - j0])) return false;
     }
     return true;
+  };
+}
+
+// The lanes function of completeorgap for a kernel of one panel: lanes(i, g, v) for each panel.
+template <class Lanes>
+auto panelbypanel(Lanes lanes)
+{
+  return [lanes](int i, int g0, int g1, double* v) {
+    for (int g = g0; g < g1; ++g) lanes(i, g, v + kPanel * (g - g0));
   };
 }
 
@@ -247,12 +400,8 @@ template <bool Squared>
 void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
 {
   const PackedRows packed(data, n, m, allcolumns(m));
-  auto lanes = [&](int i, int g, double* v) {
-    double s[kPanel];
-    if (Squared) squaredifferences(packed.row(i), packed.panel(g), packed.width, s);
-    else absolutedifferences(packed.row(i), packed.panel(g), packed.width, s);
-    for (int l = 0; l < kPanel; ++l) v[l] = Squared ? std::sqrt(m * s[l] / m) : m * s[l] / m;
-  };
+  const DifferenceTerms<Squared> terms{static_cast<double>(m)};
+  auto lanes = [&](int i, int g0, int g1, double* v) { widekernel(terms, packed, i, g0, g1, v); };
   auto gap = [&](int i, int j, double& d) {
     int count = 0;
     const double s = differencesum<Squared>(data[i], data[j], m, count);
@@ -339,7 +488,7 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
     d = sum / count;
     return true;
   };
-  if (!tiledpairs(out, n, completeorgap(packed, lanes, gap))) fail(err, quiet, kNoCommonValues);
+  if (!tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap))) fail(err, quiet, kNoCommonValues);
 }
 
 void dist_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -426,7 +575,7 @@ void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
     d = cell(p, sx, sy);
     return true;
   };
-  tiledpairs(out, n, completeorgap(packed, lanes, gap));
+  tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap));
 }
 
 void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -438,15 +587,12 @@ void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, boo
 void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
 {
   const PackedRows packed(data, n, m, allcolumns(m));
+  // As BrayCurtisTerms::finish, which must agree.
   auto cell = [](double num, double den) {
     const double d = den == 0 ? 0 : num / den;
     return d > 1 ? 1.0 : d;
   };
-  auto lanes = [&](int i, int g, double* v) {
-    double num[kPanel], den[kPanel];
-    differencesandsums(packed.row(i), packed.panel(g), packed.width, num, den);
-    for (int l = 0; l < kPanel; ++l) v[l] = cell(num[l], den[l]);
-  };
+  auto lanes = [&](int i, int g0, int g1, double* v) { widekernel(BrayCurtisTerms{}, packed, i, g0, g1, v); };
   auto gap = [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
     const TarrayD& y = data[j];
@@ -507,7 +653,7 @@ void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool
     d = cell(i, j, p);
     return true;
   };
-  tiledpairs(out, n, completeorgap(packed, lanes, gap));
+  tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap));
 }
 
 void sim_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -635,7 +781,7 @@ void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int&, b
     d = 1 - cov / (sdx * sdy);
     return true;
   };
-  tiledpairs(out, n, completeorgap(packed, lanes, gap));
+  tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap));
 }
 
 void sim_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)

@@ -489,6 +489,53 @@ TEST_F(Distances, CompleteAndGapRowKernelsAgree)
   }
 }
 
+// The wide kernels of complete rows must round as one pair's loop over the columns does: sums in
+// column order, nothing fused, the same rescaling. Values with long fractions, so that another
+// order or a fused multiply-add shows in the last bits; 70 rows fill whole tiles and a part tile.
+TEST_F(Distances, CompleteRowKernelsRoundAsTheLoopOverColumns)
+{
+  const int n = 70, m = 13;
+  setrandomseed(-11);
+  TarrayDD data = newmatrix(n, m);
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= m; ++k) data[i][k] = randomuniform() < 0.2 ? 0 : 100 * randomuniform() / 3;
+  const struct {
+    const char* name;
+    Measure measure;
+    std::function<double(const TarrayD&, const TarrayD&)> loop;
+  } cases[] = {
+      {"euclidean", euclideanquiet,
+       [&](const TarrayD& x, const TarrayD& y) {
+         double s = 0;
+         for (int k = 1; k <= m; ++k) s += (x[k] - y[k]) * (x[k] - y[k]);
+         return std::sqrt(m * s / m);
+       }},
+      {"manhattan", manhattanquiet,
+       [&](const TarrayD& x, const TarrayD& y) {
+         double s = 0;
+         for (int k = 1; k <= m; ++k) s += std::fabs(x[k] - y[k]);
+         return m * s / m;
+       }},
+      {"braycurtis", dist_braycurtis,
+       [&](const TarrayD& x, const TarrayD& y) {
+         double num = 0, den = 0;
+         for (int k = 1; k <= m; ++k) {
+           num += std::fabs(x[k] - y[k]);
+           den += x[k] + y[k];
+         }
+         return std::min(1.0, den == 0 ? 0 : num / den);
+       }},
+  };
+  for (const auto& c : cases) {
+    const TarrayDD out = measured(c.measure, data, n, m);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        const double want = c.loop(data[i], data[j]);
+        ASSERT_EQ(std::memcmp(&out[i][j], &want, sizeof want), 0) << c.name << " [" << i << "][" << j << "] " << out[i][j] << " " << want;
+      }
+  }
+}
+
 TEST_F(Distances, ThreadedAndSingleThreadedMatricesAreIdentical)
 {
   const int n = 70, m = 13;
