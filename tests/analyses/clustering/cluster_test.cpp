@@ -240,6 +240,7 @@ TEST(Agglomeration, KeptPartnersGiveTheTreeOfFullRounds)
 TEST(Agglomeration, LargeTreeMergesAndLevelsArePinned)
 {
   setrandomseed(-11);
+  resetnormaldeviate(0); // no spare deviate left by an earlier test
   const int n = 400, m = 4;
   TarrayDD data = newmatrix(n, m);
   for (int i = 1; i <= n; ++i)
