@@ -54,7 +54,8 @@ void BM_similarity_euclidean(benchmark::State& state)
 }
 BENCHMARK(BM_similarity_euclidean)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The agglomeration alone, on a ready similarity matrix.
+// The agglomeration alone (UPGMA), on a ready similarity matrix of n x 20 rows; it works on a copy,
+// as hclust does (compare with hclust(d, "average") on a ready dist: bench/peers/hclust_average.R).
 void BM_pairgroup3(benchmark::State& state)
 {
   const int n = static_cast<int>(state.range(0));

@@ -67,9 +67,11 @@ double meanknown(const TarrayD& v)
   return mean / f;
 }
 
-double varianceknown(const TarrayD& v)
+namespace {
+
+// varianceknown of v with mean meanknown(v).
+double variancefrom(const TarrayD& v, double mean)
 {
-  const double mean = meanknown(v);
   double ss = 0;
   int k = 0;
   for (int i = 1; i <= highindex(v); ++i)
@@ -85,9 +87,9 @@ double varianceknown(const TarrayD& v)
   return ss / (k - 1) / f / f; // infinite when the variance itself is beyond the range
 }
 
-double stdevknown(const TarrayD& v)
+// stdevknown of v with variance varianceknown(v).
+double deviationfrom(const TarrayD& v, double var)
 {
-  const double var = varianceknown(v);
   if (std::isfinite(var)) return std::sqrt(var);
   // The variance overflows while the deviation may not.
   const double f = downscale(v);
@@ -95,6 +97,21 @@ double stdevknown(const TarrayD& v)
   int k = 0;
   scaledspread(v, f, sm, ss, k);
   return std::sqrt(ss / (k - 1)) / f;
+}
+
+} // namespace
+
+double varianceknown(const TarrayD& v) { return variancefrom(v, meanknown(v)); }
+
+double stdevknown(const TarrayD& v) { return deviationfrom(v, varianceknown(v)); }
+
+Spread spreadknown(const TarrayD& v)
+{
+  Spread s;
+  s.mean = meanknown(v);
+  s.variance = variancefrom(v, s.mean);
+  s.sd = deviationfrom(v, s.variance);
+  return s;
 }
 
 double covarianceknown(const TarrayD& x, const TarrayD& y, int n)
@@ -111,11 +128,12 @@ double covarianceknown(const TarrayD& x, const TarrayD& y, int n)
   return (k * sxy - sx * sy) / (static_cast<double>(k) * (k - 1));
 }
 
-bool standardisedmoments(const TarrayD& v, double& s3, double& s4)
+namespace {
+
+// standardisedmoments with m = meanknown(v) and s = stdevknown(v).
+bool momentsfrom(const TarrayD& v, double m, double s, double& s3, double& s4)
 {
   const int n = highindex(v);
-  double m = meanknown(v);
-  double s = stdevknown(v);
   if (s == 0) return false;
   // One pass, both sums; z*z*z and z2*z2 instead of pow.
   const auto sums = [&](double f) {
@@ -142,6 +160,13 @@ bool standardisedmoments(const TarrayD& v, double& s3, double& s4)
   return true;
 }
 
+} // namespace
+
+bool standardisedmoments(const TarrayD& v, double& s3, double& s4)
+{
+  return momentsfrom(v, meanknown(v), stdevknown(v), s3, s4);
+}
+
 double skewness(const TarrayD& v)
 {
   double skew = 0, kurt = 0;
@@ -156,12 +181,14 @@ double kurtosis(const TarrayD& v)
   return kurt;
 }
 
-void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt)
+void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt) { skewnesskurtosis(v, spreadknown(v), skew, kurt); }
+
+void skewnesskurtosis(const TarrayD& v, const Spread& spread, double& skew, double& kurt)
 {
   const double n = highindex(v);
   double s3 = 0, s4 = 0;
   skew = kurt = 0;
-  if (!standardisedmoments(v, s3, s4)) return;
+  if (!momentsfrom(v, spread.mean, spread.sd, s3, s4)) return;
   if (n > 2) skew = n / ((n - 1) * (n - 2)) * s3;
   if (n <= 3) kurt = s4 / n - 3;
   else kurt = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * s4 - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));

@@ -14,10 +14,17 @@ double sumknown(const TarrayD& v);
 double meanknown(const TarrayD& v);
 double varianceknown(const TarrayD& v);                           // divisor k - 1
 double stdevknown(const TarrayD& v);
+// meanknown, varianceknown and stdevknown at once, with the same values (the mean found once).
+struct Spread {
+  double mean = 0, variance = 0, sd = 0;
+};
+Spread spreadknown(const TarrayD& v);
 double covarianceknown(const TarrayD& x, const TarrayD& y, int n); // over complete pairs of 1..n
 double skewness(const TarrayD& v);
 double kurtosis(const TarrayD& v);                                // excess kurtosis
 void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt); // both from one pass
+// The same with v's spread already known (spreadknown(v)).
+void skewnesskurtosis(const TarrayD& v, const Spread& spread, double& skew, double& kurt);
 // Sums of the cubes and fourth powers of the values standardised by meanknown and stdevknown;
 // false when the deviation is 0.
 bool standardisedmoments(const TarrayD& v, double& s3, double& s4);

@@ -3,6 +3,7 @@
 #include "numerics/hotloops.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -68,21 +69,89 @@ std::shared_ptr<const Twiddles> twiddles(int N)
   return t;
 }
 
-// The butterflies of one level: 2h complex points at d, the second half turned by the level's
-// twiddles (the imaginary parts times sign).
+// Four complex points, interleaved as in the arrays. The butterflies are written on these
+// vectors rather than left to the vectoriser, which for AVX-512 fused the twiddle products into
+// their sums although contraction is off, so that that copy rounded unlike the others.
+using four = double __attribute__((vector_size(64)));
+
+// A twiddle vector made ready for `turn`: its real parts twice, and its imaginary parts times
+// sign, negated in the real lanes.
+struct Turn {
+  four re, im;
+  Turn(const double* w, double sign)
+  {
+    four v;
+    std::memcpy(&v, w, sizeof v);
+    re = __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6);
+    im = __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7) * four{-sign, sign, -sign, sign, -sign, sign, -sign, sign};
+  }
+};
+
+// w·x for four points: wr·xr − wi·xi, wr·xi + wi·xr, each product rounded before the sum (the
+// negation in w.im is exact, so adding its product is the subtraction). By reference: a vector
+// argument would change the calling convention between the copies.
+inline void turn(four& t, const Turn& w, const four& x)
+{
+  const four swapped = __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6);
+  t = w.re * x + w.im * swapped;
+}
+
+// The butterflies of one level (h a multiple of 4): 2h complex points at d, the second half
+// turned by the level's twiddles (the imaginary parts times sign).
 QARN_VECTOR_CLONES
 void butterflies(double* d, int h, const double* w, double sign)
 {
-  const double* wl = w + 2 * static_cast<std::size_t>(h);
-  double* hi = d + 2 * static_cast<std::size_t>(h);
-  for (int j = 0; j < h; ++j) {
-    const double wr = wl[2 * j], wi = sign * wl[2 * j + 1];
-    const double tempr = wr * hi[2 * j] - wi * hi[2 * j + 1];
-    const double tempi = wr * hi[2 * j + 1] + wi * hi[2 * j];
-    hi[2 * j] = d[2 * j] - tempr;
-    hi[2 * j + 1] = d[2 * j + 1] - tempi;
-    d[2 * j] += tempr;
-    d[2 * j + 1] += tempi;
+  const std::size_t uh = static_cast<std::size_t>(h);
+  const double* wl = w + 2 * uh;
+  double* hi = d + 2 * uh;
+  for (std::size_t j = 0; j < 2 * uh; j += 8) {
+    four x, y, t;
+    std::memcpy(&x, d + j, sizeof x);
+    std::memcpy(&y, hi + j, sizeof y);
+    turn(t, Turn(wl + j, sign), y);
+    y = x - t;
+    x = x + t;
+    std::memcpy(hi + j, &y, sizeof y);
+    std::memcpy(d + j, &x, sizeof x);
+  }
+}
+
+// Two levels at once, h and 2h (h a multiple of 4), on a block of 4h points: the butterflies of
+// two calls of `butterflies` in the same arithmetic, each point loaded and stored once instead of
+// twice.
+QARN_VECTOR_CLONES
+void butterflies2(double* d, int h, const double* w, double sign)
+{
+  const std::size_t uh = static_cast<std::size_t>(h);
+  const double* w1 = w + 2 * uh;
+  const double* w2 = w + 4 * uh;
+  double* d1 = d + 2 * uh;
+  double* d2 = d + 4 * uh;
+  double* d3 = d + 6 * uh;
+  for (std::size_t j = 0; j < 2 * uh; j += 8) {
+    const Turn a(w1 + j, sign), b(w2 + j, sign), c(w2 + 2 * uh + j, sign);
+    four x0, x1, x2, x3;
+    std::memcpy(&x0, d + j, sizeof x0);
+    std::memcpy(&x1, d1 + j, sizeof x1);
+    std::memcpy(&x2, d2 + j, sizeof x2);
+    std::memcpy(&x3, d3 + j, sizeof x3);
+    // level h: quarters 0 and 1, 2 and 3
+    four t1, t3;
+    turn(t1, a, x1);
+    turn(t3, a, x3);
+    const four y0 = x0 + t1, y1 = x0 - t1, y2 = x2 + t3, y3 = x2 - t3;
+    // level 2h: quarters 0 and 2, 1 and 3
+    four u2, u3;
+    turn(u2, b, y2);
+    turn(u3, c, y3);
+    x0 = y0 + u2;
+    x2 = y0 - u2;
+    x1 = y1 + u3;
+    x3 = y1 - u3;
+    std::memcpy(d + j, &x0, sizeof x0);
+    std::memcpy(d1 + j, &x1, sizeof x1);
+    std::memcpy(d2 + j, &x2, sizeof x2);
+    std::memcpy(d3 + j, &x3, sizeof x3);
   }
 }
 
@@ -109,19 +178,23 @@ void firstlevels(double* d, int N, double sign)
   }
 }
 
-// Levels 4 and up of a block of N points, depth first, so that small blocks are finished while
-// they are in cache.
+// Levels 1 and up of a block of N >= 4 points, depth first, so that small blocks are finished
+// while they are in cache; two levels per pass wherever two are left.
 void combine(double* d, int N, const double* w, double sign)
 {
   constexpr int leaf = 2048;
   if (N <= leaf) {
-    for (int h = 4; h < N; h *= 2)
+    firstlevels(d, N, sign);
+    int h = 4;
+    for (; 4 * h <= N; h *= 4)
+      for (int b = 0; b < N; b += 4 * h) butterflies2(d + 2 * static_cast<std::size_t>(b), h, w, sign);
+    if (h < N)
       for (int b = 0; b < N; b += 2 * h) butterflies(d + 2 * static_cast<std::size_t>(b), h, w, sign);
     return;
   }
-  combine(d, N / 2, w, sign);
-  combine(d + N, N / 2, w, sign);
-  butterflies(d, N / 2, w, sign);
+  const std::size_t q = static_cast<std::size_t>(N / 4);
+  for (int k = 0; k < 4; ++k) combine(d + 2 * k * q, N / 4, w, sign);
+  butterflies2(d, N / 4, w, sign);
 }
 
 // Bit reversal and decimation-in-time butterflies on N complex points starting at d[0] (d points
@@ -132,11 +205,57 @@ void danielsonlanczos(double* d, int N, double sign)
   if (N < 2) return;
   const auto t = twiddles(N);
   if (N == 2) {
-    butterflies(d, 1, t->w.data(), sign);
+    const double wr = t->w[2], wi = sign * t->w[3];
+    const double tempr = wr * d[2] - wi * d[3];
+    const double tempi = wr * d[3] + wi * d[2];
+    d[2] = d[0] - tempr;
+    d[3] = d[1] - tempi;
+    d[0] += tempr;
+    d[1] += tempi;
     return;
   }
-  firstlevels(d, N, sign);
   combine(d, N, t->w.data(), sign);
+}
+
+} // namespace
+
+namespace {
+
+unsigned reversebits(unsigned x, int bits)
+{
+  unsigned r = 0;
+  for (int i = 0; i < bits; ++i, x >>= 1) r = (r << 1) | (x & 1u);
+  return r;
+}
+
+// The bit reversal of 2^k points, k >= 2 B, by tiles: an index is (a, m, c) with B high bits a, B
+// low bits c and the middle bits m, and its mirror is (rev c, rev m, rev a). The points of the
+// middle values m and rev m are 2^B short runs each, which together stay in the first-level
+// cache while they are swapped; the point-by-point loop goes through the array in the order of
+// the mirrored indices and misses the cache at nearly every swap of a large transform.
+void reorderbytiles(double* data, int k)
+{
+  constexpr int B = 4, side = 1 << B;
+  const int midbits = k - 2 * B;
+  unsigned rev[side];
+  for (unsigned i = 0; i < side; ++i) rev[i] = reversebits(i, B);
+  const std::size_t rowstride = std::size_t{1} << (k - B);
+  for (unsigned m = 0; m < (1u << midbits); ++m) {
+    const unsigned mr = reversebits(m, midbits);
+    if (mr < m) continue;
+    double* gi = data + 2 * (std::size_t{m} << B);
+    double* gj = data + 2 * (std::size_t{mr} << B);
+    for (unsigned a = 0; a < side; ++a) {
+      double* rowi = gi + 2 * a * rowstride;
+      for (unsigned c = 0; c < side; ++c) {
+        double* pi = rowi + 2 * c;
+        double* pj = gj + 2 * (rev[c] * rowstride + rev[a]);
+        if (mr == m && pj <= pi) continue; // within one middle value each pair once
+        std::swap(pi[0], pj[0]);
+        std::swap(pi[1], pj[1]);
+      }
+    }
+  }
 }
 
 } // namespace
@@ -144,6 +263,12 @@ void danielsonlanczos(double* d, int N, double sign)
 void fftreorder(double* data, int count)
 {
   const int n = count / 2;
+  int k = 0;
+  while (k < 30 && (1 << k) < n) ++k;
+  if (n >= (1 << 10) && (1 << k) == n) {
+    reorderbytiles(data, k);
+    return;
+  }
   int j = 0;
   for (int i = 0; i < count; i += 2) {
     if (j > i) {

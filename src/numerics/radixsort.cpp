@@ -68,15 +68,68 @@ void radixsort(double* first, std::size_t count)
     std::sort(first, first + count, [](double a, double b) { return key(a) < key(b); });
     return;
   }
-  // Two blocks of keys (fresh memory, so they hold keys only), taking turns.
+  // The keys take turns between the array itself and one block of fresh memory, so that the last
+  // pass lands in the array and turns them back into values on the way. With an even number of
+  // passes the first one reads the values themselves, with an odd number the keys start in the
+  // block: never more than one pass of conversion, and half the fresh memory of two blocks.
+  constexpr int bits = 11, digits = 6, buckets = 1 << bits;
   static_assert(sizeof(double) == sizeof(std::uint64_t));
-  LargeBlock one = largeblock(count), two = largeblock(count);
-  auto* a = reinterpret_cast<std::uint64_t*>(one.get());
-  auto* b = reinterpret_cast<std::uint64_t*>(two.get());
-  for (std::size_t i = 0; i < count; ++i) a[i] = key(first[i]);
-  std::uint32_t* none = nullptr;
-  a = lsdpasses<false>(a, b, count, none, nullptr);
-  for (std::size_t i = 0; i < count; ++i) first[i] = value(a[i]);
+  std::vector<std::array<std::size_t, buckets>> hist(digits);
+  for (auto& h : hist) h.fill(0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t k = key(first[i]);
+    for (int d = 0; d < digits; ++d) ++hist[static_cast<std::size_t>(d)][(k >> (bits * d)) & (buckets - 1)];
+  }
+  std::vector<int> moving; // the digits that move something (a digit every key shares does not)
+  for (int d = 0; d < digits; ++d) {
+    const auto& h = hist[static_cast<std::size_t>(d)];
+    if (std::none_of(h.begin(), h.end(), [&](std::size_t c) { return c == count; })) moving.push_back(d);
+  }
+  if (moving.empty()) return; // all the same bits
+  // Keys in the array of doubles go through memcpy: its bits, never read as a double.
+  const auto get = [](const char* p, std::size_t i) {
+    std::uint64_t k = 0;
+    std::memcpy(&k, p + i * sizeof k, sizeof k);
+    return k;
+  };
+  const auto put = [](char* p, std::size_t i, std::uint64_t k) { std::memcpy(p + i * sizeof k, &k, sizeof k); };
+  LargeBlock block = largeblock(count);
+  char* const own = reinterpret_cast<char*>(first);
+  char* const other = reinterpret_cast<char*>(block.get());
+  const std::size_t passes = moving.size();
+  const bool fromvalues = passes % 2 == 0;
+  if (!fromvalues)
+    for (std::size_t i = 0; i < count; ++i) put(other, i, key(first[i]));
+  char* a = fromvalues ? own : other;
+  char* b = fromvalues ? other : own;
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    const int shift = bits * moving[pass];
+    auto& h = hist[static_cast<std::size_t>(moving[pass])];
+    std::size_t sum = 0;
+    for (auto& c : h) {
+      const std::size_t here = c;
+      c = sum;
+      sum += here;
+    }
+    const auto to = [&](std::uint64_t k) { return h[(k >> shift) & (buckets - 1)]++; };
+    if (pass == 0 && fromvalues) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t k = key(first[i]);
+        put(b, to(k), k);
+      }
+    } else if (pass + 1 < passes) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t k = get(a, i);
+        put(b, to(k), k);
+      }
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t k = get(a, i);
+        first[to(k)] = value(k);
+      }
+    }
+    std::swap(a, b);
+  }
 }
 
 void radixorder(const double* values, std::size_t count, std::uint32_t* order)

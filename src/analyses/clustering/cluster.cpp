@@ -103,6 +103,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
   std::vector<int> pos(un, -1);
   std::vector<char> changed(un, 0), dead(un, 0);
   std::vector<int> changedlist;
+  std::vector<std::size_t> mergedat(un, 0); // a merged slot's place in changedlist
 
   std::vector<int> partner, best, col1at;
   std::vector<double> bestval, col1, col2;
@@ -211,17 +212,24 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
       const double wa = a->nodesabove, wb = b->nodesabove, w = wa + wb;
       double* rowa = link[static_cast<sz>(sa)];
       const double* rowb = link[static_cast<sz>(sb)];
-      for (int y : active) {
-        const sz uy = static_cast<sz>(y);
-        double& ay = rowa[uy];
-        double& ya = at(y, sa);
-        const double by = rowb[uy], yb = at(y, sb);
-        if (average) {
-          ay = (wa * ay + wb * by) / w;
-          ya = (wa * ya + wb * yb) / w;
-        } else {
-          ay = std::max(ay, by);
-          ya = std::max(ya, yb);
+      const auto combined = [&](double ay, double by) { return average ? (wa * ay + wb * by) / w : std::max(ay, by); };
+      if (incremental) {
+        // Row sa only: a symmetric matrix stays symmetric, so column sa is copied from it after
+        // the round, row by row (written here, it would cost a cache miss per cluster and merge).
+        // Until then the row of a cluster merged earlier in this round holds its linkages.
+        for (int y : active) {
+          const sz uy = static_cast<sz>(y);
+          if (changed[uy]) rowa[uy] = combined(link[uy][sa], link[uy][sb]);
+          else rowa[uy] = combined(rowa[uy], rowb[uy]);
+        }
+      } else {
+        for (int y : active) {
+          const sz uy = static_cast<sz>(y);
+          double& ay = rowa[uy];
+          double& ya = at(y, sa);
+          const double by = rowb[uy], yb = at(y, sb);
+          ay = combined(ay, by);
+          ya = combined(ya, yb);
         }
       }
       node[static_cast<sz>(sa)] = k;
@@ -235,15 +243,24 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
       return true;
     }
     if (incremental) {
+      // First the columns of this round's merged clusters, copied from their rows (every other
+      // cluster's entries, and a merged cluster's entries of the clusters merged after it); then
+      // each cluster's best partner.
+      for (std::size_t c = 0; c < changedlist.size(); ++c) mergedat[static_cast<sz>(changedlist[c])] = c;
       for (int y : active) {
         const sz uy = static_cast<sz>(y);
+        double* row = link[uy];
+        for (std::size_t c = changed[uy] ? mergedat[uy] + 1 : 0; c < changedlist.size(); ++c) {
+          const int p = changedlist[c];
+          row[p] = link[static_cast<sz>(p)][uy];
+        }
         const int arg = rbarg[uy];
         if (changed[uy] || (arg >= 0 && (changed[static_cast<sz>(arg)] || dead[static_cast<sz>(arg)]))) {
           rowscan(y);
           continue;
         }
         for (int p : changedlist) {
-          const double v = at(y, p);
+          const double v = row[p];
           if (v > rb[uy] || (v == rb[uy] && p < rbarg[uy])) {
             rb[uy] = v;
             rbarg[uy] = p;

@@ -85,13 +85,15 @@ Stats tenstats(const TarrayD& x)
 {
   const int n = highindex(x);
   Stats s{};
-  s[sMean] = meanknown(x);
-  s[sVariance] = varianceknown(x);
-  s[sSd] = stdevknown(x);
+  // The mean and the deviation once, for the moments too: each is a pass over the sample.
+  const Spread spread = spreadknown(x);
+  s[sMean] = spread.mean;
+  s[sVariance] = spread.variance;
+  s[sSd] = spread.sd;
   s[sMedian] = sortedmedian(x, n);
   s[sP25] = sortedpercentile(x, 0.25);
   s[sP75] = sortedpercentile(x, 0.75);
-  skewnesskurtosis(x, s[sSkewness], s[sKurtosis]);
+  skewnesskurtosis(x, spread, s[sSkewness], s[sKurtosis]);
   s[sGeomMean] = geometricmean(x);
   s[sCV] = coefficientofvariation(s[sSd], s[sMean]);
   return s;

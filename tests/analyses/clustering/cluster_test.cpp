@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "ScriptedDialogs.h"
@@ -229,6 +231,41 @@ TEST(Agglomeration, KeptPartnersGiveTheTreeOfFullRounds)
     EXPECT_EQ(leaforder(kept.root), leaforder(full.root));
     EXPECT_EQ(clades(kept.root), clades(full.root));
   }
+}
+
+// The merges of a larger UPGMA in the order they were made (each node's children by their first
+// row) and the exact bits of their levels, many rounds with several merges each and ties among
+// rows of rounded values: pinned, so that a faster bookkeeping of the linkages cannot change a
+// merge, its order or a level's last bit.
+TEST(Agglomeration, LargeTreeMergesAndLevelsArePinned)
+{
+  setrandomseed(-11);
+  resetnormaldeviate(0); // no spare deviate left by an earlier test
+  const int n = 400, m = 4;
+  TarrayDD data = newmatrix(n, m);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j) data[i][j] = std::round(10 * randomnormal()) / 10;
+  auto b = build(Options{}, data, n, m);
+  ASSERT_TRUE(b->ok);
+  const auto first = [](const nodetype* node) {
+    while (!node->isleaf()) node = node->left;
+    return node->indx;
+  };
+  std::uint64_t hash = 1469598103934665603ULL; // FNV-1a over 64-bit words
+  const auto mix = [&](std::uint64_t v) {
+    hash ^= v;
+    hash *= 1099511628211ULL;
+  };
+  for (std::size_t k = static_cast<std::size_t>(n); k < b->tree.nodes.size(); ++k) {
+    const nodetype* node = b->tree.nodes[k].get();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &node->level, sizeof bits);
+    mix(static_cast<std::uint64_t>(first(node->left)));
+    mix(static_cast<std::uint64_t>(first(node->right)));
+    mix(bits);
+  }
+  EXPECT_EQ(b->tree.nodes.size(), static_cast<std::size_t>(2 * n - 1));
+  EXPECT_EQ(hash, 358806770532802553ULL);
 }
 
 TEST(Agglomeration, Constraints)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analyses/univariate/unisummary.h"
@@ -82,6 +84,25 @@ TEST(SummaryStatistics, MissingValuesEmptySamplesAndAZeroMean)
   EXPECT_EQ(grid.cell(14, 3), "0") << "a value <= 0 gives geometric mean 0";
   EXPECT_EQ(grid.cell(15, 3), "not computable") << "a zero mean has no coefficient of variation";
   EXPECT_EQ(grid.cell(15, 4), "not computable");
+}
+
+// The fifteen values of a larger sample, bit for bit as the separate passes of each statistic gave
+// them: a faster evaluation must not move any of them by a rounding.
+TEST(SummaryStatistics, LargeSampleValuesArePinned)
+{
+  setrandomseed(-5);
+  resetnormaldeviate(0); // no spare deviate left by an earlier test
+  std::vector<double> values(20000);
+  for (double& v : values) v = 20 + 3 * randomnormal(); // all positive: the geometric mean too
+  const auto v = summarystats(sorted(values));
+  std::uint64_t hash = 1469598103934665603ULL; // FNV-1a over 64-bit words
+  for (int r = N; r <= CoeffVar; ++r) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v[r], sizeof bits);
+    hash ^= bits;
+    hash *= 1099511628211ULL;
+  }
+  EXPECT_EQ(hash, 14376677516496651066ULL);
 }
 
 TEST(SummaryStatistics, ValuesNearTheRangeLimit)
