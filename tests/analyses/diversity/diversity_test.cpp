@@ -306,11 +306,11 @@ TEST(DiversityBootstrap, LimitsFromTheSeedArePinned)
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"small", {0, 1, 1, 2, 5, 0, 40, 1}, 15000120328501615315ull}
-      {"large", {5000, 1200, 300, 30, 1, 1, 0, 2}, 12206321006526767187ull}
-      {"above 2^31", {3e9, 7, 1, 2, 1}, 1531488157931680684ull}
-      {"dominant", {50, 3, 1}, 12501387077310358502ull}
-      {"log series", logseries, 4511358158873873211ull}
+      {"small", {0, 1, 1, 2, 5, 0, 40, 1}, 15000120328501615315ull},
+      {"large", {5000, 1200, 300, 30, 1, 1, 0, 2}, 12206321006526767187ull},
+      {"above 2^31", {3e9, 7, 1, 2, 1}, 1531488157931680684ull},
+      {"dominant", {50, 3, 1}, 12501387077310358502ull},
+      {"log series", logseries, 4511358158873873211ull},
   };
   auto mix = [](std::uint64_t h, double v) {
     unsigned char b[sizeof v];
