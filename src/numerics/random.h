@@ -4,10 +4,12 @@
 // one shuffle every permutation test uses. Every draw is serialised: the UI thread and background
 // tasks share the streams.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "numerics/types.h"
 
@@ -33,7 +35,8 @@ struct UniformGenerator {
     state = static_cast<std::int32_t>(r);
   }
 
-  double uniform()
+  // The next entry of the shuffle table, 1 .. 2^31 - 2: uniform() is it scaled.
+  std::int32_t next()
   {
     if (state < 0 || previous == 0) {
       state = -state < 1 ? 1 : -state;
@@ -48,9 +51,16 @@ struct UniformGenerator {
     const std::int32_t r = table[j];
     table[j] = state;
     previous = r;
+    return r;
+  }
+
+  static double scaled(std::int32_t r)
+  {
     const double result = r / 2147483647.0;
     return result > 0.9999999 ? 0.9999999 : result;
   }
+
+  double uniform() { return scaled(next()); }
 };
 
 // The library stream held for a run of uniform draws: uniform() gives what randomuniform() would,
@@ -69,8 +79,79 @@ public:
   std::int64_t binomial(std::int64_t n, double p, double start = -1);
 
 private:
+  friend class RecurringBinomial;
   UniformGenerator generator;
 };
+
+// Binomial draws of one p at values of n that recur, as when a multinomial is drawn taxon by
+// taxon as conditional binomials, replicate after replicate: what LibraryDraws::binomial(n, p)
+// gives, from the same uniforms. The inversion's running sum against a uniform is a chain of
+// divisions ending in a branch that guesses wrong; instead, the inversion's cumulative
+// probabilities are turned once into the smallest raw uniforms (UniformGenerator::next) that
+// reach each count, so a draw becomes a count of bounds below its raw uniform. The bounds are
+// kept for a few neighbouring n together, as a lowest bound per count and how far above it the
+// bound of any of those n may lie: small enough to stay in the cache, and a raw uniform that
+// falls in such a gap (rarely) takes the inversion itself.
+class RecurringBinomial {
+public:
+  // spread: about how far the n met wander (a standard deviation).
+  RecurringBinomial(double p, double spread);
+  std::int64_t draw(LibraryDraws& draws, std::int64_t n)
+  {
+    // The general draw takes the inversion for these; everything else goes its way.
+    if (n < 1 || n >= (std::int64_t{1} << 31) || !inverts || static_cast<double>(n) * pp > 30) return draws.binomial(n, p);
+    const auto group = static_cast<std::int32_t>(n >> shift);
+    Bounds& b = kept[static_cast<std::size_t>(group) & mask];
+    if (b.group != group) setup(b, group);
+    const std::int32_t raw = draws.generator.next();
+    // below: the bounds at or under raw; clear: those at least a gap under it. Equal, raw lies
+    // in no gap, and the count is the same for every n of the group.
+    int below = 0, clear = 0;
+    const std::int32_t lowered = raw - b.gap;
+    for (const std::int32_t at : b.bound) {
+      below += raw >= at;
+      clear += lowered >= at;
+    }
+    if (below == clear && below >= 1 && below <= window) [[likely]] {
+      const std::int64_t ix = b.base + below - 1;
+      return flip ? n - ix : ix;
+    }
+    return inversion(draws, n, raw);
+  }
+  // Asks the cache for the bounds of the n from centre - reach to centre + reach ahead of a draw
+  // at one of them: where the bounds lie depends on the draws before, so fetching them only then
+  // would stall every draw.
+  void prefetch(double centre, double reach) const
+  {
+    if (!(centre - reach >= 1 && centre + reach < 2147483647.0)) return;
+    const auto first = static_cast<std::size_t>(static_cast<std::int64_t>(centre - reach) >> shift);
+    const auto last = std::min(first + 3, static_cast<std::size_t>(static_cast<std::int64_t>(centre + reach) >> shift));
+    for (std::size_t g = first; g <= last; ++g) __builtin_prefetch(kept.data() + (g & mask));
+  }
+  double probability() const { return p; }
+
+  // The counts a group of n has bounds for: from `base` on, a window around the mean.
+  static constexpr int window = 12;
+
+private:
+  struct alignas(64) Bounds {
+    std::int32_t group = -1;  // n >> shift of the n kept; -1: none
+    std::int32_t base = 0;
+    std::int32_t gap = 0;
+    // The lowest raw uniforms giving a count of at least base, base + 1, ..., base + window.
+    std::array<std::int32_t, window + 1> bound{};
+  };
+  void setup(Bounds& b, std::int32_t group) const;
+  // The inversion itself, from the raw uniform drawn (in a gap, outside the window or at the cap).
+  std::int64_t inversion(LibraryDraws& draws, std::int64_t n, std::int32_t raw) const;
+
+  double p, pp, q, r;
+  bool inverts, flip;
+  int shift = 0;  // n >> shift: a group of n
+  std::vector<Bounds> kept;
+  std::size_t mask = 0;
+};
+
 double randomnormal();                                    // standard normal, polar method
 double randomgamma(int a);                                // gamma of integer order a, unit scale
 std::int64_t randombinomial(std::int64_t n, double p);    // binomial (n, p)
