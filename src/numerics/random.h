@@ -4,14 +4,18 @@
 // one shuffle every permutation test uses. Every draw is serialised: the UI thread and background
 // tasks share the streams.
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "numerics/types.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void setrandomseed(int seed);
 void resetnormaldeviate(int flag);
@@ -104,43 +108,43 @@ public:
     Bounds& b = kept[static_cast<std::size_t>(group) & mask];
     if (b.group != group) setup(b, group);
     const std::int32_t raw = draws.generator.next();
-    // below: the bounds at or under raw; clear: those at least a gap under it. Equal, raw lies
-    // in no gap, and the count is the same for every n of the group.
-    int below = 0, clear = 0;
-    const std::int32_t lowered = raw - b.gap;
-    for (const std::int32_t at : b.bound) {
-      below += raw >= at;
-      clear += lowered >= at;
-    }
-    if (below == clear && below >= 1 && below <= window) [[likely]] {
+    // The bounds above raw, and those above raw - gap: the same, raw lies in no gap, and the
+    // count of bounds at or under raw is the same for every n of the group. The bounds rise, so
+    // those above raw are the last ones.
+    const unsigned above = boundsabove(b, raw), abovegap = boundsabove(b, raw - b.gap);
+    const int below = std::countr_zero(above | 1u << (window + 1));
+    if (above == abovegap && below >= 1 && below <= window) [[likely]] {
       const std::int64_t ix = b.base + below - 1;
       return flip ? n - ix : ix;
     }
     return inversion(draws, n, raw);
   }
-  // Asks the cache for the bounds of the n from centre - reach to centre + reach ahead of a draw
-  // at one of them: where the bounds lie depends on the draws before, so fetching them only then
-  // would stall every draw.
-  void prefetch(double centre, double reach) const
-  {
-    if (!(centre - reach >= 1 && centre + reach < 2147483647.0)) return;
-    const auto first = static_cast<std::size_t>(static_cast<std::int64_t>(centre - reach) >> shift);
-    const auto last = std::min(first + 3, static_cast<std::size_t>(static_cast<std::int64_t>(centre + reach) >> shift));
-    for (std::size_t g = first; g <= last; ++g) __builtin_prefetch(kept.data() + (g & mask));
-  }
-  double probability() const { return p; }
 
   // The counts a group of n has bounds for: from `base` on, a window around the mean.
-  static constexpr int window = 12;
+  static constexpr int window = 11;
 
 private:
   struct alignas(64) Bounds {
+    // The lowest raw uniforms giving a count of at least base, base + 1, ..., base + window.
+    std::array<std::int32_t, window + 1> bound{};
     std::int32_t group = -1;  // n >> shift of the n kept; -1: none
     std::int32_t base = 0;
     std::int32_t gap = 0;
-    // The lowest raw uniforms giving a count of at least base, base + 1, ..., base + window.
-    std::array<std::int32_t, window + 1> bound{};
   };
+  // Bit k set when bound k is above raw: three comparisons of four, not a chain of twelve.
+  static unsigned boundsabove(const Bounds& b, std::int32_t raw)
+  {
+#if defined(__SSE2__)
+    const __m128i r = _mm_set1_epi32(raw);
+    const auto* at = reinterpret_cast<const __m128i*>(b.bound.data());
+    auto mask = [&](int i) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_load_si128(at + i), r)))); };
+    return mask(0) | mask(1) << 4 | mask(2) << 8;
+#else
+    unsigned m = 0;
+    for (int k = 0; k <= window; ++k) m |= static_cast<unsigned>(b.bound[static_cast<std::size_t>(k)] > raw) << k;
+    return m;
+#endif
+  }
   void setup(Bounds& b, std::int32_t group) const;
   // The inversion itself, from the raw uniform drawn (in a gap, outside the window or at the cap).
   std::int64_t inversion(LibraryDraws& draws, std::int64_t n, std::int32_t raw) const;

@@ -195,18 +195,8 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
         std::int64_t* c = counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
         std::int64_t drawn = 0;
         for (int j = 0; j < S; ++j) {
-          // The next two taxa's draws come at the n left after this one's count and the next
-          // one's: within two standard deviations of their means.
-          const std::int64_t n = Nt - drawn;
-          if (j + 2 < S) {
-            const double p1 = draw[static_cast<std::size_t>(j)].probability(), p2 = draw[static_cast<std::size_t>(j) + 1].probability();
-            const double n1 = static_cast<double>(n) * (1 - p1), v1 = static_cast<double>(n) * p1 * (1 - p1);
-            const double v2 = v1 + n1 * p2 * (1 - p2);
-            draw[static_cast<std::size_t>(j) + 1].prefetch(n1, 2 * std::sqrt(v1) + 1);
-            draw[static_cast<std::size_t>(j) + 2].prefetch(n1 * (1 - p2), 2 * std::sqrt(v2) + 1);
-          }
           // Once every individual is drawn the rest are 0 (the draw would use no random number).
-          const std::int64_t cj = draw[static_cast<std::size_t>(j)].draw(draws, n);
+          const std::int64_t cj = draw[static_cast<std::size_t>(j)].draw(draws, Nt - drawn);
           c[j] = cj;
           drawn += cj;
         }
