@@ -267,11 +267,13 @@ constexpr std::int32_t rawcap = 2147483000;
 RecurringBinomial::RecurringBinomial(double p, double spread)
     : p(p), pp(std::min(p, 1 - p)), q(1 - pp), r(pp / q), inverts(!(p >= 0.9999999) && !(p <= 1e-7)), flip(p > 0.5)
 {
-  // A group spans n whose bounds lie within about 2 % of the uniforms of each other: the gaps
-  // then hold about 2 % of the draws (the cumulative probabilities move by about p per unit of n).
-  while (shift < 4 && (2 << shift) * pp <= 0.02) ++shift;
-  // The groups of three standard deviations of n either side, each at n >> shift modulo a power of two.
-  const double groups = std::min((6 * spread + 1) / (1 << shift) + 1, 1024.0);
+  // A group spans n whose cumulative probabilities differ by at most about 4 % (they move by
+  // about p per unit of n), so the gaps hold a few per cent of the draws; wider groups would
+  // leave more draws to the inversion, narrower ones more groups than the cache holds.
+  while (shift < 4 && (2 << shift) * pp <= 0.04) ++shift;
+  // The groups of two standard deviations of n either side, each at n >> shift modulo a power
+  // of two.
+  const double groups = std::min((4 * spread + 1) / (1 << shift) + 1, 1024.0);
   std::size_t n = 1;
   while (static_cast<double>(n) < groups) n *= 2;
   kept.resize(n);
