@@ -342,19 +342,22 @@ void RecurringBinomial::setup(Bounds& b, std::int32_t group) const
   const double mean = static_cast<double>(first + count / 2) * pp;
   b.group = group;
   b.base = std::max(0, static_cast<int>(mean) - window / 2);
-  b.gap = 0;
+  // Each count's lowest and highest bound over the n of the group; the gap is the widest.
+  std::array<std::int32_t, window + 1> highest;
   b.bound.fill(std::numeric_limits<std::int32_t>::max());
+  highest.fill(std::numeric_limits<std::int32_t>::min());
   for (std::int64_t n = first; n < first + count; ++n) {
     // Only the n that draw here.
     if (n == 0 || n >= (std::int64_t{1} << 31) || static_cast<double>(n) * pp > 30) continue;
     std::array<std::int32_t, window + 1> at;
     inversionbounds(static_cast<std::int32_t>(n), p, pp, r, b.base, at);
     for (std::size_t k = 0; k < at.size(); ++k) {
-      const std::int32_t lowest = std::min(b.bound[k], at[k]);
-      b.gap = std::max({b.gap, b.bound[k] == std::numeric_limits<std::int32_t>::max() ? 0 : b.bound[k] - lowest, at[k] - lowest});
-      b.bound[k] = lowest;
+      b.bound[k] = std::min(b.bound[k], at[k]);
+      highest[k] = std::max(highest[k], at[k]);
     }
   }
+  b.gap = 0;
+  for (std::size_t k = 0; k < highest.size(); ++k) b.gap = std::max(b.gap, highest[k] - b.bound[k]);
 }
 
 std::int64_t RecurringBinomial::inversion(LibraryDraws& draws, std::int64_t n, std::int32_t raw) const

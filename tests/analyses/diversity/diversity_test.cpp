@@ -318,20 +318,25 @@ TEST(DiversityBootstrap, LimitsFromTheSeedArePinned)
     for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
     return h;
   };
-  for (const Case& c : cases) {
-    const TarrayD x = positives(c.counts);
-    std::uint64_t h = 14695981039346656037ull;
-    for (const bool unbiased : {false, true}) {
-      const Indices o = computeone(x, unbiased);
-      for (const BootType type : {BootType::Percentiles, BootType::Centered}) {
-        setrandomseed(-2);
-        const Limits l = bootstrapone(x, o, 1999, type, unbiased);
-        for (int k = 0; k < numlimits; ++k) h = mix(mix(h, l.lo[k]), l.hi[k]);
-        h = mix(h, randomuniform());
+  // One thread and all of them alike.
+  for (const int threads : {1, 0}) {
+    setworkerthreads(threads);
+    for (const Case& c : cases) {
+      const TarrayD x = positives(c.counts);
+      std::uint64_t h = 14695981039346656037ull;
+      for (const bool unbiased : {false, true}) {
+        const Indices o = computeone(x, unbiased);
+        for (const BootType type : {BootType::Percentiles, BootType::Centered}) {
+          setrandomseed(-2);
+          const Limits l = bootstrapone(x, o, 1999, type, unbiased);
+          for (int k = 0; k < numlimits; ++k) h = mix(mix(h, l.lo[k]), l.hi[k]);
+          h = mix(h, randomuniform());
+        }
       }
+      EXPECT_EQ(h, c.hash) << c.name << " on " << workerthreads() << " threads";
     }
-    EXPECT_EQ(h, c.hash) << c.name;
   }
+  setworkerthreads(0);
 }
 
 } // namespace
