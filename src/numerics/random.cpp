@@ -271,9 +271,9 @@ RecurringBinomial::RecurringBinomial(double p, double spread)
   // about p per unit of n), so the gaps hold a few per cent of the draws; wider groups would
   // leave more draws to the inversion, narrower ones more groups than the cache holds.
   while (shift < 4 && (2 << shift) * pp <= 0.04) ++shift;
-  // The groups of two standard deviations of n either side, each at n >> shift modulo a power
-  // of two.
-  const double groups = std::min((4 * spread + 1) / (1 << shift) + 1, 1024.0);
+  // The groups of four standard deviations of n either side, each at n >> shift modulo a power
+  // of two: few groups of the n met share a place (only the n met get their bounds worked out).
+  const double groups = std::min((8 * spread + 1) / (1 << shift) + 1, 1024.0);
   std::size_t n = 1;
   while (static_cast<double>(n) < groups) n *= 2;
   kept.resize(n);
@@ -283,10 +283,10 @@ RecurringBinomial::RecurringBinomial(double p, double spread)
 namespace {
 
 // The lowest raw uniforms from which the inversion of (n, p) reaches a count of at least
-// base, ..., base + RecurringBinomial::window (pp = min(p, 1 - p), q = 1 - pp, r = pp / q, n pp at
-// most 30), capped at rawcap.
+// base, ..., base + size - 1 (r = min(p, 1 - p) / (1 - min(p, 1 - p)), n min(p, 1 - p) at most
+// 30), capped at rawcap.
 template <std::size_t size>
-void inversionbounds(std::int32_t n, double p, double pp, double r, int base, std::array<std::int32_t, size>& out)
+void inversionbounds(std::int32_t n, double p, double r, int base, std::array<std::int32_t, size>& out)
 {
   constexpr int last = static_cast<int>(size) - 1;
   std::array<double, 30 + size> f{};
@@ -304,7 +304,6 @@ void inversionbounds(std::int32_t n, double p, double pp, double r, int base, st
     }
     return true;
   };
-  (void)pp;
   double sum = 0;  // f[0] + ... + f[k - 1]
   for (int k = 0; k <= base + last; ++k) {
     if (k >= base) {
@@ -335,29 +334,32 @@ void inversionbounds(std::int32_t n, double p, double pp, double r, int base, st
 
 } // namespace
 
-void RecurringBinomial::setup(Bounds& b, std::int32_t group) const
+void RecurringBinomial::setup(Bounds& b, std::int32_t group, std::int64_t n) const
 {
-  const std::int64_t first = std::int64_t{group} << shift, count = std::int64_t{1} << shift;
-  // The window stays far below the inversion's limit of 110, as n p is at most 30 here.
-  const double mean = static_cast<double>(first + count / 2) * pp;
-  b.group = group;
-  b.base = std::max(0, static_cast<int>(mean) - window / 2);
-  // Each count's lowest and highest bound over the n of the group; the gap is the widest.
-  std::array<std::int32_t, window + 1> highest;
-  b.bound.fill(std::numeric_limits<std::int32_t>::max());
-  highest.fill(std::numeric_limits<std::int32_t>::min());
-  for (std::int64_t n = first; n < first + count; ++n) {
-    // Only the n that draw here.
-    if (n == 0 || n >= (std::int64_t{1} << 31) || static_cast<double>(n) * pp > 30) continue;
-    std::array<std::int32_t, window + 1> at;
-    inversionbounds(static_cast<std::int32_t>(n), p, pp, r, b.base, at);
+  std::array<std::int32_t, window + 1> at;
+  if (b.group != group) {
+    // The window stays far below the inversion's limit of 110, as n p is at most 30 here.
+    const std::int64_t first = std::int64_t{group} << shift, count = std::int64_t{1} << shift;
+    const double mean = static_cast<double>(first + count / 2) * pp;
+    b.group = group;
+    b.base = std::max(0, static_cast<int>(mean) - window / 2);
+    inversionbounds(static_cast<std::int32_t>(n), p, r, b.base, at);
+    b.bound = at;
+    b.gap = 0;
+    b.members = 0;
+  } else {
+    // Every bound of the n held lies at most a gap above its count's lowest; so it does after
+    // a lower one joins, with the gap widened by as much.
+    inversionbounds(static_cast<std::int32_t>(n), p, r, b.base, at);
+    std::int64_t gap = 0;
     for (std::size_t k = 0; k < at.size(); ++k) {
-      b.bound[k] = std::min(b.bound[k], at[k]);
-      highest[k] = std::max(highest[k], at[k]);
+      const std::int64_t lowest = std::min(b.bound[k], at[k]);
+      gap = std::max({gap, std::int64_t{b.bound[k]} + b.gap - lowest, at[k] - lowest});
+      b.bound[k] = static_cast<std::int32_t>(lowest);
     }
+    b.gap = static_cast<std::int32_t>(std::min<std::int64_t>(gap, std::numeric_limits<std::int32_t>::max()));
   }
-  b.gap = 0;
-  for (std::size_t k = 0; k < highest.size(); ++k) b.gap = std::max(b.gap, highest[k] - b.bound[k]);
+  b.members |= 1u << (n & ((1 << shift) - 1));
 }
 
 std::int64_t RecurringBinomial::inversion(LibraryDraws& draws, std::int64_t n, std::int32_t raw) const

@@ -93,9 +93,9 @@ private:
 // divisions ending in a branch that guesses wrong; instead, the inversion's cumulative
 // probabilities are turned once into the smallest raw uniforms (UniformGenerator::next) that
 // reach each count, so a draw becomes a count of bounds below its raw uniform. The bounds are
-// kept for a few neighbouring n together, as a lowest bound per count and how far above it the
-// bound of any of those n may lie: small enough to stay in the cache, and a raw uniform that
-// falls in such a gap (rarely) takes the inversion itself.
+// kept for a few neighbouring n together (those met so far), as a lowest bound per count and how
+// far above it the bound of any of those n may lie: small enough to stay in the cache, and a raw
+// uniform that falls in such a gap (rarely) takes the inversion itself.
 class RecurringBinomial {
 public:
   // spread: about how far the n met wander (a standard deviation).
@@ -106,7 +106,8 @@ public:
     if (n < 1 || n >= (std::int64_t{1} << 31) || !inverts || static_cast<double>(n) * pp > 30) return draws.binomial(n, p);
     const auto group = static_cast<std::int32_t>(n >> shift);
     Bounds& b = kept[static_cast<std::size_t>(group) & mask];
-    if (b.group != group) setup(b, group);
+    const std::uint32_t member = 1u << (n & ((1 << shift) - 1));
+    if (b.group != group || !(b.members & member)) setup(b, group, n);
     const std::int32_t raw = draws.generator.next();
     // The bounds above raw, and those above raw - gap: the same, raw lies in no gap, and the
     // count of bounds at or under raw is the same for every n of the group. The bounds rise, so
@@ -130,6 +131,7 @@ private:
     std::int32_t group = -1;  // n >> shift of the n kept; -1: none
     std::int32_t base = 0;
     std::int32_t gap = 0;
+    std::uint32_t members = 0;  // bit i: the bounds hold those of n = (group << shift) + i
   };
   // Bit k set when bound k is above raw: three comparisons of four, not a chain of twelve.
   static unsigned boundsabove(const Bounds& b, std::int32_t raw)
@@ -145,7 +147,8 @@ private:
     return m;
 #endif
   }
-  void setup(Bounds& b, std::int32_t group) const;
+  // Adds the bounds of n to those of its group (the group's first n, or one more of it).
+  void setup(Bounds& b, std::int32_t group, std::int64_t n) const;
   // The inversion itself, from the raw uniform drawn (in a gap, outside the window or at the cap).
   std::int64_t inversion(LibraryDraws& draws, std::int64_t n, std::int32_t raw) const;
 
