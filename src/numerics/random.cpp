@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -241,6 +242,130 @@ LibraryDraws::~LibraryDraws()
 std::int64_t LibraryDraws::binomial(std::int64_t n, double p, double start)
 {
   return binomialdeviate(generator, n, p, start);
+}
+
+namespace {
+
+// A raw uniform already drawn, then the generator's.
+struct DrawnThen {
+  UniformGenerator& generator;
+  std::int32_t first;
+  bool used = false;
+  double uniform()
+  {
+    if (used) return generator.uniform();
+    used = true;
+    return UniformGenerator::scaled(first);
+  }
+};
+
+// Raw uniforms from here on are scaled to the cap 0.9999999, or close to it; they go the long way.
+constexpr std::int32_t rawcap = 2147483000;
+
+} // namespace
+
+RecurringBinomial::RecurringBinomial(double p, double spread)
+    : p(p), pp(std::min(p, 1 - p)), q(1 - pp), r(pp / q), inverts(!(p >= 0.9999999) && !(p <= 1e-7)), flip(p > 0.5)
+{
+  // A group spans n whose cumulative probabilities differ by at most about 4 % (they move by
+  // about p per unit of n), so the gaps hold a few per cent of the draws; wider groups would
+  // leave more draws to the inversion, narrower ones more groups than the cache holds.
+  while (shift < 4 && (2 << shift) * pp <= 0.04) ++shift;
+  // The groups of four standard deviations of n either side, each at n >> shift modulo a power
+  // of two: few groups of the n met share a place (only the n met get their bounds worked out).
+  const double groups = std::min((8 * spread + 1) / (1 << shift) + 1, 1024.0);
+  std::size_t n = 1;
+  while (static_cast<double>(n) < groups) n *= 2;
+  kept.resize(n);
+  mask = n - 1;
+}
+
+namespace {
+
+// The lowest raw uniforms from which the inversion of (n, p) reaches a count of at least
+// base, ..., base + size - 1 (r = min(p, 1 - p) / (1 - min(p, 1 - p)), n min(p, 1 - p) at most
+// 30), capped at rawcap.
+template <std::size_t size>
+void inversionbounds(std::int32_t n, double p, double r, int base, std::array<std::int32_t, size>& out)
+{
+  constexpr int last = static_cast<int>(size) - 1;
+  std::array<double, 30 + size> f{};
+  f[0] = binomialstart(n, p);
+  // The terms exactly as the inversion forms them.
+  const double g = r * static_cast<double>(n + 1);
+  for (int k = 1; k < base + last; ++k) f[k] = f[k - 1] * (g / static_cast<double>(k) - r);
+  // Whether the inversion of the raw uniform `raw` gets past its first k terms: the same
+  // subtractions in the same order.
+  auto reaches = [&](std::int32_t raw, int k) {
+    double u = UniformGenerator::scaled(raw);
+    for (int i = 0; i < k; ++i) {
+      if (!(u >= f[i])) return false;
+      u -= f[i];
+    }
+    return true;
+  };
+  double sum = 0;  // f[0] + ... + f[k - 1]
+  for (int k = 0; k <= base + last; ++k) {
+    if (k >= base) {
+      std::int32_t& at = out[static_cast<std::size_t>(k - base)];
+      if (k == 0) {
+        at = std::numeric_limits<std::int32_t>::min();
+      } else {
+        // The inversion reaches count k from the uniforms at least sum; its k rounded
+        // subtractions move that bound by far less than `margin` raw steps, so only a sum within
+        // the margin of a raw step needs the subtractions themselves to place the bound.
+        constexpr double margin = 1e-3;
+        const double y = sum * 2147483647.0;
+        if (y >= rawcap) {
+          at = rawcap;
+        } else if (const double c = std::ceil(y); c - y > margin && y - (c - 1) > margin) {
+          at = static_cast<std::int32_t>(c);
+        } else {
+          auto raw = static_cast<std::int32_t>(std::max(1.0, std::ceil(y - margin)));
+          const auto end = static_cast<std::int32_t>(std::min<double>(rawcap, std::floor(y + margin) + 1));
+          while (raw < end && !reaches(raw, k)) ++raw;
+          at = raw;
+        }
+      }
+    }
+    if (k < base + last) sum += f[k];
+  }
+}
+
+} // namespace
+
+void RecurringBinomial::setup(Bounds& b, std::int32_t group, std::int64_t n) const
+{
+  std::array<std::int32_t, window + 1> at;
+  if (b.group != group) {
+    // The window stays far below the inversion's limit of 110, as n p is at most 30 here.
+    const std::int64_t first = std::int64_t{group} << shift, count = std::int64_t{1} << shift;
+    const double mean = static_cast<double>(first + count / 2) * pp;
+    b.group = group;
+    b.base = std::max(0, static_cast<int>(mean) - window / 2);
+    inversionbounds(static_cast<std::int32_t>(n), p, r, b.base, at);
+    b.bound = at;
+    b.gap = 0;
+    b.members = 0;
+  } else {
+    // Every bound of the n held lies at most a gap above its count's lowest; so it does after
+    // a lower one joins, with the gap widened by as much.
+    inversionbounds(static_cast<std::int32_t>(n), p, r, b.base, at);
+    std::int64_t gap = 0;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      const std::int64_t lowest = std::min(b.bound[k], at[k]);
+      gap = std::max({gap, std::int64_t{b.bound[k]} + b.gap - lowest, at[k] - lowest});
+      b.bound[k] = static_cast<std::int32_t>(lowest);
+    }
+    b.gap = static_cast<std::int32_t>(std::min<std::int64_t>(gap, std::numeric_limits<std::int32_t>::max()));
+  }
+  b.members |= 1u << (n & ((1 << shift) - 1));
+}
+
+std::int64_t RecurringBinomial::inversion(LibraryDraws& draws, std::int64_t n, std::int32_t raw) const
+{
+  DrawnThen gen{draws.generator, raw};
+  return binomialdeviate(gen, n, p, -1);
 }
 
 double binomialstart(std::int64_t n, double p)

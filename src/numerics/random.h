@@ -5,11 +5,17 @@
 // tasks share the streams.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "numerics/types.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void setrandomseed(int seed);
 void resetnormaldeviate(int flag);
@@ -33,7 +39,8 @@ struct UniformGenerator {
     state = static_cast<std::int32_t>(r);
   }
 
-  double uniform()
+  // The next entry of the shuffle table, 1 .. 2^31 - 2: uniform() is it scaled.
+  std::int32_t next()
   {
     if (state < 0 || previous == 0) {
       state = -state < 1 ? 1 : -state;
@@ -48,9 +55,16 @@ struct UniformGenerator {
     const std::int32_t r = table[j];
     table[j] = state;
     previous = r;
+    return r;
+  }
+
+  static double scaled(std::int32_t r)
+  {
     const double result = r / 2147483647.0;
     return result > 0.9999999 ? 0.9999999 : result;
   }
+
+  double uniform() { return scaled(next()); }
 };
 
 // The library stream held for a run of uniform draws: uniform() gives what randomuniform() would,
@@ -69,8 +83,82 @@ public:
   std::int64_t binomial(std::int64_t n, double p, double start = -1);
 
 private:
+  friend class RecurringBinomial;
   UniformGenerator generator;
 };
+
+// Binomial draws of one p at values of n that recur, as when a multinomial is drawn taxon by
+// taxon as conditional binomials, replicate after replicate: what LibraryDraws::binomial(n, p)
+// gives, from the same uniforms. The inversion's running sum against a uniform is a chain of
+// divisions ending in a branch that guesses wrong; instead, the inversion's cumulative
+// probabilities are turned once into the smallest raw uniforms (UniformGenerator::next) that
+// reach each count, so a draw becomes a count of bounds below its raw uniform. The bounds are
+// kept for a few neighbouring n together (those met so far), as a lowest bound per count and how
+// far above it the bound of any of those n may lie: small enough to stay in the cache, and a raw
+// uniform that falls in such a gap (rarely) takes the inversion itself.
+class RecurringBinomial {
+public:
+  // spread: about how far the n met wander (a standard deviation).
+  RecurringBinomial(double p, double spread);
+  std::int64_t draw(LibraryDraws& draws, std::int64_t n)
+  {
+    // The general draw takes the inversion for these; everything else goes its way.
+    if (n < 1 || n >= (std::int64_t{1} << 31) || !inverts || static_cast<double>(n) * pp > 30) return draws.binomial(n, p);
+    const auto group = static_cast<std::int32_t>(n >> shift);
+    Bounds& b = kept[static_cast<std::size_t>(group) & mask];
+    const std::uint32_t member = 1u << (n & ((1 << shift) - 1));
+    if (b.group != group || !(b.members & member)) setup(b, group, n);
+    const std::int32_t raw = draws.generator.next();
+    // The bounds above raw, and those above raw - gap: the same, raw lies in no gap, and the
+    // count of bounds at or under raw is the same for every n of the group. The bounds rise, so
+    // those above raw are the last ones.
+    const unsigned above = boundsabove(b, raw), abovegap = boundsabove(b, raw - b.gap);
+    const int below = std::countr_zero(above | 1u << (window + 1));
+    if (above == abovegap && below >= 1 && below <= window) [[likely]] {
+      const std::int64_t ix = b.base + below - 1;
+      return flip ? n - ix : ix;
+    }
+    return inversion(draws, n, raw);
+  }
+
+  // The counts a group of n has bounds for: from `base` on, a window around the mean.
+  static constexpr int window = 11;
+
+private:
+  struct alignas(64) Bounds {
+    // The lowest raw uniforms giving a count of at least base, base + 1, ..., base + window.
+    std::array<std::int32_t, window + 1> bound{};
+    std::int32_t group = -1;  // n >> shift of the n kept; -1: none
+    std::int32_t base = 0;
+    std::int32_t gap = 0;
+    std::uint32_t members = 0;  // bit i: the bounds hold those of n = (group << shift) + i
+  };
+  // Bit k set when bound k is above raw: three comparisons of four, not a chain of twelve.
+  static unsigned boundsabove(const Bounds& b, std::int32_t raw)
+  {
+#if defined(__SSE2__)
+    const __m128i r = _mm_set1_epi32(raw);
+    const auto* at = reinterpret_cast<const __m128i*>(b.bound.data());
+    auto mask = [&](int i) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_load_si128(at + i), r)))); };
+    return mask(0) | mask(1) << 4 | mask(2) << 8;
+#else
+    unsigned m = 0;
+    for (int k = 0; k <= window; ++k) m |= static_cast<unsigned>(b.bound[static_cast<std::size_t>(k)] > raw) << k;
+    return m;
+#endif
+  }
+  // Adds the bounds of n to those of its group (the group's first n, or one more of it).
+  void setup(Bounds& b, std::int32_t group, std::int64_t n) const;
+  // The inversion itself, from the raw uniform drawn (in a gap, outside the window or at the cap).
+  std::int64_t inversion(LibraryDraws& draws, std::int64_t n, std::int32_t raw) const;
+
+  double p, pp, q, r;
+  bool inverts, flip;
+  int shift = 0;  // n >> shift: a group of n
+  std::vector<Bounds> kept;
+  std::size_t mask = 0;
+};
+
 double randomnormal();                                    // standard normal, polar method
 double randomgamma(int a);                                // gamma of integer order a, unit scale
 std::int64_t randombinomial(std::int64_t n, double p);    // binomial (n, p)

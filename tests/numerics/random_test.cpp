@@ -135,6 +135,39 @@ TEST(RandomDeviates, HeldBinomialDrawsAreTheStreamsOwn)
   }
 }
 
+// Recurring draws give the general draw's counts from the same uniforms: n wandering around
+// n p from 0.5 to 30 (the inversion's whole range, BTPE just above), around 0 and around 2^31
+// (where the shortcuts for p near 0 and 1 stop), for p on both sides of 0.5 and at its edges;
+// enough draws to land in the gaps between the bounds of a group and outside their window.
+TEST(RandomDeviates, RecurringBinomialDrawsAreTheGeneralOnes)
+{
+  for (const double p : {1e-8, 2e-4, 0.003, 0.05, 0.3, 0.5, 0.7, 0.97, 0.99999995}) {
+    const double pp = std::min(p, 1 - p);
+    std::vector<std::int64_t> centres{2, 40, (std::int64_t{1} << 31) - 5};
+    for (const double np : {0.5, 3.0, 12.0, 29.9, 31.0}) centres.push_back(static_cast<std::int64_t>(np / pp));
+    for (const std::int64_t centre : centres) {
+      std::vector<std::int64_t> n;
+      for (int i = 0; i < 4000; ++i) n.push_back(std::max<std::int64_t>(0, centre + (i * 7919) % 41 - 20));
+      restart();
+      std::vector<std::int64_t> expected;
+      {
+        LibraryDraws draws;
+        for (const std::int64_t k : n) expected.push_back(draws.binomial(k, p));
+      }
+      const double next = randomuniform();
+      restart();
+      std::vector<std::int64_t> got;
+      {
+        LibraryDraws draws;
+        RecurringBinomial recurring(p, 10);
+        for (const std::int64_t k : n) got.push_back(recurring.draw(draws, k));
+      }
+      for (std::size_t i = 0; i < n.size(); ++i) ASSERT_EQ(got[i], expected[i]) << p << " " << centre << " draw " << i << " n " << n[i];
+      EXPECT_EQ(randomuniform(), next) << p << " " << centre;
+    }
+  }
+}
+
 // Chi-square of the drawn frequencies against the binomial probabilities, cells pooled to an
 // expectation of at least 5, over both methods and the edges of p and n.
 TEST(RandomDeviates, BinomialFrequenciesFollowTheDistribution)

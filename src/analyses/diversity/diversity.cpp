@@ -121,40 +121,38 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   const int S = highindex(x);
   const double N = obs.N;
   const std::int64_t Nt = obs.Nt;
-  std::vector<double> p(static_cast<std::size_t>(S) + 1), cond(static_cast<std::size_t>(S) + 1);
+  // Each taxon's draw: its conditional probability, at the n left, which spreads over about
+  // sqrt(Nt cum (1 - cum)) around its mean from replicate to replicate.
+  std::vector<RecurringBinomial> draw;
+  draw.reserve(static_cast<std::size_t>(S));
   double cum = 0;
   for (int j = 1; j <= S; ++j) {
-    p[j] = x[static_cast<std::size_t>(j)] / N;
-    cond[j] = p[j] / (1 - cum);
-    cum += p[j];
+    const double p = x[static_cast<std::size_t>(j)] / N;
+    const double spread = std::sqrt(static_cast<double>(Nt) * std::clamp(cum * (1 - cum), 0.0, 1.0));
+    draw.emplace_back(p / (1 - cum), spread);
+    cum += p;
   }
   const double lgNt = lngamma9(static_cast<double>(Nt) + 1.0);
-  // ln k! and the Shannon terms (k/N) ln(k/N) of the counts a replicate can hold (at most Nt),
-  // tabulated for the small ones; larger counts, few in a replicate, get them computed alike.
+  // The terms of a count k in H (k/N) ln(k/N), in Brillouin's ln k! and in D, (k/N)^2 or
+  // k (k - 1) / (N (N - 1)), for the counts a replicate can hold (at most Nt), tabulated for the
+  // small ones; larger counts, few in a replicate, get them computed alike. A count of 0 adds
+  // nothing: its terms are 0.
+  struct Terms {
+    double h = 0, lgfact = 0, d = 0;
+  };
+  auto termsof = [N, unbiased](std::int64_t k) {
+    const double cd = static_cast<double>(k), q = cd / N;
+    return Terms{q * std::log(q), lngamma9(cd + 1.0), unbiased ? cd * (cd - 1.0) / (N * (N - 1)) : q * q};
+  };
   const std::int64_t tabulated = std::min<std::int64_t>(Nt, 1 << 20);
-  auto lgfactof = [](std::int64_t k) { return lngamma9(static_cast<double>(k) + 1.0); };
-  auto htermof = [N](std::int64_t k) {
-    const double q = static_cast<double>(k) / N;
-    return k > 0 ? q * std::log(q) : 0;
-  };
-  std::vector<double> lgfact(static_cast<std::size_t>(tabulated) + 1), hterm(static_cast<std::size_t>(tabulated) + 1);
-  for (std::int64_t k = 0; k <= tabulated; ++k) {
-    lgfact[static_cast<std::size_t>(k)] = lgfactof(k);
-    hterm[static_cast<std::size_t>(k)] = htermof(k);
-  }
-  // The inversion's start pow(1 - p, n) of each taxon's draw for the last few n it was drawn at
-  // (a place per n mod 64): the n of a taxon's draw wanders little from replicate to replicate.
-  constexpr std::size_t startslots = 64;
-  struct Start {
-    std::int64_t n = -1;
-    double value = 0;
-  };
-  std::vector<Start> starts(static_cast<std::size_t>(S) * startslots);
+  std::vector<Terms> terms(static_cast<std::size_t>(tabulated) + 1);
+  for (std::int64_t k = 1; k <= tabulated; ++k) terms[static_cast<std::size_t>(k)] = termsof(k);
   std::array<TarrayD, numreps> rep;
   for (auto& v : rep) v.assign(static_cast<std::size_t>(B) + 1, 0.0);
   // The counts of a block of replicates, drawn in order from the library stream; their indices
-  // then come on several threads, each replicate's in the same arithmetic as alone.
-  const int blocksize = std::min(B, 1000);
+  // then come on several threads, each replicate's in the same arithmetic as alone. A block
+  // small enough to stay in the cache.
+  const int blocksize = std::min(B, 128);
   std::vector<std::int64_t> counts(static_cast<std::size_t>(blocksize) * static_cast<std::size_t>(S));
   auto indices = [&](int r, const std::int64_t* c) {
     int k = 0, F1 = 0, F2 = 0;
@@ -162,20 +160,15 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     double H = 0, sumlg = 0, D = 0;
     for (int j = 0; j < S; ++j) {
       const std::int64_t cj = c[j];
-      if (cj <= 0) continue;
-      ++k;
-      if (cj == 1) ++F1;
-      if (cj == 2) ++F2;
+      // Without a branch on cj > 0, which goes either way at random.
+      k += cj > 0;
+      F1 += cj == 1;
+      F2 += cj == 2;
       cmax = std::max(cmax, cj);
-      const double cd = static_cast<double>(cj), q = cd / N;
-      if (cj <= tabulated) {
-        H -= hterm[static_cast<std::size_t>(cj)];
-        sumlg += lgfact[static_cast<std::size_t>(cj)];
-      } else {
-        H -= htermof(cj);
-        sumlg += lgfactof(cj);
-      }
-      D += unbiased ? cd * (cd - 1.0) / (N * (N - 1)) : q * q;
+      const Terms t = cj <= tabulated ? terms[static_cast<std::size_t>(cj)] : termsof(cj);
+      H -= t.h;
+      sumlg += t.lgfact;
+      D += t.d;
     }
     if (unbiased) H += (k - 1) / (2 * N);
     rep[rS][r] = k;
@@ -195,27 +188,21 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
       if (cancelled && cancelled()) return {};
       if (progress) progress(static_cast<int>(100.0 * (first - 1) / B));
     }
-    const int last = std::min(B, (first / 1000 + 1) * 1000 - 1);
+    const int last = std::min({B, (first / 1000 + 1) * 1000 - 1, first + blocksize - 1});
     {
       LibraryDraws draws;
       for (int r = first; r <= last; ++r) {
         std::int64_t* c = counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
         std::int64_t drawn = 0;
-        for (int j = 1; j <= S; ++j) {
+        for (int j = 0; j < S; ++j) {
           // Once every individual is drawn the rest are 0 (the draw would use no random number).
-          std::int64_t cj = 0;
-          if (drawn < Nt) {
-            const std::int64_t n = Nt - drawn;
-            Start& kept = starts[static_cast<std::size_t>(j - 1) * startslots + static_cast<std::size_t>(n) % startslots];
-            if (kept.n != n) kept = {n, binomialstart(n, cond[j])};
-            cj = draws.binomial(n, cond[j], kept.value);
-          }
-          c[j - 1] = cj;
+          const std::int64_t cj = draw[static_cast<std::size_t>(j)].draw(draws, Nt - drawn);
+          c[j] = cj;
           drawn += cj;
         }
       }
     }
-    parallelranges(first, last + 1, 64, [&](int a, int b) {
+    parallelranges(first, last + 1, 16, [&](int a, int b) {
       for (int r = a; r < b; ++r) indices(r, counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S));
     });
     first = last + 1;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analyses/diversity/diversity.h"
@@ -286,6 +288,53 @@ TEST(DiversityBootstrap, DrawsTheLibraryStreamInOrderOnAnyThreadCount)
     EXPECT_EQ(l.hi[lBerger], rbp[U]);
     EXPECT_EQ(l.lo[lH], rh[L]);
     EXPECT_EQ(l.hi[lH], rh[U]);
+  }
+  setworkerthreads(0);
+}
+
+
+// The limits of fixed samples from the seed, pinned bit for bit (with the next number of the
+// stream, so the draws used stay the same too): zero cells, singletons, counts large enough for
+// the rejection method, a total above 2^31, a dominant taxon and a long log-series sample.
+TEST(DiversityBootstrap, LimitsFromTheSeedArePinned)
+{
+  std::vector<double> logseries;
+  for (int j = 1; j <= 120; ++j) logseries.push_back(1 + std::floor(300.0 / j));
+  struct Case {
+    const char* name;
+    std::vector<double> counts;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {"small", {0, 1, 1, 2, 5, 0, 40, 1}, 15000120328501615315ull},
+      {"large", {5000, 1200, 300, 30, 1, 1, 0, 2}, 12206321006526767187ull},
+      {"above 2^31", {3e9, 7, 1, 2, 1}, 1531488157931680684ull},
+      {"dominant", {50, 3, 1}, 12501387077310358502ull},
+      {"log series", logseries, 4511358158873873211ull},
+  };
+  auto mix = [](std::uint64_t h, double v) {
+    unsigned char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
+    return h;
+  };
+  // One thread and all of them alike.
+  for (const int threads : {1, 0}) {
+    setworkerthreads(threads);
+    for (const Case& c : cases) {
+      const TarrayD x = positives(c.counts);
+      std::uint64_t h = 14695981039346656037ull;
+      for (const bool unbiased : {false, true}) {
+        const Indices o = computeone(x, unbiased);
+        for (const BootType type : {BootType::Percentiles, BootType::Centered}) {
+          setrandomseed(-2);
+          const Limits l = bootstrapone(x, o, 1999, type, unbiased);
+          for (int k = 0; k < numlimits; ++k) h = mix(mix(h, l.lo[k]), l.hi[k]);
+          h = mix(h, randomuniform());
+        }
+      }
+      EXPECT_EQ(h, c.hash) << c.name << " on " << workerthreads() << " threads";
+    }
   }
   setworkerthreads(0);
 }
