@@ -144,7 +144,9 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     const double cd = static_cast<double>(k), q = cd / N;
     return Terms{q * std::log(q), lngamma9(cd + 1.0), unbiased ? cd * (cd - 1.0) / (N * (N - 1)) : q * q};
   };
-  const std::int64_t tabulated = std::min<std::int64_t>(Nt, 1 << 20);
+  // No longer a table than the replicates have counts to look up: a few large samples and few
+  // replicates would spend their time filling it.
+  const std::int64_t tabulated = std::min<std::int64_t>({Nt, 1 << 20, static_cast<std::int64_t>(B) * S + 64});
   std::vector<Terms> terms(static_cast<std::size_t>(tabulated) + 1);
   for (std::int64_t k = 1; k <= tabulated; ++k) terms[static_cast<std::size_t>(k)] = termsof(k);
   std::array<TarrayD, numreps> rep;
