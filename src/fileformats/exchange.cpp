@@ -66,9 +66,16 @@ void StateMatrix::set(int row, int col, std::string_view text)
   Row& r = cells[static_cast<std::size_t>(row)];
   if (static_cast<int>(r.bytes.size()) <= col) {
     // Rows are mostly as wide as the widest so far: one allocation each, not a doubling series
-    // whose leftovers slow every later allocation.
-    if (r.bytes.capacity() <= static_cast<std::size_t>(col))
-      r.bytes.reserve(std::max(static_cast<std::size_t>(widest), 2 * static_cast<std::size_t>(col) + 2));
+    // whose leftovers slow every later allocation. Only while the rows fill what they took, though:
+    // a ragged file (one long row among many short ones) must not take the long row for each.
+    if (r.bytes.capacity() <= static_cast<std::size_t>(col)) {
+      std::size_t want = 2 * static_cast<std::size_t>(col) + 2;
+      if (reserved <= 2 * stored) want = std::max(want, static_cast<std::size_t>(widest));
+      const std::size_t before = r.bytes.capacity();
+      r.bytes.reserve(want);
+      reserved += r.bytes.capacity() - before;
+    }
+    stored += static_cast<std::size_t>(col) + 1 - r.bytes.size();
     r.bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
   }
   char& slot = r.bytes[static_cast<std::size_t>(col)];

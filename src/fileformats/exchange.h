@@ -60,6 +60,7 @@ private:
   };
   std::vector<Row> cells;
   int widest = 0;
+  std::size_t reserved = 0, stored = 0;   // bytes the rows took and filled
 };
 
 // The last data row whose name is not its default (its number); 0 when there is none.

@@ -275,6 +275,8 @@ int readrascfile(LoadedData& data, const QByteArray& content, QString& error)
 
   SheetGrid& g = data.grid;
   const int nt = static_cast<int>(taxa.size()), ns = static_cast<int>(sections.size());
+  const long long bytes = static_cast<long long>(datraw.size()) + dicraw.size() + depraw.size();
+  if (!filesheetfits(std::max(g.rowcount(), ns + 3), std::max(g.colcount(), nt + 4), bytes, error)) return 1;
   g.resize(std::max(g.rowcount(), ns + 3), std::max(g.colcount(), nt + 4));
   for (int t = 1; t <= nt; ++t) {
     g.setcell(0, t + 3, taxa[static_cast<std::size_t>(t - 1)]);

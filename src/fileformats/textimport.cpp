@@ -72,7 +72,7 @@ void splitfields(std::string_view line, TextSeparator sep, std::vector<std::stri
   }
 }
 
-SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
+bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error)
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   const std::size_t nlines = lines.size();
@@ -83,8 +83,10 @@ SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
     widest = std::max(widest, fields.size());
   }
   // At least one data row, so that the sheet stays a sheet even for an empty file.
-  const int rows = std::max(static_cast<int>(nlines) + r0, 4);
-  const int cols = std::max(30, c0 + static_cast<int>(widest));
+  const long long wantrows = std::max(static_cast<long long>(nlines) + r0, 4LL);
+  const long long wantcols = std::max(30LL, c0 + static_cast<long long>(widest));
+  if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
+  const int rows = static_cast<int>(wantrows), cols = static_cast<int>(wantcols);
 
   DataSheet empty;
   initializeGrid(empty);
@@ -133,7 +135,8 @@ SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
   }
   g.setcell(0, 0, {});
   fixgrid(g);
-  return g;
+  grid = std::move(g);
+  return true;
 }
 
 void committextimport(Workbook& wb, const QString& fname, SheetGrid grid)

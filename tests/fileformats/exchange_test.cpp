@@ -146,6 +146,16 @@ TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
       // Values the matrix cannot hold as numbers.
       {"a.nts", "1 2 2 0\n1 2\n3 x\n", "Line 3 of the NTSYS file holds \"x\" where a number is due"},
       {"a.nts", "\"comment\n1 1 2 0\nA 1\n", "Line 3 of the NTSYS file holds \"A\" where a number is due"},
+      // Ragged files of some 100 kB: one long record among 15000 short ones would make a sheet of
+      // their product of cells.
+      {"a.txt", ">a\n" + QByteArray(15000, 'A') + "\n" + QByteArray(">\nA\n").repeated(15000), "more than this program can hold"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1 nchar=1; taxlabels " + QByteArray("t ").repeated(15000) + ";\ncharlabels " +
+                    QByteArray("c ").repeated(15000) + ";\nmatrix\nx A;\nend;\n",
+       "more than this program can hold"},
+      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=15001\nSampleData={\nx 1 " + QByteArray("A ").repeated(15000) + "\n" +
+                    QByteArray("y 1 A\n").repeated(15000) + "}\n",
+       "more than this program can hold"},
+      {"a.tps", "LM=15000\n" + QByteArray("1 2\n").repeated(15000) + QByteArray("LM=0\n").repeated(15000), "more than this program can hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content.toStdString());
