@@ -79,15 +79,14 @@ void StateMatrix::set(int row, int col, std::string_view text)
     r.bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
   }
   char& slot = r.bytes[static_cast<std::size_t>(col)];
-  if (slot == '\1')
-    std::erase_if(r.wide, [col](const auto& w) { return w.first == col; });
+  if (slot == '\1') r.wide.erase(col);
   if (text.size() == 1 && text[0] != '\0' && text[0] != '\1') {
     slot = text[0];
   } else if (text.empty()) {
     slot = '\0';
   } else {
     slot = '\1';
-    r.wide.emplace_back(col, std::string(text));
+    r.wide.insert_or_assign(col, std::string(text));
   }
   widest = std::max(widest, col + 1);
 }
@@ -100,9 +99,8 @@ std::string_view StateMatrix::get(int row, int col) const
   const char& slot = r.bytes[static_cast<std::size_t>(col)];
   if (slot == '\0') return {};
   if (slot != '\1') return {&slot, 1};
-  for (const auto& w : r.wide)
-    if (w.first == col) return w.second;
-  return {};
+  const auto w = r.wide.find(col);
+  return w == r.wide.end() ? std::string_view() : std::string_view(w->second);
 }
 
 void StateMatrix::putinto(SheetGrid& g, int firstrow, int firstcol) const

@@ -231,6 +231,12 @@ TEST_F(ExchangeFiles, NexusTokensCommentsAndFormat)
   EXPECT_EQ(cell(4, 6), QStringLiteral("(01)"));
   // The polymorphism is read as its text and reported after the read.
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Polymorphisms not supported")});
+
+  // A taxon of 50000 polymorphisms reads at once (each was sought among all before it).
+  const QByteArray many = "#NEXUS\nbegin data; dimensions ntax=1 nchar=50000; matrix\nx " + QByteArray("(AC)").repeated(50000) + "\n;\nend;\n";
+  ASSERT_TRUE(open(put(QStringLiteral("many.nex"), many)));
+  EXPECT_EQ(cell(3, 4), QStringLiteral("(AC)"));
+  EXPECT_EQ(cell(3, 50003), QStringLiteral("(AC)"));
 }
 
 TEST_F(ExchangeFiles, NexusInterleavedBlocksFillOnwardColumns)
