@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "numerics/numbers.h"
@@ -199,10 +200,13 @@ int readrascfile(LoadedData& data, const QByteArray& content, QString& error)
     return 1;
   }
 
+  // By name, the first of equal names; a search through all sections for each name of the depth
+  // file would take the square of their number.
+  std::unordered_map<std::string_view, std::size_t> byname;
+  for (std::size_t k = 0; k < sections.size(); ++k) byname.emplace(sections[k].name, k);
   auto findsection = [&](std::string_view name) -> Section* {
     const std::string n = underscored(trimright(name));
-    for (Section& s : sections)
-      if (s.name == n) return &s;
+    if (const auto it = byname.find(n); it != byname.end()) return &sections[it->second];
     error = QStringLiteral("Could not find well %1 in depth file").arg(qs(trimright(name)));
     return nullptr;
   };
