@@ -91,6 +91,7 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
   DataSheet empty;
   initializeGrid(empty);
   SheetGrid g = empty.grid();
+  const int initrows = g.rowcount(), initcols = g.colcount();
   g.resize(rows, cols);
 
   constexpr int blockrows = SheetGrid::blockrows;
@@ -103,6 +104,7 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
 
   for (int blk = 0; blk * blockrows < rows; ++blk) {
     const int top = blk * blockrows;
+    std::size_t blockwidest = 0;
     for (int i = 0; i < blockrows; ++i) {
       const int r = top + i;
       rownumbers[static_cast<std::size_t>(i)] = r >= 3 ? std::to_string(r - 2) : std::string();
@@ -111,8 +113,12 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
       if (hasline[static_cast<std::size_t>(i)])
         splitfields(lines.line(static_cast<std::size_t>(line)), choice.separator, linefields[static_cast<std::size_t>(i)]);
       else linefields[static_cast<std::size_t>(i)].clear();
+      blockwidest = std::max(blockwidest, linefields[static_cast<std::size_t>(i)].size());
     }
     for (int c = 0; c < cols; ++c) {
+      // Below the attribute rows, a data column that no line of the block reaches stays as the
+      // grid grew it, empty: most of the sheet of a ragged file.
+      if (top >= 3 && c >= 4 && c - c0 >= static_cast<long long>(blockwidest) && (top >= initrows || c >= initcols)) continue;
       for (int i = 0; i < blockrows; ++i) {
         const int r = top + i;
         const auto ui = static_cast<std::size_t>(i);

@@ -90,9 +90,22 @@ TEST(TextImport, SheetSizeFollowsTheFile)
   EXPECT_EQ(g.cell(3, 30), "27");
 }
 
-// One long line among 15000 short ones would make a sheet of their product of cells.
-TEST(TextImport, RaggedLinesThatMakeTooLargeASheetAreRefused)
+// One long line among short ones keeps its fields where it stands; among 15000 it would make a
+// sheet of their product of cells.
+TEST(TextImport, RaggedLinesReadOrAreRefusedWhenTheSheetWouldBeTooLarge)
 {
+  QByteArray below = QByteArray("1\n").repeated(300);
+  below.insert(2 * 200, "r" + QByteArray("\tx").repeated(40) + "\n");
+  const SheetGrid h = imported(TextLines(below), {3, 3, TextSeparator::Tab});
+  EXPECT_EQ(h.colcount(), 44);
+  EXPECT_EQ(h.cell(203, 3), "r");
+  EXPECT_EQ(h.cell(203, 43), "x");
+  EXPECT_EQ(h.cell(202, 3), "1");
+  EXPECT_EQ(h.cell(202, 4), "");
+  EXPECT_EQ(h.cell(204, 43), "");
+  EXPECT_EQ(h.cell(2, 43), "40");
+
+
   const QByteArray text = "n" + QByteArray("\t1").repeated(15000) + "\n" + QByteArray("1\n").repeated(15000);
   SheetGrid g(2, 2);
   g.setcell(1, 1, "kept");
