@@ -107,11 +107,20 @@ void StateMatrix::putinto(SheetGrid& g, int firstrow, int firstcol) const
 {
   if (cells.empty()) return;
   const int lastrow = firstrow + rows() - 1;
+  // The widest row of each block: a ragged matrix leaves most blocks of its wide columns empty.
+  std::vector<int> blockwidth(static_cast<std::size_t>(lastrow / SheetGrid::blockrows) + 1, 0);
+  for (int i = 0; i < rows(); ++i) {
+    int& w = blockwidth[static_cast<std::size_t>((firstrow + i) / SheetGrid::blockrows)];
+    w = std::max(w, static_cast<int>(cells[static_cast<std::size_t>(i)].bytes.size()));
+  }
   std::string_view texts[SheetGrid::blockrows];
   for (int k = 0; k < widest; ++k) {
     const int c = firstcol + k;
+    const int filled = g.lastfilledrow(c, 0);
     for (int blk = firstrow / SheetGrid::blockrows; blk <= lastrow / SheetGrid::blockrows; ++blk) {
       const int base = blk * SheetGrid::blockrows;
+      // Neither a state nor a text of the grid: the block stays as empty as it is.
+      if (k >= blockwidth[static_cast<std::size_t>(blk)] && base > filled) continue;
       for (int i = 0; i < SheetGrid::blockrows; ++i) {
         const int r = base + i;
         texts[i] = r >= firstrow && r <= lastrow ? get(r - firstrow, k) : g.cell(r, c);

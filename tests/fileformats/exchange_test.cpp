@@ -360,6 +360,15 @@ TEST_F(ExchangeFiles, FastaReadsSequencesOfAnyLength)
   EXPECT_EQ(cell(2, 4), QStringLiteral("4"));
   EXPECT_EQ(cell(2, 29), QStringLiteral("29"));
 
+  // A long sequence among 300 short ones keeps its states in its own row.
+  QByteArray ragged = QByteArray(">s\nA\n").repeated(300);
+  ragged.insert(5 * 200, ">long\n" + QByteArray(40, 'C') + "\n");
+  ASSERT_TRUE(open(put(QStringLiteral("ragged.fas"), ragged)));
+  EXPECT_EQ(cell(203, 3), QStringLiteral("long"));
+  EXPECT_EQ(cell(203, 43), QStringLiteral("C"));
+  EXPECT_EQ(states(202, 2), "A_");
+  EXPECT_EQ(states(204, 40), "A" + std::string(39, '_'));
+
   // 8-bit text that is not UTF-8 is read as Windows-1252.
   ASSERT_TRUE(open(put(QStringLiteral("latin.fas"), ">caf\xE9 \x80\nAC\n")));
   EXPECT_EQ(cell(3, 3), QStringLiteral("caf\u00e9 \u20ac"));
