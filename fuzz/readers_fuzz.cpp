@@ -77,7 +77,8 @@ void fuzzone(const QByteArray& bytes)
     }
     readdata(readrascfile, parts.value(0), base + QStringLiteral(".dat"));
   } else if (reader == "textimport") {
-    importtext(TextLines(bytes), TextImportChoice{});
+    SheetGrid g;
+    importtext(TextLines(bytes), TextImportChoice{}, g, error);
   } else if (reader == "xls") {
     // The library in this process, as the child process runs it.
     SheetGrid g(1, 1);

@@ -74,7 +74,16 @@ TextImportChoice TimportfileForm::choice() const
 
 void TimportfileForm::okButtonClick()
 {
-  if (Workbook* wb = activeworkbook()) committextimport(*wb, filename, importtext(slist, choice()));
+  if (Workbook* wb = activeworkbook()) {
+    SheetGrid grid;
+    QString error;
+    if (!importtext(slist, choice(), grid, error)) {
+      // The form stays, for another choice or Cancel.
+      dialogs().error(error);
+      return;
+    }
+    committextimport(*wb, filename, std::move(grid));
+  }
   close();
 }
 

@@ -160,6 +160,7 @@ int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error
   if (ids.empty()) return refuse(QStringLiteral("The Arlequin file holds no sample data"));
 
   SheetGrid g = data.grid;
+  if (!filesheetfits(static_cast<long long>(ids.size()) + 3, std::max(states.width(), 2) + 4LL, content.size(), error)) return 1;
   growgrid(g, static_cast<int>(ids.size()) + 3, std::max(states.width(), 2) + 4);
   numbercolumns(g, 4);
   g.setcell(1, 4, "Group");

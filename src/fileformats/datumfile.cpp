@@ -204,22 +204,27 @@ int ReadBgDatumFile(LoadedData& data, const QByteArray& content, QString& error)
     for (const Entry& e : sections[s].entries) ranges[static_cast<std::size_t>(e.column - 5)].push_back({s, e.first, e.last});
   constexpr int blockrows = SheetGrid::blockrows;
   std::vector<std::string_view> texts(blockrows);
-  std::vector<char> present(static_cast<std::size_t>(nrows));
+  // How many ranges cover each row, as differences: a range costs two entries however many rows
+  // it spans, and a taxon given the same long range many times stays quick.
+  std::vector<long> starts(static_cast<std::size_t>(nrows) + 1);
   for (std::size_t k = 0; k < codes.size(); ++k) {
     const int c = static_cast<int>(k) + 5;
-    std::fill(present.begin(), present.end(), 0);
+    std::fill(starts.begin(), starts.end(), 0);
     for (const Range& rg : ranges[k]) {
       const Section& sec = sections[rg.section];
       // Rows run from the section's last level down to its first.
       const long top = std::min(rg.last, sec.last), bottom = std::max(rg.first, sec.first);
-      for (long level = top; level >= bottom; --level)
-        present[static_cast<std::size_t>(firstrow[rg.section] + (sec.last - level))] = 1;
+      if (top < bottom) continue;
+      ++starts[static_cast<std::size_t>(firstrow[rg.section] + (sec.last - top))];
+      --starts[static_cast<std::size_t>(firstrow[rg.section] + (sec.last - bottom)) + 1];
     }
+    long cover = 0;
     for (int blk = 0; blk * blockrows < nrows; ++blk) {
       for (int i = 0; i < blockrows; ++i) {
         const int row = blk * blockrows + i;
+        if (row < nrows) cover += starts[static_cast<std::size_t>(row)];
         if (row < 3 || row >= nrows) texts[static_cast<std::size_t>(i)] = g.cell(row, c);
-        else texts[static_cast<std::size_t>(i)] = present[static_cast<std::size_t>(row)] ? "1" : "0";
+        else texts[static_cast<std::size_t>(i)] = cover > 0 ? "1" : "0";
       }
       g.setblock(c, blk, texts.data());
     }

@@ -66,21 +66,27 @@ void StateMatrix::set(int row, int col, std::string_view text)
   Row& r = cells[static_cast<std::size_t>(row)];
   if (static_cast<int>(r.bytes.size()) <= col) {
     // Rows are mostly as wide as the widest so far: one allocation each, not a doubling series
-    // whose leftovers slow every later allocation.
-    if (r.bytes.capacity() <= static_cast<std::size_t>(col))
-      r.bytes.reserve(std::max(static_cast<std::size_t>(widest), 2 * static_cast<std::size_t>(col) + 2));
+    // whose leftovers slow every later allocation. Only while the rows fill what they took, though:
+    // a ragged file (one long row among many short ones) must not take the long row for each.
+    if (r.bytes.capacity() <= static_cast<std::size_t>(col)) {
+      std::size_t want = 2 * static_cast<std::size_t>(col) + 2;
+      if (reserved <= 2 * stored) want = std::max(want, static_cast<std::size_t>(widest));
+      const std::size_t before = r.bytes.capacity();
+      r.bytes.reserve(want);
+      reserved += r.bytes.capacity() - before;
+    }
+    stored += static_cast<std::size_t>(col) + 1 - r.bytes.size();
     r.bytes.resize(static_cast<std::size_t>(col) + 1, '\0');
   }
   char& slot = r.bytes[static_cast<std::size_t>(col)];
-  if (slot == '\1')
-    std::erase_if(r.wide, [col](const auto& w) { return w.first == col; });
+  if (slot == '\1') r.wide.erase(col);
   if (text.size() == 1 && text[0] != '\0' && text[0] != '\1') {
     slot = text[0];
   } else if (text.empty()) {
     slot = '\0';
   } else {
     slot = '\1';
-    r.wide.emplace_back(col, std::string(text));
+    r.wide.insert_or_assign(col, std::string(text));
   }
   widest = std::max(widest, col + 1);
 }
@@ -93,20 +99,28 @@ std::string_view StateMatrix::get(int row, int col) const
   const char& slot = r.bytes[static_cast<std::size_t>(col)];
   if (slot == '\0') return {};
   if (slot != '\1') return {&slot, 1};
-  for (const auto& w : r.wide)
-    if (w.first == col) return w.second;
-  return {};
+  const auto w = r.wide.find(col);
+  return w == r.wide.end() ? std::string_view() : std::string_view(w->second);
 }
 
 void StateMatrix::putinto(SheetGrid& g, int firstrow, int firstcol) const
 {
   if (cells.empty()) return;
   const int lastrow = firstrow + rows() - 1;
+  // The widest row of each block: a ragged matrix leaves most blocks of its wide columns empty.
+  std::vector<int> blockwidth(static_cast<std::size_t>(lastrow / SheetGrid::blockrows) + 1, 0);
+  for (int i = 0; i < rows(); ++i) {
+    int& w = blockwidth[static_cast<std::size_t>((firstrow + i) / SheetGrid::blockrows)];
+    w = std::max(w, static_cast<int>(cells[static_cast<std::size_t>(i)].bytes.size()));
+  }
   std::string_view texts[SheetGrid::blockrows];
   for (int k = 0; k < widest; ++k) {
     const int c = firstcol + k;
+    const int filled = g.lastfilledrow(c, 0);
     for (int blk = firstrow / SheetGrid::blockrows; blk <= lastrow / SheetGrid::blockrows; ++blk) {
       const int base = blk * SheetGrid::blockrows;
+      // Neither a state nor a text of the grid: the block stays as empty as it is.
+      if (k >= blockwidth[static_cast<std::size_t>(blk)] && base > filled) continue;
       for (int i = 0; i < SheetGrid::blockrows; ++i) {
         const int r = base + i;
         texts[i] = r >= firstrow && r <= lastrow ? get(r - firstrow, k) : g.cell(r, c);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "workbench/sheetgrid.h"
@@ -56,10 +57,11 @@ public:
 private:
   struct Row {
     std::string bytes;                            // '\0' empty, '\1' a long state, else the state
-    std::vector<std::pair<int, std::string>> wide;   // the long states by column
+    std::unordered_map<int, std::string> wide;   // the long states by column (a row may hold many)
   };
   std::vector<Row> cells;
   int widest = 0;
+  std::size_t reserved = 0, stored = 0;   // bytes the rows took and filled
 };
 
 // The last data row whose name is not its default (its number); 0 when there is none.

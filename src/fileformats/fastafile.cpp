@@ -42,6 +42,7 @@ int readfastafile(LoadedData& data, const QByteArray& content, QString& error)
       states.set(seq, pos++, state);
     }
   }
+  if (!filesheetfits(static_cast<long long>(names.size()) + 3, states.width() + 4LL, content.size(), error)) return 1;
   growgrid(g, static_cast<int>(names.size()) + 3, states.width() + 4);
   numbercolumns(g, 4);
   for (std::size_t i = 0; i < names.size(); ++i) g.setcell(static_cast<int>(i) + 3, 3, names[i]);

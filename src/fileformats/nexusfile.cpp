@@ -100,6 +100,7 @@ struct NexusReader {
   SheetGrid& g;
   StateMatrix states;
   QString& error;
+  long long filebytes = 0;
   long long ntax = 0, nchar = 0;
   bool interleave = false;
   std::string missing = "?", gap = "?", matchchar = "\xC2\xA7";
@@ -334,7 +335,7 @@ struct NexusReader {
     const int firstnew = g.colcount();
     const std::size_t rows = std::max(taxonnames.size(), static_cast<std::size_t>(states.rows()));
     const std::size_t cols = std::max(charnames.size(), static_cast<std::size_t>(states.width()));
-    if (rows + 3 > 2147483647u - 1 || cols + 4 > 2147483647u - 1) return fail(QStringLiteral("The Nexus file makes too large a sheet"));
+    if (!filesheetfits(static_cast<long long>(rows) + 3, static_cast<long long>(cols) + 4, filebytes, error)) return false;
     growgrid(g, static_cast<int>(rows) + 3, static_cast<int>(cols) + 4);
     for (int c = firstnew; c < g.colcount(); ++c) g.setcell(2, c, std::to_string(c - 3));
     for (std::size_t i = 0; i < charnames.size(); ++i)
@@ -379,7 +380,7 @@ int ReadNexusFile(LoadedData& data, const QByteArray& content, QString& error)
   const QByteArray text = datafiletext(content);
   Scanner in(asview(text));
   SheetGrid g = data.grid;
-  NexusReader reader{in, g, {}, error};
+  NexusReader reader{in, g, {}, error, content.size()};
   if (!reader.read()) return 1;
   data.grid = std::move(g);
   if (reader.polymorphism) dialogs().error(QStringLiteral("Polymorphisms not supported"));

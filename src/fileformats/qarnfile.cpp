@@ -159,6 +159,14 @@ void usedarea(const SheetGrid& g, int& lastrow, int& lastcol)
       if (!(r == 1 && c == 1) && !g.cellempty(r, c)) use(r, c);
 }
 
+bool filesheetfits(long long rows, long long cols, long long bytes, QString& error)
+{
+  constexpr long long freecells = 200'000'000;
+  if (SheetGrid::canhold(rows, cols) && rows * cols <= std::max(freecells, bytes)) return true;
+  error = QStringLiteral("The file makes a sheet of %1 rows and %2 columns, more than this program can hold").arg(rows).arg(cols);
+  return false;
+}
+
 LoadedData startload(const Workbook& wb)
 {
   LoadedData d;
@@ -389,7 +397,9 @@ int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
       ++celllines;
       widest = std::max(widest, fieldcount(l));
     }
-  g.resize(std::max(celllines + 1, 40), std::max(g.colcount(), static_cast<int>(widest) + 1));
+  const long long rows = std::max(celllines + 1, 40), cols = std::max<long long>(g.colcount(), static_cast<long long>(widest) + 1);
+  if (!filesheetfits(rows, cols, content.size(), error)) return 1;
+  g.resize(static_cast<int>(rows), static_cast<int>(cols));
 
   auto bad = [&](std::size_t index) {
     error = QStringLiteral("Line %1 of the file is not valid").arg(index + 1);
@@ -616,6 +626,7 @@ int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
       const int c = j + 3;
       ++j;
       if (i == 1 && c == 3) continue;   // the corner
+      if (c >= g.colcount() && !filesheetfits(g.rowcount(), c + 1LL, content.size(), error)) return 1;
       std::string value;
       if (field[0] == '.') {
         value.clear();

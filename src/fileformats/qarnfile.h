@@ -32,6 +32,12 @@ struct LoadedData {
   QStringList dictionarycode, dictionaryname;
 };
 
+// Whether a file of `bytes` bytes may make a sheet of rows x cols: what a sheet can hold, and
+// beyond 200 million cells no more cells than the file has bytes. A file that fills its sheet has a
+// separator for each cell; a ragged one (one long line among many short ones) would cost the
+// product of its longest line and its line count in memory and time. Else false with the reason.
+bool filesheetfits(long long rows, long long cols, long long bytes, QString& error);
+
 // A reader's result when the user declined to read the file (it goes to the text import).
 inline constexpr int readdeclined = -1;
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "numerics/numbers.h"
@@ -199,10 +200,13 @@ int readrascfile(LoadedData& data, const QByteArray& content, QString& error)
     return 1;
   }
 
+  // By name, the first of equal names; a search through all sections for each name of the depth
+  // file would take the square of their number.
+  std::unordered_map<std::string_view, std::size_t> byname;
+  for (std::size_t k = 0; k < sections.size(); ++k) byname.emplace(sections[k].name, k);
   auto findsection = [&](std::string_view name) -> Section* {
     const std::string n = underscored(trimright(name));
-    for (Section& s : sections)
-      if (s.name == n) return &s;
+    if (const auto it = byname.find(n); it != byname.end()) return &sections[it->second];
     error = QStringLiteral("Could not find well %1 in depth file").arg(qs(trimright(name)));
     return nullptr;
   };
@@ -275,6 +279,8 @@ int readrascfile(LoadedData& data, const QByteArray& content, QString& error)
 
   SheetGrid& g = data.grid;
   const int nt = static_cast<int>(taxa.size()), ns = static_cast<int>(sections.size());
+  const long long bytes = static_cast<long long>(datraw.size()) + dicraw.size() + depraw.size();
+  if (!filesheetfits(std::max(g.rowcount(), ns + 3), std::max(g.colcount(), nt + 4), bytes, error)) return 1;
   g.resize(std::max(g.rowcount(), ns + 3), std::max(g.colcount(), nt + 4));
   for (int t = 1; t <= nt; ++t) {
     g.setcell(0, t + 3, taxa[static_cast<std::size_t>(t - 1)]);

@@ -72,7 +72,7 @@ void splitfields(std::string_view line, TextSeparator sep, std::vector<std::stri
   }
 }
 
-SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
+bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error)
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   const std::size_t nlines = lines.size();
@@ -83,12 +83,15 @@ SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
     widest = std::max(widest, fields.size());
   }
   // At least one data row, so that the sheet stays a sheet even for an empty file.
-  const int rows = std::max(static_cast<int>(nlines) + r0, 4);
-  const int cols = std::max(30, c0 + static_cast<int>(widest));
+  const long long wantrows = std::max(static_cast<long long>(nlines) + r0, 4LL);
+  const long long wantcols = std::max(30LL, c0 + static_cast<long long>(widest));
+  if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
+  const int rows = static_cast<int>(wantrows), cols = static_cast<int>(wantcols);
 
   DataSheet empty;
   initializeGrid(empty);
   SheetGrid g = empty.grid();
+  const int initrows = g.rowcount(), initcols = g.colcount();
   g.resize(rows, cols);
 
   constexpr int blockrows = SheetGrid::blockrows;
@@ -101,6 +104,7 @@ SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
 
   for (int blk = 0; blk * blockrows < rows; ++blk) {
     const int top = blk * blockrows;
+    std::size_t blockwidest = 0;
     for (int i = 0; i < blockrows; ++i) {
       const int r = top + i;
       rownumbers[static_cast<std::size_t>(i)] = r >= 3 ? std::to_string(r - 2) : std::string();
@@ -109,8 +113,12 @@ SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
       if (hasline[static_cast<std::size_t>(i)])
         splitfields(lines.line(static_cast<std::size_t>(line)), choice.separator, linefields[static_cast<std::size_t>(i)]);
       else linefields[static_cast<std::size_t>(i)].clear();
+      blockwidest = std::max(blockwidest, linefields[static_cast<std::size_t>(i)].size());
     }
     for (int c = 0; c < cols; ++c) {
+      // Below the attribute rows, a data column that no line of the block reaches stays as the
+      // grid grew it, empty: most of the sheet of a ragged file.
+      if (top >= 3 && c >= 4 && c - c0 >= static_cast<long long>(blockwidest) && (top >= initrows || c >= initcols)) continue;
       for (int i = 0; i < blockrows; ++i) {
         const int r = top + i;
         const auto ui = static_cast<std::size_t>(i);
@@ -133,7 +141,8 @@ SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice)
   }
   g.setcell(0, 0, {});
   fixgrid(g);
-  return g;
+  grid = std::move(g);
+  return true;
 }
 
 void committextimport(Workbook& wb, const QString& fname, SheetGrid grid)

@@ -22,6 +22,7 @@ public:
   TextLines() = default;
   explicit TextLines(const QByteArray& raw);
   std::size_t size() const { return starts.size(); }
+  std::size_t bytes() const { return static_cast<std::size_t>(text.size()); }
   std::string_view line(std::size_t i) const { return std::string_view(text.constData() + starts[i], ends[i] - starts[i]); }
 
 private:
@@ -43,8 +44,9 @@ struct TextImportChoice {
 void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields);
 
 // The sheet the import makes: one row per line from `firstrow`, default attributes, columns
-// named by their number, the fields from `firstcol`, attributes repaired as after any read.
-SheetGrid importtext(const TextLines& lines, const TextImportChoice& choice);
+// named by their number, the fields from `firstcol`, attributes repaired as after any read. False
+// with the reason in `error` (and `grid` untouched) when the lines make too large a sheet.
+bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error);
 
 // Replaces the workbook's sheet by the imported one: the file becomes the sheet's file as a
 // foreign file (so "Save" asks for a name and a type), one undo state is recorded.

@@ -175,6 +175,8 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
   std::size_t widest = 0;
   for (const Specimen& sp : specimens) widest = std::max(widest, sp.coords.size());
   const int oldcols = g.colcount();
+  if (!filesheetfits(static_cast<long long>(count) + 3, std::max<long long>(oldcols, static_cast<long long>(widest) + 4), content.size(), error))
+    return 1;
   g.resize(static_cast<int>(count) + 3, std::max(oldcols, static_cast<int>(widest) + 4));
   for (int c = oldcols; c < g.colcount(); ++c) g.setcell(1, c, "-");
   for (std::size_t k = 1; k <= widest; ++k)

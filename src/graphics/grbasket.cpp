@@ -358,8 +358,9 @@ public:
   {
     const qint64 last = int64();
     if (last < -1) invalid();
+    // Compared before the count is formed: the last index may be the largest integer.
+    if (last >= left() / mindoublebytes) throw Damage{true};
     const qint64 n = last + 1;
-    if (n > left() / mindoublebytes) throw Damage{true};
     list.resize(static_cast<std::size_t>(n));
     for (auto& d : list) d = dbl();
   }
@@ -397,12 +398,14 @@ std::unique_ptr<grobject> readobject(Reader& r)
   r.pointlist(o->pointlistx);
   r.pointlist(o->pointlisty);
   if (r.boolean()) {
-    const qint64 rows = r.int64() + 1, cols = r.int64() + 1;
-    if (rows < 0 || cols < 0) Reader::invalid();
-    if (rows > 0) {
-      // Rows of no entries take no bytes; still no more of them than the file has bytes.
-      if (rows > r.left() || (cols > 0 && (cols > r.left() / mindoublebytes || rows > r.left() / mindoublebytes / cols)))
-        throw Damage{true};
+    const qint64 lastrow = r.int64(), lastcol = r.int64();
+    if (lastrow < -1 || lastcol < -1) Reader::invalid();
+    if (lastrow >= 0) {
+      // Rows of no entries take no bytes; still no more of them than the file has bytes. The last
+      // indices are compared before the counts are formed, as either may be the largest integer.
+      if (lastrow >= r.left() || lastcol >= r.left() / mindoublebytes) throw Damage{true};
+      const qint64 rows = lastrow + 1, cols = lastcol + 1;
+      if (cols > 0 && rows > r.left() / mindoublebytes / cols) throw Damage{true};
       o->matrix.assign(static_cast<std::size_t>(rows), std::vector<double>(static_cast<std::size_t>(cols)));
       for (auto& row : o->matrix)
         for (auto& d : row) d = r.dbl();

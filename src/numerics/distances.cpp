@@ -109,7 +109,13 @@ inline v4 abs4(v4 v) { return reinterpret_cast<v4>(reinterpret_cast<v4bits>(v) &
 // The kernels: row a against the kPanel rows of panel p over w packed columns, one sum per lane.
 // Built for the baseline and for AVX2 (chosen at load time); neither fuses a multiply with an add,
 // so both give the same bits.
+#if defined(__clang__)
+// clang (the fuzzing build) refuses these clones: vectors cross its baseline ABI in the helpers
+// above. The baseline kernel alone gives the same bits.
+#define QARN_KERNEL
+#else
 #define QARN_KERNEL __attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
+#endif
 #define QARN_SUMLANES(TERM)                                                                        \
   v4 lo = {}, hi = {};                                                                             \
   for (int k = 0; k < w; ++k) {                                                                    \

@@ -21,11 +21,6 @@ std::string prefixed(char letter, std::string text)
   return text;
 }
 
-// Limits that keep a mistyped count from exhausting memory.
-constexpr long long maxsheetrows = 10'000'000;
-constexpr long long maxsheetcols = 1'000'000;
-constexpr long long maxsheetcells = 2'000'000'000;
-
 // Every command that changed the sheet ends here.
 void changed(Workbook& book)
 {
@@ -52,7 +47,7 @@ bool strictinteger(const QString& text, int& value)
 
 bool sheetcanhold(long long rows, long long cols)
 {
-  if (rows <= maxsheetrows && cols <= maxsheetcols && rows * cols <= maxsheetcells) return true;
+  if (SheetGrid::canhold(rows, cols)) return true;
   dialogs().error(QStringLiteral("The sheet cannot grow that large"));
   return false;
 }

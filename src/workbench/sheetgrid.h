@@ -71,6 +71,10 @@ public:
   std::size_t unsharedbytes() const;
 
   static constexpr int blockrows = 128;
+  // The largest sheet: limits that keep a mistyped count or a ragged file from exhausting memory
+  // (the block pointers alone take rows x cols / 8 bytes).
+  static constexpr long long maxrows = 10'000'000, maxcols = 1'000'000, maxcells = 2'000'000'000;
+  static bool canhold(long long rows, long long cols) { return rows <= maxrows && cols <= maxcols && rows * cols <= maxcells; }
 
 private:
   struct Block {

@@ -61,6 +61,19 @@ TEST_F(Datum, SectionsBecomeRowsOfLevels)
   EXPECT_EQ(wb.dictionarynum, 0);
 }
 
+// Ranges of one taxon join, touching or not; one long range given 20000 times reads at once
+// (marking its rows once per range took minutes).
+TEST_F(Datum, RangesOfOneTaxonJoin)
+{
+  ASSERT_TRUE(open(put(QStringLiteral("joined.txt"), "DATUM SECTION A x 1 x 6 t1 1 2 t1 5 6 t1 2 3 t2 1 1")));
+  for (int r = 3; r <= 8; ++r) EXPECT_EQ(cell(r, 5), r == 5 ? QStringLiteral("0") : QStringLiteral("1")) << r;
+  const QByteArray repeated = "DATUM SECTION A x 1 x 99999 " + QByteArray("t 1 99999 ").repeated(20000);
+  ASSERT_TRUE(open(put(QStringLiteral("repeated.txt"), repeated)));
+  EXPECT_EQ(wb.sheet.rowcount(), 100002);
+  EXPECT_EQ(cell(3, 5), QStringLiteral("1"));
+  EXPECT_EQ(cell(100001, 5), QStringLiteral("1"));
+}
+
 TEST_F(Datum, TheDictionaryBesideTheFile)
 {
   put(QStringLiteral("r.dct"), "t1 Globigerina bulloides\r\nt2\tOrbulina\x01 universa\r\n\r\n");

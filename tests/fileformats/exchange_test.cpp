@@ -146,6 +146,16 @@ TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
       // Values the matrix cannot hold as numbers.
       {"a.nts", "1 2 2 0\n1 2\n3 x\n", "Line 3 of the NTSYS file holds \"x\" where a number is due"},
       {"a.nts", "\"comment\n1 1 2 0\nA 1\n", "Line 3 of the NTSYS file holds \"A\" where a number is due"},
+      // Ragged files of some 100 kB: one long record among 15000 short ones would make a sheet of
+      // their product of cells.
+      {"a.txt", ">a\n" + QByteArray(15000, 'A') + "\n" + QByteArray(">\nA\n").repeated(15000), "more than this program can hold"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1 nchar=1; taxlabels " + QByteArray("t ").repeated(15000) + ";\ncharlabels " +
+                    QByteArray("c ").repeated(15000) + ";\nmatrix\nx A;\nend;\n",
+       "more than this program can hold"},
+      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=15001\nSampleData={\nx 1 " + QByteArray("A ").repeated(15000) + "\n" +
+                    QByteArray("y 1 A\n").repeated(15000) + "}\n",
+       "more than this program can hold"},
+      {"a.tps", "LM=15000\n" + QByteArray("1 2\n").repeated(15000) + QByteArray("LM=0\n").repeated(15000), "more than this program can hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content.toStdString());
@@ -221,6 +231,12 @@ TEST_F(ExchangeFiles, NexusTokensCommentsAndFormat)
   EXPECT_EQ(cell(4, 6), QStringLiteral("(01)"));
   // The polymorphism is read as its text and reported after the read.
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Polymorphisms not supported")});
+
+  // A taxon of 50000 polymorphisms reads at once (each was sought among all before it).
+  const QByteArray many = "#NEXUS\nbegin data; dimensions ntax=1 nchar=50000; matrix\nx " + QByteArray("(AC)").repeated(50000) + "\n;\nend;\n";
+  ASSERT_TRUE(open(put(QStringLiteral("many.nex"), many)));
+  EXPECT_EQ(cell(3, 4), QStringLiteral("(AC)"));
+  EXPECT_EQ(cell(3, 50003), QStringLiteral("(AC)"));
 }
 
 TEST_F(ExchangeFiles, NexusInterleavedBlocksFillOnwardColumns)
@@ -343,6 +359,15 @@ TEST_F(ExchangeFiles, FastaReadsSequencesOfAnyLength)
   EXPECT_EQ(states(4, 12), "ACGTACGTA___");
   EXPECT_EQ(cell(2, 4), QStringLiteral("4"));
   EXPECT_EQ(cell(2, 29), QStringLiteral("29"));
+
+  // A long sequence among 300 short ones keeps its states in its own row.
+  QByteArray ragged = QByteArray(">s\nA\n").repeated(300);
+  ragged.insert(5 * 200, ">long\n" + QByteArray(40, 'C') + "\n");
+  ASSERT_TRUE(open(put(QStringLiteral("ragged.fas"), ragged)));
+  EXPECT_EQ(cell(203, 3), QStringLiteral("long"));
+  EXPECT_EQ(cell(203, 43), QStringLiteral("C"));
+  EXPECT_EQ(states(202, 2), "A_");
+  EXPECT_EQ(states(204, 40), "A" + std::string(39, '_'));
 
   // 8-bit text that is not UTF-8 is read as Windows-1252.
   ASSERT_TRUE(open(put(QStringLiteral("latin.fas"), ">caf\xE9 \x80\nAC\n")));

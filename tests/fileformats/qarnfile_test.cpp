@@ -432,6 +432,9 @@ TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
       {"older format, UTF-16 cut in a character", QByteArray("\xFE\xFF\0.\0\t\0", 7)},
       {"empty file", ""},
       {"unknown content", "hello\tworld\r\n"},
+      // One long line among 15000 short ones: a sheet of their product of cells, from 60 kB.
+      {"ragged lines", ":" + QByteArray(15000, '\t') + "\r\n" + QByteArray("x\r\n").repeated(15000)},
+      {"older format, ragged lines", ".\t" + QByteArray("a ").repeated(15000) + "\r\n" + QByteArray("x\r\n").repeated(15000)},
   };
   for (const Case& c : cases) {
     Workbook b;

@@ -103,6 +103,9 @@ TEST_F(Rasc, TheOlderDepthLayoutAndLongNames)
 
 TEST_F(Rasc, MalformedSetsAreRefusedAndTheSheetStays)
 {
+  // 15000 taxa and 15000 sections without events: a sheet of their product of cells, from 180 kB.
+  const QByteArray manytaxa = QByteArray("T\r\n").repeated(15000) + "LAST\r\n";
+  const QByteArray manysections = QByteArray("S\r\n-999\r\n").repeated(15000) + "LAST\r\n";
   struct Case {
     const char* dic;
     const char* dat;
@@ -119,6 +122,7 @@ TEST_F(Rasc, MalformedSetsAreRefusedAndTheSheetStays)
      "not a number"},
     {"A\r\n", "S1\r\n   1-999\r\nLAST\r\n", "DECIMAL DEPTH FILE\r\nLAST\r\n", "dictionary file does not end"},
     {nullptr, "S1\r\n   1-999\r\nLAST\r\n", "DECIMAL DEPTH FILE\r\nLAST\r\n", ""},
+    {manytaxa.constData(), manysections.constData(), "DECIMAL DEPTH FILE\r\nLAST\r\n", "more than this program can hold"},
   };
   int k = 0;
   for (const Case& c : cases) {

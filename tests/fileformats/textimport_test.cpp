@@ -43,9 +43,17 @@ TEST(TextImport, FieldsBySeparator)
 
 TextLines lines(const char* text) { return TextLines(QByteArray(text)); }
 
+SheetGrid imported(const TextLines& l, const TextImportChoice& choice)
+{
+  SheetGrid g;
+  QString error;
+  EXPECT_TRUE(importtext(l, choice, g, error)) << error.toStdString();
+  return g;
+}
+
 TEST(TextImport, NamesAndDataFillTheSheetFromTheNameRow)
 {
-  const SheetGrid g = importtext(lines("\tx\ty\r\nr1\t1\t2\nr2\t3\t4\rr3\t5\r\nr4\t7\t8\t9\n"), {});
+  const SheetGrid g = imported(lines("\tx\ty\r\nr1\t1\t2\nr2\t3\t4\rr3\t5\r\nr4\t7\t8\t9\n"), {});
   EXPECT_EQ(g.rowcount(), 7);   // the lines from the name row on
   EXPECT_EQ(g.cell(2, 4), "x");
   EXPECT_EQ(g.cell(2, 5), "y");
@@ -63,7 +71,7 @@ TEST(TextImport, SheetSizeFollowsTheFile)
   std::string many;
   for (int i = 1; i <= 150; ++i) many += std::to_string(i * 10) + "\n";
   TextImportChoice data{4, 3, TextSeparator::Tab};
-  SheetGrid g = importtext(TextLines(QByteArray::fromStdString(many)), data);
+  SheetGrid g = imported(TextLines(QByteArray::fromStdString(many)), data);
   EXPECT_EQ(g.rowcount(), 153);
   EXPECT_EQ(g.cell(3, 3), "1");
   EXPECT_EQ(g.cell(152, 3), "150");
@@ -71,20 +79,45 @@ TEST(TextImport, SheetSizeFollowsTheFile)
   EXPECT_EQ(g.cell(152, 1), "Black");
 
   // Five lines with names: rows 0 to 6.
-  g = importtext(lines("a\nb\nc\nd\ne\n"), {3, 2, TextSeparator::Tab});
+  g = imported(lines("a\nb\nc\nd\ne\n"), {3, 2, TextSeparator::Tab});
   EXPECT_EQ(g.rowcount(), 7);
   std::string wide = "n";
   for (int k = 1; k <= 27; ++k) wide += "\t" + std::to_string(k);
-  g = importtext(TextLines(QByteArray::fromStdString(wide)), {3, 3, TextSeparator::Tab});
+  g = imported(TextLines(QByteArray::fromStdString(wide)), {3, 3, TextSeparator::Tab});
   ASSERT_EQ(g.colcount(), 31);
   EXPECT_EQ(g.cell(2, 30), "27");
   EXPECT_EQ(g.cell(1, 30), "-");
   EXPECT_EQ(g.cell(3, 30), "27");
 }
 
+// One long line among short ones keeps its fields where it stands; among 15000 it would make a
+// sheet of their product of cells.
+TEST(TextImport, RaggedLinesReadOrAreRefusedWhenTheSheetWouldBeTooLarge)
+{
+  QByteArray below = QByteArray("1\n").repeated(300);
+  below.insert(2 * 200, "r" + QByteArray("\tx").repeated(40) + "\n");
+  const SheetGrid h = imported(TextLines(below), {3, 3, TextSeparator::Tab});
+  EXPECT_EQ(h.colcount(), 44);
+  EXPECT_EQ(h.cell(203, 3), "r");
+  EXPECT_EQ(h.cell(203, 43), "x");
+  EXPECT_EQ(h.cell(202, 3), "1");
+  EXPECT_EQ(h.cell(202, 4), "");
+  EXPECT_EQ(h.cell(204, 43), "");
+  EXPECT_EQ(h.cell(2, 43), "40");
+
+
+  const QByteArray text = "n" + QByteArray("\t1").repeated(15000) + "\n" + QByteArray("1\n").repeated(15000);
+  SheetGrid g(2, 2);
+  g.setcell(1, 1, "kept");
+  QString error;
+  EXPECT_FALSE(importtext(TextLines(text), {}, g, error));
+  EXPECT_EQ(error, "The file makes a sheet of 15003 rows and 15004 columns, more than this program can hold");
+  EXPECT_EQ(g.cell(1, 1), "kept");
+}
+
 TEST(TextImport, AttributesAreRepaired)
 {
-  const SheetGrid g = importtext(lines("\t\t\tGroup\tgroup\n\t\t\tsite\tx\nRed\tStar\tone\t1\tN\t2\nPlaid\tdot\t\t3\tS\t4\n"),
+  const SheetGrid g = imported(lines("\t\t\tGroup\tgroup\n\t\t\tsite\tx\nRed\tStar\tone\t1\tN\t2\nPlaid\tdot\t\t3\tS\t4\n"),
                                  {1, 1, TextSeparator::Tab});
   EXPECT_EQ(g.cell(1, 4), "Group");
   EXPECT_EQ(g.cell(1, 5), "-");   // types are case-sensitive
@@ -129,7 +162,7 @@ TEST_F(TextImportOpen, AFileNoReaderTakesGoesToTheImportUnchanged)
   EXPECT_TRUE(opened.textimport);
 
   const QString file = put(QStringLiteral("c.csv"), "\"n\",v\nr,1.5\n");
-  committextimport(wb, file, importtext(TextLines(content(file)), {3, 2, TextSeparator::Comma}));
+  committextimport(wb, file, imported(TextLines(content(file)), {3, 2, TextSeparator::Comma}));
   EXPECT_EQ(wb.sheet.cell(2, 3), QStringLiteral("\"n\""));
   EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("1.5"));
   EXPECT_EQ(wb.PathName, file);

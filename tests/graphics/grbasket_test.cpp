@@ -353,6 +353,10 @@ TEST(GrBasketFile, DamagedFilesStopWithOneMessageAndKeepEarlierGraphs)
       {"matrix of empty rows beyond the bytes", with([](ObjectPieces& p) { p.matrix = boolean(true) + i64(huge) + i8(-1); }), ranout},
       {"matrix size overflowing", with([](ObjectPieces& p) { p.matrix = boolean(true) + i64(qint64(1) << 32) + i64(qint64(1) << 32); }), ranout},
       {"negative matrix size", with([](ObjectPieces& p) { p.matrix = boolean(true) + i8(-3) + i8(0); }), invalid},
+      // Last indices of the largest integer, which the count (one more) overflowed.
+      {"point list ending at the largest index", with([](ObjectPieces& p) { p.px = i64(INT64_MAX); }), ranout},
+      {"matrix rows ending at the largest index", with([](ObjectPieces& p) { p.matrix = boolean(true) + i64(INT64_MAX) + i8(0); }), ranout},
+      {"matrix columns ending at the largest index", with([](ObjectPieces& p) { p.matrix = boolean(true) + i8(0) + i64(INT64_MAX); }), ranout},
       {"Boolean tag 10", with([](ObjectPieces& p) { p.flags = QByteArray(1, '\x0A') + boolean(false); }), invalid},
   };
   const QByteArray first = graphrecord(ObjectPieces().bytes(), i8(1), str("first"));
