@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+// clang (the fuzzing build) will not pass the kernels' vectors between functions built for
+// different units, so it builds the baseline kernels only; they give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #include <immintrin.h>
 #define QARN_FMA_KERNELS 1
 #endif
