@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ours against the peers on one thread, interleaved round by round (default 5 rounds), medians in ms:
-#   real FFT 2^20                          fft_bench BM_fftreal            numpy rfft (linalg_fft_summary.py)
+#   real FFT 2^20                          fft_bench BM_fftreal            numpy rfft (fft_peer.py)
 #   summary statistics of 1e6 values       univariate_bench BM_summarystatistics   base R (summary_peer.R)
 #   UPGMA merging of 5,000 rows, distances ready
 #                                          clustering_bench BM_pairgroup3/5000     hclust "average" on a dist (hclust_average.R)
@@ -29,7 +29,7 @@ for ((r = 1; r <= rounds; r++)); do
     ours[fft-$mode]+="$(ourtime "$e" fft_bench 'BM_fftreal') "
     ours[summary-$mode]+="$(ourtime "$e" univariate_bench 'BM_summarystatistics') "
     ours[upgma-$mode]+="$(ourtime "$e" clustering_bench 'BM_pairgroup3/5000$') "
-    while read -r name ms _; do peer[$name-$mode]+="$ms "; done < <(env $e /usr/bin/python3 "$here/linalg_fft_summary.py")
+    while read -r name ms _; do peer[$name-$mode]+="$ms "; done < <(env $e /usr/bin/python3 "$here/fft_peer.py")
     while read -r name ms _; do peer[$name-$mode]+="$ms "; done < <(env $e Rscript "$here/summary_peer.R" 2>/dev/null)
     while read -r name ms _; do peer[$name-$mode]+="$ms "; done < <(env $e Rscript "$here/hclust_average.R" 1 2>/dev/null)
   done

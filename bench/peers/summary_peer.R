@@ -1,7 +1,6 @@
 # Peer timing (milliseconds) of univariate_bench's BM_summarystatistics: the fifteen summary
 # statistics of 1,000,000 values as the summary window computes them (known values, sort, the
-# statistics; the window also writes their texts). The same work as "summary" in
-# linalg_fft_summary.R, alone. Prints "summary <ms>".
+# statistics; the window also writes their texts). Prints "summary <ms>".
 set.seed(2)
 x <- 10 + 3 * rnorm(1e6)
 summ <- function(x) {
