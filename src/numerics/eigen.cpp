@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "numerics/descriptive.h"
@@ -340,6 +341,16 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
   };
   for (int i = 2; i <= n; ++i) e[i - 1] = e[i];
   e[n] = 0;
+  // A chain is abandoned only where its radius is negligible beside the whole matrix, not merely
+  // below an absolute size: among the eigenvalues that are zero up to rounding (a centred matrix
+  // of low rank) legitimate rotations are that small at some scales of the data, and abandoning
+  // them stalled the iteration for good. The absolute bound stays as well, so no chain that ran
+  // before is abandoned now.
+  double norm = 0;
+  for (int i = 1; i <= n; ++i)
+    norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i > 1 ? std::fabs(e[i - 1]) : 0.0));
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double negligible = eps * eps * norm;
   for (int l = 1; l <= n; ++l) {
     if (keepgoing && !keepgoing(static_cast<double>(l - 1) / n)) {
       flush();
@@ -370,8 +381,13 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
         const double b = c * e[i];
         r = std::sqrt(f * f + g * g);
         e[i + 1] = r;
-        if (r < 1e-20) {
+        if (r < 1e-20 && r <= negligible) {
+          // The matrix splits here: the coupling the chain left is set to zero, and at the
+          // chain's first step the coupling above it too (it is no larger than r), so that the
+          // next search finds a smaller block instead of starting the same chain again.
           d[i + 1] -= p;
+          e[i + 1] = 0;
+          if (i == m - 1) e[i] = 0;
           e[m] = 0;
           abandoned = true;
           break;

@@ -236,6 +236,66 @@ TEST(Eigen, TridiagonalQlReportsNonConvergence)
   EXPECT_EQ(msgs, std::vector<std::string>{"Jacobi did not converge"});
 }
 
+// The Gower-centred matrix -0.5 d^2 of n points in p dimensions (coordinates a formula of whole
+// numbers, times scale): rank p, the other n - p eigenvalues zero up to rounding.
+TarrayDD lowrankgower(int n, int p, double scale)
+{
+  TarrayDD x = newmatrix(n, p), a = newmatrix(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= p; ++j) x[i][j] = scale * ((131 * i * i + 71 * j * j + 37 * i * j) % 1009) / 1009.0;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= n; ++k) {
+      double s = 0;
+      for (int j = 1; j <= p; ++j) s += (x[i][j] - x[k][j]) * (x[i][j] - x[k][j]);
+      a[i][k] = -0.5 * s;
+    }
+  TarrayD mean = newvector(n);
+  double grand = 0;
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= n; ++k) mean[i] += a[i][k] / n;
+    grand += mean[i] / n;
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= n; ++k) a[i][k] += grand - mean[i] - mean[k];
+  return a;
+}
+
+// Rotations among the eigenvalues that are zero up to rounding are as small as the data's scale
+// makes them; the iteration once abandoned every such chain below an absolute size and never
+// ended. Every scale converges now, with the same eigenvalues relative to the scale.
+TEST(Eigen, LowRankMatricesOfAnyScaleConverge)
+{
+  for (const int p : {2, 5})
+    for (const double scale : {1e-6, 1e-3, 1.0, 1e3, 1e6}) {
+      SCOPED_TRACE(testing::Message() << "rank " << p << " at scale " << scale);
+      const int n = 60;
+      const TarrayDD a0 = lowrankgower(n, p, scale);
+      TarrayDD a = a0, v = newmatrix(n, n);
+      TarrayD d;
+      bool ok = false;
+      EXPECT_TRUE(messagesOf([&] { ok = eigensymmetric(a, n, d, v); }).empty());
+      ASSERT_TRUE(ok);
+      sorteigen(d, v, n);
+      const double s2 = scale * scale;
+      expectEigenpairs(a0, n, d, v, 1e-12 * d[1]);
+      EXPECT_LT(std::fabs(d[p + 1]), 1e-12 * d[1]);
+      // The eigenvalues alone, through the tridiagonal matrix of the same reduction.
+      a = a0;
+      TarrayD dt = newvector(n), e = newvector(n);
+      tridiagonalize(a, n, dt, e);
+      EXPECT_TRUE(messagesOf([&] { ok = tridiagonalvalues(dt, e, n); }).empty());
+      ASSERT_TRUE(ok);
+      std::sort(dt.begin() + 1, dt.end(), std::greater<double>());
+      for (int k = 1; k <= p; ++k) EXPECT_NEAR(dt[k], d[k], 1e-12 * d[1]);
+      // Against the unit scale: the eigenvalues scale with its square.
+      TarrayDD u = lowrankgower(n, p, 1), uv = newmatrix(n, n);
+      TarrayD ud;
+      ASSERT_TRUE(eigensymmetric(u, n, ud, uv));
+      sorteigen(ud, uv, n);
+      for (int k = 1; k <= p; ++k) EXPECT_NEAR(d[k] / s2, ud[k], 1e-10 * ud[1]);
+    }
+}
+
 // Fixed symmetric matrices of order 45 with exactly representable entries: dense, and split
 // into blocks of 20 and 25 rows (a row without a reflection, and the steps around it, take the
 // reduction's other paths).

@@ -10,6 +10,7 @@
 #include "graphics/tpsgrid.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
+#include "numerics/hooks.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
@@ -52,7 +53,13 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
   for (int j = 1; j <= N; ++j) res.colvar[j] = C[j][j];
   TarrayD e;
   TarrayDD V = newmatrix(N, N);
-  if (!eigensymmetric(C, N, e, V)) {
+  bool decomposed;
+  {
+    // The window's own message stands for the library's: one message for one failure.
+    MessageCollector quiet;
+    decomposed = eigensymmetric(C, N, e, V);
+  }
+  if (!decomposed) {
     dialogs().error(QStringLiteral("SVD did not converge"));
     return false;
   }

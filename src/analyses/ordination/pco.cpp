@@ -43,8 +43,10 @@ void transform(TarrayDD& A, int n)
     for (int j = 1; j <= n; ++j) A[i][j] = A[i][j] - r[i] - k[j] + g;
 }
 
-bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<bool(double)>& keepgoing)
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<bool(double)>& keepgoing,
+               bool* failedout)
 {
+  if (failedout) *failedout = false;
   const int M = highindex(carr);
   TarrayDD A = newmatrix(M, M);
   for (int i = 1; i <= M; ++i)
@@ -57,18 +59,23 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
   transform(A, M);
   TarrayD d = newvector(M);
   TarrayDD v;
-  // The library's message is its own; the axes are built from what the decomposition returned.
-  // Every eigenvalue counts in the percentages, but only the axes listed need their vectors.
+  // Every eigenvalue counts in the percentages, but only the axes listed need their vectors. A
+  // decomposition that failed has said so itself; nothing is built from what it left.
   bool stopped = false;
   const Keepgoing asked = keepgoing ? Keepgoing([&](double f) { return !(stopped = !keepgoing(f)); }) : Keepgoing();
+  bool decomposed;
   if (vectors <= 100) {
-    eigenleading(A, M, vectors, d, v, asked);
+    decomposed = eigenleading(A, M, vectors, d, v, asked);
   } else {
     v = newmatrix(M, M);
-    eigensymmetric(A, M, d, v, asked);
+    decomposed = eigensymmetric(A, M, d, v, asked);
     sorteigen(d, v, M);
   }
   if (stopped) return false;
+  if (!decomposed) {
+    if (failedout) *failedout = true;
+    return false;
+  }
   double total = 0, positive = 0, largest = 0;
   for (int k = 1; k <= M; ++k) {
     total += std::fabs(d[k]);
@@ -101,9 +108,10 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
   bool stopped = false;
   std::function<bool(double)> asked;
   if (keepgoing) asked = [&](double f) { return !(stopped = !keepgoing(f)); };
-  if (!decompose(carr, c, std::min(M, N), r, asked)) {
+  bool failed = false;
+  if (!decompose(carr, c, std::min(M, N), r, asked, &failed)) {
     // No axis: the message goes where library messages go (a dialog, or with a task's results).
-    if (!stopped) librarymessage("No positive eigenvalues: the distances give no axes");
+    if (!stopped && !failed) librarymessage("No positive eigenvalues: the distances give no axes");
     return false;
   }
   r.N = N;

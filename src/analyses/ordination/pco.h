@@ -35,14 +35,17 @@ void transform(TarrayDD& A, int n);
 // d, the eigenvectors of the first `vectors` eigenvalues, total, tiny; M is taken from carr).
 // False, with nothing shown, when no eigenvalue is positive beyond noise (there is no axis to
 // show and no percentage to take) or when `keepgoing` (asked with the share of the work done)
-// answered false.
-bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<bool(double)>& keepgoing = {});
+// answered false; false with *failed set when the eigen-decomposition failed (after the library's
+// message).
+bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<bool(double)>& keepgoing = {},
+               bool* failed = nullptr);
 
 // The whole computation on the selection, on the calling thread (a window runs it in a task): the
 // measure at `position` of the distance list (its failures report their own messages; with
 // `again` "Mixed" takes the measures in `mixed`), then decompose. False when it failed, was
-// stopped, or there is no positive eigenvalue (the library message "No positive eigenvalues: the
-// distances give no axes"); out is then untouched.
+// stopped, the decomposition failed (its own message only), or there is no positive eigenvalue
+// (the library message "No positive eigenvalues: the distances give no axes"); out is then
+// untouched.
 bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
              const std::function<bool(double)>& keepgoing = {}, bool again = false);
 

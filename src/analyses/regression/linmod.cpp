@@ -660,7 +660,11 @@ void residualstats(const TarrayD& x, const TarrayD& y, int n, double slope, doub
     }
   TarrayD lambda = newvector(n);
   TarrayDD vecs = newmatrix(n, n);
-  eigensymmetric(MAM, n, lambda, vecs);
+  if (!eigensymmetric(MAM, n, lambda, vecs)) {
+    // The library has said so; no probability is taken from unconverged eigenvalues.
+    r.durbinpvec[k] = MISSING_VALUE;
+    return;
+  }
   sorteigen(lambda, vecs, n);
   TarrayD A = newvector(n - 2);
   A[0] = d;

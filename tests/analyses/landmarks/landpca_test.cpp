@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "analyses/landmarks/landlink3d.h"
 #include "analyses/landmarks/landpca.h"
+#include "analyses/landmarks/procrustes.h"
 #include "graphics/grcontext.h"
 #include "numerics/random.h"
 #include "workbench/readers.h"
@@ -85,6 +86,51 @@ TEST(Landpca, MissingCellsByImputationOrPairwiseDeletion)
   ASSERT_TRUE(landpca::compute(sel, o, r, reset));
   EXPECT_NE(r.meanshape[3], m3 / (kM - 1));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// Procrustes-fitted landmarks have unit centroid size and a covariance of low rank; with a
+// missing cell (pairwise deletion) its eigen-decomposition used to stall at that scale ("SVD did
+// not converge"), for many specimens of few landmarks and for few specimens of many.
+TEST(Landpca, PairwiseDeletionOnProcrustesFittedLandmarks)
+{
+  for (const auto& [M, k] : {std::pair{200, 4}, std::pair{6, 20}}) {
+    SCOPED_TRACE(testing::Message() << M << " specimens of " << k << " landmarks");
+    const int N = 2 * k;
+    Tmyarray sel;
+    sel.numrows = M;
+    sel.numcolumns = N;
+    sel.arr = newmatrix(M, N);
+    for (int i = 1; i <= M; ++i)
+      for (int l = 1; l <= k; ++l) {
+        const double a = 6.283185307179586 * l / k;
+        sel.arr[i][2 * l - 1] = 10 * std::cos(a) + ((131 * i * i + 71 * l * l + 37 * i * l) % 1009) / 5045.0;
+        sel.arr[i][2 * l] = 10 * std::sin(a) + ((37 * i * i + 131 * l * l + 71 * i * l) % 1009) / 5045.0;
+      }
+    for (int j = 1; j <= N; ++j) sel.colnames << QStringLiteral("c%1").arg(j);
+    for (int i = 1; i <= M; ++i) sel.rownames << QStringLiteral("s%1").arg(i);
+    sel.group1nums = TarrayI(static_cast<std::size_t>(M) + 1, 1);
+    sel.numgroups1 = 1;
+    sel.group1names << QStringLiteral("g");
+    TarrayDD fitted;
+    TarrayD sizes;
+    scripted().clear();
+    ASSERT_TRUE(procrustes::fit(sel, {}, fitted, sizes));
+    sel.arr = fitted;
+    sel.arr[3][3] = MISSING_VALUE;
+    landpca::Options o;
+    o.missing = landpca::PairwiseDeletion;
+    landpca::Result r;
+    bool reset = false;
+    ASSERT_TRUE(landpca::compute(sel, o, r, reset));
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    // The eigenvalues share out the total variance of the pairwise covariance.
+    double trace = 0, sum = 0;
+    for (int j = 1; j <= N; ++j) {
+      trace += r.pc.colvar[j];
+      sum += r.pc.d[j];
+    }
+    EXPECT_NEAR(sum, trace, 1e-12 * trace);
+  }
 }
 
 TEST(Landpca, RefusalsAndRefusedBootstraps)

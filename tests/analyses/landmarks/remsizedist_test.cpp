@@ -75,4 +75,31 @@ TEST(Remsizedist, Refusals)
   }
 }
 
+// Measurements of which half are sums of the others: their covariance has several zero
+// eigenvalues, and at small units the decomposition once stalled among them ("Eigenanalysis did
+// not converge" at 1e-3). Every unit gives the same projection, scaled.
+TEST(Remsizedist, RankDeficientMeasurementsOfAnyUnit)
+{
+  constexpr int M = 40, N = 8;
+  auto measurements = [](double unit) {
+    TarrayDD x = newmatrix(M, N);
+    for (int i = 1; i <= M; ++i) {
+      for (int j = 1; j <= 4; ++j) x[i][j] = unit * (1 + ((131 * i * i + 71 * j * j + 37 * i * j) % 1009) / 1009.0);
+      for (int j = 5; j <= 8; ++j) x[i][j] = x[i][j - 4] + x[i][j % 4 + 1];
+    }
+    return x;
+  };
+  TarrayDD base;
+  ASSERT_TRUE(remsizedist::burnaby(measurements(1), M, N, remsizedist::IsoBurnaby, base));
+  for (const double unit : {1e-6, 1e-3, 1e3}) {
+    SCOPED_TRACE(unit);
+    scripted().clear();
+    TarrayDD r;
+    ASSERT_TRUE(remsizedist::burnaby(measurements(unit), M, N, remsizedist::IsoBurnaby, r));
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) EXPECT_NEAR(r[i][j] / unit, base[i][j], 1e-9) << i << " " << j;
+  }
+}
+
 } // namespace

@@ -138,6 +138,15 @@ TEST_F(PcoWindow, RefusalsAndFailuresKeepWhatIsShown)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No positive eigenvalues: the distances give no axes"});
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->summaryGrid->text(), shown);
+  // Distances whose squares overflow: the decomposition fails, says so once, and nothing is
+  // built from what it left.
+  scripted().clear();
+  for (int i = 30; i <= 33; ++i)
+    for (int j = 5; j <= 7; ++j) main->sheet.setcell(i, j, QString::number((i * 3 + j) % 7 - 3) + QStringLiteral("E200"));
+  main->selectrange(30, 5, 33, 7);
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Eigenanalysis did not converge"});
+  EXPECT_EQ(f->summaryGrid->text(), shown);
   f->labelsCheck->setChecked(true);
   EXPECT_EQ(markers(f->PaintBox1), 20);
   EXPECT_EQ(f->Grid1->grid().rows(), 21);

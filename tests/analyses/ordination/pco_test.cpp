@@ -1,6 +1,6 @@
 // Principal coordinates against R's cmdscale (ape::pcoa agrees) on the dune data for three
-// measures and exponents, the axes offered and listed, and the refusal of distances without a
-// positive eigenvalue.
+// measures and exponents and on Euclidean data of low rank at scales from 1e-6 to 1e6, the axes
+// offered and listed, and the refusal of distances without a positive eigenvalue.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "workbench/readers.h"
 
 #include "ordination/pco.inc"
+#include "ordination/pco_scales.inc"
 
 namespace {
 
@@ -90,6 +91,65 @@ TEST(Pco, EigenvaluesPercentagesAndCoordinatesMatchCmdscale)
       EXPECT_NEAR(g.cell(k, 2).toDouble(), 100 * c.eig[static_cast<std::size_t>(k - 1)] / total,
                   1e-4 * std::fabs(100 * c.eig[static_cast<std::size_t>(k - 1)] / total) + 1e-12);
   }
+}
+
+// The data of pco_scales.R: whole-number arithmetic, so R and the test build the same values.
+Tmyarray formuladata(int n, int p, double scale)
+{
+  std::vector<double> x;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= p; ++j)
+      x.push_back(scale * static_cast<double>((131 * i * i + 71 * j * j + 37 * i * j + 11 * i + 5 * j) % 1009) / 1009);
+  return makearray(x, n, p);
+}
+
+// Euclidean distances of many rows in few columns: all but p eigenvalues are zero up to rounding,
+// and at some scales of the data the iteration among them used to stall ("Eigenanalysis did not
+// converge" with the unconverged values shown). Every scale gives cmdscale's values, scaled.
+TEST(Pco, LowRankEuclideanDataOfAnyScaleMatchCmdscale)
+{
+  struct ScaleCase {
+    const char* name;
+    int n, p, rows; // rows: how many rows of coordinates the fixture holds
+    const std::vector<double>& eig;
+    double total;
+    const std::vector<double>& points;
+    std::vector<double> scales;
+  };
+  const ScaleCase cases[] = {
+      {"30 x 2", 30, 2, 30, kSmallEig, kSmallTotal, kSmallPoints, {1e-6, 1e-3, 1, 1e3, 1e6}},
+      {"120 x 5", 120, 5, 120, kMiddleEig, kMiddleTotal, kMiddlePoints, {1e-6, 1e-3, 1, 1e3, 1e6}},
+      {"1000 x 30", 1000, 30, 40, kLargeEig, kLargeTotal, kLargePoints, {1e-6, 1, 1e6}},
+  };
+  for (const ScaleCase& c : cases)
+    for (double s : c.scales) {
+      SCOPED_TRACE(testing::Message() << c.name << " at scale " << s);
+      scripted().clear();
+      MixedMeasures mixed;
+      pco::Result r;
+      ASSERT_TRUE(pco::compute(formuladata(c.n, c.p, s), position("Euclidean"), 2, r, nullptr, mixed));
+      EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('\n').toStdString();
+      EXPECT_EQ(r.p, c.p);
+      EXPECT_EQ(r.ncoords, c.p);
+      const double s2 = s * s, largest = c.eig[0] * s2;
+      for (int k = 1; k <= c.p; ++k) EXPECT_NEAR(r.d[k], c.eig[static_cast<std::size_t>(k - 1)] * s2, 1e-9 * largest) << k;
+      for (int k = c.p + 1; k <= r.M; k += 97) EXPECT_LT(std::fabs(r.d[k]), 1e-10 * largest) << k;
+      EXPECT_NEAR(r.total, c.total * s2, 1e-9 * c.total * s2);
+      const int axes = std::min(3, c.p);
+      for (int k = 1; k <= axes; ++k) {
+        double dot = 0, size = 0;
+        for (int i = 1; i <= c.rows; ++i) {
+          const double peer = c.points[static_cast<std::size_t>((i - 1) * axes + k - 1)] * s;
+          dot += pco::coordinate(r, i, k, true) * peer;
+          size += peer * peer;
+        }
+        const double sign = dot < 0 ? -1 : 1;
+        for (int i = 1; i <= c.rows; ++i)
+          EXPECT_NEAR(pco::coordinate(r, i, k, true), sign * s * c.points[static_cast<std::size_t>((i - 1) * axes + k - 1)],
+                      1e-8 * std::sqrt(size))
+              << "row " << i << " axis " << k;
+      }
+    }
 }
 
 TEST(Pco, NegativeEigenvaluesAreListedButNeverOffered)
