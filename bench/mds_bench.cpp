@@ -3,7 +3,8 @@
 // 500 and 2,000 rows of Bray-Curtis distances, and the 11-run computation of 500 rows (its time
 // per start beside it).
 // bench/peers/mds_peer.R times vegan::monoMDS on the same 500 rows; bench/peers/mds_interleaved.sh
-// runs both in turn and gives the ratios.
+// runs both in turn and gives the ratios. One run from a random start on the communities of the
+// tests (nmds_communities.h) beside monoMDS from the very same start: bench/peers/nmds_monomds.sh.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +16,8 @@
 #include "numerics/distances.h"
 #include "numerics/random.h"
 #include "workbench/readers.h"
+
+#include "ordination/nmds_communities.h"
 
 namespace {
 
@@ -96,5 +99,35 @@ void BM_nmdscompute(benchmark::State& state)
   state.counters["per_start_ms"] = 1000 * seconds / 11 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_nmdscompute)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One run from the first of the peer's random starts, the target ranks included (as one monoMDS
+// call orders its dissimilarities), on the communities of 80 species along two gradients of 250,
+// 500 and 1,000 sites and on vegan's BCI (argument 50). Counters: the run's iterations
+// (run_iterations) and stress-1, and monoMDS's stress-1 from the same start (the fixture's).
+void BM_nmdsstart(benchmark::State& state)
+{
+  const int M = static_cast<int>(state.range(0));
+  const NmdsLargeCase* c = nullptr;
+  for (const NmdsLargeCase& k : kNmdsLarge)
+    if (k.M == M && k.kind == (M == 50 ? 1 : 2)) c = &k;
+  if (!c) {
+    state.SkipWithError("no such case");
+    return;
+  }
+  TarrayDD d;
+  int err = 0;
+  const TarrayDD x = community(*c);
+  dist_braycurtis(x, d, M, static_cast<int>(x[1].size()) - 1, err, true);
+  const nmds::Config start = peerstarts(*c)[0];
+  nmds::Run r;
+  for (auto _ : state) {
+    r = nmds::mds(nmds::prep(d, M), start);
+    benchmark::DoNotOptimize(r.stress);
+  }
+  state.counters["run_iterations"] = r.iterations;
+  state.counters["stress1"] = stress1(d, r.rval);
+  state.counters["peer_stress1"] = c->peerstarts[1];
+}
+BENCHMARK(BM_nmdsstart)->Arg(250)->Arg(500)->Arg(1000)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace

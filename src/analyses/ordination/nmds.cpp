@@ -709,6 +709,24 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
   bool control = false;
   // How the loop ended: with a move not yet ranked in rval, or with the accepted configuration.
   bool moved = false;
+  // The lowest misfit after each iteration. Once a move has been taken back, a move below the
+  // tolerance no longer says that the configuration has settled: the moves of the rank images
+  // are measured in distance, and with many rows they fall below a tolerance made for the rank
+  // step while the stress still falls by a tenth every few iterations. A controlled run
+  // therefore ends on a small move only when its stress did not fall at each of the last two
+  // iterations, and ends whenever its stress has fallen by less than a thousandth over the last
+  // 30. Runs of a hundred rows or so settle before either rule acts, and keep their bits.
+  std::vector<Misfit> lowest;
+  lowest.reserve(501);
+  auto falling = [&] {
+    const std::size_t k = lowest.size();
+    return k > 2 && lowest[k - 1] < lowest[k - 2] && lowest[k - 2] < lowest[k - 3];
+  };
+  constexpr std::size_t window = 30;
+  auto stalled = [&] {
+    const std::size_t k = lowest.size();
+    return k > window && !(static_cast<double>(lowest[k - 1]) < (1 - 1e-3) * static_cast<double>(lowest[k - 1 - window]));
+  };
   for (int iteration = 1; iteration <= 500; ++iteration) {
     run.iterations = iteration;
     if (!renorm(rval, M)) run.coincide = true;
@@ -723,6 +741,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
       // The move raised the stress: back to the accepted configuration, with half the step.
       control = true;
       factor *= 0.5;
+      lowest.push_back(acceptedmisfit);
       if (factor < 1e-9) break;
     } else {
       accepted = previous;
@@ -745,6 +764,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
       // Every point moves from the accepted configuration by the forces of all its pairs.
       for (int p0 = 0; p0 < M && !poll(); p0 += chunk) moves(C.get(), x, D, M, p0, std::min(M, p0 + chunk), disp);
       if (halted) break;
+      lowest.push_back(acceptedmisfit);
     }
     double S = 0;
     for (std::size_t p = 0; p < m; ++p)
@@ -754,7 +774,8 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
         S += move * move;
       }
     moved = true;
-    if (std::sqrt(S) / M < 5e-5) break;
+    if (std::sqrt(S) / M < 5e-5 && !(control && falling())) break;
+    if (control && stalled()) break;
     moved = iteration == 500;
   }
   if (halted) run.stopped = true;

@@ -7,7 +7,8 @@
 // with the lowest rank stress, rotates it onto its principal axes and adds the axes' R^2 and the
 // correlations of environmental columns. A run controls its step: with many rows the full
 // step moves points by more than the size of the configuration, and a move that raises the
-// stress is taken back; from then on the run moves by rank images.
+// stress is taken back; from then on the run moves by rank images, and goes on while its
+// stress falls.
 
 #include <QStringList>
 #include <functional>
@@ -69,9 +70,11 @@ using Poll = std::function<bool()>;
 // that do not; from the first move taken back on, the moves are those of the rank images (each
 // pair pulled towards the distance at its target position, by 1/M of the difference), since the
 // rank step then moves points by more than the configuration's size and drives groups that
-// rank highest ever further out. The run ends when the move falls below the tolerance, when the
-// step has become negligible or after 500 iterations, and returns the configuration of lowest
-// stress it ranked. A run ended by the watch or the poll returns the lowest it ranked so far
+// rank highest ever further out. The run ends when the move falls below the tolerance (once a
+// move has been taken back, only if the stress did not fall at each of the last two iterations),
+// when the step has become negligible, once a move has been taken back when the stress has
+// fallen by less than a thousandth over 30 iterations, or after 500 iterations, and returns the
+// configuration of lowest stress it ranked. A run ended by the watch or the poll returns the lowest it ranked so far
 // without ranking again (the start, with a NaN stress and no targets, when it ranked none).
 // No messages.
 Run mds(const Targets& t, Config start, const Watch& watch = {}, const Poll& cancelled = {});

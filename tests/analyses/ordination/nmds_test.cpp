@@ -17,12 +17,13 @@
 #include "numerics/descriptive.h"
 #include "numerics/distances.h"
 #include "numerics/eigenleading.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
 #include "ordination/nmds.inc"
-#include "ordination/nmds_large.inc"
+#include "ordination/nmds_communities.h"
 #include "ordination/pco.inc"
 
 namespace {
@@ -169,6 +170,8 @@ TEST(NmdsRun, RunsThatHaveNothingToMoveStopAfterOneIteration)
 // pair pulling towards the distance at its target position (its rank image) by 1/M of the
 // difference, and the run returns the configuration of lowest stress it ranked. Without, every move is at the full step,
 // the run returns its last configuration, and `raised` tells whether some move raised the stress.
+// It stops by the tolerance alone: the rules that carry a controlled run of many rows on while its
+// stress falls, or end it once the stress has stalled, leave runs of this size as they were.
 struct PlainRun {
   nmds::Run run;
   bool raised = false;
@@ -406,68 +409,15 @@ Tmyarray dunewithA1()
 int braycurtis() { return measureCaptions(MeasureList::A).indexOf(QStringLiteral("Bray-Curtis")); }
 
 // ---------------------------------------------------------------------------------------------
-// Many rows: the communities of nmds_large.R, drawn again here.
+// Many rows: the communities of nmds_large.R (nmds_communities.h).
 
-class Uniforms {
-public:
-  explicit Uniforms(double seed) : state(seed) {}
-  double operator()()
-  {
-    state = std::fmod(16807 * state, 2147483647.0);
-    return state / 2147483647;
-  }
-
-private:
-  double state;
-};
-
-int poisson(double lambda, Uniforms& u)
+// A community of 30 species on two gradients (as the "gradient" cases) of M sites.
+NmdsLargeCase gradientcase(int M, int seed)
 {
-  const double L = std::exp(-lambda);
-  int k = 0;
-  for (double p = u(); p > L; p *= u()) ++k;
-  return k;
-}
-
-TarrayDD community(const NmdsLargeCase& c)
-{
-  const int M = c.M;
-  Uniforms u(c.seed);
-  if (c.bci) {
-    const int S = 225;
-    TarrayDD x = newmatrix(M, S);
-    for (int i = 1; i <= M; ++i) {
-      if (M == 50) {
-        for (int j = 1; j <= S; ++j) x[i][j] = kBCI[static_cast<std::size_t>((i - 1) * S + j - 1)];
-        continue;
-      }
-      const int a = static_cast<int>(std::floor(50 * u())), b = static_cast<int>(std::floor(50 * u()));
-      const double w = u();
-      for (int j = 1; j <= S; ++j)
-        x[i][j] = poisson(w * kBCI[static_cast<std::size_t>(a * S + j - 1)] + (1 - w) * kBCI[static_cast<std::size_t>(b * S + j - 1)], u);
-    }
-    return x;
-  }
-  const int S = 30;
-  std::vector<std::array<double, 3>> opt(S);
-  for (auto& o : opt) {
-    o[0] = u();
-    o[1] = u();
-    o[2] = 1 + 19 * u();
-  }
-  TarrayDD x = newmatrix(M, S);
-  for (int i = 1; i <= M;) {
-    const double px = u(), py = u();
-    double total = 0;
-    for (int j = 1; j <= S; ++j) {
-      const auto& o = opt[static_cast<std::size_t>(j - 1)];
-      const double dx = px - o[0], dy = py - o[1];
-      x[i][j] = poisson(o[2] * std::exp(-(dx * dx + dy * dy) / 0.18), u);
-      total += x[i][j];
-    }
-    if (total > 0) ++i;
-  }
-  return x;
+  NmdsLargeCase c{};
+  c.M = M;
+  c.seed = seed;
+  return c;
 }
 
 double total(const TarrayDD& x)
@@ -484,41 +434,6 @@ TarrayDD braydistances(const TarrayDD& x)
   int err = 0;
   dist_braycurtis(x, d, static_cast<int>(x.size()) - 1, static_cast<int>(x[1].size()) - 1, err, true);
   return d;
-}
-
-// Kruskal's stress-1 of a configuration: the distances against their monotone regression on the
-// order of the dissimilarities, tied dissimilarities free to take different fitted values.
-double stress1(const TarrayDD& carr, const nmds::Config& c)
-{
-  const int M = static_cast<int>(carr.size()) - 1;
-  std::vector<std::pair<double, double>> pairs; // dissimilarity, distance
-  for (int j = 0; j < M; ++j)
-    for (int k = j + 1; k < M; ++k) {
-      double s = 0;
-      for (const auto& dim : c) s += std::pow(dim[static_cast<std::size_t>(j)] - dim[static_cast<std::size_t>(k)], 2);
-      pairs.emplace_back(carr[j + 1][k + 1], std::sqrt(s));
-    }
-  std::sort(pairs.begin(), pairs.end());
-  // Pool adjacent violators: blocks of (sum, count) whose means ascend.
-  std::vector<std::pair<double, double>> blocks;
-  for (const auto& p : pairs) {
-    blocks.emplace_back(p.second, 1);
-    while (blocks.size() > 1 && blocks[blocks.size() - 2].first / blocks[blocks.size() - 2].second >= blocks.back().first / blocks.back().second) {
-      blocks[blocks.size() - 2].first += blocks.back().first;
-      blocks[blocks.size() - 2].second += blocks.back().second;
-      blocks.pop_back();
-    }
-  }
-  double num = 0, den = 0;
-  std::size_t at = 0;
-  for (const auto& b : blocks) {
-    const double fit = b.first / b.second;
-    for (int q = 0; q < static_cast<int>(b.second); ++q, ++at) {
-      num += std::pow(pairs[at].second - fit, 2);
-      den += pairs[at].second * pairs[at].second;
-    }
-  }
-  return std::sqrt(num / den);
 }
 
 // The rank stress of a configuration by a plain sort of its distances (which must not tie).
@@ -601,7 +516,7 @@ TEST(NmdsRun, NoRunReturnsAConfigurationWorseThanTheBestItRanked)
   bool overshoots = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.M << " points, " << c.D << "D, seed " << c.seed << (c.pco ? ", principal coordinates" : ""));
-    const TarrayDD carr = braydistances(community({"", false, c.M, static_cast<int>(c.seed), 0, 0, 0, 0}));
+    const TarrayDD carr = braydistances(community(gradientcase(c.M, static_cast<int>(c.seed))));
     const nmds::Targets t = nmds::prep(carr, c.M);
     seedPlatformRandom(c.seed);
     const nmds::Config start = c.pco ? nmds::pcostart(carr, c.M, c.D) : nmds::randomstart(c.M, c.D);
@@ -626,7 +541,7 @@ TEST(NmdsLarge, PrincipalCoordinatesStartOfManyRowsHoldsTheLeadingAxes)
   // Past a thousand rows the start comes from a Lanczos iteration: each axis x_k is an
   // eigenvector of the Gower-centred -0.5 d^2 with eigenvalue |x_k|^2, the largest ones.
   const int M = 1001;
-  const TarrayDD d = braydistances(community({"", false, M, 77, 0, 0, 0, 0}));
+  const TarrayDD d = braydistances(community(gradientcase(M, 77)));
   const nmds::Config start = nmds::pcostart(d, M, 3);
   TarrayDD A = newmatrix(M, M);
   for (int i = 1; i <= M; ++i)
@@ -660,8 +575,21 @@ TEST(NmdsLarge, TablesAndStressMeasureAreThePeers)
   }
 }
 
-// The best of the 11 starts against monoMDS from the classical scaling start, by the same
-// stress-1, on the cases of up to (thousand false) or of more than 500 rows.
+// The peer's eleven starts: ours from principal coordinates, then its ten random starts.
+nmds::Input peerinput(const NmdsLargeCase& c, const TarrayDD& d)
+{
+  nmds::Input in;
+  in.M = c.M;
+  in.D = 2;
+  in.carr = d;
+  in.env = newmatrix(c.M, 0);
+  in.starts = peerstarts(c);
+  return in;
+}
+
+// The best of the 11 starts, by the same stress-1, against monoMDS from the classical scaling
+// start and against the best of monoMDS from the same eleven starts, on the cases of up to
+// (thousand false) or of more than 500 rows.
 void expectwithintenpercent(bool thousand)
 {
   for (const NmdsLargeCase& c : kNmdsLarge) {
@@ -669,9 +597,10 @@ void expectwithintenpercent(bool thousand)
     SCOPED_TRACE(c.name);
     const TarrayDD d = braydistances(community(c));
     nmds::Result r;
-    ASSERT_TRUE(nmds::solve(inputof(d, 2, 5), r));
+    ASSERT_TRUE(nmds::solve(peerinput(c, d), r));
     const double ours = stress1(d, configof(r));
     EXPECT_LT(ours, 1.1 * c.peerstress);
+    EXPECT_LT(ours, 1.1 * *std::min_element(std::begin(c.peerstarts), std::end(c.peerstarts)));
     EXPECT_LT(ours, c.startstress);
   }
 }
@@ -684,6 +613,26 @@ TEST(NmdsLarge, BestOfElevenStartsIsWithinTenPercentOfMonoMDS)
 }
 
 TEST(NmdsLarge, ThousandRowsAreWithinTenPercentOfMonoMDSToo) { expectwithintenpercent(true); }
+
+TEST(NmdsLarge, RandomStartsGoOnWhileTheStressFalls)
+{
+  // Each random start on 500 sites of two clean gradients ends within a tenth of monoMDS from the
+  // very same start. Runs used to stop after 10 to 30 iterations, at up to twice the peer's
+  // stress (five times on 1,000 sites), once their moves fell below the tolerance of the rank
+  // step while the stress still fell by a tenth every few iterations.
+  const NmdsLargeCase& c = kNmdsLarge[8];
+  ASSERT_STREQ(c.name, "gradient80_500");
+  const TarrayDD d = braydistances(community(c));
+  const nmds::Targets t = nmds::prep(d, c.M);
+  const std::vector<nmds::Config> starts = peerstarts(c);
+  std::vector<nmds::Run> runs(starts.size());
+  parallelfor(static_cast<int>(starts.size()), [&](int k) { runs[static_cast<std::size_t>(k)] = nmds::mds(t, starts[static_cast<std::size_t>(k)]); });
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "random start " << k + 1);
+    EXPECT_LT(stress1(d, runs[k].rval), 1.1 * c.peerstarts[k + 1]);
+    EXPECT_LT(runs[k].iterations, 500);
+  }
+}
 
 TEST(NmdsRun, ARunAskedToStopEndsInsideItsIteration)
 {
