@@ -133,15 +133,22 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
   std::vector<std::string_view> fields;
   std::string unquoted;
   std::size_t widest = 0, first = 0, next = 0, below = 0;
+  bool named = false;   // the first line starts with a name, not with an empty corner field
   for (std::size_t i = 0; i < nlines; ++i) {
     splitfields(lines.line(i), choice.separator, fields, unquoted);
     widest = std::max(widest, fields.size());
-    if (i == 0) first = fields.size();
-    else below = std::max(below, fields.size());
-    if (i > 0 && next == 0) next = fields.size();
+    if (i == 0) {
+      first = fields.size();
+      named = first > 0 && !fields[0].empty();
+    } else {
+      below = std::max(below, fields.size());
+      if (next == 0) next = fields.size();
+    }
   }
-  // R's tables name their columns without a field for the corner above the row names.
-  const bool nocorner = r0 < 3 && c0 < 4 && first > 0 && next == first + 1 && below == first + 1;
+  // R's tables name their columns without a field for the corner above the row names. A first
+  // line that has its corner field and lacks the last name (a separator at its end adds no field)
+  // starts with that empty field and stays as it is.
+  const bool nocorner = r0 < 3 && c0 < 4 && named && next == first + 1 && below == first + 1;
   // At least one data row, so that the sheet stays a sheet even for an empty file.
   const long long wantrows = std::max(static_cast<long long>(nlines) + r0, 4LL);
   const long long wantcols = std::max(30LL, c0 + static_cast<long long>(widest));

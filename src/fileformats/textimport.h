@@ -51,8 +51,8 @@ void splitfields(std::string_view line, TextSeparator sep, std::vector<std::stri
 // named by their number, the fields from `firstcol`, attributes repaired as after any read. A
 // first line of names with one field fewer than the lines below it (R writes no field for the
 // corner above its row names) is read as if that corner field were there, when the lines hold
-// row names. False with the reason in `error` (and `grid` untouched) when the lines make too
-// large a sheet.
+// row names and the first line does not start with an empty field of its own. False with the
+// reason in `error` (and `grid` untouched) when the lines make too large a sheet.
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error);
 
 // Replaces the workbook's sheet by the imported one: the file becomes the sheet's file as a

@@ -111,6 +111,7 @@ TEST(TextImport, AFirstLineWithoutTheCornerFieldNamesItsOwnColumns)
     {"a\tb\nr\t1\t2\nr\t1\t2\t3\n", {}, "b", "1"},
     {"a\tb\nr\t1\t2\t3\n", {}, "b", "1"},
     {"\tb\nr\t1\n", {}, "b", "1"},
+    {"\tb\t\nr\t1\t2\n", {}, "b", "1"},   // the corner is there, the last name is empty
   };
   for (const Case& c : cases) {
     g = imported(lines(c.text), c.choice);
