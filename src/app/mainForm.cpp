@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -26,7 +28,9 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -60,6 +64,27 @@ namespace {
 const int rowheaderwidth = 72;   // the row headers (names and symbols)
 const int attributewidth = 100;  // each shown attribute column
 const int datacolumnwidth = 80;
+
+// The arrow key that Return, Enter, Tab and their Shift forms stand for on the sheet, as in every
+// spreadsheet: down, up, right and left; 0 for any other key.
+int sheetmovekey(const QKeyEvent* e)
+{
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return 0;
+  switch (e->key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter: return e->modifiers() & Qt::ShiftModifier ? Qt::Key_Up : Qt::Key_Down;
+  case Qt::Key_Tab: return Qt::Key_Right;
+  case Qt::Key_Backtab: return Qt::Key_Left;
+  default: return 0;
+  }
+}
+
+// Moves the current cell of `view` as the arrow key `key` does.
+void movecurrent(QAbstractItemView* view, int key)
+{
+  QKeyEvent arrow(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &arrow);
+}
 
 // Editors of the attribute cells and the binary view of data cells.
 class SheetDelegate : public QStyledItemDelegate {
@@ -139,25 +164,203 @@ public:
     painter->fillRect(QRect(rc.left() + 2, rc.top() + 2, rc.width() - 4, rc.height() - 4), v ? Qt::black : Qt::white);
   }
 
+protected:
+  // Return ends the edit and goes to the cell below, so that a column of values is typed one
+  // after the other; the other keys of sheetmovekey likewise.
+  bool eventFilter(QObject* object, QEvent* event) override
+  {
+    auto* editor = qobject_cast<QWidget*>(object);
+    auto* view = qobject_cast<QAbstractItemView*>(parent());
+    if (editor && view && event->type() == QEvent::KeyPress) {
+      if (const int key = sheetmovekey(static_cast<QKeyEvent*>(event))) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        movecurrent(view, key);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
 private:
   DataSheet& sheet;
 };
 
 } // namespace
 
-// The sheet is one table view with three overlays that keep the attribute rows (type, name) and
-// columns (colour, symbol, name) in view while the data scroll: `top` over the column headers,
-// `left` over the row headers, `corner` where both meet. The main view never shows the attribute
-// cells itself; its headers are widened by the attribute areas and the overlays cover them.
+// The views of the sheet: Return, Enter, Tab and their Shift forms move the current cell as the
+// arrow keys do (sheetmovekey).
+class SheetTable : public QTableView {
+public:
+  using QTableView::QTableView;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override
+  {
+    if (const int key = sheetmovekey(e)) {
+      QKeyEvent arrow(QEvent::KeyPress, key, Qt::NoModifier);
+      QTableView::keyPressEvent(&arrow);
+      e->setAccepted(arrow.isAccepted());
+      return;
+    }
+    QTableView::keyPressEvent(e);
+  }
+};
+
+// The data view, the one view of the sheet that scrolls. Its headers' offsets say where the
+// frozen panes stand; it tells them whenever the offsets may have moved: on a scroll and on every
+// new layout (a resize, rows or columns added or taken away).
+class SheetView : public SheetTable {
+public:
+  using SheetTable::SheetTable;
+  std::function<void()> moved;
+
+  void doItemsLayout() override
+  {
+    SheetTable::doItemsLayout();
+    wholesections();
+    if (moved) moved();
+  }
+
+protected:
+  void scrollContentsBy(int dx, int dy) override
+  {
+    SheetTable::scrollContentsBy(dx, dy);
+    wholesections();
+    if (moved) moved();
+  }
+  void updateGeometries() override
+  {
+    SheetTable::updateGeometries();
+    wholesections();
+    if (moved) moved();
+  }
+
+private:
+  // At its far end a table view lines its last row and column up with the far edge and so cuts
+  // the first ones it shows: a cut column shows its name but its values lie in the part cut off.
+  // The sheet starts at a whole row and column there too, with room left after the last.
+  void wholesections()
+  {
+    if (horizontalScrollMode() == ScrollPerItem) wholesection(horizontalHeader(), horizontalScrollBar());
+    if (verticalScrollMode() == ScrollPerItem) wholesection(verticalHeader(), verticalScrollBar());
+  }
+  void wholesection(QHeaderView* header, const QScrollBar* bar)
+  {
+    if (bar->maximum() <= 0 || bar->value() != bar->maximum()) return;
+    const int before = header->offset();
+    header->setOffsetToSectionPosition(bar->value());
+    if (header->offset() != before) viewport()->update();
+  }
+};
+
+// A frozen pane: the attribute rows, the attribute columns or the corner where both meet, kept in
+// view beside the data. It draws the data view's rows (or columns) at the data view's own offsets
+// in pixels and stays at the start across; it never scrolls by itself: the wheel over it, a cell
+// brought into view in it and a drag past its edge scroll the data view, and the pane follows.
+class FrozenPane : public SheetTable {
+public:
+  FrozenPane(QTableView* data, Qt::Orientations follows) : SheetTable(data), data(data), follows(follows)
+  {
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+  }
+
+  // Lays the pane out anew: its headers took new sizes while its own size may have stayed (the
+  // attribute rows shown take from the viewport what they add to the header).
+  void relayout() { updateGeometries(); }
+
+  void follow()
+  {
+    const QScopedValueRollback guard(following, true);
+    place(horizontalScrollBar(), horizontalHeader(), follows & Qt::Horizontal ? data->horizontalHeader()->offset() : 0);
+    place(verticalScrollBar(), verticalHeader(), follows & Qt::Vertical ? data->verticalHeader()->offset() : 0);
+  }
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint) override
+  {
+    if (!index.isValid() || following || !follows) return;
+    // The data view shows the row (or column) in one of its own cells and keeps its place across.
+    const bool rows = follows & Qt::Vertical;
+    const int across = rows ? data->columnAt(0) : data->rowAt(0);
+    if (across < 0) return;
+    QScrollBar* keep = rows ? data->horizontalScrollBar() : data->verticalScrollBar();
+    const int at = keep->value();
+    data->scrollTo(rows ? model()->index(index.row(), across) : model()->index(across, index.column()), hint);
+    keep->setValue(at);
+    follow();
+  }
+
+protected:
+  void updateGeometries() override
+  {
+    {
+      const QScopedValueRollback guard(following, true);
+      SheetTable::updateGeometries();
+    }
+    follow();
+  }
+
+  void scrollContentsBy(int dx, int dy) override
+  {
+    SheetTable::scrollContentsBy(dx, dy);
+    if (following) return;
+    // The pane scrolled itself (a drag past its edge): the data view goes there instead.
+    if (dy && (follows & Qt::Vertical))
+      scrolldata(data->verticalHeader(), data->verticalScrollBar(), verticalScrollBar()->value());
+    if (dx && (follows & Qt::Horizontal))
+      scrolldata(data->horizontalHeader(), data->horizontalScrollBar(), horizontalScrollBar()->value());
+    follow();
+  }
+
+  void wheelEvent(QWheelEvent* e) override { QCoreApplication::sendEvent(data->viewport(), e); }
+
+private:
+  // The pane's scroll bar stands at `offset` and its header with it, whatever range the pane's
+  // own layout gave the bar.
+  void place(QScrollBar* bar, QHeaderView* header, int offset)
+  {
+    if (bar->maximum() < offset) bar->setMaximum(offset);
+    bar->setValue(offset);
+    if (header->offset() != offset) {
+      header->setOffset(offset);
+      viewport()->update();
+    }
+  }
+
+  // Scrolls the data view (by whole rows or columns) to the one at `offset` pixels.
+  static void scrolldata(QHeaderView* header, QScrollBar* bar, int offset)
+  {
+    const int visual = header->visualIndexAt(offset - header->offset());
+    if (visual < 0) {
+      bar->setValue(bar->maximum());
+      return;
+    }
+    int shown = 0;
+    for (int v = 0; v < visual; ++v) shown += header->isSectionHidden(header->logicalIndex(v)) ? 0 : 1;
+    bar->setValue(shown);
+  }
+
+  QTableView* data;
+  Qt::Orientations follows;
+  bool following = false;
+};
+
+// The sheet is one data view with three frozen panes over it that keep the attribute rows (type,
+// name) and columns (colour, symbol, name) in view while the data scroll: `top` over the column
+// headers, `left` over the row headers, `corner` where both meet. The data view never shows the
+// attribute cells itself; its headers are widened by the attribute areas and the panes cover them.
+// The panes take their place from the data view's headers (FrozenPane), so that each attribute
+// and header stands beside its own data whatever scrolled or reshaped the sheet.
 class SheetPanes : public QObject {
 public:
-  SheetPanes(QTableView* view, DataSheet& s, const std::array<QImage, 9>& pictures)
+  SheetPanes(SheetView* view, DataSheet& s, const std::array<QImage, 9>& pictures)
       : QObject(view), main(view), sheet(s), images(pictures)
   {
     setup(main);
-    top = overlay(QStringLiteral("attributeRows"));
-    left = overlay(QStringLiteral("attributeColumns"));
-    corner = overlay(QStringLiteral("attributeCorner"));
+    top = overlay(QStringLiteral("attributeRows"), Qt::Horizontal);
+    left = overlay(QStringLiteral("attributeColumns"), Qt::Vertical);
+    corner = overlay(QStringLiteral("attributeCorner"), {});
     headerheight = std::max(main->horizontalHeader()->sizeHint().height(), 22);
     hideattributes();
     // The attribute rows and columns keep their places when the sheet is rebuilt.
@@ -169,17 +372,15 @@ public:
       if (first < 3) hideattributes();
     });
 
-    // Sizes and scrolling follow each other.
+    // Sizes follow each other; the panes follow the data view's offsets.
     syncsizes(main->horizontalHeader(), top->horizontalHeader());
     syncsizes(main->verticalHeader(), left->verticalHeader());
     syncsizes(left->horizontalHeader(), corner->horizontalHeader());
     syncsizes(top->verticalHeader(), corner->verticalHeader());
-    syncscroll(main->verticalScrollBar(), left->verticalScrollBar());
-    syncscroll(main->horizontalScrollBar(), top->horizontalScrollBar());
-    pin(top->verticalScrollBar());
-    pin(left->horizontalScrollBar());
-    pin(corner->verticalScrollBar());
-    pin(corner->horizontalScrollBar());
+    main->moved = [this] { follow(); };
+    // A change in the number of columns moves the header after the new layout.
+    for (QHeaderView* h : {main->horizontalHeader(), main->verticalHeader()})
+      connect(h, &QHeaderView::sectionCountChanged, this, &SheetPanes::follow);
     for (QHeaderView* h : {left->horizontalHeader(), corner->horizontalHeader(), top->verticalHeader(),
                            corner->verticalHeader()})
       connect(h, &QHeaderView::sectionResized, this, &SheetPanes::relayout);
@@ -198,6 +399,11 @@ public:
     relayout();
   }
 
+  void follow()
+  {
+    for (FrozenPane* pane : {top, left, corner}) pane->follow();
+  }
+
   void relayout()
   {
     const int attrw = rowattr ? left->columnWidth(0) + left->columnWidth(1) + left->columnWidth(2) : 0;
@@ -206,6 +412,7 @@ public:
     const int hh = headerheight + attrh;
     main->verticalHeader()->setFixedWidth(vw);
     main->horizontalHeader()->setFixedHeight(hh);
+    // The data view lays itself out at once, so that its viewport has its new size below.
     emit main->verticalHeader()->geometriesChanged();
     const int f = main->frameWidth();
     const int vpw = main->viewport()->width();
@@ -219,6 +426,7 @@ public:
     corner->verticalHeader()->setFixedWidth(rowheaderwidth);
     corner->horizontalHeader()->setFixedHeight(headerheight);
     corner->setGeometry(f, f, vw, hh);
+    for (FrozenPane* pane : {top, left, corner}) pane->relayout();
     top->setVisible(colattr);
     left->setVisible(rowattr);
     corner->setVisible(rowattr && colattr);
@@ -252,9 +460,9 @@ private:
                        QAbstractItemView::AnyKeyPressed);
   }
 
-  QTableView* overlay(const QString& name)
+  FrozenPane* overlay(const QString& name, Qt::Orientations follows)
   {
-    auto* v = new QTableView(main);
+    auto* v = new FrozenPane(main, follows);
     v->setObjectName(name);
     v->setModel(&sheet);
     QItemSelectionModel* own = v->selectionModel();
@@ -294,29 +502,11 @@ private:
     connect(b, &QHeaderView::sectionResized, this, follow(a));
   }
 
-  void syncscroll(QScrollBar* a, QScrollBar* b)
-  {
-    connect(a, &QScrollBar::rangeChanged, b, [b](int lo, int hi) { b->setRange(lo, hi); });
-    connect(a, &QScrollBar::valueChanged, b, [b](int v) {
-      if (b->value() != v) b->setValue(v);
-    });
-    connect(b, &QScrollBar::valueChanged, a, [a](int v) {
-      if (a->value() != v) a->setValue(v);
-    });
-  }
-
-  void pin(QScrollBar* s)
-  {
-    connect(s, &QScrollBar::valueChanged, s, [s](int v) {
-      if (v != 0) s->setValue(0);
-    });
-  }
-
-  QTableView* main;
+  SheetView* main;
   QWidget* mainviewport = nullptr;
-  QTableView* top = nullptr;
-  QTableView* left = nullptr;
-  QTableView* corner = nullptr;
+  FrozenPane* top = nullptr;
+  FrozenPane* left = nullptr;
+  FrozenPane* corner = nullptr;
   DataSheet& sheet;
   const std::array<QImage, 9>& images;
   int headerheight = 22;
@@ -337,10 +527,11 @@ TmainForm::TmainForm(QWidget* parent)
   registerform(this);
   resize(768, 576);
 
-  MainGrid = new QTableView(this);
+  auto* grid = new SheetView(this);
+  MainGrid = grid;
   MainGrid->setObjectName(QStringLiteral("MainGrid"));
   MainGrid->setModel(&sheet);
-  panes = new SheetPanes(MainGrid, sheet, workbook.symbitmaps);
+  panes = new SheetPanes(grid, sheet, workbook.symbitmaps);
   setCentralWidget(MainGrid);
 
   createtoolbar();
@@ -983,7 +1174,16 @@ void TmainForm::sortascMenuItemClick() { sortcommand(workbook, selection(), fals
 
 void TmainForm::MenuItemSortdescClick() { sortcommand(workbook, selection(), true); }
 
-void TmainForm::MenuItemTransposeClick() { transposesheet(workbook); }
+void TmainForm::MenuItemTransposeClick()
+{
+  transposesheet(workbook);
+  // The old selection would outline a shape the data no longer have: the data in use are
+  // selected instead.
+  int bottom = 0, right = 0;
+  ::boundgrid(sheet, bottom, right);
+  if (bottom >= 3 && right >= 4) selectrange(3, 4, bottom, right);
+  else MainGrid->selectionModel()->clearSelection();
+}
 
 void TmainForm::MenuItemGroupcolMultiClick() { groupedcolumnstomultivar(workbook); }
 

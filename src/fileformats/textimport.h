@@ -40,12 +40,19 @@ struct TextImportChoice {
 
 // The fields of one line: TAB and comma end a field each (a separator at the very end adds no
 // field); blanks and TABs in runs separate whitespace fields. Trailing blanks and TABs are cut
-// from every field.
-void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields);
+// from every field. A field written in double quotes, as spreadsheets and R write text, is read
+// without them: a doubled quote inside stands for one, and a separator inside belongs to the
+// field. A quote that opens no such field (5", a quote left open) stays as written. `unquoted`
+// holds the texts of quoted fields with doubled quotes; the fields point into it and into `line`.
+void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields,
+                 std::string& unquoted);
 
 // The sheet the import makes: one row per line from `firstrow`, default attributes, columns
-// named by their number, the fields from `firstcol`, attributes repaired as after any read. False
-// with the reason in `error` (and `grid` untouched) when the lines make too large a sheet.
+// named by their number, the fields from `firstcol`, attributes repaired as after any read. A
+// first line of names with one field fewer than the lines below it (R writes no field for the
+// corner above its row names) is read as if that corner field were there, when the lines hold
+// row names and the first line does not start with an empty field of its own. False with the
+// reason in `error` (and `grid` untouched) when the lines make too large a sheet.
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error);
 
 // Replaces the workbook's sheet by the imported one: the file becomes the sheet's file as a

@@ -144,6 +144,83 @@ TEST_F(ImportWindows, SpreadsheetsThroughTheSettingsDialog)
   EXPECT_EQ(main->sheet.cell(3, 1), "Red");
 }
 
+// Tables as R writes them (tests/fixtures/fileformats/rtables.R), opened as a researcher does:
+// "File" > "Open ..." and "Import" with the separator the file uses, the rest as the dialog offers
+// it (rows without names said so). Every name stands over its own column and no quote is left.
+TEST_F(ImportWindows, TablesWrittenByRImportWithTheirNamesInPlace)
+{
+  const QStringList iris{"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width", "Species"};
+  const QStringList air{"Ozone", "Solar.R", "Wind", "Temp", "Month", "Day"};
+  struct Case {
+    const char* file;
+    const char* separator;
+    bool rownames;
+    // The first two data rows and the last, as R holds them.
+    QStringList first, second, last;
+  } cases[] = {
+    {"r_iris_tab.txt", "tabRadio", true, {"5.1", "3.5", "1.4", "0.2", "setosa"}, {"4.9", "3", "1.4", "0.2", "setosa"},
+     {"5.9", "3", "5.1", "1.8", "virginica"}},
+    {"r_iris.csv", "commaRadio", true, {"5.1", "3.5", "1.4", "0.2", "setosa"}, {"4.9", "3", "1.4", "0.2", "setosa"},
+     {"5.9", "3", "5.1", "1.8", "virginica"}},
+    {"r_iris_norownames.txt", "whitespaceRadio", false, {"5.1", "3.5", "1.4", "0.2", "setosa"},
+     {"4.9", "3", "1.4", "0.2", "setosa"}, {"5.9", "3", "5.1", "1.8", "virginica"}},
+    {"r_airquality_tab.txt", "tabRadio", true, {"41", "190", "7.4", "67", "5", "1"}, {"36", "118", "8", "72", "5", "2"},
+     {"20", "223", "11.5", "68", "9", "30"}},
+    {"r_airquality.csv", "commaRadio", true, {"41", "190", "7.4", "67", "5", "1"}, {"36", "118", "8", "72", "5", "2"},
+     {"20", "223", "11.5", "68", "9", "30"}},
+    {"r_airquality_norownames.txt", "whitespaceRadio", false, {"41", "190", "7.4", "67", "5", "1"},
+     {"36", "118", "8", "72", "5", "2"}, {"20", "223", "11.5", "68", "9", "30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    open(QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(c.file));
+    TimportfileForm* d = textdialog();
+    ASSERT_NE(d, nullptr);
+    d->findChild<QRadioButton*>(QLatin1String(c.separator))->setChecked(true);
+    if (!c.rownames) d->norowRadio->setChecked(true);
+    d->okButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(textdialog(), nullptr);
+    EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
+
+    const QStringList& names = c.first.size() == 5 ? iris : air;
+    const int rows = names == iris ? 150 : 153;
+    ASSERT_EQ(main->sheet.rowcount(), rows + 3);
+    QStringList shown, first, second, last;
+    for (int k = 0; k < names.size(); ++k) {
+      shown << main->sheet.cell(2, 4 + k);
+      first << main->sheet.cell(3, 4 + k);
+      second << main->sheet.cell(4, 4 + k);
+      last << main->sheet.cell(rows + 2, 4 + k);
+    }
+    EXPECT_EQ(shown, names);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(main->sheet.cell(2, 4 + names.size()), QString::number(names.size() + 1)) << "no name beyond the last";
+    EXPECT_TRUE(main->sheet.cell(2, 3).isEmpty());
+    EXPECT_EQ(main->sheet.cell(3, 3), "1");
+    EXPECT_EQ(main->sheet.cell(rows + 2, 3), QString::number(rows));
+    if (names == air) {
+      EXPECT_EQ(main->sheet.cell(7, 4), "NA");
+    }
+    for (int r = 2; r < main->sheet.rowcount(); ++r)
+      for (int col = 3; col < 4 + names.size(); ++col)
+        ASSERT_FALSE(main->sheet.cell(r, col).contains(QLatin1Char('"'))) << r << " " << col;
+  }
+  // The species are three groups, not six.
+  open(QStringLiteral(QARN_FIXTURES "/fileformats/r_iris.csv"));
+  textdialog()->commaRadio->setChecked(true);
+  textdialog()->okButton->click();
+  main->sheet.setcell(1, 8, QStringLiteral("Group"));
+  main->selectrange(3, 4, 152, 8);
+  TmyarrayP arr = nullptr;
+  ASSERT_TRUE(main->getarray(arr, false));
+  EXPECT_EQ(arr->numgroups1, 3);
+  EXPECT_EQ(arr->group1names, (QStringList{"setosa", "versicolor", "virginica"}));
+  main->freearray(arr);
+}
+
 TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)
 {
   column(4, QStringLiteral("T_one"), {"10", "0", "5"});

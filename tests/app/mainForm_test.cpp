@@ -118,7 +118,8 @@ TEST_F(MainWindow, AttributeAreasShowAndHide)
   view("MainGrid")->scrollTo(main->sheet.cellindex(90, 25));
   QApplication::processEvents();
   EXPECT_EQ(view("attributeRows")->verticalScrollBar()->value(), 0);
-  EXPECT_EQ(view("attributeColumns")->verticalScrollBar()->value(), view("MainGrid")->verticalScrollBar()->value());
+  EXPECT_GT(view("MainGrid")->verticalHeader()->offset(), 0);
+  EXPECT_EQ(view("attributeColumns")->verticalHeader()->offset(), view("MainGrid")->verticalHeader()->offset());
 
   for (int i = 0; i < 2; ++i) {
     main->rowAttribCheck->setChecked(false);

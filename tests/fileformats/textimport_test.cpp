@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> split(const char* line, TextSeparator sep)
 {
   std::vector<std::string_view> f;
-  splitfields(line, sep, f);
+  std::string unquoted;
+  splitfields(line, sep, f, unquoted);
   return {f.begin(), f.end()};
 }
 
@@ -33,10 +34,22 @@ TEST(TextImport, FieldsBySeparator)
     {"a\tb\t", TextSeparator::Tab, {"a", "b"}},
     {"\t", TextSeparator::Tab, {""}},
     {"a,b\tc", TextSeparator::Tab, {"a,b", "c"}},
-    {"\"q, r\"", TextSeparator::Comma, {"\"q", " r\""}},   // nothing is unquoted
     {"   1.5 \t  2  ", TextSeparator::Whitespace, {"1.5", "2"}},
     {" \t ", TextSeparator::Whitespace, {}},
     {"", TextSeparator::Tab, {}},
+    // Fields in double quotes lose them; a doubled quote is one, a separator inside stays.
+    {"\"q, r\",2", TextSeparator::Comma, {"q, r", "2"}},
+    {"\"\",\"Sepal.Length\",\"setosa\"", TextSeparator::Comma, {"", "Sepal.Length", "setosa"}},
+    {"\"a \"\"b\"\" c\",\"\"\"\"", TextSeparator::Comma, {"a \"b\" c", "\""}},
+    {"a, \"b\" \t,c", TextSeparator::Comma, {"a", "b", "c"}},
+    {"\"x\ty\"\tz\t\"\"", TextSeparator::Tab, {"x\ty", "z", ""}},
+    {"\"1\" 5.1  \"Iris setosa\"", TextSeparator::Whitespace, {"1", "5.1", "Iris setosa"}},
+    // A quote that opens no quoted field stays as written.
+    {"5\",6", TextSeparator::Comma, {"5\"", "6"}},
+    {"\"open,7", TextSeparator::Comma, {"\"open", "7"}},
+    {"\"a\"b,c", TextSeparator::Comma, {"\"a\"b", "c"}},
+    {"\"a\"\"", TextSeparator::Tab, {"\"a\"\""}},
+    {"\"a\"b c", TextSeparator::Whitespace, {"\"a\"b", "c"}},
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.line, c.sep), c.fields) << c.line;
 }
@@ -64,6 +77,47 @@ TEST(TextImport, NamesAndDataFillTheSheetFromTheNameRow)
   EXPECT_EQ(g.cell(6, 6), "9");
   EXPECT_EQ(g.cell(0, 0), "");
   EXPECT_EQ(g.cell(1, 4), "-");
+}
+
+// R writes its row names without a field for the corner above them, so its first line has one
+// field fewer than the lines below: each name still goes over its own column.
+TEST(TextImport, AFirstLineWithoutTheCornerFieldNamesItsOwnColumns)
+{
+  const char* r = "Sepal.Length\tSpecies\n1\t5.1\tsetosa\n\n2\t4.9\tsetosa\n";
+  SheetGrid g = imported(lines(r), {});
+  EXPECT_EQ(g.cell(2, 3), "");
+  EXPECT_EQ(g.cell(2, 4), "Sepal.Length");
+  EXPECT_EQ(g.cell(2, 5), "Species");
+  EXPECT_EQ(g.cell(2, 6), "3");
+  EXPECT_EQ(g.cell(3, 3), "1");
+  EXPECT_EQ(g.cell(3, 5), "setosa");
+  EXPECT_EQ(g.cell(5, 4), "4.9");
+  // With symbols before the names the one missing field is still the corner's.
+  g = imported(lines("Dot\tx\nStar\tr1\t2\n"), {2, 2, TextSeparator::Tab});
+  EXPECT_EQ(g.cell(2, 3), "Dot");
+  EXPECT_EQ(g.cell(2, 4), "x");
+  EXPECT_EQ(g.cell(3, 4), "2");
+
+  // Nothing moves where the lines hold no row names or no line of names, or where the lines below
+  // are not all one field longer.
+  struct Case {
+    const char* text;
+    TextImportChoice choice;
+    const char* at24;   // cell (2, 4)
+    const char* at34;   // cell (3, 4)
+  } cases[] = {
+    {r, {4, 2, TextSeparator::Tab}, "Sepal.Length", "1"},
+    {r, {3, 3, TextSeparator::Tab}, "1", "Species"},
+    {"a\tb\nr\t1\t2\nr\t1\t2\t3\n", {}, "b", "1"},
+    {"a\tb\nr\t1\t2\t3\n", {}, "b", "1"},
+    {"\tb\nr\t1\n", {}, "b", "1"},
+    {"\tb\t\nr\t1\t2\n", {}, "b", "1"},   // the corner is there, the last name is empty
+  };
+  for (const Case& c : cases) {
+    g = imported(lines(c.text), c.choice);
+    EXPECT_EQ(g.cell(2, 4), c.at24) << c.text;
+    EXPECT_EQ(g.cell(3, 4), c.at34) << c.text;
+  }
 }
 
 TEST(TextImport, SheetSizeFollowsTheFile)
@@ -163,7 +217,7 @@ TEST_F(TextImportOpen, AFileNoReaderTakesGoesToTheImportUnchanged)
 
   const QString file = put(QStringLiteral("c.csv"), "\"n\",v\nr,1.5\n");
   committextimport(wb, file, imported(TextLines(content(file)), {3, 2, TextSeparator::Comma}));
-  EXPECT_EQ(wb.sheet.cell(2, 3), QStringLiteral("\"n\""));
+  EXPECT_EQ(wb.sheet.cell(2, 3), QStringLiteral("n"));
   EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("1.5"));
   EXPECT_EQ(wb.PathName, file);
   EXPECT_EQ(wb.sheet.caption(), QStringLiteral("c.csv"));

@@ -1,0 +1,305 @@
+// The data sheet as the user meets it with real data: R's iris opened through "File" > "Open ...".
+// The frozen attribute rows and columns and the headers stay beside the data they name whatever
+// scrolls, toggles or reshapes the sheet; Return moves down while typing; transposing selects
+// the data it made.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QWheelEvent>
+
+#include "ScriptedDialogs.h"
+#include "app/importfileForm.h"
+#include "app/mainForm.h"
+#include "mainwindowtest.h"
+
+namespace {
+
+const QString fixtures = QStringLiteral(QARN_FIXTURES "/fileformats/");
+
+class Sheet : public MainWindowTest {
+protected:
+  Sheet() : MainWindowTest(true) {}
+
+  QTableView* view(const char* name) const { return main->findChild<QTableView*>(QString::fromLatin1(name)); }
+  QTableView* grid() const { return main->MainGrid; }
+
+  static void settle()
+  {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+
+  // "File" > "Open ..." on a file of the text import, imported with the dialog's defaults.
+  void open(const QString& file)
+  {
+    scripted().fileNames = {file};
+    scripted().confirmAnswers = {true};
+    choose("MenuOpen");
+    auto* dialog = main->findChild<TimportfileForm*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->okButton->click();
+    settle();
+  }
+
+  void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    QKeyEvent press(QEvent::KeyPress, k, modifiers);
+    QApplication::sendEvent(grid(), &press);
+    settle();
+  }
+  void wheel(QWidget* over, int notches)
+  {
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &e);
+    settle();
+  }
+  void show(bool rows, bool cols)
+  {
+    main->rowAttribCheck->setChecked(rows);
+    main->colAttribCheck->setChecked(cols);
+    settle();
+  }
+
+  // Where a view or header draws the edge of a section, in the main window's coordinates.
+  int rowedge(QWidget* w, int y) const { return w->mapTo(main, QPoint(0, y)).y(); }
+  int coledge(QWidget* w, int x) const { return w->mapTo(main, QPoint(x, 0)).x(); }
+
+  // The first data row and column the data view shows stand, to the pixel, beside the same row
+  // of the row attributes and the row headers and under the same column of the column attributes
+  // and the column headers, whichever of them show; the frozen corner does not scroll.
+  void expectaligned(const std::string& step)
+  {
+    settle();
+    SCOPED_TRACE(step);
+    QTableView* data = grid();
+    QTableView* rows = view("attributeColumns");
+    QTableView* cols = view("attributeRows");
+    QTableView* corner = view("attributeCorner");
+    const int r = data->rowAt(0), c = data->columnAt(0);
+    ASSERT_GE(r, 2) << "the data view shows a data row first";
+    ASSERT_GE(c, 3) << "the data view shows a data column first";
+    // Whole ones: a cut column would show its name but not its values.
+    EXPECT_EQ(data->rowViewportPosition(r), 0) << "the first row shows whole";
+    EXPECT_EQ(data->columnViewportPosition(c), 0) << "the first column shows whole";
+    const int y = rowedge(data->viewport(), data->rowViewportPosition(r));
+    const int x = coledge(data->viewport(), data->columnViewportPosition(c));
+
+    QHeaderView* rowheader = rows->isVisible() ? rows->verticalHeader() : data->verticalHeader();
+    QHeaderView* colheader = cols->isVisible() ? cols->horizontalHeader() : data->horizontalHeader();
+    EXPECT_EQ(rowheader->logicalIndexAt(rowheader->mapFrom(main, QPoint(0, y)).y()), r) << "row header";
+    EXPECT_EQ(rowedge(rowheader->viewport(), rowheader->sectionViewportPosition(r)), y) << "row header";
+    EXPECT_EQ(colheader->logicalIndexAt(colheader->mapFrom(main, QPoint(x, 0)).x()), c) << "column header";
+    EXPECT_EQ(coledge(colheader->viewport(), colheader->sectionViewportPosition(c)), x) << "column header";
+    if (rows->isVisible()) {
+      EXPECT_EQ(rows->rowAt(rows->viewport()->mapFrom(main, QPoint(0, y)).y()), r) << "row attributes";
+      EXPECT_EQ(rowedge(rows->viewport(), rows->rowViewportPosition(r)), y) << "row attributes";
+      EXPECT_EQ(rowedge(rows->viewport(), 0), rowedge(data->viewport(), 0)) << "row attributes start with the data";
+    }
+    if (cols->isVisible()) {
+      EXPECT_EQ(cols->columnAt(cols->viewport()->mapFrom(main, QPoint(x, 0)).x()), c) << "column attributes";
+      EXPECT_EQ(coledge(cols->viewport(), cols->columnViewportPosition(c)), x) << "column attributes";
+      EXPECT_EQ(coledge(cols->viewport(), 0), coledge(data->viewport(), 0)) << "column attributes start with the data";
+      EXPECT_EQ(cols->rowViewportPosition(0), 0) << "the type row stays at the top";
+    }
+    if (corner->isVisible()) {
+      EXPECT_EQ(corner->rowViewportPosition(0), 0);
+      EXPECT_EQ(corner->columnViewportPosition(0), 0);
+    }
+    // What the screen shows is what the sheet would draw now: nothing left behind by a scroll.
+    const QRect area(data->mapTo(main, QPoint(0, 0)), data->size());
+    const QImage shown =
+        main->screen()->grabWindow(main->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage drawn = main->grab(area).toImage();
+    if (!shown.isNull()) {
+      EXPECT_TRUE(shown.convertToFormat(drawn.format()) == drawn) << "the screen is up to date";
+    }
+  }
+
+  // Every attribute pane in both orders of showing them.
+  void expectalignedshowing(const std::string& step)
+  {
+    for (auto [rows, cols] : {std::pair{true, false}, {true, true}, {false, true}, {false, false}}) {
+      show(rows, cols);
+      expectaligned(step + (rows ? " +rows" : "") + (cols ? " +cols" : ""));
+    }
+    show(false, true);
+    show(true, true);
+    expectaligned(step + " cols then rows");
+  }
+};
+
+TEST_F(Sheet, FrozenAttributesAndHeadersStayBesideTheirData)
+{
+  open(fixtures + QStringLiteral("r_iris_tab.txt"));
+  ASSERT_EQ(main->sheet.cell(2, 8), "Species");
+  ASSERT_EQ(main->sheet.cell(152, 3), "150");
+  main->resize(1280, 760);
+  settle();
+
+  // The two orders of the issue: rows then columns, columns then rows.
+  show(true, false);
+  show(true, true);
+  expectaligned("rows then columns");
+  EXPECT_EQ(view("attributeColumns")->rowAt(0), grid()->rowAt(0));
+  show(false, false);
+  show(false, true);
+  show(true, true);
+  expectaligned("columns then rows");
+
+  wheel(grid()->viewport(), 3);
+  expectaligned("wheel over the data");
+  wheel(view("attributeColumns")->viewport(), 2);
+  expectaligned("wheel over the row names");
+  EXPECT_GT(grid()->rowAt(0), 2) << "the wheel over the names scrolls the sheet";
+  // Going down the names past the bottom brings the data along.
+  QTableView* names = view("attributeColumns");
+  const int last = grid()->rowAt(grid()->viewport()->height() - 1);
+  names->setCurrentIndex(grid()->model()->index(last, 2));
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(names, &down);
+  }
+  expectaligned("down the names");
+  EXPECT_EQ(names->currentIndex(), grid()->model()->index(last + 3, 2));
+  EXPECT_TRUE(names->viewport()->rect().contains(names->visualRect(names->currentIndex()))) << "the name is in view";
+  grid()->verticalScrollBar()->setValue(37);
+  grid()->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  expectaligned("scroll bars");
+
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"Home", Qt::Key_Home, Qt::NoModifier},          {"End", Qt::Key_End, Qt::NoModifier},
+              {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},   {"Page Down", Qt::Key_PageDown, Qt::NoModifier},
+              {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier}, {"Page Down", Qt::Key_PageDown, Qt::NoModifier}};
+  for (const auto& k : keys) {
+    show(false, false);
+    key(k.key, k.modifiers);
+    expectalignedshowing(std::string("key ") + k.name);
+  }
+
+  // Reshaping the sheet while it is scrolled away from its start.
+  show(true, true);
+  key(Qt::Key_End, Qt::ControlModifier);
+  main->selectcolumns({5});
+  choose("sortascMenuItem");
+  expectaligned("sort");
+  main->selectrows({40});
+  scripted().inputAnswers = {QStringLiteral("3")};
+  choose("MenuItemInsertrows");
+  expectaligned("insert rows");
+  main->selectrows({40, 41});
+  choose("MenuItemRemove");
+  expectaligned("remove rows");
+  choose("MenuItemTranspose");
+  expectalignedshowing("transpose");
+  key(Qt::Key_End, Qt::ControlModifier);
+  grid()->horizontalScrollBar()->setValue(grid()->horizontalScrollBar()->maximum());
+  expectalignedshowing("transposed, at its right end");
+  choose("undoMenuItem");
+  expectalignedshowing("undo");
+
+  for (QSize size : {QSize(1600, 960), QSize(520, 380), QSize(1280, 760)}) {
+    main->resize(size);
+    expectalignedshowing("window " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+  }
+
+  show(true, true);
+  key(Qt::Key_End, Qt::ControlModifier);
+  open(fixtures + QStringLiteral("r_airquality_tab.txt"));
+  expectalignedshowing("another file");
+}
+
+// Typing a column of values: Return ends each edit in the cell below the last, Shift+Return goes
+// back up, Tab and Shift+Tab right and left; undo takes the values back one by one.
+TEST_F(Sheet, ReturnMovesDownSoThatAColumnIsTypedValueAfterValue)
+{
+  QTableView* v = grid();
+  main->selectrange(3, 4, 3, 4);
+  v->setFocus();
+  // Types as the user does: the first key opens the cell's editor, the others go to it.
+  auto typeinto = [&](const QString& text, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = v;
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(target, &press);
+      target = v->viewport()->findChild<QLineEdit*>();
+      ASSERT_NE(target, nullptr) << "typing opens the cell's editor";
+    }
+    QKeyEvent done(QEvent::KeyPress, k, modifiers);
+    QApplication::sendEvent(target, &done);
+    settle();
+    EXPECT_EQ(v->viewport()->findChild<QLineEdit*>(), nullptr) << "the edit has ended";
+  };
+  typeinto("12.5", Qt::Key_Return);
+  typeinto("7", Qt::Key_Return);
+  typeinto("3.25", Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(main->sheet.cell(3, 4), "12.5");
+  EXPECT_EQ(main->sheet.cell(4, 4), "7");
+  EXPECT_EQ(main->sheet.cell(5, 4), "3.25");
+  EXPECT_EQ(v->currentIndex(), main->sheet.cellindex(6, 4));
+  EXPECT_EQ(main->selection().top, 6);
+
+  typeinto("x", Qt::Key_Tab);
+  EXPECT_EQ(main->sheet.cell(6, 4), "x");
+  EXPECT_EQ(v->currentIndex(), main->sheet.cellindex(6, 5));
+  typeinto("y", Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(main->sheet.cell(6, 5), "y");
+  EXPECT_EQ(v->currentIndex(), main->sheet.cellindex(6, 4));
+  typeinto("z", Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(main->sheet.cell(6, 4), "z");
+  EXPECT_EQ(v->currentIndex(), main->sheet.cellindex(5, 4));
+  // Without an edit the keys move as well; above the first data row there is nowhere to go.
+  key(Qt::Key_Return);
+  EXPECT_EQ(v->currentIndex(), main->sheet.cellindex(6, 4));
+  for (int i = 0; i < 5; ++i) key(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(v->currentIndex(), main->sheet.cellindex(3, 4));
+  EXPECT_EQ(main->sheet.cell(3, 4), "12.5");
+
+  for (int i = 0; i < 3; ++i) choose("undoMenuItem");   // z, y, x
+  EXPECT_EQ(main->sheet.cell(5, 4), "3.25");
+  choose("undoMenuItem");
+  EXPECT_TRUE(main->sheet.cellempty(5, 4));
+  EXPECT_EQ(main->sheet.cell(4, 4), "7");
+  choose("undoMenuItem");
+  EXPECT_TRUE(main->sheet.cellempty(4, 4));
+  EXPECT_EQ(main->sheet.cell(3, 4), "12.5");
+  choose("undoMenuItem");
+  EXPECT_TRUE(main->sheet.cellempty(3, 4));
+  EXPECT_TRUE(scripted().messages.empty());
+}
+
+// After a transpose the selection covers the data the sheet now holds, not the old extent.
+TEST_F(Sheet, TransposeSelectsTheDataItMade)
+{
+  open(fixtures + QStringLiteral("r_iris_tab.txt"));
+  choose("MenuItemSelall");
+  EXPECT_EQ(main->selection().bottom, 152);
+  EXPECT_EQ(main->selection().right, 8);
+  choose("MenuItemTranspose");
+  const SheetSelection sel = main->selection();
+  EXPECT_EQ(sel.top, 3);
+  EXPECT_EQ(sel.left, 4);
+  EXPECT_EQ(sel.bottom, 7);
+  EXPECT_EQ(sel.right, 153);
+  EXPECT_EQ(main->sheet.cell(7, 3), "Species");
+  EXPECT_EQ(main->sheet.cell(7, 153), "virginica");
+}
+
+} // namespace
