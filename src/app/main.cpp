@@ -15,6 +15,7 @@
 #include "numerics/numbers.h"
 #include "widgets/QtDialogs.h"
 #include "widgets/graphprefForm.h"
+#include "widgets/windowedge.h"
 #include "widgets/windowplacement.h"
 #include "workbench/dialogs.h"
 
@@ -22,7 +23,9 @@ int main(int argc, char* argv[])
 {
   // Started by the program itself to read a spreadsheet: no windows, just the reading.
   if (argc > 1 && std::strcmp(argv[1], xlschildargument) == 0) return xlschildmain(argc, argv);
-  QApplication app(argc, argv);
+  // Events reach the windows through the window edge: an exception of a computation on the UI
+  // thread becomes one message instead of the end of the program.
+  QarnApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Qarn"));
   const QString point = QLocale::system().decimalPoint();
   numberSettings().decimalSeparator = point == QStringLiteral(",") ? ',' : '.';

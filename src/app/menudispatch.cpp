@@ -160,20 +160,22 @@
 #include "plots/surfaceForm.h"
 #include "plots/ternaryForm.h"
 #include "widgets/formregistry.h"
+#include "widgets/windowedge.h"
 #include "workbench/sheettransforms.h"
 
 // Giving an item its command (the item is enabled from then on):
 // - a window: include its header above and put window<TxxxForm> in place of the item's nullptr;
 // - a command of the main window: [](TmainForm& m) { m.MenuItemFillClick(); };
 // - the few that depart from the window rule, for example
-//   [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }.
+//   [](TmainForm& m) { runcommand([&m] { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }); }.
 namespace {
 // Finds the one window of class T (or creates it, owned by the main window) and lets it read the
-// selection, check it, compute and show itself.
+// selection, check it, compute and show itself, at the window edge: a computation that throws
+// ends the command with one message.
 template <class T>
 void window(TmainForm& m)
 {
-  findorcreateform<T>(&m)->execute();
+  runcommand([&m] { findorcreateform<T>(&m)->execute(); });
 }
 } // namespace
 
@@ -225,7 +227,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Transform>Landmarks>Bookstein fitting (2D)", "MenuItemBookstein", nullptr, [](TmainForm& m) { booksteinfit(m.workbook, m.selection()); }},
     {"Transform>Landmarks>Transform (2D)", "MenuItemLandtrans", nullptr, window<TlandtransForm>},
     {"Transform>Regular interpolation", "MenuItemReginterpol", nullptr, window<TreginterpolForm>},
-    {"Transform>Evaluate expression", "MenuItemExpression", nullptr, [](TmainForm& m) { if (!expressionForm) new TexpressionForm(&m); expressionForm->execute(); }},
+    {"Transform>Evaluate expression", "MenuItemExpression", nullptr, [](TmainForm& m) { runcommand([&m] { if (!expressionForm) new TexpressionForm(&m); expressionForm->execute(); }); }},
 
     {"Plot>Graph", "Graph", nullptr, window<TgraphForm>},
     {"Plot>XY graph", "XYGraph", nullptr, window<TgraphxyForm>},
@@ -367,11 +369,11 @@ const std::vector<MenuEntry>& menuentries()
     {"Geometry>Landmarks (2D)>Thin-plate splines", "MenuItemLandTPS", nullptr, window<TlandTPSForm>},
     {"Geometry>Landmarks (2D)>Linear regression, 1 indep.", "MenuItemLandlinreg", nullptr, window<TlandlinregForm>},
     {"Geometry>Landmarks (2D)>Common Allometric Component", "MenuItemLand2dCAC", nullptr, window<Tland2dCACForm>},
-    {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }},
+    {"Geometry>Landmarks (2D)>Edit landmark lines/polygons", "MenuItemLandlink2d", nullptr, [](TmainForm& m) { runcommand([&m] { findorcreateform<Tlandlink3dForm>(&m)->execute(2); }); }},
     {"Geometry>Landmarks (3D)>PCA (relative warps)", "MenuItemLandpca3d", nullptr, window<Tlandpca3dForm>},
     {"Geometry>Landmarks (3D)>Linear regression, 1 indep.", "MenuItemLandlinreg3d", nullptr, window<Tlandlinreg3dForm>},
     {"Geometry>Landmarks (3D)>Common Allometric Component", "MenuItemLand3dCAC", nullptr, window<Tlandmark3dCACForm>},
-    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, [](TmainForm& m) { findorcreateform<Tlandlink3dForm>(&m)->execute(3); }},
+    {"Geometry>Landmarks (3D)>Edit landmark lines/polygons", "MenuItemLandlink3d", nullptr, [](TmainForm& m) { runcommand([&m] { findorcreateform<Tlandlink3dForm>(&m)->execute(3); }); }},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA coefficients", "MenuItemEFA2", nullptr, window<TefacoeffForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA PCA", "MenuItemEFAPCA", nullptr, window<TefapcaForm>},
     {"Geometry>Elliptic Fourier (2D outlines)>EFA linear regression, 1 indep.", "MenuItemEFAlinreg", nullptr, nullptr},   // never a command
@@ -385,7 +387,7 @@ const std::vector<MenuEntry>& menuentries()
     {"Stratigraphy>Constrained optimization", "MenuItemCONOP", nullptr, window<TconopForm>},
     {"Stratigraphy>Range confidence interval", "MenuItemRangeConf", nullptr, window<TrangeconfForm>},
     {"Stratigraphy>Distrib. free range conf. interval", "MenuItemRangeFree", nullptr, window<TrangefreeForm>},
-    {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, [](TmainForm&) { if (stratchartForm) stratchartForm->execute(); }},
+    {"Stratigraphy>Stratigraphic chart", "MenuItemStratchart", nullptr, [](TmainForm&) { runcommand([] { if (stratchartForm) stratchartForm->execute(); }); }},
 
     {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},
 

@@ -200,6 +200,15 @@ void AnalysisForm::waitForResults()
   if (tasks && tasks->busy()) tasks->waitForFinished();
 }
 
+void AnalysisForm::endcommand() { settlereports(QString()); }
+
+void AnalysisForm::settlereports(const QString& text)
+{
+  if (computing() || (tasks && tasks->busy())) return;
+  for (ReportView* view : findChildren<ReportView*>())
+    if (view->awaitsresults()) view->setReport(text);
+}
+
 void AnalysisForm::canceltask()
 {
   if (!tasks || !tasks->busy()) return;
@@ -271,6 +280,7 @@ TaskRunner* AnalysisForm::taskrunner()
     tasks = new TaskRunner(this);
     connect(tasks, &TaskRunner::finished, this, [this] {
       setBusy(false);
+      settlereports(tasks->stopped() ? QStringLiteral("Cancelled") : QString());
       if (closewhenstopped) {
         closewhenstopped = false;
         close();

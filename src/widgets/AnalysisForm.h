@@ -10,6 +10,8 @@
 //   window and the preferences dialog install;
 // - the busy state (start buttons disabled, closing refused) and a re-entry guard for
 //   computations that pump events or run a background task;
+// - the end of a command (`endcommand`, called by the window edge of widgets/windowedge.h): no
+//   report of an idle window says "Computing ...";
 // - the data record: read into a new record, it replaces the held one only when the reader
 //   succeeded, so a refused re-execute leaves the window computing on what it shows; the held
 //   record is freed with the window.
@@ -55,6 +57,10 @@ public:
   void canceltask();
   // Blocks until a running background task of this window has published or stopped (tests).
   void waitForResults();
+  // The end of a command of the user (the window edge calls it): a window left idle shows no
+  // report saying it is computing, since its computation was refused or failed with a message.
+  // A background task that stops or fails does the same when it ends ("Cancelled" after a stop).
+  void endcommand();
 
   // The standard buttons' handlers.
   void closeButtonClick() { close(); }
@@ -216,4 +222,5 @@ private:
   QWidget* mainview = nullptr;
   TaskRunner* tasks = nullptr;
   std::vector<QPointer<QAbstractButton>> startbuttons;
+  void settlereports(const QString& text);
 };

@@ -21,6 +21,11 @@ void ReportView::setReport(const QString& text)
 
 QString ReportView::plainText() const { return stripmarkup(markup); }
 
+bool ReportView::awaitsresults() const
+{
+  return markup == QLatin1String("Computing ...") || markup == QLatin1String("Processing ...");
+}
+
 void ReportView::changeEvent(QEvent* event)
 {
   QTextBrowser::changeEvent(event);

@@ -12,6 +12,8 @@ public:
   void setReport(const QString& markup);
   const QString& report() const { return markup; }
   QString plainText() const; // stripmarkup of the report
+  // True while the report is the placeholder of a computation under way ("Computing ...").
+  bool awaitsresults() const;
 
 protected:
   void changeEvent(QEvent* event) override;

@@ -16,5 +16,10 @@ struct MarkupToken {
 // Splits a report into text runs and tags. A "<" without a closing ">" is kept as text.
 std::vector<MarkupToken> tokenizemarkup(const QString& report);
 
-// Plain text: "<br>" becomes CR LF, an indent tag a TAB, other tags vanish; "&lt;" becomes "<".
+// Plain text: "<br>" becomes CR LF, other tags vanish, "&lt;" becomes "<", and an indent tag
+// becomes TABs, one for each column it moves on. The columns of a table are the indents' columns
+// in its lines (a table runs until a line of text without indents, such as a title), so a value
+// stays under its heading in a spreadsheet as it does on screen, even where a line leaves a
+// column empty. An indent never moves back: one to a column at or left of the text's column
+// still gives one TAB.
 QString stripmarkup(const QString& report);

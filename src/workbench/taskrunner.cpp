@@ -6,6 +6,8 @@
 #include <QtConcurrent/QtConcurrent>
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <stdexcept>
 
 #include "numerics/hooks.h"
 #include "workbench/dialogs.h"
@@ -17,6 +19,23 @@ TaskRunner::ProgressProbe& probe()
   return p;
 }
 } // namespace
+
+QString failuremessage(std::exception_ptr failure)
+{
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Out of memory");
+  } catch (const std::length_error&) {
+    // A container asked for more than it can ever hold.
+    return QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    const QString what = QString::fromUtf8(e.what()).trimmed();
+    if (!what.isEmpty()) return what;
+  } catch (...) {
+  }
+  return QStringLiteral("The computation failed");
+}
 
 void TaskContext::progress(int percent)
 {
@@ -56,6 +75,7 @@ bool TaskRunner::start(Work work)
 {
   if (running) return false;
   running = true;
+  laststopped = false;
   cancelFlag = std::make_shared<std::atomic<bool>>(false);
   emit started();
   QPointer<TaskRunner> self(this);
@@ -80,12 +100,9 @@ bool TaskRunner::start(Work work)
       // A task that throws still publishes (its message), so that its window never stays busy.
       try {
         publisher = work(context);
-      } catch (const std::exception& e) {
-        publisher = nullptr;
-        librarymessage(e.what());
       } catch (...) {
         publisher = nullptr;
-        librarymessage("Range check error");
+        librarymessage(failuremessage(std::current_exception()).toStdString());
       }
       messages = collector.messages();
     }
@@ -95,6 +112,7 @@ bool TaskRunner::start(Work work)
           if (self && !flag->load()) self->publish(publisher, messages);
           else if (self) {
             self->running = false;
+            self->laststopped = true;
             emit self->finished();
           }
         },
@@ -106,7 +124,12 @@ bool TaskRunner::start(Work work)
 void TaskRunner::publish(const Publisher& publisher, const std::vector<std::string>& messages)
 {
   for (const auto& m : messages) dialogs().error(QString::fromStdString(m));
-  if (publisher) publisher();
+  // A publisher that throws still ends the task, or its window would stay busy for good.
+  try {
+    if (publisher) publisher();
+  } catch (...) {
+    dialogs().error(failuremessage(std::current_exception()));
+  }
   running = false;
   emit finished();
 }

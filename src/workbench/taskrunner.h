@@ -6,9 +6,15 @@
 
 #include <QObject>
 #include <QFuture>
+#include <QString>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+
+// The one message for an exception that ended a computation: "Out of memory" for memory that
+// could not be had, else what the exception says ("The computation failed" when it says nothing).
+QString failuremessage(std::exception_ptr failure);
 
 class TaskContext {
 public:
@@ -47,6 +53,8 @@ public:
   // returns (within a second for work that steps as above).
   void cancel();
   bool cancelling() const { return running && cancelFlag && cancelFlag->load(); }
+  // The last task was asked to stop and published nothing (until the next start).
+  bool stopped() const { return laststopped; }
   // Blocks until the running task has published (tests, shutdown).
   void waitForFinished();
 
@@ -62,6 +70,7 @@ signals:
 
 private:
   bool running = false;
+  bool laststopped = false;
   QFuture<void> future;
   std::shared_ptr<std::atomic<bool>> cancelFlag;
   void publish(const Publisher& publisher, const std::vector<std::string>& messages);

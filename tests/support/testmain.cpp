@@ -4,9 +4,9 @@
 
 #include <QLocale>
 #ifdef QARN_WIDGET_TESTS
-#include <QApplication>
+#include "widgets/windowedge.h"
 #include "widgets/windowplacement.h"
-using TestApplication = QApplication;
+using TestApplication = QarnApplication;   // the program's own, which delivers events at the window edge
 #else
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;

@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
+#include <QMouseEvent>
+#include <new>
+#include <stdexcept>
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
@@ -18,6 +22,8 @@
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
+#include "widgets/windowedge.h"
+#include "workbench/dialogs.h"
 #include "app/mainForm.h"
 
 namespace {
@@ -400,6 +406,168 @@ TEST_F(WindowBase, CopyOfAGraphIsItsBitmapAndGraphSettingsGoThroughTheHook)
   emit form->PaintBox1->preferencesRequested(); // the graph's own request
   AnalysisForm::setGraphSettingsHook(nullptr);
   EXPECT_EQ(asked, (std::vector<GraphView*>{form->PaintBox1, form->PaintBox1}));
+}
+
+// A window whose start button computes on the UI thread what the test gives it (it may throw),
+// with a report that says "Computing ..." until results arrive.
+class TedgeForm : public AnalysisForm {
+public:
+  explicit TedgeForm(QWidget* owner) : AnalysisForm(owner)
+  {
+    auto* lay = new QVBoxLayout(Layout1);
+    report = addmainreport(lay, "report");
+    report->setReport(QStringLiteral("Computing ..."));
+    QHBoxLayout* bottom = addbuttonrow(lay, CloseBtn | CopyBtn);
+    Button1 = new QPushButton(QStringLiteral("Compute"), Layout1);
+    bottom->addWidget(Button1);
+    addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
+    addstartbutton(Button1);
+    connect(Button1, &QPushButton::clicked, this, [this] { compute(); });
+  }
+  void compute()
+  {
+    RunGuard guard(this);
+    if (!guard) return;
+    BusyScope busy(this);
+    ++runs;
+    if (work) work();
+    report->setReport(QStringLiteral("Results"));
+  }
+  using AnalysisForm::runtask;
+  ReportView* report;
+  QPushButton* Button1;
+  std::function<void()> work;
+  int runs = 0;
+};
+
+void waitidle(AnalysisForm* form)
+{
+  while (form->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::processEvents();
+}
+
+// However a computation ends without results (refused, failed, stopped), no report of its window
+// goes on saying it is computing; one that publishes shows its results, and a window still
+// computing keeps its "Computing ...".
+TEST_F(WindowBase, AComputationEndedWithoutResultsLeavesNoReportSayingComputing)
+{
+  struct Case {
+    const char* name;
+    std::function<void(TedgeForm*)> run;
+    QStringList messages;
+    const char* report;
+  } cases[] = {
+      {"refused on the UI thread",
+       [](TedgeForm* f) { runcommand([f] { f->show(); dialogs().error(QStringLiteral("At least two rows required")); }); },
+       {"At least two rows required"}, ""},
+      {"a task that runs out of memory",
+       [](TedgeForm* f) {
+         runcommand([f] { f->runtask([](TaskContext&) -> TaskRunner::Publisher { throw std::bad_alloc(); }); });
+         waitidle(f);
+       },
+       {"Out of memory"}, ""},
+      {"a task whose results fail to show",
+       [](TedgeForm* f) {
+         f->runtask([](TaskContext&) -> TaskRunner::Publisher {
+           return [] { throw std::runtime_error("Error in betacf"); };
+         });
+         waitidle(f);
+       },
+       {"Error in betacf"}, ""},
+      {"a task stopped",
+       [](TedgeForm* f) {
+         f->runtask([](TaskContext& ctx) -> TaskRunner::Publisher {
+           while (!ctx.cancelled()) QThread::msleep(1);
+           return [] {};
+         });
+         runcommand([] {});
+         EXPECT_EQ(f->report->report(), QStringLiteral("Computing ...")) << "still computing";
+         f->cancelButton->click();
+         waitidle(f);
+       },
+       {}, "Cancelled"},
+      {"a task that publishes",
+       [](TedgeForm* form) {
+         form->runtask([form](TaskContext&) -> TaskRunner::Publisher {
+           return [form] { form->report->setReport(QStringLiteral("Results")); };
+         });
+         waitidle(form);
+       },
+       {}, "Results"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted().clear();
+    auto* form = new TedgeForm(main);
+    c.run(form);
+    EXPECT_EQ(scripted().messageTexts(), c.messages);
+    EXPECT_EQ(form->report->report(), QString::fromLatin1(c.report));
+    EXPECT_FALSE(form->busy());
+    EXPECT_TRUE(form->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// An exception thrown on the UI thread by a computation, whichever way it was started (a menu
+// command, a click or a timer delivered by the application), ends that command with one message:
+// the window is idle and works again, the sheet and the other windows are as they were.
+TEST_F(WindowBase, AnExceptionOnTheUIThreadEndsItsCommandNotTheProgram)
+{
+  struct Thrown {
+    const char* name;
+    std::function<void()> raise;
+    const char* message;
+  } thrown[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory"},
+      {"a container too large", [] { throw std::length_error("vector::reserve"); }, "Out of memory"},
+      {"a numerical library's error", [] { throw std::domain_error("Error in betacf"); }, "Error in betacf"},
+      {"something else", [] { throw 7; }, "The computation failed"},
+  };
+  auto click = [](QWidget* button) {
+    const QPointF at = QRectF(button->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(button, &event);
+    }
+  };
+  const char* routes[] = {"menu", "click", "timer"};
+  auto* other = findorcreateform<TkitForm>(main);
+  other->show();
+  other->report->setReport(QStringLiteral("<b>Other:</b><ind x=100>1"));
+  const QString sheet = sheettext();
+  for (const Thrown& t : thrown)
+    for (const char* route : routes) {
+      SCOPED_TRACE(std::string(t.name) + ", " + route);
+      scripted().clear();
+      auto* form = findorcreateform<TedgeForm>(main);
+      form->show();
+      QCoreApplication::processEvents();
+      form->work = t.raise;
+      const std::string how = route;
+      if (how == "menu") {
+        EXPECT_FALSE(runcommand([form] { form->compute(); }));
+      } else if (how == "click") {
+        click(form->Button1);
+      } else {
+        QTimer::singleShot(0, form, [form] { form->compute(); });
+        QCoreApplication::processEvents();
+      }
+      EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(t.message)});
+      EXPECT_EQ(form->runs, 1);
+      EXPECT_FALSE(form->busy());
+      EXPECT_TRUE(form->Button1->isEnabled());
+      EXPECT_EQ(form->report->report(), QString()) << "no longer says it is computing";
+      EXPECT_EQ(sheettext(), sheet);
+      EXPECT_EQ(other->report->report(), QStringLiteral("<b>Other:</b><ind x=100>1"));
+      // The program goes on: the same button computes once nothing throws.
+      form->work = nullptr;
+      click(form->Button1);
+      EXPECT_EQ(form->runs, 2);
+      EXPECT_EQ(form->report->report(), QStringLiteral("Results"));
+      EXPECT_TRUE(form->close());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

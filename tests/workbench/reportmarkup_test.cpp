@@ -28,6 +28,39 @@ TEST(StripMarkup, TagsBreaksIndentsAndEntities)
   for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
+// Each text of a table keeps the column of its indent: a heading over a skipped column, a row
+// that leaves a column empty and a row whose label sits right of the line's start all land where
+// they stand on screen. A line of text without indents (a title) starts the next table.
+TEST(StripMarkup, TextsKeepTheColumnsOfTheirIndents)
+{
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"two samples: the second name stands over the second sample's labels",
+       "<i><b>1</b></i><ind x=\"200\"><i><b>0</b></i><br><b>N:</b><ind x=\"100\">13<ind x=\"200\"><b>N:</b><ind x=\"310\">19",
+       "1\t\t0\r\nN:\t13\tN:\t19"},
+      {"a row that leaves the middle columns empty",
+       "<ind x=100>SS<ind x=200>df<ind x=350>F<ind x=450>p<br>Between:<ind x=100>5<ind x=200>2<ind x=350>7<ind x=450>0.01<br>"
+       "Total:<ind x=100>9<ind x=200>3<br>Perm. p:<ind x=450>0.02",
+       "\tSS\tdf\tF\tp\r\nBetween:\t5\t2\t7\t0.01\r\nTotal:\t9\t3\r\nPerm. p:\t\t\t\t0.02"},
+      {"a label indented less than the values",
+       "Slope:<ind x=100>2<ind x=200>se:<ind x=300>0.1<br><ind x=50>t:<ind x=100>20<ind x=200>p:<ind x=300>0.001",
+       "Slope:\t\t2\tse:\t0.1\r\n\tt:\t20\tp:\t0.001"},
+      {"a blank line stays inside the table",
+       "A<ind x=200>B<br><br>x:<ind x=100>1<ind x=200>y:<ind x=310>2",
+       "A\t\tB\r\n\r\nx:\t1\ty:\t2"},
+      {"a title starts a table of its own columns",
+       "a:<ind x=100>1<ind x=250>b:<ind x=450>2<br>Title<br>c:<ind x=350>3<ind x=450>4",
+       "a:\t1\tb:\t2\r\nTitle\r\nc:\t3\t4"},
+      {"an indent left of the text before it still moves on by one",
+       "<ind x=300>a<ind x=100>b<br><ind x=100>c", "\t\ta\tb\r\n\tc"},
+      {"unreadable and repeated columns", "a<ind>b<ind x=zz>c<br>d<ind x=0>e", "a\tb\tc\r\nd\te"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.name;
+}
+
 TEST(GridToText, CellsByRowWithTabsAndCrLf)
 {
   QStandardItemModel grid(2, 3);

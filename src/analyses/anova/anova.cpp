@@ -336,9 +336,10 @@ std::string onewayreport(const OneWay& r, int nperm)
   t += g(r.ssb, 6) + "<ind x=\"200\">" + integer(r.df1) + "<ind x=\"250\">" + g(r.msb, 6) + "<ind x=\"350\">" + g(r.F, 4) +
        "<ind x=\"450\">" + g(r.p, 4) + "<br>";
   t += "<b>Within groups:</b><ind x=\"100\">" + g(r.ssw, 6) + "<ind x=\"200\">" + integer(r.df2) + "<ind x=\"250\">" +
-       g(r.msw, 6) + "<ind x=\"450\"><b>Permutation <i>p</i> (n=" + std::to_string(nperm) + ")</b><br>";
-  t += "<b>Total:</b><ind x=\"100\">" + g(r.ssb + r.ssw, 6) + "<ind x=\"200\">" + std::to_string(r.N - 1) +
-       "<ind x=\"450\">" + g(r.permp, 4) + "<br><br>";
+       g(r.msw, 6) + "<br>";
+  t += "<b>Total:</b><ind x=\"100\">" + g(r.ssb + r.ssw, 6) + "<ind x=\"200\">" + std::to_string(r.N - 1) + "<br>";
+  // A row of its own, so that the permutation p stands in the p column beside its name.
+  t += "<b>Permutation <i>p</i> (n=" + std::to_string(nperm) + "):</b><ind x=\"450\">" + g(r.permp, 4) + "<br><br>";
   t += "<b>Components of variance (only for random effects):</b><br><b>Var(group):</b><ind x=\"100\">" + g(r.vargroup, 6) +
        "<ind x=\"200\"><b>Var(error):</b><ind x=\"300\">" + g(r.varerror, 6) + "<ind x=\"400\"><b>ICC:</b><ind x=\"450\">" +
        g(r.icc, 6) + "<br><br>";
