@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/aboutForm.h"
 #include "app/basketForm.h"
 #include "app/expressionForm.h"
 #include "app/helpForm.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
   if (argc > 1 && std::strcmp(argv[1], xlschildargument) == 0) return xlschildmain(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Qarn"));
+  QApplication::setApplicationVersion(programversion());
   const QString point = QLocale::system().decimalPoint();
   numberSettings().decimalSeparator = point == QStringLiteral(",") ? ',' : '.';
   installDialogs(std::make_unique<QtDialogs>());
