@@ -12,8 +12,12 @@
 #include "widgets/formregistry.h"
 #include "app/helpForm.h"
 
+QString programversion() { return QStringLiteral(QARN_VERSION); }
+
 namespace {
 
+// The icon's square takes the right of the text area from x = 272 of its 369 pixels.
+constexpr int iconmargin = 369 - 272;
 
 // The program's icon: drawn, so that the window needs no picture file.
 QPixmap icon()
@@ -63,14 +67,17 @@ TaboutForm::TaboutForm(QWidget* owner) : QWidget(owner, Qt::Window)
 
 QString TaboutForm::abouttext()
 {
-  // The program has no web site: the link leads to the manual installed beside it.
-  const QString link = QUrl::fromLocalFile(helpbaseaddress() + QStringLiteral("qarn3manual.pdf")).toString();
-  return QStringLiteral("<span style=\"font-size:18pt\"><b>Qarn 4.0</b></span><br><br>") + QStringLiteral("<a href=\"") + link +
-         QStringLiteral("\">") + link + QStringLiteral("</a><br><br>") +
-         QStringLiteral("The Qarn developers<br><br>") +
+  // The program has no web site: the link leads to the manual installed beside it. The lines
+  // beside the icon keep a margin, so that the long address wraps short of it.
+  const QString link = QUrl::fromLocalFile(helpbaseaddress() + manualfile()).toString().toHtmlEscaped();
+  const QString title = QStringLiteral("Qarn ") + programversion();
+  return QStringLiteral("<div style=\"margin-right:%1px\">").arg(iconmargin) +
+         QStringLiteral("<span style=\"font-size:18pt\"><b>") + title + QStringLiteral("</b></span><br><br>") +
+         QStringLiteral("<a href=\"") + link + QStringLiteral("\">") + link + QStringLiteral("</a><br><br>") +
+         QStringLiteral("The Qarn developers</div><br>") +
          QStringLiteral("Statistics of scientific data<br><br>") +
          QStringLiteral("<i>Please reference as follows:</i><br>") +
-         QStringLiteral("The Qarn developers. Qarn 4.0:<br>") +
+         QStringLiteral("The Qarn developers. ") + title + QStringLiteral(":<br>") +
          QStringLiteral("a program for the statistics of scientific data.<br>") +
          QStringLiteral("See the README of Qarn.");
 }

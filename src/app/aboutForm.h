@@ -1,6 +1,7 @@
 #pragma once
 // "About": the program's name, version and credits, and how to cite it.
 
+#include <QString>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -8,6 +9,10 @@ class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QTextBrowser;
+
+// The program's version ("4.0"), the one the build is made with; the About window, the manual and
+// the manual's file name carry it.
+QString programversion();
 
 class TaboutForm : public QWidget {
   Q_OBJECT

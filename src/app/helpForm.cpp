@@ -4,6 +4,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,6 +20,8 @@ QString helpbaseaddress()
   return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(folder)) + QLatin1Char('/');
 }
 
+QString manualfile() { return QStringLiteral(QARN_MANUAL_FILE); }
+
 ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window)
 {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -26,9 +32,20 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window)
   // The browser would show a linked PDF as text: every link comes through follow().
   WebBrowser1->setOpenLinks(false);
   connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &ThelpForm::follow);
+  closeButton = new QPushButton(QStringLiteral("Close"), this);
+  closeButton->setObjectName(QStringLiteral("closeButton"));
+  connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+    connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(WebBrowser1);
+  layout->setSpacing(0);
+  layout->addWidget(WebBrowser1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(4, 4, 4, 4);
+  buttons->addStretch(1);
+  buttons->addWidget(closeButton);
+  layout->addLayout(buttons);
 }
 
 void ThelpForm::execute(const QString& url)
@@ -70,11 +87,14 @@ void ThelpForm::showfile(const QString& file, const QString& name)
     WebBrowser1->setSource(QUrl::fromLocalFile(fi.absoluteFilePath()));
     return;
   }
-  // The manual is a PDF, which this browser cannot show: the desktop's viewer opens it, and the
-  // window says where the file is, for a desktop without one.
-  const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+  // The manual is a PDF, which this browser cannot show: it goes to the desktop, and the window
+  // says where the file is. A handed-over file may still find no viewer (the desktop's opener
+  // reports success once it has started), so the text never says that it opened.
+  const bool handed = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
   const QString what = manual ? QStringLiteral("The manual") : QStringLiteral("The file");
-  const QString said = opened ? QStringLiteral("%1 opens in your PDF viewer. It is the file %2.").arg(what, path.toHtmlEscaped())
+  const QString said = handed ? QStringLiteral("%1 is the file %2. It opens in the desktop's PDF viewer if one is installed; "
+                                               "otherwise open the file with any PDF viewer.")
+                                    .arg(what, path.toHtmlEscaped())
                               : QStringLiteral("No PDF viewer could be started. %1 is the file %2; open it with any PDF viewer.")
                                     .arg(what, path.toHtmlEscaped());
   WebBrowser1->setHtml(QStringLiteral("<p>") + said +

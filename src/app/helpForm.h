@@ -1,16 +1,19 @@
 #pragma once
 // "Help": one page of the help pages. The pages live in one local folder (helpbaseaddress); an
-// HTML page found there is shown here, the manual (a PDF) opens in the desktop's viewer, and a
-// page that is not there is named in a sentence.
+// HTML page found there is shown here, the manual (a PDF) is handed to the desktop's viewer, and a
+// page that is not there is named in a sentence. "Close", Escape and Ctrl+W close the window.
 
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
 class QTextBrowser;
 class QUrl;
 
 // The folder of the help pages: "help" beside the program.
 QString helpbaseaddress();
+// The manual's file name in that folder ("qarn4manual.pdf"), carrying the program's major version.
+QString manualfile();
 
 class ThelpForm : public QWidget {
   Q_OBJECT
@@ -22,6 +25,7 @@ public:
   void execute(const QString& url);
 
   QTextBrowser* WebBrowser1;
+  QPushButton* closeButton;
 
 private:
   // A link of the page: another page is shown here, anything else goes to the desktop.

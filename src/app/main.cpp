@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/aboutForm.h"
 #include "app/basketForm.h"
 #include "app/expressionForm.h"
 #include "app/helpForm.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
   // thread becomes one message instead of the end of the program.
   QarnApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Qarn"));
+  QApplication::setApplicationVersion(programversion());
   const QString point = QLocale::system().decimalPoint();
   numberSettings().decimalSeparator = point == QStringLiteral(",") ? ',' : '.';
   installDialogs(std::make_unique<QtDialogs>());

@@ -391,7 +391,7 @@ const std::vector<MenuEntry>& menuentries()
 
     {"Script>Open scripting", "MenuItemScripting", nullptr, donothing},
 
-    {"Help>Open Help", "MenuItemHelp", nullptr, [](TmainForm& m) { showhelp(&m, QStringLiteral("qarn3manual.pdf")); }},
+    {"Help>Open Help", "MenuItemHelp", nullptr, [](TmainForm& m) { showhelp(&m, manualfile()); }},
     {"Help>About Qarn", "MenuItemAbout", nullptr, window<TaboutForm>},
   };
   // clang-format on

@@ -251,7 +251,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
     if (fail == 0) {
       double t = first;
       for (int guard = 0; t < last && guard < 100000; ++guard, t += step) {
-        double tt = std::fabs(t) < 1e-10 ? 0 : t;
+        const double tt = grtickvalue(t, step);
         if (tt < grc->xscalestart || tt > grc->xscaleend) continue;
         const double px = grc->scalex * (tt - grc->xscalestart);
         const double u = grc->flipaxes && grc->absolutey ? std::fabs(tt) : tt;
@@ -301,32 +301,52 @@ void graxes(grcontextP grc, GrCanvas& cv)
     bool exponent = false;
     grticks(grc->yscalestart, grc->yscaleend, grc->mintick2, first, step, last, fail, decimals, exponent);
     if (fail == 0) {
+      struct Tick {
+        double py;
+        QString s;
+      };
+      std::vector<Tick> ticks;
       double t = first;
       for (int guard = 0; t < last && guard < 100000; ++guard, t += step) {
-        double tt = std::fabs(t) < 1e-20 ? 0 : t;
+        const double tt = grtickvalue(t, step);
         if (tt < grc->yscalestart || tt > grc->yscaleend) continue;
-        const double py = grc->scaley * (tt - grc->yscalestart);
         double u = tt;
         if (grc->negativey) u = -u;
         if (grc->absolutey) u = std::fabs(u);
         if (grc->centerAx && u == 0) continue;
-        const QString s = ticklabel(u, decimals, exponent, grc->logy, grc->linearizey);
+        ticks.push_back({grc->scaley * (tt - grc->yscalestart), ticklabel(u, decimals, exponent, grc->logy, grc->linearizey)});
+      }
+      // The labels stand right-aligned 7 pixels left of the axis line. Labels wider than the room
+      // left of them are drawn smaller, all alike, rather than over the axis line or cut off.
+      const double xb = grc->centerAx ? x0 : 0;
+      const double room = xb + 53 - 1;
+      float size = F;
+      for (int pass = 0; pass < 4; ++pass) {
+        double widest = 0;
+        for (const Tick& k : ticks) widest = std::max(widest, cv.textWidth(k.s));
+        if (widest <= room || room <= 0) break;
+        size = std::max(1.0f, static_cast<float>(std::floor(size * room / widest * 10) / 10));
+        cv.setFont(grc->font, size);
+      }
+      for (const Tick& k : ticks) {
+        const double py = k.py;
+        const QString& s = k.s;
         const double tw = cv.textWidth(s), th = cv.textHeight(s);
-        const double xb = grc->centerAx ? x0 : 0;
         blackline(grc, cv, xb + 55, H - py - 70, xb + 60, H - py - 70);
         const double dx = inward(xb + 53 - tw, tw, W);
         const QRectF box(xb + 53 - tw + dx, H - py - 70 - th / 2, tw, th);
         ticklabels.push_back(box);
         cv.fillText(box, s);
         if (grc->svg)
-          grsvgline(grc, svgtext(xb + 52 + dx, H - py - 66, F,
+          grsvgline(grc, svgtext(xb + 52 + dx, size == F ? H - py - 66 : H - py - 70 + 4 * size / F, size,
                                  QStringLiteral(" text-anchor=\"end\" fill=\"black\" font-family=\"Arial\""), s));
         if (grc->pdf) {
           grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(xb + 55) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" m ") +
                            grnum(xb + 60) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" l S "));
-          grpdftext(grc, s, xb - tw + 53 + dx, py + 66, 0xFF000000u, F);
+          grpdftext(grc, s, xb - tw + 53 + dx, size == F ? py + 66 : py + 70 - 4 * size / F, 0xFF000000u, size);
         }
       }
+      if (size != F) cv.setFont(grc->font, F);
     }
     const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
     cv.fillColor = 0xFF000000u;

@@ -141,6 +141,8 @@ void grpalette(TAlphaColor* colors)
   for (int i = 0; i < grpalettesize; ++i) colors[i] = palette[i];
 }
 
+double grtickvalue(double tick, double step) { return std::fabs(tick) < 1e-6 * std::fabs(step) ? 0 : tick; }
+
 void grticks(double min, double max, int nticks, double& first, double& step, double& last, int& fail,
              int& decimals, bool& exponent)
 {
@@ -195,7 +197,7 @@ void grticks(double min, double max, int nticks, double& first, double& step, do
   // Huge tick counts are meaningless; the bound keeps a degenerate step from running away.
   for (int guard = 0; t < la && guard < 100000; ++guard) {
     if (min <= t && t <= max) {
-      double u = std::fabs(t) < 1e-15 ? 0 : t;
+      const double u = grtickvalue(t, st);
       // Only the digits between separator and exponent count, so the exponent's width is moot.
       const std::string text = formatgeneral(u, 4, sep);
       const auto e2 = text.find('E');

@@ -34,3 +34,7 @@ void grpalette(TAlphaColor* colors);
 // outputs are then untouched).
 void grticks(double min, double max, int nticks, double& first, double& step, double& last, int& fail,
              int& decimals, bool& exponent);
+// A tick value of grticks as its label shows it. Ticks are whole multiples of the step, but
+// summing steps lands the one at zero a few rounding errors off ("1.332E-15"): within a millionth
+// of a step of zero it is zero.
+double grtickvalue(double tick, double step);

@@ -93,9 +93,8 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
   grsetscale(grc);
 }
 
-int piechartheight(int width, int n)
+double piechartaspect(int n)
 {
-  static const int a[6] = {0, 20, 81, 103, 111, 115};
-  if (n < 1 || n > 5) return -1;
-  return static_cast<int>(width * 360.0 / (400.0 * n - 40)) + a[n];
+  if (n < 1 || n > 5) return 0;
+  return 360.0 / (400.0 * n - 40); // the viewport of piechartplot
 }

@@ -20,5 +20,6 @@ QString piechartcheck(const Tcolumns& columns);
 // Pies of radius 100 centred 400 apart, the first value's sector from the top and the others
 // clockwise. The viewport is fixed; the context keeps its settings, its objects are rebuilt.
 void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions& o);
-// The paint box's height for its width with n pies (1..5), or -1 for other n.
-int piechartheight(int width, int n);
+// The height of the viewport of n pies (1..5) over its width, which the plot area keeps so that the
+// pies are round; 0 for other n.
+double piechartaspect(int n);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QVBoxLayout>
 
 #include "plots/piechart.h"
@@ -23,7 +22,6 @@ TpiechartForm::TpiechartForm(QWidget* owner) : PlotWindow(owner, QStringLiteral(
   });
   legendCheck = addcheck("legendCheck", QStringLiteral("Legend"), true);
   options()->addStretch();
-  PaintBox1->installEventFilter(this);
 }
 
 void TpiechartForm::initgraph(grcontextP grc)
@@ -51,7 +49,7 @@ bool TpiechartForm::readselection()
   if (!columns->columnlist.empty())
     for (int i = 1; i <= columns->columnlist[0]->nall; ++i) explodeCombo->addItem(columns->rownames.value(i - 1));
   explodeCombo->setCurrentIndex(0);
-  fitheight();
+  keepaspect(piechartaspect(static_cast<int>(columns->columnlist.size())));
   return true;
 }
 
@@ -66,17 +64,4 @@ void TpiechartForm::columnsplot()
   o.legend = legendCheck->isChecked();
   piechartplot(graph(), *columns, o);
   drawgraph();
-}
-
-void TpiechartForm::fitheight()
-{
-  if (!columns) return;
-  const int h = piechartheight(PaintBox1->width(), static_cast<int>(columns->columnlist.size()));
-  if (h > 0 && h != PaintBox1->maximumHeight()) PaintBox1->setMaximumHeight(h);
-}
-
-bool TpiechartForm::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == PaintBox1 && event->type() == QEvent::Resize) fitheight();
-  return PlotWindow::eventFilter(watched, event);
 }

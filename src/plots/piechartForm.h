@@ -19,9 +19,4 @@ public:
 protected:
   bool readselection() override;
   void initgraph(grcontextP grc) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  // The paint box keeps the pies' proportions: its height follows its width.
-  void fitheight();
 };

@@ -283,7 +283,7 @@ Plot3dFrame plotpoints(Scene3D& scene, const Plot3dPoints& pts, double s)
       if (step == 0) step = 1;
       const int count = int(std::floor((last - first) / step + 1e-9)) + 1;
       for (int n = 0; n < std::min(count, 1000); ++n) {
-        const double v = first + n * step;
+        const double v = grtickvalue(first + n * step, step);
         const QString label = QString::fromStdString(formatresult(v, 5));
         if (axis == 0 && v > lo && v < hi) {
           const float X = float((v - f.cx) / R);

@@ -16,6 +16,8 @@ TternaryForm::TternaryForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("T
   resize(541, 420);
   PaintBox1->resize(360, 380);
   Panel2->setFixedWidth(181);
+  // The viewport is the unit square: drawn to one scale across and up, the triangle is equilateral.
+  keepaspect(1);
   auto redraw = [this] {
     if (hasselection()) columnsplot();
   };

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/GraphView.h"
+#include "widgets/SquareBox.h"
 
 PlotWindow::PlotWindow(QWidget* owner, const QString& caption, const QString& helppage) : AnalysisForm(owner)
 {
@@ -71,6 +72,20 @@ void PlotWindow::execute()
 
 void PlotWindow::drawgraph() { PaintBox1->redraw(); }
 
+void PlotWindow::keepaspect(double ratio)
+{
+  if (!aspectbox) {
+    // The paint box leaves its place in the layout before the box takes it, keeping its stretch.
+    auto* placeholder = new QWidget;
+    delete Layout1->layout()->replaceWidget(PaintBox1, placeholder);
+    aspectbox = new SquareBox(PaintBox1, 20, placeholder->parentWidget());
+    delete Layout1->layout()->replaceWidget(placeholder, aspectbox);
+    delete placeholder;
+  }
+  // The graph draws inside margins of 60 pixels left and right and 70 top and bottom.
+  aspectbox->setshape(ratio, 140 - 120 * ratio);
+}
+
 QCheckBox* PlotWindow::addcheck(const char* name, const QString& text, bool checked)
 {
   auto* c = new QCheckBox(text, Panel2);
@@ -97,8 +112,9 @@ QTabWidget* PlotWindow::addpages(const QString& graphtab, QWidget* numbers, cons
 {
   auto* all = qobject_cast<QBoxLayout*>(Layout1->layout());
   QLayoutItem* top = all->takeAt(0);
+  QWidget* graphview = aspectbox ? static_cast<QWidget*>(aspectbox) : PaintBox1;
   if (QLayout* l = top->layout()) {
-    l->removeWidget(PaintBox1);
+    l->removeWidget(graphview);
     l->removeWidget(Panel2);
   }
   delete top;
@@ -107,7 +123,7 @@ QTabWidget* PlotWindow::addpages(const QString& graphtab, QWidget* numbers, cons
   auto* graphpage = new QWidget;
   auto* h = new QHBoxLayout(graphpage);
   h->setContentsMargins(0, 0, 0, 0);
-  h->addWidget(PaintBox1, 1);
+  h->addWidget(graphview, 1);
   h->addWidget(Panel2);
   tabs->addTab(graphpage, graphtab);
   auto* numberspage = new QWidget;

@@ -13,6 +13,7 @@ class GraphView;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class SquareBox;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -53,6 +54,10 @@ protected:
   // second.
   QTabWidget* addpages(const QString& graphtab, QWidget* numbers, const QString& numberstab);
   QWidget* currentview() const override;
+  // Keeps the graph's plot area `ratio` times as high as wide at every window size (the paint box
+  // less the graph's margins), so that a fixed viewport of that proportion is drawn to one scale
+  // across and up: pies stay round, a triangle equilateral. Called again when the ratio changes.
+  void keepaspect(double ratio);
   // Shows the rebuilt graph.
   void drawgraph();
   // Options redraw only once a selection is held.
@@ -61,5 +66,6 @@ protected:
 private:
   QVBoxLayout* optionsLayout;
   QTabWidget* tabs = nullptr;
+  SquareBox* aspectbox = nullptr; // holds PaintBox1 once keepaspect is called
   bool graphmade = false;
 };

@@ -1,6 +1,7 @@
 #include "widgets/SquareBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 SquareBox::SquareBox(QWidget* child, int margin, QWidget* parent)
     : QWidget(parent), view(child), extra(margin), minimum(std::max(child->minimumWidth(), child->minimumHeight() - margin))
@@ -11,13 +12,31 @@ SquareBox::SquareBox(QWidget* child, int margin, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-QSize SquareBox::sizeHint() const { return {minimum, minimum + extra}; }
+void SquareBox::setshape(double r, double e)
+{
+  if (!(r > 0) || !std::isfinite(r) || !std::isfinite(e)) return;
+  if (r == ratio && e == extra) return;
+  ratio = r;
+  extra = e;
+  updateGeometry();
+  place();
+}
 
-QSize SquareBox::minimumSizeHint() const { return {minimum, minimum + extra}; }
+QSize SquareBox::sizeHint() const { return minimumSizeHint(); }
+
+QSize SquareBox::minimumSizeHint() const
+{
+  return {minimum, static_cast<int>(std::ceil(minimum * ratio + extra))};
+}
 
 void SquareBox::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
-  const int w = std::max(1, std::min(width(), height() - extra));
-  view->setGeometry((width() - w) / 2, 0, w, w + extra);
+  place();
+}
+
+void SquareBox::place()
+{
+  const int w = std::max(1, static_cast<int>(std::min<double>(width(), std::floor((height() - extra) / ratio))));
+  view->setGeometry((width() - w) / 2, 0, w, std::max(1, static_cast<int>(std::lround(w * ratio + extra))));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Holds one view whose height is its width plus a fixed margin, as large as the box allows,
-// centred across and at the top: a circle drawn in the view stays a circle at every window size.
+// Holds one view whose height is its width plus a fixed margin (or, after setshape, a fixed
+// proportion of its width plus a margin), as large as the box allows, centred across and at the
+// top: a circle drawn in the view stays a circle at every window size.
 
 #include <QWidget>
 
@@ -9,6 +10,9 @@ public:
   // Takes `view` as its child; `extra` is the height beyond the width (room for a title).
   SquareBox(QWidget* view, int extra, QWidget* parent = nullptr);
 
+  // The view's height becomes ratio x its width + extra.
+  void setshape(double ratio, double extra);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -16,7 +20,9 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void place();
   QWidget* view;
-  int extra;
+  double ratio = 1;
+  double extra;
   int minimum; // the view's least width
 };

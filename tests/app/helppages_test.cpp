@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "app/aboutForm.h"
+#include "app/helpForm.h"
 #include "app/menudispatch.h"
 
 namespace {
@@ -101,7 +103,8 @@ TEST(HelpPages, EveryLinkOfThePagesAndTheManualLeadsToAnInstalledFile)
 
 TEST(HelpManual, IsAPdfThatOpens)
 {
-  QFile pdf(helpdir + QStringLiteral("/qarn3manual.pdf"));
+  EXPECT_EQ(manualfile(), QStringLiteral("qarn%1manual.pdf").arg(programversion().section(QLatin1Char('.'), 0, 0)));
+  QFile pdf(helpdir + QLatin1Char('/') + manualfile());
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   const QByteArray bytes = pdf.readAll();
   EXPECT_TRUE(bytes.startsWith("%PDF-"));
@@ -119,6 +122,27 @@ TEST(HelpManual, IsAPdfThatOpens)
   EXPECT_GT(pages.readAllStandardOutput().trimmed().toInt(), 20);
 }
 
+// The pages follow one outline; a reader meets the same headings on every page, in the same order.
+TEST(HelpPages, SectionsFollowTheOutline)
+{
+  const QStringList outline = {QStringLiteral("Data"), QStringLiteral("Options"), QStringLiteral("Results"),
+                               QStringLiteral("Reference"), QStringLiteral("Checked against"),
+                               QStringLiteral("Where this window differs from the textbook method")};
+  static const QRegularExpression h2(QStringLiteral("<h2[^>]*>(.*?)</h2>"), QRegularExpression::DotMatchesEverythingOption);
+  const QDir pages(helpdir + QStringLiteral("/qarnhelp"));
+  QStringList wrong;
+  for (const QString& name : pages.entryList({QStringLiteral("*.htm")}, QDir::Files)) {
+    qsizetype last = -1;
+    for (auto m = h2.globalMatch(readtext(pages.filePath(name))); m.hasNext();) {
+      const QString heading = m.next().captured(1).simplified();
+      const qsizetype at = outline.indexOf(heading);
+      if (at <= last) wrong << name + QStringLiteral(": ") + heading;
+      last = std::max(last, at);
+    }
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
 // The headings are those the build wrote beside the PDF, as laid out in it.
 TEST(HelpManual, HasOneSectionPerMenuCommand)
 {
@@ -132,6 +156,8 @@ TEST(HelpManual, HasOneSectionPerMenuCommand)
   QMap<QString, int> found;
   const QStringList lines = readtext(QStringLiteral(QARN_MANUAL_HEADINGS)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_FALSE(lines.isEmpty());
+  // The manual names the program and the version it is built as.
+  EXPECT_EQ(lines[0], QStringLiteral("1\tQarn %1: the manual").arg(programversion()));
   for (const QString& line : lines) {
     const QString text = line.section(QLatin1Char('\t'), 1);
     if (line.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("2") && topmenus.contains(text.section(QStringLiteral(" > "), 0, 0)) &&

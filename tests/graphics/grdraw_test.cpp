@@ -658,6 +658,50 @@ TEST(GrAxes, YLabelsCentredAxesAndCategories)
   EXPECT_FALSE(svg.contains(QStringLiteral("y=\"486\"")));
 }
 
+// Summed steps land the tick at zero a few rounding errors off it: that tick reads 0, and the
+// others keep the plain format it would have spoiled. Labels too wide for the room left of the
+// axis are drawn smaller, all alike, and end where the others do, clear of ticks and axis line.
+TEST(GrAxes, YTickAtZeroAndLabelsClearOfTheAxis)
+{
+  auto ylabels = [](const QString& svg) {
+    QStringList out;
+    static const QRegularExpression re(QStringLiteral("<text x=\"([^\"]*)\" y=\"[^\"]*\" font-size=\"([^\"]*)\" text-anchor=\"end\"[^>]*>([^<]*)</text>"));
+    for (auto it = re.globalMatch(svg); it.hasNext();) {
+      const auto m = it.next();
+      out << m.captured(1) + QLatin1Char(' ') + m.captured(2) + QLatin1Char(' ') + m.captured(3);
+    }
+    return out;
+  };
+  // A dendrogram's distances: -14.4..0 in ten steps, shown negated.
+  Graph d = makegraph(600, 440, 0, 10, -14.4, 0);
+  d->mintick2 = 11;
+  d->negativey = true;
+  EXPECT_EQ(ylabels(svgof(d.get())).join(QLatin1Char('|')),
+            QStringLiteral("52 11 13.5|52 11 12.0|52 11 10.5|52 11 9.0|52 11 7.5|52 11 6.0|52 11 4.5|52 11 3.0|52 11 1.5|52 11 0.0"));
+  EXPECT_EQ(grtickvalue(-1.3322676295501878e-15, 1.5), 0);
+  EXPECT_EQ(grtickvalue(1e-12, 1e-12), 1e-12);  // a tiny axis keeps its ticks
+  EXPECT_EQ(grtickvalue(-0.1, 0.1), -0.1);
+
+  for (const double lo : {-1.25e7, -0.00012}) {
+    SCOPED_TRACE(lo);
+    Graph w = makegraph(600, 440, 0, 10, lo, lo * 0.96);
+    grdraw(w.get());
+    // Nothing between the labels' right end (x 53) and the ticks (x 55).
+    EXPECT_TRUE(inkbox(w->bitmap, QRect(53, 0, 2, 440)).isEmpty()) << inkbox(w->bitmap, QRect(53, 0, 2, 440)).x();
+    const QRect labels = inkbox(w->bitmap, QRect(0, 0, 53, 440));
+    EXPECT_GE(labels.left(), 0);
+    EXPECT_GT(labels.width(), 40);
+    const QStringList svg = ylabels(svgof(w.get()));
+    ASSERT_GE(svg.size(), 3);
+    for (const QString& l : svg) {
+      EXPECT_EQ(l.section(QLatin1Char(' '), 0, 0), QStringLiteral("52")) << l.toStdString();
+      EXPECT_LT(l.section(QLatin1Char(' '), 1, 1).toDouble(), 11) << l.toStdString();
+      EXPECT_EQ(l.section(QLatin1Char(' '), 1, 1), svg[0].section(QLatin1Char(' '), 1, 1));
+    }
+    EXPECT_TRUE(pdfof(w.get()).contains("/F1 " + svg[0].section(QLatin1Char(' '), 1, 1).toLatin1() + " Tf "));
+  }
+}
+
 TEST(GrAxes, ColourScaleAndTernary)
 {
   Graph g = makegraph(600, 440, 0, 1, 0, 1);

@@ -311,5 +311,5 @@ TEST_F(PlotWindows, HelpAndAboutFromTheMenu)
   const auto helps = main->findChildren<ThelpForm*>();
   ASSERT_EQ(helps.size(), 1);
   EXPECT_TRUE(helps[0]->isVisible());
-  EXPECT_TRUE(helps[0]->WebBrowser1->toHtml().contains(QStringLiteral("qarn3manual.pdf")));
+  EXPECT_TRUE(helps[0]->WebBrowser1->toHtml().contains(manualfile()));
 }

@@ -116,9 +116,8 @@ TEST_F(ChartWindows, PieChart)
   EXPECT_EQ(countkind(g, otype::TxtCenter), 2);
   ASSERT_EQ(w->explodeCombo->count(), 4);
   EXPECT_EQ(w->explodeCombo->itemText(0), QStringLiteral("None"));
-  // The paint box keeps the proportions of two pies.
-  QApplication::processEvents();
-  EXPECT_EQ(w->PaintBox1->maximumHeight(), piechartheight(w->PaintBox1->width(), 2));
+  // The pies stay round at every window size, for one pie as for two or five.
+  expectonescale(w);
 
   // Settings made in "Graph settings" survive an option change.
   w->graph()->axes = true;
@@ -147,6 +146,11 @@ TEST_F(ChartWindows, PieChart)
   EXPECT_EQ(countkind(w->graph(), otype::Sector), 4);
   EXPECT_EQ(countkind(w->graph(), otype::TxtCenter), 0);
   EXPECT_EQ(w->explodeCombo->count(), 5);
+  expectonescale(w);
+  main->selectcolumns({5, 6, 7, 9, 11});
+  menu<TpiechartForm>("MenuItemPiechart");
+  EXPECT_EQ(countkind(w->graph(), otype::TxtCenter), 5);
+  expectonescale(w);
 }
 
 TEST_F(ChartWindows, StackedChart)

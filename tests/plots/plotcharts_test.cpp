@@ -241,9 +241,6 @@ TEST(PieChart, TenPositionsSumZeroAndSeveralPies)
 
   std::vector<std::pair<QString, TarrayD>> six(6, {QStringLiteral("c"), {0, 1}});
   EXPECT_EQ(piechartcheck(*makecolumns(six)), QStringLiteral("Max 5 columns"));
-  EXPECT_EQ(piechartheight(380, 1), 400);
-  EXPECT_EQ(piechartheight(760, 2), 81 + 360);
-  EXPECT_EQ(piechartheight(100, 6), -1);
 }
 
 TEST(StackedChart, BarsAndAreasWithPercentages)

@@ -190,6 +190,8 @@ TEST_F(DiagramWindows, TernaryPlot)
   EXPECT_TRUE(w->subtractCheck->isHidden());
   EXPECT_EQ(countkind(w->graph(), otype::Dot), 3);
   EXPECT_EQ(w->graph()->ternarylabel1, QStringLiteral("a"));
+  // The triangle stays equilateral at every window size.
+  expectonescale(w);
   w->densityCheck->setChecked(true);
   EXPECT_EQ(countkind(w->graph(), otype::Matrix), 1);
   EXPECT_TRUE(w->graph()->colorscale);

@@ -60,10 +60,13 @@ int main(int argc, char** argv)
   QFile headings(args[1]);
   if (!headings.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
     return fail(QStringLiteral("cannot write ") + args[1]);
+  // The document's title is its first heading, which names the program and its version.
+  QString title;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     const int level = b.blockFormat().headingLevel();
     if (level > 0)
       headings.write(QStringLiteral("%1\t%2\n").arg(level).arg(b.text().simplified()).toUtf8());
+    if (level == 1 && title.isEmpty()) title = b.text().simplified();
   }
   headings.close();
 
@@ -72,7 +75,7 @@ int main(int argc, char** argv)
   const QString part = out + QStringLiteral(".part");
   {
     QPdfWriter pdf(part);
-    pdf.setTitle(QStringLiteral("Qarn manual"));
+    pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Qarn"));
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);

@@ -74,6 +74,10 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
         error = "Every level of factor A must hold the same number of levels of factor B";
         return false;
       }
+    res.blevel = newimatrix(r, c);
+    for (int k = 1; k <= r; ++k)
+      for (const auto& [level, local] : within[static_cast<std::size_t>(k)])
+        res.blevel[static_cast<std::size_t>(k)][static_cast<std::size_t>(local)] = level;
   }
   if (r < 2 || c < 2) {
     error = "Each factor must have at least two levels";
@@ -187,6 +191,12 @@ std::string report(const Result& res, const QString& A, const QString& B)
   if (!nested) s += row("Interaction", res.ssAB, res.dfAB, res.msAB, true, res.FAB, res.pAB);
   s += row("Within", res.ssW, res.dfW, res.msW, false, 0, 0);
   s += "<b>Total:</b><ind x=\"100\">" + g(res.ssT, 6) + "<ind x=\"200\">" + integer(res.dfT) + "<br>";
+  if (nested) {
+    // A varies between the groups of B levels, so its F ratio has the B(A) mean square below it.
+    const std::string ba = b + "(" + a + ")";
+    s += "<br>" + a + " is tested against " + ba + " (<i>F</i> on " + integer(res.dfA) + " and " + integer(res.dfB) +
+         " df)<br>" + ba + " is tested against Within (<i>F</i> on " + integer(res.dfB) + " and " + integer(res.dfW) + " df)<br>";
+  }
   if (res.model == Model::Random) {
     if (res.balanced) {
       s += "<br><b>Components of variance:</b><br>";
@@ -269,23 +279,36 @@ void meansplot(grcontextP grc, const Result& res, const QStringList& anames, con
   grpalette(palette);
   grsetscale(grc);
   grc->flipaxes = flip;
-  const int L = byA ? res.r : res.c, lines = byA ? res.c : res.r;
+  const bool nested = res.model == Model::Nested;
+  // Crossed: one line per level of the other factor over all L positions. Nested: one line per
+  // A level over its own c positions.
+  const int L = nested ? res.r * res.c : byA ? res.r : res.c;
+  const int lines = nested ? res.r : byA ? res.c : res.r;
+  const int span = nested ? res.c : L;
   grc->M = L;
   grc->xlabelstringlist.clear();
   grc->legendstringlist.clear();
-  for (int j = 1; j <= L; ++j) grc->xlabelstringlist << (byA ? anames : bnames).value(j - 1);
+  if (nested) {
+    for (int a = 1; a <= res.r; ++a)
+      for (int j = 1; j <= res.c; ++j)
+        grc->xlabelstringlist << bnames.value(res.blevel[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] - 1);
+  } else {
+    for (int j = 1; j <= L; ++j) grc->xlabelstringlist << (byA ? anames : bnames).value(j - 1);
+  }
   grc->legendcolors.assign(static_cast<std::size_t>(lines) + 1, 0);
   for (int i = 1; i <= lines; ++i) {
     const TAlphaColor color = palette[(i - 1) % grpalettesize];
-    grc->legendstringlist << (byA ? bnames : anames).value(i - 1);
+    grc->legendstringlist << (byA && !nested ? bnames : anames).value(i - 1);
     grc->legendcolors[static_cast<std::size_t>(i)] = color;
-    TarrayD v = newvector(L);
-    for (int j = 1; j <= L; ++j) v[j] = byA ? res.meang[j][i] : res.meang[i][j];
-    grlineseries(grc, v, 1, color, TStrokeDash::Solid, flip);
+    TarrayD v = newvector(span);
+    for (int j = 1; j <= span; ++j) v[j] = nested || !byA ? res.meang[i][j] : res.meang[j][i];
+    const int start = nested ? (i - 1) * span + 1 : 1;
+    grlineseries(grc, v, start, color, TStrokeDash::Solid, flip);
     const QString symbol = grsymbolname((i - 1) % 16);
-    for (int j = 1; j <= L; ++j) {
-      if (flip) graddsymbol(grc, v[j], j, 2, symbol, color);
-      else graddsymbol(grc, j, v[j], 2, symbol, color);
+    for (int j = 1; j <= span; ++j) {
+      const int at = start + j - 1;
+      if (flip) graddsymbol(grc, v[j], at, 2, symbol, color);
+      else graddsymbol(grc, at, v[j], 2, symbol, color);
     }
   }
   grautoscale(grc, true, true);

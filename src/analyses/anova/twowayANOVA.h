@@ -21,6 +21,7 @@ struct Result {
   int M = 0, r = 0, c = 0;              // valid rows; levels of A; levels of B (nested: within one A)
   bool balanced = true;
   TarrayDD n, meang;                    // cells [1..r][1..c]
+  TarrayII blevel;                      // nested: the B level number of the data of cell [a][b]
   TarrayD na, nb, meana, meanb;         // marginal counts and means
   double grand = 0;
   double ssT = 0, ssW = 0, ssA = 0, ssB = 0, ssAB = 0;
@@ -46,7 +47,10 @@ int correctedmeans(int r, int c);
 void fillposthoc(CellGrid& grid, const Result& res, const QStringList& anames, const QStringList& bnames, int view);
 
 // The graph of the cell means into a cleared context: one line per level of the other factor
-// over the levels of A (byA) or B on the category axis.
+// over the levels of A (byA) or B on the category axis. In the nested model the cells stand on
+// the category axis grouped by A, each named by its B level (bnames by the data's B level
+// numbers), with one line per A level joining its own B levels only: B levels of different A
+// levels are different levels, not to be joined; byA is then not read.
 void meansplot(grcontextP grc, const Result& res, const QStringList& anames, const QStringList& bnames, bool byA,
                bool flip, const QString& valuename);
 

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -65,6 +64,10 @@ TtwowayANOVAForm::TtwowayANOVAForm(QWidget* owner) : AnalysisForm(owner)
   Grid2 = named(new ResultGrid(posthocpage), "Grid2");
   Grid2->setDefaultColumnWidth(100);
   posthoclay->addWidget(Grid2, 1);
+  posthocNote = named(new ReportView(posthocpage), "posthocNote");
+  posthocNote->setLineWrapMode(QTextEdit::WidgetWidth); // prose, not columns
+  posthocNote->hide();
+  posthoclay->addWidget(posthocNote, 1);
   TabControl1->addTab(posthocpage, QStringLiteral("Tukey's post-hoc"));
 
   auto* bottom = new QHBoxLayout;
@@ -142,6 +145,10 @@ bool TtwowayANOVAForm::computeon(TmyarrayP sel)
     computed = false;
     anova_HTMLText->setReport(QString::fromStdString(error));
     Grid2->grid().setSize(0, 0);
+    shownote(QStringLiteral("No post-hoc tests: one or more combinations of a level of %1 and a level of %2 hold no "
+                            "values, so the two-way analysis was not made.")
+                 .arg(sel->group1name, sel->group2name));
+    GroupBox1->setEnabled(true);
     grclear(PaintBox1->graph());
     PaintBox1->redraw();
     return true;
@@ -149,23 +156,40 @@ bool TtwowayANOVAForm::computeon(TmyarrayP sel)
   res = fresh;
   computed = true;
   anova_HTMLText->setReport(QString::fromStdString(twoway::report(res, sel->group1name, sel->group2name)));
-  Grid2->setVisible(model != twoway::Model::Nested);
-  posthocCombo->setVisible(model != twoway::Model::Nested);
-  if (model != twoway::Model::Nested) twoway::fillposthoc(Grid2->grid(), res, sel->group1names, sel->group2names,
-                                                                std::max(posthocCombo->currentIndex(), 0));
+  // B's levels differ from one level of A to the next: there is no crossed factor order.
+  GroupBox1->setEnabled(model != twoway::Model::Nested);
+  if (model == twoway::Model::Nested) {
+    shownote(QStringLiteral("No post-hoc tests in the nested model: the levels of %1 are different levels under each "
+                            "level of %2, so they cannot be compared across it, and %2 is tested against %1(%2), not "
+                            "against the within-group mean square that Tukey's test uses.")
+                 .arg(sel->group2name, sel->group1name));
+    return true;
+  }
+  shownote(QString());
+  twoway::fillposthoc(Grid2->grid(), res, sel->group1names, sel->group2names, std::max(posthocCombo->currentIndex(), 0));
   return true;
+}
+
+void TtwowayANOVAForm::shownote(const QString& text)
+{
+  posthocNote->setReport(text);
+  posthocNote->setVisible(!text.isEmpty());
+  Grid2->setVisible(text.isEmpty());
+  posthocCombo->setVisible(text.isEmpty());
+}
+
+QWidget* TtwowayANOVAForm::currentview() const
+{
+  QWidget* page = AnalysisForm::currentview();
+  // The hidden grid keeps its last table; Copy takes what the page shows.
+  if (page && !posthocNote->isHidden() && posthocNote->parentWidget() == page) return posthocNote;
+  return page;
 }
 
 void TtwowayANOVAForm::columnsplot()
 {
   if (!computed || !arr) return;
-  QStringList bnames = arr->group2names;
-  // Nested B levels are numbered within each A level; their labels differ from one A to the next.
-  if (res.model == twoway::Model::Nested) {
-    bnames.clear();
-    for (int j = 1; j <= res.c; ++j) bnames << QString::number(j);
-  }
-  twoway::meansplot(PaintBox1->graph(), res, arr->group1names, bnames, ARadio->isChecked(), flipCheck->isChecked(),
+  twoway::meansplot(PaintBox1->graph(), res, arr->group1names, arr->group2names, ARadio->isChecked(), flipCheck->isChecked(),
                     arr->colnames.value(0));
   PaintBox1->redraw();
 }

@@ -37,10 +37,16 @@ public:
   QRadioButton *ARadio = nullptr, *BRadio = nullptr;
   QPushButton* graphsetButton = nullptr;
   ResultGrid* Grid2 = nullptr;
+  // Says on the post-hoc page why it holds no grid (the nested model, an empty cell); Copy takes it.
+  ReportView* posthocNote = nullptr;
+
+protected:
+  QWidget* currentview() const override;
 
 private:
   bool computeon(TmyarrayP sel);
-  void fillposthoc();
+  // Shows text in place of the post-hoc grid and its combo, or with empty text the grid again.
+  void shownote(const QString& text);
 
   twoway::Result res;
   bool computed = false;

@@ -356,8 +356,7 @@ bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Tab
           y[n] = a[row][j];
         }
       if (n < 3) {
-        error = pearson ? "Some pair of columns contains too may missing values"
-                        : "Some pair of columns contains too many missing values";
+        error = "Some pair of columns contains too many missing values";
         return false;
       }
       double stat = MISSING_VALUE, p = MISSING_VALUE;

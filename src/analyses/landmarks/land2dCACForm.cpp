@@ -114,7 +114,7 @@ void Tland2dCACForm::columnsplot1()
   PcaBaseForm::columnsplot1();
   if (!ready() || pc1Combo->count() == 0) return;
   auto label = [](int p) {
-    return p == 1 ? QStringLiteral("Commmon Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
+    return p == 1 ? QStringLiteral("Common Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
   };
   grcontextP g = PaintBox1->graph();
   g->xlabeltext = label(std::max(pc1Combo->currentIndex(), 0) + 1);

@@ -122,7 +122,7 @@ void Tlandmark3dCACForm::columnsplot1()
   grcontextP g = PaintBox1->graph();
   pca::scatterplot(g, res.pc, res.table, o);
   auto label = [](int p) {
-    return p == 1 ? QStringLiteral("Commmon Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
+    return p == 1 ? QStringLiteral("Common Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
   };
   g->xlabeltext = label(o.a);
   g->ylabeltext = label(o.b);

@@ -47,7 +47,7 @@ TconopForm::TconopForm(QWidget* owner) : AnalysisForm(owner)
   tempEdit = edit(2, QStringLiteral("Initial temperature"), "tempEdit", QStringLiteral("400"));
   coolEdit = edit(3, QStringLiteral("Cooling ratio"), "coolEdit",
                   QString::fromStdString(formatresult(0.95, 2)));
-  auto* group = new QGroupBox(QStringLiteral("Intitial sequence"), control);
+  auto* group = new QGroupBox(QStringLiteral("Initial sequence"), control);
   auto* radios = new QVBoxLayout(group);
   randomRadio = named(new QRadioButton(QStringLiteral("Random"), group), "randomRadio");
   firstRadio = named(new QRadioButton(QStringLiteral("First section"), group), "firstRadio");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -97,14 +98,48 @@ TEST_F(TwowayWindow, WarpbreaksEveryModelAndView)
   EXPECT_TRUE(report.contains("<b>Var(wool):</b><ind x=\"150\">-1.8786<br>"));
   EXPECT_TRUE(form->Grid2->isVisibleTo(form));
 
-  // Nested: tension within wool, no post-hoc grid.
+  // Nested: tension within wool. The report says what each factor is tested against.
   form->anovaCombo->setCurrentIndex(2);
   report = form->anova_HTMLText->report();
   EXPECT_TRUE(report.contains("<b>tension(wool):</b><ind x=\"100\">3037.04<ind x=\"200\">4<"));
   EXPECT_FALSE(report.contains("Interaction"));
+  EXPECT_TRUE(report.endsWith("<br>wool is tested against tension(wool) (<i>F</i> on 1 and 4 df)<br>"
+                              "tension(wool) is tested against Within (<i>F</i> on 4 and 48 df)<br>"))
+      << report.toStdString();
+  // The post-hoc page says why it has no grid, and Copy takes that sentence, not the hidden table.
   EXPECT_FALSE(form->Grid2->isVisibleTo(form));
+  EXPECT_FALSE(form->posthocCombo->isVisibleTo(form));
+  EXPECT_TRUE(form->posthocNote->isVisibleTo(form));
+  EXPECT_TRUE(form->posthocNote->report().startsWith("No post-hoc tests in the nested model: the levels of tension are "
+                                                     "different levels under each level of wool"));
+  form->TabControl1->setCurrentIndex(2);
+  form->copyButton->click();
+  EXPECT_EQ(form->copytext(), form->posthocNote->plainText());
+  // The graph puts each wool's tensions side by side, one line per wool joining its own only;
+  // the factor order has no meaning here.
+  EXPECT_FALSE(form->GroupBox1->isEnabled());
+  EXPECT_EQ(g->xlabelstringlist, (QStringList{"L", "M", "H", "L", "M", "H"}));
+  EXPECT_EQ(g->legendstringlist, (QStringList{"A", "B"}));
+  EXPECT_EQ(g->yscaleend, 7);  // flipped: the cells on the y axis
+  int joins = 0;
+  for (const auto& o : g->grobjects)
+    if (o->otyp == otype::Line) {
+      ++joins;
+      EXPECT_EQ(std::ceil(o->y1 / 3), std::ceil(o->y2 / 3)) << o->y1 << " to " << o->y2;
+    }
+  EXPECT_EQ(joins, 4);
+  int cells = 0;
+  for (const auto& o : g->grobjects) cells += o->tag == 2;
+  EXPECT_EQ(cells, 6);
+
   form->anovaCombo->setCurrentIndex(0);
   EXPECT_TRUE(form->Grid2->isVisibleTo(form));
+  EXPECT_TRUE(form->posthocCombo->isVisibleTo(form));
+  EXPECT_FALSE(form->posthocNote->isVisibleTo(form));
+  EXPECT_TRUE(form->GroupBox1->isEnabled());
+  EXPECT_EQ(g->xlabelstringlist, (QStringList{"L", "M", "H"}));
+  form->copyButton->click();
+  EXPECT_TRUE(form->copytext().contains("A-L"));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
@@ -144,6 +179,10 @@ TEST_F(TwowayWindow, RefusalsKeepTheResultsOnView)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(form->anova_HTMLText->report(), empty);
   EXPECT_EQ(form->Grid2->grid().rows(), 0);
+  EXPECT_EQ(form->posthocNote->report(), "No post-hoc tests: one or more combinations of a level of wool and a level of "
+                                         "tension hold no values, so the two-way analysis was not made.");
+  EXPECT_FALSE(form->posthocNote->isHidden());
+  EXPECT_TRUE(form->Grid2->isHidden());
   EXPECT_TRUE(form->PaintBox1->graph()->grobjects.empty());
   form->anovaCombo->setCurrentIndex(1);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
@@ -190,6 +229,14 @@ TEST_F(TwowayWindow, NestedExampleReachedThroughTheCombo)
   EXPECT_TRUE(report.contains("<ind x=\"350\">" + g4(kToothNestedF[0]) + "<ind x=\"450\">" + g4(kToothNestedP[0]) + "<br>"));
   EXPECT_FALSE(form->PaintBox1->graph()->grobjects.empty());
   EXPECT_FALSE(form->Grid2->isVisibleTo(form));
+  // Each cell is named by its own dose label, under its supplement.
+  QStringList doses;
+  for (const char* first : {"VC", "OJ"})
+    for (std::size_t i = 0; i < kToothLen.size(); ++i)
+      if (supp[static_cast<qsizetype>(i)] == QLatin1String(first) && !doses.contains(dose[static_cast<qsizetype>(i)]))
+        doses << dose[static_cast<qsizetype>(i)];
+  EXPECT_EQ(doses.size(), 6);
+  EXPECT_EQ(form->PaintBox1->graph()->xlabelstringlist, doses);
 }
 
 TEST_F(TwowayWindow, FirstRefusalLeavesTheWindowHidden)

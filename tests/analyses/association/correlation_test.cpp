@@ -99,7 +99,7 @@ TEST(Correlation, ConstantColumnsAndTooFewCases)
   correlation::Table t;
   std::string error;
   EXPECT_FALSE(correlation::compute(m, 4, 3, Statistic::Pearson, false, t, error));
-  EXPECT_EQ(error, "Some pair of columns contains too may missing values");
+  EXPECT_EQ(error, "Some pair of columns contains too many missing values");
   EXPECT_FALSE(correlation::compute(m, 4, 3, Statistic::Kendall, false, t, error));
   EXPECT_EQ(error, "Some pair of columns contains too many missing values");
 }

@@ -77,7 +77,7 @@ TEST_F(CacWindow, TablesListsAndTheDeformation)
   EXPECT_EQ(load.cell(0, 2), "RSC 1");
   EXPECT_EQ(load.cell(1, 1), QString::fromStdString(formatgeneral(kCacDirection[0], 5)));
   EXPECT_EQ(f->Grid1->grid().cell(0, 1), "CAC");
-  EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "Commmon Allometric Component");
+  EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "Common Allometric Component");
   // The first deformation drawing shows the mean shape: score 0, no colour scale.
   EXPECT_EQ(f->scoreSpin->value(), 0);
   f->jacobiCheck->setChecked(true);
