@@ -87,7 +87,8 @@ bool TaskRunner::start(Work work)
         publisher = nullptr;
         librarymessage("Range check error");
       }
-      messages = collector.messages();
+      // A routine that failed at every step of a loop is reported once.
+      messages = distinctmessages(collector.messages());
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
