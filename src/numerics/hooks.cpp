@@ -1,5 +1,6 @@
 #include "numerics/hooks.h"
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
@@ -31,6 +32,24 @@ void librarymessage(const std::string& text)
   }
   if (auto hook = copyHook(messageHook)) hook(text);
   else logline(text);
+}
+
+std::vector<std::string> distinctmessages(const std::vector<std::string>& messages)
+{
+  std::vector<std::string> out;
+  for (const std::string& m : messages)
+    if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+  return out;
+}
+
+CommandMessages::~CommandMessages()
+{
+  const std::vector<std::string>& all = collector->messages();
+  const std::vector<std::string> kept =
+      distinctmessages(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()));
+  // The collector goes first, so that the messages go on to whatever was there before it.
+  collector.reset();
+  for (const std::string& m : kept) librarymessage(m);
 }
 
 void setLibraryMessageHook(std::function<void(const std::string&)> hook)

@@ -2,7 +2,9 @@
 // How library routines reach the outside without knowing about windows: messages for the user,
 // the event pump of long loops, and a diagnostics log. The program installs the hooks at start.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,26 @@ private:
   MessageCollector* outer;
   friend void librarymessage(const std::string& text);
 };
+
+// For the length of one command: the library's messages are gathered, and when the scope ends
+// each distinct one goes on once (to an enclosing collector, or to the hook), in the order they
+// first came. A routine that fails at every step of a loop is so reported once, not at every step.
+class CommandMessages {
+public:
+  CommandMessages() { collector.emplace(); }
+  ~CommandMessages();
+  CommandMessages(const CommandMessages&) = delete;
+  CommandMessages& operator=(const CommandMessages&) = delete;
+  // Forgets what was gathered so far: the command's own message says what went wrong.
+  void discard() { from = collector->messages().size(); }
+
+private:
+  std::optional<MessageCollector> collector;
+  std::size_t from = 0;
+};
+
+// Each distinct message once, in the order they first came.
+std::vector<std::string> distinctmessages(const std::vector<std::string>& messages);
 
 // Lets pending user-interface events run during a long computation (a no-op off the UI thread).
 void pumpevents();

@@ -9,7 +9,7 @@
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
-#include "workbench/resulttext.h"
+#include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 
 namespace boxcox {
@@ -110,32 +110,15 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
 
 bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda)
 {
-  for (const Tcolumn* col : columns.columnlist)
-    for (int i = 1; i <= highindex(col->vec) && i <= col->nall; ++i) {
-      const double v = col->vec[static_cast<std::size_t>(i)];
-      if (!ismissing(v) && !std::isfinite(transform(v + shift, lambda))) {
-        dialogs().error(beyondrangemessage());
-        return false;
-      }
-    }
-  SheetGrid g = book.sheet.grid();
-  const char sep = numberSettings().decimalSeparator;
-  char buf[formatgeneralsize];
+  SheetResults results(book);
   for (const Tcolumn* col : columns.columnlist) {
     if (col->vec.empty()) continue;
-    for (int i = 1; i <= col->nall; ++i) {
+    for (int i = 1; i <= highindex(col->vec) && i <= col->nall; ++i) {
       const double v = col->vec[static_cast<std::size_t>(i)];
-      if (ismissing(v)) continue;
-      const int len = formatgeneralto(buf, transform(v + shift, lambda), 15, sep);
-      g.setcell(col->firstrow + i - 1, col->colnum, std::string_view(buf, static_cast<std::size_t>(len)));
+      if (!ismissing(v)) results.put(col->firstrow + i - 1, col->colnum, transform(v + shift, lambda));
     }
   }
-  book.undostore.doundo = false;
-  book.sheet.setgrid(g);
-  book.undostore.doundo = true;
-  book.sheet.dirtyflag = true;
-  book.undostore.undosave(true);
-  return true;
+  return results.commit();
 }
 
 } // namespace boxcox

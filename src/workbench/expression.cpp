@@ -11,6 +11,7 @@
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 
 namespace expression {
@@ -447,12 +448,12 @@ void MathParser::Parse()
 Outcome evaluate(Workbook& book, const Tcolumns& cols, const QString& text)
 {
   Outcome out;
-  SheetGrid g = book.sheet.grid();
+  SheetResults results(book);
+  SheetGrid& g = results.grid();
   MathParser p;
   p.grid = &g;
   p.FInput = text;
   p.FInput.replace(QLatin1Char(','), QLatin1Char('.'));
-  const char sep = numberSettings().decimalSeparator;
   const int N = static_cast<int>(cols.columnlist.size());
   auto valueof = [&](int i, int j) {
     if (i < 1 || i > N) return 0.0;
@@ -460,7 +461,6 @@ Outcome evaluate(Workbook& book, const Tcolumns& cols, const QString& text)
     return j < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(j)] : 0.0;
   };
   bool stopped = false;
-  char buf[formatgeneralsize];
   for (int i = 1; i <= N && !stopped; ++i) {
     const Tcolumn& col = *cols.columnlist[static_cast<std::size_t>(i - 1)];
     if (col.vec.empty()) continue;   // a text column holds no values
@@ -503,19 +503,12 @@ Outcome evaluate(Workbook& book, const Tcolumns& cols, const QString& text)
       if (ismissing(p.ParseValue)) {
         g.setcell(row, col.colnum, "?");
       } else {
-        const int len = formatgeneralto(buf, p.ParseValue, 15, sep);
-        g.setcell(row, col.colnum, std::string_view(buf, static_cast<std::size_t>(len)));
+        results.put(row, col.colnum, p.ParseValue);
       }
     }
   }
   out.completed = !stopped;
-  if (out.written > 0) {
-    book.undostore.doundo = false;
-    book.sheet.setgrid(g);
-    book.undostore.doundo = true;
-    book.sheet.dirtyflag = true;
-    book.undostore.undosave(true);
-  }
+  if (out.written > 0) results.commit();
   return out;
 }
 

@@ -12,8 +12,8 @@
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 #include "workbench/sheetcommands.h"
+#include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
-#include "workbench/resulttext.h"
 
 namespace reginterpol {
 
@@ -144,7 +144,8 @@ bool compute(Workbook& book, const Tmyarray& arr, const Series& s, Method method
     return false;
   }
   if (newM < 1 || s.M < 2 || s.N < 2) return false;
-  SheetGrid g = book.sheet.grid();
+  SheetResults results(book);
+  SheetGrid& g = results.grid();
   const int oldrows = g.rowcount();
   if (oldrows < arr.firstrow + newM && !sheetcanhold(arr.firstrow + static_cast<long long>(newM) + 1, g.colcount()))
     return false;
@@ -168,34 +169,16 @@ bool compute(Workbook& book, const Tmyarray& arr, const Series& s, Method method
     }
   }
 
-  const char sep = numberSettings().decimalSeparator;
-  char buf[formatgeneralsize];
-  bool overflow = false;   // a value beyond the range of numbers: nothing is written
-  auto put = [&](int r, int c, double v) {
-    overflow |= !std::isfinite(v);
-    const int len = formatgeneralto(buf, v, 15, sep);
-    g.setcell(r, c, std::string_view(buf, static_cast<std::size_t>(len)));
-  };
   double a = s.xvals[1];
   for (int j = 1; j <= newM; ++j) {
     const int r = arr.firstrow + j - 1;
-    put(r, arr.datacolnums[1], a);
+    results.put(r, arr.datacolnums[1], a);
     for (int c = 2; c <= s.N; ++c)
-      put(r, arr.datacolnums[static_cast<std::size_t>(c)],
-          interpolate(method, s.xvals, ys[static_cast<std::size_t>(c)], s.M, a, s.meandt, newdt));
+      results.put(r, arr.datacolnums[static_cast<std::size_t>(c)],
+                  interpolate(method, s.xvals, ys[static_cast<std::size_t>(c)], s.M, a, s.meandt, newdt));
     a += newdt;
   }
-  if (overflow) {
-    dialogs().error(beyondrangemessage());
-    return false;
-  }
-
-  book.undostore.doundo = false;
-  book.sheet.setgrid(g);
-  book.undostore.doundo = true;
-  book.sheet.dirtyflag = true;
-  book.undostore.undosave(true);
-  return true;
+  return results.commit();
 }
 
 } // namespace reginterpol

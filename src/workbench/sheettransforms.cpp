@@ -15,8 +15,8 @@
 #include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
-#include "workbench/resulttext.h"
 #include "workbench/selection.h"
+#include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 
 namespace {
@@ -40,7 +40,7 @@ public:
   // The results take the places of their values in the matrix, which the commands read before
   // they write a cell.
   Writer(Workbook& book, Tmyarray& a)
-      : book(book), a(a), state(static_cast<std::size_t>(a.numrows) * static_cast<std::size_t>(a.numcolumns), untouched)
+      : results(book), a(a), state(static_cast<std::size_t>(a.numrows) * static_cast<std::size_t>(a.numcolumns), untouched)
   {
   }
 
@@ -48,7 +48,7 @@ public:
   // beyond the range of numbers never becomes the text of a cell: commit refuses the command.
   void put(int i, int j, double x)
   {
-    if (!std::isfinite(x)) overflow = true;
+    results.note(x);
     a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = x + 0.0;   // never "-0"
     state[at(i, j)] = number;
   }
@@ -58,11 +58,8 @@ public:
   // its one message and with the sheet as it was, when a result lies beyond the range of numbers.
   bool commit()
   {
-    if (overflow) {
-      dialogs().error(beyondrangemessage());
-      return false;
-    }
-    SheetGrid g = book.sheet.grid();
+    if (!results.allfinite()) return results.commit();
+    SheetGrid& g = results.grid();
     constexpr int B = SheetGrid::blockrows;
     const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
     // Bands of rows are independent (each writes only its own blocks), so large selections are
@@ -71,12 +68,7 @@ public:
       Band band(a.numcolumns);
       for (int blk = from; blk < to; ++blk) writeband(g, blk, last, band);
     });
-    book.undostore.doundo = false;
-    book.sheet.setgrid(g);
-    book.undostore.doundo = true;
-    book.sheet.dirtyflag = true;
-    book.undostore.undosave(true);
-    return true;
+    return results.commit();
   }
 
 private:
@@ -130,10 +122,9 @@ private:
     return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(a.numcolumns) + static_cast<std::size_t>(j - 1);
   }
 
-  Workbook& book;
+  SheetResults results;
   Tmyarray& a;
   std::vector<char> state;
-  bool overflow = false;
 };
 
 // Selections of at least this many cells are worked on several threads.
@@ -246,10 +237,10 @@ void removetrend(Workbook& book, const SheetSelection& sel)
     dialogs().error(QStringLiteral("Zero variance on Y"));
     return;
   }
+  Writer w(book, *a);
   double fa, fb, siga, sigb, chi2, q;
   bool err = false;
   linefit(x, y, n, TarrayD(), false, fa, fb, siga, sigb, chi2, q, false, err);
-  Writer w(book, *a);
   if (!err)
     for (int i = 1; i <= n; ++i) {
       const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];

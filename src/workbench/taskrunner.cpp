@@ -104,7 +104,8 @@ bool TaskRunner::start(Work work)
         publisher = nullptr;
         librarymessage(failuremessage(std::current_exception()).toStdString());
       }
-      messages = collector.messages();
+      // A routine that failed at every step of a loop is reported once.
+      messages = distinctmessages(collector.messages());
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

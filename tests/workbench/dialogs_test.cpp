@@ -26,6 +26,43 @@ TEST(LibraryHooks, MessagesShowOnTheUiThreadAndAreCollectedInTasks)
   EXPECT_TRUE(scripted().messages.empty()) << "no dialog from a background task";
 }
 
+// A routine failing at every step of a command's loop is reported once; each distinct message in
+// the order it first came; a command that reports its own failure can forget them.
+TEST(LibraryHooks, ACommandShowsEachDistinctMessageOnce)
+{
+  scripted().clear();
+  {
+    CommandMessages command;
+    for (int step = 0; step < 10000; ++step) librarymessage("SVD did not converge");
+    librarymessage("Jacobi did not converge");
+    librarymessage("SVD did not converge");
+    EXPECT_TRUE(scripted().messages.empty()) << "nothing before the command ends";
+  }
+  EXPECT_EQ(scripted().messageTexts(), (QStringList{"SVD did not converge", "Jacobi did not converge"}));
+
+  scripted().clear();
+  {
+    CommandMessages command;
+    librarymessage("Error in betacf");
+    command.discard();
+    librarymessage("Error in gcf");
+  }
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Error in gcf"});
+
+  // Inside a task's collector the command's messages go on to the task, once each.
+  {
+    MessageCollector task;
+    {
+      CommandMessages command;
+      librarymessage("Eigenanalysis did not converge");
+      librarymessage("Eigenanalysis did not converge");
+    }
+    librarymessage("Error in betacf");
+    EXPECT_EQ(task.messages(), (std::vector<std::string>{"Eigenanalysis did not converge", "Error in betacf"}));
+  }
+  EXPECT_EQ(distinctmessages({"a", "b", "a", "c", "b"}), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST(LibraryHooks, DiagnosticsGoToTheLog)
 {
   logline("GSER: a too large");

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "ScriptedDialogs.h"
 #include "numerics/descriptive.h"
+#include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheetcommandsutil.h"
 #include "workbench/selection.h"
+#include "workbench/resulttext.h"
+#include "workbench/sheetresults.h"
 #include "workbench/sheettransforms.h"
 
 namespace {
@@ -312,6 +316,38 @@ TEST_F(Transforms, SubtractMeanOfValuesWhoseSumOverflows)
   Block expected;
   for (std::size_t i = 1; i < col.size(); ++i) expected.push_back({formatgeneral(col[i] - mean, 15, '.')});
   EXPECT_EQ(run(subtractmean, {{"1E308"}, {"1E308"}, {"-1E308"}, {"5E307"}}), expected);
+}
+
+// The shared write of every command: a result that is not finite refuses the whole command with
+// one message (the library's messages on the way forgotten), the sheet as it was; otherwise one
+// change that one undo takes back.
+TEST_F(Transforms, SheetResultsWriteAllOrNothing)
+{
+  putrows(3, 4, {{"1", "2"}, {"3", "4"}});
+  settle();
+  before = sheet.grid();
+  {
+    SheetResults results(book);
+    for (int step = 0; step < 100; ++step) librarymessage("SVD did not converge");
+    results.put(3, 4, 0.5);
+    results.put(3, 5, std::numeric_limits<double>::infinity());
+    results.put(4, 4, 7);
+    EXPECT_FALSE(results.commit());
+  }
+  refused(beyondrangemessage());
+
+  scripted().clear();
+  {
+    SheetResults results(book);
+    librarymessage("Jacobi did not converge");
+    librarymessage("Jacobi did not converge");
+    results.put(3, 4, -0.0);
+    results.put(4, 5, 1.0 / 3, 7, 2);
+    EXPECT_TRUE(results.commit());
+  }
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Jacobi did not converge"});
+  EXPECT_EQ(block(sheet, 3, 4, 4, 5), (Block{{"0", "2"}, {"3", "0.3333333"}}));
+  undoesexactly();
 }
 
 } // namespace

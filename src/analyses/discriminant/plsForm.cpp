@@ -129,7 +129,6 @@ TplsForm::TplsForm(QWidget* owner) : AnalysisForm(owner)
 
 void TplsForm::execute()
 {
-  havecomputed = false;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   const std::optional<QString> answer =
@@ -146,6 +145,9 @@ void TplsForm::execute()
     freearray(fresh);
     return;
   }
+  // Only an accepted selection retires the results: after Cancel or a refusal the plots shown
+  // still belong to the kept record, so the options go on redrawing them.
+  havecomputed = false;
   holdarray(fresh);
   p1 = n1;
   compute();

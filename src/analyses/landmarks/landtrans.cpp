@@ -1,11 +1,12 @@
 #include "analyses/landmarks/landtrans.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/landmarks/landlinreg.h"
 #include "numerics/numbers.h"
 #include "workbench/readers.h"
-#include "workbench/workbook.h"
+#include "workbench/sheetresults.h"
 
 namespace landtrans {
 
@@ -15,16 +16,25 @@ TarrayDD transform(const TarrayDD& arr, int M, int N, Rotation rot, double degre
 {
   const int k = N / 2;
   TarrayDD out = arr;
-  double x0 = 0, y0 = 0;
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= k; ++j) {
-      x0 += arr[i][2 * j - 1];
-      y0 += arr[i][2 * j];
+  // The grand mean; a sum that overflows is taken again in units of a power of two near the
+  // largest coordinate, so that values near the largest numbers still have their mean.
+  const auto grandmean = [&](int offset) {
+    double sum = 0, big = 0;
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= k; ++j) sum += arr[i][2 * j - offset];
+    if (!std::isfinite(sum)) {
+      for (int i = 1; i <= M; ++i)
+        for (int j = 1; j <= k; ++j) big = std::max(big, std::fabs(arr[i][2 * j - offset]));
+      int e = 0;
+      std::frexp(big, &e);
+      sum = 0;
+      for (int i = 1; i <= M; ++i)
+        for (int j = 1; j <= k; ++j) sum += std::ldexp(arr[i][2 * j - offset], -e);
+      return std::ldexp(sum / (static_cast<double>(M) * k), e);
     }
-  if (M > 0 && k > 0) {
-    x0 /= static_cast<double>(M) * k;
-    y0 /= static_cast<double>(M) * k;
-  }
+    return sum / (static_cast<double>(M) * k);
+  };
+  const double x0 = M > 0 && k > 0 ? grandmean(1) : 0, y0 = M > 0 && k > 0 ? grandmean(0) : 0;
   const double a = degrees * 3.141592653589793 / 180, ca = std::cos(a), sa = std::sin(a);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= k; ++j) {
@@ -44,18 +54,11 @@ TarrayDD transform(const TarrayDD& arr, int M, int N, Rotation rot, double degre
   return out;
 }
 
-void writeback(Workbook& book, const Tmyarray& sel, const TarrayDD& values, int ncols)
+bool writeback(SheetResults& results, const Tmyarray& sel, const TarrayDD& values, int ncols)
 {
-  DataSheet& sheet = book.sheet;
-  SheetGrid g = sheet.grid();
   for (int i = 1; i <= sel.numrows; ++i)
-    for (int c = 1; c <= ncols; ++c)
-      g.setcell(sel.firstrow + i - 1, sel.datacolnums[c], formatgeneral(values[i][c], 7, numberSettings().decimalSeparator, 2));
-  book.undostore.doundo = false;
-  sheet.setgrid(g);
-  book.undostore.doundo = true;
-  sheet.dirtyflag = true;
-  book.undostore.undosave(true);
+    for (int c = 1; c <= ncols; ++c) results.put(sel.firstrow + i - 1, sel.datacolnums[c], values[i][c], 7, 2);
+  return results.commit();
 }
 
 } // namespace landtrans

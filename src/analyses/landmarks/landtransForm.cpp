@@ -9,6 +9,7 @@
 #include "numerics/numbers.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 
 TlandtransForm::TlandtransForm(QWidget* owner) : AnalysisForm(owner)
@@ -80,6 +81,7 @@ void TlandtransForm::computeButtonClick()
   Workbook* book = activeworkbook();
   TarrayDD a;
   if (arr && book && landtrans::fillmeans(*arr, a)) {
+    SheetResults results(*book);
     landtrans::Rotation rot = landtrans::Rot0;
     if (rotm90Radio->isChecked()) rot = landtrans::RotMinus90;
     else if (rot90Radio->isChecked()) rot = landtrans::Rot90;
@@ -91,7 +93,7 @@ void TlandtransForm::computeButtonClick()
     const int N = arr->numcolumns;
     const TarrayDD t = landtrans::transform(a, arr->numrows, N, rot, rotval, flip);
     // An odd last column is neither read nor written.
-    landtrans::writeback(*book, *arr, t, N - N % 2);
+    landtrans::writeback(results, *arr, t, N - N % 2);
   }
   close();
 }

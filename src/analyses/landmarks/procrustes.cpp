@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
@@ -12,7 +13,7 @@
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 #include "workbench/sheetcommands.h"
-#include "workbench/workbook.h"
+#include "workbench/sheetresults.h"
 
 namespace procrustes {
 
@@ -234,20 +235,31 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
     }
   TarrayDD X = newmatrix(M, N);
   S = newvector(M);
+  // Each specimen is centred and sized in units of a power of two near its largest coordinate:
+  // that changes no bit of the fit, but keeps the sums of huge or tiny coordinates and of their
+  // squares within the range of numbers. size[i] and unit[i]: the centroid size in those units.
+  TarrayD size = newvector(M);
+  std::vector<int> unit(static_cast<std::size_t>(M) + 1, 0);
   for (int i = 1; i <= M; ++i) {
+    double big = 0;
+    for (int j = 1; j <= N; ++j) big = std::max(big, std::fabs(sel.arr[i][j]));
+    int e = 0;
+    std::frexp(big, &e);
     for (int c = 1; c <= d; ++c) {
       double mean = 0;
-      for (int j = 0; j < k; ++j) mean += sel.arr[i][j * d + c];
+      for (int j = 0; j < k; ++j) mean += std::ldexp(sel.arr[i][j * d + c], -e);
       mean /= k;
-      for (int j = 0; j < k; ++j) X[i][j * d + c] = sel.arr[i][j * d + c] - mean;
+      for (int j = 0; j < k; ++j) X[i][j * d + c] = std::ldexp(sel.arr[i][j * d + c], -e) - mean;
     }
-    S[i] = std::sqrt(dot(X[i], X[i], N));
+    size[i] = std::sqrt(dot(X[i], X[i], N));
+    unit[static_cast<std::size_t>(i)] = e;
+    S[i] = std::ldexp(size[i], e);
     // All landmarks at one point: no size to divide by (rounding leaves a trace of one).
-    if (!(S[i] > 1e-12 * scale)) {
+    if (!(size[i] > std::ldexp(1e-12 * scale, -e))) {
       dialogs().error(QStringLiteral("Specimen %1 has all its landmarks at one point (centroid size 0)").arg(i));
       return false;
     }
-    for (int j = 1; j <= N; ++j) X[i][j] /= S[i];
+    for (int j = 1; j <= N; ++j) X[i][j] /= size[i];
   }
   if (d == 2) {
     RohlfSliceLs2D(X, M, k);
@@ -273,36 +285,30 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
     for (int i = 1; i <= M; ++i) {
       const double c = std::sqrt(dot(X[i], X[i], N));
       if (c > 0)
-        for (int j = 1; j <= N; ++j) X[i][j] *= S[i] / c;
+        for (int j = 1; j <= N; ++j) X[i][j] = std::ldexp(X[i][j] * (size[i] / c), unit[static_cast<std::size_t>(i)]);
     }
   }
   fitted = std::move(X);
   return true;
 }
 
-bool writeback(Workbook& book, const Tmyarray& sel, const Options& o, const TarrayDD& fitted, const TarrayD& S)
+bool writeback(SheetResults& results, const Tmyarray& sel, const Options& o, const TarrayDD& fitted, const TarrayD& S)
 {
-  DataSheet& sheet = book.sheet;
-  SheetGrid g = sheet.grid();
+  SheetGrid& g = results.grid();
   int shift = 0;
-  auto text = [](double x) { return formatgeneral(x, 7, numberSettings().decimalSeparator, 2); };
   if (o.addsize) {
     if (!sheetcanhold(g.rowcount(), static_cast<long long>(g.colcount()) + 1)) return false;
     if (g.colcount() < 4) g.resize(g.rowcount(), 4);
     g.insertcolumns(4, 1);
     g.setcell(1, 4, "-");
     g.setcell(2, 4, "Size");
-    for (int i = 1; i <= sel.numrows; ++i) g.setcell(sel.firstrow + i - 1, 4, text(S[i]));
+    for (int i = 1; i <= sel.numrows; ++i) results.put(sel.firstrow + i - 1, 4, S[i], 7, 2);
     shift = 1;
   }
   for (int i = 1; i <= sel.numrows; ++i)
-    for (int c = 1; c <= sel.numcolumns; ++c) g.setcell(sel.firstrow + i - 1, sel.datacolnums[c] + shift, text(fitted[i][c]));
-  book.undostore.doundo = false;
-  sheet.setgrid(g);
-  book.undostore.doundo = true;
-  sheet.dirtyflag = true;
-  book.undostore.undosave(true);
-  return true;
+    for (int c = 1; c <= sel.numcolumns; ++c)
+      results.put(sel.firstrow + i - 1, sel.datacolnums[c] + shift, fitted[i][c], 7, 2);
+  return results.commit();
 }
 
 } // namespace procrustes

@@ -6,7 +6,7 @@
 #include "numerics/types.h"
 
 struct Tmyarray;
-struct Workbook;
+class SheetResults;
 
 namespace procrustes {
 
@@ -31,8 +31,9 @@ bool procrustes3d(TarrayDD& X, int M, int k);
 bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S);
 
 // Writes the fitted coordinates back in place of the selection (and the size column when asked)
-// as one change of the sheet: one undo state, the changed mark set. False when the sheet cannot
-// take the size column (after its message).
-bool writeback(Workbook& book, const Tmyarray& sel, const Options& o, const TarrayDD& fitted, const TarrayD& S);
+// as one change of the sheet: one undo state, the changed mark set. False, after one message and
+// with the sheet as it was, when the sheet cannot take the size column or a result is not finite.
+// The caller makes `results` before the fit, so that the fit's library messages come once each.
+bool writeback(SheetResults& results, const Tmyarray& sel, const Options& o, const TarrayDD& fitted, const TarrayD& S);
 
 } // namespace procrustes

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "widgets/sheethost.h"
+#include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 
 TprocrustesForm::TprocrustesForm(QWidget* owner) : AnalysisForm(owner)
@@ -52,7 +53,8 @@ void TprocrustesForm::execute()
 
 bool TprocrustesForm::procrustes()
 {
-  if (!arr || !mainForm) return false;
+  Workbook* book = activeworkbook();
+  if (!arr || !mainForm || !book) return false;
   procrustes::Options o;
   o.dims = Radio3D->isChecked() ? 3 : 2;
   o.major = majorCheck->isChecked();
@@ -60,8 +62,9 @@ bool TprocrustesForm::procrustes()
   o.addsize = addsizeCheck->isChecked();
   TarrayDD fitted;
   TarrayD S;
+  SheetResults results(*book);
   if (!procrustes::fit(*arr, o, fitted, S)) return false;
-  return procrustes::writeback(*activeworkbook(), *arr, o, fitted, S);
+  return procrustes::writeback(results, *arr, o, fitted, S);
 }
 
 void TprocrustesForm::computeButtonClick()

@@ -7,6 +7,7 @@
 
 #include "analyses/landmarks/landtrans.h"
 #include "widgets/sheethost.h"
+#include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 
 TremsizedistForm::TremsizedistForm(QWidget* owner) : AnalysisForm(owner)
@@ -49,9 +50,9 @@ bool TremsizedistForm::burnaby()
   const remsizedist::Method m = RadioAlloBurnaby->isChecked()    ? remsizedist::AlloBurnaby
                                 : RadioAlloStandard->isChecked() ? remsizedist::AlloStandard
                                                                  : remsizedist::IsoBurnaby;
+  SheetResults results(*book);
   if (!remsizedist::burnaby(x, arr->numrows, arr->numcolumns, m, r)) return false;
-  landtrans::writeback(*book, *arr, r, arr->numcolumns);
-  return true;
+  return landtrans::writeback(results, *arr, r, arr->numcolumns);
 }
 
 void TremsizedistForm::computeButtonClick()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -12,17 +13,11 @@ namespace csr {
 
 bool box(const TarrayD& x, const TarrayD& y, int N, Box& b)
 {
-  double x0 = x[1], x1 = x[1], y0 = y[1], y1 = y[1];
-  for (int i = 2; i <= N; ++i) {
-    x0 = std::min(x0, x[i]);
-    x1 = std::max(x1, x[i]);
-    y0 = std::min(y0, y[i]);
-    y1 = std::max(y1, y[i]);
-  }
+  const pointpattern::Extent e = pointpattern::extent(x, y, N);
   Box r;
-  r.rangex = x1 - x0;
-  r.rangey = y1 - y0;
-  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  r.rangex = e.width();
+  r.rangey = e.height();
+  const double cx = std::midpoint(e.xmin, e.xmax), cy = std::midpoint(e.ymin, e.ymax);
   r.minx = cx - 1.001 * r.rangex / 2;
   r.maxx = cx + 1.001 * r.rangex / 2;
   r.miny = cy - 1.001 * r.rangey / 2;
@@ -35,7 +30,8 @@ bool box(const TarrayD& x, const TarrayD& y, int N, Box& b)
 
 bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message)
 {
-  if (!pointpattern::readpoints(columns, x, y, N, message)) return false;
+  if (!pointpattern::readpoints(columns, x, y, N, message) || !pointpattern::finiteextent(x, y, N, message))
+    return false;
   if (box(x, y, N, b)) return true;
   message = QStringLiteral("Zero area");
   return false;

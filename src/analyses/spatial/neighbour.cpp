@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analyses/spatial/pointpattern.h"
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
 #include "numerics/convexhull.h"
@@ -39,15 +40,10 @@ void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, dou
   dist = newvector(N);
   dir = newvector(N);
   if (N < 2) return;
-  double xmin = x[1], xmax = x[1], ymin = y[1], ymax = y[1];
-  for (int i = 2; i <= N; ++i) {
-    xmin = std::min(xmin, x[i]);
-    xmax = std::max(xmax, x[i]);
-    ymin = std::min(ymin, y[i]);
-    ymax = std::max(ymax, y[i]);
-  }
+  const pointpattern::Extent box = pointpattern::extent(x, y, N);
+  const double xmin = box.xmin, ymin = box.ymin;
   // The buckets tile the extent, or the whole torus when the plane wraps; about two points each.
-  const double spanx = wrap ? tw : xmax - xmin, spany = wrap ? th : ymax - ymin;
+  const double spanx = wrap ? tw : box.width(), spany = wrap ? th : box.height();
   int gx = 1, gy = 1;
   if (spanx > 0 && spany > 0) {
     const double cells = std::max(1.0, N / 2.0);
@@ -130,14 +126,9 @@ void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, dou
 
 bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Result& r)
 {
-  double xmax = -2147483647.0, xmin = 2147483647.0, ymax = -2147483647.0, ymin = 2147483647.0;
-  for (int i = 1; i <= N; ++i) {
-    xmax = std::max(xmax, x[i]);
-    xmin = std::min(xmin, x[i]);
-    ymax = std::max(ymax, y[i]);
-    ymin = std::min(ymin, y[i]);
-  }
-  const double W = std::fabs(xmax - xmin), H = std::fabs(ymax - ymin);
+  if (N < 1) return false;
+  const pointpattern::Extent box = pointpattern::extent(x, y, N);
+  const double W = box.width(), H = box.height();
   const bool wrap = edge == WrapAround;
   const double tw = torusside(W, N), th = torusside(H, N);
   // On the torus the pattern has no edge: its expectation is that of the torus's own area.

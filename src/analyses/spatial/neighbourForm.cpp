@@ -91,25 +91,6 @@ TneighbourForm::TneighbourForm(QWidget* owner) : AnalysisForm(owner)
   resize(640, 480);
 }
 
-namespace {
-
-// The buckets and the areas are sized from the points' extent, which must be a finite number.
-bool finiteextent(const TarrayD& x, const TarrayD& y, int N, QString& message)
-{
-  double xmin = x[1], xmax = x[1], ymin = y[1], ymax = y[1];
-  for (int i = 2; i <= N; ++i) {
-    xmin = std::min(xmin, x[i]);
-    xmax = std::max(xmax, x[i]);
-    ymin = std::min(ymin, y[i]);
-    ymax = std::max(ymax, y[i]);
-  }
-  if (std::isfinite(xmax - xmin) && std::isfinite(ymax - ymin)) return true;
-  message = QStringLiteral("The coordinates are too large: their distances are not finite numbers");
-  return false;
-}
-
-} // namespace
-
 void TneighbourForm::execute()
 {
   if (computing()) return;
@@ -118,7 +99,7 @@ void TneighbourForm::execute()
   TarrayD x, y;
   int n = 0;
   QString message;
-  if (!pointpattern::readpoints(*fresh, x, y, n, message) || !finiteextent(x, y, n, message)) {
+  if (!pointpattern::readpoints(*fresh, x, y, n, message) || !pointpattern::finiteextent(x, y, n, message)) {
     dialogs().error(message);
     freecolumns(fresh);
     return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analyses/spatial/pointpattern.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
@@ -23,14 +24,12 @@ constexpr double crit[6][3] = {{0.988, 0.997, 0.9992}, {0.885, 0.941, 0.97},  {0
 
 void boundingbox(Points& p)
 {
-  p.xmin = p.ymin = 2147483647;
-  p.xmax = p.ymax = -2147483647;
-  for (int i = 1; i <= p.NP; ++i) {
-    p.xmin = std::min(p.xmin, p.vec1[i]);
-    p.xmax = std::max(p.xmax, p.vec1[i]);
-    p.ymin = std::min(p.ymin, p.vec2[i]);
-    p.ymax = std::max(p.ymax, p.vec2[i]);
-  }
+  if (p.NP < 1) return;
+  const pointpattern::Extent e = pointpattern::extent(p.vec1, p.vec2, p.NP);
+  p.xmin = e.xmin;
+  p.xmax = e.xmax;
+  p.ymin = e.ymin;
+  p.ymax = e.ymax;
 }
 
 bool insideboundary(const Points& p, int ind, double R)

@@ -1,5 +1,8 @@
 #include "analyses/spatial/pointpattern.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pointpattern {
 
 bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString& message, TarrayI* rows)
@@ -25,6 +28,32 @@ bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString
   y = std::move(p.y);
   if (rows) *rows = std::move(p.rows);
   return true;
+}
+
+Extent extent(const TarrayD& x, const TarrayD& y, int N)
+{
+  // From the first point, not from a sentinel: coordinates may lie anywhere.
+  Extent e{x[1], x[1], y[1], y[1]};
+  for (int i = 2; i <= N; ++i) {
+    e.xmin = std::min(e.xmin, x[i]);
+    e.xmax = std::max(e.xmax, x[i]);
+    e.ymin = std::min(e.ymin, y[i]);
+    e.ymax = std::max(e.ymax, y[i]);
+  }
+  return e;
+}
+
+bool finiteextent(const TarrayD& x, const TarrayD& y, int N, QString& message)
+{
+  const Extent e = extent(x, y, N);
+  const double w = e.width(), h = e.height();
+  // The rectangles the statistics simulate in or wrap around reach past the points by up to
+  // their extent.
+  if (std::isfinite(w * w + h * h) && std::isfinite(e.xmax + w) && std::isfinite(e.xmin - w) &&
+      std::isfinite(e.ymax + h) && std::isfinite(e.ymin - h))
+    return true;
+  message = QStringLiteral("The coordinates are too large: their distances are not finite numbers");
+  return false;
 }
 
 } // namespace pointpattern

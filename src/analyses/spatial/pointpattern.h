@@ -15,4 +15,18 @@ namespace pointpattern {
 // than one value pair must be given") when the selection holds no usable pattern.
 bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString& message, TarrayI* rows = nullptr);
 
+// The bounding box of the points x[1..N], y[1..N] (N >= 1).
+struct Extent {
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  double width() const { return xmax - xmin; }
+  double height() const { return ymax - ymin; }
+};
+Extent extent(const TarrayD& x, const TarrayD& y, int N);
+
+// The point-pattern statistics work with squared distances, the extent's area and rectangles
+// reaching past the points: false with the message for the user ("The coordinates are too large:
+// their distances are not finite numbers") when the squared diagonal of the points' extent, or
+// the extent widened by its own size, is beyond the range of numbers.
+bool finiteextent(const TarrayD& x, const TarrayD& y, int N, QString& message);
+
 } // namespace pointpattern

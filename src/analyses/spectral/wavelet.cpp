@@ -306,12 +306,12 @@ int columnsplot2(grcontextP grc, const Result& r, double interval, int track, bo
       if (period <= r.coi[at(t)]) tl = t;
     for (int t = n; t >= 1 && tr == 0; --t)
       if (period <= r.coi[at(t)]) tr = t;
-    // No time inside the cone: no lines rather than lines at the edges of the graph.
+    // No time inside the cone: no lines rather than lines at the edges of the graph. The lines
+    // stand at the curve's own time of those samples, (t - 1)·interval.
     if (tl > 0) {
-      graddline(grc, tl * interval, grc->yscalestart, tl * interval, grc->yscaleend, 1, 0xFF808080u,
-                TStrokeDash::Solid, -1);
-      graddline(grc, tr * interval, grc->yscalestart, tr * interval, grc->yscaleend, 1, 0xFF808080u,
-                TStrokeDash::Solid, -1);
+      const double xl = (tl - 1) * interval, xr = (tr - 1) * interval;
+      graddline(grc, xl, grc->yscalestart, xl, grc->yscaleend, 1, 0xFF808080u, TStrokeDash::Solid, -1);
+      graddline(grc, xr, grc->yscalestart, xr, grc->yscaleend, 1, 0xFF808080u, TStrokeDash::Solid, -1);
     }
   }
   grsetscale(grc);

@@ -171,7 +171,8 @@ void TwaveletForm::computeButtonClick()
     dialogs().error(QStringLiteral("Lag must be between 0 and 1"));
     return;
   }
-  lagval = lag;
+  // Both values are taken together or not at all: a lag kept from a refused "Recompute" would
+  // change the next computation without the user having asked for it.
   if (!parsenumber(intervalEdit->text().trimmed().toStdString(), iv)) {
     dialogs().error(QStringLiteral("Invalid numerical value for sample interval"));
     return;
@@ -180,6 +181,7 @@ void TwaveletForm::computeButtonClick()
     dialogs().error(QStringLiteral("Sample interval must be positive"));
     return;
   }
+  lagval = lag;
   interval = iv;
   compute();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/shared/proportion.h"
 #include "analyses/shared/twosamplepaired.h"
@@ -54,10 +55,20 @@ std::string ttest(const TarrayD& x, const std::string& text)
   if (m.novariance) return zerovariance;
   const int N = highindex(x), df = N - 1;
   const double se = m.s / std::sqrt(N);
-  const double t = (m.mean - mu0) / se;
+  // The difference from the deviations themselves, which round on their own scale rather than
+  // the values'; one within a few units in the last place of the values is the values' own
+  // decimal rounding, not a difference. t follows the difference shown.
+  double d = 0, scale = 0;
+  for (int i = 1; i <= N; ++i) {
+    d += x[i] - mu0;
+    scale = std::max(scale, std::fabs(x[i]));
+  }
+  d /= N;
+  if (std::fabs(d) <= 4 * std::numeric_limits<double>::epsilon() * scale) d = 0;
+  const double t = d / se;
   double tq = 0;
   tquantile(0.975, df, tq);
-  const double h = tq * se, diff = std::fabs(m.mean - mu0), p = tp(t, df);
+  const double h = tq * se, diff = std::fabs(d), p = tp(t, df);
   std::string st = "<b>Given mean:</b><ind x=\"120\">" + text + "<br>";
   st += "<b>Sample mean:</b><ind x=\"120\">" + g5(m.mean) + "<br>";
   st += "<b>95% conf. interval:</b><ind x=\"120\">(" + g5(m.mean - h) + " " + g5(m.mean + h) + ")<br>";

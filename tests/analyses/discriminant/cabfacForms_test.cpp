@@ -179,7 +179,22 @@ TEST_F(CabfacWindows, PartialLeastSquares)
     choose("MenuItemPLS");
     EXPECT_EQ(scripted().messageTexts(), c.messages) << c.answer.toStdString();
     EXPECT_EQ(f->summaryGrid->grid().cols(), 3);   // the last results stay
+    // ... and the options still redraw them.
+    EXPECT_TRUE(f->computed());
+    grcontextP g = f->PaintBox1->graph();
+    const std::size_t withtree = g->grobjects.size();
+    f->mstCheck->setChecked(false);
+    EXPECT_LT(g->grobjects.size(), withtree);
+    f->mstCheck->setChecked(true);
+    EXPECT_EQ(g->grobjects.size(), withtree);
   }
+  // A new selection whose computation cannot start retires the old results.
+  f->permutEdit->setText(QStringLiteral("x"));
+  main->selectrange(3, 4, 32, 10);
+  scripted().clear();
+  scripted().inputAnswers.push_back(QStringLiteral("2"));
+  choose("MenuItemPLS");
+  EXPECT_FALSE(f->computed());
 }
 
 } // namespace

@@ -172,6 +172,38 @@ TEST(Procrustes, MajorAxisAndTheSizesOfTheThreeDimensionalFit)
   }
 }
 
+// The fit does not depend on the units: coordinates a power of two apart, out to the largest and
+// smallest numbers, fit to the same bits (or, keeping their sizes, to the scaled bits) without a
+// message.
+TEST(Procrustes, HugeAndTinyCoordinatesFitAsTheirScaledCopies)
+{
+  struct Case {
+    int d, M, N;
+    const std::vector<double>& raw;
+  } cases[] = {{2, 6, 10, kProcrustes2dRaw}, {3, 5, 15, kProcrustes3dRaw}};
+  for (const Case& c : cases)
+    for (bool keep : {false, true}) {
+      procrustes::Options o;
+      o.dims = c.d;
+      o.rescale = keep;
+      TarrayDD home, fitted;
+      TarrayD S0, S;
+      ASSERT_TRUE(procrustes::fit(makearray(c.raw, c.M, c.N), o, home, S0));
+      for (int e : {1000, 990, -1000}) {
+        SCOPED_TRACE(testing::Message() << c.d << "D, 2^" << e << (keep ? ", sizes kept" : ""));
+        std::vector<double> scaled = c.raw;
+        for (double& x : scaled) x = std::ldexp(x, e);
+        scripted().clear();
+        ASSERT_TRUE(procrustes::fit(makearray(scaled, c.M, c.N), o, fitted, S));
+        EXPECT_TRUE(scripted().messageTexts().isEmpty());
+        for (int i = 1; i <= c.M; ++i) {
+          EXPECT_EQ(S[i], std::ldexp(S0[i], e));
+          for (int j = 1; j <= c.N; ++j) EXPECT_EQ(fitted[i][j], keep ? std::ldexp(home[i][j], e) : home[i][j]);
+        }
+      }
+    }
+}
+
 TEST(Procrustes, RefusesUnusableSelections)
 {
   const std::vector<double> many(2 * 6, 1.0);

@@ -42,6 +42,8 @@ protected:
     column(6, "short", {"1", "2"});
     column(7, "hx", {"0", "1", "2"});
     column(8, "hy", {"3", "3", "3"});
+    column(9, "bx", {"-1E308", "1E308", "0"});
+    column(10, "by", {"0", "1", "2"});
   }
 };
 
@@ -149,6 +151,7 @@ TEST_F(CsrWindows, RefusalsDoNotShowTheWindow)
       {{4}, "Two columns must be selected"},
       {{4, 6}, "Equal number of values in the two columns required"},
       {{7, 8}, "Zero area"},
+      {{9, 10}, "The coordinates are too large: their distances are not finite numbers"},
   };
   for (const char* item : {"MenuItemCorrlength", "MenuItemMST"})
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // corner cases of the area, and the two-column point reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -152,6 +153,52 @@ TEST(Neighbour, AreasAndLattice)
   EXPECT_DOUBLE_EQ(r.A, 27 * 27);
   EXPECT_NEAR(r.R, 20.0 / 9, 1e-12);
   EXPECT_TRUE(neighbour::report(r).contains("There is statistically significant overdispersion<br>"));
+
+  // The same lattice wholly beyond ±2^31, on either side: the same extent, area and statistics.
+  neighbour::Result home;
+  ASSERT_TRUE(neighbour::compute(lx, ly, 100, neighbour::SmallestRectangle, neighbour::Donnelly, home));
+  for (const double shift : {3e9, -3e9, 1e12}) {
+    SCOPED_TRACE(shift);
+    TarrayD sx = lx, sy = ly;
+    for (int i = 1; i <= 100; ++i) {
+      sx[i] += shift;
+      sy[i] -= shift;
+    }
+    for (const int edge : {neighbour::Donnelly, neighbour::WrapAround}) {
+      ASSERT_TRUE(neighbour::compute(sx, sy, 100, neighbour::SmallestRectangle, edge, r));
+      EXPECT_DOUBLE_EQ(r.W, 27);
+      EXPECT_DOUBLE_EQ(r.H, 27);
+    }
+    ASSERT_TRUE(neighbour::compute(sx, sy, 100, neighbour::SmallestRectangle, neighbour::Donnelly, r));
+    EXPECT_DOUBLE_EQ(r.A, home.A);
+    EXPECT_NEAR(r.R, home.R, 1e-9);
+    EXPECT_NEAR(r.z, home.z, 1e-9);
+  }
+}
+
+TEST(Neighbour, ExtentsBeyondTheRangeOfNumbersAreRefused)
+{
+  struct Case {
+    std::vector<double> x, y;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {{-1e308, 1e308, 0}, {0, 1, 2}, false},            // the width overflows
+      {{0, 1e200, 2}, {0, 1, 1e200}, false},             // the squared distances overflow
+      {{1.7e308, 1.6e308, 1.65e308}, {0, 1, 2}, false},  // no room around the points
+      {{-3e9, -3e9 + 5, -3e9 + 1}, {4e12, 4e12, 4e12 + 2}, true},
+      {{0, 1e150, 2}, {0, 1, 1e150}, true},
+  };
+  for (const Case& c : cases) {
+    const TarrayD x = onebased(c.x), y = onebased(c.y);
+    const pointpattern::Extent e = pointpattern::extent(x, y, 3);
+    EXPECT_EQ(e.xmin, *std::min_element(c.x.begin(), c.x.end()));
+    EXPECT_EQ(e.ymax, *std::max_element(c.y.begin(), c.y.end()));
+    QString message;
+    EXPECT_EQ(pointpattern::finiteextent(x, y, 3, message), c.accepted) << c.x[1];
+    EXPECT_EQ(message, c.accepted ? QString()
+                                  : QStringLiteral("The coordinates are too large: their distances are not finite numbers"));
+  }
 }
 
 TEST(Neighbour, TheTorusNeverFoldsTheExtremePointsTogether)

@@ -112,6 +112,17 @@ TEST(PointAlign, AlignmentsBoundaryFilterAndTable)
   EXPECT_EQ(compute(edge, 3.5, 0.1, false).numlines, 0);
   EXPECT_FALSE(insideboundary(edge, 1, 3.5));
   EXPECT_TRUE(insideboundary(edge, 1, 3));
+
+  // The box of points wholly beyond ±2^31 is theirs, not one reaching back to ±2147483647.
+  Points far;
+  far.vec1 = {0, -5e9, -4e9, -4.5e9};
+  far.vec2 = {0, 3e9, 3.5e9, 4e9};
+  far.NP = 3;
+  boundingbox(far);
+  EXPECT_EQ(far.xmin, -5e9);
+  EXPECT_EQ(far.xmax, -4e9);
+  EXPECT_EQ(far.ymin, 3e9);
+  EXPECT_EQ(far.ymax, 4e9);
 }
 
 } // namespace

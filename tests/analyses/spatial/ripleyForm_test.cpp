@@ -41,6 +41,8 @@ protected:
     column(6, "short", {"1", "2"});
     column(7, "vx", {"2", "2", "2"});
     column(8, "vy", {"0", "1", "5"});
+    column(9, "bx", {"-1E308", "1E308", "0"});
+    column(10, "by", {"0", "1", "2"});
   }
   TripleyForm* run() { return menu<TripleyForm>("MenuItemRipley"); }
 };
@@ -124,6 +126,7 @@ TEST_F(RipleyWindow, RefusalsDoNotShowTheWindow)
       {{4, 5, 6}, "Two columns must be selected"},
       {{4, 6}, "Equal number of values in the two columns required"},
       {{7, 8}, "Zero area"},
+      {{9, 10}, "The coordinates are too large: their distances are not finite numbers"},
   };
   for (const Case& c : cases) {
     scripted().clear();

@@ -91,6 +91,17 @@ TEST_F(WaveletWindow, ScalogramTableAndFilterView)
   auto edges = ofkind(g2, otype::Line);
   ASSERT_EQ(edges.size(), 2u);
   EXPECT_LT(edges[0]->x1, edges[1]->x1);
+  // The cone lines stand on the curve's points of the first and last times inside the cone.
+  int tl = 0, tr = 0;
+  for (int t = 1; t <= r.npoints; ++t)
+    if (r.period[32] <= r.coi[t]) {
+      if (tl == 0) tl = t;
+      tr = t;
+    }
+  ASSERT_GT(tl, 1);
+  const auto curve = ofkind(g2, otype::Polyline)[0];
+  EXPECT_EQ(edges[0]->x1, curve->pointlistx[tl - 1]);
+  EXPECT_EQ(edges[1]->x1, curve->pointlistx[tr - 1]);
   // The largest scale has no time inside the cone: no cone lines.
   form->scaleTrack->setValue(100);
   EXPECT_EQ(countkind(g2, otype::Line), 0);
@@ -131,12 +142,17 @@ TEST_F(WaveletWindow, OptionsAndRecompute)
     form->computeButton->click();
     EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)}) << c.lag << " " << c.interval;
   }
-  EXPECT_EQ(form->lagval, 0.5); // a valid lag is kept when the interval is refused
+  // A refused interval refuses the lag beside it: the next computation still uses the old one.
+  EXPECT_EQ(form->lagval, 0);
   EXPECT_EQ(form->interval, 1);
+  form->basisCombo->setCurrentIndex(0);
+  form->basisCombo->setCurrentIndex(2);
+  EXPECT_EQ(form->lagval, 0);
   scripted().clear();
   form->intervalEdit->setText(QStringLiteral("0.5"));
   form->computeButton->click();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(form->lagval, 0.5);
   const CellGrid& grid = form->Grid1->grid();
   EXPECT_EQ(grid.cell(1, 0), "0");
   EXPECT_EQ(grid.cell(0, 2), "0.5");

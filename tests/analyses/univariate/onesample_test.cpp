@@ -145,6 +145,34 @@ TEST_F(OneSample, BinomialMatchesRAndCountsNonZeroValues)
   EXPECT_FALSE(has(r, "significantly"));
 }
 
+TEST_F(OneSample, TTestOfASampleAgainstItsOwnMean)
+{
+  // Means that decimal values reach only to their last place: no difference, t 0, p 1.
+  const struct {
+    std::vector<double> x;
+    const char* mu;
+  } own[] = {{{0.1, 0.2, 0.3}, "0.2"},
+             {{5.0, 5.1, 5.2}, "5.1"},
+             {{1.1, 2.2, 3.3, 4.4}, "2.75"},
+             {{1e6 + 0.1, 1e6 + 0.2, 1e6 + 0.3}, "1000000.2"}};
+  for (const auto& c : own) {
+    const std::string r = ttest(onebased(c.x), c.mu);
+    SCOPED_TRACE(r);
+    EXPECT_TRUE(has(r, "<b>Difference:</b><ind x=\"120\">0<br>"));
+    EXPECT_TRUE(has(r, "<b><i>t</i> :</b><ind x=\"120\">0<br>"));
+    EXPECT_TRUE(has(r, "<b><i>p</i> (same mean)</b>:<ind x=\"120\">1<br>"));
+  }
+  // A small difference beyond the values' rounding stays, and t is the difference shown over
+  // its standard error, with the sign of mean - mu.
+  const std::string r = ttest(onebased({1, 2, 3}), "2.0000001");
+  const std::vector<double> diff = numbersafter(r, "<b>Difference:</b><ind x=\"120\">");
+  const std::vector<double> t = numbersafter(r, "<b><i>t</i> :</b><ind x=\"120\">");
+  ASSERT_EQ(diff.size(), 1u);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_NEAR(diff[0], 1e-7, 1e-12);
+  EXPECT_NEAR(t[0], -1e-7 / (1 / std::sqrt(3.0)), 1e-11);
+}
+
 TEST_F(OneSample, BadValuesAndZeroVariance)
 {
   const TarrayD x = onebased({1, 2, 3});

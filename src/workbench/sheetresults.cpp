@@ -1,0 +1,35 @@
+#include "workbench/sheetresults.h"
+
+#include <string_view>
+
+#include "numerics/numbers.h"
+#include "workbench/dialogs.h"
+#include "workbench/resulttext.h"
+#include "workbench/workbook.h"
+
+SheetResults::SheetResults(Workbook& book) : book(book), g(book.sheet.grid()) {}
+
+void SheetResults::put(int r, int c, double x, int digits, int expdigits)
+{
+  note(x);
+  // A refused command writes nothing, so there is no need to format the rest.
+  if (!finite) return;
+  char buf[formatgeneralsize];
+  const int len = formatgeneralto(buf, x + 0.0, digits, numberSettings().decimalSeparator, expdigits);   // never "-0"
+  g.setcell(r, c, std::string_view(buf, static_cast<std::size_t>(len)));
+}
+
+bool SheetResults::commit()
+{
+  if (!finite) {
+    messages.discard();
+    dialogs().error(beyondrangemessage());
+    return false;
+  }
+  book.undostore.doundo = false;
+  book.sheet.setgrid(g);
+  book.undostore.doundo = true;
+  book.sheet.dirtyflag = true;
+  book.undostore.undosave(true);
+  return true;
+}
