@@ -1,5 +1,7 @@
 #include "graphics/grcontext.h"
 
+#include <algorithm>
+
 #include "graphics/grbasics.h"
 #include "graphics/grquantiles.h"
 
@@ -65,6 +67,9 @@ grcontextP grclone(grcontextP grc)
   c->xscalestart = grc->xscalestart; c->xscaleend = grc->xscaleend;
   c->yscalestart = grc->yscalestart; c->yscaleend = grc->yscaleend;
   c->xlabeloffset = grc->xlabeloffset; c->doublescalefact = grc->doublescalefact;
+  c->onescale = grc->onescale;
+  c->setx0 = grc->setx0; c->setx1 = grc->setx1; c->sety0 = grc->sety0; c->sety1 = grc->sety1;
+  c->widex0 = grc->widex0; c->widex1 = grc->widex1; c->widey0 = grc->widey0; c->widey1 = grc->widey1;
   c->colorscalemin = grc->colorscalemin; c->colorscalemax = grc->colorscalemax;
   c->M = grc->M; c->N = grc->N;
   c->vertfontrotation = grc->vertfontrotation;
@@ -105,6 +110,24 @@ void grsetscale(grcontextP grc)
   grc->width = grc->bitmap.width() - 120;
   if (grc->height <= 0) grc->height = 1;
   if (grc->width <= 0) grc->width = 1;
+  if (grc->onescale) {
+    // A viewport still as this function widened it was set by the plot as setx0..sety1.
+    if (grc->xscalestart != grc->widex0 || grc->xscaleend != grc->widex1 || grc->yscalestart != grc->widey0 ||
+        grc->yscaleend != grc->widey1) {
+      grc->setx0 = grc->xscalestart, grc->setx1 = grc->xscaleend;
+      grc->sety0 = grc->yscalestart, grc->sety1 = grc->yscaleend;
+    }
+    const double across = grc->setx1 - grc->setx0, up = grc->sety1 - grc->sety0;
+    if (across > 0 && up > 0) {
+      const double s = std::min(grc->width / across, grc->height / up);
+      const double cx = (grc->setx0 + grc->setx1) / 2, cy = (grc->sety0 + grc->sety1) / 2;
+      const double hx = grc->width / s / 2, hy = grc->height / s / 2;
+      grc->xscalestart = grc->widex0 = cx - hx;
+      grc->xscaleend = grc->widex1 = cx + hx;
+      grc->yscalestart = grc->widey0 = cy - hy;
+      grc->yscaleend = grc->widey1 = cy + hy;
+    }
+  }
   if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
   if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
   if (grc->paintbox)

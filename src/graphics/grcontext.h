@@ -74,6 +74,11 @@ struct grcontext {
   double xscaleend = 1, yscaleend = 1;
   double doublescalefact = 0, colorscalemin = 0, colorscalemax = 0;
   double scalex = 0, scaley = 0;
+  // Draws the viewport to one scale across and up (round pies, an equilateral triangle), whatever
+  // the bitmap's proportions: grsetscale widens the viewport the shorter way about its centre. The
+  // viewport the plot set is kept, so that every new size starts from it again.
+  bool onescale = false;
+  double setx0 = 0, setx1 = 0, sety0 = 0, sety1 = 0, widex0 = 0, widex1 = 0, widey0 = 0, widey1 = 0;
   double xlabeloffset = 0;
   int M = 0, N = 0;
   int vertfontrotation = 90;

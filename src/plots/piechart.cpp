@@ -33,6 +33,7 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
   grc->xscaleend = (n - 1) * 400.0 + 180;
   grc->yscalestart = -180;
   grc->yscaleend = 180;
+  grc->onescale = true;
   grsetscale(grc);
   grc->legend = o.legend;
   if (o.legend) {

@@ -18,7 +18,8 @@ struct PieChartOptions {
 // "Max 5 columns" for more than five columns, else empty.
 QString piechartcheck(const Tcolumns& columns);
 // Pies of radius 100 centred 400 apart, the first value's sector from the top and the others
-// clockwise. The viewport is fixed; the context keeps its settings, its objects are rebuilt.
+// clockwise. The viewport is fixed and drawn to one scale across and up; the context keeps its
+// settings, its objects are rebuilt.
 void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions& o);
 // The height of the viewport of n pies (1..5) over its width, which the plot area keeps so that the
 // pies are round; 0 for other n.

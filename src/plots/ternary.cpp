@@ -283,6 +283,7 @@ bool ternaryplot(grcontextP grc, const Tmyarray& arr, const TernaryOptions& o, T
   if (o.grouplabels) grgrouplabels(grc, px, py, arr.group1nums, arr.group1names, false);
   grc->xscalestart = grc->yscalestart = 0;
   grc->xscaleend = grc->yscaleend = 1;
+  grc->onescale = true;
   grsetscale(grc);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QPointer>
 #include <QPropertyAnimation>

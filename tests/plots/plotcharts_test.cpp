@@ -180,8 +180,11 @@ TEST(PieChart, SectorsColoursAndExplosion)
   Graph g = makegraph();
   PieChartOptions o;
   piechartplot(g.get(), *cols, o);
-  EXPECT_EQ(g->xscalestart, -180);
-  EXPECT_EQ(g->xscaleend, 180);
+  // The viewport -180..180 both ways, widened the shorter way to the bitmap's proportions.
+  EXPECT_EQ(g->scalex, g->scaley);
+  EXPECT_DOUBLE_EQ(g->xscalestart + g->xscaleend, 0);
+  EXPECT_DOUBLE_EQ(g->yscalestart + g->yscaleend, 0);
+  EXPECT_DOUBLE_EQ(std::min(g->xscaleend, g->yscaleend), 180);
   EXPECT_EQ(countkind(g.get(), otype::TxtCenter), 0); // one pie: no title
   EXPECT_EQ(g->legendstringlist.size(), 4);
   auto sectors = ofkind(g.get(), otype::Sector);

@@ -98,7 +98,8 @@ TEST(Ternary, MapsOfThePlotMatchPeer)
   ASSERT_TRUE(ternaryplot(g.get(), *a, o, maps, messages));
   EXPECT_FALSE(g->colorscale);
   EXPECT_EQ(countkind(g.get(), otype::Matrix), 1);
-  EXPECT_EQ(g->xscaleend, 1);
+  EXPECT_EQ(g->scalex, g->scaley);
+  EXPECT_DOUBLE_EQ(g->xscalestart + g->xscaleend, 1);
   EXPECT_EQ(g->ternarylabel2, QStringLiteral("c2"));
 }
 

@@ -68,7 +68,8 @@ TEST_F(AnovaWindow, PlantGrowthByGroupsOnEveryTab)
   EXPECT_TRUE(report.contains("<b>Between groups:</b><ind x=\"100\">3.76634<ind x=\"200\">2<ind x=\"250\">1.88317<ind x=\"350\">" +
                               g4(kPlantAov[2]) + "<ind x=\"450\">" + g4(kPlantAov[3]) + "<br>"))
       << report.toStdString();
-  EXPECT_TRUE(report.contains("<b>Total:</b><ind x=\"100\">14.2584<ind x=\"200\">29<ind x=\"450\">"));
+  EXPECT_TRUE(report.contains("<b>Total:</b><ind x=\"100\">14.2584<ind x=\"200\">29<br>"));
+  EXPECT_TRUE(report.contains("<b>Permutation <i>p</i> (n=99999):</b><ind x=\"450\">"));
   EXPECT_TRUE(report.contains("<i>F</i>=" + g4(kPlantWelch[0]) + ", df=" + g4(kPlantWelch[1])));
   form->TabControl1->setCurrentIndex(0);
   form->copyButton->click();
