@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <memory>
+#include <utility>
 #include <QVBoxLayout>
 
 #include "numerics/numbers.h"
@@ -23,8 +26,8 @@ TnetworkForm::TnetworkForm(QWidget* owner)
   corrCombo = addcombo("corrCombo", QStringLiteral("Similarity index"), measureCaptions(MeasureList::A));
   algoCombo = addcombo("algoCombo", QStringLiteral("Algorithm"),
                        {QStringLiteral("Circular"), QStringLiteral("Fruchterman-Reingold")});
-  connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { relayout(); });
-  connect(algoCombo, &QComboBox::currentIndexChanged, this, [this] { relayout(); });
+  connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
+  connect(algoCombo, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
   options()->addWidget(new QLabel(QStringLiteral("Edge cutoff (%):"), Panel2));
   cutoffEdit = named(new QLineEdit(QStringLiteral("50"), Panel2), "cutoffEdit");
   options()->addWidget(cutoffEdit);
@@ -32,12 +35,18 @@ TnetworkForm::TnetworkForm(QWidget* owner)
   redrawButton = named(new QPushButton(QStringLiteral("Redraw"), Panel2), "redrawButton");
   options()->addWidget(redrawButton);
   addstartbutton(redrawButton);
-  connect(redrawButton, &QPushButton::clicked, this, [this] { relayout(); });
+  connect(redrawButton, &QPushButton::clicked, this, [this] { recompute(); });
   labelsCheck = addcheck("labelsCheck", QStringLiteral("Row labels"), false);
   scalenodesCheck = addcheck("scalenodesCheck", QStringLiteral("Scale nodes by no. edges"), true);
   edgelengthCheck = addcheck("edgelengthCheck", QStringLiteral("Scale edges by similarity"), true);
   options()->addStretch();
+  addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  // The measure, the layout and the cut-off name those of the network shown, also after Cancel.
+  settingcontrols({corrCombo, algoCombo, cutoffEdit});
 }
+
+TnetworkForm::~TnetworkForm() { freearray(fresh); }
 
 void TnetworkForm::initgraph(grcontextP grc)
 {
@@ -45,32 +54,75 @@ void TnetworkForm::initgraph(grcontextP grc)
   grc->filledpoly = true;
 }
 
+void TnetworkForm::execute()
+{
+  if (computing()) return;
+  PlotWindow::execute();
+  // The window shows its earlier graph (or none) with the progress and Cancel of the new one.
+  if (TmyarrayP selection = std::exchange(fresh, nullptr)) start(selection, 50);
+}
+
 bool TnetworkForm::readselection()
 {
-  TmyarrayP fresh = nullptr;
-  if (!readchecked(fresh, false, networkcheck)) return false;
-  holdarray(fresh);
-  cutoff = 50;
-  cutoffEdit->setText(QStringLiteral("50"));
-  recompute();
+  TmyarrayP read = nullptr;
+  if (!readchecked(read, false, networkcheck)) return false;
+  freearray(fresh);
+  fresh = read;
   return true;
 }
 
+namespace {
+// A new selection goes with its task: held by the window when its network is shown, freed when
+// the task stops.
+struct Pending {
+  TmyarrayP arr = nullptr;
+  ~Pending() { freearray(arr); }
+};
+} // namespace
+
 void TnetworkForm::recompute()
 {
-  if (processing || !arr) return;
-  processing = true;
-  const auto algorithm =
-      algoCombo->currentIndex() == 1 ? NetworkAlgorithm::FruchtermanReingold : NetworkAlgorithm::Circular;
-  networkcompute(*arr, corrCombo->currentIndex(), algorithm, cutoff, this, mixed, net);
-  processing = false;
+  if (arr && !computing()) start(nullptr, cutoff);
 }
 
-void TnetworkForm::relayout()
+void TnetworkForm::start(TmyarrayP selection, double cut)
 {
-  if (!hasselection()) return;
-  recompute();
-  columnsplot();
+  auto pending = std::make_shared<Pending>();
+  pending->arr = selection;
+  const Tmyarray& a = selection ? *selection : *arr;
+  const int m = a.numrows, n = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
+  const auto algorithm =
+      algoCombo->currentIndex() == 1 ? NetworkAlgorithm::FruchtermanReingold : NetworkAlgorithm::Circular;
+  // A block that cannot be read as the chosen matrix shows its message and draws no network, as a
+  // measure that fails does; "Mixed" asks for its measures here.
+  const bool usable = preparemeasure(MeasureList::A, position, m, n, a.datatypes, this, mixed);
+  auto data = std::make_shared<TarrayDD>(newmatrix(m, n));
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= n; ++j) (*data)[i][j] = a.arr[i][j];
+  const QStringList datatypes = a.datatypes;
+  const MixedMeasures measures = mixed;
+  if (selection) cutoffEdit->setText(QStringLiteral("50"));
+  QPointer<TnetworkForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto net = std::make_shared<Network>();
+    if (usable) {
+      if (!networkcompute(*data, m, n, datatypes, position, algorithm, cut, measures, *net, ctx.keepgoing())) return {};
+    } else {
+      net->M = m;
+    }
+    if (ctx.cancelled()) return {};
+    return [self, pending, net, cut] {
+      if (!self) return;
+      if (pending->arr) {
+        self->holdarray(pending->arr);
+        pending->arr = nullptr;
+      }
+      self->net = std::move(*net);
+      self->cutoff = cut;
+      self->settingsshown();
+      self->columnsplot();
+    };
+  });
 }
 
 void TnetworkForm::cutoffEditChange()
@@ -78,11 +130,12 @@ void TnetworkForm::cutoffEditChange()
   double v = 0;
   if (!parsenumber(cutoffEdit->text().trimmed().toStdString(), v) || !std::isfinite(v)) {
     dialogs().error(QStringLiteral("Invalid value for cutoff"));
+    // The edit goes back to the cut-off of the network shown.
+    restoresettings();
     return;
   }
   if (v == cutoff && net.valid) return; // nothing changed: keep the layout
-  cutoff = v;
-  relayout();
+  if (arr && !computing()) start(nullptr, v);
 }
 
 void TnetworkForm::columnsplot()

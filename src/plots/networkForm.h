@@ -13,8 +13,13 @@ class TnetworkForm : public PlotWindow {
   Q_OBJECT
 public:
   explicit TnetworkForm(QWidget* owner);
+  ~TnetworkForm() override;
 
-  // The similarity matrix, the degrees and the layout, from the held selection.
+  // The menu command: reads the selection and computes its network in a background task (ten
+  // thousand rows take seconds); the selection is held, and the graph replaced, when the network
+  // is shown.
+  void execute();
+  // The similarity matrix, the degrees and the layout of the held selection, in a background task.
   void recompute();
   void columnsplot() override;
   // Reads the cut-off from its edit; a text that is not a number keeps the previous one.
@@ -35,8 +40,9 @@ protected:
   void initgraph(grcontextP grc) override;
 
 private:
-  bool processing = false;
   MixedMeasures mixed;
-  // recompute then columnsplot, once a selection is held.
-  void relayout();
+  // A selection read by execute, computed on once execute has shown the window.
+  TmyarrayP fresh = nullptr;
+  // The network of a new selection (null: the held one) at a cut-off, in a background task.
+  void start(TmyarrayP selection, double cut);
 };

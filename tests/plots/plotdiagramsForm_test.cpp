@@ -127,7 +127,7 @@ TEST_F(DiagramWindows, PolarPlot)
 TEST_F(DiagramWindows, NetworkPlot)
 {
   main->selectcolumns({7, 8, 9});
-  auto* w = menu<TnetworkForm>("MenuItemNetwork");
+  auto* w = menudone<TnetworkForm>("MenuItemNetwork");
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Network plot"));
   EXPECT_EQ(w->corrCombo->count(), 25);
@@ -141,14 +141,17 @@ TEST_F(DiagramWindows, NetworkPlot)
   w->cutoffEditChange();
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Invalid value for cutoff")});
   EXPECT_EQ(w->cutoff, 50);
+  EXPECT_EQ(w->cutoffEdit->text(), QStringLiteral("50")) << "the cut-off of the network shown";
   scripted().clear();
   w->cutoffEdit->setText(QStringLiteral("0"));
   w->cutoffEditChange();
+  w->waitForResults();
   EXPECT_EQ(countkind(w->graph(), otype::Line), 3);
 
   // The force-directed layout; ticking the boxes never moves a node.
   seedPlatformRandom(11);
   w->algoCombo->setCurrentIndex(1);
+  w->waitForResults();
   auto positions = [w] {
     std::vector<std::pair<double, double>> p;
     for (const grobject* b : ofkind(w->graph(), otype::Bubble)) p.push_back({b->x1, b->y1});
@@ -170,10 +173,11 @@ TEST_F(DiagramWindows, NetworkPlot)
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->cutoff, 0);
   w->redrawButton->click();
+  w->waitForResults();
   EXPECT_EQ(countkind(w->graph(), otype::Bubble), 3);
   // A new run starts from the cut-off 50 and keeps the graph's settings.
   main->selectcolumns({7, 8});
-  menu<TnetworkForm>("MenuItemNetwork");
+  menudone<TnetworkForm>("MenuItemNetwork");
   EXPECT_EQ(w->cutoff, 50);
   EXPECT_EQ(w->cutoffEdit->text(), QStringLiteral("50"));
   EXPECT_TRUE(w->graph()->axes);
