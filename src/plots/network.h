@@ -27,6 +27,7 @@ struct Network {
 
 struct NetworkOptions {
   bool labels = false, scalenodes = true, scaleedges = true;
+  bool operator==(const NetworkOptions&) const = default;
 };
 
 // "At least 2 rows and 2 columns required", or an empty string.

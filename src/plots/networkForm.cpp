@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <QVBoxLayout>
 
+#include "graphics/grdraw.h"
 #include "numerics/numbers.h"
 #include "plots/plotoptionsForm.h"
 #include "widgets/GraphView.h"
@@ -101,17 +103,36 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
     for (int j = 1; j <= n; ++j) (*data)[i][j] = a.arr[i][j];
   const QStringList datatypes = a.datatypes;
   const MixedMeasures measures = mixed;
+  // The picture is drawn in the task too (ten thousand rows make a million edges, seconds of
+  // drawing): on a copy of the graph's settings without its objects, at the view's size.
+  auto labels = std::make_shared<Tmyarray>();
+  labels->rownames = a.rownames;
+  labels->rowcolors = a.rowcolors;
+  const NetworkOptions o = drawoptions();
+  grcontextP shown = graph();
+  std::vector<std::unique_ptr<grobject>> objects;
+  objects.swap(shown->grobjects);
+  std::shared_ptr<grcontext> picture(grclone(shown), grfree);
+  objects.swap(shown->grobjects);
+  // The window just shown is laid out now, so that the picture has the view's size.
+  if (layout()) layout()->activate();
+  const QSize size = PaintBox1->size().expandedTo(QSize(1, 1));
   if (selection) cutoffEdit->setText(QStringLiteral("50"));
   QPointer<TnetworkForm> self(this);
   runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     auto net = std::make_shared<Network>();
     if (usable) {
-      if (!networkcompute(*data, m, n, datatypes, position, algorithm, cut, measures, *net, ctx.keepgoing())) return {};
+      const auto layout = [&ctx](double f) { return ctx.step(0.9 * f, 1.0); };
+      if (!networkcompute(*data, m, n, datatypes, position, algorithm, cut, measures, *net, layout)) return {};
     } else {
       net->M = m;
     }
     if (ctx.cancelled()) return {};
-    return [self, pending, net, cut] {
+    picture->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    networkplot(picture.get(), *labels, *net, cut, o);
+    grdraw(picture.get());
+    if (ctx.cancelled()) return {};
+    return [self, pending, net, cut, picture, o, size] {
       if (!self) return;
       if (pending->arr) {
         self->holdarray(pending->arr);
@@ -120,7 +141,18 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
       self->net = std::move(*net);
       self->cutoff = cut;
       self->settingsshown();
-      self->columnsplot();
+      // The picture drawn in the task, unless the view or the check boxes changed meanwhile.
+      if (self->drawoptions() != o || self->PaintBox1->size().expandedTo(QSize(1, 1)) != size) return self->columnsplot();
+      grcontextP g = self->graph();
+      g->grobjects.swap(picture->grobjects);
+      g->bitmap = picture->bitmap;
+      g->thumbnail = picture->thumbnail;
+      g->xscalestart = picture->xscalestart;
+      g->xscaleend = picture->xscaleend;
+      g->yscalestart = picture->yscalestart;
+      g->yscaleend = picture->yscaleend;
+      grsetscale(g);
+      self->PaintBox1->update();
     };
   });
 }
@@ -138,13 +170,19 @@ void TnetworkForm::cutoffEditChange()
   if (arr && !computing()) start(nullptr, v);
 }
 
-void TnetworkForm::columnsplot()
+NetworkOptions TnetworkForm::drawoptions() const
 {
-  if (!arr) return;
   NetworkOptions o;
   o.labels = labelsCheck->isChecked();
   o.scalenodes = scalenodesCheck->isChecked();
   o.scaleedges = edgelengthCheck->isChecked();
-  networkplot(graph(), *arr, net, cutoff, o);
+  return o;
+}
+
+void TnetworkForm::columnsplot()
+{
+  // A new selection read by the menu command is drawn when its network is computed.
+  if (!arr || fresh) return;
+  networkplot(graph(), *arr, net, cutoff, drawoptions());
   drawgraph();
 }

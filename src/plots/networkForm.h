@@ -43,6 +43,7 @@ private:
   MixedMeasures mixed;
   // A selection read by execute, computed on once execute has shown the window.
   TmyarrayP fresh = nullptr;
+  NetworkOptions drawoptions() const;
   // The network of a new selection (null: the held one) at a cut-off, in a background task.
   void start(TmyarrayP selection, double cut);
 };

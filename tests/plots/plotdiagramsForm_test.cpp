@@ -18,6 +18,7 @@
 #include "plots/radarForm.h"
 #include "plots/ternaryForm.h"
 #include "plotsheet.h"
+#include "widgets/GraphView.h"
 
 class DiagramWindows : public PlotSheet {
 protected:
@@ -136,6 +137,11 @@ TEST_F(DiagramWindows, NetworkPlot)
   const auto first = ofkind(w->graph(), otype::Bubble)[0];
   EXPECT_EQ(first->x1, 1);
   EXPECT_EQ(first->y1, 0);
+  // The picture drawn in the task is the one a redraw here gives, at the view's size.
+  const QImage published = w->graph()->bitmap;
+  EXPECT_EQ(published.size(), w->PaintBox1->size());
+  w->columnsplot();
+  EXPECT_EQ(w->graph()->bitmap, published);
 
   w->cutoffEdit->setText(QStringLiteral("abc"));
   w->cutoffEditChange();
