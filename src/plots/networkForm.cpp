@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <QVBoxLayout>
@@ -44,8 +45,9 @@ TnetworkForm::TnetworkForm(QWidget* owner)
   options()->addStretch();
   addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  // The measure, the layout and the cut-off name those of the network shown, also after Cancel.
-  settingcontrols({corrCombo, algoCombo, cutoffEdit});
+  // The measure, the layout, the cut-off and the check boxes name those of the network drawn, also
+  // after Cancel.
+  settingcontrols({corrCombo, algoCombo, cutoffEdit, labelsCheck, scalenodesCheck, edgelengthCheck});
 }
 
 TnetworkForm::~TnetworkForm() { freearray(fresh); }
@@ -104,19 +106,13 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
   const QStringList datatypes = a.datatypes;
   const MixedMeasures measures = mixed;
   // The picture is drawn in the task too (ten thousand rows make a million edges, seconds of
-  // drawing): on a copy of the graph's settings without its objects, at the view's size.
+  // drawing).
   auto labels = std::make_shared<Tmyarray>();
   labels->rownames = a.rownames;
   labels->rowcolors = a.rowcolors;
   const NetworkOptions o = drawoptions();
-  grcontextP shown = graph();
-  std::vector<std::unique_ptr<grobject>> objects;
-  objects.swap(shown->grobjects);
-  std::shared_ptr<grcontext> picture(grclone(shown), grfree);
-  objects.swap(shown->grobjects);
-  // The window just shown is laid out now, so that the picture has the view's size.
-  if (layout()) layout()->activate();
-  const QSize size = PaintBox1->size().expandedTo(QSize(1, 1));
+  QSize size;
+  std::shared_ptr<grcontext> picture = blankpicture(size);
   if (selection) cutoffEdit->setText(QStringLiteral("50"));
   QPointer<TnetworkForm> self(this);
   runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
@@ -128,7 +124,6 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
       net->M = m;
     }
     if (ctx.cancelled()) return {};
-    picture->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
     networkplot(picture.get(), *labels, *net, cut, o);
     grdraw(picture.get());
     if (ctx.cancelled()) return {};
@@ -138,21 +133,66 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
         self->holdarray(pending->arr);
         pending->arr = nullptr;
       }
-      self->net = std::move(*net);
+      self->net = net;
       self->cutoff = cut;
       self->settingsshown();
-      // The picture drawn in the task, unless the view or the check boxes changed meanwhile.
-      if (self->drawoptions() != o || self->PaintBox1->size().expandedTo(QSize(1, 1)) != size) return self->columnsplot();
-      grcontextP g = self->graph();
-      g->grobjects.swap(picture->grobjects);
-      g->bitmap = picture->bitmap;
-      g->thumbnail = picture->thumbnail;
-      g->xscalestart = picture->xscalestart;
-      g->xscaleend = picture->xscaleend;
-      g->yscalestart = picture->yscalestart;
-      g->yscaleend = picture->yscaleend;
-      grsetscale(g);
-      self->PaintBox1->update();
+      if (!self->showpicture(*picture, o, size)) self->drawnow();
+    };
+  });
+}
+
+std::shared_ptr<grcontext> TnetworkForm::blankpicture(QSize& size)
+{
+  grcontextP shown = graph();
+  std::vector<std::unique_ptr<grobject>> objects;
+  objects.swap(shown->grobjects);
+  std::shared_ptr<grcontext> picture(grclone(shown), grfree);
+  objects.swap(shown->grobjects);
+  // A window just shown is laid out now, so that the picture has the view's size.
+  if (layout()) layout()->activate();
+  size = PaintBox1->size().expandedTo(QSize(1, 1));
+  picture->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  return picture;
+}
+
+bool TnetworkForm::showpicture(grcontext& picture, const NetworkOptions& o, QSize size)
+{
+  if (drawoptions() != o || PaintBox1->size().expandedTo(QSize(1, 1)) != size) return false;
+  edges = std::count_if(picture.grobjects.begin(), picture.grobjects.end(),
+                        [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
+  grcontextP g = graph();
+  g->grobjects.swap(picture.grobjects);
+  g->bitmap = picture.bitmap;
+  g->thumbnail = picture.thumbnail;
+  g->xscalestart = picture.xscalestart;
+  g->xscaleend = picture.xscaleend;
+  g->yscalestart = picture.yscalestart;
+  g->yscaleend = picture.yscaleend;
+  grsetscale(g);
+  PaintBox1->update();
+  return true;
+}
+
+void TnetworkForm::drawlater()
+{
+  auto labels = std::make_shared<Tmyarray>();
+  labels->rownames = arr->rownames;
+  labels->rowcolors = arr->rowcolors;
+  const NetworkOptions o = drawoptions();
+  QSize size;
+  std::shared_ptr<grcontext> picture = blankpicture(size);
+  const std::shared_ptr<const Network> shown = net;
+  const double cut = cutoff;
+  QPointer<TnetworkForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    networkplot(picture.get(), *labels, *shown, cut, o);
+    if (!ctx.step(0.5, 1.0)) return {};
+    grdraw(picture.get());
+    if (ctx.cancelled()) return {};
+    return [self, picture, o, size] {
+      if (!self) return;
+      self->settingsshown();
+      if (!self->showpicture(*picture, o, size)) self->drawnow();
     };
   });
 }
@@ -166,7 +206,7 @@ void TnetworkForm::cutoffEditChange()
     restoresettings();
     return;
   }
-  if (v == cutoff && net.valid) return; // nothing changed: keep the layout
+  if (v == cutoff && net->valid) return; // nothing changed: keep the layout
   if (arr && !computing()) start(nullptr, v);
 }
 
@@ -183,6 +223,17 @@ void TnetworkForm::columnsplot()
 {
   // A new selection read by the menu command is drawn when its network is computed.
   if (!arr || fresh) return;
-  networkplot(graph(), *arr, net, cutoff, drawoptions());
+  if (edges > backgroundedges) {
+    if (!computing()) drawlater();
+    return;
+  }
+  drawnow();
+}
+
+void TnetworkForm::drawnow()
+{
+  networkplot(graph(), *arr, *net, cutoff, drawoptions());
+  edges = std::count_if(graph()->grobjects.begin(), graph()->grobjects.end(),
+                        [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
   drawgraph();
 }

@@ -187,6 +187,30 @@ TEST_F(DiagramWindows, NetworkPlot)
   EXPECT_EQ(w->cutoff, 50);
   EXPECT_EQ(w->cutoffEdit->text(), QStringLiteral("50"));
   EXPECT_TRUE(w->graph()->axes);
+
+  // A network of many edges is drawn in a task also when a check box changes: the box waits
+  // meanwhile, the picture is the one drawn here, and after Cancel the box names what is drawn.
+  const long long many = TnetworkForm::backgroundedges;
+  TnetworkForm::backgroundedges = -1;
+  const bool labels = w->labelsCheck->isChecked();
+  w->labelsCheck->setChecked(!labels);
+  EXPECT_TRUE(w->busy());
+  EXPECT_FALSE(w->labelsCheck->isEnabled());
+  w->waitForResults();
+  EXPECT_TRUE(w->labelsCheck->isEnabled());
+  EXPECT_EQ(countkind(w->graph(), otype::Txt), labels ? 0 : 2);
+  const QImage labelled = w->graph()->bitmap;
+  TnetworkForm::backgroundedges = many;
+  w->columnsplot();
+  EXPECT_EQ(w->graph()->bitmap, labelled);
+  TnetworkForm::backgroundedges = -1;
+  w->labelsCheck->setChecked(labels);
+  ASSERT_TRUE(w->busy());
+  w->cancelButton->click();
+  w->waitForResults();
+  EXPECT_EQ(w->labelsCheck->isChecked(), !labels);
+  EXPECT_EQ(w->graph()->bitmap, labelled);
+  TnetworkForm::backgroundedges = many;
 }
 
 TEST_F(DiagramWindows, TernaryPlot)
