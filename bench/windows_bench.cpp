@@ -1,6 +1,8 @@
 // The windows that took seconds to minutes on a sheet of 10,000 rows by 50 columns, driven through
 // the menu as a user does (offscreen): the time from the command until the window shows its
 // results. A window that computes in a background task is timed until the task has published.
+// The counter "hold" is the longest the window kept the user waiting at one time: the command
+// itself, or one event handled meanwhile (a publication, a paint); it should stay under a second.
 // Run one at a time (--benchmark_filter), each once.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -15,12 +18,15 @@
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/clustering/genestatForm.h"
 #include "analyses/clustering/neighjoinForm.h"
+#include "analyses/clustering/similarityForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/quadratcountForm.h"
 #include "analyses/timeseries/mantelcorrForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
+#include "plots/histogramForm.h"
+#include "plots/networkForm.h"
 #include "plots/paramsurfaceForm.h"
 #include "plots/radarForm.h"
 #include "widgets/formregistry.h"
@@ -54,19 +60,29 @@ TmainForm& bigsheet()
 }
 
 template <class T>
-void timewindow(benchmark::State& state, const char* item, int lastcol)
+void timewindow(benchmark::State& state, const char* item, int lastcol, int lastrow = rows + 2)
 {
   TmainForm& m = bigsheet();
   for (auto _ : state) {
-    m.selectrange(3, 4, rows + 2, lastcol);
+    m.selectrange(3, 4, lastrow, lastcol);
     QElapsedTimer t;
     t.start();
     m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    qint64 hold = t.elapsed();
     T* w = findorcreateform<T>(&m);
-    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QApplication::processEvents();
+    // Painting as the screen would, with the events a task's publication brings.
+    auto step = [&] {
+      QElapsedTimer e;
+      e.start();
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      w->grab();
+      hold = std::max(hold, e.elapsed());
+    };
+    while (w->busy()) step();
+    step();
     state.SetIterationTime(t.elapsed() / 1000.0);
-    std::fprintf(stderr, "%s: %.1f s\n", item, t.elapsed() / 1000.0);
+    state.counters["hold"] = hold / 1000.0;
+    std::fprintf(stderr, "%s: %.1f s, longest hold %.2f s\n", item, t.elapsed() / 1000.0, hold / 1000.0);
     w->close();
     delete w;
   }
@@ -82,6 +98,10 @@ void BM_clustering(benchmark::State& s) { timewindow<TclusterForm>(s, "MenuItemC
 void BM_pco(benchmark::State& s) { timewindow<TpcoForm>(s, "MenuItemPCoA", cols + 3); }
 void BM_hangle(benchmark::State& s) { timewindow<ThangleForm>(s, "MenuItemHangle2", cols + 3); }
 void BM_quadratcount(benchmark::State& s) { timewindow<TquadratcountForm>(s, "MenuItemQuadratcount", 4); }
+void BM_histogram(benchmark::State& s) { timewindow<ThistogramForm>(s, "Histogram", cols + 3); }
+void BM_network(benchmark::State& s) { timewindow<TnetworkForm>(s, "MenuItemNetwork", cols + 3); }
+// 9,999 rows: just below the table that asks first.
+void BM_similarity(benchmark::State& s) { timewindow<TsimilarityForm>(s, "MenuItemSimilarity", cols + 3, rows + 1); }
 
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
@@ -94,5 +114,8 @@ WINDOW(BM_clustering);
 WINDOW(BM_pco);
 WINDOW(BM_hangle);
 WINDOW(BM_quadratcount);
+WINDOW(BM_histogram);
+WINDOW(BM_network);
+WINDOW(BM_similarity);
 
 } // namespace

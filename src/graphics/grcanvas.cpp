@@ -371,7 +371,24 @@ void GrCanvas::drawRect(const QRectF& r)
 void GrCanvas::fillRect(const QRectF& r)
 {
   if (!isfinitegeom(r)) return;
-  p.fillRect(r, grqcolor(fillColor));
+  // Qt's raster engine hands a fill of 96 rows or more to its thread pool, and waking the pool for
+  // each of thousands of bars (fifty histograms) costs far more than the filling: a tall
+  // rectangle is filled in bands of whole device rows instead, each pixel once, as before.
+  constexpr double bandrows = 16;
+  const QTransform t = p.transform();
+  const QRectF d = t.mapRect(r).normalized();
+  if (t.type() > QTransform::TxScale || d.height() < 1.5 * bandrows || std::fabs(d.top()) > 1e6 || std::fabs(d.bottom()) > 1e6) {
+    p.fillRect(r, grqcolor(fillColor));
+    return;
+  }
+  p.save();
+  p.resetTransform();
+  for (double y = d.top(); y < d.bottom();) {
+    const double next = std::min(d.bottom(), std::floor(y) + bandrows);
+    p.fillRect(QRectF(d.left(), y, d.width(), next - y), grqcolor(fillColor));
+    y = next;
+  }
+  p.restore();
 }
 
 void GrCanvas::drawEllipse(const QRectF& r)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -248,13 +250,21 @@ QList<QStringList> grhistogramtable(const std::vector<TarrayD>& samples, const Q
   auto edge = [&](int l) { return startbin + (endbin - startbin) * l / bins; };
   std::vector<TarrayI> counts;
   for (const TarrayD& s : samples) counts.push_back(grhistcounts(s, bins, startbin, endbin));
+  // Columns of one length share most of their counts, and each interval costs two F quantiles
+  // (tens of microseconds): each distinct interval is computed once.
+  std::map<std::pair<int, int>, std::pair<QString, QString>> intervals;
   for (int l = 1; l <= bins; ++l) {
     QStringList row{num(edge(l - 1)), num(edge(l))};
     for (std::size_t i = 0; i < samples.size(); ++i) {
       const int m = counts[i][static_cast<std::size_t>(l)];
-      double L, U;
-      grcountinterval(m, countof(samples[i]), L, U);
-      row << QString::number(m) << num(L) << num(U);
+      const auto key = std::make_pair(m, countof(samples[i]));
+      auto at = intervals.find(key);
+      if (at == intervals.end()) {
+        double L, U;
+        grcountinterval(key.first, key.second, L, U);
+        at = intervals.emplace(key, std::make_pair(num(L), num(U))).first;
+      }
+      row << QString::number(m) << at->second.first << at->second.second;
     }
     rows << row;
   }

@@ -248,7 +248,7 @@ void drawnormal(TarrayD& v, int n)
 // one; the observed sample counts as one of the replicates. An observed statistic that is not a
 // finite number has no p (not-a-number, and nothing drawn): every comparison with it would fail.
 template <class Reaches>
-double montecarlop(double observed, int n, int nsim, bool sorted, Reaches reaches)
+double montecarlop(double observed, int n, int nsim, bool sorted, const NormalityProgress& keepgoing, Reaches reaches)
 {
   if (!std::isfinite(observed)) return std::nan("");
   TarrayD sim = newvector(n);
@@ -257,13 +257,16 @@ double montecarlop(double observed, int n, int nsim, bool sorted, Reaches reache
     drawnormal(sim, n);
     if (sorted) sortvector(n, sim);
     if (reaches(sim)) ++count;
+    // A replicate of ten thousand values takes about a millisecond: a stop is seen at once.
+    if (keepgoing && !keepgoing((r + 1.0) / nsim)) return std::nan("");
   }
   return (count + 1.0) / (nsim + 1.0);
 }
 
 } // namespace
 
-void jarqueberatest(const TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc)
+void jarqueberatest(const TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc,
+                    const NormalityProgress& keepgoing)
 {
   double jb = 0;
   if (!jarquebera(x, n, jb)) {
@@ -272,13 +275,14 @@ void jarqueberatest(const TarrayD& x, int n, int nsim, double& stat, double& p, 
   }
   stat = jb;
   p = GAMMQ(1, jb / 2);
-  pmc = montecarlop(jb, n, nsim, false, [&](const TarrayD& sim) {
+  pmc = montecarlop(jb, n, nsim, false, keepgoing, [&](const TarrayD& sim) {
     double js = 0;
     return jarquebera(sim, n, js) && jb <= js;
   });
 }
 
-void lillieforstest(TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc)
+void lillieforstest(TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc,
+                    const NormalityProgress& keepgoing)
 {
   TarrayD z;
   if (!sortandstandardise(x, n, z, stat)) return;
@@ -299,10 +303,12 @@ void lillieforstest(TarrayD& x, int n, int nsim, double& stat, double& p, double
   p = pv < 0 ? 0.0001 : std::min(pv, 1.0);
   pmc = 1;
   if (nsim <= 1) return;
-  pmc = montecarlop(D, n, nsim, true, [&](const TarrayD& sim) { return standardise(sim, n, z) && lillieforsD(z, n) >= D; });
+  pmc = montecarlop(D, n, nsim, true, keepgoing,
+                    [&](const TarrayD& sim) { return standardise(sim, n, z) && lillieforsD(z, n) >= D; });
 }
 
-void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc)
+void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, double& pmc,
+                         const NormalityProgress& keepgoing)
 {
   TarrayD z;
   if (!sortandstandardise(x, n, z, stat)) return;
@@ -326,7 +332,7 @@ void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, d
   pmc = 1;
   if (nsim <= 1) return;
   const double root2 = std::sqrt(2.0);
-  pmc = montecarlop(a2, n, nsim, true, [&](const TarrayD& sim) {
+  pmc = montecarlop(a2, n, nsim, true, keepgoing, [&](const TarrayD& sim) {
     if (!standardise(sim, n, z)) return false;
     double s = 0;
     for (int i = 1; i <= n; ++i) {

@@ -3,6 +3,7 @@
 #include "analyses/shared/distancechoice.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grtext.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void spanunit(TarrayD& v, int m)
 
 } // namespace
 
-void frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y)
+bool frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y, const std::function<bool(double)>& keepgoing)
 {
   const double W = 10, L = 10;
   x = newvector(m);
@@ -82,25 +83,28 @@ void frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y
   double t = 0.5;
   TarrayD dx = newvector(m), dy = newvector(m);
   for (int iter = 1; iter <= 200; ++iter) {
-    for (int v = 1; v <= m; ++v) {
-      double sx = 0, sy = 0;
-      const double xv = x[v], yv = y[v];
-      for (int u = 1; u <= m; ++u) {
-        if (u == v) continue;
-        const double ex = xv - x[u], ey = yv - y[u];
-        const double d = std::sqrt(ex * ex + ey * ey);
-        if (d > k) continue;
-        if (d == 0) {
-          sx += (v > u ? 1 : -1) * 0.5 * k * k / meet;
-          continue;
+    // Each node's repulsion is its own sum, in the same order on any number of threads.
+    parallelranges(1, m + 1, 64, [&](int from, int to) {
+      for (int v = from; v < to; ++v) {
+        double sx = 0, sy = 0;
+        const double xv = x[v], yv = y[v];
+        for (int u = 1; u <= m; ++u) {
+          if (u == v) continue;
+          const double ex = xv - x[u], ey = yv - y[u];
+          const double d = std::sqrt(ex * ex + ey * ey);
+          if (d > k) continue;
+          if (d == 0) {
+            sx += (v > u ? 1 : -1) * 0.5 * k * k / meet;
+            continue;
+          }
+          const double f = 0.5 * k * k / d;
+          sx += ex / d * f;
+          sy += ey / d * f;
         }
-        const double f = 0.5 * k * k / d;
-        sx += ex / d * f;
-        sy += ey / d * f;
+        dx[v] = sx;
+        dy[v] = sy;
       }
-      dx[v] = sx;
-      dy[v] = sy;
-    }
+    });
     if (iter % 5 != 0) {
       for (int i = 1; i <= m; ++i)
         for (int j = 1; j < i; ++j) {
@@ -128,9 +132,11 @@ void frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y
       y[v] = std::clamp(y[v], -L / 2, L / 2);
     }
     t *= 0.99;
+    if (keepgoing && !keepgoing(iter / 200.0)) return false;
   }
   spanunit(x, m);
   spanunit(y, m);
+  return true;
 }
 
 double networkedgewidth(double s, double cutoff)
@@ -147,6 +153,21 @@ double networknoderadius(NetworkAlgorithm algorithm, int m, int degree, int maxc
   if (!scalenodes) return base / spread;
   return base * (static_cast<double>(degree) / maxcard) / spread + (circular ? 0.01 : 0.005);
 }
+
+namespace {
+
+// The rescaled matrix, the degrees and the layout from a similarity matrix just computed.
+bool networkfinish(Network& net, int m, NetworkAlgorithm algorithm, double cutoff, const std::function<bool(double)>& keepgoing)
+{
+  networkrescale(net.carr, m);
+  networkdegrees(net.carr, m, cutoff, net.cardinality, net.maxcard);
+  if (algorithm == NetworkAlgorithm::Circular) circularlayout(m, net.Vposx, net.Vposy);
+  else if (!frlayout(net.carr, m, cutoff, net.Vposx, net.Vposy, keepgoing)) return false;
+  net.valid = true;
+  return true;
+}
+
+} // namespace
 
 void networkcompute(const Tmyarray& arr, int position, NetworkAlgorithm algorithm, double cutoff, QObject* owner,
                     MixedMeasures& mixed, Network& net)
@@ -166,11 +187,27 @@ void networkcompute(const Tmyarray& arr, int position, NetworkAlgorithm algorith
     net.carr.clear();
     return;
   }
-  networkrescale(net.carr, m);
-  networkdegrees(net.carr, m, cutoff, net.cardinality, net.maxcard);
-  if (algorithm == NetworkAlgorithm::Circular) circularlayout(m, net.Vposx, net.Vposy);
-  else frlayout(net.carr, m, cutoff, net.Vposx, net.Vposy);
-  net.valid = true;
+  networkfinish(net, m, algorithm, cutoff, {});
+}
+
+bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datatypes, int position,
+                    NetworkAlgorithm algorithm, double cutoff, MixedMeasures mixed, Network& net,
+                    const std::function<bool(double)>& keepgoing)
+{
+  net = Network();
+  net.M = m;
+  net.algorithm = algorithm;
+  net.carr = newmatrix(m, m);
+  int err = 0;
+  computeMeasure(MeasureList::A, MeasureFamily::Similarity, position, data, net.carr, m, n, datatypes, err, nullptr,
+                 mixed, true);
+  if (keepgoing && !keepgoing(algorithm == NetworkAlgorithm::Circular ? 0.9 : 0.3)) return false;
+  if (err != 0 || highindex(net.carr) < m) {
+    net.carr.clear();
+    return true;
+  }
+  const auto layout = [&](double f) { return !keepgoing || keepgoing(0.3 + 0.7 * f); };
+  return networkfinish(net, m, algorithm, cutoff, layout);
 }
 
 void networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o)

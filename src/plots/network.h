@@ -4,6 +4,8 @@
 // Fruchterman-Reingold force-directed layout.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "workbench/readers.h"
@@ -25,6 +27,7 @@ struct Network {
 
 struct NetworkOptions {
   bool labels = false, scalenodes = true, scaleedges = true;
+  bool operator==(const NetworkOptions&) const = default;
 };
 
 // "At least 2 rows and 2 columns required", or an empty string.
@@ -38,8 +41,10 @@ void networkdegrees(const TarrayDD& carr, int m, double cutoff, TarrayI& cardina
 // Node i at angle (i - 1) 2 pi / m on the unit circle.
 void circularlayout(int m, TarrayD& x, TarrayD& y);
 // Fruchterman-Reingold on a 10 x 10 frame from start positions drawn from the platform generator,
-// 200 iterations, then x and y each rescaled to span -1..1.
-void frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y);
+// 200 iterations, then x and y each rescaled to span -1..1. `keepgoing`, when given, is asked
+// after every iteration with the fraction done; false stops the layout (false returned).
+bool frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y,
+              const std::function<bool(double)>& keepgoing = {});
 // The stroke width of an edge of rescaled similarity s with scaled edges: 0.25 at the cut-off to
 // 2.75 at 100 (2.75 when the cut-off is 100 itself).
 double networkedgewidth(double s, double cutoff);
@@ -51,6 +56,13 @@ double networknoderadius(NetworkAlgorithm algorithm, int m, int degree, int maxc
 // message) leaves the network invalid.
 void networkcompute(const Tmyarray& arr, int position, NetworkAlgorithm algorithm, double cutoff, QObject* owner,
                     MixedMeasures& mixed, Network& net);
+// The same in a background task, from the data (rows 1..m, columns 1..n) and the measure that
+// preparemeasure has readied on the UI thread ("Mixed" with its measures in `mixed`): no dialog
+// is shown here, the routines' messages going to the task. `keepgoing` gets the fraction done;
+// false from it stops the work (false returned, the network invalid).
+bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datatypes, int position,
+                    NetworkAlgorithm algorithm, double cutoff, MixedMeasures mixed, Network& net,
+                    const std::function<bool(double)>& keepgoing);
 
 // Builds the graph into the context (cleared first; its settings stay) with the fixed viewport
 // -1.1..1.1; an invalid network draws nothing.

@@ -3,10 +3,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <QVBoxLayout>
 
+#include "graphics/grdraw.h"
 #include "numerics/numbers.h"
 #include "plots/plotoptionsForm.h"
 #include "widgets/GraphView.h"
@@ -23,8 +29,8 @@ TnetworkForm::TnetworkForm(QWidget* owner)
   corrCombo = addcombo("corrCombo", QStringLiteral("Similarity index"), measureCaptions(MeasureList::A));
   algoCombo = addcombo("algoCombo", QStringLiteral("Algorithm"),
                        {QStringLiteral("Circular"), QStringLiteral("Fruchterman-Reingold")});
-  connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { relayout(); });
-  connect(algoCombo, &QComboBox::currentIndexChanged, this, [this] { relayout(); });
+  connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
+  connect(algoCombo, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
   options()->addWidget(new QLabel(QStringLiteral("Edge cutoff (%):"), Panel2));
   cutoffEdit = named(new QLineEdit(QStringLiteral("50"), Panel2), "cutoffEdit");
   options()->addWidget(cutoffEdit);
@@ -32,12 +38,19 @@ TnetworkForm::TnetworkForm(QWidget* owner)
   redrawButton = named(new QPushButton(QStringLiteral("Redraw"), Panel2), "redrawButton");
   options()->addWidget(redrawButton);
   addstartbutton(redrawButton);
-  connect(redrawButton, &QPushButton::clicked, this, [this] { relayout(); });
+  connect(redrawButton, &QPushButton::clicked, this, [this] { recompute(); });
   labelsCheck = addcheck("labelsCheck", QStringLiteral("Row labels"), false);
   scalenodesCheck = addcheck("scalenodesCheck", QStringLiteral("Scale nodes by no. edges"), true);
   edgelengthCheck = addcheck("edgelengthCheck", QStringLiteral("Scale edges by similarity"), true);
   options()->addStretch();
+  addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  // The measure, the layout, the cut-off and the check boxes name those of the network drawn, also
+  // after Cancel.
+  settingcontrols({corrCombo, algoCombo, cutoffEdit, labelsCheck, scalenodesCheck, edgelengthCheck});
 }
+
+TnetworkForm::~TnetworkForm() { freearray(fresh); }
 
 void TnetworkForm::initgraph(grcontextP grc)
 {
@@ -45,32 +58,143 @@ void TnetworkForm::initgraph(grcontextP grc)
   grc->filledpoly = true;
 }
 
+void TnetworkForm::execute()
+{
+  if (computing()) return;
+  PlotWindow::execute();
+  // The window shows its earlier graph (or none) with the progress and Cancel of the new one.
+  if (TmyarrayP selection = std::exchange(fresh, nullptr)) start(selection, 50);
+}
+
 bool TnetworkForm::readselection()
 {
-  TmyarrayP fresh = nullptr;
-  if (!readchecked(fresh, false, networkcheck)) return false;
-  holdarray(fresh);
-  cutoff = 50;
-  cutoffEdit->setText(QStringLiteral("50"));
-  recompute();
+  TmyarrayP read = nullptr;
+  if (!readchecked(read, false, networkcheck)) return false;
+  freearray(fresh);
+  fresh = read;
   return true;
 }
 
+namespace {
+// A new selection goes with its task: held by the window when its network is shown, freed when
+// the task stops.
+struct Pending {
+  TmyarrayP arr = nullptr;
+  ~Pending() { freearray(arr); }
+};
+} // namespace
+
 void TnetworkForm::recompute()
 {
-  if (processing || !arr) return;
-  processing = true;
-  const auto algorithm =
-      algoCombo->currentIndex() == 1 ? NetworkAlgorithm::FruchtermanReingold : NetworkAlgorithm::Circular;
-  networkcompute(*arr, corrCombo->currentIndex(), algorithm, cutoff, this, mixed, net);
-  processing = false;
+  if (arr && !computing()) start(nullptr, cutoff);
 }
 
-void TnetworkForm::relayout()
+void TnetworkForm::start(TmyarrayP selection, double cut)
 {
-  if (!hasselection()) return;
-  recompute();
-  columnsplot();
+  auto pending = std::make_shared<Pending>();
+  pending->arr = selection;
+  const Tmyarray& a = selection ? *selection : *arr;
+  const int m = a.numrows, n = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
+  const auto algorithm =
+      algoCombo->currentIndex() == 1 ? NetworkAlgorithm::FruchtermanReingold : NetworkAlgorithm::Circular;
+  // A block that cannot be read as the chosen matrix shows its message and draws no network, as a
+  // measure that fails does; "Mixed" asks for its measures here.
+  const bool usable = preparemeasure(MeasureList::A, position, m, n, a.datatypes, this, mixed);
+  auto data = std::make_shared<TarrayDD>(newmatrix(m, n));
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= n; ++j) (*data)[i][j] = a.arr[i][j];
+  const QStringList datatypes = a.datatypes;
+  const MixedMeasures measures = mixed;
+  // The picture is drawn in the task too (ten thousand rows make a million edges, seconds of
+  // drawing).
+  auto labels = std::make_shared<Tmyarray>();
+  labels->rownames = a.rownames;
+  labels->rowcolors = a.rowcolors;
+  const NetworkOptions o = drawoptions();
+  QSize size;
+  std::shared_ptr<grcontext> picture = blankpicture(size);
+  if (selection) cutoffEdit->setText(QStringLiteral("50"));
+  QPointer<TnetworkForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto net = std::make_shared<Network>();
+    if (usable) {
+      const auto layout = [&ctx](double f) { return ctx.step(0.9 * f, 1.0); };
+      if (!networkcompute(*data, m, n, datatypes, position, algorithm, cut, measures, *net, layout)) return {};
+    } else {
+      net->M = m;
+    }
+    if (ctx.cancelled()) return {};
+    networkplot(picture.get(), *labels, *net, cut, o);
+    grdraw(picture.get());
+    if (ctx.cancelled()) return {};
+    return [self, pending, net, cut, picture, o, size] {
+      if (!self) return;
+      if (pending->arr) {
+        self->holdarray(pending->arr);
+        pending->arr = nullptr;
+      }
+      self->net = net;
+      self->cutoff = cut;
+      self->settingsshown();
+      if (!self->showpicture(*picture, o, size)) self->drawnow();
+    };
+  });
+}
+
+std::shared_ptr<grcontext> TnetworkForm::blankpicture(QSize& size)
+{
+  grcontextP shown = graph();
+  std::vector<std::unique_ptr<grobject>> objects;
+  objects.swap(shown->grobjects);
+  std::shared_ptr<grcontext> picture(grclone(shown), grfree);
+  objects.swap(shown->grobjects);
+  // A window just shown is laid out now, so that the picture has the view's size.
+  if (layout()) layout()->activate();
+  size = PaintBox1->size().expandedTo(QSize(1, 1));
+  picture->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  return picture;
+}
+
+bool TnetworkForm::showpicture(grcontext& picture, const NetworkOptions& o, QSize size)
+{
+  if (drawoptions() != o || PaintBox1->size().expandedTo(QSize(1, 1)) != size) return false;
+  edges = std::count_if(picture.grobjects.begin(), picture.grobjects.end(),
+                        [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
+  grcontextP g = graph();
+  g->grobjects.swap(picture.grobjects);
+  g->bitmap = picture.bitmap;
+  g->thumbnail = picture.thumbnail;
+  g->xscalestart = picture.xscalestart;
+  g->xscaleend = picture.xscaleend;
+  g->yscalestart = picture.yscalestart;
+  g->yscaleend = picture.yscaleend;
+  grsetscale(g);
+  PaintBox1->update();
+  return true;
+}
+
+void TnetworkForm::drawlater()
+{
+  auto labels = std::make_shared<Tmyarray>();
+  labels->rownames = arr->rownames;
+  labels->rowcolors = arr->rowcolors;
+  const NetworkOptions o = drawoptions();
+  QSize size;
+  std::shared_ptr<grcontext> picture = blankpicture(size);
+  const std::shared_ptr<const Network> shown = net;
+  const double cut = cutoff;
+  QPointer<TnetworkForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    networkplot(picture.get(), *labels, *shown, cut, o);
+    if (!ctx.step(0.5, 1.0)) return {};
+    grdraw(picture.get());
+    if (ctx.cancelled()) return {};
+    return [self, picture, o, size] {
+      if (!self) return;
+      self->settingsshown();
+      if (!self->showpicture(*picture, o, size)) self->drawnow();
+    };
+  });
 }
 
 void TnetworkForm::cutoffEditChange()
@@ -78,20 +202,38 @@ void TnetworkForm::cutoffEditChange()
   double v = 0;
   if (!parsenumber(cutoffEdit->text().trimmed().toStdString(), v) || !std::isfinite(v)) {
     dialogs().error(QStringLiteral("Invalid value for cutoff"));
+    // The edit goes back to the cut-off of the network shown.
+    restoresettings();
     return;
   }
-  if (v == cutoff && net.valid) return; // nothing changed: keep the layout
-  cutoff = v;
-  relayout();
+  if (v == cutoff && net->valid) return; // nothing changed: keep the layout
+  if (arr && !computing()) start(nullptr, v);
 }
 
-void TnetworkForm::columnsplot()
+NetworkOptions TnetworkForm::drawoptions() const
 {
-  if (!arr) return;
   NetworkOptions o;
   o.labels = labelsCheck->isChecked();
   o.scalenodes = scalenodesCheck->isChecked();
   o.scaleedges = edgelengthCheck->isChecked();
-  networkplot(graph(), *arr, net, cutoff, o);
+  return o;
+}
+
+void TnetworkForm::columnsplot()
+{
+  // A new selection read by the menu command is drawn when its network is computed.
+  if (!arr || fresh) return;
+  if (edges > backgroundedges) {
+    if (!computing()) drawlater();
+    return;
+  }
+  drawnow();
+}
+
+void TnetworkForm::drawnow()
+{
+  networkplot(graph(), *arr, *net, cutoff, drawoptions());
+  edges = std::count_if(graph()->grobjects.begin(), graph()->grobjects.end(),
+                        [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
   drawgraph();
 }

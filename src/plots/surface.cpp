@@ -128,6 +128,10 @@ Mesh3DP generateParamMesh(const Tmyarray& arr, QVector3D& scale)
   auto tex = [&](int i, int p) { return float(flatz ? 0.5 : (coord(i, p, 3) - lo[2]) / range[2]); };
 
   auto mesh = std::make_shared<Mesh3D>();
+  const std::size_t quads = std::size_t(std::max(0, M - 1)) * std::size_t(std::max(0, K - 1));
+  mesh->positions.reserve(4 * quads);
+  mesh->texcoords.reserve(4 * quads);
+  mesh->indices.reserve(6 * quads);
   for (int i = 1; i <= M - 1; ++i)
     for (int p = 1; p <= K - 1; ++p) {
       if (!present(i, p) || !present(i + 1, p) || !present(i + 1, p + 1) || !present(i, p + 1)) continue;

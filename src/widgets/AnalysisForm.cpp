@@ -3,14 +3,21 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <cmath>
+#include <memory>
 
 #include "numerics/numbers.h"
+#include "numerics/sysmemory.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
@@ -37,6 +44,31 @@ T* viewof(QWidget* w)
   if (!w) return nullptr;
   if (auto* v = qobject_cast<T*>(w)) return v;
   return w->findChild<T*>();
+}
+// The setting a control shows, and the control set to one.
+QVariant settingof(const QWidget* w)
+{
+  if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->currentIndex();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isChecked();
+  if (const auto* s = qobject_cast<const QSpinBox*>(w)) return s->value();
+  if (const auto* d = qobject_cast<const QDoubleSpinBox*>(w)) return d->value();
+  if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  return {};
+}
+void setsetting(QWidget* w, const QVariant& v)
+{
+  if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(v.toInt());
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setChecked(v.toBool());
+  else if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(v.toInt());
+  else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(v.toDouble());
+  else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(v.toString());
+}
+
+// "9.6 GB", "750 MB".
+QString memorytext(double bytes)
+{
+  if (bytes >= 1e9) return QString::number(bytes / 1e9, 'f', 1) + QStringLiteral(" GB");
+  return QString::number(std::max(1.0, std::round(bytes / 1e6)), 'f', 0) + QStringLiteral(" MB");
 }
 } // namespace
 
@@ -378,6 +410,61 @@ bool AnalysisForm::confirmbiggrid(long long rows, long long cols)
                                           "and much memory. Continue?")
                                .arg(rows)
                                .arg(cols));
+}
+
+bool AnalysisForm::confirmbiggrid(long long rows, long long cols, double bytes)
+{
+  const double available = availablememory();
+  if (available > 0 && bytes > available) {
+    dialogs().error(QStringLiteral("The result table of %1 x %2 cells needs about %3 of memory, more than the %4 "
+                                   "this computer has free.")
+                        .arg(rows)
+                        .arg(cols)
+                        .arg(memorytext(bytes), memorytext(available)));
+    return false;
+  }
+  return confirmbiggrid(rows, cols);
+}
+
+void AnalysisForm::settingcontrols(std::initializer_list<QWidget*> controls)
+{
+  const bool first = settings.empty();
+  for (QWidget* w : controls) settings.push_back({w, settingof(w), settingof(w), w->isEnabled()});
+  if (!first) return;
+  // The controls wait while a task computes: a change then would describe nothing on screen.
+  connect(taskrunner(), &TaskRunner::started, this, [this] {
+    for (Setting& s : settings)
+      if (s.control) {
+        s.started = settingof(s.control);
+        s.enabled = s.control->isEnabled();
+        s.control->setEnabled(false);
+      }
+  });
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    for (Setting& s : settings)
+      if (s.control) s.control->setEnabled(s.enabled);
+    restoresettings();
+  });
+}
+
+void AnalysisForm::settingsshown()
+{
+  const bool publishing = tasks && tasks->busy();
+  for (Setting& s : settings)
+    if (s.control) s.shown = publishing ? s.started : settingof(s.control);
+  haveshown = true;
+}
+
+void AnalysisForm::restoresettings()
+{
+  if (!haveshown) return;
+  std::vector<std::unique_ptr<QSignalBlocker>> blocks;
+  for (Setting& s : settings)
+    if (s.control) blocks.push_back(std::make_unique<QSignalBlocker>(s.control.data()));
+  // Ticked ones first: a radio button of a group is unticked by ticking another.
+  for (bool ticked : {true, false})
+    for (Setting& s : settings)
+      if (s.control && (s.shown.typeId() != QMetaType::Bool || s.shown.toBool() == ticked)) setsetting(s.control, s.shown);
 }
 
 bool AnalysisForm::strtoint(const QString& text, int& value)

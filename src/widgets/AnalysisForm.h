@@ -28,8 +28,10 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "workbench/readers.h"
@@ -202,6 +204,20 @@ protected:
   // Before a result table of rows x cols cells is built: true for a table below 10,000 x 10,000
   // cells, else the user's answer to whether to build it (it takes minutes and gigabytes).
   static bool confirmbiggrid(long long rows, long long cols);
+  // The same for a computation that needs about `bytes` of memory for the table and its work:
+  // refused with one message, before any question, when the machine has not that much free.
+  static bool confirmbiggrid(long long rows, long long cols, double bytes);
+
+  // Controls whose change recomputes in a background task (an index list, a check box) show the
+  // settings of the results on screen. Registered here, they are disabled while a task runs and,
+  // when a task ends without showing results (Cancel, a refusal, a failure), put back to the
+  // settings of the results shown (their signals blocked). The window calls settingsshown()
+  // whenever it shows results: inside a task's publication the settings the task started with
+  // become the shown ones, elsewhere the controls' current settings. restoresettings() puts them
+  // back after a refusal that started no task.
+  void settingcontrols(std::initializer_list<QWidget*> controls);
+  void settingsshown();
+  void restoresettings();
 
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
@@ -223,4 +239,11 @@ private:
   TaskRunner* tasks = nullptr;
   std::vector<QPointer<QAbstractButton>> startbuttons;
   void settlereports(const QString& text);
+  struct Setting {
+    QPointer<QWidget> control;
+    QVariant shown, started;
+    bool enabled = true;
+  };
+  std::vector<Setting> settings;
+  bool haveshown = false;
 };

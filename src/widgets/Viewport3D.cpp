@@ -1,6 +1,10 @@
 #include "widgets/Viewport3D.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrent>
+#include <memory>
 
 #include "graphics/scene3d/render3d.h"
 
@@ -9,6 +13,9 @@ Viewport3D::Viewport3D(QWidget* parent) : QWidget(parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(120, 120);
 }
+
+// A frame still rendering is awaited: its thread must not outlive the program.
+Viewport3D::~Viewport3D() { rendered.waitForFinished(); }
 
 void Viewport3D::refresh()
 {
@@ -29,8 +36,41 @@ const QImage& Viewport3D::frame()
 
 QImage Viewport3D::MakeScreenshot() { return frame(); }
 
+void Viewport3D::renderlater(QSize want)
+{
+  busy = true;
+  dirty = false;
+  auto copy = std::make_shared<const Scene3D>(sc.snapshot());
+  QPointer<Viewport3D> self(this);
+  const int before = frames;
+  rendered = QtConcurrent::run([self, copy, want, before] {
+    auto result = std::make_shared<QImage>(render3d(*copy, want));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, result, before] {
+          if (!self) return;
+          self->busy = false;
+          // A frame rendered here meanwhile (a screenshot) is newer than this one.
+          if (self->frames == before) {
+            self->image = std::move(*result);
+            ++self->frames;
+          }
+          // The scene or the size may have changed meanwhile: the next paint renders again.
+          self->update();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void Viewport3D::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
+  const QSize want = size().expandedTo(QSize(1, 1));
+  if ((dirty || image.size() != want) && sc.trianglecount() > backgroundtriangles) {
+    if (!busy) renderlater(want);
+    p.fillRect(rect(), sc.background);
+    p.drawImage(0, 0, image);
+    return;
+  }
   p.drawImage(0, 0, frame());
 }

@@ -21,6 +21,8 @@ public:
   // Progress in percent, delivered to the UI thread (queued, never blocking the task).
   void progress(int percent);
   bool cancelled() const { return cancelFlag->load(std::memory_order_relaxed); }
+  // The flag itself, for core routines that poll an atomic instead of calling back.
+  const std::atomic<bool>& cancelflag() const { return *cancelFlag; }
   // For the loops of a task: `done` of `total` units of work are done. Reports the percentage when
   // it has risen and answers whether to go on (false once the task is asked to stop). Cheap
   // enough to call a few thousand times a second; a loop calls it at least every tenth of a second.

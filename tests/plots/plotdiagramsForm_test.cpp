@@ -18,6 +18,7 @@
 #include "plots/radarForm.h"
 #include "plots/ternaryForm.h"
 #include "plotsheet.h"
+#include "widgets/GraphView.h"
 
 class DiagramWindows : public PlotSheet {
 protected:
@@ -127,7 +128,7 @@ TEST_F(DiagramWindows, PolarPlot)
 TEST_F(DiagramWindows, NetworkPlot)
 {
   main->selectcolumns({7, 8, 9});
-  auto* w = menu<TnetworkForm>("MenuItemNetwork");
+  auto* w = menudone<TnetworkForm>("MenuItemNetwork");
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Network plot"));
   EXPECT_EQ(w->corrCombo->count(), 25);
@@ -136,19 +137,27 @@ TEST_F(DiagramWindows, NetworkPlot)
   const auto first = ofkind(w->graph(), otype::Bubble)[0];
   EXPECT_EQ(first->x1, 1);
   EXPECT_EQ(first->y1, 0);
+  // The picture drawn in the task is the one a redraw here gives, at the view's size.
+  const QImage published = w->graph()->bitmap;
+  EXPECT_EQ(published.size(), w->PaintBox1->size());
+  w->columnsplot();
+  EXPECT_EQ(w->graph()->bitmap, published);
 
   w->cutoffEdit->setText(QStringLiteral("abc"));
   w->cutoffEditChange();
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Invalid value for cutoff")});
   EXPECT_EQ(w->cutoff, 50);
+  EXPECT_EQ(w->cutoffEdit->text(), QStringLiteral("50")) << "the cut-off of the network shown";
   scripted().clear();
   w->cutoffEdit->setText(QStringLiteral("0"));
   w->cutoffEditChange();
+  w->waitForResults();
   EXPECT_EQ(countkind(w->graph(), otype::Line), 3);
 
   // The force-directed layout; ticking the boxes never moves a node.
   seedPlatformRandom(11);
   w->algoCombo->setCurrentIndex(1);
+  w->waitForResults();
   auto positions = [w] {
     std::vector<std::pair<double, double>> p;
     for (const grobject* b : ofkind(w->graph(), otype::Bubble)) p.push_back({b->x1, b->y1});
@@ -170,13 +179,38 @@ TEST_F(DiagramWindows, NetworkPlot)
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->cutoff, 0);
   w->redrawButton->click();
+  w->waitForResults();
   EXPECT_EQ(countkind(w->graph(), otype::Bubble), 3);
   // A new run starts from the cut-off 50 and keeps the graph's settings.
   main->selectcolumns({7, 8});
-  menu<TnetworkForm>("MenuItemNetwork");
+  menudone<TnetworkForm>("MenuItemNetwork");
   EXPECT_EQ(w->cutoff, 50);
   EXPECT_EQ(w->cutoffEdit->text(), QStringLiteral("50"));
   EXPECT_TRUE(w->graph()->axes);
+
+  // A network of many edges is drawn in a task also when a check box changes: the box waits
+  // meanwhile, the picture is the one drawn here, and after Cancel the box names what is drawn.
+  const long long many = TnetworkForm::backgroundedges;
+  TnetworkForm::backgroundedges = -1;
+  const bool labels = w->labelsCheck->isChecked();
+  w->labelsCheck->setChecked(!labels);
+  EXPECT_TRUE(w->busy());
+  EXPECT_FALSE(w->labelsCheck->isEnabled());
+  w->waitForResults();
+  EXPECT_TRUE(w->labelsCheck->isEnabled());
+  EXPECT_EQ(countkind(w->graph(), otype::Txt), labels ? 0 : 2);
+  const QImage labelled = w->graph()->bitmap;
+  TnetworkForm::backgroundedges = many;
+  w->columnsplot();
+  EXPECT_EQ(w->graph()->bitmap, labelled);
+  TnetworkForm::backgroundedges = -1;
+  w->labelsCheck->setChecked(labels);
+  ASSERT_TRUE(w->busy());
+  w->cancelButton->click();
+  w->waitForResults();
+  EXPECT_EQ(w->labelsCheck->isChecked(), !labels);
+  EXPECT_EQ(w->graph()->bitmap, labelled);
+  TnetworkForm::backgroundedges = many;
 }
 
 TEST_F(DiagramWindows, TernaryPlot)

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +22,7 @@
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
 #include "numerics/hooks.h"
+#include "numerics/sysmemory.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
@@ -88,6 +94,9 @@ public:
   using AnalysisForm::runtask;
   using AnalysisForm::taskrunner;
   using AnalysisForm::confirmbiggrid;
+  using AnalysisForm::restoresettings;
+  using AnalysisForm::settingcontrols;
+  using AnalysisForm::settingsshown;
 
   QTabWidget* tabs;
   ResultGrid* grid;
@@ -330,6 +339,95 @@ TEST_F(WindowBase, ABigResultTableIsBuiltOnlyWhenConfirmed)
     EXPECT_EQ(TkitForm::confirmbiggrid(c.rows, c.cols), c.build) << c.rows << " x " << c.cols;
     EXPECT_EQ(scripted().questions.size(), c.asked ? 1u : 0u);
   }
+}
+
+// A table that needs more memory than the machine has free is refused with one message before
+// any question; one that fits is asked about as before.
+TEST_F(WindowBase, ABigResultTableBeyondTheFreeMemoryIsRefused)
+{
+  setavailablememory(4e9);
+  struct Case {
+    double bytes;
+    bool build;
+    int messages, questions;
+  } cases[] = {{8.4e9, false, 1, 0}, {3e9, true, 0, 1}};
+  for (const Case& c : cases) {
+    scripted().clear();
+    scripted().confirmAnswers.push_back(true);
+    EXPECT_EQ(TkitForm::confirmbiggrid(10000, 10000, c.bytes), c.build);
+    EXPECT_EQ(scripted().messageTexts().size(), c.messages);
+    EXPECT_EQ(scripted().questions.size(), static_cast<std::size_t>(c.questions));
+  }
+  scripted().clear();
+  TkitForm::confirmbiggrid(30000, 30000, 8.4e9);
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{"The result table of 30000 x 30000 cells needs about 8.4 GB of memory, more than the 4.0 GB "
+                        "this computer has free."});
+  setavailablememory(0);
+  EXPECT_GT(availablememory(), 0) << "the machine's own figure";
+}
+
+// Controls whose change recomputes in a task wait while it runs and, when it ends without showing
+// results, go back to the settings of the results shown: a list, a check box, a radio button of a
+// group, a spin box and an edit.
+TEST_F(WindowBase, SettingControlsDescribeTheResultsShown)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  auto* combo = new QComboBox(form->Layout1);
+  combo->addItems({"a", "b", "c"});
+  auto* check = new QCheckBox(form->Layout1);
+  auto* radio1 = new QRadioButton(form->Layout1);
+  auto* radio2 = new QRadioButton(form->Layout1);
+  radio1->setChecked(true);
+  auto* spin = new QSpinBox(form->Layout1);
+  auto* edit = new QLineEdit(QStringLiteral("50"), form->Layout1);
+  const std::vector<QWidget*> all{combo, check, radio1, radio2, spin, edit};
+  form->settingcontrols({combo, check, radio1, radio2, spin, edit});
+  int changes = 0;
+  QObject::connect(combo, &QComboBox::currentIndexChanged, form, [&] { ++changes; });
+  auto settings = [&] {
+    return QStringList{QString::number(combo->currentIndex()), QString::number(check->isChecked()),
+                       QString::number(radio1->isChecked()), QString::number(radio2->isChecked()),
+                       QString::number(spin->value()), edit->text()};
+  };
+  // A run whose results are shown, then one stopped by Cancel.
+  auto run = [&](bool cancel) {
+    ASSERT_TRUE(form->runtask([form, cancel](TaskContext& ctx) -> TaskRunner::Publisher {
+      while (cancel && !ctx.cancelled()) QThread::msleep(1);
+      return [form] { form->settingsshown(); };
+    }));
+    for (QWidget* w : all) EXPECT_FALSE(w->isEnabled());
+    if (cancel) form->cancelButton->click();
+    form->waitForResults();
+  };
+  combo->setCurrentIndex(2);
+  check->setChecked(true);
+  radio2->setChecked(true);
+  spin->setValue(7);
+  edit->setText(QStringLiteral("20"));
+  const QStringList second = settings();
+  run(false);
+  EXPECT_EQ(settings(), second) << "shown";
+  for (QWidget* w : all) EXPECT_TRUE(w->isEnabled());
+  combo->setCurrentIndex(1);
+  check->setChecked(false);
+  radio1->setChecked(true);
+  spin->setValue(3);
+  edit->setText(QStringLiteral("10"));
+  changes = 0;
+  run(true);
+  EXPECT_EQ(settings(), second) << "back to the results shown";
+  EXPECT_EQ(changes, 0) << "without a signal";
+  // A refusal that starts no task puts them back too.
+  combo->setCurrentIndex(0);
+  form->restoresettings();
+  EXPECT_EQ(combo->currentIndex(), 2);
+  // A control disabled before the run stays so after it.
+  spin->setEnabled(false);
+  run(true);
+  EXPECT_FALSE(spin->isEnabled());
+  EXPECT_TRUE(combo->isEnabled());
 }
 
 // A window that lays itself out on its own keeps working: the unused Layout1 stays out of sight

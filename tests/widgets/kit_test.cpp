@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cmath>
+
+#include "graphics/scene3d/render3d.h"
 #include "widgets/ReportView.h"
+#include "widgets/Viewport3D.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/windowplacement.h"
 
@@ -93,3 +97,63 @@ TEST(WindowPlacement, WindowsOpenWhollyOnTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+// A surface of n x n quads of varying height (two triangles each).
+Mesh3DP wavy(int n)
+{
+  auto mesh = std::make_shared<Mesh3D>();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const auto y = [&](int a, int b) { return float(std::sin(0.3 * (i + a)) * std::cos(0.2 * (j + b))); };
+      const int q = int(mesh->positions.size());
+      mesh->positions.insert(mesh->positions.end(), {QVector3D(float(i), y(0, 0), float(j)), QVector3D(float(i + 1), y(1, 0), float(j)),
+                                                     QVector3D(float(i + 1), y(1, 1), float(j + 1)), QVector3D(float(i), y(0, 1), float(j + 1))});
+      mesh->indices.insert(mesh->indices.end(), {q, q + 1, q + 2, q + 2, q + 3, q});
+    }
+  mesh->computeFaceNormals();
+  return mesh;
+}
+
+} // namespace
+
+// A scene of many triangles renders on another thread: painting shows the last frame at once,
+// and the new frame, when it comes, is the one a render here and now gives. A small scene renders
+// at the paint, as before.
+TEST(Viewport3DView, ALargeSceneRendersWithoutHoldingTheWindow)
+{
+  for (const int n : {20, 200}) {
+    SCOPED_TRACE(n);
+    Viewport3D view;
+    view.resize(160, 120);
+    Object3D& o = view.scene().add(Shape3D::Mesh);
+    o.mesh = wavy(n);
+    o.size = QVector3D(3, 1, 3);
+    o.material = Material3D::lit(Qt::yellow, Qt::darkGray);
+    const bool large = view.scene().trianglecount() > Viewport3D::backgroundtriangles;
+    ASSERT_EQ(large, n == 200);
+    view.show();
+    view.refresh();
+    view.grab();
+    EXPECT_EQ(view.rendering(), large);
+    EXPECT_EQ(view.framecount(), large ? 0 : 1);
+    while (view.rendering()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(view.framecount(), 1);
+    const QImage painted = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(view.rendering()) << "nothing changed since";
+    EXPECT_EQ(painted, view.MakeScreenshot().convertToFormat(QImage::Format_RGB32));
+    // The camera moves while a frame renders: the frame after shows where it went.
+    view.scene().camera.position = QVector3D(2, -3, -6);
+    view.refresh();
+    view.grab();
+    view.scene().camera.position = QVector3D(-2, -3, -6);
+    view.refresh();
+    view.grab();
+    while (view.rendering()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      view.grab();
+    }
+    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), render3d(view.scene(), view.size()));
+  }
+}

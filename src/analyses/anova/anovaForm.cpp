@@ -25,6 +25,9 @@
 
 namespace {
 
+// The replicates of the permutation test.
+constexpr int permutations = 99999;
+
 template <class T>
 T* named(T* w, const char* name)
 {
@@ -42,6 +45,18 @@ ResultGrid* pairgrid(QWidget* parent, const char* name)
 }
 
 } // namespace
+
+struct TANOVAForm::Outcome {
+  QStringList names;
+  bool ok = false;
+  std::string error;
+  anova::OneWay res;
+  anova::TukeyKramer tukey;
+  anova::KruskalWallis kw;
+  bool kwdone = false;   // the Kruskal-Wallis test with its pairwise grids
+  bool complete = false; // everything, the permutation p included
+  bool stopped = false;  // Cancel ended the work
+};
 
 TANOVAForm::TANOVAForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -144,6 +159,13 @@ TANOVAForm::TANOVAForm(QWidget* owner) : AnalysisForm(owner)
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
   addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
+  // A task that ends without publishing was cancelled (in its middle, or after its work but before
+  // its results were shown): what it has computed is shown, the rest marked.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    if (!pending) return;
+    const std::shared_ptr<Outcome> out = std::move(pending);
+    if (out->complete || out->stopped) publish(*out);
+  });
   bottom->addStretch(1);
   outer->addLayout(bottom);
 
@@ -182,49 +204,59 @@ void TANOVAForm::execute()
   }
   show();
   // The permutation test of many values takes a while: everything is computed in a task, and the
-  // window shows its earlier results until the new ones arrive (or the task is cancelled).
-  struct Outcome {
-    bool ok = false;
-    std::string error;
-    anova::OneWay res;
-    anova::TukeyKramer tukey;
-    anova::KruskalWallis kw;
-  };
+  // window shows its earlier results until the new ones arrive. The tables come first and the
+  // permutation test last, so that Cancel leaves the results of these samples as far as they
+  // were computed, the missing ones marked.
+  auto out = std::make_shared<Outcome>();
+  out->names = freshnames;
+  pending = out;
   QPointer<TANOVAForm> self(this);
-  runtask([self, samples, freshnames](TaskContext& ctx) -> TaskRunner::Publisher {
-    auto out = std::make_shared<Outcome>();
-    out->ok = anova::oneway(*samples, out->res, out->error, 99999,
-                            [&ctx](double f) { return ctx.step(0.9 * f, 1.0); });
-    if (ctx.cancelled()) return {};
+  runtask([self, samples, out](TaskContext& ctx) -> TaskRunner::Publisher {
+    out->ok = anova::oneway(*samples, out->res, out->error, 0);
     if (out->ok) out->tukey = anova::tukeykramer(out->res.mean, out->res.n, out->res.msw, out->res.df2);
-    out->kw = anova::kruskal(*samples, [&ctx](double f) { return ctx.step(0.9 + 0.1 * f, 1.0); });
-    if (ctx.cancelled()) return {};
-    return [self, out, freshnames] {
-      if (self) self->publish(out->ok, out->error, std::move(out->res), std::move(out->tukey), std::move(out->kw), freshnames);
+    out->kw = anova::kruskal(*samples, [&ctx](double f) { return ctx.step(0.1 * f, 1.0); });
+    if (ctx.cancelled()) {
+      out->stopped = true;
+      return {};
+    }
+    out->kwdone = true;
+    if (out->ok) {
+      out->res.permp = anova::permtest(*samples, out->res.grandmean, permutations,
+                                       [&ctx](double f) { return ctx.step(0.1 + 0.9 * f, 1.0); });
+      if (out->res.permp < 0 || ctx.cancelled()) {
+        out->stopped = true;
+        return {};
+      }
+    }
+    out->complete = true;
+    return [self, out] {
+      if (self) self->publish(*out);
     };
   });
 }
 
-void TANOVAForm::publish(bool ok, const std::string& error, anova::OneWay&& fresh, anova::TukeyKramer&& freshtukey,
-                         anova::KruskalWallis&& freshkw, const QStringList& freshnames)
+void TANOVAForm::publish(Outcome& out)
 {
+  pending.reset();
   havesamples = true;
-  names = freshnames;
-  anovaOK = ok;
-  res = std::move(fresh);
+  names = out.names;
+  anovaOK = out.ok;
+  res = std::move(out.res);
   if (anovaOK) {
+    if (!out.complete) res.permp = anova::cancelledp;
     anova_HTMLText->setReport(QString::fromStdString(anova::onewayreport(res)));
-    tukey = std::move(freshtukey);
+    tukey = std::move(out.tukey);
     anova::filltukeyQ(Grid1->grid(), names, tukey);
   } else {
-    dialogs().error(QString::fromStdString(error));
+    dialogs().error(QString::fromStdString(out.error));
     anova_HTMLText->setReport(QStringLiteral("ANOVA failed"));
     // No comparisons of earlier data beside the new results.
     tukey = anova::TukeyKramer();
     Grid1->grid().setSize(0, 0);
   }
-  kw = std::move(freshkw);
-  kruskal_HTMLText->setReport(QString::fromStdString(anova::kruskalreport(kw)));
+  kwcancelled = !out.kwdone;
+  kw = kwcancelled ? anova::KruskalWallis() : std::move(out.kw);
+  kruskal_HTMLText->setReport(kwcancelled ? QStringLiteral("Cancelled") : QString::fromStdString(anova::kruskalreport(kw)));
   fillmannwhit();
   filldunns();
   if (anovaOK) filltukey();
@@ -241,12 +273,14 @@ void TANOVAForm::filltukey()
 void TANOVAForm::fillmannwhit()
 {
   if (!havesamples) return;
+  if (kwcancelled) return anova::fillcancelled(Grid2->grid(), names);
   anova::fillpairwise(Grid2->grid(), names, kw.mannwhitney, std::max(mannwhitCombo->currentIndex(), 0), 15);
 }
 
 void TANOVAForm::filldunns()
 {
   if (!havesamples) return;
+  if (kwcancelled) return anova::fillcancelled(Grid3->grid(), names);
   anova::fillpairwise(Grid3->grid(), names, kw.dunn, std::max(dunnsCombo->currentIndex(), 0), 4);
 }
 

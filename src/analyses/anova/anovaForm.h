@@ -3,6 +3,8 @@
 // comparisons, the residuals, and the Kruskal-Wallis test with Mann-Whitney and Dunn grids, for
 // several columns or one column split by its groups.
 
+#include <memory>
+
 #include "analyses/anova/anova.h"
 #include "widgets/AnalysisForm.h"
 
@@ -45,8 +47,11 @@ public:
   GraphView* PaintBox1 = nullptr;
 
 private:
-  void publish(bool ok, const std::string& error, anova::OneWay&& fresh, anova::TukeyKramer&& freshtukey,
-               anova::KruskalWallis&& freshkw, const QStringList& freshnames);
+  // What a task has computed for the samples held, shown when it publishes and, after Cancel, as
+  // far as it got (each missing result reads "Cancelled").
+  struct Outcome;
+  std::shared_ptr<Outcome> pending;
+  void publish(Outcome& out);
   void prepareresiduals();
   void rangeedited(QLineEdit* edit, double& value);
 
@@ -55,6 +60,7 @@ private:
   anova::OneWay res;
   anova::TukeyKramer tukey;
   anova::KruskalWallis kw;
+  bool kwcancelled = false;
   int numbins = 2;
   double startbin = 0, endbin = 0;
 };

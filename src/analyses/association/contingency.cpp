@@ -118,6 +118,15 @@ MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B)
 
 bool toolargeforexact(const QString& message) { return message.contains(QStringLiteral("too large"), Qt::CaseInsensitive); }
 
+bool timedoutexact(const QString& message) { return message.contains(QStringLiteral("timed out"), Qt::CaseInsensitive); }
+
+QString exactfailurereason(const QString& message)
+{
+  if (toolargeforexact(message)) return QStringLiteral("the table is too large for the exact test");
+  if (timedoutexact(message)) return QStringLiteral("the test ran past its time limit");
+  return message;
+}
+
 QString montecarlmessage(int fault)
 {
   switch (fault) {
@@ -233,8 +242,13 @@ QString tablereport(int numrows, int numcolumns, const TableTest& t, const Monte
   QString s = head(numrows, numcolumns, t.df, t.chisq, t.p, mc);
   s += QStringLiteral("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br>");
   switch (exact.state) {
-  case ExactShown::Failed: s += QStringLiteral("<p align=\"left\">Not available</p><hr><br>"); break;
+  case ExactShown::Failed:
+    s += QStringLiteral("<p align=\"left\">Not available") +
+         (exact.reason.isEmpty() ? QString() : QStringLiteral(": ") + exact.reason.toHtmlEscaped()) +
+         QStringLiteral("</p><hr><br>");
+    break;
   case ExactShown::Running: s += QStringLiteral("<p align=\"left\">Computing ...</p><hr><br>"); break;
+  case ExactShown::Cancelled: s += QStringLiteral("<p align=\"left\">Cancelled</p><hr><br>"); break;
   case ExactShown::Done:
     s += QStringLiteral("<p align=\"left\"><b><i>p</i> (no assoc.):</b><ind x=\"110\">") + g5(exact.p) + QStringLiteral("</p><hr><br>");
     break;

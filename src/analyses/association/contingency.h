@@ -32,6 +32,11 @@ QString montecarlmessage(int fault);
 // A failure of Fisher's exact test that only says the table is too large for it (the size limits
 // and the exhausted workspaces).
 bool toolargeforexact(const QString& message);
+// A failure of Fisher's exact test that says it ran past its time limit.
+bool timedoutexact(const QString& message);
+// Why the exact test's result is not available, for the report ("the table is too large for the
+// exact test", "the test ran past its time limit", else the failure's own message).
+QString exactfailurereason(const QString& message);
 
 // Goodness of fit of observed[1..n] against expected[1..n] (expected >= 0). A row with expected 0
 // and an observed count makes the statistic infinite (p = 0): that count cannot occur.
@@ -60,8 +65,9 @@ TableTest tabletest(const TarrayII& nn, int ni, int nj);
 
 // The exact test's state as the report shows it.
 struct ExactShown {
-  enum State { Running, Done, Failed } state = Running;
+  enum State { Running, Done, Failed, Cancelled } state = Running;
   double p = 0;
+  QString reason; // of a failure, written after "Not available"
 };
 
 // The reports of table mode and of goodness-of-fit mode (the selection's size in the first line).

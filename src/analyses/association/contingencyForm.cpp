@@ -76,6 +76,15 @@ TcontingencyForm::TcontingencyForm(QWidget* owner) : AnalysisForm(owner)
   outer->addLayout(bottom);
   addstartbutton(computeButton);
   addstartbutton(closeButton);
+  // An exact test stopped by Cancel publishes nothing: the report then says so, beside the other
+  // results.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    if (exactstate != Exact::Running) return;
+    Timer1->stop();
+    exactstate = Exact::Cancelled;
+    buildreport(permcount);
+    filltable();
+  });
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -85,12 +94,6 @@ TcontingencyForm::TcontingencyForm(QWidget* owner) : AnalysisForm(owner)
   connect(expectedCheck, &QCheckBox::toggled, this, &TcontingencyForm::expectedCheckChange);
   connect(residCombo, &QComboBox::currentIndexChanged, this, &TcontingencyForm::residComboChange);
   resize(560, 420);
-}
-
-TcontingencyForm::~TcontingencyForm()
-{
-  // A running exact test gives up, so that closing the program does not wait for it.
-  exactclock->cancelled = true;
 }
 
 bool TcontingencyForm::fitmode() const { return expectedCheck->isChecked(); }
@@ -165,10 +168,11 @@ void TcontingencyForm::startexact()
   const TarrayII table = arrI;
   const std::shared_ptr<ExactClock> shared = exactclock;
   QPointer<TcontingencyForm> self(this);
-  const bool started = runtask([self, nrow, ncol, table, limit, shared](TaskContext&) -> TaskRunner::Publisher {
+  const bool started = runtask([self, nrow, ncol, table, limit, shared](TaskContext& ctx) -> TaskRunner::Publisher {
     FexactStatus status;
     status.exact_seconds = &shared->exact_seconds;
-    status.cancelled = &shared->cancelled;
+    // Cancel, and the window closing, stop the test at its next node.
+    status.cancelled = &ctx.cancelflag();
     status.timelimit = limit;
     double prt = 0, pre = 0;
     // Whatever happens, the test publishes: the window stops waiting for it.
@@ -200,9 +204,11 @@ void TcontingencyForm::publishexact(bool failed, const QString& message, double 
   exact_err = failed;
   errmsg = message;
   fisherp = failed ? 0.0 : p;
-  // The exact test runs unasked: a table too large for it is told by the report's "Not available"
-  // alone, while its other failures still show their message.
-  if (failed && !message.isEmpty() && !contingency::toolargeforexact(message)) dialogs().error(message);
+  // The exact test runs unasked: a table too large for it, or a test that ran past its time limit,
+  // is told by the report's "Not available" and its reason alone, while its other failures still
+  // show their message.
+  if (failed && !message.isEmpty() && !contingency::toolargeforexact(message) && !contingency::timedoutexact(message))
+    dialogs().error(message);
   buildreport(permcount);
   filltable();
 }
@@ -235,8 +241,11 @@ void TcontingencyForm::buildreport(int B)
   if (exactstate == Exact::Done) {
     shown.state = exact_err ? contingency::ExactShown::Failed : contingency::ExactShown::Done;
     shown.p = fisherp;
+    if (exact_err) shown.reason = contingency::exactfailurereason(errmsg);
   } else if (exactstate == Exact::NotRun) {
     shown.state = contingency::ExactShown::Failed;
+  } else if (exactstate == Exact::Cancelled) {
+    shown.state = contingency::ExactShown::Cancelled;
   }
   contingency_HTMLText->setReport(contingency::tablereport(arr->numrows, arr->numcolumns, t, mc, shown));
 }

@@ -24,7 +24,6 @@ class TcontingencyForm : public AnalysisForm {
   Q_OBJECT
 public:
   explicit TcontingencyForm(QWidget* owner);
-  ~TcontingencyForm() override;
 
   // The menu command: reads the selection as a table of counts, shows the window and starts a run.
   void execute();
@@ -61,16 +60,15 @@ public:
   // The exact test's time limit in seconds (tests lower it).
   int timelimit = 60;
 
-  // Shared with the exact test's task: the seconds counted by Timer1, and the request to give up.
+  // Shared with the exact test's task: the seconds counted by Timer1.
   struct ExactClock {
     std::atomic<int> exact_seconds{0};
-    std::atomic<bool> cancelled{false};
   };
   const ExactClock& clock() const { return *exactclock; }
 
 private:
   TarrayII arrI;
-  enum class Exact { NotRun, Running, Done };
+  enum class Exact { NotRun, Running, Done, Cancelled };
   Exact exactstate = Exact::NotRun;
   int permcount = 9999; // the Monte Carlo count of the run being published
   std::shared_ptr<ExactClock> exactclock = std::make_shared<ExactClock>();

@@ -3,12 +3,30 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 #include "numerics/numbers.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+
+namespace {
+
+// The matrix as the measure routine fills it and the block the grid shows, for M rows.
+double memoryneeded(long long M) { return 2.1 * 8.0 * static_cast<double>(M) * static_cast<double>(M); }
+
+// A new selection goes with its task: held by the window when its matrix is shown, freed when the
+// task stops.
+struct Pending {
+  TmyarrayP arr = nullptr;
+  ~Pending() { freearray(arr); }
+};
+
+} // namespace
 
 TsimilarityForm::TsimilarityForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -27,13 +45,18 @@ TsimilarityForm::TsimilarityForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch(1);
+  addstartbutton(closeButton);
+  // The index list names the measure of the matrix shown, also after Cancel.
+  settingcontrols({corrCombo});
   connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
   resize(560, 420);
 }
 
 void TsimilarityForm::execute()
 {
+  if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   if (fresh->numrows < 2) {
@@ -42,42 +65,79 @@ void TsimilarityForm::execute()
     return;
   }
   // One row and one column per selected row.
-  if (!confirmbiggrid(fresh->numrows, fresh->numrows)) {
+  if (!confirmbiggrid(fresh->numrows, fresh->numrows, memoryneeded(fresh->numrows))) {
     freearray(fresh);
     return;
   }
-  holdarray(fresh);
-  M = arr->numrows;
-  N = arr->numcolumns;
-  show();
-  recompute();
+  start(fresh);
 }
 
 void TsimilarityForm::recompute()
 {
-  if (!arr) return;
-  const int position = std::max(corrCombo->currentIndex(), 0);
+  if (arr && !computing()) start(nullptr);
+}
+
+void TsimilarityForm::start(TmyarrayP fresh)
+{
+  auto pending = std::make_shared<Pending>();
+  pending->arr = fresh;
+  const Tmyarray& a = fresh ? *fresh : *arr;
+  const int rows = a.numrows, cols = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
+  const QStringList names = a.rownames.mid(0, rows);
+  // A block that cannot be read as the chosen matrix shows its message and the headers alone, as
+  // a measure that fails does; "Mixed" asks for its measures here.
+  const bool usable = preparemeasure(MeasureList::B, position, rows, cols, a.datatypes, this, mixed);
   // Distance-type measures and mixed data are shown as distances, the others as similarities.
   const bool distance = isDistanceType(MeasureList::B, position) || measureAt(MeasureList::B, position) == Measure::Mixed;
-  TarrayDD s = newmatrix(M, M);
-  int errflag = 0;
-  computeMeasure(MeasureList::B, distance ? MeasureFamily::Distance : MeasureFamily::Similarity, position, arr->arr, s,
-                 M, N, arr->datatypes, errflag, this, mixed);
-  CellGrid& g = simGrid->grid();
-  g.beginUpdate();
-  g.clear();
-  g.setSize(M + 1, M + 1);
-  for (int i = 1; i <= M; ++i) {
-    g.setCell(i, 0, arr->rownames.value(i - 1));
-    g.setCell(0, i, arr->rownames.value(i - 1));
-  }
-  if (errflag == 0) {
-    std::vector<double> values;
-    values.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(M));
-    for (int i = 1; i <= M; ++i)
-      for (int k = 1; k <= M; ++k) values.push_back(s[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
-    g.setNumbers(1, 1, M, M, std::move(values), 8);
-  }
-  g.endUpdate();
-  simGrid->setFixed(1, 1);
+  auto data = std::make_shared<const TarrayDD>(a.arr);
+  const QStringList datatypes = a.datatypes;
+  const MixedMeasures measures = mixed;
+  show();
+  QPointer<TsimilarityForm> self(this);
+  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto values = std::make_shared<std::vector<double>>();
+    if (usable) {
+      TarrayDD s = newmatrix(rows, rows);
+      int errflag = 0;
+      MixedMeasures again = measures;
+      computeMeasure(MeasureList::B, distance ? MeasureFamily::Distance : MeasureFamily::Similarity, position, *data, s,
+                     rows, cols, datatypes, errflag, nullptr, again, true);
+      if (!ctx.step(0.5, 1.0)) return {};
+      if (errflag == 0) {
+        values->reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(rows));
+        for (int i = 1; i <= rows; ++i) {
+          if (i % 64 == 0 && !ctx.step(0.5 + 0.5 * i / rows, 1.0)) return {};
+          const TarrayD& row = s[static_cast<std::size_t>(i)];
+          values->insert(values->end(), row.begin() + 1, row.begin() + 1 + rows);
+          // The measure's rows go as the block grows: the two never take twice the memory.
+          TarrayD().swap(s[static_cast<std::size_t>(i)]);
+        }
+      }
+    }
+    if (ctx.cancelled()) return {};
+    return [self, pending, values, names, rows, cols] {
+      if (!self) return;
+      if (pending->arr) {
+        self->holdarray(pending->arr);
+        pending->arr = nullptr;
+      }
+      self->M = rows;
+      self->N = cols;
+      CellGrid& g = self->simGrid->grid();
+      g.beginUpdate();
+      g.clear();
+      g.setSize(rows + 1, rows + 1);
+      for (int i = 1; i <= rows; ++i) {
+        g.setCell(i, 0, names.value(i - 1));
+        g.setCell(0, i, names.value(i - 1));
+      }
+      // A measure that failed (its message shown) leaves the value cells empty.
+      if (!values->empty())
+        g.setNumbers(1, 1, rows, rows, std::shared_ptr<const std::vector<double>>(values), static_cast<std::size_t>(rows),
+                     1, 8);
+      g.endUpdate();
+      self->simGrid->setFixed(1, 1);
+      self->settingsshown();
+    };
+  });
 }

@@ -34,18 +34,17 @@ TdivfamilyForm::TdivfamilyForm(QWidget* owner) : AnalysisForm(owner)
   ncol->addWidget(Grid1, 1);
   TabControl1->addTab(numbers, QStringLiteral("Numbers"));
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  // The limits are drawn in the background, with the kit's Cancel beside their progress; the box
+  // says whether limits are drawn, so it waits meanwhile and goes back when they do not come.
   ProgressBar1 = addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
-  // Cancel, shown while the limits are drawn, stops them and unticks the box.
-  cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
-  cancelButton->hide();
-  buttons->addWidget(cancelButton);
-  connect(cancelButton, &QPushButton::clicked, this, [this] {
-    taskrunner()->cancel();
-    QSignalBlocker block(bootCheck);
-    bootCheck->setChecked(false);
+  connect(taskrunner(), &TaskRunner::started, bootCheck, [this] { bootCheck->setEnabled(false); });
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    bootCheck->setEnabled(true);
+    if (bootCheck->isChecked() && !res.haveboot) {
+      const QSignalBlocker block(bootCheck);
+      bootCheck->setChecked(false);
+    }
   });
-  connect(taskrunner(), &TaskRunner::started, cancelButton, &QWidget::show);
-  connect(taskrunner(), &TaskRunner::finished, cancelButton, &QWidget::hide);
   connect(bootCheck, &QCheckBox::toggled, this, &TdivfamilyForm::columnsplot);
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (computed) graphsettings(PaintBox1);
@@ -77,8 +76,9 @@ void TdivfamilyForm::execute()
 void TdivfamilyForm::columnsplot()
 {
   if (!computed) return;
-  if (bootCheck->isChecked() && !res.haveboot) startbootstrap();
-  divfamily::columnsplot(PaintBox1->graph(), res, arr->colnames.mid(0, arr->numcolumns), bootCheck->isChecked() && res.haveboot);
+  const bool limits = bootCheck->isChecked();
+  if (limits && !res.haveboot) startbootstrap();
+  divfamily::columnsplot(PaintBox1->graph(), res, arr->colnames.mid(0, arr->numcolumns), limits && res.haveboot);
   PaintBox1->redraw();
 }
 

@@ -31,7 +31,6 @@ public:
   QCheckBox* bootCheck = nullptr;
   QPushButton* graphsetButton = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  QPushButton* cancelButton = nullptr;
 
 private:
   void startbootstrap();

@@ -53,7 +53,9 @@ TrarefactForm::TrarefactForm(QWidget* owner) : AnalysisForm(owner)
 
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/rarefaction.htm"));
   addbusyindicator(buttons, QStringLiteral("AniIndicator1"));
-  addstartbutton(CheckBox1);
+  // The step restarts the computation: not while one runs, and after Cancel it goes back to that
+  // of the curves shown.
+  settingcontrols({CheckBox1});
 
   connect(sampleCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::columnsplot);
   connect(indexCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::indexchange);
@@ -114,14 +116,14 @@ void TrarefactForm::compute()
     return [self, curves] {
       if (!self) return;
       if (!curves->error.isEmpty()) {
-        // The curves shown stay, and so does the step they were computed with.
-        const QSignalBlocker block(self->CheckBox1);
-        self->CheckBox1->setChecked(false);
+        // The curves shown stay, and so does the step they were computed with (the kit puts the
+        // box back when the task ends).
         dialogs().error(curves->error);
         return;
       }
       self->res = std::move(*curves);
       self->computed = true;
+      self->settingsshown();
       self->columnsplot();
       self->fillgrid();
     };

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <cmath>
@@ -123,15 +124,9 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/nmds.htm"));
+  // The runs go on in the background, with the kit's Cancel beside their progress.
   ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
-  // The runs go on in the background; Cancel, shown meanwhile, asks them to stop.
-  cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
-  cancelButton->hide();
-  bottom->addWidget(cancelButton);
   bottom->addStretch();
-  connect(cancelButton, &QPushButton::clicked, this, [this] { taskrunner()->cancel(); });
-  connect(taskrunner(), &TaskRunner::started, cancelButton, &QWidget::show);
-  connect(taskrunner(), &TaskRunner::finished, cancelButton, &QWidget::hide);
   addstartbutton(closeButton);
   addstartbutton(recomputeButton);
 
@@ -193,8 +188,6 @@ bool TnmdsForm::recompute()
       dialogs().error(refused);
       return false;
     }
-    if (D == 2) ax12Radio->setChecked(true);
-    GroupBox2->setEnabled(D == 3);
     if (!nmds::prepare(*arr, std::max(corrCombo->currentIndex(), 0), D, envN, *in, this, mixed)) return false;
   }
   QPointer<TnmdsForm> self(this);
@@ -215,6 +208,12 @@ void TnmdsForm::publish(nmds::Result&& fresh)
 {
   res = std::move(fresh);
   havecomputed = true;
+  // The plot axes follow the configuration shown: a cancelled 2D run leaves a 3D one choosable.
+  if (res.D == 2) {
+    const QSignalBlocker block12(ax12Radio), block23(ax23Radio);
+    ax12Radio->setChecked(true);
+  }
+  GroupBox2->setEnabled(res.D == 3);
   dataCombo->setEnabled(res.envN > 0);
   if (res.envN < 1) dataCombo->setCurrentIndex(0);
   plotplot();

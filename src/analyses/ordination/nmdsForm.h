@@ -45,7 +45,7 @@ public:
   QRadioButton *dim2DRadio = nullptr, *dim3DRadio = nullptr, *ax12Radio = nullptr, *ax23Radio = nullptr;
   QGroupBox* GroupBox2 = nullptr;
   QLineEdit* envirEdit = nullptr;
-  QPushButton *recomputeButton = nullptr, *graphsetButton = nullptr, *graphsetButton2 = nullptr, *cancelButton = nullptr;
+  QPushButton *recomputeButton = nullptr, *graphsetButton = nullptr, *graphsetButton2 = nullptr;
   QLabel *stressLabel = nullptr, *R2Label1 = nullptr, *R2Label2 = nullptr, *R2Label3 = nullptr, *axis3Label = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
 

@@ -63,15 +63,9 @@ ThangleForm::ThangleForm(QWidget* owner) : AnalysisForm(owner)
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   AniIndicator1 = addbusyindicator(buttons, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
-  // The options restart the computation: not while one runs.
-  connect(taskrunner(), &TaskRunner::started, this, [this] {
-    startCombo->setEnabled(false);
-    smoothCombo->setEnabled(false);
-  });
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    startCombo->setEnabled(true);
-    smoothCombo->setEnabled(true);
-  });
+  // The options restart the computation: not while one runs, and after Cancel they go back to
+  // those of the results shown.
+  settingcontrols({startCombo, smoothCombo});
 
   connect(startCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::compute);
   connect(smoothCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::compute);
@@ -161,6 +155,7 @@ void ThangleForm::publish(hangle::Result&& fresh, const hangle::Notes& notes)
   res = std::move(fresh);
   hangle::fillgrid(coeffGrid->grid(), res, names);
   done = true;
+  settingsshown();
   if (!notes.lines.isEmpty()) dialogs().warning(notes.lines.join(QLatin1Char('\n')));
   if (!notes.failed.isEmpty())
     dialogs().error(QStringLiteral("The spline fit did not settle; left out: ") + notes.failed.join(QStringLiteral(", ")));

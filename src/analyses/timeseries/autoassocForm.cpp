@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <memory>
 
@@ -44,6 +45,16 @@ TautoassocForm::TautoassocForm(QWidget* owner) : AnalysisForm(owner)
   QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/autoassoc.htm"));
   AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
+  // "No repetitions" restarts the computation: not while one runs, and it says whether the p
+  // values shown are those of the arrangements without repetitions, also after Cancel.
+  connect(taskrunner(), &TaskRunner::started, norepCheck, [this] { norepCheck->setEnabled(false); });
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    norepCheck->setEnabled(static_cast<int>(series.size()) <= autoassoc::maxexhaustive);
+    if (norepCheck->isChecked() != shownnorep) {
+      const QSignalBlocker block(norepCheck);
+      norepCheck->setChecked(shownnorep);
+    }
+  });
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TautoassocForm::columnsplot);
   connect(confCheck, &QCheckBox::toggled, this, &TautoassocForm::columnsplot);
   connect(norepCheck, &QCheckBox::toggled, this, &TautoassocForm::compute);
@@ -72,6 +83,7 @@ void TautoassocForm::execute()
   norepCheck->setEnabled(small);
   res = autoassoc::associate(series, static_cast<int>(series.size()) / 2);
   computed = true;
+  shownnorep = false;
   expLabel->setText(resulttext(res.E, 4));
   columnsplot();
   filltable();
@@ -87,16 +99,15 @@ void TautoassocForm::compute()
   auto start = std::make_shared<const autoassoc::Result>(res);
   const bool exhaustive = norepCheck->isChecked() && static_cast<int>(series.size()) <= autoassoc::maxexhaustive;
   QPointer<TautoassocForm> self(this);
-  norepCheck->setEnabled(false);
   runtask([self, input, start, exhaustive](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<autoassoc::Result>(autoassoc::associate(*input, static_cast<int>(input->size()) / 2));
     bool finished = true;
     if (exhaustive) finished = autoassoc::norep_perm(*input, *out, [&context] { return context.cancelled(); });
-    return [self, out, finished] {
+    if (!finished) return {};
+    return [self, out, exhaustive] {
       if (!self) return;
-      self->norepCheck->setEnabled(static_cast<int>(self->series.size()) <= autoassoc::maxexhaustive);
-      if (!finished) return;
       self->res = std::move(*out);
+      self->shownnorep = exhaustive;
       self->columnsplot();
       self->filltable();
     };

@@ -42,4 +42,5 @@ private:
   std::vector<double> series;
   autoassoc::Result res;
   bool computed = false;
+  bool shownnorep = false; // the p values shown are those without repetitions
 };

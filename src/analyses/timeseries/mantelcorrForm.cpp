@@ -53,6 +53,8 @@ TmantelcorrForm::TmantelcorrForm(QWidget* owner) : AnalysisForm(owner)
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mantelcorr.htm"));
   addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
+  // The index list names the index of the views shown, also after Cancel or a failed index.
+  settingcontrols({corrCombo});
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TmantelcorrForm::redrawcorr);
   connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { compute(); });
   for (auto [button, view] : {std::pair{set1, PaintBox1}, std::pair{set2, PaintBox2}, std::pair{set3, PaintBox3}})
@@ -96,7 +98,10 @@ void TmantelcorrForm::start(TmyarrayP fresh)
   const Tmyarray& a = fresh ? *fresh : *arr;
   const int M = a.numrows, N = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
   MixedMeasures mixed;
-  if (!preparemeasure(MeasureList::D, position, M, N, a.datatypes, this, mixed)) return;
+  if (!preparemeasure(MeasureList::D, position, M, N, a.datatypes, this, mixed)) {
+    restoresettings();
+    return;
+  }
   // A new selection opens the window while it computes (with its Cancel); one whose index fails
   // leaves it as it was.
   const bool opening = fresh && !isVisible();
@@ -146,6 +151,7 @@ void TmantelcorrForm::publish(TarrayD&& fresh, TarrayD&& freshspec, TarrayDD&& f
   maxsim = hi;
   const int M = arr->numrows;
   computed = true;
+  settingsshown();
   redrawcorr();
   mantelcorr::filltable(Grid1->grid(), r);
   mantelcorr::redrawspec(PaintBox2->graph(), specy);

@@ -9,6 +9,18 @@
 
 namespace markov {
 
+namespace {
+
+// Asks at the first of `rows` rows (1..rows) and every 64th after, with the fraction done between
+// `from` and `to`.
+bool askat(const Keepgoing& keepgoing, std::size_t i, std::size_t rows, double from, double to)
+{
+  if (!keepgoing || (i - 1) % 64 != 0) return true;
+  return keepgoing(from + (to - from) * static_cast<double>(i) / static_cast<double>(std::max<std::size_t>(rows, 1)));
+}
+
+} // namespace
+
 int countstates(const std::vector<std::vector<double>>& sequences)
 {
   std::vector<double> all;
@@ -17,16 +29,37 @@ int countstates(const std::vector<std::vector<double>>& sequences)
   return static_cast<int>(std::unique(all.begin(), all.end()) - all.begin());
 }
 
-bool count(const std::vector<std::vector<double>>& sequences, Chain& out, QString& message)
+bool statewithoutsuccessor(const std::vector<std::vector<double>>& sequences)
 {
+  std::vector<double> followed;
+  for (const std::vector<double>& s : sequences)
+    if (!s.empty()) followed.insert(followed.end(), s.begin(), s.end() - 1);
+  std::sort(followed.begin(), followed.end());
+  const auto withsuccessor = std::unique(followed.begin(), followed.end()) - followed.begin();
+  return withsuccessor < countstates(sequences);
+}
+
+double memoryneeded(int k)
+{
+  // Four tables, the work table of the embedded test, and some room.
+  return 5.2 * 8.0 * static_cast<double>(k) * static_cast<double>(k);
+}
+
+bool count(const std::vector<std::vector<double>>& sequences, Chain& out, QString& message, const Keepgoing& keepgoing)
+{
+  message.clear();
+  if (statewithoutsuccessor(sequences)) {
+    message = QString::fromLatin1(withoutsuccessormessage);
+    return false;
+  }
   Chain c;
   for (const std::vector<double>& s : sequences) c.states.insert(c.states.end(), s.begin(), s.end());
   std::sort(c.states.begin(), c.states.end());
   c.states.erase(std::unique(c.states.begin(), c.states.end()), c.states.end());
   c.nsyms = static_cast<int>(c.states.size());
   const auto K = static_cast<std::size_t>(c.nsyms);
-  c.obsfreq = newmatrix(c.nsyms, c.nsyms);
-  c.obsprob = newmatrix(c.nsyms, c.nsyms);
+  c.obsfreq = Square(c.nsyms);
+  c.obsprob = Square(c.nsyms);
   c.rowtots.assign(K + 1, 0.0);
   auto state = [&](double v) {
     return static_cast<std::size_t>(std::lower_bound(c.states.begin(), c.states.end(), v) - c.states.begin()) + 1;
@@ -34,42 +67,48 @@ bool count(const std::vector<std::vector<double>>& sequences, Chain& out, QStrin
   for (const std::vector<double>& s : sequences)
     for (std::size_t t = 1; t < s.size(); ++t) c.obsfreq[state(s[t - 1])][state(s[t])] += 1;
   for (std::size_t i = 1; i <= K; ++i) {
+    if (!askat(keepgoing, i, K, 0, 1)) return false;
     for (std::size_t j = 1; j <= K; ++j) c.rowtots[i] += c.obsfreq[i][j];
     c.grandtot += c.rowtots[i];
-    if (c.rowtots[i] == 0) {
-      message = QStringLiteral("Found states without successors - exiting");
-      return false;
-    }
     for (std::size_t j = 1; j <= K; ++j) c.obsprob[i][j] = c.obsfreq[i][j] / c.rowtots[i];
   }
   out = std::move(c);
   return true;
 }
 
-Test compute(const Chain& c, bool embedded)
+Test compute(const Chain& c, bool embedded, const Keepgoing& keepgoing)
 {
   Test t;
   const auto K = static_cast<std::size_t>(c.nsyms);
-  t.expfreq = newmatrix(c.nsyms, c.nsyms);
-  t.expprob = newmatrix(c.nsyms, c.nsyms);
+  t.expfreq = Square(c.nsyms);
+  t.expprob = Square(c.nsyms);
   const double k = c.nsyms;
+  auto stop = [&](std::size_t i, double from, double to) {
+    t.stopped = t.stopped || !askat(keepgoing, i, K, from, to);
+    return t.stopped;
+  };
   if (!embedded) {
-    for (std::size_t i = 1; i <= K; ++i)
+    for (std::size_t i = 1; i <= K; ++i) {
+      if (stop(i, 0, 1)) return t;
       for (std::size_t j = 1; j <= K; ++j) {
         t.expprob[i][j] = c.rowtots[j] / c.grandtot;
         t.expfreq[i][j] = t.expprob[i][j] * c.rowtots[i];
         const double e = t.expfreq[i][j];
         t.chi2 += (c.obsfreq[i][j] - e) * (c.obsfreq[i][j] - e) / e;
       }
+    }
     t.df = (k - 1) * (k - 1);
   } else {
-    TarrayDD e = c.obsfreq;
+    Square e;
+    e.k = c.nsyms;
+    e.cells = std::make_shared<std::vector<double>>(*c.obsfreq.cells);
     for (std::size_t i = 1; i <= K; ++i) e[i][i] = 1000;
     std::vector<double> s(K + 1);
     double T = 0;
     for (int pass = 1; pass <= 30; ++pass) {
       T = 0;
       for (std::size_t i = 1; i <= K; ++i) {
+        if (stop(i, (pass - 1) / 31.0, pass / 31.0)) return t;
         s[i] = 0;
         for (std::size_t j = 1; j <= K; ++j) s[i] += e[i][j];
         T += s[i];
@@ -77,6 +116,7 @@ Test compute(const Chain& c, bool embedded)
       for (std::size_t i = 1; i <= K; ++i) e[i][i] = T * (s[i] / T) * (s[i] / T);
     }
     for (std::size_t i = 1; i <= K; ++i) {
+      if (stop(i, 30 / 31.0, 1)) return t;
       double rowsum = 0;
       for (std::size_t j = 1; j <= K; ++j) {
         t.expprob[i][j] = i == j ? 0 : (s[i] / T) * (s[j] / T);
@@ -84,10 +124,9 @@ Test compute(const Chain& c, bool embedded)
         t.expfreq[i][j] = i == j ? 0 : (s[i] / T) * (s[j] / T) * T;
       }
       for (std::size_t j = 1; j <= K; ++j) t.expprob[i][j] /= rowsum;
-    }
-    for (std::size_t i = 1; i <= K; ++i)
       for (std::size_t j = 1; j <= K; ++j)
         if (i != j) t.chi2 += (c.obsfreq[i][j] - t.expfreq[i][j]) * (c.obsfreq[i][j] - t.expfreq[i][j]) / t.expfreq[i][j];
+    }
     t.df = (k - 1) * (k - 1) - k;
   }
   // No degrees of freedom: the chi-square tail is not defined.
@@ -105,17 +144,17 @@ void fillgrid(CellGrid& grid, const Chain& c, const Test& t, Matrix which)
     grid.setCell(0, i, name);
     grid.setCell(i, 0, name);
   }
-  for (std::size_t i = 1; i <= static_cast<std::size_t>(c.nsyms); ++i)
-    for (std::size_t j = 1; j <= static_cast<std::size_t>(c.nsyms); ++j) {
-      QString text;
-      switch (which) {
-      case Matrix::Frequencies: text = QString::fromStdString(formatresult(c.obsfreq[i][j], 15)); break;
-      case Matrix::Probabilities: text = QString::fromStdString(formatresult(c.obsprob[i][j], 4)); break;
-      case Matrix::ExpectedFrequencies: text = QString::fromStdString(formatresult(t.expfreq[i][j], 4)); break;
-      case Matrix::ExpectedProbabilities: text = QString::fromStdString(formatresult(t.expprob[i][j], 4)); break;
-      }
-      grid.setCell(static_cast<int>(i), static_cast<int>(j), text);
-    }
+  const Square* shown = &c.obsfreq;
+  int digits = 15;
+  switch (which) {
+  case Matrix::Frequencies: break;
+  case Matrix::Probabilities: shown = &c.obsprob; digits = 4; break;
+  case Matrix::ExpectedFrequencies: shown = &t.expfreq; digits = 4; break;
+  case Matrix::ExpectedProbabilities: shown = &t.expprob; digits = 4; break;
+  }
+  if (!shown->cells || shown->k != c.nsyms) return;
+  grid.setNumbers(1, 1, c.nsyms, c.nsyms, std::shared_ptr<const std::vector<double>>(shown->cells),
+                  static_cast<std::size_t>(c.nsyms), 1, digits);
 }
 
 } // namespace markov

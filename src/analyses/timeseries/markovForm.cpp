@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <memory>
 
 #include "numerics/numbers.h"
 #include "widgets/ResultGrid.h"
@@ -38,17 +42,19 @@ TmarkovForm::TmarkovForm(QWidget* owner) : AnalysisForm(owner)
   pLabel = named(new QLabel(Layout1), "pLabel");
   labels->addWidget(pLabel, 1, 1);
   side->addStretch(1);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/markov.htm"));
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/markov.htm"));
+  ProgressBar1 = addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  // "Embedded (no repeats)" names the test shown, also after Cancel.
+  settingcontrols({embedCheck});
   connect(matrixCombo, &QComboBox::currentIndexChanged, this, &TmarkovForm::fillgrid);
-  connect(embedCheck, &QCheckBox::toggled, this, [this] {
-    compute();
-    fillgrid();
-  });
+  connect(embedCheck, &QCheckBox::toggled, this, &TmarkovForm::compute);
   resize(520, 320);
 }
 
 void TmarkovForm::execute()
 {
+  if (computing()) return;
   TcolumnsP columns = nullptr;
   if (!mainForm || !mainForm->getcolumns(columns)) return;
   auto refuse = [&](const QString& text) {
@@ -56,39 +62,65 @@ void TmarkovForm::execute()
     freecolumns(columns);
   };
   if (columns->columnlist.empty()) return refuse(QStringLiteral("No data selected"));
-  std::vector<std::vector<double>> sequences;
+  auto sequences = std::make_shared<std::vector<std::vector<double>>>();
   for (const Tcolumn* c : columns->columnlist) {
     if (c->datatype == QLatin1String("String")) return refuse(QStringLiteral("Text columns can not be tested"));
     std::vector<double> s;
     for (int i = 1; i <= c->nall && i < static_cast<int>(c->vec.size()); ++i)
       if (!ismissing(c->vec[static_cast<std::size_t>(i)])) s.push_back(c->vec[static_cast<std::size_t>(i)]);
-    sequences.push_back(std::move(s));
+    sequences->push_back(std::move(s));
   }
   freecolumns(columns);
-  // Every distinct value is a state: one row and one column of the tables each.
-  const int states = markov::countstates(sequences);
-  if (!confirmbiggrid(states, states)) return;
-  markov::Chain fresh;
-  QString message;
-  if (!markov::count(sequences, fresh, message)) {
-    dialogs().error(message);
+  if (markov::statewithoutsuccessor(*sequences)) {
+    dialogs().error(QString::fromLatin1(markov::withoutsuccessormessage));
     // The window goes, as it has nothing to show for these data.
     close();
     return;
   }
-  chain = std::move(fresh);
-  computed = true;
-  compute();
-  fillgrid();
+  // Every distinct value is a state: one row and one column of the tables each.
+  const int states = markov::countstates(*sequences);
+  if (!confirmbiggrid(states, states, markov::memoryneeded(states))) return;
+  const bool embedded = embedCheck->isChecked();
   show();
+  QPointer<TmarkovForm> self(this);
+  runtask([self, sequences, embedded](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<markov::Chain>();
+    QString message;
+    if (!markov::count(*sequences, *fresh, message, [&ctx](double f) { return ctx.step(0.3 * f, 1.0); })) return {};
+    auto test = std::make_shared<markov::Test>(
+        markov::compute(*fresh, embedded, [&ctx](double f) { return ctx.step(0.3 + 0.7 * f, 1.0); }));
+    if (test->stopped) return {};
+    return [self, fresh, test] {
+      if (self) self->publish(std::move(*fresh), std::move(*test));
+    };
+  });
 }
 
 void TmarkovForm::compute()
 {
-  if (!computed) return;
-  test = markov::compute(chain, embedCheck->isChecked());
+  if (!computed || computing()) return;
+  const bool embedded = embedCheck->isChecked();
+  // The tables are shared, not copied: the task only reads them.
+  const markov::Chain held = chain;
+  QPointer<TmarkovForm> self(this);
+  runtask([self, held, embedded](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto test = std::make_shared<markov::Test>(markov::compute(held, embedded, ctx.keepgoing()));
+    if (test->stopped) return {};
+    return [self, held, test] {
+      if (self) self->publish(markov::Chain(held), std::move(*test));
+    };
+  });
+}
+
+void TmarkovForm::publish(markov::Chain&& freshchain, markov::Test&& freshtest)
+{
+  chain = std::move(freshchain);
+  test = std::move(freshtest);
+  computed = true;
+  settingsshown();
   chi2Label->setText(QString::fromStdString(formatresult(test.chi2, 4)));
   pLabel->setText(resulttext(test.p, 4));
+  fillgrid();
 }
 
 void TmarkovForm::fillgrid()

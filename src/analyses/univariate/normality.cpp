@@ -12,7 +12,7 @@
 
 namespace normality {
 
-Result testsample(const Tcolumn& sample, int nsim)
+Result testsample(const Tcolumn& sample, int nsim, const Keepgoing& keepgoing)
 {
   Result r;
   TarrayD x = newvector(0);
@@ -28,12 +28,20 @@ Result testsample(const Tcolumn& sample, int nsim)
   TarrayD a = newvector(n / 2);
   r.w = 0;
   shapirowilktest(init, x, n, n, n / 2, a, r.w, r.pw);
+  // The three simulations are a third of the sample's work each.
+  auto part = [&](int k) -> NormalityProgress {
+    if (!keepgoing) return {};
+    return [&r, &keepgoing, k](double f) {
+      r.stopped = !keepgoing((k + f) / 3);
+      return !r.stopped;
+    };
+  };
   // Every sample's Monte Carlo part starts from a fresh pair of uniform draws.
   resetnormaldeviate(0);
-  jarqueberatest(x, n, nsim, r.jb, r.pjb, r.pjbmc);
-  andersondarlingtest(x, n, nsim, r.a2, r.pa, r.pamc);
-  lillieforstest(x, n, nsim, r.l, r.pl, r.plmc);
-  r.testable = !ismissing(r.jb) && !ismissing(r.a2);
+  jarqueberatest(x, n, nsim, r.jb, r.pjb, r.pjbmc, part(0));
+  if (!r.stopped) andersondarlingtest(x, n, nsim, r.a2, r.pa, r.pamc, part(1));
+  if (!r.stopped) lillieforstest(x, n, nsim, r.l, r.pl, r.plmc, part(2));
+  r.testable = !r.stopped && !ismissing(r.jb) && !ismissing(r.a2);
   return r;
 }
 
@@ -48,25 +56,33 @@ void labelnormalitygrid(CellGrid& grid, int numsamples)
   for (int r = 1; r <= 12; ++r) grid.setCell(r, 0, QString::fromLatin1(labels[r - 1]));
 }
 
-std::vector<Result> testsamples(const std::vector<Tcolumn>& samples, int nsim, const std::function<bool(int done)>& progress)
+std::vector<Result> testsamples(const std::vector<Tcolumn>& samples, int nsim, const Keepgoing& progress)
 {
   std::vector<Result> results;
   results.reserve(samples.size());
   for (const Tcolumn& col : samples) {
-    results.push_back(testsample(col, nsim));
-    if (progress && !progress(static_cast<int>(results.size()))) return {};
+    const double done = static_cast<double>(results.size());
+    Keepgoing within;
+    if (progress) within = [&progress, done](double f) { return progress(done + f); };
+    Result r = testsample(col, nsim, within);
+    if (r.stopped) break;
+    results.push_back(r);
+    if (progress && !progress(static_cast<double>(results.size()))) break;
   }
   return results;
 }
 
-void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results)
+void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results, bool cancelled)
 {
   CellGridUpdate update(grid);
   const int k = static_cast<int>(names.size());
   labelnormalitygrid(grid, k);
   for (int i = 1; i <= k; ++i) {
     grid.setCell(0, i, names[i - 1]);
-    if (static_cast<std::size_t>(i) > results.size()) continue;
+    if (static_cast<std::size_t>(i) > results.size()) {
+      if (cancelled) grid.setCell(1, i, QStringLiteral("Cancelled"));
+      continue;
+    }
     const Result& r = results[static_cast<std::size_t>(i - 1)];
     if (!r.testable) continue;
     const double values[13] = {0, 0, r.w, r.pw, r.a2, r.pa, r.pamc, r.l, r.pl, r.plmc, r.jb, r.pjb, r.pjbmc};

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "analyses/univariate/normality.h"
 #include "widgets/ResultGrid.h"
 
 TnormalityForm::TnormalityForm(QWidget* owner) : AnalysisForm(owner)
@@ -48,6 +47,12 @@ TnormalityForm::TnormalityForm(QWidget* owner) : AnalysisForm(owner)
   addstandardbuttons(bottom, CopyBtn | PrintBtn | HelpBtn | CloseBtn, QStringLiteral("qarnhelp/normality.htm"));
   AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   bottom->addStretch(1);
+  // A run stopped by Cancel publishes nothing. On new samples the table already names them, so it
+  // shows what was tested and marks the rest; a Recompute keeps the earlier results.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    const std::shared_ptr<Run> run = std::move(pending);
+    if (run && run->fresh) normality::shownormalitygrid(normGrid->grid(), run->names, run->results, true);
+  });
   outer->addWidget(Panel1);
   addstartbutton(Button1);
   addstartbutton(closeButton);
@@ -64,26 +69,28 @@ bool TnormalityForm::readnsim(int& nsim)
   return true;
 }
 
-void TnormalityForm::start(int nsim)
+void TnormalityForm::start(int nsim, bool fresh)
 {
   // The task works on its own copy of the samples; the window stays busy (closing refused)
   // until the table shows the results.
   auto samples = std::make_shared<std::vector<Tcolumn>>();
-  QStringList names;
+  auto run = std::make_shared<Run>();
+  run->fresh = fresh;
   for (int i = 0; i < columns->numcolumns; ++i) {
     samples->push_back(*columns->columnlist[static_cast<std::size_t>(i)]);
-    names << samples->back().name;
+    run->names << samples->back().name;
   }
+  pending = run;
   QPointer<TnormalityForm> self(this);
-  runtask([self, samples, names, nsim](TaskContext& ctx) -> TaskRunner::Publisher {
-    const int total = static_cast<int>(samples->size());
-    auto results = std::make_shared<std::vector<normality::Result>>(
-        normality::testsamples(*samples, nsim, [&ctx, total](int done) {
-          ctx.progress(100 * done / std::max(total, 1));
-          return !ctx.cancelled();
-        }));
-    return [self, names, results] {
-      if (self) normality::shownormalitygrid(self->normGrid->grid(), names, *results);
+  runtask([self, samples, run, nsim](TaskContext& ctx) -> TaskRunner::Publisher {
+    const double total = static_cast<double>(samples->size());
+    // Progress and the question whether to go on come after every replicate.
+    run->results = normality::testsamples(*samples, nsim, [&ctx, total](double done) { return ctx.step(done, total); });
+    if (ctx.cancelled() || run->results.size() < samples->size()) return {};
+    return [self, run] {
+      if (!self) return;
+      self->pending.reset();
+      normality::shownormalitygrid(self->normGrid->grid(), run->names, run->results);
     };
   });
 }
@@ -109,7 +116,7 @@ void TnormalityForm::execute()
   for (int i = 0; i < columns->numcolumns; ++i) names << columns->columnlist[static_cast<std::size_t>(i)]->name;
   normality::shownormalitygrid(normGrid->grid(), names, {});
   show();
-  start(nsim);
+  start(nsim, true);
 }
 
 void TnormalityForm::compute()
@@ -117,5 +124,5 @@ void TnormalityForm::compute()
   if (computing() || !columns) return;
   int nsim = 0;
   if (!readnsim(nsim)) return;
-  start(nsim);
+  start(nsim, false);
 }

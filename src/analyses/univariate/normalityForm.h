@@ -1,6 +1,10 @@
 #pragma once
 // The normality tests window: four tests of each sample side by side.
 
+#include <memory>
+#include <vector>
+
+#include "analyses/univariate/normality.h"
 #include "widgets/AnalysisForm.h"
 
 class QLabel;
@@ -30,6 +34,14 @@ public:
 
 private:
   bool readnsim(int& nsim);
-  // Starts the tests of the held samples; the table shows them when they are done.
-  void start(int nsim);
+  // Starts the tests of the held samples; the table shows them when they are done. A run on new
+  // samples (fresh) that Cancel stops shows the samples tested before, the others "Cancelled": the
+  // table no longer holds the earlier ones.
+  void start(int nsim, bool fresh);
+  struct Run {
+    QStringList names;
+    std::vector<normality::Result> results;
+    bool fresh = false;
+  };
+  std::shared_ptr<Run> pending;
 };

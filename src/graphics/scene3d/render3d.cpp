@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+
+#include "numerics/hotloops.h"
 
 namespace {
 
@@ -105,8 +108,30 @@ inline int pixelint(float v) { return v >= 1e8f ? 100000000 : v >= -1e8f ? int(v
 class Rasterizer {
 public:
   Rasterizer(QImage& image, const Projection3D& proj)
-      : img(image), pr(proj), w(image.width()), h(image.height()), invz(std::size_t(w) * std::size_t(h), 0.f)
+      : img(image), pr(proj), w(image.width()), h(image.height()), invz(std::size_t(w) * std::size_t(h), 0.f),
+        bits(image.bits()), stride(std::size_t(image.bytesPerLine()))
   {
+  }
+
+  // Textures of the surfaces collected so far, kept until they are drawn.
+  const QImage* keep(QImage texture)
+  {
+    textures.push_back(std::move(texture));
+    return &textures.back();
+  }
+
+  // Draws the triangles collected by polygon, in their order, on bands of rows at once: each
+  // pixel sees the triangles that cover it in the same order as when drawn one after another, so
+  // the picture does not depend on the number of threads. A surface of hundreds of thousands of
+  // large triangles (random points as a parametric surface) takes seconds on one thread.
+  void flush()
+  {
+    if (tris.empty()) return;
+    parallelranges(0, h, 16, [this](int from, int to) {
+      for (const Tri& t : tris)
+        if (t.y1 >= from && t.y0 < to) triangle(t, std::max(t.y0, from), std::min(t.y1, to - 1));
+    });
+    tris.clear();
   }
 
   // A convex polygon in camera space, clipped at the near plane and filled as a fan.
@@ -131,7 +156,7 @@ public:
       const float iz = 1.f / clipped[i].p.z();
       s[i] = {float(q.x()), float(q.y()), iz, clipped[i].u * iz, clipped[i].v * iz};
     }
-    for (int i = 1; i + 1 < m; ++i) triangle(s[0], s[i], s[i + 1], paint);
+    for (int i = 1; i + 1 < m; ++i) collect(s[0], s[i], s[i + 1], paint);
   }
 
   // A line in camera space blended over what lies behind it.
@@ -152,7 +177,7 @@ public:
       const float iz = float(ia + (ib - ia) * s);
       const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(x);
       if (iz < invz[at] * 0.9999f) continue;
-      QRgb* px = reinterpret_cast<QRgb*>(img.scanLine(y)) + x;
+      QRgb* px = reinterpret_cast<QRgb*>(bits + std::size_t(y) * stride) + x;
       *px = qRgb(clampbyte(qRed(*px) * (1 - alpha) + color.red() * alpha),
                  clampbyte(qGreen(*px) * (1 - alpha) + color.green() * alpha),
                  clampbyte(qBlue(*px) * (1 - alpha) + color.blue() * alpha));
@@ -168,7 +193,7 @@ public:
       const int sy = oy + y;
       if (sy < 0 || sy >= h) continue;
       const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-      QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(sy));
+      QRgb* row = reinterpret_cast<QRgb*>(bits + std::size_t(sy) * stride);
       const float* zrow = invz.data() + std::size_t(sy) * std::size_t(w);
       for (int x = 0; x < src.width(); ++x) {
         const int sx = ox + x;
@@ -233,19 +258,38 @@ private:
     }
   };
 
-  void triangle(const Screen& a, const Screen& b, const Screen& c, const Paint& paint)
+  // A triangle on the image with the rectangle of pixels it may cover.
+  struct Tri {
+    Screen a, b, c;
+    Paint paint;
+    float area = 0;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  };
+
+  void collect(const Screen& a, const Screen& b, const Screen& c, const Paint& paint)
   {
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (!(std::abs(area) > 1e-9f)) return;
-    const int x0 = std::max(0, pixelint(std::floor(std::min({a.x, b.x, c.x}))));
-    const int x1 = std::min(w - 1, pixelint(std::ceil(std::max({a.x, b.x, c.x}))));
-    const int y0 = std::max(0, pixelint(std::floor(std::min({a.y, b.y, c.y}))));
-    const int y1 = std::min(h - 1, pixelint(std::ceil(std::max({a.y, b.y, c.y}))));
-    const float inv = 1.f / area;
-    const Span span(a, b, c, area, w, h);
+    Tri t{a, b, c, paint, area};
+    t.x0 = std::max(0, pixelint(std::floor(std::min({a.x, b.x, c.x}))));
+    t.x1 = std::min(w - 1, pixelint(std::ceil(std::max({a.x, b.x, c.x}))));
+    t.y0 = std::max(0, pixelint(std::floor(std::min({a.y, b.y, c.y}))));
+    t.y1 = std::min(h - 1, pixelint(std::ceil(std::max({a.y, b.y, c.y}))));
+    if (t.y0 > t.y1 || t.x0 > t.x1) return;
+    tris.push_back(t);
+  }
+
+  // Rows y0..y1 of a triangle.
+  void triangle(const Tri& t, int y0, int y1)
+  {
+    const Screen &a = t.a, &b = t.b, &c = t.c;
+    const Paint& paint = t.paint;
+    const int x0 = t.x0, x1 = t.x1;
+    const float inv = 1.f / t.area;
+    const Span span(a, b, c, t.area, w, h);
     for (int y = y0; y <= y1; ++y) {
       const float py = y + 0.5f;
-      QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      QRgb* row = reinterpret_cast<QRgb*>(bits + std::size_t(y) * stride);
       float* zrow = invz.data() + std::size_t(y) * std::size_t(w);
       int from = x0, to = x1;
       span.row(py, from, to);
@@ -276,6 +320,10 @@ private:
   const Projection3D& pr;
   int w, h;
   std::vector<float> invz;  // 1 / depth of the nearest surface so far, 0 where none
+  uchar* bits;              // the image's pixels, rows `stride` bytes apart
+  std::size_t stride;
+  std::vector<Tri> tris;
+  std::deque<QImage> textures;
 };
 
 QRgb shade(const Material3D& m, float lambert, const QColor& light)
@@ -382,8 +430,7 @@ QImage render3d(const Scene3D& scene, QSize size)
       std::vector<QVector3D> world(mesh.positions.size());
       for (std::size_t i = 0; i < world.size(); ++i) world[i] = m.map((mesh.positions[i] - mid) * inv);
       const bool textured = mat.texture && mesh.texcoords.size() == mesh.positions.size();
-      QImage tex;
-      if (textured) tex = mat.texture->convertToFormat(QImage::Format_ARGB32);
+      const QImage* tex = textured ? r.keep(mat.texture->convertToFormat(QImage::Format_ARGB32)) : nullptr;
       for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const int ix[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
         if (std::any_of(ix, ix + 3, [&](int i) { return i < 0 || std::size_t(i) >= world.size(); })) continue;
@@ -394,7 +441,7 @@ QImage render3d(const Scene3D& scene, QSize size)
         const float lambert = lambertof(n, tolight, o.twosided);
         Paint p;
         if (textured) {
-          p.texture = &tex;
+          p.texture = tex;
           if (mat.kind == Material3D::Kind::Lit) {
             p.ambient = ambientlight * 0.5f;
             p.factor = lambert * (1 - ambientlight * 0.5f);
@@ -446,6 +493,7 @@ QImage render3d(const Scene3D& scene, QSize size)
     }
     }
   }
+  r.flush();
   // Translucent grid lines last, over what lies in front of nothing.
   for (const Object3D* g : grids) {
     const QMatrix4x4 m = g->transform();

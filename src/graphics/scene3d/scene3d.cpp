@@ -64,6 +64,30 @@ Object3D& Scene3D::add(Shape3D kind, int tag)
   return o;
 }
 
+std::size_t Scene3D::trianglecount() const
+{
+  std::size_t n = 0;
+  for (const auto& o : objects) {
+    if (!o->visible) continue;
+    if (o->kind == Shape3D::Mesh) n += o->mesh ? o->mesh->indices.size() / 3 : 0;
+    else if (o->kind != Shape3D::Text && o->kind != Shape3D::Grid) n += 200; // a solid's triangles, at most
+  }
+  return n;
+}
+
+Scene3D Scene3D::snapshot() const
+{
+  Scene3D copy;
+  copy.camera = camera;
+  copy.light = light;
+  copy.background = background;
+  for (const auto& o : objects) {
+    copy.objects.push_back(std::make_unique<Object3D>(*o));
+    if (o->material) copy.objects.back()->material = std::make_shared<Material3D>(*o->material);
+  }
+  return copy;
+}
+
 std::vector<Object3D*> Scene3D::find(Shape3D kind, int tag)
 {
   std::vector<Object3D*> out;

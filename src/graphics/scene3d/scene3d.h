@@ -107,6 +107,12 @@ public:
   std::vector<Object3D*> find(Shape3D kind, int tag);
   std::vector<const Object3D*> find(Shape3D kind, int tag) const;
   int count(Shape3D kind) const;
+  // The triangles the renderer draws for the visible objects, to judge how long a frame takes.
+  std::size_t trianglecount() const;
+
+  // A copy to render on another thread while the window goes on changing this scene: objects and
+  // materials are copied, the meshes (never changed once in a scene) shared.
+  Scene3D snapshot() const;
 
 private:
   std::vector<std::unique_ptr<Object3D>> objects;  // stable addresses

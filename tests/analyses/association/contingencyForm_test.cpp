@@ -206,7 +206,7 @@ TEST_F(ContingencyWindow, UnusableSelectionsAreRefusedAndTheTableShownStays)
 TEST_F(ContingencyWindow, ExactTestFailuresAreReportedWhenItPublishes)
 {
   // A 7 x 9 table: too large for the exact test, everything else computed. The test was not
-  // asked for: the report's "Not available" says it, with no dialog.
+  // asked for: the report's "Not available" says it and why, with no dialog.
   for (int c = 4; c <= 12; ++c)
     for (int r = 3; r <= 9; ++r) main->sheet.setcell(r, c, QString::number((r + 2 * c) % 4 + 1));
   main->selectrange(3, 4, 9, 12);
@@ -214,18 +214,21 @@ TEST_F(ContingencyWindow, ExactTestFailuresAreReportedWhenItPublishes)
   f->waitForResults();
   EXPECT_EQ(messages(), "");
   QString report = f->contingency_HTMLText->report();
-  EXPECT_TRUE(report.contains("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br><p align=\"left\">Not available</p>"));
+  EXPECT_TRUE(report.contains("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br><p align=\"left\">Not available: "
+                              "the table is too large for the exact test</p>"));
   EXPECT_TRUE(report.contains("Cramer\u00b4s"));
   EXPECT_TRUE(f->exact_err);
 
-  // The time limit (lowered here so that the first step is already beyond it).
+  // The time limit (lowered here so that the first step is already beyond it): no dialog either.
   scripted().clear();
   f->timelimit = -1;
   main->selectrange(3, 4, 5, 6);
   run();
   f->waitForResults();
-  EXPECT_EQ(messages(), "Fisher exact test timed out after 60 seconds");
-  EXPECT_TRUE(f->contingency_HTMLText->report().contains("Not available"));
+  EXPECT_EQ(messages(), "");
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains(
+      "<p align=\"left\">Not available: the test ran past its time limit</p>"));
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("Cramer\u00b4s"));
   f->timelimit = 60;
 
   // An empty row: the Monte Carlo test fails with its message, and says so.
@@ -240,6 +243,31 @@ TEST_F(ContingencyWindow, ExactTestFailuresAreReportedWhenItPublishes)
   EXPECT_TRUE(report.contains("<b>Monte Carlo <i>p</i> :</b><ind x=\"110\">Not available</p>"));
   EXPECT_FALSE(report.contains("-1"));
   EXPECT_TRUE(report.contains("Degrees freedom:</b><ind x=\"310\">1<br>"));
+}
+
+// Cancel stops the exact test at its next node: the window is free at once, its clock stopped,
+// and the report gives the other results with "Cancelled" for the exact test.
+TEST_F(ContingencyWindow, CancelledExactTestSaysSoBesideTheOtherResults)
+{
+  main->selectrange(3, 4, 4, 5);
+  TcontingencyForm* f = run();
+  ASSERT_TRUE(f->busy());
+  ASSERT_TRUE(f->cancelButton->isVisible());
+  f->cancelButton->click();
+  f->waitForResults();
+  EXPECT_FALSE(f->busy());
+  EXPECT_FALSE(f->Timer1->isActive());
+  const QString report = f->contingency_HTMLText->report();
+  EXPECT_TRUE(report.contains("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br><p align=\"left\">Cancelled</p>"))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains("0.79365"));
+  EXPECT_FALSE(report.contains("0.50448"));
+  EXPECT_EQ(f->Grid1->grid().cell(1, 1), QStringLiteral("-2"));
+  EXPECT_EQ(messages(), "");
+  // Run again, the test ends.
+  run();
+  f->waitForResults();
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
 }
 
 TEST_F(ContingencyWindow, ARebuildDuringARunNeverShowsTheOldExactP)

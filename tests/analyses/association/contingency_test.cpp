@@ -83,7 +83,7 @@ TEST_F(Contingency, TheTwoByTwoExampleAsReported)
   const TableTest r = tabletest(t, 2, 2);
   MonteCarlo mc;
   mc.p = 0.38;
-  ExactShown exact{ExactShown::Done, 0.504475769851628};
+  ExactShown exact{ExactShown::Done, 0.504475769851628, {}};
   EXPECT_EQ(tablereport(2, 2, r, mc, exact),
             QStringLiteral("<p align=\"center\"><b>Chi squared</b></p><br><p align=\"left\"><b>Rows, columns:</b><ind x=\"110\">2, 2"
                            "<ind x=\"200\"><b>Degrees freedom:</b><ind x=\"310\">1<br>"
@@ -102,6 +102,12 @@ TEST_F(Contingency, TheTwoByTwoExampleAsReported)
   EXPECT_TRUE(s.contains("<b>Monte Carlo <i>p</i> :</b><ind x=\"110\">Not available</p>"));
   EXPECT_TRUE(s.contains("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br><p align=\"left\">Not available</p><hr><br>"));
   EXPECT_FALSE(s.contains("-1"));
+  exact.reason = exactfailurereason(QStringLiteral("Fisher exact test timed out after 60 seconds"));
+  EXPECT_TRUE(tablereport(2, 2, r, mc, exact).contains("<p align=\"left\">Not available: the test ran past its time limit</p>"));
+  exact.reason = exactfailurereason(QStringLiteral("Exact: Table is too large"));
+  EXPECT_TRUE(tablereport(2, 2, r, mc, exact).contains("Not available: the table is too large for the exact test</p>"));
+  exact.state = ExactShown::Cancelled;
+  EXPECT_TRUE(tablereport(2, 2, r, mc, exact).contains("<p align=\"left\">Cancelled</p><hr><br>"));
   exact.state = ExactShown::Running;
   s = tablereport(2, 2, r, mc, exact);
   EXPECT_TRUE(s.contains("<p align=\"left\">Computing ...</p><hr><br>"));

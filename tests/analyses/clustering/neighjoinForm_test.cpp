@@ -12,6 +12,7 @@
 #include "analyses/clustering/kmeansForm.h"
 #include "analyses/clustering/neighjoinForm.h"
 #include "analyses/clustering/similarityForm.h"
+#include "numerics/sysmemory.h"
 #include "graphobjects.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
@@ -184,7 +185,7 @@ TEST_F(Windows, KMeansListsTheClusters)
 TEST_F(Windows, DistanceMatrixOfAnyMeasure)
 {
   table({"a", "b", "c"}, {{"1", "0", "1"}, {"1", "1", "0"}, {"0", "0", "3"}});
-  TsimilarityForm* f = menu<TsimilarityForm>("MenuItemSimilarity");
+  TsimilarityForm* f = menudone<TsimilarityForm>("MenuItemSimilarity");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(f->corrCombo->count(), 26);
   CellGrid& g = f->simGrid->grid();
@@ -196,12 +197,14 @@ TEST_F(Windows, DistanceMatrixOfAnyMeasure)
   EXPECT_EQ(g.cell(1, 3), "2.236068");
   // A similarity shows 1 on the diagonal; Jaccard of a and b: one shared of three present.
   f->corrCombo->setCurrentText("Jaccard");
+  f->waitForResults();
   EXPECT_EQ(g.cell(2, 2), "1");
   EXPECT_EQ(g.cell(1, 2), "0.33333333");
   // The selection as a similarity matrix: 1 minus each entry.
   table({"a", "b"}, {{"1", "0.25"}, {"0.25", "1"}});
-  f = menu<TsimilarityForm>("MenuItemSimilarity");
+  f = menudone<TsimilarityForm>("MenuItemSimilarity");
   f->corrCombo->setCurrentText("User-supplied similarity");
+  f->waitForResults();
   EXPECT_EQ(g.cell(1, 1), "0");
   EXPECT_EQ(g.cell(1, 2), "0.75");
   scripted().clear();
@@ -211,7 +214,8 @@ TEST_F(Windows, DistanceMatrixOfAnyMeasure)
 }
 
 // A distance matrix of ten thousand rows is built only when the user agrees (answered No here:
-// nothing is computed, the window stays closed).
+// nothing is computed, the window stays closed), and not at all when it would not fit in the
+// memory the machine has free (one message, no question).
 TEST_F(Windows, AHugeDistanceMatrixAsksFirst)
 {
   main->sheet.setsize(10010, 10);
@@ -222,6 +226,14 @@ TEST_F(Windows, AHugeDistanceMatrixAsksFirst)
   EXPECT_TRUE(scripted().questions[0].contains("10000 x 10000 cells"));
   EXPECT_FALSE(f->isVisible());
   EXPECT_EQ(f->simGrid->grid().rows(), 0);
+  scripted().clear();
+  setavailablememory(1e9);
+  menu<TsimilarityForm>("MenuItemSimilarity");
+  setavailablememory(0);
+  EXPECT_TRUE(scripted().questions.isEmpty());
+  ASSERT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_TRUE(scripted().messageTexts()[0].startsWith("The result table of 10000 x 10000 cells needs about 1.7 GB"));
+  EXPECT_FALSE(f->isVisible());
 }
 
 TEST_F(Windows, SequenceStatisticsTable)

@@ -151,10 +151,16 @@ TEST_F(DiversityTestWindows, ProfilesPlotTableAndBootstrap)
   grcontextP g = f->PaintBox1->graph();
   EXPECT_EQ(countkind(g, otype::Polyline), 2);
   EXPECT_EQ(g->legendstringlist, (QStringList{"site1", "site2"}));
-  // Cancel: no limits, the box unticked, the window free again.
+  // Cancel: no limits, the box unticked, the window free again. One Cancel, and the box waits
+  // while the limits are drawn.
   f->bootCheck->setChecked(true);
   EXPECT_TRUE(f->busy());
   EXPECT_FALSE(f->close());
+  EXPECT_FALSE(f->bootCheck->isEnabled());
+  int cancels = 0;
+  for (const QPushButton* b : f->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Cancel") && b->isVisible()) ++cancels;
+  EXPECT_EQ(cancels, 1);
   f->cancelButton->click();
   f->waitForResults();
   EXPECT_FALSE(f->busy());
@@ -167,12 +173,20 @@ TEST_F(DiversityTestWindows, ProfilesPlotTableAndBootstrap)
   EXPECT_EQ(countkind(g, otype::Polyline), 6);
   EXPECT_EQ(f->Grid1->grid().cols(), 7);
   EXPECT_EQ(cell(f->Grid1, 0, 2), "Boot lo");
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS");
-  if (!plotdir.isEmpty()) g->bitmap.save(QString::fromLocal8Bit(plotdir) + "/profiles.png");
   // The limits are kept: unticking only redraws.
   f->bootCheck->setChecked(false);
   EXPECT_EQ(countkind(g, otype::Polyline), 2);
   EXPECT_EQ(f->Grid1->grid().cols(), 7);
+  // New data with the box ticked draw their limits anew; cancelled, the box says none are drawn.
+  f->bootCheck->setChecked(true);
+  menu<TdivfamilyForm>("MenuItemDivfamily");
+  EXPECT_TRUE(f->busy());
+  f->cancelButton->click();
+  f->waitForResults();
+  EXPECT_FALSE(f->bootCheck->isChecked());
+  EXPECT_TRUE(f->bootCheck->isEnabled());
+  EXPECT_EQ(countkind(g, otype::Polyline), 2);
+  EXPECT_EQ(f->Grid1->grid().cols(), 3);
   main->selectrange(3, 4, 3, 5);
   menu<TdivfamilyForm>("MenuItemDivfamily");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least two rows must be selected"});

@@ -206,6 +206,10 @@ TEST_F(NmdsWindow, WhileItComputesTheMenuComputeAndCloseAreRefused)
   EXPECT_FALSE(f->closeButton->isEnabled());
   EXPECT_TRUE(f->ProgressBar1->isVisible());
   EXPECT_TRUE(f->cancelButton->isVisible());
+  int cancels = 0;
+  for (const QPushButton* b : f->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Cancel") && b->isVisible()) ++cancels;
+  EXPECT_EQ(cancels, 1) << "one Cancel per window";
   EXPECT_FALSE(f->close());
   main->selectrange(3, 6, 8, 9);
   run();                            // refused: the computation owns the selection
@@ -241,10 +245,20 @@ TEST_F(NmdsWindow, CancelLeavesTheWindowAsItWas)
   EXPECT_EQ(f->result().vec1, before.vec1);
   EXPECT_EQ(f->stressLabel->text(), stress);
   EXPECT_EQ(f->Grid1->grid().cols(), 3);
+  EXPECT_FALSE(f->GroupBox2->isEnabled()) << "the axes of the two-dimensional result shown";
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   // The next computation runs to its end.
   compute(f);
   EXPECT_EQ(f->result().D, 3);
+  // A cancelled two-dimensional run leaves the three-dimensional result on axes 2 and 3.
+  f->ax23Radio->setChecked(true);
+  f->dim2DRadio->setChecked(true);
+  f->recomputeButton->click();
+  f->cancelButton->click();
+  f->waitForResults();
+  EXPECT_TRUE(f->GroupBox2->isEnabled());
+  EXPECT_TRUE(f->ax23Radio->isChecked());
+  EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "Coordinate 2");
 }
 
 TEST_F(NmdsWindow, ConstantDataComputesWithOneMessage)

@@ -18,6 +18,7 @@
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
+#include "numerics/sysmemory.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 
@@ -97,7 +98,7 @@ TEST_F(TrendWindows, MarkovChainMatricesAndTest)
 {
   column(4, QStringLiteral("s"), {"1", "2", "1", "2", "1", "3", "1", "2", "3", "2", "1", "3", "2", "1"});
   main->selectrange(3, 4, 16, 4);
-  TmarkovForm* f = menu<TmarkovForm>("MenuItemMarkov");
+  TmarkovForm* f = menudone<TmarkovForm>("MenuItemMarkov");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(f->Grid1->grid().cell(0, 3), "3");
   EXPECT_EQ(f->Grid1->grid().cell(2, 1), "4");
@@ -106,6 +107,7 @@ TEST_F(TrendWindows, MarkovChainMatricesAndTest)
   f->matrixCombo->setCurrentIndex(3);
   EXPECT_EQ(f->Grid1->grid().cell(1, 1), "0.3846");
   f->embedCheck->setChecked(true);
+  f->waitForResults();
   EXPECT_EQ(f->Grid1->grid().cell(3, 1), "0.5");
   EXPECT_EQ(f->pLabel->text(), "0.3683");
   // A state without successor: the message, and the window goes.
@@ -116,7 +118,8 @@ TEST_F(TrendWindows, MarkovChainMatricesAndTest)
 }
 
 // Ten thousand distinct values are ten thousand states: the tables are built only when the user
-// agrees (answered No here: nothing is built, the window stays closed).
+// agrees (answered No here: nothing is built, the window stays closed), and not at all when they
+// would not fit in the memory the machine has free. A state without successor is refused first.
 TEST_F(TrendWindows, MarkovChainOfTenThousandStatesAsksFirst)
 {
   main->sheet.setsize(10010, 10);
@@ -125,11 +128,26 @@ TEST_F(TrendWindows, MarkovChainOfTenThousandStatesAsksFirst)
   column(4, QStringLiteral("s"), values);
   main->selectrange(3, 4, 10002, 4);
   TmarkovForm* f = menu<TmarkovForm>("MenuItemMarkov");
+  EXPECT_TRUE(scripted().questions.isEmpty());
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Found states without successors - exiting"});
+  // The first state again at the end: every state has a successor.
+  scripted().clear();
+  main->sheet.setcell(10003, 4, values[0]);
+  main->selectrange(3, 4, 10003, 4);
+  f = menu<TmarkovForm>("MenuItemMarkov");
   ASSERT_EQ(scripted().questions.size(), 1);
   EXPECT_TRUE(scripted().questions[0].contains("10000 x 10000 cells"));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_FALSE(f->isVisible());
   EXPECT_EQ(f->Grid1->grid().rows(), 0);
+  scripted().clear();
+  setavailablememory(2e9);
+  menu<TmarkovForm>("MenuItemMarkov");
+  setavailablememory(0);
+  EXPECT_TRUE(scripted().questions.isEmpty());
+  ASSERT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_TRUE(scripted().messageTexts()[0].contains("more than the 2.0 GB this computer has free"));
+  EXPECT_FALSE(f->isVisible());
 }
 
 } // namespace

@@ -168,6 +168,19 @@ TEST(MarkovChain, CountsTestsAndEmbeddedChain)
   EXPECT_EQ(c.grandtot, 4);
   EXPECT_FALSE(markov::count({{1, 2, 1, 3}}, c, message));
   EXPECT_EQ(message, "Found states without successors - exiting");
+  EXPECT_TRUE(markov::statewithoutsuccessor({{1, 2, 1, 3}}));
+  EXPECT_FALSE(markov::statewithoutsuccessor({{1, 2, 1}, {2, 1, 2}}));
+  EXPECT_TRUE(markov::statewithoutsuccessor({{1, 2, 1}, {3}}));
+  // Asked as they go, the count and the test stop when told to; unstopped they give the same.
+  ASSERT_TRUE(markov::count({{1, 2, 1}, {2, 1, 2}}, c, message));
+  EXPECT_FALSE(markov::count({{1, 2, 1}, {2, 1, 2}}, c, message, [](double) { return false; }));
+  EXPECT_TRUE(message.isEmpty());
+  for (bool embedded : {false, true}) {
+    EXPECT_TRUE(markov::compute(c, embedded, [](double) { return false; }).stopped);
+    const markov::Test asked = markov::compute(c, embedded, [](double f) { return f <= 1; });
+    EXPECT_FALSE(asked.stopped);
+    EXPECT_EQ(asked.chi2, markov::compute(c, embedded).chi2);
+  }
 }
 
 } // namespace

@@ -111,6 +111,38 @@ TEST(NormalityTable, MonteCarloFollowsTheStreamAndZeroReplicatesGivePOne)
     for (int r : {6, 9, 12}) EXPECT_EQ(none.cell(r, i), "1");
 }
 
+// Asked after every Monte Carlo replicate, with the samples done in fractions, the tests stop at
+// the replicate where they are told to: the samples done before keep their results, as they come
+// from an uninterrupted run.
+TEST(NormalityTable, AStopIsSeenAfterTheNextReplicate)
+{
+  std::vector<Tcolumn> samples(3);
+  for (int i = 0; i < 3; ++i) {
+    samples[static_cast<std::size_t>(i)].name = QStringLiteral("N%1").arg(i + 1);
+    samples[static_cast<std::size_t>(i)].vec = TarrayD(1, 0.0);
+    for (double v : kNormal[static_cast<std::size_t>(i % 2)].x) samples[static_cast<std::size_t>(i)].vec.push_back(v);
+  }
+  setrandomseed(-2);
+  const std::vector<normality::Result> whole = normality::testsamples(samples, 199);
+  ASSERT_EQ(whole.size(), 3u);
+  for (const double stopat : {0.5, 1.2, 2.9}) {
+    SCOPED_TRACE(stopat);
+    int asked = 0;
+    double last = 0;
+    setrandomseed(-2);
+    const std::vector<normality::Result> part = normality::testsamples(samples, 199, [&](double done) {
+      ++asked;
+      EXPECT_GE(done, last) << "never backwards";
+      last = done;
+      return done < stopat;
+    });
+    ASSERT_EQ(part.size(), static_cast<std::size_t>(stopat));
+    EXPECT_LT(last - stopat, 1.0 / (3 * 199) + 1e-12) << "stopped at the next replicate";
+    for (std::size_t i = 0; i < part.size(); ++i) EXPECT_EQ(part[i].pamc, whole[i].pamc);
+    EXPECT_GT(asked, 100);
+  }
+}
+
 } // namespace
 
 namespace {
