@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include "fileformats/datafile.h"
 #include "fileformats/textimport.h"
 #include "workbench/workbook.h"
@@ -52,7 +54,15 @@ void BM_importtext_50MB(benchmark::State& state)
   const TextLines lines(f.readAll());
   Workbook wb;
   wb.startup();
-  for (auto _ : state) committextimport(wb, file, importtext(lines, {3, 2, TextSeparator::Tab}));
+  for (auto _ : state) {
+    SheetGrid grid;
+    QString error;
+    if (!importtext(lines, {3, 2, TextSeparator::Tab}, grid, error)) {
+      state.SkipWithError(error.toStdString());
+      break;
+    }
+    committextimport(wb, file, std::move(grid));
+  }
 }
 BENCHMARK(BM_importtext_50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
