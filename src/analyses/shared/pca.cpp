@@ -137,6 +137,36 @@ void householderr(double* const a, int m, int n, TarrayDD& r)
   }
 }
 
+// Row blocks for the triangular factor of a tall m x n matrix: each block's factor comes on a
+// thread of its own, then the factor of those factors stacked, which has the singular values and
+// vectors of the whole. The sweeps of one factorisation cannot be split without a wait for every
+// thread at each of the n steps, which on a busy machine costs more than it saves. Set by the
+// shape alone, so the bits do not depend on the threads; only where the stacked factors, mostly
+// zeros that the sweeps skip, add a few per cent to the work.
+int qrblocks(int m, int n) { return m >= 16 * n && static_cast<double>(m) * n * n >= 2e7 ? 8 : 1; }
+
+// The triangular factor of the m x n matrix a (rows in one block, overwritten).
+void triangularfactor(double* a, int m, int n, TarrayDD& r)
+{
+  const int blocks = qrblocks(m, n);
+  if (blocks == 1) {
+    householderr(a, m, n, r);
+    return;
+  }
+  RowMatrix stacked(blocks * n, n);
+  parallelfor(
+      blocks,
+      [&](int b) {
+        const int i0 = static_cast<int>(static_cast<long long>(m) * b / blocks);
+        const int i1 = static_cast<int>(static_cast<long long>(m) * (b + 1) / blocks);
+        TarrayDD rb;
+        householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb);
+        for (int i = 1; i <= n; ++i) std::copy(&rb[i][1], &rb[i][1] + n, stacked[b * n + i] + 1);
+      },
+      2.0 * n * n * m / blocks);
+  householderr(stacked.data(), blocks * n, n, r);
+}
+
 // scores[i] = sum over j of arr[i][j] V[j] for the rows i0..i1-1, the first nc columns of V.
 QARN_VECTOR_CLONES
 void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int N, int nc, int i0, int i1)
@@ -207,7 +237,7 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
     RowMatrix a = RowMatrix::uninitialised(R, N);
     for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
     TarrayDD r;
-    householderr(a.data(), R, N, r);
+    triangularfactor(a.data(), R, N, r);
     if (spare) *spare = std::move(a);
     else a = RowMatrix();
     TarrayD w = newvector(N);
