@@ -58,7 +58,7 @@ void BM_importtext_50MB(benchmark::State& state)
     SheetGrid grid;
     QString error;
     if (!importtext(lines, {3, 2, TextSeparator::Tab}, grid, error)) {
-      state.SkipWithError(error.toStdString());
+      state.SkipWithError(error.toStdString().c_str());
       break;
     }
     committextimport(wb, file, std::move(grid));
