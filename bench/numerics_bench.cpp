@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <vector>
+
+#include "numerics/hotloops.h"
 #include "numerics/qarnlib.h"
 
 static void BM_sortvector(benchmark::State& state)
@@ -22,3 +26,48 @@ static void BM_randomuniform(benchmark::State& state)
   for (auto _ : state) benchmark::DoNotOptimize(randomuniform());
 }
 BENCHMARK(BM_randomuniform);
+
+// The thread pool's cost: a loop of 64 equal indices whose whole work is state.range(0)
+// microseconds on one core (a chain of dependent multiply-adds), handed out one index per task
+// ("spread", as every loop was before tasks had a minimum work) or by its work estimate
+// ("sized"). Compare with QARN_THREADS=1, on a quiet and on a loaded machine.
+namespace {
+
+double spin(long steps, double x)
+{
+  for (long k = 0; k < steps; ++k) x = x * 0.9999999 + 1e-9;
+  return x;
+}
+
+// Steps of the chain in one microsecond, measured once.
+double stepsperus()
+{
+  static const double rate = [] {
+    const long steps = 20000000;
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(spin(steps, 1));
+    return steps / std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  }();
+  return rate;
+}
+
+void parallelloop(benchmark::State& state, bool sized)
+{
+  constexpr int count = 64;
+  const double us = static_cast<double>(state.range(0)) / count;
+  const long steps = static_cast<long>(us * stepsperus());
+  std::vector<double> out(count);
+  // A microsecond is about a thousand steps of the pool's measure.
+  const double work = sized ? 1000 * us : 1e12;
+  for (auto _ : state) {
+    parallelfor(count, [&](int t) { out[static_cast<std::size_t>(t)] = spin(steps, t); }, work);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["threads"] = workerthreads();
+}
+void BM_parallelfor_spread(benchmark::State& state) { parallelloop(state, false); }
+void BM_parallelfor_sized(benchmark::State& state) { parallelloop(state, true); }
+BENCHMARK(BM_parallelfor_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_parallelfor_sized)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include "fileformats/datafile.h"
 #include "fileformats/textimport.h"
 #include "workbench/workbook.h"
@@ -55,7 +57,10 @@ void BM_importtext_50MB(benchmark::State& state)
   for (auto _ : state) {
     SheetGrid grid;
     QString error;
-    if (!importtext(lines, {3, 2, TextSeparator::Tab}, grid, error)) state.SkipWithError("refused");
+    if (!importtext(lines, {3, 2, TextSeparator::Tab}, grid, error)) {
+      state.SkipWithError(error.toStdString().c_str());
+      break;
+    }
     committextimport(wb, file, std::move(grid));
   }
 }

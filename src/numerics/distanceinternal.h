@@ -71,13 +71,14 @@ void newsquare(TarrayDD& out, int n);
 void zerotile(TarrayDD& out, int i0, int i1, int j0, int j1);
 
 // The pair loop split over the workers in square tiles of rows x rows, tiles handed out
-// dynamically (the triangle is uneven). rows(i, j0, j1, d) computes d[0 .. j1 - j0] for the pairs
+// dynamically (the triangle is uneven), a pair costing about `pairwork` (hotloops.h).
+// rows(i, j0, j1, d) computes d[0 .. j1 - j0] for the pairs
 // (i, j0 .. j1), j0 >= i, and returns false when a pair cannot be computed; each value goes to
 // out[i][j] and out[j][i]. Every cell is computed by the same code whatever the number of
 // workers, so the matrix does not depend on it. False when some pair failed: the loop stops
 // early, and out is incomplete: the cells of tiles not finished are zero.
 template <class Rows>
-bool tiledpairs(TarrayDD& out, int n, Rows rows)
+bool tiledpairs(TarrayDD& out, int n, double pairwork, Rows rows)
 {
   newsquare(out, n);
   const int blocks = (n + kTileRows - 1) / kTileRows;
@@ -116,7 +117,7 @@ bool tiledpairs(TarrayDD& out, int n, Rows rows)
       for (int i = i0; i <= std::min(ilast, j); ++i) outj[i] = tile[i - i0][j - jfirst];
     }
     done[static_cast<std::size_t>(t)] = 1;
-  });
+  }, pairwork * kTileRows * kTileRows + 1000);
   if (!failed.load()) return true;
   for (std::size_t t = 0; t < tiles.size(); ++t) {
     if (done[t]) continue;

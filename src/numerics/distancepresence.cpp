@@ -62,7 +62,7 @@ template <class Index>
 void presencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, Index index)
 {
   const PresenceBits bits(data, n, m);
-  tiledpairs(out, n, [&](int i, int j0, int j1, double* d) {
+  tiledpairs(out, n, 6.0 * bits.words + 10, [&](int i, int j0, int j1, double* d) {
     for (int j = j0; j <= j1; ++j) d[j - j0] = index(bits.pair(i, j));
     return true;
   });

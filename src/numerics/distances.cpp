@@ -54,10 +54,14 @@ void newsquare(TarrayDD& out, int n)
   }
   out.assign(size, TarrayD());
   constexpr int chunk = 64;
-  parallelfor(static_cast<int>((size + chunk - 1) / chunk), [&](int c) {
-    const std::size_t last = std::min(size, static_cast<std::size_t>(c + 1) * chunk);
-    for (std::size_t r = static_cast<std::size_t>(c) * chunk; r < last; ++r) out[r].assign(size, 0.0);
-  });
+  // Fresh memory costs about a step a cell to fault in and clear.
+  parallelfor(
+      static_cast<int>((size + chunk - 1) / chunk),
+      [&](int c) {
+        const std::size_t last = std::min(size, static_cast<std::size_t>(c + 1) * chunk);
+        for (std::size_t r = static_cast<std::size_t>(c) * chunk; r < last; ++r) out[r].assign(size, 0.0);
+      },
+      static_cast<double>(chunk) * static_cast<double>(size));
 }
 
 void zerotile(TarrayDD& out, int i0, int i1, int j0, int j1)
@@ -417,7 +421,7 @@ void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& 
     d = Squared ? std::sqrt(m * s / count) : m * s / count;
     return true;
   };
-  if (!tiledpairs(out, n, completeorgap(packed, lanes, gap))) fail(err, false, kNoCommonValues);
+  if (!tiledpairs(out, n, m + 10.0, completeorgap(packed, lanes, gap))) fail(err, false, kNoCommonValues);
 }
 
 } // namespace
@@ -496,7 +500,7 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
     d = sum / count;
     return true;
   };
-  if (!tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap))) fail(err, quiet, kNoCommonValues);
+  if (!tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap))) fail(err, quiet, kNoCommonValues);
 }
 
 void dist_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -583,7 +587,7 @@ void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
     d = cell(p, sx, sy);
     return true;
   };
-  tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap));
 }
 
 void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -613,7 +617,7 @@ void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bo
     d = cell(num, den);
     return true;
   };
-  tiledpairs(out, n, completeorgap(packed, lanes, gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, lanes, gap));
 }
 
 void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -661,7 +665,7 @@ void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool
     d = cell(i, j, p);
     return true;
   };
-  tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap));
 }
 
 void sim_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
@@ -789,7 +793,7 @@ void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int&, b
     d = 1 - cov / (sdx * sdy);
     return true;
   };
-  tiledpairs(out, n, completeorgap(packed, panelbypanel(lanes), gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap));
 }
 
 void sim_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)

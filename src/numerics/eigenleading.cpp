@@ -210,15 +210,17 @@ bool eigentop(const TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const st
   for (;;) {
     if (cancelled && cancelled()) return false;
     const std::vector<double>& qj = q.back();
-    // Threads only where a share of the product is worth starting one (a million terms).
-    parallelranges(0, n, std::max(64, (1 << 20) / n), [&](int r0, int r1) {
-      for (int r = r0; r < r1; ++r) {
-        const double* row = a[static_cast<std::size_t>(r) + 1].data() + 1;
-        double s = 0;
-        for (std::size_t c = 0; c < N; ++c) s += row[c] * qj[c];
-        w[static_cast<std::size_t>(r)] = s;
-      }
-    });
+    parallelranges(
+        0, n,
+        [&](int r0, int r1) {
+          for (int r = r0; r < r1; ++r) {
+            const double* row = a[static_cast<std::size_t>(r) + 1].data() + 1;
+            double s = 0;
+            for (std::size_t c = 0; c < N; ++c) s += row[c] * qj[c];
+            w[static_cast<std::size_t>(r)] = s;
+          }
+        },
+        static_cast<double>(n));
     ++m;
     double aj = 0;
     for (std::size_t i = 0; i < N; ++i) aj += qj[i] * w[i];

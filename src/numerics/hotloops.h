@@ -7,26 +7,40 @@
 #include <memory>
 
 // Threads worth starting on this machine: the hardware's threads (at most 64), or the count that
-// the environment variable QARN_THREADS or setworkerthreads sets.
+// the environment variable QARN_THREADS or setworkerthreads sets. With the hardware's count the
+// loops below measure whether their threads help: on a machine so busy that they get no more
+// processor time than one thread would, loops run on their callers alone for a while. A count
+// that is set is used as it is.
 int workerthreads();
 // Sets the count for the rest of the run (tests compare threaded and single-threaded results);
 // 0 restores the default.
 void setworkerthreads(int count);
 
-// Runs body(t) for t = 0 .. count - 1 on the calling thread and up to workerthreads() - 1 threads
-// of one pool started once for the whole run, handing tasks out one at a time from a shared
-// counter, so uneven tasks balance themselves; each task must write only its own part of the
-// result, which then does not depend on the number of threads. Loops may be nested and may run
-// from several threads at once. The first exception a task throws is rethrown after every thread
-// has left the loop.
-void parallelfor(int count, const std::function<void(int)>& body);
+// The work of a loop's index, counted in steps of about a nanosecond on one core: a multiply-add,
+// a comparison, a table look-up each count one.
+//
+// The least work a task of the pool gets. Handing a task to another thread costs microseconds on
+// a quiet machine and, on a busy one, the loop waits for the slowest thread, which may sit out
+// milliseconds without a core; a loop with less work than this runs on its caller alone, and a
+// longer one goes out in tasks at least this large.
+inline constexpr double parallelminimumwork = 250000;
 
-// Splits [begin, end) into up to workerthreads() contiguous ranges of at least `grain` indices
-// and runs body on each on the pool above; returns when all are done. Runs
-// body(begin, end) directly when the range is too small to split. Each index is handled by
-// exactly one call, so a loop whose iterations write disjoint results gives the same bits
-// threaded or not.
-void parallelranges(int begin, int end, int grain, const std::function<void(int, int)>& body);
+// Runs body(t) for t = 0 .. count - 1 on the calling thread and up to workerthreads() - 1 threads
+// of one pool started once for the whole run. The indices go out in tasks of consecutive indices
+// worth at least parallelminimumwork (at `work` per index; the default makes every index a task
+// of its own), handed out one at a time from a shared counter, so uneven tasks balance
+// themselves; a loop with less than two tasks' work runs inline. Each index must write
+// only its own part of the result, which then does not depend on the number of threads. Loops
+// may be nested and may run from several threads at once. The first exception an index throws
+// is rethrown once every task has ended; the indices not yet started are then skipped.
+void parallelfor(int count, const std::function<void(int)>& body, double work = parallelminimumwork);
+
+// The same for cheap indices: splits [begin, end) into contiguous ranges of at least
+// parallelminimumwork (at `work` per index), up to a few per thread, and runs body(from, to) on
+// each; body(begin, end) runs directly when the range holds less than two tasks' work. Each
+// index is handled by exactly one call, so a loop whose iterations write disjoint results gives
+// the same bits threaded or not.
+void parallelranges(int begin, int end, const std::function<void(int, int)>& body, double work);
 
 // Uninitialised memory of `bytes` bytes (at least one), aligned for any type; released with
 // freelargememory. Large blocks come in huge pages where the system offers them: first touching

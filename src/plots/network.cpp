@@ -84,7 +84,7 @@ bool frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y
   TarrayD dx = newvector(m), dy = newvector(m);
   for (int iter = 1; iter <= 200; ++iter) {
     // Each node's repulsion is its own sum, in the same order on any number of threads.
-    parallelranges(1, m + 1, 64, [&](int from, int to) {
+    parallelranges(1, m + 1, [&](int from, int to) {
       for (int v = from; v < to; ++v) {
         double sx = 0, sy = 0;
         const double xv = x[v], yv = y[v];
@@ -104,7 +104,7 @@ bool frlayout(const TarrayDD& carr, int m, double cutoff, TarrayD& x, TarrayD& y
         dx[v] = sx;
         dy[v] = sy;
       }
-    });
+    }, 10.0 * m); // a node sums the push of every other
     if (iter % 5 != 0) {
       for (int i = 1; i <= m; ++i)
         for (int j = 1; j < i; ++j) {

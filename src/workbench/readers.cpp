@@ -105,8 +105,9 @@ void nonemptyspan(const DataSheet& sheet, int c, int from, int to, int& first, i
   });
 }
 
-// Selections of at least this many cells are read on several threads.
-constexpr double parallelcells = 200000;
+// The work of reading one cell (hotloops.h), which tells the thread pool when a selection is
+// large enough to read on several threads.
+constexpr double cellwork = 40;
 
 struct ColumnRead {
   int known = 0;          // cells holding a number
@@ -256,10 +257,7 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
     values[static_cast<std::size_t>(k)] = newvector(n);
     reads[static_cast<std::size_t>(k)] = readnumbers(sheet, valuecols[static_cast<std::size_t>(k)], top, values[static_cast<std::size_t>(k)]);
   };
-  if (static_cast<double>(n) * static_cast<double>(valuecols.size()) >= parallelcells)
-    parallelfor(static_cast<int>(valuecols.size()), readcolumn);
-  else
-    for (int k = 0; k < static_cast<int>(valuecols.size()); ++k) readcolumn(k);
+  parallelfor(static_cast<int>(valuecols.size()), readcolumn, cellwork * n);
   bool anyvalid = false;
   for (std::size_t k = 0; k < valuecols.size(); ++k) {
     const ColumnRead& read = reads[k];
@@ -362,9 +360,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
     reads[static_cast<std::size_t>(k)] = readnumbers(sheet, col->colnum, col->firstrow, col->vec);
     col->n = reads[static_cast<std::size_t>(k)].known;
   };
-  if (cells >= parallelcells) parallelfor(static_cast<int>(numeric.size()), readcolumn);
-  else
-    for (int k = 0; k < static_cast<int>(numeric.size()); ++k) readcolumn(k);
+  if (!numeric.empty()) parallelfor(static_cast<int>(numeric.size()), readcolumn, cellwork * cells / static_cast<double>(numeric.size()));
   for (std::size_t k = 0; k < numeric.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {

@@ -60,8 +60,9 @@ struct ColumnCells {
   std::vector<double> values;   // numbers only
 };
 
-// Sheets of at least this many data cells are read on several threads.
-constexpr double parallelcells = 200000;
+// The work of reading and classifying one cell (hotloops.h), which tells the thread pool when a
+// sheet is large enough to read on several threads.
+constexpr double cellwork = 40;
 
 } // namespace
 
@@ -96,9 +97,7 @@ void removeuninformative(Workbook& book, const RemoveKinds& rows, const RemoveKi
       });
       columngone[static_cast<std::size_t>(j)] = static_cast<char>(anykind(columns) && f.matches(columns));
     };
-    if (static_cast<double>(ncols) * nrows >= parallelcells) parallelfor(ncols, readcolumn);
-    else
-      for (int j = 0; j < ncols; ++j) readcolumn(j);
+    parallelfor(ncols, readcolumn, cellwork * nrows);
   }
   std::vector<int> gonerows;
   if (anykind(rows)) {
@@ -116,8 +115,7 @@ void removeuninformative(Workbook& book, const RemoveKinds& rows, const RemoveKi
         rowgone[static_cast<std::size_t>(i)] = static_cast<char>(f.matches(rows));
       }
     };
-    if (static_cast<double>(ncols) * nrows >= parallelcells) parallelranges(0, nrows, 4096, readrows);
-    else readrows(0, nrows);
+    parallelranges(0, nrows, readrows, cellwork / 4 * ncols);
     for (int i = 0; i < nrows; ++i)
       if (rowgone[static_cast<std::size_t>(i)]) gonerows.push_back(firstrow + i);
   }

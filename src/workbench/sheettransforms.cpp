@@ -63,11 +63,14 @@ public:
     constexpr int B = SheetGrid::blockrows;
     const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
     // Bands of rows are independent (each writes only its own blocks), so large selections are
-    // formatted on several threads.
-    parallelranges(a.firstrow / B, last / B + 1, 16, [&](int from, int to) {
-      Band band(a.numcolumns);
-      for (int blk = from; blk < to; ++blk) writeband(g, blk, last, band);
-    });
+    // formatted on several threads; a number's text costs about 150 steps of work.
+    parallelranges(
+        a.firstrow / B, last / B + 1,
+        [&](int from, int to) {
+          Band band(a.numcolumns);
+          for (int blk = from; blk < to; ++blk) writeband(g, blk, last, band);
+        },
+        150.0 * B * a.numcolumns);
     return results.commit();
   }
 
@@ -127,8 +130,6 @@ private:
   std::vector<char> state;
 };
 
-// Selections of at least this many cells are worked on several threads.
-constexpr double parallelcells = 200000;
 
 // A computed sum counts as zero when it is lost in the rounding of its terms.
 bool negligible(double value, double scale) { return std::fabs(value) <= 1e-13 * scale; }
@@ -280,9 +281,8 @@ void converttoranks(Workbook& book, const SheetSelection& sel)
     rankties(k, ranks, ties);
     for (int m = 1; m <= k; ++m) col[rows[order[static_cast<std::size_t>(m - 1)]]] = ranks[static_cast<std::size_t>(m)];
   };
-  if (static_cast<double>(a->numrows) * a->numcolumns >= parallelcells) parallelfor(a->numcolumns, rankcolumn);
-  else
-    for (int t = 0; t < a->numcolumns; ++t) rankcolumn(t);
+  // A radix sort and the ranks: some tens of steps a cell.
+  parallelfor(a->numcolumns, rankcolumn, 30.0 * a->numrows);
   for (int i = 1; i <= a->numrows; ++i)
     for (int j = 1; j <= a->numcolumns; ++j)
       if (!ismissing(a->arr[i][j])) w.put(i, j, cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]);

@@ -746,7 +746,6 @@ TEST(GrAxes, AxisTitlesKeepClearOfTickLabels)
     };
     Graph plain = draw(QString());
     Graph titled = draw(QStringLiteral("Power"));
-    if (qEnvironmentVariableIsSet("QARN_PNG")) titled->bitmap.save(QStringLiteral("/tmp/h84/ytitle%1.png").arg(c.longest));
     int longest = 0;
     for (const QString& l : svgof(plain.get()).split(QStringLiteral("\r\n")))
       if (l.startsWith(QStringLiteral("<text x=\"52\"")) || l.contains(QStringLiteral("text-anchor=\"end\"")))

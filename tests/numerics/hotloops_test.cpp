@@ -18,21 +18,67 @@
 
 namespace {
 
-TEST(ParallelRanges, EveryIndexOnceWhateverTheThreadsAndGrain)
+TEST(ParallelRanges, EveryIndexOnceWhateverTheThreadsAndWork)
 {
   const int before = workerthreads();
+  const double task = parallelminimumwork;
   for (int threads : {1, 3, 8})
-    for (auto [begin, end, grain] : std::vector<std::tuple<int, int, int>>{{0, 0, 1}, {5, 6, 1}, {1, 1001, 7}, {-3, 40, 100}, {0, 17, 1}}) {
+    for (auto [begin, end, work] : std::vector<std::tuple<int, int, double>>{
+             {0, 0, task}, {5, 6, 10 * task}, {1, 1001, task / 7}, {-3, 40, task / 100}, {0, 17, task}, {0, 5000, 1}, {0, 100, 0}}) {
       setworkerthreads(threads);
       std::vector<std::atomic<int>> seen(static_cast<std::size_t>(end - begin + 1));
       std::atomic<int> calls = 0;
-      parallelranges(begin, end, grain, [&](int a, int b) {
-        ++calls;
-        EXPECT_LT(a, b);
-        for (int i = a; i < b; ++i) ++seen[static_cast<std::size_t>(i - begin)];
-      });
+      parallelranges(
+          begin, end,
+          [&](int a, int b) {
+            ++calls;
+            EXPECT_LT(a, b);
+            // Every range but a whole loop run directly holds at least a task's work.
+            if (calls > 1 || b - a < end - begin) {
+              EXPECT_GE((b - a) * work, task) << a << ".." << b;
+            }
+            for (int i = a; i < b; ++i) ++seen[static_cast<std::size_t>(i - begin)];
+          },
+          work);
       for (int i = begin; i < end; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i - begin)], 1) << i;
-      EXPECT_LE(calls, std::max(1, std::min(threads, (end - begin) / grain)));
+      EXPECT_LE(calls, std::max(1, std::min(4 * threads, static_cast<int>((end - begin) * work / task))));
+    }
+  setworkerthreads(before);
+}
+
+// A loop with less than two tasks' work stays on its caller; a longer one gives each task
+// consecutive indices worth at least a task, each index once.
+TEST(ParallelFor, LittleWorkStaysOnTheCallerAndTasksAreLargeEnough)
+{
+  const int before = workerthreads();
+  setworkerthreads(8);
+  const auto caller = std::this_thread::get_id();
+  for (auto [count, work] : std::vector<std::pair<int, double>>{{1, 1e12}, {100, parallelminimumwork / 51}, {1000, 1}, {5, 0}}) {
+    std::atomic<int> elsewhere = 0, runs = 0;
+    parallelfor(count, [&](int) {
+      ++runs;
+      if (std::this_thread::get_id() != caller) ++elsewhere;
+    }, work);
+    EXPECT_EQ(runs, count);
+    EXPECT_EQ(elsewhere, 0) << count << " x " << work;
+  }
+  // Tasks of at least four indices: the indices a thread runs come in runs of four or more.
+  constexpr int count = 4000;
+  std::vector<std::thread::id> by(count);
+  std::vector<std::atomic<int>> seen(count);
+  parallelfor(count, [&](int t) {
+    by[static_cast<std::size_t>(t)] = std::this_thread::get_id();
+    ++seen[static_cast<std::size_t>(t)];
+    // Enough work in each task that the pool's threads take some.
+    volatile double x = 0;
+    for (int k = 0; k < 20000; ++k) x = x + 1;
+  }, parallelminimumwork / 4);
+  for (int t = 0; t < count; ++t) ASSERT_EQ(seen[static_cast<std::size_t>(t)], 1) << t;
+  int start = 0;
+  for (int t = 1; t <= count; ++t)
+    if (t == count || by[static_cast<std::size_t>(t)] != by[static_cast<std::size_t>(start)]) {
+      EXPECT_GE(t - start, 4) << "indices " << start << ".." << t - 1;
+      start = t;
     }
   setworkerthreads(before);
 }

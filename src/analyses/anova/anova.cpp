@@ -260,7 +260,7 @@ double permtestwith(const Samples& s, double totmean, int nperm, const std::func
     const int reps = std::min(permblock, nperm - b * permblock);
     counts[static_cast<std::size_t>(b)] =
         stop.load() ? -1 : permuteblock<L>(x, labels, invn, threshold, reps, seeds[static_cast<std::size_t>(b)], check, stop, done);
-  });
+  }, permblock * (5.0 * static_cast<double>(x.size()) + 4.0 * static_cast<double>(invn.size())));
   long long count = 0;
   for (long long c : counts) {
     if (c < 0) return -1;

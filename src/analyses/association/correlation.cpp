@@ -1,7 +1,5 @@
 #include "analyses/association/correlation.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "graphics/grshapes.h"
 #include "graphics/grtext.h"
 #include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
@@ -197,7 +196,6 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
     const long long observed = std::llabs(S(ry.data(), tree));
     const int block = 256;
     std::vector<TarrayI> arrangements(static_cast<std::size_t>(std::min(block, std::max(nperm, 1))));
-    std::vector<int> index(arrangements.size());
     std::atomic<long long> hits{0};
     for (int done = 0; done < nperm;) {
       const int size = std::min(block, nperm - done);
@@ -205,13 +203,12 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
         shuffle(ry, n, RandomStream::Library);
         arrangements[static_cast<std::size_t>(r)] = ry;
       }
-      index.resize(static_cast<std::size_t>(size));
-      std::iota(index.begin(), index.end(), 0);
-      QtConcurrent::blockingMap(index, [&](int r) {
+      // A count in the tree of the ranks for each of the n values.
+      parallelfor(size, [&](int r) {
         thread_local std::vector<int> scratch;
         scratch.resize(2 * (static_cast<std::size_t>(m) + 1));
         if (std::llabs(S(arrangements[static_cast<std::size_t>(r)].data(), scratch)) >= observed) ++hits;
-      });
+      }, 10.0 * n * std::log2(m + 2.0));
       done += size;
     }
     return (hits + 1.0) / (nperm + 1.0);

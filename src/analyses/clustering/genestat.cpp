@@ -125,7 +125,7 @@ void comparepairs(const TarrayDD& data, int M, int L, const std::map<double, std
       const std::lock_guard lock(asking);
       if (!stop.load() && !keepgoing(static_cast<double>(d) / totalpairs)) stop.store(true);
     }
-  });
+  }, 0.5 * M * (static_cast<double>(stride) + 20)); // on average M / 2 pairs of a sweep over the codes
 }
 
 } // namespace

@@ -152,7 +152,7 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
         c[i] = label[i - lo];
       }
       changedby[static_cast<std::size_t>(piece)] = changed;
-    });
+    }, static_cast<double>(Nn) / pieces * static_cast<double>(K * D));
     int changed = 0;
     for (int v : changedby) changed += v;
     // The centres move to the means of their rows, summed in row order; an emptied cluster keeps
@@ -166,7 +166,7 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
       for (std::size_t i = 0; i < Nn; ++i) s[static_cast<std::size_t>(c[i] - 1)] += col[i];
       for (std::size_t u = 0; u < K; ++u)
         if (nr[u] > 0) z[u * D + j] = s[u] / nr[u];
-    });
+    }, 2.0 * static_cast<double>(Nn));
     for (std::size_t u = 0; u < K; ++u)
       moved[u] = !std::equal(z.begin() + static_cast<std::ptrdiff_t>(u * D), z.begin() + static_cast<std::ptrdiff_t>((u + 1) * D),
                              zold.begin() + static_cast<std::ptrdiff_t>(u * D));

@@ -202,7 +202,7 @@ void bootstrap(const Pairs& p, double f, Smooth& s, const std::function<void(int
       lowess(p.x, ystar[at(b)], n, f, 2, 0, ysb, rw, resb);
       const int r = first + b;
       for (int j = 1; j <= n; ++j) reps[at(j - 1) * B + at(r - 1)] = ysb[at(j)];
-    });
+    }, 15.0 * n * std::max(1.0, f * n)); // three passes of a local fit over f n neighbours per point
   }
   s.bootlo = newvector(n);
   s.boothi = newvector(n);

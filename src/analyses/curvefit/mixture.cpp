@@ -172,10 +172,11 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
       r.sigma[j] = sd / g;
     }
   }
+  // Some tens of EM iterations over the distinct values and components, often more.
   parallelfor(5, [&](int k) {
     Run& r = runs[static_cast<std::size_t>(k)];
     r.ifault = mixture(x, n, m, N, family, g, r.alpha, r.mu, r.sigma, 1e-5, r.logl, r.counter, maxiter);
-  });
+  }, 1000.0 * m * g);
   double best = -2147483647.0;
   for (const Run& r : runs) {
     if (r.ifault == capfault) ++fit.capped;

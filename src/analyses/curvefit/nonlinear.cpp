@@ -463,7 +463,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>&
           k.curve[static_cast<std::size_t>(v - 1)] = f;
         }
         k.ok = true;
-      });
+      }, 1000.0 * N + 30.0 * curvepoints); // a Levenberg-Marquardt fit, then the curve
       for (const Candidate& k : cand) {
         if (!k.ok || need == 0) continue;
         const std::size_t j = static_cast<std::size_t>(bt.done);

@@ -96,7 +96,7 @@ Result compute(const Tmyarray& arr)
     }
     Taxon& taxon = r.taxa[static_cast<std::size_t>(t)];
     taxon = fittaxon(x, y, highindex(x));
-  });
+  }, 2000.0 * r.M); // a Levenberg-Marquardt fit of some tens of iterations over the rows
   for (int t = 1; t <= r.N; ++t) r.taxa[static_cast<std::size_t>(t - 1)].name = arr.colnames.value(t);
   return r;
 }

@@ -1,6 +1,7 @@
 #include "analyses/diversity/diversity.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "graphics/grdrawers.h"
@@ -152,10 +153,11 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   std::array<TarrayD, numreps> rep;
   for (auto& v : rep) v.assign(static_cast<std::size_t>(B) + 1, 0.0);
   // The counts of a block of replicates, drawn in order from the library stream; their indices
-  // then come on several threads, each replicate's in the same arithmetic as alone. A block
-  // small enough to stay in the cache.
+  // then come on other threads while the next block is drawn, each replicate's in the same
+  // arithmetic as alone. Two blocks small enough to stay in the cache.
   const int blocksize = std::min(B, 128);
-  std::vector<std::int64_t> counts(static_cast<std::size_t>(blocksize) * static_cast<std::size_t>(S));
+  std::array<std::vector<std::int64_t>, 2> counts;
+  for (auto& c : counts) c.resize(static_cast<std::size_t>(blocksize) * static_cast<std::size_t>(S));
   auto indices = [&](int r, const std::int64_t* c) {
     int k = 0, F1 = 0, F2 = 0;
     std::int64_t cmax = 0;
@@ -183,31 +185,59 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
     rep[rBP][r] = static_cast<double>(cmax) / N;
     rep[rE][r] = k > 0 ? std::exp(H) / k : 0;
   };
-  for (int first = 1; first <= B;) {
-    // A block ends before the next multiple of 1000, where the progress is shown without the
-    // stream held (the events it lets run may draw).
+  // A block ends before the next multiple of 1000, where the progress is shown without the
+  // stream held (the events it lets run may draw).
+  const auto blockend = [&](int first) { return std::min({B, (first / 1000 + 1) * 1000 - 1, first + blocksize - 1}); };
+  const auto drawblock = [&](int first, int last, std::int64_t* block) {
+    LibraryDraws draws;
+    for (int r = first; r <= last; ++r) {
+      std::int64_t* c = block + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
+      std::int64_t drawn = 0;
+      for (int j = 0; j < S; ++j) {
+        // Once every individual is drawn the rest are 0 (the draw would use no random number).
+        const std::int64_t cj = draw[static_cast<std::size_t>(j)].draw(draws, Nt - drawn);
+        c[j] = cj;
+        drawn += cj;
+      }
+    }
+  };
+  // A draw costs some 20 steps of work, a count's terms some 3; the indices of a large block go
+  // out in several ranges.
+  const double drawwork = 20.0 * S * blocksize, indexwork = 3.0 * S * blocksize;
+  const int ranges = static_cast<int>(std::clamp(std::floor(indexwork / parallelminimumwork), 1.0, static_cast<double>(workerthreads())));
+  int first = 1, last = 0, cur = 0;
+  bool drawn = false; // block first..last already in counts[cur]
+  while (first <= B) {
     if (first % 1000 == 0) {
       if (cancelled && cancelled()) return {};
       if (progress) progress(static_cast<int>(100.0 * (first - 1) / B));
     }
-    const int last = std::min({B, (first / 1000 + 1) * 1000 - 1, first + blocksize - 1});
-    {
-      LibraryDraws draws;
-      for (int r = first; r <= last; ++r) {
-        std::int64_t* c = counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
-        std::int64_t drawn = 0;
-        for (int j = 0; j < S; ++j) {
-          // Once every individual is drawn the rest are 0 (the draw would use no random number).
-          const std::int64_t cj = draw[static_cast<std::size_t>(j)].draw(draws, Nt - drawn);
-          c[j] = cj;
-          drawn += cj;
-        }
-      }
+    if (!drawn) {
+      last = blockend(first);
+      drawblock(first, last, counts[static_cast<std::size_t>(cur)].data());
     }
-    parallelranges(first, last + 1, 16, [&](int a, int b) {
-      for (int r = a; r < b; ++r) indices(r, counts.data() + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S));
-    });
-    first = last + 1;
+    const int nextfirst = last + 1;
+    const bool ahead = nextfirst <= B && nextfirst % 1000 != 0;
+    const int nextlast = ahead ? blockend(nextfirst) : 0;
+    const std::int64_t* block = counts[static_cast<std::size_t>(cur)].data();
+    // Task 0 draws the next block (the longest task, taken first), the others count this one.
+    parallelfor(
+        1 + ranges,
+        [&](int t) {
+          if (t == 0) {
+            if (ahead) drawblock(nextfirst, nextlast, counts[static_cast<std::size_t>(1 - cur)].data());
+            return;
+          }
+          const int n = last - first + 1;
+          const int a = first + static_cast<int>(static_cast<long long>(n) * (t - 1) / ranges);
+          const int b = first + static_cast<int>(static_cast<long long>(n) * t / ranges);
+          for (int r = a; r < b; ++r) indices(r, block + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S));
+        },
+        ((ahead ? drawwork : 0) + indexwork) / (1 + ranges));
+    first = nextfirst;
+    last = nextlast;
+    drawn = ahead;
+    cur = 1 - cur;
   }
   for (auto& v : rep) std::sort(v.begin() + 1, v.end());
 

@@ -109,7 +109,7 @@ bool bootstrap(const TarrayDD& data, int taxa, int samples, Profiles& p, const s
       }
       for (int l = 1; l <= orders; ++l)
         values[static_cast<std::size_t>(l)][static_cast<std::size_t>(r) + 1] = hill(counts.data(), taxa, total, order(l));
-    });
+    }, taxa * (100.0 + 20.0 * orders)); // a binomial draw per taxon, then a power of each per order
     if (cancelled && cancelled()) return false;
     for (int l = 1; l <= orders; ++l) {
       TarrayD v(values[static_cast<std::size_t>(l)].begin(), values[static_cast<std::size_t>(l)].end());

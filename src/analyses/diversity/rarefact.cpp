@@ -183,7 +183,7 @@ Curves compute(const TarrayDD& data, int taxa, int samples, bool stepbyone, cons
         reported.store(fraction, std::memory_order_relaxed);
       }
       if (keepgoing && !keepgoing(fraction)) stop.store(true);
-    });
+    }, 25.0 * static_cast<double>(S) * static_cast<double>(S) + 200.0 * static_cast<double>(S)); // the pairs of taxa of the variance
     rowsdone += static_cast<double>(rows);
     reported.store(rowsdone / allrows, std::memory_order_relaxed);
     if (keepgoing && !stop.load() && !keepgoing(rowsdone / allrows)) stop.store(true);

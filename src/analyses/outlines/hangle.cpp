@@ -405,6 +405,8 @@ bool HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim,
     D[ix(k)].assign(ix(k), 0.0);
     PHI[ix(k)].assign(ix(k), 0.0);
   }
+  // A distance descends from 2 ncoeff starting phases, a few steps each over the coefficients.
+  const double distwork = 200.0 * ncoeff * ncoeff;
   // The initial table on threads, ten rows between questions; it is about half of the work.
   for (int k0 = 2; k0 <= Nr; k0 += 10) {
     if (keepgoing) {
@@ -418,7 +420,7 @@ bool HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim,
     parallelfor(static_cast<int>(pairs.size()), [&](int t) {
       const auto [i, k] = pairs[ix(t)];
       DIST(ncoeff, i, k, Cre, Cim, D[ix(k)][ix(i)], PHI[ix(k)][ix(i)]);
-    });
+    }, distwork);
   }
   int bi = 1, bk = 2;
   for (int k = 2; k <= Nr; ++k)
@@ -451,7 +453,7 @@ bool HTREE(int nfft, int ncoeff, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim,
     parallelfor(static_cast<int>(others.size()), [&](int t) {
       const int c = others[ix(t)], i = std::min(c, I), k = std::max(c, I);
       DIST(ncoeff, i, k, Cre, Cim, D[ix(k)][ix(i)], PHI[ix(k)][ix(i)]);
-    });
+    }, distwork);
     bool first = true;
     for (int k = 2; k <= Nr; ++k) {
       if (size[ix(k)] == 0) continue;

@@ -87,10 +87,9 @@ void reflectandgather(double* a, int m, int n, int k, bool apply, const double* 
 // overwritten); the n x n triangular factor goes to r. The rows are swept once per reflection:
 // the next reflector comes first from its own column, updated on the side, so that its sums can
 // be gathered while the current reflection is applied.
-void householderr(RowMatrix& block, int m, int n, TarrayDD& r)
+void householderr(double* const a, int m, int n, TarrayDD& r)
 {
   r = newmatrix(n, n);
-  double* const a = block.data();
   const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; }; // 0-based
   std::vector<double> w(static_cast<std::size_t>(n), 0.0), wn(w), v(static_cast<std::size_t>(m), 0.0), vn(v);
   // Step k = -1 applies nothing and only gathers the sums of the first reflection.
@@ -136,6 +135,36 @@ void householderr(RowMatrix& block, int m, int n, TarrayDD& r)
     f = fn;
     alpha = alphan;
   }
+}
+
+// Row blocks for the triangular factor of a tall m x n matrix: each block's factor comes on a
+// thread of its own, then the factor of those factors stacked, which has the singular values and
+// vectors of the whole. The sweeps of one factorisation cannot be split without a wait for every
+// thread at each of the n steps, which on a busy machine costs more than it saves. Set by the
+// shape alone, so the bits do not depend on the threads; only where the stacked factors, mostly
+// zeros that the sweeps skip, add a few per cent to the work.
+int qrblocks(int m, int n) { return m >= 16 * n && static_cast<double>(m) * n * n >= 2e7 ? 8 : 1; }
+
+// The triangular factor of the m x n matrix a (rows in one block, overwritten).
+void triangularfactor(double* a, int m, int n, TarrayDD& r)
+{
+  const int blocks = qrblocks(m, n);
+  if (blocks == 1) {
+    householderr(a, m, n, r);
+    return;
+  }
+  RowMatrix stacked(blocks * n, n);
+  parallelfor(
+      blocks,
+      [&](int b) {
+        const int i0 = static_cast<int>(static_cast<long long>(m) * b / blocks);
+        const int i1 = static_cast<int>(static_cast<long long>(m) * (b + 1) / blocks);
+        TarrayDD rb;
+        householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb);
+        for (int i = 1; i <= n; ++i) std::copy(&rb[i][1], &rb[i][1] + n, stacked[b * n + i] + 1);
+      },
+      2.0 * n * n * m / blocks);
+  householderr(stacked.data(), blocks * n, n, r);
 }
 
 // scores[i] = sum over j of arr[i][j] V[j] for the rows i0..i1-1, the first nc columns of V.
@@ -208,7 +237,7 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
     RowMatrix a = RowMatrix::uninitialised(R, N);
     for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
     TarrayDD r;
-    householderr(a, R, N, r);
+    triangularfactor(a.data(), R, N, r);
     if (spare) *spare = std::move(a);
     else a = RowMatrix();
     TarrayD w = newvector(N);
@@ -584,8 +613,9 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
       for (int j = 1; j <= N; ++j) res.V[j][k] = -res.V[j][k];
   }
   res.scores = std::move(spare).reshaped(M, res.numcomp);
-  parallelranges(1, M + 1, static_cast<double>(N) * res.numcomp * M >= 1e7 ? 64 : M,
-                 [&](int i0, int i1) { projectrows(res.arr, res.V, res.scores, N, res.numcomp, i0, i1); });
+  parallelranges(
+      1, M + 1, [&](int i0, int i1) { projectrows(res.arr, res.V, res.scores, N, res.numcomp, i0, i1); },
+      static_cast<double>(N) * res.numcomp);
   // Variances of the working columns, for the loadings as correlations: the rows in order, so
   // each column's sums run as they would column by column.
   res.colvar = newvector(N);

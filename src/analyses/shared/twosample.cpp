@@ -94,16 +94,20 @@ struct Tally {
 };
 
 // Splits the sets of m out of 1..n by their first few positions and runs tally(prefix) for each
-// part on the workers; the parts' counts add up to the same totals in any order.
+// part on the workers, a set costing about `setwork`; the parts' counts add up to the same totals
+// in any order.
 template <class Part>
-Tally oversets(int n, int m, Part tally)
+Tally oversets(int n, int m, double setwork, Part tally)
 {
   const int L = std::min(m, 3);
   std::vector<std::vector<int>> prefixes;
   // A prefix leaves room for the rest of the set: its positions are a set of L out of n - m + L.
   enumeratesets(n - m + L, L, std::vector<int>(1, 0), [&](const std::vector<int>& c) { prefixes.push_back(c); });
   std::vector<Tally> parts(prefixes.size());
-  parallelfor(static_cast<int>(prefixes.size()), [&](int t) { parts[static_cast<std::size_t>(t)] = tally(prefixes[static_cast<std::size_t>(t)]); });
+  const double sets = std::exp(std::lgamma(n + 1.0) - std::lgamma(m + 1.0) - std::lgamma(n - m + 1.0));
+  parallelfor(
+      static_cast<int>(prefixes.size()), [&](int t) { parts[static_cast<std::size_t>(t)] = tally(prefixes[static_cast<std::size_t>(t)]); },
+      sets / static_cast<double>(prefixes.size()) * setwork);
   Tally sum;
   for (const Tally& p : parts) {
     sum.hits += p.hits;
@@ -133,7 +137,7 @@ double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
   double T = 0;
   for (int i = 1; i <= N; ++i) T += z[i];
   const double inv1 = 1.0 / m, inv2 = 1.0 / (N - m);
-  const Tally t = oversets(N, m, [&](const std::vector<int>& prefix) {
+  const Tally t = oversets(N, m, 5, [&](const std::vector<int>& prefix) {
     Tally part;
     enumeratesums(z, N, m, prefix, [&](double S) {
       ++part.total;
@@ -147,7 +151,7 @@ double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
 double exactpermvariances(const TarrayD& z, int n1, int n2, double F)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
-  const Tally t = oversets(N, m, [&](const std::vector<int>& prefix) {
+  const Tally t = oversets(N, m, 6.0 * N, [&](const std::vector<int>& prefix) {
     Tally part;
     enumeratesets(N, m, prefix, [&](const std::vector<int>& c) {
       std::uint32_t member = 0;
@@ -179,7 +183,7 @@ double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
   const std::vector<int> r = doubledranks(w, n);
   if (r.empty() || n1 < 0 || n1 > n) {
     // Not ranks: every set is visited.
-    const Tally t = oversets(n, n1, [&](const std::vector<int>& prefix) {
+    const Tally t = oversets(n, n1, 5, [&](const std::vector<int>& prefix) {
       Tally part;
       enumeratesums(w, n, n1, prefix, [&](double sum) {
         const double U = sum - c1;

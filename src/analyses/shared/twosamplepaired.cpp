@@ -77,7 +77,7 @@ double exactsignflip(const TarrayD& d)
     double partial = 0;
     for (int i = 1; i <= L; ++i) partial += (t >> (i - 1) & 1) ? -d[i] : d[i];
     counts[static_cast<std::size_t>(t)] = signsums(d, L + 1, n, partial, n, limit);
-  });
+  }, 5 * std::ldexp(1.0, n - L)); // the patterns of the remaining signs
   std::int64_t count = 0;
   for (const std::int64_t c : counts) count += c;
   return static_cast<double>(count) / std::ldexp(1.0, n);

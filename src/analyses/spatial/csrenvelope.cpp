@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 #include "analyses/spatial/pointpattern.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 
 namespace csr {
@@ -52,12 +52,16 @@ void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statisti
 void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
                       const std::function<void(int)>& progress)
 {
-  const int T = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  std::vector<TarrayD> xs(static_cast<std::size_t>(T), TarrayD(static_cast<std::size_t>(N) + 1));
+  // Every statistic here looks at all pairs of points. A batch holds a few patterns per thread,
+  // more when they are small, so that each batch is worth spreading over the pool.
+  const double work = 10.0 * N * N + 100;
+  const int threads = workerthreads();
+  const int batch = static_cast<int>(std::clamp(std::ceil(4 * threads * parallelminimumwork / work), 2.0 * threads, static_cast<double>(nsim)));
+  std::vector<TarrayD> xs(static_cast<std::size_t>(batch), TarrayD(static_cast<std::size_t>(N) + 1));
   std::vector<TarrayD> ys = xs;
   const double w = b.maxx - b.minx, h = b.maxy - b.miny;
-  for (int s0 = 1; s0 <= nsim; s0 += T) {
-    const int count = std::min(T, nsim - s0 + 1);
+  for (int s0 = 1; s0 <= nsim; s0 += batch) {
+    const int count = std::min(batch, nsim - s0 + 1);
     for (int t = 0; t < count; ++t) {
       const int s = s0 + t;
       if (s % 10 == 0 && progress) progress(s * 100 / nsim);
@@ -69,11 +73,7 @@ void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(in
         py[i] = b.miny + draws.uniform() * h;
       }
     }
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < count; ++t)
-      helpers.emplace_back([&, t] { eval(s0 + t, xs[static_cast<std::size_t>(t)], ys[static_cast<std::size_t>(t)]); });
-    eval(s0, xs[0], ys[0]);
-    for (std::thread& th : helpers) th.join();
+    parallelfor(count, [&](int t) { eval(s0 + t, xs[static_cast<std::size_t>(t)], ys[static_cast<std::size_t>(t)]); }, work);
   }
 }
 

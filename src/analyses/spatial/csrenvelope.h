@@ -41,7 +41,7 @@ inline constexpr int simulations = 999;
 
 // Runs eval(s, x, y) for the uniform patterns s = 1..nsim in the rectangle of b, x then y for
 // each point from the library stream in the order of s. The patterns are drawn in turn and
-// evaluated a few at a time on parallel threads, so eval must only write what belongs to its s;
+// evaluated a batch at a time on the thread pool, so eval must only write what belongs to its s;
 // progress(percent) is called in order every tenth simulation.
 void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
                       const std::function<void(int)>& progress);

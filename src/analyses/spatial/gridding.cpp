@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "analyses/shared/svdfit.h"
@@ -169,17 +168,20 @@ public:
         }
       }
       // The rows below, each on its own.
-      parallelranges(K1, n, 16, [&](int i0, int i1) {
-        for (int i = i0; i < i1; ++i) {
-          double* rowi = &at(i, 0);
-          for (int s = K0; s < K1; ++s) {
-            if (skip[static_cast<std::size_t>(i) * nb + (s - K0)]) continue;
-            const double f = rowi[s];
-            const double* rows = &at(s, 0);
-            for (int j = K1; j < n; ++j) rowi[j] -= f * rows[j];
-          }
-        }
-      });
+      parallelranges(
+          K1, n,
+          [&](int i0, int i1) {
+            for (int i = i0; i < i1; ++i) {
+              double* rowi = &at(i, 0);
+              for (int s = K0; s < K1; ++s) {
+                if (skip[static_cast<std::size_t>(i) * nb + (s - K0)]) continue;
+                const double f = rowi[s];
+                const double* rows = &at(s, 0);
+                for (int j = K1; j < n; ++j) rowi[j] -= f * rows[j];
+              }
+            }
+          },
+          static_cast<double>(K1 - K0) * (n - K1));
     }
     return true;
   }
@@ -221,7 +223,7 @@ public:
       inversepanelsolve(a.data(), n, panel.data());
       for (int i = 0; i < n; ++i)
         std::copy_n(&panel[static_cast<std::size_t>(i) * inversepanel], width, &x[static_cast<std::size_t>(i) * n + c0]);
-    });
+    }, static_cast<double>(n) * n * inversepanel);
     return x;
   }
   int n;
@@ -238,22 +240,19 @@ bool allfinite(const std::vector<double>& v)
   return true;
 }
 
-// Runs body(i) for the grid rows 1..M on several threads, a block of rows at a time; between
-// blocks (on the calling thread) reports the progress trunc(100 i / M).
+// Runs body(i) for the grid rows 1..M, of about `rowwork` each, on the thread pool, a round of
+// rows at a time; between rounds (on the calling thread) reports the progress trunc(100 i / M).
 template <class Body>
-void gridrows(int M, const Progress& progress, Body body)
+void gridrows(int M, double rowwork, const Progress& progress, Body body)
 {
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  const int block = std::max(1, threads);
-  for (int first = 1; first <= M; first += block) {
-    const int last = std::min(M, first + block - 1);
-    if (last == first || threads == 1) {
-      for (int i = first; i <= last; ++i) body(i);
-    } else {
-      std::vector<std::thread> pool;
-      for (int i = first; i <= last; ++i) pool.emplace_back([&body, i] { body(i); });
-      for (auto& t : pool) t.join();
-    }
+  // Two tasks per thread in a round, and rounds of cheap rows no shorter than that many tasks'
+  // work.
+  const int tasks = 2 * workerthreads();
+  const int round = static_cast<int>(std::clamp(std::ceil(tasks * parallelminimumwork / std::max(rowwork, 1.0)), static_cast<double>(tasks),
+                                                static_cast<double>(std::max(M, 1))));
+  for (int first = 1; first <= M; first += round) {
+    const int last = std::min(M, first + round - 1);
+    parallelfor(last - first + 1, [&](int t) { body(first + t); }, rowwork);
     if (progress) progress(100 * last / M);
   }
 }
@@ -552,7 +551,8 @@ double sserror(const Bins& b, const Variogram& v)
 
 void movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress)
 {
-  gridrows(M, progress, [&](int i) {
+  // Each node measures its distance to every point and sorts the nearest.
+  gridrows(M, 40.0 * N * p.n, progress, [&](int i) {
     std::vector<std::pair<double, int>> work;
     const double y0 = nodey(e, i, M);
     for (int j = 1; j <= N; ++j) grd[i][j] = idwestimate(p, K, nodex(e, j, N), y0, 0, work);
@@ -575,7 +575,7 @@ bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd,
     py[static_cast<std::size_t>(k - 1)] = p.y[k] / 1000;
   }
   const double c = w[static_cast<std::size_t>(n)], d = w[static_cast<std::size_t>(n) + 1], f = w[static_cast<std::size_t>(n) + 2];
-  gridrows(M, progress, [&](int i) {
+  gridrows(M, 40.0 * N * n, progress, [&](int i) {
     const double Y = nodey(e, i, M) / 1000;
     for (int j = 1; j <= N; ++j) {
       const double X = nodex(e, j, N) / 1000;
@@ -611,6 +611,8 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
   const long long total = static_cast<long long>(M) * N;
   const int blocks = static_cast<int>((total + nodeblock - 1) / nodeblock);
   const int round = std::max(1, 4 * workerthreads());
+  // A node's semivariances to the points, then its quadratic form over half of G^-1.
+  const double blockwork = nodeblock * (30.0 * n + 0.5 * m * m);
   const std::vector<double> zeros(static_cast<std::size_t>(m), 0.0);
   for (int firstblock = 0; firstblock < blocks; firstblock += round) {
     parallelfor(std::min(round, blocks - firstblock), [&](int t) {
@@ -635,7 +637,7 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
         const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
         varians[i][j] = var[b] < 0 ? 0 : std::sqrt(var[b]);
       }
-    });
+    }, blockwork);
     if (progress) {
       const long long done = std::min<long long>(total, static_cast<long long>(firstblock + round) * nodeblock);
       progress(static_cast<int>(100 * (done / N) / M));

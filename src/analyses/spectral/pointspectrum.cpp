@@ -118,7 +118,7 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
       const double* t = series.data() + at(b) * at(N);
       for (int i = 1; i <= specN; ++i)
         sims[at(i - 1) * at(monteN) + at(first + b)] = statistic(t, N, T, out.periodvec[at(i)], o.wrap);
-    });
+    }, 20.0 * N * specN);
     if (progress && !progress(first + batch)) return false;
   }
   TarrayD row = newvector(monteN);

@@ -174,7 +174,9 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   constexpr int block = 40;
   for (int first = 1; first <= ntau; first += block) {
     const int count = std::min(block, ntau - first + 1);
-    parallelfor(count, [&](int b) { shift(first + b); });
+    // The frequencies, each over the points its window reaches: all at the lowest, few at the
+    // highest.
+    parallelfor(count, [&](int b) { shift(first + b); }, 10.0 * nfreq * numdat);
     const int done = first + count - 1;
     if (progress && !progress(ntau > 1 ? static_cast<int>((done - 1) * 100LL / (ntau - 1)) : 100)) return false;
   }

@@ -100,7 +100,7 @@ TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim
       const std::lock_guard lock(asking);
       if (!stop.load() && !keepgoing(sofar / total)) stop.store(true);
     }
-  });
+  }, 4 * total / M);
   if (stop.load()) return {};
   return w2;
 }

@@ -127,10 +127,14 @@ public:
   void flush()
   {
     if (tris.empty()) return;
-    parallelranges(0, h, 16, [this](int from, int to) {
-      for (const Tri& t : tris)
-        if (t.y1 >= from && t.y0 < to) triangle(t, std::max(t.y0, from), std::min(t.y1, to - 1));
-    });
+    // A row looks at every triangle and fills its pixels.
+    parallelranges(
+        0, h,
+        [this](int from, int to) {
+          for (const Tri& t : tris)
+            if (t.y1 >= from && t.y0 < to) triangle(t, std::max(t.y0, from), std::min(t.y1, to - 1));
+        },
+        2.0 * static_cast<double>(tris.size()) + 10.0 * w);
     tris.clear();
   }
 

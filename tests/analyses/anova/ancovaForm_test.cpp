@@ -66,7 +66,6 @@ TEST_F(AncovaWindow, MtcarsOnEveryTab)
   form->labelsCheck->setChecked(true);
   for (const auto& o : g->grobjects) shown += o->otyp == otype::Txt && o->visible;
   EXPECT_EQ(shown, 32);
-  if (qEnvironmentVariableIsSet("QARN_PNG")) g->bitmap.save(qEnvironmentVariable("QARN_PNG"));
 
   // Refusals keep the results and the held columns.
   column(10, "x", {"1", "2", "3"});

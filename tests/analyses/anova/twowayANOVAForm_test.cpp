@@ -89,7 +89,6 @@ TEST_F(TwowayWindow, WarpbreaksEveryModelAndView)
   EXPECT_EQ(g->yscalestart, 0);
   EXPECT_EQ(g->yscaleend, 4);
   EXPECT_EQ(g->xlabeltext, "breaks");
-  if (qEnvironmentVariableIsSet("QARN_PNG")) g->bitmap.save(qEnvironmentVariable("QARN_PNG"));
 
   // Random model: ratios over the interaction and the components.
   form->anovaCombo->setCurrentIndex(1);

@@ -8,6 +8,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/shared/pca.h"
+#include "numerics/eigen.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
@@ -353,7 +354,8 @@ TEST_F(Pca, TablesAndBrokenStick)
 
 TEST(PcaThreads, LargeDecompositionsDoNotDependOnTheThreadCount)
 {
-  // Large enough for the projections on the axes to be split between threads.
+  // Large enough for the triangular factor to come from row blocks and for the projections on
+  // the axes to be split between threads.
   const int M = 2500, N = 120;
   setrandomseed(-2);
   std::vector<double> data(static_cast<std::size_t>(M) * N);
@@ -375,6 +377,18 @@ TEST(PcaThreads, LargeDecompositionsDoNotDependOnTheThreadCount)
     for (int i = 1; i <= M; ++i)
       for (int k = 1; k <= one.numcomp; ++k) ASSERT_EQ(one.scores[i][k], many.scores[i][k]) << i << ", " << k;
     EXPECT_EQ(one.colvar, many.colvar);
+    // The row blocks' factor has the eigenvalues of the covariance (or correlation) matrix.
+    TarrayDD c = newmatrix(N, N), vec = newmatrix(N, N);
+    for (int j = 1; j <= N; ++j)
+      for (int l = 1; l <= N; ++l) {
+        double s = 0;
+        for (int i = 1; i <= M; ++i) s += one.arr[i][j] * one.arr[i][l];
+        c[j][l] = s / (M - 1);
+      }
+    TarrayD e;
+    ASSERT_TRUE(eigensymmetric(c, N, e, vec));
+    sorteigen(e, vec, N);
+    for (int k = 1; k <= N; ++k) EXPECT_NEAR(one.d[k], e[k], 1e-11 * e[1]) << k;
   }
   setworkerthreads(before);
 }

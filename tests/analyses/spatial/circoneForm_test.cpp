@@ -143,7 +143,6 @@ TEST_F(CirconeWindow, RoseStaysRoundWhenResized)
     EXPECT_GE(box.width(), 385);
     EXPECT_EQ(form->PaintBox1->graph()->bitmap.size(), box);
   }
-  if (qEnvironmentVariableIsSet("QARN_PNG")) form->grab().save(qEnvironmentVariable("QARN_PNG"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "analyses/spatial/corrlength.h"
 #include "analyses/spatial/csrenvelope.h"
 #include "analyses/spatial/mst.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "onebased.h"
 
@@ -150,6 +151,40 @@ TEST(CsrEnvelope, SimulationsOnASeededStream)
   csr::simulate(b, 50, stat, clustered, {});
   EXPECT_LT(clustered.bar, clustered.csrbar);
   EXPECT_EQ(clustered.p, 0.001);
+}
+
+// The patterns are drawn in order and evaluated in batches on the thread pool: the same envelope
+// on one thread and on eight.
+TEST(CsrEnvelope, SameEnvelopeOnAnyNumberOfThreads)
+{
+  setrandomseed(-9);
+  std::vector<double> x, y;
+  for (int i = 0; i < 40; ++i) {
+    x.push_back(3 * randomuniform());
+    y.push_back(2 * randomuniform());
+  }
+  const TarrayD X = onebased(x), Y = onebased(y);
+  csr::Box b;
+  ASSERT_TRUE(csr::box(X, Y, 40, b));
+  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d) {
+    return corrlength::computecorr(px, py, n, 12, b.rangex, b.rangey, f, d);
+  };
+  const int before = workerthreads();
+  std::vector<csr::Envelope> runs;
+  for (int threads : {1, 8}) {
+    setworkerthreads(threads);
+    setrandomseed(-3);
+    csr::Envelope e;
+    csr::observe(X, Y, 40, 12, stat, e);
+    csr::simulate(b, 40, stat, e, {});
+    runs.push_back(e);
+  }
+  setworkerthreads(before);
+  EXPECT_EQ(runs[0].csrbar, runs[1].csrbar);
+  EXPECT_EQ(runs[0].p, runs[1].p);
+  EXPECT_EQ(runs[0].lo, runs[1].lo);
+  EXPECT_EQ(runs[0].hi, runs[1].hi);
+  EXPECT_EQ(runs[0].mean, runs[1].mean);
 }
 
 } // namespace

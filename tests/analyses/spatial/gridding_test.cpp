@@ -4,6 +4,7 @@
 // semivariogram bins, models and fit; singular systems; the tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -278,6 +279,41 @@ TEST(Gridding, BinsModelsAndFit)
   EXPECT_EQ(best.scale, 0);
   EXPECT_GE(best.range, 5);
   EXPECT_LE(best.range, 15);
+}
+
+// Rows of the grid go to the thread pool in rounds with the progress between them: the same
+// bits on one thread and on eight, and the progress rising to 100.
+TEST(Gridding, GridRowsOnThePoolKeepTheirBits)
+{
+  setrandomseed(-4);
+  std::vector<double> x, y, z;
+  for (int k = 0; k < 230; ++k) {
+    x.push_back(100 * randomuniform());
+    y.push_back(80 * randomuniform());
+    z.push_back(std::cos(x.back() / 13) + y.back() / 50);
+  }
+  const gridding::Points p = points(x, y, z);
+  const gridding::Extent e = gridding::boundgridding(p);
+  const int M = 40, N = 30;
+  const int before = workerthreads();
+  for (int method : {gridding::InverseDistance, gridding::ThinPlate}) {
+    SCOPED_TRACE(method);
+    std::vector<TarrayDD> grids;
+    for (int threads : {1, 8}) {
+      setworkerthreads(threads);
+      TarrayDD grd = newmatrix(M, N);
+      std::vector<int> seen;
+      const gridding::Progress progress = [&](int percent) { seen.push_back(percent); };
+      if (method == gridding::InverseDistance) gridding::movingaverage(p, 6, e, grd, M, N, progress);
+      else EXPECT_TRUE(gridding::gridspline(p, true, e, grd, M, N, progress));
+      ASSERT_FALSE(seen.empty());
+      EXPECT_EQ(seen.back(), 100);
+      EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+      grids.push_back(grd);
+    }
+    EXPECT_EQ(grids[0], grids[1]);
+  }
+  setworkerthreads(before);
 }
 
 TEST(Gridding, SingularSystemsStopWithAMessage)
