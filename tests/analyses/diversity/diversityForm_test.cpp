@@ -95,8 +95,6 @@ TEST_F(DiversityWindow, IndicesLimitsAndPlotOfBCIPlots)
   EXPECT_EQ(g->ylabeltext, "S");
   EXPECT_DOUBLE_EQ(g->xscalestart, 0);
   EXPECT_DOUBLE_EQ(g->xscaleend, 4);
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS"); // to look at the plot
-  if (!plotdir.isEmpty()) g->bitmap.save(QString::fromLocal8Bit(plotdir) + "/diversity.png");
   form->indexCombo->setCurrentIndex(1); // Individuals: no limits
   EXPECT_EQ(countkind(g, otype::Vertbarline), 0);
   EXPECT_EQ(g->ylabeltext, "N");

@@ -70,8 +70,6 @@ TEST_F(RarefactionWindows, IndividualRarefactionGridPlotAndOptions)
   EXPECT_EQ(countkind(g, otype::Txt), 3);
   EXPECT_EQ(g->xlabeltext, "Specimens");
   EXPECT_EQ(g->ylabeltext, "Taxa S (95% confidence)");
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS"); // to look at the plots
-  if (!plotdir.isEmpty()) g->bitmap.save(QString::fromLocal8Bit(plotdir) + "/rarefaction.png");
   f->sampleCombo->setCurrentIndex(2);
   EXPECT_EQ(countkind(g, otype::Polyline), 3);
   EXPECT_EQ(g->title, "site2");
@@ -127,8 +125,6 @@ TEST_F(RarefactionWindows, SampleRarefactionCurveAndTable)
   EXPECT_EQ(cell(f->Grid1, 20, 1), QString::fromStdString(formatgeneral(kTauDune[19], 5)));
   grcontextP g = f->PaintBox1->graph();
   EXPECT_EQ(countkind(g, otype::Polyline), 3);
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS");
-  if (!plotdir.isEmpty()) g->bitmap.save(QString::fromLocal8Bit(plotdir) + "/maostau.png");
   f->confCheck->setChecked(false);
   EXPECT_EQ(countkind(g, otype::Polyline), 1);
   EXPECT_EQ(g->ylabeltext, "Taxa");
@@ -182,8 +178,6 @@ TEST_F(RarefactionWindows, SHEPoolsPlotAndRefusals)
   EXPECT_EQ(g->xlabeltext, "N");
   EXPECT_EQ(g->legendstringlist, (QStringList{"ln S", "ln E", "H"}));
   EXPECT_EQ(g->legendcolors, (TarrayCol{0, 0xFF000000u, 0xFF0000FFu, 0xFFFF0000u}));
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS");
-  if (!plotdir.isEmpty()) g->bitmap.save(QString::fromLocal8Bit(plotdir) + "/she.png");
   f->lognCheck->setChecked(true);
   f->flipCheck->setChecked(true);
   EXPECT_EQ(g->ylabeltext, "ln N");

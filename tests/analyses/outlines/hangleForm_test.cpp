@@ -64,8 +64,6 @@ TEST_F(HangleWindow, RowsOfDifferentLengthsFillTheGridAndShapes)
   EXPECT_EQ(shape->title, "Shape 3");
   f->modeSpin->setValue(23);
   EXPECT_EQ(countkind(shape, otype::Polygon), 1);
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS"); // to look at the shape
-  if (!plotdir.isEmpty()) shape->bitmap.save(QString::fromLocal8Bit(plotdir) + "/hangle.png");
 
   // Normalising on harmonic 3 gives "cos 3" = 0 in every row.
   f->startCombo->setCurrentIndex(2);

@@ -100,14 +100,11 @@ TEST_F(GriddingWindow, ComputeMapTablesAndCrossValidation)
   form->dataCheck->setChecked(true);
   form->labelsCheck->setChecked(true);
   EXPECT_GT(count(form->PaintBox2, otype::Polyline), 0);
-  if (!qgetenv("QARN_SAVE_PLOTS").isEmpty()) form->PaintBox2->graph()->bitmap.save(QString::fromLocal8Bit(qgetenv("QARN_SAVE_PLOTS")) + "/gridding_map.png"); // to look at it
-  if (!qgetenv("QARN_SAVE_PLOTS").isEmpty()) form->PaintBox1->graph()->bitmap.save(QString::fromLocal8Bit(qgetenv("QARN_SAVE_PLOTS")) + "/gridding_semi.png"); // to look at it
   form->stdRadio->setChecked(true);
   EXPECT_EQ(form->numbersGrid->grid().cell(1, 1),
             QString::number(form->stderrors()[1][1], 'g', 15));
   form->convexCheck->setChecked(true);
   EXPECT_EQ(form->numbersGrid->grid().cell(1, 1), "0"); // the top left node lies outside the hull
-  if (!qgetenv("QARN_SAVE_PLOTS").isEmpty()) form->PaintBox2->graph()->bitmap.save(QString::fromLocal8Bit(qgetenv("QARN_SAVE_PLOTS")) + "/gridding_std.png"); // to look at it
 
   // Inverse distance makes the map show values again.
   form->inverseRadio->setChecked(true);

@@ -64,7 +64,6 @@ TEST_F(NeighbourWindow, ReportTableAndHistogram)
   }
   EXPECT_GT(bars, 0);
   EXPECT_EQ(curves, 1);
-  if (!qgetenv("QARN_SAVE_PLOTS").isEmpty()) form->PaintBox1->graph()->bitmap.save(QString::fromLocal8Bit(qgetenv("QARN_SAVE_PLOTS")) + "/neighbour_window.png"); // to look at it
   // More bins, narrower bars.
   auto barwidth = [form] {
     for (const auto& o : form->PaintBox1->graph()->grobjects)

@@ -49,7 +49,6 @@ TEST_F(PointAlignWindow, ProposedRadiusTableAndSegments)
   EXPECT_EQ(lines[1]->Color, 0xFF0000FFu);
   EXPECT_DOUBLE_EQ(lines[1]->x1, 40);
   EXPECT_DOUBLE_EQ(lines[1]->x2, 60);
-  if (!qgetenv("QARN_SAVE_PLOTS").isEmpty()) gr->bitmap.save(QString::fromLocal8Bit(qgetenv("QARN_SAVE_PLOTS")) + "/pointalign_window.png"); // to look at it
 
   // The filter: the middle point's neighbours lie at 4 = 0.4 R; at R = 6, 0.667 R.
   form->dispersionCheck->setChecked(true);

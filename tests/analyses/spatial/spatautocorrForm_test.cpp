@@ -60,7 +60,6 @@ TEST_F(SpatAutocorrWindow, CorrelogramTableAndPlot)
   EXPECT_EQ(dots, 10 - empty);
   form->critCheck->setChecked(true);
   EXPECT_EQ(countkind(gr, otype::Polyline), 1);
-  if (!qgetenv("QARN_SAVE_PLOTS").isEmpty()) gr->bitmap.save(QString::fromLocal8Bit(qgetenv("QARN_SAVE_PLOTS")) + "/spatautocorr_window.png"); // to look at it
   form->countsRadio->setChecked(true);
   EXPECT_EQ(gr->ylabeltext, "Number of point pairs");
   EXPECT_EQ(gr->yscalestart, 0);

@@ -148,8 +148,6 @@ TEST_F(RedfitWindow, ComputesOnDemandWithLevelsAndRunsTest)
   EXPECT_FALSE(form->redtestCaption->isEnabled());
   EXPECT_EQ(form->bwLabel->text(), g(1.59 * r2.freq[2], 4));
   EXPECT_EQ(polylines(form), 4); // spectrum, AR(1), 95% and critical levels
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS");
-  if (!plotdir.isEmpty()) form->PaintBox1->graph()->bitmap.save(QString::fromLocal8Bit(plotdir) + "/redfit.png");
   EXPECT_TRUE(form->close());
 }
 

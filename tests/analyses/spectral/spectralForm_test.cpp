@@ -77,8 +77,6 @@ TEST_F(PeriodogramWindow, LynxSpectrumInTheBackground)
   grcontextP gr = form->PaintBox1->graph();
   EXPECT_EQ(countkind(gr, otype::Polyline), 1);
   EXPECT_EQ(countkind(gr, otype::Line), 2);
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS"); // to look at the plot
-  if (!plotdir.isEmpty()) gr->bitmap.save(QString::fromLocal8Bit(plotdir) + "/periodogram.png");
   EXPECT_TRUE(form->close());
 }
 

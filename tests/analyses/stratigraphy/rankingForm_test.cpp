@@ -94,15 +94,6 @@ TEST_F(RankingWindow, ComputeFillsGridsCountersAndGraphs)
   f->TabControl1->setCurrentIndex(1);
   f->copyButton->click();
   EXPECT_EQ(QApplication::clipboard()->text(), f->rankingGrid->text());
-
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS"); // to look at the graphs
-  if (!plotdir.isEmpty()) {
-    f->wellSpin->setValue(2);
-    f->labelCheck->setChecked(true);
-    int k = 0;
-    for (GraphView* v : {f->PaintBox1, f->PaintBox2, f->PaintBox3, f->PaintBox4})
-      v->graph()->bitmap.save(QString::fromLocal8Bit(plotdir) + QStringLiteral("/rasc%1.png").arg(++k));
-  }
 }
 
 TEST_F(RankingWindow, ControlValuesFallBackOrAbandon)

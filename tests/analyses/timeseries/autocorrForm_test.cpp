@@ -61,8 +61,6 @@ TEST_F(AutocorrWindow, LynxAndSunspotsTableAndGraph)
   EXPECT_EQ(countkind(gr, otype::Line), nlynx / 2 - 1 + nsun / 2 - 1);
   form->confCheck->setChecked(true);
   EXPECT_EQ(countkind(gr, otype::Line), 3 * (nlynx / 2 - 1 + nsun / 2 - 1));
-  const QByteArray plotdir = qgetenv("QARN_SAVE_PLOTS"); // to look at the plot
-  if (!plotdir.isEmpty()) gr->bitmap.save(QString::fromLocal8Bit(plotdir) + "/autocorr.png");
   form->plotCombo->setCurrentIndex(1);
   EXPECT_EQ(countkind(gr, otype::Rec), nlynx / 2 + nsun / 2);
   form->plotCombo->setCurrentIndex(2);
