@@ -75,15 +75,6 @@ bool TnetworkForm::readselection()
   return true;
 }
 
-namespace {
-// A new selection goes with its task: held by the window when its network is shown, freed when
-// the task stops.
-struct Pending {
-  TmyarrayP arr = nullptr;
-  ~Pending() { freearray(arr); }
-};
-} // namespace
-
 void TnetworkForm::recompute()
 {
   if (arr && !computing()) start(nullptr, cutoff);
@@ -91,7 +82,7 @@ void TnetworkForm::recompute()
 
 void TnetworkForm::start(TmyarrayP selection, double cut)
 {
-  auto pending = std::make_shared<Pending>();
+  auto pending = std::make_shared<PendingSelection>();
   pending->arr = selection;
   const Tmyarray& a = selection ? *selection : *arr;
   const int m = a.numrows, n = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
@@ -129,10 +120,7 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
     if (ctx.cancelled()) return {};
     return [self, pending, net, cut, picture, o, size] {
       if (!self) return;
-      if (pending->arr) {
-        self->holdarray(pending->arr);
-        pending->arr = nullptr;
-      }
+      self->holdpending(*pending);
       self->net = net;
       self->cutoff = cut;
       self->settingsshown();

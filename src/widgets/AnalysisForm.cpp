@@ -349,6 +349,15 @@ void AnalysisForm::holdarray(TmyarrayP fresh)
   arr = fresh;
 }
 
+AnalysisForm::PendingSelection::~PendingSelection() { freearray(arr); }
+
+void AnalysisForm::holdpending(PendingSelection& pending)
+{
+  if (!pending.arr) return;
+  holdarray(pending.arr);
+  pending.arr = nullptr;
+}
+
 bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span, QString* name)
 {
   TcolumnsP columns = nullptr;

@@ -189,6 +189,14 @@ protected:
   TmyarrayP arr = nullptr;
   void holdcolumns(TcolumnsP fresh);
   void holdarray(TmyarrayP fresh);
+  // A new selection that goes with its background task (shared with the task's publisher):
+  // holdpending makes it the window's record when the task's results are shown; one never handed
+  // over is freed when the task fails or is cancelled.
+  struct PendingSelection {
+    TmyarrayP arr = nullptr;
+    ~PendingSelection();
+  };
+  void holdpending(PendingSelection& pending);
   // The samples of a univariate window from the selection, into a new record (null on refusal,
   // after one error dialog): two or more data columns give one sample per column, named after
   // it; a single data column is split by the first group column (one sample per group in the

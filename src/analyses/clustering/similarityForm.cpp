@@ -19,13 +19,6 @@ namespace {
 // The matrix as the measure routine fills it and the block the grid shows, for M rows.
 double memoryneeded(long long M) { return 2.1 * 8.0 * static_cast<double>(M) * static_cast<double>(M); }
 
-// A new selection goes with its task: held by the window when its matrix is shown, freed when the
-// task stops.
-struct Pending {
-  TmyarrayP arr = nullptr;
-  ~Pending() { freearray(arr); }
-};
-
 } // namespace
 
 TsimilarityForm::TsimilarityForm(QWidget* owner) : AnalysisForm(owner)
@@ -79,7 +72,7 @@ void TsimilarityForm::recompute()
 
 void TsimilarityForm::start(TmyarrayP fresh)
 {
-  auto pending = std::make_shared<Pending>();
+  auto pending = std::make_shared<PendingSelection>();
   pending->arr = fresh;
   const Tmyarray& a = fresh ? *fresh : *arr;
   const int rows = a.numrows, cols = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
@@ -117,10 +110,7 @@ void TsimilarityForm::start(TmyarrayP fresh)
     if (ctx.cancelled()) return {};
     return [self, pending, values, names, rows, cols] {
       if (!self) return;
-      if (pending->arr) {
-        self->holdarray(pending->arr);
-        pending->arr = nullptr;
-      }
+      self->holdpending(*pending);
       self->M = rows;
       self->N = cols;
       CellGrid& g = self->simGrid->grid();

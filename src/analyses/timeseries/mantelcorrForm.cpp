@@ -82,18 +82,9 @@ void TmantelcorrForm::compute()
   if (arr && !computing()) start(nullptr);
 }
 
-namespace {
-// A new selection goes with its task: held by the window when the results are shown, freed when
-// the task fails or is cancelled.
-struct Pending {
-  TmyarrayP arr = nullptr;
-  ~Pending() { freearray(arr); }
-};
-} // namespace
-
 void TmantelcorrForm::start(TmyarrayP fresh)
 {
-  auto pending = std::make_shared<Pending>();
+  auto pending = std::make_shared<PendingSelection>();
   pending->arr = fresh;
   const Tmyarray& a = fresh ? *fresh : *arr;
   const int M = a.numrows, N = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
@@ -133,10 +124,7 @@ void TmantelcorrForm::start(TmyarrayP fresh)
     if (ctx.cancelled()) return {};
     return [self, out, pending] {
       if (!self) return;
-      if (pending->arr) {
-        self->holdarray(pending->arr);
-        pending->arr = nullptr;
-      }
+      self->holdpending(*pending);
       self->publish(std::move(out->r), std::move(out->specy), std::move(out->w2), out->minsim, out->maxsim);
     };
   });
