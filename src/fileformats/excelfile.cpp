@@ -36,6 +36,7 @@
 
 #include "fileformats/savefile.h"
 #include "numerics/numbers.h"
+#include "numerics/sysmemory.h"
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
 
@@ -288,12 +289,7 @@ int xlschildmain(int argc, char** argv)
   }
 #ifndef QARN_ADDRESS_SANITIZER   // its shadow memory needs terabytes of address space
   const long long allowance = std::atoll(argv[5]);
-  long long inuse = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    long long pages = 0;
-    if (std::fscanf(statm, "%lld", &pages) == 1) inuse = pages * sysconf(_SC_PAGESIZE);
-    std::fclose(statm);
-  }
+  const auto inuse = static_cast<long long>(addressspaceinuse());
   if (allowance > 0) {
     rlimit lim{static_cast<rlim_t>(inuse + allowance), static_cast<rlim_t>(inuse + allowance)};
     setrlimit(RLIMIT_AS, &lim);

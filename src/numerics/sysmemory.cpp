@@ -33,6 +33,19 @@ double meminfoavailable()
 
 } // namespace
 
+double addressspaceinuse()
+{
+  double bytes = 0;
+#if defined(__unix__) || defined(__APPLE__)
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    long long pages = 0;
+    if (std::fscanf(statm, "%lld", &pages) == 1) bytes = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    std::fclose(statm);
+  }
+#endif
+  return bytes;
+}
+
 double availablememory()
 {
   const double fixed = fixedfigure.load();
@@ -48,13 +61,7 @@ double availablememory()
   // An address-space limit (ulimit -v, a test harness) ends allocations before the memory does.
   rlimit lim{};
   if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-    double inuse = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      long long pages = 0;
-      if (std::fscanf(statm, "%lld", &pages) == 1) inuse = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
-      std::fclose(statm);
-    }
-    const double left = static_cast<double>(lim.rlim_cur) - inuse;
+    const double left = static_cast<double>(lim.rlim_cur) - addressspaceinuse();
     if (bytes <= 0 || left < bytes) bytes = left > 0 ? left : 1;
   }
 #endif

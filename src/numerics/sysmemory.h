@@ -8,5 +8,9 @@
 // allows; 0 when unknown.
 double availablememory();
 
+// Bytes of address space the process holds now (what an address-space limit counts); 0 when
+// unknown.
+double addressspaceinuse();
+
 // Tests: the figure availablememory answers from now on; 0 returns to the machine's.
 void setavailablememory(double bytes);
