@@ -56,7 +56,9 @@ void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(in
   // more when they are small, so that each batch is worth spreading over the pool.
   const double work = 10.0 * N * N + 100;
   const int threads = workerthreads();
-  const int batch = static_cast<int>(std::clamp(std::ceil(4 * threads * parallelminimumwork / work), 2.0 * threads, static_cast<double>(nsim)));
+  // Fewer simulations than threads make one batch of them all (clamp's bounds would cross).
+  const int batch = static_cast<int>(std::min(std::max(std::ceil(4 * threads * parallelminimumwork / work), 2.0 * threads),
+                                              static_cast<double>(std::max(nsim, 1))));
   std::vector<TarrayD> xs(static_cast<std::size_t>(batch), TarrayD(static_cast<std::size_t>(N) + 1));
   std::vector<TarrayD> ys = xs;
   const double w = b.maxx - b.minx, h = b.maxy - b.miny;

@@ -248,8 +248,9 @@ void gridrows(int M, double rowwork, const Progress& progress, Body body)
   // Two tasks per thread in a round, and rounds of cheap rows no shorter than that many tasks'
   // work.
   const int tasks = 2 * workerthreads();
-  const int round = static_cast<int>(std::clamp(std::ceil(tasks * parallelminimumwork / std::max(rowwork, 1.0)), static_cast<double>(tasks),
-                                                static_cast<double>(std::max(M, 1))));
+  // A grid of fewer rows than tasks is one round (clamp's bounds would cross).
+  const int round = static_cast<int>(std::min(std::max(std::ceil(tasks * parallelminimumwork / std::max(rowwork, 1.0)), static_cast<double>(tasks)),
+                                              static_cast<double>(std::max(M, 1))));
   for (int first = 1; first <= M; first += round) {
     const int last = std::min(M, first + round - 1);
     parallelfor(last - first + 1, [&](int t) { body(first + t); }, rowwork);

@@ -282,7 +282,8 @@ TEST(Gridding, BinsModelsAndFit)
 }
 
 // Rows of the grid go to the thread pool in rounds with the progress between them: the same
-// bits on one thread and on eight, and the progress rising to 100.
+// bits on one thread and on eight, and the progress rising to 100; a grid of fewer rows than
+// the tasks of a round too.
 TEST(Gridding, GridRowsOnThePoolKeepTheirBits)
 {
   setrandomseed(-4);
@@ -294,10 +295,11 @@ TEST(Gridding, GridRowsOnThePoolKeepTheirBits)
   }
   const gridding::Points p = points(x, y, z);
   const gridding::Extent e = gridding::boundgridding(p);
-  const int M = 40, N = 30;
+  const int N = 30;
   const int before = workerthreads();
-  for (int method : {gridding::InverseDistance, gridding::ThinPlate}) {
-    SCOPED_TRACE(method);
+  for (auto [method, M] : {std::pair{gridding::InverseDistance, 40}, std::pair{gridding::ThinPlate, 40},
+                           std::pair{gridding::InverseDistance, 10}, std::pair{gridding::ThinPlate, 3}}) {
+    SCOPED_TRACE(testing::Message() << method << " " << M);
     std::vector<TarrayDD> grids;
     for (int threads : {1, 8}) {
       setworkerthreads(threads);
