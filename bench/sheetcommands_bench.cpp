@@ -49,7 +49,9 @@ void BM_sort_100000rows(benchmark::State& state)
   bool descending = false;
   for (auto _ : state) {
     // Alternating directions, so that every run has real work to do.
-    sortsheetrows(book.sheet, 4, descending);
+    SheetGrid g = book.sheet.grid();
+    sortsheetrows(g, 4, descending);
+    book.sheet.setgrid(std::move(g));
     descending = !descending;
   }
 }

@@ -290,12 +290,8 @@ void TcounterForm::FormClose()
     g.setcell(row, c, std::to_string(p->count));
     wrote = true;
   }
+  if (wrote) book->undostore.commit(std::move(g), true);
+  // Written (or nothing to write): the counts are no longer news.
   for (Tcpanel* p : cpanels)
     if (p) p->used = false;
-  if (!wrote) return;
-  book->undostore.doundo = false;
-  sheet.setgrid(g);
-  book->undostore.doundo = true;
-  sheet.dirtyflag = true;
-  book->undostore.undosave(true);
 }

@@ -48,6 +48,7 @@
 #include "workbench/readers.h"
 #include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
+#include "widgets/windowedge.h"
 #include "app/menudispatch.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
@@ -544,20 +545,21 @@ TmainForm::TmainForm(QWidget* parent)
     connect(v->verticalHeader(), &QHeaderView::sectionPressed, this, [this] { selmode = SelectionMode::DisjunctRows; });
     connect(v->horizontalHeader(), &QHeaderView::sectionPressed, this,
             [this] { selmode = SelectionMode::DisjunctColumns; });
-    // Dragging moves the sheet's own rows and columns; the view's order stays the model's.
+    // Dragging moves the sheet's own rows and columns; the view's order stays the model's. A move
+    // that fails is told here: the header, in the middle of its drag, must not see the exception.
     connect(v->horizontalHeader(), &QHeaderView::sectionMoved, this, [this, v](int, int from, int to) {
       {
         const QSignalBlocker block(v->horizontalHeader());
         v->horizontalHeader()->moveSection(to, from);
       }
-      if (movesheetcolumn(sheet, DataSheet::gridcol(from), DataSheet::gridcol(to))) undosave(false);
+      runcommand([&] { movesheetcolumn(workbook, DataSheet::gridcol(from), DataSheet::gridcol(to)); });
     });
     connect(v->verticalHeader(), &QHeaderView::sectionMoved, this, [this, v](int, int from, int to) {
       {
         const QSignalBlocker block(v->verticalHeader());
         v->verticalHeader()->moveSection(to, from);
       }
-      if (movesheetrow(sheet, DataSheet::gridrow(from), DataSheet::gridrow(to))) undosave(false);
+      runcommand([&] { movesheetrow(workbook, DataSheet::gridrow(from), DataSheet::gridrow(to)); });
     });
   }
   connect(MainGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -703,7 +705,7 @@ void TmainForm::createmenus()
     item->setObjectName(QString::fromUtf8(entry.field));
     if (entry.shortcut) item->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
     if (MenuHandler handler = entry.handler)
-      connect(item, &QAction::triggered, this, [this, handler] { handler(*this); });
+      connect(item, &QAction::triggered, this, [this, handler] { runcommand([this, handler] { handler(*this); }); });
     else
       item->setEnabled(false);
   }
@@ -780,12 +782,7 @@ void TmainForm::MenuNewClick()
 {
   if (dirtyflag && !dialogs().confirm(QStringLiteral("There are unsaved changes. Do you really want to delete all?")))
     return;
-  initializeGrid();
-  PathName = QStringLiteral("Untitled");
-  sheet.setcaption(PathName);
-  pathisqarn = false;
-  dirtyflag = true;
-  undosave(false);
+  newsheet(workbook);
 }
 
 void TmainForm::MenuOpenClick()
@@ -1155,9 +1152,8 @@ void TmainForm::MenuItemPasteClick()
   MainGrid->setFocus();   // ends any cell edit first
   int r, c;
   pasteorigin(selection(), r, c);
-  pasting = true;
+  const QScopedValueRollback inpaste(pasting, true);
   pastecells(workbook, r, c, text);
-  pasting = false;
 }
 
 void TmainForm::MenuItemSelallClick() { selectallButtonClick(); }

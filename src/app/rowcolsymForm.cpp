@@ -207,10 +207,7 @@ void TrowcolsymForm::openimage(const QString& fname, int num)
   book->symbitmapnames[k] = loaded ? fname : QString();
   showpicture(num);
   // The row headers draw the pictures: show the new one at once.
-  const bool recording = book->undostore.doundo;
-  book->undostore.doundo = false;
   book->sheet.setgrid(book->sheet.grid());
-  book->undostore.doundo = recording;
 }
 
 void TrowcolsymForm::showpicture(int num)

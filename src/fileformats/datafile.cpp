@@ -155,17 +155,18 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   }
   fixgrid(data.grid);
 
-  // The whole file is read: now it replaces the sheet.
+  // The whole file is read: now it replaces the sheet, as one change that undo steps back over
+  // (all or nothing), and the workbook's other state after it, by moves that cannot fail.
   DataSheet& sheet = wb.sheet;
-  sheet.beginbatch();
-  initializeGrid(sheet);
-  sheet.setgrid(data.grid);
-  sheet.endbatch();
+  const QFileInfo info(fname);
+  wb.undostore.doundo = true;
+  wb.undostore.commit(std::move(data.grid), false, SheetFile{info.fileName(), fname, reader->ownformat});
+  emit sheet.gridInitialized();
   if (sheet.decimals() != data.decimals) sheet.setdecimals(data.decimals);
-  wb.symbitmaps = data.symbitmaps;
-  wb.symbitmapnames = data.symbitmapnames;
-  wb.landmarkpolygons = data.landmarkpolygons;
-  wb.stratchart = data.stratchart;
+  wb.symbitmaps = std::move(data.symbitmaps);
+  wb.symbitmapnames = std::move(data.symbitmapnames);
+  wb.landmarkpolygons = std::move(data.landmarkpolygons);
+  wb.stratchart = std::move(data.stratchart);
   if (data.dictionaryread) {
     const auto n = std::min<qsizetype>(data.dictionarycode.size(), wb.dictionarycode.size());
     for (qsizetype i = 0; i < wb.dictionarycode.size(); ++i) {
@@ -175,13 +176,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
     wb.dictionarynum = static_cast<int>(n);
   }
 
-  const QFileInfo info(fname);
-  wb.PathName = fname;
-  wb.pathisqarn = reader->ownformat;
-  sheet.setcaption(info.fileName());
   wb.opendir = info.absolutePath();
-  wb.undostore.doundo = true;
-  wb.undostore.undosave(false);
   sheet.dirtyflag = false;
 
   opened.colwidths = std::move(data.colwidths);

@@ -219,17 +219,11 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
 
 void committextimport(Workbook& wb, const QString& fname, SheetGrid grid)
 {
-  DataSheet& sheet = wb.sheet;
-  sheet.beginbatch();
-  initializeGrid(sheet);
-  sheet.setgrid(grid);
-  sheet.endbatch();
+  // One change that undo steps back over, all or nothing.
   const QFileInfo info(fname);
-  wb.PathName = fname;
-  wb.pathisqarn = false;
-  sheet.setcaption(info.fileName());
-  wb.opendir = info.absolutePath();
   wb.undostore.doundo = true;
-  wb.undostore.undosave(false);
-  sheet.dirtyflag = false;
+  wb.undostore.commit(std::move(grid), false, SheetFile{info.fileName(), fname, false});
+  emit wb.sheet.gridInitialized();
+  wb.opendir = info.absolutePath();
+  wb.sheet.dirtyflag = false;
 }

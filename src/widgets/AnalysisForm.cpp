@@ -232,7 +232,12 @@ void AnalysisForm::waitForResults()
   if (tasks && tasks->busy()) tasks->waitForFinished();
 }
 
-void AnalysisForm::endcommand() { settlereports(QString()); }
+void AnalysisForm::endcommand(bool failed)
+{
+  settlereports(QString());
+  // A task still running shows its own results, or puts the settings back when it ends.
+  if (failed && !computing() && !(tasks && tasks->busy())) restoresettings();
+}
 
 void AnalysisForm::settlereports(const QString& text)
 {

@@ -62,7 +62,9 @@ public:
   // The end of a command of the user (the window edge calls it): a window left idle shows no
   // report saying it is computing, since its computation was refused or failed with a message.
   // A background task that stops or fails does the same when it ends ("Cancelled" after a stop).
-  void endcommand();
+  // After a command that `failed` (an exception), the controls of an idle window registered with
+  // settingcontrols go back to the settings of the results shown, as after Cancel.
+  void endcommand(bool failed = false);
 
   // The standard buttons' handlers.
   void closeButtonClick() { close(); }
@@ -216,10 +218,11 @@ protected:
   // refused with one message, before any question, when the machine has not that much free.
   static bool confirmbiggrid(long long rows, long long cols, double bytes);
 
-  // Controls whose change recomputes in a background task (an index list, a check box) show the
-  // settings of the results on screen. Registered here, they are disabled while a task runs and,
-  // when a task ends without showing results (Cancel, a refusal, a failure), put back to the
-  // settings of the results shown (their signals blocked). The window calls settingsshown()
+  // Controls whose change recomputes (an index list, a check box) show the settings of the
+  // results on screen. Registered here, they are disabled while a background task runs and, when
+  // a task ends without showing results (Cancel, a refusal, a failure) or a computation on the UI
+  // thread fails with an exception (endcommand), put back to the settings of the results shown
+  // (their signals blocked). The window calls settingsshown()
   // whenever it shows results: inside a task's publication the settings the task started with
   // become the shown ones, elsewhere the controls' current settings. restoresettings() puts them
   // back after a refusal that started no task.

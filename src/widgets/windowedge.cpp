@@ -24,10 +24,10 @@ void announce(std::exception_ptr failure)
   announcing = false;
 }
 
-void endcommands()
+void endcommands(bool failed)
 {
   for (QWidget* w : openforms())
-    if (auto* form = qobject_cast<AnalysisForm*>(w)) form->endcommand();
+    if (auto* form = qobject_cast<AnalysisForm*>(w)) form->endcommand(failed);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ bool runcommand(const std::function<void()>& command)
     ok = false;
     announce(std::current_exception());
   }
-  endcommands();
+  endcommands(!ok);
   return ok;
 }
 
@@ -55,7 +55,7 @@ bool QarnApplication::notify(QObject* receiver, QEvent* event)
     // Only the UI thread shows messages; elsewhere the exception goes on as before.
     if (QThread::currentThread() != thread()) throw;
     announce(std::current_exception());
-    endcommands();
+    endcommands(true);
     return false;
   }
 }

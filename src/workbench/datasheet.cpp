@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "numerics/numbers.h"
+#include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
 #include "workbench/sheetsymbols.h"
+#include "workbench/taskrunner.h"
 
 namespace {
 
@@ -27,28 +29,9 @@ DataSheet::DataSheet(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DataSheet::setsize(int rows, int cols)
 {
-  rows = std::max(rows, 1);
-  cols = std::max(cols, 1);
-  const int oldrows = rowcount();
-  if (rows < oldrows) {
-    beginRemoveRows({}, rows - 1, oldrows - 2);
-    cells.resize(rows, colcount());
-    endRemoveRows();
-  } else if (rows > oldrows) {
-    beginInsertRows({}, std::max(oldrows - 1, 0), rows - 2);
-    cells.resize(rows, colcount());
-    endInsertRows();
-  }
-  const int oldcols = colcount();
-  if (cols < oldcols) {
-    beginRemoveColumns({}, cols - 1, oldcols - 2);
-    cells.resize(rowcount(), cols);
-    endRemoveColumns();
-  } else if (cols > oldcols) {
-    beginInsertColumns({}, std::max(oldcols - 1, 0), cols - 2);
-    cells.resize(rowcount(), cols);
-    endInsertColumns();
-  }
+  SheetGrid g = cells;
+  g.resize(std::max(rows, 1), std::max(cols, 1));
+  setgrid(std::move(g));
 }
 
 QString DataSheet::cell(int r, int c) const
@@ -74,13 +57,36 @@ void DataSheet::endbatch()
   }
 }
 
-void DataSheet::setgrid(const SheetGrid& g)
+void DataSheet::setgrid(SheetGrid g)
 {
-  beginbatch();
-  setsize(g.rowcount(), g.colcount());
-  cells = g;
-  batchdirty = true;
-  endbatch();
+  // The views hear of the rows and the columns one after the other, so between the two they see
+  // the new rows under the old columns; that grid is made first, as is everything that takes
+  // memory, and the rest only moves grids.
+  const int oldrows = rowCount(), oldcols = columnCount();
+  const int rows = std::max(g.rowcount() - 1, 0), cols = std::max(g.colcount() - 1, 0);
+  const bool rowschange = rows != oldrows, colschange = cols != oldcols;
+  SheetGrid between;
+  if (rowschange && colschange) {
+    between = g;
+    between.resize(g.rowcount(), colcount());
+  }
+  if (rowschange) {
+    if (rows < oldrows) beginRemoveRows({}, rows, oldrows - 1);
+    else beginInsertRows({}, oldrows, rows - 1);
+    cells = colschange ? std::move(between) : std::move(g);
+    if (rows < oldrows) endRemoveRows();
+    else endInsertRows();
+  }
+  if (colschange) {
+    if (cols < oldcols) beginRemoveColumns({}, cols, oldcols - 1);
+    else beginInsertColumns({}, oldcols, cols - 1);
+    cells = std::move(g);
+    if (cols < oldcols) endRemoveColumns();
+    else endInsertColumns();
+  } else if (!rowschange) {
+    cells = std::move(g);
+  }
+  allchanged();
 }
 
 void DataSheet::setcaption(const QString& text)
@@ -232,8 +238,19 @@ bool DataSheet::setData(const QModelIndex& index, const QVariant& value, int rol
   const int r = gridrow(index.row());
   const int c = gridcol(index.column());
   const QString text = value.toString();
-  if (text == cell(r, c)) return true;
-  setcell(r, c, text);
-  emit userEdited(r, c);
+  const QString old = cell(r, c);
+  if (text == old) return true;
+  // The views call this from their own code, which an exception must not cross (an editor would
+  // stay open for good): a failure is told here, once, and the cell keeps its text.
+  bool written = false;
+  try {
+    setcell(r, c, text);
+    written = true;
+    emit userEdited(r, c);
+  } catch (...) {
+    if (written) setcell(r, c, old);   // its block is its own by now: no memory needed
+    dialogs().error(failuremessage(std::current_exception()));
+    return false;
+  }
   return true;
 }

@@ -20,13 +20,14 @@ public:
   // Grid size, header row and column included.
   int rowcount() const { return cells.rowcount(); }
   int colcount() const { return cells.colcount(); }
+  // All or nothing, as setgrid.
   void setsize(int rows, int cols);
 
   QString cell(int r, int c) const;
   // The text in UTF-8 without a copy; valid until the next write.
   std::string_view cellview(int r, int c) const { return cells.cell(r, c); }
   bool cellempty(int r, int c) const { return cells.cellempty(r, c); }
-  // Writes by commands: no undo state, no dirty flag.
+  // Writes by commands: no undo state, no dirty flag. All or nothing.
   void setcell(int r, int c, const QString& text);
 
   // Many writes without a repaint between them; the view updates once at the end.
@@ -35,7 +36,10 @@ public:
 
   // The whole grid, for undo snapshots and for commands that rebuild the sheet.
   const SheetGrid& grid() const { return cells; }
-  void setgrid(const SheetGrid& g);
+  // `g` takes the place of the cells. All or nothing: what can fail (memory) happens before the
+  // first change, so after a failure the sheet and its views are as they were. A command builds
+  // its new grid from a copy of grid() and hands it over here, or to UndoStore::commit.
+  void setgrid(SheetGrid g);
 
   // The sheet has changes that were not saved.
   bool dirtyflag = false;
@@ -70,7 +74,10 @@ public:
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // The user's own edit of a cell: writes it and reports it through userEdited.
+  // The user's own edit of a cell: writes it and reports it through userEdited. All or nothing:
+  // when writing or recording it fails (memory), the cell keeps its old text, the failure's one
+  // message is shown and the result is false; no exception leaves (the views are not ready for
+  // one).
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 signals:
@@ -81,7 +88,6 @@ signals:
   void gridInitialized();
 
 private:
-  friend void initializeGrid(DataSheet& sheet);
   void cellchanged(int r, int c);
   void allchanged();
 

@@ -69,6 +69,18 @@ void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols);
 void freearray(TmyarrayP& arr);
 void freecolumns(TcolumnsP& columns);
 
+// The selection as a matrix for the length of a command, freed on every path (a failure too).
+struct SelectedArray {
+  TmyarrayP arr = nullptr;
+  SelectedArray() = default;
+  SelectedArray(const SelectedArray&) = delete;
+  SelectedArray& operator=(const SelectedArray&) = delete;
+  ~SelectedArray() { freearray(arr); }
+  bool read(const DataSheet& sheet, const SheetSelection& sel) { return getarray(sheet, sel, arr, false); }
+  Tmyarray& operator*() const { return *arr; }
+  Tmyarray* operator->() const { return arr; }
+};
+
 // Columns of a Tcolumns are paired by sheet row, never by index: two columns with spans of equal
 // length may still start on different rows.
 // The number of column c in sheet row `row`: missing outside the column's span and in a text column.

@@ -25,15 +25,8 @@ constexpr long long maxtablecells = 10'000'000;
 
 std::string numbertext(double x) { return ismissing(x) ? std::string("?") : formatgeneral(x, 15); }
 
-// Writes the rebuilt grid in one update and records it.
-void finish(Workbook& book, const SheetGrid& g)
-{
-  book.undostore.doundo = false;
-  book.sheet.setgrid(g);
-  book.undostore.doundo = true;
-  book.sheet.dirtyflag = true;
-  book.undostore.undosave(false);
-}
+// Puts the rebuilt grid in place as one recorded change.
+void finish(Workbook& book, SheetGrid&& g) { book.undostore.commit(std::move(g), false); }
 
 void cleardata(SheetGrid& g)
 {
@@ -96,7 +89,7 @@ void transposesheet(Workbook& book)
   // The added row is named by its number; the added column would keep a stale old name.
   g.setcell(rows - 1, 3, std::to_string(rows - 3));
   g.setcell(2, cols - 1, {});
-  finish(book, g);
+  finish(book, std::move(g));
   book.sheet.requestscroll(1, 1);
 }
 
@@ -133,7 +126,7 @@ void groupedcolumnstomultivar(Workbook& book)
   for (int i = 1; i <= n; ++i)
     for (int d = 1; d <= R; ++d)
       for (int e = 1; e <= k; ++e) g.setcell(2 + i, 3 + (d - 1) * k + e, old.cell(2 + d, 3 + (i - 1) * k + e));
-  finish(book, g);
+  finish(book, std::move(g));
 }
 
 void groupedrowstomultivar(Workbook& book)
@@ -158,16 +151,15 @@ void groupedrowstomultivar(Workbook& book)
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= k; ++j)
       for (int m = 1; m <= C; ++m) g.setcell(2 + i, 3 + (j - 1) * C + m, old.cell(2 + (i - 1) * k + j, 3 + m));
-  finish(book, g);
+  finish(book, std::move(g));
 }
 
 void observationstocontingency(Workbook& book, const SheetSelection& sel)
 {
-  TmyarrayP arr = nullptr;
-  if (!getarray(book.sheet, sel, arr, false)) return;
+  SelectedArray arr;
+  if (!arr.read(book.sheet, sel)) return;
   if (arr->numcolumns != 2) {
     dialogs().error(QStringLiteral("Must select two columns"));
-    freearray(arr);
     return;
   }
   std::vector<double> rvals, cvals;
@@ -182,7 +174,7 @@ void observationstocontingency(Workbook& book, const SheetSelection& sel)
     if (cb.second) cvals.push_back(b);
     pairs.emplace_back(ra.first->second, cb.first->second);
   }
-  freearray(arr);
+  freearray(arr.arr);
   const int nr = static_cast<int>(rvals.size());
   const int nc = static_cast<int>(cvals.size());
   if (toolarge(nr, nc)) return;
@@ -198,21 +190,18 @@ void observationstocontingency(Workbook& book, const SheetSelection& sel)
   for (int a = 0; a < nr; ++a)
     for (int b = 0; b < nc; ++b)
       g.setcell(3 + a, 4 + b, std::to_string(count[static_cast<std::size_t>(a) * static_cast<std::size_t>(nc) + static_cast<std::size_t>(b)]));
-  finish(book, g);
+  finish(book, std::move(g));
 }
 
 void stackgroupedrows(Workbook& book, const SheetSelection& sel)
 {
-  TmyarrayP arr = nullptr;
-  if (!getarray(book.sheet, sel, arr, false)) return;
+  SelectedArray arr;
+  if (!arr.read(book.sheet, sel)) return;
   const int G = arr->numgroups1;
   const int C = arr->numcolumns;
   const int N = arr->numrows;
   SheetGrid g = book.sheet.grid();
-  if (!sheetcanhold(g.rowcount(), std::max<long long>(g.colcount(), static_cast<long long>(G) * C + 4))) {
-    freearray(arr);
-    return;
-  }
+  if (!sheetcanhold(g.rowcount(), std::max<long long>(g.colcount(), static_cast<long long>(G) * C + 4))) return;
   widen(g, G * C + 4, false);
   for (int c = 4; c < g.colcount(); ++c) g.setcell(1, c, "-");
   for (int grp = 1; grp <= G; ++grp)
@@ -229,8 +218,7 @@ void stackgroupedrows(Workbook& book, const SheetSelection& sel)
     const int p = ++filled[static_cast<std::size_t>(grp)];
     for (int j = 1; j <= C; ++j) g.setcell(2 + p, 3 + (grp - 1) * C + j, numbertext(arr->arr[i][j]));
   }
-  freearray(arr);
-  finish(book, g);
+  finish(book, std::move(g));
 }
 
 void valuepairstomatrix(Workbook& book)
@@ -268,5 +256,5 @@ void valuepairstomatrix(Workbook& book)
     for (int b = 0; b < nb; ++b)
       g.setcell(3 + a, 4 + b, std::to_string(count[static_cast<std::size_t>(a) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(b)]));
   }
-  finish(book, g);
+  finish(book, std::move(g));
 }

@@ -43,9 +43,5 @@ void applygrouplooks(Workbook& book, const Tmyarray& arr, const std::vector<Grou
     g.setcell(r, 1, look.color.toStdString());
     g.setcell(r, 2, validsymbol(look.symbol).toStdString());
   }
-  book.undostore.doundo = false;
-  book.sheet.setgrid(g);
-  book.undostore.doundo = true;
-  book.sheet.dirtyflag = true;
-  book.undostore.undosave(true);
+  book.undostore.commit(std::move(g), true);
 }

@@ -21,12 +21,8 @@ std::string prefixed(char letter, std::string text)
   return text;
 }
 
-// Every command that changed the sheet ends here.
-void changed(Workbook& book)
-{
-  book.sheet.dirtyflag = true;
-  book.undostore.undosave(false);
-}
+// Every command that changes the sheet ends here: its new grid in place, recorded.
+void changed(Workbook& book, SheetGrid&& g) { book.undostore.commit(std::move(g), false); }
 
 // A count from an input box: nothing when cancelled or empty, else strictly converted.
 bool askcount(const QString& caption, const QString& prompt, int& count)
@@ -84,13 +80,10 @@ QString cutcells(Workbook& book, const SheetSelection& sel)
   const QString text = sheettext(book.sheet, rows, cols);
   if (rows.empty()) return text;
   // Cutting loses data like any other change, so it can be undone.
-  book.undostore.doundo = false;
   SheetGrid g = book.sheet.grid();
   for (int c : cols)
     for (int r : rows) g.setcell(r, c, {});
-  book.sheet.setgrid(g);
-  book.undostore.doundo = true;
-  changed(book);
+  changed(book, std::move(g));
   return text;
 }
 
@@ -114,10 +107,9 @@ void pastecells(Workbook& book, int r, int c, const QString& text)
   }
   if (!sheetcanhold(std::max<long long>(book.sheet.rowcount(), r + lines), std::max<long long>(book.sheet.colcount(), c + width)))
     return;
-  book.undostore.doundo = false;
-  pastetext(book.sheet, std::max(r, 1), std::max(c, 1), text);
-  book.undostore.doundo = true;
-  changed(book);
+  SheetGrid g = book.sheet.grid();
+  pastetext(g, std::max(r, 1), std::max(c, 1), text);
+  changed(book, std::move(g));
 }
 
 // Inserting and removing ---------------------------------------------------------------------
@@ -128,7 +120,6 @@ void insertsheetrows(Workbook& book, int at, int count)
   if (count <= 0) return;
   at = std::clamp(at, 3, std::max(sheet.rowcount(), 3));
   if (!sheetcanhold(static_cast<long long>(sheet.rowcount()) + count, sheet.colcount())) return;
-  book.undostore.doundo = false;
   SheetGrid g = sheet.grid();
   if (g.rowcount() < at) g.resize(at, g.colcount());
   // New rows look like the row above the insertion point, or get the defaults at the top.
@@ -140,9 +131,7 @@ void insertsheetrows(Workbook& book, int at, int count)
     g.setcell(r, 2, symbol);
     g.setcell(r, 3, prefixed('r', std::to_string(r - 2)));
   }
-  sheet.setgrid(g);
-  book.undostore.doundo = true;
-  changed(book);
+  changed(book, std::move(g));
 }
 
 void insertsheetcolumns(Workbook& book, int at, int count)
@@ -151,7 +140,6 @@ void insertsheetcolumns(Workbook& book, int at, int count)
   if (count <= 0) return;
   at = std::clamp(at, 4, std::max(sheet.colcount(), 4));
   if (!sheetcanhold(sheet.rowcount(), static_cast<long long>(sheet.colcount()) + count)) return;
-  book.undostore.doundo = false;
   SheetGrid g = sheet.grid();
   if (g.colcount() < at) g.resize(g.rowcount(), at);
   g.insertcolumns(at, count);
@@ -159,9 +147,7 @@ void insertsheetcolumns(Workbook& book, int at, int count)
     g.setcell(1, c, "-");
     g.setcell(2, c, prefixed('c', std::to_string(c - 3)));
   }
-  sheet.setgrid(g);
-  book.undostore.doundo = true;
-  changed(book);
+  changed(book, std::move(g));
 }
 
 void insertrowscommand(Workbook& book, const SheetSelection& sel)
@@ -189,24 +175,19 @@ void insertcolumnscommand(Workbook& book, const SheetSelection& sel)
 void removecommand(Workbook& book, const SheetSelection& sel)
 {
   DataSheet& sheet = book.sheet;
-  book.undostore.doundo = false;
+  SheetGrid g = sheet.grid();
   if (sel.mode == SelectionMode::DisjunctRows && sel.top >= 3) {
     std::vector<int> rows;
     for (int r = sel.top; r <= std::min(sel.bottom, sheet.rowcount() - 1); ++r)
       if (sel.rowpicked(r)) rows.push_back(r);
-    SheetGrid g = sheet.grid();
     g.removerows(rows);
-    sheet.setgrid(g);
   } else if (sel.mode == SelectionMode::DisjunctColumns && sel.left >= 4) {
     std::vector<int> cols;
     for (int c = sel.left; c <= std::min(sel.right, sheet.colcount() - 1); ++c)
       if (sel.columnset(c)) cols.push_back(c);
-    SheetGrid g = sheet.grid();
     g.removecolumns(cols);
-    sheet.setgrid(g);
   }
-  book.undostore.doundo = true;
-  changed(book);
+  changed(book, std::move(g));
 }
 
 void fillcells(Workbook& book, const SheetSelection& sel, const QString& value)
@@ -214,16 +195,13 @@ void fillcells(Workbook& book, const SheetSelection& sel, const QString& value)
   DataSheet& sheet = book.sheet;
   const QByteArray v = value.toUtf8();
   const std::string_view text(v.constData(), static_cast<std::size_t>(v.size()));
-  book.undostore.doundo = false;
   SheetGrid g = sheet.grid();
   // Data cells only: the names, types and attributes of a picked row or column keep theirs.
   for (int c = 4; c < g.colcount(); ++c) {
     if (!sel.hascolumn(c)) continue;
     for (int r = std::max(sel.top, 3); r <= std::min(sel.bottom, g.rowcount() - 1); ++r) g.setcell(r, c, text);
   }
-  sheet.setgrid(g);
-  book.undostore.doundo = true;
-  changed(book);
+  changed(book, std::move(g));
 }
 
 void fillcommand(Workbook& book, const SheetSelection& sel)
@@ -268,9 +246,8 @@ int comparecells(std::string_view a, std::string_view b)
   return comparekeys(sortkey(a, scratch), sortkey(b, scratch));
 }
 
-void sortsheetrows(DataSheet& sheet, int keycol, bool descending)
+void sortsheetrows(SheetGrid& src, int keycol, bool descending)
 {
-  const SheetGrid& src = sheet.grid();
   const int rows = src.rowcount();
   if (rows <= 4) return;
   std::vector<SortKey> keys(static_cast<std::size_t>(rows));
@@ -286,9 +263,7 @@ void sortsheetrows(DataSheet& sheet, int keycol, bool descending)
     const int c = comparekeys(a, b);
     return descending ? c > 0 : c < 0;
   });
-  SheetGrid g = src;
-  g.permuterows(order);
-  sheet.setgrid(g);
+  src.permuterows(order);
 }
 
 void sortcommand(Workbook& book, const SheetSelection& sel, bool descending)
@@ -298,11 +273,10 @@ void sortcommand(Workbook& book, const SheetSelection& sel, bool descending)
     dialogs().error(QStringLiteral("No data columns selected"));
     return;
   }
-  book.undostore.doundo = false;
-  sortsheetrows(book.sheet, std::max(left, 4), descending);
-  book.undostore.doundo = true;
+  SheetGrid g = book.sheet.grid();
+  sortsheetrows(g, std::max(left, 4), descending);
   // Recorded after sorting, so that undo gives back the unsorted sheet.
-  changed(book);
+  changed(book, std::move(g));
 }
 
 // Finding and replacing ------------------------------------------------------------------------
@@ -402,10 +376,6 @@ int replacecells(Workbook& book, const SheetSelection& sel, const QString& findt
     dialogs().error(QStringLiteral("Not found"));
     return 0;
   }
-  book.undostore.doundo = false;
-  sheet.setgrid(g);
-  book.undostore.doundo = true;
-  sheet.dirtyflag = true;
-  book.undostore.undosave(true);
+  book.undostore.commit(std::move(g), true);
   return count;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class DataSheet;
+class SheetGrid;
 struct SheetSelection;
 struct Workbook;
 
@@ -48,9 +49,9 @@ void fillcells(Workbook& book, const SheetSelection& sel, const QString& value);
 // read them) before texts; numbers by value, texts code point by code point, letter case
 // included. A strict weak ordering, so every sort of the sheet is well defined.
 int comparecells(std::string_view a, std::string_view b);
-// Sorts the data rows (whole rows, attributes included) by grid column `keycol`; stable; empty
-// keys last in both directions. The header, type and name rows never move.
-void sortsheetrows(DataSheet& sheet, int keycol, bool descending);
+// Sorts the data rows of a grid (whole rows, attributes included) by grid column `keycol`;
+// stable; empty keys last in both directions. The header, type and name rows never move.
+void sortsheetrows(SheetGrid& grid, int keycol, bool descending);
 // "Sort ascending" / "Sort descending" by the leftmost selected column with data.
 void sortcommand(Workbook& book, const SheetSelection& sel, bool descending);
 

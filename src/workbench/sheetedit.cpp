@@ -6,6 +6,7 @@
 
 #include "workbench/datasheet.h"
 #include "workbench/sheetattributes.h"
+#include "workbench/workbook.h"
 
 QString sheettext(const DataSheet& sheet, const std::vector<int>& rows, const std::vector<int>& cols)
 {
@@ -33,7 +34,7 @@ std::string_view nextline(std::string_view t, std::size_t& pos)
 }
 } // namespace
 
-void pastetext(DataSheet& sheet, int r0, int c0, const QString& text)
+void pastetext(SheetGrid& g, int r0, int c0, const QString& text)
 {
   if (r0 < 1 || c0 < 1) return;
   const QByteArray bytes = text.toUtf8();
@@ -56,7 +57,6 @@ void pastetext(DataSheet& sheet, int r0, int c0, const QString& text)
     }
   }
   const int nlines = static_cast<int>(lines.size());
-  SheetGrid g = sheet.grid();
   g.resize(std::max(g.rowcount(), r0 + nlines), std::max(g.colcount(), c0 + width));
   for (int i = 0; i < nlines; ++i) {
     const int r = r0 + i;
@@ -82,28 +82,28 @@ void pastetext(DataSheet& sheet, int r0, int c0, const QString& text)
     if (g.cellempty(1, c)) g.setcell(1, c, "-");
     if (g.cellempty(2, c)) g.setcell(2, c, std::to_string(c));
   }
-  sheet.setgrid(g);
 }
 
-bool movesheetrow(DataSheet& sheet, int from, int to)
+bool movesheetrow(Workbook& book, int from, int to)
 {
+  const DataSheet& sheet = book.sheet;
   if (from < 3 || to < 3 || from >= sheet.rowcount() || to >= sheet.rowcount()) return false;
-  if (from == to) return true;
   std::vector<int> order(static_cast<std::size_t>(sheet.rowcount()));
   std::iota(order.begin(), order.end(), 0);
   order.erase(order.begin() + from);
   order.insert(order.begin() + to, from);
   SheetGrid g = sheet.grid();
   g.permuterows(order);
-  sheet.setgrid(g);
+  book.undostore.commit(std::move(g), false);
   return true;
 }
 
-bool movesheetcolumn(DataSheet& sheet, int from, int to)
+bool movesheetcolumn(Workbook& book, int from, int to)
 {
+  const DataSheet& sheet = book.sheet;
   if (from < 4 || to < 4 || from >= sheet.colcount() || to >= sheet.colcount()) return false;
   SheetGrid g = sheet.grid();
   g.movecolumn(from, to);
-  sheet.setgrid(g);
+  book.undostore.commit(std::move(g), false);
   return true;
 }

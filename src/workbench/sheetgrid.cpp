@@ -7,6 +7,18 @@ namespace {
 std::size_t blockcount(int rows) { return static_cast<std::size_t>((rows + SheetGrid::blockrows - 1) / SheetGrid::blockrows); }
 } // namespace
 
+SheetGrid::SheetGrid(const SheetGrid& other) : rows(other.rows), cols(other.cols), nblocks(other.nblocks)
+{
+  allocating();
+  blocks = other.blocks;
+}
+
+SheetGrid& SheetGrid::operator=(const SheetGrid& other)
+{
+  if (this != &other) *this = SheetGrid(other);
+  return *this;
+}
+
 std::string_view SheetGrid::cell(int r, int c) const
 {
   if (r < 0 || c < 0 || r >= rows || c >= cols) return {};
@@ -29,6 +41,7 @@ bool SheetGrid::cellempty(int r, int c) const
 SheetGrid::Block& SheetGrid::writable(int r, int c)
 {
   BlockP& b = slot(r, c);
+  if (!b || b.use_count() > 1) allocating();
   if (!b) b = std::make_shared<Block>();
   else if (b.use_count() > 1) b = std::make_shared<Block>(*b);
   return *b;
@@ -67,6 +80,7 @@ void SheetGrid::setcell(int r, int c, std::string_view text)
 
 void SheetGrid::resize(int newrows, int newcols)
 {
+  allocating();
   newrows = std::max(newrows, 0);
   newcols = std::max(newcols, 0);
   const std::size_t newblocks = blockcount(newrows);
@@ -109,6 +123,7 @@ void SheetGrid::setblock(int c, int blk, const std::string_view* texts)
     target = nullptr;
     return;
   }
+  allocating();
   auto block = std::make_shared<Block>();
   block->text.reserve(total);
   for (int i = 0; i < n; ++i) {
@@ -124,6 +139,7 @@ void SheetGrid::clear() { std::fill(blocks.begin(), blocks.end(), nullptr); }
 void SheetGrid::permuterows(const std::vector<int>& order)
 {
   // Each new block is packed in one pass.
+  allocating();
   std::vector<BlockP> out(blocks.size());
   for (int c = 0; c < cols; ++c) {
     for (std::size_t b = 0; b < nblocks; ++b) {
@@ -163,6 +179,7 @@ void SheetGrid::insertrows(int at, int count)
 void SheetGrid::insertcolumns(int at, int count)
 {
   if (count <= 0 || at < 0 || at > cols) return;
+  allocating();
   blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(at) * nblocks),
                 static_cast<std::size_t>(count) * nblocks, nullptr);
   cols += count;

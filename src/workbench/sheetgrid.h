@@ -15,6 +15,11 @@ class SheetGrid {
 public:
   SheetGrid() = default;
   SheetGrid(int rows, int cols) { resize(rows, cols); }
+  // A copy shares the blocks; only the list of them is new.
+  SheetGrid(const SheetGrid& other);
+  SheetGrid& operator=(const SheetGrid& other);
+  SheetGrid(SheetGrid&&) noexcept = default;
+  SheetGrid& operator=(SheetGrid&&) noexcept = default;
 
   int rowcount() const { return rows; }
   int colcount() const { return cols; }
@@ -76,7 +81,18 @@ public:
   static constexpr long long maxrows = 10'000'000, maxcols = 1'000'000, maxcells = 2'000'000'000;
   static bool canhold(long long rows, long long cols) { return rows <= maxrows && cols <= maxcols && rows * cols <= maxcells; }
 
+  // Test seam: when set, called each time a grid is about to take memory for its cells (a copy,
+  // a resize, a block written or rebuilt). Tests make it throw std::bad_alloc at a chosen call to
+  // check that a change it interrupts leaves the sheet, its views and undo as they were. The
+  // program never sets it.
+  static inline void (*allocationhook)() = nullptr;
+
 private:
+  static void allocating()
+  {
+    if (allocationhook) allocationhook();
+  }
+
   struct Block {
     std::string text;                 // the texts, one after the other
     std::uint32_t ends[blockrows]{};  // end offset of each cell's text in `text`

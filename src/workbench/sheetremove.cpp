@@ -125,10 +125,6 @@ void removeuninformative(Workbook& book, const RemoveKinds& rows, const RemoveKi
   cells.clear();
   g.removecolumns(gonecolumns);
   g.removerows(gonerows);
-  book.undostore.doundo = false;
-  book.sheet.setgrid(g);
+  book.undostore.commit(std::move(g), false);
   book.sheet.requestscroll(3, 4);
-  book.undostore.doundo = true;
-  book.sheet.dirtyflag = true;
-  book.undostore.undosave(false);
 }

@@ -5,35 +5,46 @@
 
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
+#include "workbench/workbook.h"
+
+SheetGrid emptygrid(std::string_view corner)
+{
+  SheetGrid g(102, 30);
+  g.setcell(0, 0, corner);
+  g.setcell(0, 1, "Color");
+  g.setcell(0, 2, "Symbol");
+  g.setcell(0, 3, "Name");
+  g.setcell(1, 0, "Type");
+  g.setcell(2, 0, "Name");
+  char buf[16];
+  for (int r = 3; r < 102; ++r) {
+    const auto end = std::to_chars(buf, buf + sizeof buf, r - 2).ptr;
+    const std::string_view number(buf, static_cast<std::size_t>(end - buf));
+    g.setcell(r, 0, number);
+    g.setcell(r, 1, "Black");
+    g.setcell(r, 2, "Dot");
+    g.setcell(r, 3, number);
+  }
+  for (int c = 4; c < 30; ++c) {
+    const char letter[] = {static_cast<char>(c + 61)};
+    g.setcell(0, c, std::string_view(letter, 1));
+    g.setcell(1, c, "-");
+    g.setcell(2, c, std::string_view(letter, 1));
+  }
+  return g;
+}
 
 void initializeGrid(DataSheet& sheet)
 {
-  sheet.beginbatch();
-  sheet.setsize(102, 30);
-  // Keep the corner cell; everything else starts empty.
-  const QString corner = sheet.cell(0, 0);
-  sheet.cells.clear();
-  sheet.cells.setcell(0, 0, corner.toStdString());
-  sheet.setcell(0, 1, QStringLiteral("Color"));
-  sheet.setcell(0, 2, QStringLiteral("Symbol"));
-  sheet.setcell(0, 3, QStringLiteral("Name"));
-  sheet.setcell(1, 0, QStringLiteral("Type"));
-  sheet.setcell(2, 0, QStringLiteral("Name"));
-  for (int r = 3; r < 102; ++r) {
-    const QString number = QString::number(r - 2);
-    sheet.setcell(r, 0, number);
-    sheet.setcell(r, 1, QStringLiteral("Black"));
-    sheet.setcell(r, 2, QStringLiteral("Dot"));
-    sheet.setcell(r, 3, number);
-  }
-  for (int c = 4; c < 30; ++c) {
-    const QString letter(QChar(c + 61));
-    sheet.setcell(0, c, letter);
-    sheet.setcell(1, c, QStringLiteral("-"));
-    sheet.setcell(2, c, letter);
-  }
-  sheet.endbatch();
+  sheet.setgrid(emptygrid(sheet.cellview(0, 0)));
   emit sheet.gridInitialized();
+}
+
+void newsheet(Workbook& book)
+{
+  const QString untitled = QStringLiteral("Untitled");
+  book.undostore.commit(emptygrid(book.sheet.cellview(0, 0)), false, SheetFile{untitled, untitled, false});
+  emit book.sheet.gridInitialized();
 }
 
 void changecommas(std::string_view in, std::string& out)

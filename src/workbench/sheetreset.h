@@ -6,12 +6,20 @@
 #include <string_view>
 
 class DataSheet;
+class SheetGrid;
+struct Workbook;
 
-// Resets the sheet to its empty layout: 102 x 30 grid cells (99 data rows, 26 data columns A to
-// Z) with default attributes, in one batch update. The sheet then announces gridInitialized, so
-// the view hides both attribute areas and selects the first data cell. The caption, the dirty
-// flag, the decimals and the binary view are left alone.
+// The empty layout: 102 x 30 grid cells (99 data rows, 26 data columns A to Z) with default
+// attributes; the corner cell holds `corner`.
+SheetGrid emptygrid(std::string_view corner = {});
+// Resets the sheet to its empty layout (keeping its corner cell) as one change, all or nothing.
+// The sheet then announces gridInitialized, so the view hides both attribute areas and selects
+// the first data cell. The caption, the dirty flag, the decimals and the binary view are left
+// alone.
 void initializeGrid(DataSheet& sheet);
+// "File" > "New": the empty layout named "Untitled", not in the own format, as one change that
+// undo steps back over (the dirty flag set); all or nothing.
+void newsheet(Workbook& book);
 
 // Trims blanks and control characters, upper-cases a to z, turns either decimal mark into the
 // program's separator, and reads the single letters A, T, C, G, U as 1, 2, 3, 4, 2.

@@ -26,10 +26,6 @@ bool SheetResults::commit()
     dialogs().error(beyondrangemessage());
     return false;
   }
-  book.undostore.doundo = false;
-  book.sheet.setgrid(g);
-  book.undostore.doundo = true;
-  book.sheet.dirtyflag = true;
-  book.undostore.undosave(true);
+  book.undostore.commit(std::move(g), true);
   return true;
 }

@@ -21,18 +21,6 @@
 
 namespace {
 
-// The selection as a matrix, released on every path.
-struct Selected {
-  TmyarrayP arr = nullptr;
-  Selected() = default;
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-  ~Selected() { freearray(arr); }
-  bool read(const Workbook& book, const SheetSelection& sel) { return getarray(book.sheet, sel, arr, false); }
-  Tmyarray& operator*() const { return *arr; }
-  Tmyarray* operator->() const { return arr; }
-};
-
 // The command's results, written into the sheet at once. Cells are packed by blocks of rows, so
 // the results go in block by block rather than cell by cell.
 class Writer {
@@ -150,8 +138,8 @@ std::vector<TarrayD> columnsof(const Tmyarray& a)
 
 void logtransform(Workbook& book, const SheetSelection& sel)
 {
-  Selected a;
-  if (!a.read(book, sel)) return;
+  SelectedArray a;
+  if (!a.read(book.sheet, sel)) return;
   // Every value is checked before the first is written, so a refusal leaves the sheet as it was.
   for (int i = 1; i <= a->numrows; ++i)
     for (int j = 1; j <= a->numcolumns; ++j) {
@@ -170,8 +158,8 @@ void logtransform(Workbook& book, const SheetSelection& sel)
 
 void subtractmean(Workbook& book, const SheetSelection& sel)
 {
-  Selected a;
-  if (!a.read(book, sel)) return;
+  SelectedArray a;
+  if (!a.read(book.sheet, sel)) return;
   Writer w(book, *a);
   // meanknown's sums, taken along the rows; a column whose sum overflows goes to meanknown itself
   // for its rescaled mean.
@@ -205,8 +193,8 @@ void subtractmean(Workbook& book, const SheetSelection& sel)
 
 void removetrend(Workbook& book, const SheetSelection& sel)
 {
-  Selected a;
-  if (!a.read(book, sel)) return;
+  SelectedArray a;
+  if (!a.read(book.sheet, sel)) return;
   const int n = a->numrows;
   if (a->numcolumns > 2) {
     dialogs().error(QStringLiteral("Must select one or two columns"));
@@ -255,8 +243,8 @@ void removetrend(Workbook& book, const SheetSelection& sel)
 
 void converttoranks(Workbook& book, const SheetSelection& sel)
 {
-  Selected a;
-  if (!a.read(book, sel)) return;
+  SelectedArray a;
+  if (!a.read(book.sheet, sel)) return;
   Writer w(book, *a);
   // Each column's ranks in place of its values; the columns are independent.
   std::vector<TarrayD> cols = columnsof(*a);
@@ -291,8 +279,8 @@ void converttoranks(Workbook& book, const SheetSelection& sel)
 
 void rowpercentage(Workbook& book, const SheetSelection& sel)
 {
-  Selected a;
-  if (!a.read(book, sel)) return;
+  SelectedArray a;
+  if (!a.read(book.sheet, sel)) return;
   Writer w(book, *a);
   for (int i = 1; i <= a->numrows; ++i) {
     const TarrayD& row = a->arr[static_cast<std::size_t>(i)];
@@ -327,8 +315,8 @@ void rowpercentage(Workbook& book, const SheetSelection& sel)
 
 void rownormalizelength(Workbook& book, const SheetSelection& sel)
 {
-  Selected a;
-  if (!a.read(book, sel)) return;
+  SelectedArray a;
+  if (!a.read(book.sheet, sel)) return;
   Writer w(book, *a);
   for (int i = 1; i <= a->numrows; ++i) {
     // Scaled by the largest magnitude, so that neither huge nor tiny values over- or underflow.
@@ -348,8 +336,8 @@ void rownormalizelength(Workbook& book, const SheetSelection& sel)
 
 void booksteinfit(Workbook& book, const SheetSelection& sel)
 {
-  Selected a;
-  if (!a.read(book, sel)) return;
+  SelectedArray a;
+  if (!a.read(book.sheet, sel)) return;
   if (a->numcolumns < 6) {
     dialogs().error(QStringLiteral("At least six columns (three landmarks) must be selected"));
     return;

@@ -74,51 +74,59 @@ TaskRunner::~TaskRunner()
 bool TaskRunner::start(Work work)
 {
   if (running) return false;
+  auto flag = std::make_shared<std::atomic<bool>>(false);
   running = true;
   laststopped = false;
-  cancelFlag = std::make_shared<std::atomic<bool>>(false);
+  cancelFlag = flag;
   emit started();
-  QPointer<TaskRunner> self(this);
-  auto flag = cancelFlag;
-  // The runner outlives its task (its destructor waits), so the probe may have it plainly.
-  future = QtConcurrent::run([self, runner = this, flag, work = std::move(work)]() {
-    TaskContext context;
-    context.cancelFlag = flag;
-    context.report = [self, runner](int percent) {
-      if (probe()) probe()(runner, percent);
+  try {
+    QPointer<TaskRunner> self(this);
+    // The runner outlives its task (its destructor waits), so the probe may have it plainly.
+    auto task = [self, runner = this, flag, work = std::move(work)]() {
+      TaskContext context;
+      context.cancelFlag = flag;
+      context.report = [self, runner](int percent) {
+        if (probe()) probe()(runner, percent);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, percent] {
+              if (self) emit self->progressChanged(percent);
+            },
+            Qt::QueuedConnection);
+      };
+      Publisher publisher;
+      std::vector<std::string> messages;
+      {
+        MessageCollector collector;
+        // A task that throws still publishes (its message), so that its window never stays busy.
+        try {
+          publisher = work(context);
+        } catch (...) {
+          publisher = nullptr;
+          librarymessage(failuremessage(std::current_exception()).toStdString());
+        }
+        // A routine that failed at every step of a loop is reported once.
+        messages = distinctmessages(collector.messages());
+      }
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
-          [self, percent] {
-            if (self) emit self->progressChanged(percent);
+          [self, flag, publisher, messages] {
+            if (self && !flag->load()) self->publish(publisher, messages);
+            else if (self) {
+              self->running = false;
+              self->laststopped = true;
+              emit self->finished();
+            }
           },
           Qt::QueuedConnection);
     };
-    Publisher publisher;
-    std::vector<std::string> messages;
-    {
-      MessageCollector collector;
-      // A task that throws still publishes (its message), so that its window never stays busy.
-      try {
-        publisher = work(context);
-      } catch (...) {
-        publisher = nullptr;
-        librarymessage(failuremessage(std::current_exception()).toStdString());
-      }
-      // A routine that failed at every step of a loop is reported once.
-      messages = distinctmessages(collector.messages());
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, flag, publisher, messages] {
-          if (self && !flag->load()) self->publish(publisher, messages);
-          else if (self) {
-            self->running = false;
-            self->laststopped = true;
-            emit self->finished();
-          }
-        },
-        Qt::QueuedConnection);
-  });
+    future = QtConcurrent::run(std::move(task));
+  } catch (...) {
+    // A task that cannot start (no memory for it) ends at once: its window is not left busy.
+    running = false;
+    emit finished();
+    throw;
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "workbench/undo.h"
 
+#include <algorithm>
+
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
@@ -42,12 +44,14 @@ void UndoStore::dispose_undostate(int index)
   undostatelist.erase(undostatelist.begin() + index);
 }
 
-void UndoStore::undosave(bool bound)
+void UndoStore::makeroom()
 {
-  if (!doundo) return;
-  undostateT s = newstate(true);
-  if (bound) boundgrid(sheet, s.maxrow, s.maxcol);
-  s.cells = sheet.grid();
+  const std::size_t needed = static_cast<std::size_t>(std::max(undopt + 2, 1));
+  if (undostatelist.capacity() < needed) undostatelist.reserve(std::max(needed, 2 * undostatelist.capacity()));
+}
+
+void UndoStore::append(undostateT&& s)
+{
   droptail();
   undostatelist.push_back(std::move(s));
   int snapshots = 0;
@@ -61,8 +65,48 @@ void UndoStore::undosave(bool bound)
     }
   }
   undopt = static_cast<int>(undostatelist.size()) - 1;
+}
+
+void UndoStore::undosave(bool bound)
+{
+  if (!doundo) return;
+  undostateT s = newstate(true);
+  if (bound) boundgrid(sheet, s.maxrow, s.maxcol);
+  s.cells = sheet.grid();
+  makeroom();
+  append(std::move(s));
   if (first) first = false;
   else sheet.dirtyflag = true;
+}
+
+void UndoStore::commit(SheetGrid g, bool bound, const std::optional<SheetFile>& file)
+{
+  const Paused paused(*this);
+  if (!paused.recording()) {
+    sheet.setgrid(std::move(g));
+    if (file) showfile(*file);
+    sheet.dirtyflag = true;
+    return;
+  }
+  undostateT s = newstate(true);
+  s.rowcount = g.rowcount();
+  s.colcount = g.colcount();
+  s.maxrow = s.rowcount - 1;
+  s.maxcol = s.colcount - 1;
+  if (file) {
+    s.formcaption = file->caption;
+    s.pathname = file->path;
+    s.ownformat = file->ownformat;
+  }
+  s.cells = g;
+  makeroom();
+  // Nothing below takes memory of its own: the grid moves in and the state moves into the room.
+  sheet.setgrid(std::move(g));
+  if (file) showfile(*file);
+  if (bound) boundgrid(sheet, s.maxrow, s.maxcol);
+  append(std::move(s));
+  first = false;
+  sheet.dirtyflag = true;
 }
 
 void UndoStore::renamecurrent()
@@ -81,9 +125,8 @@ void UndoStore::recordcell(int r, int c)
   s.cellrow = r;
   s.cellcol = c;
   s.cellstring = sheet.cell(r, c);
-  droptail();
-  undostatelist.push_back(std::move(s));
-  undopt = static_cast<int>(undostatelist.size()) - 1;
+  makeroom();
+  append(std::move(s));
   sheet.dirtyflag = true;
 }
 
@@ -98,16 +141,14 @@ void UndoStore::restorefile(const undostateT& s)
 {
   // Back to another file's data: that file was not saved with what the sheet shows now.
   if ((path && *path != s.pathname) || (ownformat && *ownformat != s.ownformat)) sheet.dirtyflag = true;
-  sheet.setcaption(s.formcaption);
-  if (path) *path = s.pathname;
-  if (ownformat) *ownformat = s.ownformat;
+  showfile(SheetFile{s.formcaption, s.pathname, s.ownformat});
 }
 
-void UndoStore::restore(const undostateT& s)
+void UndoStore::showfile(const SheetFile& file)
 {
-  sheet.setgrid(s.cells);
-  restorefile(s);
-  sheet.requestscroll(s.cursrow, s.curscol);
+  if (path) *path = file.path;
+  if (ownformat) *ownformat = file.ownformat;
+  sheet.setcaption(file.caption);
 }
 
 void UndoStore::undo()
@@ -116,18 +157,21 @@ void UndoStore::undo()
     dialogs().error(QStringLiteral("Cannot undo"));
     return;
   }
-  doundo = false;
-  sheet.beginbatch();
   int k = undopt - 1;
   while (!undostatelist[static_cast<std::size_t>(k)].wholegrid) --k;
-  restore(undostatelist[static_cast<std::size_t>(k)]);
+  // The nearest snapshot and the cell states after it, built aside.
+  const undostateT& base = undostatelist[static_cast<std::size_t>(k)];
+  SheetGrid g = base.cells;
   for (int i = k + 1; i <= undopt - 1; ++i) {
     const undostateT& s = undostatelist[static_cast<std::size_t>(i)];
-    sheet.setcell(s.cellrow, s.cellcol, s.cellstring);
+    const QByteArray text = s.cellstring.toUtf8();
+    g.setcell(s.cellrow, s.cellcol, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   }
+  const Paused paused(*this);
+  sheet.setgrid(std::move(g));
   --undopt;
-  sheet.endbatch();
-  doundo = true;
+  restorefile(base);
+  sheet.requestscroll(base.cursrow, base.curscol);
 }
 
 void UndoStore::redo()
@@ -136,17 +180,17 @@ void UndoStore::redo()
     dialogs().error(QStringLiteral("Cannot redo"));
     return;
   }
-  sheet.beginbatch();
-  doundo = false;
   const undostateT& s = undostatelist[static_cast<std::size_t>(undopt + 1)];
-  if (s.wholegrid) {
-    restore(s);
-  } else {
-    sheet.setsize(s.rowcount, s.colcount);
-    restorefile(s);
-    sheet.setcell(s.cellrow, s.cellcol, s.cellstring);
+  SheetGrid g = s.wholegrid ? s.cells : sheet.grid();
+  if (!s.wholegrid) {
+    // A cell state carries the grid's size and caption too.
+    g.resize(std::max(s.rowcount, 1), std::max(s.colcount, 1));
+    const QByteArray text = s.cellstring.toUtf8();
+    g.setcell(s.cellrow, s.cellcol, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   }
+  const Paused paused(*this);
+  sheet.setgrid(std::move(g));
   ++undopt;
-  sheet.endbatch();
-  doundo = true;
+  restorefile(s);
+  if (s.wholegrid) sheet.requestscroll(s.cursrow, s.curscol);
 }

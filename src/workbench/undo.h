@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "workbench/sheetgrid.h"
@@ -29,6 +30,13 @@ struct undostateT {
 };
 using undostateP = undostateT*;
 
+// The file a sheet shows: the window's caption, the data file's path and whether it holds the
+// own format.
+struct SheetFile {
+  QString caption, path;
+  bool ownformat = false;
+};
+
 class UndoStore : public QObject {
   Q_OBJECT
 public:
@@ -41,13 +49,20 @@ public:
   // only as information: the whole grid is kept either way, so undo gives back exactly what was
   // shown. Nothing is recorded while `doundo` is off. Sets the dirty flag except for the first.
   void undosave(bool bound);
+  // A command's change of the sheet: `g` takes the sheet's place and is recorded as one
+  // snapshot (as undosave), the dirty flag set; with `file`, the sheet then shows that file and
+  // the snapshot names it. All or nothing: the snapshot and the room for it are made before the
+  // sheet changes, so when memory runs out the sheet, its views and the history stay as they
+  // were. While doundo is off only the grid (and file) change.
+  void commit(SheetGrid g, bool bound, const std::optional<SheetFile>& file = std::nullopt);
   // The sheet as it is now was saved under another name: the state it shows takes the new caption,
   // path and format, while the states before it keep the file they came from.
   void renamecurrent();
   // Records the user's edit of cell (r, c); whatever doundo is.
   void recordcell(int r, int c);
   // Step back and forth; "Cannot undo" / "Cannot redo" when there is nothing to step to. The
-  // dirty flag stays, unless the step goes to a state of another file: then it is set.
+  // dirty flag stays, unless the step goes to a state of another file: then it is set. All or
+  // nothing: the sheet to show is built before it replaces the one shown.
   void undo();
   void redo();
   void dispose_undostate(int index);
@@ -58,6 +73,20 @@ public:
   static constexpr int maxsnapshots = 10;
 
   bool doundo = true;   // commands that write many cells turn recording off while they work
+  // Recording off while it lives, then back as it was, also when the work fails.
+  class Paused {
+  public:
+    explicit Paused(UndoStore& store) : store(store), was(store.doundo) { store.doundo = false; }
+    ~Paused() { store.doundo = was; }
+    // Whether recording was on when it paused.
+    bool recording() const { return was; }
+    Paused(const Paused&) = delete;
+    Paused& operator=(const Paused&) = delete;
+
+  private:
+    UndoStore& store;
+    bool was;
+  };
   bool first = true;    // the first snapshot does not mark the sheet as changed
   std::vector<undostateT> undostatelist;
   int undopt = -1;      // index of the state the sheet shows
@@ -65,8 +94,11 @@ public:
 private:
   undostateT newstate(bool wholegrid) const;
   void droptail();
-  void restore(const undostateT& s);
+  // Room for one more state after the redo tail is dropped, so that append cannot fail.
+  void makeroom();
+  void append(undostateT&& s);
   void restorefile(const undostateT& s);
+  void showfile(const SheetFile& file);
 
   DataSheet& sheet;
   QString* path = nullptr;

@@ -30,7 +30,12 @@ TEST(SheetEdit, PasteFillsDefaultsAndGrows)
   DataSheet sheet;
   initializeGrid(sheet);
   for (int r = 3; r < 102; ++r) sheet.setcell(r, 3, QString());
-  pastetext(sheet, 100, 28, QStringLiteral("1\t2\t3\n4\r\n"));
+  const auto pastetext = [&sheet](int r, int c, const QString& text) {
+    SheetGrid g = sheet.grid();
+    ::pastetext(g, r, c, text);
+    sheet.setgrid(std::move(g));
+  };
+  pastetext(100, 28, QStringLiteral("1\t2\t3\n4\r\n"));
   EXPECT_EQ(sheet.rowcount(), 102) << "a trailing line break adds no row";
   EXPECT_EQ(sheet.colcount(), 31);
   EXPECT_EQ(sheet.cell(100, 30), "3");
@@ -40,28 +45,35 @@ TEST(SheetEdit, PasteFillsDefaultsAndGrows)
   EXPECT_EQ(sheet.cell(101, 3), "99");
   EXPECT_TRUE(sheet.cellempty(99, 3));
   // Into the colour column: text that is no colour becomes "Black".
-  pastetext(sheet, 3, 1, QStringLiteral("Red\tStar\nnot a colour"));
+  pastetext(3, 1, QStringLiteral("Red\tStar\nnot a colour"));
   EXPECT_EQ(sheet.cell(3, 1), "Red");
   EXPECT_EQ(sheet.cell(3, 2), "Star");
   EXPECT_EQ(sheet.cell(4, 1), "Black");
   EXPECT_EQ(sheettext(sheet, {3, 4}, {1, 2}), "Red\tStar\r\nBlack\tDot");
 }
 
-TEST(SheetEdit, MovesStayInsideTheData)
+TEST(SheetEdit, MovesStayInsideTheDataAndCanBeUndone)
 {
-  DataSheet sheet;
-  initializeGrid(sheet);
+  scripted().clear();
+  Workbook book;
+  book.startup();
+  DataSheet& sheet = book.sheet;
   putcolumn(sheet, 4, 3, {"a", "b", "c"});
-  EXPECT_TRUE(movesheetrow(sheet, 3, 5));
+  EXPECT_TRUE(movesheetrow(book, 3, 5));
   EXPECT_EQ(sheet.cell(3, 4), "b");
   EXPECT_EQ(sheet.cell(5, 4), "a");
   EXPECT_EQ(sheet.cell(5, 3), "1");
-  EXPECT_FALSE(movesheetrow(sheet, 2, 5));
-  EXPECT_FALSE(movesheetcolumn(sheet, 3, 6));
-  EXPECT_TRUE(movesheetcolumn(sheet, 4, 6));
+  EXPECT_FALSE(movesheetrow(book, 2, 5));
+  EXPECT_FALSE(movesheetcolumn(book, 3, 6));
+  EXPECT_TRUE(movesheetcolumn(book, 4, 6));
   EXPECT_EQ(sheet.cell(5, 6), "a");
   EXPECT_EQ(sheet.cell(0, 6), "A");
   EXPECT_EQ(sheet.cell(0, 4), "B");
+  EXPECT_TRUE(sheet.dirtyflag);
+  book.undostore.undo();
+  EXPECT_EQ(sheet.cell(5, 4), "a") << "the column moves back";
+  EXPECT_EQ(sheet.cell(0, 4), "A");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST(WorkbookStartup, EmptySheetOneSnapshotAndTheSeededStream)

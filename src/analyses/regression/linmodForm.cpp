@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "numerics/hooks.h"
@@ -137,6 +139,8 @@ TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{OLSButton, RMAButton, MAButton, RobustButton,
                                                                      praisButton, zeroCheck, loglogCheck, closeButton})
     addstartbutton(b);
+  // The method and the two options name the fit shown, also after a fit that failed.
+  settingcontrols({OLSButton, RMAButton, MAButton, RobustButton, praisButton, zeroCheck, loglogCheck});
 
   for (QRadioButton* b : {OLSButton, RMAButton, MAButton, RobustButton, praisButton})
     connect(b, &QRadioButton::toggled, this, [this](bool on) {
@@ -225,35 +229,53 @@ void TlinmodForm::compute()
   RunGuard guard(this);
   if (!guard) return;
   const linmod::Options o = options();
-  const bool ols = o.method == linmod::Method::OLS;
-  if (!ols) confidenceCheck->setChecked(false);
-  confidenceCheck->setEnabled(ols);
+  // The fits go into copies that replace what the window shows only when all of them are done: a
+  // fit that fails (an exception) leaves the window with the results it showed.
+  linmod::Results fresh = res;
+  linmod::Moments m;
+  struct Pair {
+    TarrayD x, y;
+    int n = 0;
+  };
+  std::vector<Pair> pairs(static_cast<std::size_t>(numreg) + 1);
   {
     BusyScope busyscope(this);
-    moments.allocate(numreg);
+    const auto hidebar = qScopeGuard([this] { ProgressBar1->hide(); });
+    m.allocate(numreg);
     auto progress = [this](int percent) {
       ProgressBar1->setVisible(percent < 100);
       ProgressBar1->setValue(percent);
       pumpevents();
     };
     for (int k = 1; k <= numreg; ++k) {
-      TarrayD x, y;
-      int n = 0;
-      linmod::gatherpair(*columns, k, x, y, n);
-      linmod::oneregress(x, y, n, k, o, res, moments, progress);
-      if (res.ok[k]) {
-        moments.Sxx += (n - 1) * moments.s2xi[k];
-        moments.Syy += (n - 1) * moments.s2yi[k];
-        moments.Sxy += (n - 1) * moments.sxyi[k];
+      Pair& p = pairs[static_cast<std::size_t>(k)];
+      linmod::gatherpair(*columns, k, p.x, p.y, p.n);
+      linmod::oneregress(p.x, p.y, p.n, k, o, fresh, m, progress);
+      if (fresh.ok[k]) {
+        m.Sxx += (p.n - 1) * m.s2xi[k];
+        m.Syy += (p.n - 1) * m.s2yi[k];
+        m.Sxy += (p.n - 1) * m.sxyi[k];
       }
-      if (numreg == 1) {
-        slopeLabel->setText(linmod::num(res.bvec[1]));
-        intLabel->setText(linmod::num(res.avec[1]));
-      }
-      linmod::fillgridpair(Grid1->grid(), k, x, y, n, res, o.loglog);
     }
-    ProgressBar1->hide();
   }
+  res = std::move(fresh);
+  moments = std::move(m);
+  settingsshown();
+  for (int k = 1; k <= numreg; ++k) {
+    const Pair& p = pairs[static_cast<std::size_t>(k)];
+    linmod::fillgridpair(Grid1->grid(), k, p.x, p.y, p.n, res, o.loglog);
+  }
+  if (numreg == 1) {
+    slopeLabel->setText(linmod::num(res.bvec[1]));
+    intLabel->setText(linmod::num(res.avec[1]));
+  }
+  // The band is drawn for ordinary least squares only; the plot follows below.
+  const bool ols = o.method == linmod::Method::OLS;
+  {
+    const QSignalBlocker block(confidenceCheck);
+    if (!ols) confidenceCheck->setChecked(false);
+  }
+  confidenceCheck->setEnabled(ols);
   columnsplot();
   filling = true;
   for (QComboBox* c : {pairCombo, pairCombo2, pairCombo3}) c->setCurrentIndex(0);
