@@ -59,6 +59,7 @@
 #include "app/editicons.h"
 #include "app/rowsymbols.h"
 #include "app/sheetheaders.h"
+#include "widgets/cellfit.h"
 
 namespace {
 
@@ -87,10 +88,11 @@ void movecurrent(QAbstractItemView* view, int key)
   QCoreApplication::sendEvent(view, &arrow);
 }
 
-// Editors of the attribute cells and the binary view of data cells.
-class SheetDelegate : public QStyledItemDelegate {
+// Editors of the attribute cells and the binary view of data cells; numbers too wide for their
+// column shown without losing their exponent (cellfit.h).
+class SheetDelegate : public FittingDelegate {
 public:
-  SheetDelegate(DataSheet& s, QObject* parent) : QStyledItemDelegate(parent), sheet(s) {}
+  SheetDelegate(DataSheet& s, QObject* parent) : FittingDelegate(parent), sheet(s) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
@@ -157,7 +159,7 @@ public:
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
-    QStyledItemDelegate::paint(painter, option, index);
+    FittingDelegate::paint(painter, option, index);
     if (!sheet.binaryview()) return;
     const int v = sheet.binaryvalue(DataSheet::gridrow(index.row()), DataSheet::gridcol(index.column()));
     if (v < 0) return;
@@ -166,6 +168,15 @@ public:
   }
 
 protected:
+  // Data cells, except in the columns whose cells are names (groups, strings).
+  bool numeric(const QModelIndex& index) const override
+  {
+    const int c = DataSheet::gridcol(index.column());
+    if (DataSheet::gridrow(index.row()) < 3 || c < 4) return false;
+    const QString type = sheet.cell(1, c);
+    return type != QLatin1String("Group") && type != QLatin1String("String");
+  }
+
   // Return ends the edit and goes to the cell below, so that a column of values is typed one
   // after the other; the other keys of sheetmovekey likewise.
   bool eventFilter(QObject* object, QEvent* event) override
@@ -190,7 +201,7 @@ private:
 } // namespace
 
 // The views of the sheet: Return, Enter, Tab and their Shift forms move the current cell as the
-// arrow keys do (sheetmovekey).
+// arrow keys do (sheetmovekey); a move with Ctrl takes the selection along.
 class SheetTable : public QTableView {
 public:
   using QTableView::QTableView;
@@ -205,6 +216,33 @@ protected:
       return;
     }
     QTableView::keyPressEvent(e);
+  }
+
+  // Qt moves only the current cell on Ctrl+Home, Ctrl+End and Ctrl with an arrow, and leaves the
+  // old selection highlighted, so that typing went to a cell outside it. In a spreadsheet the
+  // selection goes with the cell (and Shift stretches it from its anchor).
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+  {
+    if (event && event->type() == QEvent::KeyPress) {
+      const auto* e = static_cast<const QKeyEvent*>(event);
+      switch (e->key()) {
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        if (e->modifiers() & Qt::ControlModifier) {
+          const QKeyEvent plain(QEvent::KeyPress, e->key(), e->modifiers() & ~Qt::ControlModifier, e->text());
+          return QTableView::selectionCommand(index, &plain);
+        }
+        break;
+      default: break;
+      }
+    }
+    return QTableView::selectionCommand(index, event);
   }
 };
 
@@ -316,6 +354,15 @@ protected:
 
   void wheelEvent(QWheelEvent* e) override { QCoreApplication::sendEvent(data->viewport(), e); }
 
+  // A key the pane leaves unaccepted goes on to its parent, the data view, which shares the
+  // current cell: a letter that opened the pane's editor (Qt leaves that key unaccepted) opened a
+  // second, hidden editor there on the same cell. The keys of the pane end here.
+  void keyPressEvent(QKeyEvent* e) override
+  {
+    SheetTable::keyPressEvent(e);
+    e->accept();
+  }
+
 private:
   // The pane's scroll bar stands at `offset` and its header with it, whatever range the pane's
   // own layout gave the bar.
@@ -385,6 +432,9 @@ public:
     for (QHeaderView* h : {left->horizontalHeader(), corner->horizontalHeader(), top->verticalHeader(),
                            corner->verticalHeader()})
       connect(h, &QHeaderView::sectionResized, this, &SheetPanes::relayout);
+    // The keys go to the view that shows the current cell: a cell that a key moved into another
+    // pane (Return below a column's name) is typed into where it shows, not in a hidden editor.
+    connect(main->selectionModel(), &QItemSelectionModel::currentChanged, this, &SheetPanes::focuscurrent);
     main->installEventFilter(this);
     mainviewport = main->viewport();
     mainviewport->installEventFilter(this);
@@ -434,6 +484,18 @@ public:
     top->raise();
     left->raise();
     corner->raise();
+  }
+
+  void focuscurrent(const QModelIndex& current)
+  {
+    const std::vector<QTableView*> all = views();
+    QWidget* focus = QApplication::focusWidget();
+    if (!current.isValid() || std::find(all.begin(), all.end(), focus) == all.end()) return;
+    const bool attributerow = DataSheet::gridrow(current.row()) < 3;
+    const bool attributecol = DataSheet::gridcol(current.column()) < 4;
+    FrozenPane* pane = attributerow ? (attributecol ? corner : top) : (attributecol ? left : nullptr);
+    QTableView* shows = pane ? static_cast<QTableView*>(pane) : main;
+    if (shows != focus && shows->isVisible()) shows->setFocus(Qt::OtherFocusReason);
   }
 
 protected:
@@ -703,7 +765,7 @@ void TmainForm::createmenus()
     }
     QAction* item = menu->addAction(captions.back());
     item->setObjectName(QString::fromUtf8(entry.field));
-    if (entry.shortcut) item->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+    if (entry.shortcut) item->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(entry.shortcut)));
     if (MenuHandler handler = entry.handler)
       connect(item, &QAction::triggered, this, [this, handler] { runcommand([this, handler] { handler(*this); }); });
     else

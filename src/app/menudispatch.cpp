@@ -192,7 +192,7 @@ const std::vector<MenuEntry>& menuentries()
     {"File>Exit", "MenuExit", "Ctrl+Q", [](TmainForm& m) { m.MenuExitClick(); }},
 
     {"Edit>Undo", "undoMenuItem", "Ctrl+Z", [](TmainForm& m) { m.undo(); }},
-    {"Edit>Redo", "redoMenuItem", nullptr, [](TmainForm& m) { m.redo(); }},
+    {"Edit>Redo", "redoMenuItem", "Ctrl+Y; Ctrl+Shift+Z", [](TmainForm& m) { m.redo(); }},
     {"Edit>Cut", "MenuItemCut", "Ctrl+X", [](TmainForm& m) { m.MenuItemCutClick(); }},
     {"Edit>Copy", "MenuItemCopy", "Ctrl+C", [](TmainForm& m) { m.MenuItemCopyClick(); }},
     {"Edit>Paste", "MenuItemPaste", "Ctrl+V", [](TmainForm& m) { m.MenuItemPasteClick(); }},

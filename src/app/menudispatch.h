@@ -12,7 +12,7 @@ using MenuHandler = void (*)(TmainForm&);
 struct MenuEntry {
   const char* path;       // the captions from the top menu down, joined by ">"
   const char* field;      // the item's name: the objectName of its action
-  const char* shortcut;   // "Ctrl+O", or nullptr
+  const char* shortcut;   // "Ctrl+O" ("Ctrl+Y; Ctrl+Shift+Z" for more than one), or nullptr
   MenuHandler handler;    // nullptr: no command (yet); the item is disabled
 };
 

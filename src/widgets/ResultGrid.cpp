@@ -4,8 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionHeader>
-#include <QStyledItemDelegate>
-
+#include "widgets/cellfit.h"
 #include "workbench/gridtext.h"
 
 // Presents a CellGrid without its fixed row and column, which become the header sections.
@@ -61,10 +60,10 @@ private:
 
 namespace {
 
-class PaintingDelegate : public QStyledItemDelegate {
+class PaintingDelegate : public FittingDelegate {
 public:
   PaintingDelegate(ResultGrid::CellPainter painter, const FixedHeaderModel* model, QObject* parent)
-      : QStyledItemDelegate(parent), paintcell(std::move(painter)), fixed(model)
+      : FittingDelegate(parent), paintcell(std::move(painter)), fixed(model)
   {
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -72,7 +71,7 @@ public:
     painter->save();
     const bool done = paintcell(painter, option.rect, index.row() + fixed->fixedrows(), index.column() + fixed->fixedcols());
     painter->restore();
-    if (!done) QStyledItemDelegate::paint(painter, option, index);
+    if (!done) FittingDelegate::paint(painter, option, index);
   }
   ResultGrid::CellPainter paintcell;
   const FixedHeaderModel* fixed;
@@ -135,6 +134,8 @@ protected:
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), cells(new CellGrid(this)), view(new FixedHeaderModel(cells, this))
 {
   setModel(view);
+  // A number too wide for its column gives up digits, never its exponent (cellfit.h).
+  setItemDelegate(new FittingDelegate(this));
   // A refill resets the model, which drops the spans of the merged rows.
   connect(view, &QAbstractItemModel::modelReset, this, &ResultGrid::applyspans);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,6 +1,7 @@
 #pragma once
 // A result grid: a table view of a CellGrid whose row 0 and column 0 are shown as the fixed
-// header row and column. Copy gives gridtotext of the whole grid, headers included.
+// header row and column. Copy gives gridtotext of the whole grid, headers included. A number too
+// wide for its column shows fewer digits, never without its exponent (cellfit.h).
 
 #include <QList>
 #include <QTableView>

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,10 +16,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "ScriptedDialogs.h"
+#include "celltooltip.h"
 #include "app/importfileForm.h"
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
@@ -128,6 +133,43 @@ protected:
     if (!shown.isNull()) {
       EXPECT_TRUE(shown.convertToFormat(drawn.format()) == drawn) << "the screen is up to date";
     }
+  }
+
+  // The keyboard goes to the main window, as when the user works in it.
+  void activate()
+  {
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    grid()->setFocus();
+    settle();
+  }
+  static QWidget* focused() { return QApplication::focusWidget(); }
+  // Keys as the user types them: each to the widget that has the keyboard.
+  static void typekeys(const QString& text)
+  {
+    for (QChar ch : text) QTest::keyClicks(focused(), QString(ch));
+  }
+  static void press(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    QTest::keyClick(focused(), Qt::Key(k), modifiers);
+    settle();
+  }
+  // A click on grid cell (r, c) in `v`, brought into view first.
+  void clickcell(QTableView* v, int r, int c)
+  {
+    const QModelIndex index = main->sheet.cellindex(r, c);
+    v->scrollTo(index);
+    settle();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(index).center());
+    settle();
+  }
+  // The cell editors open anywhere in the window.
+  std::vector<QLineEdit*> editors() const
+  {
+    std::vector<QLineEdit*> open;
+    for (QTableView* v : main->findChildren<QTableView*>())
+      for (QLineEdit* e : v->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) open.push_back(e);
+    return open;
   }
 
   // Every attribute pane in both orders of showing them.
@@ -283,6 +325,169 @@ TEST_F(Sheet, ReturnMovesDownSoThatAColumnIsTypedValueAfterValue)
   choose("undoMenuItem");
   EXPECT_TRUE(main->sheet.cellempty(3, 4));
   EXPECT_TRUE(scripted().messages.empty());
+}
+
+// A name typed into the attribute panes goes into the one editor that opens where it shows: the
+// sheet stores the text as typed and one undo takes it back. Return goes on to the cell below,
+// which takes the next keys where it shows, in the data or in the pane.
+TEST_F(Sheet, NamesTypedIntoTheAttributePanesAreStoredAsTyped)
+{
+  for (int r = 3; r <= 12; ++r) main->sheet.setcell(r, 4, QString::number(r));
+  main->undosave(false);
+  activate();
+  const struct {
+    bool rows, cols;
+    const char* pane;   // where the name shows
+    int r, c;
+    const char* name;
+    const char* next;   // where the cell below shows
+  } cases[] = {
+      {false, true, "attributeRows", 2, 5, "Length", "MainGrid"},
+      {true, false, "attributeColumns", 4, 3, "Oslo", "attributeColumns"},
+      {true, true, "attributeRows", 2, 6, "Width", "MainGrid"},
+      {true, true, "attributeColumns", 6, 3, "Bergen", "attributeColumns"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.pane) + " " + k.name + (k.rows ? " +rows" : "") + (k.cols ? " +cols" : ""));
+    show(k.rows, k.cols);
+    QTableView* pane = view(k.pane);
+    const QString before = main->sheet.cell(k.r, k.c), below = main->sheet.cell(k.r + 1, k.c);
+    clickcell(pane, k.r, k.c);
+    ASSERT_EQ(focused(), pane);
+    const QString name = QString::fromLatin1(k.name);
+    typekeys(name);
+    // One editor, in the pane where the cell shows, holding what was typed.
+    const std::vector<QLineEdit*> open = editors();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->parentWidget(), pane->viewport());
+    EXPECT_TRUE(open[0]->isVisible());
+    EXPECT_TRUE(pane->viewport()->rect().contains(open[0]->geometry()));
+    EXPECT_EQ(open[0]->text(), name);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(editors().empty()) << "the edit has ended";
+    EXPECT_EQ(main->sheet.cell(k.r, k.c), name);
+    EXPECT_EQ(grid()->currentIndex(), main->sheet.cellindex(k.r + 1, k.c));
+
+    // The next keys go to the cell below, where it shows.
+    EXPECT_EQ(focused(), view(k.next));
+    typekeys(QStringLiteral("7"));
+    ASSERT_EQ(editors().size(), 1u);
+    EXPECT_EQ(editors()[0]->parentWidget(), view(k.next)->viewport());
+    press(Qt::Key_Return);
+    EXPECT_EQ(main->sheet.cell(k.r + 1, k.c), "7");
+
+    // One undo a cell, with the keys of the platform.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(main->sheet.cell(k.r + 1, k.c), below);
+    EXPECT_EQ(main->sheet.cell(k.r, k.c), name);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(main->sheet.cell(k.r, k.c), before);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(main->sheet.cell(k.r, k.c), name);
+    EXPECT_EQ(main->sheet.cell(k.r + 1, k.c), below);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(main->sheet.cell(k.r + 1, k.c), "7");
+  }
+  EXPECT_TRUE(scripted().messages.empty());
+}
+
+// A move with Ctrl takes the selection with the current cell, as in a spreadsheet, and Shift
+// stretches it from where it was; typing then writes into the cell selected.
+TEST_F(Sheet, CtrlMovesTakeTheSelectionAlong)
+{
+  main->sheet.setcell(21, 6, QStringLiteral("c19"));
+  activate();
+  const int lastr = main->sheet.rowcount() - 1, lastc = main->sheet.colcount() - 1;
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int r, c;                          // the current cell after the key
+    int top, left, bottom, right;      // the selection
+  } cases[] = {
+      {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 3, 4, 3, 4, 3, 4},
+      {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, lastr, lastc, lastr, lastc, lastr, lastc},
+      {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, 22, 6, 22, 6, 22, 6},
+      {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, 21, 5, 21, 5, 21, 5},
+      {"Ctrl+Shift+Home", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, 3, 4, 3, 4, 21, 6},
+      {"Ctrl+Shift+End", Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, lastr, lastc, 21, 6, lastr, lastc},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    clickcell(grid(), 21, 6);   // C19
+    ASSERT_EQ(focused(), grid());
+    press(k.key, k.modifiers);
+    EXPECT_EQ(grid()->currentIndex(), main->sheet.cellindex(k.r, k.c));
+    const SheetSelection sel = main->selection();
+    EXPECT_EQ(sel.top, k.top);
+    EXPECT_EQ(sel.left, k.left);
+    EXPECT_EQ(sel.bottom, k.bottom);
+    EXPECT_EQ(sel.right, k.right);
+    EXPECT_EQ(grid()->selectionModel()->selectedIndexes().size(), (k.bottom - k.top + 1) * (k.right - k.left + 1))
+        << "nothing else stays highlighted";
+  }
+  clickcell(grid(), 21, 6);
+  press(Qt::Key_Home, Qt::ControlModifier);
+  typekeys(QStringLiteral("X"));
+  press(Qt::Key_Return);
+  EXPECT_EQ(main->sheet.cell(3, 4), "X");
+  EXPECT_EQ(main->sheet.cell(21, 6), "c19");
+  EXPECT_EQ(main->selection().top, 4);
+  EXPECT_EQ(main->selection().bottom, 4);
+}
+
+// A number too wide for its column keeps its exponent and its integer digits: its cell draws the
+// same pixels as a cell holding the shorter form, and the tooltip and the editor give it whole.
+// The names of a group column are text and are cut at their end.
+TEST_F(Sheet, NarrowColumnsKeepTheExponentOfTheirNumbers)
+{
+  const struct {
+    const char* text;
+    const char* shown;
+    const char* type;
+  } cases[] = {
+      {"1.23456789e-05", "1.2346e-05", "-"},
+      {"-3.14159265358979e-12", "-3.14e-12", "-"},
+      {"5.627132E201", "5.63E201", "-"},
+      {"123456789", "1.23E8", "-"},
+      {"123456789", "1234\u2026", "Group"},   // "1234…"
+  };
+  main->resize(1280, 760);
+  const QFontMetricsF fm(grid()->font());
+  // Room for the shorter form but not for a digit more: the style's margins and the grid line.
+  const int margin = grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid()) + 1;
+  int c = 4;
+  for (const auto& k : cases) {
+    const QString shown = QString::fromUtf8(k.shown);
+    for (int col : {c, c + 1}) {
+      main->sheet.setcell(1, col, QString::fromLatin1(k.type));
+      grid()->setColumnWidth(col - 1, int(std::ceil(fm.horizontalAdvance(shown))) + 2 * margin + 1 + 2);
+    }
+    main->sheet.setcell(3, c, QString::fromUtf8(k.text));
+    main->sheet.setcell(3, c + 1, shown);
+    c += 2;
+  }
+  main->selectrange(30, 4, 30, 4);   // no selection or focus frame on the cells compared
+  settle();
+  c = 4;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    const QModelIndex whole = main->sheet.cellindex(3, c), shortform = main->sheet.cellindex(3, c + 1);
+    ASSERT_TRUE(grid()->viewport()->rect().contains(grid()->visualRect(shortform)));
+    const QImage drawn = grid()->viewport()->grab(grid()->visualRect(whole)).toImage();
+    const QImage expected = grid()->viewport()->grab(grid()->visualRect(shortform)).toImage();
+    EXPECT_TRUE(drawn == expected) << "drawn as " << k.shown;
+    EXPECT_EQ(celltooltip(grid(), whole), QString::fromUtf8(k.text));
+    EXPECT_EQ(celltooltip(grid(), shortform), "");
+    c += 2;
+  }
+  // The editor holds the number as stored.
+  activate();
+  clickcell(grid(), 3, 6);
+  press(Qt::Key_F2);
+  ASSERT_EQ(editors().size(), 1u);
+  EXPECT_EQ(editors()[0]->text(), "-3.14159265358979e-12");
+  press(Qt::Key_Escape);
 }
 
 // After a transpose the selection covers the data the sheet now holds, not the old extent.

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QUrl>
+#include <map>
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
@@ -29,7 +30,7 @@ File>Save|Ctrl+S
 File>Save as ...
 File>Exit|Ctrl+Q
 Edit>Undo|Ctrl+Z
-Edit>Redo
+Edit>Redo|Ctrl+Y; Ctrl+Shift+Z
 Edit>Cut|Ctrl+X
 Edit>Copy|Ctrl+C
 Edit>Paste|Ctrl+V
@@ -231,7 +232,7 @@ void collect(QMenu* menu, const QString& prefix, QStringList& out, std::vector<Q
       continue;
     }
     QString line = path;
-    if (!a->shortcut().isEmpty()) line += QLatin1Char('|') + a->shortcut().toString();
+    if (!a->shortcuts().isEmpty()) line += QLatin1Char('|') + QKeySequence::listToString(a->shortcuts());
     out << line;
     actions.push_back(a);
   }
@@ -279,6 +280,12 @@ TEST_F(Menus, TreeCaptionsAndShortcuts)
   const QStringList expected = QString::fromUtf8(expectedmenu).split(QLatin1Char('\n'));
   ASSERT_EQ(got.size(), expected.size());
   for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]);
+  // No key runs two commands.
+  std::map<QString, QString> owner;
+  for (QAction* a : actions)
+    for (const QKeySequence& key : a->shortcuts())
+      EXPECT_TRUE(owner.emplace(key.toString(), a->text()).second)
+          << key.toString().toStdString() << " is taken by " << owner[key.toString()].toStdString();
 }
 
 TEST_F(Menus, ItemsWithoutACommandAreDisabled)
