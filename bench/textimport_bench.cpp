@@ -41,7 +41,7 @@ void BM_opentext_uptodialog_100MB(benchmark::State& state)
     OpenedFile opened;
     if (opendatafile(wb, file, opened) || !opened.textimport) state.SkipWithError("not offered as text");
     TextLines lines(opened.content);
-    benchmark::DoNotOptimize(lines.size());
+    benchmark::DoNotOptimize(guessseparator(lines.text()));
   }
 }
 BENCHMARK(BM_opentext_uptodialog_100MB)->Unit(benchmark::kMillisecond)->Iterations(3);

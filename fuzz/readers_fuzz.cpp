@@ -77,8 +77,13 @@ void fuzzone(const QByteArray& bytes)
     }
     readdata(readrascfile, parts.value(0), base + QStringLiteral(".dat"));
   } else if (reader == "textimport") {
-    SheetGrid g;
-    importtext(TextLines(bytes), TextImportChoice{}, g, error);
+    // What the dialog does: it looks for the separator, and the user may pick any.
+    const TextLines lines(bytes);
+    guessseparator(lines.text());
+    for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Whitespace}) {
+      SheetGrid g;
+      importtext(lines, TextImportChoice{3, 2, sep}, g, error);
+    }
   } else if (reader == "xls") {
     // The library in this process, as the child process runs it.
     SheetGrid g(1, 1);

@@ -58,6 +58,9 @@ void TimportfileForm::execute(const QString& fname, const QByteArray& content)
 {
   filename = fname;
   slist = TextLines(content);
+  // The separator the file shows, which the user may still change.
+  const TextSeparator sep = guessseparator(slist.text());
+  (sep == TextSeparator::Comma ? commaRadio : sep == TextSeparator::Whitespace ? whitespaceRadio : tabRadio)->setChecked(true);
   show();
 }
 

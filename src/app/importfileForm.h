@@ -12,8 +12,8 @@ class TimportfileForm : public ImportChoicesDialog {
 public:
   explicit TimportfileForm(QWidget* owner = nullptr);
 
-  // Reads the lines of the file (or takes them from the bytes already read) and shows the
-  // dialog (not modally).
+  // Reads the file (or takes the bytes already read), checks the separator its text shows and
+  // shows the dialog (not modally).
   void execute(const QString& fname);
   void execute(const QString& fname, const QByteArray& content);
   // The choices of the three groups.

@@ -67,7 +67,7 @@ TEST_F(ImportWindows, TextImportReplacesTheSheetOnlyOnImport)
   EXPECT_EQ(d->windowTitle(), "Import text file");
   EXPECT_EQ(texts(d), (QStringList{"Rows contain", "Only data cells", "Names, data*", "Symbols, names, data",
                                    "Colors, symbols, names, data", "Columns contain", "Only data cells", "Names, data*",
-                                   "Types, names, data", "Separator", "Tab*", "Whitespace", "Comma"}));
+                                   "Types, names, data", "Separator", "Tab", "Whitespace", "Comma*"}));
   EXPECT_EQ(d->okButton->text(), "Import");
   EXPECT_EQ(main->sheet.cell(3, 4), "mine");   // nothing changes before the import
 
@@ -176,6 +176,7 @@ TEST_F(ImportWindows, TablesWrittenByRImportWithTheirNamesInPlace)
     open(QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(c.file));
     TimportfileForm* d = textdialog();
     ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->findChild<QRadioButton*>(QLatin1String(c.separator))->isChecked()) << "preselected";
     d->findChild<QRadioButton*>(QLatin1String(c.separator))->setChecked(true);
     if (!c.rownames) d->norowRadio->setChecked(true);
     d->okButton->click();
@@ -219,6 +220,93 @@ TEST_F(ImportWindows, TablesWrittenByRImportWithTheirNamesInPlace)
   EXPECT_EQ(arr->numgroups1, 3);
   EXPECT_EQ(arr->group1names, (QStringList{"setosa", "versicolor", "virginica"}));
   main->freearray(arr);
+}
+
+// The dialog offers the separator the file shows; the user may take another, and a file opened
+// while the dialog shows brings its own.
+TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
+{
+  const QString sheetcsv = QStringLiteral(QARN_FIXTURES "/fileformats/sheet_sitetemp.csv");
+  open(sheetcsv);
+  TimportfileForm* d = textdialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->commaRadio->isChecked());
+  EXPECT_FALSE(d->tabRadio->isChecked());
+  d->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main->sheet.rowcount(), 7);
+  EXPECT_EQ(main->sheet.cell(2, 3), "Site");
+  EXPECT_EQ(main->sheet.cell(2, 4), "Temp");
+  EXPECT_EQ(main->sheet.cell(2, 5), "2");
+  EXPECT_EQ(main->sheet.cell(5, 3), "C, north");
+  EXPECT_EQ(main->sheet.cell(5, 5), "first line\nsecond \"quoted\" line");
+  EXPECT_EQ(main->sheet.cell(6, 3), "D");
+  EXPECT_EQ(main->sheet.cell(6, 4), "8");
+  EXPECT_EQ(main->windowTitle(), "sheet_sitetemp.csv");
+
+  // Another separator: each line one field, as the user asked.
+  open(sheetcsv);
+  ASSERT_NE(textdialog(), nullptr);
+  EXPECT_TRUE(textdialog()->commaRadio->isChecked());
+  textdialog()->tabRadio->setChecked(true);
+  // R's table opened over the dialog that shows: its separator, its lines.
+  open(QStringLiteral(QARN_FIXTURES "/fileformats/r_notes.txt"));
+  ASSERT_NE(textdialog(), nullptr);
+  EXPECT_TRUE(textdialog()->whitespaceRadio->isChecked());
+  textdialog()->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main->sheet.rowcount(), 8);
+  EXPECT_EQ(main->sheet.cell(2, 5), "Taxon");
+  EXPECT_EQ(main->sheet.cell(3, 5), "two\nlines");
+  EXPECT_EQ(main->sheet.cell(4, 5), "G. \"ruber\" white");
+  EXPECT_EQ(main->sheet.cell(5, 4), "NA");
+  EXPECT_EQ(main->sheet.cell(6, 3), "S 4");
+
+  open(sheetcsv);
+  textdialog()->tabRadio->setChecked(true);
+  textdialog()->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main->sheet.cell(2, 3), "Site,Temp,");
+  EXPECT_EQ(main->sheet.cell(3, 3), "A,12.5,3");
+  EXPECT_EQ(main->sheet.cell(3, 4), "");
+  EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
+}
+
+// Files at the edges: an empty one and one of a single line give a sheet without data rows' values
+// and no message; ten thousand rows import in one go.
+TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
+{
+  std::string many = "\"\",\"x\",\"label\"\n";
+  for (int i = 1; i <= 10000; ++i) many += "\"" + std::to_string(i) + "\"," + std::to_string(i) + ".5,\"s " + std::to_string(i) + "\"\n";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* separator;
+    int rows;
+    const char *corner, *firstname, *first, *last;   // the values of the first column
+  } cases[] = {
+    {"empty.csv", "", "tabRadio", 4, "", "1", "", ""},
+    {"line.csv", "a,b,c\r\n", "commaRadio", 4, "a", "b", "", ""},
+    {"many.csv", QByteArray::fromStdString(many), "commaRadio", 10003, "", "x", "1.5", "10000.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(put(QLatin1String(c.name), c.bytes));
+    ASSERT_NE(textdialog(), nullptr);
+    EXPECT_TRUE(textdialog()->findChild<QRadioButton*>(QLatin1String(c.separator))->isChecked());
+    textdialog()->okButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(textdialog(), nullptr);
+    EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
+    EXPECT_EQ(main->windowTitle(), QLatin1String(c.name));
+    EXPECT_EQ(main->sheet.rowcount(), c.rows);
+    EXPECT_EQ(main->sheet.cell(2, 3), QLatin1String(c.corner));
+    EXPECT_EQ(main->sheet.cell(2, 4), QLatin1String(c.firstname));
+    EXPECT_EQ(main->sheet.cell(3, 4), QLatin1String(c.first));
+    EXPECT_EQ(main->sheet.cell(c.rows - 1, 4), QLatin1String(c.last));
+  }
+  EXPECT_EQ(main->sheet.cell(10002, 3), "10000");
+  EXPECT_EQ(main->sheet.cell(10002, 5), "s 10000");
 }
 
 TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringEncoder>
 
 #include "ScriptedDialogs.h"
@@ -50,6 +51,19 @@ TEST(TextImport, FieldsBySeparator)
     {"\"a\"b,c", TextSeparator::Comma, {"\"a\"b", "c"}},
     {"\"a\"\"", TextSeparator::Tab, {"\"a\"\""}},
     {"\"a\"b c", TextSeparator::Whitespace, {"\"a\"b", "c"}},
+    // A field in quotes goes on over line breaks, which it holds as LF; the line break after it
+    // ends the record.
+    {"\"one\ntwo\",3\nnext,4", TextSeparator::Comma, {"one\ntwo", "3"}},
+    {"\"one\r\ntwo\"\t\"x\ry\"\t\"\n\"\r\nnext", TextSeparator::Tab, {"one\ntwo", "x\ny", "\n"}},
+    {"\"S1\" \"two\nlines\" 12\n\"S2\"", TextSeparator::Whitespace, {"S1", "two\nlines", "12"}},
+    {"1,2,\r\n3", TextSeparator::Comma, {"1", "2"}},
+    // Between blanks, as R writes them, a backslash makes the quote after it text; elsewhere a
+    // backslash is text.
+    {"\"G. \\\"ruber\\\" white\" NA", TextSeparator::Whitespace, {"G. \"ruber\" white", "NA"}},
+    {"\"C:\\\",x", TextSeparator::Comma, {"C:\\", "x"}},
+    // A quote that nothing closes stays as written, and its line ends the record.
+    {"a,\"open\nb,2\n", TextSeparator::Comma, {"a", "\"open"}},
+    {"\"a\nb\"c,1\n", TextSeparator::Comma, {"\"a"}},
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.line, c.sep), c.fields) << c.line;
 }
@@ -112,6 +126,11 @@ TEST(TextImport, AFirstLineWithoutTheCornerFieldNamesItsOwnColumns)
     {"a\tb\nr\t1\t2\t3\n", {}, "b", "1"},
     {"\tb\nr\t1\n", {}, "b", "1"},
     {"\tb\t\nr\t1\t2\n", {}, "b", "1"},   // the corner is there, the last name is empty
+    // A spreadsheet names the row names' column and ends the names with a comma when the last
+    // column has none: the line is complete, nothing moves.
+    {"Site,Temp,\r\nA,1,2\r\n", {3, 2, TextSeparator::Comma}, "Temp", "1"},
+    {"Site\tTemp\t\nA\t1\t2\nB\t3\t\n", {}, "Temp", "1"},
+    {"Site,Temp,\nA,1,2,\n", {3, 2, TextSeparator::Comma}, "Site", "1"},   // each line one longer
   };
   for (const Case& c : cases) {
     g = imported(lines(c.text), c.choice);
@@ -187,12 +206,140 @@ TEST(TextImport, EncodingsByMark)
   QStringEncoder le(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
   const QByteArray utf16 = le(QStringLiteral("\u00e9t\u00e9,\u20ac\r\n"));
   TextLines l16(utf16);
-  ASSERT_EQ(l16.size(), 1u);
-  EXPECT_EQ(l16.line(0), "\u00e9t\u00e9,\u20ac");
+  EXPECT_EQ(l16.text(), "\u00e9t\u00e9,\u20ac\r\n");
   TextLines l8(QByteArray("\xEF\xBB\xBF\xC3\xA9\n"));
-  EXPECT_EQ(l8.line(0), "\u00e9");
+  EXPECT_EQ(l8.text(), "\u00e9\n");
   TextLines l1252(QByteArray("\xE9\x80\n"));   // not UTF-8: Windows-1252
-  EXPECT_EQ(l1252.line(0), "\u00e9\u20ac");
+  EXPECT_EQ(l1252.text(), "\u00e9\u20ac\n");
+}
+
+struct Cell {
+  int r, c;
+  const char* text;
+};
+
+// A row of the sheet is a record: a field in quotes with line breaks keeps them, and the rows after
+// it stay in place. A quote that nothing closes swallows nothing.
+TEST(TextImport, AFieldInQuotesSpansLines)
+{
+  struct Case {
+    const char* text;
+    TextSeparator sep;
+    int rows;
+    std::vector<Cell> cells;
+  } cases[] = {
+    {",x,y\nr1,\"one\ntwo\",2\nr2,3,4\n", TextSeparator::Comma, 5,
+     {{3, 4, "one\ntwo"}, {3, 5, "2"}, {4, 3, "r2"}, {4, 4, "3"}, {4, 5, "4"}}},
+    {",x,y\r\nr1,\"one\r\ntwo\",2\r\nr2,3,4\r\n", TextSeparator::Comma, 5,
+     {{3, 4, "one\ntwo"}, {3, 5, "2"}, {4, 3, "r2"}, {4, 4, "3"}, {4, 5, "4"}}},
+    // An empty line inside the quotes is text; R's names one short still name their own columns.
+    {"x\ty\nr1\t\"one\n\ntwo\"\t2\nr2\t3\t4", TextSeparator::Tab, 5,
+     {{2, 4, "x"}, {2, 5, "y"}, {3, 4, "one\n\ntwo"}, {3, 5, "2"}, {4, 4, "3"}}},
+    {"\"x\" \"y\"\n\"r1\" \"say \\\"hi\\\"\nbye\" 2\n\"r2\" 3 4\n", TextSeparator::Whitespace, 5,
+     {{2, 4, "x"}, {3, 4, "say \"hi\"\nbye"}, {3, 5, "2"}, {4, 3, "r2"}, {4, 5, "4"}}},
+    // Never closed, in the middle and at the very end of the file.
+    {",x,y\nr1,\"open,2\nr2,3,4\n", TextSeparator::Comma, 5, {{3, 4, "\"open"}, {3, 5, "2"}, {4, 3, "r2"}, {4, 5, "4"}}},
+    {",x\nr1,1\nr2,\"2\n", TextSeparator::Comma, 5, {{3, 4, "1"}, {4, 3, "r2"}, {4, 4, "\"2"}}},
+    {",x\nr1,\"", TextSeparator::Comma, 4, {{3, 3, "r1"}, {3, 4, "\""}}},
+  };
+  for (const Case& c : cases) {
+    const SheetGrid g = imported(lines(c.text), {3, 2, c.sep});
+    EXPECT_EQ(g.rowcount(), c.rows) << c.text;
+    for (const Cell& cell : c.cells) EXPECT_EQ(g.cell(cell.r, cell.c), cell.text) << c.text << " at " << cell.r << "," << cell.c;
+  }
+
+  // A quote opened on every line of a long file: each line reads as written.
+  const SheetGrid g = imported(TextLines(QByteArray("\"open,1,\"\"x\n").repeated(20000)), {4, 3, TextSeparator::Comma});
+  ASSERT_EQ(g.rowcount(), 20003);
+  for (const int r : {3, 10000, 20002}) {
+    EXPECT_EQ(g.cell(r, 4), "\"open");
+    EXPECT_EQ(g.cell(r, 5), "1");
+    EXPECT_EQ(g.cell(r, 6), "\"\"x");
+  }
+}
+
+TEST(TextImport, TheSeparatorTheTextShows)
+{
+  struct Case {
+    const char* text;
+    TextSeparator sep;
+  } cases[] = {
+    {"a\tb\n1\t2\n", TextSeparator::Tab},
+    {"\"\",\"x\"\n\"r1\",1\n\"r2\",2\n", TextSeparator::Comma},
+    {"x y\nr1 1 2\nr2 3 4\n", TextSeparator::Whitespace},   // names one short, as R writes them
+    {"Site,Temp,\r\nA,1,2\r\nB,,\r\n", TextSeparator::Comma},
+    {"a, b, c\n1, 2, 3\n", TextSeparator::Comma},   // blanks split these too: the comma comes first
+    {"x\tname\nr1\tIris setosa\n", TextSeparator::Tab},
+    {"x y\n1,5 2,3\n4,1 5\n", TextSeparator::Whitespace},   // decimal commas split unequally
+    {"\"a\",\"b\"\n\"one\ntwo\",2\n3,4\n", TextSeparator::Comma},   // a record over two lines counts once
+    {"\n\nx,y\n\n1,2\n", TextSeparator::Comma},   // empty lines count for nothing
+    {"x,y\n1,2,3\n4\n5,6\n", TextSeparator::Comma},   // ragged: the one that splits most lines
+    {"one line, two fields", TextSeparator::Comma},
+    {"words on one line", TextSeparator::Whitespace},
+    {"1\n2\n3\n", TextSeparator::Tab},   // one column: nothing splits, the default stays
+    {"", TextSeparator::Tab},
+  };
+  for (const Case& c : cases) EXPECT_EQ(guessseparator(c.text), c.sep) << c.text;
+}
+
+QString fixture(const char* name) { return QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(name); }
+
+// R's tables and a spreadsheet's text (tests/fixtures/fileformats/rnotes.R), read with the
+// separator they show and the dialog's other defaults: every name over its column, every value in
+// its cell, texts with their line breaks, quotes and commas, the missing values where R has them.
+TEST(TextImport, TablesOfRAndSpreadsheetsImportExactly)
+{
+  const std::vector<std::vector<const char*>> notes = {
+    {"", "Depth", "Taxon", "Count"},
+    {"S1", "1.5", "two\nlines", "12"},
+    {"S2", "2.25", "G. \"ruber\" white", "NA"},
+    {"S3", "NA", "NA", "7"},
+    {"S 4", "4", "Orbulina, large", "0"},
+    {"S5", "5.125", "", "3"},
+  };
+  const std::vector<std::vector<const char*>> sitetemp = {
+    {"Site", "Temp", "2"},   // the unnamed column keeps its number
+    {"A", "12.5", "3"},
+    {"B", "", "4"},
+    {"C, north", "7.25", "first line\nsecond \"quoted\" line"},
+    {"D", "8", ""},
+  };
+  struct Case {
+    const char* file;
+    TextSeparator sep;
+    const std::vector<std::vector<const char*>>* cells;   // null: the separator only
+  } cases[] = {
+    {"r_notes.csv", TextSeparator::Comma, &notes},
+    {"r_notes_crlf.csv", TextSeparator::Comma, &notes},
+    {"r_notes.txt", TextSeparator::Whitespace, &notes},
+    {"r_notes_tab.txt", TextSeparator::Tab, &notes},
+    {"sheet_sitetemp.csv", TextSeparator::Comma, &sitetemp},
+    {"r_iris.csv", TextSeparator::Comma, nullptr},
+    {"r_iris_tab.txt", TextSeparator::Tab, nullptr},
+    {"r_iris_norownames.txt", TextSeparator::Whitespace, nullptr},
+    {"r_airquality.csv", TextSeparator::Comma, nullptr},
+    {"r_airquality_tab.txt", TextSeparator::Tab, nullptr},
+    {"r_airquality_norownames.txt", TextSeparator::Whitespace, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QFile f(fixture(c.file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const TextLines text(f.readAll());
+    EXPECT_EQ(guessseparator(text.text()), c.sep);
+    if (!c.cells) continue;
+    const auto& cells = *c.cells;
+    const SheetGrid g = imported(text, {3, 2, c.sep});
+    const int width = static_cast<int>(cells[0].size());
+    ASSERT_EQ(g.rowcount(), static_cast<int>(cells.size()) + 2);
+    for (int r = 2; r < g.rowcount(); ++r)
+      for (int k = 0; k <= width; ++k) {
+        const auto& row = cells[static_cast<std::size_t>(r - 2)];
+        // One column beyond: nothing there, its name its number.
+        const std::string want = k < width ? row[static_cast<std::size_t>(k)] : r == 2 ? std::to_string(width) : "";
+        EXPECT_EQ(g.cell(r, 3 + k), want) << r << "," << 3 + k;
+      }
+  }
 }
 
 class TextImportOpen : public ::testing::Test, protected ScratchFiles {
