@@ -15,6 +15,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 
 TtwowayANOVAForm::TtwowayANOVAForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -147,7 +148,7 @@ bool TtwowayANOVAForm::computeon(TmyarrayP sel)
     Grid2->grid().setSize(0, 0);
     shownote(QStringLiteral("No post-hoc tests: one or more combinations of a level of %1 and a level of %2 hold no "
                             "values, so the two-way analysis was not made.")
-                 .arg(sel->group1name, sel->group2name));
+                 .arg(markuptext(sel->group1name), markuptext(sel->group2name)));
     GroupBox1->setEnabled(true);
     grclear(PaintBox1->graph());
     PaintBox1->redraw();
@@ -162,7 +163,7 @@ bool TtwowayANOVAForm::computeon(TmyarrayP sel)
     shownote(QStringLiteral("No post-hoc tests in the nested model: the levels of %1 are different levels under each "
                             "level of %2, so they cannot be compared across it, and %2 is tested against %1(%2), not "
                             "against the within-group mean square that Tukey's test uses.")
-                 .arg(sel->group2name, sel->group1name));
+                 .arg(markuptext(sel->group2name), markuptext(sel->group1name)));
     return true;
   }
   shownote(QString());
