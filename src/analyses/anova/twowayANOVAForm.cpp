@@ -107,6 +107,9 @@ void TtwowayANOVAForm::execute()
     dialogs().error(QString::fromLatin1(text));
     freearray(fresh);
   };
+  // Three columns of which too few are typed Group read as three data columns: say what is missing.
+  if (fresh->numcolumns + fresh->numgroups == 3 && fresh->numgroups != 2)
+    return refuse("Two of the three columns must have the type Group (the two factors) and the third holds the data");
   if (fresh->numrows < 4 || fresh->numcolumns != 1 || fresh->numgroups != 2)
     return refuse("Must have at least 4 rows and exactly 3 columns (two group columns, one data)");
   for (int i = 1; i <= fresh->numrows; ++i)
