@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPushButton>
 
 #include "ScriptedDialogs.h"
-#include "app/importfileForm.h"
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
 #include "widgets/AnalysisForm.h"
@@ -75,13 +73,7 @@ TEST_F(TextColumns, AreRefusedOrLeftOutByEveryColumnWindow)
 TEST_F(TextColumns, UntypedLabelsAndMissingMarkersAreRefusedWithWhatTheColumnNeeds)
 {
   auto open = [this](const char* file) {
-    scripted().fileNames = {QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(file)};
-    scripted().confirmAnswers = {true};
-    choose("MenuOpen");
-    auto* dialog = main->findChild<TimportfileForm*>();
-    ASSERT_NE(dialog, nullptr);
-    dialog->okButton->click();
-    settle();
+    importtext(QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(file));
     scripted().clear();
   };
   const QString labels = QStringLiteral(": a column of group labels needs the type Group");
