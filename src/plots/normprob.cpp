@@ -7,6 +7,7 @@
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
 #include "plots/percentiles.h"
+#include "workbench/reportmarkup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ QString normprobreport(const QList<NormProbColumn>& cols)
 {
   QString s = QStringLiteral("<b>Correlation coefficient</b><br><br>");
   for (const NormProbColumn& c : cols) {
-    s += c.name + QStringLiteral("<ind x=\"80\">");
+    s += markuptext(c.name) + QStringLiteral("<ind x=\"80\">");
     s += c.line ? QString::fromStdString(formatresult(c.r, 4)) : QStringLiteral("N/A");
     s += QStringLiteral("<br>");
   }

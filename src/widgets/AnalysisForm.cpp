@@ -426,7 +426,7 @@ bool AnalysisForm::confirmbiggrid(long long rows, long long cols)
                                .arg(cols));
 }
 
-bool AnalysisForm::confirmbiggrid(long long rows, long long cols, double bytes)
+bool AnalysisForm::fitsinmemory(long long rows, long long cols, double bytes)
 {
   const double available = availablememory();
   if (available > 0 && bytes > available) {
@@ -437,7 +437,12 @@ bool AnalysisForm::confirmbiggrid(long long rows, long long cols, double bytes)
                         .arg(memorytext(bytes), memorytext(available)));
     return false;
   }
-  return confirmbiggrid(rows, cols);
+  return true;
+}
+
+bool AnalysisForm::confirmbiggrid(long long rows, long long cols, double bytes)
+{
+  return fitsinmemory(rows, cols, bytes) && confirmbiggrid(rows, cols);
 }
 
 void AnalysisForm::settingcontrols(std::initializer_list<QWidget*> controls)

@@ -217,6 +217,8 @@ protected:
   // The same for a computation that needs about `bytes` of memory for the table and its work:
   // refused with one message, before any question, when the machine has not that much free.
   static bool confirmbiggrid(long long rows, long long cols, double bytes);
+  // Only that refusal: for a recomputation of a table whose size the user has agreed to before.
+  static bool fitsinmemory(long long rows, long long cols, double bytes);
 
   // Controls whose change recomputes (an index list, a check box) show the settings of the
   // results on screen. Registered here, they are disabled while a background task runs and, when

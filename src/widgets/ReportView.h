@@ -1,8 +1,10 @@
 #pragma once
 // Shows a report written in the report markup; links open in the system's browser. Copy gives
-// the plain text of stripmarkup.
+// the plain text of stripmarkup. Texts of the user go into a report through markuptext.
 
 #include <QTextBrowser>
+
+#include "workbench/reportmarkup.h"
 
 class ReportView : public QTextBrowser {
   Q_OBJECT

@@ -112,25 +112,26 @@ constexpr double cellwork = 40;
 struct ColumnRead {
   int known = 0;          // cells holding a number
   int badrow = -1;        // the first cell that is neither a number nor missing
-  std::string badtext;    // its normalised text
+  std::string badtext;    // its text as the cell holds it
 };
 
 // The numbers of column c from row `first` into vec[1..]: missing cells (empty or "?") as
-// MISSING_VALUE; stops at the first cell that is no number.
+// MISSING_VALUE. After a cell that is no number it only looks on for a number, which tells a
+// column of text from a numeric column with a stray text.
 ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec)
 {
   ColumnRead out;
   std::string normalized;
   sheet.grid().eachcell(c, first, first + highindex(vec) - 1, [&](int r, std::string_view text) {
-    if (out.badrow >= 0) return;
+    if (out.badrow >= 0 && out.known > 0) return;
     double& v = vec[static_cast<std::size_t>(r - first + 1)];
     if (cellnumber(text, v, normalized)) {
       ++out.known;
     } else if (normalized.empty() || normalized == "?") {
       v = MISSING_VALUE;
-    } else {
+    } else if (out.badrow < 0) {
       out.badrow = r;
-      out.badtext = normalized;
+      out.badtext.assign(text);
     }
   });
   return out;
@@ -204,10 +205,23 @@ void allgroup(int numrows, QStringList& names, TarrayI& nums, int& count)
   count = 1;
 }
 
-QString invalidvalue(const std::string& normalized, const QString& rowname, const QString& colname)
+// The refusal of a cell that is no number, with what the column needs: a column without any
+// number is taken for labels. A row without a name is named by its number.
+QString invalidvalue(const ColumnRead& read, const DataSheet& sheet, const QString& colname)
 {
-  return QStringLiteral("Invalid value \"") + QString::fromUtf8(normalized.data(), static_cast<qsizetype>(normalized.size())) +
-         QStringLiteral("\" in row ") + rowname + QStringLiteral(" column ") + colname;
+  QString rowname = sheet.cell(read.badrow, 3);
+  if (rowname.isEmpty()) rowname = QString::number(read.badrow - 2);
+  QString shown = QString::fromUtf8(read.badtext.data(), static_cast<qsizetype>(read.badtext.size()));
+  constexpr qsizetype longest = 40;
+  if (shown.size() > longest) {
+    shown.truncate(longest - 3);
+    if (shown.back().isHighSurrogate()) shown.chop(1);
+    shown += QStringLiteral("...");
+  }
+  return QStringLiteral("Invalid value \"%1\" in row %2 column %3: %4")
+      .arg(shown, rowname, colname,
+           read.known > 0 ? QStringLiteral("a numeric column holds numbers, and an empty cell or \"?\" marks a missing value")
+                          : QStringLiteral("a column of group labels needs the type Group"));
 }
 
 } // namespace
@@ -262,7 +276,7 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   for (std::size_t k = 0; k < valuecols.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {
-      dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), sheet.cell(2, valuecols[k])));
+      dialogs().error(invalidvalue(read, sheet, sheet.cell(2, valuecols[k])));
       freearray(a);
       return false;
     }
@@ -364,7 +378,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   for (std::size_t k = 0; k < numeric.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {
-      dialogs().error(invalidvalue(read.badtext, sheet.cell(read.badrow, 3), numeric[k]->name));
+      dialogs().error(invalidvalue(read, sheet, numeric[k]->name));
       freecolumns(cols);
       return false;
     }

@@ -45,16 +45,6 @@ Tag parseTag(const QString& raw)
   return tag;
 }
 
-QString decodeEntities(QString text)
-{
-  text.replace(QLatin1String("&lt;"), QLatin1String("<"), Qt::CaseInsensitive);
-  text.replace(QLatin1String("&gt;"), QLatin1String(">"), Qt::CaseInsensitive);
-  text.replace(QLatin1String("&quot;"), QLatin1String("\""), Qt::CaseInsensitive);
-  text.replace(QLatin1String("&nbsp;"), QString(QChar(0xA0)), Qt::CaseInsensitive);
-  text.replace(QLatin1String("&amp;"), QLatin1String("&"), Qt::CaseInsensitive);
-  return text;
-}
-
 QColor markupColor(QString name)
 {
   // Colour names may carry the "cla" prefix of the original colour table ("claBrown").
@@ -234,7 +224,7 @@ void buildreportdocument(QTextDocument& doc, const QString& markup)
   {
     Builder builder(doc);
     for (const auto& token : tokenizemarkup(markup)) {
-      if (token.kind == MarkupToken::Kind::Text) builder.text(decodeEntities(token.text));
+      if (token.kind == MarkupToken::Kind::Text) builder.text(decodemarkuptext(token.text));
       else builder.tag(parseTag(token.text));
     }
   }

@@ -3,24 +3,86 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
 
 std::vector<MarkupToken> tokenizemarkup(const QString& report)
 {
+  // A tag is one the report view knows, closed before any other "<".
+  static const QRegularExpression tag(QStringLiteral("</?(?:b|i|u|sup|sub|br|hr|p|center|font|a|ind)(?![A-Za-z0-9])[^<>]*>"),
+                                      QRegularExpression::CaseInsensitiveOption);
   std::vector<MarkupToken> tokens;
-  qsizetype i = 0;
   const qsizetype n = report.size();
-  while (i < n) {
-    qsizetype next = report.indexOf(QLatin1Char('<'), i);
-    qsizetype close = next < 0 ? -1 : report.indexOf(QLatin1Char('>'), next);
-    if (next < 0 || close < 0) {
-      tokens.push_back({MarkupToken::Kind::Text, report.mid(i)});
-      break;
+  qsizetype start = 0; // where the current text run began
+  qsizetype at = 0;
+  while (at < n) {
+    const qsizetype next = report.indexOf(QLatin1Char('<'), at);
+    if (next < 0) break;
+    const auto m = tag.match(report, next, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch()) {
+      at = next + 1;
+      continue;
     }
-    if (next > i) tokens.push_back({MarkupToken::Kind::Text, report.mid(i, next - i)});
-    tokens.push_back({MarkupToken::Kind::Tag, report.mid(next, close - next + 1)});
-    i = close + 1;
+    if (next > start) tokens.push_back({MarkupToken::Kind::Text, report.mid(start, next - start)});
+    tokens.push_back({MarkupToken::Kind::Tag, m.captured(0)});
+    at = start = m.capturedEnd();
   }
+  if (start < n) tokens.push_back({MarkupToken::Kind::Text, report.mid(start)});
   return tokens;
+}
+
+QString decodemarkuptext(QStringView text)
+{
+  static const struct {
+    QLatin1StringView name;
+    QChar character;
+  } entities[] = {{QLatin1StringView("&lt;"), QLatin1Char('<')},
+                  {QLatin1StringView("&gt;"), QLatin1Char('>')},
+                  {QLatin1StringView("&amp;"), QLatin1Char('&')},
+                  {QLatin1StringView("&quot;"), QLatin1Char('"')},
+                  {QLatin1StringView("&nbsp;"), QChar(0xA0)}};
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    bool decoded = false;
+    if (c == QLatin1Char('&'))
+      for (const auto& e : entities)
+        if (text.mid(i).startsWith(e.name, Qt::CaseInsensitive)) {
+          out += e.character;
+          i += e.name.size() - 1;
+          decoded = true;
+          break;
+        }
+    if (!decoded) out += c;
+  }
+  return out;
+}
+
+QString markuptext(const QString& text)
+{
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == QLatin1Char('<')) out += QLatin1String("&lt;");
+    else if (c == QLatin1Char('>')) out += QLatin1String("&gt;");
+    else if (c == QLatin1Char('&')) out += QLatin1String("&amp;");
+    else out += c;
+  }
+  return out;
+}
+
+std::string markuptext(const std::string& text)
+{
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
 }
 
 namespace {
@@ -50,39 +112,54 @@ QString stripmarkup(const QString& report)
   for (const auto& token : tokenizemarkup(report)) {
     Line& line = lines.back();
     if (token.kind == MarkupToken::Kind::Text) {
-      (line.cells.empty() ? line.start : line.cells.back().second) += token.text;
-    } else if (token.text == QLatin1String("<br>")) {
+      (line.cells.empty() ? line.start : line.cells.back().second) += decodemarkuptext(token.text);
+    } else if (token.text == QLatin1String("<br>") || token.text == QLatin1String("</br>")) {
       lines.emplace_back();
-    } else if (token.text.startsWith(QLatin1String("<ind"))) {
+    } else if (token.text.startsWith(QLatin1String("<ind"), Qt::CaseInsensitive)) {
       line.cells.emplace_back(indentcolumn(token.text), QString());
     }
   }
+  // Blocks: a line and the following ones up to a line of text without indents.
+  std::vector<std::size_t> blockof(lines.size());
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0 || (lines[i].cells.empty() && !lines[i].blank())) starts.push_back(i);
+    blockof[i] = starts.size() - 1;
+  }
+  // Blocks that share a column are one table.
+  std::vector<std::size_t> parent(starts.size());
+  std::iota(parent.begin(), parent.end(), std::size_t{0});
+  auto root = [&](std::size_t b) {
+    while (parent[b] != b) b = parent[b] = parent[parent[b]];
+    return b;
+  };
+  std::map<double, std::size_t> blockat; // a block holding the column
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (const auto& cell : lines[i].cells) {
+      const auto [it, fresh] = blockat.emplace(cell.first, blockof[i]);
+      if (!fresh) parent[root(blockof[i])] = root(it->second);
+    }
+  std::vector<std::vector<double>> columns(starts.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (const auto& cell : lines[i].cells) columns[root(blockof[i])].push_back(cell.first);
+  for (auto& c : columns) {
+    std::sort(c.begin(), c.end());
+    c.erase(std::unique(c.begin(), c.end()), c.end());
+  }
   QString out;
   out.reserve(report.size());
-  std::size_t first = 0; // the first line of the current table
-  while (first < lines.size()) {
-    // A table: this line and the following ones up to a line of text without indents.
-    std::size_t end = first + 1;
-    while (end < lines.size() && (!lines[end].cells.empty() || lines[end].blank())) ++end;
-    std::vector<double> columns;
-    for (std::size_t i = first; i < end; ++i)
-      for (const auto& cell : lines[i].cells) columns.push_back(cell.first);
-    std::sort(columns.begin(), columns.end());
-    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-    for (std::size_t i = first; i < end; ++i) {
-      if (i > 0) out += QLatin1String("\r\n");
-      out += lines[i].start;
-      std::ptrdiff_t at = 0; // the column of the text written last; the line's start is column 0
-      for (const auto& [x, text] : lines[i].cells) {
-        const std::ptrdiff_t column = std::lower_bound(columns.begin(), columns.end(), x) - columns.begin() + 1;
-        const std::ptrdiff_t to = std::max(column, at + 1);
-        out += QString(to - at, QLatin1Char('\t'));
-        out += text;
-        at = to;
-      }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += QLatin1String("\r\n");
+    out += lines[i].start;
+    const std::vector<double>& table = columns[root(blockof[i])];
+    std::ptrdiff_t at = 0; // the column of the text written last; the line's start is column 0
+    for (const auto& [x, text] : lines[i].cells) {
+      const std::ptrdiff_t column = std::lower_bound(table.begin(), table.end(), x) - table.begin() + 1;
+      const std::ptrdiff_t to = std::max(column, at + 1);
+      out += QString(to - at, QLatin1Char('\t'));
+      out += text;
+      at = to;
     }
-    first = end;
   }
-  out.replace(QLatin1String("&lt;"), QLatin1String("<"), Qt::CaseInsensitive);
   return out;
 }

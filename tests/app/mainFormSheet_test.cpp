@@ -24,7 +24,6 @@
 
 #include "ScriptedDialogs.h"
 #include "celltooltip.h"
-#include "app/importfileForm.h"
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
 
@@ -47,17 +46,6 @@ protected:
     }
   }
 
-  // "File" > "Open ..." on a file of the text import, imported with the dialog's defaults.
-  void open(const QString& file)
-  {
-    scripted().fileNames = {file};
-    scripted().confirmAnswers = {true};
-    choose("MenuOpen");
-    auto* dialog = main->findChild<TimportfileForm*>();
-    ASSERT_NE(dialog, nullptr);
-    dialog->okButton->click();
-    settle();
-  }
 
   void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
   {
@@ -187,7 +175,7 @@ protected:
 
 TEST_F(Sheet, FrozenAttributesAndHeadersStayBesideTheirData)
 {
-  open(fixtures + QStringLiteral("r_iris_tab.txt"));
+  importtext(fixtures + QStringLiteral("r_iris_tab.txt"));
   ASSERT_EQ(main->sheet.cell(2, 8), "Species");
   ASSERT_EQ(main->sheet.cell(152, 3), "150");
   main->resize(1280, 760);
@@ -264,7 +252,7 @@ TEST_F(Sheet, FrozenAttributesAndHeadersStayBesideTheirData)
 
   show(true, true);
   key(Qt::Key_End, Qt::ControlModifier);
-  open(fixtures + QStringLiteral("r_airquality_tab.txt"));
+  importtext(fixtures + QStringLiteral("r_airquality_tab.txt"));
   expectalignedshowing("another file");
 }
 
@@ -493,7 +481,7 @@ TEST_F(Sheet, NarrowColumnsKeepTheExponentOfTheirNumbers)
 // After a transpose the selection covers the data the sheet now holds, not the old extent.
 TEST_F(Sheet, TransposeSelectsTheDataItMade)
 {
-  open(fixtures + QStringLiteral("r_iris_tab.txt"));
+  importtext(fixtures + QStringLiteral("r_iris_tab.txt"));
   choose("MenuItemSelall");
   EXPECT_EQ(main->selection().bottom, 152);
   EXPECT_EQ(main->selection().right, 8);

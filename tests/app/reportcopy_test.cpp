@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -159,7 +160,9 @@ const CopyCase cases[] = {
        t.sheetwindow()->selectrange(3, 4, 32, 5);
      },
      "MenuItemANOVA", "anova_HTMLText",
-     {"Sum of sqrs", "Between groups:", "Within groups:", "Total:", "Permutation p (n=99999):"}, nullptr,
+     {"Sum of sqrs", "Between groups:", "Within groups:", "Total:", "Permutation p (n=99999):", "Var(group):",
+      "Levene\u00b4s test for homogeneity of variance, from means", "Levene\u00b4s test, from medians"},
+     nullptr,
      [](const std::vector<Line>& t) {
        // The permutation p has a row of its own: its name first, its value under "p (same)",
        // and no row reads it as a p of another.
@@ -170,6 +173,15 @@ const CopyCase cases[] = {
        EXPECT_EQ(t[4][1].column, p);
        for (int r : {2, 3})
          for (const Cell& c : t[static_cast<std::size_t>(r)]) EXPECT_LT(c.column, F) << c.text.toStdString();
+       // Below a title, the ICC and Levene's p values stand under "p (same)" as on screen, and
+       // Levene's "p (same):" under F.
+       ASSERT_EQ(t[5].size(), 6u);
+       EXPECT_EQ(t[5][5].column, p);
+       for (int r : {6, 7}) {
+         ASSERT_EQ(t[static_cast<std::size_t>(r)].size(), 3u);
+         EXPECT_EQ(t[static_cast<std::size_t>(r)][1].column, F);
+         EXPECT_EQ(t[static_cast<std::size_t>(r)][2].column, p);
+       }
      }},
     {"two-sample tests, t test (mtcars mpg by am)",
      [](ReportCopy& t) {
@@ -226,6 +238,36 @@ const CopyCase cases[] = {
      },
      "MenuItemTwowayANOVA", "anova_HTMLText", {"Sum of sqrs", "supp:", "dose(supp):", "Within:", "Total:"},
      [](QWidget* w) { w->findChild<QComboBox*>(QStringLiteral("anovaCombo"))->setCurrentIndex(2); }},
+    {"two-way ANOVA, factors named with markup characters",
+     [](ReportCopy& t) {
+       // R's warpbreaks, wool by tension.
+       t.groups(4, "a<b", texts(kWarpWool, "w"));
+       t.groups(5, "R&D", texts(kWarpTension, "t"));
+       t.column(6, "breaks", texts(kWarpBreaks));
+       t.sheetwindow()->selectrange(3, 4, 56, 6);
+     },
+     "MenuItemTwowayANOVA", "anova_HTMLText",
+     {"Sum of sqrs", "a<b:", "R&D:", "Interaction:", "Within:", "Total:"},
+     [](QWidget* w) { w->findChild<QComboBox*>(QStringLiteral("anovaCombo"))->setCurrentIndex(1); }},
+    {"two-sample tests, labels that look like markup",
+     [](ReportCopy& t) {
+       QStringList labels;
+       for (const QString& a : am) labels << (a == "1" ? QStringLiteral("<b>manual</b>") : QStringLiteral("R&D <br"));
+       t.groups(4, "am", labels);
+       t.column(5, "mpg", mpg);
+       t.sheetwindow()->selectrange(3, 4, 34, 5);
+     },
+     "MenuItemTwosample", "t_HTMLText", {"<b>manual</b>", "N:", "Mean:"}, nullptr,
+     [](const std::vector<Line>& t) { EXPECT_EQ(t[0][1].text, "R&D <br"); }},
+    {"one-sample Wilcoxon test of five values",
+     [](ReportCopy& t) {
+       t.column(4, "x", {"3", "-1", "4", "1.5", "9"});
+       t.sheetwindow()->selectcolumns({4});
+     },
+     "MenuItemOnesample", "wilcox_HTMLText",
+     {"Normal approximation inaccurate (N<6)", "Given median:", "Sample median:", "W :", "Normal appr. z :",
+      "p (same median):", "p (exact):"},
+     [](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("wilcox_computeButton"))->click(); }},
 };
 
 // The case's table in the window's copy against the screen.

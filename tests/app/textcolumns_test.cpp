@@ -7,9 +7,9 @@
 #include <QApplication>
 
 #include "ScriptedDialogs.h"
+#include "app/mainForm.h"
 #include "mainwindowtest.h"
 #include "widgets/AnalysisForm.h"
-#include "app/mainForm.h"
 
 namespace {
 
@@ -65,6 +65,47 @@ TEST_F(TextColumns, AreRefusedOrLeftOutByEveryColumnWindow)
       EXPECT_EQ(cells(l.lastcol), before);
     }
   }
+}
+
+// R's tables as a user opens them: the species are labels in a column without the type Group,
+// airquality marks its missing values "NA". The refusal shows the cell as it holds its text and
+// says what the column needs; with the type set the same selection is read.
+TEST_F(TextColumns, UntypedLabelsAndMissingMarkersAreRefusedWithWhatTheColumnNeeds)
+{
+  auto open = [this](const char* file) {
+    importtext(QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(file));
+    scripted().clear();
+  };
+  const QString labels = QStringLiteral(": a column of group labels needs the type Group");
+  const QString numbers = QStringLiteral(": a numeric column holds numbers, and an empty cell or \"?\" marks a missing value");
+  open("r_iris_tab.txt");
+  ASSERT_EQ(main->sheet.cell(2, 8), "Species");
+  const struct {
+    const char* item;
+    int left;
+  } windows[] = {{"MenuItemANOVA", 7}, {"MenuItemUnisummary", 4}, {"MenuItemTwowayANOVA", 6}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.item);
+    main->sheet.setcell(1, 8, QString());
+    main->selectrange(3, w.left, 152, 8);
+    scripted().clear();
+    choose(w.item);
+    settle();
+    EXPECT_EQ(scripted().messageTexts(), QStringList{"Invalid value \"setosa\" in row 1 column Species" + labels});
+  }
+  main->sheet.setcell(1, 8, QStringLiteral("Group"));
+  main->selectrange(3, 7, 152, 8);
+  scripted().clear();
+  choose("MenuItemANOVA");
+  settle();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
+
+  open("r_airquality_tab.txt");
+  ASSERT_EQ(main->sheet.cell(2, 4), "Ozone");
+  main->selectrange(3, 4, 155, 5);
+  choose("MenuItemUnisummary");
+  settle();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Invalid value \"NA\" in row 5 column Ozone" + numbers});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "app/importfileForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
@@ -32,6 +33,21 @@ void MainWindowTest::settle()
     busy = false;
     for (QWidget* w : openforms())
       if (auto* f = dynamic_cast<AnalysisForm*>(w)) busy |= f->busy();
+  }
+}
+
+void MainWindowTest::importtext(const QString& file)
+{
+  scripted().fileNames = {file};
+  scripted().confirmAnswers = {true};
+  choose("MenuOpen");
+  auto* dialog = main->findChild<TimportfileForm*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->okButton->click();
+  // The dialog goes later: gone before the test goes on.
+  for (int i = 0; i < 3; ++i) {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

@@ -25,6 +25,8 @@ protected:
   // Chooses a menu item by its action's object name, as the user does; an item that is missing or
   // disabled fails the test and is not run.
   void choose(const char* item);
+  // "File" > "Open ..." on a text file, imported with the import dialog's defaults.
+  void importtext(const QString& file);
   // Chooses a menu item and returns the window it opened (or reused).
   template <class T>
   T* menu(const char* item)

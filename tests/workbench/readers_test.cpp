@@ -87,19 +87,46 @@ TEST_F(Readers, CellTextsAreNormalisedBeforeTheyAreRead)
   }
 }
 
-TEST_F(Readers, InvalidValueNamesTheNormalisedTextTheRowAndTheColumn)
+// The cell's text as the cell holds it, the row, the column, and what the column needs: numbers
+// and missing cells where it holds numbers, the type Group where it holds none.
+TEST_F(Readers, InvalidValueNamesTheCellTheRowTheColumnAndWhatTheColumnNeeds)
 {
+  const QString numeric = QStringLiteral(": a numeric column holds numbers, and an empty cell or \"?\" marks a missing value");
+  const QString labels = QStringLiteral(": a column of group labels needs the type Group");
   putcolumn(sheet, A, 3, {"1", "2"});
   putcolumn(sheet, B, 3, {"5", " abc"});
   sheet.setcell(4, 3, QStringLiteral("second"));
   sheet.setcell(2, B, QStringLiteral("Width"));
-  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"ABC\" in row second column Width"});
+  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \" abc\" in row second column Width" + numeric});
   EXPECT_EQ(arr, nullptr);
-  EXPECT_EQ(readcolumns(all()), QStringList{"Invalid value \"ABC\" in row second column Width"});
+  EXPECT_EQ(readcolumns(all()), QStringList{"Invalid value \" abc\" in row second column Width" + numeric});
   EXPECT_EQ(cols, nullptr);
-  // Thousands separators are no numbers.
-  putcolumn(sheet, B, 3, {"5", "1,000.5"});
-  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"1.000.5\" in row second column Width"});
+  struct Case {
+    QStringList cells; // column B from row 3
+    int row;           // the sheet row reported
+    const char* shown;
+    bool numbers;
+  } cases[] = {
+      {{"5", "1,000.5"}, 4, "1,000.5", true}, // thousands separators are no numbers
+      {{"NA", "7"}, 3, "NA", true},           // a number after the text counts
+      {{"", "NA", "?"}, 4, "NA", false},
+      {{"setosa", "Setosa"}, 3, "setosa", false},
+      {{"?", "x %1 %2"}, 4, "x %1 %2", false},
+      {{QString(60, QLatin1Char('w'))}, 3, "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww...", false},
+  };
+  for (int r = 3; r < 6; ++r) sheet.setcell(r, 3, QStringLiteral("r%1").arg(r));
+  for (const Case& c : cases) {
+    for (int r = 3; r < 6; ++r) sheet.setcell(r, B, QString());
+    putcolumn(sheet, B, 3, c.cells);
+    const QString expected = QStringLiteral("Invalid value \"%1\" in row r%2 column Width").arg(QString::fromUtf8(c.shown), QString::number(c.row)) +
+                             (c.numbers ? numeric : labels);
+    EXPECT_EQ(readarray(all()), QStringList{expected}) << c.shown;
+    EXPECT_EQ(readcolumns(all()), QStringList{expected}) << c.shown;
+  }
+  // A row without a name is named by its number.
+  sheet.setcell(4, 3, QString());
+  putcolumn(sheet, B, 3, {"5", "n/a", ""});
+  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"n/a\" in row 2 column Width" + numeric});
 }
 
 TEST_F(Readers, DisjunctColumnsReadOnlyTheirOwnRows)
@@ -201,7 +228,8 @@ TEST_F(Readers, RefusalsInTheirOrder)
   }
   sheet.setcell(3, A + 8, QStringLiteral("1"));
   sheet.setcell(4, A + 8, QStringLiteral("x1"));
-  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"X1\" in row 2 column I"});
+  EXPECT_EQ(readarray(all()), QStringList{"Invalid value \"x1\" in row 2 column I: a numeric column holds numbers, and an "
+                                           "empty cell or \"?\" marks a missing value"});
   sheet.setcell(4, A + 8, QStringLiteral("2"));
   EXPECT_EQ(readarray(all()), QStringList{"Maximum six group columns allowed"});
   // Six are fine.
@@ -394,10 +422,12 @@ TEST_F(Readers, LargeSelectionsReadAlikeOnAnyThreadCount)
   sheet.setcell(3000, 30, QStringLiteral("y"));
   for (int c = 4; c < 4 + ncols; ++c) sheet.setcell(2, c, QStringLiteral("c%1").arg(c));
   sheet.setcell(3000, 3, QStringLiteral("r3000"));
+  const QString bad = QStringLiteral("Invalid value \"y\" in row r3000 column c30: a numeric column holds numbers, and an "
+                                     "empty cell or \"?\" marks a missing value");
   for (int threads : {1, 8}) {
     setworkerthreads(threads);
-    EXPECT_EQ(readarray(sel), QStringList{QStringLiteral("Invalid value \"Y\" in row r3000 column c30")});
-    EXPECT_EQ(readcolumns(sel), QStringList{QStringLiteral("Invalid value \"Y\" in row r3000 column c30")});
+    EXPECT_EQ(readarray(sel), QStringList{bad});
+    EXPECT_EQ(readcolumns(sel), QStringList{bad});
   }
   setworkerthreads(0);
 }

@@ -19,18 +19,22 @@ TEST(StripMarkup, TagsBreaksIndentsAndEntities)
       {"<ind x=120>Mean", "\tMean"},
       {"<b>N</b>:<ind x=100>12<br><hr><i>p</i> (same)", "N:\t12\r\np (same)"},
       {"<p align=center><font color=#FF0000>red</font></p>", "red"},
-      {"a &LT; b &lt; c &gt; d &amp; e", "a < b < c &gt; d &amp; e"},
+      // Entities give what the report view shows.
+      {"a &LT; b &lt; c &gt; d &amp; e &quot;f&quot; &amp;lt;", "a < b < c > d & e \"f\" &lt;"},
       {"no tags", "no tags"},
       {"", ""},
       {"1 < 2 and more", "1 < 2 and more"}, // an unclosed "<" stays text
       {"x<sup>2</sup>", "x2"},
+      // Shown as a line break, so copied as one.
+      {"a</br>b", "a\r\nb"},
   };
   for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 // Each text of a table keeps the column of its indent: a heading over a skipped column, a row
 // that leaves a column empty and a row whose label sits right of the line's start all land where
-// they stand on screen. A line of text without indents (a title) starts the next table.
+// they stand on screen. A line of text without indents (a title) starts the next table, unless
+// the two share a column.
 TEST(StripMarkup, TextsKeepTheColumnsOfTheirIndents)
 {
   struct Case {
@@ -52,13 +56,45 @@ TEST(StripMarkup, TextsKeepTheColumnsOfTheirIndents)
        "A<ind x=200>B<br><br>x:<ind x=100>1<ind x=200>y:<ind x=310>2",
        "A\t\tB\r\n\r\nx:\t1\ty:\t2"},
       {"a title starts a table of its own columns",
-       "a:<ind x=100>1<ind x=250>b:<ind x=450>2<br>Title<br>c:<ind x=350>3<ind x=450>4",
+       "a:<ind x=100>1<ind x=250>b:<ind x=450>2<br>Title<br>c:<ind x=350>3<ind x=400>4",
        "a:\t1\tb:\t2\r\nTitle\r\nc:\t3\t4"},
+      {"tables on both sides of a title that share a column are one table",
+       "a:<ind x=100>1<ind x=250>b:<ind x=450>2<br>Title<br>c:<ind x=350>3<ind x=450>4",
+       "a:\t1\tb:\t\t2\r\nTitle\r\nc:\t\t\t3\t4"},
+      {"a shared column joins tables across one that shares none",
+       "<ind x=100>SS<ind x=450>p<br>T1<br>x<ind x=200>1<ind x=300>2<br>T2<br>y<ind x=350>3<ind x=450>4",
+       "\tSS\t\tp\r\nT1\r\nx\t1\t2\r\nT2\r\ny\t\t3\t4"},
       {"an indent left of the text before it still moves on by one",
        "<ind x=300>a<ind x=100>b<br><ind x=100>c", "\t\ta\tb\r\n\tc"},
       {"unreadable and repeated columns", "a<ind>b<ind x=zz>c<br>d<ind x=0>e", "a\tb\tc\r\nd\te"},
   };
   for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.name;
+}
+
+// Only the tags the report view knows are markup: any other "<" is text, on screen and in the
+// copy; user texts written through markuptext come back as typed, whatever they hold.
+TEST(StripMarkup, TextThatIsNotMarkupStaysText)
+{
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Normal approximation inaccurate (N<6)</br><br><b>Given median:</b><ind x=120>0",
+       "Normal approximation inaccurate (N<6)\r\n\r\nGiven median:\t0"},
+      {"<b>a<b:</b><ind x=100>R&D<br>p<0.05", "a<b:\tR&D\r\np<0.05"},
+      {"<x> <bold> <br <i>i</i> a<<b>b</b>", "<x> <bold> <br i a<b"},
+      {"<IND x=100>1<Sup>2</SUP>", "\t12"},
+      {"x <= 2 & y >= 3", "x <= 2 & y >= 3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+
+  for (const char* typed : {"a<b", "R&D", "<b>x</b>", "&lt;", "x<br>y", "a>b", "<ind x=5>", "&amp;", "plain"}) {
+    const QString name = QString::fromUtf8(typed);
+    EXPECT_EQ(stripmarkup(QStringLiteral("<b>") + markuptext(name) + QStringLiteral(":</b><ind x=100>1<br>")),
+              name + QStringLiteral(":\t1\r\n"))
+        << typed;
+    EXPECT_EQ(stripmarkup(QString::fromStdString("<i>" + markuptext(std::string(typed)) + "</i>")), name) << typed;
+  }
 }
 
 TEST(GridToText, CellsByRowWithTabsAndCrLf)

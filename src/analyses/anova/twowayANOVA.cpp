@@ -11,6 +11,7 @@
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
+#include "workbench/reportmarkup.h"
 
 namespace twoway {
 
@@ -182,7 +183,7 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
 
 std::string report(const Result& res, const QString& A, const QString& B)
 {
-  const std::string a = A.toStdString(), b = B.toStdString();
+  const std::string a = markuptext(A.toStdString()), b = markuptext(B.toStdString());
   const bool nested = res.model == Model::Nested;
   std::string s = "<b><ind x=\"100\">Sum of sqrs<ind x=\"200\">df<ind x=\"250\">Mean square<ind x=\"350\"><i>F</i>"
                   "<ind x=\"450\"><i>p</i> (same)</b><br>";

@@ -15,6 +15,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 
 TtwowayANOVAForm::TtwowayANOVAForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -106,6 +107,9 @@ void TtwowayANOVAForm::execute()
     dialogs().error(QString::fromLatin1(text));
     freearray(fresh);
   };
+  // Three columns of which too few are typed Group read as three data columns: say what is missing.
+  if (fresh->numcolumns + fresh->numgroups == 3 && fresh->numgroups != 2)
+    return refuse("Two of the three columns must have the type Group (the two factors) and the third holds the data");
   if (fresh->numrows < 4 || fresh->numcolumns != 1 || fresh->numgroups != 2)
     return refuse("Must have at least 4 rows and exactly 3 columns (two group columns, one data)");
   for (int i = 1; i <= fresh->numrows; ++i)
@@ -147,7 +151,7 @@ bool TtwowayANOVAForm::computeon(TmyarrayP sel)
     Grid2->grid().setSize(0, 0);
     shownote(QStringLiteral("No post-hoc tests: one or more combinations of a level of %1 and a level of %2 hold no "
                             "values, so the two-way analysis was not made.")
-                 .arg(sel->group1name, sel->group2name));
+                 .arg(markuptext(sel->group1name), markuptext(sel->group2name)));
     GroupBox1->setEnabled(true);
     grclear(PaintBox1->graph());
     PaintBox1->redraw();
@@ -162,7 +166,7 @@ bool TtwowayANOVAForm::computeon(TmyarrayP sel)
     shownote(QStringLiteral("No post-hoc tests in the nested model: the levels of %1 are different levels under each "
                             "level of %2, so they cannot be compared across it, and %2 is tested against %1(%2), not "
                             "against the within-group mean square that Tukey's test uses.")
-                 .arg(sel->group2name, sel->group1name));
+                 .arg(markuptext(sel->group2name), markuptext(sel->group1name)));
     return true;
   }
   shownote(QString());

@@ -72,6 +72,10 @@ void TtwowayrepmeasForm::execute()
     freearray(sel);
   };
   const int M = sel->numrows;
+  // Four columns of which too few are typed Group read as data columns: say what is missing.
+  if (sel->numcolumns + sel->numgroups == 4 && sel->numgroups != 3)
+    return refuse("Three of the four columns must have the type Group (the two factors and the subject) and the fourth "
+                  "holds the data");
   if (M < 4 || sel->numcolumns != 1 || sel->numgroups != 3)
     return refuse("Must have at least 4 rows and exactly 4 columns (three group columns, one data)");
   TarrayD y = newvector(M);

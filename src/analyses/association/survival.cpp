@@ -12,6 +12,7 @@
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 namespace survival {
 
@@ -34,7 +35,7 @@ std::string averages(const Group& g)
     sum += g.t[i];
     if (g.c[i] == 1) ++events;
   }
-  std::string s = "<b>" + g.name.toStdString() + "</b><br>";
+  std::string s = "<b>" + markuptext(g.name.toStdString()) + "</b><br>";
   s += "<b>Average time:</b><ind x=\"100\">" + g5(sum / g.ns());
   // All times 0: no time at risk to spread the events over.
   s += "<ind x=\"200\"><b>Average hazard:</b><ind x=\"300\">" + (sum > 0 ? g5(events / sum) : std::string(notcomputabletext));

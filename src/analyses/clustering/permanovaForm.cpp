@@ -154,7 +154,7 @@ void TtwowaypermanovaForm::compute()
     permtest::MeasureContext mc = measurecontext();
     if (!permanova::preparetwoway(*arr, mc, *prepared)) return; // the measure showed its message
   }
-  const QString nameA = arr->group1name, nameB = arr->group2name;
+  const QString nameA = markuptext(arr->group1name), nameB = markuptext(arr->group2name);
   QPointer<TtwowaypermanovaForm> self(this);
   runtask([self, prepared, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
     auto result = std::make_shared<permanova::TwoWayResult>();

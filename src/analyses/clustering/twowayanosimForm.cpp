@@ -60,7 +60,7 @@ void TwowayAnosimWindow::compute()
   auto run = tests(P, total);
   QString text = QStringLiteral("<b>") + heading() + QStringLiteral("</b><br><br><b>Permutation <i>N</i>:</b>") + ind() +
                  QString::number(P) + QStringLiteral("<br><br>");
-  const QString nameA = arr->group1name, nameB = arr->group2name;
+  const QString nameA = markuptext(arr->group1name), nameB = markuptext(arr->group2name);
   QPointer<TwowayAnosimWindow> self(this);
   runtask([self, run, total, text, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
     permtest::Runner runner(&context, total);

@@ -5,6 +5,7 @@
 
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
+#include "workbench/reportmarkup.h"
 
 namespace divttest {
 
@@ -75,7 +76,8 @@ QString testlines(const Test& t)
 
 QString report(const QString& name1, const QString& name2, const Sample& a, const Sample& b)
 {
-  QString s = QStringLiteral("<b>Shannon index</b><br><br><b>") + name1 + QStringLiteral("<ind x=\"200\"><b>") + name2 +
+  QString s = QStringLiteral("<b>Shannon index</b><br><br><b>") + markuptext(name1) + QStringLiteral("<ind x=\"200\"><b>") +
+              markuptext(name2) +
               QStringLiteral("</b><br>");
   s += QStringLiteral("<b><i>H</i>:</b><ind x=\"100\">") + g5(a.H) + QStringLiteral("<ind x=\"200\"><b><i>H</i>:</b><ind x=\"300\">") +
        g5(b.H) + QStringLiteral("<br>");

@@ -21,6 +21,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/resulttext.h"
+#include "workbench/reportmarkup.h"
 
 namespace linmod {
 
@@ -677,7 +678,7 @@ QString fillstats(const Results& r, int k, const Options& o, const QString& pair
   static const char* titles[] = {"Ordinary Least Squares Regression", "RMA Regression", "MA regression",
                                  "Robust Regression", "Prais-Winsten Regression"};
   QString s = QStringLiteral("<b>") + QString::fromLatin1(titles[static_cast<int>(o.method)]) + QStringLiteral(": ") +
-              pairname;
+              markuptext(pairname);
   if (o.loglog) s += QStringLiteral(", log-log transformed");
   s += QStringLiteral("</b><br><br>");
   const bool robust = o.method == Method::Robust;

@@ -5,6 +5,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 namespace linmultiple {
 
@@ -85,7 +86,7 @@ QString report(const Result& r)
 {
   const QString ind = QStringLiteral("<ind x=\"140\">");
   QString s;
-  s += "<b>Dependent variable:</b>" + ind + r.dependent + "<br>";
+  s += "<b>Dependent variable:</b>" + ind + markuptext(r.dependent) + "<br>";
   s += "<b><i>N</i>:</b>" + ind + QString::number(r.n) + "<br>";
   if (!r.missing.isEmpty()) s += "<b>Missing values:</b>" + ind + r.missing + "<br>";
   s += "<b>Multiple <i>R</i>:</b>" + ind + (r.R2 < 0 ? QStringLiteral("NA") : g5(r.R)) + "<br>";

@@ -17,6 +17,7 @@
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
 #include "numerics/twosampletests.h"
+#include "workbench/reportmarkup.h"
 
 namespace twosample {
 
@@ -27,7 +28,7 @@ std::string num(int n) { return std::to_string(n); }
 
 std::string header(const Samples& s, const char* title, const char* closing)
 {
-  return std::string(title) + s.name1 + "</b></i><ind x=\"200\"><i><b>" + s.name2 + "</b></i><br>" +
+  return std::string(title) + markuptext(s.name1) + "</b></i><ind x=\"200\"><i><b>" + markuptext(s.name2) + "</b></i><br>" +
          "<b>N:</b><ind x=\"100\">" + num(s.n1()) + "<ind x=\"200\"><b>N:</b><ind x=\"310\">" + num(s.n2()) + closing;
 }
 

@@ -13,6 +13,7 @@
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 namespace twosamplepaired {
 
@@ -135,7 +136,7 @@ double exactsignedrank(const TarrayD& ranks, double W)
 std::string pairedttest(const Pairs& p)
 {
   const int N = p.N();
-  std::string st = "<i><b>" + p.name1 + "</b></i><ind x=\"200\"><i><b>" + p.name2 + "</b></i><br>";
+  std::string st = "<i><b>" + markuptext(p.name1) + "</b></i><ind x=\"200\"><i><b>" + markuptext(p.name2) + "</b></i><br>";
   st += "<b>N:</b><ind x=\"100\">" + std::to_string(N) + "<br>";
   st += "<b>Mean:</b><ind x=\"100\">" + g5(meanknown(p.v1)) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + g5(meanknown(p.v2)) + "<br>";
   st += "<b>Median:</b><ind x=\"100\">" + g5(median(p.v1)) + "<ind x=\"200\"><b>Median:</b><ind x=\"310\">" + g5(median(p.v2)) + "<br>";

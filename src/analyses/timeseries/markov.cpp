@@ -1,5 +1,6 @@
 #include "analyses/timeseries/markov.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -29,27 +30,74 @@ int countstates(const std::vector<std::vector<double>>& sequences)
   return static_cast<int>(std::unique(all.begin(), all.end()) - all.begin());
 }
 
-bool statewithoutsuccessor(const std::vector<std::vector<double>>& sequences)
+std::vector<Orphan> withoutsuccessor(const std::vector<std::vector<double>>& sequences)
 {
   std::vector<double> followed;
   for (const std::vector<double>& s : sequences)
     if (!s.empty()) followed.insert(followed.end(), s.begin(), s.end() - 1);
   std::sort(followed.begin(), followed.end());
-  const auto withsuccessor = std::unique(followed.begin(), followed.end()) - followed.begin();
-  return withsuccessor < countstates(sequences);
+  followed.erase(std::unique(followed.begin(), followed.end()), followed.end());
+  std::vector<Orphan> out;
+  for (std::size_t k = 0; k < sequences.size(); ++k) {
+    if (sequences[k].empty()) continue;
+    const double last = sequences[k].back();
+    if (std::binary_search(followed.begin(), followed.end(), last)) continue;
+    auto at = std::find_if(out.begin(), out.end(), [last](const Orphan& o) { return o.state == last; });
+    if (at == out.end()) at = out.insert(out.end(), Orphan{last, {}});
+    at->ends.push_back(k);
+  }
+  std::sort(out.begin(), out.end(), [](const Orphan& a, const Orphan& b) { return a.state < b.state; });
+  return out;
+}
+
+bool statewithoutsuccessor(const std::vector<std::vector<double>>& sequences) { return !withoutsuccessor(sequences).empty(); }
+
+QString withoutsuccessormessage(const std::vector<Orphan>& orphans, const std::function<QString(std::size_t)>& where)
+{
+  // "a", "a and b" or "a, b and c".
+  auto joined = [](const QStringList& items) {
+    if (items.size() < 2) return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.back();
+  };
+  constexpr qsizetype named = 5, places = 3;
+  QStringList states;
+  for (const Orphan& o : orphans) {
+    if (states.size() == named) {
+      states << QStringLiteral("%1 more").arg(orphans.size() - static_cast<std::size_t>(named));
+      break;
+    }
+    QStringList at;
+    for (std::size_t k : o.ends) {
+      if (at.size() == places) {
+        at << QStringLiteral("%1 more").arg(o.ends.size() - static_cast<std::size_t>(places));
+        break;
+      }
+      at << where(k);
+    }
+    states << QString::fromStdString(formatresult(o.state, 15)) + QStringLiteral(" (") + joined(at) + QStringLiteral(")");
+  }
+  return QStringLiteral("No value follows the state%1 %2 anywhere in the selection: every state needs a successor for "
+                        "its transition probabilities")
+      .arg(orphans.size() > 1 ? QStringLiteral("s") : QString(), joined(states));
 }
 
 double memoryneeded(int k)
 {
-  // Four tables, the work table of the embedded test, and some room.
-  return 5.2 * 8.0 * static_cast<double>(k) * static_cast<double>(k);
+  // The observed tables and the test's.
+  return 2.08 * 8.0 * static_cast<double>(k) * static_cast<double>(k) + testmemoryneeded(k, true);
+}
+
+double testmemoryneeded(int k, bool embedded)
+{
+  // Its two tables, the embedded test's work table, and some room.
+  return (embedded ? 3.12 : 2.08) * 8.0 * static_cast<double>(k) * static_cast<double>(k);
 }
 
 bool count(const std::vector<std::vector<double>>& sequences, Chain& out, QString& message, const Keepgoing& keepgoing)
 {
   message.clear();
-  if (statewithoutsuccessor(sequences)) {
-    message = QString::fromLatin1(withoutsuccessormessage);
+  if (const std::vector<Orphan> orphans = withoutsuccessor(sequences); !orphans.empty()) {
+    message = withoutsuccessormessage(orphans, [](std::size_t k) { return QStringLiteral("the end of sequence %1").arg(k + 1); });
     return false;
   }
   Chain c;

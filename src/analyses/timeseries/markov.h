@@ -35,13 +35,25 @@ struct Chain {
 
 // The states of the sequences: their distinct values.
 int countstates(const std::vector<std::vector<double>>& sequences);
-// Whether some state never has a successor (one that occurs only as the last value of its column).
+// A state that no value follows in any sequence (it occurs only as the last value of sequences),
+// with the sequences it ends (indices into the sequences), in ascending order of the states.
+struct Orphan {
+  double state = 0;
+  std::vector<std::size_t> ends;
+};
+std::vector<Orphan> withoutsuccessor(const std::vector<std::vector<double>>& sequences);
+// Whether some state never has a successor.
 bool statewithoutsuccessor(const std::vector<std::vector<double>>& sequences);
-inline const char* withoutsuccessormessage = "Found states without successors - exiting";
+// The refusal of such states: each with the places it stands (`where(k)` names the last value of
+// sequence k, as "row 4 of column A"), and why they are refused.
+QString withoutsuccessormessage(const std::vector<Orphan>& orphans, const std::function<QString(std::size_t)>& where);
 
 // The bytes a chain of k states and its test need (their four tables and the work of the
 // embedded test).
 double memoryneeded(int k);
+// The bytes the test alone needs beside a chain and a test already held (its two new tables,
+// and the work table of the embedded test).
+double testmemoryneeded(int k, bool embedded);
 
 // `keepgoing` is asked now and then with the fraction done; false stops the work (false returned,
 // message empty).

@@ -63,16 +63,25 @@ void TmarkovForm::execute()
   };
   if (columns->columnlist.empty()) return refuse(QStringLiteral("No data selected"));
   auto sequences = std::make_shared<std::vector<std::vector<double>>>();
+  QStringList ends; // where each sequence's last value stands
   for (const Tcolumn* c : columns->columnlist) {
     if (c->datatype == QLatin1String("String")) return refuse(QStringLiteral("Text columns can not be tested"));
     std::vector<double> s;
+    int last = 0;
     for (int i = 1; i <= c->nall && i < static_cast<int>(c->vec.size()); ++i)
-      if (!ismissing(c->vec[static_cast<std::size_t>(i)])) s.push_back(c->vec[static_cast<std::size_t>(i)]);
+      if (!ismissing(c->vec[static_cast<std::size_t>(i)])) {
+        s.push_back(c->vec[static_cast<std::size_t>(i)]);
+        last = i;
+      }
+    // The row by its name, or by its number where it has none.
+    const int row = c->firstrow + last - 1;
+    const QString name = columns->rownames.value(row - columns->firstrow);
+    ends << QStringLiteral("row %1 of column %2").arg(name.isEmpty() ? QString::number(row - 2) : name, c->name);
     sequences->push_back(std::move(s));
   }
   freecolumns(columns);
-  if (markov::statewithoutsuccessor(*sequences)) {
-    dialogs().error(QString::fromLatin1(markov::withoutsuccessormessage));
+  if (const std::vector<markov::Orphan> orphans = markov::withoutsuccessor(*sequences); !orphans.empty()) {
+    dialogs().error(markov::withoutsuccessormessage(orphans, [&ends](std::size_t k) { return ends[static_cast<qsizetype>(k)]; }));
     // The window goes, as it has nothing to show for these data.
     close();
     return;
@@ -100,6 +109,11 @@ void TmarkovForm::compute()
 {
   if (!computed || computing()) return;
   const bool embedded = embedCheck->isChecked();
+  // Beside the tables held, the test makes two new ones and the embedded test a work table.
+  if (!fitsinmemory(chain.nsyms, chain.nsyms, markov::testmemoryneeded(chain.nsyms, embedded))) {
+    restoresettings();
+    return;
+  }
   // The tables are shared, not copied: the task only reads them.
   const markov::Chain held = chain;
   QPointer<TmarkovForm> self(this);

@@ -10,6 +10,7 @@
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
+#include "workbench/reportmarkup.h"
 
 namespace onesample {
 
@@ -69,7 +70,7 @@ std::string ttest(const TarrayD& x, const std::string& text)
   double tq = 0;
   tquantile(0.975, df, tq);
   const double h = tq * se, diff = std::fabs(d), p = tp(t, df);
-  std::string st = "<b>Given mean:</b><ind x=\"120\">" + text + "<br>";
+  std::string st = "<b>Given mean:</b><ind x=\"120\">" + markuptext(text) + "<br>";
   st += "<b>Sample mean:</b><ind x=\"120\">" + g5(m.mean) + "<br>";
   st += "<b>95% conf. interval:</b><ind x=\"120\">(" + g5(m.mean - h) + " " + g5(m.mean + h) + ")<br>";
   st += "<b>Difference:</b><ind x=\"120\">" + g5(diff) + "<br>";
@@ -88,7 +89,7 @@ std::string wilcoxontest(const TarrayD& x, const std::string& text)
   for (int i = 1; i <= highindex(x); ++i)
     if (x[i] != m0) d.push_back(x[i] - m0);
   const int n0 = highindex(d);
-  const std::string head = "<b>Given median:</b><ind x=\"120\">" + text + "<br>" + "<b>Sample median:</b><ind x=\"120\">" +
+  const std::string head = "<b>Given median:</b><ind x=\"120\">" + markuptext(text) + "<br>" + "<b>Sample median:</b><ind x=\"120\">" +
                            g5(median(x)) + "<br>";
   if (n0 == 0) return head + "<br>Every value equals the given median: nothing to test<br>";
   TarrayD w = newvector(n0);

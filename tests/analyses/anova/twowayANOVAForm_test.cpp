@@ -144,10 +144,28 @@ TEST_F(TwowayWindow, WarpbreaksEveryModelAndView)
 
 TEST_F(TwowayWindow, RefusalsKeepTheResultsOnView)
 {
-  // Wrong shape.
-  main->selectrange(3, 5, 56, 6);
-  run();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Must have at least 4 rows and exactly 3 columns (two group columns, one data)"});
+  // Wrong shape: too few or too many columns, or three of which not two are typed Group (the
+  // factors as numeric codes beside the data).
+  QStringList woolcode, tensioncode;
+  for (std::size_t i = 0; i < kWarpBreaks.size(); ++i) {
+    woolcode << QString::number(kWarpWool[i]);
+    tensioncode << QString::number(kWarpTension[i]);
+  }
+  column(7, QStringLiteral("woolcode"), woolcode);
+  column(8, QStringLiteral("tensioncode"), tensioncode);
+  const QString count = QStringLiteral("Must have at least 4 rows and exactly 3 columns (two group columns, one data)");
+  const QString untyped = QStringLiteral("Two of the three columns must have the type Group (the two factors) and the third holds the data");
+  const struct {
+    int left, right;
+    QString message;
+  } shapes[] = {{5, 6, count}, {4, 7, count}, {6, 8, untyped}, {5, 7, untyped}};
+  for (const auto& s : shapes) {
+    scripted().clear();
+    main->selectrange(3, s.left, 56, s.right);
+    run();
+    EXPECT_EQ(scripted().messageTexts(), QStringList{s.message}) << s.left << ".." << s.right;
+  }
+  scripted().clear();
 
   main->selectrange(3, 4, 56, 6);
   TtwowayANOVAForm* form = run();

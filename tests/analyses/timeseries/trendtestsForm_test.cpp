@@ -110,11 +110,34 @@ TEST_F(TrendWindows, MarkovChainMatricesAndTest)
   f->waitForResults();
   EXPECT_EQ(f->Grid1->grid().cell(3, 1), "0.5");
   EXPECT_EQ(f->pLabel->text(), "0.3683");
-  // A state without successor: the message, and the window goes.
+  // The test again needs its tables beside those held: where they would not fit the toggle is
+  // refused, and the window shows the embedded test as before.
+  setavailablememory(100);
+  f->embedCheck->setChecked(false);
+  setavailablememory(0);
+  f->waitForResults();
+  ASSERT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_TRUE(scripted().messageTexts()[0].contains("The result table of 3 x 3 cells needs about"));
+  EXPECT_TRUE(f->embedCheck->isChecked());
+  EXPECT_EQ(f->pLabel->text(), "0.3683");
+  EXPECT_EQ(f->Grid1->grid().cell(3, 1), "0.5");
+  // States without successor: the message names them and their rows, and the window goes.
+  scripted().clear();
   column(5, QStringLiteral("t"), {"1", "2", "1", "3"});
   main->selectrange(3, 5, 6, 5);
   menu<TmarkovForm>("MenuItemMarkov");
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Found states without successors - exiting"});
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No value follows the state 3 (row 4 of column t) anywhere in the "
+                                                   "selection: every state needs a successor for its transition "
+                                                   "probabilities"});
+  EXPECT_FALSE(f->isVisible());
+  scripted().clear();
+  column(6, QStringLiteral("u"), {"", "2", "1", "3", "?"});
+  column(7, QStringLiteral("w"), {"1", "2", "4"});
+  main->selectrange(3, 5, 7, 7);
+  menu<TmarkovForm>("MenuItemMarkov");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No value follows the states 3 (row 4 of column t and row 4 of column "
+                                                   "u) and 4 (row 3 of column w) anywhere in the selection: every "
+                                                   "state needs a successor for its transition probabilities"});
 }
 
 // Ten thousand distinct values are ten thousand states: the tables are built only when the user
@@ -129,7 +152,9 @@ TEST_F(TrendWindows, MarkovChainOfTenThousandStatesAsksFirst)
   main->selectrange(3, 4, 10002, 4);
   TmarkovForm* f = menu<TmarkovForm>("MenuItemMarkov");
   EXPECT_TRUE(scripted().questions.isEmpty());
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Found states without successors - exiting"});
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No value follows the state 9999 (row 10000 of column s) anywhere in "
+                                                   "the selection: every state needs a successor for its transition "
+                                                   "probabilities"});
   // The first state again at the end: every state has a successor.
   scripted().clear();
   main->sheet.setcell(10003, 4, values[0]);

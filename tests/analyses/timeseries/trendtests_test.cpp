@@ -167,7 +167,8 @@ TEST(MarkovChain, CountsTestsAndEmbeddedChain)
   ASSERT_TRUE(markov::count({{1, 2, 1}, {2, 1, 2}}, c, message));
   EXPECT_EQ(c.grandtot, 4);
   EXPECT_FALSE(markov::count({{1, 2, 1, 3}}, c, message));
-  EXPECT_EQ(message, "Found states without successors - exiting");
+  EXPECT_EQ(message, "No value follows the state 3 (the end of sequence 1) anywhere in the selection: every state needs "
+                     "a successor for its transition probabilities");
   EXPECT_TRUE(markov::statewithoutsuccessor({{1, 2, 1, 3}}));
   EXPECT_FALSE(markov::statewithoutsuccessor({{1, 2, 1}, {2, 1, 2}}));
   EXPECT_TRUE(markov::statewithoutsuccessor({{1, 2, 1}, {3}}));
@@ -181,6 +182,28 @@ TEST(MarkovChain, CountsTestsAndEmbeddedChain)
     EXPECT_FALSE(asked.stopped);
     EXPECT_EQ(asked.chi2, markov::compute(c, embedded).chi2);
   }
+}
+
+// Each state without successor with every sequence it ends, named in the refusal; long lists are
+// cut short.
+TEST(MarkovChain, StatesWithoutSuccessorAreNamedWithWhereTheyStand)
+{
+  const auto where = [](std::size_t k) { return QStringLiteral("end %1").arg(k); };
+  const std::vector<markov::Orphan> orphans = markov::withoutsuccessor({{1, 2, 1, 3}, {2, 1, 3}, {4, 1, 2, 4.5}, {2, 1}});
+  ASSERT_EQ(orphans.size(), 2u);
+  EXPECT_EQ(orphans[0].state, 3);
+  EXPECT_EQ(orphans[0].ends, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(orphans[1].state, 4.5);
+  EXPECT_EQ(markov::withoutsuccessormessage(orphans, where),
+            "No value follows the states 3 (end 0 and end 1) and 4.5 (end 2) anywhere in the selection: every state "
+            "needs a successor for its transition probabilities");
+  std::vector<std::vector<double>> many;
+  for (int k = 1; k <= 7; ++k) many.push_back({0, 100.0 + k});
+  for (int k = 1; k <= 5; ++k) many.push_back({0, 101});
+  EXPECT_EQ(markov::withoutsuccessormessage(markov::withoutsuccessor(many), where),
+            "No value follows the states 101 (end 0, end 7, end 8 and 3 more), 102 (end 1), 103 (end 2), 104 (end 3), "
+            "105 (end 4) and 2 more anywhere in the selection: every state needs a successor for its transition "
+            "probabilities");
 }
 
 } // namespace

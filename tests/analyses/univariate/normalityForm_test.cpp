@@ -111,7 +111,8 @@ TEST_F(NormalityWindow, RefusalsAndABadCountKeepTheTable)
   main->selectrange(3, 7, 12, 7);
   run();
   EXPECT_EQ(scripted().messageTexts(),
-            (QStringList{"'' is not a valid integer value", "Invalid value \"ABC\" in row r4 column bad"}));
+            (QStringList{"'' is not a valid integer value", "Invalid value \"abc\" in row r4 column bad: a numeric column "
+                                                            "holds numbers, and an empty cell or \"?\" marks a missing value"}));
   EXPECT_EQ(form->normGrid->text(), shown);
 }
 

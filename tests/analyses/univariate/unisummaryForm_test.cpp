@@ -88,7 +88,9 @@ TEST_F(SummaryWindow, RefusalsLeaveTheResultsAndTheWindowAsTheyWere)
   run();
   main->selectrange(3, 7, 12, 7); // a column holding a text: the reader's own message
   run();
-  EXPECT_EQ(scripted().messageTexts(), (QStringList{"No data selected", "Invalid value \"ABC\" in row r4 column bad"}));
+  EXPECT_EQ(scripted().messageTexts(), (QStringList{"No data selected", "Invalid value \"abc\" in row r4 column bad: a numeric "
+                                                                        "column holds numbers, and an empty cell or \"?\" marks a "
+                                                                        "missing value"}));
   EXPECT_EQ(form->univarGrid->text(), shown);
   form->Button1->click(); // Recompute still works on the samples shown
   EXPECT_EQ(form->univarGrid->text(), shown);
