@@ -111,16 +111,24 @@ double inward(double x, double tw, double W)
 
 void ternarylabels(grcontextP grc, GrCanvas& cv)
 {
-  // A corner label longer than its margin moves inward, so that it is drawn whole.
+  // The labels stand at the triangle's corners, wherever the viewport puts it: on a picture of
+  // other proportions than the unit square the triangle is drawn to one scale in its middle. On
+  // the unit square the corners are those of the plot area. A corner label longer than its
+  // margin moves inward, so that it is drawn whole.
   const double W = cv.width(), H = cv.height();
+  double left = 0, base = 0, right = 1, alsobase = 0, middle = 0.5, above = 0.9;
+  grtopixel(grc, left, base);
+  grtopixel(grc, right, alsobase);
+  grtopixel(grc, middle, above);
+  above += 4; // the top label's foot, a little above the apex
   const QString fill = QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) + QLatin1Char('"') + family(grc);
   {
     const QString& s = grc->ternarylabel1;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    const double dx = inward(W / 2 - tw / 2, tw, W);
-    cv.fillText(QRectF(W / 2 - tw / 2 + dx, 74 + grc->scaley / 10 - th, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(W / 2 + dx, 74 + grc->scaley / 10, grc->fontsize, fill + QStringLiteral(" text-anchor=\"middle\""), s));
-    if (grc->pdf) grpdftext(grc, s, W / 2 - tw / 2 + dx, H - grc->scaley / 10 - 74, cv.fillColor, grc->fontsize);
+    const double dx = inward(middle - tw / 2, tw, W);
+    cv.fillText(QRectF(middle - tw / 2 + dx, above - th, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(middle + dx, above, grc->fontsize, fill + QStringLiteral(" text-anchor=\"middle\""), s));
+    if (grc->pdf) grpdftext(grc, s, middle - tw / 2 + dx, H - above, cv.fillColor, grc->fontsize);
   }
   // The exports stand the lower labels on a baseline 3 pixels under the triangle's base, beside
   // its corners; one moved in under the triangle hangs below the base line instead.
@@ -128,20 +136,20 @@ void ternarylabels(grcontextP grc, GrCanvas& cv)
   {
     const QString& s = grc->ternarylabel2;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    const double dx = inward(60 - tw, tw, W);
-    const double base = dx != 0 ? std::max(3.0, under) : 3;
-    cv.fillText(QRectF(60 - tw + dx, H - 70, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(60 + dx, H - 70 + base, grc->fontsize, fill + QStringLiteral(" text-anchor=\"end\""), s));
-    if (grc->pdf) grpdftext(grc, s, 60 - tw + dx, 70 - base, cv.fillColor, grc->fontsize);
+    const double dx = inward(left - tw, tw, W);
+    const double drop = dx != 0 ? std::max(3.0, under) : 3;
+    cv.fillText(QRectF(left - tw + dx, base, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(left + dx, base + drop, grc->fontsize, fill + QStringLiteral(" text-anchor=\"end\""), s));
+    if (grc->pdf) grpdftext(grc, s, left - tw + dx, H - base - drop, cv.fillColor, grc->fontsize);
   }
   {
     const QString& s = grc->ternarylabel3;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    const double dx = inward(W - 60, tw, W);
-    const double base = dx != 0 ? std::max(3.0, under) : 3;
-    cv.fillText(QRectF(W - 60 + dx, H - 70, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(W - 60 + dx, H - 70 + base, grc->fontsize, fill, s));
-    if (grc->pdf) grpdftext(grc, s, W - 60 + dx, 70 - base, cv.fillColor, grc->fontsize);
+    const double dx = inward(right, tw, W);
+    const double drop = dx != 0 ? std::max(3.0, under) : 3;
+    cv.fillText(QRectF(right + dx, base, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(right + dx, base + drop, grc->fontsize, fill, s));
+    if (grc->pdf) grpdftext(grc, s, right + dx, H - base - drop, cv.fillColor, grc->fontsize);
   }
 }
 

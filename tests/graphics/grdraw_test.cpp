@@ -302,6 +302,8 @@ TEST(GrShapes, Lines)
   EXPECT_TRUE(dashed.svg[3].contains(QStringLiteral("stroke-width=\"0.300000011920929\"")));
   EXPECT_TRUE(dashed.svg[5].contains(QStringLiteral("stroke-width=\"2\"")));
   EXPECT_TRUE(dashed.pdf[0].startsWith(QStringLiteral("[5] 0 d 2.5 w 1 0 0 RG ")));
+  // The dash ends with its line, so that what PDF draws next is solid as on the bitmap.
+  EXPECT_TRUE(dashed.pdf[0].endsWith(QStringLiteral(" l S [] 0 d ")));
   EXPECT_TRUE(dashed.pdf[1].startsWith(QStringLiteral("[] 0 d 0.300000011920929 w ")));
   // A missing coordinate adds nothing; a line wholly beyond one border draws nothing.
   Graph g = makegraph();
