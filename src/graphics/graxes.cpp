@@ -7,6 +7,7 @@
 #include "graphics/grtext.h"
 #include "numerics/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -63,7 +64,10 @@ void blackline(grcontextP grc, GrCanvas& cv, double x1, double y1, double x2, do
   if (grc->svg) grsvgline(grc, svgline(x1, y1, x2, y2, QStringLiteral("1"), QStringLiteral("black")));
 }
 
-const QString blackfill = QStringLiteral(" text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\"");
+// The font-family attribute of the graph's texts.
+QString family(grcontextP grc) { return QStringLiteral(" font-family=\"") + grsvgfontfamily(grc) + QLatin1Char('"'); }
+
+QString blackfill(grcontextP grc) { return QStringLiteral(" text-anchor=\"middle\" fill=\"black\"") + family(grc); }
 
 void colourscale(grcontextP grc, GrCanvas& cv)
 {
@@ -79,7 +83,7 @@ void colourscale(grcontextP grc, GrCanvas& cv)
     if (grc->svg)
       grsvgline(grc, svgtext(W - 42, yk + 3, grc->fontsize,
                              QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) +
-                                 QStringLiteral("\" font-family=\"Arial\" text-anchor=\"leading\""),
+                                 QLatin1Char('"') + family(grc) + QStringLiteral(" text-anchor=\"start\""),
                              s));
     if (grc->pdf) grpdftext(grc, s, W - 42, H - yk - 3, cv.fillColor, grc->fontsize);
   }
@@ -107,16 +111,24 @@ double inward(double x, double tw, double W)
 
 void ternarylabels(grcontextP grc, GrCanvas& cv)
 {
-  // A corner label longer than its margin moves inward, so that it is drawn whole.
+  // The labels stand at the triangle's corners, wherever the viewport puts it: on a picture of
+  // other proportions than the unit square the triangle is drawn to one scale in its middle. On
+  // the unit square the corners are those of the plot area. A corner label longer than its
+  // margin moves inward, so that it is drawn whole.
   const double W = cv.width(), H = cv.height();
-  const QString fill = QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) + QStringLiteral("\" font-family=\"Arial\"");
+  double left = 0, base = 0, right = 1, alsobase = 0, middle = 0.5, above = 0.9;
+  grtopixel(grc, left, base);
+  grtopixel(grc, right, alsobase);
+  grtopixel(grc, middle, above);
+  above += 4; // the top label's foot, a little above the apex
+  const QString fill = QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) + QLatin1Char('"') + family(grc);
   {
     const QString& s = grc->ternarylabel1;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    const double dx = inward(W / 2 - tw / 2, tw, W);
-    cv.fillText(QRectF(W / 2 - tw / 2 + dx, 74 + grc->scaley / 10 - th, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(W / 2 + dx, 74 + grc->scaley / 10, grc->fontsize, fill + QStringLiteral(" text-anchor=\"middle\""), s));
-    if (grc->pdf) grpdftext(grc, s, W / 2 - tw / 2 + dx, H - grc->scaley / 10 - 74, cv.fillColor, grc->fontsize);
+    const double dx = inward(middle - tw / 2, tw, W);
+    cv.fillText(QRectF(middle - tw / 2 + dx, above - th, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(middle + dx, above, grc->fontsize, fill + QStringLiteral(" text-anchor=\"middle\""), s));
+    if (grc->pdf) grpdftext(grc, s, middle - tw / 2 + dx, H - above, cv.fillColor, grc->fontsize);
   }
   // The exports stand the lower labels on a baseline 3 pixels under the triangle's base, beside
   // its corners; one moved in under the triangle hangs below the base line instead.
@@ -124,21 +136,31 @@ void ternarylabels(grcontextP grc, GrCanvas& cv)
   {
     const QString& s = grc->ternarylabel2;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    const double dx = inward(60 - tw, tw, W);
-    const double base = dx != 0 ? std::max(3.0, under) : 3;
-    cv.fillText(QRectF(60 - tw + dx, H - 70, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(60 + dx, H - 70 + base, grc->fontsize, fill + QStringLiteral(" text-anchor=\"end\""), s));
-    if (grc->pdf) grpdftext(grc, s, 60 - tw + dx, 70 - base, cv.fillColor, grc->fontsize);
+    const double dx = inward(left - tw, tw, W);
+    const double drop = dx != 0 ? std::max(3.0, under) : 3;
+    cv.fillText(QRectF(left - tw + dx, base, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(left + dx, base + drop, grc->fontsize, fill + QStringLiteral(" text-anchor=\"end\""), s));
+    if (grc->pdf) grpdftext(grc, s, left - tw + dx, H - base - drop, cv.fillColor, grc->fontsize);
   }
   {
     const QString& s = grc->ternarylabel3;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
-    const double dx = inward(W - 60, tw, W);
-    const double base = dx != 0 ? std::max(3.0, under) : 3;
-    cv.fillText(QRectF(W - 60 + dx, H - 70, tw, th), s);
-    if (grc->svg) grsvgline(grc, svgtext(W - 60 + dx, H - 70 + base, grc->fontsize, fill, s));
-    if (grc->pdf) grpdftext(grc, s, W - 60 + dx, 70 - base, cv.fillColor, grc->fontsize);
+    const double dx = inward(right, tw, W);
+    const double drop = dx != 0 ? std::max(3.0, under) : 3;
+    cv.fillText(QRectF(right + dx, base, tw, th), s);
+    if (grc->svg) grsvgline(grc, svgtext(right + dx, base + drop, grc->fontsize, fill, s));
+    if (grc->pdf) grpdftext(grc, s, right + dx, H - base - drop, cv.fillColor, grc->fontsize);
   }
+}
+
+// Where a tick stands, in pixels from the start of an axis of `length` pixels for lo..hi: a tick
+// on an end up to the rounding of its steps stands exactly on it.
+double tickoffset(double tick, double lo, double hi, double step, double scale, double length)
+{
+  const double tol = 1e-6 * step;
+  if (std::fabs(tick - lo) <= tol) return 0;
+  if (std::fabs(tick - hi) <= tol) return length;
+  return scale * (tick - lo);
 }
 
 // Room left between an axis title and the tick labels beside it.
@@ -165,7 +187,7 @@ void yaxistitle(grcontextP grc, GrCanvas& cv, const QString& title, const std::v
   const double y = 70 - th / 2 - textgap - th;
   cv.fillText(QRectF(left, y, tw, th), title);
   if (grc->svg)
-    grsvgline(grc, svgtext(left, y + 10, grc->fontsize, QStringLiteral(" fill=\"black\" font-family=\"Arial\""), title));
+    grsvgline(grc, svgtext(left, y + 10, grc->fontsize, QStringLiteral(" fill=\"black\"") + family(grc), title));
   if (grc->pdf) grpdftext(grc, title, left, H - y - 10, 0xFF000000u, grc->fontsize);
 }
 
@@ -185,7 +207,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
   const double W = cv.width(), H = cv.height();
   const double x0 = -grc->xscalestart * grc->scalex, y0 = -grc->yscalestart * grc->scaley;
   const float F = grc->fontsize;
-  const QString arialend = QStringLiteral(" fill=\"black\" font-family=\"Arial\" text-anchor=\"end\"");
+  const QString blackend = QStringLiteral(" fill=\"black\"") + family(grc) + QStringLiteral(" text-anchor=\"end\"");
 
   // 1. Axis lines.
   if (grc->centerAx) {
@@ -214,7 +236,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
         const double c = i - grc->yscalestart + grc->xlabeloffset;
         const double py = H - c * grc->scaley - 70;
         cv.fillText(QRectF(57 - tw, py - 7, tw, th), s);
-        if (grc->svg) grsvgline(grc, svgtext(57, py - 7, F, arialend, s));
+        if (grc->svg) grsvgline(grc, svgtext(57, py - 7, F, blackend, s));
         if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 7, 0xFF000000u, F);
       } else {
         const double c = i - grc->xscalestart + grc->xlabeloffset;
@@ -234,7 +256,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
       const double c = (1 - i) - grc->yscalestart + grc->xlabeloffset;
       const double py = H - c * grc->scaley - 70;
       cv.fillText(QRectF(57 - tw, py - 7, tw, th), s);
-      if (grc->svg) grsvgline(grc, svgtext(57, py + 3, F, arialend, s));
+      if (grc->svg) grsvgline(grc, svgtext(57, py + 3, F, blackend, s));
       if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 9, 0xFF000000u, F);
     }
   }
@@ -249,11 +271,8 @@ void graxes(grcontextP grc, GrCanvas& cv)
     bool exponent = false;
     grticks(grc->xscalestart, grc->xscaleend, grc->mintick, first, step, last, fail, decimals, exponent);
     if (fail == 0) {
-      double t = first;
-      for (int guard = 0; t < last && guard < 100000; ++guard, t += step) {
-        const double tt = grtickvalue(t, step);
-        if (tt < grc->xscalestart || tt > grc->xscaleend) continue;
-        const double px = grc->scalex * (tt - grc->xscalestart);
+      for (const double tt : grtickrange(first, step, last, grc->xscalestart, grc->xscaleend)) {
+        const double px = tickoffset(tt, grc->xscalestart, grc->xscaleend, step, grc->scalex, grc->width);
         const double u = grc->flipaxes && grc->absolutey ? std::fabs(tt) : tt;
         if (grc->centerAx && u == 0) continue;
         const QString s = ticklabel(u, decimals, exponent, grc->logx, false);
@@ -264,7 +283,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
         const QRectF box(px + 60 - tw / 2 + dx, grc->centerAx ? base + 7 : base + 5, tw, th);
         ticklabels.push_back(box);
         cv.fillText(box, s);
-        if (grc->svg) grsvgline(grc, svgtext(px + 60 + dx, base + 16, F, blackfill, s));
+        if (grc->svg) grsvgline(grc, svgtext(px + 60 + dx, base + 16, F, blackfill(grc), s));
         if (grc->pdf) {
           const double pb = grc->centerAx ? y0 + 70 : 70;
           grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(px + 60) + QLatin1Char(' ') + grnum(pb) + QStringLiteral(" m ") +
@@ -289,7 +308,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
     if (box.bottom() > H) box.moveTop(std::max(0.0, H - th));
     const double lowered = box.top() - (H - 45);
     cv.fillText(box, title);
-    if (grc->svg) grsvgline(grc, svgtext(W / 2 + dx, H - 35 + lowered, F, blackfill, title));
+    if (grc->svg) grsvgline(grc, svgtext(W / 2 + dx, H - 35 + lowered, F, blackfill(grc), title));
     if (grc->pdf) grpdftext(grc, title, W / 2 - tw / 2 + dx, 35 - lowered, 0xFF000000u, F);
   }
 
@@ -306,15 +325,12 @@ void graxes(grcontextP grc, GrCanvas& cv)
         QString s;
       };
       std::vector<Tick> ticks;
-      double t = first;
-      for (int guard = 0; t < last && guard < 100000; ++guard, t += step) {
-        const double tt = grtickvalue(t, step);
-        if (tt < grc->yscalestart || tt > grc->yscaleend) continue;
+      for (const double tt : grtickrange(first, step, last, grc->yscalestart, grc->yscaleend)) {
         double u = tt;
         if (grc->negativey) u = -u;
         if (grc->absolutey) u = std::fabs(u);
         if (grc->centerAx && u == 0) continue;
-        ticks.push_back({grc->scaley * (tt - grc->yscalestart), ticklabel(u, decimals, exponent, grc->logy, grc->linearizey)});
+        ticks.push_back({tickoffset(tt, grc->yscalestart, grc->yscaleend, step, grc->scaley, grc->height), ticklabel(u, decimals, exponent, grc->logy, grc->linearizey)});
       }
       // The labels stand right-aligned 7 pixels left of the axis line. Labels wider than the room
       // left of them are drawn smaller, all alike, rather than over the axis line or cut off.
@@ -339,7 +355,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
         cv.fillText(box, s);
         if (grc->svg)
           grsvgline(grc, svgtext(xb + 52 + dx, size == F ? H - py - 66 : H - py - 70 + 4 * size / F, size,
-                                 QStringLiteral(" text-anchor=\"end\" fill=\"black\" font-family=\"Arial\""), s));
+                                 QStringLiteral(" text-anchor=\"end\" fill=\"black\"") + family(grc), s));
         if (grc->pdf) {
           grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(xb + 55) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" m ") +
                            grnum(xb + 60) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" l S "));

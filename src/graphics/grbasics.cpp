@@ -2,6 +2,7 @@
 
 #include "numerics/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -143,6 +144,22 @@ void grpalette(TAlphaColor* colors)
 
 double grtickvalue(double tick, double step) { return std::fabs(tick) < 1e-6 * std::fabs(step) ? 0 : tick; }
 
+std::vector<double> grtickrange(double first, double step, double last, double lo, double hi)
+{
+  std::vector<double> ticks;
+  if (!(step > 0) || !std::isfinite(first) || !std::isfinite(last)) return ticks;
+  const double tol = 1e-6 * step;
+  // Each tick from the first by one multiplication, not by summing: the error stays one rounding.
+  // Huge tick counts are meaningless; the bound keeps a degenerate step from running away.
+  for (int k = 0; k < 100000; ++k) {
+    const double t = first + k * step;
+    if (t > last + tol || t > hi + tol) break;
+    if (t < lo - tol) continue;
+    ticks.push_back(grtickvalue(t, step));
+  }
+  return ticks;
+}
+
 void grticks(double min, double max, int nticks, double& first, double& step, double& last, int& fail,
              int& decimals, bool& exponent)
 {
@@ -152,7 +169,8 @@ void grticks(double min, double max, int nticks, double& first, double& step, do
   fail = 0;
   const int m = nticks - 1;
   double a = min, b = max;
-  const double s = b == 0 ? 1 : std::fabs(b);
+  // Narrow against the range's own size, so that -1e-149..0 is a range like -1..0.
+  const double s = a == 0 && b == 0 ? 1 : std::max(std::fabs(a), std::fabs(b));
   if ((b - a) / s <= 5e-6) {
     if (b < 0) b = 0;
     else if (b == 0) b = 1;
@@ -193,23 +211,17 @@ void grticks(double min, double max, int nticks, double& first, double& step, do
   exponent = false;
   bool mixed = false;
   const char sep = numberSettings().decimalSeparator;
-  double t = std::fabs(fi) < 1e-20 ? 0 : fi;
-  // Huge tick counts are meaningless; the bound keeps a degenerate step from running away.
-  for (int guard = 0; t < la && guard < 100000; ++guard) {
-    if (min <= t && t <= max) {
-      const double u = grtickvalue(t, st);
-      // Only the digits between separator and exponent count, so the exponent's width is moot.
-      const std::string text = formatgeneral(u, 4, sep);
-      const auto e2 = text.find('E');
-      const auto p = text.find(sep);
-      int d = 0;
-      if (p != std::string::npos)
-        d = static_cast<int>((e2 != std::string::npos ? e2 : text.size()) - p - 1);
-      if (d > decimals) decimals = d;
-      if (exponent && e2 == std::string::npos) mixed = true;
-      if (e2 != std::string::npos) exponent = true;
-    }
-    t += st;
+  for (const double u : grtickrange(fi, st, la, min, max)) {
+    // Only the digits between separator and exponent count, so the exponent's width is moot.
+    const std::string text = formatgeneral(u, 4, sep);
+    const auto e2 = text.find('E');
+    const auto p = text.find(sep);
+    int d = 0;
+    if (p != std::string::npos) d = static_cast<int>((e2 != std::string::npos ? e2 : text.size()) - p - 1);
+    if (d > decimals) decimals = d;
+    // Zero reads "0" in any notation: it mixes nothing, wherever it stands among the ticks.
+    if (exponent && e2 == std::string::npos && u != 0) mixed = true;
+    if (e2 != std::string::npos) exponent = true;
   }
   if (mixed) exponent = false;
 }

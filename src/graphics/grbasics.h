@@ -4,11 +4,16 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "graphics/grcontext.h"
 
 // Plot-area margins of every graph bitmap.
 inline constexpr int grleftmargin = 60;
 inline constexpr int grtopmargin = 70;
+// The least bitmap the drawing pass draws on: room for the margins on either side.
+inline constexpr int grminimumwidth = 120;
+inline constexpr int grminimumheight = 140;
 
 double grlog10(double x);
 bool groutsideview(grcontextP grc, double x, double y);
@@ -38,3 +43,7 @@ void grticks(double min, double max, int nticks, double& first, double& step, do
 // summing steps lands the one at zero a few rounding errors off ("1.332E-15"): within a millionth
 // of a step of zero it is zero.
 double grtickvalue(double tick, double step);
+// The ticks first, first + step, ... up to last that lie in lo..hi, as grtickvalue gives them. A
+// tick within a millionth of a step beyond an end of lo..hi is on it (rounding of the steps), so
+// a tick that falls on an end of the axis is labelled there, and no other beyond it.
+std::vector<double> grtickrange(double first, double step, double last, double lo, double hi);

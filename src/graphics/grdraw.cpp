@@ -81,7 +81,7 @@ bool drawpass(grcontextP grc)
   GrCanvas canvas(bmp);
   canvas.setFont(grc->font, grc->fontsize);
   canvas.painter().fillRect(QRect(0, 0, W, H), Qt::white);
-  if (W < 120 || H < 140) return false;
+  if (W < grminimumwidth || H < grminimumheight) return false;
   if (!(grc->xscalestart < grc->xscaleend) || !(grc->yscalestart < grc->yscaleend)) return false;
 
   const QString Ws = QString::number(W), Hs = QString::number(H);
@@ -219,7 +219,7 @@ bool drawpass(grcontextP grc)
     if (grc->svg)
       grsvgline(grc, QStringLiteral("<text x=\"") + grnum(W / 2.0) + QStringLiteral("\" y=\"45\" font-size=\"") +
                          grnumf(grc->fontsize) +
-                         QStringLiteral("\" text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">") +
+                         QStringLiteral("\" text-anchor=\"middle\" fill=\"black\" font-family=\"") + grsvgfontfamily(grc) + QStringLiteral("\">") +
                          grxmlescape(grc->title) + QStringLiteral("</text>"));
     if (grc->pdf) grpdftext(grc, grc->title, W / 2.0 - tw / 2, H - 45, 0xFF000000u, grc->fontsize);
   }

@@ -487,8 +487,11 @@ void grdrawline(grcontextP grc, int index, GrCanvas& canvas)
   }
   if (grc->pdf) {
     const double H = grc->bitmap.height();
+    // The dash ends with the line, as on the bitmap: the markers, circles and bars drawn after it
+    // must not come out dashed.
     grpdfop(grc, (dashed ? QStringLiteral("[5] 0 d ") : QStringLiteral("[] 0 d ")) +
-                     pdfjoin({T, "w", grpdfcolor(c), "RG", x1, H - y1, "m", x2, H - y2, "l S"}));
+                     pdfjoin({T, "w", grpdfcolor(c), "RG", x1, H - y1, "m", x2, H - y2, "l S"}) +
+                     (dashed ? QStringLiteral("[] 0 d ") : QString()));
   }
   canvas.dash = TStrokeDash::Solid;
   canvas.thickness = 1;

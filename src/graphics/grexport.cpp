@@ -1,7 +1,10 @@
 #include "graphics/grexport.h"
 
+#include "graphics/grcanvas.h"
 #include "numerics/numbers.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIODevice>
 
 #include <cmath>
@@ -37,6 +40,32 @@ QString grxmlescape(const QString& text)
     else out += ch;
   }
   return out;
+}
+
+QString grsvgfontfamily(grcontextP grc)
+{
+  // Resolving a family asks the font database: once per family name, not once per text.
+  thread_local QString asked, value;
+  thread_local bool known = false;
+  const QFont font = grfont(grc->font, grc->fontsize);
+  const QString key = font.family();
+  if (known && key == asked) return value;
+  const QString family = QFontInfo(font).family();
+  const QString lower = family.toLower();
+  const char* generic = "sans-serif";
+  if (QFontDatabase::isFixedPitch(family)) generic = "monospace";
+  else if ((lower.contains(QLatin1String("serif")) && !lower.contains(QLatin1String("sans"))) || lower.contains(QLatin1String("times")))
+    generic = "serif";
+  // A CSS string: any family name is safe quoted, with its quote and backslash escaped.
+  QString quoted = family;
+  quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+  QString v = family.isEmpty() ? QString::fromLatin1(generic)
+                               : QLatin1Char('\'') + quoted + QStringLiteral("', ") + QLatin1String(generic);
+  v = grxmlescape(v).replace(QLatin1Char('"'), QStringLiteral("&#34;"));
+  asked = key;
+  value = v;
+  known = true;
+  return value;
 }
 
 QString grpdfescape(const QString& text)

@@ -28,6 +28,10 @@ QString grpdfcolor(TAlphaColor color);
 inline QString pdfcolor(TAlphaColor color) { return grpdfcolor(color); }
 
 QString grxmlescape(const QString& text);
+// The font-family value of the graph's SVG texts: the family its bitmap is drawn in (the chosen
+// one, or what stands in for it when it is not installed), then a generic family, escaped for an
+// attribute.
+QString grsvgfontfamily(grcontextP grc);
 // A PDF literal string body: backslash and both parentheses escaped.
 QString grpdfescape(const QString& text);
 QByteArray grwin1252(const QString& text);

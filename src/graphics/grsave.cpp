@@ -1,5 +1,6 @@
 #include "graphics/grsave.h"
 
+#include "graphics/grbasics.h"
 #include "graphics/grdraw.h"
 #include "graphics/grshapes.h"
 #include "numerics/numbers.h"
@@ -23,7 +24,7 @@ QString cannotdraw() { return QStringLiteral("The graph cannot be drawn: its pic
 // A picture worth writing: the drawing pass draws nothing below 120 x 140 or on an empty viewport.
 bool drawable(grcontextP grc)
 {
-  return !grc->bitmap.isNull() && grc->bitmap.width() >= 120 && grc->bitmap.height() >= 140 &&
+  return !grc->bitmap.isNull() && grc->bitmap.width() >= grminimumwidth && grc->bitmap.height() >= grminimumheight &&
          grc->xscalestart < grc->xscaleend && grc->yscalestart < grc->yscaleend;
 }
 

@@ -133,7 +133,7 @@ void grlegend(grcontextP grc, GrCanvas& canvas)
     if (grc->svg)
       grsvgline(grc, QStringLiteral("<text x=\"") + num(x + 15) + QStringLiteral("\" y=\"") + num(y + 10) +
                          QStringLiteral("\" font-size=\"") + grnumf(grc->fontsize) +
-                         QStringLiteral("\" text-anchor=\"leading\" fill=\"black\" font-family=\"Arial\">") +
+                         QStringLiteral("\" text-anchor=\"start\" fill=\"black\" font-family=\"") + grsvgfontfamily(grc) + QStringLiteral("\">") +
                          grxmlescape(text) + QStringLiteral("</text>"));
     if (grc->pdf) grpdftext(grc, text, x + 15, H - y - 10, 0xFF000000u, grc->fontsize);
   }

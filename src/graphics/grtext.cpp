@@ -75,7 +75,7 @@ void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double 
     grsvgline(grc, QStringLiteral("<text transform=\"translate(") + grnum(x + 10) + QLatin1Char(',') + grnum(y) +
                        QStringLiteral("),rotate(") + grnum(angle) + QStringLiteral(")\" font-size=\"") + grnumf(F) +
                        QStringLiteral("\" fill=\"") + grsvgcolor(canvas.fillColor) +
-                       QStringLiteral("\" font-family=\"Arial\">") + grxmlescape(text) + QStringLiteral("</text>"));
+                       QStringLiteral("\" font-family=\"") + grsvgfontfamily(grc) + QStringLiteral("\">") + grxmlescape(text) + QStringLiteral("</text>"));
   if (grc->pdf) {
     double c = std::cos(-angle * M_PI / 180), s = std::sin(-angle * M_PI / 180);
     if (std::fabs(c) < 1e-8) c = 0;
@@ -129,7 +129,7 @@ void drawplain(grcontextP grc, int index, GrCanvas& canvas, Anchor anchor)
   if (grc->svg) {
     QString s = QStringLiteral("<text x=\"") + grnum(x) + QStringLiteral("\" y=\"") +
                 grnum(anchor == Anchor::Centre ? y + 5 : y + 10) + QStringLiteral("\" font-size=\"") + grnumf(F) +
-                QStringLiteral("\" fill=\"") + grsvgcolor(canvas.fillColor) + QStringLiteral("\" font-family=\"Arial\"");
+                QStringLiteral("\" fill=\"") + grsvgcolor(canvas.fillColor) + QStringLiteral("\" font-family=\"") + grsvgfontfamily(grc) + QLatin1Char('"');
     if (anchor == Anchor::Right) s += QStringLiteral(" text-anchor=\"end\"");
     if (anchor == Anchor::Centre) s += QStringLiteral(" text-anchor=\"middle\"");
     grsvgline(grc, s + QLatin1Char('>') + grxmlescape(o.text) + QStringLiteral("</text>"));

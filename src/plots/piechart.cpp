@@ -1,9 +1,14 @@
 #include "plots/piechart.h"
 
+#include <QFontMetricsF>
+
+#include "graphics/grbasics.h"
+#include "graphics/grcanvas.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grshapes.h"
 #include "graphics/grtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,10 +34,12 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
 {
   grclear(grc);
   const int n = static_cast<int>(columns.columnlist.size());
+  const PieTitles titles = piechartitles(grc, n, o.explodeall || o.explodeone > 0);
+  const QFontMetricsF titlemetrics(grfont(grc->font, grc->fontsize));
   grc->xscalestart = -180;
   grc->xscaleend = (n - 1) * 400.0 + 180;
   grc->yscalestart = -180;
-  grc->yscaleend = 180;
+  grc->yscaleend = titles.top;
   grc->onescale = true;
   grsetscale(grc);
   grc->legend = o.legend;
@@ -45,7 +52,11 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
   for (int k = 1; k <= n; ++k) {
     const Tcolumn& col = *columns.columnlist[static_cast<std::size_t>(k - 1)];
     const double cx = (k - 1) * 400.0;
-    if (n > 1) graddtextcenter(grc, cx, 165, 1, black, col.name, true);
+    if (n > 1 && titles.shown) {
+      // A name wider than the pies' pitch is cut, so that the names stay apart.
+      const QString name = titlemetrics.elidedText(col.name, Qt::ElideRight, titles.width);
+      if (!name.isEmpty()) graddtextcenter(grc, cx, titles.y, 1, black, name, true);
+    }
     // Slice i is record row i, as the legend and the row labels count it.
     const TarrayD values = onrecordrows(columns, col);
     const int count = highindex(values);
@@ -92,6 +103,41 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
     if (o.doughnut) graddbubble(grc, cx, 0, 50, black, 0xFFFFFFFFu, false, 0);
   }
   grsetscale(grc);
+}
+
+PieTitles piechartitles(grcontextP grc, int n, bool exploded)
+{
+  PieTitles t;
+  // A picture too small to draw (or not sized yet) keeps the usual layout; its next size lays the
+  // names out again.
+  if (n < 2 || grc->bitmap.width() < grminimumwidth || grc->bitmap.height() < grminimumheight) return t;
+  const double pietop = exploded ? 115 : 100;
+  const double across = (n - 1) * 400.0 + 360;
+  const double W = std::max(1, grc->bitmap.width() - 120), H = std::max(1, grc->bitmap.height() - 140);
+  const double h = QFontMetricsF(grfont(grc->font, grc->fontsize)).height();
+  const double gap = 3;
+  const double need = h + gap; // pixels from a pie's top to its title's top
+  // Pixels per unit as grsetscale draws the usual viewport.
+  const double usual = std::min(W / across, H / 360);
+  double s = usual;
+  if ((t.y - pietop) * s >= h / 2 + gap && (t.top - t.y) * s >= h / 2) {
+    // Clear of the pies where they always stood.
+  } else if ((t.top - pietop) * s >= need) {
+    t.y = pietop + (gap + h / 2) / s;
+  } else {
+    // The room above the pies is too small: the viewport grows upward by what the names need and
+    // the pies shrink to make room (the height they leave is H less the names' pixels). Names that
+    // would take more than half the pies' size are left out instead, not laid over them.
+    s = std::min(W / across, (H - need) / (pietop + 180));
+    if (!(s >= usual / 2)) {
+      t.shown = false;
+      return t;
+    }
+    t.top = pietop + need / s;
+    t.y = pietop + (gap + h / 2) / s;
+  }
+  t.width = 400 * s - 2 * gap;
+  return t;
 }
 
 double piechartaspect(int n)

@@ -21,6 +21,17 @@ QString piechartcheck(const Tcolumns& columns);
 // clockwise. The viewport is fixed and drawn to one scale across and up; the context keeps its
 // settings, its objects are rebuilt.
 void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions& o);
+// Where the column names of n pies stand (y, their centre), the top of the viewport that holds
+// them and the pixels each may take across. The names keep their size in pixels while the pies
+// follow the picture: at 165 they are clear of the pies on a large picture; on a small one they
+// stand just above the pies (the highest reach 115 when exploded) and the viewport reaches up as
+// far as they need. Where they would shrink the pies to less than half they are left out (shown
+// false).
+struct PieTitles {
+  double y = 165, top = 180, width = 1e9;
+  bool shown = true;
+};
+PieTitles piechartitles(grcontextP grc, int n, bool exploded);
 // The height of the viewport of n pies (1..5) over its width, which the plot area keeps so that the
 // pies are round; 0 for other n.
 double piechartaspect(int n);

@@ -13,6 +13,8 @@ TpiechartForm::TpiechartForm(QWidget* owner) : PlotWindow(owner, QStringLiteral(
 {
   keepgraph = true;
   PaintBox1->resize(385, 405);
+  // The column names keep clear of the pies at the picture's size.
+  rebuildonresize();
   rowlabelsCheck = addcheck("rowlabelsCheck", QStringLiteral("Row labels"), false);
   doughCheck = addcheck("doughCheck", QStringLiteral("Doughnut"), false);
   explodeCheck = addcheck("explodeCheck", QStringLiteral("Explode all"), false);

@@ -281,8 +281,13 @@ bool ternaryplot(grcontextP grc, const Tmyarray& arr, const TernaryOptions& o, T
   }
   if (o.hulls) grhulls(grc, px, py, arr.group1nums, arr.numgroups1, arr.rowcolors, false);
   if (o.grouplabels) grgrouplabels(grc, px, py, arr.group1nums, arr.group1names, false);
-  grc->xscalestart = grc->yscalestart = 0;
-  grc->xscaleend = grc->yscaleend = 1;
+  // A unit square with the triangle in its middle: its base lies inside the plot area, not on its
+  // edge (where the exports' clip would halve the line), and the labels under the base are drawn.
+  const double below = (1 - sqrt3 / 2) / 2;
+  grc->xscalestart = 0;
+  grc->xscaleend = 1;
+  grc->yscalestart = -below;
+  grc->yscaleend = 1 - below;
   grc->onescale = true;
   grsetscale(grc);
   return true;

@@ -46,8 +46,9 @@ bool gridspline(TarrayDD& grd, const TarrayD& arrx, const TarrayD& arry, const T
 // The Gaussian kernel density (sigma 0.08) of the points on grd[1..MM][1..N].
 void tridensitygrid(TarrayDD& grd, const TarrayD& px, const TarrayD& py, int n, int MM, int N);
 
-// Builds the plot into the context (cleared first; its settings stay) with the fixed viewport
-// 0..1, drawn to one scale across and up. Messages not yet shown for this selection are appended
+// Builds the plot into the context (cleared first; its settings stay) with a fixed viewport, the
+// unit square about the triangle (x 0..1, the triangle's height centred in y), drawn to one scale
+// across and up. Messages not yet shown for this selection are appended
 // to `messages`. Returns false when a row of three zeros stops the drawing.
 bool ternaryplot(grcontextP grc, const Tmyarray& arr, const TernaryOptions& o, TernaryMaps& maps,
                  QStringList& messages);

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "widgets/graphprefForm.h"
+#include "graphics/grbasics.h"
 #include "graphics/grdraw.h"
 
 GraphView::GraphView(QWidget* parent) : QWidget(parent)
@@ -47,14 +48,29 @@ void GraphView::paintEvent(QPaintEvent*)
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
   p.drawImage(0, 0, grc->bitmap);
+  // Below the graph's margins there is no room to draw in: say so rather than show a blank.
+  if (grc->bitmap.width() < grminimumwidth || grc->bitmap.height() < grminimumheight) {
+    p.setPen(Qt::darkGray);
+    p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, toosmalltext());
+  }
 }
+
+QString GraphView::toosmalltext() { return QStringLiteral("The window is too small to draw the graph"); }
 
 void GraphView::resizeEvent(QResizeEvent*)
 {
   // A collapsed paint box keeps the picture it had.
   if (width() <= 0 || height() <= 0) return;
   resizeBitmap();
+  if (builder && builder()) return;
   grsetscale(grc);
+  grdraw(grc);
+  update();
+}
+
+void GraphView::rebuild()
+{
+  if (builder && builder()) return;
   grdraw(grc);
   update();
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "graphics/grcontext.h"
 
 class TgraphprefForm;
@@ -22,6 +24,12 @@ public:
   void redraw();
   // Replaces the graph by a new one with default settings (and drops its preferences dialog).
   void resetGraph();
+  // A graph laid out for its size in pixels and its font (pie titles kept clear of the pies) is
+  // built again, not only redrawn, when the view is resized or the graph's font changes. The
+  // builder builds and draws, or returns false when it has nothing to build from.
+  void setbuilder(std::function<bool()> build) { builder = std::move(build); }
+  // Builds the graph again where it has a builder (else draws it as it is) and shows it.
+  void rebuild();
 
   void graphRepaint() override { update(); }
   void graphScaleChanged(double xstart, double xend, double ystart, double yend) override;
@@ -40,6 +48,9 @@ public:
 
   QSize sizeHint() const override { return QSize(640, 480); }
 
+  // What the view shows in place of a graph too small to draw (inside its margins).
+  static QString toosmalltext();
+
 signals:
   // The graph asked for its settings; the window opens its preferences dialog.
   void preferencesRequested();
@@ -53,6 +64,7 @@ protected:
 private:
   void resizeBitmap();
   grcontextP grc;
+  std::function<bool()> builder;
   // Owned by the window; it may go before the view.
   QPointer<TgraphprefForm> prefForm;
 };

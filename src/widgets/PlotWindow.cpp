@@ -86,6 +86,16 @@ void PlotWindow::keepaspect(double ratio)
   aspectbox->setshape(ratio, 140 - 120 * ratio);
 }
 
+void PlotWindow::rebuildonresize()
+{
+  PaintBox1->setbuilder([this] {
+    // Before execute has made the graph there is nothing to build from.
+    if (!graphmade || !hasselection()) return false;
+    columnsplot();
+    return true;
+  });
+}
+
 QCheckBox* PlotWindow::addcheck(const char* name, const QString& text, bool checked)
 {
   auto* c = new QCheckBox(text, Panel2);

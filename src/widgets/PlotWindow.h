@@ -58,6 +58,9 @@ protected:
   // less the graph's margins), so that a fixed viewport of that proportion is drawn to one scale
   // across and up: pies stay round, a triangle equilateral. Called again when the ratio changes.
   void keepaspect(double ratio);
+  // The graph is built again (columnsplot), not only redrawn, when its view is resized or its
+  // font changes: for a graph laid out for its size in pixels.
+  void rebuildonresize();
   // Shows the rebuilt graph.
   void drawgraph();
   // Options redraw only once a selection is held.

@@ -29,14 +29,31 @@ QSize SquareBox::minimumSizeHint() const
   return {minimum, static_cast<int>(std::ceil(minimum * ratio + extra))};
 }
 
+void SquareBox::resizeview(QSize size)
+{
+  if (size.width() <= 0 || size.height() <= 0) return;
+  held = size;
+  holding = true;
+  QWidget* win = window();
+  win->resize(win->size() + size - this->size());
+  holding = false;
+  place();
+}
+
 void SquareBox::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
+  // Any other resize (the user's) gives the view back its shape.
+  if (!holding) held = QSize();
   place();
 }
 
 void SquareBox::place()
 {
+  if (held.isValid()) {
+    view->setGeometry(std::max(0, (width() - held.width()) / 2), 0, held.width(), held.height());
+    return;
+  }
   const int w = std::max(1, static_cast<int>(std::min<double>(width(), std::floor((height() - extra) / ratio))));
   view->setGeometry((width() - w) / 2, 0, w, std::max(1, static_cast<int>(std::lround(w * ratio + extra))));
 }

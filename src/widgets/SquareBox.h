@@ -12,6 +12,10 @@ public:
 
   // The view's height becomes ratio x its width + extra.
   void setshape(double ratio, double extra);
+  // Resizes the box's window so that the box holds a view of exactly `size` (a size asked for in
+  // the graph's settings, which keeps its shape inside), and keeps the view at that size until
+  // the box is resized again.
+  void resizeview(QSize size);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -25,4 +29,6 @@ private:
   double ratio = 1;
   double extra;
   int minimum; // the view's least width
+  QSize held;  // the size asked for by resizeview, while it holds
+  bool holding = false; // resizeview is resizing the window
 };

@@ -21,6 +21,7 @@
 #include "numerics/numbers.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
+#include "widgets/SquareBox.h"
 #include "workbench/dialogs.h"
 
 namespace {
@@ -220,14 +221,15 @@ TgraphprefForm::TgraphprefForm(GraphView* graphview, QWidget* owner)
     grautoscale(mygrc, true, false);
     draw();
   });
+  // A graph laid out for its font (see GraphView::setbuilder) is built again.
   connect(FontNamePicker1, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
     mygrc->font = f.family();
-    draw();
+    view->rebuild();
   });
   connect(FontSizePicker1, &QSpinBox::valueChanged, this, [this](int v) {
     if (filling) return;
     mygrc->fontsize = static_cast<float>(v);
-    draw();
+    view->rebuild();
   });
   connect(symbolsizeSpin, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     if (filling) return;
@@ -369,6 +371,13 @@ void TgraphprefForm::init()
 
 void TgraphprefForm::resizeowner(int width, int height)
 {
+  // A view kept to a shape (round pies) takes the size asked for as it is; the graph keeps its
+  // shape inside it.
+  if (auto* box = dynamic_cast<SquareBox*>(view->parentWidget())) {
+    box->resizeview(QSize(width > 0 ? width : view->width(), height > 0 ? height : view->height()));
+    draw();
+    return;
+  }
   QWidget* win = view->window();
   if (width > 0) win->resize(width + win->width() - view->width(), win->height());
   if (height > 0) win->resize(win->width(), height + win->height() - view->height());

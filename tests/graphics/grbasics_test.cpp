@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "grtesthelp.h"
 
@@ -110,6 +111,33 @@ TEST(GrColours, MarkerNamesAndPalette)
   EXPECT_EQ(pal[23], 0xFFD2B48Cu);
 }
 
+// The ticks of an axis: both ends count when a tick falls on them up to the rounding of the steps
+// (0.1 * 7 is 0.7000000000000001), and none beyond them.
+TEST(GrTicks, RangeTakesTheEnds)
+{
+  struct Case {
+    double first, step, last, lo, hi;
+    std::vector<double> ticks;
+  } cases[] = {
+      {-15, 1.5, 0, -14.4, 0, {-13.5, -12, -10.5, -9, -7.5, -6, -4.5, -3, -1.5, 0}},
+      {0, 0.1, 1, 0, 0.7, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}},
+      {0, 0.1, 1, 0.05, 0.35, {0.1, 0.2, 0.3}},
+      {0.000975, 0.000075, 0.001275, 0.001, 0.0013, {0.00105, 0.001125, 0.0012, 0.001275}},
+      {-0.6, 0.2, 0.6, -0.6, 0.6, {-0.6, -0.4, -0.2, 0, 0.2, 0.4, 0.6}},
+      {0, 1, 10, 5, 5, {5}},
+      {0, 0, 10, 0, 10, {}},  // no step: no ticks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi);
+    const std::vector<double> got = grtickrange(c.first, c.step, c.last, c.lo, c.hi);
+    ASSERT_EQ(got.size(), c.ticks.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.ticks[i], 1e-9 * c.step);
+    if (!got.empty() && c.ticks.back() == 0) {
+      EXPECT_EQ(got.back(), 0);
+    }
+  }
+}
+
 TEST(GrTicks, TableOfRanges)
 {
   struct Case { double min, max; int n; double first, step, last; int decimals; bool exponent; };
@@ -126,6 +154,9 @@ TEST(GrTicks, TableOfRanges)
       {1e-9, 5e-9, 5, 1e-9, 1e-9, 5e-9, 0, true},  // tiny: exponent labels
       {0, 5e12, 6, 0, 1e12, 5e12, 0, true},       // huge
       {-250, -20, 5, -300, 75, 0, 0, false},      // negative
+      {-14.4, 0, 11, -15, 1.5, 0, 1, false},      // a dendrogram's distances, ending at 0
+      {-1.44e-149, 0, 11, -1.5e-149, 1.5e-150, 0, 2, true},  // the same scaled: still ten steps
+      {-1.44e151, 0, 11, -1.5e151, 1.5e150, 0, 2, true},
   };
   for (const Case& c : cases) {
     double first = 99, step = 99, last = 99;

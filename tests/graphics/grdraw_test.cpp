@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -300,6 +302,8 @@ TEST(GrShapes, Lines)
   EXPECT_TRUE(dashed.svg[3].contains(QStringLiteral("stroke-width=\"0.300000011920929\"")));
   EXPECT_TRUE(dashed.svg[5].contains(QStringLiteral("stroke-width=\"2\"")));
   EXPECT_TRUE(dashed.pdf[0].startsWith(QStringLiteral("[5] 0 d 2.5 w 1 0 0 RG ")));
+  // The dash ends with its line, so that what PDF draws next is solid as on the bitmap.
+  EXPECT_TRUE(dashed.pdf[0].endsWith(QStringLiteral(" l S [] 0 d ")));
   EXPECT_TRUE(dashed.pdf[1].startsWith(QStringLiteral("[] 0 d 0.300000011920929 w ")));
   // A missing coordinate adds nothing; a line wholly beyond one border draws nothing.
   Graph g = makegraph();
@@ -587,7 +591,7 @@ TEST(GrDraw, LayersTagsTitleAndFrame)
   EXPECT_FALSE(svg.contains(QStringLiteral("Title")));  // a legend suppresses the title
   g->legend = false;
   EXPECT_TRUE(svgof(g.get()).contains(QStringLiteral("<text x=\"360\" y=\"45\" font-size=\"11\" text-anchor=\"middle\" "
-                                                     "fill=\"black\" font-family=\"Arial\">Title</text>")));
+                                                     "fill=\"black\" font-family=\"'DejaVu Sans', sans-serif\">Title</text>")));
 
   // Without the frame the canvas is not clipped to the plot area, the exports still are.
   Graph f = makegraph();
@@ -612,12 +616,12 @@ TEST(GrAxes, TickLabelsOfTheXAxis)
     return out;
   };
   auto none = [](grcontextP) {};
-  EXPECT_EQ(xlabels(0, 10, none), QStringLiteral("0 1 2 3 4 5 6 7 8 9").split(QLatin1Char(' ')));
-  EXPECT_EQ(xlabels(-1, 1, none).join(QLatin1Char(' ')), QStringLiteral("-1.0 -0.8 -0.6 -0.4 -0.2 0.0 0.2 0.4 0.6 0.8"));
+  EXPECT_EQ(xlabels(0, 10, none), QStringLiteral("0 1 2 3 4 5 6 7 8 9 10").split(QLatin1Char(' ')));
+  EXPECT_EQ(xlabels(-1, 1, none).join(QLatin1Char(' ')), QStringLiteral("-1.0 -0.8 -0.6 -0.4 -0.2 0.0 0.2 0.4 0.6 0.8 1.0"));
   EXPECT_EQ(xlabels(0, 3, [](grcontextP g) { g->logx = true; }).join(QLatin1Char(' ')),
             QStringLiteral("1.0 3.2 10.0 31.6 100.0 316.2 1000.0"));
   EXPECT_EQ(xlabels(0, 5e-9, [](grcontextP g) { g->mintick = 6; }).join(QLatin1Char(' ')),
-            QStringLiteral("0E+00 1E-09 2E-09 3E-09 4E-09"));
+            QStringLiteral("0E+00 1E-09 2E-09 3E-09 4E-09 5E-09"));
 }
 
 TEST(GrAxes, YLabelsCentredAxesAndCategories)
@@ -631,11 +635,11 @@ TEST(GrAxes, YLabelsCentredAxesAndCategories)
     for (auto it = re.globalMatch(svgof(g.get())); it.hasNext();) out << it.next().captured(1);
     return out.join(QLatin1Char(' '));
   };
-  EXPECT_EQ(ylabels([](grcontextP) {}), QStringLiteral("-3 -2 -1 0 1 2"));  // the last tick is never drawn
-  EXPECT_EQ(ylabels([](grcontextP g) { g->negativey = true; }), QStringLiteral("3 2 1 0 -1 -2"));
-  EXPECT_EQ(ylabels([](grcontextP g) { g->absolutey = true; }), QStringLiteral("3 2 1 0 1 2"));
-  EXPECT_EQ(ylabels([](grcontextP g) { g->linearizey = true; }), QStringLiteral("0 0 1 1 2 4"));
-  EXPECT_EQ(ylabels([](grcontextP g) { g->centerAx = true; }), QStringLiteral("-3 -2 -1 1 2"));
+  EXPECT_EQ(ylabels([](grcontextP) {}), QStringLiteral("-3 -2 -1 0 1 2 3"));
+  EXPECT_EQ(ylabels([](grcontextP g) { g->negativey = true; }), QStringLiteral("3 2 1 0 -1 -2 -3"));
+  EXPECT_EQ(ylabels([](grcontextP g) { g->absolutey = true; }), QStringLiteral("3 2 1 0 1 2 3"));
+  EXPECT_EQ(ylabels([](grcontextP g) { g->linearizey = true; }), QStringLiteral("0 0 1 1 2 4 8"));
+  EXPECT_EQ(ylabels([](grcontextP g) { g->centerAx = true; }), QStringLiteral("-3 -2 -1 1 2 3"));
 
   // Centred axes cross at the origin; with the frame on no other axis lines are drawn.
   Graph c = makegraph(720, 540, -5, 5, -5, 5);
@@ -654,7 +658,7 @@ TEST(GrAxes, YLabelsCentredAxesAndCategories)
   k->M = 5;  // more than the list holds: only the list is read
   const QString svg = svgof(k.get());
   EXPECT_TRUE(svg.contains(QStringLiteral(">abcdefghijklmnopqrst</text>")));
-  EXPECT_TRUE(svg.contains(QStringLiteral("rotate(-90)\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\">b&#38;c</text>")));
+  EXPECT_TRUE(svg.contains(QStringLiteral("rotate(-90)\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">b&#38;c</text>")));
   EXPECT_FALSE(svg.contains(QStringLiteral("y=\"486\"")));
 }
 
@@ -702,6 +706,99 @@ TEST(GrAxes, YTickAtZeroAndLabelsClearOfTheAxis)
   }
 }
 
+// A tick that falls on an end of an axis is labelled there, once, whatever rounding the steps
+// leave (a dendrogram's distances end at 0 on its leaves); nothing lies beyond an end. At every
+// scale of the numbers.
+TEST(GrAxes, TicksOnTheEndsAreLabelledOnce)
+{
+  struct Case {
+    double lo, hi;
+    int ticks;
+  } cases[] = {{-14.4, 0, 11}, {-0.7, 0, 11}, {-0.3, 0, 11}, {-2.1, 0, 11}, {-6, 0, 11}, {-1.2, 0, 6},
+               {0, 0.3, 7},    {0, 0.7, 11}, {0, 10, 11},   {-1, 1, 11},   {0.1, 0.7, 7}, {3, 7.5, 4},
+               {-3.7, 12.2, 5}, {0.001, 0.0013, 5}};
+  static const QRegularExpression xtick(QStringLiteral("<line x1=\"([^\"]*)\" y1=\"470\" x2=\"\\1\" y2=\"475\""));
+  static const QRegularExpression ytick(QStringLiteral("<line x1=\"55\" y1=\"([^\"]*)\" x2=\"60\" y2=\"\\1\""));
+  static const QRegularExpression xlabel(QStringLiteral("<text x=\"[^\"]*\" y=\"486\""));
+  static const QRegularExpression ylabel(QStringLiteral("text-anchor=\"end\""));
+  for (const double scale : {1.0, 1e-150, 1e150})
+    for (const Case& c : cases)
+      for (const bool yaxis : {false, true}) {
+        const double lo = c.lo * scale, hi = c.hi * scale;
+        SCOPED_TRACE(testing::Message() << lo << ".." << hi << (yaxis ? " on y" : " on x"));
+        Graph g = yaxis ? makegraph(720, 540, 0, 1, lo, hi) : makegraph(720, 540, lo, hi, 0, 1);
+        (yaxis ? g->mintick2 : g->mintick) = c.ticks;
+        const QString svg = svgof(g.get());
+        std::vector<double> at;
+        for (auto it = (yaxis ? ytick : xtick).globalMatch(svg); it.hasNext();) at.push_back(it.next().captured(1).toDouble());
+        EXPECT_EQ(static_cast<qsizetype>(at.size()), svg.count(yaxis ? ylabel : xlabel));
+        ASSERT_GE(at.size(), 2u);
+        const double start = yaxis ? 470 : 60, end = yaxis ? 70 : 660;
+        std::sort(at.begin(), at.end());
+        EXPECT_TRUE(std::adjacent_find(at.begin(), at.end()) == at.end());
+        EXPECT_GE(at.front(), (yaxis ? 70 : 60) - 1e-9);
+        EXPECT_LE(at.back(), (yaxis ? 470 : 660) + 1e-9);
+        double first = 0, step = 0, last = 0;
+        int fail = 0, decimals = 0;
+        bool exponent = false;
+        grticks(lo, hi, c.ticks, first, step, last, fail, decimals, exponent);
+        auto ontick = [&](double v) {
+          const double k = (v - first) / step;
+          return std::fabs(k - std::round(k)) < 1e-6 && v >= first - 1e-6 * step && v <= last + 1e-6 * step;
+        };
+        auto has = [&](double px) { return std::find(at.begin(), at.end(), px) != at.end(); };
+        EXPECT_EQ(has(start), ontick(lo));
+        EXPECT_EQ(has(end), ontick(hi));
+      }
+}
+
+// Every text of an export names the font its bitmap is drawn in, and anchors with an SVG value;
+// the document parses as XML.
+TEST(GrDraw, SvgTextsNameTheGraphFont)
+{
+  auto texts = [](const QString& svg, const QString& family) {
+    QXmlStreamReader xml(svg);
+    int n = 0;
+    while (!xml.atEnd())
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+        ++n;
+        const QXmlStreamAttributes a = xml.attributes();
+        EXPECT_EQ(a.value(QLatin1String("font-family")).toString(), family);
+        if (a.hasAttribute(QLatin1String("text-anchor"))) {
+          EXPECT_TRUE(QStringList({QStringLiteral("start"), QStringLiteral("middle"), QStringLiteral("end")})
+                          .contains(a.value(QLatin1String("text-anchor")).toString()))
+              << a.value(QLatin1String("text-anchor")).toString().toStdString();
+        }
+      }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return n;
+  };
+  Graph every = everykind();
+  every->legend = true;
+  every->legendstringlist << QStringLiteral("one") << QStringLiteral("two");
+  every->legendcolors = {0, red, blue};
+  Graph ternary = makegraph(600, 440, 0, 1, 0, 1);
+  ternary->ternary = ternary->colorscale = true;
+  ternary->ternarylabel1 = QStringLiteral("A");
+  Graph spaced = makegraph(600, 440, 0, 10, 0, 10);
+  spaced->ylabeltext = QStringLiteral("a title above the axis where the numbers leave no room");
+  for (grcontextP g : {every.get(), ternary.get(), spaced.get()}) EXPECT_GT(texts(svgof(g), QStringLiteral("'DejaVu Sans', sans-serif")), 3);
+
+  // The family chosen in the settings, or what draws in place of one not installed.
+  setGraphFontOverride(QString());
+  const struct {
+    const char* font;
+    const char* family;
+  } fonts[] = {{"DejaVu Serif", "'DejaVu Serif', serif"},
+               {"DejaVu Sans Mono", "'DejaVu Sans Mono', monospace"},
+               {"No Such Family", "'DejaVu Sans', sans-serif"}};
+  for (const auto& f : fonts) {
+    every->font = QString::fromLatin1(f.font);
+    EXPECT_GT(texts(svgof(every.get()), QString::fromLatin1(f.family)), 10) << f.font;
+  }
+  setGraphFontOverride(QStringLiteral("DejaVu Sans"));
+}
+
 TEST(GrAxes, ColourScaleAndTernary)
 {
   Graph g = makegraph(600, 440, 0, 1, 0, 1);
@@ -717,12 +814,12 @@ TEST(GrAxes, ColourScaleAndTernary)
   EXPECT_EQ(svg.count(QStringLiteral("stroke-width=\"2.2\"")), 100);
   EXPECT_TRUE(svg.contains(QStringLiteral("<line x1=\"545\" y1=\"269\" x2=\"555\" y2=\"269\" stroke-width=\"2.2\" stroke=\"rgb(0,0,255)\"/>")));
   EXPECT_TRUE(svg.contains(QStringLiteral("<line x1=\"545\" y1=\"170\" x2=\"555\" y2=\"170\" stroke-width=\"2.2\"")));
-  for (const char* t : {"<text x=\"558\" y=\"273\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" text-anchor=\"leading\">0</text>",
+  for (const char* t : {"<text x=\"558\" y=\"273\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"'DejaVu Sans', sans-serif\" text-anchor=\"start\">0</text>",
                         ">1</text>", ">2</text>", "<text x=\"558\" y=\"173\""})
     EXPECT_TRUE(svg.contains(QString::fromLatin1(t))) << t;
   // Ternary: the corner labels and nothing else of the axes.
-  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"60\" y=\"373\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" text-anchor=\"end\">B</text>")));
-  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"540\" y=\"373\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\">C</text>")));
+  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"60\" y=\"373\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"'DejaVu Sans', sans-serif\" text-anchor=\"end\">B</text>")));
+  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"540\" y=\"373\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">C</text>")));
   EXPECT_FALSE(svg.contains(QStringLiteral("rotate(")));
 }
 
@@ -733,7 +830,7 @@ TEST(GrAxes, AxisTitlesKeepClearOfTickLabels)
   struct Case {
     double ys, ye;
     int longest;  // characters of the widest tick label
-  } cases[] = {{0, 10, 1}, {0, 100, 2}, {0, 1, 3}, {0, 0.1, 4}, {-0.1, 0.1, 5}, {-0.01, 0.01, 6}, {0, 5e4, 7},
+  } cases[] = {{0, 10, 2}, {0, 100, 3}, {0, 1, 3}, {0, 0.1, 4}, {-0.1, 0.1, 5}, {-0.01, 0.01, 6}, {0, 5e4, 7},
                {0.0001, 0.0002, 7}, {-0.0002, -0.0001, 8}, {0.00011, 0.00012, 8}, {-0.00012, -0.00011, 9},
                {-1.2e-7, -1.1e-7, 9}, {-1.25e7, -1.2e7, 10}};
   for (const Case& c : cases) {

@@ -95,8 +95,8 @@ TEST(GrLegend, ColumnsOfFourEntries)
   QString svg = svgof(g.get());
   EXPECT_TRUE(svg.contains(QStringLiteral("<line x1=\"60\" y1=\"16\" x2=\"70\" y2=\"16\" stroke-width=\"5\" stroke=\"rgb(255,0,0)\"/>")));
   EXPECT_TRUE(svg.contains(QStringLiteral("<line x1=\"60\" y1=\"28\" x2=\"70\" y2=\"28\" stroke-width=\"5\" stroke=\"rgb(0,0,255)\"/>")));
-  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"75\" y=\"44\" font-size=\"11\" text-anchor=\"leading\" fill=\"black\" "
-                                          "font-family=\"Arial\">d</text>")));
+  EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"75\" y=\"44\" font-size=\"11\" text-anchor=\"start\" fill=\"black\" "
+                                          "font-family=\"'DejaVu Sans', sans-serif\">d</text>")));
   EXPECT_TRUE(svg.contains(QStringLiteral(">b &#38; c</text>")));
   EXPECT_EQ(g->bitmap.pixelColor(65, 16), QColor(Qt::red));
   EXPECT_TRUE(pdfof(g.get()).contains("1 0 0 RG 5 w 60 324 m 70 324 l S \r\n"));

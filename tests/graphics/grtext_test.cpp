@@ -30,12 +30,12 @@ TEST(GrText, FourKindsInSvgAndPdf)
   graddtext(g.get(), 7, 0.5, 2, red, QString(), true);
   const QStringList svg = layers(g.get());
   ASSERT_EQ(svg.size(), 5);
-  EXPECT_EQ(svg[0], QStringLiteral("<text x=\"364\" y=\"276\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\">hang</text>"));
-  EXPECT_EQ(svg[1], QStringLiteral("<text x=\"360\" y=\"280\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\" text-anchor=\"end\">right</text>"));
-  EXPECT_EQ(svg[2], QStringLiteral("<text x=\"360\" y=\"275\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\" text-anchor=\"middle\">centre</text>"));
+  EXPECT_EQ(svg[0], QStringLiteral("<text x=\"364\" y=\"276\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">hang</text>"));
+  EXPECT_EQ(svg[1], QStringLiteral("<text x=\"360\" y=\"280\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\" text-anchor=\"end\">right</text>"));
+  EXPECT_EQ(svg[2], QStringLiteral("<text x=\"360\" y=\"275\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\" text-anchor=\"middle\">centre</text>"));
   EXPECT_TRUE(svg[3].startsWith(QStringLiteral("<text transform=\"translate(")));
-  EXPECT_TRUE(svg[3].endsWith(QStringLiteral(",268),rotate(-90)\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\">f(x</text>")));
-  EXPECT_EQ(svg[4], QStringLiteral("<text x=\"484\" y=\"276\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"Arial\"></text>"));
+  EXPECT_TRUE(svg[3].endsWith(QStringLiteral(",268),rotate(-90)\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">f(x</text>")));
+  EXPECT_EQ(svg[4], QStringLiteral("<text x=\"484\" y=\"276\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\"></text>"));
   const QStringList pdf = pdflayerlines(pdfof(g.get()));
   ASSERT_EQ(pdf.size(), 5);
   EXPECT_EQ(pdf[0], QStringLiteral("1 0 0 rg BT /F1 11 Tf 364 264 Td (hang)Tj ET "));
@@ -60,8 +60,8 @@ TEST(GrText, ColoursLogAxesAndTopLabels)
   const QStringList l = svglayerlines(svg);
   ASSERT_EQ(l.size(), 1);
   // Placed as a label, it hangs 4 pixels right of and 4 above its point (pixel 460, 270).
-  EXPECT_EQ(l[0], QStringLiteral("<text x=\"464\" y=\"276\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\">at two</text>"));
-  EXPECT_TRUE(svg.contains(QStringLiteral("font-family=\"Arial\">abcdefghijklmnopqr</text>")));
+  EXPECT_EQ(l[0], QStringLiteral("<text x=\"464\" y=\"276\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">at two</text>"));
+  EXPECT_TRUE(svg.contains(QStringLiteral("font-family=\"'DejaVu Sans', sans-serif\">abcdefghijklmnopqr</text>")));
   EXPECT_FALSE(svg.contains(QStringLiteral("abcdefghijklmnopqrs")));
 }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QRadioButton>
 
@@ -14,6 +15,7 @@
 #include "plots/piechartForm.h"
 #include "plots/stackedchartForm.h"
 #include "widgets/GraphView.h"
+#include "widgets/graphprefForm.h"
 
 class ChartWindows : public PlotSheet {
 protected:
@@ -106,6 +108,8 @@ TEST_F(ChartWindows, PieChart)
 {
   main->selectcolumns({5, 6});
   auto* w = menu<TpiechartForm>("MenuItemPiechart");
+  // The names of the columns are laid out for the picture's size, once the window has its own.
+  QApplication::processEvents();
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Pie chart"));
   grcontextP g = w->graph();
@@ -151,6 +155,46 @@ TEST_F(ChartWindows, PieChart)
   menu<TpiechartForm>("MenuItemPiechart");
   EXPECT_EQ(countkind(w->graph(), otype::TxtCenter), 5);
   expectonescale(w);
+}
+
+// "Size (pixels)" makes the picture the size asked for, the pies round in its middle; a small
+// window draws what fits; the names of the columns stand clear above the pies at every size,
+// exploded or not, in a small font or a large one (set in the graph settings).
+TEST_F(ChartWindows, PieAtEverySize)
+{
+  main->selectcolumns({9});
+  auto* w = menu<TpiechartForm>("MenuItemPiechart");
+  expectaskedsize(w, QSize(1200, 300));
+  expectnotblank(w);
+  main->selectcolumns({5, 6, 7, 9, 11});
+  menu<TpiechartForm>("MenuItemPiechart");
+  expectaskedsize(w, QSize(1200, 300));
+  expectnotblank(w);
+  TgraphprefForm* pref = w->PaintBox1->preferences();
+  pref->init();
+  for (const bool explode : {false, true})
+    for (const int font : {11, 24})
+      for (const QSize size : {QSize(300, 250), QSize(540, 400), QSize(700, 330), QSize(1000, 800)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << ", font " << font << (explode ? ", exploded" : ""));
+        w->explodeCheck->setChecked(explode);
+        pref->FontSizePicker1->setValue(font);
+        w->resize(size);
+        QApplication::processEvents();
+        const grcontextP g = w->graph();
+        const double h = QFontMetricsF(grfont(g->font, g->fontsize)).height();
+        auto row = [g](double y) { return g->height - (y - g->yscalestart) * g->scaley + 70; };
+        const std::vector<const grobject*> titles = ofkind(g, otype::TxtCenter);
+        // Left out only where they would take more than half the pies' size.
+        if (size.width() >= 1000 || (size.width() >= 540 && font == 11)) {
+          EXPECT_EQ(titles.size(), 5u);
+        }
+        for (const grobject* t : titles) {
+          EXPECT_LE(row(t->y1) + h / 2, row(explode ? 115 : 100) - 2);
+          EXPECT_GE(row(t->y1) - h / 2, 70 - 1e-9);
+          // Cut to the pies' pitch, so that the names stay apart.
+          EXPECT_LE(QFontMetricsF(grfont(g->font, g->fontsize)).horizontalAdvance(t->text), 400 * g->scalex - 5) << t->text.toStdString();
+        }
+      }
 }
 
 TEST_F(ChartWindows, StackedChart)

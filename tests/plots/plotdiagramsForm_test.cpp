@@ -224,8 +224,11 @@ TEST_F(DiagramWindows, TernaryPlot)
   EXPECT_TRUE(w->subtractCheck->isHidden());
   EXPECT_EQ(countkind(w->graph(), otype::Dot), 3);
   EXPECT_EQ(w->graph()->ternarylabel1, QStringLiteral("a"));
-  // The triangle stays equilateral at every window size.
+  // The triangle stays equilateral at every window size, and in the size asked for in the graph
+  // settings; a small window draws what fits.
   expectonescale(w);
+  expectaskedsize(w, QSize(1000, 400));
+  expectnotblank(w);
   w->densityCheck->setChecked(true);
   EXPECT_EQ(countkind(w->graph(), otype::Matrix), 1);
   EXPECT_TRUE(w->graph()->colorscale);

@@ -101,6 +101,20 @@ TEST(Ternary, MapsOfThePlotMatchPeer)
   EXPECT_EQ(g->scalex, g->scaley);
   EXPECT_DOUBLE_EQ(g->xscalestart + g->xscaleend, 1);
   EXPECT_EQ(g->ternarylabel2, QStringLiteral("c2"));
+  // The triangle in the middle of the viewport, and every grid label inside it (those along the
+  // base included), with the fine grid too.
+  for (const bool fine : {false, true}) {
+    o.finegrid = fine;
+    ASSERT_TRUE(ternaryplot(g.get(), *a, o, maps, messages));
+    EXPECT_NEAR(g->yscalestart + g->yscaleend, s3 / 2, 1e-12);
+    int labels = 0;
+    for (const grobject* t : ofkind(g.get(), otype::Txt))
+      if (t->tag == 2 && t->Color == 0xFF000000u && t->visible) {
+        ++labels;
+        EXPECT_FALSE(groutsideview(g.get(), t->x1, t->y1)) << t->text.toStdString() << " at " << t->x1 << ", " << t->y1;
+      }
+    EXPECT_EQ(labels, fine ? 12 : 3);
+  }
 }
 
 TEST(Ternary, MapsThatCannotBeMade)

@@ -44,6 +44,30 @@ TEST(GraphView, RedrawsAtTheNewSize)
   EXPECT_EQ(shown.pixelColor(250, 170), QColor(Qt::red));
 }
 
+// Too small for the graph's margins, the view says so instead of showing a blank; as soon as the
+// graph fits it shows the graph alone.
+TEST(GraphView, SaysWhenTooSmallToDraw)
+{
+  GraphView view;
+  grcontextP g = view.graph();
+  g->axes = g->frame = false;
+  auto ink = [&] {
+    const QImage shown = view.grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) n += shown.pixel(x, y) != qRgb(255, 255, 255);
+    return n;
+  };
+  for (const QSize size : {QSize(110, 300), QSize(300, 130), QSize(40, 30)}) {
+    view.resize(size);
+    view.redraw();
+    EXPECT_GT(ink(), 20) << size.width() << " x " << size.height();
+  }
+  view.resize(120, 140);
+  view.redraw();
+  EXPECT_EQ(ink(), 0);
+}
+
 TEST(GraphView, DrawsMarkersByNameForTheSheet)
 {
   QImage img(20, 20, QImage::Format_ARGB32);
