@@ -229,15 +229,19 @@ void eppssingleton(int n1, int n2, const TarrayD& x, const TarrayD& y, double& W
   const double h = (q3 - q1) / 2;
   if (!(h > 0)) return;
   const double t1 = 0.4 / h, t2 = 0.8 / h;
+  // A shift turns both samples' characteristic functions alike and leaves W2 as it is: the values
+  // are taken less the pooled median, so that values far from zero keep their spread in t x.
+  const double centre = s[(N + 1) / 2];
 
   // Means and covariances (divisor n) of cos t1x, sin t1x, cos t2x, sin t2x.
   auto moments = [&](const TarrayD& v, int n, TarrayD& mean, TarrayDD& cov) {
     TarrayDD g = newmatrix(n, 4);
     for (int i = 1; i <= n; ++i) {
-      g[i][1] = std::cos(t1 * v[i]);
-      g[i][2] = std::sin(t1 * v[i]);
-      g[i][3] = std::cos(t2 * v[i]);
-      g[i][4] = std::sin(t2 * v[i]);
+      const double d = v[i] - centre;
+      g[i][1] = std::cos(t1 * d);
+      g[i][2] = std::sin(t1 * d);
+      g[i][3] = std::cos(t2 * d);
+      g[i][4] = std::sin(t2 * d);
     }
     mean = newvector(4);
     cov = newmatrix(4, 4);

@@ -141,7 +141,8 @@ double varof(const TarrayD& v)
 
 // Samples 1e15 from zero and scaled to the ends of the range: t, Welch's t and F as R gives them on
 // the same values; and for whole numbers whose means stay exact there, every result below the
-// means (intervals, bootstrap, Monte Carlo and exact permutations) as without the shift.
+// means (intervals, bootstrap, Monte Carlo and exact permutations) and Epps and Singleton's test
+// as without the shift.
 TEST_F(TwoSampleFixture, FarFromZeroAndAtTheEndsOfTheRange)
 {
   for (const OffsetCase& c : kOffsetCases) {
@@ -163,7 +164,8 @@ TEST_F(TwoSampleFixture, FarFromZeroAndAtTheEndsOfTheRange)
   const std::vector<double> x = {3, 7, 1, 9, 4, 6, 2, 8, 5, 5}, y = {10, 14, 9, 12, 11, 13, 15, 8, 12, 10, 11, 13};
   const auto below = [](const std::string& report, const char* from) { return report.substr(report.find(from)); };
   setrandomseed(-2);
-  const std::string t0 = twosample::ttests(samples(x, y), 999, 999), f0 = twosample::Ftests(samples(x, y), 999);
+  const std::string t0 = twosample::ttests(samples(x, y), 999, 999), f0 = twosample::Ftests(samples(x, y), 999),
+                    e0 = twosample::eppstest(samples(x, y));
   for (const double offset : {1e15, 1.7e15, -1.7e15}) {
     SCOPED_TRACE(offset);
     const twosample::Samples s = samples(shifted(x, Shift{offset, 1}), shifted(y, Shift{offset, 1}));
@@ -171,6 +173,7 @@ TEST_F(TwoSampleFixture, FarFromZeroAndAtTheEndsOfTheRange)
     const std::string t = twosample::ttests(s, 999, 999), f = twosample::Ftests(s, 999);
     EXPECT_EQ(below(t, "<b>Difference between means"), below(t0, "<b>Difference between means"));
     EXPECT_EQ(below(f, "<b><i>F</i> :"), below(f0, "<b><i>F</i> :"));
+    EXPECT_EQ(twosample::eppstest(s), e0);
     EXPECT_NE(t.find("<b>Mean:</b><ind x=\"100\">" + g5(offset + 5) + "<"), std::string::npos);
   }
 }
