@@ -16,22 +16,92 @@ double downscale(const TarrayD& v)
   return std::ldexp(1.0, std::min(-e, 1020));
 }
 
+// Values whose largest magnitude lies in this range are summed as they are: their squares, cubes,
+// and sums of millions of those, neither overflow nor fall below the normal numbers where they
+// would lose bits. Other values are scaled by a power of two first, which rounds every step alike,
+// so the scaled sums are the unscaled ones wherever those are representable.
+double sumscale(double big)
+{
+  constexpr double plainlow = 0x1p-300, plainhigh = 0x1p300;
+  if (!(big > 0) || !std::isfinite(big) || (big >= plainlow && big <= plainhigh)) return 1;
+  int e = 0;
+  std::frexp(big, &e);
+  return std::ldexp(1.0, std::min(-e, 1020));
+}
+
 namespace {
 
-// Mean and sum of squared deviations of the known values times f (and f²), and their count.
-void scaledspread(const TarrayD& v, double f, double& mean, double& ss, int& k)
+// The known values times f, their count k, mean and, on request, the sum of squared deviations
+// from that mean. The mean is the running mean corrected by the mean of the deviations from it, as
+// R takes it: a running sum of values far from zero rounds away their spread (the mean of values
+// near 1.7e15 comes out thousands off). The deviations are summed with the rounding of each
+// difference recovered (Knuth's two-sum) and the additions compensated (Neumaier), as nearly
+// exactly as R's long double sums: a plain sum of them would move ordinary means by a few units
+// in the last place.
+struct Centre {
+  double f = 1, mean = 0, ss = 0;
+  int k = 0;
+};
+
+template <class Get, class Known>
+Centre centreof(int n, Get get, Known known, bool withss)
 {
-  double s = 0;
-  k = 0;
-  for (int i = 1; i <= highindex(v); ++i)
-    if (!ismissing(v[i])) {
-      s += v[i] * f;
-      ++k;
+  Centre c;
+  double s = 0, big = 0;
+  for (int i = 1; i <= n; ++i)
+    if (known(i)) {
+      const double x = get(i);
+      s += x;
+      big = std::max(big, std::fabs(x));
+      ++c.k;
     }
-  mean = k == 0 ? 0 : s / k;
-  ss = 0;
-  for (int i = 1; i <= highindex(v); ++i)
-    if (!ismissing(v[i])) ss += (v[i] * f - mean) * (v[i] * f - mean);
+  if (c.k == 0) return c;
+  c.f = sumscale(big);
+  const double f = c.f;
+  if (f != 1) {
+    s = 0;
+    for (int i = 1; i <= n; ++i)
+      if (known(i)) s += get(i) * f;
+  }
+  c.mean = s / c.k;
+  if (std::isfinite(c.mean)) {
+    const double m = c.mean;
+    double sum = 0, lost = 0;
+    for (int i = 1; i <= n; ++i)
+      if (known(i)) {
+        const double x = get(i) * f, d = x - m, z = d - x;
+        lost += (x - (d - z)) + (-m - z);
+        const double t = sum + d;
+        lost += std::fabs(sum) >= std::fabs(d) ? (sum - t) + d : (d - t) + sum;
+        sum = t;
+      }
+    c.mean += (sum + lost) / c.k;
+  }
+  if (withss)
+    for (int i = 1; i <= n; ++i)
+      if (known(i)) {
+        const double e = get(i) * f - c.mean;
+        c.ss += e * e;
+      }
+  return c;
+}
+
+Centre centreknown(const TarrayD& v, bool withss)
+{
+  return centreof(highindex(v), [&](int i) { return v[i]; }, [&](int i) { return !ismissing(v[i]); }, withss);
+}
+
+// The spread of a centre in the values' own units: a variance beyond the range of numbers is
+// infinite, the deviation then still finite.
+Spread spreadof(const Centre& c)
+{
+  Spread s;
+  s.scale = c.f;
+  s.mean = c.mean / c.f;
+  if (c.k < 2) return s;
+  s.variance = c.ss / (c.k - 1) / c.f / c.f;
+  s.sd = std::sqrt(c.ss / (c.k - 1)) / c.f;
+  return s;
 }
 
 } // namespace
@@ -52,120 +122,70 @@ double sumknown(const TarrayD& v)
 
 double meanknown(const TarrayD& v)
 {
-  double s = 0;
-  int k = 0;
-  for (int i = 1; i <= highindex(v); ++i)
-    if (!ismissing(v[i])) {
-      s += v[i];
-      ++k;
-    }
-  if (k == 0) return 0;
-  if (std::isfinite(s)) return s / k;
-  const double f = downscale(v);
-  double mean = 0, ss = 0;
-  scaledspread(v, f, mean, ss, k);
-  return mean / f;
+  const Centre c = centreknown(v, false);
+  return c.mean / c.f;
 }
 
-namespace {
-
-// varianceknown of v with mean meanknown(v).
-double variancefrom(const TarrayD& v, double mean)
+double meanof(const double* x, int n)
 {
-  double ss = 0;
-  int k = 0;
-  for (int i = 1; i <= highindex(v); ++i)
-    if (!ismissing(v[i])) {
-      ss += (v[i] - mean) * (v[i] - mean);
-      ++k;
-    }
-  if (k < 2) return 0;
-  if (std::isfinite(ss)) return ss / (k - 1);
-  const double f = downscale(v);
-  double sm = 0;
-  scaledspread(v, f, sm, ss, k);
-  return ss / (k - 1) / f / f; // infinite when the variance itself is beyond the range
+  if (n < 1) return 0;
+  const Centre c = centreof(n, [&](int i) { return x[i - 1]; }, [](int) { return true; }, false);
+  return c.mean / c.f;
 }
 
-// stdevknown of v with variance varianceknown(v).
-double deviationfrom(const TarrayD& v, double var)
+double meanofmatrix(const TarrayDD& m, int rows, int cols)
 {
-  if (std::isfinite(var)) return std::sqrt(var);
-  // The variance overflows while the deviation may not.
-  const double f = downscale(v);
-  double sm = 0, ss = 0;
-  int k = 0;
-  scaledspread(v, f, sm, ss, k);
-  return std::sqrt(ss / (k - 1)) / f;
+  if (rows < 1 || cols < 1) return 0;
+  // Row by row: each row is its own allocation.
+  const auto get = [&](int i) { return m[(i - 1) / cols + 1][(i - 1) % cols + 1]; };
+  const Centre c = centreof(rows * cols, get, [](int) { return true; }, false);
+  return c.mean / c.f;
 }
 
-} // namespace
+double varianceknown(const TarrayD& v) { return spreadof(centreknown(v, true)).variance; }
 
-double varianceknown(const TarrayD& v) { return variancefrom(v, meanknown(v)); }
+double stdevknown(const TarrayD& v) { return spreadof(centreknown(v, true)).sd; }
 
-double stdevknown(const TarrayD& v) { return deviationfrom(v, varianceknown(v)); }
-
-Spread spreadknown(const TarrayD& v)
-{
-  Spread s;
-  s.mean = meanknown(v);
-  s.variance = variancefrom(v, s.mean);
-  s.sd = deviationfrom(v, s.variance);
-  return s;
-}
+Spread spreadknown(const TarrayD& v) { return spreadof(centreknown(v, true)); }
 
 double covarianceknown(const TarrayD& x, const TarrayD& y, int n)
 {
-  double sx = 0, sy = 0, sxy = 0;
-  int k = 0;
+  const auto both = [&](int i) { return !ismissing(x[i]) && !ismissing(y[i]); };
+  const Centre cx = centreof(n, [&](int i) { return x[i]; }, both, false);
+  const Centre cy = centreof(n, [&](int i) { return y[i]; }, both, false);
+  // Products of deviations, not k Sxy - Sx Sy: the raw sums of values far from zero cancel to
+  // their rounding.
+  double sxy = 0;
   for (int i = 1; i <= n; ++i)
-    if (!ismissing(x[i]) && !ismissing(y[i])) {
-      sx += x[i];
-      sy += y[i];
-      sxy += x[i] * y[i];
-      ++k;
-    }
-  return (k * sxy - sx * sy) / (static_cast<double>(k) * (k - 1));
+    if (both(i)) sxy += (x[i] * cx.f - cx.mean) * (y[i] * cy.f - cy.mean);
+  return sxy / (cx.k - 1) / cx.f / cy.f;
 }
 
 namespace {
 
-// standardisedmoments with m = meanknown(v) and s = stdevknown(v).
-bool momentsfrom(const TarrayD& v, double m, double s, double& s3, double& s4)
+// standardisedmoments of v with the mean and deviation of `spread`, on the values scaled as the
+// spread was found: the standardised values do not depend on the scale.
+bool momentsfrom(const TarrayD& v, const Spread& spread, double& s3, double& s4)
 {
   const int n = highindex(v);
+  const double f = spread.scale, m = spread.mean * f, s = spread.sd * f;
   if (s == 0) return false;
   // One pass, both sums; z*z*z and z2*z2 instead of pow.
-  const auto sums = [&](double f) {
-    double a3 = 0, a4 = 0;
-    for (int i = 1; i <= n; ++i) {
-      const double z = (v[i] * f - m) / s;
-      const double z2 = z * z;
-      a3 += z2 * z;
-      a4 += z2 * z2;
-    }
-    s3 = a3;
-    s4 = a4;
-  };
-  sums(1.0);
-  if (std::isfinite(s3) && std::isfinite(s4)) return true;
-  // Deviations beyond the range: the standardised values do not depend on the scale.
-  const double f = downscale(v);
-  double ss = 0;
-  int k = 0;
-  scaledspread(v, f, m, ss, k);
-  s = std::sqrt(ss / (k - 1));
-  if (!(s > 0)) return false;
-  sums(f);
+  double a3 = 0, a4 = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double z = (v[i] * f - m) / s;
+    const double z2 = z * z;
+    a3 += z2 * z;
+    a4 += z2 * z2;
+  }
+  s3 = a3;
+  s4 = a4;
   return true;
 }
 
 } // namespace
 
-bool standardisedmoments(const TarrayD& v, double& s3, double& s4)
-{
-  return momentsfrom(v, meanknown(v), stdevknown(v), s3, s4);
-}
+bool standardisedmoments(const TarrayD& v, double& s3, double& s4) { return momentsfrom(v, spreadknown(v), s3, s4); }
 
 double skewness(const TarrayD& v)
 {
@@ -188,7 +208,7 @@ void skewnesskurtosis(const TarrayD& v, const Spread& spread, double& skew, doub
   const double n = highindex(v);
   double s3 = 0, s4 = 0;
   skew = kurt = 0;
-  if (!momentsfrom(v, spread.mean, spread.sd, s3, s4)) return;
+  if (!momentsfrom(v, spread, s3, s4)) return;
   if (n > 2) skew = n / ((n - 1) * (n - 2)) * s3;
   if (n <= 3) kurt = s4 / n - 3;
   else kurt = n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * s4 - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
@@ -197,24 +217,20 @@ void skewnesskurtosis(const TarrayD& v, const Spread& spread, double& skew, doub
 double geometricmean(const TarrayD& v)
 {
   const int n = highindex(v);
-  double s = 0;
+  // The mean of the logarithms as meanof takes it: a running sum of the logarithms of values far
+  // from 1 rounds away their spread as well.
+  std::vector<double> logs(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
     if (v[i] <= 0) return 0;
-    s += std::log(v[i]);
+    logs[static_cast<std::size_t>(i - 1)] = std::log(v[i]);
   }
-  return std::exp(s / n);
+  return std::exp(meanof(logs.data(), n));
 }
 
 double columnmeanknown(const TarrayDD& m, int col, int rows)
 {
-  double s = 0;
-  int k = 0;
-  for (int i = 1; i <= rows; ++i)
-    if (!ismissing(m[i][col])) {
-      s += m[i][col];
-      ++k;
-    }
-  return k == 0 ? 0 : s / k;
+  const Centre c = centreof(rows, [&](int i) { return m[i][col]; }, [&](int i) { return !ismissing(m[i][col]); }, false);
+  return c.mean / c.f;
 }
 
 void fillmissingmeans(TarrayDD& m)

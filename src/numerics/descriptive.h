@@ -1,8 +1,10 @@
 #pragma once
 // Descriptive statistics of 1-based vectors. The "known" routines skip missing values; the others
-// expect complete data. Sums that overflow on values near the limit of the range are taken again
-// on values scaled by a power of two, so a representable result comes out finite; a result beyond
-// the range stays infinite.
+// expect complete data. Means are the running mean corrected by the mean of the deviations from
+// it, so values far from zero keep their spread; the variances, deviations and moments are taken
+// about them. Values too large or too small for their squares to be summed are scaled by a power
+// of two first, so a representable result comes out finite and exact to its rounding; a result
+// beyond the range stays infinite.
 
 #include "numerics/types.h"
 
@@ -10,16 +12,24 @@
 // none or it is not finite): multiplying by it is exact, and sums of the scaled values neither
 // overflow nor underflow.
 double downscale(const TarrayD& v);
+// 1 for values of largest magnitude big between 2^-300 and 2^300, whose squares and cubes sum
+// without overflow or loss of bits; a power of two near 1/big otherwise (1 when big is 0 or not
+// finite).
+double sumscale(double big);
 double sumknown(const TarrayD& v);
 double meanknown(const TarrayD& v);
+// The same mean of x[0..n-1] (n values, none missing; 0 when n < 1), and of m[1..rows][1..cols].
+double meanof(const double* x, int n);
+double meanofmatrix(const TarrayDD& m, int rows, int cols);
 double varianceknown(const TarrayD& v);                           // divisor k - 1
 double stdevknown(const TarrayD& v);
-// meanknown, varianceknown and stdevknown at once, with the same values (the mean found once).
+// meanknown, varianceknown and stdevknown at once, with the same values (the mean found once), and
+// the power of two the values were scaled by for their sums (1 for values of ordinary size).
 struct Spread {
-  double mean = 0, variance = 0, sd = 0;
+  double mean = 0, variance = 0, sd = 0, scale = 1;
 };
 Spread spreadknown(const TarrayD& v);
-double covarianceknown(const TarrayD& x, const TarrayD& y, int n); // over complete pairs of 1..n
+double covarianceknown(const TarrayD& x, const TarrayD& y, int n); // over complete pairs of 1..n, about their means
 double skewness(const TarrayD& v);
 double kurtosis(const TarrayD& v);                                // excess kurtosis
 void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt); // both from one pass

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
@@ -30,18 +31,32 @@ void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool
     err = true;
     return;
   }
-  const double sxoss = Sx / S;
+  // The weighted means, corrected by the weighted mean of the deviations from them: running sums
+  // of values far from zero round away their spread. The slope and the residuals are then taken
+  // from deviations, which do not cancel on such values.
+  double xm = Sx / S, ym = Sy / S;
+  if (std::isfinite(xm) && std::isfinite(ym)) {
+    double dx = 0, dy = 0;
+    for (int i = 1; i <= n; ++i) {
+      if (!known(i)) continue;
+      const double w = useweights ? 1.0 / (sig[i] * sig[i]) : 1.0;
+      dx += w * (x[i] - xm);
+      dy += w * (y[i] - ym);
+    }
+    xm += dx / S;
+    ym += dy / S;
+  }
   double st2 = 0;
   for (int i = 1; i <= n; ++i) {
     if (!known(i)) continue;
     if (useweights) {
-      const double t = (x[i] - sxoss) / sig[i];
+      const double t = (x[i] - xm) / sig[i];
       st2 += t * t;
-      b += t * y[i] / sig[i];
+      b += t * (y[i] - ym) / sig[i];
     } else {
-      const double t = x[i] - sxoss;
+      const double t = x[i] - xm;
       st2 += t * t;
-      b += t * y[i];
+      b += t * (y[i] - ym);
     }
   }
   if (st2 == 0) {
@@ -57,15 +72,15 @@ void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool
     sigb = std::sqrt(1.0 / Sxx);
   } else {
     b /= st2;
-    a = (Sy - Sx * b) / S;
-    siga = std::sqrt((1.0 + Sx * Sx / (S * st2)) / S);
+    a = ym - xm * b;
+    siga = std::sqrt((1.0 + S * xm * xm / st2) / S);
     sigb = std::sqrt(1.0 / st2);
   }
   chi2 = 0;
   q = 1;
   for (int i = 1; i <= n; ++i) {
     if (!known(i)) continue;
-    const double r = y[i] - a - b * x[i];
+    const double r = throughorigin ? y[i] - b * x[i] : (y[i] - ym) - b * (x[i] - xm);
     chi2 += useweights ? (r / sig[i]) * (r / sig[i]) : r * r;
   }
   if (useweights) {
@@ -81,26 +96,23 @@ void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool
 
 void residualsxy(const TarrayD& x, TarrayD& y, int n)
 {
-  double sx = 0, sy = 0;
-  for (int i = 1; i <= n; ++i) {
-    sx += x[i];
-    sy += y[i];
-  }
-  const double xm = sx / n;
+  // From the deviations from the means, which do not cancel on values far from zero.
+  const double xm = meanof(x.data() + 1, n), ym = meanof(y.data() + 1, n);
   double sxy = 0, sxx = 0;
   for (int i = 1; i <= n; ++i) {
-    sxy += (x[i] - xm) * y[i];
+    sxy += (x[i] - xm) * (y[i] - ym);
     sxx += (x[i] - xm) * (x[i] - xm);
   }
   const double b = sxy / sxx;
-  const double a = (sy - sx * b) / n;
-  for (int i = 1; i <= n; ++i) y[i] -= a + b * x[i];
+  for (int i = 1; i <= n; ++i) y[i] = (y[i] - ym) - b * (x[i] - xm);
 }
 
 double ttestpooled(double variance1, double variance2, double mean1, double mean2, int n1, int n2, double& t, double& p)
 {
   const double df = n1 + n2 - 2;
-  const double s = std::sqrt(((n1 - 1) * variance1 + (n2 - 1) * variance2) / df * (1.0 / n1 + 1.0 / n2));
+  // Weighted by (n - 1) / df rather than summed as (n - 1) times the variances, which may lie
+  // beyond the range of numbers.
+  const double s = std::sqrt(((n1 - 1) / df * variance1 + (n2 - 1) / df * variance2) * (1.0 / n1 + 1.0 / n2));
   t = (mean1 - mean2) / s;
   p = incompletebeta(df / 2, 0.5, df / (df + t * t));
   return p;
@@ -110,7 +122,10 @@ double ttestwelch(double variance1, double variance2, double mean1, double mean2
 {
   const double v1 = variance1 / n1, v2 = variance2 / n2;
   t = (mean1 - mean2) / std::sqrt(v1 + v2);
-  const double df = (v1 + v2) * (v1 + v2) / (v1 * v1 / (n1 - 1) + v2 * v2 / (n2 - 1));
+  // The shares of v1 + v2 rather than the squares of v1 and v2, which may lie beyond the range of
+  // numbers.
+  const double a = v1 / (v1 + v2), b = v2 / (v1 + v2);
+  const double df = 1 / (a * a / (n1 - 1) + b * b / (n2 - 1));
   p = incompletebeta(df / 2, 0.5, df / (df + t * t));
   return p;
 }
@@ -139,34 +154,46 @@ TarrayD pooledsample(const TarrayD& x, const TarrayD& y)
   return v;
 }
 
+TarrayD lessfirst(const TarrayD& v, int n)
+{
+  TarrayD d = newvector(n);
+  for (int i = 1; i <= n; ++i) d[i] = v[i] - v[1];
+  return d;
+}
+
 namespace {
 
-double meanof(const TarrayD& v, int from, int to)
+double partmean(const TarrayD& v, int from, int to)
 {
   double s = 0;
   for (int i = from; i <= to; ++i) s += v[i];
   return s / (to - from + 1);
 }
 
-double varianceof(const TarrayD& v, int from, int to)
+// The corrected mean of meanof, so that a part of equal values has no variance at all.
+double partvariance(const TarrayD& v, int from, int to)
 {
-  const double m = meanof(v, from, to);
+  const double m = meanof(v.data() + from, to - from + 1);
   double s = 0;
   for (int i = from; i <= to; ++i) s += (v[i] - m) * (v[i] - m);
   return s / (to - from);
 }
+
+// Replicates equal to the observed statistic in exact arithmetic may differ from it in the last
+// bits: they still reach it.
+bool reaches(double stat, double observed) { return stat >= observed - 1e-9 * std::fabs(observed); }
 
 } // namespace
 
 void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
-  TarrayD v = pooledsample(x, y);
+  TarrayD v = lessfirst(pooledsample(x, y), n0);
   int count = 0;
   for (int r = 0; r < N; ++r) {
     // Each replicate reshuffles the previous one's order.
     shuffle(v, n0, RandomStream::Library);
-    if (observed <= std::fabs(meanof(v, 1, n1) - meanof(v, n1 + 1, n0))) ++count;
+    if (reaches(std::fabs(partmean(v, 1, n1) - partmean(v, n1 + 1, n0)), observed)) ++count;
   }
   p = (count + 1.0) / (N + 1.0);
 }
@@ -174,14 +201,14 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
-  TarrayD v = pooledsample(x, y);
+  TarrayD v = lessfirst(pooledsample(x, y), n0);
   int count = 0, valid = 0;
   for (int r = 0; r < N; ++r) {
     shuffle(v, n0, RandomStream::Library);
-    const double v1 = varianceof(v, 1, n1), v2 = varianceof(v, n1 + 1, n0);
+    const double v1 = partvariance(v, 1, n1), v2 = partvariance(v, n1 + 1, n0);
     if (v1 == 0 || v2 == 0) continue;
     ++valid;
-    if (observed <= std::max(v1, v2) / std::min(v1, v2)) ++count;
+    if (reaches(std::max(v1, v2) / std::min(v1, v2), observed)) ++count;
   }
   p = (count + 1.0) / (valid + 1.0);
 }
@@ -202,15 +229,19 @@ void eppssingleton(int n1, int n2, const TarrayD& x, const TarrayD& y, double& W
   const double h = (q3 - q1) / 2;
   if (!(h > 0)) return;
   const double t1 = 0.4 / h, t2 = 0.8 / h;
+  // A shift turns both samples' characteristic functions alike and leaves W2 as it is: the values
+  // are taken less the pooled median, so that values far from zero keep their spread in t x.
+  const double centre = s[(N + 1) / 2];
 
   // Means and covariances (divisor n) of cos t1x, sin t1x, cos t2x, sin t2x.
   auto moments = [&](const TarrayD& v, int n, TarrayD& mean, TarrayDD& cov) {
     TarrayDD g = newmatrix(n, 4);
     for (int i = 1; i <= n; ++i) {
-      g[i][1] = std::cos(t1 * v[i]);
-      g[i][2] = std::sin(t1 * v[i]);
-      g[i][3] = std::cos(t2 * v[i]);
-      g[i][4] = std::sin(t2 * v[i]);
+      const double d = v[i] - centre;
+      g[i][1] = std::cos(t1 * d);
+      g[i][2] = std::sin(t1 * d);
+      g[i][3] = std::cos(t2 * d);
+      g[i][4] = std::sin(t2 * d);
     }
     mean = newvector(4);
     cov = newmatrix(4, 4);

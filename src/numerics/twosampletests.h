@@ -15,8 +15,12 @@ void ftestvar(double variance1, double variance2, int n1, int n2, double& F, dou
 
 // x followed by y in one vector; sample sizes are the highest indices of x and y.
 TarrayD pooledsample(const TarrayD& x, const TarrayD& y);
+// v(1..n) less v(1), for statistics that a shift does not change: sums of values far from zero
+// round away their spread, and integers stay integers, so that equal splits of them stay equal.
+TarrayD lessfirst(const TarrayD& v, int n);
 
-// Sample sizes are the highest indices of x and y; the library stream drives the shuffles.
+// Sample sizes are the highest indices of x and y; the library stream drives the shuffles. A
+// replicate equal to the observed statistic up to rounding counts as at least as extreme.
 void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);
 

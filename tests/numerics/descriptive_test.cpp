@@ -7,6 +7,7 @@
 #include "onebased.h"
 
 #include "numerics/descriptive.inc"
+#include "univariate/offsets.inc"
 
 namespace {
 
@@ -144,6 +145,69 @@ TEST(Descriptive, GeometricMeanAndSign)
   EXPECT_EQ(signtransfer(3, -1), -3);
   EXPECT_EQ(signtransfer(-3, 0), 3);
   EXPECT_EQ(signtransfer(-3, 2), 3);
+}
+
+// Values 1e15 from zero and scaled to the ends of the range: the mean follows them to its last
+// place, the spread and shape are R's (whose deviations are taken from that rounded mean too), and
+// missing values change nothing.
+TEST(Descriptive, FarFromZeroAndAtTheEndsOfTheRangeAsR)
+{
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    const TarrayD a = offsetsample('A', c.offset, c.scale), y = offsetsample('C', c.offset, c.scale);
+    const int n = highindex(a);
+    const auto& want = c.summary;
+    const auto near = [](double v, double expected, double tolerance) { EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)); };
+    TarrayD holes = a;
+    holes.insert(holes.begin() + 3, M);
+    holes.push_back(M);
+    const TarrayD* both[] = {&a, &holes};
+    for (const TarrayD* v : both) {
+      near(meanknown(*v), want[4], 4e-16);
+      near(varianceknown(*v), want[6], 1e-13);
+      near(stdevknown(*v), want[7], 1e-13);
+      const Spread s = spreadknown(*v);
+      EXPECT_EQ(s.mean, meanknown(*v));
+      EXPECT_EQ(s.variance, varianceknown(*v));
+      EXPECT_EQ(s.sd, stdevknown(*v));
+    }
+    near(meanof(a.data() + 1, n), want[4], 4e-16);
+    EXPECT_NEAR(skewness(a), want[11], 1e-12);
+    EXPECT_NEAR(kurtosis(a), want[12], 1e-12);
+    near(covarianceknown(a, y, n), c.cov, 1e-12);
+    TarrayDD m = newmatrix(n, 2);
+    for (int i = 1; i <= n; ++i) m[i] = {0, y[i], a[i]};
+    EXPECT_EQ(columnmeanknown(m, 2, n), meanknown(a));
+    TarrayD pooled = y;
+    pooled.insert(pooled.end(), a.begin() + 1, a.end());
+    near(meanofmatrix(m, n, 2), meanknown(pooled), 4e-16);
+  }
+}
+
+// Beyond the range: a variance whose value no number holds is infinite (shown "not computable"),
+// never an overflowed sum's wrong number; the deviation and shape still follow the values.
+TEST(Descriptive, VarianceBeyondTheRange)
+{
+  const TarrayD a = offsetsample('A', 0, 1);
+  for (const double scale : {1e200, 1e-200}) {
+    SCOPED_TRACE(scale);
+    TarrayD big = a;
+    for (double& v : big) v *= scale;
+    const Spread s = spreadknown(big);
+    EXPECT_NEAR(s.mean / scale, kOffsetCases[0].summary[4], 1e-9 * kOffsetCases[0].summary[4]);
+    if (scale > 1) EXPECT_TRUE(std::isinf(s.variance));
+    else EXPECT_EQ(s.variance, 0) << "below the smallest number";
+    EXPECT_NEAR(s.sd / scale, kOffsetCases[0].summary[7], 1e-9 * kOffsetCases[0].summary[7]);
+    EXPECT_NEAR(skewness(big), kOffsetCases[0].summary[11], 1e-9);
+    EXPECT_NEAR(kurtosis(big), kOffsetCases[0].summary[12], 1e-9);
+  }
+  // Equal values have no spread at any size: their mean is the value itself.
+  for (const double v : {0.1, 1.7e15 + 3, -1e300, 3e-310}) {
+    const TarrayD flat = onebased({v, v, v, v, v, v, v});
+    EXPECT_EQ(meanknown(flat), v);
+    EXPECT_EQ(varianceknown(flat), 0);
+    EXPECT_EQ(skewness(flat), 0);
+  }
 }
 
 TEST(Descriptive, FillingMissingValues)

@@ -10,6 +10,7 @@
 #include "onebased.h"
 
 #include "numerics/twosample.inc"
+#include "univariate/offsets.inc"
 
 namespace {
 
@@ -31,6 +32,67 @@ TEST(LineFit, MatchesStatsmodelsWithAndWithoutWeightsAndOrigin)
     EXPECT_NEAR(sigb, c.sigb, 1e-12) << c.weights << c.origin;
     if (!c.weights) EXPECT_EQ(q, 1);
     else EXPECT_NEAR(q, GAMMQ((highindex(x) - 2) / 2.0, chi2 / 2), 1e-15);
+  }
+}
+
+// Values 1e15 from zero and scaled to the ends of the range: the line, the t tests and the F test
+// as R gives them on the same values (the intercept shifts and scales with them, the slope only
+// with the ratio of the scales); the permutation tests count as on the values without offset.
+TEST(TwoSampleTests, FarFromZeroAndAtTheEndsOfTheRangeAsR)
+{
+  const auto near = [](double v, double expected, double tolerance) { EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)); };
+  double pmeans0 = 0, pvars0 = 0;
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    const TarrayD x = offsetsample('A', c.offset, c.scale), y = offsetsample('C', c.offset, c.scale),
+                  z = offsetsample('B', c.offset, c.scale);
+    const int n1 = highindex(x), n2 = highindex(z);
+    double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+    bool err = true;
+    linefit(x, y, n1, TarrayD(), false, a, b, siga, sigb, chi2, q, false, err);
+    ASSERT_FALSE(err);
+    EXPECT_NEAR(a, c.line[0], 1e-14 * c.scale * (std::fabs(c.offset) + 1000));
+    near(b, c.line[1], 1e-12);
+    near(chi2, c.line[2], 1e-9);
+    TarrayD r = y;
+    residualsxy(x, r, n1);
+    double rss = 0;
+    for (int i = 1; i <= n1; ++i) rss += r[i] * r[i];
+    near(rss, c.line[2], 1e-9);
+
+    const double m1 = meanknown(x), m2 = meanknown(z), v1 = varianceknown(x), v2 = varianceknown(z);
+    double t = 0, p = 0, F = 0, df1 = 0, df2 = 0;
+    ttestpooled(v1, v2, m1, m2, n1, n2, t, p);
+    near(t, c.pooled[0], 1e-9);
+    near(p, c.pooled[1], 1e-9);
+    ttestwelch(v1, v2, m1, m2, n1, n2, t, p);
+    near(t, c.welch[0], 1e-9);
+    near(p, c.welch[2], 1e-9);
+    ftestvar(v1, v2, n1, n2, F, p, df1, df2);
+    near(F, c.F[0], 1e-12);
+    near(p, c.F[1], 1e-6); // the incomplete beta function to its own accuracy
+
+    // The same replicates as without the offset (the samples are whole numbers, so exactly), against
+    // the observed statistics of the values without it.
+    if (c.scale != 1) continue;
+    const TarrayD xs(x.begin(), x.begin() + 31), zs(z.begin(), z.begin() + 41);
+    const TarrayD x0 = offsetsample('A', 0, 1), z0 = offsetsample('B', 0, 1);
+    const TarrayD xs0(x0.begin(), x0.begin() + 31), zs0(z0.begin(), z0.begin() + 41);
+    const double D = std::fabs(meanknown(xs0) - meanknown(zs0));
+    const double ratio = std::max(varianceknown(xs0), varianceknown(zs0)) / std::min(varianceknown(xs0), varianceknown(zs0));
+    double pmeans = 0, pvars = 0;
+    setrandomseed(-2);
+    permtestmeans(xs, zs, D, pmeans, 999);
+    setrandomseed(-2);
+    permtestvariances(xs, zs, ratio, pvars, 999);
+    if (c.offset == 0) {
+      pmeans0 = pmeans;
+      pvars0 = pvars;
+      EXPECT_GT(pmeans, 0.01);
+      EXPECT_LT(pmeans, 1);
+    }
+    EXPECT_EQ(pmeans, pmeans0);
+    EXPECT_EQ(pvars, pvars0);
   }
 }
 

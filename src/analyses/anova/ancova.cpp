@@ -8,6 +8,7 @@
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 
@@ -19,11 +20,12 @@ std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
 
 struct Sums {
-  double n = 0, mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0, x2 = 0;
+  double n = 0, mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0;
 };
 
 // Sums of squares about the means (two passes, so that a constant x leaves no rounding residue
-// of the size of its mean).
+// of the size of its mean). The running means are corrected by the mean of the deviations from
+// them: on values far from zero they round to the values' size.
 Sums centred(const std::vector<const Group*>& gs)
 {
   Sums s;
@@ -32,10 +34,17 @@ Sums centred(const std::vector<const Group*>& gs)
       s.n += 1;
       s.mx += gr->x[j];
       s.my += gr->y[j];
-      s.x2 += gr->x[j] * gr->x[j];
     }
   s.mx /= s.n;
   s.my /= s.n;
+  double ex = 0, ey = 0;
+  for (const Group* gr : gs)
+    for (int j = 1; j <= highindex(gr->x); ++j) {
+      ex += gr->x[j] - s.mx;
+      ey += gr->y[j] - s.my;
+    }
+  s.mx += ex / s.n;
+  s.my += ey / s.n;
   for (const Group* gr : gs)
     for (int j = 1; j <= highindex(gr->x); ++j) {
       const double dx = gr->x[j] - s.mx, dy = gr->y[j] - s.my;
@@ -48,8 +57,23 @@ Sums centred(const std::vector<const Group*>& gs)
 
 } // namespace
 
-bool compute(const std::vector<Group>& groups, Result& res, std::string& error)
+bool compute(const std::vector<Group>& values, Result& res, std::string& error)
 {
+  // The sums of squares are taken on x and y less their grand means (the values shown get them
+  // back): on values far from zero the means round to the values' size, and deviations from such
+  // a mean carry its rounding into every sum.
+  TarrayD allx(1, 0.0), ally(1, 0.0);
+  for (const Group& g : values) {
+    allx.insert(allx.end(), g.x.begin() + (g.x.empty() ? 0 : 1), g.x.end());
+    ally.insert(ally.end(), g.y.begin() + (g.y.empty() ? 0 : 1), g.y.end());
+  }
+  const double cx = meanof(allx.data() + 1, highindex(allx)), cy = meanof(ally.data() + 1, highindex(ally));
+  std::vector<Group> groups = values;
+  for (Group& g : groups)
+    for (int j = 1; j <= highindex(g.x); ++j) {
+      g.x[j] -= cx;
+      g.y[j] -= cy;
+    }
   res = Result();
   const int k = static_cast<int>(groups.size());
   res.k = k;
@@ -64,24 +88,29 @@ bool compute(const std::vector<Group>& groups, Result& res, std::string& error)
     }
     all.push_back(&gr);
     const Sums s = centred({&gr});
-    if (s.sxx <= 1e-24 * s.x2) {
+    // Equal x values leave no deviations at all; x values that differ only in their decimal
+    // rounding leave a root mean square deviation within 1e-15 of their size (R's lm calls such
+    // a fit perfect). A real spread far below the values' size is kept. Roots, so that the test
+    // neither overflows nor underflows at the ends of the range.
+    const TarrayD& rawx = values[static_cast<std::size_t>(gi - 1)].x;
+    double big = 0;
+    for (int j = 1; j <= highindex(rawx); ++j) big = std::max(big, std::fabs(rawx[j]));
+    if (!(std::sqrt(s.sxx / s.n) > 1e-15 * big)) {
       error = "Group contains all equal x values";
       return false;
     }
     sxxW += s.sxx;
     syyW += s.syy;
     sxyW += s.sxy;
-    ssrsep += s.sxy * s.sxy / s.sxx;
+    ssrsep += s.sxy * (s.sxy / s.sxx);
     res.n[gi] = s.n;
     res.meanx[gi] = s.mx;
     res.meany[gi] = s.my;
     res.slope[gi] = s.sxy / s.sxx;
-    res.intercept[gi] = s.my - res.slope[gi] * s.mx;
-    res.minx[gi] = *std::min_element(gr.x.begin() + 1, gr.x.end());
-    res.maxx[gi] = *std::max_element(gr.x.begin() + 1, gr.x.end());
   }
   // Judged once on the pooled residual: one group on a straight line is no reason to refuse.
-  res.ssE = syyW - sxyW * sxyW / sxxW;
+  // Products of sums divided as they go: the squares of the sums may lie beyond the range of numbers.
+  res.ssE = syyW - sxyW * (sxyW / sxxW);
   if (res.ssE <= 1e-12 * syyW) {
     error = "Group contains all equal y values";
     return false;
@@ -89,7 +118,7 @@ bool compute(const std::vector<Group>& groups, Result& res, std::string& error)
   const Sums t = centred(all);
   res.N = static_cast<int>(t.n);
   res.grandx = t.mx;
-  res.ssT = t.syy - t.sxy * t.sxy / t.sxx;
+  res.ssT = t.syy - t.sxy * (t.sxy / t.sxx);
   res.ssM = res.ssT - res.ssE;
   res.dfT = res.N - 2;
   res.dfE = res.N - k - 1;
@@ -100,7 +129,17 @@ bool compute(const std::vector<Group>& groups, Result& res, std::string& error)
   res.p = anova::fprob(res.F, res.dfM, res.dfE);
   res.bwg = sxyW / sxxW;
   for (int gi = 1; gi <= k; ++gi) res.adjmean[gi] = res.meany[gi] - res.bwg * (res.meanx[gi] - res.grandx);
-  const double ssslopes = ssrsep - sxyW * sxyW / sxxW;
+  for (int gi = 1; gi <= k; ++gi) {
+    const Group& gr = values[static_cast<std::size_t>(gi - 1)];
+    res.meanx[gi] += cx;
+    res.meany[gi] += cy;
+    res.adjmean[gi] += cy;
+    res.intercept[gi] = res.meany[gi] - res.slope[gi] * res.meanx[gi];
+    res.minx[gi] = *std::min_element(gr.x.begin() + 1, gr.x.end());
+    res.maxx[gi] = *std::max_element(gr.x.begin() + 1, gr.x.end());
+  }
+  res.grandx += cx;
+  const double ssslopes = ssrsep - sxyW * (sxyW / sxxW);
   res.dfslopes1 = k - 1;
   res.dfslopes2 = res.N - 2 * k;
   const double ssres = res.ssE - ssslopes;

@@ -34,12 +34,7 @@ bool constant(const TarrayD& v)
   return true;
 }
 
-double mean(const TarrayD& v)
-{
-  double s = 0;
-  for (int i = 1; i <= highindex(v); ++i) s += v[i];
-  return highindex(v) > 0 ? s / highindex(v) : 0.0;
-}
+double mean(const TarrayD& v) { return meanof(v.data() + 1, highindex(v)); }
 
 int pairs(int k) { return k * (k - 1) / 2; }
 
@@ -286,44 +281,60 @@ bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm, const st
   const int k = static_cast<int>(s.size());
   r.k = k;
   r.n = r.mean = r.variance = newvector(k);
-  double total = 0, S2 = 0;
+  double S2 = 0;
   for (int i = 1; i <= k; ++i) {
     const TarrayD& v = s[static_cast<std::size_t>(i - 1)];
     r.n[i] = highindex(v);
-    r.mean[i] = mean(v);
-    r.variance[i] = varianceknown(v);
     r.N += highindex(v);
     S2 += r.n[i] * r.n[i];
-    for (int t = 1; t <= highindex(v); ++t) total += v[t];
   }
   const double N = r.N;
-  r.grandmean = total / N;
   r.resvals = r.resmeans = newvector(r.N);
   for (int i = 1, t = 0; i <= k; ++i) {
-    r.ssb += r.n[i] * (r.mean[i] - r.grandmean) * (r.mean[i] - r.grandmean);
-    r.ssw += (r.n[i] - 1) * r.variance[i];
     const TarrayD& v = s[static_cast<std::size_t>(i - 1)];
-    for (int j = 1; j <= highindex(v); ++j) {
-      r.resvals[++t] = v[j];
-      r.resmeans[t] = r.mean[i];
-    }
+    for (int j = 1; j <= highindex(v); ++j) r.resvals[++t] = v[j];
+  }
+  r.grandmean = mean(r.resvals);
+  // Everything but the means shown is taken on the values less the grand mean: on values far from
+  // zero the means round to the values' size, and differences of means and deviations from them
+  // would keep that rounding.
+  Samples centred(s.size());
+  TarrayD cmean = newvector(k);
+  for (int i = 1; i <= k; ++i) {
+    const TarrayD& v = s[static_cast<std::size_t>(i - 1)];
+    TarrayD& c = centred[static_cast<std::size_t>(i - 1)];
+    c = newvector(highindex(v));
+    for (int j = 1; j <= highindex(v); ++j) c[j] = v[j] - r.grandmean;
+    cmean[i] = mean(c);
+    r.mean[i] = r.grandmean + cmean[i];
+    r.variance[i] = varianceknown(c);
+  }
+  double cgrand = 0;
+  for (int i = 1; i <= k; ++i) cgrand += r.n[i] / N * cmean[i];
+  for (int i = 1, t = 0; i <= k; ++i) {
+    r.ssb += r.n[i] * (cmean[i] - cgrand) * (cmean[i] - cgrand);
+    r.ssw += (r.n[i] - 1) * r.variance[i];
+    for (int j = 1; j <= r.n[i]; ++j) r.resmeans[++t] = r.mean[i];
   }
   r.df1 = k - 1;
   r.df2 = N - k;
   r.msb = r.ssb / r.df1;
-  r.msw = r.ssw / r.df2;
+  // The mean square within as the weighted mean of the variances, and omega^2 from F: the sum of
+  // squares within may lie beyond the range of numbers where they do not.
+  r.msw = 0;
+  for (int i = 1; i <= k; ++i) r.msw += (r.n[i] - 1) / r.df2 * r.variance[i];
   r.F = r.msb / r.msw;
   r.p = fprob(r.F, r.df1, r.df2);
-  r.omega2 = std::max(0.0, (r.ssb - r.df1 * r.msw) / (r.ssb + r.ssw + r.msw));
+  r.omega2 = std::max(0.0, r.df1 * (r.F - 1) / (r.df1 * r.F + r.df2 + 1));
   r.permp = permtest(s, r.grandmean, nperm, keepgoing);
   if (r.permp < 0) return false;
   const double n0 = (N - S2 / N) / (k - 1);
   r.varerror = r.msw;
   r.vargroup = (r.msb - r.msw) / n0;
   r.icc = r.vargroup / (r.vargroup + r.varerror);
-  r.levenemeans = levenetest(s, false);
-  r.levenemedians = levenetest(s, true);
-  r.welch = welchtest(s);
+  r.levenemeans = levenetest(centred, false);
+  r.levenemedians = levenetest(centred, true);
+  r.welch = welchtest(centred);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphics/grquantiles.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 
 namespace intraclass {
@@ -23,8 +24,14 @@ void fromF(double FL, double FU, int k, Interval& single, Interval& mean)
 
 } // namespace
 
-bool compute(const TarrayDD& x, int n, int k, Result& r, std::string& error)
+bool compute(const TarrayDD& values, int n, int k, Result& r, std::string& error)
 {
+  // The sums of squares are taken on the values less their grand mean: on values far from zero,
+  // running sums and the means they give round to the values' size.
+  const double offset = meanofmatrix(values, n, k);
+  TarrayDD x = newmatrix(n, k);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= k; ++j) x[i][j] = values[i][j] - offset;
   r = Result();
   r.n = n;
   r.k = k;

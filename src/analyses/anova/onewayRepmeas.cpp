@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/shared/twosamplepaired.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/resampling.h"
 #include "numerics/sorting.h"
@@ -90,8 +91,14 @@ const Table* findtable(int k, int n)
 
 } // namespace
 
-bool computeanova(const TarrayDD& x, int n, int k, Anova& r, std::string& error)
+bool computeanova(const TarrayDD& values, int n, int k, Anova& r, std::string& error)
 {
+  // The sums of squares are taken on the values less their grand mean: on values far from zero,
+  // running sums and the means they give round to the values' size.
+  const double offset = meanofmatrix(values, n, k);
+  TarrayDD x = newmatrix(n, k);
+  for (int s = 1; s <= n; ++s)
+    for (int t = 1; t <= k; ++t) x[s][t] = values[s][t] - offset;
   r = Anova();
   r.k = k;
   r.n = n;
@@ -99,7 +106,7 @@ bool computeanova(const TarrayDD& x, int n, int k, Anova& r, std::string& error)
   for (int t = 1; t <= k; ++t) {
     TarrayD& c = cols[static_cast<std::size_t>(t - 1)];
     c = newvector(n);
-    for (int s = 1; s <= n; ++s) c[s] = x[s][t];
+    for (int s = 1; s <= n; ++s) c[s] = values[s][t];
     if (std::all_of(c.begin() + 1, c.end(), [&](double v) { return v == c[1]; })) {
       error = "Column contains all equal values (no variance)";
       return false;
@@ -141,6 +148,7 @@ bool computeanova(const TarrayDD& x, int n, int k, Anova& r, std::string& error)
     r.F = r.msb / r.mse;
     r.p = anova::fprob(r.F, r.dfb, r.dfe);
   }
+  for (int t = 1; t <= k; ++t) r.mean[t] += offset;
   r.levenemeans = anova::levenetest(cols, false);
   r.levenemedians = anova::levenetest(cols, true);
   r.tukey = anova::tukeykramer(r.mean, TarrayD(static_cast<std::size_t>(k) + 1, static_cast<double>(n)), r.mse, r.dfe);

@@ -8,6 +8,7 @@
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
@@ -39,8 +40,14 @@ double tukeyq(double m1, double m2, double n1, double n2, double msw)
 
 } // namespace
 
-bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, Result& res, std::string& error)
+bool compute(const TarrayD& values, const TarrayI& a, const TarrayI& b, Model model, Result& res, std::string& error)
 {
+  // The sums of squares are taken on the values less their mean: on values far from zero, running
+  // sums and the means they give round to the values' size.
+  const double offset = meanknown(values);
+  TarrayD y = values;
+  for (int i = 1; i <= highindex(y); ++i)
+    if (!ismissing(values[i])) y[i] -= offset;
   res = Result();
   res.model = model;
   const int rows = highindex(y);
@@ -48,7 +55,7 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
   int r = 0, c = 0, M = 0;
   double sumsq = 0;
   for (int i = 1; i <= rows; ++i)
-    if (!ismissing(y[i])) {
+    if (!ismissing(values[i])) {
       if (a[i] < 1 || b[i] < 1 || a[i] == 2147483647 || b[i] == 2147483647) {
         error = "Group column can not contain unknown values";
         return false;
@@ -56,14 +63,14 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
       ++M;
       r = std::max(r, a[i]);
       c = std::max(c, b[i]);
-      sumsq += y[i] * y[i];
+      sumsq += values[i] * values[i];
     }
   if (model == Model::Nested) {
     // B levels are counted within each A level in order of first appearance, so that any labels
     // serve; every A level must hold the same number of them.
     std::vector<std::map<int, int>> within(static_cast<std::size_t>(r) + 1);
     for (int i = 1; i <= rows; ++i)
-      if (!ismissing(y[i])) {
+      if (!ismissing(values[i])) {
         auto& m = within[static_cast<std::size_t>(a[i])];
         auto it = m.find(b[i]);
         if (it == m.end()) it = m.emplace(b[i], static_cast<int>(m.size()) + 1).first;
@@ -91,7 +98,7 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
   res.na = res.meana = newvector(r);
   res.nb = res.meanb = newvector(c);
   for (int i = 1; i <= rows; ++i)
-    if (!ismissing(y[i])) {
+    if (!ismissing(values[i])) {
       res.n[a[i]][bl[i]] += 1;
       res.meang[a[i]][bl[i]] += y[i];
       res.na[a[i]] += 1;
@@ -118,7 +125,7 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
   res.grand /= M;
 
   for (int i = 1; i <= rows; ++i)
-    if (!ismissing(y[i])) {
+    if (!ismissing(values[i])) {
       res.ssT += (y[i] - res.grand) * (y[i] - res.grand);
       const double d = y[i] - res.meang[a[i]][bl[i]];
       res.ssW += d * d;
@@ -146,8 +153,10 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
   res.msB = res.ssB / res.dfB;
   res.msAB = res.ssAB / res.dfAB;
   res.msW = res.ssW / res.dfW;
-  // Rounding leaves a within-cells sum of squares of the order of eps^2 times the data.
-  if (res.ssW <= 1e-26 * sumsq) {
+  // The values' own rounding leaves a within-cells mean square of the order of eps^2 times their
+  // mean square; R's lm calls a fit perfect below 1e-30 of it. A real spread far below the values'
+  // size is kept.
+  if (res.msW <= 1e-30 * (sumsq / M)) {
     error = "Zero variance - ANOVA failed";
     return false;
   }
@@ -178,6 +187,11 @@ bool compute(const TarrayD& y, const TarrayI& a, const TarrayI& b, Model model, 
   res.varA = (res.msA - res.msW - n * res.varAB) / (c * n);
   res.varB = (res.msB - res.msW - n * res.varAB) / (r * n);
   res.varE = res.msW;
+  for (int i = 1; i <= r; ++i)
+    for (int j = 1; j <= c; ++j) res.meang[i][j] += offset;
+  for (int i = 1; i <= r; ++i) res.meana[i] += offset;
+  for (int j = 1; j <= c; ++j) res.meanb[j] += offset;
+  res.grand += offset;
   return true;
 }
 

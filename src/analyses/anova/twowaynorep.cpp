@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analyses/anova/anova.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 
 namespace twowaynorep {
@@ -12,8 +13,18 @@ std::string g(double x, int digits) { return formatresult(x, digits); }
 std::string integer(double x) { return std::to_string(static_cast<long long>(std::llround(x))); }
 } // namespace
 
-bool compute(const TarrayDD& x, int R, int C, Result& res, std::string& error)
+bool compute(const TarrayDD& values, int R, int C, Result& res, std::string& error)
 {
+  // The sums of squares are taken on the values less their grand mean: on values far from zero,
+  // running sums and the means they give round to the values' size.
+  const double offset = meanofmatrix(values, R, C);
+  TarrayDD x = newmatrix(R, C);
+  double sumsq = 0;
+  for (int i = 1; i <= R; ++i)
+    for (int j = 1; j <= C; ++j) {
+      x[i][j] = values[i][j] - offset;
+      sumsq += values[i][j] * values[i][j];
+    }
   res = Result();
   res.R = R;
   res.C = C;
@@ -21,11 +32,10 @@ bool compute(const TarrayDD& x, int R, int C, Result& res, std::string& error)
   // then leaves an error sum of squares of the order of eps^2 times the data, not eps.
   const double N = static_cast<double>(R) * C;
   TarrayD rowmean = newvector(R), colmean = newvector(C);
-  double G = 0, sumsq = 0;
+  double G = 0;
   for (int i = 1; i <= R; ++i)
     for (int j = 1; j <= C; ++j) {
       G += x[i][j];
-      sumsq += x[i][j] * x[i][j];
       rowmean[i] += x[i][j] / C;
       colmean[j] += x[i][j] / R;
     }
@@ -38,11 +48,14 @@ bool compute(const TarrayDD& x, int R, int C, Result& res, std::string& error)
       res.ssTotal += d * d;
       res.ssError += e * e;
     }
-  if (res.ssError <= 1e-26 * sumsq) {
+  const double dfr = R - 1, dfc = C - 1, dfe = dfr * dfc;
+  // The values' own rounding leaves an error mean square of the order of eps^2 times their mean
+  // square; R's lm calls a fit perfect below 1e-30 of it. A real spread far below the values' size
+  // is kept.
+  if (res.ssError / dfe <= 1e-30 * (sumsq / N)) {
     error = "Zero error sum-of-squares, can not continue";
     return false;
   }
-  const double dfr = R - 1, dfc = C - 1, dfe = dfr * dfc;
   res.msRows = res.ssRows / dfr;
   res.msCols = res.ssCols / dfc;
   res.msError = res.ssError / dfe;

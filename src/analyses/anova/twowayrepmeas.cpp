@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analyses/anova/anova.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 
 namespace twowayrepmeas {
@@ -24,10 +25,10 @@ void setms(Effect& e) { e.ms = e.df > 0 ? e.ss / e.df : 0; }
 
 } // namespace
 
-bool compute(const TarrayD& y, const TarrayI& ga, const TarrayI& gb, const TarrayI& gs, int a, int b, int n, Result& r,
+bool compute(const TarrayD& values, const TarrayI& ga, const TarrayI& gb, const TarrayI& gs, int a, int b, int n, Result& r,
              std::string& error)
 {
-  const int M = highindex(y);
+  const int M = highindex(values);
   std::vector<int> seen(static_cast<std::size_t>(a * b * n), 0);
   bool complete = M == a * b * n;
   for (int i = 1; i <= M && complete; ++i) {
@@ -39,6 +40,11 @@ bool compute(const TarrayD& y, const TarrayI& ga, const TarrayI& gb, const Tarra
     error = "Each subject must have exactly one entry for each combination of levels";
     return false;
   }
+  // The sums of squares are taken on the values less their grand mean: on values far from zero,
+  // running sums and the means they give round to the values' size.
+  const double offset = meanof(values.data() + 1, M);
+  TarrayD y = newvector(M);
+  for (int i = 1; i <= M; ++i) y[i] = values[i] - offset;
   r = Result();
   r.a = a;
   r.b = b;
@@ -85,6 +91,8 @@ bool compute(const TarrayD& y, const TarrayI& ga, const TarrayI& gb, const Tarra
   test(r.B, r.BS, r.sstotal);
   test(r.AB, r.ABS, r.sstotal);
   r.meang = mAB;
+  for (int i = 1; i <= a; ++i)
+    for (int j = 1; j <= b; ++j) r.meang[i][j] += offset;
   return true;
 }
 

@@ -31,23 +31,32 @@ bool constant(const TarrayD& v, int n)
 
 void setpair(TarrayDD& m, int i, int j, double v) { m[i][j] = m[j][i] = v; }
 
-// The means of x[1..n] and y[1..n] and the sums of squares and products about them.
+// The power of two that brings deviations too large or small to be squared and summed to about 1
+// (1 for ordinary ones); correlations do not depend on the scale.
+double deviationscale(const TarrayD& v, int n, double mean)
+{
+  double big = 0;
+  for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(v[i] - mean));
+  return sumscale(big);
+}
+
+// The means of x[1..n] and y[1..n] and the sums of squares and products about them, of the
+// deviations times fx and fy.
 struct Moments {
-  double mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0;
+  double mx = 0, my = 0, fx = 1, fy = 1, sxx = 0, syy = 0, sxy = 0;
 };
 Moments moments(const TarrayD& x, const TarrayD& y, int n)
 {
   Moments m;
+  m.mx = meanof(x.data() + 1, n);
+  m.my = meanof(y.data() + 1, n);
+  m.fx = deviationscale(x, n, m.mx);
+  m.fy = deviationscale(y, n, m.my);
   for (int i = 1; i <= n; ++i) {
-    m.mx += x[i];
-    m.my += y[i];
-  }
-  m.mx /= n;
-  m.my /= n;
-  for (int i = 1; i <= n; ++i) {
-    m.sxx += (x[i] - m.mx) * (x[i] - m.mx);
-    m.syy += (y[i] - m.my) * (y[i] - m.my);
-    m.sxy += (x[i] - m.mx) * (y[i] - m.my);
+    const double dx = (x[i] - m.mx) * m.fx, dy = (y[i] - m.my) * m.fy;
+    m.sxx += dx * dx;
+    m.syy += dy * dy;
+    m.sxy += dx * dy;
   }
   return m;
 }
@@ -150,13 +159,13 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
   case Statistic::Pearson: {
     const Moments m = moments(x, y, n);
     TarrayD dx = newvector(n);
-    for (int i = 1; i <= n; ++i) dx[i] = x[i] - m.mx;
+    for (int i = 1; i <= n; ++i) dx[i] = (x[i] - m.mx) * m.fx;
     // Rearrangements equal to the observed one up to rounding count as extreme.
     const double observed = std::fabs(m.sxy) - 1e-12 * std::sqrt(m.sxx * m.syy);
     for (int rep = 0; rep < nperm; ++rep) {
       shuffle(yp, n, RandomStream::Library);
       double sum = 0;
-      for (int i = 1; i <= n; ++i) sum += dx[i] * (yp[i] - m.my);
+      for (int i = 1; i <= n; ++i) sum += dx[i] * ((yp[i] - m.my) * m.fy);
       if (std::fabs(sum) >= observed) ++count;
     }
     return (count + 1.0) / (nperm + 1.0);
@@ -221,12 +230,13 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
 bool parscorr(const TarrayD& x, const TarrayD& y, const TarrayDD& z, int n, int count, double& r, double& prob)
 {
   r = prob = MISSING_VALUE;
+  // A column less its mean, scaled by a power of two when its deviations are too large or small to
+  // be squared and summed: the partial correlation depends on neither.
   auto centred = [n](auto value) {
     TarrayD v = newvector(n);
-    double m = 0;
-    for (int i = 1; i <= n; ++i) m += (v[i] = value(i));
-    m /= n;
-    for (int i = 1; i <= n; ++i) v[i] -= m;
+    for (int i = 1; i <= n; ++i) v[i] = value(i);
+    const double m = meanof(v.data() + 1, n), f = deviationscale(v, n, m);
+    for (int i = 1; i <= n; ++i) v[i] = (v[i] - m) * f;
     return v;
   };
   auto dot = [n](const TarrayD& a, const TarrayD& b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/hooks.h"
 #include "numerics/linemin.h"
@@ -70,19 +71,23 @@ bool estimate(const TarrayD& x, const TarrayD& y, int n, double& rho, double& p)
     cum += count[k];
     tau[k] = normalquantilebs(cum / n);
   }
-  double mean = 0;
-  for (int i = 1; i <= n; ++i) mean += x[i];
-  mean /= n;
-  double ss = 0, xmin = x[1], xmax = x[1];
+  // The running mean corrected by the mean of the deviations from it (values far from zero keep
+  // their spread), and the deviations scaled by a power of two where they are too large or small to
+  // be squared: z does not depend on the scale.
+  const double mean = meanof(x.data() + 1, n);
+  double xmin = x[1], xmax = x[1], big = 0;
   for (int i = 1; i <= n; ++i) {
-    ss += (x[i] - mean) * (x[i] - mean);
     xmin = std::min(xmin, x[i]);
     xmax = std::max(xmax, x[i]);
+    big = std::max(big, std::fabs(x[i] - mean));
   }
   if (xmin == xmax) return false;
+  const double f = sumscale(big);
+  double ss = 0;
+  for (int i = 1; i <= n; ++i) ss += ((x[i] - mean) * f) * ((x[i] - mean) * f);
   const double sigma = std::sqrt(ss / n);
   TarrayD z = newvector(n);
-  for (int i = 1; i <= n; ++i) z[i] = (x[i] - mean) / sigma;
+  for (int i = 1; i <= n; ++i) z[i] = (x[i] - mean) * f / sigma;
   double chisq = 0;
   polyser(z, tau, c, n, K, rho, chisq);
   p = GAMMQ(0.5, chisq / 2);

@@ -132,9 +132,10 @@ std::vector<int> doubledranks(const TarrayD& w, int n)
 
 } // namespace
 
-double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
+double exactpermmeans(const TarrayD& values, int n1, int n2, double D)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
+  const TarrayD z = lessfirst(values, N);
   double T = 0;
   for (int i = 1; i <= N; ++i) T += z[i];
   const double inv1 = 1.0 / m, inv2 = 1.0 / (N - m);
@@ -149,9 +150,10 @@ double exactpermmeans(const TarrayD& z, int n1, int n2, double D)
   return t.total > 0 ? static_cast<double>(t.hits) / static_cast<double>(t.total) : 1.0;
 }
 
-double exactpermvariances(const TarrayD& z, int n1, int n2, double F)
+double exactpermvariances(const TarrayD& values, int n1, int n2, double F)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
+  const TarrayD z = lessfirst(values, N);
   const Tally t = oversets(N, m, 6.0 * N, [&](const std::vector<int>& prefix) {
     Tally part;
     enumeratesets(N, m, prefix, [&](const std::vector<int>& c) {
@@ -387,13 +389,12 @@ std::string ttests(const Samples& s, int P, int B)
   st += "<b>95% conf.:</b><ind x=\"100\">(" + g5(m1 - h1) + " " + g5(m1 + h1) + ")<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" +
         g5(m2 - h2) + " " + g5(m2 + h2) + ")<br>";
   st += "<b>Variance:</b><ind x=\"100\">" + g5(v1) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" + g5(v2) + "<br><br>";
-  if (v1 * v2 == 0) return st + "<b>Zero variance, can not perform tests<br>";
+  if (v1 == 0 || v2 == 0) return st + "<b>Zero variance, can not perform tests<br>";
 
-  double SS = 0;
-  for (int i = 1; i <= n1; ++i) SS += (x[i] - m1) * (x[i] - m1);
-  for (int i = 1; i <= n2; ++i) SS += (y[i] - m2) * (y[i] - m2);
   const int df = n1 + n2 - 2;
-  const double sp2 = SS / df, hm = 2 / (1.0 / n1 + 1.0 / n2);
+  // The pooled variance from the two variances, weighted: the sum of squares itself may lie
+  // beyond the range of numbers where the variances do not.
+  const double sp2 = (n1 - 1.0) / df * v1 + (n2 - 1.0) / df * v2, hm = 2 / (1.0 / n1 + 1.0 / n2);
   double tc = 0;
   tquantile(0.975, df, tc);
   const double h = tc * std::sqrt(2 * sp2 / hm);
@@ -404,13 +405,15 @@ std::string ttests(const Samples& s, int P, int B)
   int lo = 0, hi = 0;
   if (bootstrappositions(B, lo, hi)) {
     TarrayD d = newvector(B);
+    // The resamples' deviations from the sample means are summed: sums of the values themselves
+    // round away their spread when the values lie far from zero.
     for (int r = 1; r <= B; ++r) {
       double a = 0, b = 0;
-      for (int i = 1; i <= n1; ++i) a += x[static_cast<int>(randomuniform() * n1) + 1];
-      for (int i = 1; i <= n2; ++i) b += y[static_cast<int>(randomuniform() * n2) + 1];
+      for (int i = 1; i <= n1; ++i) a += x[static_cast<int>(randomuniform() * n1) + 1] - m1;
+      for (int i = 1; i <= n2; ++i) b += y[static_cast<int>(randomuniform() * n2) + 1] - m2;
       a /= n1;
       b /= n2;
-      d[r] = m1 > m2 ? a - b : b - a;
+      d[r] = m1 > m2 ? (m1 - m2) + (a - b) : (m2 - m1) + (b - a);
     }
     sortvector(B, d);
     st += "<b>95% conf. interval (bootstrap):</b><ind x=\"200\">(" + g5(2 * D - d[hi]) + " " + g5(2 * D - d[lo]) + ")<br><br>";
@@ -441,7 +444,7 @@ std::string Ftests(const Samples& s, int P)
   std::string st = header(s, "<b>Tests for equal variances</b><br><br><i><b>", "<br>");
   const double v1 = varianceknown(s.v1), v2 = varianceknown(s.v2);
   st += "<b>Variance:</b><ind x=\"100\">" + g5(v1) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" + g5(v2) + "<br><br>";
-  if (v1 * v2 == 0) return st + "<b>Zero variance, can not perform tests</b><br>";
+  if (v1 == 0 || v2 == 0) return st + "<b>Zero variance, can not perform tests</b><br>";
   double F = 0, p = 0, df1 = 0, df2 = 0, pmc = 1;
   ftestvar(v1, v2, n1, n2, F, p, df1, df2);
   st += "<b><i>F</i> :</b><ind x=\"100\">" + g5(F) + "<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(p) + "<br>";

@@ -142,13 +142,9 @@ std::string pairedttest(const Pairs& p)
   st += "<b>Median:</b><ind x=\"100\">" + g5(median(p.v1)) + "<ind x=\"200\"><b>Median:</b><ind x=\"310\">" + g5(median(p.v2)) + "<br>";
   if (p.leftout > 0) st += "<b>Rows left out (one value missing):</b><ind x=\"310\">" + std::to_string(p.leftout) + "<br>";
   st += "<br>";
-  double sum = 0;
-  for (int i = 1; i <= N; ++i) sum += p.d[i];
-  const double dbar = sum / N;
-  double SS = 0;
-  for (int i = 1; i <= N; ++i) SS += (p.d[i] - dbar) * (p.d[i] - dbar);
-  if (SS == 0) return st + "Zero variance in difference - t test aborted<br><br>";
-  const double s = std::sqrt(SS / (N - 1));
+  const Spread spread = spreadknown(p.d);
+  const double dbar = spread.mean, s = spread.sd;
+  if (s == 0) return st + "Zero variance in difference - t test aborted<br><br>";
   const double t = dbar / (s / std::sqrt(N));
   const int df = N - 1;
   const double pt = incompletebeta(df / 2.0, 0.5, df / (df + t * t));

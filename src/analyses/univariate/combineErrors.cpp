@@ -40,6 +40,13 @@ void weightedmean(const Measurements& d, double& mean, double& se)
     swm += w * d.m[i];
   }
   mean = swm / sw;
+  // Corrected by the weighted mean of the deviations from it: a running sum of values far from
+  // zero rounds away their spread.
+  if (std::isfinite(mean)) {
+    double dev = 0;
+    for (int i = 1; i <= d.n(); ++i) dev += (d.m[i] - mean) / (d.s[i] * d.s[i]);
+    mean += dev / sw;
+  }
   se = std::sqrt(1 / sw);
 }
 

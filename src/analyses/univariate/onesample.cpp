@@ -6,6 +6,7 @@
 
 #include "analyses/shared/proportion.h"
 #include "analyses/shared/twosamplepaired.h"
+#include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
@@ -27,18 +28,14 @@ struct Moments {
 Moments moments(const TarrayD& x)
 {
   const int N = highindex(x);
+  const Spread spread = spreadknown(x);
   Moments m;
-  double sum = 0, scale = 0;
-  for (int i = 1; i <= N; ++i) {
-    sum += x[i];
-    scale = std::max(scale, std::fabs(x[i]));
-  }
-  m.mean = sum / N;
-  double ss = 0;
-  for (int i = 1; i <= N; ++i) ss += (x[i] - m.mean) * (x[i] - m.mean);
-  m.s = std::sqrt(ss / (N - 1));
-  // Equal values may leave rounding noise in the deviations from their computed mean.
-  m.novariance = m.s <= 1e-13 * scale;
+  m.mean = spread.mean;
+  m.s = spread.sd;
+  // Values that differ only in their decimal rounding (0.1 + 0.2 beside 0.3) have no variance: a
+  // standard error within ten roundings of the mean, as R's t.test judges; relative to the mean,
+  // not to the values, so that values far from zero keep their spread.
+  m.novariance = m.s == 0 || m.s / std::sqrt(N) < 10 * std::numeric_limits<double>::epsilon() * std::fabs(m.mean);
   return m;
 }
 
@@ -59,12 +56,13 @@ std::string ttest(const TarrayD& x, const std::string& text)
   // The difference from the deviations themselves, which round on their own scale rather than
   // the values'; one within a few units in the last place of the values is the values' own
   // decimal rounding, not a difference. t follows the difference shown.
-  double d = 0, scale = 0;
+  TarrayD dev = newvector(N);
+  double scale = 0;
   for (int i = 1; i <= N; ++i) {
-    d += x[i] - mu0;
+    dev[i] = x[i] - mu0;
     scale = std::max(scale, std::fabs(x[i]));
   }
-  d /= N;
+  double d = meanof(dev.data() + 1, N);
   if (std::fabs(d) <= 4 * std::numeric_limits<double>::epsilon() * scale) d = 0;
   const double t = d / se;
   double tq = 0;

@@ -108,8 +108,9 @@ std::array<double, numrows + 1> summarystats(const TarrayD& x)
   v[Min] = x[1];
   v[Max] = x[n];
   v[Sum] = sumknown(x);
-  // The mean of values near the limit of the range is representable when their sum is not.
-  v[Mean] = std::isfinite(v[Sum]) ? v[Sum] / n : s[sMean];
+  // Not Sum / n: a running sum of values far from zero rounds away their spread, and the mean of
+  // values near the limit of the range is representable when their sum is not.
+  v[Mean] = s[sMean];
   v[StdError] = s[sSd] / std::sqrt(static_cast<double>(n));
   v[Variance] = s[sVariance];
   v[StdDev] = s[sSd];
@@ -125,12 +126,15 @@ std::array<double, numrows + 1> summarystats(const TarrayD& x)
 
 double bcavalue(const TarrayD& v, int m)
 {
-  double mean = 0;
-  for (int i = 1; i <= m; ++i) mean += v[i];
-  mean /= m;
+  const double mean = meanof(v.data() + 1, m);
+  // The acceleration does not depend on the scale: deviations too large or small to be cubed are
+  // scaled first.
+  double big = 0;
+  for (int i = 1; i <= m; ++i) big = std::max(big, std::fabs(mean - v[i]));
+  const double f = sumscale(big);
   double s2 = 0, s3 = 0;
   for (int i = 1; i <= m; ++i) {
-    const double d = mean - v[i];
+    const double d = (mean - v[i]) * f;
     s2 += d * d;
     s3 += d * d * d;
   }

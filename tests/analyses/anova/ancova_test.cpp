@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analyses/anova/ancova.h"
+#include "shifts.h"
 #include "workbench/cellgrid.h"
 
 #include "anova/twoway.inc"
@@ -115,6 +116,38 @@ TEST(Ancova, SlopesTestWithoutResidualIsNotComputable)
   ASSERT_TRUE(ancova::compute(more, r, error)) << error;
   EXPECT_GT(r.Fslopes, 0);
   EXPECT_LT(r.pslopes, 1);
+}
+
+// x and y shifted 1e15 from zero (the data in whole units of their last decimal, exact there) or
+// scaled to the ends of the range: the sums of squares follow the scale, F, p and the slopes stay,
+// the adjusted means follow the values.
+TEST(Ancova, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  const auto rel = [](double v, double want) { EXPECT_NEAR(v, want, 1e-9 * std::fabs(want)); };
+  const auto build = [](const Shift& s) {
+    auto gs = cars();
+    for (ancova::Group& g : gs)
+      for (int i = 1; i <= highindex(g.x); ++i) {
+        g.x[i] = shifted(std::round(g.x[i] * 1000), s);
+        g.y[i] = shifted(std::round(g.y[i] * 10), s);
+      }
+    return gs;
+  };
+  ancova::Result r0, r;
+  std::string error;
+  ASSERT_TRUE(ancova::compute(build(Shift{0, 1}), r0, error)) << error;
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    ASSERT_TRUE(ancova::compute(build(s), r, error)) << error;
+    rel(r.ssM, r0.ssM * s.scale * s.scale);
+    rel(r.ssE, r0.ssE * s.scale * s.scale);
+    rel(r.F, r0.F);
+    rel(r.Fslopes, r0.Fslopes);
+    for (int g = 1; g <= 3; ++g) {
+      EXPECT_NEAR(r.slope[g], r0.slope[g], 1e-9 * std::fabs(r0.slope[g]));
+      EXPECT_NEAR(r.adjmean[g], shifted(r0.adjmean[g], s), s.scale * (2 + 1e-9 * std::fabs(r0.adjmean[g])));
+    }
+  }
 }
 
 } // namespace

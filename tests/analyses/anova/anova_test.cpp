@@ -10,6 +10,7 @@
 #include "workbench/cellgrid.h"
 
 #include "anova/anova.inc"
+#include "univariate/offsets.inc"
 
 namespace {
 
@@ -61,6 +62,32 @@ TEST(OneWay, MatchesRsTablesWelchAndLevene)
     double sum = 0;
     for (int t = 1; t <= r.N; ++t) sum += (r.resvals[t] - r.resmeans[t]) * (r.resvals[t] - r.resmeans[t]);
     EXPECT_NEAR(sum, r.ssw, 1e-9 * r.ssw);
+  }
+}
+
+// Samples 1e15 from zero and scaled to the ends of the range, as R's aov and oneway.test give them
+// on the same values; a sum of squares beyond the range of numbers is infinite, F and p are not
+// taken from it.
+TEST(OneWay, FarFromZeroAndAtTheEndsOfTheRangeAsR)
+{
+  const auto near = [](double v, double expected, double tolerance) { EXPECT_NEAR(v, expected, tolerance * std::fabs(expected)); };
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    const anova::Samples s = {offsetsample('A', c.offset, c.scale), offsetsample('B', c.offset, c.scale),
+                              offsetsample('D', c.offset, c.scale)};
+    anova::OneWay r;
+    std::string error;
+    ASSERT_TRUE(anova::oneway(s, r, error, 0)) << error;
+    near(r.F, c.anova[0], 1e-9);
+    near(r.p, c.anova[1], 1e-9);
+    near(r.ssb, c.anova[2], 1e-9);
+    if (std::isinf(c.anova[3])) EXPECT_TRUE(std::isinf(r.ssw));
+    else near(r.ssw, c.anova[3], 1e-9);
+    near(r.welch.F, c.welchF[0], 1e-9);
+    near(r.welch.df, c.welchF[1], 1e-9);
+    near(r.welch.p, c.welchF[2], 1e-9);
+    near(r.mean[1], c.summary[4], 4e-16);
+    EXPECT_NEAR(r.omega2, (c.anova[0] - 1) * 2 / (c.anova[0] * 2 + 2397 + 1), 1e-9);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/anova/intraclass.h"
+#include "shifts.h"
 
 #include "anova/repmeas.inc"
 
@@ -66,6 +67,27 @@ TEST(Intraclass, ModelTwoIntervalBelowOneDegreeOfFreedom)
   EXPECT_TRUE(r.ci[3][0].computable);
   EXPECT_NE(intraclass::report(r).find("ICC(2,1)</b><ind x=\"250\">"), std::string::npos);
   EXPECT_NE(intraclass::report(r).find("<ind x=\"330\">not computable</font><br>"), std::string::npos);
+}
+
+// Shifted 1e15 from zero or scaled to the ends of the range: the mean squares follow the scale, the
+// coefficients and their limits stay.
+TEST(Intraclass, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  const auto rel = [](double v, double want) { EXPECT_NEAR(v, want, 1e-9 * std::fabs(want)); };
+  intraclass::Result r0, r;
+  std::string error;
+  ASSERT_TRUE(intraclass::compute(table(kSF, 6, 4), 6, 4, r0, error));
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    ASSERT_TRUE(intraclass::compute(table(shifted(kSF, s), 6, 4), 6, 4, r, error)) << error;
+    rel(r.mse, r0.mse * s.scale * s.scale);
+    rel(r.msr, r0.msr * s.scale * s.scale);
+    for (int m = 1; m <= 3; ++m)
+      for (int which = 0; which < 2; ++which) {
+        EXPECT_NEAR(r.icc[m][which], r0.icc[m][which], 1e-9);
+        EXPECT_NEAR(r.ci[m][which].lower, r0.ci[m][which].lower, 1e-9);
+      }
+  }
 }
 
 } // namespace

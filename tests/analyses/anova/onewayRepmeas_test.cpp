@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyses/anova/onewayRepmeas.h"
+#include "shifts.h"
 #include "numerics/numbers.h"
 
 #include "anova/friedman3.inc"
@@ -208,6 +209,27 @@ TEST(PairwiseWilcoxon, EnumerationUpTo19Differences)
     const double z = (W - m * (m + 1) / 4.0) / std::sqrt(m * (m + 1.0) * (2 * m + 1) / 24);
     if (m == 19) EXPECT_DOUBLE_EQ(p, bruteforce(ranks, W));
     else EXPECT_NEAR(p, std::erfc(std::fabs(z) / std::sqrt(2.0)), 1e-6);
+  }
+}
+
+// Shifted 1e15 from zero or scaled to the ends of the range: the sums of squares follow the scale,
+// F and p stay, the means follow the values.
+TEST(RepeatedMeasures, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  const auto rel = [](double v, double want) { EXPECT_NEAR(v, want, 1e-9 * std::fabs(want)); };
+  repmeas::Anova r0, r;
+  std::string error;
+  ASSERT_TRUE(repmeas::computeanova(table(kRM, 8, 4), 8, 4, r0, error));
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    ASSERT_TRUE(repmeas::computeanova(table(shifted(kRM, s), 8, 4), 8, 4, r, error)) << error;
+    rel(r.ssb, r0.ssb * s.scale * s.scale);
+    rel(r.sse, r0.sse * s.scale * s.scale);
+    rel(r.sss, r0.sss * s.scale * s.scale);
+    rel(r.F, r0.F);
+    rel(r.p, r0.p);
+    for (int t = 1; t <= 4; ++t) EXPECT_NEAR(r.mean[t], shifted(r0.mean[t], s), s.scale * (0.5 + 1e-12 * std::fabs(r0.mean[t])));
+    EXPECT_NEAR(r.tukey.Q[2][1], r0.tukey.Q[2][1], 1e-9 + (s.scale == 1 ? 0.5 / std::sqrt(r0.mse / 8) : 0));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analyses/anova/twowayANOVA.h"
+#include "shifts.h"
 #include "workbench/cellgrid.h"
 
 #include "anova/twoway.inc"
@@ -203,6 +204,28 @@ TEST(TwoWay, PostHocGridsMatchTukeyHSDAndPtukey)
     const double p = kWarpCellP[static_cast<std::size_t>(i - 1)];
     EXPECT_NEAR(grid.cell(i, 3).toDouble(), p, std::max(5e-4 * p, 1e-6)) << i;
     EXPECT_EQ(grid.background(i, 3).rgba(), p < 0.05 ? significantcolor : plaincolor);
+  }
+}
+
+// Shifted 1e15 from zero or scaled to the ends of the range: the sums of squares follow the scale,
+// F and p stay, the means follow the values (to their rounding 1e15 from zero).
+TEST(TwoWay, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  const auto rel = [](double v, double want) { EXPECT_NEAR(v, want, 1e-9 * std::fabs(want)); };
+  const twoway::Result r0 = run(twoway::Model::Fixed, kWarpBreaks, kWarpWool, kWarpTension);
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    const twoway::Result r = run(twoway::Model::Fixed, shifted(kWarpBreaks, s), kWarpWool, kWarpTension);
+    const double s2 = s.scale * s.scale;
+    rel(r.ssA, r0.ssA * s2);
+    rel(r.ssB, r0.ssB * s2);
+    rel(r.ssAB, r0.ssAB * s2);
+    rel(r.ssW, r0.ssW * s2);
+    rel(r.FA, r0.FA);
+    rel(r.FAB, r0.FAB);
+    rel(r.pB, r0.pB);
+    for (int i = 1; i <= 2; ++i) EXPECT_NEAR(r.meana[i], shifted(r0.meana[i], s), s.scale * (0.5 + 1e-12 * std::fabs(r0.meana[i])));
+    EXPECT_NEAR(r.meang[2][3], shifted(r0.meang[2][3], s), s.scale * (0.5 + 1e-12 * std::fabs(r0.meang[2][3])));
   }
 }
 

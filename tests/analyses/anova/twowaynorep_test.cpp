@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analyses/anova/twowaynorep.h"
+#include "shifts.h"
 
 #include "anova/twoway.inc"
 
@@ -52,6 +53,27 @@ TEST(TwoWayNoRep, SmallestTableAndAdditiveTables)
   }
   // A small but real error on a large level is kept.
   EXPECT_TRUE(twowaynorep::compute(table({1e6 + 0.1, 1e6 + 0.3, 1e6 + 0.7, 1e6 + 0.2, 1e6 + 0.4, 1e6 + 0.9}, 2, 3), 2, 3, r, error));
+}
+
+// Shifted 1e15 from zero (the data in whole tenths, exact there) or scaled to the ends of the range:
+// the sums of squares follow the scale, F and p stay; a real error far below the values' size is
+// not taken for rounding.
+TEST(TwoWayNoRep, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  const auto rel = [](double v, double want) { EXPECT_NEAR(v, want, 1e-9 * std::fabs(want)); };
+  const std::vector<double> v = whole(kVADeaths, 10);
+  twowaynorep::Result r0, r;
+  std::string error;
+  ASSERT_TRUE(twowaynorep::compute(table(v, 5, 4), 5, 4, r0, error));
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    ASSERT_TRUE(twowaynorep::compute(table(shifted(v, s), 5, 4), 5, 4, r, error)) << error;
+    rel(r.ssRows, r0.ssRows * s.scale * s.scale);
+    rel(r.ssError, r0.ssError * s.scale * s.scale);
+    rel(r.FRows, r0.FRows);
+    rel(r.FCols, r0.FCols);
+    rel(r.pCols, r0.pCols);
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/anova/twowayrepmeas.h"
+#include "shifts.h"
 
 #include "anova/repmeas.inc"
 
@@ -69,6 +70,26 @@ TEST(TwoWayRepeatedMeasures, DesignChecksAndUntestableEffects)
     EXPECT_FALSE(twowayrepmeas::compute(vec(std::vector<double>(c.a.size(), 1.0)), ivec(c.a), ivec(c.b), ivec(c.s), 2, 2, c.n, r,
                                         error));
     EXPECT_EQ(error, "Each subject must have exactly one entry for each combination of levels");
+  }
+}
+
+// Shifted 1e15 from zero (the data in whole tenths, exact there) or scaled to the ends of the range:
+// the sums of squares follow the scale, F and p stay, the cell means follow the values.
+TEST(TwoWayRepeatedMeasures, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  const auto rel = [](double v, double want) { EXPECT_NEAR(v, want, 1e-9 * std::fabs(want)); };
+  const std::vector<double> v = whole(kTW, 10);
+  twowayrepmeas::Result r0, r;
+  std::string error;
+  ASSERT_TRUE(twowayrepmeas::compute(vec(v), ivec(kTWA), ivec(kTWB), ivec(kTWS), 2, 3, 5, r0, error));
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    ASSERT_TRUE(twowayrepmeas::compute(vec(shifted(v, s)), ivec(kTWA), ivec(kTWB), ivec(kTWS), 2, 3, 5, r, error)) << error;
+    rel(r.A.ss, r0.A.ss * s.scale * s.scale);
+    rel(r.ABS.ss, r0.ABS.ss * s.scale * s.scale);
+    rel(r.B.F, r0.B.F);
+    rel(r.AB.p, r0.AB.p);
+    EXPECT_NEAR(r.meang[2][3], shifted(r0.meang[2][3], s), s.scale * (0.5 + 1e-12 * std::fabs(r0.meang[2][3])));
   }
 }
 

@@ -12,9 +12,11 @@
 #include "numerics/random.h"
 #include "numerics/twosampletests.h"
 #include "onebased.h"
+#include "shifts.h"
 #include "workbench/cellgrid.h"
 
 #include "association/correlation.inc"
+#include "univariate/offsets.inc"
 
 namespace {
 
@@ -61,6 +63,41 @@ TEST(Correlation, PearsonSpearmanAndKendallMatchCorTest)
   for (std::size_t i = 1; i < two.size(); ++i) first[i] = {0, two[i][1], two[i][2]};
   const correlation::Table p = run(first, Statistic::Partial);
   EXPECT_DOUBLE_EQ(p.rvals[2][1], run(first, Statistic::Pearson).rvals[2][1]);
+}
+
+// Columns 1e15 from zero and scaled to the ends of the range: Pearson's r as R gives it on the same
+// values; partial and polyserial correlations as without the shift (the data in whole units of
+// their last decimal, exact there), whatever the scale.
+TEST(Correlation, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    const std::vector<double> a = offsetsample('A', c.offset, c.scale), y = offsetsample('C', c.offset, c.scale);
+    TarrayDD m = newmatrix(highindex(a), 2);
+    for (int i = 1; i <= highindex(a); ++i) m[i] = {0, a[i], y[i]};
+    const correlation::Table t = run(m, Statistic::Pearson);
+    EXPECT_NEAR(t.rvals[2][1], c.r, 1e-12);
+    EXPECT_NEAR(t.pvals[2][1], c.rp, 1e-12);
+  }
+  const std::vector<double> partial = whole(kPartialData, 1e6), polyx = whole(kPolyX, 10);
+  const correlation::Table p0 = run(matrix(partial, 4), Statistic::Partial);
+  const auto polytable = [&](const Shift& s) {
+    TarrayDD m = newmatrix(static_cast<int>(kPolyX.size()), 2);
+    for (std::size_t i = 0; i < kPolyX.size(); ++i) m[i + 1] = {0, shifted(polyx[i], s), kPolyY[i]};
+    return m;
+  };
+  const correlation::Table q0 = run(polytable(Shift{0, 1}), Statistic::Polyserial);
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    const correlation::Table p = run(matrix(shifted(partial, s), 4), Statistic::Partial);
+    for (int i = 2; i <= 4; ++i)
+      for (int j = 1; j < i; ++j) EXPECT_NEAR(p.rvals[i][j], p0.rvals[i][j], 1e-9) << i << "," << j;
+    // The standardised values carry the rounding of their mean 1e15 from zero (0.125 beside a
+    // spread of 12), as R's scale() does.
+    const correlation::Table q = run(polytable(s), Statistic::Polyserial);
+    EXPECT_NEAR(q.rvals[2][1], q0.rvals[2][1], 1e-4);
+    EXPECT_NEAR(q.pvals[2][1], q0.pvals[2][1], 1e-3 * q0.pvals[2][1]);
+  }
 }
 
 TEST(Correlation, SpearmanExactUpToNineCases)

@@ -16,8 +16,10 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "onebased.h"
+#include "shifts.h"
 #include "workbench/readers.h"
 
+#include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
 
 namespace {
@@ -135,6 +137,45 @@ double varof(const TarrayD& v)
   double s = 0;
   for (std::size_t i = 1; i < v.size(); ++i) s += (v[i] - m) * (v[i] - m);
   return s / double(v.size() - 2);
+}
+
+// Samples 1e15 from zero and scaled to the ends of the range: t, Welch's t and F as R gives them on
+// the same values; and for whole numbers whose means stay exact there, every result below the
+// means (intervals, bootstrap, Monte Carlo and exact permutations) and Epps and Singleton's test
+// as without the shift.
+TEST_F(TwoSampleFixture, FarFromZeroAndAtTheEndsOfTheRange)
+{
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    twosample::Samples s;
+    s.v1 = offsetsample('A', c.offset, c.scale);
+    s.v2 = offsetsample('B', c.offset, c.scale);
+    const std::string t = twosample::ttests(s, 0, 0), f = twosample::Ftests(s, 0);
+    EXPECT_NE(t.find("<b><i>t</i> :</b><ind x=\"100\">" + g5(std::fabs(c.pooled[0])) +
+                     "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(c.pooled[1])),
+              std::string::npos) << t;
+    EXPECT_NE(t.find("<b>Uneq. var. <i>t</i> :</b><ind x=\"100\">" + g5(std::fabs(c.welch[0])) +
+                     "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(c.welch[2])),
+              std::string::npos) << t;
+    EXPECT_NE(f.find("<b><i>F</i> :</b><ind x=\"100\">" + g5(c.F[0]) + "<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" +
+                     g5(c.F[1])),
+              std::string::npos) << f;
+  }
+  const std::vector<double> x = {3, 7, 1, 9, 4, 6, 2, 8, 5, 5}, y = {10, 14, 9, 12, 11, 13, 15, 8, 12, 10, 11, 13};
+  const auto below = [](const std::string& report, const char* from) { return report.substr(report.find(from)); };
+  setrandomseed(-2);
+  const std::string t0 = twosample::ttests(samples(x, y), 999, 999), f0 = twosample::Ftests(samples(x, y), 999),
+                    e0 = twosample::eppstest(samples(x, y));
+  for (const double offset : {1e15, 1.7e15, -1.7e15}) {
+    SCOPED_TRACE(offset);
+    const twosample::Samples s = samples(shifted(x, Shift{offset, 1}), shifted(y, Shift{offset, 1}));
+    setrandomseed(-2);
+    const std::string t = twosample::ttests(s, 999, 999), f = twosample::Ftests(s, 999);
+    EXPECT_EQ(below(t, "<b>Difference between means"), below(t0, "<b>Difference between means"));
+    EXPECT_EQ(below(f, "<b><i>F</i> :"), below(f0, "<b><i>F</i> :"));
+    EXPECT_EQ(twosample::eppstest(s), e0);
+    EXPECT_NE(t.find("<b>Mean:</b><ind x=\"100\">" + g5(offset + 5) + "<"), std::string::npos);
+  }
 }
 
 TEST_F(TwoSampleFixture, ExactPValuesEqualBruteForce)

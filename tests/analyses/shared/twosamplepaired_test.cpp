@@ -11,6 +11,7 @@
 #include "onebased.h"
 #include "workbench/readers.h"
 
+#include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
 
 namespace {
@@ -39,6 +40,21 @@ class PairedFixture : public ::testing::Test {
 protected:
   void SetUp() override { numberSettings().decimalSeparator = '.'; }
 };
+
+// Pairs 1e15 from zero and scaled to the ends of the range: the paired t test and the means as R
+// gives them on the same values.
+TEST_F(PairedFixture, FarFromZeroAndAtTheEndsOfTheRangeAsR)
+{
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    const std::vector<double> a = offsetsample('A', c.offset, c.scale), y = offsetsample('C', c.offset, c.scale);
+    const std::string r = pairedttest(pairs(std::vector<double>(a.begin() + 1, a.end()), std::vector<double>(y.begin() + 1, y.end())));
+    EXPECT_NE(r.find("<i><b>t :</b></i><ind x=\"100\">" + g5(c.paired[0]) + "<ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">" +
+                     g5(c.paired[1])),
+              std::string::npos) << r;
+    EXPECT_NE(r.find("<b>Mean:</b><ind x=\"100\">" + g5(c.summary[4]) + "<"), std::string::npos) << r;
+  }
+}
 
 TEST_F(PairedFixture, ReportMatchesR)
 {

@@ -7,6 +7,7 @@
 #include "analyses/univariate/combineErrors.h"
 #include "graphics/graphics.h"
 #include "graphobjects.h"
+#include "shifts.h"
 #include "workbench/readers.h"
 
 namespace {
@@ -39,6 +40,28 @@ TEST(CombineErrors, WeightedMeanByHand)
   EXPECT_EQ(d.n(), 2);
   weightedmean(d, mean, se);
   EXPECT_DOUBLE_EQ(mean, 10.4);
+}
+
+// Measurements 1e15 from zero or scaled to the ends of the range: the weighted mean follows them
+// (the measurements are whole numbers with whole deviations, so that it is 10.4 exactly shifted).
+TEST(CombineErrors, WeightedMeanFarFromZeroAndAtTheEndsOfTheRange)
+{
+  std::vector<std::vector<double>> v;
+  for (int i = 0; i < 400; ++i) v.push_back({double(i % 2 == 0 ? 10 : 12), double(i % 2 == 0 ? 1 : 2)});
+  for (const Shift& s : kShifts) {
+    SCOPED_TRACE(testing::Message() << s.offset << " " << s.scale);
+    std::vector<std::vector<double>> w = v;
+    for (auto& row : w) {
+      row[0] = shifted(row[0], s);
+      row[1] *= s.scale;
+    }
+    Measurements d;
+    ASSERT_EQ(read(rows(w), d), QString());
+    double mean = 0, se = 0;
+    weightedmean(d, mean, se);
+    EXPECT_NEAR(mean, shifted(10.4, s), 1e-15 * std::fabs(shifted(10.4, s)));
+    EXPECT_NEAR(se, std::sqrt(0.8 / 200) * s.scale, 1e-12 * std::sqrt(0.8 / 200) * s.scale);
+  }
 }
 
 TEST(CombineErrors, Refusals)

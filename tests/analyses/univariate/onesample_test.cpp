@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "analyses/univariate/onesample.h"
 #include "numerics/numbers.h"
 #include "onebased.h"
 
+#include "univariate/offsets.inc"
 #include "univariate/onesample.inc"
 
 namespace {
@@ -202,6 +204,22 @@ TEST_F(OneSample, DecimalCommaUnderACommaLocale)
   EXPECT_TRUE(has(r, "<b>Given mean:</b><ind x=\"120\">0,5<br>"));
   EXPECT_TRUE(has(r, "(-0,38995 8,3899)"));
   EXPECT_EQ(ttest(onebased({1, 2, 3}), "0.5"), "Invalid value for mean<br>");
+}
+
+// A sample 1e15 from zero or scaled to the ends of the range against a given mean there: the mean,
+// t and p as R's t.test gives them on the same values, not "Zero variance" for a spread far below
+// the values' size.
+TEST_F(OneSample, TTestFarFromZeroAndAtTheEndsOfTheRangeAsR)
+{
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    char given[40];
+    std::snprintf(given, sizeof given, "%.17g", (30 + c.offset) * c.scale);
+    const std::string r = ttest(offsetsample('A', c.offset, c.scale), given);
+    EXPECT_TRUE(has(r, "<b>Sample mean:</b><ind x=\"120\">" + g5(c.summary[4]) + "<br>")) << r;
+    EXPECT_TRUE(has(r, "<b><i>t</i> :</b><ind x=\"120\">" + g5(c.one[0]) + "<br>")) << r;
+    EXPECT_TRUE(has(r, "<b><i>p</i> (same mean)</b>:<ind x=\"120\">" + g5(c.one[1]) + "<br>")) << r;
+  }
 }
 
 } // namespace

@@ -13,10 +13,13 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/univariate/unisummaryForm.h"
+#include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
 #include "windowtestsheet.h"
+
+#include "univariate/offsets.inc"
 
 namespace {
 
@@ -70,6 +73,33 @@ TEST_F(SummaryWindow, OneColumnSplitByGroupsThenColumnsWithBootstrapAndCopy)
   EXPECT_FALSE(form->busy());
   EXPECT_TRUE(form->Button1->isEnabled());
   EXPECT_FALSE(form->ProgressBar1->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// Columns of times in microseconds and the like, 1e15 and more from zero, and columns scaled to the
+// ends of the range: every row shows R's value to its last printed digit.
+TEST_F(SummaryWindow, ColumnsFarFromZeroAndAtTheEndsOfTheRangeShowRsValues)
+{
+  const int k = static_cast<int>(std::size(kOffsetCases));
+  main->sheet.setsize(1003, std::max(main->sheet.colcount(), 11 + k));
+  for (int j = 0; j < k; ++j) {
+    const OffsetCase& c = kOffsetCases[j];
+    const std::vector<double> x = offsetsample('A', c.offset, c.scale);
+    QStringList values;
+    for (std::size_t i = 1; i < x.size(); ++i) values << QString::number(x[i], 'g', 17);
+    column(11 + j, QStringLiteral("c%1").arg(j + 1), values);
+  }
+  main->selectrange(3, 11, 1002, 10 + k);
+  TunisummaryForm* form = run();
+  ASSERT_TRUE(form->isVisible());
+  ASSERT_EQ(form->univarGrid->grid().cols(), k + 1);
+  for (int j = 0; j < k; ++j) {
+    const OffsetCase& c = kOffsetCases[j];
+    EXPECT_EQ(cell(form, 1, j + 1), "1000");
+    for (int r = 2; r <= 15; ++r)
+      EXPECT_EQ(cell(form, r, j + 1), QString::fromStdString(formatresult(c.summary[static_cast<std::size_t>(r - 1)], 7)))
+          << "offset " << c.offset << ", scale " << c.scale << ", row " << r;
+  }
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 

@@ -15,6 +15,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
+#include "univariate/offsets.inc"
 #include "univariate/univariate.inc"
 
 using namespace unisummary;
@@ -86,8 +87,8 @@ TEST(SummaryStatistics, MissingValuesEmptySamplesAndAZeroMean)
   EXPECT_EQ(grid.cell(15, 4), "not computable");
 }
 
-// The fifteen values of a larger sample, bit for bit as the separate passes of each statistic gave
-// them: a faster evaluation must not move any of them by a rounding.
+// The fifteen values of a larger sample, bit for bit as the separate passes of each statistic give
+// them about the corrected mean: a faster evaluation must not move any of them by a rounding.
 TEST(SummaryStatistics, LargeSampleValuesArePinned)
 {
   setrandomseed(-5);
@@ -102,7 +103,7 @@ TEST(SummaryStatistics, LargeSampleValuesArePinned)
     hash ^= bits;
     hash *= 1099511628211ULL;
   }
-  EXPECT_EQ(hash, 14376677516496651066ULL);
+  EXPECT_EQ(hash, 7509634899671253289ULL);
 }
 
 TEST(SummaryStatistics, ValuesNearTheRangeLimit)
@@ -152,11 +153,36 @@ TEST(SummaryStatistics, ValuesNearTheRangeLimit)
   EXPECT_EQ(grid.cell(StdDev, 1), "1.154701E308");
 }
 
+// Samples 1e15 from zero and scaled to the ends of the range: all fifteen rows are R's on the same
+// values (a running sum of values near 1.7e15 put the mean thousands off and the variance with it).
+TEST(SummaryStatistics, FarFromZeroAndAtTheEndsOfTheRangeAsR)
+{
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", scale " << c.scale);
+    TarrayD x = offsetsample('A', c.offset, c.scale);
+    sortvector(highindex(x), x);
+    const auto v = summarystats(x);
+    EXPECT_EQ(v[N], c.summary[0]);
+    for (int r = Min; r <= CoeffVar; ++r) {
+      const double want = c.summary[static_cast<std::size_t>(r - 1)];
+      EXPECT_NEAR(v[static_cast<std::size_t>(r)], want, r == Skewness || r == Kurtosis ? 1e-12 : 1e-12 * std::fabs(want)) << "row " << r;
+    }
+  }
+}
+
 TEST(SummaryStatistics, BcaAcceleration)
 {
   EXPECT_NEAR(bcavalue({0, 1, 2, 3, 10}, 4), -180 / (6 * std::pow(50.0, 1.5)), 1e-15);
   EXPECT_EQ(bcavalue({0, 1, 2, 3}, 3), 0) << "symmetric";
   EXPECT_EQ(bcavalue({0, 5, 5}, 2), 0) << "no spread";
+  // It does not depend on the scale or on an offset, nor do the deviations' cubes overflow.
+  const TarrayD v = {0, 1, 2, 3, 10};
+  const double a = bcavalue(v, 4);
+  for (const auto& [offset, scale] : {std::pair{1e15, 1.0}, {0.0, 1e150}, {0.0, 1e-150}, {0.0, 1e300}}) {
+    TarrayD w = v;
+    for (int i = 1; i <= 4; ++i) w[i] = (v[i] + offset) * scale;
+    EXPECT_NEAR(bcavalue(w, 4), a, 1e-12) << offset << " " << scale;
+  }
 }
 
 TEST(Bootstrap, RepeatsFromTheLibraryStreamAndTheMethodsAgreeOnTheReplicates)
