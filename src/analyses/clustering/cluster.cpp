@@ -83,14 +83,15 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
   }
   const bool incremental = constraint == NoConstraint && issymmetric(link, un);
   auto at = [&](int a, int b) -> double& { return link[static_cast<sz>(a)][b]; };
-  // The searches for the largest linkage start below every linkage; a tie is judged within
-  // 1e-10, or 1e-10 of the largest linkage when all are smaller than 1.
+  // The searches for the largest linkage start below every linkage, and a tie is judged within
+  // 1e-10 of the largest linkage in size (the diagonal's 1 of a similarity included), so that the
+  // tree does not depend on the scale of the data.
   constexpr double none = std::numeric_limits<double>::infinity();
   double scale = 0;
   for (sz a = 0; a < un; ++a)
     for (sz b = 0; b < un; ++b)
-      if (a != b && std::isfinite(link[a][b])) scale = std::max(scale, std::fabs(link[a][b]));
-  const double tie = 1e-10 * std::min(1.0, scale);
+      if (std::isfinite(link[a][b])) scale = std::max(scale, std::fabs(link[a][b]));
+  const double tie = 1e-10 * scale;
 
   // Incremental: each slot's first best partner (in list order) and its linkage.
   std::vector<double> rb(un, -none);
