@@ -6,6 +6,7 @@
 #include "graphics/grquantiles.h"
 
 #include <cmath>
+#include <limits>
 
 grcontextP grcreate(const QImage& bitmap, GraphHost* host)
 {
@@ -202,7 +203,8 @@ void nicelimits(double vmin, double vmax, double& lo, double& hi)
 void grautoscale(grcontextP grc, bool nicex, bool nicey)
 {
   if (grc->grobjects.empty()) return;
-  double xmin = 1e30, ymin = 1e30, xmax = -1e30, ymax = -1e30;
+  constexpr double none = std::numeric_limits<double>::infinity();
+  double xmin = none, ymin = none, xmax = -none, ymax = -none;
   auto takex = [&](double x) {
     if (x < xmin) xmin = x;
     if (x > xmax) xmax = x;
@@ -247,6 +249,15 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
       takey(o.y1);
       takey(o.y2);
     }
+  }
+  // Nothing with an extent: the bounds an empty search always gave.
+  if (!(xmin <= xmax)) {
+    xmin = 1e30;
+    xmax = -1e30;
+  }
+  if (!(ymin <= ymax)) {
+    ymin = 1e30;
+    ymax = -1e30;
   }
   if (grc->logx) {
     xmin = grlog10(xmin);

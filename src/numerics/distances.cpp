@@ -457,14 +457,14 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
 {
   TarrayD range = newvector(m);
   for (int k = 1; k <= m; ++k) {
-    double lo = 1e10, hi = -1e10;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (int r = 1; r <= n; ++r) {
       const double v = data[r][k];
       if (ismissing(v)) continue;
       if (v < lo) lo = v;
       if (v > hi) hi = v;
     }
-    range[k] = hi - lo;
+    range[k] = hi >= lo ? hi - lo : 0;
   }
   // A column of one value adds nothing, so the kernel leaves it out; the count stays m.
   std::vector<int> varying;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
@@ -336,16 +337,27 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
   PendingRotations pending;
   // A batch of several sweeps' rotations: enough for the strips to pay, little memory.
   const std::size_t batch = static_cast<std::size_t>(16) * n;
-  const auto flush = [&] {
-    if (zt && pending.size() > 0) applyrotations(*zt, n, pending);
-  };
   for (int i = 2; i <= n; ++i) e[i - 1] = e[i];
   e[n] = 0;
-  // A chain is abandoned only where its radius is negligible beside the whole matrix, not merely
-  // below an absolute size: among the eigenvalues that are zero up to rounding (a centred matrix
-  // of low rank) legitimate rotations are that small at some scales of the data, and abandoning
-  // them stalled the iteration for good. The absolute bound stays as well, so no chain that ran
-  // before is abandoned now.
+  // The iteration runs on the matrix brought near unit size (the radii square its elements);
+  // every return gives the values back at their own scale.
+  double big = 0;
+  for (int i = 1; i <= n; ++i) big = std::max({big, std::fabs(d[i]), std::fabs(e[i])});
+  const double unit = binaryscale(big);
+  for (int i = 1; i <= n; ++i) {
+    d[i] *= unit;
+    e[i] *= unit;
+  }
+  const auto finish = [&] {
+    if (zt && pending.size() > 0) applyrotations(*zt, n, pending);
+    for (int i = 1; i <= n; ++i) {
+      d[i] /= unit;
+      e[i] /= unit;
+    }
+  };
+  // A chain is abandoned only where its radius is negligible beside the whole matrix: among the
+  // eigenvalues that are zero up to rounding (a centred matrix of low rank) legitimate rotations
+  // are tiny, and abandoning them below an absolute size stalled the iteration at some scales.
   double norm = 0;
   for (int i = 1; i <= n; ++i)
     norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i > 1 ? std::fabs(e[i - 1]) : 0.0));
@@ -353,7 +365,7 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
   const double negligible = eps * eps * norm;
   for (int l = 1; l <= n; ++l) {
     if (keepgoing && !keepgoing(static_cast<double>(l - 1) / n)) {
-      flush();
+      finish();
       return false;
     }
     int iter = 0;
@@ -365,7 +377,7 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
       }
       if (m == l) break;
       if (iter++ == 100000) {
-        flush();
+        finish();
         librarymessage("Eigenanalysis did not converge");
         return false;
       }
@@ -381,7 +393,7 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
         const double b = c * e[i];
         r = std::sqrt(f * f + g * g);
         e[i + 1] = r;
-        if (r < 1e-20 && r <= negligible) {
+        if (r <= negligible) {
           // The matrix splits here: the coupling the chain left is set to zero, and at the
           // chain's first step the coupling above it too (it is no larger than r), so that the
           // next search finds a smaller block instead of starting the same chain again.
@@ -406,23 +418,29 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
       }
       // Rows i + 1 .. m - 1 were turned (an abandoned chain stops above row i).
       if (zt && i + 1 <= m - 1) pending.chains.push_back({m - 1, i + 1, first});
-      if (pending.size() >= batch) flush();
+      if (zt && pending.size() >= batch) applyrotations(*zt, n, pending);
       if (abandoned) continue;
       d[l] -= p;
       e[l] = g;
       e[m] = 0;
     } while (true);
   }
-  flush();
+  finish();
   return true;
 }
 
-// The symmetric matrix of a's lower triangle as a full block.
-RowMatrix symmetricblock(const TarrayDD& a, int n)
+// The symmetric matrix of a's lower triangle as a full block, times `unit`: the power of two
+// that brings its largest element near 1, so that the reduction's sums of squares neither
+// vanish nor overflow.
+RowMatrix symmetricblock(const TarrayDD& a, int n, double& unit)
 {
+  double big = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= i; ++k) big = std::max(big, std::fabs(a[i][k]));
+  unit = binaryscale(big);
   RowMatrix A(n, n);
   for (int i = 1; i <= n; ++i)
-    for (int k = 1; k <= i; ++k) A[i][k] = A[k][i] = a[i][k];
+    for (int k = 1; k <= i; ++k) A[i][k] = A[k][i] = a[i][k] * unit;
   return A;
 }
 
@@ -438,8 +456,13 @@ RowMatrix transposed(const RowMatrix& z, int n)
 
 void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e)
 {
-  RowMatrix A = symmetricblock(a, n);
+  double unit = 1;
+  RowMatrix A = symmetricblock(a, n, unit);
   tridiagonalizeblock(A, n, d, e);
+  for (int i = 1; i <= n; ++i) {
+    d[i] /= unit;
+    e[i] /= unit;
+  }
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) a[i][j] = A[i][j];
 }
@@ -461,7 +484,8 @@ bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, const Keepgoing
 {
   d = newvector(n);
   TarrayD e = newvector(n);
-  RowMatrix A = symmetricblock(a, n);
+  double unit = 1;
+  RowMatrix A = symmetricblock(a, n, unit);
   // The reduction about half of the work, the iteration with the vectors the other half.
   bool stopped = false;
   auto share = [&](double from) -> Keepgoing {
@@ -471,6 +495,7 @@ bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, const Keepgoing
   if (!tridiagonalizeblock(A, n, d, e, share(0))) return false;
   RowMatrix zt = transposed(A, n);
   const bool ok = tridiagonalqlrows(d, e, n, &zt, share(0.5));
+  for (int i = 1; i <= n; ++i) d[i] /= unit;
   if (stopped) return false;
   // a ends as the vectors, as the in-place reduction would leave it.
   for (int i = 1; i <= n; ++i)
@@ -486,11 +511,24 @@ bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool pr
     librarymessage("Degenerate input matrix for eigenanalysis - aborting");
     return false;
   }
+  // The rotations run on the diagonal and the strict upper triangle brought near unit size,
+  // which the return takes back (the diagonal and the lower triangle themselves are not touched).
+  double big = 0;
+  for (int p = 1; p <= n; ++p)
+    for (int q = p; q <= n; ++q) big = std::max(big, std::fabs(a[p][q]));
+  const double unit = binaryscale(big);
   for (int p = 1; p <= n; ++p) {
     for (int q = 1; q <= n; ++q) v[p][q] = 0;
     v[p][p] = 1;
-    d[p] = a[p][p];
+    d[p] = a[p][p] * unit;
+    for (int q = p + 1; q <= n; ++q) a[p][q] *= unit;
   }
+  const auto giveback = [&] {
+    for (int p = 1; p <= n; ++p) {
+      d[p] /= unit;
+      for (int q = p + 1; q <= n; ++q) a[p][q] /= unit;
+    }
+  };
   nrot = 0;
   auto rotate = [](double& x, double& y, double s, double tau) {
     const double g = x, h = y;
@@ -502,7 +540,10 @@ bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool pr
     double sm = 0;
     for (int p = 1; p <= n - 1; ++p)
       for (int q = p + 1; q <= n; ++q) sm += std::fabs(a[p][q]);
-    if (sm == 0) return true;
+    if (sm == 0) {
+      giveback();
+      return true;
+    }
     const double tresh = sweep < 4 ? 0.2 * sm / (static_cast<double>(n) * n) : 0.0;
     for (int p = 1; p <= n - 1; ++p) {
       for (int q = p + 1; q <= n; ++q) {
@@ -535,6 +576,7 @@ bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool pr
       }
     }
   }
+  giveback();
   librarymessage("Jacobi did not converge");
   return false;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "numerics/binaryscale.h"
 #include "numerics/eigen.h"
 #include "numerics/hotloops.h"
 
@@ -124,6 +125,15 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keep
   v = newmatrix(n, k);
   if (n < 1) return true;
   TarrayD diag = newvector(n), off = newvector(n), h = newvector(n);
+  // All of it runs on the matrix brought near unit size: the reduction and the vectors' norms
+  // square its elements. The eigenvalues go back to their own scale at the end.
+  double big = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) big = std::max(big, std::fabs(a[i][j]));
+  const double unit = binaryscale(big);
+  if (unit != 1)
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= i; ++j) a[i][j] *= unit;
   // The reduction is most of the work; each vector then costs about one pass over the matrix.
   if (!reduce(a, n, diag, off, h, keepgoing)) return false;
   d = diag;
@@ -164,6 +174,7 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keep
     }
     for (int i = 1; i <= n; ++i) v[i][j] = x[i];
   }
+  for (int i = 1; i <= n; ++i) d[i] /= unit;
   return true;
 }
 
@@ -193,6 +204,12 @@ bool eigentop(const TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const st
   // Ritz values and vectors of the tridiagonal matrix of order m, in descending order.
   TarrayD theta;
   TarrayDD z;
+  // The products are taken near unit size (their norms square them) and the values back at the
+  // end; the matrix itself is the caller's.
+  double big = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
+  const double near1 = binaryscale(big);
   auto ritz = [&](int m) {
     theta = newvector(m);
     TarrayD e = newvector(m);
@@ -217,7 +234,7 @@ bool eigentop(const TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const st
             const double* row = a[static_cast<std::size_t>(r) + 1].data() + 1;
             double s = 0;
             for (std::size_t c = 0; c < N; ++c) s += row[c] * qj[c];
-            w[static_cast<std::size_t>(r)] = s;
+            w[static_cast<std::size_t>(r)] = s * near1;
           }
         },
         static_cast<double>(n));
@@ -249,7 +266,7 @@ bool eigentop(const TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const st
   }
   // Fewer steps than wanted vectors (an invariant subspace of lower order): the rest stay 0.
   for (int j = 1; j <= k && j <= m; ++j) {
-    d[j] = theta[j];
+    d[j] = theta[j] / near1;
     for (int i = 1; i <= n; ++i) {
       double s = 0;
       for (int l = 1; l <= m; ++l) s += q[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(i - 1)] * z[l][j];

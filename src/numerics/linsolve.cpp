@@ -9,6 +9,14 @@
 void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
 {
   TarrayI indxc = newivector(n), indxr = newivector(n), ipiv = newivector(n);
+  // A pivot is negligible below 1e-30 of the matrix's largest element, not below an absolute size
+  // that the matrices of data of a small scale lie under wholly (a matrix of largest element 1
+  // keeps the bound it always had).
+  double big0 = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= n; ++k)
+      if (std::isfinite(a[i][k])) big0 = std::max(big0, std::fabs(a[i][k]));
+  const double negligible = 1e-30 * big0;
   for (int i = 1; i <= n; ++i) {
     double big = 0;
     int irow = 0, icol = 0;
@@ -41,7 +49,7 @@ void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
     }
     indxr[i] = irow;
     indxc[i] = icol;
-    if (std::fabs(a[icol][icol]) < 1e-30) {
+    if (std::fabs(a[icol][icol]) < negligible || a[icol][icol] == 0) {
       librarymessage("Error in Gauss - ill conditioned matrix");
       err = 1;
       return;
@@ -69,12 +77,18 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
   // A caller may hand an empty permutation vector: it is written from index 1 to n.
   if (indx.size() < static_cast<std::size_t>(n < 0 ? 0 : n) + 1) indx.assign(static_cast<std::size_t>(n < 0 ? 0 : n) + 1, 0);
   TarrayD vv = newvector(n);
+  double largest = 0;
   for (int i = 1; i <= n; ++i) {
     double big = 0;
     for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
     if (big == 0) return false;   // the callers discard the factors
     vv[i] = 1.0 / big;
+    largest = std::max(largest, big);
   }
+  // A zero pivot (a singular matrix) is replaced by a value negligible beside the matrix's
+  // elements: 1e-20, or 1e-20 of the largest element when that is below 1 (a fixed 1e-20 is no
+  // longer small beside a matrix of small elements).
+  const double tiny = 1e-20 * std::min(1.0, largest);
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i < j; ++i) {
       double sum = a[i][j];
@@ -99,7 +113,7 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
       vv[imax] = vv[j];
     }
     indx[j] = imax;
-    if (a[j][j] == 0) a[j][j] = 1e-20;
+    if (a[j][j] == 0) a[j][j] = tiny;
     if (j != n)
       for (int i = j + 1; i <= n; ++i) a[i][j] /= a[j][j];
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/rowmatrix.h"
@@ -33,6 +34,18 @@ void turn(double* p, double* q, int count, double c, double s)
 void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool pump)
 {
   if (n < 1 || m < 1) return;
+  // The shift squares elements: the matrix is brought near unit size first, and the singular
+  // values go back to their own scale on every return.
+  double big = 0;
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
+  const double unit = binaryscale(big);
+  if (unit != 1)
+    for (int i = 1; i <= m; ++i)
+      for (int j = 1; j <= n; ++j) a[i][j] *= unit;
+  const auto unscaled = [&] {
+    for (int j = 1; j <= n; ++j) w[j] /= unit;
+  };
   TarrayD rv1 = newvector(n);
   double g = 0, scale = 0, anorm = 0, s = 0, f = 0, h = 0;
   int l = 1;
@@ -175,6 +188,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
       if (its >= 100) {
         err = 1;
         giveback();
+        unscaled();
         librarymessage("SVD did not converge");
         return;
       }
@@ -220,6 +234,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
     }
   }
   giveback();
+  unscaled();
 }
 
 } // namespace

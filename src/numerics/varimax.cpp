@@ -1,7 +1,9 @@
 #include "numerics/varimax.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
 
 namespace {
@@ -16,9 +18,13 @@ void varimax(int nf, int nv, TarrayDD& a, TarrayDD& T, TarrayD& h)
   for (int i = 1; i <= nf; ++i)
     for (int j = 1; j <= nf; ++j) T[i][j] = i == j ? 1 : 0;
   for (int i = 1; i <= nv; ++i) {
+    // The row's length on the row brought near unit size, so its squares do not vanish.
+    double big = 0;
+    for (int j = 1; j <= nf; ++j) big = std::max(big, std::fabs(a[i][j]));
+    const double unit = binaryscale(big);
     double s = 0;
-    for (int j = 1; j <= nf; ++j) s += a[i][j] * a[i][j];
-    h[i] = std::sqrt(s);
+    for (int j = 1; j <= nf; ++j) s += (a[i][j] * unit) * (a[i][j] * unit);
+    h[i] = std::sqrt(s) / unit;
     // A variable without loadings stays all zero instead of becoming 0/0.
     if (h[i] > 0)
       for (int j = 1; j <= nf; ++j) a[i][j] /= h[i];

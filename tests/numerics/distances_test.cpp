@@ -180,6 +180,9 @@ TEST_F(Distances, EdgeCasesOfTheFormulas)
       {"rho constant diagonal", quietly(dist_rho), {{2, 2, 2}, {1, 2, 4}}, 1, 1, 1},
       {"rho missing takes row mean", quietly(dist_rho), {{1, M, 3}, {1, 2, 3}}, 1, 2, 0},
       {"gower constant column counts", quietly(dist_gower), {{1, 5}, {3, 5}}, 1, 2, 0.5},
+      // Ranges of values all beyond 1e10, on either side: the column's own range.
+      {"gower values above 1e10", quietly(dist_gower), {{2e11, 1}, {3e11, 1}, {6e11, 1}}, 1, 2, 0.25 / 2},
+      {"gower values below -1e10", quietly(dist_gower), {{-2e11, 1}, {-3e11, 1}, {-6e11, 1}}, 1, 2, 0.25 / 2},
       {"raup-crick without presences", quietly(dist_raupcrick), {{0, 0, 0}, {1, 1, 0}, {0, 1, 1}}, 1, 2, 0.5},
       {"single row", dist_euclidean, {{3, 4}}, 1, 1, 0},
   };

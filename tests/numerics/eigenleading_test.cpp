@@ -9,6 +9,7 @@
 
 #include "numerics/eigen.h"
 #include "numerics/eigenleading.h"
+#include "numerics/hooks.h"
 
 namespace {
 
@@ -112,6 +113,61 @@ TEST(EigenTop, AgreesWithTheReductionAndStopsWhenAsked)
   int asked = 0;
   EXPECT_FALSE(eigentop(symmetric(300, 1), 300, 2, d, v, [&] { return ++asked > 5; }));
   EXPECT_EQ(asked, 6) << "asked before each product";
+}
+
+// The reduction, the vectors' norms and the Lanczos products square the elements: every scale
+// from about 1e-300 to 1e300 gives the eigenvalues scaled and the same vectors (by a power of two
+// to the bit), never vectors of zeros or a split of a chain that is not small.
+TEST(EigenLeading, EveryScaleGivesTheSameResultScaled)
+{
+  const int n = 40, k = 4;
+  const TarrayDD A = symmetric(n, 5);
+  TarrayDD a = A, v0, w0;
+  TarrayD d0, e0;
+  ASSERT_TRUE(eigenleading(a, n, k, d0, v0));
+  ASSERT_TRUE(eigentop(A, n, k, e0, w0));
+  for (const int p : {-1000, -565, -300, 300, 565, 990}) {
+    SCOPED_TRACE(p);
+    TarrayDD s = A, v;
+    for (auto& row : s)
+      for (double& x : row) x = std::ldexp(x, p);
+    a = s;
+    TarrayD d;
+    ASSERT_TRUE(eigenleading(a, n, k, d, v));
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(d[i], std::ldexp(d0[i], p));
+    for (int j = 1; j <= k; ++j)
+      for (int i = 1; i <= n; ++i) ASSERT_EQ(v[i][j], v0[i][j]);
+    TarrayD e;
+    TarrayDD w;
+    ASSERT_TRUE(eigentop(s, n, k, e, w));
+    for (int j = 1; j <= k; ++j) {
+      EXPECT_NEAR(std::ldexp(e[j], -p), e0[j], 1e-12 * std::fabs(e0[1]));
+      for (int i = 1; i <= n; ++i) EXPECT_NEAR(w[i][j], w0[i][j], 1e-8);
+    }
+  }
+  for (const double scale : {1e-300, 1e-170, 1e-80, 1e80, 1e170, 1e300}) {
+    SCOPED_TRACE(scale);
+    TarrayDD s = A, v;
+    for (auto& row : s)
+      for (double& x : row) x *= scale;
+    a = s;
+    TarrayD d;
+    ASSERT_TRUE(eigenleading(a, n, k, d, v));
+    for (int i = 1; i <= n; ++i) EXPECT_NEAR(d[i] / scale, d0[i], 1e-12 * std::fabs(d0[1]));
+    expecteigenpairs(A, n, k, TarrayD(d0), v, 1e-9);
+  }
+}
+
+// A failure is said, never returned as a result: a matrix with a value that is not a number.
+TEST(EigenLeading, ReportsAFailedIteration)
+{
+  const int n = 6;
+  TarrayDD a = symmetric(n, 2), v;
+  a[4][2] = a[2][4] = std::nan("");
+  TarrayD d;
+  MessageCollector c;
+  EXPECT_FALSE(eigenleading(a, n, 2, d, v));
+  EXPECT_EQ(c.messages(), std::vector<std::string>{"Eigenanalysis did not converge"});
 }
 
 } // namespace

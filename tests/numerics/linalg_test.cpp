@@ -362,6 +362,107 @@ TEST(Eigen, FixedMatricesDecomposeBitForBit)
   EXPECT_EQ(pinnedHash(true), 15146925930808086134ull);
 }
 
+// Every decomposition runs on its matrix brought near unit size by a power of two: the same
+// matrix times 2^k gives the values times 2^k and the same vectors, to the bit, from about 1e-300
+// to 1e300 (the squares of the radii once vanished or overflowed there, and the iteration then
+// split chains that were not small and returned wrong values as a success).
+const int kPowers[] = {-1000, -997, -700, -565, -530, -300, -60, -1, 1, 60, 300, 530, 565, 700, 990};
+
+TarrayDD times(const TarrayDD& a, int k)
+{
+  TarrayDD b = a;
+  for (auto& row : b)
+    for (double& x : row) x = std::ldexp(x, k);
+  return b;
+}
+
+TEST(Eigen, EveryScaleGivesTheSameBitsScaled)
+{
+  for (const bool split : {false, true}) {
+    const int n = 45;
+    const TarrayDD a0 = pinnedMatrix(split);
+    TarrayDD a = a0, v0 = newmatrix(n, n), j0 = newmatrix(n, n);
+    TarrayD d0, jd0 = newvector(n), t0 = newvector(n), e0 = newvector(n);
+    ASSERT_TRUE(eigensymmetric(a, n, d0, v0));
+    a = a0;
+    int nrot = 0;
+    ASSERT_TRUE(jacobieigen(a, n, jd0, j0, nrot, false));
+    a = a0;
+    tridiagonalize(a, n, t0, e0);
+    TarrayD tv0 = t0, te0 = e0;
+    ASSERT_TRUE(tridiagonalvalues(tv0, te0, n));
+    for (const int k : kPowers) {
+      SCOPED_TRACE(testing::Message() << (split ? "split" : "dense") << " times 2^" << k);
+      TarrayDD b = times(a0, k), v = newmatrix(n, n);
+      TarrayD d;
+      ASSERT_TRUE(messagesOf([&] { EXPECT_TRUE(eigensymmetric(b, n, d, v)); }).empty());
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(d[i], std::ldexp(d0[i], k)) << i;
+        for (int j = 1; j <= n; ++j) ASSERT_EQ(v[i][j], v0[i][j]);
+      }
+      b = times(a0, k);
+      TarrayD jd = newvector(n);
+      TarrayDD jv = newmatrix(n, n);
+      ASSERT_TRUE(jacobieigen(b, n, jd, jv, nrot, false));
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(jd[i], std::ldexp(jd0[i], k)) << i;
+        ASSERT_EQ(b[i][i], std::ldexp(a0[i][i], k)) << "the diagonal is left as it was";
+        for (int j = 1; j <= n; ++j) ASSERT_EQ(jv[i][j], j0[i][j]);
+      }
+      b = times(a0, k);
+      TarrayD t = newvector(n), e = newvector(n);
+      tridiagonalize(b, n, t, e);
+      TarrayD tv = t, te = e;
+      ASSERT_TRUE(tridiagonalvalues(tv, te, n));
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(t[i], std::ldexp(t0[i], k));
+        ASSERT_EQ(e[i], std::ldexp(e0[i], k));
+        ASSERT_EQ(tv[i], std::ldexp(tv0[i], k));
+      }
+    }
+  }
+}
+
+// The matrices of the fault reports, at decimal scales: the eigenvalues scale with the matrix,
+// none is left on the diagonal, and the eigenvalues alone agree.
+TEST(Eigen, SmallAndLargeScalesGiveTheScaledEigenvalues)
+{
+  for (const double scale : {1e-300, 1e-250, 1e-170, 1e-155, 1e-80, 1.0, 1e80, 1e155, 1e170, 1e250, 1e300}) {
+    SCOPED_TRACE(scale);
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    TarrayDD a = fromRows(2, 2, {scale, scale, scale, 2 * scale}), v = newmatrix(2, 2);
+    TarrayD d;
+    ASSERT_TRUE(messagesOf([&] { EXPECT_TRUE(eigensymmetric(a, 2, d, v)); }).empty());
+    sorteigen(d, v, 2);
+    EXPECT_NEAR(d[1] / scale, phi + 1, 1e-14);
+    EXPECT_NEAR(d[2] / scale, 2 - phi, 1e-14);
+    EXPECT_NEAR(std::fabs(v[2][1] / v[1][1]), phi, 1e-14);
+    // The low-rank Gower matrix of points at the scale's square root (it squares them).
+    const int n = 60, p = 3;
+    const TarrayDD g0 = lowrankgower(n, p, std::sqrt(scale));
+    TarrayDD g = g0, gv = newmatrix(n, n);
+    ASSERT_TRUE(eigensymmetric(g, n, d, gv));
+    sorteigen(d, gv, n);
+    TarrayDD u = lowrankgower(n, p, 1), uv = newmatrix(n, n);
+    TarrayD ud;
+    ASSERT_TRUE(eigensymmetric(u, n, ud, uv));
+    sorteigen(ud, uv, n);
+    for (int k = 1; k <= p; ++k) EXPECT_NEAR(d[k] / scale, ud[k], 1e-10 * ud[1]) << k;
+    // The vectors span the same axes: the coordinates are not lost at the scale's ends.
+    for (int k = 1; k <= p; ++k) {
+      double dot = 0;
+      for (int i = 1; i <= n; ++i) dot += gv[i][k] * uv[i][k];
+      EXPECT_NEAR(std::fabs(dot), 1, 1e-8) << k;
+    }
+    g = g0;
+    TarrayD t = newvector(n), e = newvector(n);
+    tridiagonalize(g, n, t, e);
+    ASSERT_TRUE(tridiagonalvalues(t, e, n));
+    std::sort(t.begin() + 1, t.end(), std::greater<double>());
+    for (int k = 1; k <= p; ++k) EXPECT_NEAR(t[k] / scale, ud[k], 1e-10 * ud[1]) << k;
+  }
+}
+
 // U diag(w) V^T restores a; U's columns and V are orthonormal where w > 0.
 void expectSvdRestores(const TarrayDD& a0, int m, int n, const TarrayDD& u, const TarrayD& w, const TarrayDD& v, double tol)
 {
@@ -399,6 +500,43 @@ TEST(Svd, MatchesNumpyOnTheTable)
       expectSvdRestores(a0, c.m, c.n, a, w, v, tol);
       for (int j = 1; j <= c.n; ++j) EXPECT_NEAR(w[j], c.values[static_cast<size_t>(j - 1)], tol) << c.m << "x" << c.n;
     }
+  }
+}
+
+// The shift of the iteration squares the elements: at every power of two from about 1e-300 to
+// 1e300 the singular values come out scaled and the vectors the same, to the bit.
+TEST(Svd, EveryScaleGivesTheSameBitsScaled)
+{
+  for (const auto& c : kSvdCases) {
+    const TarrayDD a0 = fromRows(c.m, c.n, c.a);
+    TarrayDD u0 = a0, v0 = newmatrix(c.n, c.n);
+    TarrayD w0 = newvector(c.n);
+    int err = 0;
+    svd(u0, c.m, c.n, w0, v0, err, false);
+    ASSERT_EQ(err, 0);
+    for (const int k : kPowers) {
+      SCOPED_TRACE(testing::Message() << c.m << "x" << c.n << " times 2^" << k);
+      TarrayDD u = times(a0, k), v = newmatrix(c.n, c.n);
+      TarrayD w = newvector(c.n);
+      svd(u, c.m, c.n, w, v, err, false);
+      ASSERT_EQ(err, 0);
+      for (int j = 1; j <= c.n; ++j) {
+        ASSERT_EQ(w[j], std::ldexp(w0[j], k));
+        for (int i = 1; i <= c.m; ++i) ASSERT_EQ(u[i][j], u0[i][j]);
+        for (int i = 1; i <= c.n; ++i) ASSERT_EQ(v[i][j], v0[i][j]);
+      }
+    }
+  }
+  // [[1, 1], [1, 2]] at decimal scales: squares of 1e-170 vanish, of 1e170 overflow.
+  for (const double scale : {1e-300, 1e-170, 1e170, 1e300}) {
+    TarrayDD a = fromRows(2, 2, {scale, scale, scale, 2 * scale}), v = newmatrix(2, 2);
+    TarrayD w = newvector(2);
+    int err = 0;
+    svd(a, 2, 2, w, v, err, false);
+    ASSERT_EQ(err, 0);
+    sortsingular(w, v, a, 2, 2);
+    EXPECT_NEAR(w[1] / scale, (3 + std::sqrt(5.0)) / 2, 1e-14) << scale;
+    EXPECT_NEAR(w[2] / scale, (3 - std::sqrt(5.0)) / 2, 1e-14) << scale;
   }
 }
 
@@ -593,6 +731,42 @@ double determinant(TarrayDD a, int n, bool& ok)
   ok = ludecompose(a, n, indx, d);
   for (int j = 1; j <= n; ++j) d *= a[j][j];
   return d;
+}
+
+// A matrix is singular, or not, whatever the scale of its elements: a regression on data of
+// 1e-16 has normal equations of 1e-32, once refused below a fixed pivot of 1e-30.
+TEST(Gauss, EveryScaleInvertsOrRefusesAlike)
+{
+  // Powers of two (about 1e-271 to 1e298), so that the singular matrix stays exactly singular
+  // and the smallest pivot of the table stays a normal number.
+  for (const int k : {-900, -332, -106, -53, 0, 53, 332, 990}) {
+    const double scale = std::ldexp(1.0, k);
+    SCOPED_TRACE(scale);
+    TarrayDD a = fromRows(2, 2, {2 * scale, scale, scale, 3 * scale}), b = fromRows(2, 1, {scale, 2 * scale});
+    int err = 0;
+    EXPECT_TRUE(messagesOf([&] { Gauss(a, 2, b, 1, err); }).empty());
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(a[1][1] * scale, 0.6, 1e-15);
+    EXPECT_NEAR(a[2][1] * scale, -0.2, 1e-15);
+    EXPECT_NEAR(b[1][1], 0.2, 1e-15);
+    EXPECT_NEAR(b[2][1], 0.6, 1e-15);
+    for (const auto& [values, fails] : {std::pair{std::vector<double>{1, 2, 2, 4}, true},
+                                        std::pair{std::vector<double>{1e-31, 0, 0, 1}, true},
+                                        std::pair{std::vector<double>{1e-29, 0, 0, 1}, false}}) {
+      TarrayDD m = fromRows(2, 2, values), none;
+      for (auto& row : m)
+        for (double& x : row) x *= scale;
+      int e = 0;
+      messagesOf([&] { Gauss(m, 2, none, 0, e); });
+      EXPECT_EQ(e, fails ? 1 : 0) << values[0];
+    }
+    // The zero pivot of a singular matrix gives a determinant negligible beside the elements'.
+    TarrayDD s = fromRows(2, 2, {scale, 2 * scale, 2 * scale, 4 * scale});
+    TarrayI indx = newivector(2);
+    double d = 0;
+    ASSERT_TRUE(ludecompose(s, 2, indx, d));
+    EXPECT_LE(std::fabs(d * s[1][1] * s[2][2]), 1e-19 * scale * scale);
+  }
 }
 
 TEST(LuDecompose, DeterminantsAndZeroRows)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "analyses/clustering/treeboot.h"
@@ -82,12 +83,21 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
   }
   const bool incremental = constraint == NoConstraint && issymmetric(link, un);
   auto at = [&](int a, int b) -> double& { return link[static_cast<sz>(a)][b]; };
+  // The searches for the largest linkage start below every linkage, and a tie is judged within
+  // 1e-10 of the largest linkage in size (the diagonal's 1 of a similarity included), so that the
+  // tree does not depend on the scale of the data.
+  constexpr double none = std::numeric_limits<double>::infinity();
+  double scale = 0;
+  for (sz a = 0; a < un; ++a)
+    for (sz b = 0; b < un; ++b)
+      if (std::isfinite(link[a][b])) scale = std::max(scale, std::fabs(link[a][b]));
+  const double tie = 1e-10 * scale;
 
   // Incremental: each slot's first best partner (in list order) and its linkage.
-  std::vector<double> rb(un, -1e20);
+  std::vector<double> rb(un, -none);
   std::vector<int> rbarg(un, -1);
   auto rowscan = [&](int y) {
-    double v = -1e20;
+    double v = -none;
     int arg = -1;
     const double* row = link[static_cast<sz>(y)];
     for (int x : active)
@@ -115,9 +125,9 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
     partner.assign(um, 0);
     if (!incremental) {
       best.assign(um, -1);
-      bestval.assign(um, -1e20);
-      col1.assign(um, -1e20);
-      col2.assign(um, -1e20);
+      bestval.assign(um, -none);
+      col1.assign(um, -none);
+      col2.assign(um, -none);
       col1at.assign(um, -1);
       auto admissible = [&](int i, int j) {
         if (constraint == Groups)
@@ -166,7 +176,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
         if (rbarg[static_cast<sz>(sb)] != si) {
           rival = rb[static_cast<sz>(sb)];
         } else {
-          rival = -1e20;
+          rival = -none;
           const double* row = link[static_cast<sz>(sb)];
           for (int x : active)
             if (x != sb && x != si && row[x] > rival) rival = row[x];
@@ -177,7 +187,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
         value = bestval[ui];
         rival = col1at[static_cast<sz>(b)] == i ? col2[static_cast<sz>(b)] : col1[static_cast<sz>(b)];
       }
-      if (rival > value + 1e-10) continue;
+      if (rival > value + tie) continue;
       if (partner[static_cast<sz>(b)] != 0) continue;
       partner[ui] = b + 1;
       partner[static_cast<sz>(b)] = -(i + 1);
@@ -363,7 +373,7 @@ bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int&
     for (int p = 0; p < c; ++p) {
       // A round of thousands of clusters is long: the question comes with every cluster.
       if (keepgoing && !keepgoing(1 - static_cast<double>(remaining) / n)) return false;
-      double bestinc = 1e50;
+      double bestinc = std::numeric_limits<double>::infinity();
       int a = -1, b = -1;
       // Every other cluster is a candidate, the first one of the round too: leaving it out
       // would make the tree depend on which row comes first.
@@ -377,10 +387,12 @@ bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int&
             b = q;
           }
         }
-      if (!(bestinc < 1e50)) continue;
+      if (a < 0) continue;
+      // A rival nearer to b by more than rounding (1e-30, or that share of an increment below 1).
+      const double tie = 1e-30 * std::min(1.0, bestinc);
       bool rival = false;
       for (int j = 0; j < c && !rival; ++j)
-        if (j != a && j != b && inc(b, j) < bestinc - 1e-30) rival = true;
+        if (j != a && j != b && inc(b, j) < bestinc - tie) rival = true;
       if (rival) continue;
       nodetype* na = tree.nodes[static_cast<std::size_t>(current[static_cast<std::size_t>(a)])].get();
       nodetype* nb = tree.nodes[static_cast<std::size_t>(current[static_cast<std::size_t>(b)])].get();

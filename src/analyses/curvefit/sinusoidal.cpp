@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "analyses/shared/svdfit.h"
@@ -242,7 +243,7 @@ double search(const Data& d, const Periods& pers, int harm, Phase phase, const s
   const double range = d.maxx - d.minx;
   const double steps = (d.n / 2.0 - 0.5) / 1000;
   auto coarse = [&](int j) { return range / (steps * j + 1); };
-  double best = 999999999999999.0, bestperiod = pers[harm], lo = 0, hi = 0;
+  double best = std::numeric_limits<double>::infinity(), bestperiod = pers[harm], lo = 0, hi = 0;
   for (int j = 0; j <= 999; ++j) {
     if (j % 200 == 0 && pump) pump();
     const double p = coarse(j);

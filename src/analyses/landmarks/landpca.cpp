@@ -69,7 +69,7 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
   res.V = std::move(V);
   res.numcomp = std::min(N, M - 1);
   res.ncombo = 0;
-  while (res.ncombo < res.numcomp && res.d[res.ncombo + 1] >= 1e-30) ++res.ncombo;
+  while (res.ncombo < res.numcomp && pca::listedaxis(res.d[res.ncombo + 1], res.d[1])) ++res.ncombo;
   res.total = 0;
   for (int k = 1; k <= res.numcomp; ++k) res.total += std::fabs(res.d[k]);
   if (res.total == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "workbench/dialogs.h"
 
@@ -94,12 +95,13 @@ void YXMULT(const TarrayD& Y, TarrayD& X, const Condensed& c)
 
 void XMAXMI(const TarrayD& X, double& AXMAX, double& AXMIN, int M)
 {
-  AXMAX = -1e10;
-  AXMIN = 1e10;
+  AXMAX = -std::numeric_limits<double>::infinity();
+  AXMIN = std::numeric_limits<double>::infinity();
   for (int i = 1; i <= M; ++i) {
     AXMAX = std::max(AXMAX, X[i]);
     AXMIN = std::min(AXMIN, X[i]);
   }
+  if (!(AXMAX >= AXMIN)) AXMAX = AXMIN = 0;
 }
 
 void CUTUP(const TarrayD& X, TarrayI& IX, int MI, int MK)

@@ -130,7 +130,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out)
   pc.d[1] = 1;
   for (int j = 2; j <= numcomp; ++j) pc.d[j] = res.resid[j - 1];
   pc.ncombo = 1;
-  while (pc.ncombo < numcomp && pc.d[pc.ncombo + 1] >= 1e-30) ++pc.ncombo;
+  while (pc.ncombo < numcomp && pca::listedaxis(pc.d[pc.ncombo + 1], pc.d[2])) ++pc.ncombo;
   pc.V = newmatrix(KM, numcomp);
   for (int k = 1; k <= KM; ++k) {
     pc.V[k][1] = a[k];

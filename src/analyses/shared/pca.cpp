@@ -600,7 +600,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   for (int k = 1; k <= res.K; ++k) res.d[k] = w2[k] / (R - 1);
   res.numcomp = std::min(N, R - 1);
   res.ncombo = 0;
-  while (res.ncombo < res.numcomp && res.d[res.ncombo + 1] >= 1e-30) ++res.ncombo;
+  while (res.ncombo < res.numcomp && listedaxis(res.d[res.ncombo + 1], res.d[1])) ++res.ncombo;
   for (int k = 1; k <= res.numcomp; ++k) res.total += std::fabs(res.d[k]);
   if (res.total == 0) {
     error("Total variance is zero");

@@ -76,6 +76,10 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
 void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out,
                const std::function<void(int)>& progress = {});
 
+// Whether an axis of eigenvalue `value` is listed when the largest of its kind is `largest`: a
+// positive value not negligible beside the largest (1e-30 of it), at any scale of the data.
+inline bool listedaxis(double value, double largest) { return value > 0 && value >= 1e-30 * largest; }
+
 // Positions of the 95 % limits among n sorted values (1-based): trunc(0.025 n) + 1 and
 // trunc(0.975 n), the upper kept at 1 or above.
 void limitpositions(int n, int& lo, int& hi);

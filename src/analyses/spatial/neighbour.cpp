@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "analyses/spatial/pointpattern.h"
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/convexhull.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
@@ -71,9 +73,12 @@ void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, dou
   }
   const double step = std::min(spanx > 0 ? cw : ch, spany > 0 ? ch : cw);
   const int maxring = std::max(gx, gy);
+  // The squared distances are compared on differences brought near unit size (a power of two,
+  // exact), so that they neither vanish nor overflow at any scale of the coordinates.
+  const double unit = binaryscale(std::max(spanx, spany));
   for (int i = 1; i <= N; ++i) {
     const int cx = cellx(x[i]), cy = celly(y[i]);
-    double best = 1e10 * 1e10; // squared
+    double best = std::numeric_limits<double>::infinity(); // squared, scaled
     int bestj = 0;
     auto visit = [&](int bx, int by) {
       if (wrap) {
@@ -91,6 +96,8 @@ void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, dou
           if (dx > tw - dx) dx = tw - dx;
           if (dy > th - dy) dy = th - dy;
         }
+        dx *= unit;
+        dy *= unit;
         const double d2 = dx * dx + dy * dy;
         // The first of equally near points in input order, as a full scan would find it.
         if (d2 < best || (d2 == best && j < bestj)) {
@@ -114,9 +121,9 @@ void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, dou
       }
       // Points beyond this ring lie at least ring * step away; an equal distance may still come
       // from a point earlier in input order, so the search stops only when it is strictly beyond.
-      if (bestj > 0 && std::sqrt(best) < ring * step) break;
+      if (bestj > 0 && std::sqrt(best) < ring * step * unit) break;
     }
-    dist[i] = std::sqrt(best);
+    dist[i] = std::sqrt(best) / unit;
     double angle = std::atan2(y[i] - y[bestj], x[i] - x[bestj]) * 180 / std::numbers::pi;
     while (angle > 180) angle -= 180;
     while (angle < 0) angle += 180;
@@ -128,20 +135,33 @@ bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Resu
 {
   if (N < 1) return false;
   const pointpattern::Extent box = pointpattern::extent(x, y, N);
-  const double W = box.width(), H = box.height();
   const bool wrap = edge == WrapAround;
+  // Areas and the expectation are computed on the pattern brought near unit size by a power of
+  // two (exact), so that the squares of its lengths neither vanish nor overflow; the lengths and
+  // the area are given back at their own scale at the end.
+  const double unit = binaryscale(std::max(box.width(), box.height()));
+  const double W = box.width() * unit, H = box.height() * unit;
   const double tw = torusside(W, N), th = torusside(H, N);
+  double hull = 0;
+  if (area == ConvexHull) {
+    TarrayD sx = x, sy = y;
+    for (int i = 1; i <= N; ++i) {
+      sx[i] *= unit;
+      sy[i] *= unit;
+    }
+    hull = convexarea(sx, sy);
+  }
   // On the torus the pattern has no edge: its expectation is that of the torus's own area.
-  double A = wrap ? tw * th : area == ConvexHull ? convexarea(x, y) : W * H;
-  if (wrap && area == ConvexHull && convexarea(x, y) <= 0) A = 0;
+  double A = wrap ? tw * th : area == ConvexHull ? hull : W * H;
+  if (wrap && area == ConvexHull && hull <= 0) A = 0;
   if (!(A > 0)) return false;
 
   Result fresh;
   fresh.N = N;
   fresh.edge = edge;
-  fresh.A = A;
-  fresh.W = W;
-  fresh.H = H;
+  fresh.A = A / unit / unit;
+  fresh.W = box.width();
+  fresh.H = box.height();
   const double dn = N;
   if (edge == Donnelly) {
     const double P = 2 * (W + H);
@@ -151,13 +171,16 @@ bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Resu
     fresh.delta = std::sqrt(A / dn) / 2;
     fresh.se = std::sqrt(A * 0.8584073464102068 / (dn * 12.566370614359172 * dn));
   }
-  nearestneighbours(x, y, N, wrap, tw, th, fresh.nndists, fresh.directions);
+  nearestneighbours(x, y, N, wrap, tw / unit, th / unit, fresh.nndists, fresh.directions);
   double sum = 0;
-  for (int i = 1; i <= N; ++i) sum += fresh.nndists[i];
+  for (int i = 1; i <= N; ++i) sum += fresh.nndists[i] * unit;
   fresh.dmean = sum / dn;
   fresh.z = (fresh.dmean - fresh.delta) / fresh.se;
   fresh.R = fresh.dmean / fresh.delta;
   fresh.p = erfcomp(std::fabs(fresh.z) / std::sqrt(2.0));
+  fresh.dmean /= unit;
+  fresh.delta /= unit;
+  fresh.se /= unit;
   r = std::move(fresh);
   return true;
 }
@@ -208,12 +231,14 @@ void histogram(grcontextP grc, const Result& r, int bins, double& startbin, doub
   endbin = MISSING_VALUE;
   grhistogram(grc, r.nndists, 0, 1, 0, bins, startbin, endbin, false, false, false, false, false);
   if (ismissing(endbin)) endbin = startbin;
-  const double lambda = std::pow(1 / (2 * r.delta), 2);
+  // The Poisson density 2 pi lambda r exp(-lambda pi r^2), lambda = 1 / (2 delta)^2, written in
+  // t = r / (2 delta), which does not square the distances.
   TarrayD cx = newvector(100), cy = newvector(100);
   for (int k = 1; k <= 100; ++k) {
     cx[k] = (k - 1) * endbin * 1.1 / 100;
-    cy[k] = r.N * ((endbin - startbin) / bins) * 2 * std::numbers::pi * lambda * cx[k] *
-            std::exp(-lambda * std::numbers::pi * cx[k] * cx[k]);
+    const double t = cx[k] / (2 * r.delta);
+    cy[k] = r.N * ((endbin - startbin) / bins / (2 * r.delta)) * 2 * std::numbers::pi * t *
+            std::exp(-std::numbers::pi * t * t);
   }
   graddpolyline(grc, cx, cy, 2, 0xFF000000u, TStrokeDash::Solid, false);
   grautoscale(grc, true, true);

@@ -1,6 +1,7 @@
 #include "analyses/spatial/stereonet.h"
 
 #include <cmath>
+#include <limits>
 
 #include "graphics/grdrawers.h"
 #include "graphics/grmatrix.h"
@@ -66,8 +67,8 @@ void GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int 
     c = 2 / (1 - d);
   }
   grid.assign(static_cast<std::size_t>(nGrid), std::vector<double>(static_cast<std::size_t>(nGrid), 0.0));
-  zMin = 1e30;
-  zMax = 1e-30;
+  zMin = std::numeric_limits<double>::infinity();
+  zMax = -zMin;
   const double step = nGrid > 1 ? 2.0 / (nGrid - 1) : 0;
   for (int i = 0; i < nGrid; ++i) {
     for (int j = 0; j < nGrid; ++j) {
@@ -85,6 +86,7 @@ void GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int 
       zMax = std::max(zMax, v);
     }
   }
+  if (!(zMin <= zMax)) zMin = zMax = 0;
 }
 
 void mapGrid(grcontextP grc, const Grid& grid, double radius)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "graphics/grcontour.h"
@@ -229,16 +230,22 @@ void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, 
   for (int t = 1; t <= n; ++t)
     for (int i = 1; i <= ns; ++i) {
       double v = r.all[at(t)][at(ns - i + 1)];
-      if (r.power) v = std::log2(v <= 0 ? 1e-20 : v);
+      // A power of zero goes to the floor of the scale below, not to a fixed small power that
+      // the powers of data of a small scale lie below.
+      if (r.power) v = v <= 0 ? -std::numeric_limits<double>::infinity() : std::log2(v);
       G[at(i)][at(t)] = v;
       if (first || v > hi) hi = v;
       if (first || v < lo) lo = v;
       first = false;
     }
   if (r.power) {
-    lo = std::max(lo, hi - 13);
+    // Without any power every cell takes the one value a zero power had.
+    const bool none = !std::isfinite(hi);
+    if (none) hi = lo = std::log2(1e-20);
+    const double floor = none ? hi : hi - 13;
+    lo = std::max(lo, floor);
     for (int i = 1; i <= ns; ++i)
-      for (int t = 1; t <= n; ++t) G[at(i)][at(t)] = std::max(G[at(i)][at(t)], hi - 13);
+      for (int t = 1; t <= n; ++t) G[at(i)][at(t)] = std::max(G[at(i)][at(t)], floor);
   }
   if (sig && r.power) {
     // A long series has far more times than the graph has pixels: the contour is traced on

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "graphics/grmatrix.h"
@@ -193,17 +194,20 @@ void columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi)
   grc->ylabeltext = QStringLiteral("Frequency");
   const int ntau = highindex(r.grid.tau), nfreq = highindex(r.grid.freq);
   TarrayDD G = newmatrix(nfreq, ntau);
-  double hi = -1e300;
+  // A power of zero is drawn at the floor of the scale (13 octaves below the largest power), not
+  // at a fixed small power that the powers of data of a small scale lie below.
+  double hi = -std::numeric_limits<double>::infinity();
   for (int k = 1; k <= ntau; ++k)
     for (int j = 1; j <= nfreq; ++j) {
       const double v = r.all[at(k)][at(j)];
-      if (ismissing(v)) {
-        G[at(nfreq - j + 1)][at(k)] = MISSING_VALUE;
-        continue;
-      }
-      const double g = std::log2(v > 0 ? v : 1e-20);
-      G[at(nfreq - j + 1)][at(k)] = g;
-      hi = std::max(hi, g);
+      if (!ismissing(v) && v > 0) hi = std::max(hi, std::log2(v));
+    }
+  const double zero = hi > -std::numeric_limits<double>::infinity() ? hi - 13 : std::log2(1e-20);
+  hi = std::max(hi, zero);
+  for (int k = 1; k <= ntau; ++k)
+    for (int j = 1; j <= nfreq; ++j) {
+      const double v = r.all[at(k)][at(j)];
+      G[at(nfreq - j + 1)][at(k)] = ismissing(v) ? MISSING_VALUE : v > 0 ? std::log2(v) : zero;
     }
   double lo = hi;
   for (int i = 1; i <= nfreq; ++i)

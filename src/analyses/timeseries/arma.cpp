@@ -446,7 +446,7 @@ Result compute(const TarrayD& dat, int firstsamp, int lastsamp, int p, int q, In
   TarrayD u = newvector(N);
   r.deltavec = newvector(1001);
   r.sevec = newvector(1001);
-  double best = 1e10, bestdelta = 0, delta = 0;
+  double best = std::numeric_limits<double>::infinity(), bestdelta = 0, delta = 0;
   for (int j = 1; delta <= 1.001 && j <= 1001; ++j, delta += 0.001) {
     buildinput(r.indicator, N, t0, input, delta);
     myarmalk(p, q, N, r.indicator, r.alpha, r.beta, u, vw, vl, vk, ier);

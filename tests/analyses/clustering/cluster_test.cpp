@@ -207,6 +207,28 @@ TEST(Agglomeration, RoundsAndTies)
   EXPECT_EQ(leaforder(ofmatrix(near, UPGMA).root), (std::vector<int>{2, 3, 1}));
   const TarrayDD far = square({{1, 0.1, 0.5 + 2e-10}, {0.1, 1, 0.5}, {0.5 + 2e-10, 0.5, 1}});
   EXPECT_EQ(leaforder(ofmatrix(far, UPGMA).root), (std::vector<int>{3, 1, 2}));
+  // The same at every scale: ties within 1e-10 of the largest linkage, and linkages beyond -1e20
+  // (distances above 1e20) still found.
+  for (const double scale : {1e-300, 1e-100, 1e-12, 1e12, 1e30, 1e100, 1e300}) {
+    SCOPED_TRACE(scale);
+    const auto scaled = [&](const TarrayDD& m) {
+      TarrayDD r = m;
+      for (auto& row : r)
+        for (double& x : row) x *= scale;
+      return r;
+    };
+    EXPECT_EQ(leaforder(ofmatrix(scaled(near), UPGMA).root), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(leaforder(ofmatrix(scaled(far), UPGMA).root), (std::vector<int>{3, 1, 2}));
+    const TarrayDD distant = square({{0, -1, -9}, {-1, 0, -8}, {-9, -8, 0}});
+    bool ok = false;
+    Tree t = ofmatrix(scaled(distant), UPGMA, NoConstraint, {}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(leaforder(t.root), (std::vector<int>{3, 2, 1}));
+    EXPECT_DOUBLE_EQ(t.root->level / scale, -8.5);
+    t = ofmatrix(scaled(distant), SingleLinkage, Stratigraphic, {}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(t.root->level / scale, -8);
+  }
 }
 
 // Without a constraint the best partners are kept from round to round; with the group constraint
@@ -307,6 +329,17 @@ TEST(Agglomeration, WardLevelsAndFailures)
   auto b = build(o, d, 3, 2);
   ASSERT_TRUE(b->ok);
   EXPECT_EQ(clades(b->tree.root).at({1, 2}), 0.0);
+  // Data of any scale: increments beyond 1e50 are still the smallest found.
+  for (const double scale : {1e-150, 1e-20, 1e30, 1e100, 1e150}) {
+    SCOPED_TRACE(scale);
+    TarrayDD ds = d;
+    for (auto& row : ds)
+      for (double& x : row) x *= scale;
+    auto bs = build(o, ds, 3, 2);
+    ASSERT_TRUE(bs->ok);
+    EXPECT_EQ(clades(bs->tree.root).at({1, 2}), 0.0);
+    EXPECT_NEAR(bs->tree.root->level / scale, b->tree.root->level, 1e-12 * std::fabs(b->tree.root->level));
+  }
   // Missing values count as their column's mean: row 3's missing 2nd value is (2 + 2) / 2 = 2.
   TarrayDD m = square({{1, 2, 0}, {1, 2, 0}, {4, MISSING_VALUE, 0}});
   auto bm = build(o, m, 3, 3);

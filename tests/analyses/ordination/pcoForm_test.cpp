@@ -21,6 +21,7 @@
 #include "app/mainForm.h"
 
 #include "ordination/pco.inc"
+#include "ordination/pco_scales.inc"
 
 namespace {
 
@@ -150,6 +151,80 @@ TEST_F(PcoWindow, RefusalsAndFailuresKeepWhatIsShown)
   f->labelsCheck->setChecked(true);
   EXPECT_EQ(markers(f->PaintBox1), 20);
   EXPECT_EQ(f->Grid1->grid().rows(), 21);
+}
+
+// Euclidean data of many rows in few columns at extreme scales: the window once showed every
+// coordinate as 0 at 1e-80, without a message. The coordinates are those of the unit scale, their
+// eigenvalue-scaled form and the eigenvalues scaled; the 30 x 2 case against cmdscale's values.
+TEST_F(PcoWindow, DataOfExtremeScaleGiveTheCoordinatesOfTheUnitScale)
+{
+  DataSheet& s = main->sheet;
+  s.setsize(std::max(s.rowcount(), 70), s.colcount());
+  // pco_scales.R's data in columns 36.. from row 3.
+  auto fill = [&](int n, int p, double scale) {
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= p; ++j)
+        s.setcell(2 + i, 35 + j,
+                  QString::number(scale * ((131 * i * i + 71 * j * j + 37 * i * j + 11 * i + 5 * j) % 1009) / 1009, 'g', 17));
+    main->selectrange(3, 36, 2 + n, 35 + p);
+  };
+  struct Shown {
+    std::vector<double> eig, coords, scaled; // summary eigenvalues, scores, eigenvalue-scaled scores
+  };
+  auto look = [&](int n, int p) {
+    TpcoForm* f = run();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('\n').toStdString();
+    Shown out;
+    const CellGrid& sum = f->summaryGrid->grid();
+    for (int k = 1; k <= p; ++k) out.eig.push_back(sum.cell(k, 1).toDouble());
+    EXPECT_EQ(f->pc1Combo->count(), p);
+    for (bool scaled : {false, true}) {
+      f->scaleCheck->setChecked(scaled);
+      const CellGrid& g = f->Grid1->grid();
+      EXPECT_EQ(g.rows(), n + 1);
+      EXPECT_EQ(g.cols(), p + 1);
+      for (int i = 1; i <= n; ++i)
+        for (int k = 1; k <= p; ++k) (scaled ? out.scaled : out.coords).push_back(g.cell(i, k).toDouble());
+    }
+    f->scaleCheck->setChecked(false);
+    return out;
+  };
+  struct Case {
+    int n, p;
+    double scale;
+  };
+  const Case cases[] = {{30, 2, 1e-80}, {30, 2, 1e80}, {60, 4, 1e-80}, {60, 4, 1e80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " x " << c.p << " at " << c.scale);
+    scripted().clear();
+    fill(c.n, c.p, 1);
+    const Shown home = look(c.n, c.p);
+    if (c.p == 2)
+      for (int k = 0; k < 2; ++k) EXPECT_NEAR(home.eig[k], kSmallEig[k], 1e-4 * kSmallEig[k]);
+    fill(c.n, c.p, c.scale);
+    const Shown far = look(c.n, c.p);
+    const double s2 = c.scale * c.scale;
+    for (int k = 0; k < c.p; ++k) EXPECT_NEAR(far.eig[k] / s2, home.eig[k], 1e-4 * home.eig[k]) << k;
+    // Each axis up to its sign; no coordinate of the far data is shown as 0 where the unit
+    // scale's is not.
+    for (int k = 0; k < c.p; ++k) {
+      double dot = 0, size = 0;
+      for (int i = 0; i < c.n; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i * c.p + k);
+        dot += far.coords[at] * home.coords[at];
+        size = std::max(size, std::fabs(home.coords[at]));
+      }
+      const double sign = dot < 0 ? -1 : 1;
+      for (int i = 0; i < c.n; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i * c.p + k);
+        EXPECT_NEAR(far.coords[at], sign * home.coords[at], 1e-4 * size) << "row " << i + 1 << " axis " << k + 1;
+        EXPECT_NEAR(far.scaled[at] / c.scale, sign * home.scaled[at], 1e-4 * size * std::sqrt(home.eig[k]))
+            << "row " << i + 1 << " axis " << k + 1;
+        if (home.coords[at] != 0) EXPECT_NE(far.coords[at], 0) << "row " << i + 1 << " axis " << k + 1;
+      }
+    }
+  }
 }
 
 TEST_F(PcoWindow, WhileItComputesTheMenuRecomputeAndCloseAreRefused)

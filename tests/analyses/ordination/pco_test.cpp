@@ -105,7 +105,9 @@ Tmyarray formuladata(int n, int p, double scale)
 
 // Euclidean distances of many rows in few columns: all but p eigenvalues are zero up to rounding,
 // and at some scales of the data the iteration among them used to stall ("Eigenanalysis did not
-// converge" with the unconverged values shown). Every scale gives cmdscale's values, scaled.
+// converge" with the unconverged values shown). Every scale gives cmdscale's values, scaled; at
+// 1e-80 and 1e80 the squared distances' squares once vanished or overflowed in the iteration
+// (wrong eigenvalues, or every coordinate 0, without a message).
 TEST(Pco, LowRankEuclideanDataOfAnyScaleMatchCmdscale)
 {
   struct ScaleCase {
@@ -117,8 +119,8 @@ TEST(Pco, LowRankEuclideanDataOfAnyScaleMatchCmdscale)
     std::vector<double> scales;
   };
   const ScaleCase cases[] = {
-      {"30 x 2", 30, 2, 30, kSmallEig, kSmallTotal, kSmallPoints, {1e-6, 1e-3, 1, 1e3, 1e6}},
-      {"120 x 5", 120, 5, 120, kMiddleEig, kMiddleTotal, kMiddlePoints, {1e-6, 1e-3, 1, 1e3, 1e6}},
+      {"30 x 2", 30, 2, 30, kSmallEig, kSmallTotal, kSmallPoints, {1e-80, 1e-6, 1e-3, 1, 1e3, 1e6, 1e80}},
+      {"120 x 5", 120, 5, 120, kMiddleEig, kMiddleTotal, kMiddlePoints, {1e-80, 1e-6, 1e-3, 1, 1e3, 1e6, 1e80}},
       {"1000 x 30", 1000, 30, 40, kLargeEig, kLargeTotal, kLargePoints, {1e-6, 1, 1e6}},
   };
   for (const ScaleCase& c : cases)

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 
 #include "ScriptedDialogs.h"
+#include "graphobjects.h"
 #include "analyses/spatial/neighbourForm.h"
 #include "mainwindowtest.h"
 #include "widgets/GraphView.h"
@@ -15,6 +16,12 @@
 #include "widgets/ResultGrid.h"
 
 namespace {
+
+struct LatticeScale {
+  double scale, rnone, znone, rdonnelly, dmean;
+};
+
+#include "spatial/neighbourlattice.inc"
 
 class NeighbourWindow : public MainWindowTest {
 protected:
@@ -82,6 +89,65 @@ TEST_F(NeighbourWindow, ReportTableAndHistogram)
   EXPECT_TRUE(form->HTMLText1->report().contains(QString::fromUtf8("with Donnelly\u00b4s edge correction")));
   EXPECT_EQ(form->Grid1->grid().cell(1, 1), "2");
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// A jittered lattice, a regular pattern, at extreme scales: at a spacing of 1e11 no nearest
+// neighbour was found and the window reported clustering. Every scale shows the statistics, the
+// distances (scaled) and the expected curve of the unit scale; without correction spatstat's R.
+TEST_F(NeighbourWindow, RegularLatticeAtExtremeScales)
+{
+  struct Shown {
+    double R = 0, z = 0, Rnone = 0, curvetop = 0;
+    std::vector<double> dists;
+  };
+  DataSheet& sheet = main->sheet;
+  sheet.setsize(std::max(sheet.rowcount(), 2 + static_cast<int>(kLatticeX.size())), sheet.colcount());
+  auto look = [&](double scale) {
+    QStringList x, y;
+    for (std::size_t i = 0; i < kLatticeX.size(); ++i) {
+      x << QString::number(kLatticeX[i] * scale, 'g', 17);
+      y << QString::number(kLatticeY[i] * scale, 'g', 17);
+    }
+    column(11, "lx", x);
+    column(12, "ly", y);
+    main->selectcolumns({11, 12});
+    TneighbourForm* form = run();
+    Shown out;
+    EXPECT_TRUE(form->isVisible());
+    form->edgeCombo->setCurrentIndex(1); // wrap-around, the window's own choice
+    form->areaCombo->setCurrentIndex(0);
+    const QString report = form->HTMLText1->report();
+    EXPECT_TRUE(report.contains("There is statistically significant overdispersion<br>")) << report.toStdString();
+    EXPECT_FALSE(report.contains("clustering"));
+    out.R = form->result().R;
+    out.z = form->result().z;
+    const CellGrid& g = form->Grid1->grid();
+    EXPECT_EQ(g.rows(), static_cast<int>(kLatticeX.size()) + 1);
+    for (int i = 1; i < g.rows(); ++i) out.dists.push_back(g.cell(i, 1).toDouble());
+    for (const grobject* o : ofkind(form->PaintBox1->graph(), otype::Polyline))
+      if (o->Color == 0xFF000000u)
+        for (double v : o->pointlisty) out.curvetop = std::max(out.curvetop, v);
+    form->areaCombo->setCurrentIndex(1);
+    form->edgeCombo->setCurrentIndex(0);
+    out.Rnone = form->result().R;
+    EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('\n').toStdString();
+    return out;
+  };
+  const Shown home = look(1);
+  EXPECT_GT(home.R, 1.7);
+  EXPECT_NEAR(home.Rnone, kLatticeScales[0].rnone, 1e-9);
+  EXPECT_GT(home.curvetop, 0);
+  for (const double scale : {1e11, 1e-11, 1e-100, 1e150, 1e-170}) {
+    SCOPED_TRACE(scale);
+    const Shown far = look(scale);
+    EXPECT_NEAR(far.R, home.R, 1e-9);
+    EXPECT_NEAR(far.z, home.z, 1e-8);
+    EXPECT_NEAR(far.Rnone, kLatticeScales[0].rnone, 1e-9);
+    EXPECT_NEAR(far.curvetop, home.curvetop, 1e-9 * home.curvetop);
+    ASSERT_EQ(far.dists.size(), home.dists.size());
+    for (std::size_t i = 0; i < home.dists.size(); ++i)
+      EXPECT_NEAR(far.dists[i] / scale, home.dists[i], 1e-5 * home.dists[i]) << "point " << i + 1;
+  }
 }
 
 TEST_F(NeighbourWindow, RefusalsAndZeroArea)

@@ -57,6 +57,63 @@ TEST(Neighbour, AgreesWithSpatstat)
   EXPECT_TRUE(neighbour::report(r).contains("There is statistically significant clustering<br>"));
 }
 
+struct LatticeScale {
+  double scale, rnone, znone, rdonnelly, dmean;
+};
+
+#include "spatial/neighbourlattice.inc"
+
+// A jittered lattice (a regular pattern) at every scale: no nearest distance is too large or too
+// small to be found, and the statistics are those of spatstat. Scales spatstat cannot take are
+// held against the unit scale; scales by a power of two give the lengths scaled to the bit.
+TEST(Neighbour, RegularLatticeAtAnyScale)
+{
+  const int N = static_cast<int>(kLatticeX.size());
+  const LatticeScale& unit = kLatticeScales[0];
+  std::vector<LatticeScale> table(std::begin(kLatticeScales), std::end(kLatticeScales));
+  for (const double s : {1e-170, 1e-250, 1e-300, 1e170, 1e250})
+    table.push_back({s, unit.rnone, unit.znone, unit.rdonnelly, unit.dmean * s});
+  for (const LatticeScale& c : table) {
+    SCOPED_TRACE(c.scale);
+    TarrayD x = onebased(kLatticeX), y = onebased(kLatticeY);
+    for (int i = 1; i <= N; ++i) {
+      x[i] *= c.scale;
+      y[i] *= c.scale;
+    }
+    neighbour::Result r;
+    ASSERT_TRUE(neighbour::compute(x, y, N, neighbour::SmallestRectangle, neighbour::NoCorrection, r));
+    EXPECT_NEAR(r.R, c.rnone, 1e-12);
+    EXPECT_NEAR(r.z, c.znone, 1e-10);
+    EXPECT_NEAR(r.dmean / c.dmean, 1, 1e-12);
+    EXPECT_TRUE(neighbour::report(r).contains("There is statistically significant overdispersion<br>"));
+    ASSERT_TRUE(neighbour::compute(x, y, N, neighbour::SmallestRectangle, neighbour::Donnelly, r));
+    EXPECT_NEAR(r.R, c.rdonnelly, 1e-12);
+    ASSERT_TRUE(neighbour::compute(x, y, N, neighbour::ConvexHull, neighbour::WrapAround, r));
+    EXPECT_GT(r.R, 1.5);
+  }
+  neighbour::Result home;
+  TarrayD x = onebased(kLatticeX), y = onebased(kLatticeY);
+  ASSERT_TRUE(neighbour::compute(x, y, N, neighbour::ConvexHull, neighbour::Donnelly, home));
+  for (const int k : {-1000, -600, -60, 60, 600, 1000}) {
+    SCOPED_TRACE(k);
+    TarrayD sx = x, sy = y;
+    for (int i = 1; i <= N; ++i) {
+      sx[i] = std::ldexp(x[i], k);
+      sy[i] = std::ldexp(y[i], k);
+    }
+    neighbour::Result r;
+    ASSERT_TRUE(neighbour::compute(sx, sy, N, neighbour::ConvexHull, neighbour::Donnelly, r));
+    EXPECT_EQ(r.R, home.R);
+    EXPECT_EQ(r.z, home.z);
+    EXPECT_EQ(r.dmean, std::ldexp(home.dmean, k));
+    EXPECT_EQ(r.delta, std::ldexp(home.delta, k));
+    for (int i = 1; i <= N; ++i) {
+      EXPECT_EQ(r.nndists[i], std::ldexp(home.nndists[i], k));
+      EXPECT_EQ(r.directions[i], home.directions[i]);
+    }
+  }
+}
+
 // The nearest distance and the axial direction of every point by comparing all pairs, the first
 // of equal distances winning.
 void fullscan(const TarrayD& x, const TarrayD& y, int N, bool wrap, double tw, double th, TarrayD& dist, TarrayD& dir)

@@ -2,6 +2,7 @@
 // circle, the edge crossings of a contour, and Kamb counts by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -121,6 +122,20 @@ TEST(Stereonet, KambCountsByHand)
   GridKamb(spread, 3, InverseArea, EqualArea, 11, grid, zmin, zmax);
   const double A = 9.0 / 409;
   EXPECT_NEAR(grid[5][5], (400 * A - 0.5) / std::sqrt(400 * A * (1 - A)), 0.4);
+
+  // One oblique datum under a narrow kernel reaches no node: every density is below zero, and
+  // the range is the grid's own (its top once stayed at a starting value of 1e-30).
+  const double r3 = 1 / std::sqrt(3.0);
+  GridKamb({{r3, r3, -r3}}, 0.1, InverseAreaSquared, EqualArea, 3, grid, zmin, zmax);
+  double lo = grid[0][0], hi = grid[0][0];
+  for (const auto& row : grid)
+    for (double v : row) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  EXPECT_LT(hi, 0);
+  EXPECT_EQ(zmax, hi);
+  EXPECT_EQ(zmin, lo);
 }
 
 } // namespace
