@@ -48,6 +48,7 @@
 #include "workbench/readers.h"
 #include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
+#include "widgets/AnalysisForm.h"
 #include "app/menudispatch.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
@@ -1059,7 +1060,9 @@ void TmainForm::closeEvent(QCloseEvent* event)
     return;
   }
   event->accept();
-  // Closing the main window ends the program, whatever other windows are open.
+  // Closing the main window ends the program, whatever other windows are open: they close with it,
+  // their computations stopped first.
+  AnalysisForm::closeallforms(this);
   if (mainForm == this) QCoreApplication::quit();
 }
 
