@@ -16,7 +16,7 @@ TarrayDD abundances(int n, int m, double presence)
   return d;
 }
 
-using Measure = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
+using Measure = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool, const Keepgoing&);
 
 // The matrices of 2000 rows of 100 columns; the argument is the number of workers (0: all).
 void runmeasure(benchmark::State& state, Measure measure)
@@ -27,16 +27,19 @@ void runmeasure(benchmark::State& state, Measure measure)
   // touch of 32 MB, which on a busy virtual machine can cost as much.
   TarrayDD out;
   int err = 0;
-  measure(data, out, 2000, 100, err, false);
+  measure(data, out, 2000, 100, err, false, {});
   for (auto _ : state) {
     err = 0;
-    measure(data, out, 2000, 100, err, false);
+    measure(data, out, 2000, 100, err, false, {});
     benchmark::DoNotOptimize(out.data());
   }
   setworkerthreads(0);
 }
 
-void euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool) { dist_euclidean(data, out, n, m, err); }
+void euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+{
+  dist_euclidean(data, out, n, m, err, keepgoing);
+}
 
 void BM_dist_euclidean(benchmark::State& state) { runmeasure(state, euclidean); }
 BENCHMARK(BM_dist_euclidean)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,10 +8,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <random>
 
 #include "analyses/anova/anovaForm.h"
@@ -19,6 +23,7 @@
 #include "analyses/clustering/genestatForm.h"
 #include "analyses/clustering/neighjoinForm.h"
 #include "analyses/clustering/similarityForm.h"
+#include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/quadratcountForm.h"
@@ -30,6 +35,7 @@
 #include "plots/paramsurfaceForm.h"
 #include "plots/radarForm.h"
 #include "widgets/formregistry.h"
+#include "workbench/dialogs.h"
 
 namespace {
 
@@ -103,6 +109,65 @@ void BM_network(benchmark::State& s) { timewindow<TnetworkForm>(s, "MenuItemNetw
 // 9,999 rows: just below the table that asks first.
 void BM_similarity(benchmark::State& s) { timewindow<TsimilarityForm>(s, "MenuItemSimilarity", cols + 3, rows + 1); }
 
+// Every question answered Yes (the table of 10,000 x 10,000 cells asks first); messages ignored.
+class YesDialogs : public Dialogs {
+public:
+  void message(Kind, const QString&) override {}
+  bool confirm(const QString&, Answer) override { return true; }
+  Answer askYesNoCancel(const QString&, Answer) override { return Answer::Yes; }
+  std::optional<QString> input(const QString&, const QString&, const QString& text) override { return text; }
+  QString openFileName(const QString&, const QString&, QString*) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
+  PrintResult printImage(const QImage&, const QString&) override { return PrintResult::Cancelled; }
+};
+
+// Cancel: the window shows the default measure (Euclidean); its measure is changed to
+// Raup-Crick, the Monte Carlo measure that takes longest (hours on these sheets), and, where a
+// button computes, the button is clicked; a second later Cancel is clicked. The time is that from
+// Cancel until the window is idle again.
+template <class T>
+void timecancel(benchmark::State& state, const char* item, int lastrow, int lastcol, const char* button)
+{
+  TmainForm& m = bigsheet();
+  auto previous = installDialogs(std::make_unique<YesDialogs>());
+  for (auto _ : state) {
+    m.selectrange(3, 4, lastrow, lastcol);
+    m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    T* w = findorcreateform<T>(&m);
+    auto* start = button ? w->template findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+    auto settle = [&] {
+      while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle();
+    if (start) {
+      start->click();
+      settle();
+    }
+    w->template findChild<QComboBox*>(QStringLiteral("corrCombo"))->setCurrentIndex(16);
+    if (start) start->click();
+    QElapsedTimer second;
+    second.start();
+    while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
+    QElapsedTimer t;
+    t.start();
+    w->cancelButton->click();
+    settle();
+    state.SetIterationTime(t.elapsed() / 1000.0);
+    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
+    w->close();
+    delete w;
+  }
+  installDialogs(std::move(previous));
+}
+
+void BM_cancel_similarity(benchmark::State& s) { timecancel<TsimilarityForm>(s, "MenuItemSimilarity", rows + 2, cols + 3, nullptr); }
+void BM_cancel_mantelcorrelogram(benchmark::State& s)
+{
+  timecancel<TmantelcorrForm>(s, "MenuItemMantelcorr", 1002, cols + 3, nullptr);
+}
+void BM_cancel_nmds(benchmark::State& s) { timecancel<TnmdsForm>(s, "MenuItemNMDS", 302, cols + 3, "recomputeButton"); }
+
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
 WINDOW(BM_neighbourjoining);
@@ -117,5 +182,9 @@ WINDOW(BM_quadratcount);
 WINDOW(BM_histogram);
 WINDOW(BM_network);
 WINDOW(BM_similarity);
+#define CANCEL(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+CANCEL(BM_cancel_similarity);
+CANCEL(BM_cancel_mantelcorrelogram);
+CANCEL(BM_cancel_nmds);
 
 } // namespace

@@ -49,6 +49,7 @@
 #include "workbench/sheetreset.h"
 #include "widgets/formregistry.h"
 #include "widgets/windowedge.h"
+#include "widgets/AnalysisForm.h"
 #include "app/menudispatch.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
@@ -1118,7 +1119,9 @@ void TmainForm::closeEvent(QCloseEvent* event)
     return;
   }
   event->accept();
-  // Closing the main window ends the program, whatever other windows are open.
+  // Closing the main window ends the program, whatever other windows are open: they close with it,
+  // their computations stopped first.
+  AnalysisForm::closeallforms(this);
   if (mainForm == this) QCoreApplication::quit();
 }
 

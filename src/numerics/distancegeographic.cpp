@@ -62,8 +62,9 @@ double vincenty(double lat1, double lon1, double lat2, double lon2)
 // A row without both coordinates has no position: its distances are undefined (NaN) and the flag
 // is set, like a pair that does not converge; the other pairs are still computed. Fewer than two
 // columns fail the same way instead of reading past the row.
-void dist_geographic(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void dist_geographic(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   const bool hasColumns = m >= 2;
   symmetricpairs(out, n, [&](int i, int j, double& d) {
@@ -75,5 +76,5 @@ void dist_geographic(const TarrayDD& data, TarrayDD& out, int n, int m, int& err
     }
     if (std::isnan(d)) err = 1;
     return true;
-  });
+  }, poll);
 }

@@ -4,12 +4,49 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
+#include "numerics/distances.h"
 #include "numerics/hotloops.h"
 #include "numerics/types.h"
 
 namespace distanceinternal {
+
+// The stop of one routine (see distances.h): `keepgoing` is asked on the thread that made the
+// poll, which is the routine's calling thread; the threads of its parallel loops read the last
+// answer, so that nothing is reported after a stop. A stop sets err (on the calling thread).
+class Poll {
+public:
+  Poll(const Keepgoing& keepgoing, int& err) : keepgoing(keepgoing), err(err), caller(std::this_thread::get_id()) {}
+  Poll(const Poll&) = delete;
+  Poll& operator=(const Poll&) = delete;
+  // True to go on; `done` is the share of the work done (asked on the calling thread only).
+  bool operator()(double done)
+  {
+    if (!keepgoing) return true;
+    if (stop.load(std::memory_order_relaxed)) return false;
+    if (std::this_thread::get_id() != caller) return true;
+    if (keepgoing(std::clamp(done, 0.0, 1.0))) return true;
+    stop.store(true);
+    err = 1;
+    return false;
+  }
+  bool stopped() const { return stop.load(); }
+  // The same keepgoing for a part of the work, from `from` to `to` of the whole: the answer of the
+  // part's own routine is the answer of this poll.
+  Keepgoing part(double from, double to)
+  {
+    if (!keepgoing) return {};
+    return [this, from, to](double f) { return (*this)(from + (to - from) * f); };
+  }
+
+private:
+  const Keepgoing& keepgoing;
+  int& err;
+  std::thread::id caller;
+  std::atomic<bool> stop{false};
+};
 
 inline constexpr const char* kNoCommonValues = "Matrix contains pairs of rows with no common known values";
 
@@ -21,31 +58,45 @@ void negatecells(TarrayDD& out, int n);
 void oneminuscells(TarrayDD& out, int n);
 
 // Pair-failure modes: the public routines stop at the first pair they cannot compute; the mixed
-// measure instead needs the other pairs, so with keepGoing such a pair gets NaN (undefined) and
+// measure instead needs the other pairs, so with nanpairs such a pair gets NaN (undefined) and
 // the routine goes on silently. Failures of the whole matrix still set err.
-void gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing);
-void hamming(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing);
-void jukescantor(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing);
-void kimura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing);
-void tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing);
+void gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+           const Keepgoing& keepgoing = {});
+void hamming(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+             const Keepgoing& keepgoing = {});
+void jukescantor(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+                 const Keepgoing& keepgoing = {});
+void kimura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+            const Keepgoing& keepgoing = {});
+void tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+               const Keepgoing& keepgoing = {});
 
 } // namespace distanceinternal
 
 namespace distanceinternal {
 
+// The share of the pairs of a triangle of n rows done before row i (pairs j >= i).
+inline double rowsdone(int i, int n)
+{
+  const double left = n > 0 ? static_cast<double>(n - i + 1) / n : 0;
+  return 1 - left * left;
+}
+
 // The measures here are symmetric, so each unordered pair is computed once, row by row with
 // j >= i (the diagonal by the same formula), and written to both cells. `pair` returns false to
-// stop the loop (a failure it has reported).
+// stop the loop (a failure it has reported); the poll is asked at every row.
 template <class Pair>
-void symmetricpairs(TarrayDD& out, int n, Pair pair)
+void symmetricpairs(TarrayDD& out, int n, Pair pair, Poll& poll)
 {
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    if (!poll(rowsdone(i, n))) return;
     for (int j = i; j <= n; ++j) {
       double d = 0;
       if (!pair(i, j, d)) return;
       out[i][j] = d;
       out[j][i] = d;
     }
+  }
 }
 
 } // namespace distanceinternal
@@ -75,10 +126,11 @@ void zerotile(TarrayDD& out, int i0, int i1, int j0, int j1);
 // rows(i, j0, j1, d) computes d[0 .. j1 - j0] for the pairs
 // (i, j0 .. j1), j0 >= i, and returns false when a pair cannot be computed; each value goes to
 // out[i][j] and out[j][i]. Every cell is computed by the same code whatever the number of
-// workers, so the matrix does not depend on it. False when some pair failed: the loop stops
-// early, and out is incomplete: the cells of tiles not finished are zero.
+// workers, so the matrix does not depend on it. False when some pair failed or the poll (asked at
+// every row of a tile) said stop: the loop stops early, and out is incomplete: the cells of tiles
+// not finished are zero.
 template <class Rows>
-bool tiledpairs(TarrayDD& out, int n, double pairwork, Rows rows)
+bool tiledpairs(TarrayDD& out, int n, double pairwork, Rows rows, Poll& poll)
 {
   newsquare(out, n);
   const int blocks = (n + kTileRows - 1) / kTileRows;
@@ -88,6 +140,8 @@ bool tiledpairs(TarrayDD& out, int n, double pairwork, Rows rows)
     for (int b = a; b < blocks; ++b) tiles.emplace_back(a, b);
   std::vector<char> done(tiles.size(), 0);
   std::atomic<bool> failed{false};
+  std::atomic<long long> finished{0};
+  const double alltiles = static_cast<double>(tiles.size());
   parallelfor(static_cast<int>(tiles.size()), [&](int t) {
     if (failed.load(std::memory_order_relaxed)) return;
     const auto [a, b] = tiles[static_cast<std::size_t>(t)];
@@ -103,7 +157,8 @@ bool tiledpairs(TarrayDD& out, int n, double pairwork, Rows rows)
     for (int i = i0; i <= ilast; ++i) {
       const int j0 = std::max(i, jfirst);
       if (j0 > jlast) continue;
-      if (!rows(i, j0, jlast, tile[i - i0] + (j0 - jfirst))) {
+      if (!poll(static_cast<double>(finished.load(std::memory_order_relaxed)) / alltiles) ||
+          !rows(i, j0, jlast, tile[i - i0] + (j0 - jfirst))) {
         failed.store(true);
         return;
       }
@@ -117,6 +172,7 @@ bool tiledpairs(TarrayDD& out, int n, double pairwork, Rows rows)
       for (int i = i0; i <= std::min(ilast, j); ++i) outj[i] = tile[i - i0][j - jfirst];
     }
     done[static_cast<std::size_t>(t)] = 1;
+    finished.fetch_add(1, std::memory_order_relaxed);
   }, pairwork * kTileRows * kTileRows + 1000);
   if (!failed.load()) return true;
   for (std::size_t t = 0; t < tiles.size(); ++t) {

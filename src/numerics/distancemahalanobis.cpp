@@ -10,12 +10,15 @@ using namespace distanceinternal;
 
 // The covariance matrix is inverted once; each pair then costs m^2 over its common columns, and
 // a sum over fewer than m columns is rescaled to m like Euclidean.
-void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   TarrayD mean = newvector(m);
   for (int k = 1; k <= m; ++k) mean[k] = columnmeanknown(data, k, n);
   TarrayDD inverse = newmatrix(m, m);
-  for (int a = 1; a <= m; ++a)
+  for (int a = 1; a <= m; ++a) {
+    // Hundreds of columns over thousands of rows take seconds.
+    if (!poll(0)) return;
     for (int b = a; b <= m; ++b) {
       double s = 0;
       int count = 0;
@@ -29,6 +32,7 @@ void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
       // report the matrix as singular.
       inverse[a][b] = inverse[b][a] = count > 1 ? s / (count - 1) : 0;
     }
+  }
   TarrayDD rhs = newmatrix(m, 1);
   int gaussErr = 0;
   Gauss(inverse, m, rhs, 1, gaussErr);
@@ -65,11 +69,11 @@ void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
     }
     d = std::sqrt(m * q / count);
     return true;
-  });
+  }, poll);
 }
 
-void sim_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void sim_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
-  dist_mahalanobis(data, out, n, m, err);
+  dist_mahalanobis(data, out, n, m, err, keepgoing);
   if (err == 0) negatecells(out, n);
 }

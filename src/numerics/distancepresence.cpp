@@ -59,13 +59,14 @@ struct PresenceBits {
 };
 
 template <class Index>
-void presencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, Index index)
+void presencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing, Index index)
 {
+  Poll poll(keepgoing, err);
   const PresenceBits bits(data, n, m);
   tiledpairs(out, n, 6.0 * bits.words + 10, [&](int i, int j0, int j1, double* d) {
     for (int j = j0; j <= j1; ++j) d[j - j0] = index(bits.pair(i, j));
     return true;
-  });
+  }, poll);
 }
 
 double dice(const Matches& s)
@@ -146,17 +147,24 @@ private:
 
 } // namespace
 
-void dist_dice(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, dice); }
-void dist_jaccard(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, jaccard); }
-void dist_ochiai(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, ochiai); }
-void dist_kulczynski(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, kulczynski); }
-void dist_simpson(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool) { presencedistance(data, out, n, m, simpson); }
+#define QARN_PRESENCE_MEASURE(name)                                                                      \
+  void dist_##name(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing) \
+  {                                                                                                      \
+    presencedistance(data, out, n, m, err, keepgoing, name);                                             \
+  }
+QARN_PRESENCE_MEASURE(dice)
+QARN_PRESENCE_MEASURE(jaccard)
+QARN_PRESENCE_MEASURE(ochiai)
+QARN_PRESENCE_MEASURE(kulczynski)
+QARN_PRESENCE_MEASURE(simpson)
+#undef QARN_PRESENCE_MEASURE
 
-#define QARN_ONEMINUS_TWIN(name)                                                                 \
-  void sim_##name(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)       \
-  {                                                                                              \
-    dist_##name(data, out, n, m, err, quiet);                                                    \
-    if (err == 0) oneminuscells(out, n);                                                         \
+#define QARN_ONEMINUS_TWIN(name)                                                                         \
+  void sim_##name(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet,              \
+                  const Keepgoing& keepgoing)                                                           \
+  {                                                                                                      \
+    dist_##name(data, out, n, m, err, quiet, keepgoing);                                                 \
+    if (err == 0) oneminuscells(out, n);                                                                 \
   }
 QARN_ONEMINUS_TWIN(dice)
 QARN_ONEMINUS_TWIN(jaccard)
@@ -171,8 +179,12 @@ QARN_ONEMINUS_TWIN(raupcrick)
 // weights proportional to the columns' frequencies, share fewer (or half: as many) columns than
 // observed.
 
-double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int presA, int presB,
-                     const TarrayD& cumulative)
+namespace {
+
+// One pair's probability; with `poll` the replicates stop early when it says so (the value is then
+// of no use).
+double raupcrickpair(const TarrayDD& data, int m, int rowA, int rowB, int presA, int presB, const TarrayD& cumulative,
+                     Poll* poll, double done)
 {
   int observed = 0;
   for (int k = 1; k <= m; ++k) {
@@ -188,6 +200,8 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
   // Some hundred thousand draws per pair: one lock for all of them.
   LibraryDraws draws;
   for (int rep = 0; rep < 1000; ++rep) {
+    // A pair of rows with thousands of presences takes many draws.
+    if (poll && rep % 64 == 63 && !(*poll)(done)) return 0;
     long long attempts = 0;
     std::fill(markA.begin(), markA.end(), 0);
     std::fill(markB.begin(), markB.end(), 0);
@@ -215,8 +229,19 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
   return (below + 0.5 * histogram[static_cast<std::size_t>(observed) + 1]) / 1000;
 }
 
-void dist_raupcrick(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+} // namespace
+
+double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int presA, int presB,
+                     const TarrayD& cumulative)
 {
+  return raupcrickpair(data, m, rowA, rowB, presA, presB, cumulative, nullptr, 0);
+}
+
+// The pairs are drawn in order from the one library stream, so they are not spread over threads:
+// the poll is asked at every pair and within the replicates of one.
+void dist_raupcrick(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+{
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   double total = 0;
   TarrayD cumulative = newvector(m);
@@ -235,12 +260,17 @@ void dist_raupcrick(const TarrayDD& data, TarrayDD& out, int n, int m, int&, boo
     cumulative[k] = running;
   }
   for (int i = 1; i <= n; ++i) out[i][i] = 0;
+  const double pairs = 0.5 * n * (n - 1.0);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j < i; ++j) {
+      const double done = (0.5 * (i - 1.0) * (i - 2.0) + (j - 1)) / pairs;
+      if (!poll(done)) return;
       const bool jFewer = presences[j] < presences[i];
       const int rowB = jFewer ? j : i;
       const int rowA = jFewer ? i : j;
-      out[i][j] = 1 - raupcrickprob(data, n, m, rowA, rowB, presences[rowA], presences[rowB], cumulative);
+      const double p = raupcrickpair(data, m, rowA, rowB, presences[rowA], presences[rowB], cumulative, &poll, done);
+      if (poll.stopped()) return;
+      out[i][j] = 1 - p;
     }
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j) out[i][j] = out[j][i];

@@ -409,8 +409,9 @@ double usercell(const TarrayDD& data, int i, int j)
 namespace {
 
 template <bool Squared>
-void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   const PackedRows packed(data, n, m, allcolumns(m));
   const DifferenceTerms<Squared> terms{static_cast<double>(m)};
   auto lanes = [&](int i, int g0, int g1, double* v) { widekernel(terms, packed, i, g0, g1, v); };
@@ -421,40 +422,43 @@ void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& 
     d = Squared ? std::sqrt(m * s / count) : m * s / count;
     return true;
   };
-  if (!tiledpairs(out, n, m + 10.0, completeorgap(packed, lanes, gap))) fail(err, false, kNoCommonValues);
+  if (!tiledpairs(out, n, m + 10.0, completeorgap(packed, lanes, gap), poll) && !poll.stopped())
+    fail(err, false, kNoCommonValues);
 }
 
 } // namespace
 
-void dist_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void dist_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
-  differencedistance<true>(data, out, n, m, err);
+  differencedistance<true>(data, out, n, m, err, keepgoing);
 }
 
-void sim_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void sim_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
-  dist_euclidean(data, out, n, m, err);
+  dist_euclidean(data, out, n, m, err, keepgoing);
   if (err == 0) negatecells(out, n);
 }
 
 // A pair with nothing in common has no Manhattan distance either: it fails like Euclidean
 // instead of dividing 0 by 0.
-void dist_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void dist_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
-  differencedistance<false>(data, out, n, m, err);
+  differencedistance<false>(data, out, n, m, err, keepgoing);
 }
 
-void sim_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err)
+void sim_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
-  dist_manhattan(data, out, n, m, err);
+  dist_manhattan(data, out, n, m, err, keepgoing);
   if (err == 0) negatecells(out, n);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Gower: mean range-scaled difference over the common columns.
 
-void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
+void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+                             const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   TarrayD range = newvector(m);
   for (int k = 1; k <= m; ++k) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
@@ -493,32 +497,34 @@ void distanceinternal::gower(const TarrayDD& data, TarrayDD& out, int n, int m, 
       if (range[k] != 0) sum += std::fabs(x[k] - y[k]) * inverse[k];
     }
     if (count == 0) {
-      if (!keepGoing) return false;
+      if (!nanpairs) return false;
       d = std::nan("");
       return true;
     }
     d = sum / count;
     return true;
   };
-  if (!tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap))) fail(err, quiet, kNoCommonValues);
+  if (!tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap), poll) && !poll.stopped())
+    fail(err, quiet, kNoCommonValues);
 }
 
-void dist_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void dist_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  gower(data, out, n, m, err, quiet, false);
+  gower(data, out, n, m, err, quiet, false, keepgoing);
 }
 
-void sim_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_gower(data, out, n, m, err, quiet);
+  dist_gower(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) negatecells(out, n);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Chord and cosine: norms over the common columns, so they depend on the pair.
 
-void dist_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+void dist_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   symmetricpairs(out, n, [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
@@ -542,17 +548,18 @@ void dist_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
     }
     d = std::sqrt(s);
     return true;
-  });
+  }, poll);
 }
 
-void sim_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_chord(data, out, n, m, err, quiet);
+  dist_chord(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) negatecells(out, n);
 }
 
-void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   const PackedRows packed(data, n, m, allcolumns(m));
   // Over all columns the sums of squares belong to the rows.
   std::vector<double> squares(static_cast<std::size_t>(n) + 1, 0.0);
@@ -587,17 +594,18 @@ void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
     d = cell(p, sx, sy);
     return true;
   };
-  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap), poll);
 }
 
-void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_cosine(data, out, n, m, err, quiet);
+  dist_cosine(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) oneminuscells(out, n);
 }
 
-void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   const PackedRows packed(data, n, m, allcolumns(m));
   // As BrayCurtisTerms::finish, which must agree.
   auto cell = [](double num, double den) {
@@ -617,20 +625,21 @@ void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bo
     d = cell(num, den);
     return true;
   };
-  tiledpairs(out, n, m + 10.0, completeorgap(packed, lanes, gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, lanes, gap), poll);
 }
 
-void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_braycurtis(data, out, n, m, err, quiet);
+  dist_braycurtis(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) oneminuscells(out, n);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Overlap indices.
 
-void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   // Totals and lambda of each row over all its own known values, not only the common ones.
   TarrayD total = newvector(n), lambda = newvector(n);
   for (int r = 1; r <= n; ++r) {
@@ -665,20 +674,21 @@ void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool
     d = cell(i, j, p);
     return true;
   };
-  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap), poll);
 }
 
-void sim_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_morisita(data, out, n, m, err, quiet);
+  dist_morisita(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) oneminuscells(out, n);
 }
 
 // Horn's index takes its totals, like everything else, over the columns known in both rows, so
 // a missing value never enters as a count; the totals are kept as doubles, so large counts do
 // not overflow. With complete rows this is the classic index.
-void dist_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+void dist_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   auto xlogx = [](double v) { return v * std::log(v); };
   symmetricpairs(out, n, [&](int i, int j, double& d) {
@@ -705,20 +715,21 @@ void dist_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
     const double w = xlogx(ni + nj) - xlogx(ni) - xlogx(nj);
     d = w <= 0 ? 1 : 1 - (hij - hi - hj) / w;
     return true;
-  });
+  }, poll);
 }
 
-void sim_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_horn(data, out, n, m, err, quiet);
+  dist_horn(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) oneminuscells(out, n);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Correlations.
 
-void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   const PackedRows packed(data, n, m, allcolumns(m));
   // Over all columns a row's sum, standard deviation and whether it varies are its own; they are
   // formed as the loop over one pair forms them.
@@ -793,12 +804,12 @@ void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int&, b
     d = 1 - cov / (sdx * sdy);
     return true;
   };
-  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap));
+  tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap), poll);
 }
 
-void sim_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_correlation(data, out, n, m, err, quiet);
+  dist_correlation(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) oneminuscells(out, n);
 }
 
@@ -806,13 +817,16 @@ void sim_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err
 // compared with (missing values take the row's mean, no pairwise skipping), so each row is ranked
 // once; the rank differences are multiples of 1/2, so the sum of their squares is exact and the
 // coefficient equals a pair-by-pair computation.
-void dist_rho(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
+void dist_rho(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   TarrayDD ranks = newmatrix(n, m);
   TarrayD ties = newvector(n);
   TarrayD values = newvector(m), index = newvector(m);
   for (int r = 1; r <= n; ++r) {
+    // Ranking thousands of wide rows takes seconds.
+    if (r % 64 == 0 && !poll(0)) return;
     TarrayD row = newvector(m);
     for (int k = 1; k <= m; ++k) row[k] = data[r][k];
     const double mean = meanknown(row);   // 0 for a row without known values: it ranks as constant
@@ -840,12 +854,12 @@ void dist_rho(const TarrayDD& data, TarrayDD& out, int n, int m, int&, bool)
     }
     d = 1 - rs;
     return true;
-  });
+  }, poll);
 }
 
-void sim_rho(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void sim_rho(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  dist_rho(data, out, n, m, err, quiet);
+  dist_rho(data, out, n, m, err, quiet, keepgoing);
   if (err == 0) oneminuscells(out, n);
 }
 

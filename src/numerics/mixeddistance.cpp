@@ -16,18 +16,18 @@ ChooseMixedMeasuresHook chooseHook;
 
 // Every measure the dialog offers, called the same way; those that can fail for a single pair
 // mark it undefined and go on, so that one pair never drops a type for all the others.
-using Routine = void (*)(const TarrayDD&, TarrayDD&, int, int, int&);
+using Routine = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, const Keepgoing&);
 
-template <void (*F)(const TarrayDD&, TarrayDD&, int, int, int&, bool)>
-void plain(const TarrayDD& d, TarrayDD& o, int n, int m, int& err)
+template <void (*F)(const TarrayDD&, TarrayDD&, int, int, int&, bool, const Keepgoing&)>
+void plain(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, const Keepgoing& keepgoing)
 {
-  F(d, o, n, m, err, true);
+  F(d, o, n, m, err, true, keepgoing);
 }
 
-template <void (*F)(const TarrayDD&, TarrayDD&, int, int, int&, bool, bool)>
-void pairwise(const TarrayDD& d, TarrayDD& o, int n, int m, int& err)
+template <void (*F)(const TarrayDD&, TarrayDD&, int, int, int&, bool, bool, const Keepgoing&)>
+void pairwise(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, const Keepgoing& keepgoing)
 {
-  F(d, o, n, m, err, true, true);
+  F(d, o, n, m, err, true, true, keepgoing);
 }
 
 const std::vector<Routine>& routines(int type)
@@ -102,7 +102,8 @@ void choosemixedmeasures(const std::vector<std::string>& types, int m, void* own
 }
 
 void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::vector<std::string>& types, int& err,
-                bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner)
+                bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner,
+                const Keepgoing& keepgoing)
 {
   if (!keep) choosemixedmeasures(types, m, owner, continuous, ordinal, nominal, binary);
   out = newmatrix(n, n);
@@ -118,8 +119,13 @@ void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::ve
 
   double weight[4] = {0, 0, 0, 0};
   TarrayDD part[4];
+  // Each type's measure takes the share of the work of its columns.
+  Poll poll(keepgoing, err);
+  double before = 0;
   for (int t = 0; t < 4; ++t) {
     const int w = static_cast<int>(columns[t].size());
+    const double from = listed > 0 ? before / listed : 0;
+    before += w;
     if (w == 0) continue;
     const auto& list = routines(t);
     const int index = *chosen[t];
@@ -128,7 +134,8 @@ void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::ve
     for (int r = 1; r <= n; ++r)
       for (int c = 1; c <= w; ++c) sub[r][c] = data[r][columns[t][static_cast<std::size_t>(c) - 1]];
     int localErr = 0;
-    list[static_cast<std::size_t>(index)](sub, part[t], n, w, localErr);
+    list[static_cast<std::size_t>(index)](sub, part[t], n, w, localErr, poll.part(from, before / listed));
+    if (poll.stopped()) return;
     if (localErr == 0) weight[t] = w;
   }
 
@@ -150,8 +157,9 @@ void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::ve
 }
 
 void sim_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::vector<std::string>& types, int& err,
-               bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner)
+               bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner,
+               const Keepgoing& keepgoing)
 {
-  dist_mixed(data, out, n, m, types, err, keep, continuous, ordinal, nominal, binary, owner);
+  dist_mixed(data, out, n, m, types, err, keep, continuous, ordinal, nominal, binary, owner, keepgoing);
   if (err == 0) oneminuscells(out, n);
 }

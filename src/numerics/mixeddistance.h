@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/distances.h"
 #include "numerics/types.h"
 
 // The measure lists of the mixed-data dialog, in their order; a measure index is a position in
@@ -20,11 +21,14 @@ const std::vector<std::string>& mixedBinaryMeasures();
 // picks those of the types present; with keep true they are used as passed. `types` holds one
 // entry per data column (entries beyond m are not read). `owner` is handed to the hook untouched
 // (the program passes the calling window). Fails with "Matrix contains too many unknowns" when a
-// pair is left without any type whose measure is defined for it.
+// pair is left without any type whose measure is defined for it. `keepgoing` as for the measures
+// of distances.h.
 void dist_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::vector<std::string>& types, int& err,
-                bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner);
+                bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner,
+                const Keepgoing& keepgoing = {});
 void sim_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::vector<std::string>& types, int& err,
-               bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner);
+               bool keep, int& continuous, int& ordinal, int& nominal, int& binary, void* owner,
+               const Keepgoing& keepgoing = {});
 
 // What dist_mixed and sim_mixed do first with keep false, on its own: the four indices start at 0
 // and the hook picks those of the types among the first m entries of `types`. A caller that

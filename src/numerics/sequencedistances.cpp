@@ -45,9 +45,9 @@ SiteCounts sitecounts(const TarrayD& x, const TarrayD& y, int m)
 }
 
 // A pair the model cannot compute: undefined (NaN) for the mixed measure, else the failure.
-bool pairfailure(double& d, int& err, bool quiet, bool keepGoing, const char* text)
+bool pairfailure(double& d, int& err, bool quiet, bool nanpairs, const char* text)
 {
-  if (keepGoing) {
+  if (nanpairs) {
     d = std::nan("");
     return true;
   }
@@ -57,21 +57,25 @@ bool pairfailure(double& d, int& err, bool quiet, bool keepGoing, const char* te
 
 // Visits every ordered pair, for the one measure that is not symmetric for codes outside 1..4.
 template <class Pair>
-void orderedpairs(TarrayDD& out, int n, Pair pair)
+void orderedpairs(TarrayDD& out, int n, Pair pair, Poll& poll)
 {
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    if (!poll(static_cast<double>(i - 1) / n)) return;
     for (int j = 1; j <= n; ++j) {
       double d = 0;
       if (!pair(i, j, d)) return;
       out[i][j] = d;
     }
+  }
 }
 
 // A symmetric measure defined for the four codes only: any other code fails the whole matrix,
 // and a sequence is at distance 0 from itself. `pair(x, y, d)` measures two different rows.
 template <class Pair>
-void nucleotidepairs(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, Pair pair)
+void nucleotidepairs(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing,
+                     Pair pair)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   if (!nucleotidesonly(data, n, m)) {
     fail(err, quiet, kUnknownCodes);
@@ -83,39 +87,45 @@ void nucleotidepairs(const TarrayDD& data, TarrayDD& out, int n, int m, int& err
       return true;
     }
     return pair(data[i], data[j], d);
-  });
+  }, poll);
 }
 
 } // namespace
 
-void distanceinternal::hamming(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
+void distanceinternal::hamming(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+                                    const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   symmetricpairs(out, n, [&](int i, int j, double& d) {
     const SiteCounts s = sitecounts(data[i], data[j], m);
-    if (s.sites == 0) return pairfailure(d, err, quiet, keepGoing, kNoCommonValues);
+    if (s.sites == 0) return pairfailure(d, err, quiet, nanpairs, kNoCommonValues);
     d = static_cast<double>(s.differing) / s.sites;
     return true;
-  });
+  }, poll);
 }
 
-void distanceinternal::jukescantor(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
+void distanceinternal::jukescantor(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+                                    const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   symmetricpairs(out, n, [&](int i, int j, double& d) {
     const SiteCounts s = sitecounts(data[i], data[j], m);
-    if (s.sites == 0) return pairfailure(d, err, quiet, keepGoing, kNoCommonValues);
+    if (s.sites == 0) return pairfailure(d, err, quiet, nanpairs, kNoCommonValues);
     const double p = static_cast<double>(s.differing) / s.sites;
-    if (p >= 0.75) return pairfailure(d, err, quiet, keepGoing, "Undefined Jukes-Cantor distance (p>0.75)");
+    if (p >= 0.75) return pairfailure(d, err, quiet, nanpairs, "Undefined Jukes-Cantor distance (p>0.75)");
     d = -0.75 * std::log(1 - 4 * p / 3);
     return true;
-  });
+  }, poll);
 }
 
 // Saturated sequences (a logarithm of 0 or less) have no Kimura distance: reported as undefined
 // rather than given a distance of 1.
-void distanceinternal::kimura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
+void distanceinternal::kimura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+                              const Keepgoing& keepgoing)
 {
+  Poll poll(keepgoing, err);
   out = newmatrix(n, n);
   auto pair = [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
@@ -128,23 +138,24 @@ void distanceinternal::kimura(const TarrayDD& data, TarrayDD& out, int n, int m,
       if (istransition(x[k], y[k])) ++transitions;
       else ++transversions;
     }
-    if (sites == 0) return pairfailure(d, err, quiet, keepGoing, kNoCommonValues);
+    if (sites == 0) return pairfailure(d, err, quiet, nanpairs, kNoCommonValues);
     const double P = static_cast<double>(transitions) / sites;
     const double Q = static_cast<double>(transversions) / sites;
     if (1 - 2 * P - Q <= 0 || 1 - 2 * Q <= 0)
-      return pairfailure(d, err, quiet, keepGoing, "Undefined Kimura distance (sequences too divergent)");
+      return pairfailure(d, err, quiet, nanpairs, "Undefined Kimura distance (sequences too divergent)");
     d = -0.5 * std::log(1 - 2 * P - Q) - 0.25 * std::log(1 - 2 * Q);
     return true;
   };
   // A site whose first code is not a nucleotide counts for neither kind, which makes the
   // measure depend on the order of the pair; only then are both orders computed.
-  if (nucleotidesonly(data, n, m)) symmetricpairs(out, n, pair);
-  else orderedpairs(out, n, pair);
+  if (nucleotidesonly(data, n, m)) symmetricpairs(out, n, pair, poll);
+  else orderedpairs(out, n, pair, poll);
 }
 
-void distanceinternal::tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool keepGoing)
+void distanceinternal::tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, bool nanpairs,
+                                 const Keepgoing& keepgoing)
 {
-  nucleotidepairs(data, out, n, m, err, quiet, [&](const TarrayD& x, const TarrayD& y, double& d) {
+  nucleotidepairs(data, out, n, m, err, quiet, keepgoing, [&](const TarrayD& x, const TarrayD& y, double& d) {
     int sites = 0, differing = 0;
     double base[5] = {0, 0, 0, 0, 0};
     double pairs[5][5] = {};
@@ -157,11 +168,11 @@ void distanceinternal::tajimanei(const TarrayDD& data, TarrayDD& out, int n, int
       base[v] += 1;
       pairs[u < v ? u : v][u < v ? v : u] += 1;
     }
-    if (sites == 0) return pairfailure(d, err, quiet, keepGoing, kNoCommonValues);
+    if (sites == 0) return pairfailure(d, err, quiet, nanpairs, kNoCommonValues);
     double g[5];
     for (int b = 1; b <= 4; ++b) {
       g[b] = base[b] / (2.0 * sites);
-      if (g[b] == 0) return pairfailure(d, err, quiet, keepGoing, "Matrix contains row with missing nucleotides");
+      if (g[b] == 0) return pairfailure(d, err, quiet, nanpairs, "Matrix contains row with missing nucleotides");
     }
     double h = 0;
     for (int u = 1; u <= 4; ++u)
@@ -172,36 +183,37 @@ void distanceinternal::tajimanei(const TarrayDD& data, TarrayDD& out, int n, int
     if (h == 0) h = 1e-10;
     const double p = static_cast<double>(differing) / sites;
     const double b = 0.5 * (1 - (g[1] * g[1] + g[2] * g[2] + g[3] * g[3] + g[4] * g[4]) + p * p / h);
-    if (p / b >= 1) return pairfailure(d, err, quiet, keepGoing, "Undefined Tajima-Nei distance (p/b>1)");
+    if (p / b >= 1) return pairfailure(d, err, quiet, nanpairs, "Undefined Tajima-Nei distance (p/b>1)");
     d = -b * std::log(1 - p / b);
     return true;
   });
 }
 
-void dist_hamming(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void dist_hamming(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  hamming(data, out, n, m, err, quiet, false);
+  hamming(data, out, n, m, err, quiet, false, keepgoing);
 }
 
-void dist_jukescantor(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void dist_jukescantor(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  jukescantor(data, out, n, m, err, quiet, false);
+  jukescantor(data, out, n, m, err, quiet, false, keepgoing);
 }
 
-void dist_kimura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void dist_kimura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  kimura(data, out, n, m, err, quiet, false);
+  kimura(data, out, n, m, err, quiet, false, keepgoing);
 }
 
-void dist_tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void dist_tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  tajimanei(data, out, n, m, err, quiet, false);
+  tajimanei(data, out, n, m, err, quiet, false, keepgoing);
 }
 
 #define QARN_NEGATED_TWIN(name)                                                                  \
-  void sim_##name(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)       \
+  void sim_##name(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet,      \
+                  const Keepgoing& keepgoing)                                                   \
   {                                                                                              \
-    dist_##name(data, out, n, m, err, quiet);                                                    \
+    dist_##name(data, out, n, m, err, quiet, keepgoing);                                         \
     if (err == 0) negatecells(out, n);                                                           \
   }
 QARN_NEGATED_TWIN(hamming)
@@ -212,9 +224,9 @@ QARN_NEGATED_TWIN(tajimanei)
 
 // Tamura's model with unequal G+C content, taken over the pair's common sites. Saturation is
 // reported as undefined, like Kimura's.
-void dist_tamura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet)
+void dist_tamura(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
-  nucleotidepairs(data, out, n, m, err, quiet, [&](const TarrayD& x, const TarrayD& y, double& d) {
+  nucleotidepairs(data, out, n, m, err, quiet, keepgoing, [&](const TarrayD& x, const TarrayD& y, double& d) {
     int sites = 0, gc = 0, transitions = 0, transversions = 0;
     for (int k = 1; k <= m; ++k) {
       if (ismissing(x[k]) || ismissing(y[k])) continue;

@@ -199,9 +199,14 @@ bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datat
   net.algorithm = algorithm;
   net.carr = newmatrix(m, m);
   int err = 0;
+  const double measured = algorithm == NetworkAlgorithm::Circular ? 0.9 : 0.3;
+  // A stopped measure is not asked again: nothing is reported after a stop.
+  bool stopped = false;
+  Keepgoing measuring;
+  if (keepgoing) measuring = [&](double f) { return !(stopped = !keepgoing(measured * f)); };
   computeMeasure(MeasureList::A, MeasureFamily::Similarity, position, data, net.carr, m, n, datatypes, err, nullptr,
-                 mixed, true);
-  if (keepgoing && !keepgoing(algorithm == NetworkAlgorithm::Circular ? 0.9 : 0.3)) return false;
+                 mixed, true, measuring);
+  if (stopped || (keepgoing && !keepgoing(measured))) return false;
   if (err != 0 || highindex(net.carr) < m) {
     net.carr.clear();
     return true;

@@ -106,7 +106,7 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
   std::shared_ptr<grcontext> picture = blankpicture(size);
   if (selection) cutoffEdit->setText(QStringLiteral("50"));
   QPointer<TnetworkForm> self(this);
-  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+  const bool started = runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     auto net = std::make_shared<Network>();
     if (usable) {
       const auto layout = [&ctx](double f) { return ctx.step(0.9 * f, 1.0); };
@@ -127,6 +127,8 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
       if (!self->showpicture(*picture, o, size)) self->drawnow();
     };
   });
+  // The controls name the network on screen (and copied) until the new one is shown.
+  if (started) restoresettings();
 }
 
 std::shared_ptr<grcontext> TnetworkForm::blankpicture(QSize& size)

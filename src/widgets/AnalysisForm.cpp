@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -216,6 +217,12 @@ QPushButton* AnalysisForm::addcancelbutton(QBoxLayout* into)
   if (cancelButton) return cancelButton;
   cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
   cancelButton->hide();
+  // Escape stops a running task too; the key is the window's own otherwise.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setEnabled(false);
+  connect(escape, &QShortcut::activated, this, &AnalysisForm::canceltask);
+  connect(taskrunner(), &TaskRunner::started, escape, [escape] { escape->setEnabled(true); });
+  connect(taskrunner(), &TaskRunner::finished, escape, [escape] { escape->setEnabled(false); });
   into->addWidget(cancelButton);
   QPushButton* button = cancelButton;
   connect(button, &QPushButton::clicked, this, &AnalysisForm::canceltask);
@@ -230,6 +237,19 @@ QPushButton* AnalysisForm::addcancelbutton(QBoxLayout* into)
 void AnalysisForm::waitForResults()
 {
   if (tasks && tasks->busy()) tasks->waitForFinished();
+}
+
+void AnalysisForm::closeallforms(QWidget* except)
+{
+  std::vector<QPointer<QWidget>> forms;
+  for (QWidget* w : openforms())
+    if (w != except) forms.emplace_back(w);
+  for (const auto& w : forms)
+    if (auto* f = qobject_cast<AnalysisForm*>(w.data())) f->canceltask();
+  for (const auto& w : forms)
+    if (auto* f = qobject_cast<AnalysisForm*>(w.data())) f->waitForResults();
+  for (const auto& w : forms)
+    if (w) w->close();
 }
 
 void AnalysisForm::endcommand(bool failed)
@@ -472,6 +492,9 @@ void AnalysisForm::settingsshown()
   for (Setting& s : settings)
     if (s.control) s.shown = publishing ? s.started : settingof(s.control);
   haveshown = true;
+  // A window whose controls showed the settings of its earlier results meanwhile shows the new ones
+  // from here on, while it draws them.
+  if (publishing) restoresettings();
 }
 
 void AnalysisForm::restoresettings()

@@ -59,6 +59,10 @@ public:
   void canceltask();
   // Blocks until a running background task of this window has published or stopped (tests).
   void waitForResults();
+  // The end of the program: the background task of every window is asked to stop and waited for
+  // (a task left running would keep the process alive), then every open window but `except` (the
+  // main window) closes, none asking whether to stop.
+  static void closeallforms(QWidget* except);
   // The end of a command of the user (the window edge calls it): a window left idle shows no
   // report saying it is computing, since its computation was refused or failed with a message.
   // A background task that stops or fails does the same when it ends ("Cancelled" after a stop).
@@ -226,8 +230,9 @@ protected:
   // thread fails with an exception (endcommand), put back to the settings of the results shown
   // (their signals blocked). The window calls settingsshown()
   // whenever it shows results: inside a task's publication the settings the task started with
-  // become the shown ones, elsewhere the controls' current settings. restoresettings() puts them
-  // back after a refusal that started no task.
+  // become the shown ones (and the controls show them), elsewhere the controls' current settings.
+  // restoresettings() puts them back after a refusal that started no task, and, called once a
+  // task has started, lets them name the results on screen until the new ones are shown.
   void settingcontrols(std::initializer_list<QWidget*> controls);
   void settingsshown();
   void restoresettings();

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <cmath>
@@ -17,12 +19,17 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/anova/anovaForm.h"
+#include "analyses/clustering/anosimForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/clustering/genestatForm.h"
+#include "analyses/clustering/mantelForm.h"
 #include "analyses/clustering/neighjoinForm.h"
+#include "analyses/clustering/permanovaForm.h"
 #include "analyses/clustering/similarityForm.h"
+#include "analyses/clustering/twowayanosimForm.h"
 #include "analyses/diversity/divfamilyForm.h"
 #include "analyses/diversity/rarefactForm.h"
+#include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/quadratcountForm.h"
@@ -35,6 +42,7 @@
 #include "plots/networkForm.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "widgets/formregistry.h"
 
 namespace {
 
@@ -55,6 +63,18 @@ protected:
   {
     setworkerthreads(0);
     MainWindowTest::TearDown();
+  }
+  // Group columns in place of the first data columns: one of three blocks of 20 rows, and with
+  // `crossed` a second of two levels crossed with it (10 rows in each cell); with `single` rows
+  // 3..11 hold each combination of three levels of both once.
+  void groups(bool crossed, bool single = false)
+  {
+    DataSheet& s = main->sheet;
+    s.setcell(1, 4, QStringLiteral("Group"));
+    for (int r = 3; r < 63; ++r) s.setcell(r, 4, QString(QChar('a' + (single ? (r - 3) / 3 : (r - 3) / 20))));
+    if (!crossed) return;
+    s.setcell(1, 5, QStringLiteral("Group"));
+    for (int r = 3; r < 63; ++r) s.setcell(r, 5, QString(QChar('x' + (single ? (r - 3) % 3 : r % 2))));
   }
   void outlines()
   {
@@ -152,6 +172,8 @@ TEST_F(CancelledTasks, ControlsGoBackToTheSettingsOfTheResultsShown)
   const Control cases[] = {
       {"MenuItemMantelcorr", 62, 19, formof<TmantelcorrForm>(), "corrCombo"},
       {"MenuItemSimilarity", 62, 19, formof<TsimilarityForm>(), "corrCombo"},
+      {"MenuItemClassicCluster", 62, 19, formof<TclusterForm>(), "corrCombo"},
+      {"MenuItemClassicCluster", 62, 19, formof<TclusterForm>(), "twowayCheck"},
       {"MenuItemNetwork", 62, 19, formof<TnetworkForm>(), "algoCombo"},
       {"MenuItemMarkov", 62, 7, formof<TmarkovForm>(), "embedCheck"},
       {"MenuItemRarefact", 62, 19, formof<TrarefactForm>(), "CheckBox1"},
@@ -248,6 +270,174 @@ TEST_F(CancelledTasks, NormalityTestsStopInsideTheMonteCarloLoop)
   ASSERT_TRUE(cancelat(form, 50, [&] { form->Button1->click(); }));
   EXPECT_EQ(showing(form), whole);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// The windows of the distance measures with Raup-Crick, the Monte Carlo measure that takes longest:
+// the first step of each task comes from inside the measure (0 percent), where a stop ends the
+// task before the measure is done, nothing reported after it; the window shows what it showed,
+// and the measure list of a window that recomputes on its change names what is shown.
+TEST_F(CancelledTasks, DistanceMeasuresStopInTheirMiddle)
+{
+  enum Layout { Plain, OneGroup, TwoGroups, OneRowPerCell };
+  struct Measured {
+    const char* item;
+    Layout layout;
+    std::function<AnalysisForm*(TmainForm*)> form;
+    const char* combo;
+    const char* button; // the start button; none where a change of the measure recomputes
+  };
+  const Measured cases[] = {
+      {"MenuItemSimilarity", Plain, formof<TsimilarityForm>(), "corrCombo", nullptr},
+      {"MenuItemNetwork", Plain, formof<TnetworkForm>(), "corrCombo", nullptr},
+      {"MenuItemMantelcorr", Plain, formof<TmantelcorrForm>(), "corrCombo", nullptr},
+      {"MenuItemClassicCluster", Plain, formof<TclusterForm>(), "corrCombo", nullptr},
+      {"MenuItemNeighbourJoin", Plain, formof<TneighjoinForm>(), "corrCombo", "recomputeButton"},
+      {"MenuItemPCoA", Plain, formof<TpcoForm>(), "corrCombo", "recomputeButton"},
+      {"MenuItemNMDS", Plain, formof<TnmdsForm>(), "corrCombo", "recomputeButton"},
+      {"MenuItemOneANOSIM", OneGroup, formof<TanosimForm>(), "corrCombo", "recomputeButton"},
+      {"MenuItemOnePermanova", OneGroup, formof<TpermanovaForm>(), "corrCombo", "recomputeButton"},
+      {"MenuItemMantel", OneGroup, formof<TmantelForm>(), "corrCombo1", "recomputeButton"},
+      {"MenuItemTwoANOSIM", TwoGroups, formof<TtwowayanosimForm>(), "corrCombo", "recomputeButton"},
+      {"MenuItemTwoPermanova", TwoGroups, formof<TtwowaypermanovaForm>(), "corrCombo", "recomputeButton"},
+      {"MenuItemtwowayANOSIMnorep", OneRowPerCell, formof<TtwowayanosimNorepForm>(), "corrCombo", "recomputeButton"},
+  };
+  const int raupcrick = measureCaptions(MeasureList::A).indexOf(QStringLiteral("Raup-Crick"));
+  ASSERT_EQ(measureCaptions(MeasureList::B).indexOf(QStringLiteral("Raup-Crick")), raupcrick);
+  for (const Measured& c : cases) {
+    SCOPED_TRACE(c.item);
+    if (c.layout != Plain) groups(c.layout != OneGroup, c.layout == OneRowPerCell);
+    main->selectrange(3, 4, c.layout == OneRowPerCell ? 11 : 62, 19);
+    AnalysisForm* form = c.form(main);
+    choose(c.item);
+    form->waitForResults();
+    auto* combo = form->findChild<QComboBox*>(QString::fromLatin1(c.combo));
+    auto* button = c.button ? form->findChild<QPushButton*>(QString::fromLatin1(c.button)) : nullptr;
+    ASSERT_TRUE(combo);
+    ASSERT_EQ(combo->currentIndex(), 0);
+    // A first result of the default measure (the Mantel and NMDS windows wait for their button).
+    if (auto* count = form->findChild<QLineEdit*>(QStringLiteral("NEdit"))) count->setText(QStringLiteral("99"));
+    if (button) {
+      button->click();
+      form->waitForResults();
+    }
+    ASSERT_TRUE(form->isVisible());
+    scripted().clear();
+    const QString before = showing(form);
+
+    const Stop stop = cancelatfirststep(form, [&] {
+      combo->setCurrentIndex(raupcrick);
+      if (button) button->click();
+    });
+    EXPECT_TRUE(stop.reached);
+    EXPECT_EQ(stop.lastpercent, 0) << "stopped inside the measure";
+    EXPECT_EQ(stop.reportsafter, 0);
+    EXPECT_FALSE(form->busy());
+    EXPECT_EQ(showing(form), before);
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    if (!button || std::string(c.item) == "MenuItemNMDS") {
+      EXPECT_EQ(combo->currentIndex(), 0) << "the list names what is shown";
+    }
+    EXPECT_TRUE(form->close());
+  }
+}
+
+// While a new matrix is computed the measure list and Copy still belong to the one shown; the new
+// one brings its measure with it.
+TEST_F(CancelledTasks, TheMeasureListNamesWhatIsShownUntilTheNewResults)
+{
+  const struct {
+    const char* item;
+    std::function<AnalysisForm*(TmainForm*)> form;
+  } cases[] = {
+      {"MenuItemSimilarity", formof<TsimilarityForm>()},
+      {"MenuItemMantelcorr", formof<TmantelcorrForm>()},
+      {"MenuItemNetwork", formof<TnetworkForm>()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    main->selectrange(3, 4, 62, 19);
+    AnalysisForm* form = c.form(main);
+    choose(c.item);
+    form->waitForResults();
+    auto* combo = form->findChild<QComboBox*>(QStringLiteral("corrCombo"));
+    ASSERT_TRUE(combo);
+    const QString shown = showing(form), copied = form->copytext();
+    std::atomic<bool> reached{false}, looked{false};
+    TaskRunner::setprogressprobe([&](TaskRunner*, int) {
+      if (!reached.exchange(true))
+        while (!looked) QThread::msleep(1);
+    });
+    combo->setCurrentIndex(3); // Manhattan
+    while (!reached && form->busy()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(combo->currentIndex(), 0) << "still Euclidean, as the results shown";
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_EQ(showing(form), shown);
+    EXPECT_EQ(form->copytext(), copied);
+    looked = true;
+    form->waitForResults();
+    TaskRunner::setprogressprobe({});
+    EXPECT_EQ(combo->currentIndex(), 3);
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_NE(showing(form), shown);
+    EXPECT_TRUE(form->close());
+  }
+}
+
+// Escape stops a running task as Cancel does.
+TEST_F(CancelledTasks, EscapeStopsTheTask)
+{
+  main->selectrange(3, 4, 62, 19);
+  auto* form = menudone<TsimilarityForm>("MenuItemSimilarity");
+  const QString before = showing(form);
+  std::atomic<bool> reached{false}, pressed{false};
+  std::atomic<int> after{0};
+  TaskRunner::setprogressprobe([&](TaskRunner*, int) {
+    if (pressed) ++after;
+    else if (!reached.exchange(true))
+      while (!pressed) QThread::msleep(1);
+  });
+  form->corrCombo->setCurrentIndex(16); // Raup-Crick
+  while (!reached && form->busy()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(reached);
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  QTest::keyClick(form, Qt::Key_Escape);
+  pressed = true;
+  form->waitForResults();
+  TaskRunner::setprogressprobe({});
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(showing(form), before);
+  EXPECT_EQ(form->corrCombo->currentIndex(), 0);
+}
+
+// Exit while a window computes: the task is stopped and waited for, every window closes, and the
+// main window closes, so that the program ends.
+TEST_F(CancelledTasks, ExitStopsEveryTaskAndClosesEveryWindow)
+{
+  main->selectrange(3, 4, 62, 19);
+  auto* similarity = menudone<TsimilarityForm>("MenuItemSimilarity");
+  auto* pco = menudone<TpcoForm>("MenuItemPCoA");
+  QPointer<AnalysisForm> first(similarity), second(pco);
+  main->show();
+  // The task waits at its first step until it is asked to stop.
+  std::atomic<bool> reached{false};
+  TaskRunner::setprogressprobe([&](TaskRunner* runner, int) {
+    if (!reached.exchange(true))
+      while (!runner->cancelling()) QThread::msleep(1);
+  });
+  similarity->corrCombo->setCurrentIndex(16); // Raup-Crick: minutes without a stop
+  while (!reached) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(similarity->busy());
+  main->dirtyflag = false;
+  choose("MenuExit");
+  TaskRunner::setprogressprobe({});
+  EXPECT_FALSE(main->isVisible());
+  for (QWidget* w : openforms()) EXPECT_EQ(w, main) << "every other window is closed";
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(second.isNull());
+  EXPECT_TRUE(scripted().questions.isEmpty()) << "nothing asked: Exit stops the computations";
 }
 
 } // namespace

@@ -6,23 +6,36 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "distancetestdata.h"
 #include "numerics/distances.h"
 #include "numerics/hotloops.h"
+#include "numerics/mixeddistance.h"
 #include "numerics/random.h"
 
 #include "numerics/distances.inc"
 
 namespace {
 
-using Routine = std::function<void(const TarrayDD&, TarrayDD&, int, int, int&)>;
+using Plain = std::function<void(const TarrayDD&, TarrayDD&, int, int, int&)>;
+using Five = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, const Keepgoing&);
+using Six = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool, const Keepgoing&);
 
-template <class F>
-Routine quietly(F f, bool quiet = false)
+// A measure as the tests call it, without a stop: a routine without the quiet flag as it is, one
+// with it through quietly.
+struct Routine {
+  Plain call;
+  Routine(Five f) : call([f](const TarrayDD& d, TarrayDD& o, int n, int m, int& err) { f(d, o, n, m, err, {}); }) {}
+  Routine(Plain f) : call(std::move(f)) {}
+  void operator()(const TarrayDD& d, TarrayDD& o, int n, int m, int& err) const { call(d, o, n, m, err); }
+};
+
+Plain quietly(Six f, bool quiet = false)
 {
-  return [f, quiet](const TarrayDD& d, TarrayDD& o, int n, int m, int& err) { f(d, o, n, m, err, quiet); };
+  return [f, quiet](const TarrayDD& d, TarrayDD& o, int n, int m, int& err) { f(d, o, n, m, err, quiet, {}); };
 }
 
 TarrayDD run(const Routine& f, const std::vector<std::vector<double>>& rows, int& err)
@@ -196,8 +209,6 @@ TEST_F(Distances, EdgeCasesOfTheFormulas)
 
 TEST_F(Distances, EverySimilarityIsTheNegatedOrOneMinusDistance)
 {
-  using Six = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
-  using Five = void (*)(const TarrayDD&, TarrayDD&, int, int, int&);
   struct Pair {
     Routine dist, sim;
     bool negated;
@@ -441,10 +452,16 @@ TarrayDD testrows(int n, int m, bool gaps)
   return d;
 }
 
-void euclideanquiet(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, bool) { dist_euclidean(d, o, n, m, err); }
-void manhattanquiet(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, bool) { dist_manhattan(d, o, n, m, err); }
+void euclideanquiet(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+{
+  dist_euclidean(d, o, n, m, err, keepgoing);
+}
+void manhattanquiet(const TarrayDD& d, TarrayDD& o, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+{
+  dist_manhattan(d, o, n, m, err, keepgoing);
+}
 
-using Measure = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
+using Measure = Six;
 struct NamedMeasure {
   const char* name;
   Measure measure;
@@ -460,7 +477,7 @@ TarrayDD measured(Measure f, const TarrayDD& data, int n, int m)
 {
   TarrayDD out;
   int err = 0;
-  f(data, out, n, m, err, true);
+  f(data, out, n, m, err, true, {});
   EXPECT_EQ(err, 0);
   return out;
 }
@@ -596,6 +613,120 @@ TEST_F(Distances, PresenceCountsOnWordsMatchACountByColumn)
       const int t = a + std::min(b, c);
       EXPECT_EQ(sim[i][j], t > 0 ? 1 - static_cast<double>(a) / t : 1) << i << " " << j;
     }
+}
+
+// Every measure asks its keepgoing as it goes, from the calling thread only, with shares that never
+// fall nor pass 1; the matrix is the one computed without it. Told to stop, it stops: err 1, no
+// message, and nothing asked after the answer. With one worker and with four.
+TEST_F(Distances, EveryMeasureAsksToGoOnAndStopsWhenTold)
+{
+  using Stoppable = std::function<void(const TarrayDD&, TarrayDD&, int, int, int&, const Keepgoing&)>;
+  auto six = [](Six f) -> Stoppable {
+    return [f](const TarrayDD& d, TarrayDD& o, int n, int m, int& err, const Keepgoing& k) { f(d, o, n, m, err, false, k); };
+  };
+  auto mixed = [](bool similarity) -> Stoppable {
+    return [similarity](const TarrayDD& d, TarrayDD& o, int n, int m, int& err, const Keepgoing& k) {
+      int c = 0, ord = 0, nom = 0, bin = 0;
+      const std::vector<std::string> types = {"-", "-", "-", "-", "-", "-", "Binary", "Binary", "Binary", "Binary",
+                                              "Binary", "Binary"};
+      (similarity ? sim_mixed : dist_mixed)(d, o, n, m, types, err, true, c, ord, nom, bin, nullptr, k);
+    };
+  };
+  // Raup-Crick, a thousand replicates a pair, on its first rows only.
+  enum Data { Abundances, Varying, Sequences, Positions, FewRows };
+  const struct {
+    const char* name;
+    Stoppable f;
+    Data data;
+  } cases[] = {
+      {"euclidean", dist_euclidean, Abundances},     {"sim euclidean", sim_euclidean, Abundances},
+      {"manhattan", dist_manhattan, Abundances},     {"mahalanobis", dist_mahalanobis, Varying},
+      {"geographic", dist_geographic, Positions},     {"gower", six(dist_gower), Abundances},
+      {"chord", six(dist_chord), Abundances},         {"bray-curtis", six(dist_braycurtis), Abundances},
+      {"cosine", six(dist_cosine), Abundances},       {"morisita", six(dist_morisita), Abundances},
+      {"horn", six(dist_horn), Abundances},           {"correlation", six(dist_correlation), Abundances},
+      {"rho", six(dist_rho), Abundances},             {"dice", six(dist_dice), Abundances},
+      {"jaccard", six(dist_jaccard), Abundances},     {"ochiai", six(dist_ochiai), Abundances},
+      {"kulczynski", six(dist_kulczynski), Abundances}, {"simpson", six(dist_simpson), Abundances},
+      {"raup-crick", six(dist_raupcrick), FewRows}, {"sim raup-crick", six(sim_raupcrick), FewRows},
+      {"hamming", six(dist_hamming), Sequences},     {"jukes-cantor", six(dist_jukescantor), Sequences},
+      {"kimura", six(dist_kimura), Sequences},       {"tajima-nei", six(dist_tajimanei), Sequences},
+      {"tamura", six(dist_tamura), Sequences},       {"mixed", mixed(false), Abundances},
+      {"sim mixed", mixed(true), Abundances},
+  };
+  // 70 rows: three tiles of rows, so that four workers share the pairs.
+  const int rows = 70, m = 12;
+  TarrayDD abundances = testrows(rows, m, false), sequences = newmatrix(rows, m), positions = newmatrix(rows, 2);
+  // Sequences a few mutations apart, so that every model has its distances.
+  setrandomseed(-9);
+  TarrayD ancestor = newvector(m);
+  for (int k = 1; k <= m; ++k) ancestor[k] = 1 + static_cast<int>(4 * randomuniform());
+  for (int i = 1; i <= rows; ++i) {
+    for (int k = 1; k <= m; ++k) sequences[i][k] = randomuniform() < 0.1 ? 1 + static_cast<int>(4 * randomuniform()) : ancestor[k];
+    positions[i][1] = 170 * randomuniform() - 85;
+    positions[i][2] = 360 * randomuniform() - 180;
+  }
+  for (const auto& c : cases) {
+    const TarrayDD& data = c.data == Sequences ? sequences : c.data == Positions ? positions : abundances;
+    const int n = c.data == FewRows ? 12 : rows;
+    // The last column of the abundances is constant, which leaves no covariance to invert.
+    const int columns = c.data == Positions ? 2 : c.data == Varying ? m - 1 : m;
+    for (int workers : {1, 4}) {
+      SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(workers));
+      setworkerthreads(workers);
+      scripted().clear();
+      TarrayDD plain, asked;
+      int err = 0;
+      setrandomseed(-3);
+      c.f(data, plain, n, columns, err, {});
+      ASSERT_EQ(err, 0);
+      std::vector<double> shares;
+      bool elsewhere = false;
+      const auto caller = std::this_thread::get_id();
+      setrandomseed(-3);
+      c.f(data, asked, n, columns, err, [&](double share) {
+        shares.push_back(share);
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        return true;
+      });
+      ASSERT_EQ(err, 0);
+      EXPECT_FALSE(elsewhere);
+      ASSERT_GE(shares.size(), 3u);
+      EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+      EXPECT_GE(shares.front(), 0.0);
+      EXPECT_LE(shares.back(), 1.0);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) ASSERT_EQ(std::memcmp(&plain[i][j], &asked[i][j], sizeof(double)), 0) << i << " " << j;
+
+      // On one thread the caller asks as often again and is stopped half-way; with four it may
+      // take fewer rows of pairs, and is stopped at once.
+      const int stopat = workers == 1 ? static_cast<int>(shares.size()) / 2 : 1;
+      int asks = 0;
+      TarrayDD stopped;
+      c.f(data, stopped, n, columns, err, [&](double) { return ++asks < stopat; });
+      EXPECT_EQ(err, 1);
+      EXPECT_EQ(asks, stopat) << "nothing is asked after the answer";
+      EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    }
+  }
+  setworkerthreads(0);
+}
+
+// Raup-Crick draws a thousand replicates of each pair one after another; two rows with thousands of
+// presences take long, so it asks within a pair too.
+TEST_F(Distances, RaupCrickAsksWithinOnePair)
+{
+  const int m = 3000;
+  TarrayDD d = newmatrix(2, m);
+  for (int k = 1; k <= m; ++k) {
+    d[1][k] = k % 3 != 0;
+    d[2][k] = k % 2 != 0;
+  }
+  int asks = 0, err = 0;
+  TarrayDD out;
+  dist_raupcrick(d, out, 2, m, err, false, [&](double) { return ++asks < 3; });
+  EXPECT_EQ(asks, 3);
+  EXPECT_EQ(err, 1);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ protected:
     if (keep)
       for (int t = 0; t < 4; ++t) r.idx[t] = chooser.choice[t];
     f(rows1(rows), r.d, static_cast<int>(rows.size()), columnsOf(rows), types, r.err, keep, r.idx[0], r.idx[1],
-      r.idx[2], r.idx[3], &owner);
+      r.idx[2], r.idx[3], &owner, {});
     r.messages = scripted().messageTexts();
     return r;
   }

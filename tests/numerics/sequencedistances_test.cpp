@@ -10,7 +10,7 @@
 
 namespace {
 
-using Six = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
+using Six = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool, const Keepgoing&);
 
 struct Result {
   TarrayDD d;
@@ -22,7 +22,7 @@ Result run(Six f, const std::vector<std::vector<double>>& rows, bool quiet = fal
 {
   scripted().clear();
   Result r;
-  f(rows1(rows), r.d, static_cast<int>(rows.size()), columnsOf(rows), r.err, quiet);
+  f(rows1(rows), r.d, static_cast<int>(rows.size()), columnsOf(rows), r.err, quiet, {});
   r.messages = scripted().messageTexts();
   return r;
 }

@@ -1,6 +1,7 @@
 #include "analyses/clustering/anosim.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "numerics/anosimrank.h"
 
@@ -43,6 +44,7 @@ bool prepareoneway(const Tmyarray& sel, MeasureContext& mc, OneWayData& d)
   d.M = sel.numrows;
   d.ng = sel.numgroups1;
   d.groups = sel.group1nums;
+  permtest::planoneway(mc, d.groups, d.M, d.ng);
   if (!rankdist(sel, {}, mc, d.ranks)) return false;
   bool failed = false;
   for (int a = 2; a <= d.ng; ++a)
@@ -113,6 +115,13 @@ Prepared preparetwoway(const Tmyarray& sel, MeasureContext& mc, FactorTest& A, F
 {
   A = FactorTest();
   B = FactorTest();
+  // The matrices of the levels of both factors.
+  for (const auto& [within, levels] : {std::pair{&sel.group2nums, sel.numgroups2}, std::pair{&sel.group1nums, sel.numgroups1}}) {
+    std::vector<int> sizes(static_cast<std::size_t>(std::max(levels, 0)) + 1, 0);
+    for (int i = 1; i <= sel.numrows; ++i)
+      if ((*within)[i] >= 1 && (*within)[i] <= levels) ++sizes[static_cast<std::size_t>((*within)[i])];
+    for (int k : sizes) mc.plan(k);
+  }
   auto prepare = [&](const TarrayI& within, int nwithin, const TarrayI& tested, const char* onerow,
                      FactorTest& f) -> Prepared {
     for (int l = 1; l <= nwithin; ++l) {
@@ -189,6 +198,7 @@ bool preparenorep(const Tmyarray& sel, const std::vector<std::vector<int>>& cell
   f = NoRepFactor();
   f.a = factorA ? sel.numgroups1 : sel.numgroups2;
   f.b = factorA ? sel.numgroups2 : sel.numgroups1;
+  for (int l = 1; l <= f.b; ++l) mc.plan(f.a);
   for (int l = 1; l <= f.b; ++l) {
     std::vector<int> rows;
     for (int i = 1; i <= f.a; ++i) rows.push_back(factorA ? cellrow[i][l] : cellrow[l][i]);

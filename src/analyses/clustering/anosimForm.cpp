@@ -103,21 +103,30 @@ void TanosimForm::compute()
   if (!arr || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
-  auto prepared = std::make_shared<anosim::OneWayData>();
-  {
-    RunGuard guard(this);
-    if (!guard) return;
-    anosim::MeasureContext mc = measurecontext();
-    if (!anosim::prepareoneway(*arr, mc, *prepared)) {
-      dialogs().error(QStringLiteral("Error in distance computation"));
-      return;
-    }
+  permtest::MeasureContext measure;
+  MixedMeasures measures;
+  if (!taskcontext(measure, measures)) {
+    dialogs().error(QStringLiteral("Error in distance computation"));
+    return;
   }
-  const long long total = anosim::onewaypermutations(*prepared, P);
+  // The distances of thousands of rows take long too: they are made in the task.
+  auto sel = std::make_shared<const Tmyarray>(*arr);
   QPointer<TanosimForm> self(this);
-  runtask([self, prepared, P, total](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, sel, measure, measures, P](TaskContext& context) -> TaskRunner::Publisher {
+    permtest::MeasureContext mc = measure;
+    MixedMeasures mx = measures;
+    mc.mixed = &mx;
+    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
+    auto prepared = std::make_shared<anosim::OneWayData>();
+    const bool measured = anosim::prepareoneway(*sel, mc, *prepared);
+    if (context.cancelled()) return {};
+    if (!measured)
+      return [self] {
+        if (self) dialogs().error(QStringLiteral("Error in distance computation"));
+      };
     auto result = std::make_shared<anosim::OneWayResult>();
-    permtest::Runner runner(&context, total);
+    permtest::Runner runner(&context, anosim::onewaypermutations(*prepared, P));
+    runner.after(distanceshare);
     const bool whole = anosim::oneway(*prepared, P, runner, *result);
     return [self, prepared, result, whole] {
       if (!self || !whole) return;

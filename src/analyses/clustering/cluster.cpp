@@ -543,16 +543,22 @@ bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, co
 {
   int errflag = 0;
   TarrayDD s;
+  // The matrix is the first half of the work, the rounds the second.
+  Keepgoing measuring, merging;
+  if (keepgoing) {
+    measuring = [&keepgoing](double f) { return keepgoing(0.5 * f); };
+    merging = [&keepgoing](double f) { return keepgoing(0.5 + 0.5 * f); };
+  }
   computeMeasure(MeasureList::A, MeasureFamily::Similarity, o.measure, data, s, rows, columns, datatypes, errflag,
-                 owner, mixed, again);
+                 owner, mixed, again, measuring);
   if (errflag != 0) return false;
   if (lower) *lower = lowertriangle(s, rows);
   int rounds = 0;
   bool ok = false;
   switch (o.algorithm) {
-  case UPGMA: ok = agglomerate(s, tree, o.constraint, true, rounds, keepgoing); break;
-  case SingleLinkage: ok = agglomerate(s, tree, o.constraint, false, rounds, keepgoing); break;
-  case Ward: ok = ward(data, columns, colmeans, tree, rounds, keepgoing); break;
+  case UPGMA: ok = agglomerate(s, tree, o.constraint, true, rounds, merging); break;
+  case SingleLinkage: ok = agglomerate(s, tree, o.constraint, false, rounds, merging); break;
+  case Ward: ok = ward(data, columns, colmeans, tree, rounds, merging); break;
   }
   if (!ok) return false;
   if (o.constraint == Stratigraphic) {

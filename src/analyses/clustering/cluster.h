@@ -105,7 +105,8 @@ double leaflevelof(const Options& o);
 // computed also for Ward's method, whose tree comes from the raw data; where `lower` is given it
 // receives the matrix's lower triangle (for the cophenetic correlation). False when the matrix
 // or a round failed (the measure routines have shown their messages; nothing else is said), or when
-// `keepgoing` (asked every round with the fraction of the clusters merged) answered false. With
+// `keepgoing` (asked with the share of the work done: the matrix its first half, then every round
+// with the clusters merged) answered false. With
 // `again` the "Mixed" measures are those in `mixed` (computeMeasure), as in a background task.
 bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, const TarrayD& colmeans, Tree& tree,
                std::vector<double>* lower, const QStringList& datatypes, QObject* owner, MixedMeasures& mixed,

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <memory>
 
 #include "analyses/clustering/treeboot.h"
@@ -100,8 +101,29 @@ TclusterForm::TclusterForm(QWidget* owner) : AnalysisForm(owner)
     opening = false;
     dendroplot();
   });
-  connect(algoCombo, &QComboBox::currentIndexChanged, this, [this] { algoComboChange(); });
   connect(groupRadio, &QRadioButton::toggled, this, [this](bool on) { collapseCheck->setEnabled(on); });
+  // The tree on screen is always that of the settings shown: a change of the algorithm, the
+  // measure, the mode or the constraints computes it at once (the count of replicates waits for
+  // "Compute"); while it computes they wait, and after Cancel they go back to the tree shown.
+  settingcontrols({algoCombo, corrCombo, twowayCheck, noneRadio, stratRadio, groupRadio, collapseCheck});
+  const auto changed = [this] {
+    if (!arr || computing() || !isVisible()) return;
+    opening = false;
+    dendroplot();
+  };
+  connect(algoCombo, &QComboBox::currentIndexChanged, this, [this, changed] {
+    algoComboChange();
+    changed();
+  });
+  connect(corrCombo, &QComboBox::currentIndexChanged, this, changed);
+  connect(twowayCheck, &QCheckBox::toggled, this, changed);
+  connect(collapseCheck, &QCheckBox::toggled, this, changed);
+  for (QRadioButton* radio : {noneRadio, stratRadio, groupRadio})
+    connect(radio, &QRadioButton::toggled, this, [changed](bool on) {
+      if (on) changed();
+    });
+  // Settings put back after Cancel or a failure.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] { enablesettings(); });
   connect(saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (drawn) graphsettings(PaintBox1);
@@ -112,6 +134,12 @@ TclusterForm::TclusterForm(QWidget* owner) : AnalysisForm(owner)
 void TclusterForm::algoComboChange()
 {
   corrCombo->setEnabled(algoCombo->currentIndex() != cluster::Ward && !(arr && arr->numcolumns == 1));
+}
+
+void TclusterForm::enablesettings()
+{
+  algoComboChange();
+  collapseCheck->setEnabled(groupRadio->isChecked());
 }
 
 cluster::Options TclusterForm::options() const
@@ -166,16 +194,27 @@ void TclusterForm::dendroplot()
   if (!arr || computing()) return;
   errflag = 1;
   int b = 0;
-  if (!strtoint(bootEdit->text(), b)) return;
+  // A refused computation leaves the settings of the tree on screen.
+  auto keepshown = [this] {
+    restoresettings();
+    enablesettings();
+  };
+  if (!strtoint(bootEdit->text(), b)) return keepshown();
   bootn = b;
-  auto refuse = [this](const char* text, bool resetboot) {
+  auto refuse = [this, keepshown](const char* text, bool resetboot) {
     dialogs().error(QString::fromLatin1(text));
     if (resetboot) {
       bootn = 0;
       bootEdit->setText(QStringLiteral("0"));
     }
+    keepshown();
   };
-  if (bootn < 0 || bootn > 100000) refuse("Invalid bootstrap value", true);
+  if (bootn < 0 || bootn > 100000) {
+    // The computation goes on without replicates.
+    dialogs().error(QStringLiteral("Invalid bootstrap value"));
+    bootn = 0;
+    bootEdit->setText(QStringLiteral("0"));
+  }
   const bool twoway = twowayCheck->isChecked();
   cluster::Options o = options();
   const bool user = isUserSupplied(measureAt(MeasureList::A, o.measure));
@@ -189,16 +228,22 @@ void TclusterForm::dendroplot()
   if (!bootrefusal.isEmpty()) return refuse(qPrintable(bootrefusal), true);
   if (twoway && !twoWayRefusal(MeasureList::A, o.measure).isEmpty()) {
     dialogs().error(twoWayRefusal(MeasureList::A, o.measure));
+    keepshown();
+    const QSignalBlocker block(twowayCheck);
     twowayCheck->setChecked(false);
     return;
   }
   if (o.algorithm == cluster::Ward) {
+    const QSignalBlocker block(corrCombo);
     corrCombo->setCurrentIndex(0);
     o.measure = 0;
   }
   drawn = true;
   errflag = 0;
-  if (!preparemeasure(MeasureList::A, o.measure, M, N, arr->datatypes, this, mixed)) return failed();
+  if (!preparemeasure(MeasureList::A, o.measure, M, N, arr->datatypes, this, mixed)) {
+    failed();
+    return settingsshown();
+  }
 
   // Thousands of rows take a while to cluster: the trees, the cophenetic correlation and the
   // bootstrap are computed in a task, and the picture shown stays until the new one arrives.
@@ -276,6 +321,8 @@ void TclusterForm::dendroplot()
 
 void TclusterForm::publish(Outcome& out)
 {
+  // The tree drawn, or the empty graph of a failure, is that of the settings the task started with.
+  settingsshown();
   if (!out.ok) return failed();
   opening = false;
   rowtree = std::move(out.rowtree);

@@ -64,6 +64,9 @@ private:
   void publish(Outcome& out);
   void failed();
   void algoComboChange();
+  // The measure box and "Collapse to groups" as the settings shown want them (settings put back
+  // have sent no signals).
+  void enablesettings();
   cluster::Options options() const;
   cluster::Tree rowtree, coltree;
   TarrayD colmeans;

@@ -63,6 +63,18 @@ permtest::MeasureContext DistanceTestForm::measurecontext()
   return mc;
 }
 
+bool DistanceTestForm::taskcontext(permtest::MeasureContext& mc, MixedMeasures& measures)
+{
+  mc = measurecontext();
+  if (!arr || !preparemeasure(MeasureList::A, mc.position, arr->numrows, arr->numcolumns, arr->datatypes, this, mixed))
+    return false;
+  measures = mixed;
+  mc.owner = nullptr;
+  mc.mixed = nullptr;
+  mc.asked = true;
+  return true;
+}
+
 void DistanceTestForm::addpairwisepage(QTabWidget* tabs, const QString& valuesview)
 {
   auto* page = new QWidget(tabs);

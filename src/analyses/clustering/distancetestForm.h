@@ -38,6 +38,12 @@ protected:
   bool permutations(int& P);
   // The measure context of a computation with the measure of corrCombo ("Mixed" asks once).
   permtest::MeasureContext measurecontext();
+  // The same for a computation whose distances are made in its background task, readied here:
+  // "Mixed" asks for its measures now (into `measures`, to which the task points the context),
+  // and a selection that can not be read as the chosen matrix is refused with its message (false).
+  bool taskcontext(permtest::MeasureContext& mc, MixedMeasures& measures);
+  // The share of a computation's progress its distances take; the permutations take the rest.
+  static constexpr double distanceshare = 0.5;
   MixedMeasures mixed;
 
   // The "Pairwise" page of `tabs`: a view combo (uncorrected, sequential Bonferroni, Bonferroni,

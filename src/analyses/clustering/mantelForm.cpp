@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -71,36 +72,56 @@ void TmantelForm::execute()
 void TmantelForm::compute()
 {
   if (!arr || computing()) return;
-  auto s = std::make_shared<mantel::Standardised>();
-  s->M = blocks.M;
-  s->partial = blocks.count == 3;
-  {
-    RunGuard guard(this);
-    if (!guard) return;
-    QComboBox* combos[] = {corrCombo1, corrCombo2, corrCombo3};
+  int P = 0;
+  if (!permutations(P)) return;
+  // The measures are readied here ("Mixed" asks for each matrix); the matrices, which take long
+  // for thousands of objects, are made in the task.
+  QComboBox* combos[] = {corrCombo1, corrCombo2, corrCombo3};
+  struct Matrix {
+    MeasureList list = MeasureList::B;
+    int position = 0;
+    MixedMeasures mixed;
+  };
+  std::array<Matrix, 3> matrices;
+  for (int k = 0; k < blocks.count; ++k) {
+    const auto b = static_cast<std::size_t>(k);
+    Matrix& x = matrices[b];
+    x.list = k == 2 ? MeasureList::C : MeasureList::B;
+    x.position = std::max(combos[k]->currentIndex(), 0);
+    if (!preparemeasure(x.list, x.position, blocks.M, blocks.N[b], blocks.datatypes[b], this, x.mixed)) {
+      dialogs().error(QStringLiteral("Error computing matrix %1").arg(k + 1));
+      return;
+    }
+  }
+  auto read = std::make_shared<const mantel::Blocks>(blocks);
+  QPointer<TmantelForm> self(this);
+  runtask([self, read, matrices, P](TaskContext& context) -> TaskRunner::Publisher {
+    const mantel::Blocks& blocks = *read;
+    auto s = std::make_shared<mantel::Standardised>();
+    s->M = blocks.M;
+    s->partial = blocks.count == 3;
     TarrayDD* out[] = {&s->z1, &s->z2, &s->z3};
     for (int k = 0; k < blocks.count; ++k) {
       const auto b = static_cast<std::size_t>(k);
+      const double from = distanceshare * k / blocks.count, to = distanceshare * (k + 1) / blocks.count;
       int errflag = 0;
-      computeMeasure(k == 2 ? MeasureList::C : MeasureList::B, MeasureFamily::Distance,
-                     std::max(combos[k]->currentIndex(), 0), blocks.data[b], *out[k], blocks.M, blocks.N[b],
-                     blocks.datatypes[b], errflag, this, mixed);
-      if (errflag != 0) {
-        dialogs().error(QStringLiteral("Error computing matrix %1").arg(k + 1));
-        return;
-      }
-      if (!mantel::standardize(*out[k], blocks.M)) {
-        dialogs().error(QStringLiteral("Matrix %1 has no spread, the correlation can not be computed").arg(k + 1));
-        return;
-      }
+      MixedMeasures mx = matrices[b].mixed;
+      computeMeasure(matrices[b].list, MeasureFamily::Distance, matrices[b].position, blocks.data[b], *out[k],
+                     blocks.M, blocks.N[b], blocks.datatypes[b], errflag, nullptr, mx, true,
+                     [&context, from, to](double f) { return context.step(from + (to - from) * f, 1.0); });
+      if (context.cancelled()) return {};
+      QString failure;
+      if (errflag != 0) failure = QStringLiteral("Error computing matrix %1").arg(k + 1);
+      else if (!mantel::standardize(*out[k], blocks.M))
+        failure = QStringLiteral("Matrix %1 has no spread, the correlation can not be computed").arg(k + 1);
+      if (!failure.isEmpty())
+        return [self, failure] {
+          if (self) dialogs().error(failure);
+        };
     }
-  }
-  int P = 0;
-  if (!permutations(P)) return;
-  QPointer<TmantelForm> self(this);
-  runtask([self, s, P](TaskContext& context) -> TaskRunner::Publisher {
-    auto result = std::make_shared<mantel::Result>();
     permtest::Runner runner(&context, P);
+    runner.after(distanceshare);
+    auto result = std::make_shared<mantel::Result>();
     const bool whole = mantel::test(*s, P, runner, *result);
     return [self, result, whole] {
       if (!self || !whole) return;

@@ -152,9 +152,11 @@ void TneighjoinForm::rerun()
   runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     auto out = std::make_shared<Outcome>();
     MixedMeasures mx = measures;
-    auto distances = [&](const TarrayDD& x, TarrayDD& d) {
+    // The distances of the main tree take a share of its progress; those of a replicate only stop.
+    auto distances = [&](const TarrayDD& x, TarrayDD& d, const Keepgoing& keepgoing) {
       int err = 0;
-      computeMeasure(MeasureList::A, MeasureFamily::Distance, position, x, d, m, n, datatypes, err, nullptr, mx, true);
+      computeMeasure(MeasureList::A, MeasureFamily::Distance, position, x, d, m, n, datatypes, err, nullptr, mx, true,
+                     keepgoing);
       return err == 0;
     };
     const auto publish = [self, out] {
@@ -163,12 +165,14 @@ void TneighjoinForm::rerun()
     // The main tree is one share of the work and each replicate another.
     const double share = 1.0 / (boots + 1);
     TarrayDD d;
-    if (!distances(*data, d)) {
+    const bool measured = distances(*data, d, [&ctx, share](double f) { return ctx.step(0.5 * share * f, 1.0); });
+    if (ctx.cancelled()) return {};
+    if (!measured) {
       out->illconditioned = true;
       return publish;
     }
     out->tree = neighjoin::neighjoin(std::move(d), m, outgroup, names, colors,
-                                     [&ctx, share](double f) { return ctx.step(share * f, 1.0); });
+                                     [&ctx, share](double f) { return ctx.step(0.5 * share * (1 + f), 1.0); });
     if (ctx.cancelled()) return {};
     if (boots > 0) {
       neighjoin::Tree rep;
@@ -176,8 +180,8 @@ void TneighjoinForm::rerun()
       const std::function<const neighjoin::nodetype*(const TarrayDD&, const TarrayI&)> replicate =
           [&](const TarrayDD& x, const TarrayI&) -> const neighjoin::nodetype* {
         TarrayDD rd;
-        if (!distances(x, rd)) {
-          out->replicatefailed = true;
+        if (!distances(x, rd, stillgoing)) {
+          if (!ctx.cancelled()) out->replicatefailed = true;
           return nullptr;
         }
         rep = neighjoin::neighjoin(std::move(rd), m, outgroup, {}, {}, stillgoing);

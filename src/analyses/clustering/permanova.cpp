@@ -65,6 +65,7 @@ bool prepareoneway(const Tmyarray& sel, permtest::MeasureContext& mc, OneWayData
   d.pg = sel.numgroups1;
   d.groups = sel.group1nums;
   d.groupn = countlabels(d.groups, d.M, d.pg);
+  permtest::planoneway(mc, d.groups, d.M, d.pg);
   if (!npmanovadist(sel, {}, mc, d.cmat)) return false;
   dostat(d.cmat, d.groups, d.groupn, d.M, d.sst, d.ssw);
   bool failed = false;
@@ -182,6 +183,7 @@ bool preparetwoway(const Tmyarray& sel, permtest::MeasureContext& mc, TwoWayData
   d.n = d.M / (d.a * d.b);
   d.A = sel.group1nums;
   d.B = sel.group2nums;
+  mc.plan(d.M);
   return npmanovadist(sel, {}, mc, d.cmat);
 }
 

@@ -59,26 +59,34 @@ void TpermanovaForm::compute()
   if (!arr || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
-  auto prepared = std::make_shared<permanova::OneWayData>();
-  {
-    RunGuard guard(this);
-    if (!guard) return;
-    permtest::MeasureContext mc = measurecontext();
-    if (!permanova::prepareoneway(*arr, mc, *prepared)) {
-      dialogs().error(QStringLiteral("Error in distance computation"));
-      return;
-    }
-    if (permanova::iszero(prepared->ssw, prepared->sst)) {
-      dialogs().error(QStringLiteral("Zero within-group sum of squares"));
-      return;
-    }
+  permtest::MeasureContext measure;
+  MixedMeasures measures;
+  if (!taskcontext(measure, measures)) {
+    dialogs().error(QStringLiteral("Error in distance computation"));
+    return;
   }
-  const long long total = permanova::onewaypermutations(*prepared, P);
-  const QStringList groupnames = arr->group1names.mid(0, prepared->pg);
+  // The distances of thousands of rows take long too: they are made in the task.
+  auto sel = std::make_shared<const Tmyarray>(*arr);
+  const QStringList groupnames = arr->group1names.mid(0, arr->numgroups1);
   QPointer<TpermanovaForm> self(this);
-  runtask([self, prepared, P, total, groupnames](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, sel, measure, measures, P, groupnames](TaskContext& context) -> TaskRunner::Publisher {
+    permtest::MeasureContext mc = measure;
+    MixedMeasures mx = measures;
+    mc.mixed = &mx;
+    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
+    auto prepared = std::make_shared<permanova::OneWayData>();
+    const bool measured = permanova::prepareoneway(*sel, mc, *prepared);
+    if (context.cancelled()) return {};
+    if (!measured || permanova::iszero(prepared->ssw, prepared->sst)) {
+      const QString text = measured ? QStringLiteral("Zero within-group sum of squares")
+                                    : QStringLiteral("Error in distance computation");
+      return [self, text] {
+        if (self) dialogs().error(text);
+      };
+    }
     auto result = std::make_shared<permanova::OneWayResult>();
-    permtest::Runner runner(&context, total);
+    permtest::Runner runner(&context, permanova::onewaypermutations(*prepared, P));
+    runner.after(distanceshare);
     // The report of the overall test goes up as soon as it is known, while the pairwise tests run.
     const bool whole = permanova::oneway(*prepared, P, runner, *result, [self](const permanova::OneWayResult& main) {
       const QString text = permanova::onewayreport(main);
@@ -147,19 +155,26 @@ void TtwowaypermanovaForm::compute()
   if (!arr || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
-  auto prepared = std::make_shared<permanova::TwoWayData>();
-  {
-    RunGuard guard(this);
-    if (!guard) return;
-    permtest::MeasureContext mc = measurecontext();
-    if (!permanova::preparetwoway(*arr, mc, *prepared)) return; // the measure showed its message
-  }
+  permtest::MeasureContext measure;
+  MixedMeasures measures;
+  if (!taskcontext(measure, measures)) return;
+  // The distances of thousands of rows take long too: they are made in the task.
+  auto sel = std::make_shared<const Tmyarray>(*arr);
   const QString nameA = markuptext(arr->group1name), nameB = markuptext(arr->group2name);
   QPointer<TtwowaypermanovaForm> self(this);
-  runtask([self, prepared, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, sel, measure, measures, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
+    permtest::MeasureContext mc = measure;
+    MixedMeasures mx = measures;
+    mc.mixed = &mx;
+    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
+    permanova::TwoWayData prepared;
+    const bool measured = permanova::preparetwoway(*sel, mc, prepared);
+    // A measure that failed has said so itself.
+    if (context.cancelled() || !measured) return {};
     auto result = std::make_shared<permanova::TwoWayResult>();
     permtest::Runner runner(&context, P);
-    const bool whole = permanova::twoway(*prepared, P, runner, *result);
+    runner.after(distanceshare);
+    const bool whole = permanova::twoway(prepared, P, runner, *result);
     return [self, result, whole, nameA, nameB] {
       if (!self || !whole) return;
       self->shown = *result;

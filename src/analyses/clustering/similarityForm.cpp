@@ -87,19 +87,22 @@ void TsimilarityForm::start(TmyarrayP fresh)
   const MixedMeasures measures = mixed;
   show();
   QPointer<TsimilarityForm> self(this);
-  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+  const bool started = runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     auto values = std::make_shared<std::vector<double>>();
     if (usable) {
       TarrayDD s = newmatrix(rows, rows);
       int errflag = 0;
       MixedMeasures again = measures;
+      // The measure is most of the work (Raup-Crick all of it); the table is the rest.
       computeMeasure(MeasureList::B, distance ? MeasureFamily::Distance : MeasureFamily::Similarity, position, *data, s,
-                     rows, cols, datatypes, errflag, nullptr, again, true);
-      if (!ctx.step(0.5, 1.0)) return {};
+                     rows, cols, datatypes, errflag, nullptr, again, true,
+                     [&ctx](double f) { return ctx.step(0.9 * f, 1.0); });
+      // Nothing is reported once the task is asked to stop.
+      if (ctx.cancelled() || !ctx.step(0.9, 1.0)) return {};
       if (errflag == 0) {
         values->reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(rows));
         for (int i = 1; i <= rows; ++i) {
-          if (i % 64 == 0 && !ctx.step(0.5 + 0.5 * i / rows, 1.0)) return {};
+          if (i % 64 == 0 && !ctx.step(0.9 + 0.1 * i / rows, 1.0)) return {};
           const TarrayD& row = s[static_cast<std::size_t>(i)];
           values->insert(values->end(), row.begin() + 1, row.begin() + 1 + rows);
           // The measure's rows go as the block grows: the two never take twice the memory.
@@ -130,4 +133,6 @@ void TsimilarityForm::start(TmyarrayP fresh)
       self->settingsshown();
     };
   });
+  // The index list names the matrix on screen (and copied) until the new one is shown.
+  if (started) restoresettings();
 }

@@ -50,24 +50,29 @@ void TwowayAnosimWindow::compute()
   if (!arr || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
-  {
-    RunGuard guard(this);
-    if (!guard) return;
-    anosim::MeasureContext mc = measurecontext();
-    if (!prepare(mc)) return;
-  }
-  long long total = 0;
-  auto run = tests(P, total);
+  permtest::MeasureContext measure;
+  MixedMeasures measures;
+  if (!taskcontext(measure, measures)) return;
   QString text = QStringLiteral("<b>") + heading() + QStringLiteral("</b><br><br><b>Permutation <i>N</i>:</b>") + ind() +
                  QString::number(P) + QStringLiteral("<br><br>");
   const QString nameA = markuptext(arr->group1name), nameB = markuptext(arr->group2name);
+  // The distances of the levels are made in the task too.
+  auto sel = std::make_shared<const Tmyarray>(*arr);
+  const Computation run = computation();
   QPointer<TwowayAnosimWindow> self(this);
-  runtask([self, run, total, text, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
-    permtest::Runner runner(&context, total);
+  runtask([self, run, sel, measure, measures, P, text, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
+    permtest::MeasureContext mc = measure;
+    MixedMeasures mx = measures;
+    mc.mixed = &mx;
+    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
     auto values = std::make_shared<std::array<double, 4>>();
-    const bool whole = run(runner, values->data());
-    return [self, values, whole, text, nameA, nameB] {
-      if (!self || !whole) return;
+    QString refused;
+    const bool whole = run(*sel, mc, P, context, values->data(), refused);
+    if (context.cancelled()) return {};
+    return [self, values, whole, refused, text, nameA, nameB] {
+      if (!self) return;
+      if (!refused.isEmpty()) dialogs().error(refused);
+      if (!whole) return;
       const auto& v = *values;
       auto factor = [&](const QString& name, double R, double p) {
         return QStringLiteral("<b>Factor ") + name + QStringLiteral("</b><br>") + QStringLiteral("<b><i>R</i>:</b>") + ind() +
@@ -96,27 +101,19 @@ TtwowayanosimForm::TtwowayanosimForm(QWidget* owner) : TwowayAnosimWindow(owner,
 
 QString TtwowayanosimForm::refusal(const Tmyarray& sel) { return commonrefusal(sel, 2); }
 
-bool TtwowayanosimForm::prepare(anosim::MeasureContext& mc)
+bool TtwowayanosimForm::run(const Tmyarray& sel, anosim::MeasureContext& mc, int P, TaskContext& context, double* out,
+                            QString& message)
 {
-  QString message;
-  const anosim::Prepared r = anosim::preparetwoway(*arr, mc, A, B, message);
-  if (r == anosim::Prepared::Refused) dialogs().error(message);
-  return r == anosim::Prepared::Ok;
-}
-
-std::function<bool(permtest::Runner&, double*)> TtwowayanosimForm::tests(int P, long long& total)
-{
-  total = static_cast<long long>(P) * static_cast<long long>(A.levels.size() + B.levels.size());
-  auto a = std::make_shared<anosim::FactorTest>(A);
-  auto b = std::make_shared<anosim::FactorTest>(B);
-  return [a, b, P](permtest::Runner& runner, double* out) {
-    if (!anosim::twowaytest(*a, P, runner) || !anosim::twowaytest(*b, P, runner)) return false;
-    out[0] = a->R;
-    out[1] = a->p;
-    out[2] = b->R;
-    out[3] = b->p;
-    return true;
-  };
+  anosim::FactorTest a, b;
+  if (anosim::preparetwoway(sel, mc, a, b, message) != anosim::Prepared::Ok) return false;
+  permtest::Runner runner(&context, static_cast<long long>(P) * static_cast<long long>(a.levels.size() + b.levels.size()));
+  runner.after(distanceshare);
+  if (!anosim::twowaytest(a, P, runner) || !anosim::twowaytest(b, P, runner)) return false;
+  out[0] = a.R;
+  out[1] = a.p;
+  out[2] = b.R;
+  out[3] = b.p;
+  return true;
 }
 
 TtwowayanosimNorepForm::TtwowayanosimNorepForm(QWidget* owner)
@@ -127,27 +124,25 @@ TtwowayanosimNorepForm::TtwowayanosimNorepForm(QWidget* owner)
 QString TtwowayanosimNorepForm::refusal(const Tmyarray& sel)
 {
   QString r = commonrefusal(sel, 3);
-  if (r.isEmpty()) r = anosim::norepdesign(sel, cellrow);
+  std::vector<std::vector<int>> cells;
+  if (r.isEmpty()) r = anosim::norepdesign(sel, cells);
   return r;
 }
 
-bool TtwowayanosimNorepForm::prepare(anosim::MeasureContext& mc)
+bool TtwowayanosimNorepForm::run(const Tmyarray& sel, anosim::MeasureContext& mc, int P, TaskContext& context,
+                                 double* out, QString& message)
 {
-  if (!anosim::norepdesign(*arr, cellrow).isEmpty()) return false;
-  return anosim::preparenorep(*arr, cellrow, true, mc, A) && anosim::preparenorep(*arr, cellrow, false, mc, B);
-}
-
-std::function<bool(permtest::Runner&, double*)> TtwowayanosimNorepForm::tests(int P, long long& total)
-{
-  total = 2LL * P;
-  auto a = std::make_shared<anosim::NoRepFactor>(A);
-  auto b = std::make_shared<anosim::NoRepFactor>(B);
-  return [a, b, P](permtest::Runner& runner, double* out) {
-    if (!anosim::noreptest(*a, P, runner) || !anosim::noreptest(*b, P, runner)) return false;
-    out[0] = a->R;
-    out[1] = a->p;
-    out[2] = b->R;
-    out[3] = b->p;
-    return true;
-  };
+  std::vector<std::vector<int>> cells;
+  message = anosim::norepdesign(sel, cells);
+  if (!message.isEmpty()) return false;
+  anosim::NoRepFactor a, b;
+  if (!anosim::preparenorep(sel, cells, true, mc, a) || !anosim::preparenorep(sel, cells, false, mc, b)) return false;
+  permtest::Runner runner(&context, 2LL * P);
+  runner.after(distanceshare);
+  if (!anosim::noreptest(a, P, runner) || !anosim::noreptest(b, P, runner)) return false;
+  out[0] = a.R;
+  out[1] = a.p;
+  out[2] = b.R;
+  out[3] = b.p;
+  return true;
 }

@@ -20,10 +20,13 @@ public:
 protected:
   // The refusal of the selection's design, or an empty string.
   virtual QString refusal(const Tmyarray& sel) = 0;
-  // The level computations (UI thread); false ends the computation (after a message or quietly).
-  virtual bool prepare(anosim::MeasureContext& mc) = 0;
-  // The permutations of both factors, in a background task: R and p of A then B; false when cancelled.
-  virtual std::function<bool(permtest::Runner&, double*)> tests(int P, long long& total) = 0;
+  // The whole computation, run in a background task (it uses nothing of the window): the matrices
+  // of the levels, then the permutations of both factors, their share of the progress after the
+  // distances': R and p of A then B into `out`. False when the design is refused (`message` its
+  // text), when the measure failed (it said so itself) or when stopped.
+  using Computation = bool (*)(const Tmyarray& sel, anosim::MeasureContext& mc, int P, TaskContext& context,
+                               double* out, QString& message);
+  virtual Computation computation() const = 0;
   virtual QString heading() const = 0;
 };
 
@@ -34,12 +37,10 @@ public:
 
 protected:
   QString refusal(const Tmyarray& sel) override;
-  bool prepare(anosim::MeasureContext& mc) override;
-  std::function<bool(permtest::Runner&, double*)> tests(int P, long long& total) override;
+  Computation computation() const override { return run; }
+  static bool run(const Tmyarray& sel, anosim::MeasureContext& mc, int P, TaskContext& context, double* out,
+                  QString& message);
   QString heading() const override { return QStringLiteral("Two-way ANOSIM"); }
-
-private:
-  anosim::FactorTest A, B;
 };
 
 class TtwowayanosimNorepForm : public TwowayAnosimWindow {
@@ -49,11 +50,8 @@ public:
 
 protected:
   QString refusal(const Tmyarray& sel) override;
-  bool prepare(anosim::MeasureContext& mc) override;
-  std::function<bool(permtest::Runner&, double*)> tests(int P, long long& total) override;
+  Computation computation() const override { return run; }
+  static bool run(const Tmyarray& sel, anosim::MeasureContext& mc, int P, TaskContext& context, double* out,
+                  QString& message);
   QString heading() const override { return QStringLiteral("Two-way ANOSIM without replicates"); }
-
-private:
-  std::vector<std::vector<int>> cellrow;
-  anosim::NoRepFactor A, B;
 };

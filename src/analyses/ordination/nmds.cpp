@@ -16,13 +16,13 @@
 #include "analyses/ordination/pco.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigenleading.h"
+#include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
 #include "numerics/radixsort.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
-#include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
 namespace nmds {
@@ -360,8 +360,9 @@ Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled
   return t;
 }
 
-Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled)
+Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled, bool* failed)
 {
+  if (failed) *failed = false;
   // Distances whose squares would overflow or vanish are scaled first: the start's shape does
   // not depend on their scale.
   double top = 0;
@@ -386,10 +387,24 @@ Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>&
   TarrayDD V;
   // The reduction of the whole matrix costs M^3 and cannot stop half-way; from a thousand rows
   // on, a Lanczos iteration gives the few axes faster and stops when asked to.
-  if (M <= 1000)
-    eigenleading(A, M, std::min(D, M), d, V);
-  else if (!eigentop(A, M, std::min(D, M), d, V, cancelled))
+  bool decomposed = true;
+  {
+    // The decomposition's own message would come from whichever thread runs the start; its
+    // failure is reported by the caller, once.
+    MessageCollector quiet;
+    if (M <= 1000) decomposed = eigenleading(A, M, std::min(D, M), d, V);
+    else if (!eigentop(A, M, std::min(D, M), d, V, cancelled)) return {};
+  }
+  // Nothing is built from what a failed decomposition left.
+  bool finite = decomposed;
+  for (int k = 1; finite && k <= D && k <= M; ++k) {
+    finite = k < static_cast<int>(d.size()) && std::isfinite(d[k]);
+    for (int i = 1; finite && i <= M; ++i) finite = std::isfinite(V[i][k]);
+  }
+  if (!finite) {
+    if (failed) *failed = true;
     return {};
+  }
   Config rval(static_cast<std::size_t>(D), std::vector<double>(static_cast<std::size_t>(M), 0.0));
   for (int k = 0; k < D && k < M; ++k) {
     const double s = std::sqrt(std::max(d[k + 1], 0.0));
@@ -896,7 +911,8 @@ void finish(Result& r, const Input& in)
   }
 }
 
-bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObject* owner, MixedMeasures& mixed)
+bool measure(const Tmyarray& sel, int position, int envN, Input& in, QObject* owner, MixedMeasures& mixed, bool again,
+             const Keepgoing& keepgoing)
 {
   const int M = sel.numrows, N = sel.numcolumns, numdim = N - envN;
   // The environmental columns come first and never enter the distances.
@@ -905,28 +921,48 @@ bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObj
     for (int j = 1; j <= numdim; ++j) data[i][j] = sel.arr[i][envN + j];
   const QStringList types = sel.datatypes.mid(envN);
   int err = 0;
-  in = Input();
-  computeMeasure(MeasureList::A, MeasureFamily::Distance, position, data, in.carr, M, numdim, types, err, owner, mixed);
-  if (err >= 1) return false;
+  in.carr.clear();
+  computeMeasure(MeasureList::A, MeasureFamily::Distance, position, data, in.carr, M, numdim, types, err, owner, mixed,
+                 again, keepgoing);
+  if (err >= 1) {
+    in.carr.clear();
+    return false;
+  }
   // The ranks of the dissimilarities and the start need numbers (a pair without common values
   // has none).
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j)
       if (!std::isfinite(in.carr[i][j]) || ismissing(in.carr[i][j])) {
-        dialogs().error(QStringLiteral("Some distances are not finite numbers: the ordination can not be computed"));
-        in = Input();
+        librarymessage("Some distances are not finite numbers: the ordination can not be computed");
+        in.carr.clear();
         return false;
       }
+  return true;
+}
+
+void readinput(const Tmyarray& sel, int D, int envN, Input& in)
+{
+  const int M = sel.numrows;
   in.M = M;
   in.D = D;
   in.envN = envN;
   in.env = newmatrix(M, envN);
   for (int i = 1; i <= M; ++i)
     for (int e = 1; e <= envN; ++e) in.env[i][e] = sel.arr[i][e];
+  in.envnames.clear();
   for (int e = 1; e <= envN; ++e) in.envnames << (e - 1 < sel.colnames.size() ? sel.colnames[e - 1] : QString());
   in.rownames = sel.rownames;
   // Drawn here, in run order, so that a seeded generator gives the same starts on any thread.
+  in.starts.clear();
   for (int run = 2; run <= 11; ++run) in.starts.push_back(randomstart(M, D));
+  in.fallback = randomstart(M, D);
+}
+
+bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObject* owner, MixedMeasures& mixed)
+{
+  in = Input();
+  if (!measure(sel, position, envN, in, owner, mixed)) return false;
+  readinput(sel, D, envN, in);
   return true;
 }
 
@@ -974,10 +1010,21 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   };
   std::vector<Run> results(runs);
   std::atomic<int> next{0};
-  std::atomic<bool> halted{false};
+  std::atomic<bool> halted{false}, pcofailed{false};
   parallelfor(concurrentruns(M), [&](int) {
     for (int k = next++; k < runs && !halted; k = next++) {
-      Config start = k == 0 ? pcostart(in.carr, M, D, [&] { return halted || stop(); }) : in.starts[static_cast<std::size_t>(k - 1)];
+      Config start;
+      if (k > 0) {
+        start = in.starts[static_cast<std::size_t>(k - 1)];
+      } else {
+        bool failed = false;
+        start = pcostart(in.carr, M, D, [&] { return halted || stop(); }, &failed);
+        // The first run then starts at random like the others, and the results say so.
+        if (failed) {
+          pcofailed = true;
+          start = in.fallback.empty() ? randomstart(M, D) : in.fallback;
+        }
+      }
       if (start.empty()) {
         halted = true;
         return;
@@ -999,6 +1046,7 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
     }
   });
   if (halted || stop()) return false;
+  if (pcofailed) librarymessage("The principal coordinates of the distances could not be computed: the first run started at random");
   // The runs are compared in run order, so the earliest of equal stresses is kept.
   for (int run = 1; run <= runs; ++run) {
     Run& result = results[static_cast<std::size_t>(run - 1)];

@@ -48,8 +48,10 @@ Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled
 using Config = std::vector<std::vector<double>>;
 // The principal-coordinates start: the first D axes of -0.5 carr^2, Gower-centred, each scaled
 // by the square root of its eigenvalue (a negative one taken as 0). Empty when `cancelled` said
-// so (asked only with more than a thousand rows).
-Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled = {});
+// so (asked only with more than a thousand rows), or, with *failed set and no message, when the
+// decomposition failed.
+Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled = {},
+                bool* failed = nullptr);
 // A random start: D x M draws of the platform generator, dimension by dimension.
 Config randomstart(int M, int D);
 
@@ -102,13 +104,22 @@ struct Input {
   TarrayDD env;                      // [1..M][1..envN] the environmental columns
   QStringList envnames, rownames;
   std::vector<Config> starts;        // the random starts of runs 2..11, drawn in run order
+  Config fallback;                   // run 1's start where the principal coordinates fail (drawn last)
 };
-// The distances of columns envN + 1..N by the measure at `position` and the random starts; false
-// after the measure's own message, or after one message when some distance is not a finite number.
-// The options must have been accepted by refusal. User-interface thread only.
+// The distances of columns envN + 1..N by the measure at `position` into in.carr; false after the
+// measure's own message, after the library message "Some distances are not finite numbers: the
+// ordination can not be computed", or when `keepgoing` (measures, numerics/distances.h) stopped
+// it. With `again` ("Mixed" measures readied by preparemeasure, no owner) on any thread.
+bool measure(const Tmyarray& sel, int position, int envN, Input& in, QObject* owner, MixedMeasures& mixed,
+             bool again = false, const Keepgoing& keepgoing = {});
+// The rest of the input from the selection: the environmental columns, the names and the random
+// starts. On the thread whose draws must repeat (the user-interface thread).
+void readinput(const Tmyarray& sel, int D, int envN, Input& in);
+// Both on the user-interface thread. The options must have been accepted by refusal.
 bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObject* owner, MixedMeasures& mixed);
 
-// The 11 runs (the first from principal coordinates), as many at a time on the thread pool as
+// The 11 runs (the first from principal coordinates, or from the fallback start when they can
+// not be computed, said once by a library message), as many at a time on the thread pool as
 // memory allows, then the kept run rotated and oriented, R^2 and environmental correlations. Any
 // thread: `progress` (percent, called from any of the pool's threads) and `cancelled` (polled
 // at every iteration) may be empty. False when cancelled.

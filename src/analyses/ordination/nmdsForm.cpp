@@ -129,6 +129,9 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(recomputeButton);
+  // The settings describe the results on screen: while the runs go on they wait, and after Cancel
+  // they go back to those of the results shown.
+  settingcontrols({corrCombo, dim2DRadio, dim3DRadio, envirEdit});
 
   PaintBox1->graph()->axes = true;
   grcontextP g2 = PaintBox2->graph();
@@ -170,30 +173,44 @@ void TnmdsForm::execute()
   plotplot();
   plotshepard();
   fillscores();
+  // Nothing is shown yet: a stopped computation leaves the settings as they are now.
+  settingsshown();
   show();
 }
 
 bool TnmdsForm::recompute()
 {
-  if (!arr) return false;
-  auto in = std::make_shared<nmds::Input>();
-  {
-    RunGuard guard(this);
-    if (!guard) return false;
-    int envN = 0;
-    if (!strtoint(envirEdit->text(), envN)) return false;
-    const int D = dim2DRadio->isChecked() ? 2 : 3;
-    const QString refused = nmds::refusal(arr->numrows, arr->numcolumns, envN, D);
-    if (!refused.isEmpty()) {
-      dialogs().error(refused);
-      return false;
-    }
-    if (!nmds::prepare(*arr, std::max(corrCombo->currentIndex(), 0), D, envN, *in, this, mixed)) return false;
+  if (!arr || computing()) return false;
+  int envN = 0;
+  if (!strtoint(envirEdit->text(), envN)) return false;
+  const int D = dim2DRadio->isChecked() ? 2 : 3;
+  const QString refused = nmds::refusal(arr->numrows, arr->numcolumns, envN, D);
+  if (!refused.isEmpty()) {
+    dialogs().error(refused);
+    return false;
   }
+  // The distances of hundreds of rows can take a minute (Raup-Crick): they are made in the task.
+  // "Mixed" asks for its measures here, and the starts are drawn here, so that a seeded generator
+  // repeats them.
+  const int position = std::max(corrCombo->currentIndex(), 0);
+  if (!preparemeasure(MeasureList::A, position, arr->numrows, arr->numcolumns - envN, arr->datatypes.mid(envN), this,
+                      mixed))
+    return false;
+  auto in = std::make_shared<nmds::Input>();
+  nmds::readinput(*arr, D, envN, *in);
+  auto sel = std::make_shared<const Tmyarray>(*arr);
+  const MixedMeasures measures = mixed;
   QPointer<TnmdsForm> self(this);
-  return runtask([self, in](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([self, sel, in, position, envN, measures](TaskContext& context) -> TaskRunner::Publisher {
+    // The distances take the first fifth of the progress, the runs the rest.
+    constexpr double measured = 0.2;
+    MixedMeasures mx = measures;
+    if (!nmds::measure(*sel, position, envN, *in, nullptr, mx, true,
+                       [&context](double f) { return context.step(measured * f, 1.0); }))
+      return nullptr; // stopped, or the measure said why
     auto fresh = std::make_shared<nmds::Result>();
-    if (!nmds::solve(*in, *fresh, [&context](int percent) { context.progress(percent); },
+    if (!nmds::solve(*in, *fresh,
+                     [&context](int percent) { context.step(measured + (1 - measured) * percent / 100.0, 1.0); },
                      [&context] { return context.cancelled(); }))
       return nullptr;
     return [self, fresh] {
@@ -208,6 +225,7 @@ void TnmdsForm::publish(nmds::Result&& fresh)
 {
   res = std::move(fresh);
   havecomputed = true;
+  settingsshown();
   // The plot axes follow the configuration shown: a cancelled 2D run leaves a 3D one choosable.
   if (res.D == 2) {
     const QSignalBlocker block12(ax12Radio), block23(ax23Radio);

@@ -25,8 +25,8 @@ public:
 
   // The menu command: reads and checks the selection and shows the window, ready for "Compute".
   void execute();
-  // "Compute": the distances of the held selection, then the 11 runs as a background task;
-  // false when refused, when the measure failed or when a task already runs.
+  // "Compute": the distances of the held selection and the 11 runs in a background task; false
+  // when refused or when a task already runs.
   bool recompute();
   // Blocks until a running computation has shown its results (tests).
   void waitForResults();

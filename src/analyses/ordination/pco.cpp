@@ -101,13 +101,16 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
   const int M = sel.numrows, N = sel.numcolumns;
   TarrayDD carr;
   int err = 0;
+  // The distances take the first half of the progress, the decomposition the second.
+  Keepgoing measuring;
+  if (keepgoing) measuring = [&keepgoing](double f) { return keepgoing(0.5 * f); };
   computeMeasure(MeasureList::A, MeasureFamily::Distance, position, sel.arr, carr, M, N, sel.datatypes, err, owner,
-                 mixed, again);
+                 mixed, again, measuring);
   if (err != 0) return false;
   Result r;
   bool stopped = false;
   std::function<bool(double)> asked;
-  if (keepgoing) asked = [&](double f) { return !(stopped = !keepgoing(f)); };
+  if (keepgoing) asked = [&](double f) { return !(stopped = !keepgoing(0.5 + 0.5 * f)); };
   bool failed = false;
   if (!decompose(carr, c, std::min(M, N), r, asked, &failed)) {
     // No axis: the message goes where library messages go (a dialog, or with a task's results).

@@ -32,8 +32,8 @@ std::vector<Measure> listMeasures(MeasureList list)
   return v;
 }
 
-using Five = void (*)(const TarrayDD&, TarrayDD&, int, int, int&);
-using Six = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool);
+using Five = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, const Keepgoing&);
+using Six = void (*)(const TarrayDD&, TarrayDD&, int, int, int&, bool, const Keepgoing&);
 using Four = void (*)(const TarrayDD&, TarrayDD&, int, int);
 
 } // namespace
@@ -124,18 +124,21 @@ bool preparemeasure(MeasureList list, int position, int rows, int columns, const
 
 void computeMeasure(MeasureList list, MeasureFamily family, int position, const TarrayDD& data, TarrayDD& result,
                     int rows, int columns, const QStringList& datatypes, int& errflag, QObject* owner,
-                    MixedMeasures& mixed, bool again)
+                    MixedMeasures& mixed, bool again, const Keepgoing& keepgoing)
 {
   errflag = 0;
+  // Through the library's messages: a background task shows it with its results.
   const QString refusal = measureRefusal(list, position, rows, columns);
   if (!refusal.isEmpty()) {
-    dialogs().error(refusal);
+    librarymessage(refusal.toStdString());
     errflag = 1;
     return;
   }
   const bool similarity = family == MeasureFamily::Similarity;
-  auto five = [&](Five dist, Five sim) { (similarity ? sim : dist)(data, result, rows, columns, errflag); };
-  auto six = [&](Six dist, Six sim) { (similarity ? sim : dist)(data, result, rows, columns, errflag, false); };
+  auto five = [&](Five dist, Five sim) { (similarity ? sim : dist)(data, result, rows, columns, errflag, keepgoing); };
+  auto six = [&](Six dist, Six sim) {
+    (similarity ? sim : dist)(data, result, rows, columns, errflag, false, keepgoing);
+  };
   auto four = [&](Four dist, Four sim) { (similarity ? sim : dist)(data, result, rows, columns); };
 
   switch (measureAt(list, position)) {
@@ -161,7 +164,7 @@ void computeMeasure(MeasureList list, MeasureFamily family, int position, const 
   case Measure::Kimura: six(dist_kimura, sim_kimura); break;
   case Measure::TajimaNei: six(dist_tajimanei, sim_tajimanei); break;
   case Measure::Tamura:
-    dist_tamura(data, result, rows, columns, errflag, false);
+    dist_tamura(data, result, rows, columns, errflag, false, keepgoing);
     if (similarity && errflag == 0)
       for (int i = 1; i <= rows; ++i)
         for (int j = 1; j <= rows; ++j) result[i][j] = -result[i][j];
@@ -173,13 +176,14 @@ void computeMeasure(MeasureList list, MeasureFamily family, int position, const 
       errflag = 1;
       break;
     }
-    dist_geographic(data, result, rows, columns, errflag);
+    dist_geographic(data, result, rows, columns, errflag, keepgoing);
     break;
   case Measure::Mixed: {
     std::vector<std::string> types;
     for (const QString& t : datatypes) types.push_back(t.toStdString());
     (similarity ? sim_mixed : dist_mixed)(data, result, rows, columns, types, errflag, again, mixed.continuous,
-                                          mixed.ordinal, mixed.nominal, mixed.binary, static_cast<void*>(owner));
+                                          mixed.ordinal, mixed.nominal, mixed.binary, static_cast<void*>(owner),
+                                          keepgoing);
     break;
   }
   case Measure::UserSimilarity: four(dist_usersim, sim_usersim); break;

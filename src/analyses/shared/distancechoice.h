@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "numerics/distances.h"
 #include "numerics/types.h"
 
 class QObject;
@@ -47,10 +48,12 @@ struct MixedMeasures {
 // columns than rows, geographical positions without two columns) is refused with one message and
 // errflag 1 before anything is computed. `datatypes` and `owner` (the calling window, owner of
 // the mixed-data dialog) are used by "Mixed" only; with `again` "Mixed" reuses the measures in
-// `mixed` without asking. UI thread only: the routines show dialogs.
+// `mixed` without asking. Without `again` on the UI thread only: "Mixed" shows its dialog.
+// `keepgoing` is handed to the routine (numerics/distances.h): asked with the share of the matrix
+// done, false stops it, leaving errflag 1 without a message.
 void computeMeasure(MeasureList list, MeasureFamily family, int position, const TarrayDD& data, TarrayDD& result,
                     int rows, int columns, const QStringList& datatypes, int& errflag, QObject* owner,
-                    MixedMeasures& mixed, bool again = false);
+                    MixedMeasures& mixed, bool again = false, const Keepgoing& keepgoing = {});
 
 // A computation in a background task, on the UI thread before it starts: refuses a block that
 // cannot be read as the chosen matrix (its one message, false) and for "Mixed" asks for the

@@ -17,7 +17,7 @@ bool Runner::step()
 {
   ++steps;
   if (steps % every != 0 || !context) return true;
-  const int percent = static_cast<int>(std::min(100LL, 100 * steps / total));
+  const int percent = static_cast<int>(100 * (from + (1 - from) * std::min(1.0, static_cast<double>(steps) / total)));
   if (percent != lastpercent) {
     lastpercent = percent;
     context->progress(percent);
@@ -68,10 +68,27 @@ bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext
   }
   int err = 0;
   MixedMeasures dummy;
+  const double size = static_cast<double>(k) * k;
+  Keepgoing part;
+  if (mc.keepgoing)
+    part = [&mc, size](double f) {
+      return mc.keepgoing(mc.planned > 0 ? std::min(1.0, (mc.computed + f * size) / mc.planned) : 0.0);
+    };
   computeMeasure(MeasureList::A, MeasureFamily::Distance, mc.position, *data, out, k, cols, mc.datatypes, err,
-                 mc.owner, mc.mixed ? *mc.mixed : dummy, mc.asked);
+                 mc.owner, mc.mixed ? *mc.mixed : dummy, mc.asked, part);
+  mc.computed += size;
   if (measureAt(MeasureList::A, mc.position) == Measure::Mixed && err == 0) mc.asked = true;
   return err == 0;
+}
+
+void planoneway(MeasureContext& mc, const TarrayI& groups, int M, int ng)
+{
+  std::vector<int> sizes(static_cast<std::size_t>(std::max(ng, 0)) + 1, 0);
+  for (int i = 1; i <= M; ++i)
+    if (groups[i] >= 1 && groups[i] <= ng) ++sizes[static_cast<std::size_t>(groups[i])];
+  mc.plan(M);
+  for (int a = 2; a <= ng; ++a)
+    for (int b = 1; b < a; ++b) mc.plan(sizes[static_cast<std::size_t>(a)] + sizes[static_cast<std::size_t>(b)]);
 }
 
 std::vector<int> pairrows(const TarrayI& groups, int M, int a, int b, TarrayI& labels)

@@ -4,7 +4,8 @@
 // on from one permutation to the next, reports the progress of all the permutations of one
 // computation and stops early when the task is cancelled; the measure of a subset of rows; the
 // sums over the pairs within labels; the marks of the pairwise tests. The statistics are the
-// caller's.
+// caller's. A computation runs in a background task whole, its distances included: the window
+// readies the measure first (preparemeasure) and hands the task a context with `asked` set.
 
 #include <QStringList>
 #include <functional>
@@ -38,6 +39,8 @@ public:
 
   // Progress and cancellation are looked at every n permutations (1000 unless set).
   void checkevery(int n) { every = n < 1 ? 1 : n; }
+  // The permutations take the progress from `share` to the end (the distances took the rest).
+  void after(double share) { from = share; }
 
   bool cancelled() const;
   long long done() const { return steps; }
@@ -50,19 +53,33 @@ private:
   long long steps = 0;
   int every = 1000;
   int lastpercent = -1;
+  double from = 0;
 };
 
-// The measure context of one computation: "Mixed" asks for its settings at the first matrix only.
+// The measure context of one computation: "Mixed" asks for its settings at the first matrix only
+// (none once `asked`, as in a background task).
 struct MeasureContext {
   int position = 0;
   QStringList datatypes;
   QObject* owner = nullptr;
   MixedMeasures* mixed = nullptr;
   bool asked = false;
+  // In a background task: asked with the share of all the computation's distances done; false
+  // stops them (the measure then fails without a message). For that share, `planned` is the sum
+  // of the squared row counts of the matrices the computation makes (plan), `computed` that of
+  // those made so far.
+  Keepgoing keepgoing;
+  double planned = 0, computed = 0;
+  void plan(int rows) { planned += static_cast<double>(rows) * rows; }
 };
 // The distance matrix (list A, distance family) of the given rows of the selection (all rows when
-// empty). False when the measure failed (it showed its own message). UI thread only.
+// empty). False when the measure failed (it showed its own message) or was stopped. A background
+// task's context has `asked` set and no owner.
 bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& out);
+
+// Plans (MeasureContext::plan) the matrices of a one-way test: all M rows, then every pair of the
+// ng groups of groups[1..M].
+void planoneway(MeasureContext& mc, const TarrayI& groups, int M, int ng);
 
 // The rows of groups a and b among groups[1..M], in sheet order, with their labels in the pair's
 // test (2 for a, 1 for b).

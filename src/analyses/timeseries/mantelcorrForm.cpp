@@ -105,12 +105,12 @@ void TmantelcorrForm::start(TmyarrayP fresh)
   auto data = std::make_shared<const TarrayDD>(a.arr);
   const QStringList datatypes = a.datatypes;
   QPointer<TmantelcorrForm> self(this);
-  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+  const bool started = runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     TarrayDD cmat;
     int errflag = 0;
     MixedMeasures none = mixed;
     computeMeasure(MeasureList::D, MeasureFamily::Similarity, position, *data, cmat, M, N, datatypes, errflag, nullptr,
-                   none, true);
+                   none, true, [&ctx](double f) { return ctx.step(0.5 * f, 1.0); });
     if (ctx.cancelled()) return {};
     if (errflag != 0)
       return [self, opening] {
@@ -120,7 +120,7 @@ void TmantelcorrForm::start(TmyarrayP fresh)
     out->r = mantelcorr::correlogram(cmat, M);
     out->specy = mantelcorr::computespec(out->r);
     out->w2 = mantelcorr::computearch(cmat, M, out->minsim, out->maxsim,
-                                      [&ctx](double f) { return ctx.step(0.1 + 0.9 * f, 1.0); });
+                                      [&ctx](double f) { return ctx.step(0.5 + 0.5 * f, 1.0); });
     if (ctx.cancelled()) return {};
     return [self, out, pending] {
       if (!self) return;
@@ -128,6 +128,8 @@ void TmantelcorrForm::start(TmyarrayP fresh)
       self->publish(std::move(out->r), std::move(out->specy), std::move(out->w2), out->minsim, out->maxsim);
     };
   });
+  // The index list names the views on screen (and copied) until the new ones are shown.
+  if (started) restoresettings();
 }
 
 void TmantelcorrForm::publish(TarrayD&& fresh, TarrayD&& freshspec, TarrayDD&& freshw2, double lo, double hi)

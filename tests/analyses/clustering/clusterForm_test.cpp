@@ -93,10 +93,15 @@ TEST_F(ClusterWindow, DendrogramOfDune)
   // The picture is at least 9 pixels a leaf wide.
   EXPECT_GE(f->PaintBox1->width(), 20 * 9 + 100);
 
-  // Bray-Curtis is similarity-type: leaves at 1, "Similarity", single linkage on "Compute".
+  // A change of the measure computes the tree of the new one at once: the tree and the cophenetic
+  // correlation on screen are always those of the measure named.
   f->corrCombo->setCurrentIndex(4);
+  EXPECT_TRUE(f->busy());
+  f->waitForResults();
+  EXPECT_EQ(f->corrCombo->currentText(), "Bray-Curtis");
+  EXPECT_EQ(f->cophLabel2->text(), QString::fromStdString(formatgeneral(peer("bray-curtis average").cophenetic, 4)));
+  // Bray-Curtis is similarity-type: leaves at 1, "Similarity"; and so with single linkage.
   f->algoCombo->setCurrentIndex(1);
-  f->recomputeButton->click();
   f->waitForResults();
   EXPECT_FALSE(g->negativey);
   EXPECT_EQ(g->ylabeltext, "Similarity");
@@ -106,8 +111,8 @@ TEST_F(ClusterWindow, DendrogramOfDune)
   // Ward's method sets the measure to Euclidean and disables the box.
   f->algoCombo->setCurrentIndex(2);
   EXPECT_FALSE(f->corrCombo->isEnabled());
-  f->recomputeButton->click();
   f->waitForResults();
+  EXPECT_FALSE(f->corrCombo->isEnabled());
   EXPECT_EQ(f->corrCombo->currentIndex(), 0);
   EXPECT_EQ(g->ylabeltext, "Distance");
   EXPECT_LT(f->root()->level, 0);
@@ -158,7 +163,6 @@ TEST_F(ClusterWindow, TwoWayPlot)
   main->selectrange(3, 5, 22, 34);
   TclusterForm* f = run();
   f->twowayCheck->setChecked(true);
-  f->recomputeButton->click();
   f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   ASSERT_NE(f->root2(), nullptr);
@@ -188,10 +192,9 @@ TEST_F(ClusterWindow, CollapsedGroups)
   main->selectrange(3, 4, 22, 34);
   TclusterForm* f = run();
   f->groupRadio->setChecked(true);
+  f->waitForResults();
   EXPECT_TRUE(f->collapseCheck->isEnabled());
   f->collapseCheck->setChecked(true);
-  f->algoCombo->setCurrentIndex(0);
-  f->recomputeButton->click();
   f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   // Each complete group is one triangle; only the merge of the two groups is drawn as lines.
@@ -205,13 +208,13 @@ TEST_F(ClusterWindow, CollapsedGroups)
   }
   // Ward's method knows no groups: nothing is collapsed.
   f->algoCombo->setCurrentIndex(2);
-  f->recomputeButton->click();
   f->waitForResults();
   EXPECT_EQ(countkind(graph(f), otype::Polygon), 0);
   EXPECT_EQ(lines(f), 3 * 19);
   f->algoCombo->setCurrentIndex(0);
-  f->groupRadio->setChecked(false);
+  f->waitForResults();
   f->noneRadio->setChecked(true);
+  f->waitForResults();
   EXPECT_FALSE(f->collapseCheck->isEnabled());
 }
 

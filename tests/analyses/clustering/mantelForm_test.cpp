@@ -111,6 +111,7 @@ TEST_F(MantelWindow, PartialTestWithGeographicalBlockAndMatrixErrors)
     for (int j = 0; j < 3; ++j) s.setcell(13 + i, 5 + j, QStringLiteral("1"));
   choose("MenuItemMantel");
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Matrix 2 has no spread, the correlation can not be computed"});
 }
 

@@ -246,16 +246,22 @@ TEST_F(NmdsWindow, CancelLeavesTheWindowAsItWas)
   EXPECT_EQ(f->stressLabel->text(), stress);
   EXPECT_EQ(f->Grid1->grid().cols(), 3);
   EXPECT_FALSE(f->GroupBox2->isEnabled()) << "the axes of the two-dimensional result shown";
+  EXPECT_TRUE(f->dim2DRadio->isChecked()) << "the dimensionality of the result shown";
+  EXPECT_FALSE(f->dim3DRadio->isChecked());
+  EXPECT_TRUE(f->dim2DRadio->isEnabled());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   // The next computation runs to its end.
+  f->dim3DRadio->setChecked(true);
   compute(f);
   EXPECT_EQ(f->result().D, 3);
   // A cancelled two-dimensional run leaves the three-dimensional result on axes 2 and 3.
   f->ax23Radio->setChecked(true);
   f->dim2DRadio->setChecked(true);
   f->recomputeButton->click();
+  EXPECT_FALSE(f->dim3DRadio->isEnabled()) << "the settings wait while the runs go on";
   f->cancelButton->click();
   f->waitForResults();
+  EXPECT_TRUE(f->dim3DRadio->isChecked());
   EXPECT_TRUE(f->GroupBox2->isEnabled());
   EXPECT_TRUE(f->ax23Radio->isChecked());
   EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "Coordinate 2");

@@ -536,6 +536,36 @@ TEST(NmdsRun, NoRunReturnsAConfigurationWorseThanTheBestItRanked)
   EXPECT_TRUE(overshoots) << "some move raised the stress and was taken back";
 }
 
+// A principal-coordinates start that can not be computed (here the decomposition meets an
+// undefined entry on the diagonal, which the ranks never read) is not taken as a start of
+// coinciding points: the first run starts at random, from the start drawn for it, and the
+// computation says so once.
+TEST(NmdsRun, AFailedPrincipalCoordinatesStartGivesWayToARandomOne)
+{
+  TarrayDD d = dunebray();
+  d[1][1] = std::nan("");
+  scripted().clear();
+  bool failed = false;
+  EXPECT_TRUE(nmds::pcostart(d, 20, 2, {}, &failed).empty());
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << "the start says nothing itself";
+
+  nmds::Input in = inputof(d, 2, 4);
+  in.fallback = nmds::randomstart(20, 2);
+  nmds::Result r;
+  ASSERT_TRUE(nmds::solve(in, r));
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{"The principal coordinates of the distances could not be computed: the first run started at random"});
+  EXPECT_EQ(r.coincided, 0);
+  EXPECT_TRUE(std::isfinite(r.beststress));
+  // Run 1 is the run from the fallback start, so the same input with that start as a random run
+  // gives its stress.
+  nmds::Input again = in;
+  again.carr[1][1] = 0;
+  nmds::Run first = nmds::mds(nmds::prep(again.carr, 20), in.fallback);
+  EXPECT_LE(r.beststress, first.stress);
+}
+
 TEST(NmdsLarge, PrincipalCoordinatesStartOfManyRowsHoldsTheLeadingAxes)
 {
   // Past a thousand rows the start comes from a Lanczos iteration: each axis x_k is an
