@@ -102,7 +102,7 @@ TEST_F(NonFiniteTexts, UndefinedResultsReadNotComputableInEveryWindow)
   } cases[] = {
       {"MenuItemChangepoint", onevalue, [] { click("computeButton"); }},
       {"MenuItemUnisummary", zeromean, [] { check("bootCheck"); }},   // coefficient of variation, bootstrap columns
-      {"MenuItemCorrelation", near1em200, {}},
+      {"MenuItemCorrelation", near1em200, {}, false},   // summed at a scale, every r and p is computable
       {"MenuItemRangeConf", onevalue,
        [] {
          child<QLineEdit>("x1Edit")->setText(QStringLiteral("-1E308"));
@@ -113,7 +113,7 @@ TEST_F(NonFiniteTexts, UndefinedResultsReadNotComputableInEveryWindow)
       {"MenuItemMantelcorr", huge, {}},
       {"Histogram", huge, {}},
       {"MenuItemDetrend", huge, {}, false},   // scaled by a power of two, every axis is computable
-      {"Normalprob", huge, {}},
+      {"Normalprob", huge, {}, false},   // the same for the probability plot's correlation
       {"MenuItemLandlinreg", huge, {}},
       {"MenuItemTwowaynorep", huge, {}},
       {"MenuItemDeboor", near1em200, {}},
@@ -134,7 +134,8 @@ TEST_F(NonFiniteTexts, UndefinedResultsReadNotComputableInEveryWindow)
     settle();
     const QStringList texts = showntexts();
     for (const QString& t : texts) EXPECT_FALSE(t.contains(nonfinite)) << t.toStdString();
-    if (c.undefined) EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("not computable")));
+    if (c.undefined)
+      EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("not computable"))) << texts.join(QLatin1Char('\n')).toStdString();
     TearDown();
     SetUp();
   }

@@ -1,5 +1,6 @@
 #include "analyses/anova/twowaynorep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/anova/anova.h"
@@ -16,14 +17,20 @@ std::string integer(double x) { return std::to_string(static_cast<long long>(std
 bool compute(const TarrayDD& values, int R, int C, Result& res, std::string& error)
 {
   // The sums of squares are taken on the values less their grand mean: on values far from zero,
-  // running sums and the means they give round to the values' size.
+  // running sums and the means they give round to the values' size. Values near the ends of the
+  // range are scaled by a power of two first, so F and p come out; a sum of squares beyond the
+  // range stays infinite when it is given back.
   const double offset = meanofmatrix(values, R, C);
+  double big = 0;
+  for (int i = 1; i <= R; ++i)
+    for (int j = 1; j <= C; ++j) big = std::max(big, std::fabs(values[i][j]));
+  const double f = sumscale(big);
   TarrayDD x = newmatrix(R, C);
   double sumsq = 0;
   for (int i = 1; i <= R; ++i)
     for (int j = 1; j <= C; ++j) {
-      x[i][j] = values[i][j] - offset;
-      sumsq += values[i][j] * values[i][j];
+      x[i][j] = values[i][j] * f - offset * f;
+      sumsq += (values[i][j] * f) * (values[i][j] * f);
     }
   res = Result();
   res.R = R;
@@ -63,6 +70,8 @@ bool compute(const TarrayDD& values, int R, int C, Result& res, std::string& err
   res.FCols = res.msCols / res.msError;
   res.pRows = anova::fprob(res.FRows, dfr, dfe);
   res.pCols = anova::fprob(res.FCols, dfc, dfe);
+  for (double* v : {&res.ssRows, &res.ssCols, &res.ssError, &res.ssTotal, &res.msRows, &res.msCols, &res.msError})
+    *v = *v / f / f;
   return true;
 }
 

@@ -74,6 +74,13 @@ TEST(TwoWayNoRep, FarFromZeroAndAtTheEndsOfTheRange)
     rel(r.FCols, r0.FCols);
     rel(r.pCols, r0.pCols);
   }
+  // Values near the largest number: the sums of squares are beyond the range, F and p are not.
+  std::vector<double> top;
+  for (double x : v) top.push_back(x * 1e305);
+  ASSERT_TRUE(twowaynorep::compute(table(top, 5, 4), 5, 4, r, error)) << error;
+  EXPECT_TRUE(std::isinf(r.ssTotal));
+  rel(r.FRows, r0.FRows);
+  rel(r.pCols, r0.pCols);
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(NeighbourWindow, RegularLatticeAtExtremeScales)
     std::vector<double> dists;
   };
   DataSheet& sheet = main->sheet;
-  sheet.setsize(std::max(sheet.rowcount(), 2 + static_cast<int>(kLatticeX.size())), sheet.colcount());
+  sheet.setsize(std::max(sheet.rowcount(), 3 + static_cast<int>(kLatticeX.size())), sheet.colcount());
   auto look = [&](double scale) {
     QStringList x, y;
     for (std::size_t i = 0; i < kLatticeX.size(); ++i) {
@@ -134,7 +134,8 @@ TEST_F(NeighbourWindow, RegularLatticeAtExtremeScales)
     return out;
   };
   const Shown home = look(1);
-  EXPECT_GT(home.R, 1.7);
+  // Wrap-around brings the lattice's opposite edges together, so its R is below spatstat's.
+  EXPECT_GT(home.R, 1.4);
   EXPECT_NEAR(home.Rnone, kLatticeScales[0].rnone, 1e-9);
   EXPECT_GT(home.curvetop, 0);
   for (const double scale : {1e11, 1e-11, 1e-100, 1e150, 1e-170}) {
