@@ -36,6 +36,7 @@
 #include "plots/radarForm.h"
 #include "widgets/formregistry.h"
 #include "workbench/dialogs.h"
+#include "workbench/taskrunner.h"
 
 namespace {
 
@@ -135,20 +136,26 @@ void timecancel(benchmark::State& state, const char* item, int lastrow, int last
     m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
     T* w = findorcreateform<T>(&m);
     auto* start = button ? w->template findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+    // Idle: neither the window nor its background task busy.
+    auto running = [&] {
+      auto* task = w->template findChild<TaskRunner*>();
+      return w->busy() || (task && task->busy());
+    };
     auto settle = [&] {
-      while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+      while (running()) QApplication::processEvents(QEventLoop::AllEvents, 10);
     };
     settle();
     if (start) {
       start->click();
       settle();
     }
-    w->template findChild<QComboBox*>(QStringLiteral("corrCombo"))->setCurrentIndex(16);
+    auto* measures = w->template findChild<QComboBox*>(QStringLiteral("corrCombo"));
+    measures->setCurrentIndex(measures->findText(QStringLiteral("Raup-Crick")));
     if (start) start->click();
     QElapsedTimer second;
     second.start();
     while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
+    if (!running()) state.SkipWithError("the computation ended before Cancel");
     QElapsedTimer t;
     t.start();
     w->cancelButton->click();

@@ -116,8 +116,9 @@ inline void prefetchcells(const double* p, int count)
 }
 
 // out sized (n + 1) x (n + 1), its rows allocated and first touched by the workers; zero in row
-// and column 0, and in every cell when newly allocated.
-void newsquare(TarrayDD& out, int n);
+// and column 0, and in every cell when newly allocated. With a poll that says stop, some rows stay
+// empty (poll->stopped() tells).
+void newsquare(TarrayDD& out, int n, Poll* poll = nullptr);
 // Zeroes the cells [i0..i1] x [j0..j1] and their mirror images.
 void zerotile(TarrayDD& out, int i0, int i1, int j0, int j1);
 
@@ -132,7 +133,8 @@ void zerotile(TarrayDD& out, int i0, int i1, int j0, int j1);
 template <class Rows>
 bool tiledpairs(TarrayDD& out, int n, double pairwork, Rows rows, Poll& poll)
 {
-  newsquare(out, n);
+  newsquare(out, n, &poll);
+  if (poll.stopped()) return false;
   const int blocks = (n + kTileRows - 1) / kTileRows;
   std::vector<std::pair<int, int>> tiles;
   tiles.reserve(static_cast<std::size_t>(blocks) * (blocks + 1) / 2);

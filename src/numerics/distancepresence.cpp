@@ -242,7 +242,8 @@ double raupcrickprob(const TarrayDD& data, int, int m, int rowA, int rowB, int p
 void dist_raupcrick(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
-  out = newmatrix(n, n);
+  newsquare(out, n, &poll);
+  if (poll.stopped()) return;
   double total = 0;
   TarrayD cumulative = newvector(m);
   std::vector<int> presences(static_cast<std::size_t>(n) + 1, 0);

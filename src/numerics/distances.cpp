@@ -40,7 +40,7 @@ void oneminuscells(TarrayDD& out, int n)
     for (int j = 1; j <= n; ++j) out[i][j] = 1.0 - out[i][j];
 }
 
-void newsquare(TarrayDD& out, int n)
+void newsquare(TarrayDD& out, int n, Poll* poll)
 {
   const std::size_t size = static_cast<std::size_t>(n < 0 ? 0 : n) + 1;
   // A matrix of this size already there is kept rather than given back and taken anew; only its row
@@ -59,6 +59,8 @@ void newsquare(TarrayDD& out, int n)
       static_cast<int>((size + chunk - 1) / chunk),
       [&](int c) {
         const std::size_t last = std::min(size, static_cast<std::size_t>(c + 1) * chunk);
+        // Faulting in a matrix of thousands of rows takes seconds: a stop leaves the rest empty.
+        if (poll && !(*poll)(0)) return;
         for (std::size_t r = static_cast<std::size_t>(c) * chunk; r < last; ++r) out[r].assign(size, 0.0);
       },
       static_cast<double>(chunk) * static_cast<double>(size));

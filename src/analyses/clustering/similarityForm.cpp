@@ -90,7 +90,7 @@ void TsimilarityForm::start(TmyarrayP fresh)
   const bool started = runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     auto values = std::make_shared<std::vector<double>>();
     if (usable) {
-      TarrayDD s = newmatrix(rows, rows);
+      TarrayDD s; // sized by the measure, on the workers
       int errflag = 0;
       MixedMeasures again = measures;
       // The measure is most of the work (Raup-Crick all of it); the table is the rest.
