@@ -200,8 +200,9 @@ TEST_F(PcoWindow, DataOfExtremeScaleGiveTheCoordinatesOfTheUnitScale)
     scripted().clear();
     fill(c.n, c.p, 1);
     const Shown home = look(c.n, c.p);
-    if (c.p == 2)
+    if (c.p == 2) {
       for (int k = 0; k < 2; ++k) EXPECT_NEAR(home.eig[k], kSmallEig[k], 1e-4 * kSmallEig[k]);
+    }
     fill(c.n, c.p, c.scale);
     const Shown far = look(c.n, c.p);
     const double s2 = c.scale * c.scale;
@@ -221,7 +222,9 @@ TEST_F(PcoWindow, DataOfExtremeScaleGiveTheCoordinatesOfTheUnitScale)
         EXPECT_NEAR(far.coords[at], sign * home.coords[at], 1e-4 * size) << "row " << i + 1 << " axis " << k + 1;
         EXPECT_NEAR(far.scaled[at] / c.scale, sign * home.scaled[at], 1e-4 * size * std::sqrt(home.eig[k]))
             << "row " << i + 1 << " axis " << k + 1;
-        if (home.coords[at] != 0) EXPECT_NE(far.coords[at], 0) << "row " << i + 1 << " axis " << k + 1;
+        if (home.coords[at] != 0) {
+          EXPECT_NE(far.coords[at], 0) << "row " << i + 1 << " axis " << k + 1;
+        }
       }
     }
   }
