@@ -423,7 +423,13 @@ Result compute(const TarrayD& dat, int firstsamp, int lastsamp, int p, int q, In
   TarrayD y = newvector(m);
   for (int i = 1; i <= m; ++i) y[ix(i)] = dat[ix(firstsamp + i - 1)];
   const double mean = meanknown(y);
-  for (int i = 1; i <= m; ++i) y[ix(i)] -= mean;
+  // Series far below or above ordinary sizes are fitted scaled by a power of two: the sums of
+  // squared residuals would under- or overflow. The coefficients do not depend on the scale; the
+  // variance, likelihood, residuals and the intervention's size are given back at the series' own.
+  double big = 0;
+  for (int i = 1; i <= N; ++i) big = std::max(big, std::fabs(dat[ix(i)] - mean));
+  const double f = sumscale(big);
+  for (int i = 1; i <= m; ++i) y[ix(i)] = (y[ix(i)] - mean) * f;
   const int npq = p + q;
   TarrayD e = newvector(m), x = newvector(npq);
   TarrayDD P = newmatrix(npq, npq + 1);
@@ -432,10 +438,14 @@ Result compute(const TarrayD& dat, int firstsamp, int lastsamp, int p, int q, In
   double lastvar = 0;
   dtarma(x, 0.001, 1000000, y, m, e, p, q, r.alpha, r.beta, npq, P, r.s2, r.m2ll, r.status, lastvar);
   if (r.status >= 1) return r;
+  if (f != 1) {
+    r.s2 = r.s2 / f / f;
+    r.m2ll -= 2.0 * m * std::log(f);
+  }
 
   TarrayD vw = workvector(p, q), vl = vw, vk = vw;
   TarrayD centred = dat;
-  for (int i = 1; i <= N; ++i) centred[ix(i)] -= mean;
+  for (int i = 1; i <= N; ++i) centred[ix(i)] = (centred[ix(i)] - mean) * f;
   r.e = newvector(N);
   int ier = 0;
   myarmalk(p, q, N, centred, r.alpha, r.beta, r.e, vw, vl, vk, ier);
@@ -485,6 +495,15 @@ Result compute(const TarrayD& dat, int firstsamp, int lastsamp, int p, int q, In
     r.se = divisor > 0 ? std::sqrt(SS / divisor) / std::sqrt(den) : std::numeric_limits<double>::quiet_NaN();
     r.delta = bestdelta;
     for (int i = 1; i <= N; ++i) r.indicator[ix(i)] *= wgt;
+  }
+  if (f != 1) {
+    for (int i = 1; i <= N; ++i) {
+      r.e[ix(i)] /= f;
+      r.indicator[ix(i)] /= f;
+    }
+    for (double& v : r.sevec) v /= f;
+    r.magnitude /= f;
+    r.se /= f;
   }
   return r;
 }

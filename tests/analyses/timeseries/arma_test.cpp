@@ -200,3 +200,34 @@ TEST(Arma, InterventionAndRefusals)
 }
 
 } // namespace
+
+// A series at the ends of the range: the squared residuals once vanished below about 1e-154. The
+// coefficients and the decay factor are those of the unit scale; the variance, the likelihood, the
+// residuals and the intervention's size follow the scale (the variance where it is a number).
+TEST(Arma, SeriesAtTheEndsOfTheRange)
+{
+  const TarrayD w = onebased(kInterventionSeries);
+  const int N = highindex(w);
+  const arma::Result r0 = arma::compute(w, 1, 50, 1, 0, arma::Input::Step);
+  ASSERT_TRUE(r0.intervention);
+  for (const double scale : {1e-160, 1e-300, 0x1p-1000, 1e160, 1e300}) {
+    SCOPED_TRACE(scale);
+    TarrayD far = w;
+    for (int i = 1; i <= N; ++i) far[static_cast<std::size_t>(i)] *= scale;
+    const arma::Result r = arma::compute(far, 1, 50, 1, 0, arma::Input::Step);
+    ASSERT_TRUE(r.error.isEmpty());
+    ASSERT_LE(r.status, 0);
+    ASSERT_TRUE(r.intervention);
+    EXPECT_NEAR(r.alpha[1], r0.alpha[1], 1e-9);
+    EXPECT_EQ(r.delta, r0.delta);
+    // The variance, where it is a normal number.
+    if (std::isnormal(scale * scale)) {
+      EXPECT_NEAR(r.s2 / scale / scale, r0.s2, 1e-9 * r0.s2);
+    }
+    EXPECT_NEAR(r.m2ll - 2 * 50 * std::log(scale), r0.m2ll, 1e-9 * std::fabs(r0.m2ll));
+    EXPECT_NEAR(r.magnitude / scale, r0.magnitude, 1e-9 * std::fabs(r0.magnitude));
+    EXPECT_NEAR(r.se / scale, r0.se, 1e-9 * r0.se);
+    EXPECT_NEAR(r.sevec[500] / scale, r0.sevec[500], 1e-9 * r0.sevec[500]);
+    for (int i = 1; i <= N; i += 7) EXPECT_NEAR(r.e[static_cast<std::size_t>(i)] / scale, r0.e[static_cast<std::size_t>(i)], 1e-9 * std::fabs(r0.e[static_cast<std::size_t>(i)]) + 1e-12);
+  }
+}
