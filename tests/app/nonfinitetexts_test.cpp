@@ -134,8 +134,10 @@ TEST_F(NonFiniteTexts, UndefinedResultsReadNotComputableInEveryWindow)
     settle();
     const QStringList texts = showntexts();
     for (const QString& t : texts) EXPECT_FALSE(t.contains(nonfinite)) << t.toStdString();
-    if (c.undefined)
-      EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("not computable"))) << texts.join(QLatin1Char('\n')).toStdString();
+    if (c.undefined) {
+      const QString all = texts.join(QLatin1Char('\n'));
+      EXPECT_TRUE(all.contains(QStringLiteral("not computable"))) << all.toStdString();
+    }
     TearDown();
     SetUp();
   }
