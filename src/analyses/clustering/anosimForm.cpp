@@ -113,10 +113,8 @@ void TanosimForm::compute()
   auto sel = std::make_shared<const Tmyarray>(*arr);
   QPointer<TanosimForm> self(this);
   runtask([self, sel, measure, measures, P](TaskContext& context) -> TaskRunner::Publisher {
-    permtest::MeasureContext mc = measure;
     MixedMeasures mx = measures;
-    mc.mixed = &mx;
-    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
+    permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<anosim::OneWayData>();
     const bool measured = anosim::prepareoneway(*sel, mc, *prepared);
     if (context.cancelled()) return {};

@@ -75,6 +75,13 @@ bool DistanceTestForm::taskcontext(permtest::MeasureContext& mc, MixedMeasures& 
   return true;
 }
 
+permtest::MeasureContext DistanceTestForm::intask(permtest::MeasureContext ready, MixedMeasures& own, TaskContext& task)
+{
+  ready.mixed = &own;
+  ready.keepgoing = [&task](double f) { return task.step(distanceshare * f, 1.0); };
+  return ready;
+}
+
 void DistanceTestForm::addpairwisepage(QTabWidget* tabs, const QString& valuesview)
 {
   auto* page = new QWidget(tabs);

@@ -42,6 +42,10 @@ protected:
   // "Mixed" asks for its measures now (into `measures`, to which the task points the context),
   // and a selection that can not be read as the chosen matrix is refused with its message (false).
   bool taskcontext(permtest::MeasureContext& mc, MixedMeasures& measures);
+  // In the task: the context of taskcontext pointed at the task's own copy of the measures (`own`,
+  // which must live as long as the context), asking the task's step for the distances' share of
+  // the progress.
+  static permtest::MeasureContext intask(permtest::MeasureContext ready, MixedMeasures& own, TaskContext& task);
   // The share of a computation's progress its distances take; the permutations take the rest.
   static constexpr double distanceshare = 0.5;
   MixedMeasures mixed;

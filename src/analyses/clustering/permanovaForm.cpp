@@ -70,10 +70,8 @@ void TpermanovaForm::compute()
   const QStringList groupnames = arr->group1names.mid(0, arr->numgroups1);
   QPointer<TpermanovaForm> self(this);
   runtask([self, sel, measure, measures, P, groupnames](TaskContext& context) -> TaskRunner::Publisher {
-    permtest::MeasureContext mc = measure;
     MixedMeasures mx = measures;
-    mc.mixed = &mx;
-    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
+    permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<permanova::OneWayData>();
     const bool measured = permanova::prepareoneway(*sel, mc, *prepared);
     if (context.cancelled()) return {};
@@ -163,10 +161,8 @@ void TtwowaypermanovaForm::compute()
   const QString nameA = markuptext(arr->group1name), nameB = markuptext(arr->group2name);
   QPointer<TtwowaypermanovaForm> self(this);
   runtask([self, sel, measure, measures, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
-    permtest::MeasureContext mc = measure;
     MixedMeasures mx = measures;
-    mc.mixed = &mx;
-    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
+    permtest::MeasureContext mc = intask(measure, mx, context);
     permanova::TwoWayData prepared;
     const bool measured = permanova::preparetwoway(*sel, mc, prepared);
     // A measure that failed has said so itself.

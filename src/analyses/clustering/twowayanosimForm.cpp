@@ -61,10 +61,8 @@ void TwowayAnosimWindow::compute()
   const Computation run = computation();
   QPointer<TwowayAnosimWindow> self(this);
   runtask([self, run, sel, measure, measures, P, text, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
-    permtest::MeasureContext mc = measure;
     MixedMeasures mx = measures;
-    mc.mixed = &mx;
-    mc.keepgoing = [&context](double f) { return context.step(distanceshare * f, 1.0); };
+    permtest::MeasureContext mc = intask(measure, mx, context);
     auto values = std::make_shared<std::array<double, 4>>();
     QString refused;
     const bool whole = run(*sel, mc, P, context, values->data(), refused);
