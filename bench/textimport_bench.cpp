@@ -1,5 +1,6 @@
 // Delimited text: opening a 100 MB file up to the text-import dialog (the readers' recognition
-// must not cost more than the one read), and importing a 50 MB file into the sheet.
+// and the dialog's preview must not cost much more than the one read), and importing a 50 MB file
+// into the sheet.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -41,7 +42,9 @@ void BM_opentext_uptodialog_100MB(benchmark::State& state)
     OpenedFile opened;
     if (opendatafile(wb, file, opened) || !opened.textimport) state.SkipWithError("not offered as text");
     TextLines lines(opened.content);
-    benchmark::DoNotOptimize(guessseparator(lines.text()));
+    // The dialog's choices, and the whole text's records under them for its preview.
+    const TextImportChoice choice = guesschoice(lines.text());
+    benchmark::DoNotOptimize(scantext(lines.text(), choice.separator));
   }
 }
 BENCHMARK(BM_opentext_uptodialog_100MB)->Unit(benchmark::kMillisecond)->Iterations(3);

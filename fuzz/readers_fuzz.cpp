@@ -77,12 +77,15 @@ void fuzzone(const QByteArray& bytes)
     }
     readdata(readrascfile, parts.value(0), base + QStringLiteral(".dat"));
   } else if (reader == "textimport") {
-    // What the dialog does: it looks for the separator, and the user may pick any.
+    // What the dialog does: it looks for the choices and previews them, and the user may pick any.
     const TextLines lines(bytes);
-    guessseparator(lines.text());
+    guesschoice(lines.text());
     for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Whitespace}) {
+      const TextShape shape = scantext(lines.text(), sep);
+      importpreview(lines, TextImportChoice{3, 2, sep}, shape, 6);
       SheetGrid g;
-      importtext(lines, TextImportChoice{3, 2, sep}, g, error);
+      QString notice;
+      importtext(lines, TextImportChoice{3, 2, sep}, g, error, &notice);
     }
   } else if (reader == "xls") {
     // The library in this process, as the child process runs it.

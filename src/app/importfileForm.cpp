@@ -2,9 +2,13 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "widgets/formregistry.h"
@@ -33,11 +37,31 @@ TimportfileForm::TimportfileForm(QWidget* owner)
   setWindowTitle(QStringLiteral("Import text file"));
   setAttribute(Qt::WA_DeleteOnClose);
   registerform(this);
-  resize(449, 295);
   tabRadio = findChild<QRadioButton*>(QStringLiteral("tabRadio"));
   whitespaceRadio = findChild<QRadioButton*>(QStringLiteral("whitespaceRadio"));
   commaRadio = findChild<QRadioButton*>(QStringLiteral("commaRadio"));
   tabRadio->setChecked(true);
+
+  fileLabel = new QLabel(this);
+  fileLabel->setObjectName(QStringLiteral("fileLabel"));
+  fileLabel->setTextFormat(Qt::PlainText);
+  previewGrid = new QTableWidget(this);
+  previewGrid->setObjectName(QStringLiteral("previewGrid"));
+  previewGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  previewGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  previewGrid->setFocusPolicy(Qt::NoFocus);
+  previewGrid->horizontalHeader()->hide();
+  previewGrid->verticalHeader()->hide();
+  previewGrid->setWordWrap(false);
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  layout->insertWidget(0, fileLabel);
+  layout->insertWidget(2, previewGrid, 1);
+  resize(560, 470);
+
+  for (QRadioButton* r : findChildren<QRadioButton*>())
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) showpreview();
+    });
   connect(okButton, &QPushButton::clicked, this, &TimportfileForm::okButtonClick);
   connect(cancelButton, &QPushButton::clicked, this, &TimportfileForm::cancelButtonClick);
 }
@@ -58,10 +82,47 @@ void TimportfileForm::execute(const QString& fname, const QByteArray& content)
 {
   filename = fname;
   slist = TextLines(content);
-  // The separator the file shows, which the user may still change.
-  const TextSeparator sep = guessseparator(slist.text());
-  (sep == TextSeparator::Comma ? commaRadio : sep == TextSeparator::Whitespace ? whitespaceRadio : tabRadio)->setChecked(true);
+  shapes = {};
+  fileLabel->setText(QStringLiteral("File: ") + QFileInfo(fname).fileName());
+  fileLabel->setToolTip(QFileInfo(fname).absoluteFilePath());
+  // The choices the file shows, which the user may still change.
+  const TextImportChoice c = guesschoice(slist.text());
+  (c.separator == TextSeparator::Comma ? commaRadio : c.separator == TextSeparator::Whitespace ? whitespaceRadio : tabRadio)
+      ->setChecked(true);
+  (c.firstcol == 4 ? norowRadio : rownameRadio)->setChecked(true);
+  columnnameRadio->setChecked(true);
+  showpreview();
   show();
+}
+
+void TimportfileForm::showpreview()
+{
+  const TextImportChoice c = choice();
+  std::optional<TextShape>& shape = shapes[static_cast<std::size_t>(c.separator)];
+  if (!shape) shape = scantext(slist.text(), c.separator);
+  // The name row and five data rows, the name column and four data columns; the rows and columns
+  // of attributes before them where the file fills them.
+  const int top = std::min(c.firstrow, 2), left = std::min(c.firstcol, 3);
+  const SheetGrid g = importpreview(slist, c, *shape, static_cast<std::size_t>(8 - c.firstrow));
+  const int rows = std::min(8, g.rowcount()) - top, cols = 8 - left;
+  previewGrid->clear();
+  previewGrid->setRowCount(rows);
+  previewGrid->setColumnCount(cols);
+  const QColor attribute(0xFA, 0xEB, 0xD7);
+  for (int r = 0; r < rows; ++r)
+    for (int k = 0; k < cols; ++k) {
+      const std::string_view cell = g.cell(top + r, left + k);
+      QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+      text.replace(QLatin1Char('\n'), QChar(0x21B5));
+      auto* item = new QTableWidgetItem(text);
+      if (top + r < 3 || left + k < 4) item->setBackground(attribute);
+      previewGrid->setItem(r, k, item);
+    }
+  previewGrid->resizeColumnsToContents();
+  // A long text shows its start.
+  const int widest = previewGrid->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24;
+  for (int k = 0; k < cols; ++k)
+    if (previewGrid->columnWidth(k) > widest) previewGrid->setColumnWidth(k, widest);
 }
 
 TextImportChoice TimportfileForm::choice() const
@@ -79,13 +140,16 @@ void TimportfileForm::okButtonClick()
 {
   if (Workbook* wb = activeworkbook()) {
     SheetGrid grid;
-    QString error;
-    if (!importtext(slist, choice(), grid, error)) {
+    QString error, notice;
+    if (!importtext(slist, choice(), grid, error, &notice)) {
       // The form stays, for another choice or Cancel.
       dialogs().error(error);
       return;
     }
     committextimport(*wb, filename, std::move(grid));
+    close();
+    if (!notice.isEmpty()) dialogs().information(notice);
+    return;
   }
   close();
 }

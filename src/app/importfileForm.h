@@ -3,17 +3,22 @@
 // names and attributes stand and what separates the fields; "Import" replaces the sheet.
 
 #include <QString>
+#include <array>
+#include <optional>
 
 #include "app/importchoices.h"
 #include "fileformats/textimport.h"
+
+class QLabel;
+class QTableWidget;
 
 class TimportfileForm : public ImportChoicesDialog {
   Q_OBJECT
 public:
   explicit TimportfileForm(QWidget* owner = nullptr);
 
-  // Reads the file (or takes the bytes already read), checks the separator its text shows and
-  // shows the dialog (not modally).
+  // Reads the file (or takes the bytes already read), takes the choices its text shows and shows
+  // the dialog (not modally).
   void execute(const QString& fname);
   void execute(const QString& fname, const QByteArray& content);
   // The choices of the three groups.
@@ -25,9 +30,17 @@ public:
   QRadioButton* tabRadio;
   QRadioButton* whitespaceRadio;
   QRadioButton* commaRadio;
+  // The file's name, and its first lines as the choices put them on the sheet: the names, the
+  // first rows and columns.
+  QLabel* fileLabel;
+  QTableWidget* previewGrid;
 
   void okButtonClick();
   void cancelButtonClick();
+
+private:
+  void showpreview();
+  std::array<std::optional<TextShape>, 3> shapes;   // the whole text's, by separator
 
 protected:
   // However it closes, the dialog leaves the open windows and is freed.

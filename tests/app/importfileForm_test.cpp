@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "ScriptedDialogs.h"
@@ -243,6 +245,9 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(6, 3), "D");
   EXPECT_EQ(main->sheet.cell(6, 4), "8");
   EXPECT_EQ(main->windowTitle(), "sheet_sitetemp.csv");
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{"The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5."});
+  scripted().clear();
 
   // Another separator: each line one field, as the user asked.
   open(sheetcsv);
@@ -261,6 +266,9 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(4, 5), "G. \"ruber\" white");
   EXPECT_EQ(main->sheet.cell(5, 4), "NA");
   EXPECT_EQ(main->sheet.cell(6, 3), "S 4");
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{"The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3."});
+  scripted().clear();
 
   open(sheetcsv);
   textdialog()->tabRadio->setChecked(true);
@@ -307,6 +315,129 @@ TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
   }
   EXPECT_EQ(main->sheet.cell(10002, 3), "10000");
   EXPECT_EQ(main->sheet.cell(10002, 5), "s 10000");
+}
+
+// Files as researchers get them, opened with "File" > "Open ..." and imported with whatever the
+// dialog preselects (tests/fixtures/fileformats: rtables.R, rnotes.R, textfiles.R). Each gives
+// its sheet without a cell shifted, split or merged, or says what it joined; the dialog showed the
+// same first rows and columns before the import.
+TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
+{
+  const QString spannotes = QStringLiteral("The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.");
+  const QStringList iris{"|Sepal.Length|Sepal.Width|Petal.Length|Petal.Width|Species|6", "1|5.1|3.5|1.4|0.2|setosa|"};
+  const QStringList air{"|Ozone|Solar.R|Wind|Temp|Month|Day|7", "1|41|190|7.4|67|5|1|", "2|36|118|8|72|5|2|",
+                        "3|12|149|12.6|74|5|3|", "4|18|313|11.5|62|5|4|", "5|NA|NA|14.3|56|5|5|"};
+  const QStringList notes{"|Depth|Taxon|Count|4", "S1|1.5|two\nlines|12|", "S2|2.25|G. \"ruber\" white|NA|",
+                          "S3|NA|NA|7|", "S 4|4|Orbulina, large|0|", "S5|5.125||3|"};
+  struct Case {
+    const char* file;
+    int rows;   // of the sheet
+    QStringList cells;   // rows from the name row on, the name column and the data columns after it
+    QString message;
+  } cases[] = {
+    // R's tables with row names: the corner empty or missing.
+    {"r_iris.csv", 153, iris, {}},
+    {"r_iris_tab.txt", 153, iris, {}},
+    {"r_notes_crlf.csv", 8, notes, spannotes},
+    {"r_notes.txt", 8, notes, spannotes},
+    {"r_notes_escape_tab.txt", 8, notes, spannotes},
+    {"r_notes_escape.csv", 8, notes, spannotes},
+    // Without row names the first column is data, numbers under its name.
+    {"r_airquality_nonames.csv", 156, air, {}},
+    {"r_airquality_norownames.txt", 156, air, {}},
+    {"r_presence.csv", 7, {"|sp1|sp2|sp3|4", "1|0|1|1|", "2|1|1|0|", "3|1|0|0|", "4|0|0|1|"}, {}},
+    {"r_bodymass.txt", 6, {"|Body mass|2", "1|12.5|", "2|13.1|", "3|9.75|"}, {}},
+    // A spreadsheet's CR LF text: a name over the row names, a last column without a name.
+    {"sheet_sitetemp.csv", 7,
+     {"Site|Temp|2|3", "A|12.5|3|", "B||4|", "C, north|7.25|first line\nsecond \"quoted\" line|", "D|8||"},
+     QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.")},
+    // Decimal commas and thousands separators stay in their numbers; semicolons are not split.
+    {"decimalcomma.txt", 6, {"|value|2", "1|1,5|", "2|2,25|", "3|3,0|"}, {}},
+    {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"}, {}},
+    {"r_csv2.csv", 6, {"\"\";\"depth\";\"count\"|1", "\"1\";1,5;12|", "\"2\";2,25;NA|", "\"3\";3;7|"}, {}},
+    // A separator at the end of every line (the names' own or not) shifts no name; comment lines
+    // above a table leave every line whole.
+    {"trailing.csv", 5, {"site|temp|2", "A|1|", "B|2|"}, {}},
+    {"logger_nocomments.csv", 6, {"|time|temp|3", "1|0|12.5|", "2|10|12.75|", "3|20|13|"}, {}},
+    {"logger.csv", 8,
+     {"# site: Upper lake|1", "# logger 2041, every 10 min|", "time,temp,cond,|", "2024-05-01 12:00,12.5,301,|"}, {}},
+    // Quotes that close nothing stay as written and join no rows.
+    {"unclosed.csv", 5, {"|id|note|value|4", "1|1|\"unfinished|3|", "2|2|fine|4|"}, {}},
+    {"ditto.csv", 8,
+     {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", "\"|\"|South|5|",
+      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"},
+     {}},
+    // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over.
+    {"unclosed_inch.csv", 15, {"|id|note|value|4"},
+     QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    scripted().clear();
+    open(QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(c.file));
+    TimportfileForm* d = textdialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->fileLabel->text(), QStringLiteral("File: ") + QLatin1String(c.file));
+    QStringList preview;
+    for (int r = 0; r < d->previewGrid->rowCount(); ++r) {
+      QStringList row;
+      for (int k = 0; k < d->previewGrid->columnCount(); ++k) row << d->previewGrid->item(r, k)->text();
+      preview << row.join(QLatin1Char('|'));
+    }
+    d->okButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(textdialog(), nullptr);
+    EXPECT_EQ(scripted().messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(main->sheet.rowcount(), c.rows);
+    EXPECT_EQ(main->windowTitle(), QLatin1String(c.file));
+    for (int r = 0; r < c.cells.size(); ++r) {
+      const int width = static_cast<int>(c.cells[r].count(QLatin1Char('|'))) + 1;
+      QStringList row;
+      for (int k = 0; k < width; ++k) row << main->sheet.cell(2 + r, 3 + k);
+      EXPECT_EQ(row.join(QLatin1Char('|')).toStdString(), c.cells[r].toStdString()) << "row " << 2 + r;
+    }
+    // The preview: the name row and the first rows, the name column and the first columns.
+    ASSERT_EQ(preview.size(), std::min(6, main->sheet.rowcount() - 2));
+    for (int r = 0; r < preview.size(); ++r) {
+      QStringList row;
+      for (int k = 0; k < 5; ++k) row << main->sheet.cell(2 + r, 3 + k).replace(QLatin1Char('\n'), QChar(0x21B5));
+      EXPECT_EQ(preview[r].toStdString(), row.join(QLatin1Char('|')).toStdString()) << "preview row " << r;
+    }
+  }
+  // The one record of 2000 lines and the rows after it.
+  EXPECT_TRUE(main->sheet.cell(3, 5).startsWith(QStringLiteral("unfinished,3\n2,ok,2\n")));
+  EXPECT_TRUE(main->sheet.cell(3, 5).endsWith(QStringLiteral("\n2000,5'11")));
+  EXPECT_EQ(main->sheet.cell(3, 6), "7");
+  EXPECT_EQ(main->sheet.cell(4, 4), "2001");
+  EXPECT_EQ(main->sheet.cell(14, 4), "2011");
+}
+
+// The preview follows the choices: another separator, names in no column, types in the first line.
+TEST_F(ImportWindows, ThePreviewShowsTheChoicesMade)
+{
+  open(put(QStringLiteral("p.csv"), "site,temp\r\nA,1\r\nB,2\r\n"));
+  TimportfileForm* d = textdialog();
+  ASSERT_NE(d, nullptr);
+  auto row = [d](int r) {
+    QStringList out;
+    for (int k = 0; k < d->previewGrid->columnCount(); ++k) out << d->previewGrid->item(r, k)->text();
+    return out.join(QLatin1Char('|'));
+  };
+  EXPECT_TRUE(d->commaRadio->isChecked());
+  EXPECT_EQ(row(0), "site|temp|2|3|4");
+  EXPECT_EQ(row(1), "A|1|||");
+  d->norowRadio->setChecked(true);
+  EXPECT_EQ(row(0), "|site|temp|3|4");
+  EXPECT_EQ(row(1), "1|A|1||");
+  d->tabRadio->setChecked(true);
+  EXPECT_EQ(row(0), "|site,temp|2|3|4");
+  d->commaRadio->setChecked(true);
+  d->rowcolorRadio->setChecked(true);
+  d->columntypeRadio->setChecked(true);
+  EXPECT_EQ(d->previewGrid->columnCount(), 7);   // colours, symbols, names and four data columns
+  EXPECT_EQ(row(0), "site|temp||-|-|-|-");   // the types the file gives, repaired
+  EXPECT_EQ(row(2), "Black|Dot|1||||");
+  d->cancelButton->click();
 }
 
 TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)

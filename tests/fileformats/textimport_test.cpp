@@ -54,7 +54,7 @@ TEST(TextImport, FieldsBySeparator)
     // A field in quotes goes on over line breaks, which it holds as LF; the line break after it
     // ends the record.
     {"\"one\ntwo\",3\nnext,4", TextSeparator::Comma, {"one\ntwo", "3"}},
-    {"\"one\r\ntwo\"\t\"x\ry\"\t\"\n\"\r\nnext", TextSeparator::Tab, {"one\ntwo", "x\ny", "\n"}},
+    {"\"one\r\ntwo\"\t\"x\ry\"\t\"a\n\"\r\nnext", TextSeparator::Tab, {"one\ntwo", "x\ny", "a\n"}},
     {"\"S1\" \"two\nlines\" 12\n\"S2\"", TextSeparator::Whitespace, {"S1", "two\nlines", "12"}},
     {"1,2,\r\n3", TextSeparator::Comma, {"1", "2"}},
     // Between blanks, as R writes them, a backslash makes the quote after it text; elsewhere a
@@ -64,6 +64,27 @@ TEST(TextImport, FieldsBySeparator)
     // A quote that nothing closes stays as written, and its line ends the record.
     {"a,\"open\nb,2\n", TextSeparator::Comma, {"a", "\"open"}},
     {"\"a\nb\"c,1\n", TextSeparator::Comma, {"\"a"}},
+    // write.table's escapes whatever the separator, where the field closes only with them.
+    {"\"say \\\"hi\\\" there\"\t2", TextSeparator::Tab, {"say \"hi\" there", "2"}},
+    {"\"say \\\"hi\\\" there\",2", TextSeparator::Comma, {"say \"hi\" there", "2"}},
+    {"\"a \\\" b\" 2", TextSeparator::Whitespace, {"a \" b", "2"}},
+    // Ditto marks (a quote alone in its field) and inch marks are text and join no lines; side by
+    // side each is a field. A quote alone opens only a text that starts with a separator and ends
+    // on its line, as R writes a text of one blank.
+    {"a,\",3\nb,\",4\n", TextSeparator::Comma, {"a", "\"", "3"}},
+    {"x,\",\",y", TextSeparator::Comma, {"x", "\"", "\"", "y"}},
+    {"a\t\"\nb\t\"\n", TextSeparator::Tab, {"a", "\""}},
+    {"a \" 5\nb \" 6\n", TextSeparator::Whitespace, {"a", "\"", "5"}},
+    {"\" \" 5", TextSeparator::Whitespace, {" ", "5"}},
+    {"\",a\",1", TextSeparator::Comma, {",a", "1"}},   // a text that starts with a separator
+    {"\",8\nAl,5'11\",tall\n", TextSeparator::Comma, {"\"", "8"}},
+    {"Al,5'11\",tall\nBo,6'2\",\n", TextSeparator::Comma, {"Al", "5'11\"", "tall"}},
+    // A ditto mark does not close a quote left open either; a quote that ends a field does.
+    {"a,\"open\nb,\",4\n", TextSeparator::Comma, {"a", "\"open"}},
+    {"\",a\n\",b\n", TextSeparator::Comma, {"\"", "a"}},   // in the first column
+    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\""}},   // so a text of one line break is two
+    {"a,\"x\ty\",1\n", TextSeparator::Comma, {"a", "x\ty", "1"}},
+    {"a,\"open\nb,5'11\",7\n", TextSeparator::Comma, {"a", "open\nb,5'11", "7"}},
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.line, c.sep), c.fields) << c.line;
 }
@@ -131,6 +152,13 @@ TEST(TextImport, AFirstLineWithoutTheCornerFieldNamesItsOwnColumns)
     {"Site,Temp,\r\nA,1,2\r\n", {3, 2, TextSeparator::Comma}, "Temp", "1"},
     {"Site\tTemp\t\nA\t1\t2\nB\t3\t\n", {}, "Temp", "1"},
     {"Site,Temp,\nA,1,2,\n", {3, 2, TextSeparator::Comma}, "Site", "1"},   // each line one longer
+    // A separator that ends every line below adds no field there, and none on the line of names:
+    // a logger's lines under names with or without one.
+    {"site,temp\nA,1,\nB,2,\n", {3, 2, TextSeparator::Comma}, "temp", "1"},
+    {"site,temp,\nA,1,\nB,2,\n", {3, 2, TextSeparator::Comma}, "temp", "1"},
+    {"a,b\nr,1,2,\n", {3, 2, TextSeparator::Comma}, "a", "1"},
+    // Where only some end with one, it ends an empty last field: R's layout with an empty value.
+    {"a,b\nr,1,\ns,2,3\n", {3, 2, TextSeparator::Comma}, "a", "1"},
   };
   for (const Case& c : cases) {
     g = imported(lines(c.text), c.choice);
@@ -248,7 +276,8 @@ TEST(TextImport, AFieldInQuotesSpansLines)
     for (const Cell& cell : c.cells) EXPECT_EQ(g.cell(cell.r, cell.c), cell.text) << c.text << " at " << cell.r << "," << cell.c;
   }
 
-  // A quote opened on every line of a long file: each line reads as written.
+  // A quote opened on every line of a long file, ditto marks on every line: each line reads as
+  // written.
   const SheetGrid g = imported(TextLines(QByteArray("\"open,1,\"\"x\n").repeated(20000)), {4, 3, TextSeparator::Comma});
   ASSERT_EQ(g.rowcount(), 20003);
   for (const int r : {3, 10000, 20002}) {
@@ -256,30 +285,91 @@ TEST(TextImport, AFieldInQuotesSpansLines)
     EXPECT_EQ(g.cell(r, 5), "1");
     EXPECT_EQ(g.cell(r, 6), "\"\"x");
   }
+  const SheetGrid d = imported(TextLines(QByteArray("\",\",1\n").repeated(20000)), {4, 3, TextSeparator::Comma});
+  ASSERT_EQ(d.rowcount(), 20003);
+  for (const int r : {3, 20002}) {
+    EXPECT_EQ(d.cell(r, 4), "\"");
+    EXPECT_EQ(d.cell(r, 5), "\"");
+    EXPECT_EQ(d.cell(r, 6), "1");
+  }
 }
 
-TEST(TextImport, TheSeparatorTheTextShows)
+// Records that take several lines of the file are named once, with the lines of the first:
+// rightly a text of several lines, wrongly a quote left open that a quote far below closes.
+TEST(TextImport, TheImportSaysWhichRecordsSpanLines)
 {
+  struct Case {
+    QByteArray text;
+    TextSeparator sep;
+    const char* notice;
+  } cases[] = {
+    {",x\nr1,\"one\r\ntwo\"\nr2,2\n", TextSeparator::Comma,
+     "The file's 4 lines are read as 3 rows: one text in quotes runs from line 2 to line 3."},
+    {",x\nr1,\"a\n\nb\"\nr2,\"c\rd\"\n", TextSeparator::Comma,
+     "The file's 6 lines are read as 3 rows: texts in quotes run over several lines in 2 rows, the first from line 2 to line 4."},
+    {",x\nr1,\"open\nr2,2\n", TextSeparator::Comma, ""},   // a quote left open joins nothing
+    {",x\nr1,\"one\ntwo\"\n", TextSeparator::Tab, ""},
+    {"", TextSeparator::Tab, ""},
+  };
+  for (const Case& c : cases) {
+    SheetGrid g;
+    QString error, notice = QStringLiteral("old");
+    ASSERT_TRUE(importtext(TextLines(c.text), {3, 2, c.sep}, g, error, &notice));
+    EXPECT_EQ(notice, QString::fromLatin1(c.notice)) << c.text.toStdString();
+  }
+}
+
+// The dialog's preselection: what the first lines show without doubt, else the defaults (Tab,
+// names in the first column).
+TEST(TextImport, TheChoicesTheTextShows)
+{
+  constexpr TextSeparator tab = TextSeparator::Tab, comma = TextSeparator::Comma, blank = TextSeparator::Whitespace;
   struct Case {
     const char* text;
     TextSeparator sep;
+    int firstcol = 3;
   } cases[] = {
-    {"a\tb\n1\t2\n", TextSeparator::Tab},
-    {"\"\",\"x\"\n\"r1\",1\n\"r2\",2\n", TextSeparator::Comma},
-    {"x y\nr1 1 2\nr2 3 4\n", TextSeparator::Whitespace},   // names one short, as R writes them
-    {"Site,Temp,\r\nA,1,2\r\nB,,\r\n", TextSeparator::Comma},
-    {"a, b, c\n1, 2, 3\n", TextSeparator::Comma},   // blanks split these too: the comma comes first
-    {"x\tname\nr1\tIris setosa\n", TextSeparator::Tab},
-    {"x y\n1,5 2,3\n4,1 5\n", TextSeparator::Whitespace},   // decimal commas split unequally
-    {"\"a\",\"b\"\n\"one\ntwo\",2\n3,4\n", TextSeparator::Comma},   // a record over two lines counts once
-    {"\n\nx,y\n\n1,2\n", TextSeparator::Comma},   // empty lines count for nothing
-    {"x,y\n1,2,3\n4\n5,6\n", TextSeparator::Comma},   // ragged: the one that splits most lines
-    {"one line, two fields", TextSeparator::Comma},
-    {"words on one line", TextSeparator::Whitespace},
-    {"1\n2\n3\n", TextSeparator::Tab},   // one column: nothing splits, the default stays
-    {"", TextSeparator::Tab},
+    {"a\tb\n1\t2\n", tab, 4},
+    {"\"\",\"x\"\n\"r1\",1\n\"r2\",2\n", comma},
+    {"x y\nr1 1 2\nr2 3 4\n", blank},   // names one short, as R writes them
+    {"Site,Temp,\r\nA,1,2\r\nB,,\r\n", comma},
+    {"a, b, c\n1, 2, 3\n", comma, 4},   // blanks split these too: the comma comes first
+    {"x\tname\nr1\tIris setosa\n", tab},
+    {"x y\n1,5 2,3\n4,1 5\n", blank, 4},   // decimal commas split unequally
+    {"\"a\",\"b\"\n\"one\ntwo\",2\n3,4\n", comma},   // a record over two lines counts once
+    {"\n\nx,y\n\n1,2\n", comma},   // empty lines count for nothing
+    {"x,y\n1,2\n3,4\n", comma, 4},
+    {"one line, two fields", comma},
+    {"words on one line", blank},
+    {"1\n2\n3\n", tab},   // one column: nothing splits, the default stays
+    {"", tab},
+    // Nothing splits every line alike: the defaults.
+    {"x,y\n1,2,3\n4\n5,6\n", tab},
+    {"# site: Upper lake\ntime,temp\n2024-05-01 12:00,12.5\n2024-05-01 12:10,12.75\n", tab},
+    {"x;y\n1,5;2,3\n4,0;5,5\n", tab},
+    // A decimal comma or a thousands separator never splits a number.
+    {"value\n1,5\n2,25\n3,0\n", tab, 4},
+    {"Name Pop\nA 1,234\nB 56,789\n", blank},
+    {"a;b\n1,5;2\n3,5;4\n", tab},
+    {"x,y\n1,2\n", comma, 4},   // a name that holds a comma is no number: the comma separates
+    {"\"x\",\"y\"\n1,2\n", comma, 4},
+    {"x\n1,5.1\n2,4.9\n", comma},   // R's one-column table with row names, no number cut
+    // A first column named in the first line and holding numbers stays data; texts, a name
+    // that is a number or an empty corner keep the names.
+    {"Body mass\n12.5\n13.1\n", tab, 4},
+    {"Ozone,Wind\n41,7.4\nNA,8\n\n?,9\n", comma, 4},
+    {"site,temp\nA,1\nB,2\n", comma},
+    {"1990,1991\n1,2\n3,4\n", tab},   // every comma may be a decimal comma: the defaults
+    {",x\n1,2\n", comma},
+    {"id,x\nNA,2\n", comma},   // no number at all
+    {"base,x\nA,1\nT,2\n", comma},   // bases are names here
   };
-  for (const Case& c : cases) EXPECT_EQ(guessseparator(c.text), c.sep) << c.text;
+  for (const Case& c : cases) {
+    const TextImportChoice choice = guesschoice(c.text);
+    EXPECT_EQ(choice.separator, c.sep) << c.text;
+    EXPECT_EQ(choice.firstcol, c.firstcol) << c.text;
+    EXPECT_EQ(choice.firstrow, 2) << c.text;
+  }
 }
 
 QString fixture(const char* name) { return QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(name); }
@@ -313,6 +403,8 @@ TEST(TextImport, TablesOfRAndSpreadsheetsImportExactly)
     {"r_notes_crlf.csv", TextSeparator::Comma, &notes},
     {"r_notes.txt", TextSeparator::Whitespace, &notes},
     {"r_notes_tab.txt", TextSeparator::Tab, &notes},
+    {"r_notes_escape_tab.txt", TextSeparator::Tab, &notes},
+    {"r_notes_escape.csv", TextSeparator::Comma, &notes},
     {"sheet_sitetemp.csv", TextSeparator::Comma, &sitetemp},
     {"r_iris.csv", TextSeparator::Comma, nullptr},
     {"r_iris_tab.txt", TextSeparator::Tab, nullptr},
@@ -326,7 +418,7 @@ TEST(TextImport, TablesOfRAndSpreadsheetsImportExactly)
     QFile f(fixture(c.file));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const TextLines text(f.readAll());
-    EXPECT_EQ(guessseparator(text.text()), c.sep);
+    EXPECT_EQ(guesschoice(text.text()).separator, c.sep);
     if (!c.cells) continue;
     const auto& cells = *c.cells;
     const SheetGrid g = imported(text, {3, 2, c.sep});
