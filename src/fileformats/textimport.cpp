@@ -499,8 +499,8 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
 SheetGrid importpreview(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape, std::size_t records)
 {
   const TextShape head = scantext(lines.text(), choice.separator, records);
-  const bool nocorner = shape.nocorner(choice);
-  return filltext(lines.text(), choice, nocorner, head.records, std::max(head.widest, nocorner ? shape.firstfields + 1 : 0));
+  // The sheet's first 30 columns: a line of millions of fields makes no sheet of their width.
+  return filltext(lines.text(), choice, shape.nocorner(choice), head.records, 26);
 }
 
 void committextimport(Workbook& wb, const QString& fname, SheetGrid grid)

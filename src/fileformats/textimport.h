@@ -132,8 +132,9 @@ TextImportChoice guesschoice(std::string_view text);
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error,
                 QString* notice = nullptr);
 
-// The first `records` records as the import puts them, for a preview; `shape` is the whole text's
-// under the choice's separator, so that the corner is read as the import reads it.
+// The first `records` records in the sheet's first 30 columns as the import puts them, for a
+// preview; `shape` is the whole text's under the choice's separator, so that the corner is read as
+// the import reads it.
 SheetGrid importpreview(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape,
                         std::size_t records);
 

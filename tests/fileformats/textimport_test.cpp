@@ -214,6 +214,14 @@ TEST(TextImport, RaggedLinesReadOrAreRefusedWhenTheSheetWouldBeTooLarge)
   EXPECT_FALSE(importtext(TextLines(text), {}, g, error));
   EXPECT_EQ(error, "The file makes a sheet of 15003 rows and 15004 columns, more than this program can hold");
   EXPECT_EQ(g.cell(1, 1), "kept");
+  // Its preview is the first rows and columns alone.
+  const TextLines l(text);
+  const TextImportChoice choice{3, 2, TextSeparator::Tab};
+  const SheetGrid p = importpreview(l, choice, scantext(l.text(), choice.separator), 6);
+  EXPECT_EQ(p.rowcount(), 8);
+  EXPECT_EQ(p.colcount(), 30);
+  EXPECT_EQ(p.cell(2, 29), "1");
+  EXPECT_EQ(p.cell(7, 3), "1");
 }
 
 TEST(TextImport, AttributesAreRepaired)
