@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "workbench/gridtext.h"
+#include "workbench/reportdocument.h"
 #include "workbench/reportmarkup.h"
 
 namespace {
@@ -14,21 +17,48 @@ TEST(StripMarkup, TagsBreaksIndentsAndEntities)
     const char* out;
   } cases[] = {
       {"x<br>y", "x\r\ny"},
-      {"x<BR>y", "xy"},
-      {"x<br/>y", "xy"},
       {"<ind x=120>Mean", "\tMean"},
-      {"<b>N</b>:<ind x=100>12<br><hr><i>p</i> (same)", "N:\t12\r\np (same)"},
-      {"<p align=center><font color=#FF0000>red</font></p>", "red"},
+      {"<p align=center><font color=#FF0000>red</font></p>", "red\r\n"},
       // Entities give what the report view shows.
       {"a &LT; b &lt; c &gt; d &amp; e &quot;f&quot; &amp;lt;", "a < b < c > d & e \"f\" &lt;"},
       {"no tags", "no tags"},
       {"", ""},
       {"1 < 2 and more", "1 < 2 and more"}, // an unclosed "<" stays text
       {"x<sup>2</sup>", "x2"},
-      // Shown as a line break, so copied as one.
-      {"a</br>b", "a\r\nb"},
   };
   for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// The copy breaks its lines wherever the report view does, and only there: each line of the view
+// is a line of the copy with the same texts.
+TEST(StripMarkup, BreaksLinesWhereTheViewDoes)
+{
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"x<BR>y", "x\r\ny"},
+      {"x<br/>y<br />z", "x\r\ny\r\nz"},
+      {"a</br>b", "a\r\nb"},
+      {"<b>N</b>:<ind x=100>12<br><hr><i>p</i> (same)", "N:\t12\r\n\r\np (same)"},
+      {"a<hr>b", "a\r\n\r\nb"},
+      {"Title<p>first</p><P align=center>second</p>third", "Title\r\nfirst\r\nsecond\r\nthird"},
+      {"<center>mid</center>after", "mid\r\nafter"},
+      {"<p>one<br><p>two", "one\r\ntwo"},
+      // A TAB or a line break in the text is a blank, in the view and in the copy.
+      {"a\tb\nc\r\nd<ind x=100>e\rf", "a b c d\te f"},
+  };
+  for (const auto& c : cases) {
+    const QString in = QString::fromUtf8(c.in);
+    EXPECT_EQ(stripmarkup(in), QString::fromUtf8(c.out)) << c.in;
+    QTextDocument doc;
+    buildreportdocument(doc, in);
+    const QStringList copied = stripmarkup(in).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(doc.blockCount(), copied.size()) << c.in;
+    int i = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++i)
+      EXPECT_EQ(b.text().remove(QLatin1Char('\t')), QString(copied[i]).remove(QLatin1Char('\t'))) << c.in << ", line " << i;
+  }
 }
 
 // Each text of a table keeps the column of its indent: a heading over a skipped column, a row
@@ -88,12 +118,21 @@ TEST(StripMarkup, TextThatIsNotMarkupStaysText)
   };
   for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 
-  for (const char* typed : {"a<b", "R&D", "<b>x</b>", "&lt;", "x<br>y", "a>b", "<ind x=5>", "&amp;", "plain"}) {
-    const QString name = QString::fromUtf8(typed);
+  // A line break or a TAB of a name is a blank: the name neither splits its row nor adds a column.
+  const struct {
+    const char* typed;
+    const char* shown;
+  } names[] = {{"a<b", "a<b"},   {"R&D", "R&D"}, {"<b>x</b>", "<b>x</b>"},   {"&lt;", "&lt;"},
+               {"x<br>y", "x<br>y"}, {"a>b", "a>b"}, {"<ind x=5>", "<ind x=5>"}, {"&amp;", "&amp;"},
+               {"plain", "plain"}, {"line\nbreak", "line break"}, {"tab\there", "tab here"},
+               {"cr lf\r\nend\r", "cr lf end "}};
+  for (const auto& n : names) {
+    const QString name = QString::fromUtf8(n.typed), shown = QString::fromUtf8(n.shown);
     EXPECT_EQ(stripmarkup(QStringLiteral("<b>") + markuptext(name) + QStringLiteral(":</b><ind x=100>1<br>")),
-              name + QStringLiteral(":\t1\r\n"))
-        << typed;
-    EXPECT_EQ(stripmarkup(QString::fromStdString("<i>" + markuptext(std::string(typed)) + "</i>")), name) << typed;
+              shown + QStringLiteral(":\t1\r\n"))
+        << n.typed;
+    EXPECT_EQ(stripmarkup(QString::fromStdString("<i>" + markuptext(std::string(n.typed)) + "</i>")), shown) << n.typed;
+    EXPECT_EQ(onelinetext(name), shown) << n.typed;
   }
 }
 
