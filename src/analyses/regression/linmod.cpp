@@ -961,6 +961,10 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Results& r, cons
       tquantile(0.025, df, t);
       TarrayD bx = newvector(11), lo = newvector(11), hi = newvector(11);
       const double s2 = r.s2vec[k], sx = r.sxvec[k], mx = r.meanxvec[k], my = r.meanyvec[k];
+      // The residual deviation from the residuals' own (the variance of data beyond about 1e154 is
+      // beyond the range of numbers); a band that still cannot be had is not drawn.
+      const double s = r.SEEvec[k] * std::sqrt(static_cast<double>(n) / (n - 2));
+      bool drawn = true;
       for (int j = 0; j <= 10; ++j) {
         const double xj = minx + j * (maxx - minx) / 10;
         double centre, se;
@@ -969,14 +973,17 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Results& r, cons
           se = std::sqrt(s2 * xj * xj / r.sxxvec[k]);
         } else {
           centre = my + b * (xj - mx);
-          se = std::sqrt(s2 * (1.0 / n + sq(xj - mx) / ((n - 1) * sx * sx)));
+          se = s * std::sqrt(1.0 / n + sq((xj - mx) / sx) / (n - 1));
         }
         bx[j + 1] = xj;
         lo[j + 1] = centre - t * se;
         hi[j + 1] = centre + t * se;
+        drawn = drawn && std::isfinite(lo[j + 1]) && std::isfinite(hi[j + 1]);
       }
-      graddpolyline(grc, bx, lo, 1, blue, TStrokeDash::Solid, false);
-      graddpolyline(grc, bx, hi, 1, blue, TStrokeDash::Solid, false);
+      if (drawn) {
+        graddpolyline(grc, bx, lo, 1, blue, TStrokeDash::Solid, false);
+        graddpolyline(grc, bx, hi, 1, blue, TStrokeDash::Solid, false);
+      }
     }
   }
   grautoscale(grc, true, true);
