@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
+
+#include "numerics/binaryscale.h"
 
 double downscale(const TarrayD& v)
 {
@@ -27,6 +30,32 @@ double sumscale(double big)
   int e = 0;
   std::frexp(big, &e);
   return std::ldexp(1.0, std::min(-e, 1020));
+}
+
+double samplescale(const TarrayD& x, const TarrayD& y)
+{
+  double big = 0;
+  for (const TarrayD* v : {&x, &y})
+    for (int i = 1; i <= highindex(*v); ++i)
+      if (!ismissing((*v)[i]) && std::isfinite((*v)[i])) big = std::max(big, std::fabs((*v)[i]));
+  return binaryscale(big);
+}
+
+TarrayD timesscale(const TarrayD& v, double f)
+{
+  TarrayD s = v;
+  if (f != 1)
+    for (int i = 1; i <= highindex(s); ++i)
+      if (!ismissing(s[i])) s[i] *= f;
+  return s;
+}
+
+double unscaled(double value, double f, int power)
+{
+  double x = value;
+  for (int k = 0; k < power; ++k) x /= f;
+  if (!std::isfinite(x) || (x == 0 && value != 0)) return std::numeric_limits<double>::quiet_NaN();
+  return x;
 }
 
 namespace {
@@ -98,9 +127,11 @@ Spread spreadof(const Centre& c)
   Spread s;
   s.scale = c.f;
   s.mean = c.mean / c.f;
+  s.scaledmean = c.mean;
   if (c.k < 2) return s;
   s.variance = c.ss / (c.k - 1) / c.f / c.f;
-  s.sd = std::sqrt(c.ss / (c.k - 1)) / c.f;
+  s.scaledsd = std::sqrt(c.ss / (c.k - 1));
+  s.sd = s.scaledsd / c.f;
   return s;
 }
 
@@ -161,6 +192,32 @@ double covarianceknown(const TarrayD& x, const TarrayD& y, int n)
   return sxy / (cx.k - 1) / cx.f / cy.f;
 }
 
+double correlationknown(const TarrayD& x, const TarrayD& y, int n)
+{
+  const auto both = [&](int i) { return !ismissing(x[i]) && !ismissing(y[i]); };
+  const Centre cx = centreof(n, [&](int i) { return x[i]; }, both, false);
+  const Centre cy = centreof(n, [&](int i) { return y[i]; }, both, false);
+  // The deviations themselves may be far below the values (data far from zero) or their squares
+  // beyond the range: each side is scaled once more by its largest deviation.
+  double bx = 0, by = 0;
+  for (int i = 1; i <= n; ++i)
+    if (both(i)) {
+      bx = std::max(bx, std::fabs(x[i] * cx.f - cx.mean));
+      by = std::max(by, std::fabs(y[i] * cy.f - cy.mean));
+    }
+  const double gx = sumscale(bx), gy = sumscale(by);
+  double sxx = 0, syy = 0, sxy = 0;
+  for (int i = 1; i <= n; ++i)
+    if (both(i)) {
+      const double dx = (x[i] * cx.f - cx.mean) * gx, dy = (y[i] * cy.f - cy.mean) * gy;
+      sxx += dx * dx;
+      syy += dy * dy;
+      sxy += dx * dy;
+    }
+  if (!(sxx > 0) || !(syy > 0)) return MISSING_VALUE;
+  return std::clamp(sxy / std::sqrt(sxx) / std::sqrt(syy), -1.0, 1.0);
+}
+
 namespace {
 
 // standardisedmoments of v with the mean and deviation of `spread`, on the values scaled as the
@@ -168,8 +225,10 @@ namespace {
 bool momentsfrom(const TarrayD& v, const Spread& spread, double& s3, double& s4)
 {
   const int n = highindex(v);
-  const double f = spread.scale, m = spread.mean * f, s = spread.sd * f;
-  if (s == 0) return false;
+  // The centre as it was found, scaled: taken back to the values' own units its deviation may
+  // overflow or lose its digits among the subnormal numbers.
+  const double f = spread.scale, m = spread.scaledmean, s = spread.scaledsd;
+  if (!(s > 0) || !std::isfinite(s)) return false;
   // One pass, both sums; z*z*z and z2*z2 instead of pow.
   double a3 = 0, a4 = 0;
   for (int i = 1; i <= n; ++i) {

@@ -16,6 +16,15 @@ double downscale(const TarrayD& v);
 // without overflow or loss of bits; a power of two near 1/big otherwise (1 when big is 0 or not
 // finite).
 double sumscale(double big);
+// The power of two that takes the largest known magnitude of x[1..] and y[1..] near 1 (1 when
+// there is none): statistics that do not depend on the scale (t, F, r, p) are taken from the
+// values times it, whose squares neither overflow nor vanish.
+double samplescale(const TarrayD& x, const TarrayD& y);
+TarrayD timesscale(const TarrayD& v, double f);   // v[1..] times f, missing values kept
+// A quantity of the values times f, of the given power of their units (2 for a variance), in the
+// values' own units; not a number when it lies beyond the range of numbers either way (infinite,
+// or zero where the scaled quantity is not), so that it reads "not computable".
+double unscaled(double value, double f, int power = 1);
 double sumknown(const TarrayD& v);
 double meanknown(const TarrayD& v);
 // The same mean of x[0..n-1] (n values, none missing; 0 when n < 1), and of m[1..rows][1..cols].
@@ -24,12 +33,21 @@ double meanofmatrix(const TarrayDD& m, int rows, int cols);
 double varianceknown(const TarrayD& v);                           // divisor k - 1
 double stdevknown(const TarrayD& v);
 // meanknown, varianceknown and stdevknown at once, with the same values (the mean found once), and
-// the power of two the values were scaled by for their sums (1 for values of ordinary size).
+// the power of two the values were scaled by for their sums (1 for values of ordinary size) with
+// the mean and deviation of the values so scaled: ratios of them (t, z, moments) are taken from
+// those, since a deviation in the values' own units may lie beyond the range of numbers or among
+// the subnormal ones.
 struct Spread {
   double mean = 0, variance = 0, sd = 0, scale = 1;
+  double scaledmean = 0, scaledsd = 0;
 };
 Spread spreadknown(const TarrayD& v);
 double covarianceknown(const TarrayD& x, const TarrayD& y, int n); // over complete pairs of 1..n, about their means
+// Pearson's r over the complete pairs of 1..n, each variable's deviations from its mean scaled by a
+// power of two, so that r is the same for data of any scale (a covariance divided by two
+// deviations in the data's own units overflows or vanishes beyond about 1e154 and 1e-154). The
+// missing value when either variable has no spread.
+double correlationknown(const TarrayD& x, const TarrayD& y, int n);
 double skewness(const TarrayD& v);
 double kurtosis(const TarrayD& v);                                // excess kurtosis
 void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt); // both from one pass

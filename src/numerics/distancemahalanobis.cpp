@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/distanceinternal.h"
 #include "numerics/distances.h"
@@ -13,8 +15,17 @@ using namespace distanceinternal;
 void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
-  TarrayD mean = newvector(m);
-  for (int k = 1; k <= m; ++k) mean[k] = columnmeanknown(data, k, n);
+  // The distance does not change when a column is scaled: each column's deviations from its mean
+  // are taken times the power of two that brings the largest of them near 1, so that the
+  // covariances of data beyond about 1e154 or below 1e-154 neither overflow nor vanish.
+  TarrayD mean = newvector(m), unit = newvector(m);
+  for (int k = 1; k <= m; ++k) {
+    mean[k] = columnmeanknown(data, k, n);
+    double big = 0;
+    for (int r = 1; r <= n; ++r)
+      if (!ismissing(data[r][k])) big = std::max(big, std::fabs(data[r][k] - mean[k]));
+    unit[k] = binaryscale(big);
+  }
   TarrayDD inverse = newmatrix(m, m);
   for (int a = 1; a <= m; ++a) {
     // Hundreds of columns over thousands of rows take seconds.
@@ -25,7 +36,7 @@ void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
       for (int r = 1; r <= n; ++r) {
         const double x = data[r][a], y = data[r][b];
         if (ismissing(x) || ismissing(y)) continue;
-        s += (x - mean[a]) * (y - mean[b]);
+        s += (x - mean[a]) * unit[a] * ((y - mean[b]) * unit[b]);
         ++count;
       }
       // Columns known together in fewer than two rows have no covariance; 0 lets the inversion
@@ -51,7 +62,7 @@ void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
     for (int k = 1; k <= m; ++k) {
       if (ismissing(x[k]) || ismissing(y[k])) continue;
       common[static_cast<std::size_t>(count++)] = k;
-      delta[k] = y[k] - x[k];
+      delta[k] = (y[k] - x[k]) * unit[k];
     }
     if (count == 0) {
       fail(err, false, kNoCommonValues);

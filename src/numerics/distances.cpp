@@ -411,9 +411,8 @@ double usercell(const TarrayDD& data, int i, int j)
 namespace {
 
 template <bool Squared>
-void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
+void differenceunscaled(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, Poll& poll)
 {
-  Poll poll(keepgoing, err);
   const PackedRows packed(data, n, m, allcolumns(m));
   const DifferenceTerms<Squared> terms{static_cast<double>(m)};
   auto lanes = [&](int i, int g0, int g1, double* v) { widekernel(terms, packed, i, g0, g1, v); };
@@ -426,6 +425,34 @@ void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& 
   };
   if (!tiledpairs(out, n, m + 10.0, completeorgap(packed, lanes, gap), poll) && !poll.stopped())
     fail(err, false, kNoCommonValues);
+}
+
+// Euclidean distances of values beyond about 2^300 or below 2^-300 are taken on the values times a
+// power of two and given back: their squared differences would overflow or vanish. Values of
+// ordinary size are taken as they are, to the same bits.
+template <bool Squared>
+void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
+{
+  Poll poll(keepgoing, err);
+  if constexpr (Squared) {
+    double big = 0;
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= m; ++k)
+        if (!ismissing(data[i][k]) && std::isfinite(data[i][k])) big = std::max(big, std::fabs(data[i][k]));
+    const double f = sumscale(big);
+    if (f != 1) {
+      TarrayDD scaled = data;
+      for (int i = 1; i <= n; ++i)
+        for (int k = 1; k <= m; ++k)
+          if (!ismissing(scaled[i][k])) scaled[i][k] *= f;
+      differenceunscaled<Squared>(scaled, out, n, m, err, poll);
+      if (err == 0 && static_cast<int>(out.size()) > n)
+        for (int i = 1; i <= n; ++i)
+          for (int j = 1; j <= n; ++j) out[i][j] /= f;
+      return;
+    }
+  }
+  differenceunscaled<Squared>(data, out, n, m, err, poll);
 }
 
 } // namespace

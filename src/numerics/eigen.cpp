@@ -341,9 +341,12 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
   e[n] = 0;
   // The iteration runs on the matrix brought near unit size (the radii square its elements);
   // every return gives the values back at their own scale.
-  double big = 0;
-  for (int i = 1; i <= n; ++i) big = std::max({big, std::fabs(d[i]), std::fabs(e[i])});
-  const double unit = binaryscale(big);
+  double big = 0, least = 0;
+  for (int i = 1; i <= n; ++i) {
+    big = std::max({big, std::fabs(d[i]), std::fabs(e[i])});
+    least = leastnonzero(leastnonzero(least, d[i]), e[i]);
+  }
+  const double unit = binaryscale(big, least);
   for (int i = 1; i <= n; ++i) {
     d[i] *= unit;
     e[i] *= unit;
@@ -434,10 +437,13 @@ bool tridiagonalqlrows(TarrayD& d, TarrayD& e, int n, RowMatrix* zt, const Keepg
 // vanish nor overflow.
 RowMatrix symmetricblock(const TarrayDD& a, int n, double& unit)
 {
-  double big = 0;
+  double big = 0, least = 0;
   for (int i = 1; i <= n; ++i)
-    for (int k = 1; k <= i; ++k) big = std::max(big, std::fabs(a[i][k]));
-  unit = binaryscale(big);
+    for (int k = 1; k <= i; ++k) {
+      big = std::max(big, std::fabs(a[i][k]));
+      least = leastnonzero(least, a[i][k]);
+    }
+  unit = binaryscale(big, least);
   RowMatrix A(n, n);
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= i; ++k) A[i][k] = A[k][i] = a[i][k] * unit;
@@ -511,12 +517,23 @@ bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool pr
     librarymessage("Degenerate input matrix for eigenanalysis - aborting");
     return false;
   }
+  // A diagonal element that is not a number (or infinite) is no matrix to decompose: with the
+  // off-diagonal elements zero it would come back as an eigenvalue, a success. (Such an element
+  // off the diagonal never converges and is reported so.)
+  for (int p = 1; p <= n; ++p)
+    if (!std::isfinite(a[p][p])) {
+      librarymessage("Degenerate input matrix for eigenanalysis - aborting");
+      return false;
+    }
   // The rotations run on the diagonal and the strict upper triangle brought near unit size,
   // which the return takes back (the diagonal and the lower triangle themselves are not touched).
-  double big = 0;
+  double big = 0, least = 0;
   for (int p = 1; p <= n; ++p)
-    for (int q = p; q <= n; ++q) big = std::max(big, std::fabs(a[p][q]));
-  const double unit = binaryscale(big);
+    for (int q = p; q <= n; ++q) {
+      big = std::max(big, std::fabs(a[p][q]));
+      least = leastnonzero(least, a[p][q]);
+    }
+  const double unit = binaryscale(big, least);
   for (int p = 1; p <= n; ++p) {
     for (int q = 1; q <= n; ++q) v[p][q] = 0;
     v[p][p] = 1;

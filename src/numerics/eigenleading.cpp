@@ -6,6 +6,7 @@
 
 #include "numerics/binaryscale.h"
 #include "numerics/eigen.h"
+#include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 
 namespace {
@@ -95,25 +96,45 @@ void shiftedsolve(const TarrayD& diag, const TarrayD& off, int n, double lambda,
     a1[k + 1] -= mult[k] * a2[k];
   }
   if (a0[n] == 0) a0[n] = tiny;
+  // Only the direction of x matters: where its elements grow towards the end of the range (small
+  // pivots of a matrix whose elements span many orders of magnitude), the whole vector is taken
+  // down by a power of two, so that no element overflows.
+  constexpr double ceiling = 0x1p500;
+  const auto shrink = [&](int from, int to) {
+    for (int i = from; i <= to; ++i) x[i] *= 0x1p-600;
+  };
   for (int k = 1; k < n; ++k) {
     if (swapped[static_cast<std::size_t>(k)]) std::swap(x[k], x[k + 1]);
     x[k + 1] -= mult[k] * x[k];
+    if (std::fabs(x[k + 1]) > ceiling) shrink(1, n);
   }
   for (int k = n; k >= 1; --k) {
-    double s = x[k];
-    if (k + 1 <= n) s -= a1[k] * x[k + 1];
-    if (k + 2 <= n) s -= a2[k] * x[k + 2];
-    x[k] = s / a0[k];
+    double v = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      double s = x[k];
+      if (k + 1 <= n) s -= a1[k] * x[k + 1];
+      if (k + 2 <= n) s -= a2[k] * x[k + 2];
+      v = s / a0[k];
+      if (std::fabs(v) <= ceiling) break;
+      shrink(1, n);
+    }
+    x[k] = v;
   }
 }
 
-void normalise(TarrayD& x, int n)
+// x / |x|, the length taken on x brought near unit size, so that its squares neither overflow
+// nor vanish. False when x has no finite non-zero length.
+bool normalise(TarrayD& x, int n)
 {
+  double big = 0;
+  for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(x[i]));
+  if (!(big > 0) || !std::isfinite(big)) return false;
+  const double unit = binaryscale(big);
   double s = 0;
-  for (int i = 1; i <= n; ++i) s += x[i] * x[i];
+  for (int i = 1; i <= n; ++i) s += (x[i] * unit) * (x[i] * unit);
   s = std::sqrt(s);
-  if (s > 0)
-    for (int i = 1; i <= n; ++i) x[i] /= s;
+  for (int i = 1; i <= n; ++i) x[i] = x[i] * unit / s;
+  return true;
 }
 
 } // namespace
@@ -127,10 +148,13 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keep
   TarrayD diag = newvector(n), off = newvector(n), h = newvector(n);
   // All of it runs on the matrix brought near unit size: the reduction and the vectors' norms
   // square its elements. The eigenvalues go back to their own scale at the end.
-  double big = 0;
+  double big = 0, least = 0;
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= i; ++j) big = std::max(big, std::fabs(a[i][j]));
-  const double unit = binaryscale(big);
+    for (int j = 1; j <= i; ++j) {
+      big = std::max(big, std::fabs(a[i][j]));
+      least = leastnonzero(least, a[i][j]);
+    }
+  const double unit = binaryscale(big, least);
   if (unit != 1)
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= i; ++j) a[i][j] *= unit;
@@ -150,7 +174,7 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keep
     if (keepgoing && !keepgoing(0.8 + 0.2 * (j - 1) / k)) return false;
     TarrayD x = newvector(n);
     for (int i = 1; i <= n; ++i) x[i] = 1.0 + 0.5 * std::sin(12.9898 * i + 78.233 * j);
-    normalise(x, n);
+    bool found = normalise(x, n);
     for (int iteration = 0; iteration < 4; ++iteration) {
       shiftedsolve(diag, off, n, d[j], tiny, x);
       for (int q = 0; q < j - 1; ++q)
@@ -160,7 +184,12 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keep
           for (int i = 1; i <= n; ++i) s += x[i] * y[i];
           for (int i = 1; i <= n; ++i) x[i] -= s * y[i];
         }
-      normalise(x, n);
+      found = normalise(x, n);
+    }
+    // A vector lost to the range of numbers is no result.
+    if (!found) {
+      librarymessage("Eigenanalysis did not converge");
+      return false;
     }
     z.push_back(x);
     // Back to the matrix's own basis: the reflections of steps 2..n in turn.
@@ -191,13 +220,18 @@ bool eigentop(const TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const st
   std::vector<double> alpha, beta, w(N);
   std::vector<double> start(N);
   for (std::size_t i = 0; i < N; ++i) start[i] = 1.0 + 0.5 * std::sin(12.9898 * static_cast<double>(i + 1));
+  // x / |x| with its length, taken on x brought near unit size (its squares neither vanish nor
+  // overflow).
   auto unit = [](std::vector<double>& x) {
+    double big = 0;
+    for (double t : x) big = std::max(big, std::fabs(t));
+    if (!(big > 0) || !std::isfinite(big)) return big > 0 ? big : 0.0;
+    const double f = binaryscale(big);
     double s = 0;
-    for (double t : x) s += t * t;
+    for (double t : x) s += (t * f) * (t * f);
     s = std::sqrt(s);
-    if (s > 0)
-      for (double& t : x) t /= s;
-    return s;
+    for (double& t : x) t = t * f / s;
+    return s / f;
   };
   unit(start);
   q.push_back(std::move(start));
@@ -206,10 +240,13 @@ bool eigentop(const TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const st
   TarrayDD z;
   // The products are taken near unit size (their norms square them) and the values back at the
   // end; the matrix itself is the caller's.
-  double big = 0;
+  double big = 0, least = 0;
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
-  const double near1 = binaryscale(big);
+    for (int j = 1; j <= n; ++j) {
+      big = std::max(big, std::fabs(a[i][j]));
+      least = leastnonzero(least, a[i][j]);
+    }
+  const double near1 = binaryscale(big, least);
   auto ritz = [&](int m) {
     theta = newvector(m);
     TarrayD e = newvector(m);

@@ -2,21 +2,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
 
+namespace {
+
+// The power of two that takes a positive magnitude into [0.5, 1).
+double unitpower(double big)
+{
+  int e = 0;
+  std::frexp(big, &e);
+  return std::ldexp(1.0, std::clamp(-e, -1074, 1023));
+}
+
+} // namespace
+
 void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
 {
-  TarrayI indxc = newivector(n), indxr = newivector(n), ipiv = newivector(n);
-  // A pivot is negligible below 1e-30 of the matrix's largest element, not below an absolute size
-  // that the matrices of data of a small scale lie under wholly (a matrix of largest element 1
-  // keeps the bound it always had).
-  double big0 = 0;
+  const auto refuse = [&](const char* message) {
+    librarymessage(message);
+    err = 1;
+  };
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= n; ++k)
-      if (std::isfinite(a[i][k])) big0 = std::max(big0, std::fabs(a[i][k]));
-  const double negligible = 1e-30 * big0;
+      if (!std::isfinite(a[i][k])) return refuse("Error in Gauss - ill conditioned matrix");
+  // The elimination runs on the matrix equilibrated by powers of two (exact), each row and then
+  // each column brought to a largest element near 1, and the inverse and solutions are taken back
+  // at the end: the rows and columns of a system may lie at any scales (a regressor of 1e-16
+  // beside the constant term), and a pivot is judged against the equilibrated matrix, never
+  // against its largest element in the data's units.
+  TarrayD rowscale = newvector(n), colscale = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    double big = 0;
+    for (int k = 1; k <= n; ++k) big = std::max(big, std::fabs(a[i][k]));
+    if (big == 0) return refuse("Error in Gauss - ill conditioned matrix");
+    rowscale[i] = unitpower(big);
+  }
+  for (int k = 1; k <= n; ++k) {
+    double big = 0;
+    for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(a[i][k] * rowscale[i]));
+    if (big == 0) return refuse("Error in Gauss - ill conditioned matrix");
+    colscale[k] = unitpower(big);
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= n; ++k) a[i][k] *= rowscale[i] * colscale[k];
+  for (int i = 1; i <= n; ++i)
+    for (int l = 1; l <= m; ++l) b[i][l] *= rowscale[i];
+  TarrayI indxc = newivector(n), indxr = newivector(n), ipiv = newivector(n);
+  // With full pivoting each pivot is the largest element left. One that has fallen to the
+  // rounding of the elimination of a matrix of this order (its elements now near 1) is not told
+  // from zero: the matrix is singular within the precision of the numbers.
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double negligible = 64.0 * n * eps;
   for (int i = 1; i <= n; ++i) {
     double big = 0;
     int irow = 0, icol = 0;
@@ -30,18 +71,12 @@ void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
             icol = k;
           }
         } else if (ipiv[k] > 1) {
-          librarymessage("Error in Gauss - singular matrix");
-          err = 1;
-          return;
+          return refuse("Error in Gauss - singular matrix");
         }
       }
     }
-    // No pivot at all happens only with non-finite entries; refuse them like a singular matrix.
-    if (icol == 0 || !std::isfinite(a[irow][icol])) {
-      librarymessage("Error in Gauss - ill conditioned matrix");
-      err = 1;
-      return;
-    }
+    // No pivot at all happens only with non-finite elements; refuse them like a singular matrix.
+    if (icol == 0 || !std::isfinite(a[irow][icol])) return refuse("Error in Gauss - ill conditioned matrix");
     ++ipiv[icol];
     if (irow != icol) {
       for (int l = 1; l <= n; ++l) std::swap(a[irow][l], a[icol][l]);
@@ -49,11 +84,7 @@ void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
     }
     indxr[i] = irow;
     indxc[i] = icol;
-    if (std::fabs(a[icol][icol]) < negligible || a[icol][icol] == 0) {
-      librarymessage("Error in Gauss - ill conditioned matrix");
-      err = 1;
-      return;
-    }
+    if (!(std::fabs(a[icol][icol]) > negligible)) return refuse("Error in Gauss - ill conditioned matrix");
     const double pivinv = 1.0 / a[icol][icol];
     a[icol][icol] = 1;
     for (int l = 1; l <= n; ++l) a[icol][l] *= pivinv;
@@ -69,6 +100,19 @@ void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, int& err)
   for (int l = n; l >= 1; --l)
     if (indxr[l] != indxc[l])
       for (int k = 1; k <= n; ++k) std::swap(a[k][indxr[l]], a[k][indxc[l]]);
+  // a holds the inverse of the equilibrated matrix R A C and b the solutions of its system with
+  // R B: A^-1 = C (R A C)^-1 R, and the solutions C times those. An inverse beyond the range of
+  // numbers is no result.
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= n; ++k) a[i][k] = a[i][k] * colscale[i] * rowscale[k];
+    for (int l = 1; l <= m; ++l) b[i][l] *= colscale[i];
+  }
+  for (int i = 1; i <= n; ++i) {
+    bool finite = true;
+    for (int k = 1; k <= n; ++k) finite = finite && std::isfinite(a[i][k]);
+    for (int l = 1; l <= m; ++l) finite = finite && std::isfinite(b[i][l]);
+    if (!finite) return refuse("Error in Gauss - ill conditioned matrix");
+  }
 }
 
 bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
@@ -76,19 +120,17 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
   d = 1;
   // A caller may hand an empty permutation vector: it is written from index 1 to n.
   if (indx.size() < static_cast<std::size_t>(n < 0 ? 0 : n) + 1) indx.assign(static_cast<std::size_t>(n < 0 ? 0 : n) + 1, 0);
-  TarrayD vv = newvector(n);
-  double largest = 0;
+  TarrayD vv = newvector(n), rowbig = newvector(n);
   for (int i = 1; i <= n; ++i) {
     double big = 0;
     for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
     if (big == 0) return false;   // the callers discard the factors
     vv[i] = 1.0 / big;
-    largest = std::max(largest, big);
+    rowbig[i] = big;
   }
-  // A zero pivot (a singular matrix) is replaced by a value negligible beside the matrix's
-  // elements: 1e-20, or 1e-20 of the largest element when that is below 1 (a fixed 1e-20 is no
-  // longer small beside a matrix of small elements).
-  const double tiny = 1e-20 * std::min(1.0, largest);
+  // A zero pivot (a singular matrix) is replaced by a value negligible beside the elements of its
+  // own row: 1e-20, or 1e-20 of the row's largest element when that is below 1. Not of the
+  // matrix's largest element, beside which a row of small elements would take it for a value.
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i < j; ++i) {
       double sum = a[i][j];
@@ -111,9 +153,10 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d)
       for (int k = 1; k <= n; ++k) std::swap(a[imax][k], a[j][k]);
       d = -d;
       vv[imax] = vv[j];
+      std::swap(rowbig[imax], rowbig[j]);
     }
     indx[j] = imax;
-    if (a[j][j] == 0) a[j][j] = tiny;
+    if (a[j][j] == 0) a[j][j] = 1e-20 * std::min(1.0, rowbig[j]);
     if (j != n)
       for (int i = j + 1; i <= n; ++i) a[i][j] /= a[j][j];
   }
@@ -147,17 +190,22 @@ namespace {
 bool principalaxes(const TarrayD* const* c, int k, int n, TarrayDD& V)
 {
   if (n < 2) return false;   // no covariance with fewer than two points
+  // The axes of the deviations from the means times one power of two (the same for every
+  // coordinate, so the axes are those of the points): deviations beyond about 1e154 or below
+  // 1e-154 have squares beyond the range of numbers.
   TarrayD mean = newvector(k);
+  double big = 0;
   for (int r = 1; r <= k; ++r) {
-    for (int i = 1; i <= n; ++i) mean[r] += (*c[r - 1])[i];
-    mean[r] /= n;
+    mean[r] = meanof((*c[r - 1]).data() + 1, n);
+    for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs((*c[r - 1])[i] - mean[r]));
   }
+  const double unit = binaryscale(big);
   TarrayDD C = newmatrix(k, k);
   bool spread = false;
   for (int r = 1; r <= k; ++r)
     for (int s = 1; s <= k; ++s) {
       double sum = 0;
-      for (int i = 1; i <= n; ++i) sum += ((*c[r - 1])[i] - mean[r]) * ((*c[s - 1])[i] - mean[s]);
+      for (int i = 1; i <= n; ++i) sum += ((*c[r - 1])[i] - mean[r]) * unit * (((*c[s - 1])[i] - mean[s]) * unit);
       C[r][s] = sum / (n - 1);
       if (C[r][s] != 0) spread = true;
     }

@@ -36,10 +36,13 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
   if (n < 1 || m < 1) return;
   // The shift squares elements: the matrix is brought near unit size first, and the singular
   // values go back to their own scale on every return.
-  double big = 0;
+  double big = 0, least = 0;
   for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
-  const double unit = binaryscale(big);
+    for (int j = 1; j <= n; ++j) {
+      big = std::max(big, std::fabs(a[i][j]));
+      least = leastnonzero(least, a[i][j]);
+    }
+  const double unit = binaryscale(big, least);
   if (unit != 1)
     for (int i = 1; i <= m; ++i)
       for (int j = 1; j <= n; ++j) a[i][j] *= unit;

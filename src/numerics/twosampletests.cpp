@@ -1,7 +1,9 @@
 #include "numerics/twosampletests.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/random.h"
@@ -9,8 +11,10 @@
 #include "numerics/specialfunctions.h"
 #include "numerics/svd.h"
 
-void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool useweights, double& a, double& b,
-             double& siga, double& sigb, double& chi2, double& q, bool throughorigin, bool& err)
+namespace {
+
+void linefitscaled(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool useweights, double& a, double& b,
+                   double& siga, double& sigb, double& chi2, double& q, bool throughorigin, bool& err)
 {
   err = false;
   b = 0;
@@ -94,17 +98,60 @@ void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool
   }
 }
 
+} // namespace
+
+void linefit(const TarrayD& x, const TarrayD& y, int n, const TarrayD& sig, bool useweights, double& a, double& b,
+             double& siga, double& sigb, double& chi2, double& q, bool throughorigin, bool& err)
+{
+  // The fit runs on x and y times powers of two that bring each near 1, with the weights' errors
+  // in y's units scaled alike: the sums of squares of data beyond about 1e154 or below 1e-154
+  // would overflow or vanish. The results go back to the data's units.
+  double bx = 0, by = 0;
+  for (int i = 1; i <= n; ++i)
+    if (!ismissing(x[i]) && !ismissing(y[i])) {
+      bx = std::max(bx, std::fabs(x[i]));
+      by = std::max(by, std::fabs(y[i]));
+    }
+  const double fx = bx > 0 && std::isfinite(bx) ? binaryscale(bx) : 1.0, fy = by > 0 && std::isfinite(by) ? binaryscale(by) : 1.0;
+  if (fx == 1 && fy == 1) {
+    linefitscaled(x, y, n, sig, useweights, a, b, siga, sigb, chi2, q, throughorigin, err);
+    return;
+  }
+  TarrayD xs = newvector(n), ys = newvector(n), ss = useweights ? newvector(n) : sig;
+  for (int i = 1; i <= n; ++i) {
+    xs[i] = ismissing(x[i]) ? x[i] : x[i] * fx;
+    ys[i] = ismissing(y[i]) ? y[i] : y[i] * fy;
+    if (useweights) ss[i] = sig[i] * fy;
+  }
+  linefitscaled(xs, ys, n, ss, useweights, a, b, siga, sigb, chi2, q, throughorigin, err);
+  if (err) return;
+  a /= fy;
+  siga /= fy;
+  b = b * fx / fy;
+  sigb = sigb * fx / fy;
+  if (!useweights) chi2 = chi2 / fy / fy;
+}
+
 void residualsxy(const TarrayD& x, TarrayD& y, int n)
 {
-  // From the deviations from the means, which do not cancel on values far from zero.
+  // From the deviations from the means, which do not cancel on values far from zero, each times
+  // the power of two that brings the largest near 1, so that their squares neither overflow nor
+  // vanish.
   const double xm = meanof(x.data() + 1, n), ym = meanof(y.data() + 1, n);
+  double bx = 0, by = 0;
+  for (int i = 1; i <= n; ++i) {
+    bx = std::max(bx, std::fabs(x[i] - xm));
+    by = std::max(by, std::fabs(y[i] - ym));
+  }
+  const double fx = binaryscale(bx), fy = binaryscale(by);
   double sxy = 0, sxx = 0;
   for (int i = 1; i <= n; ++i) {
-    sxy += (x[i] - xm) * (y[i] - ym);
-    sxx += (x[i] - xm) * (x[i] - xm);
+    const double dx = (x[i] - xm) * fx, dy = (y[i] - ym) * fy;
+    sxy += dx * dy;
+    sxx += dx * dx;
   }
   const double b = sxy / sxx;
-  for (int i = 1; i <= n; ++i) y[i] = (y[i] - ym) - b * (x[i] - xm);
+  for (int i = 1; i <= n; ++i) y[i] = ((y[i] - ym) * fy - b * ((x[i] - xm) * fx)) / fy;
 }
 
 double ttestpooled(double variance1, double variance2, double mean1, double mean2, int n1, int n2, double& t, double& p)
@@ -154,10 +201,20 @@ TarrayD pooledsample(const TarrayD& x, const TarrayD& y)
   return v;
 }
 
-TarrayD lessfirst(const TarrayD& v, int n)
+TarrayD lessmiddle(const TarrayD& v, int n, double& unit)
 {
-  TarrayD d = newvector(n);
-  for (int i = 1; i <= n; ++i) d[i] = v[i] - v[1];
+  TarrayD d(v.begin(), v.begin() + n + 1);
+  unit = 1;
+  if (n < 1) return d;
+  const double middle = selectkth((n + 1) / 2, n, d);
+  double big = 0;
+  for (int i = 1; i <= n; ++i) {
+    d[i] = v[i] - middle;
+    if (std::isfinite(d[i])) big = std::max(big, std::fabs(d[i]));
+  }
+  unit = binaryscale(big);
+  if (unit != 1)
+    for (int i = 1; i <= n; ++i) d[i] *= unit;
   return d;
 }
 
@@ -188,12 +245,14 @@ bool reaches(double stat, double observed) { return stat >= observed - 1e-9 * st
 void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
-  TarrayD v = lessfirst(pooledsample(x, y), n0);
+  double unit = 1;
+  TarrayD v = lessmiddle(pooledsample(x, y), n0, unit);
+  const double scaled = observed * unit;
   int count = 0;
   for (int r = 0; r < N; ++r) {
     // Each replicate reshuffles the previous one's order.
     shuffle(v, n0, RandomStream::Library);
-    if (reaches(std::fabs(partmean(v, 1, n1) - partmean(v, n1 + 1, n0)), observed)) ++count;
+    if (reaches(std::fabs(partmean(v, 1, n1) - partmean(v, n1 + 1, n0)), scaled)) ++count;
   }
   p = (count + 1.0) / (N + 1.0);
 }
@@ -201,7 +260,8 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
-  TarrayD v = lessfirst(pooledsample(x, y), n0);
+  double unit = 1;
+  TarrayD v = lessmiddle(pooledsample(x, y), n0, unit);
   int count = 0, valid = 0;
   for (int r = 0; r < N; ++r) {
     shuffle(v, n0, RandomStream::Library);
@@ -396,11 +456,11 @@ void kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, 
   for (int i = 1; i < n; ++i)
     for (int j = i + 1; j <= n; ++j) {
       const double a1 = x[i] - x[j], a2 = y[i] - y[j];
-      const double aa = a1 * a2;
-      if (aa != 0) {
+      // The signs, not the product, whose value vanishes for differences near 1e-200.
+      if (a1 != 0 && a2 != 0) {
         ++c1;
         ++c2;
-        s += aa > 0 ? 1 : -1;
+        s += (a1 > 0) == (a2 > 0) ? 1 : -1;
       } else {
         if (a1 != 0) ++c1;
         if (a2 != 0) ++c2;

@@ -15,9 +15,13 @@ void ftestvar(double variance1, double variance2, int n1, int n2, double& F, dou
 
 // x followed by y in one vector; sample sizes are the highest indices of x and y.
 TarrayD pooledsample(const TarrayD& x, const TarrayD& y);
-// v(1..n) less v(1), for statistics that a shift does not change: sums of values far from zero
-// round away their spread, and integers stay integers, so that equal splits of them stay equal.
-TarrayD lessfirst(const TarrayD& v, int n);
+// v(1..n) less its middle value (the lower median, one of the values), for statistics that a shift
+// does not change: sums of values far from zero round away their spread, and integers stay
+// integers, so that equal splits of them stay equal. Not less the first value, which may be an
+// outlier that takes the others' spread with it: the result does not depend on their order.
+// The differences are then taken times `unit`, the power of two that brings the largest near 1,
+// so that their squares neither overflow nor vanish (a statistic with units is to be scaled alike).
+TarrayD lessmiddle(const TarrayD& v, int n, double& unit);
 
 // Sample sizes are the highest indices of x and y; the library stream drives the shuffles. A
 // replicate equal to the observed statistic up to rounding counts as at least as extreme.

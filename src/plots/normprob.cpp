@@ -42,7 +42,7 @@ QList<NormProbColumn> normprobcolumns(const Tcolumns& columns)
         col.line = true;
         col.b = sy / sx;
         col.a = meanknown(col.Y) - col.b * meanknown(col.X);
-        col.r = covarianceknown(col.X, col.Y, n) / (sx * sy);
+        col.r = correlationknown(col.X, col.Y, n);
       }
     }
     out << col;

@@ -709,10 +709,12 @@ TEST(Gauss, SmallCasesAndFailures)
   EXPECT_EQ(a, fromRows(2, 2, {0, 1, 1, 0}));
   EXPECT_EQ(err, 1);
 
+  // diag(1e-31, 1) is solved: equilibrated, it is the identity (no pivot is judged against a fixed
+  // size or against the largest element).
   struct Failure {
     std::vector<double> a;
     bool fails;
-  } cases[] = {{{1, 2, 2, 4}, true}, {{1e-31, 0, 0, 1}, true}, {{1e-30, 0, 0, 1}, false},
+  } cases[] = {{{1, 2, 2, 4}, true}, {{1e-31, 0, 0, 1}, false}, {{1e-30, 0, 0, 1}, false},
                {{std::nan(""), 1, 1, 1}, true}, {{HUGE_VAL, 1, 1, 1}, true}};
   for (const auto& c : cases) {
     TarrayDD m = fromRows(2, 2, c.a), nb;
@@ -751,7 +753,7 @@ TEST(Gauss, EveryScaleInvertsOrRefusesAlike)
     EXPECT_NEAR(b[1][1], 0.2, 1e-15);
     EXPECT_NEAR(b[2][1], 0.6, 1e-15);
     for (const auto& [values, fails] : {std::pair{std::vector<double>{1, 2, 2, 4}, true},
-                                        std::pair{std::vector<double>{1e-31, 0, 0, 1}, true},
+                                        std::pair{std::vector<double>{1e-31, 0, 0, 1}, false},
                                         std::pair{std::vector<double>{1e-29, 0, 0, 1}, false}}) {
       TarrayDD m = fromRows(2, 2, values), none;
       for (auto& row : m)

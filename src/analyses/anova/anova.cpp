@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "analyses/shared/twosample.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/hotloops.h"
@@ -295,43 +296,57 @@ bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm, const st
     for (int j = 1; j <= highindex(v); ++j) r.resvals[++t] = v[j];
   }
   r.grandmean = mean(r.resvals);
-  // Everything but the means shown is taken on the values less the grand mean: on values far from
+  // Everything but the means shown is taken on the values less the grand mean (on values far from
   // zero the means round to the values' size, and differences of means and deviations from them
-  // would keep that rounding.
+  // would keep that rounding), times the power of two that brings the largest of those near 1
+  // (the squares of data beyond about 1e154 or below 1e-154 would overflow or vanish). What has
+  // units goes back to them at the end.
   Samples centred(s.size());
-  TarrayD cmean = newvector(k);
+  TarrayD cvariance = newvector(k);
+  r.cmean = newvector(k);
+  double big = 0;
   for (int i = 1; i <= k; ++i) {
     const TarrayD& v = s[static_cast<std::size_t>(i - 1)];
     TarrayD& c = centred[static_cast<std::size_t>(i - 1)];
     c = newvector(highindex(v));
-    for (int j = 1; j <= highindex(v); ++j) c[j] = v[j] - r.grandmean;
-    cmean[i] = mean(c);
-    r.mean[i] = r.grandmean + cmean[i];
-    r.variance[i] = varianceknown(c);
+    for (int j = 1; j <= highindex(v); ++j) {
+      c[j] = v[j] - r.grandmean;
+      if (std::isfinite(c[j])) big = std::max(big, std::fabs(c[j]));
+    }
+  }
+  r.unit = big > 0 ? binaryscale(big) : 1.0;
+  for (int i = 1; i <= k; ++i) {
+    TarrayD& c = centred[static_cast<std::size_t>(i - 1)];
+    for (int j = 1; j <= highindex(c); ++j) c[j] *= r.unit;
+    r.cmean[i] = mean(c);
+    r.mean[i] = r.grandmean + unscaled(r.cmean[i], r.unit);
+    cvariance[i] = varianceknown(c);
+    r.variance[i] = unscaled(cvariance[i], r.unit, 2);
   }
   double cgrand = 0;
-  for (int i = 1; i <= k; ++i) cgrand += r.n[i] / N * cmean[i];
+  for (int i = 1; i <= k; ++i) cgrand += r.n[i] / N * r.cmean[i];
   for (int i = 1, t = 0; i <= k; ++i) {
-    r.ssb += r.n[i] * (cmean[i] - cgrand) * (cmean[i] - cgrand);
-    r.ssw += (r.n[i] - 1) * r.variance[i];
+    r.ssb += r.n[i] * (r.cmean[i] - cgrand) * (r.cmean[i] - cgrand);
+    r.ssw += (r.n[i] - 1) * cvariance[i];
     for (int j = 1; j <= r.n[i]; ++j) r.resmeans[++t] = r.mean[i];
   }
   r.df1 = k - 1;
   r.df2 = N - k;
   r.msb = r.ssb / r.df1;
-  // The mean square within as the weighted mean of the variances, and omega^2 from F: the sum of
-  // squares within may lie beyond the range of numbers where they do not.
+  // The mean square within as the weighted mean of the variances, and omega^2 from F.
   r.msw = 0;
-  for (int i = 1; i <= k; ++i) r.msw += (r.n[i] - 1) / r.df2 * r.variance[i];
+  for (int i = 1; i <= k; ++i) r.msw += (r.n[i] - 1) / r.df2 * cvariance[i];
+  r.cmsw = r.msw;
   r.F = r.msb / r.msw;
   r.p = fprob(r.F, r.df1, r.df2);
   r.omega2 = std::max(0.0, r.df1 * (r.F - 1) / (r.df1 * r.F + r.df2 + 1));
-  r.permp = permtest(s, r.grandmean, nperm, keepgoing);
+  r.permp = permtest(centred, 0, nperm, keepgoing);
   if (r.permp < 0) return false;
   const double n0 = (N - S2 / N) / (k - 1);
   r.varerror = r.msw;
   r.vargroup = (r.msb - r.msw) / n0;
   r.icc = r.vargroup / (r.vargroup + r.varerror);
+  for (double* v : {&r.ssb, &r.ssw, &r.msb, &r.msw, &r.varerror, &r.vargroup}) *v = unscaled(*v, r.unit, 2);
   r.levenemeans = levenetest(centred, false);
   r.levenemedians = levenetest(centred, true);
   r.welch = welchtest(centred);

@@ -56,6 +56,10 @@ struct OneWay {
   Levene levenemeans, levenemedians;
   Welch welch;
   TarrayD resvals, resmeans;            // pooled values and their sample means, 1..N
+  // The means less the grand mean and the mean square within, times `unit` (a power of two): the
+  // comparisons are taken from them, the same at any scale or offset of the data.
+  double unit = 1, cmsw = 0;
+  TarrayD cmean;
 };
 // The one-way ANOVA; false with error set to the refusal of checksamples, or false with an empty
 // error when `keepgoing` stopped the permutation test.

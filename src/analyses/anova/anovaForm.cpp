@@ -213,7 +213,7 @@ void TANOVAForm::execute()
   QPointer<TANOVAForm> self(this);
   runtask([self, samples, out](TaskContext& ctx) -> TaskRunner::Publisher {
     out->ok = anova::oneway(*samples, out->res, out->error, 0);
-    if (out->ok) out->tukey = anova::tukeykramer(out->res.mean, out->res.n, out->res.msw, out->res.df2);
+    if (out->ok) out->tukey = anova::tukeykramer(out->res.cmean, out->res.n, out->res.cmsw, out->res.df2);
     out->kw = anova::kruskal(*samples, [&ctx](double f) { return ctx.step(0.1 * f, 1.0); });
     if (ctx.cancelled()) {
       out->stopped = true;

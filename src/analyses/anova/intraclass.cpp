@@ -1,8 +1,10 @@
 #include "analyses/anova/intraclass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/grquantiles.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 
@@ -28,10 +30,20 @@ bool compute(const TarrayDD& values, int n, int k, Result& r, std::string& error
 {
   // The sums of squares are taken on the values less their grand mean: on values far from zero,
   // running sums and the means they give round to the values' size.
+  // Then times the power of two that brings the largest of those near 1: the squares of data
+  // beyond about 1e154 or below 1e-154 would overflow or vanish. The sums of squares go back to the
+  // data's units at the end; the coefficients and their limits are ratios of them.
   const double offset = meanofmatrix(values, n, k);
   TarrayDD x = newmatrix(n, k);
+  double big = 0;
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= k; ++j) x[i][j] = values[i][j] - offset;
+    for (int j = 1; j <= k; ++j) {
+      x[i][j] = values[i][j] - offset;
+      if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
+    }
+  const double unit = big > 0 ? binaryscale(big) : 1.0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= k; ++j) x[i][j] *= unit;
   r = Result();
   r.n = n;
   r.k = k;
@@ -92,6 +104,7 @@ bool compute(const TarrayDD& values, int n, int k, Result& r, std::string& error
     r.ci[2][0] = {true, L, U};
     r.ci[2][1] = {true, k * L / ((k - 1) * L + 1), k * U / ((k - 1) * U + 1)};
   }
+  for (double* v : {&r.ssc, &r.ssr, &r.ssw, &r.sse, &r.sst, &r.msc, &r.msr, &r.msw, &r.mse}) *v = unscaled(*v, unit, 2);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/shared/twosamplepaired.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/resampling.h"
@@ -93,12 +94,21 @@ const Table* findtable(int k, int n)
 
 bool computeanova(const TarrayDD& values, int n, int k, Anova& r, std::string& error)
 {
-  // The sums of squares are taken on the values less their grand mean: on values far from zero,
-  // running sums and the means they give round to the values' size.
+  // The sums of squares are taken on the values less their grand mean (on values far from zero,
+  // running sums and the means they give round to the values' size), times the power of two that
+  // brings the largest of those near 1 (the squares of data beyond about 1e154 or below 1e-154
+  // would overflow or vanish). What has units goes back to them at the end.
   const double offset = meanofmatrix(values, n, k);
   TarrayDD x = newmatrix(n, k);
+  double big = 0;
   for (int s = 1; s <= n; ++s)
-    for (int t = 1; t <= k; ++t) x[s][t] = values[s][t] - offset;
+    for (int t = 1; t <= k; ++t) {
+      x[s][t] = values[s][t] - offset;
+      if (std::isfinite(x[s][t])) big = std::max(big, std::fabs(x[s][t]));
+    }
+  const double unit = big > 0 ? binaryscale(big) : 1.0;
+  for (int s = 1; s <= n; ++s)
+    for (int t = 1; t <= k; ++t) x[s][t] *= unit;
   r = Anova();
   r.k = k;
   r.n = n;
@@ -106,7 +116,7 @@ bool computeanova(const TarrayDD& values, int n, int k, Anova& r, std::string& e
   for (int t = 1; t <= k; ++t) {
     TarrayD& c = cols[static_cast<std::size_t>(t - 1)];
     c = newvector(n);
-    for (int s = 1; s <= n; ++s) c[s] = values[s][t];
+    for (int s = 1; s <= n; ++s) c[s] = x[s][t];
     if (std::all_of(c.begin() + 1, c.end(), [&](double v) { return v == c[1]; })) {
       error = "Column contains all equal values (no variance)";
       return false;
@@ -148,10 +158,11 @@ bool computeanova(const TarrayDD& values, int n, int k, Anova& r, std::string& e
     r.F = r.msb / r.mse;
     r.p = anova::fprob(r.F, r.dfb, r.dfe);
   }
-  for (int t = 1; t <= k; ++t) r.mean[t] += offset;
   r.levenemeans = anova::levenetest(cols, false);
   r.levenemedians = anova::levenetest(cols, true);
   r.tukey = anova::tukeykramer(r.mean, TarrayD(static_cast<std::size_t>(k) + 1, static_cast<double>(n)), r.mse, r.dfe);
+  for (int t = 1; t <= k; ++t) r.mean[t] = unscaled(r.mean[t], unit) + offset;
+  for (double* v : {&r.ssb, &r.ssw, &r.sss, &r.sse, &r.msb, &r.msw, &r.mss, &r.mse}) *v = unscaled(*v, unit, 2);
   return true;
 }
 

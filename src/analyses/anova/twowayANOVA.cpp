@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "analyses/anova/anova.h"
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
@@ -42,18 +44,26 @@ double tukeyq(double m1, double m2, double n1, double n2, double msw)
 
 bool compute(const TarrayD& values, const TarrayI& a, const TarrayI& b, Model model, Result& res, std::string& error)
 {
-  // The sums of squares are taken on the values less their mean: on values far from zero, running
-  // sums and the means they give round to the values' size.
+  // The sums of squares are taken on the values less their mean (on values far from zero, running
+  // sums and the means they give round to the values' size), times the power of two that brings
+  // the largest of those near 1 (so that the squares of data beyond about 1e154 or below 1e-154
+  // neither overflow nor vanish). What has units goes back to them at the end.
   const double offset = meanknown(values);
   TarrayD y = values;
+  double big = 0;
   for (int i = 1; i <= highindex(y); ++i)
-    if (!ismissing(values[i])) y[i] -= offset;
+    if (!ismissing(values[i])) {
+      y[i] -= offset;
+      if (std::isfinite(y[i])) big = std::max(big, std::fabs(y[i]));
+    }
+  const double unit = big > 0 ? binaryscale(big) : 1.0;
+  for (int i = 1; i <= highindex(y); ++i)
+    if (!ismissing(values[i])) y[i] *= unit;
   res = Result();
   res.model = model;
   const int rows = highindex(y);
   TarrayI bl(b);
   int r = 0, c = 0, M = 0;
-  double sumsq = 0;
   for (int i = 1; i <= rows; ++i)
     if (!ismissing(values[i])) {
       if (a[i] < 1 || b[i] < 1 || a[i] == 2147483647 || b[i] == 2147483647) {
@@ -63,7 +73,6 @@ bool compute(const TarrayD& values, const TarrayI& a, const TarrayI& b, Model mo
       ++M;
       r = std::max(r, a[i]);
       c = std::max(c, b[i]);
-      sumsq += values[i] * values[i];
     }
   if (model == Model::Nested) {
     // B levels are counted within each A level in order of first appearance, so that any labels
@@ -153,10 +162,16 @@ bool compute(const TarrayD& values, const TarrayI& a, const TarrayI& b, Model mo
   res.msB = res.ssB / res.dfB;
   res.msAB = res.ssAB / res.dfAB;
   res.msW = res.ssW / res.dfW;
-  // The values' own rounding leaves a within-cells mean square of the order of eps^2 times their
-  // mean square; R's lm calls a fit perfect below 1e-30 of it. A real spread far below the values'
-  // size is kept.
-  if (res.msW <= 1e-30 * (sumsq / M)) {
+  // A perfect fit leaves a within-cells mean square of the rounding of the means, of the order of
+  // eps^2 times the data's mean square about their mean (perfect below 1e-30 of that, as R's lm
+  // judges it), or of the values' own rounding, half a unit in their last place. Not 1e-30 of the
+  // values' own mean square, which an offset fills: a real spread of data far from zero was taken
+  // for none.
+  double sumsq = 0;
+  for (int i = 1; i <= rows; ++i)
+    if (!ismissing(values[i])) sumsq += (values[i] * unit) * (values[i] * unit);
+  constexpr double half = std::numeric_limits<double>::epsilon() / 2;
+  if (res.msW <= std::max(1e-30 * (res.ssT / M), half * half * (sumsq / M))) {
     error = "Zero variance - ANOVA failed";
     return false;
   }
@@ -187,11 +202,21 @@ bool compute(const TarrayD& values, const TarrayI& a, const TarrayI& b, Model mo
   res.varA = (res.msA - res.msW - n * res.varAB) / (c * n);
   res.varB = (res.msB - res.msW - n * res.varAB) / (r * n);
   res.varE = res.msW;
+  // The comparisons keep the means and the mean square they were tested with.
+  res.unit = unit;
+  res.cmeang = res.meang;
+  res.cmeana = res.meana;
+  res.cmeanb = res.meanb;
+  res.cmsW = res.msW;
+  for (double* v : {&res.ssT, &res.ssW, &res.ssA, &res.ssB, &res.ssAB, &res.msA, &res.msB, &res.msAB, &res.msW, &res.varA,
+                    &res.varB, &res.varAB, &res.varE})
+    *v = unscaled(*v, unit, 2);
+  const auto mean = [&](double m) { return unscaled(m, unit) + offset; };
   for (int i = 1; i <= r; ++i)
-    for (int j = 1; j <= c; ++j) res.meang[i][j] += offset;
-  for (int i = 1; i <= r; ++i) res.meana[i] += offset;
-  for (int j = 1; j <= c; ++j) res.meanb[j] += offset;
-  res.grand += offset;
+    for (int j = 1; j <= c; ++j) res.meang[i][j] = mean(res.meang[i][j]);
+  for (int i = 1; i <= r; ++i) res.meana[i] = mean(res.meana[i]);
+  for (int j = 1; j <= c; ++j) res.meanb[j] = mean(res.meanb[j]);
+  res.grand = mean(res.grand);
   return true;
 }
 
@@ -241,13 +266,13 @@ void fillposthoc(CellGrid& grid, const Result& res, const QStringList& anames, c
   if (view >= 0 && view <= 3) {
     const bool byA = view < 2;
     const int L = byA ? res.r : res.c;
-    const TarrayD& mean = byA ? res.meana : res.meanb;
+    const TarrayD& mean = byA ? res.cmeana : res.cmeanb;
     const TarrayD& n = byA ? res.na : res.nb;
     TarrayDD value = newmatrix(L, L);
     TarrayII marks = newimatrix(L, L);
     for (int i = 1; i <= L; ++i)
       for (int j = i + 1; j <= L; ++j) {
-        const double q = tukeyq(mean[i], mean[j], n[i], n[j], res.msW);
+        const double q = tukeyq(mean[i], mean[j], n[i], n[j], res.cmsW);
         const double p = tukeyp(q, L, res.dfW);
         value[i][j] = value[j][i] = view % 2 == 0 ? p : q;
         marks[i][j] = marks[j][i] = significantp(p);
@@ -271,7 +296,7 @@ void fillposthoc(CellGrid& grid, const Result& res, const QStringList& anames, c
         for (int b2 = 1; b2 <= res.c; ++b2) {
           const bool after = a2 > a || b2 > b;
           if (!after || (a2 != a && b2 != b)) continue;
-          const double q = tukeyq(res.meang[a][b], res.meang[a2][b2], res.n[a][b], res.n[a2][b2], res.msW);
+          const double q = tukeyq(res.cmeang[a][b], res.cmeang[a2][b2], res.n[a][b], res.n[a2][b2], res.cmsW);
           const double p = tukeyp(q, k, res.dfW);
           ++line;
           grid.setCell(line, 0, name(a, b));

@@ -29,6 +29,12 @@ struct Result {
   double msA = 0, msB = 0, msAB = 0, msW = 0;
   double FA = 0, FB = 0, FAB = 0, pA = 1, pB = 1, pAB = 1;
   double varA = 0, varB = 0, varAB = 0, varE = 0;
+  // The means less the data's mean and the within-cells mean square, times `unit` (a power of
+  // two): the comparisons are taken from them, the same at any scale or offset of the data.
+  double unit = 1;
+  TarrayDD cmeang;
+  TarrayD cmeana, cmeanb;
+  double cmsW = 0;
 };
 
 // The analysis of the rows i = 1.. of y (missing values are left out, with their groups) with A

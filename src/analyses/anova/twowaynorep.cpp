@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/anova/anova.h"
 #include "numerics/descriptive.h"
@@ -26,12 +27,8 @@ bool compute(const TarrayDD& values, int R, int C, Result& res, std::string& err
     for (int j = 1; j <= C; ++j) big = std::max(big, std::fabs(values[i][j]));
   const double f = sumscale(big);
   TarrayDD x = newmatrix(R, C);
-  double sumsq = 0;
   for (int i = 1; i <= R; ++i)
-    for (int j = 1; j <= C; ++j) {
-      x[i][j] = values[i][j] * f - offset * f;
-      sumsq += (values[i][j] * f) * (values[i][j] * f);
-    }
+    for (int j = 1; j <= C; ++j) x[i][j] = values[i][j] * f - offset * f;
   res = Result();
   res.R = R;
   res.C = C;
@@ -56,10 +53,16 @@ bool compute(const TarrayDD& values, int R, int C, Result& res, std::string& err
       res.ssError += e * e;
     }
   const double dfr = R - 1, dfc = C - 1, dfe = dfr * dfc;
-  // The values' own rounding leaves an error mean square of the order of eps^2 times their mean
-  // square; R's lm calls a fit perfect below 1e-30 of it. A real spread far below the values' size
-  // is kept.
-  if (res.ssError / dfe <= 1e-30 * (sumsq / N)) {
+  // A perfect fit leaves an error mean square of the rounding of the means, of the order of eps^2
+  // times the data's mean square about their mean (perfect below 1e-30 of that, as R's lm judges
+  // it), or of the values' own rounding, half a unit in their last place. Not 1e-30 of the values'
+  // own mean square, which an offset fills: a real error of a table far from zero was taken for
+  // none.
+  double sumsq = 0;
+  for (int i = 1; i <= R; ++i)
+    for (int j = 1; j <= C; ++j) sumsq += (values[i][j] * f) * (values[i][j] * f);
+  constexpr double half = std::numeric_limits<double>::epsilon() / 2;
+  if (res.ssError / dfe <= std::max(1e-30 * (res.ssTotal / N), half * half * (sumsq / N))) {
     error = "Zero error sum-of-squares, can not continue";
     return false;
   }
@@ -71,7 +74,7 @@ bool compute(const TarrayDD& values, int R, int C, Result& res, std::string& err
   res.pRows = anova::fprob(res.FRows, dfr, dfe);
   res.pCols = anova::fprob(res.FCols, dfc, dfe);
   for (double* v : {&res.ssRows, &res.ssCols, &res.ssError, &res.ssTotal, &res.msRows, &res.msCols, &res.msError})
-    *v = *v / f / f;
+    *v = unscaled(*v, f, 2);
   return true;
 }
 

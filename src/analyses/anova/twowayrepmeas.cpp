@@ -1,8 +1,10 @@
 #include "analyses/anova/twowayrepmeas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/anova/anova.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 
@@ -42,9 +44,18 @@ bool compute(const TarrayD& values, const TarrayI& ga, const TarrayI& gb, const 
   }
   // The sums of squares are taken on the values less their grand mean: on values far from zero,
   // running sums and the means they give round to the values' size.
+  // Then times the power of two that brings the largest of those near 1: the squares of data
+  // beyond about 1e154 or below 1e-154 would overflow or vanish. The sums of squares and means go
+  // back to the data's units at the end.
   const double offset = meanof(values.data() + 1, M);
   TarrayD y = newvector(M);
-  for (int i = 1; i <= M; ++i) y[i] = values[i] - offset;
+  double big = 0;
+  for (int i = 1; i <= M; ++i) {
+    y[i] = values[i] - offset;
+    if (std::isfinite(y[i])) big = std::max(big, std::fabs(y[i]));
+  }
+  const double unit = big > 0 ? binaryscale(big) : 1.0;
+  for (int i = 1; i <= M; ++i) y[i] *= unit;
   r = Result();
   r.a = a;
   r.b = b;
@@ -92,7 +103,12 @@ bool compute(const TarrayD& values, const TarrayI& ga, const TarrayI& gb, const 
   test(r.AB, r.ABS, r.sstotal);
   r.meang = mAB;
   for (int i = 1; i <= a; ++i)
-    for (int j = 1; j <= b; ++j) r.meang[i][j] += offset;
+    for (int j = 1; j <= b; ++j) r.meang[i][j] = unscaled(r.meang[i][j], unit) + offset;
+  for (Effect* e : {&r.A, &r.B, &r.AB, &r.AS, &r.BS, &r.ABS}) {
+    e->ss = unscaled(e->ss, unit, 2);
+    e->ms = unscaled(e->ms, unit, 2);
+  }
+  r.sstotal = unscaled(r.sstotal, unit, 2);
   return true;
 }
 

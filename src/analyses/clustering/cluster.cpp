@@ -7,6 +7,8 @@
 
 #include "analyses/clustering/treeboot.h"
 #include "analyses/clustering/treefile.h"
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 
 namespace cluster {
 
@@ -83,15 +85,14 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
   }
   const bool incremental = constraint == NoConstraint && issymmetric(link, un);
   auto at = [&](int a, int b) -> double& { return link[static_cast<sz>(a)][b]; };
-  // The searches for the largest linkage start below every linkage, and a tie is judged within
-  // 1e-10 of the largest linkage in size (the diagonal's 1 of a similarity included), so that the
-  // tree does not depend on the scale of the data.
+  // The searches for the largest linkage start below every linkage. Two linkages are tied within
+  // 1e-10 of the larger of the two in size, the rounding of a mean of linkages that are equal in
+  // exact arithmetic: not of the largest linkage of all, beside which the linkages of data that
+  // span ten orders of magnitude would all be tied.
   constexpr double none = std::numeric_limits<double>::infinity();
-  double scale = 0;
-  for (sz a = 0; a < un; ++a)
-    for (sz b = 0; b < un; ++b)
-      if (std::isfinite(link[a][b])) scale = std::max(scale, std::fabs(link[a][b]));
-  const double tie = 1e-10 * scale;
+  const auto beats = [](double rival, double value) {
+    return rival > value + 1e-10 * std::max(std::fabs(rival), std::fabs(value));
+  };
 
   // Incremental: each slot's first best partner (in list order) and its linkage.
   std::vector<double> rb(un, -none);
@@ -187,7 +188,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
         value = bestval[ui];
         rival = col1at[static_cast<sz>(b)] == i ? col2[static_cast<sz>(b)] : col1[static_cast<sz>(b)];
       }
-      if (rival > value + tie) continue;
+      if (beats(rival, value)) continue;
       if (partner[static_cast<sz>(b)] != 0) continue;
       partner[ui] = b + 1;
       partner[static_cast<sz>(b)] = -(i + 1);
@@ -315,11 +316,10 @@ bool singlelink(const TarrayDD& s, Tree& tree, Constraint constraint, int& round
 double wgss(const TarrayDD& data, int N, const TarrayD& colmeans, const std::vector<int>& rows)
 {
   double sum = 0;
-  const double count = static_cast<double>(rows.size());
+  std::vector<double> values(rows.size());
   for (int v = 1; v <= N; ++v) {
-    double centroid = 0;
-    for (int i : rows) centroid += valueat(data, colmeans, i, v);
-    centroid /= count;
+    for (std::size_t k = 0; k < rows.size(); ++k) values[k] = valueat(data, colmeans, rows[k], v);
+    const double centroid = meanof(values.data(), static_cast<int>(values.size()));
     for (int i : rows) {
       const double d = valueat(data, colmeans, i, v) - centroid;
       sum += d * d;
@@ -345,11 +345,30 @@ bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int&
     std::vector<double> centroid; // [0..N-1]
     double size = 1;
   };
+  // The sums of squares are taken of the values less their column's mean, times the power of two
+  // that brings the largest of those near 1: a shift or a scale of the data leaves the tree as it
+  // is, and the squares of data beyond about 1e154 or below 1e-154 neither overflow nor vanish.
+  // The levels go back to the data's units.
+  TarrayDD centred = newmatrix(n, N);
+  double big = 0;
+  for (int v = 1; v <= N; ++v) {
+    TarrayD column = newvector(n);
+    for (int i = 1; i <= n; ++i) column[i] = valueat(data, colmeans, i, v);
+    const double mean = meanof(column.data() + 1, n);
+    for (int i = 1; i <= n; ++i) {
+      centred[i][v] = column[i] - mean;
+      if (std::isfinite(centred[i][v])) big = std::max(big, std::fabs(centred[i][v]));
+    }
+  }
+  const double unit = binaryscale(big);
+  for (int i = 1; i <= n; ++i)
+    for (int v = 1; v <= N; ++v) centred[i][v] *= unit;
+  const TarrayD nomeans = newvector(N);
   std::vector<Info> info(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
     Info& f = info[static_cast<std::size_t>(i) - 1];
     f.centroid.resize(static_cast<std::size_t>(N));
-    for (int v = 1; v <= N; ++v) f.centroid[static_cast<std::size_t>(v) - 1] = valueat(data, colmeans, i, v);
+    for (int v = 1; v <= N; ++v) f.centroid[static_cast<std::size_t>(v) - 1] = centred[i][v];
   }
   std::vector<int> current; // indices into tree.nodes
   while (true) {
@@ -375,11 +394,13 @@ bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int&
       if (keepgoing && !keepgoing(1 - static_cast<double>(remaining) / n)) return false;
       double bestinc = std::numeric_limits<double>::infinity();
       int a = -1, b = -1;
-      // Every other cluster is a candidate, the first one of the round too: leaving it out
-      // would make the tree depend on which row comes first.
+      // Every other cluster of the round's start is a candidate, the first one and those merged
+      // earlier in this round too: a cluster whose nearest was merged before it came up waits for
+      // the next round, instead of taking its second nearest, which made the tree depend on the
+      // order of the rows.
       if (!merged[static_cast<std::size_t>(p)])
         for (int q = 0; q < c; ++q) {
-          if (q == p || merged[static_cast<std::size_t>(q)]) continue;
+          if (q == p) continue;
           const double x = inc(p, q);
           if (x < bestinc) {
             bestinc = x;
@@ -387,9 +408,9 @@ bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int&
             b = q;
           }
         }
-      if (a < 0) continue;
-      // A rival nearer to b by more than rounding (1e-30, or that share of an increment below 1).
-      const double tie = 1e-30 * std::min(1.0, bestinc);
+      if (a < 0 || merged[static_cast<std::size_t>(b)]) continue;
+      // A rival nearer to b by more than the rounding of the increment itself.
+      const double tie = 1e-10 * bestinc;
       bool rival = false;
       for (int j = 0; j < c && !rival; ++j)
         if (j != a && j != b && inc(b, j) < bestinc - tie) rival = true;
@@ -402,7 +423,7 @@ bool ward(const TarrayDD& data, int N, const TarrayD& colmeans, Tree& tree, int&
       k->nodesabove = na->nodesabove + nb->nodesabove;
       std::vector<int> rows;
       members(k, rows);
-      k->level = -std::sqrt(wgss(data, N, colmeans, rows));
+      k->level = -(std::sqrt(wgss(centred, N, nomeans, rows)) / unit);
       const Info& ia = info[static_cast<std::size_t>(current[static_cast<std::size_t>(a)])];
       const Info& ib = info[static_cast<std::size_t>(current[static_cast<std::size_t>(b)])];
       Info f;
@@ -571,18 +592,7 @@ bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, co
 TarrayD varmeans(const TarrayDD& data, int rows, int columns)
 {
   TarrayD m = newvector(columns);
-  for (int j = 1; j <= columns; ++j) {
-    double sum = 0;
-    int k = 0;
-    for (int i = 1; i <= rows; ++i) {
-      const double x = data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-      if (!ismissing(x)) {
-        sum += x;
-        ++k;
-      }
-    }
-    m[static_cast<std::size_t>(j)] = k == 0 ? 0 : sum / k;
-  }
+  for (int j = 1; j <= columns; ++j) m[static_cast<std::size_t>(j)] = columnmeanknown(data, j, rows);
   return m;
 }
 

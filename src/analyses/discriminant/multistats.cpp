@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/linsolve.h"
 #include "workbench/readers.h"
@@ -27,11 +29,19 @@ void groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, Tarr
     const int k = g[i];
     if (k < 1 || k > G) continue;
     ++sizes[k];
-    for (int j = 1; j <= p; ++j) means[k][j] += x[i][j];
   }
-  for (int k = 1; k <= G; ++k)
-    if (sizes[k] > 0)
-      for (int j = 1; j <= p; ++j) means[k][j] /= sizes[k];
+  // Each group's means as meanof takes them (a running sum of values far from zero rounds away
+  // their spread).
+  std::vector<std::vector<double>> values(static_cast<std::size_t>(G) + 1);
+  for (int j = 1; j <= p; ++j) {
+    for (auto& v : values) v.clear();
+    for (int i = 1; i <= n; ++i)
+      if (g[i] >= 1 && g[i] <= G) values[static_cast<std::size_t>(g[i])].push_back(x[i][j]);
+    for (int k = 1; k <= G; ++k) {
+      const auto& v = values[static_cast<std::size_t>(k)];
+      means[k][j] = meanof(v.data(), static_cast<int>(v.size()));
+    }
+  }
   TarrayD d = newvector(p);
   for (int i = 1; i <= n; ++i) {
     const int k = g[i];
@@ -73,14 +83,14 @@ namespace multistats {
 bool cholesky(const TarrayDD& a, int p, TarrayDD& L, double& logdet)
 {
   L = newmatrix(p, p);
-  double big = 0;
-  for (int j = 1; j <= p; ++j) big = std::max(big, a[j][j]);
-  if (!(big > 0)) return false;
   logdet = 0;
   for (int j = 1; j <= p; ++j) {
     double s = a[j][j];
     for (int k = 1; k < j; ++k) s -= L[j][k] * L[j][k];
-    if (!(s > 1e-12 * big)) return false;
+    // The pivot is the variance of variable j left by the variables before it: negligible beside
+    // its own variance (a variable that the others determine), not beside the largest variance of
+    // all, beside which a variable of a small scale would pass for a constant.
+    if (!(s > 1e-12 * a[j][j])) return false;
     L[j][j] = std::sqrt(s);
     logdet += std::log(s);
     for (int i = j + 1; i <= p; ++i) {

@@ -841,8 +841,8 @@ QString refusal(int M, int N, int envN, int D)
 
 namespace {
 
-// Pearson's r of x and y over the complete pairs of 1..n; 0 where either has no spread, NaN
-// where the values are too large for their squares.
+// Pearson's r of x and y over the complete pairs of 1..n; 0 where either has no spread beyond
+// the rounding of its values.
 double correlation(const TarrayD& x, const TarrayD& y, int n)
 {
   const double sx = stdevknown(x), sy = stdevknown(y);
@@ -852,16 +852,8 @@ double correlation(const TarrayD& x, const TarrayD& y, int n)
     if (!ismissing(y[i])) my = std::max(my, std::fabs(y[i]));
   }
   if (!(sx > 1e-12 * mx) || !(sy > 1e-12 * my)) return 0;
-  const double r = covarianceknown(x, y, n) / (sx * sy);
-  if (std::isfinite(r) || !std::isfinite(mx) || !std::isfinite(my)) return std::isfinite(r) ? r : std::nan("");
-  // Overflow: r does not change when both are scaled.
-  TarrayD a = x, b = y;
-  for (int i = 1; i <= n; ++i) {
-    if (!ismissing(a[i])) a[i] /= mx;
-    if (!ismissing(b[i])) b[i] /= my;
-  }
-  const double scaled = covarianceknown(a, b, n) / (stdevknown(a) * stdevknown(b));
-  return std::isfinite(scaled) ? scaled : std::nan("");
+  const double r = correlationknown(x, y, n);
+  return ismissing(r) ? 0.0 : r;
 }
 
 // c clamped to [lo, hi]; NaN stays NaN.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -24,7 +25,7 @@ constexpr int kBest = 10;
 constexpr double kEmptyObjective = 1e26;
 constexpr double kEmptyMark = 1000000.0;
 constexpr double kPivot = 1e-8;
-constexpr double kSpread = 1e-6;
+constexpr double kSpread = 16 * std::numeric_limits<double>::epsilon(); // of the largest value
 
 // The generator of the random starts: the platform's, or the private one of this thread's
 // PrivateLtsStream.
@@ -221,11 +222,16 @@ private:
     m = zero ? 0 : amdan(a, n);
     for (int i = 1; i <= n; ++i) dev[i] = std::abs(v[i] - m);
     s = 1.4826 * amdan(dev, n);
-    if (std::abs(s) <= kSpread) {
+    // No spread is a spread at the rounding of the values themselves, not one below a fixed
+    // size, which the data of a small scale lie under wholly and data far from zero may reach.
+    double big = 0;
+    for (int i = 1; i <= n; ++i) big = std::max(big, std::abs(v[i]));
+    const double none = kSpread * big;
+    if (!(std::abs(s) > none)) {
       double sum = 0;
       for (int i = 1; i <= n; ++i) sum += dev[i];
       s = 1.2533 * sum / n;
-      if (std::abs(s) <= kSpread) return false;
+      if (!(std::abs(s) > none)) return false;
     }
     for (int i = 1; i <= n; ++i) v[i] = (v[i] - m) / s;
     return true;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/shared/lsqcore.h"
 #include "graphics/grseries.h"
+#include "numerics/descriptive.h"
 #include "numerics/linsolve.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/dialogs.h"
@@ -197,14 +199,22 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
   }
   f.phi = family == Binomial || family == Poisson ? 1 : f.X2 / (N - 2);
   f.D0 = dev_interceptonly(y, N, family, link);
-  // An estimated dispersion of 0 (the curve through every point, up to rounding against the
-  // responses' size) leaves the likelihood and G without a value instead of dividing by it.
-  double scale = N;
+  // An estimated dispersion of 0 (the curve through every point, up to rounding) leaves the
+  // likelihood and G without a value instead of dividing by it. For normal responses it is judged
+  // against their spread about their mean, not against their own squares, which an offset fills
+  // (a real scatter far from zero passed for none), and never below the rounding of the values.
+  double bound = 1e-20 * N;
   if (family == Normal) {
-    scale = 0;
-    for (int i = 1; i <= N; ++i) scale += y[i] * y[i];
+    const double ym = meanof(y.data() + 1, N);
+    constexpr double ulps = 64 * std::numeric_limits<double>::epsilon();
+    double spread = 0, size = 0;
+    for (int i = 1; i <= N; ++i) {
+      spread += (y[i] - ym) * (y[i] - ym);
+      size += y[i] * y[i];
+    }
+    bound = std::max(1e-20 * spread, ulps * ulps * size);
   }
-  if (family != Binomial && family != Poisson && f.X2 <= 1e-20 * scale) {
+  if (family != Binomial && family != Poisson && f.X2 <= bound) {
     f.phi = 0;
     f.sea = f.seb = 0;
     f.loglik = f.G = f.p = MISSING_VALUE;

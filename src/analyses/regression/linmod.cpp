@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/eigen.h"
@@ -43,13 +45,6 @@ template <class V>
 void fillall(V& v, int size, typename V::value_type value)
 {
   v.assign(static_cast<std::size_t>(size) + 1, value);
-}
-
-// Sample covariance of complete x[1..n], y[1..n] from raw sums; the same formula for the observed
-// and every permuted order, so the observed order counts as at least as extreme.
-double covariancefromsums(double sx, double sy, double sxy, int n)
-{
-  return (n * sxy - sx * sy) / (static_cast<double>(n) * (n - 1));
 }
 
 } // namespace
@@ -145,6 +140,33 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
       y[i] = std::log10(y[i]);
     }
   }
+  // The regression runs on x and y times powers of two that bring each near 1: r, t, p and the
+  // tests do not depend on the scale, and the squares and products of data beyond about 1e154 or
+  // below 1e-154 neither overflow nor vanish. What has units goes back to them at the end (a
+  // quantity beyond the range of numbers then reads not computable).
+  double bx = 0, by = 0;
+  for (int i = 1; i <= n; ++i) {
+    bx = std::max(bx, std::fabs(x[i]));
+    by = std::max(by, std::fabs(y[i]));
+  }
+  // The major axis depends on the units of x and y together: both take one power of two there.
+  const auto unitof = [](double big) { return big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0; };
+  const bool together = o.method == Method::MA;
+  const double fx = unitof(together ? std::max(bx, by) : bx), fy = together ? fx : unitof(by);
+  for (int i = 1; i <= n; ++i) {
+    x[i] *= fx;
+    y[i] *= fy;
+  }
+  // Back to the units x^px y^py.
+  const auto units = [fx, fy](double v, int px, int py) {
+    if (ismissing(v)) return v;
+    double u = v;
+    for (int i = 0; i < px; ++i) u /= fx;
+    for (int i = 0; i < py; ++i) u /= fy;
+    for (int i = 0; i > px; --i) u *= fx;
+    if (!std::isfinite(u) || (u == 0 && v != 0)) return std::numeric_limits<double>::quiet_NaN();
+    return u;
+  };
   const bool zero = o.zero;
   double minx = 2147483647.0, maxx = -2147483647.0;
   double Sx = 0, Sy = 0, Sxx = 0, Syy = 0, Sxy = 0;
@@ -160,21 +182,23 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   m.n[k] = n;
   const double meanx = meanknown(x), meany = meanknown(y);
   const double sx = stdevknown(x);
-  m.s2xi[k] = zero ? Sxx / (n - 1) : sx * sx;
+  const double s2x = zero ? Sxx / (n - 1) : sx * sx;
+  m.s2xi[k] = units(s2x, 2, 0);
   if (sx == 0) {
     error("Zero variance on X");
     return false;
   }
   const double sy = stdevknown(y);
-  m.s2yi[k] = zero ? Syy / (n - 1) : sy * sy;
+  const double s2y = zero ? Syy / (n - 1) : sy * sy;
+  m.s2yi[k] = units(s2y, 0, 2);
   if (sy == 0) {
     error("Zero variance on Y");
     return false;
   }
   const double c = covarianceknown(x, y, n);
-  m.sxyi[k] = zero ? Sxy / (n - 1) : c;
+  m.sxyi[k] = units(zero ? Sxy / (n - 1) : c, 1, 1);
 
-  double rr = std::clamp(c / (sx * sy), -1.0, 1.0);
+  const double rr = correlationknown(x, y, n);
   const double tr = rr * std::sqrt((n - 2) / ((1.000000000000001 - rr) * (rr + 1.000000000000001)));
   const double den = (n - 2) + tr * tr;
   const double pr = den == 0 ? 1.0 : incompletebeta((n - 2) / 2.0, 0.5, (n - 2) / den);
@@ -206,7 +230,7 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   case Method::MA: {
     const double d = zero ? (Syy - Sxx) / (n - 1) : sy * sy - sx * sx;
     const double w = zero ? Sxy / (n - 1) : c;
-    if (negligible(w, std::sqrt(m.s2xi[k] * m.s2yi[k]))) {
+    if (negligible(w, std::sqrt(s2x * s2y))) {
       // Uncorrelated: the major axis is the x axis when x spreads more, else it is vertical or
       // undefined.
       if (d >= 0) {
@@ -263,11 +287,11 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   if (o.method != Method::Prais) bootstrap(x, y, n, o, a, b, alo, ahi, blo, bhi, progress);
 
   if (o.method == Method::OLS || o.method == Method::Prais) {
-    m.sumx[k] = Sx;
-    m.sumy[k] = Sy;
-    m.sumxx[k] = Sxx;
-    m.sumyy[k] = Syy;
-    m.sumxy[k] = Sxy;
+    m.sumx[k] = units(Sx, 1, 0);
+    m.sumy[k] = units(Sy, 0, 1);
+    m.sumxx[k] = units(Sxx, 2, 0);
+    m.sumyy[k] = units(Syy, 0, 2);
+    m.sumxy[k] = units(Sxy, 1, 1);
   }
 
   if (err != 0) {
@@ -277,14 +301,14 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
 
   double sse = 0;
   for (int i = 1; i <= n; ++i) sse += sq(y[i] - a - b * x[i]);
-  r.s2vec[k] = sse / (zero ? n - 1 : n - 2);
-  r.sxxvec[k] = zero ? Sxx : MISSING_VALUE;
-  r.sxvec[k] = sx;
-  r.minxvec[k] = minx;
-  r.maxxvec[k] = maxx;
+  r.s2vec[k] = units(sse / (zero ? n - 1 : n - 2), 0, 2);
+  r.sxxvec[k] = zero ? units(Sxx, 2, 0) : MISSING_VALUE;
+  r.sxvec[k] = units(sx, 1, 0);
+  r.minxvec[k] = units(minx, 1, 0);
+  r.maxxvec[k] = units(maxx, 1, 0);
   r.n1vec[k] = n;
-  r.meanxvec[k] = meanx;
-  r.meanyvec[k] = meany;
+  r.meanxvec[k] = units(meanx, 1, 0);
+  r.meanyvec[k] = units(meany, 0, 1);
   r.rvec[k] = rr;
   r.tvec[k] = tr;
   r.pvec[k] = pr;
@@ -301,29 +325,37 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   }
   r.atvec[k] = tb;
   r.apvec[k] = pb;
-  r.avec[k] = a;
-  r.bvec[k] = b;
-  r.sigavec[k] = sa;
-  r.sigbvec[k] = sb;
-  r.alovec[k] = alo;
-  r.ahivec[k] = ahi;
-  r.blovec[k] = blo;
-  r.bhivec[k] = bhi;
+  r.avec[k] = units(a, 0, 1);
+  r.bvec[k] = units(b, -1, 1);
+  r.sigavec[k] = units(sa, 0, 1);
+  r.sigbvec[k] = units(sb, -1, 1);
+  r.alovec[k] = units(alo, 0, 1);
+  r.ahivec[k] = units(ahi, 0, 1);
+  r.blovec[k] = units(blo, -1, 1);
+  r.bhivec[k] = units(bhi, -1, 1);
   r.ok[k] = 1;
   residualstats(x, y, n, b, a, k, r);
+  r.SEEvec[k] = units(r.SEEvec[k], 0, 1);
 
-  // Permutation test of r: the covariance changes only through sum xy.
+  // Permutation test of r: the covariance changes only through the sum of the products of the
+  // deviations from the means (not through raw sums, whose difference of values far from zero
+  // keeps only their rounding).
   if (n <= 2) {
     r.ppermutvec[k] = 1;
   } else {
-    TarrayD yp = y;
-    const double c0 = covariancefromsums(Sx, Sy, Sxy, n);
+    TarrayD dx = newvector(n), yp = newvector(n);
+    double c0 = 0;
+    for (int i = 1; i <= n; ++i) {
+      dx[i] = x[i] - meanx;
+      yp[i] = y[i] - meany;
+      c0 += dx[i] * yp[i];
+    }
     int count = 0;
     for (int rep = 1; rep <= kPermutations; ++rep) {
       shuffle(yp, n, RandomStream::Library);
       double sxy = 0;
-      for (int i = 1; i <= n; ++i) sxy += x[i] * yp[i];
-      if (sq(covariancefromsums(Sx, Sy, sxy, n)) >= c0 * c0) ++count;
+      for (int i = 1; i <= n; ++i) sxy += dx[i] * yp[i];
+      if (sq(sxy) >= c0 * c0) ++count;
     }
     r.ppermutvec[k] = (count + 1) / static_cast<double>(kPermutations + 1);
   }
@@ -388,12 +420,8 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
     case Method::MA: {
       double mx = 0, my = 0;
       if (!zero) {
-        for (int j = 1; j <= n; ++j) {
-          mx += xs[j];
-          my += ys[j];
-        }
-        mx /= n;
-        my /= n;
+        mx = meanof(xs.data() + 1, n);
+        my = meanof(ys.data() + 1, n);
       }
       double vx = 0, vy = 0, cxy = 0;
       for (int j = 1; j <= n; ++j) {
@@ -592,9 +620,20 @@ double GRADSOL(const TarrayD& A, int M, double C, int N)
 void residualstats(const TarrayD& x, const TarrayD& y, int n, double slope, double intercept, int k, Results& r)
 {
   TarrayD e = newvector(n), q = newvector(n), xv(x.begin(), x.begin() + n + 1);
+  // From the deviations from the means, which keep their digits on data far from zero (less the
+  // mean of the deviations from the rounded mean, the part of the mean its rounding left out); the
+  // line's own offset from the means' point (none for these estimators but rounding) once for all.
+  const double xm = meanof(x.data() + 1, n), ym = meanof(y.data() + 1, n);
+  TarrayD dx = newvector(n), dy = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    dx[i] = x[i] - xm;
+    dy[i] = y[i] - ym;
+  }
+  const double xlo = meanof(dx.data() + 1, n), ylo = meanof(dy.data() + 1, n);
+  const double away = (ym - slope * xm - intercept) + (ylo - slope * xlo);
   double see = 0;
   for (int i = 1; i <= n; ++i) {
-    e[i] = y[i] - (slope * x[i] + intercept);
+    e[i] = ((dy[i] - ylo) - slope * (dx[i] - xlo)) + away;
     q[i] = e[i] * e[i];
     see += q[i];
   }
@@ -604,7 +643,7 @@ void residualstats(const TarrayD& x, const TarrayD& y, int n, double slope, doub
   if (s_q == 0 || negligible(s_q, see / n) || s_x == 0) {
     r.breuschvec[k] = r.breuschpvec[k] = MISSING_VALUE;
   } else {
-    const double rr = std::clamp(covarianceknown(xv, q, n) / (s_x * s_q), -1.0, 1.0);
+    const double rr = correlationknown(xv, q, n);
     r.breuschvec[k] = n * rr * rr;
     r.breuschpvec[k] = GAMMQ(0.5, n * rr * rr / 2);
   }
@@ -922,6 +961,10 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Results& r, cons
       tquantile(0.025, df, t);
       TarrayD bx = newvector(11), lo = newvector(11), hi = newvector(11);
       const double s2 = r.s2vec[k], sx = r.sxvec[k], mx = r.meanxvec[k], my = r.meanyvec[k];
+      // The residual deviation from the residuals' own (the variance of data beyond about 1e154 is
+      // beyond the range of numbers); a band that still cannot be had is not drawn.
+      const double s = r.SEEvec[k] * std::sqrt(static_cast<double>(n) / (n - 2));
+      bool drawn = true;
       for (int j = 0; j <= 10; ++j) {
         const double xj = minx + j * (maxx - minx) / 10;
         double centre, se;
@@ -930,14 +973,17 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Results& r, cons
           se = std::sqrt(s2 * xj * xj / r.sxxvec[k]);
         } else {
           centre = my + b * (xj - mx);
-          se = std::sqrt(s2 * (1.0 / n + sq(xj - mx) / ((n - 1) * sx * sx)));
+          se = s * std::sqrt(1.0 / n + sq((xj - mx) / sx) / (n - 1));
         }
         bx[j + 1] = xj;
         lo[j + 1] = centre - t * se;
         hi[j + 1] = centre + t * se;
+        drawn = drawn && std::isfinite(lo[j + 1]) && std::isfinite(hi[j + 1]);
       }
-      graddpolyline(grc, bx, lo, 1, blue, TStrokeDash::Solid, false);
-      graddpolyline(grc, bx, hi, 1, blue, TStrokeDash::Solid, false);
+      if (drawn) {
+        graddpolyline(grc, bx, lo, 1, blue, TStrokeDash::Solid, false);
+        graddpolyline(grc, bx, hi, 1, blue, TStrokeDash::Solid, false);
+      }
     }
   }
   grautoscale(grc, true, true);

@@ -83,18 +83,9 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
     }
   }
 
-  // Residuals and fitted values about the means.
-  TarrayDD e = newmatrix(n, k), h = newmatrix(n, k);
-  for (int i = 1; i <= k; ++i) {
-    double mean = 0;
-    for (int r = 1; r <= n; ++r) mean += Y[r][i];
-    mean /= n;
-    for (int r = 1; r <= n; ++r) {
-      e[r][i] = Y[r][i] - f.fitted[r][i];
-      h[r][i] = f.fitted[r][i] - mean;
-    }
-  }
-  const TarrayDD E = lsq::crossproducts(e, n, k), H = lsq::crossproducts(h, n, k);
+  // Residuals and fitted values about the means, as the fit scaled them (the same scale in every
+  // fit of these responses): lambda and F do not depend on it.
+  const TarrayDD E = lsq::crossproducts(f.residual, n, k), H = lsq::crossproducts(f.explained, n, k);
   TarrayDD T = E;
   for (int a = 1; a <= k; ++a)
     for (int b = 1; b <= k; ++b) T[a][b] += H[a][b];
@@ -147,10 +138,7 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
       for (int c : {1, 2, 5}) grid.setCell(row, c, errortext);
       continue;
     }
-    TarrayDD ej = newmatrix(n, k);
-    for (int r = 1; r <= n; ++r)
-      for (int i = 1; i <= k; ++i) ej[r][i] = Y[r][i] - fj.fitted[r][i];
-    const TarrayDD Ej = lsq::crossproducts(ej, n, k);
+    const TarrayDD Ej = lsq::crossproducts(fj.residual, n, k);
     double lj = 0;
     bool zj = false;
     if (!lsq::wilks(E, Ej, k, lj, zj)) {

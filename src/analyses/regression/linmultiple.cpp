@@ -38,21 +38,18 @@ bool compute(const Tmyarray& sel, Result& out)
   r.dependent = sel.colnames.value(0);
   for (int j = 1; j <= p; ++j) r.independents << sel.colnames.value(j);
   TarrayDD X = newmatrix(n, q), Y = newmatrix(n, 1);
-  double ymean = 0;
   for (int i = 1; i <= n; ++i) {
     X[i][1] = 1;
     for (int j = 1; j <= p; ++j) X[i][j + 1] = kept.arr[i][j + 1];
     Y[i][1] = kept.arr[i][1];
-    ymean += Y[i][1];
   }
-  ymean /= n;
   lsq::Fit f;
   if (!lsq::fit(X, n, q, Y, 1, f)) {
     dialogs().error(QStringLiteral("Matrix not invertible - multiple regression failed"));
     return false;
   }
-  double sst = 0;
-  for (int i = 1; i <= n; ++i) sst += (Y[i][1] - ymean) * (Y[i][1] - ymean);
+  // Both sums of squares of the fit's scaled responses: R^2 and F do not depend on the scale.
+  const double sst = f.sst[1];
   if (sst == 0) {
     dialogs().error(QStringLiteral("All dependent values equal - multiple regression failed"));
     return false;

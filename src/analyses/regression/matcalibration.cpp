@@ -70,7 +70,7 @@ bool observedplot(grcontextP grc, const TarrayD& obs, const TarrayD& est, int n,
     error = QStringLiteral("Zero variance on Y");
     return false;
   }
-  const double r = covarianceknown(x, y, highindex(x)) / (stdevknown(x) * sy);
+  const double r = correlationknown(x, y, highindex(x));
   r2 = r * r;
   double lo = MISSING_VALUE, hi = -MISSING_VALUE;
   for (int i = 1; i <= n; ++i) {

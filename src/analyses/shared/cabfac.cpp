@@ -5,6 +5,7 @@
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
@@ -84,11 +85,16 @@ QString refusal(const Tmyarray& sel, bool hasenv)
 void unitrows(TarrayDD& rows, int M, int N)
 {
   for (int i = 1; i <= M; ++i) {
+    // The length of the row brought near unit size by a power of two: the squares of values beyond
+    // about 1e154 or below 1e-154 would overflow or vanish.
+    double big = 0;
+    for (int p = 1; p <= N; ++p) big = std::max(big, std::fabs(rows[i][p]));
+    if (!(big > 0) || !std::isfinite(big)) continue;
+    const double unit = binaryscale(big);
     double s = 0;
-    for (int p = 1; p <= N; ++p) s += rows[i][p] * rows[i][p];
-    if (s <= 0) continue;
+    for (int p = 1; p <= N; ++p) s += (rows[i][p] * unit) * (rows[i][p] * unit);
     const double len = std::sqrt(s);
-    for (int p = 1; p <= N; ++p) rows[i][p] /= len;
+    for (int p = 1; p <= N; ++p) rows[i][p] = rows[i][p] * unit / len;
   }
 }
 
@@ -317,7 +323,7 @@ bool fitstatistics(const TarrayD& y, const TarrayD& yhat, int M, double& r2, dou
     error = QStringLiteral("Zero variance on Y");
     return false;
   }
-  const double r = std::clamp(covarianceknown(a, b, M) / (sy * sh), -1.0, 1.0);
+  const double r = correlationknown(a, b, M);
   r2 = r * r;
   double ss = 0;
   for (int i = 1; i <= M; ++i) ss += (yhat[i] - y[i]) * (yhat[i] - y[i]);

@@ -7,7 +7,6 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"
-#include "numerics/twosampletests.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
@@ -59,53 +58,55 @@ bool compute(const Tmyarray& sel, Result& out)
     dialogs().error(QStringLiteral("Zero variance on X"));
     return false;
   }
+  // One fit of every response on x: it takes each response less its mean and times a power of
+  // two, so that r, t, lambda and F are those of the data at any scale or offset.
+  TarrayDD X = newmatrix(M, 2), Y = newmatrix(M, p);
+  for (int i = 1; i <= M; ++i) {
+    X[i][1] = 1;
+    X[i][2] = x[i];
+    for (int j = 1; j <= p; ++j) Y[i][j] = r.arr[i][j + 1];
+  }
+  lsq::Fit f;
+  if (!lsq::fit(X, M, 2, Y, p, f)) {
+    dialogs().error(QStringLiteral("Zero variance on X"));
+    return false;
+  }
   bool zerovariance = false;
   const double c = 1.000000000000001;
-  const TarrayD sig = newvector(M);
   for (int j = 1; j <= p; ++j) {
     const TarrayD y = column(r.arr, j + 1, M);
-    const double sy = stdevknown(y);
-    double rr = 0;
-    if (sy != 0)
-      rr = covarianceknown(x, y, M) / (sx * sy);
-    else
+    double rr = correlationknown(x, y, M);
+    if (ismissing(rr)) {
+      rr = 0;
       zerovariance = true;
-    rr = std::clamp(rr, -1.0, 1.0);
+    }
     const double t = rr * std::sqrt((M - 2) / ((c - rr) * (rr + c)));
     const double nu = M - 2;
     r.rs[j] = rr;
     r.ps[j] = nu + t * t == 0 ? 1 : lsq::tprob(t, nu);
-    double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
-    bool err = false;
-    linefit(x, y, M, sig, false, a, b, siga, sigb, chi2, q, false, err);
-    r.intercepts[j] = a;
-    r.slopes[j] = b;
-    r.errintercepts[j] = siga;
-    r.errslopes[j] = sigb;
+    const lsq::Coefficient a = lsq::coefficient(f, 1, j, M - 2), b = lsq::coefficient(f, 2, j, M - 2);
+    r.intercepts[j] = a.b;
+    r.slopes[j] = b.b;
+    r.errintercepts[j] = a.se;
+    r.errslopes[j] = b.se;
   }
 
-  // Regression (H) and residual (E) sums of squares and products.
-  TarrayDD h = newmatrix(M, p), e = newmatrix(M, p);
-  for (int j = 1; j <= p; ++j) {
-    double mean = 0;
-    for (int i = 1; i <= M; ++i) mean += r.arr[i][j + 1];
-    mean /= M;
-    for (int i = 1; i <= M; ++i) {
-      const double fitted = r.intercepts[j] + r.slopes[j] * x[i];
-      h[i][j] = fitted - mean;
-      e[i][j] = r.arr[i][j + 1] - fitted;
-    }
-  }
-  const TarrayDD H = lsq::crossproducts(h, M, p), E = lsq::crossproducts(e, M, p);
+  // Regression (H) and residual (E) sums of squares and products of the scaled responses; the
+  // traces of R^2 and the mean square add the responses in their own units, each term here taken
+  // to the scale of the largest response, so that neither overflows where the ratio does not.
+  const TarrayDD H = lsq::crossproducts(f.explained, M, p), E = lsq::crossproducts(f.residual, M, p);
+  double least = f.yscale[1];
+  for (int j = 2; j <= p; ++j) least = std::min(least, f.yscale[j]);
   TarrayDD T = E;
   double trH = 0, trE = 0;
   for (int j = 1; j <= p; ++j) {
-    trH += H[j][j];
-    trE += E[j][j];
+    const double w = least / f.yscale[j];
+    trH += H[j][j] * w * w;
+    trE += E[j][j] * w * w;
     for (int k = 1; k <= p; ++k) T[j][k] += H[j][k];
   }
   r.R2 = trH / (trH + trE);
-  r.MSE = trE / (static_cast<double>(N - 1) * (M - 2));
+  r.MSE = unscaled(trE, least, 2) / (static_cast<double>(N - 1) * (M - 2));
 
   bool failed = false;
   if (zerovariance) {

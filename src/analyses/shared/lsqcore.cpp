@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
@@ -44,84 +47,177 @@ QString missingtext(const Completed& c)
       .arg(c.filled == 1 ? "" : "s");
 }
 
+namespace {
+
+// v x / y, not a number when that lies beyond the range of numbers (infinite, or zero where v is
+// not), so that it reads "not computable" rather than a wrong value.
+double inunits(double v, double x, double y)
+{
+  const double r = v * x / y;
+  if (!std::isfinite(r) || (r == 0 && v != 0)) return std::numeric_limits<double>::quiet_NaN();
+  return r;
+}
+
+// The power of two for values of largest magnitude big (1 for none).
+double unitof(double big) { return big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0; }
+
+} // namespace
+
 bool fit(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Fit& out)
 {
   out = Fit{};
   out.n = n;
   out.q = q;
   out.k = k;
-  // X'X and X'Y in one pass over the rows; (X'X)^-1 X'Y gives the same coefficients as
-  // ((X'X)^-1 X') Y without the q x n matrix.
-  TarrayDD A = newmatrix(q, q), XY = newmatrix(q, k);
+  // The first column whose values are all the same (and not zero) is the constant term.
+  for (int j = 1; j <= q && out.constant == 0 && n >= 1; ++j) {
+    bool same = X[1][j] != 0 && std::isfinite(X[1][j]);
+    for (int r = 2; r <= n && same; ++r) same = X[r][j] == X[1][j];
+    if (same) out.constant = j;
+  }
+  const int c0 = out.constant;
+  std::vector<int> cols;   // the columns of the system: all but the constant term
+  for (int j = 1; j <= q; ++j)
+    if (j != c0) cols.push_back(j);
+  const int p = static_cast<int>(cols.size());
+  TarrayD column = newvector(n), xmean = newvector(q), ymean = newvector(k);
+  out.xscale = newvector(q);
+  out.yscale = newvector(k);
+  TarrayDD Xs = newmatrix(n, p), Ys = newmatrix(n, k);
+  for (int a = 1; a <= p; ++a) {
+    const int j = cols[static_cast<std::size_t>(a - 1)];
+    for (int r = 1; r <= n; ++r) column[r] = X[r][j];
+    xmean[j] = c0 != 0 ? meanof(column.data() + 1, n) : 0.0;
+    double big = 0;
+    for (int r = 1; r <= n; ++r) big = std::max(big, std::fabs(column[r] - xmean[j]));
+    out.xscale[j] = unitof(big);
+    for (int r = 1; r <= n; ++r) Xs[r][a] = (column[r] - xmean[j]) * out.xscale[j];
+  }
+  for (int i = 1; i <= k; ++i) {
+    for (int r = 1; r <= n; ++r) column[r] = Y[r][i];
+    ymean[i] = c0 != 0 ? meanof(column.data() + 1, n) : 0.0;
+    double big = 0;
+    for (int r = 1; r <= n; ++r) big = std::max(big, std::fabs(column[r] - ymean[i]));
+    out.yscale[i] = unitof(big);
+    for (int r = 1; r <= n; ++r) Ys[r][i] = (column[r] - ymean[i]) * out.yscale[i];
+  }
+  // X'X and X'Y of the scaled columns in one pass over the rows; (X'X)^-1 X'Y gives the same
+  // coefficients as ((X'X)^-1 X') Y without the p x n matrix.
+  TarrayDD A = newmatrix(p, p), XY = newmatrix(p, k);
   for (int r = 1; r <= n; ++r) {
-    const double* x = X[r].data();
-    const double* y = Y[r].data();
-    for (int j = 1; j <= q; ++j) {
+    const double* x = Xs[r].data();
+    const double* y = Ys[r].data();
+    for (int j = 1; j <= p; ++j) {
       const double xj = x[j];
       double* row = A[j].data();
-      for (int l = j; l <= q; ++l) row[l] += xj * x[l];
+      for (int l = j; l <= p; ++l) row[l] += xj * x[l];
       double* xy = XY[j].data();
       for (int i = 1; i <= k; ++i) xy[i] += xj * y[i];
     }
   }
-  for (int j = 1; j <= q; ++j)
+  for (int j = 1; j <= p; ++j)
     for (int l = 1; l < j; ++l) A[j][l] = A[l][j];
-  TarrayD diag = newvector(q);
-  for (int j = 1; j <= q; ++j) diag[j] = A[j][j];
-  TarrayDD zero = newmatrix(q, 1);
-  int err = 0;
-  Gauss(A, q, zero, 1, err);
-  if (err) return false;
-  // Gauss's pivot test is absolute, so a column that repeats another (a constant beside the
-  // constant term) passes it on rounding. Scaled to a unit diagonal, the inverse's diagonal is
-  // 1/(1 - R^2) of each column on the others, at least 1: beyond 1e13 (or below 1) the columns are dependent within the
-  // precision of the cross products.
-  for (int j = 1; j <= q; ++j) {
-    const double inflation = A[j][j] * diag[j];
-    if (!(inflation >= 0.5 && inflation <= 1e13)) {
-      librarymessage("Error in Gauss - singular matrix");
-      return false;
+  if (p > 0) {
+    TarrayD diag = newvector(p);
+    for (int j = 1; j <= p; ++j) diag[j] = A[j][j];
+    TarrayDD zero = newmatrix(p, 1);
+    int err = 0;
+    Gauss(A, p, zero, 1, err);
+    if (err) return false;
+    // Scaled to a unit diagonal, the inverse's diagonal is 1/(1 - R^2) of each column on the
+    // others, at least 1: beyond 1e13 (or below 1) the columns are dependent within the precision
+    // of the cross products.
+    for (int j = 1; j <= p; ++j) {
+      const double inflation = A[j][j] * diag[j];
+      if (!(inflation >= 0.5 && inflation <= 1e13)) {
+        librarymessage("Error in Gauss - singular matrix");
+        return false;
+      }
     }
   }
-  out.B = newmatrix(q, k);
-  for (int j = 1; j <= q; ++j)
-    for (int l = 1; l <= q; ++l) {
+  TarrayDD beta = newmatrix(p, k);
+  for (int j = 1; j <= p; ++j)
+    for (int l = 1; l <= p; ++l) {
       const double a = A[j][l];
-      for (int i = 1; i <= k; ++i) out.B[j][i] += a * XY[l][i];
+      for (int i = 1; i <= k; ++i) beta[j][i] += a * XY[l][i];
     }
-  out.A = std::move(A);
-  out.fitted = newmatrix(n, k);
-  out.sse = newvector(k);
-  out.ssy = newvector(k);
-  for (int r = 1; r <= n; ++r) {
-    const double* x = X[r].data();
+  out.Bs = newmatrix(q, k);
+  out.B = newmatrix(q, k);
+  out.vfac = newvector(q);
+  for (int a = 1; a <= p; ++a) {
+    const int j = cols[static_cast<std::size_t>(a - 1)];
+    out.vfac[j] = A[a][a];
+    for (int i = 1; i <= k; ++i) out.Bs[j][i] = beta[a][i];
+  }
+  if (c0 != 0) {
+    // The constant term, in units of the scaled responses: their mean less the mean of each column
+    // (in its scaled units) times its coefficient, over the constant; its variance factor that of
+    // (X'X)^-1 in the design's own parametrisation, 1/n + u' (X'X)^-1 u over the constant's square.
+    const double kappa = X[1][c0];
+    TarrayD u = newvector(p);
+    for (int a = 1; a <= p; ++a) {
+      const int j = cols[static_cast<std::size_t>(a - 1)];
+      u[a] = xmean[j] * out.xscale[j];
+    }
+    double uau = 0;
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= p; ++b) uau += u[a] * A[a][b] * u[b];
+    out.vfac[c0] = (1.0 / n + uau) / (kappa * kappa);
+    out.xscale[c0] = 1;
     for (int i = 1; i <= k; ++i) {
-      double s = 0;
-      for (int j = 1; j <= q; ++j) s += x[j] * out.B[j][i];
-      out.fitted[r][i] = s;
-      const double e = Y[r][i] - s;
+      double s = ymean[i] * out.yscale[i];
+      for (int a = 1; a <= p; ++a) s -= u[a] * beta[a][i];
+      out.Bs[c0][i] = s / kappa;
+    }
+  }
+  for (int j = 1; j <= q; ++j)
+    for (int i = 1; i <= k; ++i) out.B[j][i] = inunits(out.Bs[j][i], out.xscale[j], out.yscale[i]);
+  out.residual = newmatrix(n, k);
+  out.explained = newmatrix(n, k);
+  out.sse = newvector(k);
+  out.sst = newvector(k);
+  out.rounding = newvector(k);
+  // An exact fit leaves residuals of the rounding of each value and of the terms of its fitted
+  // value (a few units in the last place of the largest of them): of the values themselves, not of
+  // their deviations from the means, so that data far from zero keep the rounding they carry.
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double ulps = 4.0 * (q + 1);
+  for (int r = 1; r <= n; ++r) {
+    const double* x = Xs[r].data();
+    for (int i = 1; i <= k; ++i) {
+      double s = 0, level = std::fabs(Y[r][i]) * out.yscale[i];
+      for (int j = 1; j <= p; ++j) {
+        s += x[j] * beta[j][i];
+        const int c = cols[static_cast<std::size_t>(j - 1)];
+        level += std::fabs(X[r][c] * out.xscale[c] * beta[j][i]);
+      }
+      out.explained[r][i] = s;
+      const double e = Ys[r][i] - s;
+      out.residual[r][i] = e;
       out.sse[i] += e * e;
-      out.ssy[i] += Y[r][i] * Y[r][i];
+      out.sst[i] += Ys[r][i] * Ys[r][i];
+      out.rounding[i] += (ulps * eps * level) * (ulps * eps * level);
     }
   }
   return true;
 }
 
-bool exactfit(const Fit& f, int i) { return f.sse[i] <= 1e-20 * f.ssy[i]; }
+bool exactfit(const Fit& f, int i) { return f.sse[i] <= f.rounding[i]; }
 
 Coefficient coefficient(const Fit& f, int m, int i, int nu)
 {
   Coefficient c;
   c.b = f.B[m][i];
-  const double d = f.A[m][m];
+  const double d = f.vfac[m];
   if (d < 0 || nu < 1) return c;
   if (exactfit(f, i)) {
     c.se = 0;
     return c;
   }
-  c.se = std::sqrt(d * f.sse[i] / nu);
-  if (!(c.se > 0)) return c;
-  c.t = c.b / c.se;
+  const double se = std::sqrt(d * f.sse[i] / nu);
+  c.se = inunits(se, f.xscale[m], f.yscale[i]);
+  if (!(se > 0)) return c;
+  c.t = f.Bs[m][i] / se;
   c.p = tprob(c.t, nu);
   return c;
 }
@@ -137,12 +233,8 @@ double fprob(double F, double df1, double df2)
 
 double simpler2(const TarrayD& y, const TarrayD& x, int n)
 {
-  const double sx = stdevknown(x);
-  if (sx == 0) return 0;
-  const double sy = stdevknown(y);
-  double r = sy == 0 ? 0 : covarianceknown(y, x, n) / (sy * sx);
-  r = std::clamp(r, -1.0, 1.0);
-  return r * r;
+  const double r = correlationknown(y, x, n);
+  return ismissing(r) ? 0.0 : r * r;
 }
 
 TarrayDD crossproducts(const TarrayDD& u, int n, int k)

@@ -25,25 +25,37 @@ Completed completerows(const TarrayDD& arr, int n, int cols, int depfirst, int d
 QString missingtext(const Completed& c);
 
 // Least squares of the responses Y[1..n][1..k] on the design X[1..n][1..q] (a constant column is
-// the caller's): A = (X'X)^-1, B = A X'Y, the fitted values and each response's residual sum of
-// squares.
+// the caller's). The fit runs on the data brought to a common footing: with a constant column, the
+// other columns and the responses less their means (a shift of a variable changes only the
+// constant term); every column and response times a power of two that brings it near 1 (a scale
+// changes nothing but the units of the coefficients). So the statistics that do not depend on a
+// shift or scale (t, p, R^2, F, Wilks' lambda) are the same for data at any scale the numbers
+// hold and at any offset they keep. The quantities of the responses are given times yscale, so
+// that they are comparable between fits of the same responses.
 struct Fit {
   int n = 0, q = 0, k = 0;
-  TarrayDD A;      // [q][q]
-  TarrayDD B;      // [q][k]
-  TarrayDD fitted; // [n][k]
-  TarrayD sse;     // [k]
-  TarrayD ssy;     // [k] sum of the squared responses: the scale an exact fit is judged against
+  int constant = 0;    // the design's constant column, 0 when there is none
+  TarrayDD B;          // [q][k] coefficients in the data's units (beyond the range: not finite)
+  TarrayDD Bs;         // [q][k] the same of the scaled data: B[m][i] = Bs[m][i] xscale[m] / yscale[i]
+  TarrayD vfac;        // [q] the variance of Bs[m][i] is vfac[m] sse[i] / (residual degrees of freedom)
+  TarrayD xscale;      // [q]
+  TarrayD yscale;      // [k]
+  TarrayDD residual;   // [n][k] residuals, times yscale
+  TarrayDD explained;  // [n][k] fitted values less the responses' mean (less 0 without a constant), times yscale
+  TarrayD sse;         // [k] residual sum of squares, times yscale^2
+  TarrayD sst;         // [k] sum of squares of the responses about their mean (about 0 without a constant), times yscale^2
+  TarrayD rounding;    // [k] the residual sum of squares that the rounding of the data leaves of an exact fit
 };
 
-// False, after the inversion's own message, when X'X is singular.
+// False, after the inversion's own message, when X'X is singular or singular within the precision
+// of the numbers.
 bool fit(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Fit& out);
 
-// An exact fit: residuals at the level of rounding against the responses' own size.
+// An exact fit: residuals at the level of the rounding of the data and of the fitted values.
 bool exactfit(const Fit& f, int i);
 
-// Coefficient m of response i with nu residual degrees of freedom. A standard error that cannot be
-// had (a negative diagonal entry of the inverse from rounding, no degrees of freedom) is missing,
+// Coefficient m of response i with nu residual degrees of freedom, in the data's units (t and p
+// from the scaled data). A standard error that cannot be had (no degrees of freedom) is missing,
 // and so are t and p then; an exact fit has standard error 0 and missing t and p.
 struct Coefficient {
   double b = 0, se = MISSING_VALUE, t = MISSING_VALUE, p = MISSING_VALUE;
@@ -55,7 +67,8 @@ Coefficient coefficient(const Fit& f, int m, int i, int nu);
 double tprob(double t, double nu);
 double fprob(double F, double df1, double df2);
 
-// r^2 of the plain correlation of y and x over rows 1..n; 0 when x has no spread.
+// r^2 of the plain correlation of y and x over rows 1..n, at any scale of either; 0 when either
+// has no spread.
 double simpler2(const TarrayD& y, const TarrayD& x, int n);
 
 // Sum over rows 1..n of u(r) u(r)' for u[1..n][1..k].

@@ -135,7 +135,9 @@ std::vector<int> doubledranks(const TarrayD& w, int n)
 double exactpermmeans(const TarrayD& values, int n1, int n2, double D)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
-  const TarrayD z = lessfirst(values, N);
+  double unit = 1;
+  const TarrayD z = lessmiddle(values, N, unit);
+  D *= unit;
   double T = 0;
   for (int i = 1; i <= N; ++i) T += z[i];
   const double inv1 = 1.0 / m, inv2 = 1.0 / (N - m);
@@ -153,7 +155,8 @@ double exactpermmeans(const TarrayD& values, int n1, int n2, double D)
 double exactpermvariances(const TarrayD& values, int n1, int n2, double F)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
-  const TarrayD z = lessfirst(values, N);
+  double unit = 1;
+  const TarrayD z = lessmiddle(values, N, unit);
   const Tally t = oversets(N, m, 6.0 * N, [&](const std::vector<int>& prefix) {
     Tally part;
     enumeratesets(N, m, prefix, [&](const std::vector<int>& c) {
@@ -376,32 +379,35 @@ double adfittedp(double Z)
 
 std::string ttests(const Samples& s, int P, int B)
 {
-  const TarrayD& x = s.v1;
-  const TarrayD& y = s.v2;
+  // Everything is taken from the values times a power of two, which leaves t, p and the
+  // permutations as they are: values beyond about 1e154 or below 1e-154 have variances beyond the
+  // range of numbers. What is shown in the values' units is taken back at the end.
+  const double f = samplescale(s.v1, s.v2);
+  const TarrayD x = timesscale(s.v1, f), y = timesscale(s.v2, f);
   const int n1 = s.n1(), n2 = s.n2();
   std::string st = header(s, "<b>Tests for equal means</b><br><br><i><b>", "<br>");
   const double m1 = meanknown(x), m2 = meanknown(y), v1 = varianceknown(x), v2 = varianceknown(y);
-  st += "<b>Mean:</b><ind x=\"100\">" + g5(m1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + g5(m2) + "<br>";
+  const auto back = [f](double v) { return g5(unscaled(v, f)); };
+  st += "<b>Mean:</b><ind x=\"100\">" + back(m1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + back(m2) + "<br>";
   double t1 = 0, t2 = 0;
   tquantile(0.975, n1 - 1, t1);
   tquantile(0.975, n2 - 1, t2);
   const double h1 = t1 * std::sqrt(v1) / std::sqrt(n1), h2 = t2 * std::sqrt(v2) / std::sqrt(n2);
-  st += "<b>95% conf.:</b><ind x=\"100\">(" + g5(m1 - h1) + " " + g5(m1 + h1) + ")<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" +
-        g5(m2 - h2) + " " + g5(m2 + h2) + ")<br>";
-  st += "<b>Variance:</b><ind x=\"100\">" + g5(v1) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" + g5(v2) + "<br><br>";
+  st += "<b>95% conf.:</b><ind x=\"100\">(" + back(m1 - h1) + " " + back(m1 + h1) + ")<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" +
+        back(m2 - h2) + " " + back(m2 + h2) + ")<br>";
+  st += "<b>Variance:</b><ind x=\"100\">" + g5(unscaled(v1, f, 2)) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" +
+        g5(unscaled(v2, f, 2)) + "<br><br>";
   if (v1 == 0 || v2 == 0) return st + "<b>Zero variance, can not perform tests<br>";
 
   const int df = n1 + n2 - 2;
-  // The pooled variance from the two variances, weighted: the sum of squares itself may lie
-  // beyond the range of numbers where the variances do not.
   const double sp2 = (n1 - 1.0) / df * v1 + (n2 - 1.0) / df * v2, hm = 2 / (1.0 / n1 + 1.0 / n2);
   double tc = 0;
   tquantile(0.975, df, tc);
   const double h = tc * std::sqrt(2 * sp2 / hm);
 
   const double D = std::fabs(m1 - m2);
-  st += "<b>Difference between means:</b><ind x=\"200\">" + g5(D) + "<br>";
-  st += "<b>95% conf. interval (parametric):</b><ind x=\"200\">(" + g5(D - h) + " " + g5(D + h) + ")<br>";
+  st += "<b>Difference between means:</b><ind x=\"200\">" + back(D) + "<br>";
+  st += "<b>95% conf. interval (parametric):</b><ind x=\"200\">(" + back(D - h) + " " + back(D + h) + ")<br>";
   int lo = 0, hi = 0;
   if (bootstrappositions(B, lo, hi)) {
     TarrayD d = newvector(B);
@@ -416,7 +422,7 @@ std::string ttests(const Samples& s, int P, int B)
       d[r] = m1 > m2 ? (m1 - m2) + (a - b) : (m2 - m1) + (b - a);
     }
     sortvector(B, d);
-    st += "<b>95% conf. interval (bootstrap):</b><ind x=\"200\">(" + g5(2 * D - d[hi]) + " " + g5(2 * D - d[lo]) + ")<br><br>";
+    st += "<b>95% conf. interval (bootstrap):</b><ind x=\"200\">(" + back(2 * D - d[hi]) + " " + back(2 * D - d[lo]) + ")<br><br>";
   } else {
     st += "<br>";
   }
@@ -440,19 +446,24 @@ std::string ttests(const Samples& s, int P, int B)
 
 std::string Ftests(const Samples& s, int P)
 {
+  // The variances of the values times a power of two: their ratio and its p are those of the
+  // values, whose own variances may lie beyond the range of numbers.
+  const double f = samplescale(s.v1, s.v2);
+  const TarrayD x = timesscale(s.v1, f), y = timesscale(s.v2, f);
   const int n1 = s.n1(), n2 = s.n2();
   std::string st = header(s, "<b>Tests for equal variances</b><br><br><i><b>", "<br>");
-  const double v1 = varianceknown(s.v1), v2 = varianceknown(s.v2);
-  st += "<b>Variance:</b><ind x=\"100\">" + g5(v1) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" + g5(v2) + "<br><br>";
+  const double v1 = varianceknown(x), v2 = varianceknown(y);
+  st += "<b>Variance:</b><ind x=\"100\">" + g5(unscaled(v1, f, 2)) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" +
+        g5(unscaled(v2, f, 2)) + "<br><br>";
   if (v1 == 0 || v2 == 0) return st + "<b>Zero variance, can not perform tests</b><br>";
   double F = 0, p = 0, df1 = 0, df2 = 0, pmc = 1;
   ftestvar(v1, v2, n1, n2, F, p, df1, df2);
   st += "<b><i>F</i> :</b><ind x=\"100\">" + g5(F) + "<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(p) + "<br>";
   st += "<b>Critical <i>F</i> value (p=0.05):</b><ind x=\"200\">" + g5(fquantile(df1, df2, 0.025)) + "<br>";
-  permtestvariances(s.v1, s.v2, F, pmc, P);
+  permtestvariances(x, y, F, pmc, P);
   st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pmc) + "<br>";
   if (n1 + n2 <= exactlimit) {
-    const double pe = exactpermvariances(pooledsample(s.v1, s.v2), n1, n2, F);
+    const double pe = exactpermvariances(pooledsample(x, y), n1, n2, F);
     st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pe);
   }
   return st;
@@ -543,7 +554,10 @@ std::string adtest(const Samples& s)
 std::string eppstest(const Samples& s)
 {
   double W2 = 0, p = 0;
-  eppssingleton(s.n1(), s.n2(), s.v1, s.v2, W2, p);
+  // The statistic does not depend on the scale; its frequencies are the reciprocal of the
+  // quartiles' spread, which subnormal values would take beyond the range of numbers.
+  const double f = samplescale(s.v1, s.v2);
+  eppssingleton(s.n1(), s.n2(), timesscale(s.v1, f), timesscale(s.v2, f), W2, p);
   std::string st = header(s, "<b>Test for equal distributions</b><br><br><i><b>", "<br><br>");
   if (ismissing(W2)) return st + "No spread between the quartiles: the test is not computable<br>";
   st += "<b><i>W2</i> :</b><ind x=\"100\">" + g5(W2) + "<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5(p) + "<br><br>";

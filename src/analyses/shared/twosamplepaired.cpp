@@ -144,8 +144,9 @@ std::string pairedttest(const Pairs& p)
   st += "<br>";
   const Spread spread = spreadknown(p.d);
   const double dbar = spread.mean, s = spread.sd;
-  if (s == 0) return st + "Zero variance in difference - t test aborted<br><br>";
-  const double t = dbar / (s / std::sqrt(N));
+  if (spread.scaledsd == 0) return st + "Zero variance in difference - t test aborted<br><br>";
+  // From the differences as they were summed, scaled: t does not depend on their scale.
+  const double t = spread.scaledmean / (spread.scaledsd / std::sqrt(N));
   const int df = N - 1;
   const double pt = incompletebeta(df / 2.0, 0.5, df / (df + t * t));
   double tq = 0;

@@ -1,15 +1,29 @@
 #include "analyses/spatial/mst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "numerics/binaryscale.h"
+
 namespace mst {
 
-TarrayD edgelengths(const TarrayD& x, const TarrayD& y, int N)
+TarrayD edgelengths(const TarrayD& xin, const TarrayD& yin, int N)
 {
   TarrayD lengths;
   if (N < 2) return lengths;
+  // The squared distances are taken of the points times the power of two that brings the largest
+  // coordinate near 1, and the lengths given back: squares of distances beyond about 1e154 or below
+  // 1e-154 would overflow or vanish.
+  double big = 0;
+  for (int j = 1; j <= N; ++j) big = std::max({big, std::fabs(xin[j]), std::fabs(yin[j])});
+  const double unit = big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0;
+  TarrayD x = newvector(N), y = newvector(N);
+  for (int j = 1; j <= N; ++j) {
+    x[j] = xin[j] * unit;
+    y[j] = yin[j] * unit;
+  }
   lengths.reserve(static_cast<std::size_t>(N) - 1);
   // best[j]: squared distance from outside point j to the tree; the outside points are kept
   // packed at the front of `out` so each step scans only them.
@@ -26,7 +40,7 @@ TarrayD edgelengths(const TarrayD& x, const TarrayD& y, int N)
     for (std::size_t k = 1; k < out.size(); ++k)
       if (best[k] < best[at]) at = k;
     const int joined = out[at];
-    lengths.push_back(std::sqrt(best[at]));
+    lengths.push_back(std::sqrt(best[at]) / unit);
     out[at] = out.back();
     best[at] = best.back();
     out.pop_back();

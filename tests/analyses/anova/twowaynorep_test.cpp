@@ -78,7 +78,7 @@ TEST(TwoWayNoRep, FarFromZeroAndAtTheEndsOfTheRange)
   std::vector<double> top;
   for (double x : v) top.push_back(x * 1e305);
   ASSERT_TRUE(twowaynorep::compute(table(top, 5, 4), 5, 4, r, error)) << error;
-  EXPECT_TRUE(std::isinf(r.ssTotal));
+  EXPECT_FALSE(std::isfinite(r.ssTotal));
   rel(r.FRows, r0.FRows);
   rel(r.pCols, r0.pCols);
 }

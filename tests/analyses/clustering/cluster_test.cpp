@@ -207,7 +207,7 @@ TEST(Agglomeration, RoundsAndTies)
   EXPECT_EQ(leaforder(ofmatrix(near, UPGMA).root), (std::vector<int>{2, 3, 1}));
   const TarrayDD far = square({{1, 0.1, 0.5 + 2e-10}, {0.1, 1, 0.5}, {0.5 + 2e-10, 0.5, 1}});
   EXPECT_EQ(leaforder(ofmatrix(far, UPGMA).root), (std::vector<int>{3, 1, 2}));
-  // The same at every scale: ties within 1e-10 of the largest linkage, and linkages beyond -1e20
+  // The same at every scale: ties within 1e-10 of the linkages compared, and linkages beyond -1e20
   // (distances above 1e20) still found.
   for (const double scale : {1e-300, 1e-100, 1e-12, 1e12, 1e30, 1e100, 1e300}) {
     SCOPED_TRACE(scale);

@@ -741,7 +741,8 @@ TEST(NmdsCompute, DegenerateSelectionsGiveNumbersOrOneMessage)
       {"two identical rows", "Euclidean", [](int i, int j) { return i <= 2 ? 1.0 : i * j % 7; }, ""},
       {"huge", "Euclidean", [](int i, int j) { return (i + j) % 2 ? 1e308 : -1e308; }, "Some distances are not finite numbers: the ordination can not be computed"},
       {"huge, Bray-Curtis", "Bray-Curtis", [](int i, int j) { return (i * j) % 3 ? 1e308 : 0; }, "Some distances are not finite numbers: the ordination can not be computed"},
-      {"squares that vanish", "Euclidean", [](int i, int j) { return 1e-200 * (i * j % 5); }, "All points coincide"},
+      // Distances near 1e-200, whose squares vanish: taken scaled, the points are ordinated.
+      {"squares that vanish", "Euclidean", [](int i, int j) { return 1e-200 * (i * j % 5); }, ""},
       {"tiny distances", "Euclidean", [](int i, int j) { return 1e-160 * (i * j % 5); }, ""},
       {"huge distances", "Euclidean", [](int i, int j) { return 1e153 * (i * j % 5); }, ""},
       {"empty rows, Bray-Curtis", "Bray-Curtis", [](int i, int j) { return i <= 3 ? 0.0 : (i + j) % 4; }, ""},

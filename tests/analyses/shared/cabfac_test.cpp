@@ -239,6 +239,22 @@ TEST(Cabfac, SingularCalibrationGivesNoCoefficients)
   EXPECT_TRUE(cabfac::predict(a, two, cabfac::CrossValidation::LeaveOneOut, yhat, error));
   EXPECT_FALSE(cabfac::predict(a, two, cabfac::CrossValidation::TwoFold, yhat, error));
   EXPECT_TRUE(error.startsWith("Cross validation failed"));
+  // The same at every scale of the data: the singular system is refused, the other solved.
+  for (const double s : {0x1p-900, 1e-150, 1e150, 0x1p900}) {
+    SCOPED_TRACE(s);
+    Tmyarray sel = spread(10, 6, true);
+    for (int i = 1; i <= sel.numrows; ++i)
+      for (int j = 1; j <= sel.numcolumns; ++j) sel.arr[i][j] *= s;
+    const cabfac::Analysis scaled = prepared(sel, true);
+    MessageCollector quiet;
+    EXPECT_FALSE(cabfac::compute(scaled, 4).calibrated);
+    const cabfac::Factors fitted = cabfac::compute(scaled, 2);
+    ASSERT_TRUE(fitted.calibrated);
+    // A power of two scales exactly; a decimal scale rounds the data, which the iterated rotation
+    // carries to about 1e-8.
+    const double tol = std::ilogb(s) == std::log2(s) ? 1e-9 : 1e-6;
+    for (int i = 1; i <= sel.numrows; ++i) EXPECT_NEAR(fitted.Yhatct[i] / s, two.Yhatct[i], tol * (std::fabs(two.Yhatct[i]) + 1));
+  }
 }
 
 TEST(Cabfac, FoldsPredictEveryRowOnce)

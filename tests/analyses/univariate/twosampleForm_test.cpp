@@ -116,6 +116,33 @@ TEST_F(TwoSampleWindow, OneColumnSplitByGroupsAndRefusals)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'many' is not a valid integer value"});
 }
 
+// Samples near 1e200 showed t 0 and p 1 with "Error in betacf", near 1e-200 "Zero variance": the
+// tests are those of the unit scale (t 6.2106, p 0.00080423 for these samples), the variances
+// beyond the range of numbers not computable.
+TEST_F(TwoSampleWindow, SamplesAtTheEndsOfTheRangeAreTested)
+{
+  numberSettings().decimalSeparator = '.';
+  const char* a[] = {"1", "2", "3", "2.5"};
+  const char* b[] = {"5", "6", "7", "5.5"};
+  for (const char* exponent : {"e200", "e-200"}) {
+    SCOPED_TRACE(exponent);
+    for (int i = 0; i < 4; ++i) {
+      main->sheet.setcell(3 + i, 20, QString::fromLatin1(a[i]) + exponent);
+      main->sheet.setcell(3 + i, 21, QString::fromLatin1(b[i]) + exponent);
+    }
+    main->selectcolumns({20, 21});
+    TtwosampleForm* form = run();
+    form->waitForResults();
+    const QString t = form->t_HTMLText->report(), F = form->F_HTMLText->report();
+    EXPECT_TRUE(t.contains("<b><i>t</i> :</b><ind x=\"100\">6.2106<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">0.00080423"))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains("<b>Variance:</b><ind x=\"100\">not computable")) << t.toStdString();
+    EXPECT_TRUE(F.contains("<b><i>F</i> :</b><ind x=\"100\">1<ind")) << F.toStdString();
+    EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
+    EXPECT_TRUE(form->close());
+  }
+}
+
 TEST_F(TwoSampleWindow, PairedTestsPairBySheetRowInTheBackground)
 {
   numberSettings().decimalSeparator = '.';
