@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "graphics/grbasics.h"
 #include "graphics/grdraw.h"
 #include "graphics/grsave.h"
 #include "numerics/numbers.h"
@@ -74,7 +75,18 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
   return b;
 }
 
-QString numbertext(double v) { return QString::fromStdString(formatresult(v, 15)); }
+// A limit of a range in an edit: in the axes' general format, read from its start (a long number
+// would otherwise show its last digits only). An edit that reads as the value already keeps its
+// text, so that the number being typed into it stays as typed.
+void showlimit(QLineEdit* edit, double value, double start, double end)
+{
+  double shown = 0;
+  if (parsenumber(edit->text().toStdString(), shown) && shown == value) return;
+  const QString text = QString::fromStdString(grlimittext(value, start, end));
+  if (edit->text() == text) return;
+  edit->setText(text);
+  edit->setCursorPosition(0);
+}
 
 } // namespace
 
@@ -327,10 +339,10 @@ void TgraphprefForm::showScale(double xstart, double xend, double ystart, double
 {
   const bool was = filling;
   filling = true;
-  xstartEdit->setText(numbertext(xstart));
-  xendEdit->setText(numbertext(xend));
-  ystartEdit->setText(numbertext(ystart));
-  yendEdit->setText(numbertext(yend));
+  showlimit(xstartEdit, xstart, xstart, xend);
+  showlimit(xendEdit, xend, xstart, xend);
+  showlimit(ystartEdit, ystart, ystart, yend);
+  showlimit(yendEdit, yend, ystart, yend);
   filling = was;
 }
 
@@ -358,8 +370,8 @@ void TgraphprefForm::init()
   widthNumberBox->setValue(mygrc->bitmap.width());
   heightNumberBox->setValue(mygrc->bitmap.height());
   FontSizePicker1->setValue(qRound(mygrc->fontsize));
-  colorminEdit->setText(numbertext(mygrc->colorscalemin));
-  colormaxEdit->setText(numbertext(mygrc->colorscalemax));
+  showlimit(colorminEdit, mygrc->colorscalemin, mygrc->colorscalemin, mygrc->colorscalemax);
+  showlimit(colormaxEdit, mygrc->colorscalemax, mygrc->colorscalemin, mygrc->colorscalemax);
   {
     // The font list holds the installed families only; the graph keeps its own name.
     const QSignalBlocker block(FontNamePicker1);
