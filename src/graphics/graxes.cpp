@@ -78,6 +78,22 @@ QString family(grcontextP grc) { return QStringLiteral(" font-family=\"") + grsv
 
 QString blackfill(grcontextP grc) { return QStringLiteral(" text-anchor=\"middle\" fill=\"black\"") + family(grc); }
 
+// The font size, at most the graph's, in which the widest of texts fits in room pixels; the canvas
+// is set to it. Labels too wide for their room are drawn smaller, all alike, rather than over
+// each other, over an axis line or cut off.
+float fitsize(grcontextP grc, GrCanvas& cv, const std::vector<QString>& texts, double room)
+{
+  float size = grc->fontsize;
+  for (int pass = 0; pass < 4; ++pass) {
+    double widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, cv.textWidth(t));
+    if (widest <= room || room <= 0) break;
+    size = std::max(1.0f, static_cast<float>(std::floor(size * room / widest * 10) / 10));
+    cv.setFont(grc->font, size);
+  }
+  return size;
+}
+
 void colourscale(grcontextP grc, GrCanvas& cv)
 {
   const double W = cv.width(), H = cv.height();
@@ -85,19 +101,24 @@ void colourscale(grcontextP grc, GrCanvas& cv)
   const double mn = grc->colorscalemin, mx = grc->colorscalemax;
   const double q[4] = {mn, 2.0 / 3 * mn + 1.0 / 3 * mx, 1.0 / 3 * mn + 2.0 / 3 * mx, mx};
   // Three digits, or as many more as tell the four apart (a scale from 1000.0001 to 1000.0004).
-  const std::vector<std::string> texts = grdistincttexts({q[0], q[1], q[2], q[3]}, 3, '.');
+  std::vector<QString> texts;
+  for (const std::string& t : grdistincttexts({q[0], q[1], q[2], q[3]}, 3, '.')) texts.push_back(QString::fromStdString(t));
+  // The labels have the margin right of the bar.
+  const float F = grc->fontsize, size = fitsize(grc, cv, texts, W - 42 - 1);
+  const double drop = 3 * size / F;
   for (int k = 0; k < 4; ++k) {
-    const QString s = QString::fromStdString(texts[static_cast<std::size_t>(k)]);
+    const QString& s = texts[static_cast<std::size_t>(k)];
     const double yk = B - k * L / 3;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
     cv.fillText(QRectF(W - 42, yk - th / 2, tw, th), s);
     if (grc->svg)
-      grsvgline(grc, svgtext(W - 42, yk + 3, grc->fontsize,
+      grsvgline(grc, svgtext(W - 42, yk + drop, size,
                              QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) +
                                  QLatin1Char('"') + family(grc) + QStringLiteral(" text-anchor=\"start\""),
                              s));
-    if (grc->pdf) grpdftext(grc, s, W - 42, H - yk - 3, cv.fillColor, grc->fontsize);
+    if (grc->pdf) grpdftext(grc, s, W - 42, H - yk - drop, cv.fillColor, size);
   }
+  if (size != F) cv.setFont(grc->font, F);
   const int n = static_cast<int>(std::trunc(L));
   for (int i = 1; i <= n; ++i) {
     const TAlphaColor c = grcolormap(grc, mn + (mx - mn) * (i - 1) / L);
@@ -279,11 +300,26 @@ void graxes(grcontextP grc, GrCanvas& cv)
   if ((!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis) {
     const bool absolute = grc->flipaxes && grc->absolutey;
     const auto shown = [absolute](double t) { return absolute ? std::fabs(t) : t; };
+    struct Tick {
+      double px;
+      QString s;
+    };
+    std::vector<Tick> ticks;
+    std::vector<QString> texts;
     for (const AxisTick& tick : axisticks(grc->xscalestart, grc->xscaleend, grc->mintick,
                                           grc->logx ? Labelled::Log10 : Labelled::Plain, shown)) {
-      const double px = tickoffset(tick.at, grc->xscalestart, tick.step, grc->scalex, grc->width);
       if (grc->centerAx && shown(tick.at) == 0) continue;
-      const QString& s = tick.label;
+      ticks.push_back({tickoffset(tick.at, grc->xscalestart, tick.step, grc->scalex, grc->width), tick.label});
+      texts.push_back(tick.label);
+    }
+    // Each label has the room between its neighbours' ticks, less a gap.
+    double room = grc->width;
+    for (std::size_t i = 1; i < ticks.size(); ++i) room = std::min(room, std::fabs(ticks[i].px - ticks[i - 1].px) - 4);
+    const float size = fitsize(grc, cv, texts, room);
+    const double drop = 16 + (size - F) * 11 / F;  // the baseline under the tick, for the font's size
+    for (const Tick& tick : ticks) {
+      const double px = tick.px;
+      const QString& s = tick.s;
       const double tw = cv.textWidth(s), th = cv.textHeight(s);
       const double base = grc->centerAx ? H - y0 - 70 : H - 70;
       blackline(grc, cv, px + 60, base, px + 60, base + 5);
@@ -291,14 +327,15 @@ void graxes(grcontextP grc, GrCanvas& cv)
       const QRectF box(px + 60 - tw / 2 + dx, grc->centerAx ? base + 7 : base + 5, tw, th);
       ticklabels.push_back(box);
       cv.fillText(box, s);
-      if (grc->svg) grsvgline(grc, svgtext(px + 60 + dx, base + 16, F, blackfill(grc), s));
+      if (grc->svg) grsvgline(grc, svgtext(px + 60 + dx, base + drop, size, blackfill(grc), s));
       if (grc->pdf) {
         const double pb = grc->centerAx ? y0 + 70 : 70;
         grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(px + 60) + QLatin1Char(' ') + grnum(pb) + QStringLiteral(" m ") +
                          grnum(px + 60) + QLatin1Char(' ') + grnum(pb - 5) + QStringLiteral(" l S "));
-        grpdftext(grc, s, px - tw / 2 + 60 + dx, pb - 16, 0xFF000000u, F);
+        grpdftext(grc, s, px - tw / 2 + 60 + dx, pb - drop, 0xFF000000u, size);
       }
     }
+    if (size != F) cv.setFont(grc->font, F);
     // The title stands below every tick label it would cover (a large font makes them taller).
     const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
     const double tw = cv.textWidth(title), th = cv.textHeight(title);
@@ -338,18 +375,11 @@ void graxes(grcontextP grc, GrCanvas& cv)
         if (grc->centerAx && shown(tick.at) == 0) continue;
         ticks.push_back({tickoffset(tick.at, grc->yscalestart, tick.step, grc->scaley, grc->height), tick.label});
       }
-      // The labels stand right-aligned 7 pixels left of the axis line. Labels wider than the room
-      // left of them are drawn smaller, all alike, rather than over the axis line or cut off.
+      // The labels stand right-aligned 7 pixels left of the axis line, in the room left of them.
       const double xb = grc->centerAx ? x0 : 0;
-      const double room = xb + 53 - 1;
-      float size = F;
-      for (int pass = 0; pass < 4; ++pass) {
-        double widest = 0;
-        for (const Tick& k : ticks) widest = std::max(widest, cv.textWidth(k.s));
-        if (widest <= room || room <= 0) break;
-        size = std::max(1.0f, static_cast<float>(std::floor(size * room / widest * 10) / 10));
-        cv.setFont(grc->font, size);
-      }
+      std::vector<QString> texts;
+      for (const Tick& k : ticks) texts.push_back(k.s);
+      const float size = fitsize(grc, cv, texts, xb + 53 - 1);
       for (const Tick& k : ticks) {
         const double py = k.py;
         const QString& s = k.s;

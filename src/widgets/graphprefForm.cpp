@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "graphics/grbasics.h"
 #include "graphics/grdraw.h"
 #include "graphics/grsave.h"
@@ -399,18 +401,17 @@ void TgraphprefForm::resizeowner(int width, int height)
 void TgraphprefForm::equalButtonClick()
 {
   const double W = view->width() - 120, H = view->height() - 140;
-  const double dx = mygrc->xscaleend - mygrc->xscalestart, dy = mygrc->yscaleend - mygrc->yscalestart;
+  // Half widths, which stay inside the doubles for a viewport across nearly all of them.
+  const double dx = mygrc->xscaleend / 2 - mygrc->xscalestart / 2, dy = mygrc->yscaleend / 2 - mygrc->yscalestart / 2;
   // A flat viewport or plot area has no aspect to match.
   if (!(W > 0 && H > 0 && dx > 0 && dy > 0)) return;
-  if (W / H > dx / dy) {
-    const double c = (mygrc->xscalestart + mygrc->xscaleend) / 2, r = W / H * dy;
-    mygrc->xscalestart = c - r / 2;
-    mygrc->xscaleend = c + r / 2;
-  } else {
-    const double c = (mygrc->yscalestart + mygrc->yscaleend) / 2, r = dx * H / W;
-    mygrc->yscalestart = c - r / 2;
-    mygrc->yscaleend = c + r / 2;
-  }
+  double& start = W / H > dx / dy ? mygrc->xscalestart : mygrc->yscalestart;
+  double& end = W / H > dx / dy ? mygrc->xscaleend : mygrc->yscaleend;
+  const double c = start / 2 + end / 2, r = W / H > dx / dy ? W / H * dy : dx * (H / W);
+  // A range the numbers cannot hold leaves the viewport as it is.
+  if (!std::isfinite(c - r) || !std::isfinite(c + r)) return;
+  start = c - r;
+  end = c + r;
   scaleanddraw();
 }
 

@@ -28,7 +28,7 @@ struct Tick {
 std::vector<Tick> ticksof(const QString& svg, bool yaxis)
 {
   static const QRegularExpression x(QStringLiteral("<line x1=\"([^\"]*)\" y1=\"470\" x2=\"\\1\" y2=\"475\"[^>]*>\\s*"
-                                                   "<text x=\"[^\"]*\" y=\"486\"[^>]*>([^<]*)</text>"));
+                                                   "<text x=\"[^\"]*\" y=\"[^\"]*\"[^>]*>([^<]*)</text>"));
   static const QRegularExpression y(QStringLiteral("<line x1=\"55\" y1=\"([^\"]*)\" x2=\"60\" y2=\"\\1\"[^>]*>\\s*"
                                                    "<text x=\"[^\"]*\" y=\"[^\"]*\" font-size=\"[^\"]*\" text-anchor=\"end\"[^>]*>([^<]*)</text>"));
   std::vector<Tick> out;

@@ -719,7 +719,8 @@ TEST(GrAxes, TicksOnTheEndsAreLabelledOnce)
                {-3.7, 12.2, 5}, {0.001, 0.0013, 5}};
   static const QRegularExpression xtick(QStringLiteral("<line x1=\"([^\"]*)\" y1=\"470\" x2=\"\\1\" y2=\"475\""));
   static const QRegularExpression ytick(QStringLiteral("<line x1=\"55\" y1=\"([^\"]*)\" x2=\"60\" y2=\"\\1\""));
-  static const QRegularExpression xlabel(QStringLiteral("<text x=\"[^\"]*\" y=\"486\""));
+  // A label under each tick, in whatever size lets it stand apart from its neighbours.
+  static const QRegularExpression xlabel(QStringLiteral("y2=\"475\"[^>]*>\\s*<text "));
   static const QRegularExpression ylabel(QStringLiteral("text-anchor=\"end\""));
   for (const double scale : {1.0, 1e-150, 1e150})
     for (const Case& c : cases)

@@ -37,6 +37,24 @@ TEST(GraphPreferences, EqualAxesWidensOneRange)
     EXPECT_DOUBLE_EQ(g->yscaleend, c.ye);
     EXPECT_EQ(pref->xstartEdit->text().toDouble(), c.xs);
   }
+  // Across nearly all the numbers, where end - start exceeds the doubles: the other axis widens
+  // to match, and the graph still draws.
+  QWidget window;
+  GraphView view(&window);
+  view.resize(520, 340);
+  grcontextP g = view.graph();
+  g->xscalestart = -1e308;
+  g->xscaleend = 1e308;
+  g->yscalestart = -1;
+  g->yscaleend = 1;
+  view.redraw();
+  TgraphprefForm* pref = view.preferences();
+  pref->init();
+  pref->equalButton->click();
+  EXPECT_EQ(g->xscaleend, 1e308);
+  EXPECT_DOUBLE_EQ(g->yscaleend, 5e307);
+  EXPECT_DOUBLE_EQ(g->yscalestart, -5e307);
+  EXPECT_TRUE(grcannotdraw(g).isEmpty());
 }
 
 TEST(GraphPreferences, OpeningChangesNothingAndLogRescales)
