@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 
+#include <functional>
+
 #include "graphics/grbasics.h"
 #include "graphics/grexport.h"
 #include "graphics/grtext.h"
@@ -14,36 +16,43 @@
 
 namespace {
 
-QString fixed(double v, int decimals)
-{
-  const int d = std::max(0, std::min(decimals, 30));
-  // Halves round away from zero, as the general format does.
-  const double p = std::pow(10.0, d);
-  if (std::fabs(v) * p < 1e15) v = std::round(v * p) / p;
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", d, v);
-  QString s = QString::fromLatin1(buf);
-  bool zero = true;
-  for (QChar ch : s)
-    if (ch != QLatin1Char('-') && ch != QLatin1Char('0') && ch != QLatin1Char('.')) zero = false;
-  if (zero && s.startsWith(QLatin1Char('-'))) s.remove(0, 1); // no "-0.0"
-  return s;
-}
+// The ticks of an axis from lo to hi with their labels, the values they stand for written by
+// label (a tick of 2 on a log axis stands for 100). An axis that holds fewer than two of the ticks
+// of its division (a range narrower than the doubles divide, one step wished across a gap) shows
+// its two ends instead, so that no axis goes without numbers that tell its scale.
+struct AxisTick {
+  double at, step;
+  QString label;
+};
 
-// Exponent format: digits significant digits, at least two exponent digits ("1.5E+03").
-QString exponentformat(double v, int digits)
-{
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", std::max(0, std::min(digits - 1, 30)), v);
-  return QString::fromLatin1(buf);
-}
+enum class Labelled { Plain, Log10, Log2 };
 
-QString ticklabel(double u, int decimals, bool exponent, bool logaxis, bool linearize)
+std::vector<AxisTick> axisticks(double lo, double hi, int wished, Labelled kind, const std::function<double(double)>& shown)
 {
-  if (linearize) return fixed(std::pow(2.0, u), decimals);
-  if (logaxis) return fixed(std::pow(10.0, u), decimals);
-  if (exponent) return exponentformat(u, decimals + 1);
-  return fixed(u, decimals);
+  std::vector<AxisTick> out;
+  double first = 0, step = 0, last = 0;
+  int fail = 0, decimals = 0;
+  bool exponent = false;
+  grticks(lo, hi, wished, first, step, last, fail, decimals, exponent);
+  if (fail != 0) return out;
+  std::vector<double> ticks = grtickrange(first, step, last, lo, hi);
+  double snap = step; // the ends' ticks stand on them exactly
+  if (ticks.size() < 2 && lo < hi) {
+    ticks = {lo, hi};
+    step = hi - lo;
+    snap = 0;
+    grlabelformat(ticks, step, decimals, exponent);
+  }
+  if (kind == Labelled::Plain) {
+    for (const double t : ticks) out.push_back({t, snap, grticklabel(shown(t), decimals, exponent)});
+    return out;
+  }
+  const double decade = kind == Labelled::Log10 ? 1 : std::log10(2.0);
+  std::vector<double> decades;
+  for (const double t : ticks) decades.push_back(shown(t) * decade);
+  const std::vector<QString> labels = grlogticklabels(decades, step * decade);
+  for (std::size_t i = 0; i < ticks.size(); ++i) out.push_back({ticks[i], snap, labels[i]});
+  return out;
 }
 
 QString svgtext(double x, double y, float size, const QString& extra, const QString& text)
@@ -69,24 +78,47 @@ QString family(grcontextP grc) { return QStringLiteral(" font-family=\"") + grsv
 
 QString blackfill(grcontextP grc) { return QStringLiteral(" text-anchor=\"middle\" fill=\"black\"") + family(grc); }
 
+// The font size, at most the graph's, in which the widest of texts fits in room pixels; the canvas
+// is set to it. Labels too wide for their room are drawn smaller, all alike, rather than over
+// each other, over an axis line or cut off.
+float fitsize(grcontextP grc, GrCanvas& cv, const std::vector<QString>& texts, double room)
+{
+  float size = grc->fontsize;
+  for (int pass = 0; pass < 4; ++pass) {
+    double widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, cv.textWidth(t));
+    if (widest <= room || room <= 0) break;
+    size = std::max(1.0f, static_cast<float>(std::floor(size * room / widest * 10) / 10));
+    cv.setFont(grc->font, size);
+  }
+  return size;
+}
+
 void colourscale(grcontextP grc, GrCanvas& cv)
 {
   const double W = cv.width(), H = cv.height();
   const double L = (H - 140) / 3, B = (L + H) / 2;
   const double mn = grc->colorscalemin, mx = grc->colorscalemax;
   const double q[4] = {mn, 2.0 / 3 * mn + 1.0 / 3 * mx, 1.0 / 3 * mn + 2.0 / 3 * mx, mx};
+  // Three digits, or as many more as tell the four apart (a scale from 1000.0001 to 1000.0004).
+  std::vector<QString> texts;
+  for (const std::string& t : grdistincttexts({q[0], q[1], q[2], q[3]}, 3, '.')) texts.push_back(QString::fromStdString(t));
+  // The labels have the margin right of the bar.
+  const float F = grc->fontsize, size = fitsize(grc, cv, texts, W - 42 - 1);
+  const double drop = 3 * size / F;
   for (int k = 0; k < 4; ++k) {
-    const QString s = QString::fromStdString(formatresult(q[k], 3, '.'));
+    const QString& s = texts[static_cast<std::size_t>(k)];
     const double yk = B - k * L / 3;
     const double tw = cv.textWidth(s), th = cv.textHeight(s);
     cv.fillText(QRectF(W - 42, yk - th / 2, tw, th), s);
     if (grc->svg)
-      grsvgline(grc, svgtext(W - 42, yk + 3, grc->fontsize,
+      grsvgline(grc, svgtext(W - 42, yk + drop, size,
                              QStringLiteral(" fill=\"") + grsvgcolor(cv.fillColor) +
                                  QLatin1Char('"') + family(grc) + QStringLiteral(" text-anchor=\"start\""),
                              s));
-    if (grc->pdf) grpdftext(grc, s, W - 42, H - yk - 3, cv.fillColor, grc->fontsize);
+    if (grc->pdf) grpdftext(grc, s, W - 42, H - yk - drop, cv.fillColor, size);
   }
+  if (size != F) cv.setFont(grc->font, F);
   const int n = static_cast<int>(std::trunc(L));
   for (int i = 1; i <= n; ++i) {
     const TAlphaColor c = grcolormap(grc, mn + (mx - mn) * (i - 1) / L);
@@ -155,12 +187,12 @@ void ternarylabels(grcontextP grc, GrCanvas& cv)
 
 // Where a tick stands, in pixels from the start of an axis of `length` pixels for lo..hi: a tick
 // on an end up to the rounding of its steps stands exactly on it.
-double tickoffset(double tick, double lo, double hi, double step, double scale, double length)
+double tickoffset(double tick, double lo, double step, double scale, double length)
 {
-  const double tol = 1e-6 * step;
-  if (std::fabs(tick - lo) <= tol) return 0;
-  if (std::fabs(tick - hi) <= tol) return length;
-  return scale * (tick - lo);
+  const double at = grpixels(tick, lo, scale), tol = 1e-6 * step * scale;
+  if (std::fabs(at) <= tol) return 0;
+  if (std::fabs(at - length) <= tol) return length;
+  return at;
 }
 
 // Room left between an axis title and the tick labels beside it.
@@ -266,32 +298,44 @@ void graxes(grcontextP grc, GrCanvas& cv)
 
   // 4. Numeric x axis.
   if ((!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis) {
-    double first = 0, step = 0, last = 0;
-    int fail = 0, decimals = 0;
-    bool exponent = false;
-    grticks(grc->xscalestart, grc->xscaleend, grc->mintick, first, step, last, fail, decimals, exponent);
-    if (fail == 0) {
-      for (const double tt : grtickrange(first, step, last, grc->xscalestart, grc->xscaleend)) {
-        const double px = tickoffset(tt, grc->xscalestart, grc->xscaleend, step, grc->scalex, grc->width);
-        const double u = grc->flipaxes && grc->absolutey ? std::fabs(tt) : tt;
-        if (grc->centerAx && u == 0) continue;
-        const QString s = ticklabel(u, decimals, exponent, grc->logx, false);
-        const double tw = cv.textWidth(s), th = cv.textHeight(s);
-        const double base = grc->centerAx ? H - y0 - 70 : H - 70;
-        blackline(grc, cv, px + 60, base, px + 60, base + 5);
-        const double dx = inward(px + 60 - tw / 2, tw, W);
-        const QRectF box(px + 60 - tw / 2 + dx, grc->centerAx ? base + 7 : base + 5, tw, th);
-        ticklabels.push_back(box);
-        cv.fillText(box, s);
-        if (grc->svg) grsvgline(grc, svgtext(px + 60 + dx, base + 16, F, blackfill(grc), s));
-        if (grc->pdf) {
-          const double pb = grc->centerAx ? y0 + 70 : 70;
-          grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(px + 60) + QLatin1Char(' ') + grnum(pb) + QStringLiteral(" m ") +
-                           grnum(px + 60) + QLatin1Char(' ') + grnum(pb - 5) + QStringLiteral(" l S "));
-          grpdftext(grc, s, px - tw / 2 + 60 + dx, pb - 16, 0xFF000000u, F);
-        }
+    const bool absolute = grc->flipaxes && grc->absolutey;
+    const auto shown = [absolute](double t) { return absolute ? std::fabs(t) : t; };
+    struct Tick {
+      double px;
+      QString s;
+    };
+    std::vector<Tick> ticks;
+    std::vector<QString> texts;
+    for (const AxisTick& tick : axisticks(grc->xscalestart, grc->xscaleend, grc->mintick,
+                                          grc->logx ? Labelled::Log10 : Labelled::Plain, shown)) {
+      if (grc->centerAx && shown(tick.at) == 0) continue;
+      ticks.push_back({tickoffset(tick.at, grc->xscalestart, tick.step, grc->scalex, grc->width), tick.label});
+      texts.push_back(tick.label);
+    }
+    // Each label has the room between its neighbours' ticks, less a gap.
+    double room = grc->width;
+    for (std::size_t i = 1; i < ticks.size(); ++i) room = std::min(room, std::fabs(ticks[i].px - ticks[i - 1].px) - 4);
+    const float size = fitsize(grc, cv, texts, room);
+    const double drop = 16 + (size - F) * 11 / F;  // the baseline under the tick, for the font's size
+    for (const Tick& tick : ticks) {
+      const double px = tick.px;
+      const QString& s = tick.s;
+      const double tw = cv.textWidth(s), th = cv.textHeight(s);
+      const double base = grc->centerAx ? H - y0 - 70 : H - 70;
+      blackline(grc, cv, px + 60, base, px + 60, base + 5);
+      const double dx = inward(px + 60 - tw / 2, tw, W);
+      const QRectF box(px + 60 - tw / 2 + dx, grc->centerAx ? base + 7 : base + 5, tw, th);
+      ticklabels.push_back(box);
+      cv.fillText(box, s);
+      if (grc->svg) grsvgline(grc, svgtext(px + 60 + dx, base + drop, size, blackfill(grc), s));
+      if (grc->pdf) {
+        const double pb = grc->centerAx ? y0 + 70 : 70;
+        grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(px + 60) + QLatin1Char(' ') + grnum(pb) + QStringLiteral(" m ") +
+                         grnum(px + 60) + QLatin1Char(' ') + grnum(pb - 5) + QStringLiteral(" l S "));
+        grpdftext(grc, s, px - tw / 2 + 60 + dx, pb - drop, 0xFF000000u, size);
       }
     }
+    if (size != F) cv.setFont(grc->font, F);
     // The title stands below every tick label it would cover (a large font makes them taller).
     const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
     const double tw = cv.textWidth(title), th = cv.textHeight(title);
@@ -315,35 +359,27 @@ void graxes(grcontextP grc, GrCanvas& cv)
   // 5. Numeric y axis.
   if ((!grc->xlabels || !grc->flipaxes) && !grc->ylabels) {
     ticklabels.clear();
-    double first = 0, step = 0, last = 0;
-    int fail = 0, decimals = 0;
-    bool exponent = false;
-    grticks(grc->yscalestart, grc->yscaleend, grc->mintick2, first, step, last, fail, decimals, exponent);
-    if (fail == 0) {
+    {
       struct Tick {
         double py;
         QString s;
       };
       std::vector<Tick> ticks;
-      for (const double tt : grtickrange(first, step, last, grc->yscalestart, grc->yscaleend)) {
-        double u = tt;
-        if (grc->negativey) u = -u;
-        if (grc->absolutey) u = std::fabs(u);
-        if (grc->centerAx && u == 0) continue;
-        ticks.push_back({tickoffset(tt, grc->yscalestart, grc->yscaleend, step, grc->scaley, grc->height), ticklabel(u, decimals, exponent, grc->logy, grc->linearizey)});
+      const bool negative = grc->negativey, absolute = grc->absolutey;
+      const auto shown = [negative, absolute](double t) {
+        const double u = negative ? -t : t;
+        return absolute ? std::fabs(u) : u;
+      };
+      const Labelled kind = grc->linearizey ? Labelled::Log2 : grc->logy ? Labelled::Log10 : Labelled::Plain;
+      for (const AxisTick& tick : axisticks(grc->yscalestart, grc->yscaleend, grc->mintick2, kind, shown)) {
+        if (grc->centerAx && shown(tick.at) == 0) continue;
+        ticks.push_back({tickoffset(tick.at, grc->yscalestart, tick.step, grc->scaley, grc->height), tick.label});
       }
-      // The labels stand right-aligned 7 pixels left of the axis line. Labels wider than the room
-      // left of them are drawn smaller, all alike, rather than over the axis line or cut off.
+      // The labels stand right-aligned 7 pixels left of the axis line, in the room left of them.
       const double xb = grc->centerAx ? x0 : 0;
-      const double room = xb + 53 - 1;
-      float size = F;
-      for (int pass = 0; pass < 4; ++pass) {
-        double widest = 0;
-        for (const Tick& k : ticks) widest = std::max(widest, cv.textWidth(k.s));
-        if (widest <= room || room <= 0) break;
-        size = std::max(1.0f, static_cast<float>(std::floor(size * room / widest * 10) / 10));
-        cv.setFont(grc->font, size);
-      }
+      std::vector<QString> texts;
+      for (const Tick& k : ticks) texts.push_back(k.s);
+      const float size = fitsize(grc, cv, texts, xb + 53 - 1);
       for (const Tick& k : ticks) {
         const double py = k.py;
         const QString& s = k.s;

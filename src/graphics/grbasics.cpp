@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 double grlog10(double x) { return x > 0 ? std::log10(x) : -10; }
@@ -71,8 +73,8 @@ void grclipline(double& x1, double& y1, double& x2, double& y2, double xmin, dou
 
 void grtopixel(grcontextP grc, double& x, double& y)
 {
-  x = (x - grc->xscalestart) * grc->scalex + 60;
-  y = grc->height - (y - grc->yscalestart) * grc->scaley + 70;
+  x = grpixels(x, grc->xscalestart, grc->scalex) + 60;
+  y = grc->height - grpixels(y, grc->yscalestart, grc->scaley) + 70;
 }
 
 TAlphaColor grcolormap(grcontextP grc, double value)
@@ -142,6 +144,81 @@ void grpalette(TAlphaColor* colors)
   for (int i = 0; i < grpalettesize; ++i) colors[i] = palette[i];
 }
 
+double grtimes10(double x, int k)
+{
+  while (k > 300 && std::isfinite(x) && x != 0) {
+    x *= 1e300;
+    k -= 300;
+  }
+  while (k < -300 && x != 0) {
+    x /= 1e300;
+    k += 300;
+  }
+  if (k > 300 || k < -300) return x; // zero, or beyond the doubles already
+  const double p = std::pow(10.0, std::abs(k));
+  return k >= 0 ? x * p : x / p;
+}
+
+double grpixels(double x, double start, double scale)
+{
+  const double d = x - start;
+  if (std::isinf(d) && std::isfinite(x) && std::isfinite(start)) return (x / 2 - start / 2) * (scale * 2);
+  return d * scale;
+}
+
+double grscalefactor(double length, double start, double end)
+{
+  const double d = end - start;
+  if (std::isinf(d) && std::isfinite(start) && std::isfinite(end)) return length / 2 / (end / 2 - start / 2);
+  return length / d;
+}
+
+double grfrompixels(double pixels, double start, double end, double scale)
+{
+  const double v = pixels / scale + start;
+  if (std::isfinite(v) || !std::isfinite(start) || !std::isfinite(end)) return v;
+  // Across nearly all the numbers: as a share of the axis, which stays inside the doubles.
+  const double t = pixels / (scale / grscalefactor(1, start, end));
+  return (1 - t) * start + t * end;
+}
+
+namespace {
+
+// The narrowest range, relative to its size, whose ticks the doubles tell apart: ticks a
+// twenty-fifth of it apart are still some twenty units in the last place apart.
+constexpr double narrowest = 1e-13;
+// Below this width not every picture's pixels per unit are a number.
+constexpr double shortest = 1e-304;
+
+// The decimal exponent of x (not 0): 10^e <= |x| < 10^(e+1).
+int decimalexponent(double x)
+{
+  int e = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+  const double m = std::fabs(grtimes10(x, -e));
+  if (m >= 10) ++e;
+  else if (m < 1) --e;
+  return e;
+}
+
+// The number a text in the general format with "." stands for.
+double readback(const std::string& text)
+{
+  double v = 0;
+  if (!parsenumber(text, '.', v)) return std::numeric_limits<double>::quiet_NaN();
+  return v;
+}
+
+double ulp(double x) { return std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x); }
+
+} // namespace
+
+bool grnarrowrange(double lo, double hi)
+{
+  const double size = std::max(std::fabs(lo), std::fabs(hi));
+  const double width = hi - lo; // infinite for the widest: never narrow
+  return !(width > narrowest * size && width > shortest);
+}
+
 double grtickvalue(double tick, double step) { return std::fabs(tick) < 1e-6 * std::fabs(step) ? 0 : tick; }
 
 std::vector<double> grtickrange(double first, double step, double last, double lo, double hi)
@@ -152,7 +229,8 @@ std::vector<double> grtickrange(double first, double step, double last, double l
   // Each tick from the first by one multiplication, not by summing: the error stays one rounding.
   // Huge tick counts are meaningless; the bound keeps a degenerate step from running away.
   for (int k = 0; k < 100000; ++k) {
-    const double t = first + k * step;
+    // Halved where k steps exceed the doubles (an axis across nearly all of them).
+    const double t = std::isfinite(k * step) ? first + k * step : 2 * (first / 2 + k * (step / 2));
     if (t > last + tol || t > hi + tol) break;
     if (t < lo - tol) continue;
     ticks.push_back(grtickvalue(t, step));
@@ -168,10 +246,16 @@ void grticks(double min, double max, int nticks, double& first, double& step, do
   if (!std::isfinite(min) || !std::isfinite(max)) return;
   fail = 0;
   const int m = nticks - 1;
-  double a = min, b = max;
-  // Narrow against the range's own size, so that -1e-149..0 is a range like -1..0.
+  // Near the ends of the doubles the range is divided in units of a power of ten, so that no
+  // difference or sum of its ends overflows and no step lies among the subnormal numbers.
+  const double size = std::max(std::fabs(min), std::fabs(max));
+  const int E = size > 1e250 || (size > 0 && size < 1e-250) ? decimalexponent(size) : 0;
+  double a = grtimes10(min, -E), b = grtimes10(max, -E);
+  // Narrow against the range's own size, so that -1e-149..0 is a range like -1..0. Only a range
+  // the doubles cannot divide is widened to zero: one that is merely narrow far from zero
+  // (1000.0001 .. 1000.0002) is divided as it is.
   const double s = a == 0 && b == 0 ? 1 : std::max(std::fabs(a), std::fabs(b));
-  if ((b - a) / s <= 5e-6) {
+  if (b - a <= narrowest * s) {
     if (b < 0) b = 0;
     else if (b == 0) b = 1;
     else a = 0;
@@ -203,25 +287,196 @@ void grticks(double min, double max, int nticks, double& first, double& step, do
     la = 0;
     fi = -span;
   }
-  first = fi;
-  step = st;
-  last = la;
+  if (E != 0) {
+    // Ticks beyond the range may lie beyond the doubles: the first and last are those within it.
+    const double tol = 1e-6 * st;
+    if (fi < a - tol) fi += std::ceil((a - fi) / st - 1e-6) * st;
+    if (la > b + tol) la -= std::ceil((la - b) / st - 1e-6) * st;
+  }
+  first = grtimes10(fi, E);
+  step = grtimes10(st, E);
+  last = grtimes10(la, E);
+  grlabelformat(grtickrange(first, step, last, min, max), step, decimals, exponent);
+}
 
+int grtickdigits(const std::vector<double>& ticks, double step)
+{
+  for (int p = 4; p < 17; ++p) {
+    bool faithful = true;
+    for (const double t : ticks) {
+      const double back = readback(formatgeneral(t, p, '.'));
+      if (!(std::fabs(back - t) <= std::max(1e-6 * step, 4 * ulp(t)))) {
+        faithful = false;
+        break;
+      }
+    }
+    if (faithful) return p;
+  }
+  return 17;
+}
+
+void grlabelformat(const std::vector<double>& ticks, double step, int& decimals, bool& exponent)
+{
+  const int p = grtickdigits(ticks, step);
   decimals = 0;
   exponent = false;
-  bool mixed = false;
-  const char sep = numberSettings().decimalSeparator;
-  for (const double u : grtickrange(fi, st, la, min, max)) {
+  bool fixed = false;
+  // The decimals the labels need in fixed notation, should they be written so.
+  int fixeddecimals = 0;
+  for (const double u : ticks) {
     // Only the digits between separator and exponent count, so the exponent's width is moot.
-    const std::string text = formatgeneral(u, 4, sep);
+    const std::string text = formatgeneral(u, p, '.');
     const auto e2 = text.find('E');
-    const auto p = text.find(sep);
+    const auto sep = text.find('.');
     int d = 0;
-    if (p != std::string::npos) d = static_cast<int>((e2 != std::string::npos ? e2 : text.size()) - p - 1);
-    if (d > decimals) decimals = d;
-    // Zero reads "0" in any notation: it mixes nothing, wherever it stands among the ticks.
-    if (exponent && e2 == std::string::npos && u != 0) mixed = true;
+    if (sep != std::string::npos) d = static_cast<int>((e2 != std::string::npos ? e2 : text.size()) - sep - 1);
+    decimals = std::max(decimals, d);
+    fixeddecimals = std::max(fixeddecimals, e2 == std::string::npos ? d : d - std::stoi(text.substr(e2 + 1)));
+    // Zero reads "0" in any notation: it mixes nothing, wherever it stands among the ticks. A set
+    // of both notations is written fixed, in either order of the ticks.
+    if (e2 == std::string::npos && u != 0) fixed = true;
     if (e2 != std::string::npos) exponent = true;
   }
-  if (mixed) exponent = false;
+  if (exponent && fixed) {
+    exponent = false;
+    decimals = fixeddecimals;
+  }
+}
+
+namespace {
+
+QString fixedtext(double v, int decimals)
+{
+  const int d = std::max(0, std::min(decimals, 30));
+  // Halves round away from zero, as the general format does.
+  const double p = std::pow(10.0, d);
+  if (std::fabs(v) * p < 1e15) v = std::round(v * p) / p;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", d, v);
+  QString s = QString::fromLatin1(buf);
+  bool zero = true;
+  for (QChar ch : s)
+    if (ch != QLatin1Char('-') && ch != QLatin1Char('0') && ch != QLatin1Char('.')) zero = false;
+  if (zero && s.startsWith(QLatin1Char('-'))) s.remove(0, 1); // no "-0.0"
+  return s;
+}
+
+// Exponent notation: digits significant digits, at least two exponent digits ("1.5E+03").
+QString exponenttext(double v, int digits)
+{
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*E", std::max(0, std::min(digits - 1, 30)), v);
+  return QString::fromLatin1(buf);
+}
+
+// The number mantissa * 10^e (1 <= mantissa < 10, at most digits significant digits) in the
+// general format the axes use: fixed from 1E-5 up to 4 digits before the point (more where it
+// has more digits), else mantissa and exponent.
+QString generaltext(double mantissa, int e, int digits)
+{
+  const int wide = std::max(digits, 4);
+  if (e >= -5 && e < wide) return QString::fromStdString(formatgeneral(grtimes10(mantissa, e), wide, '.'));
+  QString s = QString::fromStdString(formatgeneral(mantissa, digits, '.'));
+  char ex[16];
+  std::snprintf(ex, sizeof ex, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+  return s + QLatin1String(ex);
+}
+
+} // namespace
+
+QString grticklabel(double value, int decimals, bool exponent)
+{
+  if (exponent) return exponenttext(value, decimals + 1);
+  return fixedtext(value, decimals);
+}
+
+std::vector<QString> grlogticklabels(const std::vector<double>& decades, double step)
+{
+  // 10^L as a mantissa m (1 <= m < 10) and exponent e, the mantissa rounded to p digits (one
+  // rounded up to 10 carries into the exponent); exact tells whether the rounding kept it whole.
+  struct Split {
+    double mantissa;
+    int e;
+    bool exact;
+  };
+  auto split = [](double L, int p) {
+    const double fl = std::floor(L);
+    const double m = std::pow(10.0, L - fl);
+    Split s{readback(formatgeneral(m, p, '.')), static_cast<int>(std::clamp(fl, -1e9, 1e9)), false};
+    s.exact = std::fabs(s.mantissa - m) <= 1e-9 * m;
+    if (s.mantissa >= 10) {
+      s.mantissa /= 10;
+      ++s.e;
+    }
+    return s;
+  };
+  const double tol = 0.01 * std::fabs(step);
+  int digits = 17;
+  for (int p = 1; p < 17; ++p) {
+    bool placed = true;
+    for (const double L : decades) {
+      if (!std::isfinite(L)) continue;
+      const Split s = split(L, p);
+      if (!(std::fabs(std::log10(s.mantissa) + s.e - L) <= tol)) {
+        placed = false;
+        break;
+      }
+    }
+    if (placed) {
+      digits = p;
+      break;
+    }
+  }
+  std::vector<QString> labels;
+  for (const double L : decades) {
+    if (!std::isfinite(L)) {
+      labels.push_back(QString());
+      continue;
+    }
+    Split s = split(L, digits);
+    int p = digits;
+    // A number of four digits or fewer is written with all of them ("1024" rather than "1020"),
+    // and one written without its exponent has all its digits before the point right ("178", not
+    // "180", for 177.8).
+    for (int more = digits + 1; more <= 4 && !s.exact; ++more) {
+      const Split t = split(L, more);
+      if (t.exact) {
+        s = t;
+        p = more;
+      }
+    }
+    if (s.e >= -5 && s.e < std::max(p, 4) && s.e + 1 > p) {
+      p = s.e + 1;
+      s = split(L, p);
+    }
+    labels.push_back(generaltext(s.mantissa, s.e, p));
+  }
+  return labels;
+}
+
+std::vector<std::string> grdistincttexts(const std::vector<double>& values, int mindigits, char sep)
+{
+  std::vector<std::string> texts;
+  for (int p = std::clamp(mindigits, 1, 17);; ++p) {
+    texts.clear();
+    for (const double v : values) texts.push_back(formatresult(v, p, sep));
+    bool apart = true;
+    for (std::size_t i = 1; i < values.size(); ++i)
+      if (texts[i] == texts[i - 1] && values[i] != values[i - 1]) apart = false;
+    if (apart || p >= 17) return texts;
+  }
+}
+
+std::string grlimittext(double value, double start, double end)
+{
+  const char sep = numberSettings().decimalSeparator;
+  if (!iscomputable(value)) return formatresult(value, 15, sep);
+  const double length = grscalefactor(1, start, end);
+  const double tol = std::isfinite(length) && length > 0 ? 1e-5 / length : 0;
+  for (int p = 4; p < 17; ++p) {
+    const std::string text = formatgeneral(value, p, sep);
+    double back = 0;
+    if (parsenumber(text, sep, back) && std::fabs(back - value) <= tol) return text;
+  }
+  return formatgeneral(value, 17, sep);
 }

@@ -129,8 +129,8 @@ void grsetscale(grcontextP grc)
       grc->yscaleend = grc->widey1 = cy + hy;
     }
   }
-  if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
-  if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
+  if (grc->xscaleend != grc->xscalestart) grc->scalex = grscalefactor(grc->width, grc->xscalestart, grc->xscaleend);
+  if (grc->yscaleend != grc->yscalestart) grc->scaley = grscalefactor(grc->height, grc->yscalestart, grc->yscaleend);
   if (grc->paintbox)
     grc->paintbox->graphScaleChanged(grc->xscalestart, grc->xscaleend, grc->yscalestart, grc->yscaleend);
 }
@@ -150,26 +150,25 @@ void grpositionscale(grcontextP grc, int count, bool flip)
 void grmantissa(double x, double& mantissa, int& exponent)
 {
   exponent = 0;
-  double m = x;
-  if (!std::isfinite(m)) {
-    mantissa = m;
-    return;
-  }
-  while (std::fabs(m) >= 10) {
-    m *= 0.1;
-    ++exponent;
-  }
-  if (m != 0)
-    while (std::fabs(m) < 1) {
-      m *= 10;
-      --exponent;
-    }
+  mantissa = x;
+  if (!std::isfinite(x) || x == 0) return;
+  // One division by a power of ten, not a multiplication per decade: the mantissa of 1e-300
+  // keeps its digits.
+  int e = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+  double m = grtimes10(x, -e);
+  if (std::fabs(m) >= 10) m = grtimes10(x, -++e);
+  else if (std::fabs(m) < 1) m = grtimes10(x, -(--e));
   mantissa = m;
+  exponent = e;
 }
 
 namespace {
 
-// The limits of one axis, rounded to nice values when that wastes less than half the range.
+constexpr double largest = std::numeric_limits<double>::max();
+
+// The limits of one axis, rounded to nice values when that wastes less than half the range. In
+// double precision throughout, so that data at 1e-300 keep their range (a power of ten in single
+// precision is 0 there) and the limits read as typed ("-0.3", not "-0.300000004470348").
 void nicelimits(double vmin, double vmax, double& lo, double& hi)
 {
   double m1, m2;
@@ -186,16 +185,27 @@ void nicelimits(double vmin, double vmax, double& lo, double& hi)
   }
   m1 = m1 < 0 ? std::trunc(m1) - 1 : std::trunc(m1);
   m2 = m2 < 0 ? std::trunc(m2) : std::trunc(m2) + 1;
-  const double p = static_cast<float>(std::pow(10.0, e1)); // single precision, as stored limits show
-  const double nlo = m1 * p, nhi = m2 * p;
-  if (vmax - vmin >= (nhi - nlo) * 0.5) {
+  const double nlo = grtimes10(m1, e1), nhi = grtimes10(m2, e1);
+  // Halved, so that neither width overflows near the ends of the doubles.
+  if (std::isfinite(nlo) && std::isfinite(nhi) && vmax / 2 - vmin / 2 >= (nhi / 2 - nlo / 2) * 0.5) {
     lo = nlo;
     hi = nhi;
   } else {
-    const double d = (vmax - vmin) * 0.1;
-    lo = vmin - d;
-    hi = vmax + d;
+    const double d = vmax * 0.1 - vmin * 0.1;
+    lo = std::max(vmin - d, -largest);
+    hi = std::min(vmax + d, largest);
   }
+}
+
+// A range the ticks cannot divide (every point at one value) is given a width about its middle,
+// a tenth of its size each way (some more at the subnormal numbers), or -1 .. 1 about zero.
+void widen(double& lo, double& hi)
+{
+  if (!(lo <= hi) || !grnarrowrange(lo, hi)) return;
+  const double c = lo / 2 + hi / 2;
+  const double d = c == 0 ? 1 : std::max(0.1 * std::fabs(c), 1e-303);
+  lo = std::max(c - d, -largest);
+  hi = std::min(c + d, largest);
 }
 
 } // namespace
@@ -205,11 +215,14 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
   if (grc->grobjects.empty()) return;
   constexpr double none = std::numeric_limits<double>::infinity();
   double xmin = none, ymin = none, xmax = -none, ymax = -none;
+  // A coordinate that is not a number, or infinite, has no place in any viewport.
   auto takex = [&](double x) {
+    if (!std::isfinite(x)) return;
     if (x < xmin) xmin = x;
     if (x > xmax) xmax = x;
   };
   auto takey = [&](double y) {
+    if (!std::isfinite(y)) return;
     if (y < ymin) ymin = y;
     if (y > ymax) ymax = y;
   };
@@ -267,6 +280,8 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
     ymin = grlog10(ymin);
     ymax = grlog10(ymax);
   }
+  widen(xmin, xmax);
+  widen(ymin, ymax);
   double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
   if (nicex) nicelimits(xmin, xmax, x0, x1);
   if (nicey) nicelimits(ymin, ymax, y0, y1);

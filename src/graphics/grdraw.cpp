@@ -71,7 +71,20 @@ void drawobject(grcontextP grc, int index, GrCanvas& canvas)
   }
 }
 
-bool drawpass(grcontextP grc)
+// Why one axis from start to end over length pixels cannot be drawn, or empty.
+QString axisfault(const char* name, double start, double end, double length)
+{
+  const auto text = [&](double v) { return QString::fromStdString(grlimittext(v, start, end)); };
+  const QString axis = QStringLiteral("its %1 axis").arg(QLatin1String(name));
+  if (!std::isfinite(start) || !std::isfinite(end)) return axis + QStringLiteral(" has no finite start and end");
+  if (start == end) return axis + QStringLiteral(" starts and ends at ") + text(start);
+  if (start > end) return axis + QStringLiteral(" starts at ") + text(start) + QStringLiteral(", above its end at ") + text(end);
+  if (!std::isfinite(grscalefactor(length, start, end)))
+    return axis + QStringLiteral(" from ") + text(start) + QStringLiteral(" to ") + text(end) + QStringLiteral(" is too short to draw");
+  return QString();
+}
+
+bool drawpass(grcontextP grc, const QString& cannot)
 {
   QImage& bmp = grc->bitmap;
   const int nmatrix = grmatrixcount(grc);
@@ -82,7 +95,12 @@ bool drawpass(grcontextP grc)
   canvas.setFont(grc->font, grc->fontsize);
   canvas.painter().fillRect(QRect(0, 0, W, H), Qt::white);
   if (W < grminimumwidth || H < grminimumheight) return false;
-  if (!(grc->xscalestart < grc->xscaleend) || !(grc->yscalestart < grc->yscaleend)) return false;
+  if (!cannot.isEmpty()) {
+    // Rather than a blank: what keeps the graph from being drawn.
+    canvas.painter().setPen(Qt::darkGray);
+    canvas.painter().drawText(QRect(20, 20, W - 40, H - 40), Qt::AlignCenter | Qt::TextWordWrap, cannot);
+    return false;
+  }
 
   const QString Ws = QString::number(W), Hs = QString::number(H);
   const QString pw = QString::number(W - 120), ph = QString::number(H - 140);
@@ -261,12 +279,24 @@ bool drawpass(grcontextP grc)
 
 } // namespace
 
+QString grcannotdraw(grcontextP grc)
+{
+  const QImage& bmp = grc->bitmap;
+  if (bmp.isNull() || bmp.width() < grminimumwidth || bmp.height() < grminimumheight)
+    return QStringLiteral("The graph cannot be drawn: its picture is too small.");
+  QString why = axisfault("x", grc->xscalestart, grc->xscaleend, bmp.width() - 2.0 * grleftmargin);
+  if (why.isEmpty()) why = axisfault("y", grc->yscalestart, grc->yscaleend, bmp.height() - 2.0 * grtopmargin);
+  return why.isEmpty() ? why : QStringLiteral("The graph cannot be drawn: ") + why + QLatin1Char('.');
+}
+
 bool grdraw(grcontextP grc)
 {
+  // In the program's own numbers, before the pass writes its own with ".".
+  const QString cannot = grcannotdraw(grc);
   SeparatorGuard separator;
   grc->exporterror.clear();
   try {
-    return drawpass(grc);
+    return drawpass(grc, cannot);
   } catch (const GrWriteError& e) {
     grc->exporterror = QString::fromStdString(e.what());
     return false;

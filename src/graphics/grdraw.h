@@ -8,4 +8,9 @@
 // True when the whole graph was drawn. False when nothing but the white background could be
 // drawn (bitmap below 120 x 140 pixels, empty viewport: an export file then stays empty) or an
 // export write failed (its message in exporterror).
+// A viewport that cannot be drawn leaves its reason written across the picture.
 bool grdraw(grcontextP grc);
+
+// Why the drawing pass cannot draw the graph ("The graph cannot be drawn: its x axis starts at 5,
+// above its end at 2."), with the program's decimal separator; empty when it can.
+QString grcannotdraw(grcontextP grc);

@@ -1,5 +1,6 @@
 #include "graphics/grexport.h"
 
+#include "graphics/grbasics.h"
 #include "graphics/grcanvas.h"
 #include "numerics/numbers.h"
 
@@ -195,8 +196,8 @@ QString grpdfrotellipse(grcontextP grc, double a, double b, double angle, double
                         double yb, bool stroke, bool fill, bool clip, const QString& strokecolor,
                         const QString& fillcolor, double linewidth, bool transparent)
 {
-  const double cx = ((xa + xb) / 2 - grc->xscalestart) * grc->scalex + 60;
-  const double cy = ((ya + yb) / 2 - grc->yscalestart) * grc->scaley + 70;
+  const double cx = grpixels(xa / 2 + xb / 2, grc->xscalestart, grc->scalex) + 60;
+  const double cy = grpixels(ya / 2 + yb / 2, grc->yscalestart, grc->scaley) + 70;
   const double th = angle * M_PI / 180, co = std::cos(th), si = std::sin(th);
   auto pt = [&](double u, double v) {
     return grnum(cx + (u * co - v * si) * grc->scalex) + QLatin1Char(' ') +

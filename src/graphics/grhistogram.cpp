@@ -1,5 +1,6 @@
 #include "graphics/grhistogram.h"
 
+#include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grquantiles.h"
 #include "numerics/descriptive.h"
@@ -253,8 +254,13 @@ QList<QStringList> grhistogramtable(const std::vector<TarrayD>& samples, const Q
   // Columns of one length share most of their counts, and each interval costs two F quantiles
   // (tens of microseconds): each distinct interval is computed once.
   std::map<std::pair<int, int>, std::pair<QString, QString>> intervals;
+  // The edges side by side with five digits, or as many more as tell them apart (bins far from zero).
+  std::vector<double> edges;
+  for (int l = 0; l <= bins; ++l) edges.push_back(edge(l));
+  const std::vector<std::string> edgetexts = grdistincttexts(edges, 5, numberSettings().decimalSeparator);
   for (int l = 1; l <= bins; ++l) {
-    QStringList row{num(edge(l - 1)), num(edge(l))};
+    QStringList row{QString::fromStdString(edgetexts[static_cast<std::size_t>(l - 1)]),
+                    QString::fromStdString(edgetexts[static_cast<std::size_t>(l)])};
     for (std::size_t i = 0; i < samples.size(); ++i) {
       const int m = counts[i][static_cast<std::size_t>(l)];
       const auto key = std::make_pair(m, countof(samples[i]));

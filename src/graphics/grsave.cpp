@@ -19,14 +19,6 @@ const char* const names[grformatcount] = {"SVG", "PDF", "JPG", "TIF", "GIF", "PN
 const char* const extensions[grformatcount] = {".svg", ".pdf", ".jpg", ".tif", ".gif", ".png", ".bmp"};
 const char* const writers[grformatcount] = {"", "", "jpeg", "tiff", "gif", "png", "bmp"};
 
-QString cannotdraw() { return QStringLiteral("The graph cannot be drawn: its picture is too small or its viewport is empty."); }
-
-// A picture worth writing: the drawing pass draws nothing below 120 x 140 or on an empty viewport.
-bool drawable(grcontextP grc)
-{
-  return !grc->bitmap.isNull() && grc->bitmap.width() >= grminimumwidth && grc->bitmap.height() >= grminimumheight &&
-         grc->xscalestart < grc->xscaleend && grc->yscalestart < grc->yscaleend;
-}
 
 int gifwrite(GifFileType* gif, const GifByteType* data, int len)
 {
@@ -130,10 +122,9 @@ bool grwritegif(const QImage& image, const QString& filename, QString& error)
 bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& error)
 {
   error.clear();
-  if (!drawable(grc)) {
-    error = cannotdraw();
-    return false;
-  }
+  // A picture worth writing: the drawing pass draws nothing below 120 x 140 or on an empty viewport.
+  error = grcannotdraw(grc);
+  if (!error.isEmpty()) return false;
   if (f == GrFormat::Svg || f == GrFormat::Pdf) {
     return writesafely(filename, error, [&](QSaveFile& file) {
       const bool svg = f == GrFormat::Svg;
@@ -142,7 +133,7 @@ bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& e
       const bool drawn = grdraw(grc);
       grc->svg = grc->pdf = false;
       grc->svgfile = grc->pdffile = nullptr;
-      if (!drawn) error = grc->exporterror.isEmpty() ? cannotdraw() : grc->exporterror;
+      if (!drawn) error = grc->exporterror.isEmpty() ? grcannotdraw(grc) : grc->exporterror;
       return drawn;
     });
   }

@@ -35,6 +35,9 @@ void gridrange(double start, double end, bool vertical, int& first, int& last, d
   int ea, eb;
   grmantissa(start, a, ea);
   grmantissa(end, b, eb);
+  // Zero has the exponent of the other end, so that 0 .. 1e-300 is divided as 0 .. 1 is.
+  if (start == 0) ea = eb;
+  if (end == 0) eb = ea;
   while (ea < eb) {
     a *= 0.1;
     ++ea;
@@ -62,7 +65,7 @@ void gridrange(double start, double end, bool vertical, int& first, int& last, d
   }
   first = static_cast<int>(std::trunc(a + 1));
   last = static_cast<int>(std::trunc(b));
-  unit = static_cast<float>(std::pow(10.0, e));
+  unit = grtimes10(1, e);
 }
 
 } // namespace
@@ -87,14 +90,14 @@ void grgrid(grcontextP grc, GrCanvas& canvas)
   double unit;
   gridrange(grc->xscalestart, grc->xscaleend, true, first, last, unit);
   for (int i = first; i <= last; ++i) {
-    const double x = (i * unit - grc->xscalestart) * grc->scalex + 60;
+    const double x = grpixels(i * unit, grc->xscalestart, grc->scalex) + 60;
     canvas.drawLine(x, 70, x, H - 70);
     if (grc->svg) svgline(x, 70, x, H - 70);
     if (grc->pdf) pdfline(x, H - 70, x, 70);
   }
   gridrange(grc->yscalestart, grc->yscaleend, false, first, last, unit);
   for (int i = first; i <= last; ++i) {
-    const double py = (i * unit - grc->yscalestart) * grc->scaley;
+    const double py = grpixels(i * unit, grc->yscalestart, grc->scaley);
     canvas.drawLine(60, H - py - 70, W - 60, H - py - 70);
     if (grc->svg) svgline(60, H - py - 70, W - 60, H - py - 70);
     if (grc->pdf) pdfline(60, py + 70, W - 60, py + 70);
@@ -479,8 +482,8 @@ void grellipsepath(grcontextP grc, GrCanvas& canvas, double left, double right, 
   std::vector<double> ys = {cy, cy - ky, top, top, top, cy - ky, cy, cy + ky, bottom, bottom, bottom, cy + ky, cy};
   grrotatepoints(xs, ys, cx, cy, angle);
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    xs[i] = (xs[i] - grc->xscalestart) * grc->scalex + 60;
-    ys[i] = grc->height - (ys[i] - grc->yscalestart) * grc->scaley + 70;
+    xs[i] = grpixels(xs[i], grc->xscalestart, grc->scalex) + 60;
+    ys[i] = grc->height - grpixels(ys[i], grc->yscalestart, grc->scaley) + 70;
   }
   QPainterPath path;
   path.moveTo(xs[0], ys[0]);
@@ -569,7 +572,7 @@ void grdrawcolcircle(grcontextP grc, int index, GrCanvas& canvas)
     grsvgline(grc, QStringLiteral("/>"));
   }
   if (grc->pdf) {
-    const double X = (cx - grc->xscalestart) * grc->scalex + 60, Y = (cy - grc->yscalestart) * grc->scaley + 70;
+    const double X = grpixels(cx, grc->xscalestart, grc->scalex) + 60, Y = grpixels(cy, grc->yscalestart, grc->scaley) + 70;
     const QString matrix = words({num(std::cos(0.0)), num(std::sin(0.0)), num(-std::sin(0.0)), num(std::cos(0.0)), num(X),
                                   num(Y), "cm"});
     grpdfop(grc, grpdfellipse(0, 0, r * grc->scalex, r * grc->scaley, true, grc->filledpoly, false,

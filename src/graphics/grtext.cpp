@@ -274,8 +274,8 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas)
   for (int i = 1; i <= n; ++i) {
     grobject& o = *labels[i - 1];
     if (ly[i] > 0) {
-      double x = (lx[i] - 60) / grc->scalex + grc->xscalestart;
-      double y = (grc->height - ly[i] + 70) / grc->scaley + grc->yscalestart;
+      double x = grfrompixels(lx[i] - 60, grc->xscalestart, grc->xscaleend, grc->scalex);
+      double y = grfrompixels(grc->height - ly[i] + 70, grc->yscalestart, grc->yscaleend, grc->scaley);
       // The label drawer takes the logarithm of a stored position on a log axis.
       if (grc->logx) x = std::pow(10.0, x);
       if (grc->logy) y = std::pow(10.0, y);

@@ -144,6 +144,9 @@ bool ThistogramForm::readselection()
   binsSpin->setValue(bins);
   startEdit->setText(numbertext(start));
   endEdit->setText(numbertext(end));
+  // A long number reads from its start, as typed numbers do.
+  startEdit->setCursorPosition(0);
+  endEdit->setCursorPosition(0);
   const bool two = columns->columnlist.size() == 2;
   if (!two) bihistogramCheck->setChecked(false);
   bihistogramCheck->setEnabled(two);

@@ -282,9 +282,11 @@ Plot3dFrame plotpoints(Scene3D& scene, const Plot3dPoints& pts, double s)
     if (!fail) {
       if (step == 0) step = 1;
       const int count = int(std::floor((last - first) / step + 1e-9)) + 1;
+      // Five digits, or as many more as a narrow range far from zero needs to tell its ticks apart.
+      const int digits = std::max(5, grtickdigits(grtickrange(first, step, last, lo, hi), step));
       for (int n = 0; n < std::min(count, 1000); ++n) {
         const double v = grtickvalue(first + n * step, step);
-        const QString label = QString::fromStdString(formatresult(v, 5));
+        const QString label = QString::fromStdString(formatresult(v, digits));
         if (axis == 0 && v > lo && v < hi) {
           const float X = float((v - f.cx) / R);
           text(label, {X, floor, front - 13 * ds}, {0, 90, 90}, false);

@@ -16,6 +16,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
+#include "graphics/grbasics.h"
 #include "graphics/grdraw.h"
 #include "graphics/grsave.h"
 #include "numerics/numbers.h"
@@ -74,7 +77,18 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
   return b;
 }
 
-QString numbertext(double v) { return QString::fromStdString(formatresult(v, 15)); }
+// A limit of a range in an edit: in the axes' general format, read from its start (a long number
+// would otherwise show its last digits only). An edit that reads as the value already keeps its
+// text, so that the number being typed into it stays as typed.
+void showlimit(QLineEdit* edit, double value, double start, double end)
+{
+  double shown = 0;
+  if (parsenumber(edit->text().toStdString(), shown) && shown == value) return;
+  const QString text = QString::fromStdString(grlimittext(value, start, end));
+  if (edit->text() == text) return;
+  edit->setText(text);
+  edit->setCursorPosition(0);
+}
 
 } // namespace
 
@@ -327,10 +341,10 @@ void TgraphprefForm::showScale(double xstart, double xend, double ystart, double
 {
   const bool was = filling;
   filling = true;
-  xstartEdit->setText(numbertext(xstart));
-  xendEdit->setText(numbertext(xend));
-  ystartEdit->setText(numbertext(ystart));
-  yendEdit->setText(numbertext(yend));
+  showlimit(xstartEdit, xstart, xstart, xend);
+  showlimit(xendEdit, xend, xstart, xend);
+  showlimit(ystartEdit, ystart, ystart, yend);
+  showlimit(yendEdit, yend, ystart, yend);
   filling = was;
 }
 
@@ -358,8 +372,8 @@ void TgraphprefForm::init()
   widthNumberBox->setValue(mygrc->bitmap.width());
   heightNumberBox->setValue(mygrc->bitmap.height());
   FontSizePicker1->setValue(qRound(mygrc->fontsize));
-  colorminEdit->setText(numbertext(mygrc->colorscalemin));
-  colormaxEdit->setText(numbertext(mygrc->colorscalemax));
+  showlimit(colorminEdit, mygrc->colorscalemin, mygrc->colorscalemin, mygrc->colorscalemax);
+  showlimit(colormaxEdit, mygrc->colorscalemax, mygrc->colorscalemin, mygrc->colorscalemax);
   {
     // The font list holds the installed families only; the graph keeps its own name.
     const QSignalBlocker block(FontNamePicker1);
@@ -387,18 +401,17 @@ void TgraphprefForm::resizeowner(int width, int height)
 void TgraphprefForm::equalButtonClick()
 {
   const double W = view->width() - 120, H = view->height() - 140;
-  const double dx = mygrc->xscaleend - mygrc->xscalestart, dy = mygrc->yscaleend - mygrc->yscalestart;
+  // Half widths, which stay inside the doubles for a viewport across nearly all of them.
+  const double dx = mygrc->xscaleend / 2 - mygrc->xscalestart / 2, dy = mygrc->yscaleend / 2 - mygrc->yscalestart / 2;
   // A flat viewport or plot area has no aspect to match.
   if (!(W > 0 && H > 0 && dx > 0 && dy > 0)) return;
-  if (W / H > dx / dy) {
-    const double c = (mygrc->xscalestart + mygrc->xscaleend) / 2, r = W / H * dy;
-    mygrc->xscalestart = c - r / 2;
-    mygrc->xscaleend = c + r / 2;
-  } else {
-    const double c = (mygrc->yscalestart + mygrc->yscaleend) / 2, r = dx * H / W;
-    mygrc->yscalestart = c - r / 2;
-    mygrc->yscaleend = c + r / 2;
-  }
+  double& start = W / H > dx / dy ? mygrc->xscalestart : mygrc->yscalestart;
+  double& end = W / H > dx / dy ? mygrc->xscaleend : mygrc->yscaleend;
+  const double c = start / 2 + end / 2, r = W / H > dx / dy ? W / H * dy : dx * (H / W);
+  // A range the numbers cannot hold leaves the viewport as it is.
+  if (!std::isfinite(c - r) || !std::isfinite(c + r)) return;
+  start = c - r;
+  end = c + r;
   scaleanddraw();
 }
 

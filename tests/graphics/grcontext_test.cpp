@@ -160,11 +160,12 @@ TEST(GrScaling, AutoscaleNiceLimits)
       {1, 2, false, 1, 3},
       {-3.2, 4.5, false, -4, 5},
       {100, 101, false, 99.9, 101.1},
-      {0.5, 0.8, false, 0.5000000074505806, 0.9000000134110451},
-      {5, 5, false, 5, 5},
+      {0.5, 0.8, false, 0.5, 0.9},          // in double precision: -0.3 reads -0.3
+      {5, 5, false, 4, 6},                  // one value: a tenth of it each way, then nice
       {-8.5, -2.1, false, -9, -2},
-      {2e20, 7.5e20, false, 2 * static_cast<double>(1e20f), 8 * static_cast<double>(1e20f)},
-      {1.2e-7, 4.6e-7, false, static_cast<double>(1e-7f), 5 * static_cast<double>(1e-7f)},
+      {2e20, 7.5e20, false, 2e20, 8e20},
+      {1.2e-7, 4.6e-7, false, 1e-7, 5e-7},
+      {1.2e-300, 4.6e-300, false, 1e-300, 5e-300},
       {1, 1000, true, 0, 4},
       {0, 100, true, -11.2, 3.2},  // 0 counts as -10 on a log axis
   };

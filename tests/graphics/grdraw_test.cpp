@@ -619,7 +619,7 @@ TEST(GrAxes, TickLabelsOfTheXAxis)
   EXPECT_EQ(xlabels(0, 10, none), QStringLiteral("0 1 2 3 4 5 6 7 8 9 10").split(QLatin1Char(' ')));
   EXPECT_EQ(xlabels(-1, 1, none).join(QLatin1Char(' ')), QStringLiteral("-1.0 -0.8 -0.6 -0.4 -0.2 0.0 0.2 0.4 0.6 0.8 1.0"));
   EXPECT_EQ(xlabels(0, 3, [](grcontextP g) { g->logx = true; }).join(QLatin1Char(' ')),
-            QStringLiteral("1.0 3.2 10.0 31.6 100.0 316.2 1000.0"));
+            QStringLiteral("1 3.16 10 31.6 100 316 1000"));
   EXPECT_EQ(xlabels(0, 5e-9, [](grcontextP g) { g->mintick = 6; }).join(QLatin1Char(' ')),
             QStringLiteral("0E+00 1E-09 2E-09 3E-09 4E-09 5E-09"));
 }
@@ -638,7 +638,7 @@ TEST(GrAxes, YLabelsCentredAxesAndCategories)
   EXPECT_EQ(ylabels([](grcontextP) {}), QStringLiteral("-3 -2 -1 0 1 2 3"));
   EXPECT_EQ(ylabels([](grcontextP g) { g->negativey = true; }), QStringLiteral("3 2 1 0 -1 -2 -3"));
   EXPECT_EQ(ylabels([](grcontextP g) { g->absolutey = true; }), QStringLiteral("3 2 1 0 1 2 3"));
-  EXPECT_EQ(ylabels([](grcontextP g) { g->linearizey = true; }), QStringLiteral("0 0 1 1 2 4 8"));
+  EXPECT_EQ(ylabels([](grcontextP g) { g->linearizey = true; }), QStringLiteral("0.125 0.25 0.5 1 2 4 8"));
   EXPECT_EQ(ylabels([](grcontextP g) { g->centerAx = true; }), QStringLiteral("-3 -2 -1 1 2 3"));
 
   // Centred axes cross at the origin; with the frame on no other axis lines are drawn.
@@ -719,7 +719,8 @@ TEST(GrAxes, TicksOnTheEndsAreLabelledOnce)
                {-3.7, 12.2, 5}, {0.001, 0.0013, 5}};
   static const QRegularExpression xtick(QStringLiteral("<line x1=\"([^\"]*)\" y1=\"470\" x2=\"\\1\" y2=\"475\""));
   static const QRegularExpression ytick(QStringLiteral("<line x1=\"55\" y1=\"([^\"]*)\" x2=\"60\" y2=\"\\1\""));
-  static const QRegularExpression xlabel(QStringLiteral("<text x=\"[^\"]*\" y=\"486\""));
+  // A label under each tick, in whatever size lets it stand apart from its neighbours.
+  static const QRegularExpression xlabel(QStringLiteral("y2=\"475\"[^>]*>\\s*<text "));
   static const QRegularExpression ylabel(QStringLiteral("text-anchor=\"end\""));
   for (const double scale : {1.0, 1e-150, 1e150})
     for (const Case& c : cases)
@@ -830,7 +831,7 @@ TEST(GrAxes, AxisTitlesKeepClearOfTickLabels)
   struct Case {
     double ys, ye;
     int longest;  // characters of the widest tick label
-  } cases[] = {{0, 10, 2}, {0, 100, 3}, {0, 1, 3}, {0, 0.1, 4}, {-0.1, 0.1, 5}, {-0.01, 0.01, 6}, {0, 5e4, 7},
+  } cases[] = {{0, 10, 2}, {0, 100, 3}, {0, 1, 3}, {0, 0.1, 4}, {-0.1, 0.1, 5}, {-0.01, 0.01, 6}, {0, 5e4, 5},
                {0.0001, 0.0002, 7}, {-0.0002, -0.0001, 8}, {0.00011, 0.00012, 8}, {-0.00012, -0.00011, 9},
                {-1.2e-7, -1.1e-7, 9}, {-1.25e7, -1.2e7, 10}};
   for (const Case& c : cases) {

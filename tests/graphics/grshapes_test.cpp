@@ -62,16 +62,25 @@ TEST(GrGrid, LinesAtRoundValues)
     EXPECT_EQ(worldvalues(gridvalues(svg, true), c.xs, c.xe - c.xs, 400, true).join(' '), QLatin1String(c.xv));
     EXPECT_EQ(worldvalues(gridvalues(svg, false), c.ys, c.ye - c.ys, 200, false).join(' '), QLatin1String(c.yv));
   }
-  // The single-precision unit shows in the values; the lines are the documented elements.
+  // The unit is a power of ten in double precision (in single precision 0.1 put the lines off
+  // their values, and at 1e-300 and 1e300 off the picture); the lines are the documented elements.
   Graph g = makegraph(520, 340, 0, 1, 0, 1);
   g->axes = false;
   g->grid = true;
   const QString svg = svgof(g.get());
-  EXPECT_TRUE(svg.contains(QStringLiteral("<line x1=\"100.000000596046\" y1=\"70\" x2=\"100.000000596046\" y2=\"270\" "
+  EXPECT_TRUE(svg.contains(QStringLiteral("<line x1=\"100\" y1=\"70\" x2=\"100\" y2=\"270\" "
                                           "stroke-width=\"0.75\" stroke=\"gray\" stroke-dasharray=\"5,5\" />")));
   const QByteArray pdf = pdfof(g.get());
-  EXPECT_TRUE(pdf.contains("q \r\n[5] 0 d 0.75 w 0.5 0.5 0.5 RG 100.000000596046 270 m 100.000000596046 70 l S \r\n"));
-  EXPECT_TRUE(pdf.contains("[5] 0 d 0.75 w 0.5 0.5 0.5 RG 60 270.000002980232 m 460 270.000002980232 l S \r\nQ \r\n"));
+  EXPECT_TRUE(pdf.contains("q \r\n[5] 0 d 0.75 w 0.5 0.5 0.5 RG 100 270 m 100 70 l S \r\n"));
+  EXPECT_TRUE(pdf.contains("[5] 0 d 0.75 w 0.5 0.5 0.5 RG 60 270 m 460 270 l S \r\nQ \r\n"));
+  for (const double scale : {1e-300, 1e300}) {
+    Graph tiny = makegraph(520, 340, 0, scale, 0, 1);
+    tiny->axes = false;
+    tiny->grid = true;
+    // In tenths of the axis, where the lines of 0..1 stand.
+    EXPECT_EQ(worldvalues(gridvalues(svgof(tiny.get()), true), 0, 1, 400, true).join(' '),
+              QLatin1String("0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1")) << scale;
+  }
   // The grid lies over layer 0 and under layer 1.
   gradddot(g.get(), 0.5, 0.5, 0, red);
   gradddot(g.get(), 0.5, 0.6, 1, red);

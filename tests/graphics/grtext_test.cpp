@@ -186,16 +186,24 @@ TEST(GrText, TextsAtTheBorderMoveInwardToBeDrawnWhole)
 
 TEST(GrLabels, AnchorsWithoutAUsablePixelTakeNoPart)
 {
-  // A viewport of +-1e308 has no finite scale: the labels' pixels are not numbers and are
-  // neither placed nor drawn, and nothing is converted out of range on the way.
+  // A viewport of +-1e308 is drawn to scale, though its width exceeds the doubles: its labels
+  // are placed there like any others, and come back inside it. A label at infinity has no
+  // pixel, is neither placed nor drawn, and nothing is converted out of range on the way.
   const double big = 1e308;
   Graph g = makegraph(720, 540, -big, big, -big, big);
   for (double v : {0.0, 1e307, -big, big}) graddtext(g.get(), v, v, 2, red, QStringLiteral("p"), true);
   graddtext(g.get(), 5, std::numeric_limits<double>::infinity(), 2, red, QStringLiteral("inf"), true);
   EXPECT_TRUE(grdraw(g.get()));
   for (const auto& o : g->grobjects) {
-    EXPECT_EQ(o->x1, o->x1r);
-    EXPECT_EQ(o->y1, o->y1r);
+    if (!std::isfinite(o->y1r)) {
+      EXPECT_EQ(o->x1, o->x1r);
+      EXPECT_EQ(o->y1, o->y1r);
+      continue;
+    }
+    EXPECT_TRUE(std::isfinite(o->x1) && std::isfinite(o->y1));
+    EXPECT_LE(std::fabs(o->x1), 1.01 * big);
+    EXPECT_LE(std::fabs(o->y1), 1.01 * big);
+    EXPECT_NEAR(o->x1, o->x1r, 0.05 * big);
   }
   EXPECT_FALSE(svgof(g.get()).isEmpty());
 }

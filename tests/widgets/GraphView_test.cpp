@@ -22,8 +22,8 @@ TEST(GraphView, RedrawsAtTheNewSize)
     xe = b;
   });
   grautoscale(g, false, false);
-  EXPECT_EQ(xs, 0.5);
-  EXPECT_EQ(xe, 0.5);
+  EXPECT_DOUBLE_EQ(xs, 0.45);  // one point: a tenth of its value each way
+  EXPECT_DOUBLE_EQ(xe, 0.55);
   g->xscalestart = 0;
   g->xscaleend = 1;
   g->yscalestart = 0;
