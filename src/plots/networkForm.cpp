@@ -45,9 +45,6 @@ TnetworkForm::TnetworkForm(QWidget* owner)
   options()->addStretch();
   addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  // The measure, the layout, the cut-off and the check boxes name those of the network drawn, also
-  // after Cancel.
-  settingcontrols({corrCombo, algoCombo, cutoffEdit, labelsCheck, scalenodesCheck, edgelengthCheck});
 }
 
 TnetworkForm::~TnetworkForm() { freearray(fresh); }
@@ -82,9 +79,8 @@ void TnetworkForm::recompute()
 
 void TnetworkForm::start(TmyarrayP selection, double cut)
 {
-  auto pending = std::make_shared<PendingSelection>();
-  pending->arr = selection;
-  const Tmyarray& a = selection ? *selection : *arr;
+  if (selection) holdarray(selection);
+  const Tmyarray& a = *arr;
   const int m = a.numrows, n = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
   const auto algorithm =
       algoCombo->currentIndex() == 1 ? NetworkAlgorithm::FruchtermanReingold : NetworkAlgorithm::Circular;
@@ -118,12 +114,10 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
     networkplot(picture.get(), *labels, *net, cut, o);
     grdraw(picture.get());
     if (ctx.cancelled()) return {};
-    return [self, pending, net, cut, picture, o, size] {
+    return [self, net, cut, picture, o, size] {
       if (!self) return;
-      self->holdpending(*pending);
       self->net = net;
       self->cutoff = cut;
-      self->settingsshown();
       if (!self->showpicture(*picture, o, size)) self->drawnow();
     };
   });
@@ -181,7 +175,6 @@ void TnetworkForm::drawlater()
     if (ctx.cancelled()) return {};
     return [self, picture, o, size] {
       if (!self) return;
-      self->settingsshown();
       if (!self->showpicture(*picture, o, size)) self->drawnow();
     };
   });

@@ -6,6 +6,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSlider>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QProgressBar>
@@ -46,23 +48,62 @@ T* viewof(QWidget* w)
   if (auto* v = qobject_cast<T*>(w)) return v;
   return w->findChild<T*>();
 }
+// A control that holds a setting of the window: what its results are computed or drawn with.
+bool issetting(const QWidget* w)
+{
+  if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) return true;
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isCheckable();
+  if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+    // The edit inside a spin box or an editable list belongs to that control.
+    const QWidget* p = e->parentWidget();
+    return !e->isReadOnly() && !qobject_cast<const QAbstractSpinBox*>(p) && !qobject_cast<const QComboBox*>(p);
+  }
+  return qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w);
+}
 // The setting a control shows, and the control set to one.
 QVariant settingof(const QWidget* w)
 {
-  if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->currentIndex();
+  if (const auto* c = qobject_cast<const QComboBox*>(w))
+    return c->isEditable() ? QVariant(QStringList{QString::number(c->currentIndex()), c->currentText()}) : QVariant(c->currentIndex());
   if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isChecked();
   if (const auto* s = qobject_cast<const QSpinBox*>(w)) return s->value();
   if (const auto* d = qobject_cast<const QDoubleSpinBox*>(w)) return d->value();
   if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (const auto* a = qobject_cast<const QAbstractSlider*>(w)) return a->value();
   return {};
 }
 void setsetting(QWidget* w, const QVariant& v)
 {
-  if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(v.toInt());
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setChecked(v.toBool());
-  else if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(v.toInt());
-  else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(v.toDouble());
-  else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(v.toString());
+  if (!v.isValid() || settingof(w) == v) return;
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (v.typeId() == QMetaType::QStringList) {
+      c->setCurrentIndex(v.toStringList().value(0).toInt());
+      c->setEditText(v.toStringList().value(1));
+    } else {
+      c->setCurrentIndex(v.toInt());
+    }
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setChecked(v.toBool());
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    s->setValue(v.toInt());
+  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    d->setValue(v.toDouble());
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(v.toString());
+    e->setCursorPosition(0);
+  } else if (auto* a = qobject_cast<QAbstractSlider*>(w)) {
+    a->setValue(v.toInt());
+  }
+}
+// Puts controls back to settings, signals blocked; ticked ones first, since ticking a radio
+// button unticks the others of its group.
+void putback(const std::vector<std::pair<QWidget*, QVariant>>& values)
+{
+  std::vector<std::unique_ptr<QSignalBlocker>> blocks;
+  for (const auto& [w, v] : values) blocks.push_back(std::make_unique<QSignalBlocker>(w));
+  for (bool ticked : {true, false})
+    for (const auto& [w, v] : values)
+      if (v.typeId() != QMetaType::Bool || v.toBool() == ticked) setsetting(w, v);
 }
 
 // "9.6 GB", "750 MB".
@@ -93,6 +134,9 @@ void AnalysisForm::showEvent(QShowEvent* event)
     Layout1->hide();
   }
   QWidget::showEvent(event);
+  // Controls made after the constructor (a window's execute adds some) are followed from here.
+  tracksettings();
+  if (!computing() && !(tasks && tasks->busy())) snapshotsettings();
 }
 
 AnalysisForm::~AnalysisForm()
@@ -100,7 +144,8 @@ AnalysisForm::~AnalysisForm()
   // Freed while shown (the program closing, a test), the window hides in ~QWidget after its own
   // parts are gone, and a focused edit would then report its editing finished to them.
   for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
-  // A running task must not publish into a window being freed.
+  // A running task must not publish into a window being freed. Its work reads only its own
+  // copies, but it is waited for: the program ends only once every task has stopped.
   if (tasks) {
     tasks->disconnect(this);
     tasks->cancel();
@@ -108,6 +153,8 @@ AnalysisForm::~AnalysisForm()
   }
   freecolumns(columns);
   freearray(arr);
+  freecolumns(columnsbefore);
+  freearray(arrbefore);
 }
 
 void AnalysisForm::setHelpHook(HelpHook hook) { helphook() = std::move(hook); }
@@ -217,12 +264,6 @@ QPushButton* AnalysisForm::addcancelbutton(QBoxLayout* into)
   if (cancelButton) return cancelButton;
   cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
   cancelButton->hide();
-  // Escape stops a running task too; the key is the window's own otherwise.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  escape->setEnabled(false);
-  connect(escape, &QShortcut::activated, this, &AnalysisForm::canceltask);
-  connect(taskrunner(), &TaskRunner::started, escape, [escape] { escape->setEnabled(true); });
-  connect(taskrunner(), &TaskRunner::finished, escape, [escape] { escape->setEnabled(false); });
   into->addWidget(cancelButton);
   QPushButton* button = cancelButton;
   connect(button, &QPushButton::clicked, this, &AnalysisForm::canceltask);
@@ -244,10 +285,9 @@ void AnalysisForm::closeallforms(QWidget* except)
   std::vector<QPointer<QWidget>> forms;
   for (QWidget* w : openforms())
     if (w != except) forms.emplace_back(w);
+  // Stopped first, so that no window asks whether to stop.
   for (const auto& w : forms)
     if (auto* f = qobject_cast<AnalysisForm*>(w.data())) f->canceltask();
-  for (const auto& w : forms)
-    if (auto* f = qobject_cast<AnalysisForm*>(w.data())) f->waitForResults();
   for (const auto& w : forms)
     if (w) w->close();
 }
@@ -256,7 +296,11 @@ void AnalysisForm::endcommand(bool failed)
 {
   settlereports(QString());
   // A task still running shows its own results, or puts the settings back when it ends.
-  if (failed && !computing() && !(tasks && tasks->busy())) restoresettings();
+  if (computing() || (tasks && tasks->busy())) return;
+  // A record held by the command without a task is the window's.
+  commitstaged();
+  if (failed) restoresettings();
+  else snapshotsettings();
 }
 
 void AnalysisForm::settlereports(const QString& text)
@@ -335,13 +379,30 @@ TaskRunner* AnalysisForm::taskrunner()
 {
   if (!tasks) {
     tasks = new TaskRunner(this);
+    // Escape stops a running task as Cancel does; the key is the window's own otherwise.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setEnabled(false);
+    connect(escape, &QShortcut::activated, this, &AnalysisForm::canceltask);
+    connect(tasks, &TaskRunner::started, escape, [escape] { escape->setEnabled(true); });
+    connect(tasks, &TaskRunner::finished, escape, [escape] { escape->setEnabled(false); });
+    connect(tasks, &TaskRunner::started, this, [this] { locksettings(); });
+    // The results come with the settings and the record they were computed from.
+    connect(tasks, &TaskRunner::publishing, this, [this] {
+      nothingwasshown = false;
+      unlocksettings(true);
+    });
     connect(tasks, &TaskRunner::finished, this, [this] {
       setBusy(false);
-      settlereports(tasks->stopped() ? QStringLiteral("Cancelled") : QString());
-      if (closewhenstopped) {
-        closewhenstopped = false;
-        close();
+      if (!tasks->shown() || nothingwasshown) {
+        unlocksettings(false);
+        if (stagedtask) revertstaged();
+      } else if (stagedtask) {
+        commitstaged();
       }
+      nothingwasshown = false;
+      stagedtask = false;
+      settlereports(tasks->stopped() ? QStringLiteral("Cancelled") : QString());
+      snapshotsettings();
     });
   }
   return tasks;
@@ -353,7 +414,10 @@ bool AnalysisForm::runtask(TaskRunner::Work work)
   TaskRunner* runner = taskrunner();
   if (runner->busy()) return false;
   setBusy(true);
+  // A record held just before goes with the task: it is the window's when the task shows results.
+  stagedtask = arrstaged || columnsstaged;
   if (!runner->start(std::move(work))) {
+    stagedtask = false;
     setBusy(false);
     return false;
   }
@@ -363,24 +427,55 @@ bool AnalysisForm::runtask(TaskRunner::Work work)
 void AnalysisForm::holdcolumns(TcolumnsP fresh)
 {
   if (fresh == columns) return;
-  freecolumns(columns);
+  if (tasks && tasks->busy()) {
+    // Inside a task's publication: the record is the window's at once.
+    freecolumns(columns);
+    columns = fresh;
+    return;
+  }
+  // One held before without a task became the window's.
+  if (columnsstaged) freecolumns(columnsbefore);
+  columnsbefore = columns;
+  columnsstaged = true;
   columns = fresh;
 }
 
 void AnalysisForm::holdarray(TmyarrayP fresh)
 {
   if (fresh == arr) return;
-  freearray(arr);
+  if (tasks && tasks->busy()) {
+    freearray(arr);
+    arr = fresh;
+    return;
+  }
+  if (arrstaged) freearray(arrbefore);
+  arrbefore = arr;
+  arrstaged = true;
   arr = fresh;
 }
 
-AnalysisForm::PendingSelection::~PendingSelection() { freearray(arr); }
-
-void AnalysisForm::holdpending(PendingSelection& pending)
+void AnalysisForm::commitstaged()
 {
-  if (!pending.arr) return;
-  holdarray(pending.arr);
-  pending.arr = nullptr;
+  if (arrstaged) freearray(arrbefore);
+  if (columnsstaged) freecolumns(columnsbefore);
+  arrbefore = nullptr;
+  columnsbefore = nullptr;
+  arrstaged = columnsstaged = stagedtask = false;
+}
+
+void AnalysisForm::revertstaged()
+{
+  if (arrstaged) {
+    freearray(arr);
+    arr = arrbefore;
+  }
+  if (columnsstaged) {
+    freecolumns(columns);
+    columns = columnsbefore;
+  }
+  arrbefore = nullptr;
+  columnsbefore = nullptr;
+  arrstaged = columnsstaged = stagedtask = false;
 }
 
 bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span, QString* name)
@@ -465,48 +560,107 @@ bool AnalysisForm::confirmbiggrid(long long rows, long long cols, double bytes)
   return fitsinmemory(rows, cols, bytes) && confirmbiggrid(rows, cols);
 }
 
-void AnalysisForm::settingcontrols(std::initializer_list<QWidget*> controls)
+std::vector<QWidget*> AnalysisForm::settingwidgets() const
 {
-  const bool first = settings.empty();
-  for (QWidget* w : controls) settings.push_back({w, settingof(w), settingof(w), w->isEnabled()});
-  if (!first) return;
-  // The controls wait while a task computes: a change then would describe nothing on screen.
-  connect(taskrunner(), &TaskRunner::started, this, [this] {
-    for (Setting& s : settings)
-      if (s.control) {
-        s.started = settingof(s.control);
-        s.enabled = s.control->isEnabled();
-        s.control->setEnabled(false);
-      }
-  });
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    for (Setting& s : settings)
-      if (s.control) s.control->setEnabled(s.enabled);
-    restoresettings();
-  });
+  std::vector<QWidget*> found;
+  for (QWidget* w : findChildren<QWidget*>())
+    // Controls of other windows (a graph's preferences, a help window) are theirs.
+    if (w->window() == this && w != cancelButton && issetting(w)) found.push_back(w);
+  return found;
 }
 
-void AnalysisForm::settingsshown()
+void AnalysisForm::tracksettings()
 {
-  const bool publishing = tasks && tasks->busy();
-  for (Setting& s : settings)
-    if (s.control) s.shown = publishing ? s.started : settingof(s.control);
-  haveshown = true;
-  // A window whose controls showed the settings of its earlier results meanwhile shows the new ones
-  // from here on, while it draws them.
-  if (publishing) restoresettings();
+  static const char* const tracked = "qarnTrackedSetting";
+  for (QWidget* w : settingwidgets()) {
+    if (w->property(tracked).toBool()) continue;
+    w->setProperty(tracked, true);
+    const auto changed = [this] { queuesnapshot(); };
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      connect(c, &QComboBox::currentIndexChanged, this, changed);
+      connect(c, &QComboBox::editTextChanged, this, changed);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      connect(b, &QAbstractButton::toggled, this, changed);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      connect(e, &QLineEdit::textChanged, this, changed);
+    } else if (auto* sp = qobject_cast<QSpinBox*>(w)) {
+      connect(sp, &QSpinBox::valueChanged, this, changed);
+    } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+      connect(d, &QDoubleSpinBox::valueChanged, this, changed);
+    } else if (auto* a = qobject_cast<QAbstractSlider*>(w)) {
+      connect(a, &QAbstractSlider::valueChanged, this, changed);
+    }
+  }
+}
+
+void AnalysisForm::queuesnapshot()
+{
+  // Taken once the change has been handled: a change that starts a task (or is refused and put
+  // back) is then not taken as the settings before the run.
+  if (snapshotqueued) return;
+  snapshotqueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        snapshotqueued = false;
+        if (!computing() && !(tasks && tasks->busy())) snapshotsettings();
+      },
+      Qt::QueuedConnection);
+}
+
+void AnalysisForm::snapshotsettings()
+{
+  tracksettings();
+  idlesettings.clear();
+  for (QWidget* w : settingwidgets()) idlesettings.push_back({w, settingof(w)});
 }
 
 void AnalysisForm::restoresettings()
 {
-  if (!haveshown) return;
-  std::vector<std::unique_ptr<QSignalBlocker>> blocks;
-  for (Setting& s : settings)
-    if (s.control) blocks.push_back(std::make_unique<QSignalBlocker>(s.control.data()));
-  // Ticked ones first: a radio button of a group is unticked by ticking another.
-  for (bool ticked : {true, false})
-    for (Setting& s : settings)
-      if (s.control && (s.shown.typeId() != QMetaType::Bool || s.shown.toBool() == ticked)) setsetting(s.control, s.shown);
+  if (tasks && tasks->busy()) restoredduringtask = true;
+  std::vector<std::pair<QWidget*, QVariant>> values;
+  for (const Setting& s : idlesettings)
+    if (s.control) values.emplace_back(s.control.data(), s.value);
+  for (const Setting& s : ofresults)
+    if (s.control && s.value.isValid()) values.emplace_back(s.control.data(), s.value);
+  putback(values);
+}
+
+void AnalysisForm::resultsettings(std::initializer_list<QWidget*> controls)
+{
+  for (QWidget* w : controls) ofresults.push_back({w, QVariant()});
+}
+
+void AnalysisForm::locksettings()
+{
+  tracksettings();
+  locks.clear();
+  for (QWidget* w : settingwidgets()) {
+    locks.push_back({w, settingof(w), !w->testAttribute(Qt::WA_ForceDisabled)});
+    w->setEnabled(false);
+  }
+}
+
+void AnalysisForm::unlocksettings(bool shown)
+{
+  std::vector<std::pair<QWidget*, QVariant>> started;
+  for (const Lock& l : locks)
+    if (l.control) {
+      l.control->setEnabled(l.enabled);
+      started.emplace_back(l.control.data(), l.started);
+    }
+  locks.clear();
+  if (shown) {
+    for (Setting& s : ofresults)
+      for (const auto& [w, v] : started)
+        if (w == s.control) s.value = v;
+    // The settings the task started with, where the window showed those of the results on
+    // screen meanwhile.
+    if (restoredduringtask) putback(started);
+  } else {
+    restoresettings();
+  }
+  restoredduringtask = false;
 }
 
 bool AnalysisForm::strtoint(const QString& text, int& value)
@@ -525,16 +679,21 @@ bool AnalysisForm::strtofloat(const QString& text, double& value)
 
 void AnalysisForm::closeEvent(QCloseEvent* event)
 {
-  // A computation on the UI thread cannot be left. A background task may be stopped: the window
-  // asks, and closes once the task has stopped.
-  if (tasks && tasks->busy() && !running && !tasks->cancelling() &&
-      dialogs().confirm(QStringLiteral("Stop the computation?"))) {
-    canceltask();
-    closewhenstopped = true;
-  }
-  if (busyState || running) {
+  // A computation on the UI thread cannot be left.
+  if (running || (busyState && !(tasks && tasks->busy()))) {
     event->ignore();
     return;
+  }
+  if (tasks && tasks->busy()) {
+    // A task asked to stop already (Cancel, Exit) closes without a question.
+    if (!tasks->cancelling() && !dialogs().confirm(QStringLiteral("Stop the computation?"))) {
+      event->ignore();
+      return;
+    }
+    canceltask();
+    // Closed at once; freed when the task has ended, never waited for here.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(tasks, &TaskRunner::finished, this, &QObject::deleteLater, Qt::UniqueConnection);
   }
   event->accept();
   unregisterform(this);

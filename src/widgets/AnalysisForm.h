@@ -8,23 +8,26 @@
 // - Copy of the current view (a result grid as gridtotext, a report as stripmarkup, a graph as its
 //   bitmap), Print through the main window, Help and Graph settings through hooks that the help
 //   window and the preferences dialog install;
-// - the busy state (start buttons disabled, closing refused) and a re-entry guard for
-//   computations that pump events or run a background task;
+// - the busy state (start buttons disabled) and a re-entry guard;
+// - the run of a background task (`runtask`): the settings locked while it runs, its results
+//   shown all at once by its publisher, and after Cancel, a refusal or a failure the window as it
+//   was before the run (settings, record, everything shown); Cancel, Escape, closing and Exit stop
+//   it, and none of them waits for it;
 // - the end of a command (`endcommand`, called by the window edge of widgets/windowedge.h): no
 //   report of an idle window says "Computing ...";
 // - the data record: read into a new record, it replaces the held one only when the reader
-//   succeeded, so a refused re-execute leaves the window computing on what it shows; the held
-//   record is freed with the window.
+//   succeeded and the run on it showed its results, so a refused or stopped run leaves the window
+//   computing on what it shows; the held record is freed with the window.
 //
-// A window in short (see analyses/univariate/normalityForm.cpp):
+// A window in short (see analyses/spatial/csrForm.cpp):
 //   constructor: controls into Layout1; setmainview(grid) or setpages(tabs);
 //                addstandardbuttons(panel, CopyBtn | PrintBtn | HelpBtn | CloseBtn, "qarnhelp/x.htm");
-//                addstartbutton(Button1);
-//   execute():   if (computing()) return; read into a new record (readsamples, mainForm->getarray)
-//                and check the options; on any refusal free the new record and return; else
-//                holdcolumns/holdarray it, compute, show().
-//   compute():   RunGuard guard(this); if (!guard) return; then the core computation on the held
-//                record; BusyScope around a part that pumps events, runtask for a background one.
+//                addstartbutton(Button1); addbusyindicator(panel, "ProgressBar1") for a task;
+//   execute():   if (computing()) return; read into a new record and check it and the options; on
+//                any refusal free it and return; else show() and start the run.
+//   the run:     settings read into values; runtask with copies of the data and those values; the
+//                work asks context.step / keepgoing in every long loop and returns the publisher,
+//                which alone changes what the window shows and keeps.
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -59,15 +62,15 @@ public:
   void canceltask();
   // Blocks until a running background task of this window has published or stopped (tests).
   void waitForResults();
-  // The end of the program: the background task of every window is asked to stop and waited for
-  // (a task left running would keep the process alive), then every open window but `except` (the
-  // main window) closes, none asking whether to stop.
+  // The end of the program: the background task of every window is asked to stop and every open
+  // window but `except` (the main window) closes at once, none asking whether to stop and none
+  // waiting for its task (a window whose task still runs is freed when it has ended).
   static void closeallforms(QWidget* except);
   // The end of a command of the user (the window edge calls it): a window left idle shows no
   // report saying it is computing, since its computation was refused or failed with a message.
   // A background task that stops or fails does the same when it ends ("Cancelled" after a stop).
-  // After a command that `failed` (an exception), the controls of an idle window registered with
-  // settingcontrols go back to the settings of the results shown, as after Cancel.
+  // After a command that `failed` (an exception), the setting controls of an idle window go back
+  // to the settings of the results shown, as after Cancel.
   void endcommand(bool failed = false);
 
   // The standard buttons' handlers.
@@ -182,27 +185,27 @@ protected:
   };
   bool computing() const { return running || busyState; }
 
-  // A background task of this window (ARCHITECTURE section 5): busy from the start until its
-  // results are published on the UI thread. False when a task is already running. Closing the
-  // window meanwhile is refused after the question "Stop the computation?"; Yes asks the task to
-  // stop and closes the window once it has.
+  // A background task of this window: busy from the start until its results are published on
+  // the UI thread. False when a task is already running. The work computes from copies taken
+  // before the start and returns the publisher that shows its results: every member the window
+  // shows, copies or saves changes there and only there, so a stopped task changes nothing.
+  // Closing the window meanwhile asks "Stop the computation?"; Yes stops the task and closes the
+  // window at once (it is freed when the task has ended).
   bool runtask(TaskRunner::Work work);
+  // Called by a publisher that shows no results after all (a measure that failed): the settings
+  // and the record go back as after Cancel.
+  void nothingshown() { nothingwasshown = true; }
   TaskRunner* taskrunner();
 
   // The data record. `columns` and `arr` are held until the window is freed; holdcolumns and
-  // holdarray replace them (the old record is freed).
+  // holdarray replace them. A record held and then handed to a background task (execute holds
+  // the new selection, compute starts the task on it) is the window's only if the task shows its
+  // results: when the task ends without them, the record shown before is back in `arr` or
+  // `columns` and the new one is freed. One held without a task is the window's at once.
   TcolumnsP columns = nullptr;
   TmyarrayP arr = nullptr;
   void holdcolumns(TcolumnsP fresh);
   void holdarray(TmyarrayP fresh);
-  // A new selection that goes with its background task (shared with the task's publisher):
-  // holdpending makes it the window's record when the task's results are shown; one never handed
-  // over is freed when the task fails or is cancelled.
-  struct PendingSelection {
-    TmyarrayP arr = nullptr;
-    ~PendingSelection();
-  };
-  void holdpending(PendingSelection& pending);
   // The samples of a univariate window from the selection, into a new record (null on refusal,
   // after one error dialog): two or more data columns give one sample per column, named after
   // it; a single data column is split by the first group column (one sample per group in the
@@ -224,18 +227,19 @@ protected:
   // Only that refusal: for a recomputation of a table whose size the user has agreed to before.
   static bool fitsinmemory(long long rows, long long cols, double bytes);
 
-  // Controls whose change recomputes (an index list, a check box) show the settings of the
-  // results on screen. Registered here, they are disabled while a background task runs and, when
-  // a task ends without showing results (Cancel, a refusal, a failure) or a computation on the UI
-  // thread fails with an exception (endcommand), put back to the settings of the results shown
-  // (their signals blocked). The window calls settingsshown()
-  // whenever it shows results: inside a task's publication the settings the task started with
-  // become the shown ones (and the controls show them), elsewhere the controls' current settings.
-  // restoresettings() puts them back after a refusal that started no task, and, called once a
-  // task has started, lets them name the results on screen until the new ones are shown.
-  void settingcontrols(std::initializer_list<QWidget*> controls);
-  void settingsshown();
+  // The settings shown belong to the results shown. While a background task runs, every setting
+  // control of the window (lists, check and radio boxes, edits, spin boxes, sliders) is locked;
+  // when the task shows its results they keep the settings it started with, and when it ends
+  // without results (Cancel, a refusal, a failure) they go back, signals blocked, to what they
+  // were when the window last waited for the user before the run. Nothing of this needs the
+  // window's help. restoresettings() puts them back to those settings at once: after a refusal
+  // on the UI thread, or, once a task has started, so that they name the results still on screen
+  // until the new ones come.
   void restoresettings();
+  // Settings that take effect only in the next run (a dimensionality chosen before "Compute")
+  // go back after a stopped run to those the results on screen were computed with, not to what
+  // the user chose meanwhile.
+  void resultsettings(std::initializer_list<QWidget*> controls);
 
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
@@ -250,18 +254,40 @@ protected:
 private:
   bool busyState = false;
   bool running = false;
-  bool closewhenstopped = false;
   QString helppage;
   QTabWidget* pages = nullptr;
   QWidget* mainview = nullptr;
   TaskRunner* tasks = nullptr;
   std::vector<QPointer<QAbstractButton>> startbuttons;
   void settlereports(const QString& text);
+  // The setting controls: what they showed when the window last waited for the user, and, while a
+  // task runs, what they showed at its start and whether they were enabled.
   struct Setting {
     QPointer<QWidget> control;
-    QVariant shown, started;
+    QVariant value;
+  };
+  std::vector<Setting> idlesettings;
+  struct Lock {
+    QPointer<QWidget> control;
+    QVariant started;
     bool enabled = true;
   };
-  std::vector<Setting> settings;
-  bool haveshown = false;
+  std::vector<Lock> locks;
+  // resultsettings, with the settings of the results shown (invalid before any).
+  std::vector<Setting> ofresults;
+  bool restoredduringtask = false;
+  bool snapshotqueued = false;
+  bool nothingwasshown = false;
+  std::vector<QWidget*> settingwidgets() const;
+  void tracksettings();
+  void snapshotsettings();
+  void queuesnapshot();
+  void locksettings();
+  void unlocksettings(bool shown);
+  // The records before a task started on new ones (see holdarray).
+  TmyarrayP arrbefore = nullptr;
+  TcolumnsP columnsbefore = nullptr;
+  bool arrstaged = false, columnsstaged = false, stagedtask = false;
+  void commitstaged();
+  void revertstaged();
 };

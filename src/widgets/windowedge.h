@@ -10,7 +10,7 @@
 
 // Runs one command of the user; false when it threw, after its message. Every idle window then
 // ends the command (AnalysisForm::endcommand): none shows a report saying it is computing, and
-// after a failure the controls registered with settingcontrols show the settings of the results
+// after a failure the setting controls of each window show the settings of the results
 // on screen again, as after Cancel.
 bool runcommand(const std::function<void()>& command);
 

@@ -61,6 +61,12 @@ std::function<bool(double)> TaskContext::keepgoing()
   return [this](double fraction) { return step(fraction, 1.0); };
 }
 
+std::function<void()> TaskContext::refuse(const QString& message)
+{
+  librarymessage(message.toStdString());
+  return {};
+}
+
 void TaskRunner::setprogressprobe(ProgressProbe p) { probe() = std::move(p); }
 
 TaskRunner::TaskRunner(QObject* parent) : QObject(parent) {}
@@ -77,6 +83,7 @@ bool TaskRunner::start(Work work)
   auto flag = std::make_shared<std::atomic<bool>>(false);
   running = true;
   laststopped = false;
+  lastshown = false;
   cancelFlag = flag;
   emit started();
   try {
@@ -134,10 +141,14 @@ void TaskRunner::publish(const Publisher& publisher, const std::vector<std::stri
 {
   for (const auto& m : messages) dialogs().error(QString::fromStdString(m));
   // A publisher that throws still ends the task, or its window would stay busy for good.
-  try {
-    if (publisher) publisher();
-  } catch (...) {
-    dialogs().error(failuremessage(std::current_exception()));
+  if (publisher) {
+    lastshown = true;
+    emit publishing();
+    try {
+      publisher();
+    } catch (...) {
+      dialogs().error(failuremessage(std::current_exception()));
+    }
   }
   running = false;
   emit finished();

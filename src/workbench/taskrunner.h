@@ -31,6 +31,9 @@ public:
   // The same for core routines that take a callback: the fraction done (0 to 1) in, false out
   // when they should stop. The callback refers to this context.
   std::function<bool(double)> keepgoing();
+  // A refusal found by the work: its message is shown when the task ends, and nothing else is
+  // (the window keeps its results and its settings). `return context.refuse("...")`.
+  std::function<void()> refuse(const QString& message);
 
 private:
   friend class TaskRunner;
@@ -57,6 +60,8 @@ public:
   bool cancelling() const { return running && cancelFlag && cancelFlag->load(); }
   // The last task was asked to stop and published nothing (until the next start).
   bool stopped() const { return laststopped; }
+  // The last task showed results: its work returned a publisher, which ran (until the next start).
+  bool shown() const { return lastshown; }
   // Blocks until the running task has published (tests, shutdown).
   void waitForFinished();
 
@@ -68,11 +73,14 @@ public:
 signals:
   void started();
   void progressChanged(int percent);
+  // Just before the publisher of a task that has results runs (finished follows it).
+  void publishing();
   void finished();
 
 private:
   bool running = false;
   bool laststopped = false;
+  bool lastshown = false;
   QFuture<void> future;
   std::shared_ptr<std::atomic<bool>> cancelFlag;
   void publish(const Publisher& publisher, const std::vector<std::string>& messages);

@@ -411,8 +411,9 @@ TEST_F(CancelledTasks, EscapeStopsTheTask)
   EXPECT_EQ(form->corrCombo->currentIndex(), 0);
 }
 
-// Exit while a window computes: the task is stopped and waited for, every window closes, and the
-// main window closes, so that the program ends.
+// Exit while a window computes: the task is stopped, every window closes at once and the main
+// window with them, so that the program ends; the window whose task ran is freed once it has
+// stopped.
 TEST_F(CancelledTasks, ExitStopsEveryTaskAndClosesEveryWindow)
 {
   main->selectrange(3, 4, 62, 19);
@@ -434,7 +435,10 @@ TEST_F(CancelledTasks, ExitStopsEveryTaskAndClosesEveryWindow)
   TaskRunner::setprogressprobe({});
   EXPECT_FALSE(main->isVisible());
   for (QWidget* w : openforms()) EXPECT_EQ(w, main) << "every other window is closed";
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (int i = 0; i < 2000 && (first || second); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   EXPECT_TRUE(first.isNull());
   EXPECT_TRUE(second.isNull());
   EXPECT_TRUE(scripted().questions.isEmpty()) << "nothing asked: Exit stops the computations";

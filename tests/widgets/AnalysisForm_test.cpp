@@ -95,8 +95,6 @@ public:
   using AnalysisForm::taskrunner;
   using AnalysisForm::confirmbiggrid;
   using AnalysisForm::restoresettings;
-  using AnalysisForm::settingcontrols;
-  using AnalysisForm::settingsshown;
 
   QTabWidget* tabs;
   ResultGrid* grid;
@@ -272,8 +270,9 @@ TEST_F(WindowBase, ABackgroundTaskKeepsTheWindowBusyUntilItPublishes)
 }
 
 // Cancel, and closing the window when the question is answered Yes, ask the task to stop: nothing
-// is published, the window shows what it showed before; a closed window goes once its task has
-// ended, not before. Answered No, closing is refused and the task goes on.
+// is published, the window shows what it showed before; a closed window is gone from the screen
+// and the open windows at once, never waiting for its task, and freed once the task has ended.
+// Answered No, closing is refused and the task goes on.
 TEST_F(WindowBase, CancelOrClosingStopsATaskAndKeepsTheWindowAsItWas)
 {
   for (const bool byclosing : {false, true}) {
@@ -298,8 +297,12 @@ TEST_F(WindowBase, CancelOrClosingStopsATaskAndKeepsTheWindowAsItWas)
       EXPECT_FALSE(form->close()) << "answered No";
       EXPECT_FALSE(form->taskrunner()->cancelling());
       scripted().confirmAnswers.push_back(true);
-      EXPECT_FALSE(form->close()) << "not while the task runs";
-      EXPECT_TRUE(form->isVisible());
+      EXPECT_TRUE(form->close()) << "at once, the task still running";
+      EXPECT_FALSE(form->isVisible());
+      EXPECT_TRUE(form->busy());
+      for (QWidget* w : openforms()) EXPECT_NE(w, form.data());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_FALSE(form.isNull()) << "kept until its task has ended";
       EXPECT_EQ(scripted().questions, QStringList(2, QStringLiteral("Stop the computation?")));
     } else {
       form->cancelButton->click();
@@ -367,9 +370,9 @@ TEST_F(WindowBase, ABigResultTableBeyondTheFreeMemoryIsRefused)
   EXPECT_GT(availablememory(), 0) << "the machine's own figure";
 }
 
-// Controls whose change recomputes in a task wait while it runs and, when it ends without showing
-// results, go back to the settings of the results shown: a list, a check box, a radio button of a
-// group, a spin box and an edit.
+// Every setting control of a window waits while a task runs and, when the task ends without
+// showing results, goes back to what it showed before the run: a list, a check box, a radio
+// button of a group, a spin box and an edit. Nothing is registered by the window.
 TEST_F(WindowBase, SettingControlsDescribeTheResultsShown)
 {
   auto* form = findorcreateform<TkitForm>(main);
@@ -383,7 +386,6 @@ TEST_F(WindowBase, SettingControlsDescribeTheResultsShown)
   auto* spin = new QSpinBox(form->Layout1);
   auto* edit = new QLineEdit(QStringLiteral("50"), form->Layout1);
   const std::vector<QWidget*> all{combo, check, radio1, radio2, spin, edit};
-  form->settingcontrols({combo, check, radio1, radio2, spin, edit});
   int changes = 0;
   QObject::connect(combo, &QComboBox::currentIndexChanged, form, [&] { ++changes; });
   auto settings = [&] {
@@ -395,7 +397,7 @@ TEST_F(WindowBase, SettingControlsDescribeTheResultsShown)
   auto run = [&](bool cancel) {
     ASSERT_TRUE(form->runtask([form, cancel](TaskContext& ctx) -> TaskRunner::Publisher {
       while (cancel && !ctx.cancelled()) QThread::msleep(1);
-      return [form] { form->settingsshown(); };
+      return [] {};
     }));
     for (QWidget* w : all) EXPECT_FALSE(w->isEnabled());
     if (cancel) form->cancelButton->click();
@@ -428,6 +430,21 @@ TEST_F(WindowBase, SettingControlsDescribeTheResultsShown)
   run(true);
   EXPECT_FALSE(spin->isEnabled());
   EXPECT_TRUE(combo->isEnabled());
+  // What the user typed while the window waited stays after a stopped run: it is the setting
+  // before the run, not one the run made.
+  edit->setText(QStringLiteral("33"));
+  QApplication::processEvents();
+  run(true);
+  EXPECT_EQ(edit->text(), QStringLiteral("33"));
+  // A task that refuses shows its message and puts back a change that started it.
+  combo->setCurrentIndex(1);
+  QApplication::processEvents();
+  combo->setCurrentIndex(0);
+  scripted().clear();
+  ASSERT_TRUE(form->runtask([](TaskContext& ctx) -> TaskRunner::Publisher { return ctx.refuse(QStringLiteral("No.")); }));
+  form->waitForResults();
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"No."});
 }
 
 // A window that lays itself out on its own keeps working: the unused Layout1 stays out of sight

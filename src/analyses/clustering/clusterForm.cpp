@@ -104,8 +104,7 @@ TclusterForm::TclusterForm(QWidget* owner) : AnalysisForm(owner)
   connect(groupRadio, &QRadioButton::toggled, this, [this](bool on) { collapseCheck->setEnabled(on); });
   // The tree on screen is always that of the settings shown: a change of the algorithm, the
   // measure, the mode or the constraints computes it at once (the count of replicates waits for
-  // "Compute"); while it computes they wait, and after Cancel they go back to the tree shown.
-  settingcontrols({algoCombo, corrCombo, twowayCheck, noneRadio, stratRadio, groupRadio, collapseCheck});
+  // "Compute").
   const auto changed = [this] {
     if (!arr || computing() || !isVisible()) return;
     opening = false;
@@ -241,8 +240,7 @@ void TclusterForm::dendroplot()
   drawn = true;
   errflag = 0;
   if (!preparemeasure(MeasureList::A, o.measure, M, N, arr->datatypes, this, mixed)) {
-    failed();
-    return settingsshown();
+    return failed();
   }
 
   // Thousands of rows take a while to cluster: the trees, the cophenetic correlation and the
@@ -321,8 +319,6 @@ void TclusterForm::dendroplot()
 
 void TclusterForm::publish(Outcome& out)
 {
-  // The tree drawn, or the empty graph of a failure, is that of the settings the task started with.
-  settingsshown();
   if (!out.ok) return failed();
   opening = false;
   rowtree = std::move(out.rowtree);

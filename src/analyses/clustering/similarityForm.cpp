@@ -40,9 +40,6 @@ TsimilarityForm::TsimilarityForm(QWidget* owner) : AnalysisForm(owner)
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
   ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch(1);
-  addstartbutton(closeButton);
-  // The index list names the measure of the matrix shown, also after Cancel.
-  settingcontrols({corrCombo});
   connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { recompute(); });
   resize(560, 420);
 }
@@ -62,19 +59,18 @@ void TsimilarityForm::execute()
     freearray(fresh);
     return;
   }
-  start(fresh);
+  holdarray(fresh);
+  start();
 }
 
 void TsimilarityForm::recompute()
 {
-  if (arr && !computing()) start(nullptr);
+  if (arr && !computing()) start();
 }
 
-void TsimilarityForm::start(TmyarrayP fresh)
+void TsimilarityForm::start()
 {
-  auto pending = std::make_shared<PendingSelection>();
-  pending->arr = fresh;
-  const Tmyarray& a = fresh ? *fresh : *arr;
+  const Tmyarray& a = *arr;
   const int rows = a.numrows, cols = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
   const QStringList names = a.rownames.mid(0, rows);
   // A block that cannot be read as the chosen matrix shows its message and the headers alone, as
@@ -111,9 +107,8 @@ void TsimilarityForm::start(TmyarrayP fresh)
       }
     }
     if (ctx.cancelled()) return {};
-    return [self, pending, values, names, rows, cols] {
+    return [self, values, names, rows, cols] {
       if (!self) return;
-      self->holdpending(*pending);
       self->M = rows;
       self->N = cols;
       CellGrid& g = self->simGrid->grid();
@@ -130,7 +125,6 @@ void TsimilarityForm::start(TmyarrayP fresh)
                      1, 8);
       g.endUpdate();
       self->simGrid->setFixed(1, 1);
-      self->settingsshown();
     };
   });
   // The index list names the matrix on screen (and copied) until the new one is shown.

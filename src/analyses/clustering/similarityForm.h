@@ -26,6 +26,6 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
-  void start(TmyarrayP fresh);
+  void start();
   MixedMeasures mixed;
 };

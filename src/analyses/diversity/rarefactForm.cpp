@@ -53,9 +53,6 @@ TrarefactForm::TrarefactForm(QWidget* owner) : AnalysisForm(owner)
 
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/rarefaction.htm"));
   addbusyindicator(buttons, QStringLiteral("AniIndicator1"));
-  // The step restarts the computation: not while one runs, and after Cancel it goes back to that
-  // of the curves shown.
-  settingcontrols({CheckBox1});
 
   connect(sampleCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::columnsplot);
   connect(indexCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::indexchange);
@@ -123,7 +120,6 @@ void TrarefactForm::compute()
       }
       self->res = std::move(*curves);
       self->computed = true;
-      self->settingsshown();
       self->columnsplot();
       self->fillgrid();
     };

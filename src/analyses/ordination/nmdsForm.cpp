@@ -129,9 +129,9 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(recomputeButton);
-  // The settings describe the results on screen: while the runs go on they wait, and after Cancel
-  // they go back to those of the results shown.
-  settingcontrols({corrCombo, dim2DRadio, dim3DRadio, envirEdit});
+  // The measure, the dimensionality and the environmental columns take effect with "Compute":
+  // after Cancel they name the results shown.
+  resultsettings({corrCombo, dim2DRadio, dim3DRadio, envirEdit});
 
   PaintBox1->graph()->axes = true;
   grcontextP g2 = PaintBox2->graph();
@@ -173,8 +173,6 @@ void TnmdsForm::execute()
   plotplot();
   plotshepard();
   fillscores();
-  // Nothing is shown yet: a stopped computation leaves the settings as they are now.
-  settingsshown();
   show();
 }
 
@@ -225,7 +223,6 @@ void TnmdsForm::publish(nmds::Result&& fresh)
 {
   res = std::move(fresh);
   havecomputed = true;
-  settingsshown();
   // The plot axes follow the configuration shown: a cancelled 2D run leaves a 3D one choosable.
   if (res.D == 2) {
     const QSignalBlocker block12(ax12Radio), block23(ax23Radio);

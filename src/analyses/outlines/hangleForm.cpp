@@ -64,9 +64,6 @@ ThangleForm::ThangleForm(QWidget* owner) : AnalysisForm(owner)
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
   AniIndicator1 = addbusyindicator(buttons, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
-  // The options restart the computation: not while one runs, and after Cancel they go back to
-  // those of the results shown.
-  settingcontrols({startCombo, smoothCombo});
 
   connect(startCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::compute);
   connect(smoothCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::compute);
@@ -156,7 +153,6 @@ void ThangleForm::publish(hangle::Result&& fresh, const hangle::Notes& notes)
   res = std::move(fresh);
   hangle::fillgrid(coeffGrid->grid(), res, names);
   done = true;
-  settingsshown();
   if (!notes.lines.isEmpty()) dialogs().warning(notes.lines.join(QLatin1Char('\n')));
   if (!notes.failed.isEmpty())
     dialogs().error(QStringLiteral("The spline fit did not settle; left out: ") + onelinetext(notes.failed.join(QStringLiteral(", "))));

@@ -139,8 +139,6 @@ TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{OLSButton, RMAButton, MAButton, RobustButton,
                                                                      praisButton, zeroCheck, loglogCheck, closeButton})
     addstartbutton(b);
-  // The method and the two options name the fit shown, also after a fit that failed.
-  settingcontrols({OLSButton, RMAButton, MAButton, RobustButton, praisButton, zeroCheck, loglogCheck});
 
   for (QRadioButton* b : {OLSButton, RMAButton, MAButton, RobustButton, praisButton})
     connect(b, &QRadioButton::toggled, this, [this](bool on) {
@@ -260,7 +258,6 @@ void TlinmodForm::compute()
   }
   res = std::move(fresh);
   moments = std::move(m);
-  settingsshown();
   for (int k = 1; k <= numreg; ++k) {
     const Pair& p = pairs[static_cast<std::size_t>(k)];
     linmod::fillgridpair(Grid1->grid(), k, p.x, p.y, p.n, res, o.loglog);

@@ -61,7 +61,7 @@ TcsrForm::TcsrForm(QWidget* owner, const QString& caption, const QString& letter
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(computeButton);
@@ -71,7 +71,6 @@ TcsrForm::TcsrForm(QWidget* owner, const QString& caption, const QString& letter
   gr->xlabeltext = QStringLiteral("Distance");
   gr->ylabeltext = QStringLiteral("f(d)");
 
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
   connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
   for (QCheckBox* c : {confCheck, meanCheck, residCheck})
     connect(c, &QCheckBox::toggled, this, [this] { columnsplot(); });
@@ -86,71 +85,59 @@ void TcsrForm::execute()
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  TarrayD x, y;
-  int n = 0;
-  csr::Box b;
+  auto p = std::make_shared<Pattern>();
   QString message;
-  if (!csr::readpattern(*fresh, x, y, n, b, message)) {
+  const bool read = csr::readpattern(*fresh, p->x, p->y, p->N, p->box, message);
+  freecolumns(fresh);
+  if (!read) {
     dialogs().error(message);
-    freecolumns(fresh);
     return;
   }
-  holdcolumns(fresh);
-  vec1 = std::move(x);
-  vec2 = std::move(y);
-  N = n;
-  rect = b;
-  bins = defaultbins;
-  binsEdit->setText(QString::number(defaultbins));
   show();
-  compute();
+  start(p, defaultbins);
 }
 
 bool TcsrForm::compute()
 {
-  if (computing() || N < 2) return false;
-  // A text that is no integer keeps the previous classes; fewer than one class leaves nothing to
+  if (computing() || !pattern) return false;
+  // A text that is no integer keeps the classes shown; fewer than one class leaves nothing to
   // count, so it is refused before the run.
+  int typed = bins;
   bool ok = false;
-  const int typed = binsEdit->text().trimmed().toInt(&ok);
+  const int entered = binsEdit->text().trimmed().toInt(&ok);
   if (ok) {
-    if (typed < 1) {
+    if (entered < 1) {
       dialogs().error(QStringLiteral("The number of bins must be at least 1"));
       return false;
     }
-    bins = typed;
+    typed = entered;
   }
-  const csr::Statistic stat = statistic(bins, rect.rangex, rect.rangey);
-  auto observed = std::make_shared<csr::Envelope>();
-  csr::observe(vec1, vec2, N, bins, stat, *observed);
-  distLabel->setText(g(observed->bar, 4));
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
-  // The worker gets copies of everything it reads and fills its own envelope; the window's
-  // arrays change only when the results are published.
+  return start(pattern, typed);
+}
+
+bool TcsrForm::start(std::shared_ptr<const Pattern> p, int classes)
+{
+  // The statistic of the observed points takes all their pairs too: it is computed in the task.
+  const csr::Statistic stat = statistic(classes, p->box.rangex, p->box.rangey);
   QPointer<TcsrForm> self(this);
-  const csr::Box b = rect;
-  const int n = N;
-  const bool started = runtask([self, stat, observed, b, n](TaskContext& context) -> TaskRunner::Publisher {
-    csr::simulate(b, n, stat, *observed, [&context](int percent) { context.progress(percent); });
-    return [self, observed] {
+  return runtask([self, p, stat, classes](TaskContext& context) -> TaskRunner::Publisher {
+    auto e = std::make_shared<csr::Envelope>();
+    csr::observe(p->x, p->y, p->N, classes, stat, *e);
+    if (!csr::simulate(p->box, p->N, stat, *e, context.keepgoing())) return {};
+    return [self, p, e, classes] {
       if (!self) return;
-      self->res = std::move(*observed);
+      self->pattern = p;
+      self->bins = classes;
+      self->res = std::move(*e);
       self->done = true;
-      self->ProgressBar1->hide();
+      self->binsEdit->setText(QString::number(classes));
+      self->distLabel->setText(g(self->res.bar, 4));
       self->expLabel->setText(g(self->res.csrbar, 4));
       self->pLabel->setText(g(self->res.p, 4));
       self->columnsplot();
       self->filltable();
     };
   });
-  if (!started) ProgressBar1->hide();
-  return started;
-}
-
-void TcsrForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TcsrForm::filltable()

@@ -4,6 +4,8 @@
 // with the simulated envelope and mean, the observed and expected means and the p value, and the
 // table. The simulations run on a background task; the window is busy until they are shown.
 
+#include <memory>
+
 #include "analyses/spatial/csrenvelope.h"
 #include "widgets/AnalysisForm.h"
 
@@ -21,17 +23,15 @@ public:
   // The menu command: reads two columns of x and y, computes and shows the window. Does nothing
   // while the simulations run.
   void execute();
-  // The observed statistic and the start of the simulations; false when refused.
+  // "Compute": the statistic and its simulations for the classes typed; false when refused.
   bool compute();
   void columnsplot();
   void filltable();
 
   bool processing() const { return busy(); }
-  // Blocks until a running computation has shown its results (tests).
-  void waitForResults();
   bool computed() const { return done; }
   const csr::Envelope& result() const { return res; }
-  const csr::Box& rectangle() const { return rect; }
+  const csr::Box& rectangle() const { return pattern ? pattern->box : nobox; }
 
   QTabWidget* TabControl1 = nullptr;
   GraphView* PaintBox1 = nullptr;
@@ -55,12 +55,20 @@ protected:
   virtual csr::Statistic statistic(int bins, double rangex, double rangey) const = 0;
 
 private:
+  // The points of the results shown.
+  struct Pattern {
+    TarrayD x, y;
+    int N = 0;
+    csr::Box box;
+  };
+  // The observed statistic and the simulations of pattern p in a task; the window takes the
+  // pattern, the classes and the results when they are shown.
+  bool start(std::shared_ptr<const Pattern> p, int classes);
   QString letter;
   int defaultbins;
   int bins;
-  TarrayD vec1, vec2;
-  int N = 0;
-  csr::Box rect;
+  std::shared_ptr<const Pattern> pattern;
   csr::Envelope res;
+  csr::Box nobox;
   bool done = false;
 };

@@ -49,15 +49,16 @@ void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statisti
   e.bar = stat(x, y, N, e.f, e.dist);
 }
 
-void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
-                      const std::function<void(int)>& progress)
+bool simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
+                      const KeepGoing& keepgoing)
 {
-  // Every statistic here looks at all pairs of points. A batch holds a few patterns per thread,
-  // more when they are small, so that each batch is worth spreading over the pool.
+  // Every statistic here looks at all pairs of points. A batch holds a pattern per thread, more
+  // when they are small, so that each batch is worth spreading over the pool; a stop is seen
+  // between batches, each a fraction of a second even for ten thousand points.
   const double work = 10.0 * N * N + 100;
   const int threads = workerthreads();
   // Fewer simulations than threads make one batch of them all (clamp's bounds would cross).
-  const int batch = static_cast<int>(std::min(std::max(std::ceil(4 * threads * parallelminimumwork / work), 2.0 * threads),
+  const int batch = static_cast<int>(std::min(std::max(std::ceil(4 * threads * parallelminimumwork / work), 1.0 * threads),
                                               static_cast<double>(std::max(nsim, 1))));
   std::vector<TarrayD> xs(static_cast<std::size_t>(batch), TarrayD(static_cast<std::size_t>(N) + 1));
   std::vector<TarrayD> ys = xs;
@@ -66,7 +67,7 @@ void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(in
     const int count = std::min(batch, nsim - s0 + 1);
     for (int t = 0; t < count; ++t) {
       const int s = s0 + t;
-      if (s % 10 == 0 && progress) progress(s * 100 / nsim);
+      if (s % 10 == 0 && keepgoing && !keepgoing(static_cast<double>(s) / nsim)) return false;
       LibraryDraws draws;
       TarrayD& px = xs[static_cast<std::size_t>(t)];
       TarrayD& py = ys[static_cast<std::size_t>(t)];
@@ -77,22 +78,24 @@ void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(in
     }
     parallelfor(count, [&](int t) { eval(s0 + t, xs[static_cast<std::size_t>(t)], ys[static_cast<std::size_t>(t)]); }, work);
   }
+  return true;
 }
 
-void simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const std::function<void(int)>& progress)
+bool simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const KeepGoing& keepgoing)
 {
   const int bins = e.bins;
   const auto nb = static_cast<std::size_t>(bins);
   std::vector<double> means(simulations);
   std::vector<double> counts(static_cast<std::size_t>(simulations) * nb); // class-major
-  simulatepatterns(
-      b, N, simulations,
-      [&](int s, const TarrayD& xs, const TarrayD& ys) {
-        TarrayD f(nb + 1), d(nb + 1);
-        means[static_cast<std::size_t>(s - 1)] = stat(xs, ys, N, f, d);
-        for (std::size_t k = 0; k < nb; ++k) counts[k * simulations + static_cast<std::size_t>(s - 1)] = f[k + 1];
-      },
-      progress);
+  if (!simulatepatterns(
+          b, N, simulations,
+          [&](int s, const TarrayD& xs, const TarrayD& ys) {
+            TarrayD f(nb + 1), d(nb + 1);
+            means[static_cast<std::size_t>(s - 1)] = stat(xs, ys, N, f, d);
+            for (std::size_t k = 0; k < nb; ++k) counts[k * simulations + static_cast<std::size_t>(s - 1)] = f[k + 1];
+          },
+          keepgoing))
+    return false;
   double total = 0;
   for (double m : means) total += m;
   e.csrbar = total / simulations;
@@ -112,6 +115,7 @@ void simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const std
   for (double m : means)
     if (std::fabs(m - e.csrbar) >= observed) ++pnum;
   e.p = (pnum + 1) / 1000.0;
+  return true;
 }
 
 } // namespace csr

@@ -41,15 +41,17 @@ inline constexpr int simulations = 999;
 
 // Runs eval(s, x, y) for the uniform patterns s = 1..nsim in the rectangle of b, x then y for
 // each point from the library stream in the order of s. The patterns are drawn in turn and
-// evaluated a batch at a time on the thread pool, so eval must only write what belongs to its s;
-// progress(percent) is called in order every tenth simulation.
-void simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
-                      const std::function<void(int)>& progress);
+// evaluated a batch at a time on the thread pool, so eval must only write what belongs to its s.
+// keepgoing(fraction done) is asked in order every tenth simulation; false when it said stop.
+using KeepGoing = std::function<bool(double)>;
+bool simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
+                      const KeepGoing& keepgoing);
 
 // The observed statistic into e (bins classes).
 void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e);
 // The 999 simulations and the envelope, after observe. Uniform points come from the library
-// stream, x then y for each point; progress(percent) is called every tenth simulation.
-void simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const std::function<void(int)>& progress);
+// stream, x then y for each point; keepgoing is asked every tenth simulation. False when stopped
+// (e is then incomplete).
+bool simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const KeepGoing& keepgoing);
 
 } // namespace csr

@@ -87,20 +87,20 @@ void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& K, const TarrayD
   }
 }
 
-void simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e,
-              const std::function<void(int)>& progress)
+bool simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e, const csr::KeepGoing& keepgoing)
 {
   const int bins = static_cast<int>(d.size()) - 1;
   const auto nb = static_cast<std::size_t>(bins);
   std::vector<double> all(static_cast<std::size_t>(simulations) * nb); // distance-major
-  csr::simulatepatterns(
-      b, N, simulations,
-      [&](int s, const TarrayD& xs, const TarrayD& ys) {
-        TarrayD K(nb + 1);
-        computeripley(xs, ys, K, d, N, A, b);
-        for (std::size_t k = 0; k < nb; ++k) all[k * simulations + static_cast<std::size_t>(s - 1)] = K[k + 1];
-      },
-      progress);
+  if (!csr::simulatepatterns(
+          b, N, simulations,
+          [&](int s, const TarrayD& xs, const TarrayD& ys) {
+            TarrayD K(nb + 1);
+            computeripley(xs, ys, K, d, N, A, b);
+            for (std::size_t k = 0; k < nb; ++k) all[k * simulations + static_cast<std::size_t>(s - 1)] = K[k + 1];
+          },
+          keepgoing))
+    return false;
   e.lo.assign(nb + 1, 0.0);
   e.hi.assign(nb + 1, 0.0);
   for (std::size_t k = 0; k < nb; ++k) {
@@ -109,6 +109,7 @@ void simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e,
     e.lo[k + 1] = first[9];
     e.hi[k + 1] = first[389];
   }
+  return true;
 }
 
 } // namespace ripley

@@ -24,9 +24,8 @@ void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& K, const TarrayD
 struct Envelope {
   TarrayD lo, hi; // 10th and 390th of the 400 sorted simulated K per distance
 };
-// The simulations, x then y for each point from the library stream; progress(percent) every
-// tenth simulation.
-void simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e,
-              const std::function<void(int)>& progress);
+// The simulations, x then y for each point from the library stream; keepgoing(fraction done) is
+// asked every tenth simulation. False when it said stop.
+bool simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e, const csr::KeepGoing& keepgoing);
 
 } // namespace ripley

@@ -56,7 +56,7 @@ TripleyForm::TripleyForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/ripley.htm"));
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(computeButton);
@@ -65,7 +65,6 @@ TripleyForm::TripleyForm(QWidget* owner) : AnalysisForm(owner)
   gr->axes = true;
   gr->xlabeltext = QStringLiteral("Distance");
 
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
   connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
   connect(plotCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
   connect(curveCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
@@ -81,70 +80,56 @@ void TripleyForm::execute()
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  TarrayD x, y;
-  int n = 0;
-  csr::Box b;
+  auto p = std::make_shared<Pattern>();
   QString message;
-  if (!csr::readpattern(*fresh, x, y, n, b, message)) {
+  const bool read = csr::readpattern(*fresh, p->x, p->y, p->N, p->box, message);
+  freecolumns(fresh);
+  if (!read) {
     dialogs().error(message);
-    freecolumns(fresh);
     return;
   }
-  holdcolumns(fresh);
-  vec1 = std::move(x);
-  vec2 = std::move(y);
-  N = n;
-  rect = b;
-  A = b.A;
-  areaEdit->setText(g(A, 6));
   show();
-  compute();
+  start(p, p->box.A);
 }
 
 bool TripleyForm::compute()
 {
-  if (computing() || N < 2) return false;
-  // A text that is no number keeps the last area; K needs a positive one.
-  double typed = 0;
-  if (parsenumber(areaEdit->text().toStdString(), typed)) {
-    if (!(typed > 0)) {
+  if (computing() || !pattern) return false;
+  // A text that is no number keeps the area shown; K needs a positive one.
+  double typed = A;
+  double entered = 0;
+  if (parsenumber(areaEdit->text().toStdString(), entered)) {
+    if (!(entered > 0)) {
       dialogs().error(QStringLiteral("The area must be positive"));
       return false;
     }
-    A = typed;
+    typed = entered;
   }
-  // The window's dist and kd are replaced only when the results are published: the worker reads
-  // and writes nothing the window draws from.
-  auto d = std::make_shared<TarrayD>(ripley::distances(rect));
-  auto K = std::make_shared<TarrayD>(static_cast<std::size_t>(ripley::BINS) + 1, 0.0);
-  ripley::computeripley(vec1, vec2, *K, *d, N, A, rect);
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
+  return start(pattern, typed);
+}
+
+bool TripleyForm::start(std::shared_ptr<const Pattern> p, double area)
+{
   QPointer<TripleyForm> self(this);
-  const csr::Box b = rect;
-  const int n = N;
-  const double area = A;
-  const bool started = runtask([self, d, K, b, n, area](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([self, p, area](TaskContext& context) -> TaskRunner::Publisher {
+    auto d = std::make_shared<TarrayD>(ripley::distances(p->box));
+    auto K = std::make_shared<TarrayD>(static_cast<std::size_t>(ripley::BINS) + 1, 0.0);
+    ripley::computeripley(p->x, p->y, *K, *d, p->N, area, p->box);
     auto e = std::make_shared<ripley::Envelope>();
-    ripley::simulate(b, n, area, *d, *e, [&context](int percent) { context.progress(percent); });
-    return [self, d, K, e] {
+    if (!ripley::simulate(p->box, p->N, area, *d, *e, context.keepgoing())) return {};
+    return [self, p, area, d, K, e] {
       if (!self) return;
+      self->pattern = p;
+      self->A = area;
       self->dist = std::move(*d);
       self->kd = std::move(*K);
       self->env = std::move(*e);
       self->done = true;
-      self->ProgressBar1->hide();
+      self->areaEdit->setText(g(area, 6));
       self->columnsplot();
       self->filltable();
     };
   });
-  if (!started) ProgressBar1->hide();
-  return started;
-}
-
-void TripleyForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TripleyForm::filltable()

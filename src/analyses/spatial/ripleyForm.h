@@ -2,6 +2,8 @@
 // The Ripley's K window: K, L or L - d of a point pattern against the envelope of 400 random
 // patterns simulated on a background task, and the table of all of them.
 
+#include <memory>
+
 #include "analyses/spatial/ripley.h"
 #include "widgets/AnalysisForm.h"
 
@@ -27,8 +29,6 @@ public:
   void filltable();
 
   bool processing() const { return busy(); }
-  // Blocks until a running computation has shown its results (tests).
-  void waitForResults();
   bool computed() const { return done; }
   double area() const { return A; }
   const TarrayD& distances() const { return dist; }
@@ -47,9 +47,16 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
-  TarrayD vec1, vec2;
-  int N = 0;
-  csr::Box rect;
+  // The points of the results shown.
+  struct Pattern {
+    TarrayD x, y;
+    int N = 0;
+    csr::Box box;
+  };
+  // K of pattern p on `area` and its simulations in a task; the window takes the pattern, the
+  // area and the results when they are shown.
+  bool start(std::shared_ptr<const Pattern> p, double area);
+  std::shared_ptr<const Pattern> pattern;
   double A = 0;
   TarrayD dist, kd;       // what the window shows; the task fills its own copies
   ripley::Envelope env;

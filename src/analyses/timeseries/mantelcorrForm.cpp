@@ -53,8 +53,6 @@ TmantelcorrForm::TmantelcorrForm(QWidget* owner) : AnalysisForm(owner)
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mantelcorr.htm"));
   addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  // The index list names the index of the views shown, also after Cancel or a failed index.
-  settingcontrols({corrCombo});
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TmantelcorrForm::redrawcorr);
   connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { compute(); });
   for (auto [button, view] : {std::pair{set1, PaintBox1}, std::pair{set2, PaintBox2}, std::pair{set3, PaintBox3}})
@@ -84,15 +82,15 @@ void TmantelcorrForm::compute()
 
 void TmantelcorrForm::start(TmyarrayP fresh)
 {
-  auto pending = std::make_shared<PendingSelection>();
-  pending->arr = fresh;
   const Tmyarray& a = fresh ? *fresh : *arr;
   const int M = a.numrows, N = a.numcolumns, position = std::max(corrCombo->currentIndex(), 0);
   MixedMeasures mixed;
   if (!preparemeasure(MeasureList::D, position, M, N, a.datatypes, this, mixed)) {
+    freearray(fresh);
     restoresettings();
     return;
   }
+  if (fresh) holdarray(fresh);
   // A new selection opens the window while it computes (with its Cancel); one whose index fails
   // leaves it as it was.
   const bool opening = fresh && !isVisible();
@@ -114,7 +112,9 @@ void TmantelcorrForm::start(TmyarrayP fresh)
     if (ctx.cancelled()) return {};
     if (errflag != 0)
       return [self, opening] {
-        if (self && opening) self->hide();
+        if (!self) return;
+        self->nothingshown();
+        if (opening) self->hide();
       };
     auto out = std::make_shared<Outcome>();
     out->r = mantelcorr::correlogram(cmat, M);
@@ -122,9 +122,8 @@ void TmantelcorrForm::start(TmyarrayP fresh)
     out->w2 = mantelcorr::computearch(cmat, M, out->minsim, out->maxsim,
                                       [&ctx](double f) { return ctx.step(0.5 + 0.5 * f, 1.0); });
     if (ctx.cancelled()) return {};
-    return [self, out, pending] {
+    return [self, out] {
       if (!self) return;
-      self->holdpending(*pending);
       self->publish(std::move(out->r), std::move(out->specy), std::move(out->w2), out->minsim, out->maxsim);
     };
   });
@@ -141,7 +140,6 @@ void TmantelcorrForm::publish(TarrayD&& fresh, TarrayD&& freshspec, TarrayDD&& f
   maxsim = hi;
   const int M = arr->numrows;
   computed = true;
-  settingsshown();
   redrawcorr();
   mantelcorr::filltable(Grid1->grid(), r);
   mantelcorr::redrawspec(PaintBox2->graph(), specy);

@@ -46,8 +46,6 @@ TmarkovForm::TmarkovForm(QWidget* owner) : AnalysisForm(owner)
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/markov.htm"));
   ProgressBar1 = addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
-  // "Embedded (no repeats)" names the test shown, also after Cancel.
-  settingcontrols({embedCheck});
   connect(matrixCombo, &QComboBox::currentIndexChanged, this, &TmarkovForm::fillgrid);
   connect(embedCheck, &QCheckBox::toggled, this, &TmarkovForm::compute);
   resize(520, 320);
@@ -132,7 +130,6 @@ void TmarkovForm::publish(markov::Chain&& freshchain, markov::Test&& freshtest)
   chain = std::move(freshchain);
   test = std::move(freshtest);
   computed = true;
-  settingsshown();
   chi2Label->setText(QString::fromStdString(formatresult(test.chi2, 4)));
   pLabel->setText(resulttext(test.p, 4));
   fillgrid();

@@ -53,8 +53,8 @@ TEST_F(CsrWindows, CorrelationLengthInTheBackground)
   auto* form = menu<TcorrlengthForm>("MenuItemCorrlength");
   ASSERT_TRUE(form->isVisible()) << scripted().messageTexts().join("|").toStdString();
   EXPECT_EQ(form->windowTitle(), "Correlation length analysis");
-  // The observed mean is shown at once; the simulations keep the window busy.
-  EXPECT_EQ(form->distLabel->text(), g(csrPairMean, 4));
+  // The statistic and its simulations keep the window busy; nothing changes until they are shown.
+  EXPECT_EQ(form->distLabel->text(), "-");
   ASSERT_TRUE(form->processing());
   EXPECT_TRUE(form->ProgressBar1->isVisible());
   EXPECT_FALSE(form->closeButton->isEnabled());
@@ -67,6 +67,7 @@ TEST_F(CsrWindows, CorrelationLengthInTheBackground)
   EXPECT_FALSE(form->processing());
   EXPECT_TRUE(form->closeButton->isEnabled());
   EXPECT_FALSE(form->ProgressBar1->isVisible());
+  EXPECT_EQ(form->distLabel->text(), g(csrPairMean, 4));
 
   const csr::Envelope& e = form->result();
   EXPECT_NEAR(e.bar, csrPairMean, 1e-12 * csrPairMean);
@@ -109,11 +110,12 @@ TEST_F(CsrWindows, CorrelationLengthInTheBackground)
   EXPECT_EQ(countkind(gr, otype::Line), 1);
   EXPECT_EQ(gr->xscalestart, 0);
 
-  // A new execute resets the classes to 100.
+  // A new execute computes 100 classes, and the edit shows them with the results.
   main->selectcolumns({4, 5});
   menu<TcorrlengthForm>("MenuItemCorrlength");
-  EXPECT_EQ(form->binsEdit->text(), "100");
+  EXPECT_EQ(form->binsEdit->text(), "0") << "as typed, until the results come";
   form->waitForResults();
+  EXPECT_EQ(form->binsEdit->text(), "100");
   EXPECT_EQ(form->result().bins, 100);
   EXPECT_TRUE(form->close());
 }
@@ -124,10 +126,10 @@ TEST_F(CsrWindows, SpanningTreeAgainstScipy)
   auto* form = menu<TmstForm>("MenuItemMST");
   ASSERT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Minimal Spanning Tree analysis");
-  EXPECT_EQ(form->binsEdit->text(), "10");
-  EXPECT_EQ(form->distLabel->text(), g(csrTreeMean, 4));
   EXPECT_TRUE(form->processing());
   form->waitForResults();
+  EXPECT_EQ(form->binsEdit->text(), "10");
+  EXPECT_EQ(form->distLabel->text(), g(csrTreeMean, 4));
   const CellGrid& grid = form->Grid1->grid();
   ASSERT_EQ(grid.rows(), 11);
   EXPECT_EQ(grid.cell(0, 1), "m(d)");

@@ -101,6 +101,22 @@ TEST(CsrEnvelope, ZeroAreaIsRefused)
 
 // The unit square's corners and 46 inner points: the simulated mean pair distance is that of
 // uniform points in a square of side 1.001 (0.5214 x 1.001); a tight cluster lies far below it.
+// A stop ends the simulations at the ask that says stop, the envelope unfinished.
+TEST(CsrEnvelope, AStopEndsTheSimulations)
+{
+  const TarrayD X = onebased({0, 1, 1, 0, 0.5}), Y = onebased({0, 0, 1, 1, 0.5});
+  csr::Box b;
+  ASSERT_TRUE(csr::box(X, Y, 5, b));
+  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d) {
+    return corrlength::computecorr(px, py, n, 4, b.rangex, b.rangey, f, d);
+  };
+  csr::Envelope e;
+  csr::observe(X, Y, 5, 4, stat, e);
+  int asked = 0;
+  EXPECT_FALSE(csr::simulate(b, 5, stat, e, [&](double) { return ++asked < 3; }));
+  EXPECT_EQ(asked, 3);
+}
+
 TEST(CsrEnvelope, SimulationsOnASeededStream)
 {
   std::vector<double> x = {0, 1, 1, 0}, y = {0, 0, 1, 1};
@@ -119,7 +135,10 @@ TEST(CsrEnvelope, SimulationsOnASeededStream)
   csr::Envelope e;
   csr::observe(X, Y, 50, bins, stat, e);
   std::vector<int> seen;
-  csr::simulate(b, 50, stat, e, [&](int p) { seen.push_back(p); });
+  ASSERT_TRUE(csr::simulate(b, 50, stat, e, [&](double f) {
+    seen.push_back(static_cast<int>(std::lround(100 * f)));
+    return true;
+  }));
   EXPECT_NEAR(e.csrbar, 0.52140543 * 1.001, 0.003);
   EXPECT_GE(e.p, 0.001);
   EXPECT_LE(e.p, 1.0);

@@ -53,7 +53,6 @@ TEST_F(RipleyWindow, KInTheBackgroundAgainstSpatstat)
   TripleyForm* form = run();
   ASSERT_TRUE(form->isVisible()) << scripted().messageTexts().join("|").toStdString();
   EXPECT_EQ(form->windowTitle(), "Ripley's K");
-  EXPECT_EQ(form->areaEdit->text(), g(form->area(), 6));
   ASSERT_TRUE(form->processing());
   EXPECT_TRUE(form->ProgressBar1->isVisible());
   EXPECT_FALSE(form->closeButton->isEnabled());
@@ -66,6 +65,7 @@ TEST_F(RipleyWindow, KInTheBackgroundAgainstSpatstat)
   EXPECT_FALSE(form->processing());
   EXPECT_TRUE(form->closeButton->isEnabled());
   EXPECT_FALSE(form->ProgressBar1->isVisible());
+  EXPECT_EQ(form->areaEdit->text(), g(form->area(), 6));
 
   // The area is used as shown, 6 significant digits.
   const double shown = form->area();

@@ -81,7 +81,10 @@ TEST(RipleyK, EnvelopeOfUniformPatterns)
   const Observed o = observe(X, Y);
   ripley::Envelope e;
   std::vector<int> seen;
-  ripley::simulate(o.b, 60, o.b.A, o.d, e, [&](int p) { seen.push_back(p); });
+  ASSERT_TRUE(ripley::simulate(o.b, 60, o.b.A, o.d, e, [&](double f) {
+    seen.push_back(static_cast<int>(std::lround(100 * f)));
+    return true;
+  }));
   ASSERT_EQ(seen.size(), 40u);
   EXPECT_EQ(seen.back(), 100);
   int inside = 0;

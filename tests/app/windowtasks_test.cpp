@@ -1,0 +1,487 @@
+// Every window of the menus that can compute for more than a moment runs that computation as a
+// background task which Cancel, Escape, closing and Exit stop within a second, and a stopped run
+// changes nothing the window shows, copies, saves or is set to. The windows come from the menu
+// table: each one either has a fixture here (data and settings on which it computes for seconds)
+// or is listed among those that compute at once on any plausible data, so a window added later
+// must take its place in one of the two.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+
+#include "ScriptedDialogs.h"
+#include "app/menudispatch.h"
+#include "mainwindowtest.h"
+#include "numerics/hotloops.h"
+#include "widgets/AnalysisForm.h"
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/formregistry.h"
+
+namespace {
+
+// A sheet's columns by kind: "n" counts 0..19, "x" normal values around 10, "t" the row number
+// (a time or a level), "g2".."g5" a group column of that many groups in turn, "s" a short text.
+using Kinds = std::vector<const char*>;
+
+struct Fixture {
+  const char* item;  // the menu item
+  Kinds kinds;       // the columns (ignored when fill is given)
+  int quickrows;     // rows of the first run, whose results are shown
+  int longrows;      // rows of the stopped run, which takes seconds
+  // Settings of the stopped run, typed while the window waits (replicate counts, options).
+  std::function<void(AnalysisForm*)> prepare = {};
+  // The stopped run starts with this button instead of the menu item on the larger selection.
+  // With longrows > 0 as well, the menu item on the larger selection comes first, as a step of
+  // its own (a window that computes on its button).
+  const char* button = nullptr;
+  // A sheet of its own: fills rows 3.. with `rows` rows and selects them.
+  std::function<void(DataSheet&, int rows)> fill = {};
+};
+
+template <class T>
+void settext(AnalysisForm* form, const char* name, const QString& text)
+{
+  auto* w = form->findChild<T*>(QString::fromLatin1(name));
+  ASSERT_NE(w, nullptr) << name;
+  w->setText(text);
+}
+[[maybe_unused]] std::function<void(AnalysisForm*)> edit(const char* name, const char* text)
+{
+  return [=](AnalysisForm* f) { settext<QLineEdit>(f, name, QString::fromLatin1(text)); };
+}
+[[maybe_unused]] std::function<void(AnalysisForm*)> edits(std::vector<std::pair<const char*, const char*>> list)
+{
+  return [=](AnalysisForm* f) {
+    for (const auto& [name, text] : list) settext<QLineEdit>(f, name, QString::fromLatin1(text));
+  };
+}
+
+// The windows with a long computation, each with a fixture on which it takes seconds, and the
+// windows that compute at once on any plausible data (a sheet of 10,000 rows), area by area.
+using Fixtures = std::vector<Fixture>;
+using AtOnce = std::vector<const char*>;
+
+// Univariate, ANOVA, association and survival.
+Fixtures univariatefixtures()
+{
+  return {
+  };
+}
+AtOnce univariateatonce()
+{
+  return {
+  };
+}
+
+// Multivariate: clustering, distance-based tests, ordination, discriminant and factor analysis.
+Fixtures multivariatefixtures()
+{
+  return {
+      {"MenuItemSimilarity", {"n", "n", "n", "n", "n", "n"}, 20, 6000},
+      {"MenuItemPCoA", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
+      {"MenuItemNMDS", {"n", "n", "n", "n", "n", "n"}, 20, 2000, {}, "recomputeButton"},
+      {"MenuItemNeighbourJoin", {"n", "n", "n", "n", "n", "n"}, 20, 3000},
+      {"MenuItemClassicCluster", {"n", "n", "n", "n", "n", "n"}, 20, 8000},
+  };
+}
+AtOnce multivariateatonce()
+{
+  return {
+  };
+}
+
+// Regression, calibration, curve fitting and diversity.
+Fixtures modelfixtures()
+{
+  return {
+  };
+}
+AtOnce modelatonce()
+{
+  return {
+  };
+}
+
+// Spatial, directional and stratigraphic windows.
+Fixtures geometryfixtures()
+{
+  return {
+      {"MenuItemRipley", {"x", "x"}, 30, 4000},
+      {"MenuItemCorrlength", {"x", "x"}, 30, 8000},
+      {"MenuItemMST", {"x", "x"}, 30, 8000},
+  };
+}
+AtOnce geometryatonce()
+{
+  return {
+  };
+}
+
+// Time series and spectra, landmarks, outlines, the plots and the program's own windows.
+Fixtures seriesfixtures()
+{
+  return {
+      {"MenuItemMantelcorr", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
+      {"MenuItemNetwork", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
+  };
+}
+AtOnce seriesatonce()
+{
+  return {
+  };
+}
+
+const std::vector<Fixture>& fixtures()
+{
+  static const std::vector<Fixture> all = [] {
+    std::vector<Fixture> v;
+    for (Fixtures f : {univariatefixtures(), multivariatefixtures(), modelfixtures(), geometryfixtures(), seriesfixtures()})
+      v.insert(v.end(), f.begin(), f.end());
+    return v;
+  }();
+  return all;
+}
+
+const std::set<QString>& atonce()
+{
+  static const std::set<QString> all = [] {
+    std::set<QString> v;
+    for (AtOnce a : {univariateatonce(), multivariateatonce(), modelatonce(), geometryatonce(), seriesatonce()})
+      for (const char* item : a) v.insert(QString::fromLatin1(item));
+    return v;
+  }();
+  return all;
+}
+
+class WindowTasks : public MainWindowTest {
+protected:
+  void SetUp() override
+  {
+    MainWindowTest::SetUp();
+    setworkerthreads(2);
+  }
+  void TearDown() override
+  {
+    // The windows go first: freeing them waits for their tasks, which may still call the probe.
+    MainWindowTest::TearDown();
+    TaskRunner::setprogressprobe({});
+    setworkerthreads(0);
+  }
+
+  void fill(const Fixture& f, int rows)
+  {
+    DataSheet& d = main->sheet;
+    if (f.fill) {
+      f.fill(d, rows);
+      return;
+    }
+    const int cols = static_cast<int>(f.kinds.size());
+    d.setsize(std::max(rows + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
+    std::mt19937 random(11);
+    std::normal_distribution<double> normal(10, 3);
+    for (int c = 0; c < cols; ++c) {
+      const QString kind = QString::fromLatin1(f.kinds[static_cast<std::size_t>(c)]);
+      const bool group = kind.startsWith(QLatin1Char('g'));
+      d.setcell(1, 4 + c, group ? QStringLiteral("Group") : kind == QLatin1String("s") ? QStringLiteral("String") : QString());
+      d.setcell(2, 4 + c, QStringLiteral("c%1").arg(c + 1));
+      const int groups = group ? kind.mid(1).toInt() : 0;
+      for (int r = 0; r < rows; ++r) {
+        QString v;
+        if (group) v = QString(QChar('a' + r % groups));
+        else if (kind == QLatin1String("n")) v = QString::number(random() % 20);
+        else if (kind == QLatin1String("t")) v = QString::number(r + 1);
+        else if (kind == QLatin1String("s")) v = QStringLiteral("w%1").arg(random() % 7);
+        else v = QString::number(normal(random), 'g', 8);
+        d.setcell(3 + r, 4 + c, v);
+      }
+    }
+    for (int r = 0; r < rows; ++r) d.setcell(3 + r, 3, QStringLiteral("r%1").arg(r + 1));
+    main->selectrange(3, 4, 2 + rows, 3 + cols);
+  }
+
+  // The one analysis window open.
+  AnalysisForm* openwindow() const
+  {
+    AnalysisForm* found = nullptr;
+    for (QWidget* w : openforms())
+      if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->isVisible()) found = f;
+    return found;
+  }
+
+  // All a window shows and holds for the user: its grids, reports and graphs, what Copy takes on
+  // each of its pages, what each of its Save buttons writes, and its settings.
+  QString everything(AnalysisForm* form)
+  {
+    // By name: showing a page raises it, which reorders the window's children.
+    std::map<QString, QString> shown;
+    for (const ResultGrid* g : form->findChildren<ResultGrid*>()) shown[g->objectName()] += g->text();
+    for (const ReportView* r : form->findChildren<ReportView*>()) shown[r->objectName()] += r->report();
+    for (const GraphView* v : form->findChildren<GraphView*>()) {
+      const grcontextP g = v->graph();
+      shown[v->objectName()] += QString::number(g->grobjects.size()) + " " + g->title + " " + g->xlabeltext + " " + g->ylabeltext;
+    }
+    QString s;
+    for (const auto& [name, text] : shown) s += name + ": " + text + "\n";
+    for (QTabWidget* tabs : form->findChildren<QTabWidget*>()) {
+      const int current = tabs->currentIndex();
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        s += QStringLiteral("copy %1/%2: ").arg(tabs->objectName()).arg(i) + form->copytext() + "\n";
+      }
+      tabs->setCurrentIndex(current);
+    }
+    s += QStringLiteral("copy: ") + form->copytext() + "\n";
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+      if (b->objectName().contains(QLatin1String("save"), Qt::CaseInsensitive) && b->isEnabled() && b->window() == form) {
+        const QString file = scratch.filePath(QStringLiteral("saved"));
+        QFile::remove(file);
+        scripted().fileNames = {file};
+        b->click();
+        QFile f(file);
+        s += b->objectName() + ": " + (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("-")) + "\n";
+      }
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (w->window() != form || w == form->cancelButton) continue;
+      QString v;
+      if (auto* c = qobject_cast<QComboBox*>(w)) v = QString::number(c->currentIndex()) + " " + c->currentText();
+      else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) v = QString::number(b->isChecked());
+      else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QAbstractSpinBox*>(e->parentWidget())) v = e->text();
+      else if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) v = sp->text();
+      else continue;
+      s += QStringLiteral("setting %1: %2 %3\n").arg(w->objectName(), v).arg(w->isEnabled());
+    }
+    scripted().fileNames.clear();
+    return s;
+  }
+
+  // Runs the fixture's first, quick computation and waits for its results.
+  AnalysisForm* firstrun(const Fixture& f)
+  {
+    fill(f, f.quickrows);
+    choose(f.item);
+    AnalysisForm* form = openwindow();
+    if (!form) return nullptr;
+    form->waitForResults();
+    // A window that computes on its button shows its first results after it.
+    if (f.button && f.longrows > 0)
+      if (auto* b = form->findChild<QAbstractButton*>(QString::fromLatin1(f.button))) {
+        b->click();
+        form->waitForResults();
+      }
+    if (f.prepare) f.prepare(form);
+    QApplication::processEvents();
+    return form;
+  }
+
+  // The sheet of the fixture's long computation, and the menu item on it where a button starts
+  // the computation.
+  void readylong(const Fixture& f, AnalysisForm* form)
+  {
+    if (f.longrows > 0) fill(f, f.longrows);
+    if (f.button && f.longrows > 0) {
+      choose(f.item);
+      form->waitForResults();
+    }
+    QApplication::processEvents();
+  }
+
+  // Starts the fixture's long computation; the task waits at its first step until `release` is
+  // set. False when it reported no step.
+  bool startlong(const Fixture& f, AnalysisForm* form)
+  {
+    reached = release = heldtoolong = false;
+    TaskRunner::setprogressprobe([this](TaskRunner*, int) {
+      if (reached.exchange(true)) return;
+      QElapsedTimer t;
+      t.start();
+      while (!release && t.elapsed() < 15000) QThread::msleep(1);
+      if (!release) heldtoolong = true;
+    });
+    if (f.button) {
+      auto* b = form->findChild<QAbstractButton*>(QString::fromLatin1(f.button));
+      EXPECT_NE(b, nullptr) << f.button;
+      if (b) b->click();
+    } else {
+      choose(f.item);
+    }
+    QElapsedTimer t;
+    t.start();
+    while (!reached && form->busy() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return reached;
+  }
+
+  // Waits for the window to be idle; the milliseconds it took (at most 15 s).
+  static qint64 idle(AnalysisForm* form)
+  {
+    QElapsedTimer t;
+    t.start();
+    while (form->busy() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return t.elapsed();
+  }
+
+  QTemporaryDir scratch;
+  // The task's first step was reached; the test lets it go on; it was held there until the probe
+  // gave up (whoever should have let it go waited for the task instead).
+  std::atomic<bool> reached{false}, release{false}, heldtoolong{false};
+};
+
+// The first line where two descriptions of a window differ, with its neighbours.
+std::string difference(const QString& before, const QString& after)
+{
+  const QStringList a = before.split(QLatin1Char('\n')), b = after.split(QLatin1Char('\n'));
+  for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (a.value(i) != b.value(i))
+      return QStringLiteral("line %1:\n  before: %2\n  after:  %3").arg(i).arg(a.value(i).left(300), b.value(i).left(300)).toStdString();
+  return {};
+}
+
+class EachWindow : public WindowTasks, public ::testing::WithParamInterface<Fixture> {};
+
+// Cancel soon after the start: the window is idle at once and everything it shows, copies, saves
+// and is set to is as before the run.
+TEST_P(EachWindow, CancelLeavesTheWindowAsItWas)
+{
+  const Fixture& f = GetParam();
+  AnalysisForm* form = firstrun(f);
+  ASSERT_NE(form, nullptr) << "the window opens";
+  ASSERT_FALSE(form->busy());
+  readylong(f, form);
+  scripted().clear();
+  const QString before = everything(form), sheet = sheettext();
+  ASSERT_TRUE(startlong(f, form)) << "the long run is a task that reports its progress";
+  ASSERT_TRUE(form->busy());
+  ASSERT_TRUE(form->cancelButton && form->cancelButton->isVisible()) << "a running task shows Cancel";
+  form->cancelButton->click();
+  release = true;
+  // The task ends at its next step: far less than the seconds the run would take.
+  EXPECT_LT(idle(form), 5000) << "stopped within a second";
+  EXPECT_FALSE(form->busy());
+  EXPECT_FALSE(form->cancelButton->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
+  EXPECT_EQ(difference(before, everything(form)), "");
+  EXPECT_TRUE(sheettext() == sheet) << "the sheet is as it was";
+}
+
+// Escape stops the task as Cancel does.
+TEST_P(EachWindow, EscapeStopsTheTask)
+{
+  const Fixture& f = GetParam();
+  AnalysisForm* form = firstrun(f);
+  ASSERT_NE(form, nullptr);
+  readylong(f, form);
+  scripted().clear();
+  const QString before = everything(form);
+  ASSERT_TRUE(startlong(f, form));
+  QApplication::setActiveWindow(form);
+  QTest::keyClick(form, Qt::Key_Escape);
+  release = true;
+  EXPECT_LT(idle(form), 5000);
+  EXPECT_FALSE(form->busy());
+  EXPECT_EQ(difference(before, everything(form)), "");
+}
+
+// Closing the window while it computes: asked whether to stop, it closes at once without waiting
+// for its task, and is freed when the task has ended.
+TEST_P(EachWindow, ClosingStopsTheTaskAtOnce)
+{
+  const Fixture& f = GetParam();
+  AnalysisForm* form = firstrun(f);
+  ASSERT_NE(form, nullptr);
+  QPointer<AnalysisForm> window(form);
+  readylong(f, form);
+  ASSERT_TRUE(startlong(f, form));
+  scripted().clear();
+  scripted().confirmAnswers = {true};
+  EXPECT_TRUE(form->close());
+  release = true;
+  EXPECT_FALSE(heldtoolong) << "closing waited for the task";
+  EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
+  EXPECT_FALSE(form->isVisible());
+  for (QWidget* w : openforms()) EXPECT_NE(w, form) << "no longer among the open windows";
+  QElapsedTimer t;
+  t.start();
+  while (window && t.elapsed() < 15000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(window.isNull()) << "freed once its task has stopped";
+}
+
+// File > Exit while the window computes returns at once, the task still held at its step: Exit
+// never waits for a task. Every window is closed and the main window with them.
+TEST_P(EachWindow, ExitReturnsAtOnceAndClosesEveryWindow)
+{
+  const Fixture& f = GetParam();
+  AnalysisForm* form = firstrun(f);
+  ASSERT_NE(form, nullptr);
+  main->show();
+  readylong(f, form);
+  ASSERT_TRUE(startlong(f, form));
+  main->dirtyflag = false;
+  scripted().clear();
+  choose("MenuExit");
+  release = true;
+  EXPECT_FALSE(heldtoolong) << "Exit waited for the task";
+  EXPECT_FALSE(main->isVisible());
+  for (QWidget* w : openforms()) EXPECT_EQ(w, main) << "every other window is closed";
+  EXPECT_TRUE(scripted().questions.isEmpty()) << "nothing asked: Exit stops the computations";
+}
+
+std::string itemname(const ::testing::TestParamInfo<Fixture>& info) { return info.param.item; }
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.item; }
+
+INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::ValuesIn(fixtures()), itemname);
+
+// Every menu item that opens a window is either one of the fixtures above or computes at once.
+TEST_F(WindowTasks, EveryWindowOfTheMenusIsCovered)
+{
+  std::set<QString> withfixture;
+  for (const Fixture& f : fixtures()) withfixture.insert(QString::fromLatin1(f.item));
+  // A small sheet: enough for most windows to open; one that refuses is still created.
+  DataSheet& d = main->sheet;
+  for (int r = 3; r < 13; ++r)
+    for (int c = 4; c < 8; ++c) d.setcell(r, c, QString::number((r * 7 + c * 3) % 11 + 1));
+  QStringList missing;
+  for (const MenuEntry& e : menuentries()) {
+    const QString item = QString::fromLatin1(e.field);
+    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit")) continue;
+    main->selectrange(3, 4, 12, 7);
+    std::set<QWidget*> before;
+    for (QWidget* w : openforms()) before.insert(w);
+    scripted().clear();
+    choose(e.field);
+    settle();
+    bool opened = false;
+    for (QWidget* w : openforms())
+      if (!before.count(w) && qobject_cast<AnalysisForm*>(w)) opened = true;
+    if (opened && !withfixture.count(item) && !atonce().count(item)) missing << item;
+    for (QWidget* w : openforms())
+      if (!before.count(w)) delete w;
+    QApplication::processEvents();
+    main->dirtyflag = false;
+  }
+  EXPECT_TRUE(missing.isEmpty()) << "windows with neither a fixture nor a place among those computing at once: "
+                                 << missing.join(", ").toStdString();
+}
+
+} // namespace
