@@ -19,6 +19,7 @@
 #include "widgets/formregistry.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 #include "workbench/workbook.h"
 
 namespace {
@@ -54,6 +55,7 @@ TcounterForm::Tcpanel::Tcpanel(QWidget* parent, int index) : QFrame(parent), ind
   setFixedSize(panelwidth, panelheight);
   namelabel = new QLabel(this);
   namelabel->setObjectName(QStringLiteral("namelabel"));
+  namelabel->setTextFormat(Qt::PlainText); // a column's name, as typed
   namelabel->setGeometry(10, 0, panelwidth - 10, 32);
   progressbar = new QProgressBar(this);
   progressbar->setObjectName(QStringLiteral("progressbar"));
@@ -186,7 +188,7 @@ void TcounterForm::execute()
     const int c = colstart + i - 1;
     auto* p = new Tcpanel(Rectangle1, i - 1);
     p->move(((i - 1) % 8) * panelstepx + 4, ((i - 1) / 8) * panelstepy + 4);
-    p->namelabel->setText(sheet.cell(2, c));
+    p->namelabel->setText(onelinetext(sheet.cell(2, c)));
     const QString key = keyof(i);
     p->plusbutton->setText(key.isEmpty() ? QStringLiteral("+") : QStringLiteral("+ ") + key);
     p->count = cellcount(sheet.cell(row, c));

@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include "app/rowsymbols.h"
+#include "widgets/cellfit.h"
 #include "workbench/datasheet.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool SheetHeader::viewportEvent(QEvent* event)
   const QRect rect = orientation() == Qt::Horizontal ? QRect(at, 0, sectionSize(logical), viewport()->height())
                                                      : QRect(0, at, viewport()->width(), sectionSize(logical));
   if (label(rect, logical).elided) {
-    QToolTip::showText(help->globalPos(), model()->headerData(logical, orientation()).toString(), this);
+    QToolTip::showText(help->globalPos(), plaintooltip(model()->headerData(logical, orientation()).toString()), this);
   } else {
     QToolTip::hideText();
     event->ignore();

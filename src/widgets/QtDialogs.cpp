@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -12,19 +13,17 @@
 
 namespace {
 QWidget* dialogParent() { return QApplication::activeWindow(); }
-} // namespace
 
-void QtDialogs::message(Kind kind, const QString& text)
+// Messages quote cells, names and file names: their text shows as typed, never as markup.
+QMessageBox::StandardButton showbox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton preset)
 {
-  const QString title = QStringLiteral("Qarn");
-  switch (kind) {
-  case Kind::Error: QMessageBox::critical(dialogParent(), title, text); break;
-  case Kind::Warning: QMessageBox::warning(dialogParent(), title, text); break;
-  case Kind::Information: QMessageBox::information(dialogParent(), title, text); break;
-  }
+  QMessageBox box(icon, QStringLiteral("Qarn"), text, buttons, dialogParent());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(preset);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-namespace {
 QMessageBox::StandardButton button(Dialogs::Answer a)
 {
   switch (a) {
@@ -35,16 +34,24 @@ QMessageBox::StandardButton button(Dialogs::Answer a)
 }
 } // namespace
 
+void QtDialogs::message(Kind kind, const QString& text)
+{
+  switch (kind) {
+  case Kind::Error: showbox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok); break;
+  case Kind::Warning: showbox(QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok); break;
+  case Kind::Information: showbox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok); break;
+  }
+}
+
 bool QtDialogs::confirm(const QString& text, Answer preset)
 {
-  return QMessageBox::question(dialogParent(), QStringLiteral("Qarn"), text, QMessageBox::Yes | QMessageBox::No,
-                               preset == Answer::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
+  return showbox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                 preset == Answer::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text, Answer preset)
 {
-  switch (QMessageBox::question(dialogParent(), QStringLiteral("Qarn"), text,
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, button(preset))) {
+  switch (showbox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, button(preset))) {
   case QMessageBox::Yes: return Answer::Yes;
   case QMessageBox::No: return Answer::No;
   default: return Answer::Cancel;
@@ -53,10 +60,13 @@ Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text, Answer preset)
 
 std::optional<QString> QtDialogs::input(const QString& caption, const QString& prompt, const QString& defaultText)
 {
-  bool ok = false;
-  const QString text = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, defaultText, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  QInputDialog dialog(dialogParent());
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  dialog.setTextValue(defaultText);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 QString QtDialogs::openFileName(const QString& caption, const QString& filter, QString* selectedFilter)

@@ -5,21 +5,21 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QToolTip>
-#include <charconv>
 #include <cmath>
 
+#include "numerics/decimaldigits.h"
 #include "numerics/numbers.h"
 
 namespace {
 
-// A number as the cell writes it: its value and the form it is written in.
+// A number as the cell writes it: its digits and the form it is written in.
 struct NumberText {
-  double value = 0;
   bool finite = true;
+  DecimalDigits digits;     // at most the 17 a double holds
   QChar mark;               // the decimal mark written
   int decimals = 0;         // digits after the mark
-  int significant = 1;      // significant digits written
   bool scientific = false;  // written with an exponent, in this form:
   QChar letter = QLatin1Char('E');
   bool plus = false;        // a "+" before a positive exponent
@@ -35,10 +35,6 @@ bool readnumber(const QString& text, NumberText& n)
   if (whole.isEmpty() && fraction.isEmpty()) return false;
   n.mark = m.hasCaptured(3) ? m.captured(3).at(0) : QLatin1Char(numberSettings().decimalSeparator);
   n.decimals = int(fraction.size());
-  const QString digits = whole + fraction;
-  qsizetype first = 0;
-  while (first < digits.size() && digits[first] == QLatin1Char('0')) ++first;
-  n.significant = std::max(int(digits.size() - first), 1);
   n.scientific = m.hasCaptured(5);
   if (n.scientific) {
     n.letter = m.captured(5).at(0);
@@ -49,78 +45,84 @@ bool readnumber(const QString& text, NumberText& n)
   if (!fraction.isEmpty()) plain += QLatin1Char('.') + fraction;
   if (n.scientific) plain += QLatin1Char('e') + m.captured(6) + m.captured(7);
   bool ok = false;
-  n.value = plain.toDouble(&ok);
-  n.finite = ok && std::isfinite(n.value);
+  const double value = plain.toDouble(&ok);
+  n.finite = ok && std::isfinite(value);
+  // The digits typed, zeros after the last one included (they were given too), where the double
+  // holds them all; else the double's own.
+  const QString typed = whole + fraction;
+  qsizetype first = 0;
+  while (first < typed.size() && typed[first] == QLatin1Char('0')) ++first;
+  n.digits.negative = m.captured(1) == QLatin1String("-");
+  long long exponent = 0;
+  const bool readable = !n.scientific || n.expwidth <= 9;
+  if (readable && n.scientific) exponent = m.captured(7).toLongLong() * (m.captured(6) == QLatin1String("-") ? -1 : 1);
+  if (first == typed.size()) {
+    n.digits.digits.clear(); // zero
+  } else if (typed.size() - first <= 17 && readable) {
+    n.digits.digits = typed.mid(first).toStdString();
+    n.digits.exponent = whole.size() - 1 - first + exponent;
+  } else {
+    n.digits = shortestdigits(value);
+  }
+  // A number too small for a double reads as zero: none of its digits is held.
+  if (!n.digits.digits.empty() && value == 0) n.finite = false;
   return true;
 }
 
-// Significant digits shown by a number text: its digits from the first that is not 0.
-int digitsshown(const QString& text)
+QString fixedtext(const NumberText& n, const DecimalDigits& d, int decimals)
 {
-  int count = 0;
-  bool started = false;
-  for (QChar ch : text) {
-    if (ch.isLetter()) break;   // the exponent
-    if (!ch.isDigit()) continue;
-    started = started || ch != QLatin1Char('0');
-    if (started) ++count;
-  }
-  return std::max(count, 1);
+  return QString::fromStdString(fixednotation(d, decimals, '.')).replace(QLatin1Char('.'), n.mark);
 }
 
-// The value with `precision` significant digits and an exponent, written as `n` writes its
-// exponent.
-QString scientific(const NumberText& n, int precision)
+// The digits with an exponent, written as `n` writes its exponent.
+QString scientifictext(const NumberText& n, const DecimalDigits& d)
 {
-  char buf[48];
-  const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(n.value), std::chars_format::scientific, precision - 1).ptr;
-  const std::string_view s(buf, static_cast<std::size_t>(end - buf));
-  const std::size_t e = s.find('e');
-  std::string mantissa(s.substr(0, e));
-  if (mantissa.find('.') != std::string::npos) {
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == '.') mantissa.pop_back();
-  }
-  int exponent = 0;
-  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
-  QString out = n.value < 0 ? QStringLiteral("-") : QString();
-  out += QString::fromLatin1(mantissa).replace(QLatin1Char('.'), n.mark);
+  std::string mantissa = d.digits.substr(0, 1);
+  if (d.digits.size() > 1) mantissa += '.' + d.digits.substr(1);
+  QString out = d.negative ? QStringLiteral("-") : QString();
+  out += QString::fromStdString(mantissa).replace(QLatin1Char('.'), n.mark);
   out += n.letter;
-  if (exponent < 0) out += QLatin1Char('-');
+  if (d.exponent < 0) out += QLatin1Char('-');
   else if (n.plus) out += QLatin1Char('+');
-  out += QString::number(std::abs(exponent)).rightJustified(n.expwidth, QLatin1Char('0'));
+  out += QString::number(std::abs(d.exponent)).rightJustified(n.expwidth, QLatin1Char('0'));
   return out;
 }
 
-// The number in fewer significant digits, the form that keeps most of them within `width`; a row
-// of "#" where none fits.
+// The number in fewer significant digits, the form that keeps most of them within `width`,
+// written plainly or with an exponent, whichever way it was typed; a row of "#" where none fits.
 QString shortnumber(const NumberText& n, const QFontMetricsF& fm, qreal width)
 {
   QString best;
-  int bestdigits = 0;
-  const auto consider = [&](const QString& text, int digits) {
+  long long bestdigits = 0;
+  const auto consider = [&](const QString& text, long long digits) {
     if (digits > bestdigits && fm.horizontalAdvance(text) <= width) {
       best = text;
       bestdigits = digits;
     }
   };
   if (n.finite) {
-    // Written plainly: first fewer decimals, while a significant digit stays; then an exponent.
-    if (!n.scientific) {
-      for (int d = n.decimals - 1; d >= 0; --d) {
-        if (n.value != 0 && std::fabs(n.value) < std::pow(10.0, -d)) break;
-        QString text = QString::number(n.value, 'f', d);
-        text.replace(QLatin1Char('.'), n.mark);
-        consider(text, digitsshown(text));
-      }
+    const DecimalDigits& d = n.digits;
+    const long long s = static_cast<long long>(d.digits.size());
+    if (s == 0) {
+      for (int k = n.decimals; k >= 0; --k) consider(fixedtext(n, d, k), 1);
+    } else {
+      // Plainly: as many decimals as keep a significant digit, never fewer integer digits.
+      for (long long p = s; p >= 1; --p)
+        if (p - 1 - d.exponent >= 0) consider(fixedtext(n, rounddigits(d, p), static_cast<int>(p - 1 - d.exponent)), p);
+      for (long long p = s; p >= 1; --p) consider(scientifictext(n, rounddigits(d, p)), p);
     }
-    for (int p = std::min(n.significant - (n.scientific ? 1 : 0), 17); p >= 1; --p) consider(scientific(n, p), p);
   }
   if (!best.isEmpty()) return best;
   return QString(std::max(int(width / fm.horizontalAdvance(QLatin1Char('#'))), 1), QLatin1Char('#'));
 }
 
 } // namespace
+
+QString plaintooltip(const QString& text)
+{
+  // A tooltip reads a text that looks like markup as markup.
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
+}
 
 QString fitcelltext(const QString& text, const QFontMetricsF& fm, qreal width, bool numbers)
 {
@@ -169,7 +171,7 @@ bool FittingDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
   if (event && view && event->type() == QEvent::ToolTip && index.isValid() && !index.data(Qt::ToolTipRole).isValid()) {
     QStyleOptionViewItem opt = option;
     if (fitted(opt, index)) {
-      QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
+      QToolTip::showText(event->globalPos(), plaintooltip(index.data(Qt::DisplayRole).toString()), view->viewport(), option.rect);
       return true;
     }
   }

@@ -13,6 +13,9 @@ class QFontMetricsF;
 // `numbers`) with fewer significant digits or "###"; any other text cut with "…".
 QString fitcelltext(const QString& text, const QFontMetricsF& fm, qreal width, bool numbers = true);
 
+// A text of the user (a cell, a name) as a tooltip shows it: as typed, never read as markup.
+QString plaintooltip(const QString& text);
+
 // A delegate that draws its cells' numbers as fitcelltext fits them (other text the style cuts
 // alike, or wraps where the row is tall enough) and shows a text it cut whole in a tooltip.
 class FittingDelegate : public QStyledItemDelegate {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <cmath>
 
+#include "numerics/decimaldigits.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
 #include "workbench/sheetattributes.h"
@@ -159,8 +160,12 @@ QString DataSheet::displaytext(int r, int c) const
     else t.replace(QLatin1Char(','), QLatin1Char('.'));
     double v;
     if (localenumber(t, v)) {
-      QString shown = std::fabs(v) >= 1e15 ? QString::fromStdString(formatgeneral(v, 15, '.'))
-                                           : QString::number(v, 'f', decimalcount);
+      // Rounded from the digits the double holds: its binary expansion beyond them
+      // (99999999999999.9004 for 99999999999999.9) was never typed.
+      const DecimalDigits digits = shortestdigits(v);
+      QString shown = std::fabs(v) >= 1e15
+                          ? QString::fromStdString(formatgeneral(v, 15, '.'))
+                          : QString::fromStdString(fixednotation(rounddigits(digits, digits.exponent + 1 + decimalcount), decimalcount, '.'));
       if (sep == ',') shown.replace(QLatin1Char('.'), QLatin1Char(','));
       return shown;
     }

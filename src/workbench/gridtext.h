@@ -1,11 +1,36 @@
 #pragma once
-// Result grids as clipboard text.
+// Blocks of cells as clipboard text, written and read as spreadsheets do: a TAB between the cells
+// of a row, a line break after a row, and a cell that holds a TAB, a line break or a double quote
+// in double quotes with its quotes doubled, so that it comes back as one cell.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
 
-class QAbstractItemModel;
+class CellGrid;
 
-// Every cell of the model (display text), row by row: TAB between cells, CR LF after each row.
-// A result grid's model holds its fixed header row and column as ordinary cells (row 0, column 0),
-// so they are part of the text.
-QString gridtotext(const QAbstractItemModel& grid);
+// The text of the cell in row r and column c of a block, both counted from 0.
+using CellText = std::function<QString(int r, int c)>;
+
+// The clipboard text of a block of rows x cols cells: CR LF after every row, or with `lastbreak`
+// false between rows only. It reads the cells through `cell` alone, so it runs on any thread on
+// which `cell` may. `keepgoing`, when given, hears the fraction done now and then; once it answers
+// false the text is given up and the result is empty.
+QString gridtotext(int rows, int cols, const CellText& cell, bool lastbreak = true,
+                   const std::function<bool(double)>& keepgoing = {});
+
+// A result grid: every cell as shown, its fixed header row and column (row 0, column 0) included,
+// CR LF after each row.
+QString gridtotext(const CellGrid& grid, const std::function<bool(double)>& keepgoing = {});
+
+// One cell as it stands in clipboard text: in quotes, its quotes doubled, where it holds a TAB, a
+// line break or a quote; as it is otherwise.
+QString clipboardfield(const QString& cell);
+
+// The cells of clipboard text, row by row. A line break (CR LF, LF or CR) ends a row, and one at
+// the very end only closes the last row. A field that opens with a quote and whose closing quote
+// stands before a TAB, a line break or the end is read without its quotes, a doubled quote inside
+// as one, TABs and line breaks inside as part of the cell. A quote that nothing closes so, or a
+// field that is one quote alone (a ditto mark), is read as written.
+std::vector<QStringList> texttogrid(const QString& text);

@@ -8,6 +8,7 @@
 #include "workbench/sheetreset.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 #include "workbench/selection.h"
 #include "workbench/sheetattributes.h"
 #include "workbench/vectorstate.h"
@@ -219,7 +220,7 @@ QString invalidvalue(const ColumnRead& read, const DataSheet& sheet, const QStri
     shown += QStringLiteral("...");
   }
   return QStringLiteral("Invalid value \"%1\" in row %2 column %3: %4")
-      .arg(shown, rowname, colname,
+      .arg(onelinetext(shown), onelinetext(rowname), onelinetext(colname),
            read.known > 0 ? QStringLiteral("a numeric column holds numbers, and an empty cell or \"?\" marks a missing value")
                           : QStringLiteral("a column of group labels needs the type Group"));
 }
@@ -383,7 +384,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
       return false;
     }
     if (numeric[k]->n == 0) {
-      dialogs().error(QStringLiteral("No valid data in column ") + numeric[k]->name);
+      dialogs().error(QStringLiteral("No valid data in column ") + onelinetext(numeric[k]->name));
       freecolumns(cols);
       return false;
     }
@@ -411,7 +412,7 @@ bool numericcolumns(const Tcolumns& columns)
 {
   for (const Tcolumn* col : columns.columnlist)
     if (col->datatype == QLatin1String("String")) {
-      dialogs().error(QStringLiteral("Column ") + col->name + QStringLiteral(" holds no numbers"));
+      dialogs().error(QStringLiteral("Column ") + onelinetext(col->name) + QStringLiteral(" holds no numbers"));
       return false;
     }
   return true;

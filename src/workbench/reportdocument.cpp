@@ -58,10 +58,9 @@ class Builder {
 public:
   explicit Builder(QTextDocument& doc) : cursor(&doc) {}
 
-  void text(QString t)
+  // Decoded text: without TABs, which would be taken for indents, and line breaks.
+  void text(const QString& t)
   {
-    // A TAB of the text itself would be taken for an indent.
-    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
     cursor.insertText(t, format());
     lineEmpty = false;
   }
@@ -69,6 +68,8 @@ public:
   void tag(const Tag& tag)
   {
     const QString& n = tag.name;
+    // The copy (stripmarkup) breaks its lines by the same rule.
+    const int breaks = markuplinebreaks(n, lineEmpty);
     if (n == QLatin1String("br")) newLine();
     else if (n == QLatin1String("b")) bold += tag.closing ? -1 : 1;
     else if (n == QLatin1String("i")) italic += tag.closing ? -1 : 1;
@@ -85,7 +86,7 @@ public:
     } else if (n == QLatin1String("a")) {
       href = tag.closing ? QString() : tag.attribute(QStringLiteral("href"));
     } else if (n == QLatin1String("p") || n == QLatin1String("center")) {
-      if (!lineEmpty) newLine();
+      if (breaks > 0) newLine();
       Qt::Alignment align = Qt::AlignLeft;
       if (!tag.closing && (n == QLatin1String("center") || tag.attribute(QStringLiteral("align")).toLower() == QLatin1String("center")))
         align = Qt::AlignHCenter;
@@ -93,7 +94,7 @@ public:
       bf.setAlignment(align);
       cursor.setBlockFormat(bf);
     } else if (n == QLatin1String("hr")) {
-      if (!lineEmpty) newLine();
+      if (breaks > 1) newLine();
       QTextBlockFormat bf = cursor.blockFormat();
       bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
       cursor.setBlockFormat(bf);

@@ -56,19 +56,35 @@ QString decodemarkuptext(QStringView text)
         }
     if (!decoded) out += c;
   }
-  return out;
+  return onelinetext(out);
 }
+
+namespace {
+
+// The characters of a user's text that markup writes otherwise: an entity, or one blank for a
+// TAB or a line break (CR LF counting once). Nothing for the LF of a CR LF.
+template <class Out, class Text>
+void appendmarkup(Out& out, const Text& text)
+{
+  const auto n = text.size();
+  for (decltype(text.size()) i = 0; i < n; ++i) {
+    const auto c = text[i];
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;
+    else if (c == '\t' || c == '\n' || c == '\r') out += ' ';
+    else out += c;
+  }
+}
+
+} // namespace
 
 QString markuptext(const QString& text)
 {
   QString out;
   out.reserve(text.size());
-  for (const QChar c : text) {
-    if (c == QLatin1Char('<')) out += QLatin1String("&lt;");
-    else if (c == QLatin1Char('>')) out += QLatin1String("&gt;");
-    else if (c == QLatin1Char('&')) out += QLatin1String("&amp;");
-    else out += c;
-  }
+  appendmarkup(out, text);
   return out;
 }
 
@@ -76,13 +92,42 @@ std::string markuptext(const std::string& text)
 {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
+  appendmarkup(out, text);
+  return out;
+}
+
+QString onelinetext(const QString& text)
+{
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('\n') && i > 0 && text[i - 1] == QLatin1Char('\r')) continue;
+    out += c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ? QLatin1Char(' ') : c;
   }
   return out;
+}
+
+QString markuptagname(const QString& tag)
+{
+  qsizetype i = 0;
+  const auto skip = [&](auto pred) {
+    while (i < tag.size() && pred(tag[i])) ++i;
+  };
+  skip([](QChar c) { return c == QLatin1Char('<') || c.isSpace(); });
+  if (i < tag.size() && tag[i] == QLatin1Char('/')) ++i;
+  skip([](QChar c) { return c.isSpace(); });
+  const qsizetype start = i;
+  skip([](QChar c) { return c.isLetterOrNumber(); });
+  return tag.mid(start, i - start).toLower();
+}
+
+int markuplinebreaks(const QString& tagname, bool lineempty)
+{
+  if (tagname == QLatin1String("br")) return 1;
+  if (tagname == QLatin1String("p") || tagname == QLatin1String("center")) return lineempty ? 0 : 1;
+  if (tagname == QLatin1String("hr")) return lineempty ? 1 : 2;
+  return 0;
 }
 
 namespace {
@@ -113,10 +158,10 @@ QString stripmarkup(const QString& report)
     Line& line = lines.back();
     if (token.kind == MarkupToken::Kind::Text) {
       (line.cells.empty() ? line.start : line.cells.back().second) += decodemarkuptext(token.text);
-    } else if (token.text == QLatin1String("<br>") || token.text == QLatin1String("</br>")) {
-      lines.emplace_back();
     } else if (token.text.startsWith(QLatin1String("<ind"), Qt::CaseInsensitive)) {
       line.cells.emplace_back(indentcolumn(token.text), QString());
+    } else {
+      for (int k = markuplinebreaks(markuptagname(token.text), line.blank()); k > 0; --k) lines.emplace_back();
     }
   }
   // Blocks: a line and the following ones up to a line of text without indents.

@@ -19,16 +19,30 @@ struct MarkupToken {
 std::vector<MarkupToken> tokenizemarkup(const QString& report);
 
 // The text a run of report text shows: "&lt;", "&gt;", "&amp;", "&quot;" and "&nbsp;" (in any
-// letter case) decoded; any other "&" is itself.
+// letter case) decoded; any other "&" is itself. A TAB or a line break in the run is a blank, as
+// in HTML: only tags break lines and only indents make columns.
 QString decodemarkuptext(QStringView text);
 
 // A text of the user (a column name, a group label, a file name, an edit's text) as report
-// markup that shows it as typed: "<", ">" and "&" are written as entities.
+// markup that shows it as typed: "<", ">" and "&" are written as entities, and a line break or a
+// TAB becomes a blank, so that a name never splits a line or adds a column.
 QString markuptext(const QString& text);
 std::string markuptext(const std::string& text);
 
-// Plain text: "<br>" (and "</br>") becomes CR LF, other tags vanish, entities are decoded, and
-// an indent tag becomes TABs, one for each column it moves on. The columns are those of the
+// A text of the user on one line, for a message or a caption that quotes it: a line break (CR LF
+// counting once) or a TAB becomes a blank.
+QString onelinetext(const QString& text);
+
+// The name of a tag of the markup in lower case, without "<", "/" and attributes ("br" for
+// "<BR/>", "p" for "</p>").
+QString markuptagname(const QString& tag);
+// How many lines a tag ends in the report view, given whether the line so far holds nothing:
+// "<br>" ends it always; "<p>" and "<center>", opening or closing, end a line that holds
+// something; "<hr>" ends such a line, and then the line of its rule.
+int markuplinebreaks(const QString& tagname, bool lineempty);
+
+// Plain text: each line of the report view becomes a line (CR LF between them), tags vanish,
+// entities are decoded, and an indent tag becomes TABs, one for each column it moves on. The columns are those of the
 // indents of the table the line belongs to, so a value stays under its heading in a spreadsheet
 // as it does on screen, even where a line leaves a column empty. A table runs until a line of
 // text without indents (a title), and tables that share a column are one table: on screen a text

@@ -7,6 +7,7 @@
 #include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
+#include "workbench/gridtext.h"
 #include "workbench/readers.h"
 #include "workbench/selection.h"
 #include "workbench/sheetedit.h"
@@ -96,19 +97,12 @@ void pasteorigin(const SheetSelection& sel, int& r, int& c)
 void pastecells(Workbook& book, int r, int c, const QString& text)
 {
   if (text.isEmpty()) return;
-  long long lines = 1, width = 1, tabs = 0;
-  for (const QChar ch : text) {
-    if (ch == QLatin1Char('\t')) {
-      width = std::max(width, ++tabs + 1);
-    } else if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
-      ++lines;
-      tabs = 0;
-    }
-  }
+  const std::vector<QStringList> cells = texttogrid(text);
+  const long long lines = static_cast<long long>(cells.size()), width = textwidth(cells);
   if (!sheetcanhold(std::max<long long>(book.sheet.rowcount(), r + lines), std::max<long long>(book.sheet.colcount(), c + width)))
     return;
   SheetGrid g = book.sheet.grid();
-  pastetext(g, std::max(r, 1), std::max(c, 1), text);
+  pasterows(g, std::max(r, 1), std::max(c, 1), cells);
   changed(book, std::move(g));
 }
 

@@ -5,71 +5,40 @@
 #include <string>
 
 #include "workbench/datasheet.h"
+#include "workbench/gridtext.h"
 #include "workbench/sheetattributes.h"
 #include "workbench/workbook.h"
 
 QString sheettext(const DataSheet& sheet, const std::vector<int>& rows, const std::vector<int>& cols)
 {
-  QString out;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) out += QLatin1String("\r\n");
-    for (std::size_t j = 0; j < cols.size(); ++j) {
-      if (j > 0) out += QLatin1Char('\t');
-      out += sheet.cell(rows[i], cols[j]);
-    }
-  }
-  return out;
+  return gridtotext(
+      static_cast<int>(rows.size()), static_cast<int>(cols.size()),
+      [&](int i, int j) { return sheet.cell(rows[static_cast<std::size_t>(i)], cols[static_cast<std::size_t>(j)]); }, false);
 }
 
-namespace {
-// The next line of `t` from `pos`: CR LF, LF and CR all end a line.
-std::string_view nextline(std::string_view t, std::size_t& pos)
+int textwidth(const std::vector<QStringList>& cells)
 {
-  const std::size_t start = pos;
-  std::size_t e = start;
-  while (e < t.size() && t[e] != '\n' && t[e] != '\r') ++e;
-  pos = e;
-  if (pos < t.size()) pos += (t[pos] == '\r' && pos + 1 < t.size() && t[pos + 1] == '\n') ? 2 : 1;
-  return t.substr(start, e - start);
+  qsizetype width = 0;
+  for (const QStringList& row : cells) width = std::max(width, row.size());
+  return static_cast<int>(width);
 }
-} // namespace
 
-void pastetext(SheetGrid& g, int r0, int c0, const QString& text)
+void pastetext(SheetGrid& g, int r0, int c0, const QString& text) { pasterows(g, r0, c0, texttogrid(text)); }
+
+void pasterows(SheetGrid& g, int r0, int c0, const std::vector<QStringList>& cells)
 {
-  if (r0 < 1 || c0 < 1) return;
-  const QByteArray bytes = text.toUtf8();
-  std::string_view t(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  // One line break at the end closes the last row; it starts no new one.
-  if (t.ends_with("\r\n")) t.remove_suffix(2);
-  else if (t.ends_with('\n') || t.ends_with('\r')) t.remove_suffix(1);
-  if (t.empty()) return;
-
-  std::vector<std::string_view> lines;
-  int width = 0;
-  for (std::size_t pos = 0; pos <= t.size();) {
-    const std::string_view line = nextline(t, pos);
-    lines.push_back(line);
-    width = std::max(width, 1 + static_cast<int>(std::count(line.begin(), line.end(), '\t')));
-    if (pos >= t.size()) {
-      // A text ending in a line break after the trimmed one still ends with an empty row.
-      if (pos == t.size() && !t.empty() && (t.back() == '\n' || t.back() == '\r')) lines.emplace_back();
-      break;
-    }
-  }
-  const int nlines = static_cast<int>(lines.size());
+  if (r0 < 1 || c0 < 1 || cells.empty()) return;
+  const int nlines = static_cast<int>(cells.size());
+  const int width = textwidth(cells);
   g.resize(std::max(g.rowcount(), r0 + nlines), std::max(g.colcount(), c0 + width));
   for (int i = 0; i < nlines; ++i) {
     const int r = r0 + i;
-    std::string_view line = lines[static_cast<std::size_t>(i)];
-    for (int c = c0;; ++c) {
-      const std::size_t tab = line.find('\t');
-      const std::string_view v = line.substr(0, tab);
-      g.setcell(r, c, v);
+    const QStringList& line = cells[static_cast<std::size_t>(i)];
+    for (int j = 0; j < line.size(); ++j) {
+      const int c = c0 + j;
+      const QString& v = line[j];
       TAlphaColor color;
-      if (c == 1 && r > 2 && !colorfromtext(QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())), color))
-        g.setcell(r, c, "Black");
-      if (tab == std::string_view::npos) break;
-      line.remove_prefix(tab + 1);
+      g.setcell(r, c, c == 1 && r > 2 && !colorfromtext(v, color) ? std::string("Black") : v.toStdString());
     }
   }
   // Rows and columns that received a cell get the default attributes where theirs are empty.

@@ -71,6 +71,74 @@ TEST_F(MainWindowEdit, ClipboardRoundTrip)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
+// Cells and names that hold a line break, a TAB or a quote: whole rows and whole columns copied
+// with their names and pasted elsewhere give back the same cells, nothing split or shifted.
+TEST_F(MainWindowEdit, CellsWithLineBreaksTabsAndQuotesComeBackAsCopied)
+{
+  const QStringList notes = {"a line\nline two", "tab\there", "say \"hi\"", "5'11\"", "\"", "plain", "cr\r\nlf"};
+  column(4, QStringLiteral("id"), {"1", "2", "3", "4", "5", "6", "7"});
+  column(5, QStringLiteral("note\n(free\ttext)"), notes);
+  column(6, QStringLiteral("x"), {"1.5", "2", "", "4", "5", "6", "7"});
+  main->sheet.setcell(4, 3, QStringLiteral("row \"two\"\nsecond line"));
+  const auto cells = [this](int top, int left, int bottom, int right) {
+    std::vector<QStringList> b;
+    for (int r = top; r <= bottom; ++r) {
+      QStringList row;
+      for (int c = left; c <= right; ++c) row << cell(r, c);
+      b.push_back(row);
+    }
+    return b;
+  };
+
+  // Whole rows with their colours, symbols and names.
+  const int columns = main->sheet.colcount();
+  main->rowAttribCheck->setChecked(true);
+  main->selectrows({3, 4, 5, 6, 7, 8, 9});
+  main->MenuItemCopyClick();
+  main->selectrows({30});
+  main->MenuItemPasteClick();
+  EXPECT_EQ(cells(30, 1, 36, 6), cells(3, 1, 9, 6));
+  EXPECT_TRUE(cell(37, 4).isEmpty()) << "no row split";
+  EXPECT_EQ(main->sheet.colcount(), columns) << "no column added";
+  main->rowAttribCheck->setChecked(false);
+
+  // Whole columns with their types and names.
+  main->colAttribCheck->setChecked(true);
+  main->selectcolumns({5});
+  main->MenuItemCopyClick();
+  main->selectcolumns({9});
+  main->MenuItemPasteClick();
+  EXPECT_EQ(cells(1, 9, 9, 9), cells(1, 5, 9, 5));
+  EXPECT_EQ(main->sheet.rowcount(), 102);
+  main->colAttribCheck->setChecked(false);
+
+  // A block cut and pasted back where it was: the sheet as before.
+  main->selectrange(3, 4, 9, 6);
+  const std::vector<QStringList> before = cells(3, 4, 9, 6);
+  main->MenuItemCutClick();
+  EXPECT_TRUE(cell(4, 5).isEmpty());
+  main->MenuItemPasteClick();
+  EXPECT_EQ(cells(3, 4, 9, 6), before);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// A spreadsheet's own copy: quoted fields land as the cells they stand for, without their quotes.
+TEST_F(MainWindowEdit, PasteOfASpreadsheetsCopyTakesItsQuotedCells)
+{
+  QGuiApplication::clipboard()->setText(QStringLiteral("\"a line\"\t\"x\ny\"\t3\r\n\"say \"\"hi\"\"\"\t\"\"\t\"tab\there\"\r\n"));
+  main->selectrange(3, 4, 3, 4);
+  main->MenuItemPasteClick();
+  EXPECT_EQ(cell(3, 4), "a line");
+  EXPECT_EQ(cell(3, 5), "x\ny");
+  EXPECT_EQ(cell(3, 6), "3");
+  EXPECT_EQ(cell(4, 4), "say \"hi\"");
+  EXPECT_TRUE(cell(4, 5).isEmpty());
+  EXPECT_EQ(cell(4, 6), "tab\there");
+  EXPECT_TRUE(cell(5, 4).isEmpty());
+  EXPECT_TRUE(cell(3, 7).isEmpty());
+  EXPECT_EQ(main->sheet.rowcount(), 102);
+}
+
 TEST_F(MainWindowEdit, MenuItemsAndShortcutsReachTheCommands)
 {
   main->sheet.setcell(3, 4, QStringLiteral("a"));

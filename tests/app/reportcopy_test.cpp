@@ -259,6 +259,20 @@ const CopyCase cases[] = {
      },
      "MenuItemTwosample", "t_HTMLText", {"<b>manual</b>", "N:", "Mean:"}, nullptr,
      [](const std::vector<Line>& t) { EXPECT_EQ(t[0][1].text, "R&D <br"); }},
+    {"two-sample tests, labels with a line break and a TAB",
+     [](ReportCopy& t) {
+       QStringList labels;
+       for (const QString& a : am) labels << (a == "1" ? QStringLiteral("man\nual") : QStringLiteral("auto\tmatic"));
+       t.groups(4, "am", labels);
+       t.column(5, "mpg", mpg);
+       t.sheetwindow()->selectrange(3, 4, 34, 5);
+     },
+     "MenuItemTwosample", "t_HTMLText", {"man ual", "N:", "Mean:"}, nullptr,
+     [](const std::vector<Line>& t) {
+       ASSERT_EQ(t[0].size(), 2u);
+       EXPECT_EQ(t[0][1].text, "auto matic");
+       EXPECT_EQ(t[0][1].column, 2);
+     }},
     {"one-sample Wilcoxon test of five values",
      [](ReportCopy& t) {
        t.column(4, "x", {"3", "-1", "4", "1.5", "9"});

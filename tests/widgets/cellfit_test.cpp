@@ -45,6 +45,32 @@ TEST(CellFit, NumbersGiveUpDigitsNeverTheirExponent)
   }
 }
 
+// A narrow cell shows only digits the number was given, at most the 17 a double holds, and tries
+// every exact form, plainly and with an exponent, before "###".
+TEST(CellFit, NarrowCellsShowOnlyDigitsTheyWereGiven)
+{
+  const QFontMetricsF fm(QApplication::font());
+  const struct {
+    const char* text;
+    const char* room;   // the cell is as wide as this text
+    const char* shown;
+  } cases[] = {
+      {"0.30000000000000000000000001", "0.2999999999999999888977698", "0.3"},
+      {"0.1000000000000000055511151231257827", "0.10000000000000000555", "0.1"},
+      {"12345678901234567890123", "1.23457E22", "1.23457E22"},
+      {"0.5E-3", "5E-4", "5E-4"},
+      {"-0.5E-3", "-5E-4", "-5E-4"},
+      {"1.5E-3", "0.002", "0.002"},     // as many digits plainly as with an exponent: plainly
+      {"2.675", "2.68", "2.68"},        // the typed digits rounded, not the binary 2.67499...
+      {"0.000", "0.0", "0.0"},
+      {"1.500000", "1.5000", "1.5000"}, // zeros typed are digits given
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(fitcelltext(QString::fromUtf8(k.text), fm, fm.horizontalAdvance(QString::fromUtf8(k.room))), QString::fromUtf8(k.shown));
+  }
+}
+
 TEST(CellFit, WhatCannotBeShortenedShowsHashesOrIsCut)
 {
   const QFontMetricsF fm(QApplication::font());
@@ -60,6 +86,7 @@ TEST(CellFit, WhatCannotBeShortenedShowsHashesOrIsCut)
       {"123456789", "1E8", true, true},
       {"-0.5", "-1", true, true},          // 0 or -1 would be another number
       {"1e400", "1e40", true, true},       // beyond the doubles: no digit can be trusted
+      {"1e-400", "1e-40", true, true},     // below them, read as zero
       {"12345", "1E4", true, true},
       {"Procrustes size", "Procrustes", true, false},
       {"1,234.5", "1,234", true, false},   // grouped digits are no number here

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QStandardItemModel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "workbench/gridtext.h"
+#include "workbench/reportdocument.h"
 #include "workbench/reportmarkup.h"
 
 namespace {
@@ -14,21 +17,48 @@ TEST(StripMarkup, TagsBreaksIndentsAndEntities)
     const char* out;
   } cases[] = {
       {"x<br>y", "x\r\ny"},
-      {"x<BR>y", "xy"},
-      {"x<br/>y", "xy"},
       {"<ind x=120>Mean", "\tMean"},
-      {"<b>N</b>:<ind x=100>12<br><hr><i>p</i> (same)", "N:\t12\r\np (same)"},
-      {"<p align=center><font color=#FF0000>red</font></p>", "red"},
+      {"<p align=center><font color=#FF0000>red</font></p>", "red\r\n"},
       // Entities give what the report view shows.
       {"a &LT; b &lt; c &gt; d &amp; e &quot;f&quot; &amp;lt;", "a < b < c > d & e \"f\" &lt;"},
       {"no tags", "no tags"},
       {"", ""},
       {"1 < 2 and more", "1 < 2 and more"}, // an unclosed "<" stays text
       {"x<sup>2</sup>", "x2"},
-      // Shown as a line break, so copied as one.
-      {"a</br>b", "a\r\nb"},
   };
   for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// The copy breaks its lines wherever the report view does, and only there: each line of the view
+// is a line of the copy with the same texts.
+TEST(StripMarkup, BreaksLinesWhereTheViewDoes)
+{
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"x<BR>y", "x\r\ny"},
+      {"x<br/>y<br />z", "x\r\ny\r\nz"},
+      {"a</br>b", "a\r\nb"},
+      {"<b>N</b>:<ind x=100>12<br><hr><i>p</i> (same)", "N:\t12\r\n\r\np (same)"},
+      {"a<hr>b", "a\r\n\r\nb"},
+      {"Title<p>first</p><P align=center>second</p>third", "Title\r\nfirst\r\nsecond\r\nthird"},
+      {"<center>mid</center>after", "mid\r\nafter"},
+      {"<p>one<br><p>two", "one\r\ntwo"},
+      // A TAB or a line break in the text is a blank, in the view and in the copy.
+      {"a\tb\nc\r\nd<ind x=100>e\rf", "a b c d\te f"},
+  };
+  for (const auto& c : cases) {
+    const QString in = QString::fromUtf8(c.in);
+    EXPECT_EQ(stripmarkup(in), QString::fromUtf8(c.out)) << c.in;
+    QTextDocument doc;
+    buildreportdocument(doc, in);
+    const QStringList copied = stripmarkup(in).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(doc.blockCount(), copied.size()) << c.in;
+    int i = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++i)
+      EXPECT_EQ(b.text().remove(QLatin1Char('\t')), QString(copied[i]).remove(QLatin1Char('\t'))) << c.in << ", line " << i;
+  }
 }
 
 // Each text of a table keeps the column of its indent: a heading over a skipped column, a row
@@ -88,25 +118,103 @@ TEST(StripMarkup, TextThatIsNotMarkupStaysText)
   };
   for (const auto& c : cases) EXPECT_EQ(stripmarkup(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 
-  for (const char* typed : {"a<b", "R&D", "<b>x</b>", "&lt;", "x<br>y", "a>b", "<ind x=5>", "&amp;", "plain"}) {
-    const QString name = QString::fromUtf8(typed);
+  // A line break or a TAB of a name is a blank: the name neither splits its row nor adds a column.
+  const struct {
+    const char* typed;
+    const char* shown;
+  } names[] = {{"a<b", "a<b"},   {"R&D", "R&D"}, {"<b>x</b>", "<b>x</b>"},   {"&lt;", "&lt;"},
+               {"x<br>y", "x<br>y"}, {"a>b", "a>b"}, {"<ind x=5>", "<ind x=5>"}, {"&amp;", "&amp;"},
+               {"plain", "plain"}, {"line\nbreak", "line break"}, {"tab\there", "tab here"},
+               {"cr lf\r\nend\r", "cr lf end "}};
+  for (const auto& n : names) {
+    const QString name = QString::fromUtf8(n.typed), shown = QString::fromUtf8(n.shown);
     EXPECT_EQ(stripmarkup(QStringLiteral("<b>") + markuptext(name) + QStringLiteral(":</b><ind x=100>1<br>")),
-              name + QStringLiteral(":\t1\r\n"))
-        << typed;
-    EXPECT_EQ(stripmarkup(QString::fromStdString("<i>" + markuptext(std::string(typed)) + "</i>")), name) << typed;
+              shown + QStringLiteral(":\t1\r\n"))
+        << n.typed;
+    EXPECT_EQ(stripmarkup(QString::fromStdString("<i>" + markuptext(std::string(n.typed)) + "</i>")), shown) << n.typed;
+    EXPECT_EQ(onelinetext(name), shown) << n.typed;
   }
 }
 
-TEST(GridToText, CellsByRowWithTabsAndCrLf)
+using Block = std::vector<QStringList>;
+
+QString blocktext(const Block& b, bool lastbreak = true)
 {
-  QStandardItemModel grid(2, 3);
-  const char* letters[] = {"a", "b", "c", "d", "e", "f"};
-  for (int i = 0; i < 6; ++i) grid.setItem(i / 3, i % 3, new QStandardItem(QString::fromLatin1(letters[i])));
-  EXPECT_EQ(gridtotext(grid), QStringLiteral("a\tb\tc\r\nd\te\tf\r\n"));
-  grid.setItem(0, 1, new QStandardItem(QString()));
-  EXPECT_EQ(gridtotext(grid), QStringLiteral("a\t\tc\r\nd\te\tf\r\n"));
-  QStandardItemModel empty(0, 3);
-  EXPECT_EQ(gridtotext(empty), QString());
+  const int cols = b.empty() ? 0 : static_cast<int>(b[0].size());
+  return gridtotext(static_cast<int>(b.size()), cols, [&](int r, int c) { return b[static_cast<std::size_t>(r)][c]; }, lastbreak);
+}
+
+// Cells as spreadsheets write and read them: plain cells as they are, a cell with a TAB, a line
+// break or a quote in quotes with its quotes doubled; read back, every block is the one written.
+TEST(GridToText, WritesAndReadsCellsAsSpreadsheetsDo)
+{
+  const struct {
+    const char* name;
+    Block cells;
+    const char* text;
+  } cases[] = {
+      {"plain cells", {{"a", "b", "c"}, {"d", "", "f"}}, "a\tb\tc\r\nd\t\tf\r\n"},
+      {"a line break", {{"id", "x\ny"}, {"2", "z"}}, "id\t\"x\ny\"\r\n2\tz\r\n"},
+      {"a CR LF and a CR", {{"a\r\nb", "c\rd"}}, "\"a\r\nb\"\t\"c\rd\"\r\n"},
+      {"a TAB", {{"x\ty", "1"}}, "\"x\ty\"\t1\r\n"},
+      {"quotes", {{"say \"hi\"", "5'11\"", "\""}}, "\"say \"\"hi\"\"\"\t\"5'11\"\"\"\t\"\"\"\"\r\n"},
+      {"all at once", {{"\"a\"\tb\nc", ""}, {"", "<b>grp</b>"}}, "\"\"\"a\"\"\tb\nc\"\t\r\n\t<b>grp</b>\r\n"},
+      {"an empty last row", {{"a"}, {""}}, "a\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = blocktext(c.cells);
+    EXPECT_EQ(text, QString::fromUtf8(c.text));
+    EXPECT_EQ(texttogrid(text), c.cells);
+    // Without the last line break (the sheet's Copy) it reads the same, an empty last row aside.
+    if (!c.cells.back().join(QString()).isEmpty()) {
+      EXPECT_EQ(texttogrid(blocktext(c.cells, false)), c.cells);
+    }
+  }
+  EXPECT_EQ(blocktext({}), QString());
+  EXPECT_EQ(clipboardfield(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}
+
+// Text from elsewhere: a spreadsheet's own copy lands as the cells it stands for, quotes
+// removed; a quote that nothing closes, a ditto mark and quotes inside a field are text.
+TEST(GridToText, ReadsTextFromSpreadsheetsAndElsewhere)
+{
+  const struct {
+    const char* text;
+    Block cells;
+  } cases[] = {
+      {"\"a line\"\t\"x\ny\"\r\n3\t4\r\n", {{"a line", "x\ny"}, {"3", "4"}}},
+      {"\"x\r\ny\"\n\"\"", {{"x\r\ny"}, {""}}},
+      {"1\t2\r\n3\r\n5\n6\r7\r\n", {{"1", "2"}, {"3"}, {"5"}, {"6"}, {"7"}}},
+      {"a\t\tb\t", {{"a", "", "b", ""}}},
+      {"x\n\n", {{"x"}, {""}}},
+      {"\"unclosed\tb\nc\td", {{"\"unclosed", "b"}, {"c", "d"}}},
+      {"a\t\"\tb\nc\t\"\td", {{"a", "\"", "b"}, {"c", "\"", "d"}}},     // ditto marks
+      {"5'11\"\t\"say \"hi\" now\"\tx", {{"5'11\"", "\"say \"hi\" now\"", "x"}}},
+      {"\"a\"b\tc", {{"\"a\"b", "c"}}},
+      {"\"\"\"\"\t\"\"", {{"\"", ""}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texttogrid(QString::fromUtf8(c.text)), c.cells) << c.text;
+  EXPECT_TRUE(texttogrid(QString()).empty());
+}
+
+// The text of a large grid can be made in a task: it reports its progress and gives up on a stop.
+TEST(GridToText, ReportsProgressAndStops)
+{
+  const auto cell = [](int r, int c) { return QString::number(r * 1000 + c); };
+  std::vector<double> heard;
+  const QString whole = gridtotext(300, 100, cell, true, [&](double f) {
+    heard.push_back(f);
+    return true;
+  });
+  EXPECT_EQ(whole, gridtotext(300, 100, cell));
+  ASSERT_FALSE(heard.empty());
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+  EXPECT_GT(heard.front(), 0);
+  EXPECT_LE(heard.back(), 1);
+  int asked = 0;
+  EXPECT_TRUE(gridtotext(300, 100, cell, true, [&](double) { return ++asked < 2; }).isEmpty());
+  EXPECT_EQ(asked, 2);
 }
 
 } // namespace

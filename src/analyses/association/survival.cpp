@@ -169,7 +169,7 @@ std::string report(const std::vector<Group>& groups)
   }
   for (std::size_t g = 2; g < groups.size(); ++g)
     if (groups[g].leftout > 0)
-      s += "<i>" + groups[g].name.toStdString() + ": rows left out (time or code missing): " +
+      s += "<i>" + markuptext(groups[g].name.toStdString()) + ": rows left out (time or code missing): " +
            std::to_string(groups[g].leftout) + "</i><br>";
   return s;
 }

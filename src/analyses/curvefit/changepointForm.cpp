@@ -21,6 +21,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 
 namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -99,7 +100,7 @@ void TchangepointForm::execute()
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   // Interpolation needs a known value to start from in every column.
   if (const int j = changepoint::emptycolumn(fresh->arr, fresh->numrows, fresh->numcolumns)) {
-    dialogs().error(QStringLiteral("Column \"%1\" has no values").arg(fresh->colnames.value(j - 1)));
+    dialogs().error(QStringLiteral("Column \"%1\" has no values").arg(onelinetext(fresh->colnames.value(j - 1))));
     freearray(fresh);
     return;
   }

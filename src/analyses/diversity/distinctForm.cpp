@@ -6,6 +6,7 @@
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 TdistinctForm::TdistinctForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -40,7 +41,7 @@ void TdistinctForm::execute()
   QStringList setaside;
   for (int j = 1; j < static_cast<int>(s.size()); ++j)
     if (s[static_cast<std::size_t>(j)].setaside > 0)
-      setaside << QStringLiteral("%1: %2").arg(names.value(j - 1)).arg(s[static_cast<std::size_t>(j)].setaside);
+      setaside << QStringLiteral("%1: %2").arg(onelinetext(names.value(j - 1))).arg(s[static_cast<std::size_t>(j)].setaside);
   freearray(fresh);
   show();
   if (!setaside.isEmpty())

@@ -8,6 +8,7 @@
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 namespace landlinreg {
 
@@ -37,7 +38,7 @@ bool fillmeans(const Tmyarray& sel, TarrayDD& arr)
     bool any = false;
     for (int i = 1; i <= M && !any; ++i) any = !ismissing(sel.arr[i][j]);
     if (!any) {
-      dialogs().error(QStringLiteral("No values for variable ") + (j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString()));
+      dialogs().error(QStringLiteral("No values for variable ") + onelinetext(sel.colnames.value(j - 1)));
       return false;
     }
   }

@@ -9,6 +9,7 @@
 #include "analyses/landmarks/landscene3dForm.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 #include "workbench/workbook.h"
 
 Tlandlinreg3dForm::Tlandlinreg3dForm(QWidget* owner) : LandLinregBaseForm(owner)
@@ -40,7 +41,7 @@ void Tlandlinreg3dForm::execute()
   }
   holdarray(fresh);
   fillvariates();
-  deformPage->indvarLabel->setText(arr->colnames.value(0));
+  deformPage->indvarLabel->setText(onelinetext(arr->colnames.value(0)));
   show();
   if (!compute()) hide();
 }

@@ -13,6 +13,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 #include "workbench/workbook.h"
 
 TlandlinregForm::TlandlinregForm(QWidget* owner) : LandLinregBaseForm(owner)
@@ -35,6 +36,7 @@ TlandlinregForm::TlandlinregForm(QWidget* owner) : LandLinregBaseForm(owner)
   gridlinesSpin->setValue(20);
   side2->addWidget(gridlinesSpin);
   indvarLabel = named(new QLabel(QStringLiteral("-")), "indvarLabel");
+  indvarLabel->setTextFormat(Qt::PlainText); // a column's name, as typed
   side2->addWidget(indvarLabel);
   scoreSpin = named(new QDoubleSpinBox, "scoreSpin");
   scoreSpin->setDecimals(3);
@@ -78,7 +80,7 @@ void TlandlinregForm::execute()
   }
   holdarray(fresh);
   fillvariates();
-  indvarLabel->setText(arr->colnames.isEmpty() ? QString() : arr->colnames[0]);
+  indvarLabel->setText(onelinetext(arr->colnames.value(0)));
   show();
   if (!compute()) hide();
 }

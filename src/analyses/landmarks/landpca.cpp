@@ -13,6 +13,7 @@
 #include "numerics/hooks.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 namespace landpca {
 
@@ -116,7 +117,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
     // A column without a known cell has nothing to impute from.
     if (n == 0) {
-      dialogs().error(QStringLiteral("No values for variable ") + (j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString()));
+      dialogs().error(QStringLiteral("No values for variable ") + onelinetext(sel.colnames.value(j - 1)));
       return false;
     }
     mean[j] /= n;

@@ -92,6 +92,7 @@ LandScene3DPage::LandScene3DPage(QWidget* parent, bool components) : QWidget(par
     scoreSpin->setValue(0.1);
   } else {
     indvarLabel = named(new QLabel(this), "indvarLabel");
+    indvarLabel->setTextFormat(Qt::PlainText); // a column's name, as typed
     side->addWidget(indvarLabel);
     scoreSpin->setDecimals(3);
   }

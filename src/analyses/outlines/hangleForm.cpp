@@ -15,6 +15,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 
 ThangleForm::ThangleForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -154,7 +155,7 @@ void ThangleForm::publish(hangle::Result&& fresh, const hangle::Notes& notes)
   done = true;
   if (!notes.lines.isEmpty()) dialogs().warning(notes.lines.join(QLatin1Char('\n')));
   if (!notes.failed.isEmpty())
-    dialogs().error(QStringLiteral("The spline fit did not settle; left out: ") + notes.failed.join(QStringLiteral(", ")));
+    dialogs().error(QStringLiteral("The spline fit did not settle; left out: ") + onelinetext(notes.failed.join(QStringLiteral(", "))));
   drawshape();
 }
 

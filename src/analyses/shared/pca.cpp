@@ -16,6 +16,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 namespace pca {
 
@@ -500,7 +501,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
 {
   const int M = sel.numrows, N = sel.numcolumns;
   const bool correlation = o.matrix == Correlation;
-  auto colname = [&](int j) { return j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString(); };
+  auto colname = [&](int j) { return onelinetext(sel.colnames.value(j - 1)); };
   Result res;
   res.M = M;
   res.N = N;
@@ -550,7 +551,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     for (int g = 1; g <= ng; ++g) {
       if (count[g] == 0) {
         dialogs().error(QStringLiteral("No values for variable ") + colname(1) + QStringLiteral(" in group ") +
-                        (g - 1 < sel.group1names.size() ? sel.group1names[g - 1] : QString()));
+                        onelinetext(sel.group1names.value(g - 1)));
         return false;
       }
       for (int j = 1; j <= N; ++j) G[g][j] /= count[g];

@@ -5,6 +5,7 @@
 
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
+#include "workbench/reportmarkup.h"
 #include "workbench/resulttext.h"
 
 namespace circcorr {
@@ -86,8 +87,8 @@ QString report(const Result& r, const QString& name1, const QString& name2)
 {
   const QString undefined = notcomputablestring();
   QString s;
-  s += QStringLiteral("<i><b>") + name1.toHtmlEscaped() + QStringLiteral("</b></i><ind x=\"200\"><i><b>") +
-       name2.toHtmlEscaped() + QStringLiteral("</b></i><br><br>");
+  s += QStringLiteral("<i><b>") + markuptext(name1) + QStringLiteral("</b></i><ind x=\"200\"><i><b>") +
+       markuptext(name2) + QStringLiteral("</b></i><br><br>");
   s += QStringLiteral("<b><i>N</i>:</b><ind x=\"100\">") + QString::number(r.n) + QStringLiteral("<br>");
   s += QStringLiteral("<b>Mean:</b><ind x=\"100\">") + num(r.amean) +
        QStringLiteral("<ind x=\"200\"><b>Mean:</b><ind x=\"310\">") + num(r.bmean) + QStringLiteral("<br><br>");

@@ -9,6 +9,7 @@
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 namespace conop {
 
@@ -38,7 +39,7 @@ QString checkselection(const Tmyarray& arr)
     bool any = false;
     for (int i = 1; i <= M && !any; ++i) any = arr.arr[ix(i)][ix(j)] != 0;
     if (!any) {
-      const QString taxon = arr.colnames.value(j - 1 - (j - 1) % 2);
+      const QString taxon = onelinetext(arr.colnames.value(j - 1 - (j - 1) % 2));
       return (j % 2 == 1 ? QStringLiteral("The first appearance of taxon %1 is observed in no section")
                          : QStringLiteral("The last appearance of taxon %1 is observed in no section"))
           .arg(taxon);
@@ -48,7 +49,7 @@ QString checkselection(const Tmyarray& arr)
     const double fad = arr.arr[1][ix(2 * t - 1)], lad = arr.arr[1][ix(2 * t)];
     if (fad != 0 && lad != 0 && fad > lad)
       return QStringLiteral("In section %1 the first appearance of taxon %2 lies above its last appearance")
-          .arg(arr.rownames.value(0), arr.colnames.value(2 * t - 2));
+          .arg(onelinetext(arr.rownames.value(0)), onelinetext(arr.colnames.value(2 * t - 2)));
   }
   return {};
 }

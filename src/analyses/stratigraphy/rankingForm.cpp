@@ -16,6 +16,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TrankingForm::TrankingForm(QWidget* owner) : AnalysisForm(owner)
   wellSpin->setRange(1, 1);
   side2->addWidget(wellSpin);
   wellLabel = named(new QLabel(Layout1), "wellLabel");
+  wellLabel->setTextFormat(Qt::PlainText); // names, as typed
   side2->addWidget(wellLabel);
   rankdepthCheck = named(new QCheckBox(QStringLiteral("Ranked depths"), Layout1), "rankdepthCheck");
   scaledoptseqCheck = named(new QCheckBox(QStringLiteral("Scaled opt.seq."), Layout1), "scaledoptseqCheck");
@@ -109,6 +111,7 @@ TrankingForm::TrankingForm(QWidget* owner) : AnalysisForm(owner)
   varianceSpin->setRange(1, 1);
   side4->addWidget(varianceSpin);
   eventLabel = named(new QLabel(Layout1), "eventLabel");
+  eventLabel->setTextFormat(Qt::PlainText);
   side4->addWidget(eventLabel);
   rankdepthvarCheck = named(new QCheckBox(QStringLiteral("Ranked depths"), Layout1), "rankdepthvarCheck");
   scaledoptseqvarCheck = named(new QCheckBox(QStringLiteral("Scaled opt.seq."), Layout1), "scaledoptseqvarCheck");
@@ -221,7 +224,7 @@ void TrankingForm::plotscatter()
 {
   if (!done) return;
   const int g = wellSpin->value();
-  wellLabel->setText(data_.rownames.value(g - 1));
+  wellLabel->setText(onelinetext(data_.rownames.value(g - 1)));
   rasc::ScatterOptions o;
   o.scaled = scaledoptseqCheck->isChecked();
   o.ranked = rankdepthCheck->isChecked();
@@ -235,7 +238,7 @@ void TrankingForm::plotvariance()
 {
   if (!done) return;
   const int c = varianceSpin->value();
-  eventLabel->setText(data_.colnames.value(c - 1));
+  eventLabel->setText(onelinetext(data_.colnames.value(c - 1)));
   rasc::plotvariance(PaintBox4->graph(), data_, ranking_, scaling_, c, scaledoptseqvarCheck->isChecked(),
                      rankdepthvarCheck->isChecked());
   PaintBox4->redraw();

@@ -8,6 +8,7 @@
 #include "numerics/sorting.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 #include "workbench/sheetcommands.h"
 
 namespace unitary {
@@ -164,7 +165,7 @@ bool checkselection(const Tmyarray& arr)
       return false;
     }
     if (g != previous && g != previous + 1) {
-      dialogs().error(QStringLiteral("The rows of section %1 are not contiguous").arg(arr.group1names.value(g - 1)));
+      dialogs().error(QStringLiteral("The rows of section %1 are not contiguous").arg(onelinetext(arr.group1names.value(g - 1))));
       return false;
     }
     previous = g;
@@ -221,7 +222,7 @@ bool Computation::compute(const Tmyarray& arr, const Options& options, const Pro
     const QString name = arr.colnames.value(c - 1);
     for (int d = 1; d < c; ++d)
       if (arr.colnames.value(d - 1) == name) {
-        dialogs().error(QStringLiteral("Taxon ") + name + QStringLiteral(" duplicated"));
+        dialogs().error(QStringLiteral("Taxon ") + onelinetext(name) + QStringLiteral(" duplicated"));
         break;
       }
   }

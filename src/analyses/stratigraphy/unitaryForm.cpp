@@ -25,6 +25,7 @@
 #include "widgets/formregistry.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 
 namespace {
 
@@ -248,6 +249,7 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   taxdistribSpin = named(new QSpinBox(distpage), "taxdistribSpin");
   taxdistribSpin->setMinimum(1);
   taxLabel2 = named(new QLabel(distpage), "taxLabel2");
+  taxLabel2->setTextFormat(Qt::PlainText); // a taxon's name, as typed
   taxLabel3 = named(new QLabel(distpage), "taxLabel3");
   distrow->addWidget(taxdistribSpin);
   distrow->addWidget(taxLabel2);
@@ -399,7 +401,7 @@ void TunitaryForm::drawUAtable()
 void TunitaryForm::filldistributiongrid()
 {
   const int t = taxdistribSpin->value();
-  taxLabel2->setText(comp.taxonnames.value(t - 1));
+  taxLabel2->setText(onelinetext(comp.taxonnames.value(t - 1)));
   taxLabel3->clear();
   unitary::filldistributiongrid(distributionGrid->grid(), comp, t);
 }

@@ -14,6 +14,7 @@
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/reportmarkup.h"
 
 TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -27,6 +28,7 @@ TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
   side->addWidget(confCheck);
   side->addWidget(named(new QLabel(QStringLiteral("Positive lags:"), Layout1), "Label1"));
   lagLabel = named(new QLabel(Layout1), "lagLabel");
+  lagLabel->setTextFormat(Qt::PlainText); // it names a column, as typed
   side->addWidget(lagLabel);
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
   side->addWidget(graphsetButton);
@@ -68,7 +70,7 @@ void TcrosscorrForm::execute()
     }
   }
   if (present[0] < 5 || present[1] < 5) return refuse(QStringLiteral("Need at least five values"));
-  const QString leads = columns->columnlist[1]->name + QStringLiteral(" leads");
+  const QString leads = onelinetext(columns->columnlist[1]->name) + QStringLiteral(" leads");
   freecolumns(columns);
   res = crosscorr::compute(y[0], y[1], std::max(present[0], present[1]) / 2);
   computed = true;

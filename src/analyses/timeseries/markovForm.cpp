@@ -13,6 +13,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/reportmarkup.h"
 #include "workbench/resulttext.h"
 
 TmarkovForm::TmarkovForm(QWidget* owner) : AnalysisForm(owner)
@@ -74,7 +75,7 @@ void TmarkovForm::execute()
     // The row by its name, or by its number where it has none.
     const int row = c->firstrow + last - 1;
     const QString name = columns->rownames.value(row - columns->firstrow);
-    ends << QStringLiteral("row %1 of column %2").arg(name.isEmpty() ? QString::number(row - 2) : name, c->name);
+    ends << QStringLiteral("row %1 of column %2").arg(name.isEmpty() ? QString::number(row - 2) : onelinetext(name), onelinetext(c->name));
     sequences->push_back(std::move(s));
   }
   freecolumns(columns);
