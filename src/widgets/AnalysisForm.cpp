@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSlider>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
 #include "workbench/dialogs.h"
+#include "workbench/gridtext.h"
 #include "widgets/sheethost.h"
 
 namespace {
@@ -196,11 +198,75 @@ void AnalysisForm::copyButtonClick()
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return;
   QWidget* view = currentview();
-  if (viewof<ResultGrid>(view) || viewof<ReportView>(view)) {
+  if (auto* grid = viewof<ResultGrid>(view)) {
+    const CellGrid& cells = grid->grid();
+    if (static_cast<long long>(cells.rows()) * cells.cols() > copyatonce) copyinbackground(cells);
+    else clipboard->setText(grid->text());
+  } else if (viewof<ReportView>(view)) {
     clipboard->setText(copytext());
   } else if (auto* graph = viewof<GraphView>(view)) {
     clipboard->setImage(graph->graph()->bitmap);
   }
+}
+
+void AnalysisForm::copyinbackground(const CellGrid& cells)
+{
+  if (computing()) {
+    dialogs().error(QStringLiteral("The table can be copied when the computation has ended"));
+    return;
+  }
+  // The text takes two bytes a character while it is made and one in the clipboard; the cells'
+  // length is judged from a sample spread over the table.
+  const long long rows = cells.rows(), cols = cells.cols(), n = rows * cols;
+  double chars = 0;
+  constexpr long long samples = 1000;
+  for (long long k = 0; k < samples; ++k) {
+    const long long at = k * (n / samples);
+    chars += cells.cell(static_cast<int>(at / cols), static_cast<int>(at % cols)).size() + 1;
+  }
+  const double bytes = 3 * chars / samples * static_cast<double>(n);
+  const double available = availablememory();
+  if (available > 0 && bytes > available) {
+    dialogs().error(QStringLiteral("The text of the table of %1 x %2 cells needs about %3 of memory, more than the %4 "
+                                   "this computer has free: save the table to a file instead")
+                        .arg(rows)
+                        .arg(cols)
+                        .arg(memorytext(bytes), memorytext(available)));
+    return;
+  }
+  // The task reads the grid itself: the window keeps its results while a task runs and is freed
+  // only when the task has ended, so the grid outlives the reading.
+  const CellGrid* source = &cells;
+  const bool started = runtask([source](TaskContext& context) -> TaskRunner::Publisher {
+    QString text = gridtotext(*source, context.keepgoing());
+    if (context.cancelled()) return {};
+    // Made once here, so that every paste request is answered from these bytes.
+    auto bytes = std::make_shared<QByteArray>(text.toUtf8());
+    text = QString();
+    if (!context.step(1, 1)) return {};
+    return [bytes] {
+      auto* mime = new QMimeData;
+      mime->setData(QStringLiteral("text/plain"), *bytes);
+      if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setMimeData(mime);
+      else delete mime;
+    };
+  });
+  if (!started || !copyButton) return;
+  // The Copy button tells how far the text is (a window may have no progress bar of its own).
+  QPointer<QPushButton> button = copyButton;
+  const QString caption = button->text();
+  button->setEnabled(false);
+  auto* during = new QObject(this);
+  connect(tasks, &TaskRunner::progressChanged, during, [button](int percent) {
+    if (button) button->setText(QStringLiteral("%1%").arg(percent));
+  });
+  connect(tasks, &TaskRunner::finished, during, [button, caption, during] {
+    if (button) {
+      button->setText(caption);
+      button->setEnabled(true);
+    }
+    during->deleteLater();
+  });
 }
 
 void AnalysisForm::printButtonClick()

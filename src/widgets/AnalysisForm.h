@@ -47,6 +47,7 @@ class QProgressBar;
 class QPushButton;
 class QComboBox;
 class QTabWidget;
+class CellGrid;
 class GraphView;
 class ReportView;
 
@@ -94,6 +95,9 @@ public:
 
   // The text that Copy puts on the clipboard for the current view (empty for a graph or nothing).
   QString copytext() const;
+  // Copy of a result grid beyond this many cells makes its text in the window's background task,
+  // with progress, Cancel and Escape; a text beyond the free memory is refused with a message.
+  static constexpr long long copyatonce = 250000;
 
   QWidget* Layout1 = nullptr;
   QPushButton* closeButton = nullptr;
@@ -276,6 +280,7 @@ private:
   // resultsettings, with the settings of the results shown (invalid before any).
   std::vector<Setting> ofresults;
   bool restoredduringtask = false;
+  void copyinbackground(const CellGrid& cells);
   bool snapshotqueued = false;
   bool nothingwasshown = false;
   std::vector<QWidget*> settingwidgets() const;

@@ -29,6 +29,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
 #include "widgets/windowedge.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "app/mainForm.h"
 
@@ -200,6 +201,54 @@ TEST_F(WindowBase, CopyTakesTheCurrentViewAndPrintTheLayout)
   form->printButton->click();
   ASSERT_EQ(scripted().printed.size(), 1u);
   EXPECT_EQ(scripted().printed[0].size(), form->Layout1->grab().size());
+}
+
+// Copy of a large result grid makes its text in the window's background task: a stopped copy
+// leaves the clipboard as it was and the window idle, a finished one holds the grid's text, and a
+// text beyond the free memory is refused with one message.
+TEST_F(WindowBase, CopyOfALargeTableRunsInTheBackground)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  CellGrid& g = form->grid->grid();
+  {
+    CellGridUpdate update(g);
+    g.setSize(601, 601);
+    std::vector<double> values(600 * 600);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<double>(k) / 7;
+    g.setNumbers(1, 1, 600, 600, std::move(values), 6);
+    g.setCell(0, 1, QStringLiteral("a \"name\"\twith a TAB"));
+  }
+  ASSERT_GT(601LL * 601, AnalysisForm::copyatonce);
+  const auto waitidle = [&] {
+    while (form->taskrunner()->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  TaskRunner::setprogressprobe([](TaskRunner* runner, int) { runner->cancel(); });
+  form->copyButton->click();
+  EXPECT_TRUE(form->taskrunner()->busy() || form->taskrunner()->stopped()) << "not on the UI thread";
+  waitidle();
+  TaskRunner::setprogressprobe({});
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+  EXPECT_EQ(form->copyButton->text(), QStringLiteral("Copy"));
+  EXPECT_TRUE(form->copyButton->isEnabled());
+  EXPECT_TRUE(form->Button1->isEnabled());
+
+  form->copyButton->click();
+  waitidle();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(QApplication::clipboard()->text(), form->grid->text());
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("\t\"a \"\"name\"\"\twith a TAB\"\t")));
+
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  setavailablememory(1e6);
+  form->copyButton->click();
+  setavailablememory(0);
+  EXPECT_FALSE(form->taskrunner()->busy());
+  ASSERT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_TRUE(scripted().messageTexts()[0].endsWith(QStringLiteral("save the table to a file instead")));
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 TEST_F(WindowBase, HelpGoesThroughTheInstalledHookOnly)
