@@ -68,19 +68,24 @@ bool optimize(const Bins& b, Variogram& best);
 // Squared errors of the model against the non-empty bins.
 double sserror(const Bins& b, const Variogram& v);
 
-using Progress = std::function<void(int percent)>;
+// Asked with the share of the work done (0 to 1) at least every tenth of a second or so, from one
+// thread at a time (possibly a thread of the routine's parallel loops); false to stop. An empty one
+// never stops.
+using KeepGoing = std::function<bool(double)>;
 
 // The grid runs fill grd[1..M][1..N] with the interpolated residuals. False, after the message
-// for the user, when the run cannot be completed (a singular system); grd is then unspecified.
-void movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress);
-bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress);
+// for the user, when the run cannot be completed (a singular system), and without a message when
+// keepgoing said stop; grd is then unspecified.
+bool movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const KeepGoing& keepgoing);
+bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const KeepGoing& keepgoing);
 bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd, TarrayDD& varians, int M, int N,
-             const Progress& progress);
+             const KeepGoing& keepgoing);
 void restoretrend(const Points& p, const Extent& e, TarrayDD& grd, int M, int N);
 
 // The leave-one-out estimate of every point, trend restored, into jack[1..n]. False after the
-// message for the user when an estimate does not exist (a singular system).
-bool crossvalidate(const Points& p, int method, int K, const Variogram& v, TarrayD& jack);
+// message for the user when an estimate does not exist (a singular system), and without one when
+// keepgoing said stop.
+bool crossvalidate(const Points& p, int method, int K, const Variogram& v, TarrayD& jack, const KeepGoing& keepgoing = {});
 // The same by solving the system of the other points for each point in turn: the plain (slow)
 // computation, kept to check the fast one.
 double jackdirect(const Points& p, int method, int K, const Variogram& v, int leavout);
