@@ -617,10 +617,18 @@ void AnalysisForm::snapshotsettings()
 
 void AnalysisForm::restoresettings()
 {
+  if (tasks && tasks->busy()) restoredduringtask = true;
   std::vector<std::pair<QWidget*, QVariant>> values;
   for (const Setting& s : idlesettings)
     if (s.control) values.emplace_back(s.control.data(), s.value);
+  for (const Setting& s : ofresults)
+    if (s.control && s.value.isValid()) values.emplace_back(s.control.data(), s.value);
   putback(values);
+}
+
+void AnalysisForm::resultsettings(std::initializer_list<QWidget*> controls)
+{
+  for (QWidget* w : controls) ofresults.push_back({w, QVariant()});
 }
 
 void AnalysisForm::locksettings()
@@ -642,10 +650,17 @@ void AnalysisForm::unlocksettings(bool shown)
       started.emplace_back(l.control.data(), l.started);
     }
   locks.clear();
-  // Shown: the settings the task started with (a window may have shown those of the results on
-  // screen meanwhile). Else those of the results on screen.
-  if (shown) putback(started);
-  else restoresettings();
+  if (shown) {
+    for (Setting& s : ofresults)
+      for (const auto& [w, v] : started)
+        if (w == s.control) s.value = v;
+    // The settings the task started with, where the window showed those of the results on
+    // screen meanwhile.
+    if (restoredduringtask) putback(started);
+  } else {
+    restoresettings();
+  }
+  restoredduringtask = false;
 }
 
 bool AnalysisForm::strtoint(const QString& text, int& value)

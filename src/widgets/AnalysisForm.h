@@ -236,6 +236,10 @@ protected:
   // on the UI thread, or, once a task has started, so that they name the results still on screen
   // until the new ones come.
   void restoresettings();
+  // Settings that take effect only in the next run (a dimensionality chosen before "Compute")
+  // go back after a stopped run to those the results on screen were computed with, not to what
+  // the user chose meanwhile.
+  void resultsettings(std::initializer_list<QWidget*> controls);
 
   // Strict integer conversion of an edit's text; on failure the platform's message
   // "'text' is not a valid integer value" and false.
@@ -269,6 +273,9 @@ private:
     bool enabled = true;
   };
   std::vector<Lock> locks;
+  // resultsettings, with the settings of the results shown (invalid before any).
+  std::vector<Setting> ofresults;
+  bool restoredduringtask = false;
   bool snapshotqueued = false;
   bool nothingwasshown = false;
   std::vector<QWidget*> settingwidgets() const;

@@ -129,6 +129,9 @@ TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(recomputeButton);
+  // The measure, the dimensionality and the environmental columns take effect with "Compute":
+  // after Cancel they name the results shown.
+  resultsettings({corrCombo, dim2DRadio, dim3DRadio, envirEdit});
 
   PaintBox1->graph()->axes = true;
   grcontextP g2 = PaintBox2->graph();

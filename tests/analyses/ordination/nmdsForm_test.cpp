@@ -254,8 +254,10 @@ TEST_F(NmdsWindow, CancelLeavesTheWindowAsItWas)
   f->dim3DRadio->setChecked(true);
   compute(f);
   EXPECT_EQ(f->result().D, 3);
-  // A cancelled two-dimensional run leaves the three-dimensional result on axes 2 and 3.
+  // A cancelled two-dimensional run leaves the three-dimensional result on axes 2 and 3, the axes
+  // chosen (and drawn) before the run.
   f->ax23Radio->setChecked(true);
+  QApplication::processEvents();
   f->dim2DRadio->setChecked(true);
   f->recomputeButton->click();
   EXPECT_FALSE(f->dim3DRadio->isEnabled()) << "the settings wait while the runs go on";
