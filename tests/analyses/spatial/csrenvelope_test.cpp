@@ -1,5 +1,6 @@
 // The correlation-length and spanning-tree statistics against scipy, their hand-checkable
 // cases, and the simulated envelope and p value on a seeded stream.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,9 +187,11 @@ TEST(CsrEnvelope, SimulationsOnASeededStream)
   EXPECT_GE(e.p, 0.001);
   EXPECT_LE(e.p, 1.0);
   EXPECT_GT(e.p, 0.01); // a uniform pattern is rarely extreme
-  ASSERT_EQ(seen.size(), 99u);
-  EXPECT_EQ(seen.front(), 1);
-  EXPECT_EQ(seen.back(), 99);
+  // Asked before each of the 999 patterns with the share done before it.
+  ASSERT_EQ(seen.size(), 999u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   double total = 0;
   for (int k = 1; k <= bins; ++k) {
     EXPECT_LE(e.lo[k], e.mean[k]);

@@ -67,7 +67,8 @@ TEST(RipleyK, LatticeAndStrictDistances)
   EXPECT_NEAR(K1[1], (4 + 2) * 100 / 4.0, 1e-6);
 }
 
-// A stop within the pairs: asked every 64 points, false at once; going on gives the plain K.
+// A stop within the pairs: asked every 64 points, it leaves at the check that says stop; going on
+// gives the plain K.
 TEST(RipleyK, AStopLeavesThePairsAtOnce)
 {
   std::vector<double> x, y;
@@ -85,7 +86,7 @@ TEST(RipleyK, AStopLeavesThePairsAtOnce)
   EXPECT_EQ(asked, (N - 1) / 64);
   EXPECT_EQ(K, o.K);
   asked = 0;
-  EXPECT_FALSE(ripley::computeripley(X, Y, K, o.d, N, o.b.A, o.b, [&] { return ++asked > 1; }));
+  EXPECT_FALSE(ripley::computeripley(X, Y, K, o.d, N, o.b.A, o.b, [&] { return ++asked < 2; }));
   EXPECT_EQ(asked, 2);
 }
 
@@ -107,7 +108,8 @@ TEST(RipleyK, EnvelopeOfUniformPatterns)
     seen.push_back(static_cast<int>(std::lround(100 * f)));
     return true;
   }));
-  ASSERT_EQ(seen.size(), 40u);
+  // Asked before each of the 400 patterns.
+  ASSERT_EQ(seen.size(), 400u);
   EXPECT_EQ(seen.back(), 100);
   int inside = 0;
   for (int k = 1; k <= 100; ++k) {
