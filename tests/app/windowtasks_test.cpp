@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -181,6 +182,11 @@ Fixtures geometryfixtures()
     f->findChild<QAbstractButton*>(QStringLiteral("multiRadio"))->setChecked(true);
     f->findChild<QAbstractButton*>(QStringLiteral("crossvalCheck"))->setChecked(true);
   };
+  // The density behind the contours, made for the quick sample before the long one is read.
+  auto contours = [](AnalysisForm* f) {
+    f->findChild<QAbstractButton*>(QStringLiteral("contourCheck"))->setChecked(true);
+    f->waitForResults();
+  };
   return {
       {"MenuItemRipley", {"x", "x"}, 30, 4000},
       {"MenuItemCorrlength", {"x", "x"}, 30, 8000},
@@ -191,14 +197,16 @@ Fixtures geometryfixtures()
       {"MenuItemQuadratcount", {"n"}, 30, 10000},
       {"MenuItemUA", {}, 60, 3000, {}, "goButton", uasections},
       {"MenuItemCONOP", {}, 4, 12, edit("coolstepsEdit", "1000000"), "goButton", conopsections},
+      {"MenuItemSpatautocorr", {"x", "x", "x"}, 30, 20000},
+      {"MenuItemPointalign", {"x", "x"}, 30, 30000},
+      {"MenuItemSpherical", {"x", "x"}, 30, 40000, contours},
   };
 }
 AtOnce geometryatonce()
 {
   return {
-      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemSpherical", "MenuItemNeighbour", "MenuItemPointalign",
-      "MenuItemSpatautocorr", "MenuItemCoordtrans", "MenuItemRASC", "MenuItemRangeConf", "MenuItemRangeFree",
-      "MenuItemStratchart",
+      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemNeighbour", "MenuItemCoordtrans", "MenuItemRASC",
+      "MenuItemRangeConf", "MenuItemRangeFree", "MenuItemStratchart",
   };
 }
 
@@ -307,7 +315,10 @@ protected:
     }
     QString s;
     for (const auto& [name, text] : shown) s += name + ": " + text + "\n";
-    for (QTabWidget* tabs : form->findChildren<QTabWidget*>()) {
+    // Tab pages by name too: tab pages held in the pages of other tabs move among the children.
+    QList<QTabWidget*> alltabs = form->findChildren<QTabWidget*>();
+    std::stable_sort(alltabs.begin(), alltabs.end(), [](QTabWidget* a, QTabWidget* b) { return a->objectName() < b->objectName(); });
+    for (QTabWidget* tabs : alltabs) {
       const int current = tabs->currentIndex();
       for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
