@@ -173,6 +173,24 @@ void conopsections(DataSheet& d, int rows)
   static_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + 2 * taxa);
 }
 
+// Wells as rows for the ranking: `rows` wells of ten times as many events, each event found in
+// most wells at a level near its own place in the sequence.
+void rascwells(DataSheet& d, int rows)
+{
+  const int events = 10 * rows;
+  d.setsize(std::max(rows + 3, d.rowcount()), std::max(events + 5, d.colcount()));
+  std::mt19937 random(3);
+  for (int e = 0; e < events; ++e) d.setcell(2, 4 + e, QStringLiteral("e%1").arg(e + 1));
+  for (int r = 0; r < rows; ++r) {
+    d.setcell(3 + r, 3, QStringLiteral("w%1").arg(r + 1));
+    for (int e = 0; e < events; ++e) {
+      const int level = 1 + (e + static_cast<int>(random() % static_cast<unsigned>(events / 5 + 1))) % events;
+      d.setcell(3 + r, 4 + e, random() % 4 == 0 ? QStringLiteral("0") : QString::number(level));
+    }
+  }
+  static_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + events);
+}
+
 Fixtures geometryfixtures()
 {
   auto spins = [](AnalysisForm* f) {
@@ -200,12 +218,13 @@ Fixtures geometryfixtures()
       {"MenuItemSpatautocorr", {"x", "x", "x"}, 30, 20000},
       {"MenuItemPointalign", {"x", "x"}, 30, 30000},
       {"MenuItemSpherical", {"x", "x"}, 30, 40000, contours},
+      {"MenuItemRASC", {}, 4, 120, {}, "goButton", rascwells},
   };
 }
 AtOnce geometryatonce()
 {
   return {
-      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemNeighbour", "MenuItemCoordtrans", "MenuItemRASC",
+      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemNeighbour", "MenuItemCoordtrans",
       "MenuItemRangeConf", "MenuItemRangeFree", "MenuItemStratchart",
   };
 }
