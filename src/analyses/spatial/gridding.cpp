@@ -343,7 +343,7 @@ double idwestimate(const Points& p, int K, double x0, double y0, int except, std
 
 } // namespace
 
-bool readpoints(const Tmyarray& arr, Points& p, QString& message)
+bool readpoints(const Tmyarray& arr, Points& p, QString& message, bool withpairs)
 {
   if (arr.numcolumns != 3) {
     message = QStringLiteral("Three columns required (x, y, z)");
@@ -401,19 +401,46 @@ bool readpoints(const Tmyarray& arr, Points& p, QString& message)
   q.b2 = b[3][1];
   for (int k = 1; k <= n; ++k) q.z[k] = q.zorg[k] - (q.b0 + q.b1 * q.x[k] + q.b2 * q.y[k]);
 
-  q.pairsN = static_cast<int>(static_cast<long long>(n) * (n - 1) / 2);
-  q.dvec = newvector(q.pairsN);
-  q.svec = newvector(q.pairsN);
-  for (int a2 = 2, k = 0; a2 <= n; ++a2)
-    for (int b2 = 1; b2 < a2; ++b2) {
-      ++k;
-      q.dvec[k] = std::hypot(q.x[a2] - q.x[b2], q.y[a2] - q.y[b2]);
-      const double d = q.z[a2] - q.z[b2];
-      q.svec[k] = 0.5 * d * d;
-    }
   convexhull(q.x, q.y, q.convexx, q.convexy);
   p = std::move(q);
+  return !withpairs || makepairs(p);
+}
+
+namespace {
+
+// Calls f(distance, semivariance) for every pair in the order (2,1), (3,1), (3,2), (4,1), ...,
+// asking keepgoing every 64 points with the share of the pairs done; false when it said stop.
+template <class F>
+bool eachpair(const Points& q, const std::function<bool(double)>& keepgoing, F f)
+{
+  const int n = q.n;
+  for (int a2 = 2; a2 <= n; ++a2) {
+    if (keepgoing && a2 % 64 == 2 && !keepgoing(double(a2 - 1) * (a2 - 1) / (double(n) * n))) return false;
+    for (int b2 = 1; b2 < a2; ++b2) {
+      const double d = q.z[a2] - q.z[b2];
+      f(std::hypot(q.x[a2] - q.x[b2], q.y[a2] - q.y[b2]), 0.5 * d * d);
+    }
+  }
   return true;
+}
+
+} // namespace
+
+bool makepairs(Points& q, const std::function<bool(double)>& keepgoing)
+{
+  q.pairsN = static_cast<long long>(q.n) * (q.n - 1) / 2;
+  double top = 0;
+  if (!eachpair(q, keepgoing, [&top](double d, double) { top = std::max(top, d); })) return false;
+  q.maxdist = top;
+  return true;
+}
+
+TarrayD pairdistances(const Points& p)
+{
+  TarrayD d(1);
+  d.reserve(static_cast<std::size_t>(p.pairsN) + 1);
+  eachpair(p, {}, [&d](double h, double) { d.push_back(h); });
+  return d;
 }
 
 Extent boundgridding(const Points& p)
@@ -452,26 +479,27 @@ double semimodel(double h, const Variogram& v)
   return v.nugget + v.scale * shape(h / v.range, v.model);
 }
 
-void calcbins(const Points& p, int numbins, Bins& b)
+bool calcbins(const Points& p, int numbins, Bins& b, const std::function<bool(double)>& keepgoing)
 {
-  b.maxxsemi = 0;
-  for (int k = 1; k <= p.pairsN; ++k) b.maxxsemi = std::max(b.maxxsemi, p.dvec[k]);
+  b.maxxsemi = p.maxdist;
   b.bindvec = newvector(numbins);
   b.binsvec = newvector(numbins);
   b.counts = newivector(numbins);
   const double w = b.maxxsemi / numbins;
-  for (int k = 1; k <= p.pairsN; ++k) {
-    int j = w > 0 ? static_cast<int>(p.dvec[k] / w) + 1 : 1;
-    j = std::clamp(j, 1, numbins);
-    b.bindvec[j] += p.dvec[k];
-    b.binsvec[j] += p.svec[k];
-    ++b.counts[j];
-  }
+  if (!eachpair(p, keepgoing, [&](double d, double s) {
+        int j = w > 0 ? static_cast<int>(d / w) + 1 : 1;
+        j = std::clamp(j, 1, numbins);
+        b.bindvec[j] += d;
+        b.binsvec[j] += s;
+        ++b.counts[j];
+      }))
+    return false;
   for (int j = 1; j <= numbins; ++j)
     if (b.counts[j] > 0) {
       b.bindvec[j] /= b.counts[j];
       b.binsvec[j] /= b.counts[j];
     }
+  return true;
 }
 
 bool svdfit(const Bins& b, int model, double range, bool nonnegative, double& nugget, double& scale, double& chisq)
@@ -880,10 +908,8 @@ void semiplot(grcontextP grc, const Points& p, const Bins& b, const Variogram& v
     for (int j = 1; j <= numbins; ++j)
       if (b.counts[j] > 0) gradddot(grc, b.bindvec[j], b.binsvec[j], 2, 0xFF0000FFu);
   } else {
-    TarrayD d = newvector(p.pairsN);
-    for (int k = 1; k <= p.pairsN; ++k) d[k] = p.dvec[k];
     double start = 0, finish = b.maxxsemi;
-    grhistogram(grc, d, 1, 1, 0xFF0000FFu, numbins, start, finish, false, false, false, false, false, true);
+    grhistogram(grc, pairdistances(p), 1, 1, 0xFF0000FFu, numbins, start, finish, false, false, false, false, false, true);
   }
   grautoscale(grc, true, true);
   grc->xscalestart = 0;

@@ -241,31 +241,43 @@ void TgriddingForm::execute()
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  gridding::Points p;
+  auto p = std::make_shared<gridding::Points>();
   QString message;
-  if (!gridding::readpoints(*fresh, p, message)) {
+  if (!gridding::readpoints(*fresh, *p, message, false)) {
     dialogs().error(message);
     freearray(fresh);
     return;
   }
   holdarray(fresh);
-  pts = std::make_shared<const gridding::Points>(std::move(p));
-  haveprepared = true;
-  NNEdit->setText(QString::number(std::min(pts->n, 10)));
-  NNEdit->setEnabled(inverseRadio->isChecked());
-  numbins = 10;
-  gridding::calcbins(*pts, numbins, bins);
-  vario.nugget = 0;
-  vario.range = 0.8 * bins.maxxsemi;
-  if (!(vario.range > 0)) vario.range = 1;
-  vario.scale = 0;
-  for (int j = 1; j <= numbins; ++j) vario.scale = std::max(vario.scale, bins.binsvec[j]);
-  nuggetEdit->setText(g(vario.nugget, 5));
-  rangeEdit->setText(g(vario.range, 5));
-  scaleEdit->setText(g(vario.scale, 5));
-  vario.model = -1;
-  semicolumnsplot();
   show();
+  // The pairs of the semivariogram take a pass over all pairs of points: the window's task.
+  QPointer<TgriddingForm> self(this);
+  runtask([self, p](TaskContext& context) -> TaskRunner::Publisher {
+    const auto keepgoing = context.keepgoing();
+    if (!gridding::makepairs(*p, [&](double f) { return keepgoing(0.5 * f); })) return {};
+    constexpr int bins = 10;
+    auto b = std::make_shared<gridding::Bins>();
+    if (!gridding::calcbins(*p, bins, *b, [&](double f) { return keepgoing(0.5 + 0.5 * f); })) return {};
+    return [self, p, b] {
+      if (!self) return;
+      self->pts = p;
+      self->haveprepared = true;
+      self->NNEdit->setText(QString::number(std::min(p->n, 10)));
+      self->NNEdit->setEnabled(self->inverseRadio->isChecked());
+      self->numbins = self->binned = bins;
+      self->bins = std::move(*b);
+      self->vario.nugget = 0;
+      self->vario.range = 0.8 * self->bins.maxxsemi;
+      if (!(self->vario.range > 0)) self->vario.range = 1;
+      self->vario.scale = 0;
+      for (int j = 1; j <= bins; ++j) self->vario.scale = std::max(self->vario.scale, self->bins.binsvec[j]);
+      self->nuggetEdit->setText(g(self->vario.nugget, 5));
+      self->rangeEdit->setText(g(self->vario.range, 5));
+      self->scaleEdit->setText(g(self->vario.scale, 5));
+      self->vario.model = -1;
+      self->semicolumnsplot();
+    };
+  });
 }
 
 bool TgriddingForm::compute()
@@ -388,16 +400,24 @@ void TgriddingForm::semicolumnsplot()
 {
   if (!haveprepared) return;
   vario.model = std::max(modelCombo->currentIndex(), 0);
-  gridding::calcbins(*pts, numbins, bins);
+  rebin();
   gridding::semiplot(PaintBox1->graph(), *pts, bins, vario, numbins, countRadio->isChecked());
   r2Label->setText(g(gridding::sserror(bins, vario), 5));
   PaintBox1->redraw();
 }
 
+void TgriddingForm::rebin()
+{
+  // The classes take a pass over all pairs: only a new number of them does.
+  if (binned == numbins) return;
+  gridding::calcbins(*pts, numbins, bins);
+  binned = numbins;
+}
+
 void TgriddingForm::optimButtonClick()
 {
   if (!haveprepared || computing()) return;
-  gridding::calcbins(*pts, numbins, bins);
+  rebin();
   gridding::Variogram best = vario;
   if (!gridding::optimize(bins, best)) return;
   vario.nugget = best.nugget;

@@ -78,6 +78,9 @@ private:
   gridding::Variogram vario;
   gridding::Bins bins;
   int numbins = 10;
+  // The number of classes `bins` was made with (0: none yet); rebin makes them for numbins.
+  int binned = 0;
+  void rebin();
   TarrayDD grd, varians;
   gridding::Extent ext;
   int M = 0, N = 0;

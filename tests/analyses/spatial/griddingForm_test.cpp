@@ -44,7 +44,7 @@ protected:
   TgriddingForm* run()
   {
     main->selectcolumns({4, 5, 6});
-    return menu<TgriddingForm>("MenuItemGridding");
+    return menudone<TgriddingForm>("MenuItemGridding");
   }
   static int count(GraphView* view, otype kind)
   {
@@ -119,7 +119,7 @@ TEST_F(GriddingWindow, ComputeMapTablesAndCrossValidation)
   // A new selection keeps the grid shown, with its own points, until the next Compute.
   const TarrayDD shown = form->grid();
   main->selectrange(3, 4, 10, 6);
-  menu<TgriddingForm>("MenuItemGridding");
+  menudone<TgriddingForm>("MenuItemGridding");
   EXPECT_EQ(form->points().n, 8);
   form->dataCheck->setChecked(false);
   form->dataCheck->setChecked(true);

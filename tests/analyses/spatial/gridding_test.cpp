@@ -391,6 +391,50 @@ TEST(Gridding, SingularSystemsStopWithAMessage)
   scripted().clear();
 }
 
+// The pairs of the semivariogram, never held: their count and largest distance in one pass, the
+// classes in another, both stopping when told; told to go on they give what the plain calls give.
+TEST(Gridding, PassesOverThePairsStopWhenTold)
+{
+  std::vector<double> x, y, z;
+  for (int i = 0; i < 200; ++i) {
+    x.push_back(i % 13);
+    y.push_back(i / 13 + 0.1 * (i % 3));
+    z.push_back((i * 7) % 11);
+  }
+  gridding::Points full, p;
+  QString message;
+  ASSERT_TRUE(gridding::readpoints(makearray(x, y, z), full, message));
+  ASSERT_TRUE(gridding::readpoints(makearray(x, y, z), p, message, false));
+  EXPECT_EQ(p.pairsN, 0);
+  std::vector<double> shares;
+  const auto until = [&](double stopat) {
+    shares.clear();
+    return [&shares, stopat](double f) {
+      shares.push_back(f);
+      return f < stopat;
+    };
+  };
+  EXPECT_FALSE(gridding::makepairs(p, until(0.3)));
+  ASSERT_FALSE(shares.empty());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GE(shares.back(), 0.3);
+  EXPECT_LT(shares.back(), 0.6);
+  ASSERT_TRUE(gridding::makepairs(p, until(2)));
+  EXPECT_EQ(p.pairsN, 200 * 199 / 2);
+  EXPECT_EQ(p.maxdist, full.maxdist);
+  const TarrayD d = gridding::pairdistances(p);
+  ASSERT_EQ(static_cast<long long>(d.size()), p.pairsN + 1);
+  EXPECT_EQ(*std::max_element(d.begin() + 1, d.end()), p.maxdist);
+
+  gridding::Bins b, plain;
+  EXPECT_FALSE(gridding::calcbins(p, 8, b, until(0.5)));
+  ASSERT_TRUE(gridding::calcbins(p, 8, b, until(2)));
+  gridding::calcbins(full, 8, plain);
+  EXPECT_EQ(b.counts, plain.counts);
+  EXPECT_EQ(b.binsvec, plain.binsvec);
+  EXPECT_EQ(b.bindvec, plain.bindvec);
+}
+
 TEST(Gridding, ReaderAndTables)
 {
   gridding::Points p;
