@@ -149,9 +149,9 @@ void BM_csrtest(benchmark::State& state)
   csr::Box b;
   csr::box(x, y, n, b);
   const int bins = tree ? 10 : 100;
-  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int m, TarrayD& f, TarrayD& d) {
-    return tree ? mst::computemst(px, py, m, bins, b.rangex, b.rangey, f, d)
-                : corrlength::computecorr(px, py, m, bins, b.rangex, b.rangey, f, d);
+  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int m, TarrayD& f, TarrayD& d, const csr::More& more) {
+    return tree ? mst::computemst(px, py, m, bins, b.rangex, b.rangey, f, d, more)
+                : corrlength::computecorr(px, py, m, bins, b.rangex, b.rangey, f, d, more);
   };
   for (auto _ : state) {
     csr::Envelope e;

@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +29,12 @@
 #include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
+#include "analyses/spatial/corrlengthForm.h"
+#include "analyses/spatial/griddingForm.h"
+#include "analyses/spatial/kerneldens2dForm.h"
 #include "analyses/spatial/quadratcountForm.h"
+#include "analyses/spatial/ripleyForm.h"
+#include "analyses/spatial/spatautocorrForm.h"
 #include "analyses/timeseries/mantelcorrForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
@@ -175,6 +183,57 @@ void BM_cancel_mantelcorrelogram(benchmark::State& s)
 }
 void BM_cancel_nmds(benchmark::State& s) { timecancel<TnmdsForm>(s, "MenuItemNMDS", 302, cols + 3, "recomputeButton"); }
 
+// Cancel of the spatial windows: the selection of rows 3..lastrow and columns 4..lastcol is read;
+// a window that computes on its button waits for that, takes its settings (prepare) and is
+// started by it; a second into the run Cancel is clicked. The time is that from Cancel until the
+// window is idle again.
+template <class T>
+void timecancelrun(benchmark::State& state, const char* item, int lastrow, int lastcol, const char* button = nullptr,
+                   const std::function<void(T*)>& prepare = {})
+{
+  TmainForm& m = bigsheet();
+  for (auto _ : state) {
+    m.selectrange(3, 4, lastrow, lastcol);
+    m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    T* w = findorcreateform<T>(&m);
+    if (button) {
+      w->waitForResults();
+      if (prepare) prepare(w);
+      w->template findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    }
+    QElapsedTimer second;
+    second.start();
+    while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
+    QElapsedTimer t;
+    t.start();
+    w->cancelButton->click();
+    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    state.SetIterationTime(t.elapsed() / 1000.0);
+    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
+    w->close();
+    delete w;
+  }
+}
+
+void BM_cancel_ripley(benchmark::State& s) { timecancelrun<TripleyForm>(s, "MenuItemRipley", 5002, 5); }
+void BM_cancel_corrlength(benchmark::State& s) { timecancelrun<TcorrlengthForm>(s, "MenuItemCorrlength", rows + 2, 5); }
+void BM_cancel_spatautocorr(benchmark::State& s) { timecancelrun<TspatautocorrForm>(s, "MenuItemSpatautocorr", rows + 2, 6); }
+void BM_cancel_kerneldens2d(benchmark::State& s)
+{
+  timecancelrun<Tkerneldens2dForm>(s, "MenuItemKerneldens2d", rows + 2, 5, "computeButton", [](Tkerneldens2dForm* w) {
+    w->rowNumberBox->setValue(1000);
+    w->columnNumberBox->setValue(1000);
+  });
+}
+void BM_cancel_gridding(benchmark::State& s)
+{
+  timecancelrun<TgriddingForm>(s, "MenuItemGridding", 3002, 6, "computeButton", [](TgriddingForm* w) {
+    w->multiRadio->setChecked(true);
+    w->crossvalCheck->setChecked(true);
+  });
+}
+
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
 WINDOW(BM_neighbourjoining);
@@ -193,5 +252,10 @@ WINDOW(BM_similarity);
 CANCEL(BM_cancel_similarity);
 CANCEL(BM_cancel_mantelcorrelogram);
 CANCEL(BM_cancel_nmds);
+CANCEL(BM_cancel_ripley);
+CANCEL(BM_cancel_corrlength);
+CANCEL(BM_cancel_spatautocorr);
+CANCEL(BM_cancel_kerneldens2d);
+CANCEL(BM_cancel_gridding);
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -123,17 +124,108 @@ AtOnce modelatonce()
 }
 
 // Spatial, directional and stratigraphic windows.
+//
+// Sections of samples for the unitary associations: `rows` samples, from the top down in sections
+// of 30, of 150 taxa that each occur over a range of 60 levels, found at most levels of their range.
+void uasections(DataSheet& d, int rows)
+{
+  constexpr int taxa = 150, levels = 60, persection = 30;
+  d.setsize(std::max(rows + 3, d.rowcount()), std::max(taxa + 10, d.colcount()));
+  std::mt19937 random(5);
+  std::vector<int> lo(taxa), hi(taxa);
+  for (int t = 0; t < taxa; ++t) {
+    lo[t] = 1 + static_cast<int>(random() % levels);
+    hi[t] = std::min(levels, lo[t] + 4 + static_cast<int>(random() % 20));
+  }
+  d.setcell(1, 4, QStringLiteral("Group"));
+  d.setcell(2, 4, QStringLiteral("section"));
+  for (int t = 0; t < taxa; ++t) d.setcell(2, 5 + t, QStringLiteral("t%1").arg(t + 1));
+  for (int r = 0; r < rows; ++r) {
+    const int section = r / persection, level = levels - (r % persection) * levels / persection - section % 2;
+    d.setcell(3 + r, 3, QStringLiteral("s%1").arg(r + 1));
+    d.setcell(3 + r, 4, QStringLiteral("S%1").arg(section + 1));
+    for (int t = 0; t < taxa; ++t)
+      d.setcell(3 + r, 5 + t, lo[t] <= level && level <= hi[t] && random() % 4 != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+  static_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 4 + taxa);
+}
+
+// Sections as rows for the constrained optimization: the first and last appearance of 25 taxa in
+// column pairs, each taxon seen in most sections within its own range of levels.
+void conopsections(DataSheet& d, int rows)
+{
+  constexpr int taxa = 25;
+  d.setsize(std::max(rows + 3, d.rowcount()), std::max(2 * taxa + 5, d.colcount()));
+  std::mt19937 random(3);
+  for (int t = 0; t < taxa; ++t) {
+    d.setcell(2, 4 + 2 * t, QStringLiteral("t%1").arg(t + 1));
+    d.setcell(2, 5 + 2 * t, QStringLiteral("t%1lad").arg(t + 1));
+  }
+  for (int r = 0; r < rows; ++r) {
+    d.setcell(3 + r, 3, QStringLiteral("S%1").arg(r + 1));
+    for (int t = 0; t < taxa; ++t) {
+      const bool seen = r == 0 || random() % 5 != 0;
+      const int fad = 1 + (t * 7 + static_cast<int>(random() % 5)) % 40, lad = fad + 1 + static_cast<int>(random() % 12);
+      d.setcell(3 + r, 4 + 2 * t, QString::number(seen ? fad : 0));
+      d.setcell(3 + r, 5 + 2 * t, QString::number(seen ? lad : 0));
+    }
+  }
+  static_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + 2 * taxa);
+}
+
+// Wells as rows for the ranking: `rows` wells of ten times as many events, each event found in
+// most wells at a level near its own place in the sequence.
+void rascwells(DataSheet& d, int rows)
+{
+  const int events = 10 * rows;
+  d.setsize(std::max(rows + 3, d.rowcount()), std::max(events + 5, d.colcount()));
+  std::mt19937 random(3);
+  for (int e = 0; e < events; ++e) d.setcell(2, 4 + e, QStringLiteral("e%1").arg(e + 1));
+  for (int r = 0; r < rows; ++r) {
+    d.setcell(3 + r, 3, QStringLiteral("w%1").arg(r + 1));
+    for (int e = 0; e < events; ++e) {
+      const int level = 1 + (e + static_cast<int>(random() % static_cast<unsigned>(events / 5 + 1))) % events;
+      d.setcell(3 + r, 4 + e, random() % 4 == 0 ? QStringLiteral("0") : QString::number(level));
+    }
+  }
+  static_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + events);
+}
+
 Fixtures geometryfixtures()
 {
+  auto spins = [](AnalysisForm* f) {
+    for (const char* name : {"rowNumberBox", "columnNumberBox"}) f->findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(1000);
+  };
+  auto crossvalidated = [](AnalysisForm* f) {
+    f->findChild<QAbstractButton*>(QStringLiteral("multiRadio"))->setChecked(true);
+    f->findChild<QAbstractButton*>(QStringLiteral("crossvalCheck"))->setChecked(true);
+  };
+  // The density behind the contours, made for the quick sample before the long one is read.
+  auto contours = [](AnalysisForm* f) {
+    f->findChild<QAbstractButton*>(QStringLiteral("contourCheck"))->setChecked(true);
+    f->waitForResults();
+  };
   return {
       {"MenuItemRipley", {"x", "x"}, 30, 4000},
       {"MenuItemCorrlength", {"x", "x"}, 30, 8000},
       {"MenuItemMST", {"x", "x"}, 30, 8000},
+      {"MenuItemKerneldens2d", {"x", "x"}, 30, 10000, spins, "computeButton"},
+      {"MenuItemGridding", {"x", "x", "x"}, 30, 3000, crossvalidated, "computeButton"},
+      {"MenuItemCircone", {"x"}, 30, 30000},
+      {"MenuItemQuadratcount", {"n"}, 30, 10000},
+      {"MenuItemUA", {}, 60, 3000, {}, "goButton", uasections},
+      {"MenuItemCONOP", {}, 4, 12, edit("coolstepsEdit", "1000000"), "goButton", conopsections},
+      {"MenuItemSpatautocorr", {"x", "x", "x"}, 30, 20000},
+      {"MenuItemPointalign", {"x", "x"}, 30, 30000},
+      {"MenuItemSpherical", {"x", "x"}, 30, 40000, contours},
+      {"MenuItemRASC", {}, 4, 120, {}, "goButton", rascwells},
   };
 }
 AtOnce geometryatonce()
 {
   return {
+      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemNeighbour", "MenuItemCoordtrans",
+      "MenuItemRangeConf", "MenuItemRangeFree", "MenuItemStratchart",
   };
 }
 
@@ -242,7 +334,10 @@ protected:
     }
     QString s;
     for (const auto& [name, text] : shown) s += name + ": " + text + "\n";
-    for (QTabWidget* tabs : form->findChildren<QTabWidget*>()) {
+    // Tab pages by name too: tab pages held in the pages of other tabs move among the children.
+    QList<QTabWidget*> alltabs = form->findChildren<QTabWidget*>();
+    std::stable_sort(alltabs.begin(), alltabs.end(), [](QTabWidget* a, QTabWidget* b) { return a->objectName() < b->objectName(); });
+    for (QTabWidget* tabs : alltabs) {
       const int current = tabs->currentIndex();
       for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);

@@ -44,8 +44,7 @@ void TcirccorrForm::execute()
 
 void TcirccorrForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || N < 2) return;
+  if (computing() || N < 2) return;
   res = circcorr::compute(vec1, vec2, N, orientationsCheck->isChecked());
   circcorr_HTMLText->setReport(circcorr::report(res, name1, name2));
 }

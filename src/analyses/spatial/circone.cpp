@@ -38,11 +38,6 @@ constexpr double watsontable[7][9] = {
     {9999, 0.048, 0.069, 0.084, 0.096, 0.117, 0.137, 0.164, 0.184},
 };
 
-void callpump(const std::function<void()>& pump)
-{
-  if (pump) pump();
-}
-
 // Brings x into [lo, lo + step] by whole steps (a value on the upper end stays there). One fmod,
 // not a step at a time: an angle of 1e17 would take longer than anyone waits.
 double reduce(double x, double lo, double step)
@@ -78,13 +73,13 @@ void meandirection(const TarrayD& vec, int n, bool axial, double& theta, double&
   rbar = n > 0 ? std::sqrt(S * S + C * C) / n : 0;
 }
 
-void meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bool axial, const std::function<void()>& pump)
+bool meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bool axial, const KeepGoing& keepgoing)
 {
   boot.assign(5001, 0.0);
   TarrayD sample = newvector(n);
   const double half = axial ? 90 : 180;
   for (int i = 1; i <= 5000; ++i) {
-    if (i % 1000 == 0) callpump(pump);
+    if (keepgoing && !keepgoing((i - 1) / 5000.0)) return false;
     for (int k = 1; k <= n; ++k) sample[k] = vec[static_cast<int>(randomuniform() * n) + 1];
     double m = 0, rb = 0;
     meandirection(sample, n, axial, m, rb);
@@ -94,6 +89,7 @@ void meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bo
     boot[i] = d;
   }
   sortvector(5000, boot);
+  return true;
 }
 
 double A(double x) { return std::exp(lnbesseli1(x) - lnbesseli0(x)); }
@@ -208,7 +204,7 @@ double raoprob(double U, int n)
   return (1 - f) * row->p[j] + f * row->p[j + 1];
 }
 
-bool compute(const Tcolumn& column, const Options& o, Result& r, const std::function<void()>& pump)
+bool compute(const Tcolumn& column, const Options& o, Result& r, const KeepGoing& keepgoing)
 {
   int n = 0;
   for (int i = 1; i <= column.nall && i < static_cast<int>(column.vec.size()); ++i) {
@@ -253,8 +249,11 @@ bool compute(const Tcolumn& column, const Options& o, Result& r, const std::func
   r.conflow = r.theta - h * todeg;
   r.confhigh = r.theta + h * todeg;
 
+  // The bootstrap takes most of the time, the von Mises fit the rest.
   TarrayD boot;
-  meanbootstrap(vec, boot, n, r.theta, o.axial, pump);
+  KeepGoing bootpart;
+  if (keepgoing) bootpart = [&](double f) { return keepgoing(0.8 * f); };
+  if (!meanbootstrap(vec, boot, n, r.theta, o.axial, bootpart)) return false;
   r.bconflow = r.theta + boot[125];
   r.bconfhigh = r.theta + boot[4875];
 
@@ -269,7 +268,6 @@ bool compute(const Tcolumn& column, const Options& o, Result& r, const std::func
   } else {
     for (int i = 1; i <= n; ++i) vec[i] = reduce(vec[i], 0, 360);
   }
-  callpump(pump);
 
   // Chi-square on equal sectors.
   const int k = n >= 40 ? 8 : 4;
@@ -280,7 +278,6 @@ bool compute(const Tcolumn& column, const Options& o, Result& r, const std::func
   double df = 0;
   chsone(obs, ex, k, 1, df, r.chisq, r.chiprob);
   r.chidf = static_cast<int>(df);
-  callpump(pump);
 
   // Rao's spacing test on the sorted working angles.
   TarrayD w = newvector(n);
@@ -288,7 +285,6 @@ bool compute(const Tcolumn& column, const Options& o, Result& r, const std::func
   sortvector(n, w);
   r.raoU = raospacing(w, n);
   r.raop = raoprob(r.raoU, n);
-  callpump(pump);
 
   r.kappa = kappaestimate(r.Rbar, n);
 
@@ -298,6 +294,7 @@ bool compute(const Tcolumn& column, const Options& o, Result& r, const std::func
   double zsum = 0, ssq = 0;
   TarrayD z = newvector(n);
   for (int i = 1; i <= n; ++i) {
+    if (i % 256 == 0 && keepgoing && !keepgoing(0.8 + 0.2 * i / n)) return false;
     z[i] = vonmises_cdf(w[i] * pi / 180, mu, r.kappa);
     zsum += z[i];
   }
@@ -308,7 +305,6 @@ bool compute(const Tcolumn& column, const Options& o, Result& r, const std::func
   }
   r.U2 = ssq - n * (zbar - 0.5) * (zbar - 0.5) + 1.0 / (12.0 * n);
   r.watsonclass = watsonclass(r.U2, r.kappa);
-  callpump(pump);
 
   r.rayleighp = rayleigh(r.Rbar, n);
   return true;

@@ -36,10 +36,12 @@ struct Result {
   double chisq = 0, chiprob = 1;
 };
 
+// Asked with the share of the work done; false to stop. An empty one never stops.
+using KeepGoing = std::function<bool(double)>;
 // All statistics of the column's present values. False, with nothing computed, when the column
-// holds no angle or an angle that is not finite. pump lets pending events run at the fixed points
-// of the computation.
-bool compute(const Tcolumn& column, const Options& options, Result& r, const std::function<void()>& pump = {});
+// holds no angle or an angle that is not finite, and, unfinished, when keepgoing said stop (it is
+// asked at every bootstrap replicate and within the von Mises fit).
+bool compute(const Tcolumn& column, const Options& options, Result& r, const KeepGoing& keepgoing = {});
 QString report(const Result& r);
 
 struct RoseOptions {
@@ -57,9 +59,9 @@ struct RoseOptions {
 bool roseplot(grcontextP g, const Result& r, const RoseOptions& o, const TarrayCol& rowcolors = {});
 
 // boot[1..5000] := the sorted deviations of resampled mean directions from thetaorg, in
-// [-180, 180] (axial [-90, 90]); draws from the library stream.
-void meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bool axial,
-                   const std::function<void()>& pump = {});
+// [-180, 180] (axial [-90, 90]); draws from the library stream. keepgoing is asked before every
+// replicate; false when it said stop.
+bool meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bool axial, const KeepGoing& keepgoing = {});
 // Mean direction (degrees, [0, 360), axial [0, 180)) and mean resultant length of vec[1..n].
 void meandirection(const TarrayD& vec, int n, bool axial, double& theta, double& rbar);
 

@@ -7,11 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/SquareBox.h"
@@ -107,26 +108,12 @@ TcirconeForm::TcirconeForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/circ_onesample.htm"));
-  AniIndicator1 = new QProgressBar(Layout1);
-  AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  bottom->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   bottom->addStretch(1);
   addstartbutton(closeButton);
-  addstartbutton(orientCheck);
-  addstartbutton(geoCheck);
 
-  connect(orientCheck, &QCheckBox::toggled, this, [this] {
-    recompute();
-    columnsplot();
-  });
-  connect(geoCheck, &QCheckBox::toggled, this, [this] {
-    recompute();
-    columnsplot();
-  });
+  connect(orientCheck, &QCheckBox::toggled, this, [this] { recompute(); });
+  connect(geoCheck, &QCheckBox::toggled, this, [this] { recompute(); });
   resize(600, 520);
 }
 
@@ -143,33 +130,30 @@ void TcirconeForm::execute()
   if (!numericcolumns(*fresh)) return freecolumns(fresh);
   if (fresh->columnlist[0]->n < 1) return refuse("No valid angles in the column");
   holdcolumns(fresh);
-  PaintBox1->graph()->title = columns->columnlist[0]->name;
   recompute();
-  columnsplot();
   show();
 }
 
 void TcirconeForm::recompute()
 {
-  RunGuard guard(this);
-  if (!guard || !columns || columns->columnlist.empty()) return;
-  error = 1;
-  circone::Result fresh;
-  bool ok = false;
-  {
-    BusyScope busyscope(this);
-    AniIndicator1->show();
-    pumpevents();
-    circone::Options o;
-    o.axial = orientCheck->isChecked();
-    o.geo = geoCheck->isChecked();
-    ok = circone::compute(*columns->columnlist[0], o, fresh, [] { pumpevents(); });
-    AniIndicator1->hide();
-  }
-  if (!ok) return;
-  res = std::move(fresh);
-  HTMLText1->setReport(circone::report(res));
-  error = 0;
+  if (computing() || !columns || columns->columnlist.empty()) return;
+  circone::Options o;
+  o.axial = orientCheck->isChecked();
+  o.geo = geoCheck->isChecked();
+  auto column = std::make_shared<const Tcolumn>(*columns->columnlist[0]);
+  QPointer<TcirconeForm> self(this);
+  runtask([self, column, o](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<circone::Result>();
+    if (!circone::compute(*column, o, *fresh, context.keepgoing())) return {};
+    return [self, column, fresh] {
+      if (!self) return;
+      self->res = std::move(*fresh);
+      self->HTMLText1->setReport(circone::report(self->res));
+      self->error = 0;
+      self->PaintBox1->graph()->title = column->name;
+      self->columnsplot();
+    };
+  });
 }
 
 void TcirconeForm::columnsplot()

@@ -21,7 +21,8 @@ public:
 
   // The menu command: reads one column, computes and shows the window.
   void execute();
-  // All statistics and the report from the held column; also run by the two options.
+  // All statistics and the report from the held column in a background task, the diagram drawn
+  // when they are shown; also run by the two options.
   void recompute();
   // The rose or arrow diagram of the last statistics with the options shown; a bin count that is
   // no positive integer leaves the previous drawing.
@@ -29,7 +30,7 @@ public:
 
   bool processing() const { return busy(); }
   const circone::Result& result() const { return res; }
-  // 1 while a computation runs or after it was refused, 0 once one has completed.
+  // 1 until a computation has shown its results, 0 from then on.
   int error = 1;
 
   QTabWidget* TabControl1 = nullptr;

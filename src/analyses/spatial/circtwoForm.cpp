@@ -45,8 +45,7 @@ void TcirctwoForm::execute()
 
 void TcirctwoForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || n1 < 2 || n2 < 2) return;
+  if (computing() || n1 < 2 || n2 < 2) return;
   res = circtwo::compute(vec1, n1, vec2, n2, orientationsCheck->isChecked());
   circtwo_HTMLText->setReport(circtwo::report(res, name1, name2));
 }

@@ -8,7 +8,7 @@
 namespace corrlength {
 
 double computecorr(const TarrayD& x, const TarrayD& y, int N, int bins, double rangex, double rangey, TarrayD& f,
-                   TarrayD& d)
+                   TarrayD& d, const std::function<bool()>& more)
 {
   const double half = std::sqrt(rangex * rangex + rangey * rangey) / 2;
   const double width = half / bins;
@@ -24,6 +24,7 @@ double computecorr(const TarrayD& x, const TarrayD& y, int N, int bins, double r
   const double top = bins + 1;
   double sum = 0;
   for (int i = 1; i < N; ++i) {
+    if (i % 64 == 0 && more && !more()) break;
     const double xi = x[i], yi = y[i];
     const int m = N - i;
     const double* px = x.data() + i + 1;

@@ -9,7 +9,7 @@ TcorrlengthForm::TcorrlengthForm(QWidget* owner)
 
 csr::Statistic TcorrlengthForm::statistic(int bins, double rangex, double rangey) const
 {
-  return [bins, rangex, rangey](const TarrayD& x, const TarrayD& y, int N, TarrayD& f, TarrayD& d) {
-    return corrlength::computecorr(x, y, N, bins, rangex, rangey, f, d);
+  return [bins, rangex, rangey](const TarrayD& x, const TarrayD& y, int N, TarrayD& f, TarrayD& d, const csr::More& more) {
+    return corrlength::computecorr(x, y, N, bins, rangex, rangey, f, d, more);
   };
 }

@@ -122,7 +122,7 @@ bool TcsrForm::start(std::shared_ptr<const Pattern> p, int classes)
   QPointer<TcsrForm> self(this);
   return runtask([self, p, stat, classes](TaskContext& context) -> TaskRunner::Publisher {
     auto e = std::make_shared<csr::Envelope>();
-    csr::observe(p->x, p->y, p->N, classes, stat, *e);
+    if (!csr::observe(p->x, p->y, p->N, classes, stat, *e, context.keepgoing())) return {};
     if (!csr::simulate(p->box, p->N, stat, *e, context.keepgoing())) return {};
     return [self, p, e, classes] {
       if (!self) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analyses/spatial/pointpattern.h"
+#include "analyses/spatial/stopcheck.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
 
@@ -37,7 +38,8 @@ bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b
   return false;
 }
 
-void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e)
+bool observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e,
+             const KeepGoing& keepgoing)
 {
   e.bins = bins;
   const auto n = static_cast<std::size_t>(bins) + 1;
@@ -46,15 +48,19 @@ void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statisti
   e.lo.assign(n, 0.0);
   e.hi.assign(n, 0.0);
   e.mean.assign(n, 0.0);
-  e.bar = stat(x, y, N, e.f, e.dist);
+  StopCheck stop(keepgoing);
+  e.bar = stat(x, y, N, e.f, e.dist, [&] { return stop(0); });
+  return !stop.said();
 }
 
-bool simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
+bool simulatepatterns(const Box& b, int N, int nsim,
+                      const std::function<void(int, const TarrayD&, const TarrayD&, const More&)>& eval,
                       const KeepGoing& keepgoing)
 {
   // Every statistic here looks at all pairs of points. A batch holds a pattern per thread, more
   // when they are small, so that each batch is worth spreading over the pool; a stop is seen
-  // between batches, each a fraction of a second even for ten thousand points.
+  // before each pattern is drawn and within the evaluations of a batch.
+  StopCheck stop(keepgoing);
   const double work = 10.0 * N * N + 100;
   const int threads = workerthreads();
   // Fewer simulations than threads make one batch of them all (clamp's bounds would cross).
@@ -67,7 +73,7 @@ bool simulatepatterns(const Box& b, int N, int nsim, const std::function<void(in
     const int count = std::min(batch, nsim - s0 + 1);
     for (int t = 0; t < count; ++t) {
       const int s = s0 + t;
-      if (s % 10 == 0 && keepgoing && !keepgoing(static_cast<double>(s) / nsim)) return false;
+      if (!stop(static_cast<double>(s - 1) / nsim)) return false;
       LibraryDraws draws;
       TarrayD& px = xs[static_cast<std::size_t>(t)];
       TarrayD& py = ys[static_cast<std::size_t>(t)];
@@ -76,7 +82,9 @@ bool simulatepatterns(const Box& b, int N, int nsim, const std::function<void(in
         py[i] = b.miny + draws.uniform() * h;
       }
     }
-    parallelfor(count, [&](int t) { eval(s0 + t, xs[static_cast<std::size_t>(t)], ys[static_cast<std::size_t>(t)]); }, work);
+    const More more = [&stop, done = static_cast<double>(s0 - 1) / nsim] { return stop(done); };
+    parallelfor(count, [&](int t) { eval(s0 + t, xs[static_cast<std::size_t>(t)], ys[static_cast<std::size_t>(t)], more); }, work);
+    if (stop.said()) return false;
   }
   return true;
 }
@@ -89,9 +97,9 @@ bool simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const Kee
   std::vector<double> counts(static_cast<std::size_t>(simulations) * nb); // class-major
   if (!simulatepatterns(
           b, N, simulations,
-          [&](int s, const TarrayD& xs, const TarrayD& ys) {
+          [&](int s, const TarrayD& xs, const TarrayD& ys, const More& more) {
             TarrayD f(nb + 1), d(nb + 1);
-            means[static_cast<std::size_t>(s - 1)] = stat(xs, ys, N, f, d);
+            means[static_cast<std::size_t>(s - 1)] = stat(xs, ys, N, f, d, more);
             for (std::size_t k = 0; k < nb; ++k) counts[k * simulations + static_cast<std::size_t>(s - 1)] = f[k + 1];
           },
           keepgoing))

@@ -24,9 +24,12 @@ bool box(const TarrayD& x, const TarrayD& y, int N, Box& b);
 // message for the user, the reader's or "Zero area".
 bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message);
 
+// Asked now and then within one evaluation of a statistic (from whichever thread evaluates it);
+// false to leave the evaluation at once, its result then unused. An empty one never stops.
+using More = std::function<bool()>;
 // A statistic of the points x[1..N], y[1..N]: fills the class centres d[1..bins] and counts
 // f[1..bins] (vectors of bins + 1 elements) and returns the mean.
-using Statistic = std::function<double(const TarrayD& x, const TarrayD& y, int N, TarrayD& f, TarrayD& d)>;
+using Statistic = std::function<double(const TarrayD& x, const TarrayD& y, int N, TarrayD& f, TarrayD& d, const More& more)>;
 
 struct Envelope {
   int bins = 0;
@@ -39,19 +42,22 @@ struct Envelope {
 
 inline constexpr int simulations = 999;
 
-// Runs eval(s, x, y) for the uniform patterns s = 1..nsim in the rectangle of b, x then y for
-// each point from the library stream in the order of s. The patterns are drawn in turn and
+// Runs eval(s, x, y, more) for the uniform patterns s = 1..nsim in the rectangle of b, x then y
+// for each point from the library stream in the order of s. The patterns are drawn in turn and
 // evaluated a batch at a time on the thread pool, so eval must only write what belongs to its s.
-// keepgoing(fraction done) is asked in order every tenth simulation; false when it said stop.
+// keepgoing(fraction done) is asked in order before every simulation is drawn, and, through
+// `more`, within the evaluations (one thread at a time); false when it said stop.
 using KeepGoing = std::function<bool(double)>;
-bool simulatepatterns(const Box& b, int N, int nsim, const std::function<void(int, const TarrayD&, const TarrayD&)>& eval,
+bool simulatepatterns(const Box& b, int N, int nsim,
+                      const std::function<void(int, const TarrayD&, const TarrayD&, const More&)>& eval,
                       const KeepGoing& keepgoing);
 
-// The observed statistic into e (bins classes).
-void observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e);
+// The observed statistic into e (bins classes); keepgoing is asked within it. False when stopped.
+bool observe(const TarrayD& x, const TarrayD& y, int N, int bins, const Statistic& stat, Envelope& e,
+             const KeepGoing& keepgoing = {});
 // The 999 simulations and the envelope, after observe. Uniform points come from the library
-// stream, x then y for each point; keepgoing is asked every tenth simulation. False when stopped
-// (e is then incomplete).
+// stream, x then y for each point; keepgoing is asked before every simulation and within the
+// evaluations. False when stopped (e is then incomplete).
 bool simulate(const Box& b, int N, const Statistic& stat, Envelope& e, const KeepGoing& keepgoing);
 
 } // namespace csr

@@ -1,11 +1,13 @@
 #include "analyses/spatial/gridding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "analyses/shared/svdfit.h"
+#include "analyses/spatial/stopcheck.h"
 #include "graphics/grcontour.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grhistogram.h"
@@ -25,6 +27,8 @@ namespace {
 const char* const singularmessage = "Error in Gauss - singular matrix";
 
 QString g(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
+
+bool goon(const KeepGoing& keepgoing, double done) { return !keepgoing || keepgoing(done); }
 
 constexpr int inversepanel = 16;
 
@@ -73,12 +77,14 @@ typedef double eight __attribute__((vector_size(64), aligned(8)));
 // var[b] := g_b' A g_b for the nodeblock columns g_b of gq, A symmetric (m x m, row-major; only
 // its diagonal and upper triangle are read). With the strict upper triangle U the form is
 // sum_r g_r (A_rr g_r + 2 (U g)_r); U g goes four rows by eight nodes at a time, in registers.
+// False, with var unfinished, when `more` (asked every 512 rows) says stop.
 QARN_VECTOR_CLONES
-void quadforms(const double* A, int m, const double* gq, const double* zeros, double* var)
+bool quadforms(const double* A, int m, const double* gq, const double* zeros, double* var, const std::function<bool()>& more)
 {
   constexpr int R = 4, W = 8, B = nodeblock;
   for (int b = 0; b < B; ++b) var[b] = 0;
   for (int r0 = 0; r0 < m; r0 += R) {
+    if (r0 % 512 == 0 && r0 > 0 && !more()) return false;
     const int rows = std::min(R, m - r0), qs = r0 + rows;
     // Rows past the end read zeros and add nothing.
     const double* a[R];
@@ -108,6 +114,7 @@ void quadforms(const double* A, int m, const double* gq, const double* zeros, do
       *reinterpret_cast<eight*>(var + bt) = sum;
     }
   }
+  return true;
 }
 
 // A dense LU factorisation with partial pivoting. The systems here have up to a few thousand
@@ -116,11 +123,12 @@ class Lu {
 public:
   explicit Lu(int n) : n(n), a(static_cast<std::size_t>(n) * n, 0.0), piv(static_cast<std::size_t>(n)) {}
   double& at(int i, int j) { return a[static_cast<std::size_t>(i) * n + j]; } // 0-based
-  // False when a pivot vanishes against the matrix's own scale: the system is singular.
+  // False when a pivot vanishes against the matrix's own scale: the system is singular; false
+  // too when keepgoing, asked before every panel, said stop.
   // Blocked by panels of columns: the panel is eliminated first, then the rows of U to its right,
   // then the rows below on threads. Every element sees the same subtractions in the same order as
   // in the plain elimination, so the factors are the same bits.
-  bool factor()
+  bool factor(const KeepGoing& keepgoing = {})
   {
     double scale = 0;
     for (double v : a) scale = std::max(scale, std::fabs(v));
@@ -131,6 +139,8 @@ public:
     // the row when rows are exchanged.
     std::vector<char> skip(static_cast<std::size_t>(n) * nb);
     for (int K0 = 0; K0 < n; K0 += nb) {
+      const double left = static_cast<double>(n - K0) / n;
+      if (!goon(keepgoing, 1 - left * left * left)) return false;
       const int K1 = std::min(n, K0 + nb);
       std::fill(skip.begin(), skip.end(), char(0));
       for (int k = K0; k < K1; ++k) {
@@ -202,29 +212,35 @@ public:
       b[i] = s / row[i];
     }
   }
-  // The inverse, row-major: P I reduced by row operations. The columns go in panels of
+  // The inverse, row-major, into x: P I reduced by row operations. The columns go in panels of
   // inversepanel, each panel on one thread in a buffer of its own, so that the rows of the panel
   // stay in cache while the factors pass once; every element sees the same operations in the same
-  // order as a plain column-by-column solve.
-  std::vector<double> inverse() const
+  // order as a plain column-by-column solve. A round of panels per thread goes between the asks
+  // of keepgoing; false when it said stop.
+  bool inverse(std::vector<double>& x, const KeepGoing& keepgoing = {}) const
   {
-    std::vector<double> x(static_cast<std::size_t>(n) * n, 0.0);
+    x.assign(static_cast<std::size_t>(n) * n, 0.0);
     std::vector<int> perm(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) perm[static_cast<std::size_t>(k)] = k;
     for (int k = 0; k < n; ++k) std::swap(perm[static_cast<std::size_t>(k)], perm[static_cast<std::size_t>(piv[static_cast<std::size_t>(k)])]);
     const int panels = (n + inversepanel - 1) / inversepanel;
-    parallelfor(panels, [&](int t) {
-      const int c0 = t * inversepanel, width = std::min(inversepanel, n - c0);
-      std::vector<double> panel(static_cast<std::size_t>(n) * inversepanel, 0.0);
-      for (int k = 0; k < n; ++k) {
-        const int c = perm[static_cast<std::size_t>(k)] - c0;
-        if (c >= 0 && c < width) panel[static_cast<std::size_t>(k) * inversepanel + c] = 1;
-      }
-      inversepanelsolve(a.data(), n, panel.data());
-      for (int i = 0; i < n; ++i)
-        std::copy_n(&panel[static_cast<std::size_t>(i) * inversepanel], width, &x[static_cast<std::size_t>(i) * n + c0]);
-    }, static_cast<double>(n) * n * inversepanel);
-    return x;
+    const int round = std::max(1, workerthreads());
+    for (int first = 0; first < panels; first += round) {
+      if (!goon(keepgoing, static_cast<double>(first) / panels)) return false;
+      parallelfor(std::min(round, panels - first), [&](int t0) {
+        const int t = first + t0;
+        const int c0 = t * inversepanel, width = std::min(inversepanel, n - c0);
+        std::vector<double> panel(static_cast<std::size_t>(n) * inversepanel, 0.0);
+        for (int k = 0; k < n; ++k) {
+          const int c = perm[static_cast<std::size_t>(k)] - c0;
+          if (c >= 0 && c < width) panel[static_cast<std::size_t>(k) * inversepanel + c] = 1;
+        }
+        inversepanelsolve(a.data(), n, panel.data());
+        for (int i = 0; i < n; ++i)
+          std::copy_n(&panel[static_cast<std::size_t>(i) * inversepanel], width, &x[static_cast<std::size_t>(i) * n + c0]);
+      }, static_cast<double>(n) * n * inversepanel);
+    }
+    return true;
   }
   int n;
 
@@ -241,9 +257,10 @@ bool allfinite(const std::vector<double>& v)
 }
 
 // Runs body(i) for the grid rows 1..M, of about `rowwork` each, on the thread pool, a round of
-// rows at a time; between rounds (on the calling thread) reports the progress trunc(100 i / M).
+// rows at a time; between rounds (on the calling thread) asks keepgoing with the share of the rows
+// done. False when it said stop.
 template <class Body>
-void gridrows(int M, double rowwork, const Progress& progress, Body body)
+bool gridrows(int M, double rowwork, const KeepGoing& keepgoing, Body body)
 {
   // Two tasks per thread in a round, and rounds of cheap rows no shorter than that many tasks'
   // work.
@@ -254,8 +271,9 @@ void gridrows(int M, double rowwork, const Progress& progress, Body body)
   for (int first = 1; first <= M; first += round) {
     const int last = std::min(M, first + round - 1);
     parallelfor(last - first + 1, [&](int t) { body(first + t); }, rowwork);
-    if (progress) progress(100 * last / M);
+    if (!goon(keepgoing, static_cast<double>(last) / M)) return false;
   }
+  return true;
 }
 
 double radialkernel(double r, bool thinplate) { return thinplate ? (r > 0 ? r * r * std::log(r) : 0) : r; }
@@ -325,7 +343,7 @@ double idwestimate(const Points& p, int K, double x0, double y0, int except, std
 
 } // namespace
 
-bool readpoints(const Tmyarray& arr, Points& p, QString& message)
+bool readpoints(const Tmyarray& arr, Points& p, QString& message, bool withpairs)
 {
   if (arr.numcolumns != 3) {
     message = QStringLiteral("Three columns required (x, y, z)");
@@ -383,19 +401,46 @@ bool readpoints(const Tmyarray& arr, Points& p, QString& message)
   q.b2 = b[3][1];
   for (int k = 1; k <= n; ++k) q.z[k] = q.zorg[k] - (q.b0 + q.b1 * q.x[k] + q.b2 * q.y[k]);
 
-  q.pairsN = static_cast<int>(static_cast<long long>(n) * (n - 1) / 2);
-  q.dvec = newvector(q.pairsN);
-  q.svec = newvector(q.pairsN);
-  for (int a2 = 2, k = 0; a2 <= n; ++a2)
-    for (int b2 = 1; b2 < a2; ++b2) {
-      ++k;
-      q.dvec[k] = std::hypot(q.x[a2] - q.x[b2], q.y[a2] - q.y[b2]);
-      const double d = q.z[a2] - q.z[b2];
-      q.svec[k] = 0.5 * d * d;
-    }
   convexhull(q.x, q.y, q.convexx, q.convexy);
   p = std::move(q);
+  return !withpairs || makepairs(p);
+}
+
+namespace {
+
+// Calls f(distance, semivariance) for every pair in the order (2,1), (3,1), (3,2), (4,1), ...,
+// asking keepgoing every 64 points with the share of the pairs done; false when it said stop.
+template <class F>
+bool eachpair(const Points& q, const std::function<bool(double)>& keepgoing, F f)
+{
+  const int n = q.n;
+  for (int a2 = 2; a2 <= n; ++a2) {
+    if (keepgoing && a2 % 64 == 2 && !keepgoing(double(a2 - 1) * (a2 - 1) / (double(n) * n))) return false;
+    for (int b2 = 1; b2 < a2; ++b2) {
+      const double d = q.z[a2] - q.z[b2];
+      f(std::hypot(q.x[a2] - q.x[b2], q.y[a2] - q.y[b2]), 0.5 * d * d);
+    }
+  }
   return true;
+}
+
+} // namespace
+
+bool makepairs(Points& q, const std::function<bool(double)>& keepgoing)
+{
+  q.pairsN = static_cast<long long>(q.n) * (q.n - 1) / 2;
+  double top = 0;
+  if (!eachpair(q, keepgoing, [&top](double d, double) { top = std::max(top, d); })) return false;
+  q.maxdist = top;
+  return true;
+}
+
+TarrayD pairdistances(const Points& p)
+{
+  TarrayD d(1);
+  d.reserve(static_cast<std::size_t>(p.pairsN) + 1);
+  eachpair(p, {}, [&d](double h, double) { d.push_back(h); });
+  return d;
 }
 
 Extent boundgridding(const Points& p)
@@ -434,26 +479,27 @@ double semimodel(double h, const Variogram& v)
   return v.nugget + v.scale * shape(h / v.range, v.model);
 }
 
-void calcbins(const Points& p, int numbins, Bins& b)
+bool calcbins(const Points& p, int numbins, Bins& b, const std::function<bool(double)>& keepgoing)
 {
-  b.maxxsemi = 0;
-  for (int k = 1; k <= p.pairsN; ++k) b.maxxsemi = std::max(b.maxxsemi, p.dvec[k]);
+  b.maxxsemi = p.maxdist;
   b.bindvec = newvector(numbins);
   b.binsvec = newvector(numbins);
   b.counts = newivector(numbins);
   const double w = b.maxxsemi / numbins;
-  for (int k = 1; k <= p.pairsN; ++k) {
-    int j = w > 0 ? static_cast<int>(p.dvec[k] / w) + 1 : 1;
-    j = std::clamp(j, 1, numbins);
-    b.bindvec[j] += p.dvec[k];
-    b.binsvec[j] += p.svec[k];
-    ++b.counts[j];
-  }
+  if (!eachpair(p, keepgoing, [&](double d, double s) {
+        int j = w > 0 ? static_cast<int>(d / w) + 1 : 1;
+        j = std::clamp(j, 1, numbins);
+        b.bindvec[j] += d;
+        b.binsvec[j] += s;
+        ++b.counts[j];
+      }))
+    return false;
   for (int j = 1; j <= numbins; ++j)
     if (b.counts[j] > 0) {
       b.bindvec[j] /= b.counts[j];
       b.binsvec[j] /= b.counts[j];
     }
+  return true;
 }
 
 bool svdfit(const Bins& b, int model, double range, bool nonnegative, double& nugget, double& scale, double& chisq)
@@ -550,23 +596,29 @@ double sserror(const Bins& b, const Variogram& v)
   return s;
 }
 
-void movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress)
+bool movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const KeepGoing& keepgoing)
 {
   // Each node measures its distance to every point and sorts the nearest.
-  gridrows(M, 40.0 * N * p.n, progress, [&](int i) {
+  return gridrows(M, 40.0 * N * p.n, keepgoing, [&](int i) {
     std::vector<std::pair<double, int>> work;
     const double y0 = nodey(e, i, M);
     for (int j = 1; j <= N; ++j) grd[i][j] = idwestimate(p, K, nodex(e, j, N), y0, 0, work);
   });
 }
 
-bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress)
+bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const KeepGoing& keepgoing)
 {
   const int n = p.n;
+  StopCheck stop(keepgoing);
+  // The shares of the factorisation and of the grid rows in the whole.
+  const double factorwork = std::pow(n + 3.0, 3) / 3, rowswork = 40.0 * M * N * n;
+  const double factored = factorwork / (factorwork + rowswork);
   Lu lu = splinesystem(p, allpoints(p), thinplate);
   std::vector<double> w(static_cast<std::size_t>(n) + 3, 0.0);
   for (int k = 1; k <= n; ++k) w[static_cast<std::size_t>(k - 1)] = p.z[k];
-  if (!lu.factor() || (lu.solve(w.data()), !allfinite(w))) {
+  const bool solved = lu.factor(stop.part(0, factored));
+  if (stop.said()) return false;
+  if (!solved || (lu.solve(w.data()), !allfinite(w))) {
     librarymessage(singularmessage);
     return false;
   }
@@ -576,7 +628,7 @@ bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd,
     py[static_cast<std::size_t>(k - 1)] = p.y[k] / 1000;
   }
   const double c = w[static_cast<std::size_t>(n)], d = w[static_cast<std::size_t>(n) + 1], f = w[static_cast<std::size_t>(n) + 2];
-  gridrows(M, 40.0 * N * n, progress, [&](int i) {
+  return gridrows(M, 40.0 * N * n, stop.part(factored, 1), [&](int i) {
     const double Y = nodey(e, i, M) / 1000;
     for (int j = 1; j <= N; ++j) {
       const double X = nodex(e, j, N) / 1000;
@@ -586,15 +638,24 @@ bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd,
       grd[i][j] = s;
     }
   });
-  return true;
 }
 
 bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd, TarrayDD& varians, int M, int N,
-             const Progress& progress)
+             const KeepGoing& keepgoing)
 {
   const int n = p.n, m = n + 1;
+  const long long total = static_cast<long long>(M) * N;
+  // A node's semivariances to the points, then its quadratic form over half of G^-1.
+  const double nodework = 30.0 * n + 0.5 * m * m;
+  // The shares of the factorisation, the inverse and the nodes in the whole.
+  const double factorwork = std::pow(m, 3) / 3, inversework = std::pow(m, 3), nodeswork = nodework * static_cast<double>(total);
+  const double factored = factorwork / (factorwork + inversework + nodeswork);
+  const double inverted = (factorwork + inversework) / (factorwork + inversework + nodeswork);
+  StopCheck stop(keepgoing);
   Lu lu = krigingsystem(p, allpoints(p), v);
-  if (!lu.factor()) {
+  const bool factors = lu.factor(stop.part(0, factored));
+  if (stop.said()) return false;
+  if (!factors) {
     librarymessage(singularmessage);
     return false;
   }
@@ -602,20 +663,23 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
   std::vector<double> a(static_cast<std::size_t>(m), 0.0);
   for (int k = 1; k <= n; ++k) a[static_cast<std::size_t>(k - 1)] = p.z[k];
   lu.solve(a.data());
-  const std::vector<double> inv = lu.inverse();
+  std::vector<double> inv;
+  if (!lu.inverse(inv, stop.part(factored, inverted))) return false;
   if (!allfinite(a) || !allfinite(inv)) {
     librarymessage(singularmessage);
     return false;
   }
-  // The nodes go in blocks, one block per task and a round of tasks between progress reports;
-  // every node's sums run in the same order whatever the number of threads.
-  const long long total = static_cast<long long>(M) * N;
+  // The nodes go in blocks, one block per task and a round of tasks, each of a fraction of a
+  // second, between the asks whether to go on; a block of many points asks within its quadratic
+  // form too. Every node's sums run in the same order whatever the number of threads.
   const int blocks = static_cast<int>((total + nodeblock - 1) / nodeblock);
-  const int round = std::max(1, 4 * workerthreads());
-  // A node's semivariances to the points, then its quadratic form over half of G^-1.
-  const double blockwork = nodeblock * (30.0 * n + 0.5 * m * m);
+  const double blockwork = nodeblock * nodework;
+  const int threads = std::max(1, workerthreads());
+  const int round = static_cast<int>(std::clamp(std::ceil(threads * 2e8 / blockwork), 1.0 * threads, 4.0 * threads));
   const std::vector<double> zeros(static_cast<std::size_t>(m), 0.0);
   for (int firstblock = 0; firstblock < blocks; firstblock += round) {
+    const double done = inverted + (1 - inverted) * firstblock / blocks;
+    if (!stop(done)) return false;
     parallelfor(std::min(round, blocks - firstblock), [&](int t) {
       const long long first = static_cast<long long>(firstblock + t) * nodeblock;
       const int B = static_cast<int>(std::min<long long>(nodeblock, total - first));
@@ -633,18 +697,14 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
         }
         grd[i][j] = est;
       }
-      quadforms(inv.data(), m, gq.data(), zeros.data(), var);
+      if (!quadforms(inv.data(), m, gq.data(), zeros.data(), var, [&] { return stop(done); })) return;
       for (int b = 0; b < B; ++b) {
         const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
         varians[i][j] = var[b] < 0 ? 0 : std::sqrt(var[b]);
       }
     }, blockwork);
-    if (progress) {
-      const long long done = std::min<long long>(total, static_cast<long long>(firstblock + round) * nodeblock);
-      progress(static_cast<int>(100 * (done / N) / M));
-    }
   }
-  return true;
+  return !stop.said();
 }
 
 void restoretrend(const Points& p, const Extent& e, TarrayDD& grd, int M, int N)
@@ -688,36 +748,59 @@ double jackdirect(const Points& p, int method, int K, const Variogram& v, int L)
   return s;
 }
 
-bool crossvalidate(const Points& p, int method, int K, const Variogram& v, TarrayD& jack)
+bool crossvalidate(const Points& p, int method, int K, const Variogram& v, TarrayD& jack, const KeepGoing& keepgoing)
 {
   const int n = p.n;
   jack = newvector(n);
+  StopCheck stop(keepgoing);
+  // The points go to the threads in ranges; each point asks whether to go on.
+  std::atomic<int> done{0};
   if (method == InverseDistance) {
-    for (int L = 1; L <= n; ++L) jack[L] = jackdirect(p, method, K, v, L);
+    parallelranges(1, n + 1, [&](int L0, int L1) {
+      for (int L = L0; L < L1; ++L) {
+        if (!stop(static_cast<double>(done++) / n)) return;
+        jack[L] = jackdirect(p, method, K, v, L);
+      }
+    }, 40.0 * n);
+    if (stop.said()) return false;
   } else {
     // One factorisation serves every point: with a = A^-1 b for the whole system, the estimate
     // of point L from the others is r_L - a_L / (A^-1)_LL (block inversion of A about L).
     Lu lu = method == Kriging ? krigingsystem(p, allpoints(p), v) : splinesystem(p, allpoints(p), method == ThinPlate);
-    if (!lu.factor()) {
+    // The factorisation costs about a sixth of the solutions that follow.
+    const double factored = 1.0 / 7;
+    const bool factors = lu.factor(stop.part(0, factored));
+    if (stop.said()) return false;
+    if (!factors) {
       librarymessage(singularmessage);
       return false;
     }
-    std::vector<double> a(static_cast<std::size_t>(lu.n), 0.0), col(static_cast<std::size_t>(lu.n));
+    std::vector<double> a(static_cast<std::size_t>(lu.n), 0.0);
     for (int k = 1; k <= n; ++k) a[static_cast<std::size_t>(k - 1)] = p.z[k];
     lu.solve(a.data());
-    for (int L = 1; L <= n; ++L) {
-      std::fill(col.begin(), col.end(), 0.0);
-      col[static_cast<std::size_t>(L - 1)] = 1;
-      lu.solve(col.data());
-      double rowmax = 0;
-      for (double c : col) rowmax = std::max(rowmax, std::fabs(c));
-      const double d = col[static_cast<std::size_t>(L - 1)];
-      // The other points alone leave the system singular (the spline of three points without one).
-      if (!(std::fabs(d) > 1e-10 * rowmax) || !std::isfinite(a[static_cast<std::size_t>(L - 1)] / d)) {
-        librarymessage(singularmessage);
-        return false;
+    std::atomic<bool> singular{false};
+    parallelranges(1, n + 1, [&](int L0, int L1) {
+      std::vector<double> col(static_cast<std::size_t>(lu.n));
+      for (int L = L0; L < L1; ++L) {
+        if (singular.load(std::memory_order_relaxed) || !stop(factored + (1 - factored) * done++ / n)) return;
+        std::fill(col.begin(), col.end(), 0.0);
+        col[static_cast<std::size_t>(L - 1)] = 1;
+        lu.solve(col.data());
+        double rowmax = 0;
+        for (double c : col) rowmax = std::max(rowmax, std::fabs(c));
+        const double d = col[static_cast<std::size_t>(L - 1)];
+        // The other points alone leave the system singular (the spline of three points without one).
+        if (!(std::fabs(d) > 1e-10 * rowmax) || !std::isfinite(a[static_cast<std::size_t>(L - 1)] / d)) {
+          singular.store(true);
+          return;
+        }
+        jack[L] = p.z[L] - a[static_cast<std::size_t>(L - 1)] / d;
       }
-      jack[L] = p.z[L] - a[static_cast<std::size_t>(L - 1)] / d;
+    }, 2.0 * lu.n * lu.n);
+    if (stop.said()) return false;
+    if (singular.load()) {
+      librarymessage(singularmessage);
+      return false;
     }
   }
   for (int L = 1; L <= n; ++L) jack[L] += p.b0 + p.b1 * p.x[L] + p.b2 * p.y[L];
@@ -825,10 +908,8 @@ void semiplot(grcontextP grc, const Points& p, const Bins& b, const Variogram& v
     for (int j = 1; j <= numbins; ++j)
       if (b.counts[j] > 0) gradddot(grc, b.bindvec[j], b.binsvec[j], 2, 0xFF0000FFu);
   } else {
-    TarrayD d = newvector(p.pairsN);
-    for (int k = 1; k <= p.pairsN; ++k) d[k] = p.dvec[k];
     double start = 0, finish = b.maxxsemi;
-    grhistogram(grc, d, 1, 1, 0xFF0000FFu, numbins, start, finish, false, false, false, false, false, true);
+    grhistogram(grc, pairdistances(p), 1, 1, 0xFF0000FFu, numbins, start, finish, false, false, false, false, false, true);
   }
   grautoscale(grc, true, true);
   grc->xscalestart = 0;

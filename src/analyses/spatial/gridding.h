@@ -28,13 +28,21 @@ struct Points {
   QStringList names;     // row names, item i - 1 for point i
   double b0 = 0, b1 = 0, b2 = 0;
   TarrayD convexx, convexy;
-  TarrayD dvec, svec; // distance and semivariance of each pair (2,1), (3,1), (3,2), (4,1), ...
-  int pairsN = 0;
+  // The pairs of points (2,1), (3,1), (3,2), (4,1), ... of the semivariogram: their count and
+  // largest distance. Each pair's distance and semivariance are computed where needed, never held:
+  // ten thousand points make fifty million pairs.
+  long long pairsN = 0;
+  double maxdist = 0;
 };
 
 // The complete rows of a three-column selection with their trend plane, residuals, pairs and
 // hull. False with the message for the user when the selection cannot be gridded.
-bool readpoints(const Tmyarray& arr, Points& p, QString& message);
+bool readpoints(const Tmyarray& arr, Points& p, QString& message, bool withpairs = true);
+// The count and largest distance of the pairs (readpoints finds them unless told not to): a pass
+// over all pairs, asking keepgoing every 64 points; false when it said stop.
+bool makepairs(Points& p, const std::function<bool(double)>& keepgoing = {});
+// The distances of all pairs, 1-based, in the order above.
+TarrayD pairdistances(const Points& p);
 
 struct Extent {
   double minx = 0, maxx = 0, miny = 0, maxy = 0;
@@ -57,7 +65,9 @@ struct Bins {
   TarrayD bindvec, binsvec; // mean distance and semivariance of each bin (0 when empty)
   TarrayI counts;
 };
-void calcbins(const Points& p, int numbins, Bins& b);
+// The semivariogram in numbins classes of width maxdist / numbins: a pass over all pairs, asking
+// keepgoing every 64 points; false, unfinished, when it said stop.
+bool calcbins(const Points& p, int numbins, Bins& b, const std::function<bool(double)>& keepgoing = {});
 // Nugget and scale of the model at this range by least squares over the non-empty bins (through
 // the singular value decomposition); with nonnegative, the best fit with both at least 0. chisq
 // is the sum of squared errors over those bins. False when no bin holds a pair.
@@ -68,19 +78,24 @@ bool optimize(const Bins& b, Variogram& best);
 // Squared errors of the model against the non-empty bins.
 double sserror(const Bins& b, const Variogram& v);
 
-using Progress = std::function<void(int percent)>;
+// Asked with the share of the work done (0 to 1) at least every tenth of a second or so, from one
+// thread at a time (possibly a thread of the routine's parallel loops); false to stop. An empty one
+// never stops.
+using KeepGoing = std::function<bool(double)>;
 
 // The grid runs fill grd[1..M][1..N] with the interpolated residuals. False, after the message
-// for the user, when the run cannot be completed (a singular system); grd is then unspecified.
-void movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress);
-bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const Progress& progress);
+// for the user, when the run cannot be completed (a singular system), and without a message when
+// keepgoing said stop; grd is then unspecified.
+bool movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M, int N, const KeepGoing& keepgoing);
+bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const KeepGoing& keepgoing);
 bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd, TarrayDD& varians, int M, int N,
-             const Progress& progress);
+             const KeepGoing& keepgoing);
 void restoretrend(const Points& p, const Extent& e, TarrayDD& grd, int M, int N);
 
 // The leave-one-out estimate of every point, trend restored, into jack[1..n]. False after the
-// message for the user when an estimate does not exist (a singular system).
-bool crossvalidate(const Points& p, int method, int K, const Variogram& v, TarrayD& jack);
+// message for the user when an estimate does not exist (a singular system), and without one when
+// keepgoing said stop.
+bool crossvalidate(const Points& p, int method, int K, const Variogram& v, TarrayD& jack, const KeepGoing& keepgoing = {});
 // The same by solving the system of the other points for each point in turn: the plain (slow)
 // computation, kept to check the fast one.
 double jackdirect(const Points& p, int method, int K, const Variogram& v, int leavout);

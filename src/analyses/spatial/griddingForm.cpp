@@ -10,10 +10,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
 #include <QTabWidget>
-#include <new>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -152,11 +152,7 @@ TgriddingForm::TgriddingForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/gridding.htm"));
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  bottom->addWidget(ProgressBar1, 1);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(computeButton);
@@ -245,37 +241,48 @@ void TgriddingForm::execute()
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  gridding::Points p;
+  auto p = std::make_shared<gridding::Points>();
   QString message;
-  if (!gridding::readpoints(*fresh, p, message)) {
+  if (!gridding::readpoints(*fresh, *p, message, false)) {
     dialogs().error(message);
     freearray(fresh);
     return;
   }
   holdarray(fresh);
-  pts = std::move(p);
-  haveprepared = true;
-  NNEdit->setText(QString::number(std::min(pts.n, 10)));
-  NNEdit->setEnabled(inverseRadio->isChecked());
-  numbins = 10;
-  gridding::calcbins(pts, numbins, bins);
-  vario.nugget = 0;
-  vario.range = 0.8 * bins.maxxsemi;
-  if (!(vario.range > 0)) vario.range = 1;
-  vario.scale = 0;
-  for (int j = 1; j <= numbins; ++j) vario.scale = std::max(vario.scale, bins.binsvec[j]);
-  nuggetEdit->setText(g(vario.nugget, 5));
-  rangeEdit->setText(g(vario.range, 5));
-  scaleEdit->setText(g(vario.scale, 5));
-  vario.model = -1;
-  semicolumnsplot();
   show();
+  // The pairs of the semivariogram take a pass over all pairs of points: the window's task.
+  QPointer<TgriddingForm> self(this);
+  runtask([self, p](TaskContext& context) -> TaskRunner::Publisher {
+    const auto keepgoing = context.keepgoing();
+    if (!gridding::makepairs(*p, [&](double f) { return keepgoing(0.5 * f); })) return {};
+    constexpr int bins = 10;
+    auto b = std::make_shared<gridding::Bins>();
+    if (!gridding::calcbins(*p, bins, *b, [&](double f) { return keepgoing(0.5 + 0.5 * f); })) return {};
+    return [self, p, b] {
+      if (!self) return;
+      self->pts = p;
+      self->haveprepared = true;
+      self->NNEdit->setText(QString::number(std::min(p->n, 10)));
+      self->NNEdit->setEnabled(self->inverseRadio->isChecked());
+      self->numbins = self->binned = bins;
+      self->bins = std::move(*b);
+      self->vario.nugget = 0;
+      self->vario.range = 0.8 * self->bins.maxxsemi;
+      if (!(self->vario.range > 0)) self->vario.range = 1;
+      self->vario.scale = 0;
+      for (int j = 1; j <= bins; ++j) self->vario.scale = std::max(self->vario.scale, self->bins.binsvec[j]);
+      self->nuggetEdit->setText(g(self->vario.nugget, 5));
+      self->rangeEdit->setText(g(self->vario.range, 5));
+      self->scaleEdit->setText(g(self->vario.scale, 5));
+      self->vario.model = -1;
+      self->semicolumnsplot();
+    };
+  });
 }
 
 bool TgriddingForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !haveprepared) return false;
+  if (computing() || !haveprepared) return false;
   int m = -1, n = -1;
   if (!parseinteger(rowEdit->text().toStdString(), m)) m = -1;
   if (!parseinteger(columnEdit->text().toStdString(), n)) n = -1;
@@ -297,65 +304,58 @@ bool TgriddingForm::compute()
   int K = 0;
   if (meth == gridding::InverseDistance) {
     if (!parseinteger(NNEdit->text().toStdString(), K)) K = -1;
-    if (K < 0 || K > pts.n) {
+    if (K < 0 || K > pts->n) {
       dialogs().error(QStringLiteral("Invalid neighbourhood value"));
       return false;
     }
   }
-  const gridding::Points p = pts;
+  const std::shared_ptr<const gridding::Points> p = pts;
   const gridding::Variogram v = vario;
   const bool crossval = crossvalCheck->isChecked();
-  TarrayDD newgrd, newvar;
-  TarrayD newjack;
-  gridding::Extent e;
-  bool ok = true;
-  {
-    BusyScope busyscope(this);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    auto progress = [this](int percent) {
-      ProgressBar1->setValue(percent);
-      pumpevents();
-    };
-    try {
-      newgrd = newmatrix(m, n);
-      newvar = newmatrix(m, n);
-      e = gridding::boundgridding(p);
-      switch (meth) {
-      case gridding::InverseDistance:
-        gridding::movingaverage(p, K, e, newgrd, m, n, progress);
-        break;
-      case gridding::ThinPlate:
-      case gridding::Multiquadric:
-        ok = gridding::gridspline(p, meth == gridding::ThinPlate, e, newgrd, m, n, progress);
-        break;
-      default:
-        ok = gridding::kriging(p, v, e, newgrd, newvar, m, n, progress);
-        break;
-      }
-      if (ok) gridding::restoretrend(p, e, newgrd, m, n);
-      if (ok && crossval) ok = gridding::crossvalidate(p, meth, K, v, newjack);
-    } catch (const std::bad_alloc&) {
-      dialogs().error(QStringLiteral("Out of memory"));
-      ok = false;
+  QPointer<TgriddingForm> self(this);
+  return runtask([self, p, v, m, n, meth, K, crossval](TaskContext& context) -> TaskRunner::Publisher {
+    // The grid takes the first half of the progress when the points are cross-validated too.
+    const gridding::KeepGoing keepgoing = context.keepgoing();
+    const double gridshare = crossval ? 0.5 : 1;
+    const gridding::KeepGoing gridpart = [&](double f) { return keepgoing(gridshare * f); };
+    auto r = std::make_shared<Result>();
+    r->grd = newmatrix(m, n);
+    r->varians = newmatrix(m, n);
+    r->ext = gridding::boundgridding(*p);
+    bool ok = false;
+    switch (meth) {
+    case gridding::InverseDistance:
+      ok = gridding::movingaverage(*p, K, r->ext, r->grd, m, n, gridpart);
+      break;
+    case gridding::ThinPlate:
+    case gridding::Multiquadric:
+      ok = gridding::gridspline(*p, meth == gridding::ThinPlate, r->ext, r->grd, m, n, gridpart);
+      break;
+    default:
+      ok = gridding::kriging(*p, v, r->ext, r->grd, r->varians, m, n, gridpart);
+      break;
     }
-    ProgressBar1->hide();
-  }
-  // A run that stopped at a message leaves the grid, map and tables that were shown.
-  if (!ok) return false;
-  grd = std::move(newgrd);
-  varians = std::move(newvar);
-  drawn = p;
-  ext = e;
-  M = m;
-  N = n;
-  jack = std::move(newjack);
-  havejack = crossval;
-  havecomputed = true;
-  columnsplot();
-  fillnumbers();
-  fillcrossval();
-  return true;
+    if (ok) gridding::restoretrend(*p, r->ext, r->grd, m, n);
+    if (ok && crossval)
+      ok = gridding::crossvalidate(*p, meth, K, v, r->jack, [&](double f) { return keepgoing(0.5 + 0.5 * f); });
+    // A run that stopped, or stopped at a message, leaves the grid, map and tables that were shown.
+    if (!ok) return {};
+    return [self, p, r, m, n, crossval] {
+      if (!self) return;
+      self->grd = std::move(r->grd);
+      self->varians = std::move(r->varians);
+      self->drawn = p;
+      self->ext = r->ext;
+      self->M = m;
+      self->N = n;
+      self->jack = std::move(r->jack);
+      self->havejack = crossval;
+      self->havecomputed = true;
+      self->columnsplot();
+      self->fillnumbers();
+      self->fillcrossval();
+    };
+  });
 }
 
 void TgriddingForm::columnsplot()
@@ -372,14 +372,14 @@ void TgriddingForm::columnsplot()
   o.labels = labelsCheck->isChecked();
   o.contours = contourCheck->isChecked();
   o.crop = convexCheck->isChecked();
-  gridding::mapplot(PaintBox2->graph(), stdRadio->isChecked() ? varians : grd, ext, M, N, drawn, o);
+  gridding::mapplot(PaintBox2->graph(), stdRadio->isChecked() ? varians : grd, ext, M, N, *drawn, o);
   PaintBox2->redraw();
 }
 
 void TgriddingForm::fillnumbers()
 {
   if (!havecomputed) return;
-  gridding::fillnumbers(numbersGrid->grid(), stdRadio->isChecked() ? varians : grd, ext, M, N, convexCheck->isChecked(), drawn);
+  gridding::fillnumbers(numbersGrid->grid(), stdRadio->isChecked() ? varians : grd, ext, M, N, convexCheck->isChecked(), *drawn);
 }
 
 void TgriddingForm::fillcrossval()
@@ -392,7 +392,7 @@ void TgriddingForm::fillcrossval()
     return;
   }
   QString mse;
-  gridding::fillcrossval(crossvalGrid->grid(), drawn, jack, mse);
+  gridding::fillcrossval(crossvalGrid->grid(), *drawn, jack, mse);
   mseLabel->setText(mse);
 }
 
@@ -400,16 +400,24 @@ void TgriddingForm::semicolumnsplot()
 {
   if (!haveprepared) return;
   vario.model = std::max(modelCombo->currentIndex(), 0);
-  gridding::calcbins(pts, numbins, bins);
-  gridding::semiplot(PaintBox1->graph(), pts, bins, vario, numbins, countRadio->isChecked());
+  rebin();
+  gridding::semiplot(PaintBox1->graph(), *pts, bins, vario, numbins, countRadio->isChecked());
   r2Label->setText(g(gridding::sserror(bins, vario), 5));
   PaintBox1->redraw();
+}
+
+void TgriddingForm::rebin()
+{
+  // The classes take a pass over all pairs: only a new number of them does.
+  if (binned == numbins) return;
+  gridding::calcbins(*pts, numbins, bins);
+  binned = numbins;
 }
 
 void TgriddingForm::optimButtonClick()
 {
   if (!haveprepared || computing()) return;
-  gridding::calcbins(pts, numbins, bins);
+  rebin();
   gridding::Variogram best = vario;
   if (!gridding::optimize(bins, best)) return;
   vario.nugget = best.nugget;

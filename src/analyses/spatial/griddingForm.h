@@ -3,6 +3,8 @@
 // spline, multiquadric or kriging, with the semivariogram tab, the colour map, the table of grid
 // values and the cross-validation table.
 
+#include <memory>
+
 #include "analyses/spatial/gridding.h"
 #include "widgets/AnalysisForm.h"
 
@@ -34,7 +36,7 @@ public:
 
   bool processing() const { return busy(); }
   bool computed() const { return havecomputed; }
-  const gridding::Points& points() const { return pts; }
+  const gridding::Points& points() const { return *pts; }
   const gridding::Variogram& variogram() const { return vario; }
   const TarrayDD& grid() const { return grd; }
   const TarrayDD& stderrors() const { return varians; }
@@ -64,12 +66,21 @@ private:
   int method() const;
   void setedits();
   void floatedit(QLineEdit* edit, double& field, bool positive);
-  gridding::Points pts;
-  // The points of the grid shown: a new selection keeps the grid, map and tables until Compute.
-  gridding::Points drawn;
+  // The points of the selection, and those of the grid shown: a new selection keeps the grid, map
+  // and tables until Compute.
+  std::shared_ptr<const gridding::Points> pts = std::make_shared<const gridding::Points>(), drawn = pts;
+  // What a run computes, for the window to take when it is shown.
+  struct Result {
+    TarrayDD grd, varians;
+    gridding::Extent ext;
+    TarrayD jack;
+  };
   gridding::Variogram vario;
   gridding::Bins bins;
   int numbins = 10;
+  // The number of classes `bins` was made with (0: none yet); rebin makes them for numbins.
+  int binned = 0;
+  void rebin();
   TarrayDD grd, varians;
   gridding::Extent ext;
   int M = 0, N = 0;

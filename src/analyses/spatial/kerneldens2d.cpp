@@ -57,8 +57,8 @@ double kernelvalue(int kernel, double d2, double R)
   return t / (pi * R2);
 }
 
-void kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double R, int kernel, int M, int cols,
-                TarrayDD& grid, const std::function<void(int)>& rowdone)
+bool kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double R, int kernel, int M, int cols,
+                TarrayDD& grid, const std::function<bool(double)>& keepgoing)
 {
   grid.assign(static_cast<std::size_t>(M) + 1, TarrayD(static_cast<std::size_t>(cols) + 1, 0.0));
   const double R2 = R * R, norm = 1 / (pi * R2);
@@ -70,13 +70,15 @@ void kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double 
     // exp(-(dx^2 + dy^2)/2R^2) = exp(-dx^2/2R^2) exp(-dy^2/2R^2): one table of column factors and
     // one row of factors per grid row turn the sum into dot products.
     std::vector<double> ex(static_cast<std::size_t>(cols) * P), ey(P);
-    for (int i = 1; i <= cols; ++i)
+    for (int i = 1; i <= cols; ++i) {
+      if (keepgoing && !keepgoing(0)) return false;
       for (std::size_t k = 0; k < P; ++k) {
         const double dx = nodex[i] - x[k + 1];
         ex[static_cast<std::size_t>(i - 1) * P + k] = std::exp(-dx * dx / (2 * R2));
       }
+    }
     for (int r = 1; r <= M; ++r) {
-      if (r % 20 == 0 && rowdone) rowdone(r);
+      if (keepgoing && !keepgoing(static_cast<double>(r - 1) / M)) return false;
       const double ny = b.miny + (M - r) * (b.maxy - b.miny) / (M - 1);
       for (std::size_t k = 0; k < P; ++k) {
         const double dy = ny - y[k + 1];
@@ -90,7 +92,7 @@ void kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double 
         row[static_cast<std::size_t>(i)] = 0.5 * s * norm;
       }
     }
-    return;
+    return true;
   }
 
   // Compact kernels: per row only the points within R of it, in x order, and for each node the
@@ -102,7 +104,7 @@ void kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double 
   sx.reserve(P);
   sy.reserve(P);
   for (int r = 1; r <= M; ++r) {
-    if (r % 20 == 0 && rowdone) rowdone(r);
+    if (keepgoing && !keepgoing(static_cast<double>(r - 1) / M)) return false;
     const double ny = b.miny + (M - r) * (b.maxy - b.miny) / (M - 1);
     sx.clear();
     sy.clear();
@@ -132,6 +134,7 @@ void kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double 
       row[static_cast<std::size_t>(i)] = s * norm;
     }
   }
+  return true;
 }
 
 } // namespace kerneldens2d

@@ -29,8 +29,9 @@ double kernelvalue(int kernel, double d2, double R);
 
 // grid[1..M][1..cols] := the intensity at the nodes x = minx + (i - 1)(maxx - minx)/(cols - 1),
 // y = miny + (M - r)(maxy - miny)/(M - 1) (row 1 at the top); grid is resized to (M + 1) x
-// (cols + 1). R > 0, M and cols >= 2. rowdone(r) is called before every 20th row.
-void kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double R, int kernel, int M, int cols,
-                TarrayDD& grid, const std::function<void(int)>& rowdone);
+// (cols + 1). R > 0, M and cols >= 2. keepgoing(share of the rows done) is asked before every
+// row; false when it said stop (grid is then incomplete).
+bool kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double R, int kernel, int M, int cols,
+                TarrayDD& grid, const std::function<bool(double)>& keepgoing);
 
 } // namespace kerneldens2d

@@ -68,12 +68,11 @@ Tkerneldens2dForm::Tkerneldens2dForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(computeButton);
 
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
   connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (done) graphsettings(PaintBox1);
@@ -138,37 +137,24 @@ bool Tkerneldens2dForm::compute()
     dialogs().error(QStringLiteral("Invalid value for radius"));
     return false;
   }
-  R = r;
   const int M = rowNumberBox->value(), cols = columnNumberBox->value();
   const int kernel = std::max(functionCombo->currentIndex(), 0);
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
   QPointer<Tkerneldens2dForm> self(this);
-  const TarrayD x = arrx, y = arry;
+  auto x = std::make_shared<const TarrayD>(arrx), y = std::make_shared<const TarrayD>(arry);
   const int n = arrM;
   const kerneldens2d::Box b = bx;
-  const bool started = runtask([self, x, y, n, b, r, kernel, M, cols](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([self, x, y, n, b, r, kernel, M, cols](TaskContext& context) -> TaskRunner::Publisher {
     auto g = std::make_shared<TarrayDD>();
-    kerneldens2d::kerneldens(x, y, n, b, r, kernel, M, cols, *g,
-                             [&context, M](int row) { context.progress(100 * row / M); });
-    return [self, g] {
+    if (!kerneldens2d::kerneldens(*x, *y, n, b, r, kernel, M, cols, *g, context.keepgoing())) return {};
+    return [self, g, r] {
       if (!self) return;
+      self->R = r;
       self->grd = std::move(*g);
       self->done = true;
-      self->ProgressBar1->hide();
-      self->publishing = true; // still busy until the results are out
       self->columnsplot();
-      self->publishing = false;
       self->filltable();
     };
   });
-  if (!started) ProgressBar1->hide();
-  return started;
-}
-
-void Tkerneldens2dForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void Tkerneldens2dForm::filltable()
@@ -187,8 +173,7 @@ void Tkerneldens2dForm::filltable()
 
 void Tkerneldens2dForm::columnsplot()
 {
-  // While the grid is being made the options wait for it.
-  if (!done || (computing() && !publishing)) return;
+  if (!done) return;
   grcontextP gr = PaintBox1->graph();
   grclear(gr);
   gr->axes = true;

@@ -30,8 +30,6 @@ public:
   void filltable();
 
   bool processing() const { return busy(); }
-  // Blocks until a running computation has shown its results (tests).
-  void waitForResults();
   bool computed() const { return done; }
   const TarrayDD& grid() const { return grd; }
   const kerneldens2d::Box& box() const { return bx; }
@@ -66,5 +64,4 @@ private:
   double R = 0;
   TarrayDD grd;
   bool done = false;
-  bool publishing = false;
 };

@@ -9,7 +9,7 @@
 
 namespace mst {
 
-TarrayD edgelengths(const TarrayD& xin, const TarrayD& yin, int N)
+TarrayD edgelengths(const TarrayD& xin, const TarrayD& yin, int N, const std::function<bool()>& more)
 {
   TarrayD lengths;
   if (N < 2) return lengths;
@@ -36,6 +36,7 @@ TarrayD edgelengths(const TarrayD& xin, const TarrayD& yin, int N)
     best.push_back(dx * dx + dy * dy);
   }
   while (!out.empty()) {
+    if (lengths.size() % 64 == 63 && more && !more()) break;
     std::size_t at = 0;
     for (std::size_t k = 1; k < out.size(); ++k)
       if (best[k] < best[at]) at = k;
@@ -56,7 +57,7 @@ TarrayD edgelengths(const TarrayD& xin, const TarrayD& yin, int N)
 }
 
 double computemst(const TarrayD& x, const TarrayD& y, int N, int bins, double rangex, double rangey, TarrayD& m,
-                  TarrayD& d)
+                  TarrayD& d, const std::function<bool()>& more)
 {
   const double eighth = std::sqrt(rangex * rangex + rangey * rangey) / 8;
   for (int k = 1; k <= bins; ++k) {
@@ -64,7 +65,7 @@ double computemst(const TarrayD& x, const TarrayD& y, int N, int bins, double ra
     m[k] = 0;
   }
   double sum = 0;
-  for (double L : edgelengths(x, y, N)) {
+  for (double L : edgelengths(x, y, N, more)) {
     sum += L;
     const double k = bins * L / eighth + 1;
     if (k < bins + 1) m[static_cast<std::size_t>(k)] += 1;

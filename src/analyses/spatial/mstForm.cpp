@@ -9,7 +9,7 @@ TmstForm::TmstForm(QWidget* owner)
 
 csr::Statistic TmstForm::statistic(int bins, double rangex, double rangey) const
 {
-  return [bins, rangex, rangey](const TarrayD& x, const TarrayD& y, int N, TarrayD& m, TarrayD& d) {
-    return mst::computemst(x, y, N, bins, rangex, rangey, m, d);
+  return [bins, rangex, rangey](const TarrayD& x, const TarrayD& y, int N, TarrayD& m, TarrayD& d, const csr::More& more) {
+    return mst::computemst(x, y, N, bins, rangex, rangey, m, d, more);
   };
 }

@@ -104,32 +104,49 @@ void TneighbourForm::execute()
     freecolumns(fresh);
     return;
   }
+  neighbour::Result r;
+  const bool found = analyse(x, y, n, r);
+  // Points without an area leave the results shown as they are; a window without any takes them,
+  // for another area estimation to try.
+  if (!found && computed()) return freecolumns(fresh);
   holdcolumns(fresh);
   vec1 = std::move(x);
   vec2 = std::move(y);
   N = n;
-  compute();
+  if (found) showresult(std::move(r));
   show();
+}
+
+bool TneighbourForm::analyse(const TarrayD& x, const TarrayD& y, int n, neighbour::Result& r)
+{
+  if (neighbour::compute(x, y, n, std::max(areaCombo->currentIndex(), 0), std::max(edgeCombo->currentIndex(), 0), r))
+    return true;
+  dialogs().error(QStringLiteral("Zero area"));
+  return false;
 }
 
 bool TneighbourForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || N < 2) return false;
-  neighbour::Result fresh;
-  if (!neighbour::compute(vec1, vec2, N, std::max(areaCombo->currentIndex(), 0), std::max(edgeCombo->currentIndex(), 0),
-                          fresh)) {
-    dialogs().error(QStringLiteral("Zero area"));
+  if (computing() || N < 2) return false;
+  neighbour::Result r;
+  if (!analyse(vec1, vec2, N, r)) {
+    // The options name the results shown.
+    restoresettings();
     return false;
   }
-  res = std::move(fresh);
+  showresult(std::move(r));
+  return true;
+}
+
+void TneighbourForm::showresult(neighbour::Result&& r)
+{
+  res = std::move(r);
   settingbins = true;
   binsSpin->setValue(grhistbins(res.nndists));
   settingbins = false;
   HTMLText1->setReport(neighbour::report(res));
   neighbour::fillgrid(Grid1->grid(), res);
   columnsplot();
-  return true;
 }
 
 void TneighbourForm::columnsplot()

@@ -19,7 +19,8 @@ public:
 
   // The menu command: reads two columns of x and y, computes and shows the window.
   void execute();
-  // The analysis of the points read last; false when it stopped at "Zero area".
+  // The analysis of the points read last; false when it stopped at "Zero area" (the results
+  // shown stay, and so do the options they were computed with).
   bool compute();
   // The histogram in the current number of bins.
   void columnsplot();
@@ -39,6 +40,9 @@ public:
   double startbin = 0, endbin = 0;
 
 private:
+  // The analysis with the options shown; false after "Zero area".
+  bool analyse(const TarrayD& x, const TarrayD& y, int n, neighbour::Result& r);
+  void showresult(neighbour::Result&& r);
   TarrayD vec1, vec2;
   int N = 0;
   neighbour::Result res;

@@ -75,10 +75,22 @@ Circle insidecircle(const Points& pts, int ind, double R)
 Result compute(const Points& pts, double R, double alpha, bool dispersion)
 {
   Result res;
+  compute(pts, R, alpha, dispersion, res, {});
+  return res;
+}
+
+bool compute(const Points& pts, double R, double alpha, bool dispersion, Result& res,
+             const std::function<bool(double)>& keepgoing)
+{
+  res = Result();
   res.R = R;
   res.thetavec = newvector(pts.NP);
   res.alignindex = newivector(pts.NP);
   for (int i = 1; i <= pts.NP; ++i) {
+    if (keepgoing && i % 256 == 1 && !keepgoing(double(i - 1) / pts.NP)) {
+      res = Result();
+      return false;
+    }
     if (!insideboundary(pts, i, R)) continue;
     const Circle c = insidecircle(pts, i, R);
     // A point with fewer than two neighbours has no direction of its own.
@@ -90,7 +102,7 @@ Result compute(const Points& pts, double R, double alpha, bool dispersion)
       res.alignindex[res.numlines] = i;
     }
   }
-  return res;
+  return true;
 }
 
 void filltable(CellGrid& grid, const Points& pts, const Result& res)

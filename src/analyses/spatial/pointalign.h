@@ -3,6 +3,8 @@
 // its neighbours within a radius are tested for a preferred axis by the Rayleigh test on doubled
 // angles; a significant point becomes the centre of an alignment along the mean axis.
 
+#include <functional>
+
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
 
@@ -38,6 +40,10 @@ struct Result {
 // All alignments at level alpha (at most 1: a higher level would pass points that have no
 // direction); dispersion: the neighbours' mean distance must lie in (0.6 R, 0.74 R).
 Result compute(const Points& pts, double R, double alpha, bool dispersion);
+// The same into res, asking keepgoing (the share done; false to stop) every few hundred points;
+// false, with res empty, when it said stop.
+bool compute(const Points& pts, double R, double alpha, bool dispersion, Result& res,
+             const std::function<bool(double)>& keepgoing);
 
 // The table: "x", "y", "Angle" and one row per alignment, the angle in degrees in [0, 180).
 void filltable(CellGrid& grid, const Points& pts, const Result& res);

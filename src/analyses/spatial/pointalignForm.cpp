@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
 
 #include "analyses/spatial/pointpattern.h"
 #include "numerics/numbers.h"
@@ -33,12 +35,12 @@ TpointalignForm::TpointalignForm(QWidget* owner) : AnalysisForm(owner)
   side->addRow(graphsetButton);
   Grid1 = named(new ResultGrid(TabControl1), "Grid1");
   TabControl1->addTab(Grid1, QStringLiteral("Numbers"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  addstartbutton(computeButton);
 
-  connect(computeButton, &QPushButton::clicked, this, [this] {
-    compute();
-    columnsplot();
-  });
+  connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (pts.NP > 0) graphsettings(PaintBox1);
   });
@@ -50,39 +52,27 @@ void TpointalignForm::execute()
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  pointalign::Points p;
+  auto p = std::make_shared<pointalign::Points>();
   QString message;
-  if (!pointpattern::readpoints(*fresh, p.vec1, p.vec2, p.NP, message)) {
+  if (!pointpattern::readpoints(*fresh, p->vec1, p->vec2, p->NP, message)) {
     dialogs().error(message);
     freecolumns(fresh);
     return;
   }
   holdcolumns(fresh);
-  pointalign::boundingbox(p);
-  pts = std::move(p);
-  alpha = 0.1;
-  alphaEdit->setText(QString::fromStdString(formatresult(alpha, 15)));
-  autoradius = true;
-  compute();
-  columnsplot();
-  autoradius = false;
+  pointalign::boundingbox(*p);
   show();
+  // New points: the radius proposed for them and the usual level.
+  start(p, (p->xmax - p->xmin) / 10, 0.1);
 }
 
 bool TpointalignForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || pts.NP < 2) return false;
-  if (autoradius) {
-    R = (pts.xmax - pts.xmin) / 10;
-    radiusEdit->setText(QString::fromStdString(formatresult(R, 15)));
-  } else {
-    double r = 0;
-    if (!parsenumber(radiusEdit->text().toStdString(), r)) {
-      dialogs().error(QStringLiteral("Invalid value for radius"));
-      return false;
-    }
-    R = r;
+  if (computing() || pts.NP < 2) return false;
+  double r = 0;
+  if (!parsenumber(radiusEdit->text().toStdString(), r)) {
+    dialogs().error(QStringLiteral("Invalid value for radius"));
+    return false;
   }
   double a = 0;
   // Above 1 every point would pass, also those without a direction of their own.
@@ -90,18 +80,31 @@ bool TpointalignForm::compute()
     dialogs().error(QStringLiteral("Invalid value for alpha"));
     return false;
   }
-  alpha = a;
-  res = pointalign::compute(pts, R, alpha, dispersionCheck->isChecked());
-  pointalign::filltable(Grid1->grid(), pts, res);
-  return true;
+  return start(std::make_shared<pointalign::Points>(pts), r, a);
+}
+
+bool TpointalignForm::start(std::shared_ptr<pointalign::Points> p, double radius, double level)
+{
+  QPointer<TpointalignForm> self(this);
+  const bool dispersion = dispersionCheck->isChecked();
+  return runtask([self, p, radius, level, dispersion](TaskContext& context) -> TaskRunner::Publisher {
+    auto r = std::make_shared<pointalign::Result>();
+    if (!pointalign::compute(*p, radius, level, dispersion, *r, context.keepgoing())) return {};
+    return [self, p, r, radius, level] {
+      if (!self) return;
+      self->pts = std::move(*p);
+      self->res = std::move(*r);
+      self->radiusEdit->setText(QString::fromStdString(formatresult(radius, 15)));
+      self->alphaEdit->setText(QString::fromStdString(formatresult(level, 15)));
+      pointalign::filltable(self->Grid1->grid(), self->pts, self->res);
+      self->columnsplot();
+    };
+  });
 }
 
 void TpointalignForm::columnsplot()
 {
   if (pts.NP < 2) return;
-  // The alignments found last, drawn with the radius now in force.
-  pointalign::Result shown = res;
-  shown.R = R;
-  pointalign::plot(PaintBox1->graph(), pts, shown);
+  pointalign::plot(PaintBox1->graph(), pts, res);
   PaintBox1->redraw();
 }

@@ -2,6 +2,8 @@
 // The point-alignment window: segments through the points whose neighbours within a radius lie
 // along a common axis, over the points (tab "Plot"), and their table (tab "Numbers").
 
+#include <memory>
+
 #include "analyses/spatial/pointalign.h"
 #include "widgets/AnalysisForm.h"
 
@@ -18,8 +20,8 @@ public:
 
   // The menu command: reads x and y, proposes the radius, computes and shows the window.
   void execute();
-  // The search with the radius, alpha and filter of the controls; false when a value was
-  // refused (the alignments found last stay).
+  // The search with the radius, alpha and filter of the controls, in the window's task; false
+  // when a value was refused (the alignments found last stay).
   bool compute();
   void columnsplot();
 
@@ -35,8 +37,8 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  // The search on points p; its results bring the radius and level into the edits.
+  bool start(std::shared_ptr<pointalign::Points> p, double radius, double level);
   pointalign::Points pts;
   pointalign::Result res;
-  bool autoradius = false;
-  double R = 0, alpha = 0.1;
 };

@@ -41,8 +41,8 @@ double outsideangle(double c, double left, double right, double bottom, double t
 
 } // namespace
 
-void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& K, const TarrayD& d, int N, double A,
-                   const csr::Box& b)
+bool computeripley(const TarrayD& x, const TarrayD& y, TarrayD& K, const TarrayD& d, int N, double A,
+                   const csr::Box& b, const csr::More& more)
 {
   const int bins = static_cast<int>(d.size()) - 1;
   const double dmax = d[bins];
@@ -64,6 +64,7 @@ void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& K, const TarrayD
   };
   const double dmax2 = dmax * dmax;
   for (int i = 1; i < N; ++i) {
+    if (i % 64 == 0 && more && !more()) return false;
     const double xi = x[i], yi = y[i];
     const Sides& si = sides[static_cast<std::size_t>(i)];
     for (int j = i + 1; j <= N; ++j) {
@@ -85,6 +86,7 @@ void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& K, const TarrayD
     running += add[static_cast<std::size_t>(k)];
     K[k] = running * scale;
   }
+  return true;
 }
 
 bool simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e, const csr::KeepGoing& keepgoing)
@@ -94,9 +96,9 @@ bool simulate(const csr::Box& b, int N, double A, const TarrayD& d, Envelope& e,
   std::vector<double> all(static_cast<std::size_t>(simulations) * nb); // distance-major
   if (!csr::simulatepatterns(
           b, N, simulations,
-          [&](int s, const TarrayD& xs, const TarrayD& ys) {
+          [&](int s, const TarrayD& xs, const TarrayD& ys, const csr::More& more) {
             TarrayD K(nb + 1);
-            computeripley(xs, ys, K, d, N, A, b);
+            if (!computeripley(xs, ys, K, d, N, A, b, more)) return;
             for (std::size_t k = 0; k < nb; ++k) all[k * simulations + static_cast<std::size_t>(s - 1)] = K[k + 1];
           },
           keepgoing))

@@ -114,7 +114,8 @@ bool TripleyForm::start(std::shared_ptr<const Pattern> p, double area)
   return runtask([self, p, area](TaskContext& context) -> TaskRunner::Publisher {
     auto d = std::make_shared<TarrayD>(ripley::distances(p->box));
     auto K = std::make_shared<TarrayD>(static_cast<std::size_t>(ripley::BINS) + 1, 0.0);
-    ripley::computeripley(p->x, p->y, *K, *d, p->N, area, p->box);
+    if (!ripley::computeripley(p->x, p->y, *K, *d, p->N, area, p->box, [&context] { return !context.cancelled(); }))
+      return {};
     auto e = std::make_shared<ripley::Envelope>();
     if (!ripley::simulate(p->box, p->N, area, *d, *e, context.keepgoing())) return {};
     return [self, p, area, d, K, e] {

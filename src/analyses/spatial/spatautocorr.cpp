@@ -25,7 +25,7 @@ double unitof(const TarrayD& v, int n, const TarrayD* w = nullptr)
 
 } // namespace
 
-bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
+bool gather(const TarrayDD& arr, int numrows, Points& pts, QString& message)
 {
   pts = Points();
   pts.vecx = TarrayD(1);
@@ -74,12 +74,21 @@ bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
   }
   pts.denom = s2 / n;
   pts.b2 = n * s4 / (s2 * s2);
+  return true;
+}
+
+bool extent(Points& pts, QString& message, const KeepGoing& keepgoing)
+{
+  const int n = pts.n;
   double big = 0;
-  for (int p = 1; p <= n; ++p)
+  for (int p = 1; p <= n; ++p) {
+    // Row p takes n - p pairs: the share done is that of the triangle above it.
+    if (keepgoing && p % 64 == 1 && !keepgoing(1 - double(n - p + 1) * (n - p + 1) / (double(n) * n))) return false;
     for (int l = p + 1; l <= n; ++l) {
       const double dx = pts.vecx[p] - pts.vecx[l], dy = pts.vecy[p] - pts.vecy[l];
       big = std::max(big, dx * dx + dy * dy);
     }
+  }
   pts.maxs = std::sqrt(big);
   pts.maxx = pts.maxs * pts.unit;
   if (!std::isfinite(pts.maxx)) {
@@ -89,9 +98,21 @@ bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
   return true;
 }
 
+bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message)
+{
+  return gather(arr, numrows, pts, message) && extent(pts, message);
+}
+
 Bins calcbins(const Points& pts, int numbins)
 {
   Bins b;
+  calcbins(pts, numbins, b, {});
+  return b;
+}
+
+bool calcbins(const Points& pts, int numbins, Bins& b, const KeepGoing& keepgoing)
+{
+  b = Bins();
   const int m = b.numbins = std::max(numbins, 1);
   b.binNvec = newvector(m);
   b.bindvec = newvector(m);
@@ -109,6 +130,10 @@ Bins calcbins(const Points& pts, int numbins)
   if (w > 0) {
     const double inv = 1 / w;
     for (int p = 1; p <= n; ++p) {
+      if (keepgoing && p % 64 == 1 && !keepgoing(double(p - 1) / n)) {
+        b = Bins();
+        return false;
+      }
       const double xp = pts.vecx[p], yp = pts.vecy[p], zp = pts.vecz[p];
       for (int l = 1; l <= n; ++l) {
         if (l == p) continue;
@@ -161,7 +186,7 @@ Bins calcbins(const Points& pts, int numbins)
     const double bb = 4 * (nn - sqn) < S0 && S0 <= 4 * (2 * nn - 3 * sqn + 1) ? std::sqrt(0.5) : 1.0;
     b.bincrit[i] = std::min(1.6452 * std::sqrt(V) - bb / (nn - 1), 1.0);
   }
-  return b;
+  return true;
 }
 
 void fillgrid(CellGrid& grid, const Bins& b)

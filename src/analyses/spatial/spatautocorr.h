@@ -4,6 +4,7 @@
 // randomisation assumption.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -23,10 +24,18 @@ struct Points {
   double maxs = 0;           // the same in units of `unit`
 };
 
+// Asked with the share of the work done; false to stop. An empty one never stops.
+using KeepGoing = std::function<bool(double)>;
+
 // The complete points (x, y and z present) of columns 1..3 of arr, centred and summarised.
 // False with the message for the user when Moran's I has no value: fewer than four points, all
 // z equal, a value that is not finite, or distances beyond the largest number.
 bool prepare(const TarrayDD& arr, int numrows, Points& pts, QString& message);
+// prepare in its two steps: gather reads and summarises the points (at once), extent finds the
+// largest distance between two of them (a pass over all pairs; false, with no message, when
+// keepgoing said stop).
+bool gather(const TarrayDD& arr, int numrows, Points& pts, QString& message);
+bool extent(Points& pts, QString& message, const KeepGoing& keepgoing = {});
 
 struct Bins {
   int numbins = 0;
@@ -39,6 +48,8 @@ struct Bins {
 // The classes of width maxx / numbins (numbins below 1 counts as 1): class i holds the pairs with
 // (i - 1.5) w <= d < (i - 0.5) w.
 Bins calcbins(const Points& pts, int numbins);
+// The same into b, asking keepgoing between rows of pairs; false, with b empty, when it said stop.
+bool calcbins(const Points& pts, int numbins, Bins& b, const KeepGoing& keepgoing);
 
 // "Lag class", "Average dist.", "Moran I", "p<0.05 critical": empty cells for a class without
 // pairs, "not computable" for a critical value whose variance is not positive.

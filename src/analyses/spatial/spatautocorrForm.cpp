@@ -5,9 +5,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <memory>
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -43,7 +45,9 @@ TspatautocorrForm::TspatautocorrForm(QWidget* owner) : AnalysisForm(owner)
   side->addRow(graphsetButton);
   Grid1 = named(new ResultGrid(TabControl1), "Grid1");
   TabControl1->addTab(Grid1, QStringLiteral("Numbers"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 
   connect(Edit1, &QLineEdit::editingFinished, this, [this] {
     calcbins();
@@ -71,33 +75,62 @@ void TspatautocorrForm::execute()
     freearray(fresh);
     return;
   }
-  spatautocorr::Points p;
+  auto p = std::make_shared<spatautocorr::Points>();
   QString message;
-  if (!spatautocorr::prepare(fresh->arr, fresh->numrows, p, message)) {
+  if (!spatautocorr::gather(fresh->arr, fresh->numrows, *p, message)) {
     dialogs().error(message);
     freearray(fresh);
     return;
   }
+  int k = 0;
+  if (!classes(k)) return freearray(fresh);
   holdarray(fresh);
-  pts = std::move(p);
-  bns = spatautocorr::Bins();
-  calcbins();
   show();
+  start(p, k, true);
+}
+
+bool TspatautocorrForm::classes(int& k)
+{
+  if (!strtoint(Edit1->text(), k)) return false;
+  if (k > maxbins) {
+    dialogs().error(QStringLiteral("Invalid number of bins"));
+    return false;
+  }
+  return true;
 }
 
 void TspatautocorrForm::calcbins()
 {
-  RunGuard guard(this);
-  if (!guard || pts.n == 0) return;
+  if (computing() || pts.n == 0) return;
   int k = 0;
-  if (!strtoint(Edit1->text(), k)) return;
-  if (k > maxbins) {
-    dialogs().error(QStringLiteral("Invalid number of bins"));
-    return;
-  }
-  bns = spatautocorr::calcbins(pts, k);
-  columnsplot();
-  fillgrid();
+  if (!classes(k)) return;
+  start(std::make_shared<spatautocorr::Points>(pts), k, false);
+}
+
+void TspatautocorrForm::start(std::shared_ptr<spatautocorr::Points> p, int k, bool fresh)
+{
+  QPointer<TspatautocorrForm> self(this);
+  runtask([self, p, k, fresh](TaskContext& context) -> TaskRunner::Publisher {
+    // The largest distance of new points takes about a third of the time of the classes.
+    const double share = fresh ? 0.25 : 0;
+    if (fresh) {
+      QString message;
+      const auto keepgoing = context.keepgoing();
+      const bool found = spatautocorr::extent(*p, message, [&](double f) { return keepgoing(share * f); });
+      if (context.cancelled()) return {};
+      if (!found) return context.refuse(message);
+    }
+    auto b = std::make_shared<spatautocorr::Bins>();
+    const auto keepgoing = context.keepgoing();
+    if (!spatautocorr::calcbins(*p, k, *b, [&](double f) { return keepgoing(share + (1 - share) * f); })) return {};
+    return [self, p, b] {
+      if (!self) return;
+      self->pts = std::move(*p);
+      self->bns = std::move(*b);
+      self->columnsplot();
+      self->fillgrid();
+    };
+  });
 }
 
 void TspatautocorrForm::columnsplot()

@@ -2,6 +2,8 @@
 // The spatial autocorrelation window: Moran's I correlogram of z over distance classes with the
 // pair counts and 5 % critical values, as a plot (tab "Plot") and a table (tab "Numbers").
 
+#include <memory>
+
 #include "analyses/spatial/spatautocorr.h"
 #include "widgets/AnalysisForm.h"
 
@@ -19,8 +21,8 @@ public:
 
   // The menu command: reads x, y and z, computes with the classes of "Bins:" and shows the window.
   void execute();
-  // A new "Bins:" text: classes, plot and table anew; a text that is no integer is reported and
-  // changes nothing.
+  // A new "Bins:" text: classes, plot and table anew in the window's task; a text that is no
+  // integer is reported and changes nothing.
   void calcbins();
   void columnsplot();
   void fillgrid();
@@ -38,6 +40,10 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  // The classes of "Bins:" (false after a message, or for a text that is no integer).
+  bool classes(int& k);
+  // The run on points p with k classes; fresh points need their largest distance first.
+  void start(std::shared_ptr<spatautocorr::Points> p, int k, bool fresh);
   spatautocorr::Points pts;
   spatautocorr::Bins bns;
 };

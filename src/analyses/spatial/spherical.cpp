@@ -144,8 +144,15 @@ QString meantext(const Result& r)
 
 QString num4(double x) { return QString::fromStdString(formatresult(x, 4, numberSettings().decimalSeparator, 2)); }
 
+bool density(const Result& r, int smooth, int proj, Density& d, const std::function<bool(double)>& keepgoing)
+{
+  d.smooth = smooth;
+  d.proj = proj;
+  return stereonet::GridKamb(r.data, kambsigma, smooth, proj, gridnodes, d.grid, d.zmin, d.zmax, keepgoing);
+}
+
 void draw(grcontextP g, const Result& r, const DrawOptions& o, const QStringList& names, const QStringList& symbols,
-          const TarrayCol& colors)
+          const TarrayCol& colors, const Density* d)
 {
   const double R = netradius;
   stereonet::DrawNetFrame(g, R);
@@ -197,9 +204,11 @@ void draw(grcontextP g, const Result& r, const DrawOptions& o, const QStringList
   }
 
   if ((o.contours || o.map) && r.n > 0) {
-    stereonet::Grid grid;
-    double zmin, zmax;
-    stereonet::GridKamb(r.data, kambsigma, o.smooth, o.proj, gridnodes, grid, zmin, zmax);
+    Density made;
+    if (!d) density(r, o.smooth, o.proj, made);
+    const Density& used = d ? *d : made;
+    const stereonet::Grid& grid = used.grid;
+    const double zmin = used.zmin, zmax = used.zmax;
     if (o.map) stereonet::mapGrid(g, grid, R);
     g->colorscalemin = zmin;
     g->colorscalemax = zmax;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "analyses/spatial/stereonet.h"
 #include "graphics/grcontext.h"
@@ -44,9 +45,21 @@ struct DrawOptions {
 inline constexpr double netradius = 90, kambsigma = 3, contourminimum = 2, contourinterval = 2;
 inline constexpr int gridnodes = 70;
 
+// The Kamb density of r's directions behind the contours and the density map, for one smoothing
+// and projection. It takes a pass over the data for each of gridnodes^2 nodes; keepgoing (the
+// share done; false to stop) is asked before every row of nodes, and false is returned when it
+// said stop.
+struct Density {
+  stereonet::Grid grid;
+  double zmin = 0, zmax = 0;
+  int smooth = 0, proj = 0;
+};
+bool density(const Result& r, int smooth, int proj, Density& d, const std::function<bool(double)>& keepgoing = {});
+
 // The whole net of r into the cleared graph g, viewport included. Row attributes are indexed by
-// the datum's position k (1-based): names[k - 1], symbols[k - 1], colors[k].
+// the datum's position k (1-based): names[k - 1], symbols[k - 1], colors[k]. Contours and the map
+// come from d when it is given (of o's smoothing and projection), else from a density made here.
 void draw(grcontextP g, const Result& r, const DrawOptions& o, const QStringList& names, const QStringList& symbols,
-          const TarrayCol& colors);
+          const TarrayCol& colors, const Density* d = nullptr);
 
 } // namespace spherical

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <memory>
 
 #include "analyses/spatial/circcorr.h"
 #include "widgets/GraphView.h"
@@ -78,9 +80,11 @@ TsphericalForm::TsphericalForm(QWidget* owner) : AnalysisForm(owner)
   graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
   bottom->addWidget(graphsetButton);
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
-    if (nData > 0) graphsettings(PaintBox1);
+    if (sample) graphsettings(PaintBox1);
   });
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/spherical.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   bottom->addStretch(1);
 
   grcontextP g = PaintBox1->graph();
@@ -97,29 +101,62 @@ void TsphericalForm::execute()
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  TarrayD a, b;
-  TarrayI rows;
-  int n = 0;
+  auto data = std::make_shared<Sample>();
   QString message;
-  if (!circcorr::readpairs(*fresh, a, b, n, message, &rows)) {
+  if (!circcorr::readpairs(*fresh, data->vec1, data->vec2, data->n, message, &data->orgind)) {
     dialogs().error(message);
     freecolumns(fresh);
     return;
   }
+  // Each datum keeps the attributes of its own sheet row.
+  rowattributesof(*fresh, data->orgind, data->names, data->symbols, data->colors);
   holdcolumns(fresh);
-  vec1 = std::move(a);
-  vec2 = std::move(b);
-  orgind = std::move(rows);
-  nData = n;
-  columnsplot();
   show();
+  start(data);
 }
 
 void TsphericalForm::columnsplot()
 {
-  RunGuard guard(this);
-  if (!guard || nData < 2 || !columns || columns->columnlist.empty()) return;
-  res = spherical::compute(vec1, vec2, nData, static_cast<spherical::Format>(std::max(formatCombo->currentIndex(), 0)));
+  if (computing() || !sample) return;
+  start(sample);
+}
+
+void TsphericalForm::start(std::shared_ptr<const Sample> data)
+{
+  const auto format = static_cast<spherical::Format>(std::max(formatCombo->currentIndex(), 0));
+  const spherical::DrawOptions o = options();
+  // The density takes a pass over the data for every node of its grid: it is made in the task, and
+  // kept for the options that only change how the net is drawn.
+  const bool keptdensity =
+      data == densitysample && format == densityformat && o.smooth == dens.smooth && o.proj == dens.proj;
+  if (!(o.contours || o.map) || keptdensity) {
+    const bool fresh = data != sample || format != resformat;
+    sample = data;
+    if (fresh) {
+      res = spherical::compute(sample->vec1, sample->vec2, sample->n, format);
+      resformat = format;
+    }
+    redraw();
+    return;
+  }
+  QPointer<TsphericalForm> self(this);
+  runtask([self, data, format, o](TaskContext& context) -> TaskRunner::Publisher {
+    auto r = std::make_shared<spherical::Result>(spherical::compute(data->vec1, data->vec2, data->n, format));
+    auto d = std::make_shared<spherical::Density>();
+    if (!spherical::density(*r, o.smooth, o.proj, *d, context.keepgoing())) return {};
+    return [self, data, format, r, d] {
+      if (!self) return;
+      self->sample = self->densitysample = data;
+      self->res = std::move(*r);
+      self->resformat = self->densityformat = format;
+      self->dens = std::move(*d);
+      self->redraw();
+    };
+  });
+}
+
+spherical::DrawOptions TsphericalForm::options() const
+{
   spherical::DrawOptions o;
   o.proj = projectCombo->currentIndex() + 1;
   o.smooth = smoothCombo->currentIndex() + 1;
@@ -128,13 +165,15 @@ void TsphericalForm::columnsplot()
   o.map = mapCheck->isChecked();
   o.mean = meanCheck->isChecked();
   o.planes = planeCheck->isChecked();
-  // Each datum keeps the attributes of its own sheet row.
-  QStringList names, symbols;
-  TarrayCol colors;
-  rowattributesof(*columns, orgind, names, symbols, colors);
+  return o;
+}
+
+void TsphericalForm::redraw()
+{
+  const spherical::DrawOptions o = options();
   grcontextP g = PaintBox1->graph();
   grclear(g);
-  spherical::draw(g, res, o, names, symbols, colors);
+  spherical::draw(g, res, o, sample->names, sample->symbols, sample->colors, (o.contours || o.map) ? &dens : nullptr);
   PaintBox1->redraw();
   meanLabel->setText(spherical::meantext(res));
   sLabel->setText(spherical::num4(res.S));

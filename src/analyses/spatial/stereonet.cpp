@@ -50,8 +50,8 @@ void DrawNetFrame(grcontextP grc, double radius)
   graddline(grc, 0, -radius, 0, -radius - 3, 1, black, TStrokeDash::Solid, -1);
 }
 
-void GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int proj, int nGrid, Grid& grid,
-              double& zMin, double& zMax)
+bool GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int proj, int nGrid, Grid& grid,
+              double& zMin, double& zMax, const std::function<bool(double)>& keepgoing)
 {
   const double n = static_cast<double>(data.size());
   const double A = sigma * sigma / (n + sigma * sigma);
@@ -71,6 +71,7 @@ void GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int 
   zMax = -zMin;
   const double step = nGrid > 1 ? 2.0 / (nGrid - 1) : 0;
   for (int i = 0; i < nGrid; ++i) {
+    if (keepgoing && !keepgoing(double(i) / nGrid)) return false;
     for (int j = 0; j < nGrid; ++j) {
       double u0, u1, u2;
       SphereBProject(-1 + i * step, -1 + j * step, proj, u0, u1, u2);
@@ -87,6 +88,7 @@ void GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int 
     }
   }
   if (!(zMin <= zMax)) zMin = zMax = 0;
+  return true;
 }
 
 void mapGrid(grcontextP grc, const Grid& grid, double radius)

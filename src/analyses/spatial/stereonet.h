@@ -4,6 +4,7 @@
 // of the net, and its colour map and contour lines clipped to the net's circle.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "graphics/grcontext.h"
@@ -27,8 +28,10 @@ void SphereBProject(double x, double y, int proj, double& dc0, double& dc1, doub
 void DrawNetFrame(grcontextP grc, double radius);
 
 // The Kamb density of the axial data in standard deviations of the count on nGrid x nGrid nodes.
-void GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int proj, int nGrid, Grid& grid,
-              double& zMin, double& zMax);
+// keepgoing (the share done; false to stop) is asked before every row of nodes; false, with the
+// grid unfinished, when it said stop.
+bool GridKamb(const std::vector<Direction>& data, double sigma, int smooth, int proj, int nGrid, Grid& grid,
+              double& zMin, double& zMax, const std::function<bool(double)>& keepgoing = {});
 // The grid as a colour map over the net of the given radius, clipped to its circle (layer 0).
 void mapGrid(grcontextP grc, const Grid& grid, double radius);
 

@@ -507,7 +507,7 @@ bool NABR(const Problem& p, const TarrayI& perm, int current, TarrayI& newperm, 
   return false;
 }
 
-void ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T, Run& run, const Progress& progress)
+bool ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T, Run& run, const KeepGoing& keepgoing)
 {
   double cur = FNABR(p, perm);
   run.best = cur;
@@ -520,8 +520,8 @@ void ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T
   int current = violations(p, perm);
   TarrayI trial;
   for (int s = 1; s <= steps; ++s) {
-    if (s % 10 == 0 && progress) progress(s, T, run.best, false);
     for (int k = 0; k < trials; ++k) {
+      if (k % 10 == 0 && keepgoing && !keepgoing((s - 1 + static_cast<double>(k) / trials) / steps)) return false;
       if (!NABR(p, perm, current, trial)) {
         run.stuck = true;
         break;
@@ -541,7 +541,6 @@ void ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T
     }
     if (run.stuck) break;
     T *= R;
-    if (s % 10 == 0 && progress) progress(s, T, run.best, true);
     run.Thistory[ix(s)] = T;
     run.Phistory[ix(s)] = run.best;
     run.stepsdone = s;
@@ -552,9 +551,10 @@ void ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T
     run.Thistory.resize(ix(run.stepsdone) + 1);
     run.Phistory.resize(ix(run.stepsdone) + 1);
   }
+  return true;
 }
 
-void simana(Problem& p, const Options& o, Run& run, const Progress& progress, bool randomstart)
+bool simana(Problem& p, const Options& o, Run& run, const KeepGoing& keepgoing, bool randomstart)
 {
   TarrayI perm;
   START(p, 1, 1, perm);
@@ -562,13 +562,15 @@ void simana(Problem& p, const Options& o, Run& run, const Progress& progress, bo
     int current = violations(p, perm);
     TarrayI next;
     for (int i = 0; i < 10 * p.NOBS; ++i) {
+      if (i % 10 == 0 && keepgoing && !keepgoing(0)) return false;
       if (!NABR(p, perm, current, next)) break;
       std::swap(perm, next);
       current = 0;
     }
   }
-  ANNEAL(p, perm, o.steps, o.trials, o.R, o.T, run, progress);
+  if (!ANNEAL(p, perm, o.steps, o.trials, o.R, o.T, run, keepgoing)) return false;
   run.best = FNABR(p, run.BSTPRM);
+  return true;
 }
 
 void fillrangegrid(CellGrid& g, const Problem& p, const Run& run, const QStringList& colnames)

@@ -82,13 +82,14 @@ struct Run {
   bool stuck = false;       // no neighbour could be drawn: the run ended early
   int stepsdone = 0;
 };
-// Called every tenth cooling step before its trials (showbest false) and after its cooling
-// (true), with the step, the temperature and the best penalty.
-using Progress = std::function<void(int step, double T, double best, bool showbest)>;
-void ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T, Run& run, const Progress& progress = {});
+// Asked with the share of the cooling steps done before every cooling step and every tenth trial
+// (and every tenth move of a random start); false to stop. An empty one never stops.
+using KeepGoing = std::function<bool(double)>;
+// False when keepgoing said stop (run is then unfinished).
+bool ANNEAL(Problem& p, TarrayI& perm, int steps, int trials, double R, double T, Run& run, const KeepGoing& keepgoing = {});
 // One whole run on the problem: start from the first section (taken on a random walk of allowed
-// moves first for a random start), anneal, score the best sequence.
-void simana(Problem& p, const Options& o, Run& run, const Progress& progress = {}, bool randomstart = false);
+// moves first for a random start), anneal, score the best sequence. False when stopped.
+bool simana(Problem& p, const Options& o, Run& run, const KeepGoing& keepgoing = {}, bool randomstart = false);
 
 // Results.
 void fillrangegrid(CellGrid& g, const Problem& p, const Run& run, const QStringList& colnames);

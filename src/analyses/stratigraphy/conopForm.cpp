@@ -1,18 +1,20 @@
 #include "analyses/stratigraphy/conopForm.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <memory>
 
+#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -66,10 +68,10 @@ TconopForm::TconopForm(QWidget* owner) : AnalysisForm(owner)
   status->addWidget(new QLabel(QStringLiteral("Penalty:"), control), 1, 0);
   penaltyLabel = named(new QLabel(QStringLiteral("-"), control), "penaltyLabel");
   status->addWidget(penaltyLabel, 1, 1);
-  ProgressBar1 = named(new QProgressBar(control), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->hide();
-  box->addWidget(ProgressBar1);
+  auto* busyrow = new QHBoxLayout;
+  box->addLayout(busyrow);
+  ProgressBar1 = addbusyindicator(busyrow, QStringLiteral("ProgressBar1"));
+  busyrow->addStretch(1);
   box->addStretch(1);
   PageControl1->addTab(control, QStringLiteral("Control"));
 
@@ -162,41 +164,36 @@ conop::Options TconopForm::readoptions()
 
 void TconopForm::goButtonClick()
 {
-  if (!arr) return;
-  RunGuard guard(this);
-  if (!guard) return;
-  BusyScope busy(this);
+  if (!arr || computing()) return;
   const conop::Options o = readoptions();
-  conop::Problem fresh;
-  conop::build(fresh, arr->arr, arr->numrows, arr->numcolumns);
-  const QStringList freshnames = arr->colnames;
-  conop::Run run;
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
+  const bool randomstart = randomRadio->isChecked();
+  // The run reads its own copy of the selection; the window takes the problem, the run and the
+  // names when they are shown.
+  auto data = std::make_shared<const Tmyarray>(*arr);
   QPointer<TconopForm> self(this);
-  const int steps = o.steps;
-  auto progress = [self, steps](int s, double T, double best, bool showbest) {
-    if (!self) return;
-    if (showbest) {
-      self->penaltyLabel->setText(general(best, 5) + QStringLiteral("   "));
-    } else {
-      self->ProgressBar1->setValue(static_cast<int>(static_cast<double>(s) / steps * 100));
-      self->tempLabel->setText(general(T, 4) + QStringLiteral("       "));
-    }
-    QApplication::processEvents();
-  };
-  conop::simana(fresh, o, run, progress, randomRadio->isChecked());
-  ProgressBar1->hide();
-  if (run.stuck)
-    dialogs().error(QStringLiteral("No move keeps the ranges and the coexistences: the run stopped after %1 cooling steps")
-                        .arg(run.stepsdone));
-  prob = std::move(fresh);
-  last = std::move(run);
-  names = freshnames;
-  done = true;
-  optimplot();
-  fillrangegrid();
-  sectionsplot();
+  runtask([self, data, o, randomstart](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<conop::Problem>();
+    conop::build(*fresh, data->arr, data->numrows, data->numcolumns);
+    auto run = std::make_shared<conop::Run>();
+    if (!conop::simana(*fresh, o, *run, context.keepgoing(), randomstart)) return {};
+    if (run->stuck)
+      librarymessage(QStringLiteral("No move keeps the ranges and the coexistences: the run stopped after %1 cooling steps")
+                         .arg(run->stepsdone)
+                         .toStdString());
+    return [self, data, fresh, run] {
+      if (!self) return;
+      self->prob = std::move(*fresh);
+      self->last = std::move(*run);
+      self->names = data->colnames;
+      self->done = true;
+      const double T = self->last.Thistory.size() > 1 ? self->last.Thistory.back() : 0;
+      self->tempLabel->setText(self->last.stepsdone > 0 ? general(T, 4) + QStringLiteral("       ") : QStringLiteral("-"));
+      self->penaltyLabel->setText(general(self->last.best, 5) + QStringLiteral("   "));
+      self->optimplot();
+      self->fillrangegrid();
+      self->sectionsplot();
+    };
+  });
 }
 
 void TconopForm::optimplot()

@@ -53,11 +53,13 @@ void chooseevents(const Data& d, int kc, Ranking& r)
   }
 }
 
-TarrayDD superpositions(const TarrayDD& events, int M, int N, const TarrayD& order, int threshold)
+TarrayDD superpositions(const TarrayDD& events, int M, int N, const TarrayD& order, int threshold,
+                        const KeepGoing& keepgoing)
 {
   TarrayDD s = newmatrix(N, N);
   std::vector<double> level(ix(N) + 1);
   for (int g = 1; g <= M; ++g) {
+    if (keepgoing && !keepgoing(double(g - 1) / M)) return {};
     const TarrayD& row = events[ix(g)];
     for (int i = 1; i <= N; ++i) level[ix(i)] = row[ix(static_cast<int>(order[ix(i)]))];
     for (int i = 1; i <= N; ++i) {
@@ -80,11 +82,12 @@ TarrayDD superpositions(const TarrayDD& events, int M, int N, const TarrayD& ord
   return s;
 }
 
-void compute_s(Ranking& r, int M, int mc1)
+bool compute_s(Ranking& r, int M, int mc1, const KeepGoing& keepgoing)
 {
   TarrayD identity = newvector(r.N);
   for (int i = 1; i <= r.N; ++i) identity[ix(i)] = i;
-  r.s = superpositions(r.events, M, r.N, identity, mc1);
+  r.s = superpositions(r.events, M, r.N, identity, mc1, keepgoing);
+  return !r.s.empty();
 }
 
 void presort(Ranking& r)
@@ -157,7 +160,7 @@ void CYCLE(int ICORT, int ICYC, const TarrayD& WVEC, int& IA, TarrayD& A, Tarray
   s2[ix(l)][ix(u)] = 0;
 }
 
-void haymethod(Ranking& r, double tol)
+bool haymethod(Ranking& r, double tol, const KeepGoing& keepgoing)
 {
   const int N = r.N;
   TarrayD WVEC = newvector(10);
@@ -185,6 +188,7 @@ void haymethod(Ranking& r, double tol)
           break;
         }
       if (k == 0) break;
+      if (keepgoing && counter % 256 == 0 && !keepgoing(double(j - 1) / N)) return false;
       exchange(r, j, k);
       for (int w = 1; w < 10; ++w) WVEC[ix(w)] = WVEC[ix(w + 1)];
       WVEC[10] = r.rank[ix(j)];
@@ -206,6 +210,7 @@ void haymethod(Ranking& r, double tol)
   CYCLE(1, 0, WVEC, IA, A, B, CC, r.rank, r.s2, N);
   r.exchanges = counter;
   r.cycles = (IA - 1) / 2;
+  return true;
 }
 
 void computeranges(Ranking& r)

@@ -8,6 +8,7 @@
 // absent there, and a missing cell (2147483647) counts as present above every real level.
 
 #include <QStringList>
+#include <functional>
 
 #include "numerics/types.h"
 
@@ -43,13 +44,19 @@ inline constexpr int maxlinkslots = 3000;   // 1,500 broken cycles
 
 // Kept events: the columns present (not 0) in at least kc wells.
 void chooseevents(const Data& d, int kc, Ranking& r);
-// Superposition frequencies of r.events with the pair threshold mc1.
-void compute_s(Ranking& r, int M, int mc1);
+// Asked with the share of a step done; false to stop. An empty one never stops. The steps that
+// take it return false, unfinished, when it said stop.
+using KeepGoing = std::function<bool(double)>;
+
+// Superposition frequencies of r.events with the pair threshold mc1 (keepgoing asked per well).
+bool compute_s(Ranking& r, int M, int mc1, const KeepGoing& keepgoing = {});
 // The frequencies of the events taken in the given order (1..N entries, event numbers), pairs in
-// fewer than `threshold` common wells cleared.
-TarrayDD superpositions(const TarrayDD& events, int M, int N, const TarrayD& order, int threshold);
+// fewer than `threshold` common wells cleared; empty when keepgoing, asked per well, said stop.
+TarrayDD superpositions(const TarrayDD& events, int M, int N, const TarrayD& order, int threshold,
+                        const KeepGoing& keepgoing = {});
 void presort(Ranking& r);
-void haymethod(Ranking& r, double tol);
+// keepgoing is asked every 256 exchanges.
+bool haymethod(Ranking& r, double tol, const KeepGoing& keepgoing = {});
 // Breaks the cycle WVEC[1..ICYC] at its weakest link (ICORT = 0) or restores every broken link
 // (ICORT = 1). Links are stored by event, since rows and columns of s2 move with their events.
 void CYCLE(int ICORT, int ICYC, const TarrayD& WVEC, int& IA, TarrayD& A, TarrayD& B, TarrayD& CC, const TarrayD& IPOS,

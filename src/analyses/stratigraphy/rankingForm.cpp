@@ -6,10 +6,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <memory>
 
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
@@ -121,7 +123,9 @@ TrankingForm::TrankingForm(QWidget* owner) : AnalysisForm(owner)
   side4->addStretch(1);
   PaintBox4 = addgraphpage(TabControl1, QStringLiteral("Variance"), "PaintBox4", graphsize, side4);
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 
   connect(goButton, &QPushButton::clicked, this, &TrankingForm::goButtonClick);
   const std::pair<QPushButton*, GraphView*> settings[] = {
@@ -161,9 +165,7 @@ int TrankingForm::threshold(QLineEdit* edit, const QString& message)
 
 void TrankingForm::goButtonClick()
 {
-  if (!arr) return;
-  RunGuard guard(this);
-  if (!guard) return;
+  if (!arr || computing()) return;
   const int kc = threshold(Edit1, QStringLiteral("Invalid well threshold, using 1"));
   const int mc1 = threshold(Edit3, QStringLiteral("Invalid pair threshold, using 1"));
   const int mc2 = threshold(Edit4, QStringLiteral("Invalid scaling pair threshold, using 1"));
@@ -174,23 +176,39 @@ void TrankingForm::goButtonClick()
     tol = 0;
   }
 
-  rasc::Data d;
-  d.M = arr->numrows;
-  d.numcolumns = arr->numcolumns;
-  d.cells = arr->arr;
-  d.rownames = arr->rownames;
-  d.colnames = arr->colnames;
-  rasc::Ranking r;
-  rasc::chooseevents(d, kc, r);
-  rasc::compute_s(r, d.M, mc1);
-  rasc::presort(r);
-  rasc::haymethod(r, tol);
+  auto d = std::make_shared<rasc::Data>();
+  d->M = arr->numrows;
+  d->numcolumns = arr->numcolumns;
+  d->cells = arr->arr;
+  d->rownames = arr->rownames;
+  d->colnames = arr->colnames;
+  QPointer<TrankingForm> self(this);
+  runtask([self, d, kc, mc1, mc2, tol](TaskContext& context) -> TaskRunner::Publisher {
+    // The superpositions take about a quarter of the time, the exchanges and the scaling the rest.
+    const auto keepgoing = context.keepgoing();
+    const auto share = [&](double from, double to) -> rasc::KeepGoing {
+      return [&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); };
+    };
+    auto r = std::make_shared<rasc::Ranking>();
+    rasc::chooseevents(*d, kc, *r);
+    if (!rasc::compute_s(*r, d->M, mc1, share(0, 0.25))) return {};
+    rasc::presort(*r);
+    if (!rasc::haymethod(*r, tol, share(0.25, 0.6))) return {};
+    rasc::computeranges(*r);
+    auto sc = std::make_shared<rasc::Scaling>();
+    if (!rasc::scale(*r, d->M, mc2, *sc, share(0.6, 1))) return {};
+    return [self, d, r, sc] {
+      if (!self) return;
+      self->showresults(std::move(*d), std::move(*r), std::move(*sc));
+    };
+  });
+}
+
+void TrankingForm::showresults(rasc::Data&& d, rasc::Ranking&& r, rasc::Scaling&& sc)
+{
   if (r.limit == rasc::Ranking::Limit::Cycles) dialogs().error(QStringLiteral("NUMBER OF CYCLES HAS EXCEEDED THE ALLOWED MAXIMUM"));
   else if (r.limit == rasc::Ranking::Limit::Exchanges)
     dialogs().error(QStringLiteral("NUMBER OF ALLOWED MATRIX TRANSFORMATIONS EXCEEDED"));
-  rasc::computeranges(r);
-  rasc::Scaling sc;
-  rasc::scale(r, d.M, mc2, sc);
   data_ = std::move(d);
   ranking_ = std::move(r);
   scaling_ = std::move(sc);

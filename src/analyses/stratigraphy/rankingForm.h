@@ -1,7 +1,8 @@
 #pragma once
 // The ranking-scaling window: the optimum sequence of stratigraphic events observed in several
 // wells (analyses/stratigraphy/ranking.h), its scaling (scaling.h) and the graphs of the data
-// against it (scattergrams.h). `execute` only takes the selection; "Compute" does the rest.
+// against it (scattergrams.h). `execute` only takes the selection; "Compute" does the rest in the
+// window's background task.
 
 #include "analyses/stratigraphy/scattergrams.h"
 #include "widgets/AnalysisForm.h"
@@ -62,6 +63,8 @@ private:
   // A threshold edit as an integer: a text that is no integer or a negative value gives `message`
   // and 1.
   static int threshold(QLineEdit* edit, const QString& message);
+  // The results of a Compute, shown and kept.
+  void showresults(rasc::Data&& d, rasc::Ranking&& r, rasc::Scaling&& sc);
   // The results of the last Compute with the data they came from: graph options redraw from
   // these alone, whatever the window was given since.
   rasc::Data data_;

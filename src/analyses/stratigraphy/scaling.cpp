@@ -92,9 +92,10 @@ struct WeightedSums {
 
 double ZTOF(double z) { return normalcdfas(z); }
 
-void compute_s_again(const Ranking& r, int M, int mc2, TarrayDD& s)
+bool compute_s_again(const Ranking& r, int M, int mc2, TarrayDD& s, const KeepGoing& keepgoing)
 {
-  s = superpositions(r.events, M, r.N, r.rank, mc2);
+  s = superpositions(r.events, M, r.N, r.rank, mc2, keepgoing);
+  return !s.empty();
 }
 
 void compute_z(TarrayDD& z, int N, double aaa)
@@ -228,11 +229,14 @@ void REORD(TarrayDD& z, int N, const TarrayI& temporder, double aaa)
     for (int q = 1; q <= N; ++q) z[ix(p)][ix(q)] = old[ix(temporder[ix(p)])][ix(temporder[ix(q)])];
 }
 
-void scale(const Ranking& r, int M, int mc2, Scaling& sc)
+bool scale(const Ranking& r, int M, int mc2, Scaling& sc, const KeepGoing& keepgoing)
 {
   const int N = r.N;
   sc = Scaling{};
-  compute_s_again(r, M, mc2, sc.s);
+  // The frequencies take about half the time, the (at most six) passes the rest.
+  KeepGoing frequencies;
+  if (keepgoing) frequencies = [&](double f) { return keepgoing(0.5 * f); };
+  if (!compute_s_again(r, M, mc2, sc.s, frequencies)) return false;
   sc.z = sc.s;
   compute_z(sc.z, N, AAA);
   sc.qdar = newvector(N + 1);
@@ -255,6 +259,7 @@ void scale(const Ranking& r, int M, int mc2, Scaling& sc)
   pass();
   int u = 1;
   for (;; ++u) {
+    if (keepgoing && !keepgoing(0.5 + 0.1 * u)) return false;
     const bool converged = sc.ircode == sc.jircod || u == 5;
     if (!converged) {
       REORD(sc.z, N, sc.temporder, AAA);
@@ -266,6 +271,7 @@ void scale(const Ranking& r, int M, int mc2, Scaling& sc)
   }
   sc.iterations = u;
   sc.temporder.clear();
+  return true;
 }
 
 void fillscaling(CellGrid& g, const Scaling& sc, const Ranking& r, const Data& d)

@@ -29,7 +29,7 @@ struct Scaling {
 
 // The standard normal distribution function (Abramowitz and Stegun 26.2.17).
 double ZTOF(double z);
-void compute_s_again(const Ranking& r, int M, int mc2, TarrayDD& s);
+bool compute_s_again(const Ranking& r, int M, int mc2, TarrayDD& s, const KeepGoing& keepgoing = {});
 void compute_z(TarrayDD& z, int N, double aaa);
 void dist(const TarrayDD& z, int N, TarrayD& QDAR, TarrayI& MPAIR, double aaa);
 void ORDER(TarrayD& QDAR, int N, TarrayI& ircode, TarrayI& temporder);
@@ -37,7 +37,8 @@ void wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const
            TarrayD& wgt, TarrayI& ssize, TarrayI& ircode);
 void REORD(TarrayDD& z, int N, const TarrayI& temporder, double aaa);
 // The whole scaling of a ranking.
-void scale(const Ranking& r, int M, int mc2, Scaling& sc);
+// keepgoing is asked per well of the frequencies and before every pass; false when it said stop.
+bool scale(const Ranking& r, int M, int mc2, Scaling& sc, const KeepGoing& keepgoing = {});
 // The "Scaling" grid: last position at the top.
 void fillscaling(CellGrid& g, const Scaling& sc, const Ranking& r, const Data& d);
 // The single-linkage tree of the cumulative distances.

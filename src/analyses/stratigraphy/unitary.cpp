@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "numerics/hooks.h"
+#include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
@@ -175,10 +176,38 @@ bool checkselection(const Tmyarray& arr)
 
 // Driver ------------------------------------------------------------------------------------------
 
-void Computation::status(const QString& text)
+namespace {
+
+// A message of the run: at once on the user-interface thread, collected in a background task.
+void tell(const QString& text) { librarymessage(text.toStdString()); }
+
+// Thrown by a check that was told to stop; compute catches it.
+struct Stopped {};
+
+} // namespace
+
+void Computation::reached(double done)
 {
-  if (hooks.status) hooks.status(text);
-  pumpevents();
+  share = done;
+  check();
+}
+
+void Computation::check()
+{
+  if (keepgoing && !keepgoing(share)) throw Stopped{};
+}
+
+int Computation::count(Counter which) const
+{
+  switch (which) {
+  case Counter::reshor: return reshorcount;
+  case Counter::maxcliq: return maxcliqcount;
+  case Counter::ua: return uacount;
+  case Counter::contra: return contracount;
+  case Counter::cycles: return cyclescount;
+  case Counter::virtua: return virtuacount;
+  }
+  return 0;
 }
 
 void Computation::setcounter(Counter which, int value)
@@ -191,8 +220,6 @@ void Computation::setcounter(Counter which, int value)
   case Counter::cycles: cyclescount = value; break;
   case Counter::virtua: virtuacount = value; break;
   }
-  if (hooks.counter) hooks.counter(which, QString::number(value));
-  pumpevents();
 }
 
 void Computation::clear()
@@ -209,9 +236,23 @@ void Computation::clear()
   reshorcount = maxcliqcount = uacount = contracount = cyclescount = virtuacount = 0;
 }
 
-bool Computation::compute(const Tmyarray& arr, const Options& options, const Progress& progress)
+bool Computation::compute(const Tmyarray& arr, const Options& options, const KeepGoing& keepgoing)
 {
-  hooks = progress;
+  this->keepgoing = keepgoing;
+  share = 0;
+  bool done = false;
+  try {
+    done = run(arr, options);
+  } catch (const Stopped&) {
+    done = false;
+  }
+  // The results outlive the run that asked.
+  this->keepgoing = {};
+  return done;
+}
+
+bool Computation::run(const Tmyarray& arr, const Options& options)
+{
   const int N = arr.numcolumns;
   ntaxa = N;
   taxonnames = arr.colnames;
@@ -222,15 +263,13 @@ bool Computation::compute(const Tmyarray& arr, const Options& options, const Pro
     const QString name = arr.colnames.value(c - 1);
     for (int d = 1; d < c; ++d)
       if (arr.colnames.value(d - 1) == name) {
-        dialogs().error(QStringLiteral("Taxon ") + onelinetext(name) + QStringLiteral(" duplicated"));
+        tell(QStringLiteral("Taxon ") + onelinetext(name) + QStringLiteral(" duplicated"));
         break;
       }
   }
 
   // 2, 3.
-  for (Counter c : {Counter::reshor, Counter::maxcliq, Counter::ua, Counter::contra, Counter::cycles, Counter::virtua})
-    if (hooks.counter) hooks.counter(c, QString());
-  status(QStringLiteral("Setting up data ..."));
+  reached(0);
   clear();
 
   auto selected = [&](int section) {
@@ -240,7 +279,7 @@ bool Computation::compute(const Tmyarray& arr, const Options& options, const Pro
   for (int s = 1; s <= arr.numgroups1; ++s)
     if (selected(s)) ++anyselected;
   if (anyselected == 0) {
-    dialogs().error(QStringLiteral("No sections selected"));
+    tell(QStringLiteral("No sections selected"));
     return false;
   }
 
@@ -303,11 +342,11 @@ bool Computation::compute(const Tmyarray& arr, const Options& options, const Pro
 
   // 10, 11.
   local_maximal_horizons(static_cast<int>(BGA.size()), N);
-  status(QStringLiteral("Residual horizons ..."));
+  reached(0.1);
   residual_maximal_horizons(N);
   setcounter(Counter::reshor, static_cast<int>(BGC.size()));
   if (BGC.size() < 2) {
-    dialogs().error(QStringLiteral("Only one residual horizon - no stratigraphic information"));
+    tell(QStringLiteral("Only one residual horizon - no stratigraphic information"));
     return false;
   }
 
@@ -316,37 +355,42 @@ bool Computation::compute(const Tmyarray& arr, const Options& options, const Pro
   else makematrix_A_fast(N);
 
   // 13.
-  status(QStringLiteral("Maximal cliques ..."));
+  reached(0.4);
   if (options.skipmax) copyBGCtoBGE();
   else maximal_cliques(N);
   if (static_cast<int>(BGE.size()) > maxitems) {
-    dialogs().error(QStringLiteral("Too many maximal cliques (max 4095)"));
+    tell(QStringLiteral("Too many maximal cliques (max 4095)"));
     return false;
   }
   setcounter(Counter::maxcliq, static_cast<int>(BGE.size()));
-  status(QString());
 
   // 14, 15.
+  reached(0.5);
   setcounter(Counter::contra, makematrix_h(N));
   setcounter(Counter::cycles, connexe(N));
 
   // 16.
   int threshold = 0;
-  if (!strictinteger(options.merge.trimmed(), threshold)) return false;
+  if (!parseinteger(options.merge.trimmed().toStdString(), threshold)) {
+    tell(QStringLiteral("'%1' is not a valid integer value").arg(options.merge.trimmed()));
+    return false;
+  }
+  reached(0.7);
   if (maximumpath(N, std::max(threshold, 0)) != 0) return false;
 
   // 17.
-  status(QStringLiteral("Generating UAs ..."));
+  reached(0.8);
   continuity(N);
   setcounter(Counter::virtua, insertedge(N));
   residualarcs(N);
   if (static_cast<int>(BGI.size()) > maxitems) {
-    dialogs().error(QStringLiteral("Too many unitary associations (max 4095)"));
+    tell(QStringLiteral("Too many unitary associations (max 4095)"));
     return false;
   }
   setcounter(Counter::ua, static_cast<int>(BGI.size()));
 
   // 18.
+  reached(0.9);
   correlate();
   reproducibility();
   computeBp(N);
@@ -354,9 +398,9 @@ bool Computation::compute(const Tmyarray& arr, const Options& options, const Pro
 
   // 19, 20.
   numspecies = N;
-  computed = true;
-  status(QStringLiteral("Postprocessing ..."));
+  reached(0.95);
   prepareUA(N);
+  computed = true;
   return true;
 }
 
@@ -413,7 +457,7 @@ bool Computation::makemarkerlinklist()
       error = QStringLiteral("Both below and above sample given for marker bed - exiting");
     }
     if (!error.isEmpty()) {
-      dialogs().error(error);
+      tell(error);
       return false;
     }
     if (na == 1) {
@@ -436,7 +480,7 @@ bool Computation::foundabove(int tax, int level, bool& err)
   if (err) return false;
   levelT& s = BGA[ix(level)];
   if (s.visited) {
-    dialogs().error(QStringLiteral("Cycle in section superpositions"));
+    tell(QStringLiteral("Cycle in section superpositions"));
     err = true;
     return false;
   }
@@ -458,7 +502,7 @@ bool Computation::foundbelow(int tax, int level, bool& err)
   if (err) return false;
   levelT& s = BGA[ix(level)];
   if (s.visited) {
-    dialogs().error(QStringLiteral("Cycle in section superpositions"));
+    tell(QStringLiteral("Cycle in section superpositions"));
     err = true;
     return false;
   }
@@ -492,7 +536,7 @@ bool Computation::rangethrough(int N)
       for (int b = 0; b < n; ++b)
         if (reach[ix(a)][ix(b) / 64] >> (b % 64) & 1ULL) {
           if (a != b && (reach[ix(b)][ix(a) / 64] >> (a % 64) & 1ULL)) {
-            dialogs().error(QStringLiteral("Cycle in section superpositions"));
+            tell(QStringLiteral("Cycle in section superpositions"));
             return false;
           }
           reachup[ix(b)][ix(a) / 64] |= 1ULL << (a % 64);
@@ -540,6 +584,7 @@ void Computation::local_maximal_horizons(int M, int /*N*/)
 {
   BGB.clear();
   for (int p = 0; p < M; ++p) {
+    check();
     auto& sp = BGA[ix(p)];
     sp.notmax = false;
     for (int q = 0; q < M; ++q) {
@@ -564,6 +609,7 @@ void Computation::residual_maximal_horizons(int /*N*/)
   BGC.clear();
   const int n = static_cast<int>(BGB.size());
   for (int p = 0; p < n; ++p) {
+    check();
     auto& hp = BGB[ix(p)];
     hp.notmax = false;
     for (int q = 0; q < n; ++q) {
@@ -614,7 +660,7 @@ void virtualcooccurrences(TarrayII& BGD, TarrayII& BGDOrig, const std::vector<st
 
 void Computation::makematrix_A_fast(int N)
 {
-  status(QStringLiteral("Superpositions of taxa ..."));
+  reached(0.2);
   hardsuperpositions(hardrows, N);
   const int S = numsections;
   // First and last position in BGB of the horizons of each section holding each taxon.
@@ -630,6 +676,7 @@ void Computation::makematrix_A_fast(int N)
   }
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) {
+      if (j == 1) check();
       if (BGD[ix(i)][ix(j)] == hardsuper || BGD[ix(j)][ix(i)] == hardsuper) continue;
       int& d = BGD[ix(i)][ix(j)];
       d = 0;
@@ -694,6 +741,7 @@ bool Computation::superpos_level(int alevel, int blevel) const
 
 void Computation::makematrix_A(int N)
 {
+  reached(0.2);
   hardsuperpositions(hardrows, N);
   buildreach();
   const int S = numsections;
@@ -701,7 +749,7 @@ void Computation::makematrix_A(int N)
   for (int t = 1; t <= N; ++t)
     for (int s = 1; s <= S; ++s) findfadlad(t, s, fad[ix(t)][ix(s)], lad[ix(t)][ix(s)]);
   for (int i = 1; i <= N; ++i) {
-    status(QStringLiteral("Superpositions: taxon ") + QString::number(i));
+    check();
     for (int j = 1; j <= N; ++j) {
       if (BGD[ix(i)][ix(j)] == hardsuper || BGD[ix(j)][ix(i)] == hardsuper) continue;
       int& d = BGD[ix(i)][ix(j)];
@@ -752,8 +800,7 @@ void Computation::maximal_cliques(int N)
     q.taxa = C;
     q.levelabel = h.levelabel + (equalset(C, h.taxa) ? QString() : QStringLiteral("*"));
     BGE.push_back(std::move(q));
-    if (hooks.counter) hooks.counter(Counter::maxcliq, QString::number(BGE.size()));
-    pumpevents();
+    check();
     h.cardinality = -1;
   }
   compactlist2(BGE);
@@ -817,6 +864,7 @@ int Computation::makematrix_h(int N)
   int count = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j) {
+      if (j == 1) check();
       long long a = 0, b = 0;
       bool hard = false;
       cliqueweights(i, j, a, b, hard);
@@ -871,6 +919,7 @@ int Computation::connexe(int N)
   std::vector<std::vector<double>> R(ix(M) + 1, std::vector<double>(ix(M) + 1, 0.0));
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j) {
+      if (j == 1) check();
       if (BGG[ix(i)][ix(j)] == 0) continue;
       long long a = 0, b = 0;
       bool hard = false;
@@ -882,9 +931,9 @@ int Computation::connexe(int N)
   arcrows(BGG, M, above, below);
   setofbyte16 incycles{};
   for (int pass = 1;; ++pass) {
-    status(QStringLiteral("Removing cycles pass ") + QString::number(pass));
     int removals = 0;
     for (int v = 1; v <= M; ++v) {
+      check();
       setofbyte16 C;
       intersect(C, closure(v, below), closure(v, above));
       if (countset(C) < 2) continue;
@@ -1055,7 +1104,7 @@ int Computation::maximumpath(int N, int threshold)
   const int M = static_cast<int>(BGE.size());
   pathmax = longestpath(BGG, M);
   if (pathmax.empty()) {
-    dialogs().error(QStringLiteral("No superpositions between cliques - no stratigraphic information"));
+    tell(QStringLiteral("No superpositions between cliques - no stratigraphic information"));
     return 1;
   }
   const int len = static_cast<int>(pathmax.size());
@@ -1071,6 +1120,7 @@ int Computation::maximumpath(int N, int threshold)
   arcrows(BGG, M, above, below);
   bool unconnected = false;
   for (int v = 1; v <= M; ++v) {
+    check();
     if (position[ix(v)] != 0) continue;
     levelT& cv = BGE[ix(v - 1)];
     const setofbyte16 pred = closure(v, below), succ = closure(v, above);
@@ -1138,7 +1188,7 @@ int Computation::maximumpath(int N, int threshold)
         }
     }
   }
-  if (unconnected) dialogs().error(QStringLiteral("Some cliques left unconnected - compositing of sections recommended"));
+  if (unconnected) tell(QStringLiteral("Some cliques left unconnected - compositing of sections recommended"));
   bghM = len;
   return 0;
 }
@@ -1149,6 +1199,7 @@ void Computation::compactlist(levelList& list)
 {
   const std::size_t n = list.size();
   for (std::size_t p = 0; p < n; ++p) {
+    check();
     list[p].notmax = false;
     for (std::size_t q = 0; q < n; ++q)
       if (q != p && !list[q].notmax && setsetin(list[p].taxa, list[q].taxa)) {
@@ -1217,6 +1268,7 @@ int Computation::insertedge(int N)
   int count = 0;
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) {
+      if (j == 1) check();
       if (BGDOrig[ix(j)][ix(i)] <= 0) continue;
       const int hi = lastpos[ix(i)], lo = firstpos[ix(j)];
       if (!(0 < hi && hi < lo && lo < 99999)) continue;
@@ -1257,6 +1309,7 @@ void Computation::residualarcs(int N)
   BGI.clear();
   const int n = static_cast<int>(BGM.size());
   for (int i = 1; i <= n; ++i) {
+    check();
     const levelT& cur = BGM[ix(i - 1)];
     levelT lower = newlevel(0, cur.level, 0);
     lower.taxa = cur.taxa;
@@ -1360,13 +1413,15 @@ void Computation::computeBp(int /*N*/)
 {
   const int U = static_cast<int>(BGI.size()), S = numsections;
   Bp = newimatrix(U, U);
-  for (int u = 1; u <= U; ++u)
+  for (int u = 1; u <= U; ++u) {
+    check();
     for (int v = 1; v <= U; ++v)
       for (int s = 1; s <= S; ++s)
         if (BGL[ix(u)][ix(s)] == 2 && BGL[ix(v)][ix(s)] == 2) {
           if (u < v) Bp[ix(u)][ix(v)] = 1;
           else if (u > v) Bp[ix(u)][ix(v)] = -1;
         }
+  }
 }
 
 void Computation::reducebiozones(int /*N*/)

@@ -88,21 +88,21 @@ struct Options {
   std::vector<QStringList> hardrows;
 };
 
-// Where a computation reports its progress.
+// The counts of a run that the window shows.
 enum class Counter { reshor, maxcliq, ua, contra, cycles, virtua };
-struct Progress {
-  std::function<void(const QString&)> status;
-  std::function<void(Counter, const QString&)> counter;
-};
+// Asked with the share of the run done (0 to 1) between the steps and within the long ones; false
+// to stop. An empty one never stops.
+using KeepGoing = std::function<bool(double)>;
 
 // The refusals of the selection (one message each); true when it can be used.
 bool checkselection(const Tmyarray& arr);
 
 class Computation {
 public:
-  // Runs the whole chain on the selection. Messages go to the dialogs; true when a complete set
-  // of results exists.
-  bool compute(const Tmyarray& arr, const Options& options, const Progress& progress = {});
+  // Runs the whole chain on the selection. Messages go out as library messages (shown at once on
+  // the user-interface thread, collected in a background task); true when a complete set of
+  // results exists. False too, without a message, when keepgoing said stop.
+  bool compute(const Tmyarray& arr, const Options& options, const KeepGoing& keepgoing = {});
   void clear();   // releases the results
 
   // Steps, in the order compute calls them (public so that each can be run and tested alone).
@@ -173,14 +173,20 @@ public:
 
   // The counters as the window shows them after a run.
   int reshorcount = 0, maxcliqcount = 0, uacount = 0, contracount = 0, cyclescount = 0, virtuacount = 0;
+  int count(Counter which) const;
 
 private:
   bool samesection(int a, int b) const;
   void cliqueweights(int i, int j, long long& a, long long& b, bool& hard) const;
   void buildreach();
-  void status(const QString& text);
+  bool run(const Tmyarray& arr, const Options& options);
+  // The run has reached the share `done` of its work: a stop leaves it (through an exception that
+  // compute catches). check asks again at the share last reached, from the loops of a step.
+  void reached(double done);
+  void check();
   void setcounter(Counter which, int value);
-  Progress hooks;
+  KeepGoing keepgoing;
+  double share = 0;
   int ntaxa = 0;
   std::vector<std::vector<unsigned long long>> reach;   // reach[a]: the samples at or below sample a
 };

@@ -11,15 +11,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <memory>
 
 #include "analyses/stratigraphy/uacontdetailForm.h"
 #include "analyses/stratigraphy/uafiles.h"
 #include "analyses/stratigraphy/uagraphs.h"
 #include "analyses/stratigraphy/uaviews.h"
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
@@ -105,6 +106,7 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
   middle->addWidget(goButton);
   statusLabel = named(new QLabel(run), "statusLabel");
   middle->addWidget(statusLabel);
+  addbusyindicator(middle, QStringLiteral("ProgressBar1"));
   middle->addStretch(1);
 
   QVBoxLayout* right = column(QStringLiteral("Output:"));
@@ -546,10 +548,7 @@ void TunitaryForm::execute()
 
 void TunitaryForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !arr) return;
-  // Busy: "Compute" and "Close" disabled and closing refused while the steps pump events.
-  BusyScope busy(this);
+  if (computing() || !arr) return;
   unitary::Options o;
   for (int k = 0; k < sectionListBox->count(); ++k) o.selected.push_back(sectionListBox->item(k)->isSelected());
   o.endemic = endemicCheck->isChecked();
@@ -557,54 +556,70 @@ void TunitaryForm::compute()
   o.merge = mergeEdit->text();
   o.markerrows = gridrows(markerGrid, 3);
   o.hardrows = gridrows(hardsuperposGrid, 2);
-  unitary::Progress p;
-  p.status = [this](const QString& text) { statusLabel->setText(text); };
-  p.counter = [this](unitary::Counter which, const QString& text) { counterlabel(which)->setText(text); };
-  if (comp.compute(*arr, o, p)) {
-    drawUAtable();
-    unitary::fillcorrtable(corrGrid->grid(), comp, *arr);
-    unitary::uareprofillgrid(reproGrid->grid(), comp);
-    unitary::fillrealarcsgrid(realarcsGrid->grid(), comp);
-    unitary::maxcliqfillgrid(maxcliqGrid->grid(), comp, comp.numspecies);
-    unitary::longestfillgrid(longestGrid->grid(), comp);
-    unitary::fillcherrygrid(cherryGrid->grid(), comp);
-    unitary::fillunmergedgrid(unmergedGrid->grid(), comp);
-    unitary::fillstatsgrid(statsGrid->grid(), comp);
-    statsGrid->setColumnWidth(0, 90);
-    for (ResultGrid* g : {longestGrid, cherryGrid, unmergedGrid}) {
-      g->setColumnWidth(0, 40);
-      g->setColumnWidth(1, 185);
-    }
-    unitary::fillcontrasgrid(contrasGrid->grid(), comp);
-    unitary::cooccurfillgrid(cooccurGrid->grid(), comp, *arr);
-    // The choosers start again at "All"; their signals wait until the graphs are drawn below.
-    for (auto [combo, count] : {std::pair{maxcliqCombo, static_cast<int>(comp.BGE.size())}, std::pair{biostratCombo, comp.numspecies}}) {
-      QSignalBlocker quiet(combo);
-      combo->clear();
-      combo->addItem(QStringLiteral("All"));
-      for (int k = 1; k <= count; ++k) combo->addItem(QString::number(k));
-      combo->setCurrentIndex(0);
-    }
-    graphcliqplot();
-    graphreproplot();
-    graphbioplot();
-    cumulplot();
-    unitary::fillvirtualedges(virtualedgesGrid->grid(), comp);
-    unitary::filltaxfreqgrid(taxfreqGrid->grid(), comp);
-    taxfreqGrid->setColumnWidth(1, 80);
-    unitary::filldiachrongrid(diachronGrid->grid(), comp);
-    unitary::setupdistribution(distributionGrid->grid(), comp);
-    distributionGrid->setColumnWidth(0, 60);
-    {
-      QSignalBlocker quiet(taxdistribSpin);
-      taxdistribSpin->setMaximum(std::max(comp.numspecies, 1));
-      taxdistribSpin->setValue(1);
-    }
-    filldistributiongrid();
-    diachronGrid->setColumnWidth(1, 96);
-    contrasGrid->setColumnWidth(0, 96);
-    contrasGrid->setColumnWidth(1, 96);
-  }
+  // The threshold is refused before the run rather than after its cliques.
+  int threshold = 0;
+  if (!strtoint(o.merge.trimmed(), threshold)) return;
+  // The run reads its own copy of the selection; the window takes its results when they are shown.
+  auto data = std::make_shared<const Tmyarray>(*arr);
+  QPointer<TunitaryForm> self(this);
+  runtask([self, data, o](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<unitary::Computation>();
+    if (!fresh->compute(*data, o, context.keepgoing())) return {};
+    return [self, fresh] {
+      if (!self) return;
+      self->comp = std::move(*fresh);
+      self->showresults();
+    };
+  });
+}
+
+void TunitaryForm::showresults()
+{
   statusLabel->clear();
-  pumpevents();
+  for (unitary::Counter c : {unitary::Counter::reshor, unitary::Counter::maxcliq, unitary::Counter::ua, unitary::Counter::contra,
+                             unitary::Counter::cycles, unitary::Counter::virtua})
+    counterlabel(c)->setText(QString::number(comp.count(c)));
+  drawUAtable();
+  unitary::fillcorrtable(corrGrid->grid(), comp, *arr);
+  unitary::uareprofillgrid(reproGrid->grid(), comp);
+  unitary::fillrealarcsgrid(realarcsGrid->grid(), comp);
+  unitary::maxcliqfillgrid(maxcliqGrid->grid(), comp, comp.numspecies);
+  unitary::longestfillgrid(longestGrid->grid(), comp);
+  unitary::fillcherrygrid(cherryGrid->grid(), comp);
+  unitary::fillunmergedgrid(unmergedGrid->grid(), comp);
+  unitary::fillstatsgrid(statsGrid->grid(), comp);
+  statsGrid->setColumnWidth(0, 90);
+  for (ResultGrid* g : {longestGrid, cherryGrid, unmergedGrid}) {
+    g->setColumnWidth(0, 40);
+    g->setColumnWidth(1, 185);
+  }
+  unitary::fillcontrasgrid(contrasGrid->grid(), comp);
+  unitary::cooccurfillgrid(cooccurGrid->grid(), comp, *arr);
+  // The choosers start again at "All"; their signals wait until the graphs are drawn below.
+  for (auto [combo, count] : {std::pair{maxcliqCombo, static_cast<int>(comp.BGE.size())}, std::pair{biostratCombo, comp.numspecies}}) {
+    QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItem(QStringLiteral("All"));
+    for (int k = 1; k <= count; ++k) combo->addItem(QString::number(k));
+    combo->setCurrentIndex(0);
+  }
+  graphcliqplot();
+  graphreproplot();
+  graphbioplot();
+  cumulplot();
+  unitary::fillvirtualedges(virtualedgesGrid->grid(), comp);
+  unitary::filltaxfreqgrid(taxfreqGrid->grid(), comp);
+  taxfreqGrid->setColumnWidth(1, 80);
+  unitary::filldiachrongrid(diachronGrid->grid(), comp);
+  unitary::setupdistribution(distributionGrid->grid(), comp);
+  distributionGrid->setColumnWidth(0, 60);
+  {
+    QSignalBlocker quiet(taxdistribSpin);
+    taxdistribSpin->setMaximum(std::max(comp.numspecies, 1));
+    taxdistribSpin->setValue(1);
+  }
+  filldistributiongrid();
+  diachronGrid->setColumnWidth(1, 96);
+  contrasGrid->setColumnWidth(0, 96);
+  contrasGrid->setColumnWidth(1, 96);
 }

@@ -23,7 +23,8 @@ public:
 
   // The menu command: reads the selection, lists its sections and shows the window.
   void execute();
-  // "Compute": the whole chain on the selection, the chosen sections, the options and the grids.
+  // "Compute": the whole chain on the selection, the chosen sections, the options and the grids,
+  // in a background task; the window takes its results when they are shown.
   void compute();
   void goButtonClick() { compute(); }
   // The UA table with the current options; "Save as SVG" writes it as a chart.
@@ -122,6 +123,8 @@ private:
   void loadgrid(ResultGrid* grid, int cols);
   void savegrid(ResultGrid* grid, int cols);
   QLabel* counterlabel(unitary::Counter which) const;
+  // Everything that shows the results of comp, after a run.
+  void showresults();
   unitary::Computation comp;
   QStringList uaheaders;   // the taxon names in the UA table's column order
 };

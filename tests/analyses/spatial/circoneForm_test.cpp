@@ -31,7 +31,7 @@ protected:
     column(6, "none", {"?", "?"});
     setrandomseed(-2);
   }
-  TcirconeForm* run() { return menu<TcirconeForm>("MenuItemCircone"); }
+  TcirconeForm* run() { return menudone<TcirconeForm>("MenuItemCircone"); }
 };
 
 TEST_F(CirconeWindow, ReportOptionsAndCopy)
@@ -47,10 +47,13 @@ TEST_F(CirconeWindow, ReportOptionsAndCopy)
 
   // Axial data give another mean from the same column; the geographic convention moves none.
   form->orientCheck->setChecked(true);
+  form->waitForResults();
   EXPECT_NE(form->HTMLText1->report(), report);
   EXPECT_FALSE(form->HTMLText1->report().startsWith("<b>Circular mean:</b><ind x=\"130\">60.787<br>"));
   form->orientCheck->setChecked(false);
+  form->waitForResults();
   form->geoCheck->setChecked(true);
+  form->waitForResults();
   EXPECT_TRUE(form->HTMLText1->report().startsWith("<b>Circular mean:</b><ind x=\"130\">60.787<br>"));
   EXPECT_DOUBLE_EQ(form->result().vec[1], 90 - 12);
 
@@ -77,6 +80,7 @@ TEST_F(CirconeWindow, RefusalsKeepTheReport)
   EXPECT_EQ(form->HTMLText1->report(), report);
   // The window still works on the column it shows.
   form->orientCheck->setChecked(true);
+  form->waitForResults();
   EXPECT_NE(form->HTMLText1->report(), report);
 }
 
@@ -117,6 +121,7 @@ TEST_F(CirconeWindow, RoseTabOptions)
   form->roseRadio->setChecked(true);
   form->plotbinsEdit->setText("1");
   form->orientCheck->setChecked(true);
+  form->waitForResults();
   ASSERT_EQ(count(otype::Sector), 1);
   for (const auto& o : g->grobjects)
     if (o->otyp == otype::Sector) EXPECT_DOUBLE_EQ(o->r, 40);

@@ -1,5 +1,6 @@
 // The correlation-length and spanning-tree statistics against scipy, their hand-checkable
 // cases, and the simulated envelope and p value on a seeded stream.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,14 +108,57 @@ TEST(CsrEnvelope, AStopEndsTheSimulations)
   const TarrayD X = onebased({0, 1, 1, 0, 0.5}), Y = onebased({0, 0, 1, 1, 0.5});
   csr::Box b;
   ASSERT_TRUE(csr::box(X, Y, 5, b));
-  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d) {
-    return corrlength::computecorr(px, py, n, 4, b.rangex, b.rangey, f, d);
+  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d, const csr::More& more) {
+    return corrlength::computecorr(px, py, n, 4, b.rangex, b.rangey, f, d, more);
   };
   csr::Envelope e;
   csr::observe(X, Y, 5, 4, stat, e);
   int asked = 0;
   EXPECT_FALSE(csr::simulate(b, 5, stat, e, [&](double) { return ++asked < 3; }));
   EXPECT_EQ(asked, 3);
+}
+
+// Large patterns are asked within an evaluation too: the observed statistic and the first
+// simulated one stop at once, before another pattern is drawn, for both statistics.
+TEST(CsrEnvelope, AStopIsSeenWithinAnEvaluation)
+{
+  std::vector<double> x, y;
+  setrandomseed(-9);
+  for (int i = 0; i < 3000; ++i) {
+    x.push_back(randomuniform());
+    y.push_back(randomuniform());
+  }
+  const TarrayD X = onebased(x), Y = onebased(y);
+  csr::Box b;
+  ASSERT_TRUE(csr::box(X, Y, 3000, b));
+  const int before = workerthreads();
+  setworkerthreads(1);
+  for (bool spanning : {false, true}) {
+    SCOPED_TRACE(spanning ? "spanning tree" : "correlation length");
+    int calls = 0;
+    const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d, const csr::More& more) {
+      const csr::More counted = [&] {
+        ++calls;
+        return more();
+      };
+      return spanning ? mst::computemst(px, py, n, 10, b.rangex, b.rangey, f, d, counted)
+                      : corrlength::computecorr(px, py, n, 10, b.rangex, b.rangey, f, d, counted);
+    };
+    csr::Envelope e;
+    int asked = 0;
+    EXPECT_FALSE(csr::observe(X, Y, 3000, 10, stat, e, [&](double) { return ++asked < 2; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(calls, 2) << "left at the stop";
+    // The first question comes before the first pattern is drawn, the second from within it.
+    std::vector<double> shares;
+    ASSERT_TRUE(csr::observe(X, Y, 3000, 10, stat, e));
+    EXPECT_FALSE(csr::simulate(b, 3000, stat, e, [&](double share) {
+      shares.push_back(share);
+      return shares.size() < 2;
+    }));
+    EXPECT_EQ(shares, (std::vector<double>{0, 0}));
+  }
+  setworkerthreads(before);
 }
 
 TEST(CsrEnvelope, SimulationsOnASeededStream)
@@ -129,8 +173,8 @@ TEST(CsrEnvelope, SimulationsOnASeededStream)
   csr::Box b;
   ASSERT_TRUE(csr::box(X, Y, 50, b));
   const int bins = 20;
-  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d) {
-    return corrlength::computecorr(px, py, n, bins, b.rangex, b.rangey, f, d);
+  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d, const csr::More& more) {
+    return corrlength::computecorr(px, py, n, bins, b.rangex, b.rangey, f, d, more);
   };
   csr::Envelope e;
   csr::observe(X, Y, 50, bins, stat, e);
@@ -143,9 +187,11 @@ TEST(CsrEnvelope, SimulationsOnASeededStream)
   EXPECT_GE(e.p, 0.001);
   EXPECT_LE(e.p, 1.0);
   EXPECT_GT(e.p, 0.01); // a uniform pattern is rarely extreme
-  ASSERT_EQ(seen.size(), 99u);
-  EXPECT_EQ(seen.front(), 1);
-  EXPECT_EQ(seen.back(), 99);
+  // Asked before each of the 999 patterns with the share done before it.
+  ASSERT_EQ(seen.size(), 999u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   double total = 0;
   for (int k = 1; k <= bins; ++k) {
     EXPECT_LE(e.lo[k], e.mean[k]);
@@ -185,8 +231,8 @@ TEST(CsrEnvelope, SameEnvelopeOnAnyNumberOfThreads)
   const TarrayD X = onebased(x), Y = onebased(y);
   csr::Box b;
   ASSERT_TRUE(csr::box(X, Y, 40, b));
-  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d) {
-    return corrlength::computecorr(px, py, n, 12, b.rangex, b.rangey, f, d);
+  const csr::Statistic stat = [&](const TarrayD& px, const TarrayD& py, int n, TarrayD& f, TarrayD& d, const csr::More& more) {
+    return corrlength::computecorr(px, py, n, 12, b.rangex, b.rangey, f, d, more);
   };
   const int before = workerthreads();
   std::vector<csr::Envelope> runs;

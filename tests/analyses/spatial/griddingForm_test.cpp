@@ -44,7 +44,7 @@ protected:
   TgriddingForm* run()
   {
     main->selectcolumns({4, 5, 6});
-    return menu<TgriddingForm>("MenuItemGridding");
+    return menudone<TgriddingForm>("MenuItemGridding");
   }
   static int count(GraphView* view, otype kind)
   {
@@ -72,6 +72,7 @@ TEST_F(GriddingWindow, ComputeMapTablesAndCrossValidation)
   form->rowEdit->setText("4");
   form->columnEdit->setText("5");
   form->computeButton->click();
+  form->waitForResults();
   ASSERT_TRUE(form->computed());
   for (int i = 1; i <= kGM; ++i)
     for (int j = 1; j <= kGN; ++j) EXPECT_NEAR(form->grid()[i][j], kThinPlate[static_cast<std::size_t>((i - 1) * kGN + j - 1)], 1e-8);
@@ -92,6 +93,7 @@ TEST_F(GriddingWindow, ComputeMapTablesAndCrossValidation)
   EXPECT_GE(form->variogram().nugget, 0);
   EXPECT_GE(form->variogram().scale, 0);
   form->computeButton->click();
+  form->waitForResults();
   EXPECT_EQ(form->crossvalGrid->grid().rows(), 16);
   EXPECT_EQ(form->crossvalGrid->grid().cell(1, 0), "s1");
   EXPECT_NE(form->mseLabel->text(), "N/A");
@@ -110,19 +112,21 @@ TEST_F(GriddingWindow, ComputeMapTablesAndCrossValidation)
   form->inverseRadio->setChecked(true);
   form->crossvalCheck->setChecked(false);
   form->computeButton->click();
+  form->waitForResults();
   EXPECT_TRUE(form->valuesRadio->isChecked());
   EXPECT_EQ(form->crossvalGrid->grid().rows(), 0);
 
   // A new selection keeps the grid shown, with its own points, until the next Compute.
   const TarrayDD shown = form->grid();
   main->selectrange(3, 4, 10, 6);
-  menu<TgriddingForm>("MenuItemGridding");
+  menudone<TgriddingForm>("MenuItemGridding");
   EXPECT_EQ(form->points().n, 8);
   form->dataCheck->setChecked(false);
   form->dataCheck->setChecked(true);
   EXPECT_EQ(count(form->PaintBox2, otype::Dot), 15);
   EXPECT_EQ(form->grid(), shown);
   form->computeButton->click();
+  form->waitForResults();
   EXPECT_EQ(count(form->PaintBox2, otype::Dot), 8);
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("|").toStdString();
 }
@@ -133,6 +137,7 @@ TEST_F(GriddingWindow, RefusalsKeepTheGrid)
   form->rowEdit->setText("6");
   form->columnEdit->setText("6");
   form->computeButton->click();
+  form->waitForResults();
   ASSERT_TRUE(form->computed());
   const TarrayDD before = form->grid();
   const QString cell = form->numbersGrid->grid().cell(2, 2);
@@ -156,6 +161,7 @@ TEST_F(GriddingWindow, RefusalsKeepTheGrid)
     form->columnEdit->setText(c.cols);
     form->NNEdit->setText(c.nn);
     form->computeButton->click();
+    form->waitForResults();
     EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
     EXPECT_EQ(form->grid(), before);
     EXPECT_EQ(form->numbersGrid->grid().cell(2, 2), cell);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "ScriptedDialogs.h"
@@ -281,9 +283,9 @@ TEST(Gridding, BinsModelsAndFit)
   EXPECT_LE(best.range, 15);
 }
 
-// Rows of the grid go to the thread pool in rounds with the progress between them: the same
-// bits on one thread and on eight, and the progress rising to 100; a grid of fewer rows than
-// the tasks of a round too.
+// Rows of the grid go to the thread pool in rounds with the question whether to go on between
+// them: the same bits on one thread and on eight, and the share done rising to all of it; a grid
+// of fewer rows than the tasks of a round too.
 TEST(Gridding, GridRowsOnThePoolKeepTheirBits)
 {
   setrandomseed(-4);
@@ -304,18 +306,72 @@ TEST(Gridding, GridRowsOnThePoolKeepTheirBits)
     for (int threads : {1, 8}) {
       setworkerthreads(threads);
       TarrayDD grd = newmatrix(M, N);
-      std::vector<int> seen;
-      const gridding::Progress progress = [&](int percent) { seen.push_back(percent); };
-      if (method == gridding::InverseDistance) gridding::movingaverage(p, 6, e, grd, M, N, progress);
-      else EXPECT_TRUE(gridding::gridspline(p, true, e, grd, M, N, progress));
+      std::vector<double> seen;
+      const gridding::KeepGoing keepgoing = [&](double done) {
+        seen.push_back(done);
+        return true;
+      };
+      if (method == gridding::InverseDistance) EXPECT_TRUE(gridding::movingaverage(p, 6, e, grd, M, N, keepgoing));
+      else EXPECT_TRUE(gridding::gridspline(p, true, e, grd, M, N, keepgoing));
       ASSERT_FALSE(seen.empty());
-      EXPECT_EQ(seen.back(), 100);
+      EXPECT_DOUBLE_EQ(seen.back(), 1);
       EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
       grids.push_back(grd);
     }
     EXPECT_EQ(grids[0], grids[1]);
   }
   setworkerthreads(before);
+}
+
+// Every grid run and every leave-one-out pass stops when asked, on one thread and on several:
+// false without a message, and never asked again once it has been told to stop.
+TEST(Gridding, EveryRunStopsWhenAsked)
+{
+  setrandomseed(-5);
+  std::vector<double> x, y, z;
+  for (int k = 0; k < 300; ++k) {
+    x.push_back(100 * randomuniform());
+    y.push_back(80 * randomuniform());
+    z.push_back(std::sin(x.back() / 9) + y.back() / 40);
+  }
+  const gridding::Points p = points(x, y, z);
+  const gridding::Extent e = gridding::boundgridding(p);
+  const gridding::Variogram v{gridding::Spherical, 0.1, 1, 60};
+  const int M = 40, N = 40;
+  using Run = std::function<bool(const gridding::KeepGoing&)>;
+  const std::vector<std::pair<const char*, Run>> runs = {
+      {"inverse distance", [&](const gridding::KeepGoing& k) { TarrayDD g = newmatrix(M, N); return gridding::movingaverage(p, 5, e, g, M, N, k); }},
+      {"thin-plate spline", [&](const gridding::KeepGoing& k) { TarrayDD g = newmatrix(M, N); return gridding::gridspline(p, true, e, g, M, N, k); }},
+      {"multiquadric", [&](const gridding::KeepGoing& k) { TarrayDD g = newmatrix(M, N); return gridding::gridspline(p, false, e, g, M, N, k); }},
+      {"kriging", [&](const gridding::KeepGoing& k) {
+         TarrayDD g = newmatrix(M, N), s = newmatrix(M, N);
+         return gridding::kriging(p, v, e, g, s, M, N, k);
+       }},
+      {"leave-one-out, inverse distance", [&](const gridding::KeepGoing& k) { TarrayD j; return gridding::crossvalidate(p, gridding::InverseDistance, 5, v, j, k); }},
+      {"leave-one-out, spline", [&](const gridding::KeepGoing& k) { TarrayD j; return gridding::crossvalidate(p, gridding::ThinPlate, 0, v, j, k); }},
+      {"leave-one-out, kriging", [&](const gridding::KeepGoing& k) { TarrayD j; return gridding::crossvalidate(p, gridding::Kriging, 0, v, j, k); }},
+  };
+  const int before = workerthreads();
+  scripted().clear();
+  for (int threads : {1, 4}) {
+    setworkerthreads(threads);
+    for (const auto& [name, run] : runs) {
+      SCOPED_TRACE(testing::Message() << name << " on " << threads);
+      // Uninterrupted, it asks more than twice; told to stop at its second question, it ends.
+      int asked = 0;
+      EXPECT_TRUE(run([&](double) { return ++asked > 0; }));
+      EXPECT_GT(asked, 2);
+      std::atomic<int> questions{0}, afterstop{0};
+      EXPECT_FALSE(run([&](double) {
+        const int q = ++questions;
+        if (q > 2) ++afterstop;
+        return q < 2;
+      }));
+      EXPECT_EQ(afterstop, 0);
+    }
+  }
+  setworkerthreads(before);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
 }
 
 TEST(Gridding, SingularSystemsStopWithAMessage)
@@ -333,6 +389,50 @@ TEST(Gridding, SingularSystemsStopWithAMessage)
   EXPECT_FALSE(gridding::crossvalidate(three, gridding::ThinPlate, 0, {}, jack));
   EXPECT_EQ(scripted().messageTexts(), QStringList(3, "Error in Gauss - singular matrix"));
   scripted().clear();
+}
+
+// The pairs of the semivariogram, never held: their count and largest distance in one pass, the
+// classes in another, both stopping when told; told to go on they give what the plain calls give.
+TEST(Gridding, PassesOverThePairsStopWhenTold)
+{
+  std::vector<double> x, y, z;
+  for (int i = 0; i < 200; ++i) {
+    x.push_back(i % 13);
+    y.push_back(i / 13 + 0.1 * (i % 3));
+    z.push_back((i * 7) % 11);
+  }
+  gridding::Points full, p;
+  QString message;
+  ASSERT_TRUE(gridding::readpoints(makearray(x, y, z), full, message));
+  ASSERT_TRUE(gridding::readpoints(makearray(x, y, z), p, message, false));
+  EXPECT_EQ(p.pairsN, 0);
+  std::vector<double> shares;
+  const auto until = [&](double stopat) {
+    shares.clear();
+    return [&shares, stopat](double f) {
+      shares.push_back(f);
+      return f < stopat;
+    };
+  };
+  EXPECT_FALSE(gridding::makepairs(p, until(0.3)));
+  ASSERT_FALSE(shares.empty());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GE(shares.back(), 0.3);
+  EXPECT_LT(shares.back(), 0.6);
+  ASSERT_TRUE(gridding::makepairs(p, until(2)));
+  EXPECT_EQ(p.pairsN, 200 * 199 / 2);
+  EXPECT_EQ(p.maxdist, full.maxdist);
+  const TarrayD d = gridding::pairdistances(p);
+  ASSERT_EQ(static_cast<long long>(d.size()), p.pairsN + 1);
+  EXPECT_EQ(*std::max_element(d.begin() + 1, d.end()), p.maxdist);
+
+  gridding::Bins b, plain;
+  EXPECT_FALSE(gridding::calcbins(p, 8, b, until(0.5)));
+  ASSERT_TRUE(gridding::calcbins(p, 8, b, until(2)));
+  gridding::calcbins(full, 8, plain);
+  EXPECT_EQ(b.counts, plain.counts);
+  EXPECT_EQ(b.binsvec, plain.binsvec);
+  EXPECT_EQ(b.bindvec, plain.bindvec);
 }
 
 TEST(Gridding, ReaderAndTables)

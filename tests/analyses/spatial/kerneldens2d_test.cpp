@@ -20,14 +20,12 @@ TEST(KernelDensity, GaussianAgreesWithSpatstat)
   Box b;
   ASSERT_TRUE(boundgridding(x, y, 15, b));
   TarrayDD grid;
-  std::vector<int> rows;
-  kerneldens(x, y, 15, b, kdR, Gaussian, 10, 12, grid, [&](int r) { rows.push_back(r); });
+  ASSERT_TRUE(kerneldens(x, y, 15, b, kdR, Gaussian, 10, 12, grid, {}));
   ASSERT_EQ(grid.size(), 11u);
   ASSERT_EQ(grid[1].size(), 13u);
   for (int r = 1; r <= 10; ++r)
     for (int i = 1; i <= 12; ++i)
       EXPECT_NEAR(grid[r][i], kdGaussian[(r - 1) * 12 + i - 1], 1e-12 * 0.01) << r << " " << i;
-  EXPECT_TRUE(rows.empty()); // fewer than 20 rows
 }
 
 // Numerical integration over the plane (a fine midpoint rule over a square wider than the
@@ -71,10 +69,19 @@ TEST(KernelDensity, UniformCountsAndTheSupportsEdge)
     kerneldens(onebased({3}), onebased({2}), 1, b, 1.0, kernel, 3, 3, one, {});
     EXPECT_EQ(one[2][2], 0) << kernel;
   }
-  // Progress before every 20th row.
-  std::vector<int> rows;
-  kerneldens(x, y, 5, b, 1.0, Gaussian, 45, 10, grid, [&](int r) { rows.push_back(r); });
-  EXPECT_EQ(rows, (std::vector<int>{20, 40}));
+  // Asked before every row with the share done, and a stop leaves at once, with either kind of
+  // kernel.
+  for (int kernel : {Gaussian, Uniform}) {
+    std::vector<double> rows;
+    EXPECT_TRUE(kerneldens(x, y, 5, b, 1.0, kernel, 4, 10, grid, [&](double f) {
+      if (f > 0) rows.push_back(f);
+      return true;
+    }));
+    EXPECT_EQ(rows, (std::vector<double>{0.25, 0.5, 0.75})) << kernel;
+    int asked = 0;
+    EXPECT_FALSE(kerneldens(x, y, 5, b, 1.0, kernel, 45, 10, grid, [&](double f) { return f == 0 || ++asked < 3; }));
+    EXPECT_EQ(asked, 3) << kernel;
+  }
 }
 
 TEST(KernelDensity, SquareBoxAndProposedRadius)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
 
@@ -176,6 +177,42 @@ TEST_F(NeighbourWindow, RefusalsAndZeroArea)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero area"});
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(form->computed());
+}
+
+// "Zero area" changes nothing shown: points without an area leave the results of the points
+// before, and an area estimation that finds none goes back to the one of the results.
+TEST_F(NeighbourWindow, ZeroAreaLeavesTheResultsShown)
+{
+  main->selectcolumns({4, 5});
+  TneighbourForm* form = run();
+  ASSERT_TRUE(form->computed());
+  const double R = form->result().R;
+  const QString report = form->HTMLText1->report();
+  scripted().clear();
+  main->selectcolumns({7, 8});
+  run();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero area"});
+  EXPECT_EQ(form->result().R, R);
+  EXPECT_EQ(form->HTMLText1->report(), report);
+  // The options still act on the lattice.
+  scripted().clear();
+  form->edgeCombo->setCurrentIndex(0);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(form->result().N, 36);
+
+  // The diagonal alone: its smallest rectangle has an area, its convex hull none.
+  form->close();
+  TneighbourForm* diagonal = findorcreateform<TneighbourForm>(main);
+  diagonal->areaCombo->setCurrentIndex(1);
+  scripted().clear();
+  run();
+  ASSERT_TRUE(diagonal->computed()) << scripted().messageTexts().join('|').toStdString();
+  const QString shown = diagonal->HTMLText1->report();
+  QApplication::processEvents();
+  diagonal->areaCombo->setCurrentIndex(0);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero area"});
+  EXPECT_EQ(diagonal->areaCombo->currentIndex(), 1) << "the estimation of the results shown";
+  EXPECT_EQ(diagonal->HTMLText1->report(), shown);
 }
 
 } // namespace

@@ -26,7 +26,12 @@ protected:
     column(5, "y", {"0", "0", "100", "100", "", "50", "50", "50"});
     column(6, "short", {"1", "2"});
   }
-  TpointalignForm* run() { return menu<TpointalignForm>("MenuItemPointalign"); }
+  TpointalignForm* run() { return menudone<TpointalignForm>("MenuItemPointalign"); }
+  static void compute(TpointalignForm* form)
+  {
+    form->computeButton->click();
+    form->waitForResults();
+  }
 };
 
 TEST_F(PointAlignWindow, ProposedRadiusTableAndSegments)
@@ -52,34 +57,43 @@ TEST_F(PointAlignWindow, ProposedRadiusTableAndSegments)
 
   // The filter: the middle point's neighbours lie at 4 = 0.4 R; at R = 6, 0.667 R.
   form->dispersionCheck->setChecked(true);
-  form->computeButton->click();
+  compute(form);
   EXPECT_EQ(g.rows(), 1);
   form->radiusEdit->setText("6");
-  form->computeButton->click();
+  compute(form);
   ASSERT_EQ(g.rows(), 2);
   EXPECT_EQ(g.cell(1, 0), "50");
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
-  // Refused values leave the alignments found last.
+  // Refused values leave the alignments found last, drawn as they were: a radius typed beside a
+  // refused alpha lengthens no segment.
+  const auto segment = [&] {
+    const auto drawn = ofkind(gr, otype::Line);
+    return drawn.empty() ? std::pair(0.0, 0.0) : std::pair(drawn.back()->x1, drawn.back()->x2);
+  };
+  const auto before = segment();
+  EXPECT_NEAR(before.first, 44, 1e-9);
   struct {
     const char *radius, *alpha, *message;
   } refused[] = {{"wide", "0.1", "Invalid value for radius"},
                  {"6", "x", "Invalid value for alpha"},
+                 {"20", "x", "Invalid value for alpha"},
                  {"6", "1.5", "Invalid value for alpha"}};
   for (const auto& c : refused) {
     scripted().clear();
     form->radiusEdit->setText(c.radius);
     form->alphaEdit->setText(c.alpha);
-    form->computeButton->click();
+    compute(form);
     EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
     EXPECT_EQ(g.rows(), 2);
+    EXPECT_EQ(segment(), before) << c.radius << " " << c.alpha;
   }
   // Alpha 1 is accepted and, with the filter off, finds only points with a direction.
   scripted().clear();
   form->dispersionCheck->setChecked(false);
   form->radiusEdit->setText("10");
   form->alphaEdit->setText("1");
-  form->computeButton->click();
+  compute(form);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(g.rows(), 4);
   EXPECT_TRUE(form->close());

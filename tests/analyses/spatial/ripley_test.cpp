@@ -67,6 +67,29 @@ TEST(RipleyK, LatticeAndStrictDistances)
   EXPECT_NEAR(K1[1], (4 + 2) * 100 / 4.0, 1e-6);
 }
 
+// A stop within the pairs: asked every 64 points, it leaves at the check that says stop; going on
+// gives the plain K.
+TEST(RipleyK, AStopLeavesThePairsAtOnce)
+{
+  std::vector<double> x, y;
+  setrandomseed(-6);
+  for (int i = 0; i < 300; ++i) {
+    x.push_back(10 * randomuniform());
+    y.push_back(7 * randomuniform());
+  }
+  const TarrayD X = onebased(x), Y = onebased(y);
+  const int N = 300;
+  const Observed o = observe(X, Y);
+  TarrayD K(o.d.size(), 0.0);
+  int asked = 0;
+  EXPECT_TRUE(ripley::computeripley(X, Y, K, o.d, N, o.b.A, o.b, [&] { return ++asked > 0; }));
+  EXPECT_EQ(asked, (N - 1) / 64);
+  EXPECT_EQ(K, o.K);
+  asked = 0;
+  EXPECT_FALSE(ripley::computeripley(X, Y, K, o.d, N, o.b.A, o.b, [&] { return ++asked < 2; }));
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(RipleyK, EnvelopeOfUniformPatterns)
 {
   // Uniform points: the envelope holds the Poisson K = pi d^2 (scaled by (N - 1) / N for
@@ -85,7 +108,8 @@ TEST(RipleyK, EnvelopeOfUniformPatterns)
     seen.push_back(static_cast<int>(std::lround(100 * f)));
     return true;
   }));
-  ASSERT_EQ(seen.size(), 40u);
+  // Asked before each of the 400 patterns.
+  ASSERT_EQ(seen.size(), 400u);
   EXPECT_EQ(seen.back(), 100);
   int inside = 0;
   for (int k = 1; k <= 100; ++k) {

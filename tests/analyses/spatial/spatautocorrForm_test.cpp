@@ -27,7 +27,7 @@ protected:
     column(6, "z", {"1", "2", "1.5", "3", "-1", "-2", "0", "-1", ""});
     column(7, "flat", {"2", "2", "2", "2", "2", "2", "2", "2", "2"});
   }
-  TspatautocorrForm* run() { return menu<TspatautocorrForm>("MenuItemSpatautocorr"); }
+  TspatautocorrForm* run() { return menudone<TspatautocorrForm>("MenuItemSpatautocorr"); }
 };
 
 TEST_F(SpatAutocorrWindow, CorrelogramTableAndPlot)
@@ -69,10 +69,12 @@ TEST_F(SpatAutocorrWindow, CorrelogramTableAndPlot)
   // "Bins:": 0 gives one class; a text that is no integer changes nothing.
   form->Edit1->setText("0");
   form->calcbins();
+  form->waitForResults();
   EXPECT_EQ(g.rows(), 2);
   scripted().clear();
   form->Edit1->setText("3x");
   form->calcbins();
+  form->waitForResults();
   EXPECT_EQ(scripted().messageTexts().size(), 1);
   EXPECT_EQ(g.rows(), 2);
   EXPECT_TRUE(form->close());

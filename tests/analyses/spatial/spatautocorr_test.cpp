@@ -2,6 +2,7 @@
 // distance class), the class bounds, empty classes, and what is not computable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -157,6 +158,51 @@ TEST(SpatAutocorr, NotComputable)
   fillgrid(g, b);
   EXPECT_EQ(g.cell(2, 3), "not computable");
   EXPECT_EQ(g.cell(2, 2), "-0.33333");
+}
+
+// Both passes over the pairs ask to go on with a share that rises to 1, and stop when told: the
+// classes are then empty rather than counted from part of the pairs; a run told to go on gives
+// what the plain call gives.
+TEST(SpatAutocorr, PassesOverThePairsStopWhenTold)
+{
+  std::vector<double> x, y, z;
+  for (int i = 0; i < 300; ++i) {
+    x.push_back(i % 17);
+    y.push_back(i / 17);
+    z.push_back((i * 7) % 11);
+  }
+  Points p;
+  QString message;
+  ASSERT_TRUE(gather(sheet(x, y, z), 300, p, message));
+  std::vector<double> shares;
+  auto until = [&](double stopat) {
+    return [&shares, stopat](double f) {
+      shares.push_back(f);
+      return f < stopat;
+    };
+  };
+  Points q = p;
+  EXPECT_FALSE(extent(q, message, until(0.5)));
+  ASSERT_FALSE(shares.empty());
+  EXPECT_GE(shares.back(), 0.5);
+  EXPECT_LT(shares.back(), 0.7);
+  shares.clear();
+  ASSERT_TRUE(extent(p, message, until(2)));
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  // From (16, 0) to (0, 17), the first point of the last, short row of the lattice.
+  EXPECT_DOUBLE_EQ(p.maxx, std::sqrt(16.0 * 16 + 17 * 17));
+
+  Bins b;
+  shares.clear();
+  EXPECT_FALSE(calcbins(p, 10, b, until(0.3)));
+  EXPECT_EQ(b.numbins, 0);
+  EXPECT_LT(shares.back(), 0.5);
+  ASSERT_TRUE(calcbins(p, 10, b, until(2)));
+  const Bins plain = calcbins(p, 10);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_EQ(b.binNvec[i], plain.binNvec[i]) << i;
+    EXPECT_EQ(b.binsvec[i], plain.binsvec[i]) << i;
+  }
 }
 
 } // namespace

@@ -82,16 +82,25 @@ TEST_F(SphericalWindow, NetOptionsAndLabels)
   EXPECT_EQ(count(otype::Line), frame + 2);
   form->planeCheck->setChecked(true);
   EXPECT_EQ(count(otype::Polyline), 6);
+  // The density behind contours and map is made in the window's task.
   form->contourCheck->setChecked(true);
+  form->waitForResults();
   EXPECT_GT(count(otype::Line), frame + 2);
+  const double top = g->colorscalemax;
   form->mapCheck->setChecked(true);
+  EXPECT_FALSE(form->busy()) << "the density made for the contours serves the map";
   EXPECT_EQ(count(otype::Matrix), 1);
   EXPECT_GT(g->colorscalemax, g->colorscalemin);
   form->projectCombo->setCurrentIndex(1);
+  form->waitForResults();
   form->smoothCombo->setCurrentIndex(2);
+  form->waitForResults();
+  EXPECT_EQ(form->smoothCombo->currentIndex(), 2);
   EXPECT_EQ(count(otype::Matrix), 1);
+  EXPECT_NE(g->colorscalemax, top) << "another smoothing, another density";
   // The same numbers read as dip azimuth and dip give another mean in that format.
   form->formatCombo->setCurrentIndex(1);
+  form->waitForResults();
   EXPECT_NE(form->meanLabel->text(), mean);
 
   form->copyButton->click();

@@ -136,6 +136,22 @@ TEST(Stereonet, KambCountsByHand)
   EXPECT_LT(hi, 0);
   EXPECT_EQ(zmax, hi);
   EXPECT_EQ(zmin, lo);
+
+  // Asked before every row of nodes with the share done: a stop leaves at once; a run told to go
+  // on gives the grid of the plain call.
+  std::vector<double> shares;
+  const auto until = [&](double stopat) {
+    return [&shares, stopat](double f) {
+      shares.push_back(f);
+      return f < stopat;
+    };
+  };
+  EXPECT_FALSE(GridKamb(spread, 3, InverseArea, EqualArea, 10, grid, zmin, zmax, until(0.5)));
+  EXPECT_EQ(shares, (std::vector<double>{0, 0.1, 0.2, 0.3, 0.4, 0.5}));
+  Grid plain;
+  GridKamb(spread, 3, Exponential, EqualArea, 10, plain, zmin, zmax);
+  EXPECT_TRUE(GridKamb(spread, 3, Exponential, EqualArea, 10, grid, zmin, zmax, until(2)));
+  EXPECT_EQ(grid, plain);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <set>
 
@@ -94,15 +93,15 @@ TEST_F(ConopWindow, RunFillsGridAndGraphsAndRefusesToClose)
   EXPECT_EQ(f->coolEdit->text(), "0.95");
   EXPECT_EQ(f->tempLabel->text(), "-");
   f->coolstepsEdit->setText("60");
-  // A close attempt while the annealing pumps events is refused.
-  bool triedclose = false, closed = false;
-  QTimer::singleShot(0, f, [&] {
-    triedclose = true;
-    closed = f->close();
-  });
+  // Closing while the annealing runs asks first; kept, the window shows the run when it ends.
   f->goButton->click();
-  EXPECT_TRUE(triedclose);
-  EXPECT_FALSE(closed);
+  ASSERT_TRUE(f->busy());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  scripted().confirmAnswers = {false};
+  EXPECT_FALSE(f->close());
+  EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
+  scripted().clear();
+  f->waitForResults();
   ASSERT_TRUE(f->computed());
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('|').toStdString();
   EXPECT_FALSE(f->ProgressBar1->isVisible());
@@ -127,6 +126,7 @@ TEST_F(ConopWindow, RunFillsGridAndGraphsAndRefusesToClose)
   // Copy of the grid tab.
   f = open();
   f->goButton->click();
+  f->waitForResults();
   f->PageControl1->setCurrentIndex(2);
   f->copyButton->click();
   EXPECT_EQ(QApplication::clipboard()->text(), f->rangeGrid->text());
@@ -141,6 +141,7 @@ TEST_F(ConopWindow, OptionFallBacks)
   f->tempEdit->setText("0");
   f->coolEdit->setText("95");
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(),
             (QStringList{"Invalid cooling steps, using 300", "Invalid trials per step, using 100",
                          "Invalid initial temperature, using 400", "Invalid cooling ratio, using 0.95"}));
@@ -154,6 +155,7 @@ TEST_F(ConopWindow, OptionFallBacks)
   f->tempEdit->setText("7");
   f->coolEdit->setText("1");
   f->goButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->run().Thistory[10], 7);
 }

@@ -239,11 +239,16 @@ TEST(Conop, AnnealingInvariants)
   o.steps = 40;
   o.trials = 30;
   conop::Run run;
-  std::vector<int> seen;
-  conop::simana(p, o, run, [&](int s, double, double, bool showbest) {
-    if (!showbest) seen.push_back(s);
-  });
-  EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40}));
+  std::vector<double> seen;
+  EXPECT_TRUE(conop::simana(p, o, run, [&](double share) {
+    seen.push_back(share);
+    return true;
+  }));
+  // Asked before every tenth trial of every cooling step, with the share of the steps done.
+  ASSERT_EQ(seen.size(), 3u * 40);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_NEAR(seen.back(), (39 + 20.0 / 30) / 40, 1e-15);
   EXPECT_FALSE(run.stuck);
   expectvalid(p, run.BSTPRM);
   EXPECT_EQ(conop::violations(p, run.BSTPRM), 0);
@@ -259,6 +264,22 @@ TEST(Conop, AnnealingInvariants)
   seedPlatformRandom(17);
   conop::START(p, 1, 1, start);
   EXPECT_LE(run.best, conop::FNABR(p, start));
+}
+
+// A stop ends the annealing at the question that says so, also during a random start.
+TEST(Conop, AStopEndsTheRun)
+{
+  conop::Problem p = problem(randomsections(6, 10, 4));
+  conop::Options o;
+  o.steps = 40;
+  o.trials = 30;
+  for (bool randomstart : {false, true})
+    for (int stop : {1, 2, 50}) {
+      conop::Run run;
+      int asked = 0;
+      EXPECT_FALSE(conop::simana(p, o, run, [&](double) { return ++asked < stop; }, randomstart)) << stop;
+      EXPECT_EQ(asked, stop);
+    }
 }
 
 TEST(Conop, GridAndSectionGraph)

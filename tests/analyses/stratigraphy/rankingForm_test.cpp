@@ -59,6 +59,7 @@ TEST_F(RankingWindow, ComputeFillsGridsCountersAndGraphs)
   EXPECT_EQ(f->TabControl1->tabText(3), "Event distrib.");
 
   f->goButton->click();
+  f->waitForResults();
   ASSERT_TRUE(f->computed());
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('|').toStdString();
   const CellGrid& rg = f->rankingGrid->grid();
@@ -104,6 +105,7 @@ TEST_F(RankingWindow, ControlValuesFallBackOrAbandon)
   f->Edit4->setText("1.5");
   f->Edit2->setText("-1");
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(),
             (QStringList{"Invalid well threshold, using 1", "Invalid pair threshold, using 1",
                          "Invalid scaling pair threshold, using 1", "Invalid tolerance value, using 0"}));
@@ -118,6 +120,7 @@ TEST_F(RankingWindow, ControlValuesFallBackOrAbandon)
   f->Edit1->setText("6");
   f->Edit2->setText("abc");
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'abc' is not a valid floating point value"});
   EXPECT_EQ(f->rankingGrid->text(), before);
 
@@ -125,6 +128,7 @@ TEST_F(RankingWindow, ControlValuesFallBackOrAbandon)
   scripted().clear();
   f->Edit2->setText("0");
   f->goButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->rankingGrid->grid().rows(), 1);
   EXPECT_EQ(f->scalingGrid->grid().rows(), 1);
@@ -147,6 +151,7 @@ TEST_F(RankingWindow, ExchangeLimitMarksThePartialRanking)
   TrankingForm* f = menu<TrankingForm>("MenuItemRASC");
   f->Label8->setText("old");
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"NUMBER OF ALLOWED MATRIX TRANSFORMATIONS EXCEEDED"});
   EXPECT_EQ(f->Label8->text(), "90000 (limit reached: partial ranking)");
   EXPECT_EQ(f->Label10->text(), "0 (partial ranking)");
@@ -158,6 +163,7 @@ TEST_F(RankingWindow, OptionsRedrawFromTheLastComputeOnly)
 {
   TrankingForm* f = run();
   f->goButton->click();
+  f->waitForResults();
   ASSERT_TRUE(f->computed());
   // A new, smaller selection is held, but the graphs keep to the data of their Compute.
   put({{"1", "2"}, {"2", "1"}}, 20);
@@ -168,5 +174,6 @@ TEST_F(RankingWindow, OptionsRedrawFromTheLastComputeOnly)
   EXPECT_EQ(f->eventLabel->text(), "E4");
   EXPECT_EQ(countkind(f->PaintBox4->graph(), otype::Rec), 5);
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->ranking().N, 2);  // Compute takes the held selection
 }

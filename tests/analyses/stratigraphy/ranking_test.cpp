@@ -76,6 +76,50 @@ Data ring(int n)
   return wells(rows);
 }
 
+// The superpositions (per well), the exchanges (every 256) and the scaling (per well, then per
+// pass) ask whether to go on and leave when told; told to go on they give the plain results.
+TEST(Rasc, StepsStopWhenTold)
+{
+  // Eleven events on a ring, each pair of neighbours in one well: the exchanges run to the limit.
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < 11; ++i) {
+    std::vector<double> row(11, 0);
+    row[static_cast<std::size_t>(i)] = 10;
+    row[static_cast<std::size_t>((i + 1) % 11)] = 20;
+    rows.push_back(row);
+  }
+  const Data d = wells(rows);
+  int asked = 0;
+  const auto stopat = [&asked](int n) {
+    asked = 0;
+    return [&asked, n](double) { return ++asked < n; };
+  };
+  const auto goon = [](double f) { return f >= 0 && f <= 1; };
+
+  Ranking r;
+  rasc::chooseevents(d, 1, r);
+  EXPECT_FALSE(rasc::compute_s(r, d.M, 1, stopat(4)));
+  EXPECT_EQ(asked, 4) << "one question per well until the stop";
+  ASSERT_TRUE(rasc::compute_s(r, d.M, 1, goon));
+  rasc::presort(r);
+  Ranking stopped = r;
+  EXPECT_FALSE(rasc::haymethod(stopped, 0, stopat(3)));
+  EXPECT_EQ(asked, 3) << "before the first exchange, the 257th and the 513th";
+  ASSERT_TRUE(rasc::haymethod(r, 0, goon));
+  rasc::computeranges(r);
+  const Ranking plain = rank(d);
+  EXPECT_EQ(sequence(r), sequence(plain));
+  EXPECT_EQ(r.exchanges, rasc::maxexchanges);
+
+  rasc::Scaling sc, plainsc;
+  EXPECT_FALSE(rasc::scale(r, d.M, 1, sc, stopat(d.M + 1)));
+  EXPECT_EQ(asked, d.M + 1) << "every well, then the first pass";
+  ASSERT_TRUE(rasc::scale(r, d.M, 1, sc, goon));
+  rasc::scale(plain, d.M, 1, plainsc);
+  EXPECT_EQ(sc.qdar, plainsc.qdar);
+  EXPECT_EQ(sc.iterations, plainsc.iterations);
+}
+
 } // namespace
 
 TEST(RascRanking, SuperpositionsCountTiesHalfMissingAsTopAndThresholdBothWays)

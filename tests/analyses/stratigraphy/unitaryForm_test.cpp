@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/stratigraphy/uacontdetailForm.h"
@@ -83,6 +82,8 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   EXPECT_EQ(f->secsimGrid->grid().rows(), 4);
 
   f->goButton->click();
+
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('|').toStdString();
   ASSERT_TRUE(f->computed());
   const auto& r = f->results();
@@ -132,6 +133,7 @@ TEST_F(UnitaryWindow, ComputeRunsToTheEnd)
   // Without section X the rest still orders B below C below E; the sections are renumbered.
   f->sectionListBox->item(0)->setSelected(false);
   f->goButton->click();
+  f->waitForResults();
   ASSERT_TRUE(f->computed());
   EXPECT_EQ(f->results().numsections, 2);
   EXPECT_EQ(f->results().seclist, (TarrayI{2, 3}));
@@ -175,6 +177,7 @@ TEST_F(UnitaryWindow, GridsAndOptionsThatStopTheRun)
   f->markerGrid->grid().setSize(2, 3);
   f->markerGrid->grid().setCell(1, 1, QStringLiteral("nowhere"));
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Marker bed sample nowhere not found"});
   EXPECT_FALSE(f->computed());
   EXPECT_TRUE(f->reshorLabel->text().isEmpty());
@@ -185,10 +188,11 @@ TEST_F(UnitaryWindow, GridsAndOptionsThatStopTheRun)
   f->markerGrid->grid().setCell(1, 1, QString());
   f->mergeEdit->setText(QStringLiteral("1.5"));
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'1.5' is not a valid integer value"});
   EXPECT_FALSE(f->computed());
-  EXPECT_FALSE(f->maxcliqLabel->text().isEmpty());
-  EXPECT_TRUE(f->uaLabel->text().isEmpty());
+  // A refused run shows nothing of itself: no counts either.
+  EXPECT_EQ(counters(f), QStringList(6, QString()));
 
   // A hard superposition read from its grid: E above A holds whatever the samples show.
   scripted().clear();
@@ -196,12 +200,14 @@ TEST_F(UnitaryWindow, GridsAndOptionsThatStopTheRun)
   f->hardsuperposGrid->grid().setCell(1, 0, QStringLiteral("A"));
   f->hardsuperposGrid->grid().setCell(1, 1, QStringLiteral("E"));
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->results().BGD[5][1], 2147483647);
 
   // No section chosen.
   scripted().clear();
   f->sectionListBox->clearSelection();
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No sections selected"});
 }
 
@@ -227,6 +233,7 @@ TEST_F(UnitaryWindow, GridFilesLoadAndSave)
   EXPECT_EQ(g.cell(1, 0), "E");
   EXPECT_EQ(g.cell(1, 1), "A");
   f->goButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->results().BGD[1][5], 2147483647);
 
   // The marker grid saved: dots for empty cells, a TAB after each.
@@ -256,6 +263,8 @@ TEST_F(UnitaryWindow, ChartAsSvg)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No unitary associations computed"});
 
   f->goButton->click();
+
+  f->waitForResults();
   ASSERT_TRUE(f->computed());
   const QString path = dir.filePath(QStringLiteral("chart"));
   scripted().fileNames.push_back(path);
@@ -307,6 +316,7 @@ TEST_F(UnitaryWindow, ContradictionDetails)
   main->selectrange(3, 4, 10, 8);
   TunitaryForm* f = run();
   f->goButton->click();
+  f->waitForResults();
   ASSERT_TRUE(f->computed()) << scripted().messageTexts().join('|').toStdString();
   EXPECT_EQ(f->contraLabel->text(), "1");
   ASSERT_EQ(f->contrasGrid->grid().rows(), 2);
@@ -333,26 +343,27 @@ TEST_F(UnitaryWindow, ContradictionDetails)
   // A new computation frees its contradictions; the open window keeps what it shows.
   f->sectionListBox->item(4)->setSelected(false);
   f->goButton->click();
+  f->waitForResults();
   d->reproCheck->setChecked(true);
   d->fillgrid();
   EXPECT_EQ(d->contGrid->grid().cell(1, 0), first);
   EXPECT_EQ(d->shown().arcs.size(), 2u);
 }
 
-TEST_F(UnitaryWindow, ClosingIsRefusedWhileComputing)
+// Closing while the computation runs asks whether to stop it; kept, the window shows its results
+// when they come, and a menu call meanwhile leaves the running computation alone.
+TEST_F(UnitaryWindow, ClosingWhileComputingAsksFirst)
 {
   TunitaryForm* f = run();
-  bool visibleAfterClose = false, buttonDuring = true;
-  // The close request arrives through the events the computation lets run.
-  QTimer::singleShot(0, f, [&] {
-    buttonDuring = f->goButton->isEnabled();
-    f->close();
-    visibleAfterClose = f->isVisible();
-    run();   // a menu call meanwhile leaves the running computation alone
-  });
   f->goButton->click();
-  EXPECT_FALSE(buttonDuring);
-  EXPECT_TRUE(visibleAfterClose);
+  ASSERT_TRUE(f->busy());
+  EXPECT_FALSE(f->goButton->isEnabled());
+  scripted().confirmAnswers = {false};
+  EXPECT_FALSE(f->close());
+  EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
+  EXPECT_TRUE(f->isVisible());
+  run();
+  f->waitForResults();
   EXPECT_TRUE(f->computed());
   EXPECT_TRUE(f->goButton->isEnabled());
   EXPECT_TRUE(f->close());

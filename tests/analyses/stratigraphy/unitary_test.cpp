@@ -2,6 +2,7 @@
 // the clique and cycle steps on random data, and the longest path against networkx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -77,12 +78,28 @@ Tmyarray linear()
 TEST_F(Unitary, LinearOrderRunsToTheEnd)
 {
   const Tmyarray a = linear();
-  std::vector<QString> counters(6);
-  unitary::Progress p;
-  p.counter = [&](unitary::Counter k, const QString& text) { counters[static_cast<std::size_t>(k)] = text; };
-  ASSERT_TRUE(c.compute(a, o, p));
+  std::vector<double> asked;
+  ASSERT_TRUE(c.compute(a, o, [&](double share) {
+    asked.push_back(share);
+    return true;
+  }));
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('|').toStdString();
-  EXPECT_EQ(counters, (std::vector<QString>{"3", "3", "3", "0", "0", "0"}));
+  std::vector<int> counters;
+  for (unitary::Counter k : {unitary::Counter::reshor, unitary::Counter::maxcliq, unitary::Counter::ua, unitary::Counter::contra,
+                             unitary::Counter::cycles, unitary::Counter::virtua})
+    counters.push_back(c.count(k));
+  EXPECT_EQ(counters, (std::vector<int>{3, 3, 3, 0, 0, 0}));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+  // Told to stop at any of its questions, the run ends there: no results and no message.
+  for (std::size_t stop = 1; stop <= asked.size(); ++stop) {
+    Computation d;
+    std::size_t questions = 0;
+    EXPECT_FALSE(d.compute(a, o, [&](double) { return ++questions < stop; })) << stop;
+    EXPECT_EQ(questions, stop);
+    EXPECT_FALSE(d.computed);
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(uas(c, ABC), (QStringList{"A", "B", "C"}));
   EXPECT_EQ(c.numsections, 2);
   EXPECT_EQ(c.numspecies, 3);
