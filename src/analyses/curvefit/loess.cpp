@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
+#include <mutex>
 
 #include "graphics/grseries.h"
 #include "numerics/hotloops.h"
@@ -193,17 +193,20 @@ bool bootstrap(const Pairs& p, double f, Smooth& s, const Keepgoing& keepgoing)
   // by side; each writes only its own entries, so the band is the same on any number of threads.
   constexpr int block = 200;
   std::vector<TarrayD> ystar(block, newvector(n));
-  // keepgoing is asked on this thread, also within the replicates it smooths; the other threads
-  // read its last answer.
-  const std::thread::id caller = std::this_thread::get_id();
+  // keepgoing is asked within the replicates by whichever thread smooths them, one at a time, so
+  // that a stop is heard however the replicates are shared out; a no is kept for all.
+  std::mutex asking;
   std::atomic<bool> stop{false};
   std::atomic<int> done{0};
   const auto poll = [&](double fraction) {
     if (!keepgoing) return true;
     if (stop.load(std::memory_order_relaxed)) return false;
-    if (std::this_thread::get_id() != caller || keepgoing(fraction)) return true;
-    stop.store(true);
-    return false;
+    const std::lock_guard<std::mutex> lock(asking);
+    if (stop.load() || !keepgoing(fraction)) {
+      stop.store(true);
+      return false;
+    }
+    return true;
   };
   const Keepgoing replicate = [&](double) { return poll(static_cast<double>(done.load()) / B); };
   for (int first = 1; first <= B; first += block) {
