@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -26,12 +26,14 @@
 #include "analyses/clustering/genestatForm.h"
 #include "analyses/clustering/neighjoinForm.h"
 #include "analyses/clustering/similarityForm.h"
+#include "analyses/curvefit/loessForm.h"
 #include "analyses/ordination/nmdsForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/corrlengthForm.h"
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/kerneldens2dForm.h"
+#include "analyses/regression/linmodForm.h"
 #include "analyses/spatial/quadratcountForm.h"
 #include "analyses/spatial/ripleyForm.h"
 #include "analyses/spatial/spatautocorrForm.h"
@@ -132,10 +134,12 @@ public:
 
 // Cancel: the window shows the default measure (Euclidean); its measure is changed to
 // Raup-Crick, the Monte Carlo measure that takes longest (hours on these sheets), and, where a
-// button computes, the button is clicked; a second later Cancel is clicked. The time is that from
-// Cancel until the window is idle again.
+// button computes, the button is clicked (a window without measures: the box `tickbox` ticked
+// starts its long run); a second later Cancel is clicked. The time is that from Cancel until the
+// window is idle again.
 template <class T>
-void timecancel(benchmark::State& state, const char* item, int lastrow, int lastcol, const char* button)
+void timecancel(benchmark::State& state, const char* item, int lastrow, int lastcol, const char* button,
+                const char* tickbox = nullptr)
 {
   TmainForm& m = bigsheet();
   auto previous = installDialogs(std::make_unique<YesDialogs>());
@@ -157,8 +161,9 @@ void timecancel(benchmark::State& state, const char* item, int lastrow, int last
       start->click();
       settle();
     }
-    auto* measures = w->template findChild<QComboBox*>(QStringLiteral("corrCombo"));
-    measures->setCurrentIndex(measures->findText(QStringLiteral("Raup-Crick")));
+    if (auto* measures = w->template findChild<QComboBox*>(QStringLiteral("corrCombo")))
+      measures->setCurrentIndex(measures->findText(QStringLiteral("Raup-Crick")));
+    if (tickbox) w->template findChild<QCheckBox*>(QString::fromLatin1(tickbox))->setChecked(true);
     if (start) start->click();
     QElapsedTimer second;
     second.start();
@@ -182,6 +187,10 @@ void BM_cancel_mantelcorrelogram(benchmark::State& s)
   timecancel<TmantelcorrForm>(s, "MenuItemMantelcorr", 1002, cols + 3, nullptr);
 }
 void BM_cancel_nmds(benchmark::State& s) { timecancel<TnmdsForm>(s, "MenuItemNMDS", 302, cols + 3, "recomputeButton"); }
+// Four x-y pairs: the bootstrap and permutation test of each, again through the origin.
+void BM_cancel_linmod(benchmark::State& s) { timecancel<TlinmodForm>(s, "MenuItemLinmod", rows + 2, 11, nullptr, "zeroCheck"); }
+// The smooth of 10,000 pairs and its 999 bootstrap smooths.
+void BM_cancel_loess(benchmark::State& s) { timecancel<TloessForm>(s, "MenuItemLoess", rows + 2, 5, nullptr, "bootCheck"); }
 
 // Cancel of the spatial windows: the selection of rows 3..lastrow and columns 4..lastcol is read;
 // a window that computes on its button waits for that, takes its settings (prepare) and is
@@ -257,5 +266,7 @@ CANCEL(BM_cancel_corrlength);
 CANCEL(BM_cancel_spatautocorr);
 CANCEL(BM_cancel_kerneldens2d);
 CANCEL(BM_cancel_gridding);
+CANCEL(BM_cancel_linmod);
+CANCEL(BM_cancel_loess);
 
 } // namespace

@@ -139,10 +139,10 @@ TEST_F(WindowEdge, NoReportSaysComputingAfterARefusalAFailureOrAStop)
   }
 }
 
-// A computation that throws from its middle: the event pump of the linear regression's bootstrap
-// raises what the case says. Opened from the menu the window stays closed; changed by a click on
-// its method the window keeps what it showed; either way one message, and the sheet and the
-// several-sample window opened before are untouched.
+// A computation that throws from its middle: the linear regression's task raises what the case
+// says at its first progress report. Opened from the menu the window shows no results; changed by
+// a click on its method the window keeps what it showed; either way one message, and the sheet
+// and the several-sample window opened before are untouched.
 TEST_F(WindowEdge, AnExceptionInAComputationEndsOnlyItsCommand)
 {
   struct Thrown {
@@ -175,28 +175,34 @@ TEST_F(WindowEdge, AnExceptionInAComputationEndsOnlyItsCommand)
     // From the menu.
     scripted().clear();
     main->selectcolumns({5, 6});
-    setPumpHook(t.raise);
+    TaskRunner::setprogressprobe([&](TaskRunner*, int) { t.raise(); });
     choose("MenuItemLinmod");
-    installLibraryHooks();
     auto* linmod = findorcreateform<TlinmodForm>(main);
+    linmod->waitForResults();
+    QApplication::processEvents();
+    TaskRunner::setprogressprobe({});
     EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(t.message)});
     EXPECT_FALSE(linmod->busy());
-    EXPECT_FALSE(linmod->isVisible());
+    EXPECT_EQ(linmod->results().numreg, 0);
+    EXPECT_TRUE(linmod->stat_HTMLText->report().isEmpty()) << linmod->stat_HTMLText->report().toStdString();
     EXPECT_EQ(sheettext(), sheet);
     EXPECT_EQ(showing(anova), before);
 
     // The same window computes once nothing throws; then a click on another method throws.
     scripted().clear();
     choose("MenuItemLinmod");
+    linmod->waitForResults();
     ASSERT_TRUE(linmod->isVisible());
     QApplication::processEvents();
     const QString shown = linmod->stat_HTMLText->report();
     EXPECT_TRUE(shown.contains("Slope")) << shown.toStdString();
     const QString everything = showing(linmod);
     const QString slope = linmod->slopeLabel->text();
-    setPumpHook(t.raise);
+    TaskRunner::setprogressprobe([&](TaskRunner*, int) { t.raise(); });
     click(linmod->RMAButton);
-    installLibraryHooks();
+    linmod->waitForResults();
+    QApplication::processEvents();
+    TaskRunner::setprogressprobe({});
     EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(t.message)});
     EXPECT_FALSE(linmod->busy());
     EXPECT_EQ(linmod->stat_HTMLText->report(), shown);
@@ -212,6 +218,7 @@ TEST_F(WindowEdge, AnExceptionInAComputationEndsOnlyItsCommand)
     // And goes on: the next click computes.
     scripted().clear();
     click(linmod->MAButton);
+    linmod->waitForResults();
     EXPECT_TRUE(scripted().messageTexts().isEmpty());
     EXPECT_TRUE(linmod->MAButton->isChecked());
     EXPECT_TRUE(linmod->stat_HTMLText->report().startsWith("<b>MA regression")) << linmod->stat_HTMLText->report().toStdString();

@@ -111,15 +111,83 @@ AtOnce multivariateatonce()
   };
 }
 
+// A setting changed as the user does, and the run it starts waited for.
+[[maybe_unused]] std::function<void(AnalysisForm*)> tick(const char* name)
+{
+  return [=](AnalysisForm* f) {
+    auto* b = f->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->setChecked(true);
+    f->waitForResults();
+  };
+}
+[[maybe_unused]] std::function<void(AnalysisForm*)> spin(const char* name, int value)
+{
+  return [=](AnalysisForm* f) {
+    auto* s = f->findChild<QSpinBox*>(QString::fromLatin1(name));
+    ASSERT_NE(s, nullptr) << name;
+    s->setValue(value);
+    f->waitForResults();
+  };
+}
+[[maybe_unused]] std::function<void(AnalysisForm*)> choice(const char* name, int index)
+{
+  return [=](AnalysisForm* f) {
+    auto* c = f->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(c, nullptr) << name;
+    c->setCurrentIndex(index);
+    f->waitForResults();
+  };
+}
+
+// The calibration layout: the environmental variable of the modern samples (the first 80 % of the
+// rows) and eight taxa counts, every row with some.
+void calibrationsheet(DataSheet& d, int rows)
+{
+  d.setsize(std::max(rows + 3, d.rowcount()), std::max(14, d.colcount()));
+  std::mt19937 random(5);
+  std::normal_distribution<double> normal(10, 3);
+  const int modern = rows * 4 / 5;
+  for (int c = 0; c < 9; ++c) d.setcell(2, 4 + c, QStringLiteral("c%1").arg(c + 1));
+  for (int r = 0; r < rows; ++r) {
+    d.setcell(3 + r, 3, QStringLiteral("r%1").arg(r + 1));
+    d.setcell(3 + r, 4, r < modern ? QString::number(normal(random), 'g', 8) : QString());
+    for (int c = 1; c <= 8; ++c) d.setcell(3 + r, 4 + c, QString::number(1 + random() % 20));
+  }
+  if (auto* m = dynamic_cast<TmainForm*>(mainForm)) m->selectrange(3, 4, 2 + rows, 12);
+}
+
 // Regression, calibration, curve fitting and diversity.
 Fixtures modelfixtures()
 {
   return {
+      {"MenuItemLinmod", {"x", "x", "x", "x"}, 30, 40000},
+      {"MenuItemLoess", {"x", "x"}, 30, 4000, tick("bootCheck")},
+      {"MenuItemNonlinear", {"x", "x"}, 30, 20000, tick("confCheck")},
+      {"MenuItemSinusoidal", {"t", "x"}, 30, 10000,
+       [](AnalysisForm* f) {
+         tick("periodCheck")(f);
+         choice("nCombo", 3)(f);
+       }},
+      {"MenuItemDeboor", {"t", "x"}, 20, 400, {}, "bootstrapButton"},
+      {"MenuItemMixture", {"x"}, 30, 10000, spin("groupSpin", 6)},
+      {"MenuItemChangepoint", {"x", "x"}, 50, 3000, {}, "computeButton"},
+      {"MenuItemMAT", {}, 30, 3000, {}, nullptr, calibrationsheet},
+      {"MenuItemWAPLS", {}, 30, 2000, spin("ncompSpin", 3), nullptr, calibrationsheet},
+      {"MenuItemDiversity", {"n", "n", "n"}, 20, 10000},
+      {"MenuItemRarefact", {"n", "n"}, 20, 10000},
+      {"MenuItemDivcompare", {"n", "n"}, 20, 1500},
+      {"MenuItemDivfamily", {"n", "n", "n"}, 20, 10000, tick("bootCheck")},
+      {"MenuItemDistinct", {"g5", "g2", "n", "n", "n"}, 20, 3000},
+      {"MenuItemQuadrat", {"n", "n", "n", "n", "n", "n", "n", "n"}, 20, 30000},
   };
 }
 AtOnce modelatonce()
 {
   return {
+      "MenuItemLinmultivar", "MenuItemMultiple", "MenuItemLinmultimulti", "MenuItemGlim", "MenuItemPolynomial",
+      "MenuItemAbundance", "MenuItemSpeciespack", "MenuItemLogspiral", "MenuItemCabrecon",
+      "MenuItemBetadiv", "MenuItemSamprarefact", "MenuItemSHE", "MenuItemDivttest",
   };
 }
 

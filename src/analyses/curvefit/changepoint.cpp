@@ -207,8 +207,11 @@ Result computechangepoint(const TarrayDD& a, int M, int N, int maxchpoints, int 
     mcur.swap(mprop);
   };
 
+  // An iteration passes over the whole block a few times: asked every 1000 iterations, more often
+  // for long sequences.
+  const int every = static_cast<int>(std::clamp(300000.0 / (static_cast<double>(M) * N), 1.0, 1000.0));
   for (int t = 0; t < nsims; ++t) {
-    if (t % 1000 == 0 && progress && !progress(static_cast<int>(100.0 * t / nsims))) {
+    if (t % every == 0 && progress && !progress(static_cast<int>(100.0 * t / nsims))) {
       res.cancelled = true;
       return res;
     }

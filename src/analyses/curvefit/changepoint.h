@@ -56,8 +56,9 @@ struct Result {
 };
 
 // The sampler on a[1..M][1..N] (no missing value left). maxchpoints below 1 allows M - 1 change
-// points. progress(percent) is called every 1000 iterations; when it returns false the run stops
-// and the result is marked cancelled.
+// points. progress(percent) is called every 1000 iterations, more often on long sequences (at
+// least every few hundred thousand steps); when it returns false the run stops and the result is
+// marked cancelled.
 Result computechangepoint(const TarrayDD& a, int M, int N, int maxchpoints, int nsims,
                           const std::function<bool(int)>& progress = {});
 

@@ -71,7 +71,7 @@ TchangepointForm::TchangepointForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/changepoint.htm"));
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(computeButton);
@@ -80,7 +80,6 @@ TchangepointForm::TchangepointForm(QWidget* owner) : AnalysisForm(owner)
   gr->axes = true;
   gr->xlabels = false;
 
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
   connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
   for (QRadioButton* r : {cpRadio, modelRadio, historyRadio})
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -94,7 +93,6 @@ TchangepointForm::TchangepointForm(QWidget* owner) : AnalysisForm(owner)
 
 void TchangepointForm::execute()
 {
-  computed = false;
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
@@ -105,6 +103,8 @@ void TchangepointForm::execute()
     return;
   }
   changepoint::interimpute(fresh->arr, fresh->numrows, fresh->numcolumns);
+  // The results of an earlier selection are not this one's: nothing is drawn from them any more.
+  computed = false;
   holdarray(fresh);
   {
     const QSignalBlocker block(varComboBox);
@@ -128,19 +128,13 @@ bool TchangepointForm::compute()
   // changes only when that result is published.
   auto data = std::make_shared<const TarrayDD>(arr->arr);
   const int M = arr->numrows, N = arr->numcolumns;
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
   QPointer<TchangepointForm> self(this);
-  const bool started = runtask([self, data, M, N, chpmax, nsims](TaskContext& context) -> TaskRunner::Publisher {
-    auto out = std::make_shared<const changepoint::Result>(
-        changepoint::computechangepoint(*data, M, N, chpmax, nsims, [&context](int percent) {
-          context.progress(percent);
-          return !context.cancelled();
-        }));
+  return runtask([self, data, M, N, chpmax, nsims](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<const changepoint::Result>(changepoint::computechangepoint(
+        *data, M, N, chpmax, nsims, [&context](int percent) { return context.step(percent, 100); }));
+    if (out->cancelled) return {};
     return [self, out] {
       if (!self) return;
-      self->ProgressBar1->hide();
-      if (out->cancelled) return;
       self->res = out;
       self->computed = true;
       self->nLabel->setText(QString::fromStdString(formatresult(out->avchp, 3)));
@@ -148,13 +142,6 @@ bool TchangepointForm::compute()
       self->filltable();
     };
   });
-  if (!started) ProgressBar1->hide();
-  return started;
-}
-
-void TchangepointForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TchangepointForm::columnsplot()

@@ -1,6 +1,6 @@
 #pragma once
 // The change-point window: fills the gaps of a block of rows (positions) and columns (variables),
-// runs the change-point sampler on a background task with a progress bar, and shows how often a
+// runs the change-point sampler on a background task with progress and Cancel, and shows how often a
 // boundary lies at each position, the average model of one variable or the log-likelihood trace,
 // and the table of the average model.
 
@@ -24,8 +24,8 @@ class TchangepointForm : public AnalysisForm {
 public:
   explicit TchangepointForm(QWidget* owner);
 
-  // The menu command: reads the selection, fills its missing values and shows the window. While a
-  // run goes on it only marks the results as stale.
+  // The menu command: reads the selection, fills its missing values and shows the window; the
+  // results of an earlier selection are no longer drawn. Nothing happens while a run goes on.
   void execute();
   // Starts a run with the settings as typed; false when refused.
   bool compute();
@@ -37,8 +37,6 @@ public:
   // The results last published (empty before the first run).
   const changepoint::Result* result() const { return res.get(); }
   const Tmyarray* data() const { return arr; }
-  // Blocks until a running sampler has published its results (tests).
-  void waitForResults();
 
   QTabWidget* PageControl1 = nullptr;
   GraphView* PaintBox1 = nullptr;

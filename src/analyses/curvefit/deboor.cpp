@@ -466,7 +466,12 @@ struct CvTables {
   TarrayD sf0, d0, dinf;
   std::vector<std::vector<double>> L, Y, dY, P, dP; // L ascending
 
-  CvTables(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool withp) : n(n)
+  // stopped when keepgoing answered false: the tables are then incomplete.
+  bool stopped = false;
+
+  CvTables(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool withp,
+           const Deboor::Keepgoing& keepgoing = {})
+      : n(n)
   {
     LeaveOneOut loo(x, y, dy, n);
     sf0 = newvector(n);
@@ -481,7 +486,13 @@ struct CvTables {
     const double qc = loo.centre(), step = 0.1;
     auto q = [&](double lnq) { return qc * std::exp(lnq); };
     double lo = 0;
+    // Each trial value costs a few passes over the points; about 900 of them at most.
+    const auto ask = [&](double fraction) {
+      if (keepgoing && !keepgoing(fraction)) stopped = true;
+      return !stopped;
+    };
     for (; lo > -40; lo -= 1) {
+      if (!ask(0)) return;
       loo.evaluate(q(lo), sf, dl);
       double worst = 0;
       for (int m = 2; m <= n - 1; ++m)
@@ -498,6 +509,7 @@ struct CvTables {
         if (withp) P[at(m)].push_back(0);
       }
     for (double lnq = lo; lnq <= 40; lnq += step) {
+      if (!ask((lnq - lo) / (40 - lo))) return;
       const double qq = q(lnq);
       loo.evaluate(qq, sf, dl);
       double highest = 0;
@@ -554,11 +566,13 @@ struct CvTables {
 
 } // namespace
 
-std::vector<double> Deboor::crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n)
+std::vector<double> Deboor::crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n,
+                                                  const Keepgoing& keepgoing)
 {
   std::vector<double> E(401, 0.0);
   if (n < 3) return E;
-  const CvTables t(x, y, dy, n, false);
+  const CvTables t(x, y, dy, n, false, keepgoing);
+  if (t.stopped) return {};
   for (int m = 2; m <= n - 1; ++m) {
     // S grows with c: the interval moves up the table.
     const std::vector<double>& Lm = t.L[at(m)];
@@ -582,15 +596,19 @@ std::vector<double> Deboor::crossvalidationscores(const TarrayD& x, const Tarray
   return E;
 }
 
-double Deboor::crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic)
+double Deboor::crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic,
+                             const Keepgoing& keepgoing)
 {
   constexpr double rejected = 2147483647.0;
   if (n < 3) return 0;
   if (!monotonic) {
-    const std::vector<double> E = crossvalidationscores(x, y, dy, n);
+    const std::vector<double> E = crossvalidationscores(x, y, dy, n, keepgoing);
+    if (E.empty()) return -1;
     return 0.025 * static_cast<double>(std::min_element(E.begin(), E.end()) - E.begin());
   }
-  const CvTables t(x, y, dy, n, true);
+  // The tables are the first tenth of the work, the tests of the left-out fits the rest.
+  const CvTables t(x, y, dy, n, true, keepgoing ? Keepgoing([&](double f) { return keepgoing(0.1 * f); }) : Keepgoing());
+  if (t.stopped) return -1;
   double best = rejected, bestf = -1;
   TarrayD xo = newvector(n - 1), yo = newvector(n - 1), dyo = newvector(n - 1);
   TarrayDD v = newmatrix(n, 7), a = newmatrix(n, 4);
@@ -598,6 +616,8 @@ double Deboor::crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& 
     double E = 0;
     bool ok = true;
     for (int m = 2; m <= n - 1 && ok; ++m) {
+      // A left-out fit tested costs a few passes over the points.
+      if (keepgoing && m % 32 == 0 && !keepgoing(0.1 + 0.9 * (c + static_cast<double>(m) / n) / 401)) return -1;
       double d = 0, p = 0;
       t.lookup(m, c, d, p);
       // A straight line is monotone; other left-out fits are built at their p and tested.

@@ -4,12 +4,17 @@
 // form (PPVALU, INTERV), a monotonicity test and the leave-one-out choice of the smoothing factor.
 // All vectors and matrices are used from index 1.
 
+#include <functional>
 #include <vector>
 
 #include "numerics/types.h"
 
 class Deboor {
 public:
+  // Asked with the share of the work done (0 to 1) at least every few hundred thousand steps;
+  // false stops the computation. An empty function never stops.
+  using Keepgoing = std::function<bool(double fraction)>;
+
   // The secant search gives up after this many steps and sets err.
   static constexpr int maxsteps = 200;
 
@@ -31,14 +36,18 @@ public:
 
   // The smoothing factor f = 0, 0.025, .., 10 with the smallest root of the summed squared
   // leave-one-out errors at the interior points (S = f^2 (n - 1)); with monotonic, factors with a
-  // non-monotone left-out fit are rejected; -1 when every candidate is.
-  double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic);
-  // The 401 scores behind crossvalidate without the monotonicity test (never rejected).
+  // non-monotone left-out fit are rejected; -1 when every candidate is, or when keepgoing answered
+  // false.
+  double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic,
+                       const Keepgoing& keepgoing = {});
+  // The 401 scores behind crossvalidate without the monotonicity test (never rejected); empty when
+  // keepgoing answered false.
   // Every left-out fit shares the banded factorisation of the whole set at each trial value of
   // the smoothing parameter (leaving a point out is giving it zero weight), and is read off at
   // its own S = f^2 (n - 1) by interpolation over those trial values, solved exactly rather
   // than to the secant search's 1 %.
-  static std::vector<double> crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n);
+  static std::vector<double> crossvalidationscores(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n,
+                                                   const Keepgoing& keepgoing = {});
 
   int ilo = 1;
   int err = 0;

@@ -5,13 +5,14 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <cmath>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
@@ -44,14 +45,17 @@ TdeboorForm::TdeboorForm(QWidget* owner) : AnalysisForm(owner)
                                                     graphsetButton})
     side->addWidget(w);
   side->addStretch(1);
-  ProgressBar1 = addprogressbar(side);
+  auto* busyrow = new QHBoxLayout;
+  side->addLayout(busyrow);
+  ProgressBar1 = addbusyindicator(busyrow, QStringLiteral("ProgressBar1"));
   auto* buttons = new QHBoxLayout;
   side->addLayout(buttons);
   addstandardbuttons(buttons, CloseBtn | CopyBtn | PrintBtn);
-  // While the bootstrap pumps events no control may start a second fit inside it.
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{closeButton, bootstrapButton, computeButton,
-                                                                    crossvalButton, monotoneCheck})
+                                                                    crossvalButton})
     addstartbutton(b);
+  // Leaving out a point needs two others.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] { crossvalButton->setEnabled(dat.npointsred > 2); });
 
   PageControl1 = addtabs(outer, "PageControl1");
   PaintBox1 = named(new GraphView(PageControl1), "PaintBox1");
@@ -66,12 +70,7 @@ TdeboorForm::TdeboorForm(QWidget* owner) : AnalysisForm(owner)
   Grid2->setFixed(1, 0);
   PageControl1->addTab(Grid2, QStringLiteral("Interpolations"));
 
-  connect(computeButton, &QPushButton::clicked, this, [this] {
-    bool ok = false;
-    const double f = QLocale().toDouble(smoothEdit->text().trimmed(), &ok);
-    if (ok && std::isfinite(f)) agterbergSF = f;
-    compute();
-  });
+  connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
   connect(crossvalButton, &QPushButton::clicked, this, [this] { crossvalButtonClick(); });
   connect(bootstrapButton, &QPushButton::clicked, this, [this] { bootstrapButtonClick(); });
   for (QCheckBox* c : {labelsCheck, pointsCheck, flipCheck, errorbarCheck, confCheck})
@@ -90,9 +89,12 @@ void TdeboorForm::execute()
     freecolumns(fresh);
     return;
   }
+  // A new selection starts from the factor 1, without a bootstrap; when that fit stalls, the
+  // selection stays for another factor, and nothing of the earlier one is drawn.
   holdcolumns(fresh);
   dat = std::move(d);
   hasboot = false;
+  limits = deboor::Boot{};
   valid = false;
   confCheck->setEnabled(false);
   agterbergSF = 1;
@@ -107,56 +109,93 @@ void TdeboorForm::execute()
 
 bool TdeboorForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !columns || dat.npoints < 2) return false;
+  if (computing() || !columns || dat.npoints < 2) return false;
+  // A text that is no number keeps the factor shown.
+  double factor = agterbergSF;
+  bool ok = false;
+  const double typed = QLocale().toDouble(smoothEdit->text().trimmed(), &ok);
+  if (ok && std::isfinite(typed)) factor = typed;
   deboor::Fit f;
-  if (!deboor::fit(spline, dat, agterbergSF, f)) {
+  if (!deboor::fit(spline, dat, factor, f)) {
     // An unfinished search leaves work values, not a spline: nothing of it is shown.
     dialogs().error(QStringLiteral("The smoothing did not converge"));
     return false;
   }
+  showfit(factor, std::move(f));
+  return true;
+}
+
+void TdeboorForm::showfit(double factor, deboor::Fit&& f)
+{
+  agterbergSF = factor;
+  smoothEdit->setText(QLocale().toString(factor, 'g', 15));
   shown = std::move(f);
   valid = true;
   columnsplot();
   fillgrid();
-  return true;
 }
 
 void TdeboorForm::crossvalButtonClick()
 {
-  {
-    RunGuard guard(this);
-    if (!guard || !columns) return;
-    agterbergSF = spline.crossvalidate(dat.xred, dat.yred, dat.dyred, dat.npointsred, monotoneCheck->isChecked());
-    smoothEdit->setText(QLocale().toString(agterbergSF, 'g', 15));
-  }
-  compute();
+  if (computing() || !columns) return;
+  // Every candidate factor leaves each point out in turn: in a task, with the fit at the factor
+  // found.
+  auto d = std::make_shared<const deboor::Data>(dat);
+  const bool monotonic = monotoneCheck->isChecked();
+  QPointer<TdeboorForm> self(this);
+  runtask([self, d, monotonic](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 1)) return {};
+    Deboor spline;
+    const double factor = spline.crossvalidate(d->xred, d->yred, d->dyred, d->npointsred, monotonic, context.keepgoing());
+    if (context.cancelled()) return {};
+    auto f = std::make_shared<deboor::Fit>();
+    if (!deboor::fit(spline, *d, factor, *f)) return context.refuse(QStringLiteral("The smoothing did not converge"));
+    return [self, factor, f] {
+      if (self) self->showfit(factor, std::move(*f));
+    };
+  });
 }
 
 void TdeboorForm::bootstrapButtonClick()
 {
-  {
-    RunGuard guard(this);
-    if (!guard || !columns) return;
-    BusyScope busyscope(this);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    deboor::Boot b;
-    const bool ok = deboor::bootstrap(spline, dat, monotoneCheck->isChecked(), gasdev, b, [this](int r) {
-      ProgressBar1->setValue((r - 1) * 100 / deboor::kBootReplicates);
-      pumpevents();
-    });
-    ProgressBar1->hide();
-    if (ok) {
-      limits = std::move(b);
-      hasboot = true;
-      confCheck->setEnabled(true);
-    } else {
-      hasboot = false;
-      dialogs().error(QStringLiteral("Bootstrapping failed"));
-    }
-  }
-  compute();
+  if (computing() || !columns) return;
+  // A thousand cross-validated refits: in a task, on copies of the data and of the normal
+  // deviates' state, which the window takes over with the limits.
+  auto d = std::make_shared<const deboor::Data>(dat);
+  const bool monotonic = monotoneCheck->isChecked();
+  const double factor = agterbergSF;
+  const deboor::Gasdev g = gasdev;
+  QPointer<TdeboorForm> self(this);
+  runtask([self, d, monotonic, factor, g](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 1)) return {};
+    Deboor spline;
+    auto state = std::make_shared<deboor::Gasdev>(g);
+    auto b = std::make_shared<deboor::Boot>();
+    const bool ok = deboor::bootstrap(spline, *d, monotonic, *state, *b, context.keepgoing());
+    if (context.cancelled()) return {};
+    auto f = std::make_shared<deboor::Fit>();
+    const bool fitted = deboor::fit(spline, *d, factor, *f);
+    return [self, ok, b, state, factor, f, fitted] {
+      if (!self) return;
+      TdeboorForm& w = *self;
+      w.gasdev = *state;
+      if (ok) {
+        w.limits = std::move(*b);
+        w.hasboot = true;
+        w.confCheck->setEnabled(true);
+      } else {
+        w.hasboot = false;
+        dialogs().error(QStringLiteral("Bootstrapping failed"));
+      }
+      if (fitted) {
+        w.showfit(factor, std::move(*f));
+      } else {
+        dialogs().error(QStringLiteral("The smoothing did not converge"));
+        w.columnsplot();
+        w.fillgrid();
+      }
+    };
+  });
 }
 
 void TdeboorForm::columnsplot()

@@ -19,7 +19,8 @@ public:
   explicit TdeboorForm(QWidget* owner);
 
   void execute();
-  // Fits with agterbergSF; false when the fit stalled (after its message; the shown results stay).
+  // Fits with the factor typed (agterbergSF when it is no number); false when the fit stalled
+  // (after its message; the shown results and the factor stay).
   bool compute();
   void crossvalButtonClick();
   void bootstrapButtonClick();
@@ -44,6 +45,8 @@ public:
   ResultGrid *Grid1 = nullptr, *Grid2 = nullptr;
 
 private:
+  // Shows the fit at factor.
+  void showfit(double factor, deboor::Fit&& f);
   Deboor spline;
   deboor::Gasdev gasdev;
   deboor::Data dat;

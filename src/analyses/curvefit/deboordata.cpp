@@ -176,7 +176,7 @@ double Gasdev::operator()()
 }
 
 bool bootstrap(Deboor& d, const Data& data, bool monotonic, Gasdev& gasdev, Boot& b,
-               const std::function<void(int)>& progress)
+               const Deboor::Keepgoing& keepgoing)
 {
   constexpr int B = kBootReplicates;
   const int n = data.npoints, ni = data.ninterp, nd = std::max(0, ni - 1);
@@ -186,8 +186,13 @@ bool bootstrap(Deboor& d, const Data& data, bool monotonic, Gasdev& gasdev, Boot
   for (int q = 1; q <= kBand; ++q) confx[at(q)] = x0 + (q - 1) * (x1 - x0) / (kBand - 1);
   TarrayD xs = newvector(n), ys = newvector(n), xr, yr, dyr, ind;
   int stored = 0, attempts = 0;
+  bool stopped = false;
+  const Deboor::Keepgoing within = [&](double f) {
+    if (!stopped && keepgoing && !keepgoing((stored + f) / B)) stopped = true;
+    return !stopped;
+  };
   while (stored < B && attempts < 2 * B) {
-    if ((stored + 1) % 200 == 0 && progress) progress(stored + 1);
+    if (!within(0)) return false;
     ++attempts;
     for (int i = 1; i <= n; ++i) {
       if (data.ncols >= 6) {
@@ -202,7 +207,8 @@ bool bootstrap(Deboor& d, const Data& data, bool monotonic, Gasdev& gasdev, Boot
     // Merged like the data: repeated x would make the spline divide by a zero interval.
     const int m = merge(xs, ys, data.dy, n, xr, yr, dyr, ind);
     if (m < 2) continue;
-    const double f = d.crossvalidate(xr, yr, dyr, m, monotonic);
+    const double f = d.crossvalidate(xr, yr, dyr, m, monotonic, keepgoing ? within : Deboor::Keepgoing());
+    if (stopped) return false;
     if (f == -1) continue;
     Spline s;
     if (!fitspline(d, xr, yr, dyr, m, f, s)) continue;

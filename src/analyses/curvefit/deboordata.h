@@ -68,10 +68,11 @@ struct Boot {
 };
 inline constexpr int kBootReplicates = 1000;
 // 1000 replicates (at most 2000 attempts) of the data perturbed within their errors, each merged,
-// its factor cross-validated and its spline evaluated. progress(r) runs before every 200th
-// replicate. False when the attempts ran out.
+// its factor cross-validated and its spline evaluated. False when the attempts ran out, or when
+// keepgoing (asked with the share of the replicates done, also within a cross-validation)
+// answered false; b is then left alone.
 bool bootstrap(Deboor& d, const Data& data, bool monotonic, Gasdev& gasdev, Boot& b,
-               const std::function<void(int)>& progress = {});
+               const Deboor::Keepgoing& keepgoing = {});
 
 void fillgrids(CellGrid& given, CellGrid& interp, const Tcolumns& columns, const Data& data, const Fit& f,
                const Boot* boot);

@@ -1,7 +1,9 @@
 #include "analyses/curvefit/loess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "graphics/grseries.h"
 #include "numerics/hotloops.h"
@@ -69,20 +71,25 @@ int neighbours(double f, int n)
   return std::min(ns, n);
 }
 
-void lowess(const TarrayD& x, const TarrayD& y, int n, double f, int nsteps, double delta, TarrayD& ys, TarrayD& rw,
-            TarrayD& res)
+bool lowess(const TarrayD& x, const TarrayD& y, int n, double f, int nsteps, double delta, TarrayD& ys, TarrayD& rw,
+            TarrayD& res, const Keepgoing& keepgoing)
 {
-  if (n < 1) return;
+  if (n < 1) return true;
   if (n < 2) {
     ys[1] = y[1];
     res[1] = 0;
-    return;
+    return true;
   }
   const int ns = neighbours(f, n);
   TarrayD w(at(n) + 1, 0.0);
   for (int iter = 1; iter <= nsteps + 1; ++iter) {
-    int nleft = 1, nright = ns, last = 0, i = 1;
+    int nleft = 1, nright = ns, last = 0, i = 1, asked = 0;
     for (;;) {
+      // A local fit costs up to ns steps: asked about every 100,000 of them.
+      if (keepgoing && (asked += ns) >= 100000) {
+        asked = 0;
+        if (!keepgoing((iter - 1 + static_cast<double>(i) / n) / (nsteps + 1))) return false;
+      }
       while (nright < n && x[at(i)] - x[at(nleft)] > x[at(nright) + 1] - x[at(i)]) {
         ++nleft;
         ++nright;
@@ -129,6 +136,7 @@ void lowess(const TarrayD& x, const TarrayD& y, int n, double f, int nsteps, dou
       rw[at(k)] = r <= c1 ? 1.0 : r <= c9 ? (1 - (r / cmad) * (r / cmad)) * (1 - (r / cmad) * (r / cmad)) : 0.0;
     }
   }
+  return true;
 }
 
 bool readpairs(const Tmyarray& arr, Pairs& p)
@@ -162,18 +170,18 @@ bool readpairs(const Tmyarray& arr, Pairs& p)
   return true;
 }
 
-Smooth smooth(const Pairs& p, double f)
+Smooth smooth(const Pairs& p, double f, const Keepgoing& keepgoing)
 {
   Smooth s;
   const int n = p.nomiss;
   s.ys = newvector(n);
   s.res = newvector(n);
   TarrayD rw = newvector(n);
-  lowess(p.x, p.y, n, f, 2, 0, s.ys, rw, s.res);
+  s.stopped = !lowess(p.x, p.y, n, f, 2, 0, s.ys, rw, s.res, keepgoing);
   return s;
 }
 
-void bootstrap(const Pairs& p, double f, Smooth& s, const std::function<void(int)>& progress)
+bool bootstrap(const Pairs& p, double f, Smooth& s, const Keepgoing& keepgoing)
 {
   constexpr int B = 999;
   const int n = p.nomiss;
@@ -185,9 +193,25 @@ void bootstrap(const Pairs& p, double f, Smooth& s, const std::function<void(int
   // by side; each writes only its own entries, so the band is the same on any number of threads.
   constexpr int block = 200;
   std::vector<TarrayD> ystar(block, newvector(n));
+  // keepgoing is asked within the replicates by whichever thread smooths them, one at a time, so
+  // that a stop is heard however the replicates are shared out; a no is kept for all.
+  std::mutex asking;
+  std::atomic<bool> stop{false};
+  std::atomic<int> done{0};
+  const auto poll = [&](double fraction) {
+    if (!keepgoing) return true;
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const std::lock_guard<std::mutex> lock(asking);
+    if (stop.load() || !keepgoing(fraction)) {
+      stop.store(true);
+      return false;
+    }
+    return true;
+  };
+  const Keepgoing replicate = [&](double) { return poll(static_cast<double>(done.load()) / B); };
   for (int first = 1; first <= B; first += block) {
     const int count = std::min(block, B - first + 1);
-    if (first > 1 && progress) progress(first - 1);
+    if (!poll(static_cast<double>(first - 1) / B)) return false;
     {
       LibraryDraws draws;
       for (int b = 0; b < count; ++b)
@@ -198,11 +222,14 @@ void bootstrap(const Pairs& p, double f, Smooth& s, const std::function<void(int
         }
     }
     parallelfor(count, [&](int b) {
+      if (stop.load()) return;
       TarrayD ysb = newvector(n), rw = newvector(n), resb = newvector(n);
-      lowess(p.x, ystar[at(b)], n, f, 2, 0, ysb, rw, resb);
+      if (!lowess(p.x, ystar[at(b)], n, f, 2, 0, ysb, rw, resb, keepgoing ? replicate : Keepgoing())) return;
       const int r = first + b;
       for (int j = 1; j <= n; ++j) reps[at(j - 1) * B + at(r - 1)] = ysb[at(j)];
+      ++done;
     }, 15.0 * n * std::max(1.0, f * n)); // three passes of a local fit over f n neighbours per point
+    if (stop.load()) return false;
   }
   s.bootlo = newvector(n);
   s.boothi = newvector(n);
@@ -216,6 +243,7 @@ void bootstrap(const Pairs& p, double f, Smooth& s, const std::function<void(int
     s.boothi[at(j)] = 2 * s.ys[at(j)] - q25;
   }
   s.boot = true;
+  return true;
 }
 
 void fillgrid(CellGrid& g, const Tmyarray& arr, const Pairs& p, const Smooth& s)

@@ -5,13 +5,14 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <cmath>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
@@ -38,14 +39,14 @@ TloessForm::TloessForm(QWidget* owner) : AnalysisForm(owner)
                      static_cast<QWidget*>(flipCheck), static_cast<QWidget*>(graphsetButton)})
     side->addWidget(w);
   side->addStretch(1);
-  ProgressBar1 = addprogressbar(side);
+  auto* busyrow = new QHBoxLayout;
+  side->addLayout(busyrow);
+  ProgressBar1 = addbusyindicator(busyrow, QStringLiteral("ProgressBar1"));
   auto* buttons = new QHBoxLayout;
   side->addLayout(buttons);
   addstandardbuttons(buttons, CloseBtn | CopyBtn | PrintBtn);
   addstartbutton(closeButton);
   addstartbutton(computeButton);
-  // Options stay locked while the bootstrap pumps events, so none starts a second run.
-  addstartbutton(bootCheck);
 
   PageControl1 = addtabs(outer, "PageControl1");
   PaintBox1 = named(new GraphView(PageControl1), "PaintBox1");
@@ -69,43 +70,55 @@ void TloessForm::execute()
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  loess::Pairs p;
-  if (!loess::readpairs(*fresh, p)) {
+  auto p = std::make_shared<loess::Pairs>();
+  if (!loess::readpairs(*fresh, *p)) {
     freearray(fresh);
     return;
   }
-  holdarray(fresh);
-  data = std::move(p);
-  fit = loess::Smooth{};
-  valid = false;
-  smoothfact = 0.2;
-  smoothEdit->setText(QLocale().toString(smoothfact, 'g', 15));
-  compute();
   show();
+  holdarray(fresh);
+  // A new selection starts from the default smoothing.
+  start(p, 0.2);
 }
 
 void TloessForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !arr || data.nomiss < 1) return;
+  if (computing() || !arr || data.nomiss < 1) return;
+  // A text that is no number keeps the factor shown.
+  double f = smoothfact;
   bool ok = false;
-  const double f = QLocale().toDouble(smoothEdit->text().trimmed(), &ok);
-  if (ok && std::isfinite(f)) smoothfact = f;
-  loess::Smooth s = loess::smooth(data, smoothfact);
-  if (bootCheck->isChecked()) {
-    BusyScope busyscope(this);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    loess::bootstrap(data, smoothfact, s, [this](int r) {
-      ProgressBar1->setValue((100 * r - 100) / 999);
-      pumpevents();
-    });
-    ProgressBar1->hide();
-  }
-  fit = std::move(s);
-  valid = true;
-  columnsplot();
-  fillgrid();
+  const double typed = QLocale().toDouble(smoothEdit->text().trimmed(), &ok);
+  if (ok && std::isfinite(typed)) f = typed;
+  start(std::make_shared<loess::Pairs>(data), f);
+}
+
+void TloessForm::start(std::shared_ptr<const loess::Pairs> p, double f)
+{
+  const bool boot = bootCheck->isChecked();
+  QPointer<TloessForm> self(this);
+  runtask([self, p, f, boot](TaskContext& context) -> TaskRunner::Publisher {
+    // The smooth is a tenth of the work with the bootstrap, all of it without.
+    const double share = boot ? 0.1 : 1.0;
+    if (!context.step(0, 1)) return {};
+    auto s = std::make_shared<loess::Smooth>(loess::smooth(*p, f, [&context, share](double done) {
+      return context.step(share * done, 1);
+    }));
+    if (s->stopped) return {};
+    if (boot && !loess::bootstrap(*p, f, *s, [&context, share](double done) {
+          return context.step(share + (1 - share) * done, 1);
+        }))
+      return {};
+    return [self, p, f, s] {
+      if (!self) return;
+      self->data = *p;
+      self->smoothfact = f;
+      self->smoothEdit->setText(QLocale().toString(f, 'g', 15));
+      self->fit = std::move(*s);
+      self->valid = true;
+      self->columnsplot();
+      self->fillgrid();
+    };
+  });
 }
 
 void TloessForm::columnsplot()

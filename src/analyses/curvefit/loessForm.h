@@ -2,6 +2,8 @@
 // The LOESS window: a robust locally weighted smooth of two selected columns, optionally with a
 // 95 % residual bootstrap band, in a graph and a grid.
 
+#include <memory>
+
 #include "analyses/curvefit/loess.h"
 #include "widgets/AnalysisForm.h"
 
@@ -36,6 +38,8 @@ public:
   ResultGrid* Grid1 = nullptr;
 
 private:
+  // Smooths the pairs with factor f (and the bootstrap when ticked) in a task.
+  void start(std::shared_ptr<const loess::Pairs> p, double f);
   loess::Pairs data;
   loess::Smooth fit;
   bool valid = false;

@@ -8,6 +8,7 @@
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"
+#include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
@@ -47,8 +48,10 @@ bool readvalues(const Tcolumns& columns, Values& v)
 }
 
 int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, TarrayD& alpha, TarrayD& mu,
-            TarrayD& sigma, double tol, double& logl, int& counter, int maxiter)
+            TarrayD& sigma, double tol, double& logl, int& counter, int maxiter, const Keepgoing& keepgoing)
 {
+  // An iteration costs some 30 m g steps.
+  const int every = std::max(1, static_cast<int>(1e6 / (30.0 * std::max(m, 1) * std::max(g, 1))));
   int ifault = 0;
   counter = 0;
   double previous = 0;
@@ -59,6 +62,10 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
   while (changing && ifault == 0) {
     if (counter >= maxiter) {
       ifault = capfault;
+      break;
+    }
+    if (keepgoing && counter % every == 0 && !keepgoing(static_cast<double>(counter) / maxiter)) {
+      ifault = stopfault;
       break;
     }
     ++counter;
@@ -135,7 +142,8 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
   return ifault;
 }
 
-Fit compute(const TarrayD& values, int N, int g, Family family, const std::function<double()>& uniform, int maxiter)
+Fit compute(const TarrayD& values, int N, int g, Family family, const std::function<double()>& uniform, int maxiter,
+            const Keepgoing& keepgoing)
 {
   Fit fit;
   fit.family = family;
@@ -175,8 +183,13 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
   // Some tens of EM iterations over the distinct values and components, often more.
   parallelfor(5, [&](int k) {
     Run& r = runs[static_cast<std::size_t>(k)];
-    r.ifault = mixture(x, n, m, N, family, g, r.alpha, r.mu, r.sigma, 1e-5, r.logl, r.counter, maxiter);
+    r.ifault = mixture(x, n, m, N, family, g, r.alpha, r.mu, r.sigma, 1e-5, r.logl, r.counter, maxiter, keepgoing);
   }, 1000.0 * m * g);
+  for (const Run& r : runs)
+    if (r.ifault == stopfault) {
+      fit.stopped = true;
+      return fit;
+    }
   double best = -2147483647.0;
   for (const Run& r : runs) {
     if (r.ifault == capfault) ++fit.capped;
@@ -192,9 +205,10 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
     }
   }
   if (fit.failed) {
-    dialogs().error(fit.capped == 5 ? QStringLiteral("Mixture analysis failed - no convergence in %1 iterations")
-                                          .arg(maxiter)
-                                    : QStringLiteral("Mixture analysis failed - distribution is too far from model"));
+    // A library message: with the results of a background task.
+    librarymessage((fit.capped == 5 ? QStringLiteral("Mixture analysis failed - no convergence in %1 iterations").arg(maxiter)
+                                    : QStringLiteral("Mixture analysis failed - distribution is too far from model"))
+                       .toStdString());
     fit.lhoodtext = fit.akatext = QStringLiteral("-");
     return fit;
   }

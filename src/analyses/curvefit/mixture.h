@@ -33,11 +33,17 @@ struct Values {
 // The one selected column; false after the refusal's one message.
 bool readvalues(const Tcolumns& columns, Values& v);
 
+// Asked with the share of the iteration cap used; false stops the fit (the fault `stopfault`). The
+// five runs of compute ask it from their threads at once.
+using Keepgoing = std::function<bool(double fraction)>;
+inline constexpr int stopfault = 7;
+
 // One EM fit from alpha, mu, sigma [1..g] over the distinct values x[1..m] occurring n[1..m]
 // times (N in all). Returns the fault code; logl is the log likelihood of the last complete
-// iteration, counter the number of iterations.
+// iteration, counter the number of iterations. keepgoing is asked about every million steps.
 int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, TarrayD& alpha, TarrayD& mu,
-            TarrayD& sigma, double tol, double& logl, int& counter, int maxiter = maxiterations);
+            TarrayD& sigma, double tol, double& logl, int& counter, int maxiter = maxiterations,
+            const Keepgoing& keepgoing = {});
 
 struct Fit {
   Family family = Family::Normal;
@@ -49,12 +55,14 @@ struct Fit {
   TarrayD pk, mk, sk;
   double best = 0;
   QString lhoodtext, akatext;
+  bool stopped = false; // keepgoing answered false: nothing of it is a result
 };
 
 // Five runs from random means (uniform deviates from `uniform`), the best faultless one kept; when
-// none is, the message says so and the fit holds no parameters.
+// none is, the message says so and the fit holds no parameters. A stop gives a `stopped` fit
+// without a message.
 Fit compute(const TarrayD& values, int N, int g, Family family, const std::function<double()>& uniform,
-            int maxiter = maxiterations);
+            int maxiter = maxiterations, const Keepgoing& keepgoing = {});
 
 // The full density of component (mean, sd) at v: normal, exponential of mean `mean`, or Poisson
 // (0 below 0 for the last two).

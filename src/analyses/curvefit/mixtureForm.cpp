@@ -6,10 +6,12 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <memory>
 
 #include "graphics/grhistogram.h"
 #include "numerics/numbers.h"
@@ -59,14 +61,12 @@ TmixtureForm::TmixtureForm(QWidget* owner) : AnalysisForm(owner)
   Grid2 = named(new ResultGrid(PageControl1), "Grid2");
   Grid2->setFixed(1, 1);
   PageControl1->addTab(Grid2, QStringLiteral("Assignments"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mixture.htm"));
+  QHBoxLayout* row = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/mixture.htm"));
+  addbusyindicator(row, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 
-  auto refit = [this] {
-    compute();
-    columnsplot();
-  };
-  connect(modelCombo, &QComboBox::currentIndexChanged, this, refit);
-  connect(groupSpin, &QSpinBox::valueChanged, this, refit);
+  connect(modelCombo, &QComboBox::currentIndexChanged, this, [this] { compute(); });
+  connect(groupSpin, &QSpinBox::valueChanged, this, [this] { compute(); });
   connect(kdeCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
   connect(flipCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
   connect(binsSpin, &QSpinBox::valueChanged, this, [this](int v) {
@@ -89,30 +89,51 @@ TmixtureForm::TmixtureForm(QWidget* owner) : AnalysisForm(owner)
 
 void TmixtureForm::execute()
 {
+  if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  mixture::Values v;
-  if (!mixture::readvalues(*fresh, v)) {
+  auto v = std::make_shared<mixture::Values>();
+  if (!mixture::readvalues(*fresh, *v)) {
     freecolumns(fresh);
     return;
   }
-  holdcolumns(fresh);
-  values = std::move(v);
-  compute();
-  options.numbins = grhistbins(values.vecorg);
-  options.startbin = options.endbin = MISSING_VALUE;
-  columnsplot();
   show();
+  holdcolumns(fresh);
+  start(v, true);
 }
 
 void TmixtureForm::compute()
 {
-  if (!columns || values.N < 5) return;
-  fit = mixture::compute(values.vecorg, values.N, groupSpin->value(),
-                         static_cast<mixture::Family>(modelCombo->currentIndex() + 1), [] { return platformRandom(); });
-  lhoodLabel->setText(fit.lhoodtext);
-  akaLabel->setText(fit.akatext);
-  fillgrid();
+  if (computing() || !columns || values.N < 5) return;
+  start(std::make_shared<const mixture::Values>(values), false);
+}
+
+void TmixtureForm::start(std::shared_ptr<const mixture::Values> v, bool newselection)
+{
+  // Five EM runs of up to 10000 iterations over the distinct values: in a task.
+  const int g = groupSpin->value();
+  const auto family = static_cast<mixture::Family>(modelCombo->currentIndex() + 1);
+  QPointer<TmixtureForm> self(this);
+  runtask([self, v, g, family, newselection](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 1)) return {};
+    auto f = std::make_shared<mixture::Fit>(mixture::compute(
+        v->vecorg, v->N, g, family, [] { return platformRandom(); }, mixture::maxiterations, context.keepgoing()));
+    if (f->stopped) return {};
+    return [self, v, f, newselection] {
+      if (!self) return;
+      TmixtureForm& w = *self;
+      w.values = *v;
+      w.fit = std::move(*f);
+      if (newselection) {
+        w.options.numbins = grhistbins(w.values.vecorg);
+        w.options.startbin = w.options.endbin = MISSING_VALUE;
+      }
+      w.lhoodLabel->setText(w.fit.lhoodtext);
+      w.akaLabel->setText(w.fit.akatext);
+      w.fillgrid();
+      w.columnsplot();
+    };
+  });
 }
 
 void TmixtureForm::fillgrid() { mixture::fillgrids(Grid1->grid(), Grid2->grid(), values, fit); }

@@ -3,6 +3,8 @@
 // EM from five random starts, with the likelihood, the Akaike criterion, the parameters, each
 // value's weighted densities and the histogram with the component curves.
 
+#include <memory>
+
 #include "analyses/curvefit/mixture.h"
 #include "widgets/AnalysisForm.h"
 
@@ -20,7 +22,9 @@ class TmixtureForm : public AnalysisForm {
 public:
   explicit TmixtureForm(QWidget* owner);
 
+  // The menu command: a new selection fitted in a task.
   void execute();
+  // The held values fitted again with the distributions and groups shown, in a task.
   void compute();
   void fillgrid();
   void columnsplot();
@@ -39,6 +43,7 @@ public:
   ResultGrid *Grid1 = nullptr, *Grid2 = nullptr;
 
 private:
+  void start(std::shared_ptr<const mixture::Values> v, bool newselection);
   mixture::Values values;
   mixture::Fit fit;
   mixture::PlotOptions options;

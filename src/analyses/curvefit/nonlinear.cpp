@@ -385,7 +385,7 @@ void limitpositions(int count, int& lo, int& hi)
   hi = std::clamp(count + 1 - (count + 1) / 40, 1, std::max(count, 1));
 }
 
-Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>& progress, int maxattempts,
+Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double)>& keepgoing, int maxattempts,
                int replicates)
 {
   Boot bt;
@@ -408,17 +408,24 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>&
   };
   std::vector<Candidate> cand;
   // Candidates fitted at once: a block of 200, fewer when the pairs are many (at most 16 million
-  // drawn pair numbers held).
-  const int batch = std::max(1, std::min(200, 16000000 / std::max(N, 1)));
+  // drawn pair numbers held, and a fraction of a second's fits between two questions whether to
+  // go on). The candidates are drawn in turn, so the size of a batch changes no result.
+  const double fitwork = 1000.0 * N + 30.0 * curvepoints;
+  const int threads = workerthreads();
+  const int batch = std::max(1, std::min({200, 16000000 / std::max(N, 1),
+                                          std::max(threads, static_cast<int>(4 * threads * parallelminimumwork / fitwork))}));
   TarrayD xs = newvector(N), ys = newvector(N);
   // A failed decomposition would show its message at every attempt: show it once, at the end.
   std::vector<std::string> messages;
   bool stop = false;
   for (int first = 1; first <= replicates && !stop;) {
     const int last = std::min(replicates, (first / 200 + 1) * 200 - 1);
-    if (first % 200 == 0 && progress) progress(first);
     int need = last - first + 1;
     while (need > 0 && !stop) {
+      if (keepgoing && !keepgoing(static_cast<double>(bt.done) / std::max(replicates, 1))) {
+        bt.stopped = true;
+        return bt;
+      }
       cand.clear();
       {
         MessageCollector collect;
@@ -463,7 +470,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>&
           k.curve[static_cast<std::size_t>(v - 1)] = f;
         }
         k.ok = true;
-      }, 1000.0 * N + 30.0 * curvepoints); // a Levenberg-Marquardt fit, then the curve
+      }, fitwork); // a Levenberg-Marquardt fit, then the curve
       for (const Candidate& k : cand) {
         if (!k.ok || need == 0) continue;
         const std::size_t j = static_cast<std::size_t>(bt.done);

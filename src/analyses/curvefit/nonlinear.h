@@ -86,12 +86,14 @@ struct Boot {
   int attempts = 0;
   bool failed = false;  // fewer than `replicates` completed
   bool limits = false;  // limits and band exist (at least one replicate)
+  bool stopped = false; // keepgoing answered false: nothing of it is a result
   int lopos = 0, hipos = 0; // the order statistics used (50 and 1950 of 1999)
   double alo = 0, ahi = 0, blo = 0, bhi = 0, clo = 0, chi = 0, dlo = 0, dhi = 0;
   TarrayD conflo, confhi; // [1..200]
 };
-// progress(j) runs before replicate j for j = 200, 400, ... (the window pumps events there).
-Boot bootstrap(const Data& data, const Fit& fit, const std::function<void(int)>& progress = {},
+// keepgoing is asked with the share of the replicates done before every batch of fits (a
+// fraction of a second each); when it answers false the bootstrap ends with `stopped`.
+Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double)>& keepgoing = {},
                int maxattempts = 9999, int replicates = 1999);
 // The basic interval of a parameter: "(" 2p - hi ", " 2p - lo ")" in 4 significant digits.
 QString interval(double p, double lo, double hi);

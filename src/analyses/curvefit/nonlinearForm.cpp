@@ -8,12 +8,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <cmath>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
@@ -95,15 +96,12 @@ TnonlinearForm::TnonlinearForm(QWidget* owner) : AnalysisForm(owner)
   side->addWidget(labelsCheck);
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
   side->addWidget(graphsetButton);
-  ProgressBar1 = addprogressbar(side);
+  ProgressBar1 = addbusyindicator(side, QStringLiteral("ProgressBar1"));
 
   addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
-  // While the bootstrap hands control to the event loop nothing may start a second fit or change
-  // what the running one fits.
   addstartbutton(closeButton);
-  addstartbutton(confCheck);
-  addstartbutton(zeroCheck);
-  addstartbutton(labelsCheck);
+  connect(taskrunner(), &TaskRunner::started, this, [this] { showmodel(); });
+  connect(taskrunner(), &TaskRunner::finished, this, [this] { showmodel(); });
 
   connect(TableView1, &QListWidget::currentRowChanged, this, [this] {
     rowclicked = QGuiApplication::mouseButtons() != Qt::NoButton;
@@ -129,64 +127,79 @@ void TnonlinearForm::execute()
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  nonlinear::Data d;
-  if (!nonlinear::readdata(*fresh, d)) {
+  auto d = std::make_shared<nonlinear::Data>();
+  if (!nonlinear::readdata(*fresh, *d)) {
     freecolumns(fresh);
     return;
   }
-  holdcolumns(fresh);
-  data = std::move(d);
-  valid = false;
-  bandshown = false;
-  {
-    const QSignalBlocker block(TableView1);
-    TableView1->setCurrentRow(0);
-  }
-  compute();
-  if (valid) show();
+  // A new selection is fitted with the first model; a fit that fails keeps the window as it was.
+  if (!start(d, 0, fresh)) freecolumns(fresh);
 }
 
 void TnonlinearForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !columns || data.N == 0) return;
-  const int model = std::max(0, TableView1->currentRow());
+  if (computing() || !columns || data.N == 0) return;
+  start(std::make_shared<nonlinear::Data>(data), std::max(0, TableView1->currentRow()), nullptr);
+}
+
+bool TnonlinearForm::start(std::shared_ptr<const nonlinear::Data> d, int model, TcolumnsP fresh)
+{
   const bool zero = zeroCheck->isChecked();
-  err = 0;
-  for (QLabel* l : {Label2, bLabel, Label3, cLabel, Label5, dLabel}) l->show();
-  const nonlinear::Fit f = nonlinear::fitmodel(data, model, zero);
-  if (!f.ok) {
-    err = 1;
-    if (!f.message.isEmpty()) dialogs().error(f.message);
-    return;
+  if (!confCheck->isChecked()) {
+    // A fit alone takes a moment: here, at once.
+    const nonlinear::Fit f = nonlinear::fitmodel(*d, model, zero);
+    if (!f.ok) {
+      err = 1;
+      if (!f.message.isEmpty()) dialogs().error(f.message);
+      showmodel();
+      return false;
+    }
+    if (fresh) holdcolumns(fresh);
+    showresult(*d, f, nullptr);
+    show();
+    return true;
   }
+  // With the bootstrap the fit and its 1999 refits run in a task.
+  show();
+  if (fresh) holdcolumns(fresh);
+  const int attempts = maxattempts;
+  QPointer<TnonlinearForm> self(this);
+  runtask([self, d, model, zero, attempts](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 1)) return {};
+    auto f = std::make_shared<const nonlinear::Fit>(nonlinear::fitmodel(*d, model, zero));
+    if (!f->ok)
+      return [self, message = f->message] {
+        if (!self) return;
+        self->err = 1;
+        if (!message.isEmpty()) dialogs().error(message);
+        self->nothingshown();
+      };
+    auto b = std::make_shared<const nonlinear::Boot>(nonlinear::bootstrap(*d, *f, context.keepgoing(), attempts));
+    if (b->stopped) return {};
+    return [self, d, f, b] {
+      if (self) self->showresult(*d, *f, b.get());
+    };
+  });
+  return true;
+}
+
+void TnonlinearForm::showresult(const nonlinear::Data& d, const nonlinear::Fit& f, const nonlinear::Boot* b)
+{
+  data = d;
+  err = 0;
+  const int model = f.model;
   aLabel->setText(nonlinear::value5(f.a));
   bLabel->setText(nonlinear::value5(f.b));
   cLabel->setText(nonlinear::value5(f.c));
   dLabel->setText(nonlinear::value5(f.d));
-  Label2->setVisible(nonlinear::showsb(model, zero));
-  bLabel->setVisible(nonlinear::showsb(model, zero));
-  Label3->setVisible(nonlinear::showsc(model, zero));
-  cLabel->setVisible(nonlinear::showsc(model, zero));
+  Label2->setVisible(nonlinear::showsb(model, f.zero));
+  bLabel->setVisible(nonlinear::showsb(model, f.zero));
+  Label3->setVisible(nonlinear::showsc(model, f.zero));
+  cLabel->setVisible(nonlinear::showsc(model, f.zero));
   Label5->setVisible(nonlinear::showsd(model));
   dLabel->setVisible(nonlinear::showsd(model));
-
-  if (confCheck->isChecked()) {
-    {
-      BusyScope busyscope(this);
-      TableView1->setEnabled(false);
-      ProgressBar1->setValue(0);
-      ProgressBar1->show();
-      boot = nonlinear::bootstrap(
-          data, f,
-          [this](int j) {
-            ProgressBar1->setValue((j - 1) * 100 / 1999);
-            pumpevents();
-          },
-          maxattempts);
-      ProgressBar1->hide();
-      TableView1->setEnabled(true);
-    }
+  if (b) {
+    boot = *b;
     if (boot.failed) dialogs().error(QStringLiteral("Bootstrapping failed"));
     showlimits(f);
     bandshown = boot.limits;
@@ -197,7 +210,18 @@ void TnonlinearForm::compute()
   aicLabel->setText(nonlinear::aictext(f));
   shown = f;
   valid = true;
+  showmodel();
   columnsplot();
+}
+
+void TnonlinearForm::showmodel()
+{
+  // The model list is no control the window base locks: it names the fit shown, and is locked
+  // while a fit runs in the background.
+  TableView1->setEnabled(!taskrunner()->busy());
+  if (!valid) return;
+  const QSignalBlocker block(TableView1);
+  TableView1->setCurrentRow(shown.model);
 }
 
 void TnonlinearForm::showlimits(const nonlinear::Fit& f)

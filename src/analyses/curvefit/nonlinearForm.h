@@ -3,6 +3,8 @@
 // parameters, the Akaike criterion and the graph, and optionally bootstrapped 95 % limits of the
 // parameters and a 95 % band of the curve.
 
+#include <memory>
+
 #include "analyses/curvefit/nonlinear.h"
 #include "widgets/AnalysisForm.h"
 
@@ -40,6 +42,12 @@ public:
   GraphView* PaintBox1 = nullptr;
 
 private:
+  // Fits `model` to d, with the bootstrap in a task when "95% confidence" is ticked; a fresh
+  // selection's record is held for it. False when the fit failed at once or the task did not start.
+  bool start(std::shared_ptr<const nonlinear::Data> d, int model, TcolumnsP fresh);
+  void showresult(const nonlinear::Data& d, const nonlinear::Fit& f, const nonlinear::Boot* b);
+  // The model list follows the fit shown.
+  void showmodel();
   void showlimits(const nonlinear::Fit& f);
   nonlinear::Data data;
   nonlinear::Fit shown;  // the last good fit, which labels and graph show

@@ -237,7 +237,7 @@ double searchchi2(const Data& d, const Periods& pers, int harm, Phase phase)
   return t.chi2(pers[harm]);
 }
 
-double search(const Data& d, const Periods& pers, int harm, Phase phase, const std::function<void()>& pump)
+double search(const Data& d, const Periods& pers, int harm, Phase phase, const std::function<bool(double)>& keepgoing)
 {
   Trials trials(d, pers, harm, phase);
   const double range = d.maxx - d.minx;
@@ -245,7 +245,7 @@ double search(const Data& d, const Periods& pers, int harm, Phase phase, const s
   auto coarse = [&](int j) { return range / (steps * j + 1); };
   double best = std::numeric_limits<double>::infinity(), bestperiod = pers[harm], lo = 0, hi = 0;
   for (int j = 0; j <= 999; ++j) {
-    if (j % 200 == 0 && pump) pump();
+    if (j % 20 == 0 && keepgoing && !keepgoing(j / 2000.0)) return bestperiod;
     const double p = coarse(j);
     const double c = trials.chi2(p);
     if (best > c) {
@@ -257,7 +257,7 @@ double search(const Data& d, const Periods& pers, int harm, Phase phase, const s
     }
   }
   for (int j = 0; j <= 999; ++j) {
-    if (j % 200 == 0 && pump) pump();
+    if (j % 20 == 0 && keepgoing && !keepgoing((1000 + j) / 2000.0)) return bestperiod;
     const double p = lo + (j / 1000.0) * (hi - lo);
     const double c = trials.chi2(p);
     if (c < best) {

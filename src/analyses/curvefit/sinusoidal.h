@@ -60,8 +60,10 @@ Fit fit(const Data& d, const Periods& pers, int m, Phase phase);
 // The period of sinusoid harm that leaves the smallest residual sum of squares with sinusoids
 // 1..harm - 1 held at their periods: a coarse scan of 1000 trial periods from the whole range
 // down to about two sampling intervals, then 1000 trials between the neighbours of the best.
-// pump is called every 200 trials.
-double search(const Data& d, const Periods& pers, int harm, Phase phase, const std::function<void()>& pump = {});
+// keepgoing is asked with the share of the trials done every 20 trials; when it answers false the
+// search ends at once and its answer is no result.
+double search(const Data& d, const Periods& pers, int harm, Phase phase,
+              const std::function<bool(double)>& keepgoing = {});
 // The residual sum of squares of one trial set of periods as the search measures it.
 double searchchi2(const Data& d, const Periods& pers, int harm, Phase phase);
 

@@ -7,11 +7,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -75,19 +76,15 @@ TsinusoidalForm::TsinusoidalForm(QWidget* owner) : AnalysisForm(owner)
   graphsetButton = named(new QPushButton(QStringLiteral("Graph settings"), Layout1), "graphsetButton");
   side->addWidget(Button1);
   side->addWidget(graphsetButton);
-  AniIndicator1 = named(new QProgressBar(Layout1), "AniIndicator1");
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->hide();
-  side->addWidget(AniIndicator1);
   side->addStretch(1);
+  auto* busyrow = new QHBoxLayout;
+  side->addLayout(busyrow);
+  AniIndicator1 = addbusyindicator(busyrow, QStringLiteral("AniIndicator1"));
   auto* buttons = new QHBoxLayout;
   side->addLayout(buttons);
   addstandardbuttons(buttons, CloseBtn | CopyBtn | PrintBtn);
-  // The number of sinusoids and the phase stay as they were at the start of a computation.
-  for (QAbstractButton* b : {static_cast<QAbstractButton*>(Button1), static_cast<QAbstractButton*>(closeButton),
-                             static_cast<QAbstractButton*>(periodCheck)})
-    addstartbutton(b);
+  addstartbutton(Button1);
+  addstartbutton(closeButton);
 
   PageControl1 = addtabs(outer, "PageControl1");
   PaintBox1 = named(new GraphView(PageControl1), "PaintBox1");
@@ -111,20 +108,16 @@ void TsinusoidalForm::execute()
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  sinusoidal::Data d;
-  if (!sinusoidal::readpairs(*fresh, d)) {
+  auto d = std::make_shared<sinusoidal::Data>();
+  if (!sinusoidal::readpairs(*fresh, *d)) {
     freecolumns(fresh);
     return;
   }
-  holdcolumns(fresh);
-  data = std::move(d);
-  valid = false;
-  err = 0;
-  enablepartials();
-  pers = sinusoidal::defaultperiods(data);
-  for (int k = 1; k <= 8; ++k) Edit[k]->setText(general(pers[k], 4));
-  compute();
-  if (err == 0) show();
+  // A new selection starts from the default periods, as the edits show them.
+  const sinusoidal::Periods p = sinusoidal::defaultperiods(*d);
+  std::array<QString, 9> typed;
+  for (int k = 1; k <= 8; ++k) typed[k] = general(p[k], 4);
+  if (!start(d, p, typed, fresh)) freecolumns(fresh);
 }
 
 void TsinusoidalForm::enablepartials()
@@ -141,51 +134,87 @@ void TsinusoidalForm::enablepartials()
 
 void TsinusoidalForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !columns || data.n == 0) return;
-  err = 0;
+  if (computing() || !columns || data.n == 0) return;
+  std::array<QString, 9> typed;
+  for (int k = 1; k <= 8; ++k) typed[k] = Edit[k]->text();
+  start(std::make_shared<sinusoidal::Data>(data), pers, typed, nullptr);
+}
+
+bool TsinusoidalForm::start(std::shared_ptr<const sinusoidal::Data> d, sinusoidal::Periods p,
+                            std::array<QString, 9> typed, TcolumnsP fresh)
+{
   const int m = nCombo->currentIndex() + 1;
   const auto phase = static_cast<sinusoidal::Phase>(phaseCombo->currentIndex());
   const int ma = sinusoidal::basiscount(m, phase);
-  if (data.n < ma) {
+  if (d->n < ma) {
     err = 1;
     dialogs().error(QStringLiteral("Need at least ") + QString::number(ma) + QStringLiteral(" data points"));
-    return;
+    return false;
   }
-  BusyScope busyscope(this);
-  AniIndicator1->show();
-  pumpevents();
-  if (periodCheck->isChecked()) {
-    for (int k = 1; k <= m; ++k) {
-      pers[k] = sinusoidal::search(data, pers, k, phase, [] { pumpevents(); });
-      Edit[k]->setText(general(pers[k], 4));
-    }
-  } else {
+  if (!periodCheck->isChecked()) {
+    // Typed periods: one fit, at once. A text that is no number keeps its period.
     for (int k = 1; k <= 8; ++k) {
       double v = 0;
-      if (parsenumber(Edit[k]->text().trimmed().toStdString(), v)) pers[k] = v;
+      if (parsenumber(typed[k].trimmed().toStdString(), v)) p[k] = v;
     }
-  }
-  pumpevents();
-  sinusoidal::Fit f = sinusoidal::fit(data, pers, m, phase);
-  pumpevents();
-  err = f.err;
-  if (err == 0) {
-    chi2Label->setText(f.chi2text);
-    akaikeLabel->setText(f.akaiketext);
-    r2Label->setText(f.r2text);
-    pLabel->setText(f.ptext);
-    constLabel->setText(f.consttext);
-    for (int k = 1; k <= 8; ++k) {
-      ampLabels[k]->setText(f.amplitudetext[k]);
-      phaseLabels[k]->setText(f.phasetext[k]);
+    const sinusoidal::Fit f = sinusoidal::fit(*d, p, m, phase);
+    if (f.err != 0) {
+      err = f.err;
+      return false;
     }
-    shown = std::move(f);
-    valid = true;
-    columnsplot();
-    fillgrid();
+    if (fresh) holdcolumns(fresh);
+    showresult(*d, p, typed, f);
+    show();
+    return true;
   }
-  AniIndicator1->hide();
+  // The search of each period tries 2000 of them, each a fit: in a task.
+  show();
+  if (fresh) holdcolumns(fresh);
+  QPointer<TsinusoidalForm> self(this);
+  runtask([self, d, p, typed, m, phase](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, m)) return {};
+    auto found = std::make_shared<sinusoidal::Periods>(p);
+    auto texts = std::make_shared<std::array<QString, 9>>(typed);
+    for (int k = 1; k <= m; ++k) {
+      (*found)[k] = sinusoidal::search(*d, *found, k, phase,
+                                       [&context, k, m](double done) { return context.step(k - 1 + done, m); });
+      if (context.cancelled()) return {};
+      (*texts)[k] = general((*found)[k], 4);
+    }
+    auto f = std::make_shared<const sinusoidal::Fit>(sinusoidal::fit(*d, *found, m, phase));
+    if (f->err != 0)
+      return [self, e = f->err] {
+        if (!self) return;
+        self->err = e;
+        self->nothingshown();
+      };
+    return [self, d, found, texts, f] {
+      if (self) self->showresult(*d, *found, *texts, *f);
+    };
+  });
+  return true;
+}
+
+void TsinusoidalForm::showresult(const sinusoidal::Data& d, const sinusoidal::Periods& p,
+                                 const std::array<QString, 9>& typed, const sinusoidal::Fit& f)
+{
+  data = d;
+  pers = p;
+  err = 0;
+  for (int k = 1; k <= 8; ++k) Edit[k]->setText(typed[k]);
+  chi2Label->setText(f.chi2text);
+  akaikeLabel->setText(f.akaiketext);
+  r2Label->setText(f.r2text);
+  pLabel->setText(f.ptext);
+  constLabel->setText(f.consttext);
+  for (int k = 1; k <= 8; ++k) {
+    ampLabels[k]->setText(f.amplitudetext[k]);
+    phaseLabels[k]->setText(f.phasetext[k]);
+  }
+  shown = f;
+  valid = true;
+  columnsplot();
+  fillgrid();
 }
 
 void TsinusoidalForm::columnsplot()

@@ -3,6 +3,7 @@
 // selected columns, with amplitudes, phases, statistics, the graph or spectrum and the residuals.
 
 #include <array>
+#include <memory>
 
 #include "analyses/curvefit/sinusoidal.h"
 #include "widgets/AnalysisForm.h"
@@ -46,6 +47,13 @@ public:
   ResultGrid* Grid1 = nullptr;
 
 private:
+  // Fits d with the periods p, or with those typed where they are numbers; with "Fit periods" the
+  // search runs in a task. A fresh selection's record is held for it. False when refused or the
+  // fit failed at once (fresh is then not held).
+  bool start(std::shared_ptr<const sinusoidal::Data> d, sinusoidal::Periods p, std::array<QString, 9> typed,
+             TcolumnsP fresh);
+  void showresult(const sinusoidal::Data& d, const sinusoidal::Periods& p, const std::array<QString, 9>& typed,
+                  const sinusoidal::Fit& f);
   sinusoidal::Data data;
   sinusoidal::Periods pers{};
   sinusoidal::Fit shown; // the last valid fit, which labels, graph and grid show

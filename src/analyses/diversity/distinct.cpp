@@ -10,11 +10,14 @@
 
 namespace distinct {
 
-TarrayDD weights(const std::vector<TarrayI>& groups, int taxa)
+TarrayDD weights(const std::vector<TarrayI>& groups, int taxa, const Keepgoing& keepgoing)
 {
   const int levels = static_cast<int>(groups.size());
   TarrayDD w = newmatrix(taxa, taxa);
-  for (int i = 2; i <= taxa; ++i)
+  for (int i = 2; i <= taxa; ++i) {
+    // The row i costs i steps: asked with the share of the pairs done.
+    if ((i - 2) % 64 == 0 && keepgoing && !keepgoing(static_cast<double>(i - 1) * (i - 2) / (static_cast<double>(taxa) * (taxa - 1))))
+      return {};
     for (int k = 1; k < i; ++k) {
       int h = 1;
       while (h <= levels && groups[static_cast<std::size_t>(h - 1)][static_cast<std::size_t>(i)] !=
@@ -22,6 +25,7 @@ TarrayDD weights(const std::vector<TarrayI>& groups, int taxa)
         ++h;
       w[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = h;
     }
+  }
   return w;
 }
 
@@ -57,7 +61,7 @@ QString checkcounts(const TarrayDD& data, int taxa, int samples)
   return QString();
 }
 
-std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const TarrayDD& w)
+std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const TarrayDD& w, const Keepgoing& keepgoing)
 {
   std::vector<Sample> out(static_cast<std::size_t>(samples) + 1);
   // The pooled individuals, each labelled by its taxon through the cumulative pooled abundances.
@@ -83,6 +87,9 @@ std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const T
     TarrayD d = newvector(replicates), ds = newvector(replicates);
     int valid = 0;
     for (int r = 1; r <= replicates; ++r) {
+      // A subsample passes over every pair of taxa.
+      if (keepgoing && !keepgoing((static_cast<double>(j - 1) * replicates + r - 1) / (static_cast<double>(samples) * replicates)))
+        return {};
       shuffle(L, Ntotal, RandomStream::Library);
       std::fill(c.begin(), c.end(), 0.0);
       for (int m = 1; m <= nj; ++m) c[static_cast<std::size_t>(taxonof[static_cast<std::size_t>(L[static_cast<std::size_t>(m)])])] += 1;

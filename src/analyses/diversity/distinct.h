@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "numerics/types.h"
@@ -17,8 +18,12 @@ namespace distinct {
 
 inline constexpr int replicates = 1000;
 
+// Asked with the share of the work done (0 to 1) at least every few hundred thousand steps; false
+// stops the routine, whose answer is then empty. An empty function never stops.
+using Keepgoing = std::function<bool(double fraction)>;
+
 // w[i][k] (i > k, from 1): the first level at which taxa i and k share a group, or levels + 1.
-TarrayDD weights(const std::vector<TarrayI>& groups, int taxa);
+TarrayDD weights(const std::vector<TarrayI>& groups, int taxa, const Keepgoing& keepgoing = {});
 
 // Diversity A / (B + C) and distinctness A / B of the abundances y[1..M]; false when B = 0.
 bool indices(const TarrayDD& w, const std::vector<double>& y, double& delta, double& deltastar);
@@ -36,7 +41,9 @@ QString checkcounts(const TarrayDD& data, int taxa, int samples);
 
 // Every sample of data (taxa x samples, from 1); subsamples shuffle the pooled individuals with
 // the shared shuffle on the library stream, the order carried from one subsample to the next.
-std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const TarrayDD& w);
+// keepgoing is asked before every subsample.
+std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const TarrayDD& w,
+                            const Keepgoing& keepgoing = {});
 
 void fillgrid(CellGrid& grid, const std::vector<Sample>& s, const QStringList& names);
 

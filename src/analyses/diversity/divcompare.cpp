@@ -73,7 +73,7 @@ Values indices(const std::vector<double>& x, bool unbiased)
   return fromcounts(x, N, N, unbiased);
 }
 
-Result compute(const TarrayD& a, const TarrayD& b, bool unbiased, int reps, const std::function<void(int)>& progress)
+Result compute(const TarrayD& a, const TarrayD& b, bool unbiased, int reps, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   std::vector<double> xa, xb;
@@ -123,7 +123,11 @@ Result compute(const TarrayD& a, const TarrayD& b, bool unbiased, int reps, cons
   std::array<int, numrows + 1> count{}, valid{};
   std::vector<double> c1(static_cast<std::size_t>(nrow)), c2(static_cast<std::size_t>(nrow));
   for (int k = 1; k <= reps; ++k) {
-    if (k % 1000 == 0 && progress) progress(k);
+    // A replicate draws a table of up to 30000 individuals.
+    if (k % 100 == 1 && keepgoing && !keepgoing(static_cast<double>(k - 1) / reps)) {
+      r.stopped = true;
+      return r;
+    }
     randomtable(nrow, 2, rows, cols, work, drawn, initialised, fault, total, nrowm, ncolm, logfact);
     if (fault != 0) {
       r.failure = fault == 5 ? QStringLiteral("Error in permutation, N>30000")

@@ -32,13 +32,15 @@ struct Result {
   bool tested = false;
   QString failure;                  // why no p values (a random table error), shown in the report
   std::array<double, numrows + 1> p{}; // MISSING_VALUE where no p value exists
+  bool stopped = false;             // keepgoing answered false: nothing of it is a result
 };
 
 inline constexpr int replicates = 9999;
 
-// a and b: the two columns (MISSING_VALUE cells included). progress gets the replicate count every
-// 1000 replicates.
-Result compute(const TarrayD& a, const TarrayD& b, bool unbiased, int reps, const std::function<void(int)>& progress = {});
+// a and b: the two columns (MISSING_VALUE cells included). keepgoing is asked with the share of the
+// replicates done every 100 replicates; when it answers false the result is `stopped`.
+Result compute(const TarrayD& a, const TarrayD& b, bool unbiased, int reps,
+               const std::function<bool(double)>& keepgoing = {});
 
 void fillgrid(CellGrid& grid, const Result& r, const QString& name1, const QString& name2);
 

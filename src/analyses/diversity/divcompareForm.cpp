@@ -2,10 +2,11 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
@@ -20,7 +21,7 @@ TdivcompareForm::TdivcompareForm(QWidget* owner) : AnalysisForm(owner)
   unbiasCheck = named(new QCheckBox(QStringLiteral("Unbiased"), Layout1), "unbiasCheck");
   outer->addWidget(unbiasCheck);
   QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstartbutton(closeButton);
   connect(unbiasCheck, &QCheckBox::toggled, this, &TdivcompareForm::compute);
   resize(440, 360);
@@ -36,32 +37,33 @@ void TdivcompareForm::execute()
     freearray(fresh);
     return;
   }
-  holdarray(fresh);
   show();
+  holdarray(fresh);
   compute();
 }
 
 void TdivcompareForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || !arr) return;
-  TarrayD a = newvector(arr->numrows), b = newvector(arr->numrows);
+  if (computing() || !arr) return;
+  // 9999 random tables of up to 30000 individuals: in a task, on copies of the two columns.
+  auto a = std::make_shared<TarrayD>(newvector(arr->numrows));
+  auto b = std::make_shared<TarrayD>(newvector(arr->numrows));
   for (int j = 1; j <= arr->numrows; ++j) {
-    a[static_cast<std::size_t>(j)] = arr->arr[static_cast<std::size_t>(j)][1];
-    b[static_cast<std::size_t>(j)] = arr->arr[static_cast<std::size_t>(j)][2];
+    (*a)[static_cast<std::size_t>(j)] = arr->arr[static_cast<std::size_t>(j)][1];
+    (*b)[static_cast<std::size_t>(j)] = arr->arr[static_cast<std::size_t>(j)][2];
   }
-  bool unbiased = false;
-  do {
-    unbiased = unbiasCheck->isChecked();
-    BusyScope busyscope(this);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    res = divcompare::compute(a, b, unbiased, divcompare::replicates, [this](int k) {
-      ProgressBar1->setValue((k - 1) * 100 / divcompare::replicates);
-      pumpevents();
-    });
-    ProgressBar1->hide();
-  } while (unbiasCheck->isChecked() != unbiased);
-  divcompare::fillgrid(divpermGrid->grid(), res, arr->colnames.value(0), arr->colnames.value(1));
-  if (!res.failure.isEmpty()) dialogs().error(res.failure);
+  const bool unbiased = unbiasCheck->isChecked();
+  QPointer<TdivcompareForm> self(this);
+  runtask([self, a, b, unbiased](TaskContext& context) -> TaskRunner::Publisher {
+    auto r = std::make_shared<divcompare::Result>(
+        divcompare::compute(*a, *b, unbiased, divcompare::replicates, context.keepgoing()));
+    if (r->stopped) return {};
+    return [self, r] {
+      if (!self) return;
+      self->res = std::move(*r);
+      divcompare::fillgrid(self->divpermGrid->grid(), self->res, self->arr->colnames.value(0),
+                           self->arr->colnames.value(1));
+      if (!self->res.failure.isEmpty()) dialogs().error(self->res.failure);
+    };
+  });
 }

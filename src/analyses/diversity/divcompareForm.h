@@ -14,8 +14,8 @@ class TdivcompareForm : public AnalysisForm {
 public:
   explicit TdivcompareForm(QWidget* owner);
   void execute();
-  // Indices, replicates and p values from the held selection; a change of "Unbiased" during the
-  // replicates is taken up by one more computation when they end.
+  // Indices, replicates and p values from the held selection, in a task; they replace what the
+  // window shows when they end.
   void compute();
 
   bool processing() const { return busy(); }

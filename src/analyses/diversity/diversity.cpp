@@ -208,10 +208,9 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   int first = 1, last = 0, cur = 0;
   bool drawn = false; // block first..last already in counts[cur]
   while (first <= B) {
-    if (first % 1000 == 0) {
-      if (cancelled && cancelled()) return {};
-      if (progress) progress(static_cast<int>(100.0 * (first - 1) / B));
-    }
+    // Asked at every block: a block of many taxa takes a good part of a second.
+    if (cancelled && cancelled()) return {};
+    if (first % 1000 == 0 && progress) progress(static_cast<int>(100.0 * (first - 1) / B));
     if (!drawn) {
       last = blockend(first);
       drawblock(first, last, counts[static_cast<std::size_t>(cur)].data());

@@ -10,7 +10,6 @@
 #include <QTabWidget>
 #include <QPointer>
 #include <memory>
-#include <new>
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -66,23 +65,8 @@ TdiversityForm::TdiversityForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  ProgressBar1 = addprogressbar(bottom);
-  // Cancel, shown while the bootstrap runs, asks it to stop; the results shown stay.
-  cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
-  cancelButton->hide();
-  bottom->addWidget(cancelButton);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
-  connect(cancelButton, &QPushButton::clicked, this, [this] { taskrunner()->cancel(); });
-  connect(taskrunner(), &TaskRunner::started, this, [this] {
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    cancelButton->show();
-  });
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    ProgressBar1->hide();
-    cancelButton->hide();
-  });
   addstartbutton(closeButton);
   addstartbutton(computeButton);
 
@@ -113,104 +97,88 @@ void TdiversityForm::execute()
       dialogs().error(QStringLiteral("Noninteger species counts - bootstrapping invalidated"));
       break;
     }
-  holdcolumns(fresh);
   show();
-  compute();
+  if (!start(fresh)) freecolumns(fresh);
 }
 
 void TdiversityForm::compute()
 {
-  if (!columns) return;
-  auto fresh = std::make_shared<diversity::Results>();
+  if (computing() || !columns) return;
+  start(nullptr);
+}
+
+bool TdiversityForm::start(TcolumnsP fresh)
+{
+  const Tcolumns& selection = fresh ? *fresh : *columns;
+  auto names = std::make_shared<QStringList>();
   auto samples = std::make_shared<std::vector<TarrayD>>(1);
-  bool unbiased = false, boot = false;
+  const bool unbiased = unbiasCheck->isChecked();
+  const auto type = static_cast<diversity::BootType>(std::max(bootCombo->currentIndex(), 0));
+  // Every sample is checked before anything is computed, so that a refusal keeps the results
+  // shown whole.
+  for (const Tcolumn* c : selection.columnlist) {
+    TarrayD x = diversity::samplevector(*c);
+    if (highindex(x) == 0) {
+      dialogs().error(QStringLiteral("A column contains all zero or negative values"));
+      return false;
+    }
+    if (diversity::individuals(x) > diversity::maxindividuals) {
+      dialogs().error(QStringLiteral("Counts too large: a column may hold at most 9007199254740992 individuals"));
+      return false;
+    }
+    double N = 0;
+    for (int j = 1; j <= highindex(x); ++j) N += x[static_cast<std::size_t>(j)];
+    // The unbiased dominance divides by N (N - 1).
+    if (unbiased && N <= 1) {
+      dialogs().error(QStringLiteral("Unbiased indices need more than one individual in each sample"));
+      return false;
+    }
+    names->append(c->name);
+    samples->push_back(std::move(x));
+  }
+  // A replicate count that is not a positive whole number gives the indices without limits.
   int B = 0;
-  diversity::BootType type = diversity::BootType::Percentiles;
-  {
-    RunGuard guard(this);
-    if (!guard) return;
-    unbiased = unbiasCheck->isChecked();
-    type = static_cast<diversity::BootType>(std::max(bootCombo->currentIndex(), 0));
-
-    // Every sample is checked before anything is computed, so that a refusal keeps the results
-    // shown whole.
-    for (const Tcolumn* c : columns->columnlist) {
-      TarrayD x = diversity::samplevector(*c);
-      if (highindex(x) == 0) {
-        dialogs().error(QStringLiteral("A column contains all zero or negative values"));
-        return;
-      }
-      if (diversity::individuals(x) > diversity::maxindividuals) {
-        dialogs().error(QStringLiteral("Counts too large: a column may hold at most 9007199254740992 individuals"));
-        return;
-      }
-      double N = 0;
-      for (int j = 1; j <= highindex(x); ++j) N += x[static_cast<std::size_t>(j)];
-      // The unbiased dominance divides by N (N - 1).
-      if (unbiased && N <= 1) {
-        dialogs().error(QStringLiteral("Unbiased indices need more than one individual in each sample"));
-        return;
-      }
-      fresh->names.append(c->name);
-      samples->push_back(std::move(x));
-    }
-
-    // A replicate count that is not a positive whole number gives the indices without limits.
-    boot = strtoint(bootEdit->text(), B);
-    if (boot && B < 1) {
-      dialogs().error(QStringLiteral("The bootstrap N must be at least 1"));
-      boot = false;
-    }
-    // Nine replicate vectors of B doubles are held at once.
-    if (boot && B > 1000000) {
-      dialogs().error(QStringLiteral("The bootstrap N must be at most 1000000"));
-      return;
-    }
-    const int n = fresh->count();
+  bool boot = strtoint(bootEdit->text(), B);
+  if (boot && B < 1) {
+    dialogs().error(QStringLiteral("The bootstrap N must be at least 1"));
+    boot = false;
+  }
+  // Nine replicate vectors of B doubles are held at once.
+  if (boot && B > 1000000) {
+    dialogs().error(QStringLiteral("The bootstrap N must be at most 1000000"));
+    return false;
+  }
+  // The bootstrap of large samples takes long: in the background, sample after sample from the
+  // one library stream, with progress over all samples.
+  if (fresh) holdcolumns(fresh);
+  QPointer<TdiversityForm> self(this);
+  runtask([self, names, samples, unbiased, type, boot, B](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<diversity::Results>();
+    const int n = static_cast<int>(names->size());
+    fresh->names = *names;
     fresh->idx.assign(static_cast<std::size_t>(n) + 1, {});
     fresh->lim.assign(static_cast<std::size_t>(n) + 1, {});
     fresh->haslimits = boot;
-    if (!boot) {
-      for (int i = 1; i <= n; ++i) fresh->idx[static_cast<std::size_t>(i)] = diversity::computeone((*samples)[static_cast<std::size_t>(i)], unbiased);
-      publish(std::move(*fresh));
-      return;
-    }
-  }
-  // The bootstrap of large samples takes long: in the background, sample after sample from the
-  // one library stream, with progress over all samples and a way to stop.
-  QPointer<TdiversityForm> self(this);
-  runtask([self, fresh, samples, unbiased, type, B](TaskContext& context) -> TaskRunner::Publisher {
-    const int n = fresh->count();
-    try {
-      for (int i = 1; i <= n; ++i) {
-        const TarrayD& x = (*samples)[static_cast<std::size_t>(i)];
-        auto& idx = fresh->idx[static_cast<std::size_t>(i)];
-        idx = diversity::computeone(x, unbiased);
-        fresh->lim[static_cast<std::size_t>(i)] = diversity::bootstrapone(
-            x, idx, B, type, unbiased, [&](int percent) { context.progress((100 * (i - 1) + percent) / n); },
-            [&] { return context.cancelled(); });
-        if (context.cancelled()) return nullptr;
-      }
-    } catch (const std::bad_alloc&) {
-      return [] { dialogs().error(QStringLiteral("Out of memory")); };
+    for (int i = 1; i <= n; ++i) {
+      if (!context.step(i - 1, n)) return {};
+      const TarrayD& x = (*samples)[static_cast<std::size_t>(i)];
+      auto& idx = fresh->idx[static_cast<std::size_t>(i)];
+      idx = diversity::computeone(x, unbiased);
+      if (!boot) continue;
+      fresh->lim[static_cast<std::size_t>(i)] = diversity::bootstrapone(
+          x, idx, B, type, unbiased, [&](int percent) { context.step(i - 1 + percent / 100.0, n); },
+          [&] { return context.cancelled(); });
+      if (context.cancelled()) return {};
     }
     return [self, fresh] {
-      if (self) self->publish(std::move(*fresh));
+      if (!self) return;
+      self->res = std::move(*fresh);
+      self->computed = true;
+      diversity::fillgrid(self->divGrid->grid(), self->res);
+      self->columnsplot();
     };
   });
-}
-
-void TdiversityForm::publish(diversity::Results&& fresh)
-{
-  res = std::move(fresh);
-  computed = true;
-  diversity::fillgrid(divGrid->grid(), res);
-  columnsplot();
-}
-
-void TdiversityForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
+  return true;
 }
 
 void TdiversityForm::columnsplot()

@@ -21,11 +21,9 @@ public:
   // The menu command: reads the selection, warns about non-integer counts, shows the window and
   // computes.
   void execute();
-  // Every sample from the held selection with the current options ("Recompute"); the bootstrap
-  // runs in the background and its results replace those shown when it ends.
+  // Every sample from the held selection with the current options ("Recompute"); the indices and
+  // their bootstrap run in the background and replace those shown when they end.
   void compute();
-  // Blocks until a running bootstrap has published (tests).
-  void waitForResults();
   // Draws the chosen index from the results shown.
   void columnsplot();
 
@@ -43,10 +41,11 @@ public:
   QCheckBox *errorCheck = nullptr, *fenceCheck = nullptr, *flipCheck = nullptr;
   QPushButton* graphsetButton = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  QPushButton* cancelButton = nullptr;
 
 private:
-  void publish(diversity::Results&& fresh);
+  // Checks the samples of a fresh selection (held for the run) or of the held one and the options,
+  // and starts the computation on them; false after one message (fresh is then not held).
+  bool start(TcolumnsP fresh);
   diversity::Results res;
   bool computed = false;
 };

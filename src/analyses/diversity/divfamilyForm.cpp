@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <memory>
 
@@ -34,17 +33,8 @@ TdivfamilyForm::TdivfamilyForm(QWidget* owner) : AnalysisForm(owner)
   ncol->addWidget(Grid1, 1);
   TabControl1->addTab(numbers, QStringLiteral("Numbers"));
   QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
-  // The limits are drawn in the background, with the kit's Cancel beside their progress; the box
-  // says whether limits are drawn, so it waits meanwhile and goes back when they do not come.
+  // The limits are drawn in the background, with progress and Cancel.
   ProgressBar1 = addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
-  connect(taskrunner(), &TaskRunner::started, bootCheck, [this] { bootCheck->setEnabled(false); });
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    bootCheck->setEnabled(true);
-    if (bootCheck->isChecked() && !res.haveboot) {
-      const QSignalBlocker block(bootCheck);
-      bootCheck->setChecked(false);
-    }
-  });
   connect(bootCheck, &QCheckBox::toggled, this, &TdivfamilyForm::columnsplot);
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (computed) graphsettings(PaintBox1);
@@ -65,50 +55,53 @@ void TdivfamilyForm::execute()
   fillmissingmeans(fresh->arr);
   const QString refusal = divfamily::check(fresh->arr, fresh->numrows, fresh->numcolumns);
   if (!refusal.isEmpty()) return refuse(refusal);
+  show();
   holdarray(fresh);
+  // The profiles take a moment; with "95% confidence" ticked they come with their limits from a
+  // task.
+  if (bootCheck->isChecked()) {
+    start(false);
+    return;
+  }
   res = divfamily::compute(arr->arr, arr->numrows, arr->numcolumns);
   computed = true;
   columnsplot();
   fillgrid();
-  show();
 }
 
 void TdivfamilyForm::columnsplot()
 {
   if (!computed) return;
   const bool limits = bootCheck->isChecked();
-  if (limits && !res.haveboot) startbootstrap();
+  if (limits && !res.haveboot) start(true);
   divfamily::columnsplot(PaintBox1->graph(), res, arr->colnames.mid(0, arr->numcolumns), limits && res.haveboot);
   PaintBox1->redraw();
 }
 
-void TdivfamilyForm::startbootstrap()
+void TdivfamilyForm::start(bool shownprofiles)
 {
-  if (taskrunner()->busy()) return;
+  if (computing()) return;
   // The limits of many samples take a while: in the background, on a copy of the selection, with
-  // progress and Cancel; the profiles stay on show meanwhile.
-  auto data = std::make_shared<TarrayDD>(arr->arr);
+  // the profiles shown (or those of the new selection) beside them.
+  auto data = std::make_shared<const TarrayDD>(arr->arr);
   const int taxa = arr->numrows, samples = arr->numcolumns;
+  std::shared_ptr<const divfamily::Profiles> base;
+  if (shownprofiles) base = std::make_shared<const divfamily::Profiles>(res);
   QPointer<TdivfamilyForm> self(this);
-  runtask([self, data, taxa, samples](TaskContext& context) -> TaskRunner::Publisher {
-    auto fresh = std::make_shared<divfamily::Profiles>();
-    if (!divfamily::bootstrap(*data, taxa, samples, *fresh, [&context](int percent) { context.progress(percent); },
+  runtask([self, data, taxa, samples, base](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 1)) return {};
+    auto fresh = std::make_shared<divfamily::Profiles>(base ? *base : divfamily::compute(*data, taxa, samples));
+    if (!divfamily::bootstrap(*data, taxa, samples, *fresh, [&context](int percent) { context.step(percent, 100); },
                               [&context] { return context.cancelled(); }))
-      return nullptr;
+      return {};
     return [self, fresh] {
       if (!self) return;
-      self->res.lo = std::move(fresh->lo);
-      self->res.hi = std::move(fresh->hi);
-      self->res.haveboot = true;
+      self->res = std::move(*fresh);
+      self->computed = true;
       self->fillgrid();
       self->columnsplot();
     };
   });
-}
-
-void TdivfamilyForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TdivfamilyForm::fillgrid()

@@ -20,8 +20,6 @@ public:
   // the background (the plot shows them when they come).
   void columnsplot();
   void fillgrid();
-  // Blocks until running limits have published (tests).
-  void waitForResults();
 
   const divfamily::Profiles& profiles() const { return res; }
 
@@ -33,7 +31,8 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
-  void startbootstrap();
+  // The limits in a task, of the profiles shown or, for a new selection, with its profiles.
+  void start(bool shownprofiles);
   divfamily::Profiles res;
   bool computed = false;
 };

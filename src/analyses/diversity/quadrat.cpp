@@ -78,18 +78,26 @@ void analyticalsd(const TarrayDD& data, int taxa, int samples, const Estimates& 
   sdjack1 = std::sqrt(A * (sumq2 - Q1 * Q1 / m));
 }
 
-bool compute(const TarrayDD& data, int taxa, int samples, Result& out, QString& message)
+QString check(const TarrayDD& data, int taxa, int samples)
 {
+  return estimate(data, taxa, samples).Sobs == 0 ? QStringLiteral("No taxon is present in the selection") : QString();
+}
+
+bool compute(const TarrayDD& data, int taxa, int samples, Result& out, QString& message,
+             const std::function<bool(double)>& keepgoing)
+{
+  message.clear();
   Result r;
   r.obs = estimate(data, taxa, samples);
   if (r.obs.Sobs == 0) {
-    message = QStringLiteral("No taxon is present in the selection");
+    message = check(data, taxa, samples);
     return false;
   }
   analyticalsd(data, taxa, samples, r.obs, r.sdchao2, r.sdjack1);
   TarrayDD rep = newmatrix(taxa, samples);
   std::vector<TarrayD> values(4, newvector(replicates));
   for (int k = 1; k <= replicates; ++k) {
+    if (keepgoing && !keepgoing(static_cast<double>(k - 1) / replicates)) return false;
     for (int col = 1; col <= samples; ++col) {
       const int j = static_cast<int>(randomuniform() * samples) + 1;
       for (int t = 1; t <= taxa; ++t) rep[static_cast<std::size_t>(t)][static_cast<std::size_t>(col)] = data[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)];

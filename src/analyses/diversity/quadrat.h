@@ -3,6 +3,7 @@
 // bootstrap estimator, with analytical errors and the means and errors over resampled quadrats.
 
 #include <QString>
+#include <functional>
 
 #include "numerics/types.h"
 
@@ -26,9 +27,14 @@ struct Result {
 
 inline constexpr int replicates = 1000;
 
-// Refuses (returns false with the message) a selection in which no taxon is present; otherwise the
-// estimates and 1000 replicates of quadrats drawn with replacement from the library stream.
-bool compute(const TarrayDD& data, int taxa, int samples, Result& out, QString& message);
+// The refusal of a selection in which no taxon is present, else empty.
+QString check(const TarrayDD& data, int taxa, int samples);
+// Refuses (returns false with the message of check) a selection in which no taxon is present;
+// otherwise the estimates and 1000 replicates of quadrats drawn with replacement from the library
+// stream. keepgoing is asked with the share done before every replicate; when it answers false
+// the result is false with an empty message and out is left alone.
+bool compute(const TarrayDD& data, int taxa, int samples, Result& out, QString& message,
+             const std::function<bool(double)>& keepgoing = {});
 
 QString report(const Result& r);
 

@@ -85,43 +85,44 @@ void TrarefactForm::execute()
     freearray(fresh);
     return;
   }
-  holdarray(fresh);
-  computed = false;
-  {
-    const QSignalBlocker block(sampleCombo);
-    sampleCombo->clear();
-    sampleCombo->addItem(QStringLiteral("All"));
-    sampleCombo->addItems(arr->colnames.mid(0, arr->numcolumns));
-    sampleCombo->setCurrentIndex(0);
-  }
-  compute();
   show();
+  holdarray(fresh);
+  start(true);
 }
 
 void TrarefactForm::compute()
 {
   if (!arr || computing()) return;
+  start(false);
+}
+
+void TrarefactForm::start(bool newselection)
+{
   // Large totals take seconds to minutes: a task computes while the window shows the earlier
   // curves, and Cancel keeps them.
   auto data = std::make_shared<const TarrayDD>(arr->arr);
   const int taxa = arr->numrows, samples = arr->numcolumns;
   const bool stepbyone = CheckBox1->isChecked();
   QPointer<TrarefactForm> self(this);
-  runtask([self, data, taxa, samples, stepbyone](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, data, taxa, samples, stepbyone, newselection](TaskContext& context) -> TaskRunner::Publisher {
     auto curves = std::make_shared<rarefact::Curves>(rarefact::compute(*data, taxa, samples, stepbyone, context.keepgoing()));
     if (curves->stopped) return {};
-    return [self, curves] {
+    // The curves shown stay, and so do the step and the selection they were computed with.
+    if (!curves->error.isEmpty()) return context.refuse(curves->error);
+    return [self, curves, newselection] {
       if (!self) return;
-      if (!curves->error.isEmpty()) {
-        // The curves shown stay, and so does the step they were computed with (the kit puts the
-        // box back when the task ends).
-        dialogs().error(curves->error);
-        return;
+      TrarefactForm& w = *self;
+      w.res = std::move(*curves);
+      w.computed = true;
+      if (newselection) {
+        const QSignalBlocker block(w.sampleCombo);
+        w.sampleCombo->clear();
+        w.sampleCombo->addItem(QStringLiteral("All"));
+        w.sampleCombo->addItems(w.arr->colnames.mid(0, w.arr->numcolumns));
+        w.sampleCombo->setCurrentIndex(0);
       }
-      self->res = std::move(*curves);
-      self->computed = true;
-      self->columnsplot();
-      self->fillgrid();
+      w.columnsplot();
+      w.fillgrid();
     };
   });
 }

@@ -31,6 +31,8 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  // The curves of the held selection in a task; a new selection's sample list comes with them.
+  void start(bool newselection);
   void indexchange();
   rarefact::Curves res;
   bool computed = false;

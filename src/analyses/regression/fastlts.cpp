@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analyses/regression/linmod.h"
+#include "numerics/hooks.h"
 #include "numerics/random.h"
-#include "workbench/dialogs.h"
 
 namespace linmod {
 
@@ -521,14 +521,14 @@ bool fastlts(const TarrayD& xdata, const TarrayD& ydata, int n, double& slope, d
              bool quiet)
 {
   if (n > kMaxRows) {
-    if (!quiet) dialogs().error(QStringLiteral("Robust regression takes at most 50000 rows"));
+    if (!quiet) librarymessage("Robust regression takes at most 50000 rows");
     return true;
   }
   FastLts lts(xdata, ydata, n, zeroInter);
   if (n < 1 || !lts.statis()) return true;
   const int p = zeroInter ? 1 : 2;
   if (n <= 2 * p) {
-    if (!quiet) dialogs().error(QStringLiteral("The number of rows must be at least 5"));
+    if (!quiet) librarymessage("The number of rows must be at least 5");
     return true;
   }
   lts.run(slope, interc);

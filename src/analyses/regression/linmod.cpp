@@ -14,6 +14,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/eigen.h"
+#include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
@@ -34,7 +35,8 @@ constexpr int kPermutations = 9999;
 constexpr int kReplicates = 1999;
 constexpr int kAttempts = 9998;
 
-void error(const char* text) { dialogs().error(QString::fromLatin1(text)); }
+// A library message: shown at once on the UI thread, with the results of a background task.
+void error(const char* text) { librarymessage(text); }
 
 double sq(double v) { return v * v; }
 
@@ -124,7 +126,7 @@ void gatherpair(const Tcolumns& columns, int k, TarrayD& x, TarrayD& y, int& n)
 }
 
 bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Options& o, Results& r, Moments& m,
-                const Progress& progress)
+                const Keepgoing& keepgoing)
 {
   int err = 0;
   r.clearpair(k);
@@ -283,8 +285,16 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
     break;
   }
 
+  // The bootstrap is the first half of the work, the permutation test the second.
+  bool stopped = false;
+  const auto ask = [&](double fraction) {
+    if (!stopped && keepgoing && !keepgoing(fraction)) stopped = true;
+    return !stopped;
+  };
   double alo = MISSING_VALUE, ahi = MISSING_VALUE, blo = MISSING_VALUE, bhi = MISSING_VALUE;
-  if (o.method != Method::Prais) bootstrap(x, y, n, o, a, b, alo, ahi, blo, bhi, progress);
+  if (o.method != Method::Prais)
+    bootstrap(x, y, n, o, a, b, alo, ahi, blo, bhi, [&](double fraction) { return ask(0.5 * fraction); });
+  if (stopped || !ask(0.5)) return false;
 
   if (o.method == Method::OLS || o.method == Method::Prais) {
     m.sumx[k] = units(Sx, 1, 0);
@@ -352,6 +362,10 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
     }
     int count = 0;
     for (int rep = 1; rep <= kPermutations; ++rep) {
+      if (rep % 256 == 0 && !ask(0.5 + 0.5 * rep / kPermutations)) {
+        r.clearpair(k);
+        return false;
+      }
       shuffle(yp, n, RandomStream::Library);
       double sxy = 0;
       for (int i = 1; i <= n; ++i) sxy += dx[i] * yp[i];
@@ -363,9 +377,10 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
 }
 
 bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, double obsa, double obsb, double& alo,
-               double& ahi, double& blo, double& bhi, const Progress& progress)
+               double& ahi, double& blo, double& bhi, const Keepgoing& keepgoing)
 {
-  if (progress) progress(0);
+  const auto stop = [&](int done) { return keepgoing && !keepgoing(static_cast<double>(done) / kReplicates); };
+  if (stop(0)) return false;
   const bool zero = o.zero;
   TarrayD A = newvector(kReplicates), B = newvector(kReplicates);
   TarrayD xs = newvector(n), ys = newvector(n);
@@ -376,13 +391,17 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
     // generator seeded from the platform's in order; the resamples come from the library stream in
     // the order of one refit after another, and a block never draws more attempts than could
     // still be needed.
-    constexpr int kBlock = 64;
+    // A block is a fraction of a second's refits, so that a stop is heard between two; the draws
+    // are in order whatever its size.
+    const int threads = workerthreads();
+    const int kBlock =
+        std::clamp(static_cast<int>(4 * threads * parallelminimumwork / (3000.0 * n + 1)), std::min(threads, 64), 64);
     std::vector<TarrayD> bx(kBlock, newvector(n)), by(kBlock, newvector(n));
     std::vector<std::uint32_t> seeds(kBlock);
     std::vector<double> ba(kBlock), bb(kBlock);
     std::vector<char> bok(kBlock);
     for (int attempts = 0; i <= kReplicates && attempts < kAttempts;) {
-      if (progress) progress((i - 1) * 100 / kReplicates);
+      if (stop(i - 1)) return false;
       const int block = std::min({kBlock, kReplicates - i + 1, kAttempts - attempts});
       for (std::size_t b = 0; b < static_cast<std::size_t>(block); ++b) {
         for (int j = 1; j <= n; ++j) {
@@ -407,7 +426,7 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
     }
   }
   for (int attempts = 1; o.method != Method::Robust && i <= kReplicates && attempts <= kAttempts; ++attempts) {
-    if (i % 200 == 0 && progress) progress((i - 1) * 100 / kReplicates);
+    if (attempts % 128 == 0 && stop(i - 1)) return false;
     for (int j = 1; j <= n; ++j) {
       const int mm = static_cast<int>(randomuniform() * n) + 1;
       xs[j] = x[mm];
@@ -462,7 +481,6 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
       ++i;
     }
   }
-  if (progress) progress(100);
   if (i <= kReplicates) {
     // Unfilled replicates would pose as estimates of 0: no limits rather than wrong ones.
     error("Bootstrapping failed");

@@ -49,9 +49,9 @@ struct Moments {
   void allocate(int numreg);
 };
 
-// Called by the bootstrap at its start and every 200 replicates with the percentage done; the
-// window moves its progress bar and lets events run.
-using Progress = std::function<void(int percent)>;
+// Asked by the bootstrap and the permutation test with the fraction done (0 to 1) at least every
+// few hundred replicates; false stops them. An empty function never stops.
+using Keepgoing = std::function<bool(double fraction)>;
 
 // The pairs of regression k (1-based) of a selection: one column gives y = its values and x = the
 // position in the column; 2k columns give pairs k = 1..numreg, paired by sheet row. Only rows
@@ -61,14 +61,16 @@ void gatherpair(const Tcolumns& columns, int k, TarrayD& x, TarrayD& y, int& n);
 int numregressions(const Tcolumns& columns);
 
 // One regression of pair k on x[1..n], y[1..n]; messages through the dialogs. Returns false when
-// the pair was refused or its estimator failed (its results then are cleared).
+// the pair was refused or its estimator failed (its results then are cleared), or, without a
+// message, when keepgoing answered false.
 bool oneregress(const TarrayD& x, const TarrayD& y, int n, int k, const Options& o, Results& r, Moments& m,
-                const Progress& progress);
+                const Keepgoing& keepgoing);
 
 // 95 % limits of intercept and slope from 1999 resampled refits (reflected about the estimates).
-// False after "Bootstrapping failed"; the limits are then missing.
+// False after "Bootstrapping failed", or without a message when keepgoing answered false; the
+// limits are then missing.
 bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, double obsa, double obsb, double& alo,
-               double& ahi, double& blo, double& bhi, const Progress& progress);
+               double& ahi, double& blo, double& bhi, const Keepgoing& keepgoing);
 
 // Prais-Winsten: intercept a, slope b and their errors; rho the final autocorrelation. err := 1 on
 // failure.

@@ -8,11 +8,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
@@ -64,10 +63,10 @@ TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
   auto* right = new QVBoxLayout;
   outer->addLayout(right, 1);
   PageControl1 = addtabs(right, "PageControl1");
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->hide();
-  right->addWidget(ProgressBar1);
+  auto* busyrow = new QHBoxLayout;
+  right->addLayout(busyrow);
+  ProgressBar1 = addbusyindicator(busyrow, QStringLiteral("ProgressBar1"));
+  busyrow->addStretch(1);
 
   auto pairbox = [&](QWidget* page, QBoxLayout* into, const char* combo, const char* label, QComboBox*& c,
                      QLabel*& l) {
@@ -135,10 +134,7 @@ TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
   compare_HTMLText = named(new ReportView(PageControl1), "compare_HTMLText");
   PageControl1->addTab(compare_HTMLText, QStringLiteral("Compare regressions"));
 
-  // While a bootstrap lets events run these stay disabled and closing is refused.
-  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{OLSButton, RMAButton, MAButton, RobustButton,
-                                                                     praisButton, zeroCheck, loglogCheck, closeButton})
-    addstartbutton(b);
+  addstartbutton(closeButton);
 
   for (QRadioButton* b : {OLSButton, RMAButton, MAButton, RobustButton, praisButton})
     connect(b, &QRadioButton::toggled, this, [this](bool on) {
@@ -197,90 +193,96 @@ void TlinmodForm::execute()
     freecolumns(fresh);
     return;
   }
-  holdcolumns(fresh);
-  numreg = count;
-  filling = true;
-  for (QComboBox* c : {pairCombo, pairCombo2, pairCombo3}) {
-    c->clear();
-    if (numreg == 1 && columns->numcolumns == 1) {
-      c->addItem(columns->columnlist[0]->name);
-    } else {
-      for (int k = 1; k <= numreg; ++k)
-        c->addItem(columns->columnlist[2 * k - 2]->name + QStringLiteral("-") + columns->columnlist[2 * k - 1]->name);
-    }
-  }
-  filling = false;
-  const bool one = numreg == 1;
-  for (QWidget* w : std::initializer_list<QWidget*>{pairCombo, pairCombo2, pairCombo3, pairLabel, pairLabel2,
-                                                    pairLabel3})
-    w->setVisible(!one);
-  for (QLabel* l : {Label3, slopeLabel, Label5, intLabel}) l->setVisible(one);
-  linmod::preparegrid(Grid1->grid(), *columns, numreg);
-  res.allocate(numreg);
-  compute();
   show();
+  holdcolumns(fresh);
+  start(count);
 }
 
 void TlinmodForm::compute()
 {
   if (computing() || !columns || numreg == 0) return;
-  RunGuard guard(this);
-  if (!guard) return;
-  const linmod::Options o = options();
-  // The fits go into copies that replace what the window shows only when all of them are done: a
-  // fit that fails (an exception) leaves the window with the results it showed.
-  linmod::Results fresh = res;
-  linmod::Moments m;
+  start(numreg);
+}
+
+void TlinmodForm::start(int count)
+{
+  // The pairs of the held record and the options, read here; the fits, bootstraps and permutation
+  // tests run in the task and replace what the window shows only when all pairs are done.
   struct Pair {
     TarrayD x, y;
     int n = 0;
   };
-  std::vector<Pair> pairs(static_cast<std::size_t>(numreg) + 1);
-  {
-    BusyScope busyscope(this);
-    const auto hidebar = qScopeGuard([this] { ProgressBar1->hide(); });
-    m.allocate(numreg);
-    auto progress = [this](int percent) {
-      ProgressBar1->setVisible(percent < 100);
-      ProgressBar1->setValue(percent);
-      pumpevents();
-    };
-    for (int k = 1; k <= numreg; ++k) {
-      Pair& p = pairs[static_cast<std::size_t>(k)];
-      linmod::gatherpair(*columns, k, p.x, p.y, p.n);
-      linmod::oneregress(p.x, p.y, p.n, k, o, fresh, m, progress);
-      if (fresh.ok[k]) {
-        m.Sxx += (p.n - 1) * m.s2xi[k];
-        m.Syy += (p.n - 1) * m.s2yi[k];
-        m.Sxy += (p.n - 1) * m.sxyi[k];
+  auto pairs = std::make_shared<std::vector<Pair>>(static_cast<std::size_t>(count) + 1);
+  for (int k = 1; k <= count; ++k) {
+    Pair& p = (*pairs)[static_cast<std::size_t>(k)];
+    linmod::gatherpair(*columns, k, p.x, p.y, p.n);
+  }
+  const linmod::Options o = options();
+  QPointer<TlinmodForm> self(this);
+  runtask([self, pairs, count, o](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, count)) return {};
+    auto fresh = std::make_shared<linmod::Results>();
+    auto m = std::make_shared<linmod::Moments>();
+    fresh->allocate(count);
+    m->allocate(count);
+    for (int k = 1; k <= count; ++k) {
+      const Pair& p = (*pairs)[static_cast<std::size_t>(k)];
+      linmod::oneregress(p.x, p.y, p.n, k, o, *fresh, *m,
+                         [&context, k, count](double fraction) { return context.step(k - 1 + fraction, count); });
+      if (context.cancelled()) return {};
+      if (fresh->ok[k]) {
+        m->Sxx += (p.n - 1) * m->s2xi[k];
+        m->Syy += (p.n - 1) * m->s2yi[k];
+        m->Sxy += (p.n - 1) * m->sxyi[k];
       }
     }
-  }
-  res = std::move(fresh);
-  moments = std::move(m);
-  for (int k = 1; k <= numreg; ++k) {
-    const Pair& p = pairs[static_cast<std::size_t>(k)];
-    linmod::fillgridpair(Grid1->grid(), k, p.x, p.y, p.n, res, o.loglog);
-  }
-  if (numreg == 1) {
-    slopeLabel->setText(linmod::num(res.bvec[1]));
-    intLabel->setText(linmod::num(res.avec[1]));
-  }
-  // The band is drawn for ordinary least squares only; the plot follows below.
-  const bool ols = o.method == linmod::Method::OLS;
-  {
-    const QSignalBlocker block(confidenceCheck);
-    if (!ols) confidenceCheck->setChecked(false);
-  }
-  confidenceCheck->setEnabled(ols);
-  columnsplot();
-  filling = true;
-  for (QComboBox* c : {pairCombo, pairCombo2, pairCombo3}) c->setCurrentIndex(0);
-  filling = false;
-  columnsplot2();
-  fillstats();
-  fillresidualstats();
-  compare_HTMLText->setReport(linmod::comparison(res, moments, o));
+    return [self, pairs, fresh, m, count, o] {
+      if (!self) return;
+      TlinmodForm& w = *self;
+      w.numreg = count;
+      w.res = std::move(*fresh);
+      w.moments = std::move(*m);
+      w.filling = true;
+      for (QComboBox* c : {w.pairCombo, w.pairCombo2, w.pairCombo3}) {
+        c->clear();
+        if (count == 1 && w.columns->numcolumns == 1) {
+          c->addItem(w.columns->columnlist[0]->name);
+        } else {
+          for (int k = 1; k <= count; ++k)
+            c->addItem(w.columns->columnlist[2 * k - 2]->name + QStringLiteral("-") +
+                       w.columns->columnlist[2 * k - 1]->name);
+        }
+        c->setCurrentIndex(0);
+      }
+      w.filling = false;
+      const bool one = count == 1;
+      for (QWidget* v : std::initializer_list<QWidget*>{w.pairCombo, w.pairCombo2, w.pairCombo3, w.pairLabel,
+                                                        w.pairLabel2, w.pairLabel3})
+        v->setVisible(!one);
+      for (QLabel* l : {w.Label3, w.slopeLabel, w.Label5, w.intLabel}) l->setVisible(one);
+      linmod::preparegrid(w.Grid1->grid(), *w.columns, count);
+      for (int k = 1; k <= count; ++k) {
+        const Pair& p = (*pairs)[static_cast<std::size_t>(k)];
+        linmod::fillgridpair(w.Grid1->grid(), k, p.x, p.y, p.n, w.res, o.loglog);
+      }
+      if (one) {
+        w.slopeLabel->setText(linmod::num(w.res.bvec[1]));
+        w.intLabel->setText(linmod::num(w.res.avec[1]));
+      }
+      // The band is drawn for ordinary least squares only.
+      const bool ols = o.method == linmod::Method::OLS;
+      {
+        const QSignalBlocker block(w.confidenceCheck);
+        if (!ols) w.confidenceCheck->setChecked(false);
+      }
+      w.confidenceCheck->setEnabled(ols);
+      w.columnsplot();
+      w.columnsplot2();
+      w.fillstats();
+      w.fillresidualstats();
+      w.compare_HTMLText->setReport(linmod::comparison(w.res, w.moments, o));
+    };
+  });
 }
 
 void TlinmodForm::fillstats()

@@ -47,6 +47,8 @@ public:
   GraphView *PaintBox1 = nullptr, *PaintBox2 = nullptr;
 
 private:
+  // Fits the `count` pairs of the held record with the options shown, in a task.
+  void start(int count);
   bool ready() const { return columns && numreg > 0 && res.numreg == numreg; }
   int numreg = 0;
   linmod::Results res;

@@ -200,7 +200,8 @@ QString readdata(const Tmyarray& sel, Data& d)
   return {};
 }
 
-void dissimilarity(int measure, TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax)
+void dissimilarity(int measure, TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                   const Keepgoing& keepgoing)
 {
   dist = newmatrix(M1, M2);
   const TarrayD sd = measure == SqrdStdEuclid ? taxonsd(arr2, M2, ntax) : newvector(ntax);
@@ -220,7 +221,13 @@ void dissimilarity(int measure, TarrayDD& dist, const TarrayDD& arr1, const Tarr
   if (!same) prepare(arr2, M2, full2, t2);
   const std::vector<char>& f2 = same ? full1 : full2;
   const TarrayDD& u2 = same ? t1 : t2;
+  // A row of pairs costs up to M2 ntax steps; asked about every million of them.
+  const int every = std::max(1, 1000000 / std::max(1, M2 * std::max(ntax, 1)));
   for (int i = 1; i <= M1; ++i) {
+    if (keepgoing && i % every == 0) {
+      const double done = same ? static_cast<double>(i) * i / (static_cast<double>(M1) * M1) : static_cast<double>(i) / M1;
+      if (!keepgoing(done)) return;
+    }
     const int last = same ? i : M2;
     for (int j = 1; j <= last; ++j) {
       const double v = full1[static_cast<std::size_t>(i)] && f2[static_cast<std::size_t>(j)]
@@ -241,7 +248,7 @@ void mat_sqrdchord(TarrayDD& d, const TarrayDD& a1, const TarrayDD& a2, int M1, 
 void mat_sqrdchi2(TarrayDD& d, const TarrayDD& a1, const TarrayDD& a2, int M1, int M2, int ntax) { dissimilarity(SqrdChi2, d, a1, a2, M1, M2, ntax); }
 void mat_braycurtis(TarrayDD& d, const TarrayDD& a1, const TarrayDD& a2, int M1, int M2, int ntax) { dissimilarity(BrayCurtis, d, a1, a2, M1, M2, ntax); }
 
-double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec, int& ndist)
+double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec, int& ndist, const Keepgoing& keepgoing)
 {
   moddist_vec.assign(1, 0.0);
   for (int k = 1; k <= nmod; ++k)
@@ -249,16 +256,42 @@ double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec
       if (!ismissing(moddist[k][l])) moddist_vec.push_back(moddist[k][l]);
   ndist = highindex(moddist_vec);
   if (ndist == 0) return 0;
-  sortvector(ndist, moddist_vec);
+  if (!keepgoing) {
+    sortvector(ndist, moddist_vec);
+  } else {
+    // Millions of pairs take seconds to sort: in runs of a million, then merged pairwise level by
+    // level, with a question between any two steps. Dissimilarities are never NaN, so the order
+    // is the one sortvector gives.
+    const auto first = moddist_vec.begin() + 1, last = moddist_vec.end();
+    constexpr std::ptrdiff_t run = 1 << 20;
+    const std::ptrdiff_t n = last - first;
+    int levels = 0;
+    for (std::ptrdiff_t w = run; w < n; w *= 2) ++levels;
+    const double steps = static_cast<double>((n + run - 1) / run) * (levels + 1);
+    double done = 0;
+    for (std::ptrdiff_t a = 0; a < n; a += run) {
+      if (!keepgoing(done++ / steps)) return 0;
+      std::sort(first + a, first + std::min(n, a + run));
+    }
+    for (std::ptrdiff_t w = run; w < n; w *= 2)
+      for (std::ptrdiff_t a = 0; a + w < n; a += 2 * w) {
+        if (!keepgoing(done / steps)) return 0;
+        done += static_cast<double>(std::min(n, a + 2 * w) - a) / run;
+        std::inplace_merge(first + a, first + a + w, first + std::min(n, a + 2 * w));
+      }
+  }
   return moddist_vec[std::max(1, static_cast<int>(0.1 * ndist))];
 }
 
 void recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palenv, int Mmod, int Mpal, bool leaveout,
-           const ReconOptions& o)
+           const ReconOptions& o, const Keepgoing& keepgoing)
 {
   if (highindex(palenv) < Mpal) palenv = newvector(Mpal);
   TarrayD d = newvector(Mmod), idx = newvector(Mmod);
+  // A sample sorts its Mmod candidates: asked about every million steps.
+  const int every = std::max(1, 100000 / std::max(Mmod, 1));
   for (int t = 1; t <= Mpal; ++t) {
+    if (keepgoing && t % every == 0 && !keepgoing(static_cast<double>(t) / Mpal)) return;
     // The sample itself is left out by its index, so that an identical modern sample stays a
     // candidate and the sample's own value never enters its estimate.
     int n = 0;

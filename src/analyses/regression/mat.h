@@ -5,6 +5,7 @@
 // semivariogram of the environmental variable against taxon dissimilarity.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -32,11 +33,17 @@ inline constexpr int minmodern = 5;
 // The refusal for the user, or empty when d holds the data.
 QString readdata(const Tmyarray& sel, Data& d);
 
+// Asked with the share of the work done (0 to 1) at least every few hundred thousand steps; when
+// it answers false the routine ends at once and what it wrote is no result. An empty function
+// never stops.
+using Keepgoing = std::function<bool(double fraction)>;
+
 // dist[i][j], i = 1..M1, j = 1..M2: the dissimilarity of row i of arr1 and row j of arr2 over the
 // taxa known in both (scaled up to all ntax taxa except for Bray-Curtis); missing when the two
 // rows have no taxon known in both. The standard deviations of "Sqrd std Euclidean" are those of
 // the rows of arr2.
-void dissimilarity(int measure, TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax);
+void dissimilarity(int measure, TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                   const Keepgoing& keepgoing = {});
 void mat_manhattan(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax);
 void mat_sqrdeuclid(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax);
 void mat_sqrdcosine(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax);
@@ -48,7 +55,8 @@ void mat_braycurtis(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, 
 
 // The known dissimilarities of the pairs of modern samples (k > l), ascending, into
 // moddist_vec[1..ndist]; returns the threshold moddist_vec[trunc(0.1 ndist)] (at least the first).
-double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec, int& ndist);
+double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec, int& ndist,
+                         const Keepgoing& keepgoing = {});
 
 struct ReconOptions {
   int weighting = Equal;
@@ -62,7 +70,7 @@ struct ReconOptions {
 // values modenv. leaveout: the modern samples themselves, sample t leaving out modern sample t.
 // A sample without a known dissimilarity to any candidate gets the missing value.
 void recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palenv, int Mmod, int Mpal, bool leaveout,
-           const ReconOptions& o);
+           const ReconOptions& o, const Keepgoing& keepgoing = {});
 
 // The largest analog count the leave-one-out estimates allow.
 inline int maxanalogs(int nmod) { return nmod - 1; }

@@ -128,9 +128,7 @@ TmatForm::TmatForm(QWidget* owner) : CalibrationForm(owner, QStringLiteral("Mode
   for (GraphView* v : {PaintBox2, PaintBox3}) v->graph()->axes = true;
 
   connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
-  connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] {
-    if (havedata) newdistance();
-  });
+  connect(corrCombo, &QComboBox::currentIndexChanged, this, [this] { newdistance(); });
   connect(graphsetButton1, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
   connect(graphsetButton2, &QPushButton::clicked, this, [this] { graphsettings(PaintBox2); });
   connect(graphsetButton3, &QPushButton::clicked, this, [this] { graphsettings(PaintBox3); });
@@ -178,52 +176,120 @@ void TmatForm::replot()
 
 void TmatForm::execute()
 {
-  if (!readselection(d, &mat::readdata)) return;
+  auto got = std::make_shared<mat::Data>();
+  TmyarrayP fresh = readselection(*got, &mat::readdata);
+  if (!fresh) return;
   // The analog count cannot exceed the candidates of the leave-one-out estimates.
-  int n = 0;
-  if (!parseinteger(NanaEdit->text().toStdString(), n) || n < 1 || n > mat::maxanalogs(d.nmod))
-    NanaEdit->setText(QString::number(std::min(5, mat::maxanalogs(d.nmod))));
-  PaintBox2->graph()->xlabeltext = QStringLiteral("Distance");
-  PaintBox2->graph()->ylabeltext = QStringLiteral("Frequency");
-  havedata = true;
-  newdistance();
-  compute();
+  mat::ReconOptions o;
+  if (!parseinteger(NanaEdit->text().toStdString(), o.nretain) || o.nretain < 1 || o.nretain > mat::maxanalogs(got->nmod))
+    o.nretain = std::min(5, mat::maxanalogs(got->nmod));
+  // The threshold comes from the new dissimilarities.
+  if (!options(o, false)) {
+    freearray(fresh);
+    return;
+  }
   show();
+  holdarray(fresh);
+  start(got, nullptr, o, true);
 }
 
 void TmatForm::newdistance()
 {
-  const int measure = std::max(corrCombo->currentIndex(), 0);
-  mat::dissimilarity(measure, moddist, d.modernarr, d.modernarr, d.nmod, d.nmod, d.ntax);
-  compute_threshold();
-  mat::dissimilarity(measure, crossdist, d.palarr, d.modernarr, d.npal, d.nmod, d.ntax);
+  if (!havedata || computing()) return;
+  start(std::make_shared<const mat::Data>(d), nullptr, mat::ReconOptions{}, false);
 }
 
-void TmatForm::compute_threshold()
+bool TmatForm::options(mat::ReconOptions& o, bool typed)
 {
-  dist_threshold = mat::compute_threshold(moddist, d.nmod, moddist_vec, ndist);
-  distEdit->setText(gen(dist_threshold, 4));
+  if (typed) {
+    if (!strtoint(NanaEdit->text(), o.nretain)) return false;
+    const int most = mat::maxanalogs(d.nmod);
+    if (o.nretain < 1 || o.nretain > most) {
+      dialogs().error(QStringLiteral("N analogs must be between 1 and %1").arg(most));
+      return false;
+    }
+  }
+  if (!strtofloat(jumpEdit->text(), o.jump_threshold)) return false;
+  if (typed && !strtofloat(distEdit->text(), o.dist_threshold)) return false;
+  o.weighting = std::max(weightCombo->currentIndex(), 0);
+  o.jump = jumpCheck->isChecked();
+  return true;
 }
 
 bool TmatForm::compute()
 {
-  if (!havedata) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
+  if (!havedata || computing()) return false;
   mat::ReconOptions o;
-  if (!strtoint(NanaEdit->text(), o.nretain)) return false;
-  const int most = mat::maxanalogs(d.nmod);
-  if (o.nretain < 1 || o.nretain > most) {
-    dialogs().error(QStringLiteral("N analogs must be between 1 and %1").arg(most));
-    return false;
+  if (!options(o, true)) return false;
+  start(std::make_shared<const mat::Data>(d), distances, o, true);
+  return true;
+}
+
+void TmatForm::start(std::shared_ptr<const mat::Data> data, std::shared_ptr<const Distances> known,
+                     const mat::ReconOptions& typed, bool estimate)
+{
+  // The dissimilarities of every pair of samples, their threshold and the estimates from them take
+  // seconds for thousands of samples: in a task. Without dissimilarities known they are made
+  // with the measure shown, and the threshold made with them is the one used.
+  const int measure = std::max(corrCombo->currentIndex(), 0);
+  QPointer<TmatForm> self(this);
+  runtask([self, data, known, typed, estimate, measure](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 1)) return {};
+    const mat::Data& dd = *data;
+    // The dissimilarities are the first half of the work when the estimates follow.
+    const double share = known ? 0 : estimate ? 0.5 : 1;
+    const auto part = [&context](double from, double to) {
+      return [&context, from, to](double f) { return context.step(from + (to - from) * f, 1); };
+    };
+    std::shared_ptr<const Distances> dist = known;
+    mat::ReconOptions o = typed;
+    if (!dist) {
+      auto made = std::make_shared<Distances>();
+      mat::dissimilarity(measure, made->moddist, dd.modernarr, dd.modernarr, dd.nmod, dd.nmod, dd.ntax,
+                         part(0, 0.4 * share));
+      if (context.cancelled()) return {};
+      made->threshold = mat::compute_threshold(made->moddist, dd.nmod, made->vec, made->ndist, part(0.4 * share, 0.8 * share));
+      if (context.cancelled()) return {};
+      mat::dissimilarity(measure, made->crossdist, dd.palarr, dd.modernarr, dd.npal, dd.nmod, dd.ntax,
+                         part(0.8 * share, share));
+      if (context.cancelled()) return {};
+      o.dist_threshold = made->threshold;
+      dist = made;
+    }
+    auto est = std::make_shared<Estimates>();
+    if (estimate) {
+      est->options = o;
+      mat::recon(dist->moddist, dd.env, est->modrecon, dd.nmod, dd.nmod, true, o, part(share, share + 0.8 * (1 - share)));
+      if (context.cancelled()) return {};
+      mat::recon(dist->crossdist, dd.env, est->palrecon, dd.nmod, dd.npal, false, o, part(share + 0.8 * (1 - share), 1));
+      if (context.cancelled()) return {};
+      mat::setup(est->semi, dist->moddist, dd.env, dd.nmod);
+    }
+    return [self, data, dist, est, estimate] {
+      if (self) self->showresults(data, dist, estimate ? est.get() : nullptr);
+    };
+  });
+}
+
+void TmatForm::showresults(std::shared_ptr<const mat::Data> data, std::shared_ptr<const Distances> dist, Estimates* est)
+{
+  const bool fresh = dist != distances;
+  d = *data;
+  distances = dist;
+  havedata = true;
+  settitles();
+  PaintBox2->graph()->xlabeltext = QStringLiteral("Distance");
+  PaintBox2->graph()->ylabeltext = QStringLiteral("Frequency");
+  if (fresh) distEdit->setText(gen(distances->threshold, 4));
+  if (!est) {
+    dist_threshold = distances->threshold;
+    return;
   }
-  if (!strtofloat(jumpEdit->text(), o.jump_threshold) || !strtofloat(distEdit->text(), o.dist_threshold)) return false;
-  dist_threshold = o.dist_threshold;
-  o.weighting = std::max(weightCombo->currentIndex(), 0);
-  o.jump = jumpCheck->isChecked();
-  mat::recon(moddist, d.env, modrecon, d.nmod, d.nmod, true, o);
-  mat::recon(crossdist, d.env, palrecon, d.nmod, d.npal, false, o);
-  mat::setup(semi, moddist, d.env, d.nmod);
+  dist_threshold = est->options.dist_threshold;
+  NanaEdit->setText(QString::number(est->options.nretain));
+  modrecon = std::move(est->modrecon);
+  palrecon = std::move(est->palrecon);
+  semi = std::move(est->semi);
   showmodel(5);
   const double rmsep = calibration::rms(modrecon, d.env, d.nmod);
   rmsepLabel->setText(ismissing(rmsep) ? calibration::notcomputable() : gen(rmsep, 4));
@@ -232,7 +298,6 @@ bool TmatForm::compute()
   semiplot();
   calibration::fillrecon(Grid1->grid(), *arr, d.nmod, d.npal, palrecon);
   calibration::fillcrossval(Grid2->grid(), *arr, d.nmod, d.env, modrecon);
-  return true;
 }
 
 void TmatForm::showmodel(int digits)
@@ -252,9 +317,9 @@ void TmatForm::plotdistances()
 {
   grcontextP grc = PaintBox2->graph();
   grclear(grc);
-  if (ndist > 0) {
-    double start = 0, finish = moddist_vec[ndist];
-    grhistogram(grc, moddist_vec, 1, 1, 0xFF0000FFu, 50, start, finish, false, false, false, false, false, true);
+  if (distances && distances->ndist > 0) {
+    double start = 0, finish = distances->vec[distances->ndist];
+    grhistogram(grc, distances->vec, 1, 1, 0xFF0000FFu, 50, start, finish, false, false, false, false, false, true);
   }
   grautoscale(grc, false, true);
   PaintBox2->redraw();

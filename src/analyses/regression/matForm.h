@@ -4,6 +4,8 @@
 // against estimated values, the histogram of the modern dissimilarities and the semivariogram of
 // the environmental variable against dissimilarity with its fitted model.
 
+#include <memory>
+
 #include "analyses/regression/mat.h"
 #include "analyses/regression/matcalibrationForm.h"
 
@@ -22,11 +24,12 @@ class TmatForm : public CalibrationForm {
 public:
   explicit TmatForm(QWidget* owner);
 
+  // The menu command: a new selection, its dissimilarities, threshold and estimates in a task.
   void execute();
-  // The dissimilarities of the measure chosen and the threshold.
+  // The dissimilarities of the measure chosen and the threshold, in a task.
   void newdistance();
-  void compute_threshold();
-  // Estimates, semivariogram set-up, error, graphs and grids; false after a message on bad options.
+  // Estimates, semivariogram set-up, error, graphs and grids in a task; false after a message on
+  // bad options.
   bool compute();
   void plot();
   void plotdistances();
@@ -55,12 +58,30 @@ public:
   GraphView* PaintBox3 = nullptr;
 
 private:
+  // The dissimilarities of one measure: of the modern samples among themselves, of the downcore
+  // samples to them, the known ones of the modern pairs ascending and their threshold.
+  struct Distances {
+    TarrayDD moddist, crossdist;
+    TarrayD vec;
+    int ndist = 0;
+    double threshold = 0;
+  };
+  struct Estimates {
+    mat::ReconOptions options;
+    TarrayD modrecon, palrecon;
+    mat::Semivariogram semi;
+  };
+  // The options typed (the analogs and the threshold only when `typed`); false after a message.
+  bool options(mat::ReconOptions& o, bool typed);
+  // Computes in a task what `known` does not hold (the dissimilarities of the measure shown) and,
+  // when `estimate`, the estimates and the semivariogram; the results replace those shown.
+  void start(std::shared_ptr<const mat::Data> data, std::shared_ptr<const Distances> known,
+             const mat::ReconOptions& typed, bool estimate);
+  void showresults(std::shared_ptr<const mat::Data> data, std::shared_ptr<const Distances> dist, Estimates* est);
   void replot() override;
   void showmodel(int digits);
   mat::Data d;
-  TarrayDD moddist, crossdist;
-  TarrayD moddist_vec;
-  int ndist = 0;
+  std::shared_ptr<const Distances> distances;
   double dist_threshold = 0;
   TarrayD modrecon, palrecon;
   mat::Semivariogram semi;

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "analyses/regression/matcalibration.h"
@@ -45,7 +46,9 @@ void CalibrationForm::addgridpages()
   Grid2 = named(new ResultGrid(PageControl1), "Grid2");
   PageControl1->addTab(Grid2, QStringLiteral("Cross validation"));
   PageControl1->setCurrentIndex(0);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* row = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(row, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 }
 
 ordination::ScatterOverlays CalibrationForm::overlays() const

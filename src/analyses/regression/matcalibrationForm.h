@@ -39,28 +39,25 @@ protected:
   // "Zero variance on Y" the graph is emptied, not redrawn, and the label keeps its text.
   void observed(const TarrayD& obs, const TarrayD& est, int n, QLabel* r2Label);
 
-  // A new selection read by `read` into d; false after one message, the record freed and what is
-  // held kept. The plot's axis titles follow the selection.
+  // A new selection read by `read` into d, in a new record that the caller holds for the run that
+  // shows it; null after one message, the record freed.
   template <class Data>
-  bool readselection(Data& d, QString (*read)(const Tmyarray&, Data&))
+  TmyarrayP readselection(Data& d, QString (*read)(const Tmyarray&, Data&))
   {
-    if (computing() || !mainForm) return false;
+    if (computing() || !mainForm) return nullptr;
     TmyarrayP fresh = nullptr;
-    if (!mainForm->getarray(fresh, false)) return false;
-    Data got;
-    const QString refused = read(*fresh, got);
+    if (!mainForm->getarray(fresh, false)) return nullptr;
+    const QString refused = read(*fresh, d);
     if (!refused.isEmpty()) {
       dialogs().error(refused);
       mainForm->freearray(fresh);
-      return false;
+      return nullptr;
     }
-    holdarray(fresh);
-    d = std::move(got);
-    settitles();
-    return true;
+    return fresh;
   }
+  // The plot's axis titles from the record held.
+  void settitles();
 
 private:
-  void settitles();
   QVBoxLayout* outer = nullptr;
 };

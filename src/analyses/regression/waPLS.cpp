@@ -183,12 +183,17 @@ double computepls(const Data& d, int ncomp, int crossval, Result& r)
   return r.fitted ? 0 : MISSING_VALUE;
 }
 
-Result compute(const Data& d, int ncomp)
+Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   computepls(d, ncomp, 0, r);
   r.crossval = newvector(d.nmod);
   for (int i = 1; i <= d.nmod; ++i) {
+    // Each left-out fit passes over every modern sample for every component.
+    if (keepgoing && !keepgoing(static_cast<double>(i - 1) / d.nmod)) {
+      r.stopped = true;
+      return r;
+    }
     r.crossval[i] = computepls(d, ncomp, i, r);
     if (ismissing(r.crossval[i])) ++r.failed;
   }

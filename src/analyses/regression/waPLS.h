@@ -5,6 +5,7 @@
 // taxon; the fit to all modern samples and the leave-one-out estimates.
 
 #include <QString>
+#include <functional>
 
 #include "numerics/types.h"
 
@@ -53,13 +54,16 @@ struct Result {
   int failed = 0;        // leave-one-out estimates that could not be made
   double rmse = MISSING_VALUE, rmsep = MISSING_VALUE;
   Fit model;
+  bool stopped = false;  // keepgoing answered false: nothing of it is a result
 };
 
 // crossval 0: the fit to all modern samples into r (xhat, xpal, model); returns 0 or, when that fit
 // fails, the missing value. crossval i in 1..nmod: the estimate of modern sample i by the fit to
 // the others (missing when it cannot be made).
 double computepls(const Data& d, int ncomp, int crossval, Result& r);
-// The whole computation: the fit, the leave-one-out estimates and the two errors.
-Result compute(const Data& d, int ncomp);
+// The whole computation: the fit, the leave-one-out estimates and the two errors. keepgoing is
+// asked with the share done before every leave-one-out fit; when it answers false the result is
+// `stopped`.
+Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace wapls

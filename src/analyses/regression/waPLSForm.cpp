@@ -3,9 +3,11 @@
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <memory>
 
 #include "analyses/regression/matcalibration.h"
 #include "numerics/numbers.h"
@@ -44,40 +46,56 @@ TwaPLSForm::TwaPLSForm(QWidget* owner) : CalibrationForm(owner, QStringLiteral("
   addplotpage(side);
   addgridpages();
 
-  connect(ncompSpin, &QSpinBox::valueChanged, this, [this] {
-    if (!havedata) return;
-    compute();
-    plot_x_vs_xhat();
-  });
+  connect(ncompSpin, &QSpinBox::valueChanged, this, [this] { compute(); });
   connect(graphsetButton1, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
   resize(860, 540);
 }
 
 void TwaPLSForm::execute()
 {
-  if (!readselection(d, &wapls::readdata)) return;
-  havedata = true;
-  compute();
-  plot_x_vs_xhat();
+  auto got = std::make_shared<wapls::Data>();
+  TmyarrayP fresh = readselection(*got, &wapls::readdata);
+  if (!fresh) return;
   show();
+  holdarray(fresh);
+  start(got);
 }
 
 void TwaPLSForm::compute()
 {
-  if (!havedata) return;
-  RunGuard guard(this);
-  if (!guard) return;
+  if (!havedata || computing()) return;
+  start(std::make_shared<const wapls::Data>(d));
+}
+
+void TwaPLSForm::start(std::shared_ptr<const wapls::Data> data)
+{
+  // The leave-one-out estimates fit the model once for every modern sample: in a task.
   const int ncomp = ncompSpin->value();
-  res = wapls::compute(d, ncomp);
-  rmseLabel->setText(res.fitted ? gen(res.rmse, 5) : QString());
-  rmsepLabel->setText(res.fitted ? gen(res.rmsep, 5) : QString());
-  calibration::fillrecon(Grid1->grid(), *arr, d.nmod, d.npal, res.xpal);
-  calibration::fillcrossval(Grid2->grid(), *arr, d.nmod, d.x, res.crossval);
-  // One message for the whole computation, not one per failed fit.
-  if (!res.fitted)
-    dialogs().error(QStringLiteral("The regression cannot be computed with %1 components").arg(ncomp));
-  else if (res.failed > 0)
-    dialogs().warning(QStringLiteral("%1 of the %2 leave-one-out estimates could not be computed").arg(res.failed).arg(d.nmod));
+  QPointer<TwaPLSForm> self(this);
+  runtask([self, data, ncomp](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 1)) return {};
+    auto r = std::make_shared<wapls::Result>(wapls::compute(*data, ncomp, context.keepgoing()));
+    if (r->stopped) return {};
+    return [self, data, r, ncomp] {
+      if (!self) return;
+      TwaPLSForm& w = *self;
+      w.d = *data;
+      w.res = std::move(*r);
+      w.havedata = true;
+      w.settitles();
+      w.rmseLabel->setText(w.res.fitted ? gen(w.res.rmse, 5) : QString());
+      w.rmsepLabel->setText(w.res.fitted ? gen(w.res.rmsep, 5) : QString());
+      calibration::fillrecon(w.Grid1->grid(), *w.arr, w.d.nmod, w.d.npal, w.res.xpal);
+      calibration::fillcrossval(w.Grid2->grid(), *w.arr, w.d.nmod, w.d.x, w.res.crossval);
+      w.plot_x_vs_xhat();
+      // One message for the whole computation, not one per failed fit.
+      if (!w.res.fitted)
+        dialogs().error(QStringLiteral("The regression cannot be computed with %1 components").arg(ncomp));
+      else if (w.res.failed > 0)
+        dialogs().warning(
+            QStringLiteral("%1 of the %2 leave-one-out estimates could not be computed").arg(w.res.failed).arg(w.d.nmod));
+    };
+  });
 }
 
 void TwaPLSForm::plot_x_vs_xhat()

@@ -3,6 +3,8 @@
 // apparent and leave-one-out errors, the plot of observed against estimated values, the
 // reconstructions of the downcore samples and the cross-validation table.
 
+#include <memory>
+
 #include "analyses/regression/waPLS.h"
 #include "analyses/regression/matcalibrationForm.h"
 
@@ -31,6 +33,8 @@ public:
   QPushButton* graphsetButton1 = nullptr;
 
 private:
+  // The fit and its leave-one-out estimates of `data` with the components shown, in a task.
+  void start(std::shared_ptr<const wapls::Data> data);
   void replot() override { plot_x_vs_xhat(); }
   wapls::Data d;
   wapls::Result res;

@@ -76,17 +76,20 @@ TEST_F(ChangepointWindow, RunsOnItsTaskAndShowsTheResults)
   f->computeButton->click();
   ASSERT_TRUE(f->processing());
   EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
   EXPECT_FALSE(f->computeButton->isEnabled());
   EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_FALSE(f->NsimEdit->isEnabled());
+  // Closing asks whether to stop; No keeps the run.
   EXPECT_FALSE(f->close());
+  EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
   EXPECT_TRUE(f->isVisible());
   f->waitForResults();
   EXPECT_FALSE(f->processing());
   EXPECT_TRUE(f->computeButton->isEnabled());
   EXPECT_FALSE(f->ProgressBar1->isVisible());
   ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.front(), 0);
-  EXPECT_EQ(shown.back(), 98);
+  EXPECT_GE(shown.back(), 90);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
@@ -139,7 +142,7 @@ TEST_F(ChangepointWindow, RunsOnItsTaskAndShowsTheResults)
   EXPECT_EQ(grid.cell(40, 2), g(r.model(2, 40), 5));
 
   // A second run: meanwhile the plot options redraw the results already shown, and the menu
-  // only marks them stale.
+  // does nothing.
   f->computeButton->click();
   ASSERT_TRUE(f->processing());
   f->cpRadio->setChecked(true);
@@ -147,12 +150,17 @@ TEST_F(ChangepointWindow, RunsOnItsTaskAndShowsTheResults)
   EXPECT_EQ(f->result(), &r);
   main->selectcolumns({4});
   run();
-  EXPECT_FALSE(f->computed);
+  EXPECT_TRUE(f->computed);
   EXPECT_EQ(f->data()->numcolumns, 2);
-  EXPECT_FALSE(f->close());
+  EXPECT_EQ(f->varComboBox->count(), 2);
   f->waitForResults();
   EXPECT_TRUE(f->computed);
   EXPECT_NE(f->result(), nullptr);
+  EXPECT_NE(f->result(), &r);
+  // A new selection on an idle window: the results of the old one are no longer drawn.
+  run();
+  EXPECT_FALSE(f->computed);
+  EXPECT_EQ(f->data()->numcolumns, 1);
   EXPECT_TRUE(f->close());
 }
 

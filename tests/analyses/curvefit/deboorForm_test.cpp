@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <cmath>
 #include <iterator>
@@ -161,6 +160,7 @@ TEST_F(SplineWindow, RepeatedXAndDefaultErrors)
   main->selectrange(3, 6, 5, 7);
   f = run();
   f->crossvalButton->click();
+  f->waitForResults();
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(f->result().expy[static_cast<std::size_t>(i)], 5, 1e-12);
   // Two distinct x: no cross-validation.
   column(8, "x", {"1", "2", "1"});
@@ -214,26 +214,24 @@ TEST_F(SplineWindow, InterpolationsBootstrapAndBusyState)
       EXPECT_DOUBLE_EQ(o->x2, 3 + 0.2);
     }
 
-  bool locked = false, barShown = false, closeRefused = false;
-  int probes = 0;
-  QTimer::singleShot(0, f, [&] {
-    ++probes;
-    locked = f->processing() && !f->closeButton->isEnabled() && !f->bootstrapButton->isEnabled() &&
-             !f->computeButton->isEnabled() && !f->crossvalButton->isEnabled();
-    barShown = f->ProgressBar1->isVisible();
-    closeRefused = !f->close();
-    run();                        // ignored while busy
-    f->bootstrapButtonClick();    // no second bootstrap inside the first
-    f->crossvalButtonClick();     // nor a cross-validation
-    f->labelsCheck->setChecked(true); // a redraw is harmless
-  });
+  // The bootstrap runs in the background: the buttons and options are locked, and the menu
+  // command, a second bootstrap and a cross-validation start nothing meanwhile.
   f->bootstrapButton->click();
-  EXPECT_EQ(probes, 1);
-  EXPECT_TRUE(locked);
-  EXPECT_TRUE(barShown);
-  EXPECT_TRUE(closeRefused);
+  ASSERT_TRUE(f->processing());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_FALSE(f->bootstrapButton->isEnabled());
+  EXPECT_FALSE(f->computeButton->isEnabled());
+  EXPECT_FALSE(f->crossvalButton->isEnabled());
+  EXPECT_FALSE(f->monotoneCheck->isEnabled());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  run();
+  f->bootstrapButtonClick();
+  f->crossvalButtonClick();
+  f->waitForResults();
   EXPECT_FALSE(f->processing());
   EXPECT_FALSE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->crossvalButton->isEnabled());
   ASSERT_TRUE(f->haveboot());
   EXPECT_TRUE(f->confCheck->isEnabled());
   ASSERT_EQ(g2.cols(), 7);
@@ -264,6 +262,7 @@ TEST_F(SplineWindow, OptimizedFactor)
   main->selectrange(3, 4, 3 + kN, 6);
   TdeboorForm* f = run();
   f->crossvalButton->click();
+  f->waitForResults();
   const deboor::Data& d = f->data();
   Deboor s;
   const double best = s.crossvalidate(d.xred, d.yred, d.dyred, d.npointsred, false);
@@ -272,6 +271,7 @@ TEST_F(SplineWindow, OptimizedFactor)
   // Only monotone left-out fits.
   f->monotoneCheck->setChecked(true);
   f->crossvalButton->click();
+  f->waitForResults();
   const double mono = s.crossvalidate(d.xred, d.yred, d.dyred, d.npointsred, true);
   EXPECT_EQ(f->agterbergSF, mono);
   ASSERT_GT(mono, best);
@@ -295,6 +295,7 @@ TEST_F(SplineWindow, NoMonotoneFitGivesMinusOne)
   TdeboorForm* f = run();
   f->monotoneCheck->setChecked(true);
   f->crossvalButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->smoothEdit->text(), "-1");
   // S = (-1)^2 n, the same fit as with factor 1.
   const std::vector<double> fitted = f->result().expy;

@@ -3,8 +3,10 @@
 // interval search and evaluation, the monotonicity test and the cross-validated factor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "analyses/curvefit/deboor.h"
 
@@ -178,6 +180,20 @@ TEST(SmoothingSpline, CrossValidation)
   for (double g : {0.0, 0.5, 1.0, 3.0, 10.0}) EXPECT_LE(best, score(g) * (1 + 1e-12)) << g;
   // Too few points: no interior point, factor 0.
   EXPECT_EQ(d.crossvalidate(TarrayD{0, 1, 2}, TarrayD{0, 1, 3}, TarrayD{0, 1, 1}, 2, false), 0);
+  // Asked with the share done, rising; a stop gives no factor, with or without the monotone test.
+  for (bool monotonic : {false, true}) {
+    std::vector<double> asked;
+    EXPECT_EQ(d.crossvalidate(x, y, dy, kN, monotonic, [&](double done) {
+      asked.push_back(done);
+      return true;
+    }), d.crossvalidate(x, y, dy, kN, monotonic)) << monotonic;
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end())) << monotonic;
+    EXPECT_LE(asked.back(), 1) << monotonic;
+    int calls = 0;
+    EXPECT_EQ(d.crossvalidate(x, y, dy, kN, monotonic, [&](double) { return ++calls < 3; }), -1) << monotonic;
+    EXPECT_EQ(calls, 3) << monotonic;
+  }
 }
 
 } // namespace

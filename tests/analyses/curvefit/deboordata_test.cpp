@@ -3,7 +3,9 @@
 // straight line through two merged points (so its distribution is known).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/curvefit/deboordata.h"
 #include "numerics/random.h"
@@ -101,12 +103,15 @@ TEST(SplineData, BootstrapLimitsOfALineAreItsNormalQuantiles)
     Deboor s;
     deboor::Gasdev g;
     deboor::Boot b;
-    int calls = 0;
-    ASSERT_TRUE(deboor::bootstrap(s, d, false, g, b, [&](int r) {
-      EXPECT_EQ(r % 200, 0);
-      ++calls;
+    // Asked with the share of the replicates done, rising, at least before every replicate.
+    std::vector<double> asked;
+    ASSERT_TRUE(deboor::bootstrap(s, d, false, g, b, [&](double done) {
+      asked.push_back(done);
+      return true;
     })) << c.name;
-    EXPECT_EQ(calls, 5) << c.name;
+    EXPECT_GE(asked.size(), 1000u) << c.name;
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end())) << c.name;
+    EXPECT_LT(asked.back(), 1) << c.name;
     // The 25th and 975th of 1000 sorted values: the quantiles within 4 of their standard errors.
     const double se = 0.0845 * c.sd;
     EXPECT_NEAR(b.interplo[1], c.mean - 1.96 * c.sd, 4 * se) << c.name;
@@ -135,6 +140,14 @@ TEST(SplineData, BootstrapWithXIntervalsAndSeparateErrors)
   ASSERT_TRUE(deboor::bootstrap(s, d, false, g, b));
   EXPECT_LT(b.interplo[1], b.interphi[1]) << "x draws alone spread the replicates";
   EXPECT_TRUE(std::isfinite(b.interplo[1]) && std::isfinite(b.interphi[1]));
+
+  // A stop ends it at the next question and leaves the limits held as they were.
+  const deboor::Boot before = b;
+  int calls = 0;
+  EXPECT_FALSE(deboor::bootstrap(s, d, false, g, b, [&](double) { return ++calls < 50; }));
+  EXPECT_EQ(calls, 50);
+  EXPECT_EQ(b.interplo, before.interplo);
+  EXPECT_EQ(b.confhi, before.confhi);
 }
 
 TEST(SplineData, GasdevIsStandardNormal)

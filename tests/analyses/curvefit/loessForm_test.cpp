@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <cmath>
 
@@ -40,7 +39,7 @@ protected:
     column(4, "x", xs);
     column(5, "y", ys);
   }
-  TloessForm* run() { return menu<TloessForm>("MenuItemLoess"); }
+  TloessForm* run() { return menudone<TloessForm>("MenuItemLoess"); }
   static int count(TloessForm* f, otype t, int tag = -1)
   {
     int k = 0;
@@ -66,6 +65,7 @@ TEST_F(LoessWindow, SmoothsSortedPairsAndRedraws)
   EXPECT_EQ(f->smoothEdit->text(), "0.2");
   f->smoothEdit->setText(QLocale().toString(kWaveF));
   f->computeButton->click();
+  f->waitForResults();
   const CellGrid& g = f->Grid1->grid();
   ASSERT_EQ(g.rows(), 42);
   ASSERT_EQ(g.cols(), 5);
@@ -84,6 +84,7 @@ TEST_F(LoessWindow, SmoothsSortedPairsAndRedraws)
   EXPECT_EQ(count(f, otype::Txt), 40) << "nor a label";
   EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "x");
   f->flipCheck->setChecked(true);
+  EXPECT_FALSE(f->processing()) << "a plot option draws at once";
   EXPECT_EQ(f->PaintBox1->graph()->xlabeltext, "y");
   f->pointsCheck->setChecked(false);
   EXPECT_EQ(markers(f), 0);
@@ -91,6 +92,7 @@ TEST_F(LoessWindow, SmoothsSortedPairsAndRedraws)
   // An unreadable factor keeps the last one.
   f->smoothEdit->setText("abc");
   f->computeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->smoothfact, kWaveF);
   EXPECT_NEAR(g.cell(5, 3).toDouble(), kWaveFit[4], 1e-9);
 
@@ -104,24 +106,20 @@ TEST_F(LoessWindow, BootstrapBandAndBusyState)
 {
   main->selectrange(3, 4, 43, 5);
   TloessForm* f = run();
-  bool closeRefused = false, locked = false, barShown = false;
-  int probes = 0;
-  QTimer::singleShot(0, f, [&] {
-    ++probes;
-    locked = f->processing() && !f->closeButton->isEnabled() && !f->computeButton->isEnabled() &&
-             !f->bootCheck->isEnabled();
-    barShown = f->ProgressBar1->isVisible();
-    closeRefused = !f->close();
-    run();                      // ignored while busy
-    f->computeButton->click();  // disabled
-    f->bootCheck->click();      // locked: no second run from the option
-  });
+  // The smooth and its bootstrap run in the background with the options locked.
   f->bootCheck->setChecked(true);
-  EXPECT_EQ(probes, 1);
-  EXPECT_TRUE(locked);
-  EXPECT_TRUE(barShown);
-  EXPECT_TRUE(closeRefused);
+  ASSERT_TRUE(f->processing());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_FALSE(f->computeButton->isEnabled());
+  EXPECT_FALSE(f->bootCheck->isEnabled());
+  EXPECT_FALSE(f->smoothEdit->isEnabled());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  choose("MenuItemLoess"); // ignored while busy
+  f->computeButton->click(); // disabled
+  f->waitForResults();
   EXPECT_FALSE(f->processing());
+  EXPECT_TRUE(f->bootCheck->isEnabled());
   EXPECT_FALSE(f->ProgressBar1->isVisible());
   ASSERT_TRUE(f->result().boot);
   const CellGrid& g = f->Grid1->grid();
@@ -132,6 +130,7 @@ TEST_F(LoessWindow, BootstrapBandAndBusyState)
   EXPECT_EQ(count(f, otype::Polyline), 3);
 
   f->bootCheck->setChecked(false);
+  f->waitForResults();
   EXPECT_EQ(g.cols(), 5);
   EXPECT_EQ(count(f, otype::Polyline), 1);
   EXPECT_TRUE(f->close());

@@ -2,6 +2,7 @@
 // the residual bootstrap band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -97,12 +98,16 @@ TEST(LowessBootstrap, BandIsCentredOnTheSmoothAndAsWideAsItsNoise)
   }
   const double f = 0.3;
   loess::Smooth s = loess::smooth(p, f);
-  int calls = 0;
-  loess::bootstrap(p, f, s, [&](int r) {
-    ++calls;
-    EXPECT_EQ(r % 200, 0);
-  });
-  EXPECT_EQ(calls, 4);
+  // Asked with the share done, rising, at least before every block of replicates.
+  std::vector<double> asked;
+  ASSERT_TRUE(loess::bootstrap(p, f, s, [&](double fraction) {
+    asked.push_back(fraction);
+    return true;
+  }));
+  ASSERT_GE(asked.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+  EXPECT_GE(asked.front(), 0);
+  EXPECT_LT(asked.back(), 1);
   ASSERT_TRUE(s.boot);
   // Replicates scatter around the smooth of the smooth; the basic limits then sit around
   // 2 ys - L(ys). Resampling onto the observed values would centre them on ys instead.
@@ -125,6 +130,31 @@ TEST(LowessBootstrap, BandIsCentredOnTheSmoothAndAsWideAsItsNoise)
   EXPECT_LT(offcentre, 0.25 * width);
   EXPECT_GT(inside, n * 0.7);
   (void)shift;
+}
+
+// A stop ends the smooth and the bootstrap early, with nothing taken for a result.
+TEST(LowessBootstrap, StopsWhenAsked)
+{
+  constexpr int n = 3000;
+  loess::Pairs p;
+  p.N = p.nomiss = n;
+  p.x = newvector(n);
+  p.y = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    p.x[static_cast<std::size_t>(i)] = i;
+    p.y[static_cast<std::size_t>(i)] = std::sin(i / 100.0) + (i % 7) * 0.01;
+  }
+  int calls = 0;
+  const loess::Smooth stopped = loess::smooth(p, 0.5, [&](double) { return ++calls < 3; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(calls, 3);
+  loess::Smooth s = loess::smooth(p, 0.5);
+  ASSERT_FALSE(s.stopped);
+  calls = 0;
+  EXPECT_FALSE(loess::bootstrap(p, 0.5, s, [&](double) { return ++calls < 3; }));
+  EXPECT_EQ(calls, 3);
+  EXPECT_FALSE(s.boot);
+  EXPECT_TRUE(s.bootlo.empty());
 }
 
 } // namespace

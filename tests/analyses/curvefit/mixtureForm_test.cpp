@@ -37,7 +37,7 @@ protected:
     column(4, "Length", x);
     column(5, "Flat", {"2", "2", "2", "2", "2", "2"});
   }
-  TmixtureForm* run() { return menu<TmixtureForm>("MenuItemMixture"); }
+  TmixtureForm* run() { return menudone<TmixtureForm>("MenuItemMixture"); }
 };
 
 TEST_F(MixtureWindow, FitGridsAndCurves)
@@ -73,10 +73,17 @@ TEST_F(MixtureWindow, FitGridsAndCurves)
   emit f->startEdit->textEdited("0");
   EXPECT_EQ(f->plotoptions().startbin, 0);
 
+  // The fit runs in the background with the settings locked.
   f->groupSpin->setValue(1);
+  EXPECT_TRUE(f->busy());
+  EXPECT_FALSE(f->modelCombo->isEnabled());
+  EXPECT_FALSE(f->binsSpin->isEnabled());
+  f->waitForResults();
+  EXPECT_TRUE(f->modelCombo->isEnabled());
   EXPECT_EQ(numbers.rows(), 2);
   EXPECT_EQ(countkind(f->PaintBox1->graph(), otype::Polyline), 1);
   f->modelCombo->setCurrentIndex(1);
+  f->waitForResults();
   EXPECT_EQ(numbers.cols(), 2);
   EXPECT_TRUE(f->helpButton != nullptr);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());

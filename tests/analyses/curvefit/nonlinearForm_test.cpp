@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -242,33 +241,27 @@ TEST_F(NonlinearWindow, BootstrapBusyStateAndLimits)
   main->selectrange(3, 4, 33, 5);
   TnonlinearForm* f = run();
   seedPlatformRandom(11);
-  std::vector<int> progress;
-  bool locked = false, closeRefused = false, barShown = false;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, f, [&] {
-    progress.push_back(f->ProgressBar1->value());
-    if (progress.size() > 1) return;
-    locked = f->processing() && !f->closeButton->isEnabled() && !f->TableView1->isEnabled() &&
-             !f->zeroCheck->isEnabled() && !f->labelsCheck->isEnabled() && !f->confCheck->isEnabled();
-    barShown = f->ProgressBar1->isVisible();
-    closeRefused = !f->close();
-    run();                        // the menu command does not start a second fit
-    f->zeroCheck->click();        // disabled
-    f->TableView1->setCurrentRow(Power); // nor does a change of model
-  });
-  probe.start(0);
+  // The fit and its bootstrap run in the background with every option locked, the model list too;
+  // the menu command and a change of model start no second fit.
   f->confCheck->setChecked(true);
-  probe.stop();
-  progress.erase(std::unique(progress.begin(), progress.end()), progress.end());
-  EXPECT_EQ(progress, (std::vector<int>{9, 19, 29, 39, 49, 59, 69, 79, 89}));
-  EXPECT_TRUE(locked);
-  EXPECT_TRUE(barShown);
-  EXPECT_TRUE(closeRefused);
+  ASSERT_TRUE(f->processing());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_FALSE(f->TableView1->isEnabled());
+  EXPECT_FALSE(f->zeroCheck->isEnabled());
+  EXPECT_FALSE(f->labelsCheck->isEnabled());
+  EXPECT_FALSE(f->confCheck->isEnabled());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  choose("MenuItemNonlinear");
+  f->zeroCheck->click();
+  f->TableView1->setCurrentRow(Power);
+  f->waitForResults();
   EXPECT_FALSE(f->processing());
   EXPECT_FALSE(f->ProgressBar1->isVisible());
   EXPECT_FALSE(f->zeroCheck->isChecked());
   EXPECT_TRUE(f->closeButton->isEnabled());
   EXPECT_TRUE(f->TableView1->isEnabled());
+  EXPECT_EQ(f->TableView1->currentRow(), Linear) << "the list names the fit shown";
   // The change of model made during the run waits for the next fit.
   EXPECT_EQ(f->result().model, Linear);
 
@@ -284,6 +277,7 @@ TEST_F(NonlinearWindow, BootstrapBusyStateAndLimits)
   EXPECT_EQ(count(f, otype::Polyline), 3);
 
   f->TableView1->setCurrentRow(Hill); // a new run for the new model
+  f->waitForResults();
   for (QLabel* l : {f->aconfLabel, f->bconfLabel, f->cconfLabel, f->dconfLabel}) EXPECT_TRUE(l->isVisibleTo(f));
   f->confCheck->setChecked(false);
   for (QLabel* l : {f->aconfLabel, f->bconfLabel, f->cconfLabel, f->dconfLabel}) EXPECT_FALSE(l->isVisibleTo(f));
@@ -298,6 +292,7 @@ TEST_F(NonlinearWindow, BootstrapThatStopsEarly)
   TnonlinearForm* f = run();
   f->maxattempts = 300;
   f->confCheck->setChecked(true);
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts().last(), "Bootstrapping failed");
   EXPECT_EQ(f->bootresult().done, 300);
   EXPECT_EQ(f->bootLabel->text(), "Limits and band from 300 of 1999 replicates");
@@ -308,6 +303,7 @@ TEST_F(NonlinearWindow, BootstrapThatStopsEarly)
 
   f->maxattempts = 0;
   f->TableView1->setCurrentRow(Quadratic);
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts().last(), "Bootstrapping failed");
   EXPECT_EQ(f->bootLabel->text(), "No replicate completed: no limits");
   EXPECT_FALSE(f->aconfLabel->isVisibleTo(f));

@@ -201,10 +201,18 @@ TEST(Nonlinear, BootstrapLimitsAndBandOfALine)
   const Data d = pairs(x, y);
   const Fit f = fitmodel(d, Linear, false);
   ASSERT_TRUE(f.ok);
-  std::vector<int> calls;
+  // Asked with the share done, rising, before every batch of fits.
+  std::vector<double> calls;
   seedPlatformRandom(20261212);
-  const Boot b = bootstrap(d, f, [&](int j) { calls.push_back(j); });
-  EXPECT_EQ(calls, (std::vector<int>{200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}));
+  const Boot b = bootstrap(d, f, [&](double done) {
+    calls.push_back(done);
+    return true;
+  });
+  ASSERT_GE(calls.size(), 10u);
+  EXPECT_EQ(calls.front(), 0);
+  EXPECT_LT(calls.back(), 1);
+  EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+  EXPECT_FALSE(b.stopped);
   EXPECT_EQ(b.done, 1999);
   EXPECT_EQ(b.attempts, 1999);
   EXPECT_FALSE(b.failed);
@@ -237,6 +245,14 @@ TEST(Nonlinear, BootstrapLimitsAndBandOfALine)
   EXPECT_EQ(again.chi, b.chi);
   EXPECT_EQ(again.conflo, b.conflo);
   EXPECT_EQ(again.confhi, b.confhi);
+
+  // A stop ends it at once, with nothing taken for limits.
+  int asked = 0;
+  const Boot stopped = bootstrap(d, f, [&](double) { return ++asked < 2; });
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_FALSE(stopped.limits);
+  EXPECT_LT(stopped.done, 1999);
 }
 
 TEST(Nonlinear, BootstrapOfTheNonlinearModels)

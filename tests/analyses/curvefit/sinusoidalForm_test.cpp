@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/curvefit/sinusoidalForm.h"
@@ -38,7 +38,7 @@ protected:
     column(4, "Age", x);
     column(5, "Level", y);
   }
-  TsinusoidalForm* run() { return menu<TsinusoidalForm>("MenuItemSinusoidal"); }
+  TsinusoidalForm* run() { return menudone<TsinusoidalForm>("MenuItemSinusoidal"); }
 };
 
 TEST_F(SinusoidalWindow, TypedPeriodsPlotsAndGrid)
@@ -94,6 +94,7 @@ TEST_F(SinusoidalWindow, SearchAndTooFewPoints)
   f->nCombo->setCurrentIndex(1);
   f->periodCheck->setChecked(true);
   f->Button1->click();
+  f->waitForResults();
   EXPECT_NEAR(f->periods()[1], 9, 0.3);
   EXPECT_NEAR(f->periods()[2], 3.7, 0.05);
   EXPECT_EQ(f->Edit[1]->text(), g(f->periods()[1], 4));
@@ -116,24 +117,27 @@ TEST_F(SinusoidalWindow, SearchAndTooFewPoints)
   EXPECT_EQ(scripted().messageTexts().size(), 1);
 }
 
-TEST_F(SinusoidalWindow, ControlsChangedDuringTheSearchWaitForTheNextComputation)
+TEST_F(SinusoidalWindow, TheSearchRunsInTheBackgroundWithItsSettingsLocked)
 {
   main->selectrange(3, 4, 42, 5);
   TsinusoidalForm* f = run();
   f->nCombo->setCurrentIndex(1);
   f->periodCheck->setChecked(true);
-  bool busy = false;
-  // What the user does while the search lets events run: more sinusoids, another phase, Close,
-  // the menu command again.
-  QTimer::singleShot(0, f, [&] {
-    busy = f->processing() && !f->Button1->isEnabled() && !f->closeButton->isEnabled();
-    f->nCombo->setCurrentIndex(7);
-    f->phaseCombo->setCurrentIndex(1);
-    f->close();
-    choose("MenuItemSinusoidal");
-  });
+  // The search runs in the background with the settings locked; Close and the menu command start
+  // nothing meanwhile.
   f->Button1->click();
-  EXPECT_TRUE(busy);
+  ASSERT_TRUE(f->processing());
+  EXPECT_FALSE(f->Button1->isEnabled());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_FALSE(f->nCombo->isEnabled());
+  EXPECT_FALSE(f->phaseCombo->isEnabled());
+  EXPECT_FALSE(f->periodCheck->isEnabled());
+  EXPECT_TRUE(f->AniIndicator1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  f->closeButton->click();
+  choose("MenuItemSinusoidal");
+  f->waitForResults();
+  EXPECT_TRUE(f->nCombo->isEnabled());
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->result().m, 2);
   EXPECT_EQ(f->result().phase, sinusoidal::Phase::Free);

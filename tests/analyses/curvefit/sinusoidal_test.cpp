@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "analyses/curvefit/sinusoidal.h"
@@ -116,10 +117,19 @@ TEST(Sinusoidal, SearchFindsThePeriodsOneAfterTheOther)
 {
   const sinusoidal::Data d = peerdata();
   sinusoidal::Periods pers = sinusoidal::defaultperiods(d);
-  int pumped = 0;
-  pers[1] = sinusoidal::search(d, pers, 1, Phase::Free, [&] { ++pumped; });
-  EXPECT_EQ(pumped, 10); // every 200 of the 2000 trials
+  std::vector<double> asked;
+  pers[1] = sinusoidal::search(d, pers, 1, Phase::Free, [&](double done) {
+    asked.push_back(done);
+    return true;
+  });
+  ASSERT_EQ(asked.size(), 100u); // every 20 of the 2000 trials
+  EXPECT_EQ(asked.front(), 0);
+  EXPECT_EQ(asked.back(), 0.99);
   EXPECT_NEAR(pers[1], 9, 0.3);
+  // A stop ends the search at the next question.
+  int calls = 0;
+  sinusoidal::search(d, pers, 2, Phase::Free, [&](double) { return ++calls < 3; });
+  EXPECT_EQ(calls, 3);
   pers[2] = sinusoidal::search(d, pers, 2, Phase::Free);
   EXPECT_NEAR(pers[2], 3.7, 0.05);
   // Nothing of the fine scan lowers the sum of squares found.

@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/diversity/betadivForm.h"
@@ -55,7 +54,7 @@ TEST_F(DiversityTestWindows, QuadratRichnessReportAndRefusal)
   sites(1, 20);
   setrandomseed(-2);
   main->selectrange(3, 4, 32, 23);
-  TquadratForm* f = menu<TquadratForm>("MenuItemQuadrat");
+  TquadratForm* f = menudone<TquadratForm>("MenuItemQuadrat");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(f->HTMLText1->report().contains("<b>Observed S:</b><ind x=\"100\">30<br>"));
   EXPECT_TRUE(f->HTMLText1->report().contains("<b>Bootstrap replicates, means:"));
@@ -87,34 +86,37 @@ TEST_F(DiversityTestWindows, BetaDiversityReportAndPairwiseIndex)
   EXPECT_EQ(QApplication::clipboard()->text(), f->Grid1->text());
 }
 
-TEST_F(DiversityTestWindows, PermutationTestGridAndUnbiasedDuringTheRun)
+TEST_F(DiversityTestWindows, PermutationTestGridAndItsTask)
 {
   column(4, QStringLiteral("a"), {"10", "5", "3", "1", "1", "0"});
   column(5, QStringLiteral("b"), {"2", "8", "3", "0", "4", "6"});
   seedPlatformRandom(4);
   main->selectrange(3, 4, 8, 5);
   TdivcompareForm* f = findorcreateform<TdivcompareForm>(main);
-  // Ticked while the replicates run: the results that stay are those of the ticked box.
-  bool tried = false, closed = true;
-  QTimer::singleShot(0, f, [&] {
-    tried = true;
-    closed = f->close();
-    f->unbiasCheck->setChecked(true);
-  });
+  // The replicates run in the background with "Unbiased" locked.
   menu<TdivcompareForm>("MenuItemDivcompare");
-  EXPECT_TRUE(tried);
-  EXPECT_FALSE(closed);
+  ASSERT_TRUE(f->processing());
+  EXPECT_FALSE(f->unbiasCheck->isEnabled());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  f->waitForResults();
   EXPECT_FALSE(f->processing());
+  EXPECT_TRUE(f->unbiasCheck->isEnabled());
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(cell(f->divpermGrid, 0, 3), "Perm p(eq)");
   EXPECT_EQ(cell(f->divpermGrid, 1, 0), "Taxa S");
   EXPECT_EQ(cell(f->divpermGrid, 2, 1), "20");
   EXPECT_EQ(cell(f->divpermGrid, 2, 3), "0"); // sample sizes 20 and 23
-  EXPECT_EQ(cell(f->divpermGrid, 3, 1), "0.3053");
-  EXPECT_EQ(cell(f->divpermGrid, 4, 1), "1.377");
+  EXPECT_EQ(cell(f->divpermGrid, 3, 1), "0.34");
+  EXPECT_EQ(cell(f->divpermGrid, 4, 1), "1.277");
   const double p = cell(f->divpermGrid, 4, 3).toDouble();
   EXPECT_GT(p, 0);
   EXPECT_LE(p, 1);
+  // Ticking "Unbiased" computes again.
+  f->unbiasCheck->setChecked(true);
+  f->waitForResults();
+  EXPECT_EQ(cell(f->divpermGrid, 3, 1), "0.3053");
+  EXPECT_EQ(cell(f->divpermGrid, 4, 1), "1.377");
   // Only two columns.
   scripted().clear();
   main->selectrange(3, 4, 8, 4);
@@ -155,7 +157,7 @@ TEST_F(DiversityTestWindows, ProfilesPlotTableAndBootstrap)
   // while the limits are drawn.
   f->bootCheck->setChecked(true);
   EXPECT_TRUE(f->busy());
-  EXPECT_FALSE(f->close());
+  EXPECT_FALSE(f->close()) << "No to \"Stop the computation?\"";
   EXPECT_FALSE(f->bootCheck->isEnabled());
   int cancels = 0;
   for (const QPushButton* b : f->findChildren<QPushButton*>())
@@ -177,16 +179,25 @@ TEST_F(DiversityTestWindows, ProfilesPlotTableAndBootstrap)
   f->bootCheck->setChecked(false);
   EXPECT_EQ(countkind(g, otype::Polyline), 2);
   EXPECT_EQ(f->Grid1->grid().cols(), 7);
-  // New data with the box ticked draw their limits anew; cancelled, the box says none are drawn.
+  // New data with the box ticked come with their limits from one task; cancelled, the window shows
+  // what it showed.
   f->bootCheck->setChecked(true);
+  sites(1, 4);
+  main->selectrange(3, 4, 32, 7);
   menu<TdivfamilyForm>("MenuItemDivfamily");
   EXPECT_TRUE(f->busy());
+  EXPECT_EQ(f->Grid1->grid().cols(), 7);
   f->cancelButton->click();
   f->waitForResults();
-  EXPECT_FALSE(f->bootCheck->isChecked());
+  EXPECT_TRUE(f->bootCheck->isChecked());
   EXPECT_TRUE(f->bootCheck->isEnabled());
-  EXPECT_EQ(countkind(g, otype::Polyline), 2);
-  EXPECT_EQ(f->Grid1->grid().cols(), 3);
+  EXPECT_EQ(countkind(g, otype::Polyline), 6);
+  EXPECT_EQ(f->Grid1->grid().cols(), 7);
+  EXPECT_EQ(g->legendstringlist, (QStringList{"site1", "site2"}));
+  menu<TdivfamilyForm>("MenuItemDivfamily");
+  f->waitForResults();
+  EXPECT_EQ(g->legendstringlist, (QStringList{"site1", "site2", "site3", "site4"}));
+  EXPECT_EQ(countkind(g, otype::Polyline), 12);
   main->selectrange(3, 4, 3, 5);
   menu<TdivfamilyForm>("MenuItemDivfamily");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least two rows must be selected"});

@@ -3,6 +3,7 @@
 // against renyi(hill = TRUE).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,6 +96,18 @@ TEST(QuadratRichness, WorkedCasesAndSpecpool)
   EXPECT_TRUE(quadrat::report(r).contains("<b>Jackknife 2:</b><ind x=\"100\">33.8447<ind x=\"200\">NA<br>"));
   EXPECT_FALSE(quadrat::compute(sheet({{0, -1}, {0, 0}}), 2, 2, r, message));
   EXPECT_EQ(message, "No taxon is present in the selection");
+  EXPECT_EQ(quadrat::check(sheet({{0, -1}, {0, 0}}), 2, 2), message);
+  EXPECT_TRUE(quadrat::check(dune, 30, 20).isEmpty());
+  // A stop: no result and no message, and what out held stays.
+  const quadrat::Result before = r;
+  int calls = 0;
+  EXPECT_FALSE(quadrat::compute(dune, 30, 20, r, message, [&](double f) {
+    EXPECT_LT(f, 1);
+    return ++calls < 100;
+  }));
+  EXPECT_EQ(calls, 100);
+  EXPECT_TRUE(message.isEmpty());
+  EXPECT_EQ(r.mean[0], before.mean[0]);
 }
 
 TEST(BetaDiversity, PairsMatchBetadiverAndEdgeCases)
@@ -162,6 +175,18 @@ TEST(DiversityPermutation, PValuesAndRefusalsOfTheTable)
       EXPECT_GE(diff.p[static_cast<std::size_t>(row)], 1.0 / 1000) << row;
       EXPECT_LE(diff.p[static_cast<std::size_t>(row)], 1) << row;
     }
+  // Asked every 100 replicates with the share done; a stop ends the test without p values.
+  std::vector<double> asked;
+  divcompare::compute(a, b, false, 999, [&](double done) {
+    asked.push_back(done);
+    return true;
+  });
+  EXPECT_EQ(asked.size(), 10u);
+  EXPECT_EQ(asked.front(), 0);
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+  const divcompare::Result stopped = divcompare::compute(a, b, false, 999, [&](double done) { return done < 0.5; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_FALSE(stopped.tested);
   // Errors of the random table: no p values, the reason kept.
   const divcompare::Result big = divcompare::compute(vec({20000, 5}), vec({15000, 1}), false, 99);
   EXPECT_FALSE(big.tested);

@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/diversity/diversityForm.h"
@@ -148,18 +147,19 @@ TEST_F(DiversityWindow, RefusalsKeepTheResultsShown)
   EXPECT_EQ(form->divGrid->text(), grid);
   form->unbiasCheck->setChecked(false);
 
-  // A bad replicate count: the indices without limits, and the window closes.
+  // A bad replicate count: the indices without limits, of the selection held (neither refused
+  // selection was taken), and the window closes.
   scripted().clear();
   form->bootEdit->setText("abc");
-  form->computeButton->click();
+  recompute(form);
   EXPECT_EQ(scripted().messageTexts().size(), 1);
-  EXPECT_EQ(cell(form, 0, 1), "one");
+  EXPECT_EQ(cell(form, 0, 1), "BCI1");
   EXPECT_EQ(cell(form, 1, 2), "");
   EXPECT_FALSE(form->processing());
   EXPECT_TRUE(form->closeButton->isEnabled());
   scripted().clear();
   form->bootEdit->setText("0");
-  form->computeButton->click();
+  recompute(form);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"The bootstrap N must be at least 1"});
   EXPECT_FALSE(form->ProgressBar1->isVisible());
 
@@ -179,23 +179,20 @@ TEST_F(DiversityWindow, BusyWhileTheBootstrapRuns)
   main->selectrange(3, 4, 2 + rows, 4);
   TdiversityForm* form = findorcreateform<TdiversityForm>(main);
   form->bootEdit->setText("3000");
-  bool closeRefused = false, buttonsOff = false, barShown = false;
-  int probes = 0;
-  // Runs while the bootstrap goes on in the background.
-  QTimer::singleShot(0, form, [&] {
-    ++probes;
-    buttonsOff = !form->closeButton->isEnabled() && !form->computeButton->isEnabled() && form->processing();
-    barShown = form->ProgressBar1->isVisible();
-    closeRefused = !form->close();
-    menu<TdiversityForm>("MenuItemDiversity"); // ignored while busy
-    form->computeButton->click();
-  });
-  run();
-  EXPECT_EQ(probes, 1);
-  EXPECT_TRUE(buttonsOff);
-  EXPECT_TRUE(barShown);
-  EXPECT_TRUE(closeRefused);
+  // The bootstrap runs in the background: the buttons and options are locked, and the menu and
+  // Recompute start nothing meanwhile.
+  choose("MenuItemDiversity");
+  ASSERT_TRUE(form->processing());
+  EXPECT_FALSE(form->closeButton->isEnabled());
+  EXPECT_FALSE(form->computeButton->isEnabled());
+  EXPECT_FALSE(form->bootEdit->isEnabled());
+  EXPECT_TRUE(form->ProgressBar1->isVisible());
+  EXPECT_TRUE(form->cancelButton->isVisible());
+  choose("MenuItemDiversity");
+  form->computeButton->click();
+  form->waitForResults();
   EXPECT_FALSE(form->processing());
+  EXPECT_TRUE(form->bootEdit->isEnabled());
   EXPECT_EQ(form->divGrid->grid().cols(), 4);
   EXPECT_TRUE(form->close());
 }

@@ -148,7 +148,7 @@ TEST_F(RarefactionWindows, DistinctnessFromGroupColumns)
   column(7, QStringLiteral("s2"), {"0", "0", "5", "0"});
   setrandomseed(-2);
   main->selectrange(3, 4, 6, 7);
-  TdistinctForm* f = menu<TdistinctForm>("MenuItemDistinct");
+  TdistinctForm* f = menudone<TdistinctForm>("MenuItemDistinct");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(f->windowTitle(), "Taxonomic distinctness with pooled 95% conf.");
   // s1: A = 1*3 + 2*6 + 2*2 = 19, B = 11, C = 4.

@@ -3,6 +3,7 @@
 // hand, with the refusals of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -159,6 +160,38 @@ TEST(Distinctness, MatchesTaxondiveWithEqualSteps)
     EXPECT_LE(x.dlo, x.dhi);
     EXPECT_LE(x.slo, x.shi);
   }
+}
+
+// The questions whether to go on draw nothing: answered yes they change no limit; a no at any
+// point leaves no result.
+TEST(Distinctness, StopsWhenAsked)
+{
+  const int taxa = static_cast<int>(kDune[0].size()), sites = static_cast<int>(kDune.size());
+  const TarrayDD w = distinct::weights(taxon(), taxa);
+  int calls = 0;
+  EXPECT_EQ(distinct::weights(taxon(), taxa, [&](double) { return ++calls, true; }), w);
+  EXPECT_GE(calls, 1);
+  EXPECT_TRUE(distinct::weights(taxon(), taxa, [](double) { return false; }).empty());
+
+  setrandomseed(-2);
+  const std::vector<distinct::Sample> plain = distinct::compute(sheet(kDune), taxa, sites, w);
+  std::vector<double> asked;
+  setrandomseed(-2);
+  const std::vector<distinct::Sample> watched = distinct::compute(sheet(kDune), taxa, sites, w, [&](double f) {
+    asked.push_back(f);
+    return true;
+  });
+  ASSERT_EQ(watched.size(), plain.size());
+  for (std::size_t j = 1; j < plain.size(); ++j) {
+    EXPECT_EQ(watched[j].dlo, plain[j].dlo) << j;
+    EXPECT_EQ(watched[j].shi, plain[j].shi) << j;
+  }
+  EXPECT_EQ(asked.size(), static_cast<std::size_t>(sites * distinct::replicates));
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+  EXPECT_LT(asked.back(), 1);
+  calls = 0;
+  EXPECT_TRUE(distinct::compute(sheet(kDune), taxa, sites, w, [&](double) { return ++calls < 1500; }).empty());
+  EXPECT_EQ(calls, 1500);
 }
 
 TEST(Distinctness, OneGroupOwnGroupsAndSubsamplesWithOneTaxon)

@@ -53,7 +53,7 @@ protected:
 TEST_F(CalibrationWindows, ModernAnalogTechnique)
 {
   putcalibration();
-  auto* f = menu<TmatForm>("MenuItemMAT");
+  auto* f = menudone<TmatForm>("MenuItemMAT");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->corrCombo->currentText(), "Squared chord");
@@ -79,12 +79,14 @@ TEST_F(CalibrationWindows, ModernAnalogTechnique)
   // A new measure renews the threshold at once, the estimates at "Recompute".
   const QString before = f->Grid1->grid().cell(1, 1);
   f->corrCombo->setCurrentIndex(mat::Manhattan);
+  f->waitForResults();
   std::vector<double> manhattan(std::begin(kDistManhattan), std::end(kDistManhattan));
   std::sort(manhattan.begin(), manhattan.end());
   EXPECT_EQ(f->distEdit->text(), g(manhattan[3], 4));
   EXPECT_EQ(f->Grid1->grid().cell(1, 1), before);
   f->weightCombo->setCurrentIndex(mat::InverseRank);
   f->computeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
   // Options refused with one message each; the results stay.
@@ -130,6 +132,7 @@ TEST_F(CalibrationWindows, ModernAnalogTechnique)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Optimize needs at least three bins with point pairs"});
   // "Recompute" brings the bins back to 10.
   f->computeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->semivariogram().numbins, 10);
 }
 
@@ -155,7 +158,7 @@ TEST_F(CalibrationWindows, ModernAnalogTechniqueRefusals)
   putcalibration();
   scripted().clear();
   for (int r = 3; r <= 12; ++r) main->sheet.setcell(r, 4, QStringLiteral("5"));
-  auto* f = menu<TmatForm>("MenuItemMAT");
+  auto* f = menudone<TmatForm>("MenuItemMAT");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero variance on X"});
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->Grid1->grid().cell(1, 1), "5");
@@ -173,13 +176,14 @@ TEST_F(CalibrationWindows, ModernAnalogTechniqueRefusals)
 TEST_F(CalibrationWindows, WaPLS)
 {
   putcalibration();
-  auto* f = menu<TwaPLSForm>("MenuItemWAPLS");
+  auto* f = menudone<TwaPLSForm>("MenuItemWAPLS");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->ncompSpin->value(), 1);
   EXPECT_EQ(f->rmseLabel->text(), g(kWaplsRmse1, 5));
   EXPECT_EQ(f->rmsepLabel->text(), g(kWaplsRmsep1, 5));
   f->ncompSpin->setValue(2);
+  f->waitForResults();
   EXPECT_EQ(f->rmseLabel->text(), g(kWaplsRmse2, 5));
   EXPECT_EQ(f->rmsepLabel->text(), g(kWaplsRmsep2, 5));
   EXPECT_EQ(f->Grid1->grid().cell(2, 1), g(kWaplsXpal2[1], 4));
@@ -189,6 +193,7 @@ TEST_F(CalibrationWindows, WaPLS)
 
   // Too many components: one message, nothing but "not computable".
   f->ncompSpin->setValue(12);
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"The regression cannot be computed with 12 components"});
   EXPECT_EQ(f->Grid1->grid().cell(1, 1), "not computable");
   EXPECT_TRUE(f->rmseLabel->text().isEmpty());
@@ -196,8 +201,10 @@ TEST_F(CalibrationWindows, WaPLS)
   // A taxon of one modern sample only: its leave-one-out estimate is reported once.
   scripted().clear();
   f->ncompSpin->setValue(1);
+  f->waitForResults();
   for (int i = 0; i < kCalMod; ++i) main->sheet.setcell(3 + i, 5, i == 4 ? QStringLiteral("9") : QStringLiteral("0"));
   choose("MenuItemWAPLS");
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"1 of the 10 leave-one-out estimates could not be computed"});
   EXPECT_EQ(f->Grid2->grid().cell(5, 2), "not computable");
 

@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QProgressBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/regression/linmodForm.h"
@@ -50,7 +49,7 @@ protected:
     column(8, "speed2", sp2);
     column(9, "dist2", di2);
   }
-  TlinmodForm* run() { return menu<TlinmodForm>("MenuItemLinmod"); }
+  TlinmodForm* run() { return menudone<TlinmodForm>("MenuItemLinmod"); }
   static int count(GraphView* view, otype kind)
   {
     int n = 0;
@@ -90,14 +89,17 @@ TEST_F(LinmodWindow, OnePairThroughEveryTab)
 
   // Other methods: the band goes and its box is disabled.
   f->RMAButton->setChecked(true);
+  f->waitForResults();
   EXPECT_FALSE(f->confidenceCheck->isChecked());
   EXPECT_FALSE(f->confidenceCheck->isEnabled());
   EXPECT_EQ(count(f->PaintBox1, otype::Polyline), 0);
   EXPECT_EQ(f->slopeLabel->text(), QString::fromStdString(formatgeneral(kRmaSlope, 5)));
   f->praisButton->setChecked(true);
+  f->waitForResults();
   EXPECT_TRUE(f->stat_HTMLText->report().contains("<b><i>rho</i>:</b><ind x=\"100\">" +
                                                    QString::fromStdString(formatgeneral(kPraisRho, 5))));
   f->OLSButton->setChecked(true);
+  f->waitForResults();
   EXPECT_TRUE(f->confidenceCheck->isEnabled());
 
   // Residual plot: scatter, then histogram with its own options.
@@ -137,7 +139,9 @@ TEST_F(LinmodWindow, TwoPairsAreComparedAndAFailingPairShowsNoFit)
   // A zero in the second pair under log-log: that pair has no fit at all, the first keeps its own.
   main->sheet.setcell(27, 9, "0");
   f->loglogCheck->setChecked(true);
+  f->waitForResults();
   f->execute();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Cannot logplot zero or negative values"});
   EXPECT_TRUE(f->results().ok[1]);
   EXPECT_FALSE(f->results().ok[2]);
@@ -153,20 +157,19 @@ TEST_F(LinmodWindow, WhileTheBootstrapRunsTheWindowIsBusy)
   main->selectrange(3, 4, 52, 5);
   TlinmodForm* f = run();
   const QString before = f->stat_HTMLText->report();
-  bool closed = true, disabled = false, progress = false;
-  // Runs inside the bootstrap's event pump: closing is refused, a second computation and the
-  // menu do nothing.
-  QTimer::singleShot(0, f, [&] {
-    disabled = !f->RMAButton->isEnabled() && !f->zeroCheck->isEnabled() && !f->loglogCheck->isEnabled();
-    progress = f->ProgressBar1->isVisible();
-    closed = f->close();
-    f->compute();
-    f->execute();
-  });
+  // The fit, its bootstrap and the permutation test run in the background: the options are
+  // locked, and a second computation and the menu do nothing meanwhile.
   f->zeroCheck->setChecked(true);
-  EXPECT_FALSE(closed);
-  EXPECT_TRUE(disabled);
-  EXPECT_TRUE(progress);
+  ASSERT_TRUE(f->processing());
+  EXPECT_FALSE(f->RMAButton->isEnabled());
+  EXPECT_FALSE(f->zeroCheck->isEnabled());
+  EXPECT_FALSE(f->loglogCheck->isEnabled());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  EXPECT_EQ(f->stat_HTMLText->report(), before) << "the results shown stay until the new ones come";
+  f->compute();
+  f->execute();
+  f->waitForResults();
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(f->RMAButton->isEnabled());
   EXPECT_FALSE(f->ProgressBar1->isVisible());
@@ -201,6 +204,7 @@ TEST_F(LinmodWindow, OneColumnAndRefusals)
   }
   // The window keeps its last selection and still answers its options.
   f->RMAButton->setChecked(true);
+  f->waitForResults();
   EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "dist");
 }
 

@@ -318,9 +318,15 @@ TEST_F(Linmod, BootstrapRedrawsResamplesWithoutSpread)
   double alo = 0, ahi = 0, blo = 0, bhi = 0;
   int calls = 0;
   EXPECT_TRUE(bootstrap(onebased({0, 0, 1, 1}), onebased({0, 1, 2, 3}), 4, Options{}, 0.5, 2, alo, ahi, blo, bhi,
-                        [&](int) { ++calls; }));
+                        [&](double) { return ++calls > 0; }));
   EXPECT_LE(blo, bhi);
-  EXPECT_GE(calls, 10); // at its start and every 200 replicates
+  EXPECT_GE(calls, 10); // at its start and every few hundred replicates
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  // A stop ends it at once, without a message.
+  calls = 0;
+  EXPECT_FALSE(bootstrap(onebased({0, 0, 1, 1}), onebased({0, 1, 2, 3}), 4, Options{}, 0.5, 2, alo, ahi, blo, bhi,
+                         [&](double) { return ++calls < 3; }));
+  EXPECT_EQ(calls, 3);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 

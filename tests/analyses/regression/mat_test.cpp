@@ -190,6 +190,35 @@ TEST(MatThreshold, TenPercentQuantileOfTheKnownPairs)
   EXPECT_EQ(ndist, 23);
 }
 
+// Asked to go on, the threshold sorts millions of pairs in runs and merges them: the same order
+// and threshold as the plain sort, with ties and missing pairs; a stop leaves no threshold.
+TEST(MatThreshold, SortedInRunsAsThePlainSortAndStoppable)
+{
+  constexpr int n = 1600; // 1,279,200 pairs: two runs and a merge
+  TarrayDD dist = newmatrix(n, n);
+  unsigned state = 12345;
+  for (int k = 1; k <= n; ++k)
+    for (int l = 1; l < k; ++l) {
+      state = state * 1103515245u + 12345u;
+      const unsigned r = (state >> 8) % 5000;
+      dist[k][l] = dist[l][k] = r == 0 ? MISSING_VALUE : r / 7.0;
+    }
+  TarrayD plain, runs;
+  int nplain = 0, nruns = 0, asked = 0;
+  const double expected = mat::compute_threshold(dist, n, plain, nplain);
+  EXPECT_EQ(mat::compute_threshold(dist, n, runs, nruns, [&](double f) {
+    EXPECT_GE(f, 0);
+    EXPECT_LT(f, 1);
+    return ++asked > 0;
+  }), expected);
+  EXPECT_EQ(nruns, nplain);
+  EXPECT_EQ(runs, plain);
+  EXPECT_GE(asked, 3);
+  asked = 0;
+  EXPECT_EQ(mat::compute_threshold(dist, n, runs, nruns, [&](double) { return ++asked < 2; }), 0);
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(MatData, RefusalsOfTheSelection)
 {
   const double M = MISSING_VALUE;

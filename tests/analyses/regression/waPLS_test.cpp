@@ -41,6 +41,15 @@ TEST(Wapls, OneToThreeComponentsAgainstTheRReference)
     EXPECT_NEAR(r.rmse, c.rmse, 1e-10 * c.rmse);
     EXPECT_NEAR(r.rmsep, c.rmsep, 1e-10 * c.rmsep);
   }
+  // Asked before every leave-one-out fit: a yes changes nothing, a no leaves a stopped result.
+  int asked = 0;
+  const wapls::Result watched = wapls::compute(d, 2, [&](double) { return ++asked > 0; });
+  EXPECT_EQ(asked, kCalMod);
+  EXPECT_FALSE(watched.stopped);
+  expectvalues(watched.crossval, kWaplsLoo2, kCalMod, "loo", 2);
+  asked = 0;
+  EXPECT_TRUE(wapls::compute(d, 2, [&](double) { return ++asked < 4; }).stopped);
+  EXPECT_EQ(asked, 4);
 }
 
 TEST(Wapls, OneComponentIsTheRegressionOnTheWeightedAverage)
