@@ -28,6 +28,8 @@
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/quadratcountForm.h"
 #include "analyses/timeseries/mantelcorrForm.h"
+#include "analyses/univariate/twosampleForm.h"
+#include "analyses/univariate/twosamplepairedForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
 #include "plots/histogramForm.h"
@@ -175,6 +177,36 @@ void BM_cancel_mantelcorrelogram(benchmark::State& s)
 }
 void BM_cancel_nmds(benchmark::State& s) { timecancel<TnmdsForm>(s, "MenuItemNMDS", 302, cols + 3, "recomputeButton"); }
 
+// Cancel a second into the tests of the first two columns (10,000 values each): the time from
+// Cancel until the window is idle again.
+template <class T>
+void timecanceltests(benchmark::State& state, const char* item)
+{
+  TmainForm& m = bigsheet();
+  auto previous = installDialogs(std::make_unique<YesDialogs>());
+  for (auto _ : state) {
+    m.selectrange(3, 4, rows + 2, 5);
+    m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    T* w = findorcreateform<T>(&m);
+    QElapsedTimer second;
+    second.start();
+    while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
+    QElapsedTimer t;
+    t.start();
+    w->cancelButton->click();
+    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    state.SetIterationTime(t.elapsed() / 1000.0);
+    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
+    w->close();
+    delete w;
+  }
+  installDialogs(std::move(previous));
+}
+
+void BM_cancel_twosample(benchmark::State& s) { timecanceltests<TtwosampleForm>(s, "MenuItemTwosample"); }
+void BM_cancel_pairedtests(benchmark::State& s) { timecanceltests<TtwosamplepairedForm>(s, "MenuItemTwosamplepaired"); }
+
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
 WINDOW(BM_neighbourjoining);
@@ -193,5 +225,7 @@ WINDOW(BM_similarity);
 CANCEL(BM_cancel_similarity);
 CANCEL(BM_cancel_mantelcorrelogram);
 CANCEL(BM_cancel_nmds);
+CANCEL(BM_cancel_twosample);
+CANCEL(BM_cancel_pairedtests);
 
 } // namespace
