@@ -108,6 +108,8 @@ TcorrelationForm::TcorrelationForm(QWidget* owner) : AnalysisForm(owner)
 
   auto* bottom = new QHBoxLayout;
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/correlation.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   bottom->addStretch(1);
   outer->addLayout(bottom);
 
