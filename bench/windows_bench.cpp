@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include "analyses/timeseries/mantelcorrForm.h"
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
+#include "analyses/univariate/unisummaryForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
 #include "plots/histogramForm.h"
@@ -178,14 +181,15 @@ void BM_cancel_mantelcorrelogram(benchmark::State& s)
 void BM_cancel_nmds(benchmark::State& s) { timecancel<TnmdsForm>(s, "MenuItemNMDS", 302, cols + 3, "recomputeButton"); }
 
 // Cancel a second into the tests of the first two columns (10,000 values each): the time from
-// Cancel until the window is idle again.
+// Cancel until the window is idle again. `prepare` sets the window's options before the run.
 template <class T>
-void timecanceltests(benchmark::State& state, const char* item)
+void timecanceltests(benchmark::State& state, const char* item, const std::function<void(T*)>& prepare = {})
 {
   TmainForm& m = bigsheet();
   auto previous = installDialogs(std::make_unique<YesDialogs>());
   for (auto _ : state) {
     m.selectrange(3, 4, rows + 2, 5);
+    if (prepare) prepare(findorcreateform<T>(&m));
     m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
     T* w = findorcreateform<T>(&m);
     QElapsedTimer second;
@@ -206,6 +210,13 @@ void timecanceltests(benchmark::State& state, const char* item)
 
 void BM_cancel_twosample(benchmark::State& s) { timecanceltests<TtwosampleForm>(s, "MenuItemTwosample"); }
 void BM_cancel_pairedtests(benchmark::State& s) { timecanceltests<TtwosamplepairedForm>(s, "MenuItemTwosamplepaired"); }
+void BM_cancel_summarybootstrap(benchmark::State& s)
+{
+  timecanceltests<TunisummaryForm>(s, "MenuItemUnisummary", [](TunisummaryForm* w) {
+    const QSignalBlocker quiet(w->bootCheck);
+    w->bootCheck->setChecked(true);
+  });
+}
 
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
@@ -227,5 +238,6 @@ CANCEL(BM_cancel_mantelcorrelogram);
 CANCEL(BM_cancel_nmds);
 CANCEL(BM_cancel_twosample);
 CANCEL(BM_cancel_pairedtests);
+CANCEL(BM_cancel_summarybootstrap);
 
 } // namespace
