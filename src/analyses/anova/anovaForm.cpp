@@ -181,8 +181,6 @@ void TANOVAForm::execute()
   if (fresh->numcolumns < 2) {
     dialogs().error(QStringLiteral("Need at least two columns or groups for ANOVA"));
     freecolumns(fresh);
-    // The results stay on view, but their options have no samples behind them any more.
-    havesamples = false;
     return;
   }
   auto samples = std::make_shared<anova::Samples>();

@@ -170,8 +170,6 @@ void TcorrelationForm::execute()
   if (fresh->numrows < 3 || fresh->numcolumns < 2) {
     dialogs().error(QStringLiteral("At least 3 rows and 2 columns required"));
     freearray(fresh);
-    // What is on view stays, but its options have no data behind them any more.
-    havedata = false;
     return;
   }
   holdarray(fresh);

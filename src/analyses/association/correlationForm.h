@@ -45,7 +45,7 @@ private:
   // The task on the data of `from` (held just before, or the data shown), with the options shown.
   void start(const Tmyarray& from);
 
-  bool havedata = false; // a selection is held; false after a refused re-execute
+  bool havedata = false; // results are shown, with the data they were computed from
   bool haveplot = false;
   int M = 0, N = 0;
   QStringList names;

@@ -154,8 +154,11 @@ TEST_F(CorrelationWindow, RefusedSelections)
   main->selectrange(3, 4, 152, 4);
   run();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 3 rows and 2 columns required"});
-  form->kendallRadio->setChecked(true);
-  form->statisticRadio->setChecked(true);
+  EXPECT_EQ(form->corrGrid->text(), shown);
+  // The table shown keeps its data: a statistic chosen now is computed from it.
+  recompute(form, form->kendallRadio);
+  EXPECT_NE(form->corrGrid->text(), shown);
+  recompute(form, form->pearsonRadio);
   EXPECT_EQ(form->corrGrid->text(), shown);
 
   // A pair with too few complete cases: its message, and the table shown stays.
