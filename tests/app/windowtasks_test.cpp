@@ -112,7 +112,11 @@ Fixtures univariatefixtures()
       {"MenuItemTwosamplepaired", {"x", "x"}, 20, 10000},
       {"MenuItemNormality", {"x"}, 20, 10000},
       {"MenuItemANOVA", {"x", "x", "x"}, 20, 10000},
-      {"MenuItemCorrelation", {"x", "x", "x"}, 20, 10000, choice("permutRadio")},
+      {"MenuItemCorrelation", {"x", "x", "x"}, 20, 10000,
+       [=](AnalysisForm* f) {
+         choice("kendallRadio")(f);
+         choice("permutRadio")(f);
+       }},
       {"MenuItemContingency", {}, 20, 3000, {}, nullptr, counts},
   };
 }
