@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,9 @@
 #include "analyses/spatial/ripleyForm.h"
 #include "analyses/spatial/spatautocorrForm.h"
 #include "analyses/timeseries/mantelcorrForm.h"
+#include "analyses/univariate/twosampleForm.h"
+#include "analyses/univariate/twosamplepairedForm.h"
+#include "analyses/univariate/unisummaryForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
 #include "plots/histogramForm.h"
@@ -243,6 +248,44 @@ void BM_cancel_gridding(benchmark::State& s)
   });
 }
 
+// Cancel a second into the tests of the first two columns (10,000 values each): the time from
+// Cancel until the window is idle again. `prepare` sets the window's options before the run.
+template <class T>
+void timecanceltests(benchmark::State& state, const char* item, const std::function<void(T*)>& prepare = {})
+{
+  TmainForm& m = bigsheet();
+  auto previous = installDialogs(std::make_unique<YesDialogs>());
+  for (auto _ : state) {
+    m.selectrange(3, 4, rows + 2, 5);
+    if (prepare) prepare(findorcreateform<T>(&m));
+    m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    T* w = findorcreateform<T>(&m);
+    QElapsedTimer second;
+    second.start();
+    while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
+    QElapsedTimer t;
+    t.start();
+    w->cancelButton->click();
+    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    state.SetIterationTime(t.elapsed() / 1000.0);
+    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
+    w->close();
+    delete w;
+  }
+  installDialogs(std::move(previous));
+}
+
+void BM_cancel_twosample(benchmark::State& s) { timecanceltests<TtwosampleForm>(s, "MenuItemTwosample"); }
+void BM_cancel_pairedtests(benchmark::State& s) { timecanceltests<TtwosamplepairedForm>(s, "MenuItemTwosamplepaired"); }
+void BM_cancel_summarybootstrap(benchmark::State& s)
+{
+  timecanceltests<TunisummaryForm>(s, "MenuItemUnisummary", [](TunisummaryForm* w) {
+    const QSignalBlocker quiet(w->bootCheck);
+    w->bootCheck->setChecked(true);
+  });
+}
+
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
 WINDOW(BM_neighbourjoining);
@@ -268,5 +311,8 @@ CANCEL(BM_cancel_kerneldens2d);
 CANCEL(BM_cancel_gridding);
 CANCEL(BM_cancel_linmod);
 CANCEL(BM_cancel_loess);
+CANCEL(BM_cancel_twosample);
+CANCEL(BM_cancel_pairedtests);
+CANCEL(BM_cancel_summarybootstrap);
 
 } // namespace

@@ -242,7 +242,8 @@ bool reaches(double stat, double observed) { return stat >= observed - 1e-9 * st
 
 } // namespace
 
-void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
+bool permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N,
+                   const std::function<bool(double)>& keepgoing)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
   double unit = 1;
@@ -250,20 +251,24 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
   const double scaled = observed * unit;
   int count = 0;
   for (int r = 0; r < N; ++r) {
+    if (keepgoing && !keepgoing(static_cast<double>(r) / N)) return false;
     // Each replicate reshuffles the previous one's order.
     shuffle(v, n0, RandomStream::Library);
     if (reaches(std::fabs(partmean(v, 1, n1) - partmean(v, n1 + 1, n0)), scaled)) ++count;
   }
   p = (count + 1.0) / (N + 1.0);
+  return true;
 }
 
-void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N)
+bool permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N,
+                       const std::function<bool(double)>& keepgoing)
 {
   const int n1 = highindex(x), n0 = n1 + highindex(y);
   double unit = 1;
   TarrayD v = lessmiddle(pooledsample(x, y), n0, unit);
   int count = 0, valid = 0;
   for (int r = 0; r < N; ++r) {
+    if (keepgoing && !keepgoing(static_cast<double>(r) / N)) return false;
     shuffle(v, n0, RandomStream::Library);
     const double v1 = partvariance(v, 1, n1), v2 = partvariance(v, n1 + 1, n0);
     if (v1 == 0 || v2 == 0) continue;
@@ -271,6 +276,7 @@ void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, doub
     if (reaches(std::max(v1, v2) / std::min(v1, v2), observed)) ++count;
   }
   p = (count + 1.0) / (valid + 1.0);
+  return true;
 }
 
 void eppssingleton(int n1, int n2, const TarrayD& x, const TarrayD& y, double& W2, double& p)
@@ -450,10 +456,19 @@ void spearmanexact(const TarrayD& x, const TarrayD& y, int n, double& p)
   p = static_cast<double>(c.hits) / static_cast<double>(c.total);
 }
 
-void kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, double& z, double& p)
+bool kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, double& z, double& p,
+                        const std::function<bool(double)>& keepgoing)
 {
   double c1 = 0, c2 = 0, s = 0;
-  for (int i = 1; i < n; ++i)
+  // Asked about every million pairs: the rows near the end hold few.
+  long long pairs = 0, asked = 0;
+  const double total = 0.5 * n * (n - 1.0);
+  for (int i = 1; i < n; ++i) {
+    if (keepgoing && pairs - asked >= (1 << 20)) {
+      asked = pairs;
+      if (!keepgoing(pairs / total)) return false;
+    }
+    pairs += n - i;
     for (int j = i + 1; j <= n; ++j) {
       const double a1 = x[i] - x[j], a2 = y[i] - y[j];
       // The signs, not the product, whose value vanishes for differences near 1e-200.
@@ -466,13 +481,15 @@ void kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, 
         if (a2 != 0) ++c2;
       }
     }
+  }
   if (c1 == 0 || c2 == 0) {
     // No untied pair in one variable: no correlation and no p to give.
     tau = z = p = MISSING_VALUE;
-    return;
+    return true;
   }
   tau = s / (std::sqrt(c1) * std::sqrt(c2));
   const double en = n;
   z = tau / std::sqrt((4 * en + 10) / (9 * en * (en - 1)));
   p = erfcomp(std::fabs(z) / 1.4142136);
+  return true;
 }

@@ -2,6 +2,8 @@
 // The least-squares line, the two-sample tests (t, Welch, F, permutation, Epps-Singleton,
 // Kolmogorov-Smirnov) and the rank correlations of Spearman and Kendall.
 
+#include <functional>
+
 #include "numerics/types.h"
 
 // Rows with x or y missing are skipped. err is true when no fit is possible.
@@ -25,8 +27,12 @@ TarrayD lessmiddle(const TarrayD& v, int n, double& unit);
 
 // Sample sizes are the highest indices of x and y; the library stream drives the shuffles. A
 // replicate equal to the observed statistic up to rounding counts as at least as extreme.
-void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);
-void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N);
+// `keepgoing`, when given, is asked before every replicate with the share done; false when it
+// answered false (p is then not set).
+bool permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, int N,
+                   const std::function<bool(double)>& keepgoing = {});
+bool permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, int N,
+                       const std::function<bool(double)>& keepgoing = {});
 
 // W2 and p are the missing value when the pooled sample is too small for its quartiles or its
 // interquartile range is zero.
@@ -35,5 +41,7 @@ void kstwosample(int n1, int n2, TarrayD& x, TarrayD& y, double& D, double& p); 
 
 void spearman(const TarrayD& x, const TarrayD& y, int n, double& D, double& zd, double& probd, double& rs, double& probrs);
 void spearmanexact(const TarrayD& x, const TarrayD& y, int n, double& p);
-// tau, z and p are the missing value when either variable has no untied pair.
-void kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, double& z, double& p);
+// tau, z and p are the missing value when either variable has no untied pair. `keepgoing` is
+// asked about every million pairs; false when it answered false (nothing is set).
+bool kendallcorrelation(const TarrayD& x, const TarrayD& y, int n, double& tau, double& z, double& p,
+                        const std::function<bool(double)>& keepgoing = {});

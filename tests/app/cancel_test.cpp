@@ -1,8 +1,7 @@
 // The windows whose computations run for seconds to minutes on large sheets compute in a background
 // task: each, stopped with Cancel in the middle of its task, ends the task at its next step and
 // shows what it showed before, with the sheet unchanged, and its controls describe what it shows.
-// The several-sample tests and the normality tests show what was computed and say "Cancelled"
-// where results are missing. A small sheet has steps enough.
+// A small sheet has steps enough.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -212,29 +211,22 @@ TEST_F(CancelledTasks, ControlsGoBackToTheSettingsOfTheResultsShown)
 }
 
 // Cancelled in its Kruskal-Wallis stage or in its permutation test, the several-sample window shows
-// the results of the new samples that were computed, and "Cancelled" for the others; never the
-// results of the earlier samples, nor a permutation p of part of the permutations.
-TEST_F(CancelledTasks, SeveralSampleTestsSayCancelledWhereResultsAreMissing)
+// what it showed before: no result of the new samples beside those of the earlier ones.
+TEST_F(CancelledTasks, SeveralSampleTestsKeepWhatTheyShowedWhereverStopped)
 {
   auto* form = findorcreateform<TANOVAForm>(main);
-  struct Stage {
-    int atleast, lastcol;
-    bool kruskal; // its results shown
-  } stages[] = {{0, 11, false}, {10, 6, true}};
-  for (const Stage& st : stages) {
-    SCOPED_TRACE(st.atleast);
-    main->selectrange(3, 4, 62, st.lastcol);
-    ASSERT_TRUE(cancelat(form, st.atleast, [&] { choose("MenuItemANOVA"); }));
+  main->selectrange(3, 4, 62, 5);
+  choose("MenuItemANOVA");
+  form->waitForResults();
+  const QString before = showing(form);
+  for (const auto& [atleast, lastcol] : {std::pair{0, 11}, std::pair{10, 6}}) {
+    SCOPED_TRACE(atleast);
+    scripted().clear();
+    main->selectrange(3, 4, 62, lastcol);
+    ASSERT_TRUE(cancelat(form, atleast, [&] { choose("MenuItemANOVA"); }));
     EXPECT_FALSE(form->busy());
-    const QString anova = form->anova_HTMLText->report();
-    EXPECT_TRUE(anova.contains(QStringLiteral("Test for equal means")));
-    EXPECT_TRUE(anova.contains(QStringLiteral("Cancelled"))) << "the permutation p";
-    EXPECT_EQ(form->Grid2->grid().cols(), st.lastcol - 2);
-    EXPECT_EQ(form->kruskal_HTMLText->report() == QStringLiteral("Cancelled"), !st.kruskal);
-    EXPECT_EQ(form->Grid2->grid().cell(1, 2) == QStringLiteral("Cancelled"), !st.kruskal);
-    EXPECT_EQ(form->Grid3->grid().cell(2, 1) == QStringLiteral("Cancelled"), !st.kruskal);
-    EXPECT_EQ(form->Grid2->grid().cell(0, 1), QStringLiteral("c4"));
-    EXPECT_TRUE(form->anovaOK);
+    EXPECT_EQ(showing(form), before);
+    EXPECT_EQ(form->Grid2->grid().cols(), 3);
     EXPECT_TRUE(scripted().messageTexts().isEmpty());
   }
   choose("MenuItemANOVA");
@@ -243,30 +235,28 @@ TEST_F(CancelledTasks, SeveralSampleTestsSayCancelledWhereResultsAreMissing)
   EXPECT_EQ(form->Grid2->grid().cols(), 4);
 }
 
-// The normality tests see a stop after each Monte Carlo replicate. Stopped on new samples, the
-// table shows the samples tested before the stop and "Cancelled" for the rest; a stopped Recompute
-// keeps the results shown.
+// The normality tests see a stop after each Monte Carlo replicate. Stopped on new samples or in a
+// Recompute, the table keeps the results it showed.
 TEST_F(CancelledTasks, NormalityTestsStopInsideTheMonteCarloLoop)
 {
   auto* form = findorcreateform<TnormalityForm>(main);
+  main->selectrange(3, 4, 62, 5);
+  choose("MenuItemNormality");
+  form->waitForResults();
+  const QString before = showing(form);
   main->selectrange(3, 4, 62, 19);
   const Stop stop = cancelatfirststep(form, [&] { choose("MenuItemNormality"); });
   ASSERT_TRUE(stop.reached);
   EXPECT_EQ(stop.reportsafter, 0);
   EXPECT_LT(stop.lastpercent, 1) << "inside the first sample";
-  const CellGrid& g = form->normGrid->grid();
-  ASSERT_EQ(g.cols(), 17);
-  for (int c = 1; c <= 16; ++c) EXPECT_EQ(g.cell(1, c), QStringLiteral("Cancelled"));
-  EXPECT_EQ(g.cell(0, 16), QStringLiteral("c19"));
+  EXPECT_EQ(showing(form), before);
   ASSERT_TRUE(cancelat(form, 50, [&] { choose("MenuItemNormality"); }));
-  EXPECT_EQ(g.cell(1, 1), QStringLiteral("60"));
-  EXPECT_FALSE(g.cell(2, 1).isEmpty());
-  EXPECT_EQ(g.cell(1, 16), QStringLiteral("Cancelled"));
-  EXPECT_TRUE(g.cell(2, 16).isEmpty());
+  EXPECT_EQ(showing(form), before);
+  EXPECT_EQ(form->normGrid->grid().cols(), 3);
   choose("MenuItemNormality");
   form->waitForResults();
   const QString whole = showing(form);
-  EXPECT_FALSE(whole.contains(QStringLiteral("Cancelled")));
+  EXPECT_EQ(form->normGrid->grid().cols(), 17);
   ASSERT_TRUE(cancelat(form, 50, [&] { form->Button1->click(); }));
   EXPECT_EQ(showing(form), whole);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());

@@ -85,12 +85,48 @@ using AtOnce = std::vector<const char*>;
 // Univariate, ANOVA, association and survival.
 Fixtures univariatefixtures()
 {
+  // A setting whose change recomputes, changed while the window waits (on the quick sheet), its
+  // computation waited for.
+  const auto choice = [](const char* name) -> std::function<void(AnalysisForm*)> {
+    return [=](AnalysisForm* f) {
+      auto* b = f->findChild<QAbstractButton*>(QString::fromLatin1(name));
+      ASSERT_NE(b, nullptr) << name;
+      b->click();
+      f->waitForResults();
+    };
+  };
+  // A table of counts 2..4 in three columns: too large for the exact test, small enough in total
+  // (27,000 at 3,000 rows) for the Monte Carlo test of random tables.
+  const auto counts = [](DataSheet& d, int rows) {
+    d.setsize(std::max(rows + 3, d.rowcount()), std::max(8, d.colcount()));
+    std::mt19937 random(5);
+    for (int c = 0; c < 3; ++c) d.setcell(2, 4 + c, QStringLiteral("c%1").arg(c + 1));
+    for (int r = 0; r < rows; ++r) {
+      d.setcell(3 + r, 3, QStringLiteral("r%1").arg(r + 1));
+      for (int c = 0; c < 3; ++c) d.setcell(3 + r, 4 + c, QString::number(2 + random() % 3));
+    }
+    if (auto* m = dynamic_cast<TmainForm*>(mainForm)) m->selectrange(3, 4, 2 + rows, 6);
+  };
   return {
+      {"MenuItemUnisummary", {"x"}, 20, 10000, choice("bootCheck")},
+      {"MenuItemTwosample", {"x", "x"}, 20, 20000},
+      {"MenuItemTwosamplepaired", {"x", "x"}, 20, 10000},
+      {"MenuItemNormality", {"x"}, 20, 10000},
+      {"MenuItemANOVA", {"x", "x", "x"}, 20, 10000},
+      {"MenuItemCorrelation", {"x", "x", "x"}, 20, 10000,
+       [=](AnalysisForm* f) {
+         choice("kendallRadio")(f);
+         choice("permutRadio")(f);
+       }},
+      {"MenuItemContingency", {}, 20, 3000, {}, nullptr, counts},
   };
 }
 AtOnce univariateatonce()
 {
   return {
+      "MenuItemOnesample", "MenuItemFandt", "MenuItemOnewayrepmeas", "MenuItemTwowayANOVA", "MenuItemTwowaynorep",
+      "MenuItemTwowayrepmeas", "MenuItemAncova", "MenuItemIntraclass", "MenuItemMantelcochran", "MenuItemRiskodds",
+      "MenuItemProportion", "MenuItemMultipleprop", "MenuItemCountratio", "MenuItemSurvival", "MenuItemCombineErrors",
   };
 }
 

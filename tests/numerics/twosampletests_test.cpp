@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
@@ -241,6 +242,51 @@ TEST(Permutation, MeansAndVariances)
   EXPECT_EQ(p, 1);
   permtestvariances(onebased({1, 2, 3, 4}), onebased({1, 2, 3, 4}), 1, p, 99);
   EXPECT_EQ(p, 1);
+}
+
+// The long loops stop when asked, leaving what they compute unset; asked and never stopped they
+// give what they give unasked.
+TEST(Permutation, LoopsStopWhenAsked)
+{
+  const TarrayD x = onebased({1, 2, 3, 4, 5, 8}), y = onebased({3, 5, 7, 9, 11, 13, 2});
+  for (const bool variances : {false, true}) {
+    SCOPED_TRACE(variances);
+    const auto test = [&](double& p, const std::function<bool(double)>& keepgoing) {
+      setrandomseed(-2);
+      return variances ? permtestvariances(x, y, 1.5, p, 500, keepgoing) : permtestmeans(x, y, 2, p, 500, keepgoing);
+    };
+    double unasked = 0, asked = 0, stopped = -7;
+    ASSERT_TRUE(test(unasked, {}));
+    int questions = 0;
+    EXPECT_TRUE(test(asked, [&](double f) {
+      ++questions;
+      return f >= 0 && f < 1;
+    }));
+    EXPECT_EQ(asked, unasked);
+    EXPECT_EQ(questions, 500);
+    int n = 0;
+    EXPECT_FALSE(test(stopped, [&](double) { return n++ < 200; }));
+    EXPECT_EQ(stopped, -7);
+    EXPECT_EQ(n, 201);
+  }
+  // Kendall's tau asks every million pairs of cases.
+  const int n = 3000;
+  TarrayD a = newvector(n), b = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    a[i] = std::sin(i);
+    b[i] = std::sin(i) + std::cos(3 * i);
+  }
+  double tau = 0, z = 0, p = 0, t2 = 0, stopped = -7;
+  ASSERT_TRUE(kendallcorrelation(a, b, n, tau, z, p));
+  int questions = 0;
+  EXPECT_TRUE(kendallcorrelation(a, b, n, t2, z, p, [&](double f) {
+    ++questions;
+    return f > 0 && f < 1;
+  }));
+  EXPECT_EQ(t2, tau);
+  EXPECT_GE(questions, 4);
+  EXPECT_FALSE(kendallcorrelation(a, b, n, stopped, z, p, [](double) { return false; }));
+  EXPECT_EQ(stopped, -7);
 }
 
 TEST(Correlation, SpearmanAndKendallAgainstScipy)

@@ -365,8 +365,7 @@ std::string onewayreport(const OneWay& r, int nperm)
        g(r.msw, 6) + "<br>";
   t += "<b>Total:</b><ind x=\"100\">" + g(r.ssb + r.ssw, 6) + "<ind x=\"200\">" + std::to_string(r.N - 1) + "<br>";
   // A row of its own, so that the permutation p stands in the p column beside its name.
-  t += "<b>Permutation <i>p</i> (n=" + std::to_string(nperm) + "):</b><ind x=\"450\">" +
-       (r.permp == cancelledp ? std::string("Cancelled") : g(r.permp, 4)) + "<br><br>";
+  t += "<b>Permutation <i>p</i> (n=" + std::to_string(nperm) + "):</b><ind x=\"450\">" + g(r.permp, 4) + "<br><br>";
   t += "<b>Components of variance (only for random effects):</b><br><b>Var(group):</b><ind x=\"100\">" + g(r.vargroup, 6) +
        "<ind x=\"200\"><b>Var(error):</b><ind x=\"300\">" + g(r.varerror, 6) + "<ind x=\"400\"><b>ICC:</b><ind x=\"450\">" +
        g(r.icc, 6) + "<br><br>";
@@ -435,23 +434,6 @@ void fillpairwise(CellGrid& grid, const QStringList& names, const Pairwise& w, i
   for (int r = 1; r <= k; ++r)
     for (int c = 1; c <= k; ++c)
       if (r != c && ismissing(value[r][c])) grid.setCell(r, c, QStringLiteral("N/A"));
-}
-
-void fillcancelled(CellGrid& grid, const QStringList& names)
-{
-  const auto k = static_cast<long long>(names.size());
-  CellGridUpdate update(grid);
-  if (k * k > 1000000) {
-    grid.setSize(0, 0);
-    grid.setSize(2, 2);
-    grid.setCell(1, 1, QStringLiteral("Cancelled"));
-    return;
-  }
-  labelsquaregrid(grid, names);
-  const QString cancelled = QStringLiteral("Cancelled");
-  for (int r = 1; r <= k; ++r)
-    for (int c = 1; c <= k; ++c)
-      if (r != c) grid.setCell(r, c, cancelled);
 }
 
 KruskalWallis kruskal(const Samples& s, const std::function<bool(double)>& keepgoing)

@@ -66,8 +66,6 @@ struct OneWay {
 bool oneway(const Samples& s, OneWay& r, std::string& error, int nperm = 99999,
             const std::function<bool(double)>& keepgoing = {});
 std::string onewayreport(const OneWay& r, int nperm = 99999);
-// The permutation p of a test that Cancel stopped: the report reads "Cancelled" in its place.
-inline constexpr double cancelledp = -1;
 
 // Tukey-Kramer comparisons of k means (sizes n) with the within-groups mean square msw and df
 // degrees of freedom: Q[i][j] and both p values stored for both orders of each pair.
@@ -91,9 +89,6 @@ struct Pairwise {
 // The grid by view: 0 raw p (coloured below 0.05), 1 raw p coloured by Holm's procedure, 2
 // Bonferroni p, 3 the statistic with statdigits digits (not coloured). Untestable pairs read "N/A".
 void fillpairwise(CellGrid& grid, const QStringList& names, const Pairwise& w, int view, int statdigits);
-// The grid of pairwise tests that Cancel stopped: every pair reads "Cancelled" (a grid of more
-// than a million pairs is one such cell).
-void fillcancelled(CellGrid& grid, const QStringList& names);
 
 struct KruskalWallis {
   bool computable = false; // false when every value is the same (or a single value)

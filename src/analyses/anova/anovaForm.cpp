@@ -53,9 +53,6 @@ struct TANOVAForm::Outcome {
   anova::OneWay res;
   anova::TukeyKramer tukey;
   anova::KruskalWallis kw;
-  bool kwdone = false;   // the Kruskal-Wallis test with its pairwise grids
-  bool complete = false; // everything, the permutation p included
-  bool stopped = false;  // Cancel ended the work
 };
 
 TANOVAForm::TANOVAForm(QWidget* owner) : AnalysisForm(owner)
@@ -159,13 +156,6 @@ TANOVAForm::TANOVAForm(QWidget* owner) : AnalysisForm(owner)
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
   addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
-  // A task that ends without publishing was cancelled (in its middle, or after its work but before
-  // its results were shown): what it has computed is shown, the rest marked.
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    if (!pending) return;
-    const std::shared_ptr<Outcome> out = std::move(pending);
-    if (out->complete || out->stopped) publish(*out);
-  });
   bottom->addStretch(1);
   outer->addLayout(bottom);
 
@@ -191,44 +181,28 @@ void TANOVAForm::execute()
   if (fresh->numcolumns < 2) {
     dialogs().error(QStringLiteral("Need at least two columns or groups for ANOVA"));
     freecolumns(fresh);
-    // The results stay on view, but their options have no samples behind them any more.
-    havesamples = false;
     return;
   }
-  holdcolumns(fresh);
   auto samples = std::make_shared<anova::Samples>();
-  QStringList freshnames;
-  for (const Tcolumn* c : columns->columnlist) {
-    samples->push_back(anova::presentvalues(c->vec));
-    freshnames << c->name;
-  }
-  show();
-  // The permutation test of many values takes a while: everything is computed in a task, and the
-  // window shows its earlier results until the new ones arrive. The tables come first and the
-  // permutation test last, so that Cancel leaves the results of these samples as far as they
-  // were computed, the missing ones marked.
   auto out = std::make_shared<Outcome>();
-  out->names = freshnames;
-  pending = out;
+  for (const Tcolumn* c : fresh->columnlist) {
+    samples->push_back(anova::presentvalues(c->vec));
+    out->names << c->name;
+  }
+  holdcolumns(fresh);
+  show();
+  // The window shows its earlier results until the new ones have all been computed.
   QPointer<TANOVAForm> self(this);
   runtask([self, samples, out](TaskContext& ctx) -> TaskRunner::Publisher {
     out->ok = anova::oneway(*samples, out->res, out->error, 0);
     if (out->ok) out->tukey = anova::tukeykramer(out->res.cmean, out->res.n, out->res.cmsw, out->res.df2);
     out->kw = anova::kruskal(*samples, [&ctx](double f) { return ctx.step(0.1 * f, 1.0); });
-    if (ctx.cancelled()) {
-      out->stopped = true;
-      return {};
-    }
-    out->kwdone = true;
+    if (ctx.cancelled()) return {};
     if (out->ok) {
       out->res.permp = anova::permtest(*samples, out->res.grandmean, permutations,
                                        [&ctx](double f) { return ctx.step(0.1 + 0.9 * f, 1.0); });
-      if (out->res.permp < 0 || ctx.cancelled()) {
-        out->stopped = true;
-        return {};
-      }
+      if (out->res.permp < 0 || ctx.cancelled()) return {};
     }
-    out->complete = true;
     return [self, out] {
       if (self) self->publish(*out);
     };
@@ -237,13 +211,11 @@ void TANOVAForm::execute()
 
 void TANOVAForm::publish(Outcome& out)
 {
-  pending.reset();
   havesamples = true;
   names = out.names;
   anovaOK = out.ok;
   res = std::move(out.res);
   if (anovaOK) {
-    if (!out.complete) res.permp = anova::cancelledp;
     anova_HTMLText->setReport(QString::fromStdString(anova::onewayreport(res)));
     tukey = std::move(out.tukey);
     anova::filltukeyQ(Grid1->grid(), names, tukey);
@@ -254,9 +226,8 @@ void TANOVAForm::publish(Outcome& out)
     tukey = anova::TukeyKramer();
     Grid1->grid().setSize(0, 0);
   }
-  kwcancelled = !out.kwdone;
-  kw = kwcancelled ? anova::KruskalWallis() : std::move(out.kw);
-  kruskal_HTMLText->setReport(kwcancelled ? QStringLiteral("Cancelled") : QString::fromStdString(anova::kruskalreport(kw)));
+  kw = std::move(out.kw);
+  kruskal_HTMLText->setReport(QString::fromStdString(anova::kruskalreport(kw)));
   fillmannwhit();
   filldunns();
   if (anovaOK) filltukey();
@@ -273,14 +244,12 @@ void TANOVAForm::filltukey()
 void TANOVAForm::fillmannwhit()
 {
   if (!havesamples) return;
-  if (kwcancelled) return anova::fillcancelled(Grid2->grid(), names);
   anova::fillpairwise(Grid2->grid(), names, kw.mannwhitney, std::max(mannwhitCombo->currentIndex(), 0), 15);
 }
 
 void TANOVAForm::filldunns()
 {
   if (!havesamples) return;
-  if (kwcancelled) return anova::fillcancelled(Grid3->grid(), names);
   anova::fillpairwise(Grid3->grid(), names, kw.dunn, std::max(dunnsCombo->currentIndex(), 0), 4);
 }
 

@@ -24,7 +24,8 @@ public:
   explicit TANOVAForm(QWidget* owner);
 
   // The menu command: reads the selection, shows the window and computes everything in a
-  // background task; the results replace the earlier ones when the task has finished.
+  // background task that Cancel, Escape and closing stop; the results replace the earlier ones
+  // when the task has finished.
   void execute();
   void filltukey();
   void fillmannwhit();
@@ -47,10 +48,8 @@ public:
   GraphView* PaintBox1 = nullptr;
 
 private:
-  // What a task has computed for the samples held, shown when it publishes and, after Cancel, as
-  // far as it got (each missing result reads "Cancelled").
+  // What a task has computed for the samples held, shown when it publishes.
   struct Outcome;
-  std::shared_ptr<Outcome> pending;
   void publish(Outcome& out);
   void prepareresiduals();
   void rangeedited(QLineEdit* edit, double& value);
@@ -60,7 +59,6 @@ private:
   anova::OneWay res;
   anova::TukeyKramer tukey;
   anova::KruskalWallis kw;
-  bool kwcancelled = false;
   int numbins = 2;
   double startbin = 0, endbin = 0;
 };

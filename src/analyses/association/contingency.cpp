@@ -74,7 +74,7 @@ TableTest tabletest(const TarrayII& nn, int ni, int nj)
   return t;
 }
 
-MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B)
+MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B, const std::function<bool(double)>& keepgoing)
 {
   MonteCarlo mc;
   // randomtable's checks, in its order, on totals that cannot overflow.
@@ -103,6 +103,10 @@ MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B)
   int fault = 0, tot = 0, nrowm = 0, ncolm = 0;
   long long count = 0;
   for (int b = 1; b <= B; ++b) {
+    if (keepgoing && !keepgoing(static_cast<double>(b - 1) / B)) {
+      mc.stopped = true;
+      return mc;
+    }
     randomtable(ni, nj, rows, cols, work, table, initialised, fault, tot, nrowm, ncolm, logfact);
     if (fault) {
       mc.fault = fault;
@@ -151,7 +155,8 @@ Fit fittest(const TarrayD& observed, const TarrayD& expected, int n)
   return f;
 }
 
-MonteCarlo montecarl_exp(const TarrayD& observed, const TarrayD& expected, int n, double chisqorg, int B)
+MonteCarlo montecarl_exp(const TarrayD& observed, const TarrayD& expected, int n, double chisqorg, int B,
+                         const std::function<bool(double)>& keepgoing)
 {
   MonteCarlo mc;
   long long size = 0;
@@ -174,6 +179,10 @@ MonteCarlo montecarl_exp(const TarrayD& observed, const TarrayD& expected, int n
   TarrayI counts = newivector(n);
   long long count = 0;
   for (int b = 1; b <= B; ++b) {
+    if (keepgoing && !keepgoing(static_cast<double>(b - 1) / B)) {
+      mc.stopped = true;
+      return mc;
+    }
     std::fill(counts.begin(), counts.end(), 0);
     for (long long k = 0; k < size; ++k) {
       const double u = platformRandom() * S;
@@ -247,8 +256,6 @@ QString tablereport(int numrows, int numcolumns, const TableTest& t, const Monte
          (exact.reason.isEmpty() ? QString() : QStringLiteral(": ") + exact.reason.toHtmlEscaped()) +
          QStringLiteral("</p><hr><br>");
     break;
-  case ExactShown::Running: s += QStringLiteral("<p align=\"left\">Computing ...</p><hr><br>"); break;
-  case ExactShown::Cancelled: s += QStringLiteral("<p align=\"left\">Cancelled</p><hr><br>"); break;
   case ExactShown::Done:
     s += QStringLiteral("<p align=\"left\"><b><i>p</i> (no assoc.):</b><ind x=\"110\">") + g5(exact.p) + QStringLiteral("</p><hr><br>");
     break;

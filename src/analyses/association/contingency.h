@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "numerics/types.h"
 
 class CellGrid;
@@ -22,11 +24,13 @@ void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, doubl
 struct MonteCarlo {
   double p = 1;
   int fault = 0;
+  bool stopped = false; // keepgoing answered false: p is not set
 };
 
 // B random tables with the margins of nn (platform generator), counted when their chi-square is
-// at least chisqorg.
-MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B);
+// at least chisqorg. `keepgoing`, when given, is asked before every table with the share done.
+MonteCarlo montecarl(const TarrayII& nn, int ni, int nj, double chisqorg, int B,
+                     const std::function<bool(double)>& keepgoing = {});
 // The error message of a table's Monte Carlo fault; empty for the faults shown without one.
 QString montecarlmessage(int fault);
 // A failure of Fisher's exact test that only says the table is too large for it (the size limits
@@ -45,8 +49,9 @@ struct Fit {
 };
 Fit fittest(const TarrayD& observed, const TarrayD& expected, int n);
 // B samples of sum(truncated observed) counts drawn into the rows with probability proportional
-// to the expected values, counted when their statistic is at least chisqorg.
-MonteCarlo montecarl_exp(const TarrayD& observed, const TarrayD& expected, int n, double chisqorg, int B);
+// to the expected values, counted when their statistic is at least chisqorg. `keepgoing` as above.
+MonteCarlo montecarl_exp(const TarrayD& observed, const TarrayD& expected, int n, double chisqorg, int B,
+                         const std::function<bool(double)>& keepgoing = {});
 
 // The counts of the selection checked for a mode: in table mode every value, in goodness-of-fit
 // mode the first column, must be a whole number of 0 or more; the expected values (second column)
@@ -63,9 +68,9 @@ struct TableTest {
 };
 TableTest tabletest(const TarrayII& nn, int ni, int nj);
 
-// The exact test's state as the report shows it.
+// The exact test's result as the report shows it (Failed without a reason: not run).
 struct ExactShown {
-  enum State { Running, Done, Failed, Cancelled } state = Running;
+  enum State { Done, Failed } state = Failed;
   double p = 0;
   QString reason; // of a failure, written after "Not available"
 };

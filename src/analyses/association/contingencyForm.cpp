@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <exception>
@@ -76,19 +75,12 @@ TcontingencyForm::TcontingencyForm(QWidget* owner) : AnalysisForm(owner)
   outer->addLayout(bottom);
   addstartbutton(computeButton);
   addstartbutton(closeButton);
-  // An exact test stopped by Cancel publishes nothing: the report then says so, beside the other
-  // results.
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    if (exactstate != Exact::Running) return;
-    Timer1->stop();
-    exactstate = Exact::Cancelled;
-    buildreport(permcount);
-    filltable();
-  });
 
+  // The exact test's clock runs while a task runs.
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
+  connect(taskrunner(), &TaskRunner::finished, Timer1, &QTimer::stop);
   connect(Timer1, &QTimer::timeout, this, &TcontingencyForm::Timer1Timer);
   connect(computeButton, &QPushButton::clicked, this, &TcontingencyForm::computeButtonClick);
   connect(expectedCheck, &QCheckBox::toggled, this, &TcontingencyForm::expectedCheckChange);
@@ -141,156 +133,133 @@ void TcontingencyForm::execute()
       }
   // A refused selection leaves the table shown in place.
   int B = 0;
-  if (!usable(*fresh, fitmode()) || !readperm(B)) {
+  const bool fit = fitmode();
+  if (!usable(*fresh, fit) || !readperm(B)) {
     freearray(fresh);
     return;
   }
+  const TarrayII counts = contingency::counttable(*fresh);
   holdarray(fresh);
-  arrI = contingency::counttable(*arr);
-  exactstate = Exact::NotRun;
-  permcount = B;
   show();
-  if (fitmode()) {
-    buildreport(B);
-    filltable();
-  } else {
-    startexact();
-  }
+  start(*fresh, counts, fit, fit ? Exact::None : Exact::Run, B);
 }
 
-void TcontingencyForm::startexact()
-{
-  contingency_HTMLText->setReport(QStringLiteral("Processing ..."));
-  exact_err = false;
-  exactstate = Exact::Running;
-  exactclock->exact_seconds = 0;
-  const int nrow = arr->numrows, ncol = arr->numcolumns, limit = timelimit;
-  const TarrayII table = arrI;
-  const std::shared_ptr<ExactClock> shared = exactclock;
-  QPointer<TcontingencyForm> self(this);
-  const bool started = runtask([self, nrow, ncol, table, limit, shared](TaskContext& ctx) -> TaskRunner::Publisher {
-    FexactStatus status;
-    status.exact_seconds = &shared->exact_seconds;
-    // Cancel, and the window closing, stop the test at its next node.
-    status.cancelled = &ctx.cancelflag();
-    status.timelimit = limit;
-    double prt = 0, pre = 0;
-    // Whatever happens, the test publishes: the window stops waiting for it.
-    try {
-      fexact(nrow, ncol, table, prt, pre, status);
-    } catch (const std::exception& e) {
-      status.exact_err = true;
-      status.errmsg = e.what();
-    }
-    const bool failed = status.exact_err;
-    const QString message = QString::fromStdString(status.errmsg);
-    return [self, failed, message, pre] {
-      if (self) self->publishexact(failed, message, pre);
-    };
-  });
-  if (started) {
-    Timer1->start();
-  } else {
-    exactstate = Exact::NotRun;
-    buildreport(permcount);
-    filltable();
-  }
-}
-
-void TcontingencyForm::publishexact(bool failed, const QString& message, double p)
-{
-  Timer1->stop();
-  exactstate = Exact::Done;
-  exact_err = failed;
-  errmsg = message;
-  fisherp = failed ? 0.0 : p;
-  // The exact test runs unasked: a table too large for it, or a test that ran past its time limit,
-  // is told by the report's "Not available" and its reason alone, while its other failures still
-  // show their message.
-  if (failed && !message.isEmpty() && !contingency::toolargeforexact(message) && !contingency::timedoutexact(message))
-    dialogs().error(message);
-  buildreport(permcount);
-  filltable();
-}
-
-void TcontingencyForm::buildreport(int B)
-{
-  if (!arr) return;
-  if (fitmode()) {
-    if (!usable(*arr, true)) return;
-    TarrayD observed = newvector(arr->numrows), expected = newvector(arr->numrows);
-    for (int i = 1; i <= arr->numrows; ++i) {
-      observed[i] = arr->arr[i][1];
-      expected[i] = arr->arr[i][2];
-    }
-    const contingency::Fit fit = contingency::fittest(observed, expected, arr->numrows);
-    chisqorg = fit.chisq;
-    const contingency::MonteCarlo mc = contingency::montecarl_exp(observed, expected, arr->numrows, chisqorg, B);
-    if (mc.fault == 5) dialogs().error(contingency::montecarlmessage(mc.fault));
-    contingency_HTMLText->setReport(contingency::fitreport(arr->numrows, arr->numcolumns, fit, mc));
-    return;
-  }
-  if (!usable(*arr, false)) return;
-  const contingency::TableTest t = contingency::tabletest(arrI, arr->numrows, arr->numcolumns);
-  chisqorg = t.chisq;
-  const contingency::MonteCarlo mc = contingency::montecarl(arrI, arr->numrows, arr->numcolumns, chisqorg, B);
-  const QString mcmessage = contingency::montecarlmessage(mc.fault);
-  if (!mcmessage.isEmpty()) dialogs().error(mcmessage);
-  contingency::ExactShown shown;
-  // The p of a test still running is not final: it is not shown.
-  if (exactstate == Exact::Done) {
-    shown.state = exact_err ? contingency::ExactShown::Failed : contingency::ExactShown::Done;
-    shown.p = fisherp;
-    if (exact_err) shown.reason = contingency::exactfailurereason(errmsg);
-  } else if (exactstate == Exact::NotRun) {
-    shown.state = contingency::ExactShown::Failed;
-  } else if (exactstate == Exact::Cancelled) {
-    shown.state = contingency::ExactShown::Cancelled;
-  }
-  contingency_HTMLText->setReport(contingency::tablereport(arr->numrows, arr->numcolumns, t, mc, shown));
-}
-
-void TcontingencyForm::columnsplot()
+void TcontingencyForm::computeButtonClick()
 {
   int B = 0;
-  if (!arr || !readperm(B)) return;
-  buildreport(B);
+  if (computing() || !arr || !readperm(B)) return;
+  start(*arr, arrI, fitmode(), Exact::Keep, B);
+}
+
+void TcontingencyForm::expectedCheckChange()
+{
+  if (computing() || !arr) return;
+  const bool fit = fitmode();
+  int B = 0;
+  // A table that does not suit the new mode keeps the old one, with its report and grid.
+  if (!usable(*arr, fit) || !readperm(B)) {
+    restoresettings();
+    return;
+  }
+  // The exact test runs when its result is to be shown for the first time.
+  start(*arr, arrI, fit, !fit && !exactrun ? Exact::Run : Exact::Keep, B);
+}
+
+void TcontingencyForm::start(const Tmyarray& table, const TarrayII& counts, bool fit, Exact exact, int B)
+{
+  // What the run shows: the exact test's result, the chi-square statistic and the report, with
+  // the messages of the failures that the report alone does not tell.
+  struct Outcome {
+    bool exactrun = false, exact_err = false;
+    double fisherp = 0, chisqorg = 0;
+    QString errmsg, report;
+    QStringList messages;
+  };
+  auto out = std::make_shared<Outcome>();
+  if (exact == Exact::Keep) {
+    out->exactrun = exactrun;
+    out->exact_err = exact_err;
+    out->fisherp = fisherp;
+    out->errmsg = errmsg;
+  }
+  const int nrow = table.numrows, ncol = table.numcolumns, limit = timelimit;
+  auto values = std::make_shared<const TarrayDD>(table.arr);
+  const bool runexact = exact == Exact::Run;
+  const std::shared_ptr<ExactClock> clock = exactclock;
+  clock->exact_seconds = 0;
+  QPointer<TcontingencyForm> self(this);
+  const bool started = runtask([self, out, values, counts, nrow, ncol, fit, runexact, limit, B,
+                                clock](TaskContext& ctx) -> TaskRunner::Publisher {
+    if (runexact) {
+      FexactStatus status;
+      status.exact_seconds = &clock->exact_seconds;
+      // Cancel, and the window closing, stop the test at its next node.
+      status.cancelled = &ctx.cancelflag();
+      status.timelimit = limit;
+      double prt = 0, pre = 0;
+      try {
+        fexact(nrow, ncol, counts, prt, pre, status);
+      } catch (const std::exception& e) {
+        status.exact_err = true;
+        status.errmsg = e.what();
+      }
+      if (ctx.cancelled()) return {};
+      out->exactrun = true;
+      out->exact_err = status.exact_err;
+      out->errmsg = QString::fromStdString(status.errmsg);
+      out->fisherp = status.exact_err ? 0.0 : pre;
+      // The exact test runs unasked: a table too large for it, or a test that ran past its time
+      // limit, is told by the report's "Not available" and its reason alone, while its other
+      // failures still show their message.
+      const QString& m = out->errmsg;
+      if (status.exact_err && !m.isEmpty() && !contingency::toolargeforexact(m) && !contingency::timedoutexact(m))
+        out->messages << m;
+    }
+    if (fit) {
+      TarrayD observed = newvector(nrow), expected = newvector(nrow);
+      for (int i = 1; i <= nrow; ++i) {
+        observed[i] = (*values)[i][1];
+        expected[i] = (*values)[i][2];
+      }
+      const contingency::Fit f = contingency::fittest(observed, expected, nrow);
+      out->chisqorg = f.chisq;
+      const contingency::MonteCarlo mc = contingency::montecarl_exp(observed, expected, nrow, f.chisq, B, ctx.keepgoing());
+      if (mc.stopped) return {};
+      if (mc.fault == 5) out->messages << contingency::montecarlmessage(mc.fault);
+      out->report = contingency::fitreport(nrow, ncol, f, mc);
+    } else {
+      const contingency::TableTest t = contingency::tabletest(counts, nrow, ncol);
+      out->chisqorg = t.chisq;
+      const contingency::MonteCarlo mc = contingency::montecarl(counts, nrow, ncol, t.chisq, B, ctx.keepgoing());
+      if (mc.stopped) return {};
+      const QString mcmessage = contingency::montecarlmessage(mc.fault);
+      if (!mcmessage.isEmpty()) out->messages << mcmessage;
+      contingency::ExactShown shown;
+      if (out->exactrun) {
+        shown.state = out->exact_err ? contingency::ExactShown::Failed : contingency::ExactShown::Done;
+        shown.p = out->fisherp;
+        if (out->exact_err) shown.reason = contingency::exactfailurereason(out->errmsg);
+      }
+      out->report = contingency::tablereport(nrow, ncol, t, mc, shown);
+    }
+    return [self, out, counts] {
+      if (!self) return;
+      for (const QString& m : out->messages) dialogs().error(m);
+      self->arrI = counts;
+      self->exactrun = out->exactrun;
+      self->exact_err = out->exact_err;
+      self->errmsg = out->errmsg;
+      self->fisherp = out->fisherp;
+      self->chisqorg = out->chisqorg;
+      self->contingency_HTMLText->setReport(out->report);
+      self->filltable();
+    };
+  });
+  if (started) Timer1->start();
 }
 
 void TcontingencyForm::filltable()
 {
   if (!arr) return;
   contingency::filltable(Grid1->grid(), *arr, arrI, fitmode(), residCombo->currentIndex());
-}
-
-void TcontingencyForm::computeButtonClick()
-{
-  if (computing()) return;
-  columnsplot();
-}
-
-void TcontingencyForm::expectedCheckChange()
-{
-  if (!arr) return;
-  const bool fit = fitmode();
-  int B = 0;
-  // A table that does not suit the new mode keeps the old one, with its report and grid.
-  if (!usable(*arr, fit) || !readperm(B)) {
-    const QSignalBlocker block(expectedCheck);
-    expectedCheck->setChecked(!fit);
-    return;
-  }
-  // The exact test runs when its result is to be shown for the first time.
-  if (!fit && exactstate == Exact::NotRun && !busy()) {
-    permcount = B;
-    startexact();
-    return;
-  }
-  buildreport(B);
-  filltable();
-}
-
-void TcontingencyForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }

@@ -2,8 +2,9 @@
 // The contingency table window: the chi-square test of independence of the selected table of
 // counts with its Monte Carlo p value, Fisher's exact test, Cramer's V and the contingency
 // coefficient, and the residual grid; or, with "Sample vs. expected", the chi-square goodness of
-// fit of a column of counts against a column of expected values. The exact test runs as a
-// background task under a time limit, and only when its result is shown (table mode).
+// fit of a column of counts against a column of expected values. Everything is computed in a
+// background task that Cancel, Escape and closing stop; the exact test runs under a time limit,
+// and only when its result is shown (table mode).
 
 #include <atomic>
 #include <memory>
@@ -27,18 +28,16 @@ public:
 
   // The menu command: reads the selection as a table of counts, shows the window and starts a run.
   void execute();
-  // The chi-square block (table or goodness-of-fit mode) with a new Monte Carlo p, into the report.
-  void columnsplot();
   // The residual grid for the chosen kind.
   void filltable();
 
+  // Recompute: a new Monte Carlo p for the table shown, its exact test kept.
   void computeButtonClick();
+  // Another mode for the table shown: its report and grid, with the exact test when table mode
+  // shows it for the first time.
   void expectedCheckChange();
   void residComboChange() { filltable(); }
   void Timer1Timer();
-
-  // Blocks until a running exact test has published (tests).
-  void waitForResults();
 
   QTabWidget* TabControl1 = nullptr;
   QWidget* TabItemTests = nullptr;
@@ -52,7 +51,8 @@ public:
   QProgressBar* AniIndicator1 = nullptr;
   QTimer* Timer1 = nullptr;
 
-  // The exact test's result for the table held (valid once it has published).
+  // The exact test's result for the table shown (when exactrun).
+  bool exactrun = false;
   double fisherp = 0;
   bool exact_err = false;
   QString errmsg;
@@ -68,16 +68,15 @@ public:
 
 private:
   TarrayII arrI;
-  enum class Exact { NotRun, Running, Done, Cancelled };
-  Exact exactstate = Exact::NotRun;
-  int permcount = 9999; // the Monte Carlo count of the run being published
   std::shared_ptr<ExactClock> exactclock = std::make_shared<ExactClock>();
 
   bool fitmode() const;
   bool readperm(int& B);
   // The counts are usable in the mode asked for, else one message.
   bool usable(const Tmyarray& table, bool fit);
-  void startexact();
-  void publishexact(bool failed, const QString& message, double p);
-  void buildreport(int B);
+  // The run on `table` (held just before, or the table shown) with its counts: the exact test
+  // run, its result kept, or none (a new table in goodness-of-fit mode); the chi-square block with
+  // B Monte Carlo replicates; the report and the grid, shown together when the task has finished.
+  enum class Exact { Run, Keep, None };
+  void start(const Tmyarray& table, const TarrayII& counts, bool fit, Exact exact, int B);
 };

@@ -150,11 +150,13 @@ QString number(double x)
 
 } // namespace
 
-double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int nperm)
+double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int nperm,
+                    const std::function<bool(double)>& keepgoing)
 {
   if (n < 2 || constant(x, n) || constant(y, n)) return MISSING_VALUE;
   TarrayD yp(y.begin(), y.begin() + n + 1);
   long long count = 0, lower = 0, upper = 0;
+  const auto stop = [&](int rep) { return keepgoing && !keepgoing(static_cast<double>(rep) / nperm); };
   switch (s) {
   case Statistic::Pearson: {
     const Moments m = moments(x, y, n);
@@ -163,6 +165,7 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
     // Rearrangements equal to the observed one up to rounding count as extreme.
     const double observed = std::fabs(m.sxy) - 1e-12 * std::sqrt(m.sxx * m.syy);
     for (int rep = 0; rep < nperm; ++rep) {
+      if (stop(rep)) return -1;
       shuffle(yp, n, RandomStream::Library);
       double sum = 0;
       for (int i = 1; i <= n; ++i) sum += dx[i] * ((yp[i] - m.my) * m.fy);
@@ -185,6 +188,7 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
     auto rs = [&](double D) { return (1 - 6 / e * (D + (sf + sg) / 12)) / std::sqrt(fac); };
     const double D = d(ry), tol = 1e-9 * e;
     for (int rep = 0; rep < nperm; ++rep) {
+      if (stop(rep)) return -1;
       shuffle(ry, n, RandomStream::Library);
       const double Ds = d(ry);
       if (Ds <= D + tol) ++lower;
@@ -207,6 +211,7 @@ double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int 
     std::vector<TarrayI> arrangements(static_cast<std::size_t>(std::min(block, std::max(nperm, 1))));
     std::atomic<long long> hits{0};
     for (int done = 0; done < nperm;) {
+      if (stop(done)) return -1;
       const int size = std::min(block, nperm - done);
       for (int r = 0; r < size; ++r) {
         shuffle(ry, n, RandomStream::Library);
@@ -283,13 +288,21 @@ bool parscorr(const TarrayD& x, const TarrayD& y, const TarrayDD& z, int n, int 
   return true;
 }
 
-bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Table& t, std::string& error)
+bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Table& t, std::string& error,
+             const std::function<bool(double)>& keepgoing)
 {
   t = Table();
   t.N = N;
   t.rvals = t.pvals = newmatrix(N, N);
   t.ppvals = TarrayDD(static_cast<std::size_t>(N) + 1, TarrayD(static_cast<std::size_t>(N) + 1, MISSING_VALUE));
   error.clear();
+  // The pairs in the order visited: the share done within the pair of index `done` (0-based).
+  const double pairs = N * (N - 1.0) / 2;
+  int pair = 0;
+  const auto inpair = [&keepgoing, pairs](int done) -> std::function<bool(double)> {
+    if (!keepgoing) return {};
+    return [&keepgoing, pairs, done](double f) { return keepgoing((done + f) / pairs); };
+  };
 
   if (s == Statistic::Partial && N >= 3) {
     TarrayDD m = newmatrix(M, N);
@@ -310,6 +323,7 @@ bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Tab
     TarrayDD z = newmatrix(M, N - 2);
     for (int i = 1; i <= N; ++i)
       for (int j = 1; j < i; ++j) {
+        if (keepgoing && !keepgoing(pair++ / pairs)) return false;
         for (int row = 1; row <= M; ++row) {
           x[row] = m[row][i];
           y[row] = m[row][j];
@@ -355,6 +369,13 @@ bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Tab
   TarrayD x = newvector(M), y = newvector(M);
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j < i; ++j) {
+      const std::function<bool(double)> within = inpair(pair++);
+      if (within && !within(0)) return false;
+      // The share done within this pair: Kendall's pairs of cases, then the permutations.
+      const auto part = [&within](double from, double to) -> std::function<bool(double)> {
+        if (!within) return {};
+        return [&within, from, to](double f) { return within(from + (to - from) * f); };
+      };
       int n = 0;
       for (int row = 1; row <= M; ++row)
         if (!ismissing(a[row][i]) && !ismissing(a[row][j])) {
@@ -379,7 +400,7 @@ bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Tab
           p = incompletebeta(df / 2, 0.5, df / (df + tt * tt));
         } else if (s == Statistic::Kendall) {
           double z = 0;
-          kendallcorrelation(xs, ys, n, stat, z, p);
+          if (!kendallcorrelation(xs, ys, n, stat, z, p, part(0, permutation ? 0.5 : 1))) return false;
         } else {
           double D = 0, zd = 0, probd = 0, rs = 0, probrs = 0;
           spearman(xs, ys, n, D, zd, probd, rs, probrs);
@@ -393,7 +414,10 @@ bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Tab
           }
         }
         if (permutation) {
-          setpair(t.ppvals, i, j, permutationp(xs, ys, n, pearson ? Statistic::Pearson : s, permutations));
+          const double q = permutationp(xs, ys, n, pearson ? Statistic::Pearson : s, permutations,
+                                        part(s == Statistic::Kendall ? 0.5 : 0, 1));
+          if (q == -1) return false;
+          setpair(t.ppvals, i, j, q);
           t.haveperm = true;
         }
       }

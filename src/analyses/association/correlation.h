@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 #include "graphics/grcontext.h"
@@ -32,12 +33,17 @@ struct Table {
 };
 
 // Fills t from the data matrix a[1..M][1..N] (missing 2147483647.0). False with error set to
-// the one message to show; the pairs visited before a refusal keep their values.
-bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Table& t, std::string& error);
+// the one message to show; the pairs visited before a refusal keep their values. `keepgoing`,
+// when given, is asked with the share done at every pair, every permutation (or block of them)
+// and about every million pairs of cases; false with an empty error when it answered false.
+bool compute(const TarrayDD& a, int M, int N, Statistic s, bool permutation, Table& t, std::string& error,
+             const std::function<bool(double)>& keepgoing = {});
 
 // The permutation p values of one pair over its complete cases x, y (1-based, n values),
-// nperm shuffles of y from the library stream. Missing when the statistic is not defined.
-double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int nperm);
+// nperm shuffles of y from the library stream. Missing when the statistic is not defined, -1
+// when keepgoing answered false.
+double permutationp(const TarrayD& x, const TarrayD& y, int n, Statistic s, int nperm,
+                    const std::function<bool(double)>& keepgoing = {});
 
 // Partial correlation of x and y given the columns z[1..n][1..count] with an intercept; false
 // when the system is singular (relative to the data's scale). prob is missing when no degree of

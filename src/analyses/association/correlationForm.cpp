@@ -6,9 +6,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <memory>
 
 #include "graphics/grcontext.h"
 #include "widgets/GraphView.h"
@@ -106,6 +108,8 @@ TcorrelationForm::TcorrelationForm(QWidget* owner) : AnalysisForm(owner)
 
   auto* bottom = new QHBoxLayout;
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/correlation.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   bottom->addStretch(1);
   outer->addLayout(bottom);
 
@@ -119,8 +123,9 @@ TcorrelationForm::TcorrelationForm(QWidget* owner) : AnalysisForm(owner)
     });
   connect(permutRadio, &QRadioButton::toggled, this, [this](bool on) {
     if (!on || !havedata) return;
-    if (!t.haveperm && !compute()) return;
-    filltable();
+    // The permutation p values are computed when first shown.
+    if (t.haveperm) filltable();
+    else recalc();
   });
   connect(bonfCheck, &QCheckBox::toggled, this, [this] {
     filltable();
@@ -165,52 +170,48 @@ void TcorrelationForm::execute()
   if (fresh->numrows < 3 || fresh->numcolumns < 2) {
     dialogs().error(QStringLiteral("At least 3 rows and 2 columns required"));
     freearray(fresh);
-    // What is on view stays, but its options have no data behind them any more.
-    havedata = false;
     return;
   }
   holdarray(fresh);
-  havedata = true;
-  M = arr->numrows;
-  N = arr->numcolumns;
-  names = arr->colnames.mid(0, N);
-  if (compute()) {
-    filltable();
-    columnsplot();
-  } else {
-    // Nothing of the earlier selection stays beside the new one.
-    t = correlation::Table();
-    corrGrid->grid().setSize(0, 0);
-    grclear(PaintBox1->graph());
-    PaintBox1->redraw();
-  }
   show();
+  start(*fresh);
 }
 
 void TcorrelationForm::recalc()
 {
-  if (!compute()) return;
-  filltable();
-  columnsplot();
+  if (!havedata || computing()) return;
+  start(*arr);
 }
 
-bool TcorrelationForm::compute()
+void TcorrelationForm::start(const Tmyarray& from)
 {
-  if (!havedata) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
-  correlation::Table fresh;
-  std::string error;
+  const int rows = from.numrows, cols = from.numcolumns;
+  auto data = std::make_shared<const TarrayDD>(from.arr);
+  const QStringList colnames = from.colnames.mid(0, cols);
   const correlation::Statistic s = statistic();
-  if (!correlation::compute(arr->arr, M, N, s, permutRadio->isChecked(), fresh, error)) {
-    dialogs().error(QString::fromStdString(error));
-    return false;
-  }
-  if (!fresh.warning.empty()) dialogs().error(QString::fromStdString(fresh.warning));
-  t = std::move(fresh);
-  noteLabel->setText(t.imputed ? QStringLiteral("Missing values were replaced by the means of their columns")
-                               : QString());
-  return true;
+  const bool permutation = permutRadio->isChecked();
+  QPointer<TcorrelationForm> self(this);
+  runtask([self, data, rows, cols, colnames, s, permutation](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<correlation::Table>();
+    std::string error;
+    if (!correlation::compute(*data, rows, cols, s, permutation, *fresh, error, context.keepgoing())) {
+      if (error.empty()) return {};
+      return context.refuse(QString::fromStdString(error));
+    }
+    return [self, fresh, rows, cols, colnames] {
+      if (!self) return;
+      if (!fresh->warning.empty()) dialogs().error(QString::fromStdString(fresh->warning));
+      self->havedata = true;
+      self->M = rows;
+      self->N = cols;
+      self->names = colnames;
+      self->t = std::move(*fresh);
+      self->noteLabel->setText(self->t.imputed ? QStringLiteral("Missing values were replaced by the means of their columns")
+                                               : QString());
+      self->filltable();
+      self->columnsplot();
+    };
+  });
 }
 
 void TcorrelationForm::filltable()

@@ -1,6 +1,7 @@
 #pragma once
 // The correlation window: a table of one coefficient for every pair of selected columns with its
-// p value or permutation p, and the coefficients drawn as a coloured matrix.
+// p value or permutation p, and the coefficients drawn as a coloured matrix. The coefficients are
+// computed in a background task that Cancel, Escape and closing stop.
 
 #include "analyses/association/correlation.h"
 #include "widgets/AnalysisForm.h"
@@ -19,8 +20,8 @@ public:
 
   // The menu command: reads the selection as a matrix, computes and shows the window.
   void execute();
+  // Recomputes the table of the data shown with the statistic chosen.
   void recalc();
-  bool compute();
   void filltable();
   void columnsplot();
 
@@ -41,8 +42,10 @@ public:
 private:
   correlation::Statistic statistic() const;
   correlation::Format format() const;
+  // The task on the data of `from` (held just before, or the data shown), with the options shown.
+  void start(const Tmyarray& from);
 
-  bool havedata = false; // a selection is held; false after a refused re-execute
+  bool havedata = false; // results are shown, with the data they were computed from
   bool haveplot = false;
   int M = 0, N = 0;
   QStringList names;

@@ -1,8 +1,10 @@
 #include "analyses/shared/twosample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -92,13 +94,25 @@ void enumeratesums(const TarrayD& v, int n, int m, const std::vector<int>& prefi
 
 struct Tally {
   std::int64_t hits = 0, total = 0;
+  bool stopped = false; // keepgoing answered false
 };
+
+// The keepgoing of a part of a builder's work, from `from` to `to` of the whole (none without one).
+Keepgoing portion(const Keepgoing& keepgoing, double from, double to)
+{
+  if (!keepgoing) return {};
+  return [&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); };
+}
+
+// Whether a replicate loop goes on at replicate r of R.
+inline bool goeson(const Keepgoing& keepgoing, int r, int R) { return !keepgoing || keepgoing(static_cast<double>(r) / R); }
 
 // Splits the sets of m out of 1..n by their first few positions and runs tally(prefix) for each
 // part on the workers, a set costing about `setwork`; the parts' counts add up to the same totals
-// in any order.
+// in any order. keepgoing is asked after each part, one thread at a time, and never after it
+// answered false.
 template <class Part>
-Tally oversets(int n, int m, double setwork, Part tally)
+Tally oversets(int n, int m, double setwork, Part tally, const Keepgoing& keepgoing)
 {
   const int L = std::min(m, 3);
   std::vector<std::vector<int>> prefixes;
@@ -106,10 +120,22 @@ Tally oversets(int n, int m, double setwork, Part tally)
   enumeratesets(n - m + L, L, std::vector<int>(1, 0), [&](const std::vector<int>& c) { prefixes.push_back(c); });
   std::vector<Tally> parts(prefixes.size());
   const double sets = std::exp(std::lgamma(n + 1.0) - std::lgamma(m + 1.0) - std::lgamma(n - m + 1.0));
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> finished{0};
+  std::mutex asking;
   parallelfor(
-      static_cast<int>(prefixes.size()), [&](int t) { parts[static_cast<std::size_t>(t)] = tally(prefixes[static_cast<std::size_t>(t)]); },
+      static_cast<int>(prefixes.size()),
+      [&](int t) {
+        if (stop.load()) return;
+        parts[static_cast<std::size_t>(t)] = tally(prefixes[static_cast<std::size_t>(t)]);
+        const std::size_t done = ++finished;
+        if (!keepgoing) return;
+        const std::lock_guard lock(asking);
+        if (!stop.load() && !keepgoing(static_cast<double>(done) / static_cast<double>(prefixes.size()))) stop.store(true);
+      },
       sets / static_cast<double>(prefixes.size()) * setwork);
   Tally sum;
+  sum.stopped = stop.load();
   for (const Tally& p : parts) {
     sum.hits += p.hits;
     sum.total += p.total;
@@ -132,7 +158,7 @@ std::vector<int> doubledranks(const TarrayD& w, int n)
 
 } // namespace
 
-double exactpermmeans(const TarrayD& values, int n1, int n2, double D)
+double exactpermmeans(const TarrayD& values, int n1, int n2, double D, const Keepgoing& keepgoing)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
   double unit = 1;
@@ -148,11 +174,12 @@ double exactpermmeans(const TarrayD& values, int n1, int n2, double D)
       if (reaches(std::fabs(S * inv1 - (T - S) * inv2), D)) ++part.hits;
     });
     return part;
-  });
+  }, keepgoing);
+  if (t.stopped) return -1;
   return t.total > 0 ? static_cast<double>(t.hits) / static_cast<double>(t.total) : 1.0;
 }
 
-double exactpermvariances(const TarrayD& values, int n1, int n2, double F)
+double exactpermvariances(const TarrayD& values, int n1, int n2, double F, const Keepgoing& keepgoing)
 {
   const int N = n1 + n2, m = std::min(n1, n2);
   double unit = 1;
@@ -179,7 +206,8 @@ double exactpermvariances(const TarrayD& values, int n1, int n2, double F)
       if (reaches(std::max(v1, v2) / std::min(v1, v2), F)) ++part.hits;
     });
     return part;
-  });
+  }, keepgoing);
+  if (t.stopped) return -1;
   return t.total > 0 ? static_cast<double>(t.hits) / static_cast<double>(t.total) : MISSING_VALUE;
 }
 
@@ -197,7 +225,7 @@ double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
         if (u >= std::min(U, c2 - U)) ++part.hits;
       });
       return part;
-    });
+    }, {});
     return t.total > 0 ? static_cast<double>(t.hits) / static_cast<double>(t.total) : 1.0;
   }
   // count[k][s]: the sets of k among the items so far whose doubled rank sum is s. A rank sum is a
@@ -230,7 +258,7 @@ double exactmannwhitney(const TarrayD& w, int n, int n1, double u)
   return total > 0 ? static_cast<double>(hits) / static_cast<double>(total) : 1.0;
 }
 
-MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn, bool exact)
+MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn, bool exact, const Keepgoing& keepgoing)
 {
   MannWhitney r;
   const int n1 = highindex(x), n2 = highindex(y), N = n1 + n2;
@@ -256,6 +284,10 @@ MannWhitney mannwhit(const TarrayD& x, const TarrayD& y, int permn, bool exact)
 
   std::int64_t hits = 0;
   for (int rep = 0; rep < permn; ++rep) {
+    if (!goeson(keepgoing, rep, permn)) {
+      r.stopped = true;
+      return r;
+    }
     for (int t = 0; t < N; ++t) {
       const int h = platformRandomInt(n1) + 1, o = platformRandomInt(n2) + 1;
       g[q1[h]] = 1;
@@ -377,7 +409,7 @@ double adfittedp(double Z)
   return 1 - P;
 }
 
-std::string ttests(const Samples& s, int P, int B)
+std::string ttests(const Samples& s, int P, int B, const Keepgoing& keepgoing)
 {
   // Everything is taken from the values times a power of two, which leaves t, p and the
   // permutations as they are: values beyond about 1e154 or below 1e-154 have variances beyond the
@@ -409,11 +441,14 @@ std::string ttests(const Samples& s, int P, int B)
   st += "<b>Difference between means:</b><ind x=\"200\">" + back(D) + "<br>";
   st += "<b>95% conf. interval (parametric):</b><ind x=\"200\">(" + back(D - h) + " " + back(D + h) + ")<br>";
   int lo = 0, hi = 0;
+  // The bootstrap's share of the work, the permutations taking the rest.
+  const double bootshare = B > 0 ? static_cast<double>(B) / (static_cast<double>(B) + std::max(P, 0)) : 0.0;
   if (bootstrappositions(B, lo, hi)) {
     TarrayD d = newvector(B);
     // The resamples' deviations from the sample means are summed: sums of the values themselves
     // round away their spread when the values lie far from zero.
     for (int r = 1; r <= B; ++r) {
+      if (keepgoing && !keepgoing(bootshare * (r - 1) / B)) return {};
       double a = 0, b = 0;
       for (int i = 1; i <= n1; ++i) a += x[static_cast<int>(randomuniform() * n1) + 1] - m1;
       for (int i = 1; i <= n2; ++i) b += y[static_cast<int>(randomuniform() * n2) + 1] - m2;
@@ -430,7 +465,7 @@ std::string ttests(const Samples& s, int P, int B)
   double t = 0, p = 0, tw = 0, pw = 0, pmc = 1, tcrit = 0;
   ttestpooled(v1, v2, m1, m2, n1, n2, t, p);
   ttestwelch(v1, v2, m1, m2, n1, n2, tw, pw);
-  permtestmeans(x, y, D, pmc, P);
+  if (!permtestmeans(x, y, D, pmc, P, portion(keepgoing, bootshare, 1))) return {};
   tquantile(0.975, n1 + n2 - 2, tcrit);
   st += "<b><i>t</i> :</b><ind x=\"100\">" + g5(std::fabs(t)) + "<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(p) +
         "<ind x=\"400\"><b>Critical <i>t</i> value (p=0.05):</b><ind x=\"550\">" + g5(tcrit) + "<br>";
@@ -438,13 +473,14 @@ std::string ttests(const Samples& s, int P, int B)
         g5(pw) + "<br>";
   st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pmc) + "<br>";
   if (n1 + n2 <= exactlimit) {
-    const double pe = exactpermmeans(pooledsample(x, y), n1, n2, D);
+    const double pe = exactpermmeans(pooledsample(x, y), n1, n2, D, portion(keepgoing, 1, 1));
+    if (pe < 0) return {};
     st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">" + g5(pe) + "<br>";
   }
   return st;
 }
 
-std::string Ftests(const Samples& s, int P)
+std::string Ftests(const Samples& s, int P, const Keepgoing& keepgoing)
 {
   // The variances of the values times a power of two: their ratio and its p are those of the
   // values, whose own variances may lie beyond the range of numbers.
@@ -460,18 +496,22 @@ std::string Ftests(const Samples& s, int P)
   ftestvar(v1, v2, n1, n2, F, p, df1, df2);
   st += "<b><i>F</i> :</b><ind x=\"100\">" + g5(F) + "<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(p) + "<br>";
   st += "<b>Critical <i>F</i> value (p=0.05):</b><ind x=\"200\">" + g5(fquantile(df1, df2, 0.025)) + "<br>";
-  permtestvariances(x, y, F, pmc, P);
+  // With an exact test the permutations take the first half of the work.
+  const double permshare = n1 + n2 <= exactlimit ? 0.5 : 1.0;
+  if (!permtestvariances(x, y, F, pmc, P, portion(keepgoing, 0, permshare))) return {};
   st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pmc) + "<br>";
   if (n1 + n2 <= exactlimit) {
-    const double pe = exactpermvariances(pooledsample(x, y), n1, n2, F);
+    const double pe = exactpermvariances(pooledsample(x, y), n1, n2, F, portion(keepgoing, permshare, 1));
+    if (pe < 0) return {};
     st += "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">" + g5(pe);
   }
   return st;
 }
 
-std::string manntests(const Samples& s, int P)
+std::string manntests(const Samples& s, int P, const Keepgoing& keepgoing)
 {
-  const MannWhitney r = mannwhit(s.v1, s.v2, P);
+  const MannWhitney r = mannwhit(s.v1, s.v2, P, true, keepgoing);
+  if (r.stopped) return {};
   std::string st = header(s, "<b>Tests for equal medians</b><br><br><i><b>", "<br>");
   if (!r.computable) return st + "<br>All values are equal: the Mann-Whitney test is not computable<br>";
   st += "<b>Mean rank:</b><ind x=\"100\">" + g5(r.r1 / s.n1()) + "<ind x=\"200\"><b>Mean rank:</b><ind x=\"310\">" + g5(r.r2 / s.n2()) +
@@ -490,7 +530,7 @@ std::string moodtests(const Samples& s)
          "<ind x=\"200\"><b><i>p</i> (same med.):</b><ind x=\"310\">" + g5(r.p) + "<br>";
 }
 
-std::string kstests(Samples& s, int P)
+std::string kstests(Samples& s, int P, const Keepgoing& keepgoing)
 {
   const int n1 = s.n1(), n2 = s.n2(), N = n1 + n2;
   double D = 0, p = 0;
@@ -500,6 +540,7 @@ std::string kstests(Samples& s, int P)
   TarrayD z = pooledsample(s.v1, s.v2), a = newvector(n1), b = newvector(n2);
   int hits = 0;
   for (int r = 0; r < P; ++r) {
+    if (!goeson(keepgoing, r, P)) return {};
     shuffle(z, N, RandomStream::Library);
     for (int i = 1; i <= n1; ++i) a[i] = z[i];
     for (int i = 1; i <= n2; ++i) b[i] = z[n1 + i];
@@ -521,7 +562,7 @@ std::string kstests(Samples& s, int P)
   return st;
 }
 
-std::string adtest(const Samples& s)
+std::string adtest(const Samples& s, const Keepgoing& keepgoing)
 {
   const int n1 = s.n1(), N = n1 + s.n2();
   const double variance = advariance(n1, s.n2());
@@ -539,6 +580,7 @@ std::string adtest(const Samples& s)
     int hits = 0;
     TarrayD part = newvector(n1);
     for (int r = 0; r < reps; ++r) {
+      if (!goeson(keepgoing, r, reps)) return {};
       shuffle(c, N, RandomStream::Library);
       for (int i = 1; i <= n1; ++i) part[i] = c[i];
       sortvector(n1, part);
@@ -570,14 +612,19 @@ namespace {
 
 double cvof(const TarrayD& v) { return 100 * stdevknown(v) / meanknown(v); }
 
-// The bootstrap limits of the coefficient of variation; false when B < 1.
-bool cvlimits(const TarrayD& x, int B, double cv, double& lower, double& upper)
+// The bootstrap limits of the coefficient of variation; false when B < 1 or when keepgoing
+// answered false (stopped then set).
+bool cvlimits(const TarrayD& x, int B, double cv, double& lower, double& upper, const Keepgoing& keepgoing, bool& stopped)
 {
   int lo = 0, hi = 0;
   if (!bootstrappositions(B, lo, hi)) return false;
   const int n = highindex(x);
   TarrayD r = newvector(B), one = newvector(n);
   for (int k = 1; k <= B; ++k) {
+    if (!goeson(keepgoing, k - 1, B)) {
+      stopped = true;
+      return false;
+    }
     for (int i = 1; i <= n; ++i) one[i] = x[static_cast<int>(randomuniform() * n) + 1];
     r[k] = cvof(one);
   }
@@ -605,7 +652,7 @@ TarrayD logdeviations(const TarrayD& x)
 
 } // namespace
 
-std::string cvartests(const Samples& s, int B)
+std::string cvartests(const Samples& s, int B, const Keepgoing& keepgoing)
 {
   const int n1 = s.n1(), n2 = s.n2();
   std::string st = header(s, "<b>Fligner-Kileen test for equal coefficients of variation</b><br><br><i><b>", "<br>");
@@ -616,11 +663,14 @@ std::string cvartests(const Samples& s, int B)
   const double cv1 = cvof(s.v1), cv2 = cvof(s.v2);
   st += "<b>CV:</b><ind x=\"100\">" + g5(cv1) + "<ind x=\"200\"><b>CV:</b><ind x=\"310\">" + g5(cv2) + "<br>";
   double l1 = 0, u1 = 0, l2 = 0, u2 = 0;
-  if (cvlimits(s.v1, B, cv1, l1, u1)) {
-    cvlimits(s.v2, B, cv2, l2, u2);
+  bool stopped = false;
+  if (cvlimits(s.v1, B, cv1, l1, u1, portion(keepgoing, 0, 0.5), stopped)) {
+    cvlimits(s.v2, B, cv2, l2, u2, portion(keepgoing, 0.5, 1), stopped);
+    if (stopped) return {};
     st += "<b>95% conf.:</b><ind x=\"100\">(" + g5(l1) + " " + g5(u1) + ")";
     st += "<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" + g5(l2) + " " + g5(u2) + ")<br><br>";
   } else {
+    if (stopped) return {};
     st += "<br>";
   }
 

@@ -172,7 +172,7 @@ std::string signtest(const Pairs& p)
          "<ind x=\"200\"><b><i>p</i> (same median):</b><ind x=\"310\">" + g5(signtestp(r, n0)) + "<br><br>";
 }
 
-std::string wilcoxontest(const Pairs& p, int trials)
+std::string wilcoxontest(const Pairs& p, int trials, const std::function<bool(double)>& keepgoing)
 {
   TarrayD v = nonzero(p.d);
   const int n0 = highindex(v);
@@ -196,6 +196,7 @@ std::string wilcoxontest(const Pairs& p, int trials)
   for (int i = 1; i <= n0; ++i) total += w[i];
   int count = 0;
   for (int k = 0; k < trials; ++k) {
+    if (keepgoing && !keepgoing(static_cast<double>(k) / trials)) return {};
     double plus = 0;
     for (int i = 1; i <= n0; ++i) {
       const bool keep = platformRandom() > 0.5;
@@ -209,6 +210,11 @@ std::string wilcoxontest(const Pairs& p, int trials)
   return st;
 }
 
-std::string report(const Pairs& p) { return pairedttest(p) + signtest(p) + wilcoxontest(p); }
+std::string report(const Pairs& p, const std::function<bool(double)>& keepgoing)
+{
+  const std::string wilcoxon = wilcoxontest(p, 99999, keepgoing);
+  if (wilcoxon.empty()) return {};
+  return pairedttest(p) + signtest(p) + wilcoxon;
+}
 
 } // namespace twosamplepaired

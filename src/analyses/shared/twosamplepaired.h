@@ -2,6 +2,7 @@
 // The paired tests: paired t with an exact sign-flip p, the sign test and Wilcoxon's signed-rank
 // test with Monte Carlo (platform generator) and exact p values.
 
+#include <functional>
 #include <string>
 
 #include "numerics/types.h"
@@ -32,8 +33,10 @@ double exactsignedrank(const TarrayD& ranks, double W);
 
 std::string pairedttest(const Pairs& p);
 std::string signtest(const Pairs& p);
-std::string wilcoxontest(const Pairs& p, int trials = 99999);
-// The whole report.
-std::string report(const Pairs& p);
+// The Monte Carlo trials ask `keepgoing`, when given, with the share done; a test whose
+// keepgoing answered false returns an empty text.
+std::string wilcoxontest(const Pairs& p, int trials = 99999, const std::function<bool(double)>& keepgoing = {});
+// The whole report; empty when keepgoing answered false.
+std::string report(const Pairs& p, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace twosamplepaired

@@ -72,17 +72,14 @@ std::vector<Result> testsamples(const std::vector<Tcolumn>& samples, int nsim, c
   return results;
 }
 
-void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results, bool cancelled)
+void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results)
 {
   CellGridUpdate update(grid);
   const int k = static_cast<int>(names.size());
   labelnormalitygrid(grid, k);
   for (int i = 1; i <= k; ++i) {
     grid.setCell(0, i, names[i - 1]);
-    if (static_cast<std::size_t>(i) > results.size()) {
-      if (cancelled) grid.setCell(1, i, QStringLiteral("Cancelled"));
-      continue;
-    }
+    if (static_cast<std::size_t>(i) > results.size()) continue;
     const Result& r = results[static_cast<std::size_t>(i - 1)];
     if (!r.testable) continue;
     const double values[13] = {0, 0, r.w, r.pw, r.a2, r.pa, r.pamc, r.l, r.pl, r.plmc, r.jb, r.pjb, r.pjbmc};

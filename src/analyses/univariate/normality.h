@@ -42,10 +42,8 @@ void fillnormalitygrid(CellGrid& grid, const Tcolumns& samples, int nsim);
 // order (the stream drawn as fillnormalitygrid draws it), with `progress` told the number of
 // samples done, in fractions of a sample after every replicate (false from it stops at once and
 // gives the results of the samples done before); then the table of those results under the
-// samples' names, the samples without one showing their name alone or, with `cancelled`, also
-// "Cancelled" in place of their N.
+// samples' names, the samples without one showing their name alone.
 std::vector<Result> testsamples(const std::vector<Tcolumn>& samples, int nsim, const Keepgoing& progress = {});
-void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results,
-                       bool cancelled = false);
+void shownormalitygrid(CellGrid& grid, const QStringList& names, const std::vector<Result>& results);
 
 } // namespace normality

@@ -47,12 +47,6 @@ TnormalityForm::TnormalityForm(QWidget* owner) : AnalysisForm(owner)
   addstandardbuttons(bottom, CopyBtn | PrintBtn | HelpBtn | CloseBtn, QStringLiteral("qarnhelp/normality.htm"));
   AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   bottom->addStretch(1);
-  // A run stopped by Cancel publishes nothing. On new samples the table already names them, so it
-  // shows what was tested and marks the rest; a Recompute keeps the earlier results.
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    const std::shared_ptr<Run> run = std::move(pending);
-    if (run && run->fresh) normality::shownormalitygrid(normGrid->grid(), run->names, run->results, true);
-  });
   outer->addWidget(Panel1);
   addstartbutton(Button1);
   addstartbutton(closeButton);
@@ -69,35 +63,25 @@ bool TnormalityForm::readnsim(int& nsim)
   return true;
 }
 
-void TnormalityForm::start(int nsim, bool fresh)
+void TnormalityForm::start(const Tcolumns& from, int nsim)
 {
-  // The task works on its own copy of the samples; the window stays busy (closing refused)
-  // until the table shows the results.
   auto samples = std::make_shared<std::vector<Tcolumn>>();
-  auto run = std::make_shared<Run>();
-  run->fresh = fresh;
-  for (int i = 0; i < columns->numcolumns; ++i) {
-    samples->push_back(*columns->columnlist[static_cast<std::size_t>(i)]);
-    run->names << samples->back().name;
+  QStringList names;
+  for (int i = 0; i < from.numcolumns; ++i) {
+    samples->push_back(*from.columnlist[static_cast<std::size_t>(i)]);
+    names << samples->back().name;
   }
-  pending = run;
   QPointer<TnormalityForm> self(this);
-  runtask([self, samples, run, nsim](TaskContext& ctx) -> TaskRunner::Publisher {
+  runtask([self, samples, names, nsim](TaskContext& context) -> TaskRunner::Publisher {
     const double total = static_cast<double>(samples->size());
     // Progress and the question whether to go on come after every replicate.
-    run->results = normality::testsamples(*samples, nsim, [&ctx, total](double done) { return ctx.step(done, total); });
-    if (ctx.cancelled() || run->results.size() < samples->size()) return {};
-    return [self, run] {
-      if (!self) return;
-      self->pending.reset();
-      normality::shownormalitygrid(self->normGrid->grid(), run->names, run->results);
+    auto results = std::make_shared<std::vector<normality::Result>>(
+        normality::testsamples(*samples, nsim, [&context, total](double done) { return context.step(done, total); }));
+    if (context.cancelled() || results->size() < samples->size()) return {};
+    return [self, names, results] {
+      if (self) normality::shownormalitygrid(self->normGrid->grid(), names, *results);
     };
   });
-}
-
-void TnormalityForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TnormalityForm::execute()
@@ -112,11 +96,8 @@ void TnormalityForm::execute()
     return;
   }
   holdcolumns(fresh);
-  QStringList names;
-  for (int i = 0; i < columns->numcolumns; ++i) names << columns->columnlist[static_cast<std::size_t>(i)]->name;
-  normality::shownormalitygrid(normGrid->grid(), names, {});
   show();
-  start(nsim, true);
+  start(*fresh, nsim);
 }
 
 void TnormalityForm::compute()
@@ -124,5 +105,5 @@ void TnormalityForm::compute()
   if (computing() || !columns) return;
   int nsim = 0;
   if (!readnsim(nsim)) return;
-  start(nsim, false);
+  start(*columns, nsim);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The normality tests window: four tests of each sample side by side.
+// The normality tests window: four tests of each sample side by side, computed in a background
+// task that Cancel, Escape and closing stop.
 
 #include <memory>
 #include <vector>
@@ -22,8 +23,6 @@ public:
   // Recomputes on the samples read last with the current Monte Carlo N (new replicates).
   void compute();
   void Button1Click() { compute(); }
-  // The tests run in the background; this waits until their results are shown (tests).
-  void waitForResults();
 
   ResultGrid* normGrid = nullptr;
   QLabel* Label1 = nullptr;
@@ -34,14 +33,7 @@ public:
 
 private:
   bool readnsim(int& nsim);
-  // Starts the tests of the held samples; the table shows them when they are done. A run on new
-  // samples (fresh) that Cancel stops shows the samples tested before, the others "Cancelled": the
-  // table no longer holds the earlier ones.
-  void start(int nsim, bool fresh);
-  struct Run {
-    QStringList names;
-    std::vector<normality::Result> results;
-    bool fresh = false;
-  };
-  std::shared_ptr<Run> pending;
+  // Starts the tests of the samples of `from` (held just before, or the samples shown); the table
+  // shows them when they are all done.
+  void start(const Tcolumns& from, int nsim);
 };

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -102,27 +103,32 @@ bool TtwosampleForm::readcount(QLineEdit* edit, int& value)
   return true;
 }
 
-void TtwosampleForm::start(std::vector<Job> jobs)
+ReportView* TtwosampleForm::report(int tab) const
 {
-  auto copy = std::make_shared<twosample::Samples>(*samples);
-  auto texts = std::make_shared<std::vector<QString>>(jobs.size());
+  ReportView* views[] = {t_HTMLText, F_HTMLText, mann_HTMLText, mood_HTMLText, ks_HTMLText, ad_HTMLText, es_HTMLText, cvar_HTMLText};
+  return views[tab];
+}
+
+void TtwosampleForm::start(const twosample::Samples& from, std::vector<Job> jobs)
+{
+  auto copy = std::make_shared<twosample::Samples>(from);
   QPointer<TtwosampleForm> self(this);
-  runtask([self, copy, texts, jobs](TaskContext&) -> TaskRunner::Publisher {
+  runtask([self, copy, jobs](TaskContext& context) -> TaskRunner::Publisher {
+    std::vector<QString> texts(jobs.size());
+    const double count = static_cast<double>(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
+      const twosample::Keepgoing keepgoing = [&context, i, count](double f) { return context.step(i + f, count); };
       // A failing test reports its failure on its own tab; the others still run.
-      (*texts)[i] = QString::fromStdString(twosample::guarded([&] { return jobs[i].build(*copy); }));
+      const std::string text = twosample::guarded([&] { return jobs[i].build(*copy, keepgoing); });
+      if (text.empty() || context.cancelled()) return {};
+      texts[i] = QString::fromStdString(text);
     }
     return [self, copy, texts, jobs] {
       if (!self) return;
-      for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].view->setReport((*texts)[i]);
       self->samples = copy;
+      for (std::size_t i = 0; i < jobs.size(); ++i) self->report(jobs[i].tab)->setReport(texts[i]);
     };
   });
-}
-
-void TtwosampleForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }
 
 void TtwosampleForm::execute()
@@ -148,59 +154,60 @@ void TtwosampleForm::execute()
     freecolumns(fresh);
     return;
   }
-  auto s = std::make_shared<twosample::Samples>();
-  s->name1 = c1.name.toStdString();
-  s->name2 = c2.name.toStdString();
+  twosample::Samples s;
+  s.name1 = c1.name.toStdString();
+  s.name2 = c2.name.toStdString();
   for (const Tcolumn* c : {&c1, &c2}) {
-    TarrayD& v = c == &c1 ? s->v1 : s->v2;
+    TarrayD& v = c == &c1 ? s.v1 : s.v2;
     v.assign(1, 0.0);
     for (int i = 1; i <= highindex(c->vec); ++i)
       if (!ismissing(c->vec[i])) v.push_back(c->vec[i]);
   }
   holdcolumns(fresh);
-  samples = s;
   show();
-  mood_HTMLText->setReport(QString::fromStdString(twosample::moodtests(*samples)));
-  start({{t_HTMLText, [P, B](twosample::Samples& x) { return twosample::ttests(x, P, B); }},
-         {F_HTMLText, [FP](twosample::Samples& x) { return twosample::Ftests(x, FP); }},
-         {mann_HTMLText, [MP](twosample::Samples& x) { return twosample::manntests(x, MP); }},
-         {ks_HTMLText, [KP](twosample::Samples& x) { return twosample::kstests(x, KP); }},
-         {ad_HTMLText, [](twosample::Samples& x) { return twosample::adtest(x); }},
-         {es_HTMLText, [](twosample::Samples& x) { return twosample::eppstest(x); }},
-         {cvar_HTMLText, [CB](twosample::Samples& x) { return twosample::cvartests(x, CB); }}});
+  using twosample::Keepgoing;
+  using twosample::Samples;
+  start(s, {{0, [P, B](Samples& x, const Keepgoing& k) { return twosample::ttests(x, P, B, k); }},
+            {1, [FP](Samples& x, const Keepgoing& k) { return twosample::Ftests(x, FP, k); }},
+            {2, [MP](Samples& x, const Keepgoing& k) { return twosample::manntests(x, MP, k); }},
+            {3, [](Samples& x, const Keepgoing&) { return twosample::moodtests(x); }},
+            {4, [KP](Samples& x, const Keepgoing& k) { return twosample::kstests(x, KP, k); }},
+            {5, [](Samples& x, const Keepgoing& k) { return twosample::adtest(x, k); }},
+            {6, [](Samples& x, const Keepgoing&) { return twosample::eppstest(x); }},
+            {7, [CB](Samples& x, const Keepgoing& k) { return twosample::cvartests(x, CB, k); }}});
 }
 
 void TtwosampleForm::computeButtonClick()
 {
   int P = 0, B = 0;
   if (!samples || computing() || !readcount(permEdit, P) || !readcount(bootEdit, B)) return;
-  start({{t_HTMLText, [P, B](twosample::Samples& x) { return twosample::ttests(x, P, B); }}});
+  start(*samples, {{0, [P, B](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::ttests(x, P, B, k); }}});
 }
 
 void TtwosampleForm::F_computeButtonClick()
 {
   int P = 0;
   if (!samples || computing() || !readcount(F_permEdit, P)) return;
-  start({{F_HTMLText, [P](twosample::Samples& x) { return twosample::Ftests(x, P); }}});
+  start(*samples, {{1, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::Ftests(x, P, k); }}});
 }
 
 void TtwosampleForm::mann_computeButtonClick()
 {
   int P = 0;
   if (!samples || computing() || !readcount(mann_permEdit, P)) return;
-  start({{mann_HTMLText, [P](twosample::Samples& x) { return twosample::manntests(x, P); }}});
+  start(*samples, {{2, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::manntests(x, P, k); }}});
 }
 
 void TtwosampleForm::ks_computeButtonClick()
 {
   int P = 0;
   if (!samples || computing() || !readcount(ks_permEdit, P)) return;
-  start({{ks_HTMLText, [P](twosample::Samples& x) { return twosample::kstests(x, P); }}});
+  start(*samples, {{4, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::kstests(x, P, k); }}});
 }
 
 void TtwosampleForm::cvar_computeButtonClick()
 {
   int B = 0;
   if (!samples || computing() || !readcount(CV_bootEdit, B)) return;
-  start({{cvar_HTMLText, [B](twosample::Samples& x) { return twosample::cvartests(x, B); }}});
+  start(*samples, {{7, [B](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::cvartests(x, B, k); }}});
 }

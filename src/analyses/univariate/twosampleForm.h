@@ -1,7 +1,7 @@
 #pragma once
 // The two-sample tests window: eight tabs of tests on two columns, or one column split by a
-// group column into two groups. Mood's median test runs at once; the others in a background
-// task, while the window shows it is busy and refuses to close.
+// group column into two groups, computed in a background task that Cancel, Escape and closing
+// stop; the tabs and the samples they describe change together when it has finished.
 
 #include <memory>
 
@@ -26,9 +26,6 @@ public:
   void ks_computeButtonClick();
   void cvar_computeButtonClick();
 
-  // Blocks until a running computation has published (tests).
-  void waitForResults();
-
   QTabWidget* TabControl1 = nullptr;
   ReportView *t_HTMLText = nullptr, *F_HTMLText = nullptr, *mann_HTMLText = nullptr, *mood_HTMLText = nullptr,
              *ks_HTMLText = nullptr, *ad_HTMLText = nullptr, *es_HTMLText = nullptr, *cvar_HTMLText = nullptr;
@@ -39,14 +36,17 @@ public:
   QProgressBar* AniIndicator1 = nullptr;
 
 private:
-  // The samples of the last accepted selection; a task works on its own copy and hands the
-  // (sorted) samples back when it publishes.
-  std::shared_ptr<twosample::Samples> samples;
+  // The samples of the reports shown; a task works on its own copy and hands the (sorted)
+  // samples back when it publishes.
+  std::shared_ptr<const twosample::Samples> samples;
   bool readcount(QLineEdit* edit, int& value);
-  // Runs one or more report builders in the background and publishes their texts into views.
+  // Runs report builders in the background on a copy of `from` and publishes their texts into
+  // the tabs, each builder's text into the report of its tab (its index in TabControl1).
+  using Builder = std::function<std::string(twosample::Samples&, const twosample::Keepgoing&)>;
   struct Job {
-    ReportView* view;
-    std::function<std::string(twosample::Samples&)> build;
+    int tab;
+    Builder build;
   };
-  void start(std::vector<Job> jobs);
+  void start(const twosample::Samples& from, std::vector<Job> jobs);
+  ReportView* report(int tab) const;
 };

@@ -21,11 +21,6 @@ TtwosamplepairedForm::TtwosamplepairedForm(QWidget* owner) : AnalysisForm(owner)
   resize(520, 420);
 }
 
-void TtwosamplepairedForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
-}
-
 void TtwosamplepairedForm::execute()
 {
   if (computing() || !mainForm) return;
@@ -57,8 +52,10 @@ void TtwosamplepairedForm::execute()
   holdcolumns(fresh);
   show();
   QPointer<TtwosamplepairedForm> self(this);
-  runtask([self, pairs](TaskContext&) -> TaskRunner::Publisher {
-    const QString text = QString::fromStdString(twosample::guarded([&] { return twosamplepaired::report(*pairs); }));
+  runtask([self, pairs](TaskContext& context) -> TaskRunner::Publisher {
+    const std::string report = twosample::guarded([&] { return twosamplepaired::report(*pairs, context.keepgoing()); });
+    if (report.empty()) return {};
+    const QString text = QString::fromStdString(report);
     return [self, text] {
       if (self) self->HTMLText1->setReport(text);
     };

@@ -1,6 +1,6 @@
 #pragma once
 // The paired tests window: paired t, sign and Wilcoxon tests of two columns paired by sheet row,
-// computed in a background task while the window shows it is busy and refuses to close.
+// computed in a background task that Cancel, Escape and closing stop.
 
 #include "widgets/AnalysisForm.h"
 
@@ -14,8 +14,6 @@ public:
 
   // The menu command: reads the selection, shows the window and starts the computation.
   void execute();
-  // Blocks until a running computation has published (tests).
-  void waitForResults();
 
   ReportView* HTMLText1 = nullptr;
   QProgressBar* AniIndicator1 = nullptr;

@@ -65,21 +65,27 @@ int bcaposition(double alpha, int B)
   return static_cast<int>(h);
 }
 
-// Ten replicate vectors larger than half the machine's memory would be touched into swap or end
-// the process; they are refused as an allocation failure instead.
 void checkreplicatememory(int B)
 {
-#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES), pagesize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pagesize <= 0) return;
-  const double physical = static_cast<double>(pages) * static_cast<double>(pagesize);
-  if (numstats * (B + 1.0) * sizeof(double) > physical / 2) throw std::bad_alloc();
-#else
-  (void)B;
-#endif
+  if (!replicatesfit(B)) throw std::bad_alloc();
 }
 
 } // namespace
+
+bool replicatesfit(int B)
+{
+  // Ten replicate vectors larger than half the machine's memory would be touched into swap or end
+  // the process.
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES), pagesize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pagesize <= 0) return true;
+  const double physical = static_cast<double>(pages) * static_cast<double>(pagesize);
+  return numstats * (B + 1.0) * sizeof(double) <= physical / 2;
+#else
+  (void)B;
+  return true;
+#endif
+}
 
 Stats tenstats(const TarrayD& x)
 {
@@ -142,7 +148,7 @@ double bcavalue(const TarrayD& v, int m)
   return s3 / (6 * std::pow(s2, 1.5));
 }
 
-Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<void(int)>& progress)
+Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<bool(double)>& keepgoing)
 {
   const int n = highindex(x);
   const auto v = summarystats(x);
@@ -160,6 +166,14 @@ Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<voi
     return out;
   }
 
+  // The jackknife's share of the work: one of its samples costs about as much as a replicate.
+  const double jackshare = type == BootType::BCa ? static_cast<double>(n) / (n + static_cast<double>(B)) : 0.0;
+  const auto stopped = [&](double share) {
+    if (!keepgoing || keepgoing(share)) return false;
+    out.stopped = true;
+    return true;
+  };
+
   // The jackknife accelerations of the ten statistics.
   std::array<double, numstats> accel{};
   if (type == BootType::BCa) {
@@ -167,6 +181,7 @@ Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<voi
     for (auto& j : jack) j = newvector(n);
     TarrayD without = newvector(n - 1);
     for (int i = 1; i <= n; ++i) {
+      if (stopped(jackshare * (i - 1) / n)) return out;
       for (int k = 1, m = 1; k <= n; ++k)
         if (k != i) without[m++] = x[k];
       const Stats js = tenstats(without);
@@ -180,7 +195,7 @@ Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<voi
   for (auto& r : reps) r = newvector(B);
   TarrayD y = newvector(n);
   for (int l = 1; l <= B; ++l) {
-    if (l % 1000 == 0 && progress) progress(static_cast<int>((l - 1) * 100.0 / B));
+    if (stopped(jackshare + (1 - jackshare) * (l - 1) / B)) return out;
     for (int j = 1; j <= n; ++j) y[j] = x[static_cast<int>(randomuniform() * n) + 1];
     sortvector(n, y);
     const Stats rs = tenstats(y);
@@ -246,48 +261,77 @@ Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<voi
   return out;
 }
 
-void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& options,
-                     const std::function<void(int)>& progress)
+bool summarize(const std::vector<Tcolumn>& samples, const Options& options, Summary& out,
+               const std::function<bool(double)>& keepgoing)
+{
+  const bool boot = options.boot && options.B >= 1;
+  if (boot) checkreplicatememory(options.B);
+  out = Summary();
+  out.boot = options.boot;
+  const double k = static_cast<double>(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const Tcolumn& col = samples[i];
+    Column c;
+    c.name = col.name;
+    for (int j = 1; j <= highindex(col.vec); ++j) c.n += !ismissing(col.vec[j]);
+    if (c.n > 0) {
+      TarrayD x = newvector(c.n);
+      for (int j = 1, m = 1; j <= highindex(col.vec); ++j)
+        if (!ismissing(col.vec[j])) x[m++] = col.vec[j];
+      // The same sorted values as sortvector gives, in linear time for large samples.
+      radixsort(x.data() + 1, static_cast<std::size_t>(c.n));
+      c.values = summarystats(x);
+      if (boot) {
+        c.lim = bootstrap(x, options.B, options.type, [&](double f) { return !keepgoing || keepgoing((i + f) / k); });
+        if (c.lim.stopped) return false;
+        c.limits = true;
+      }
+    }
+    out.columns.push_back(std::move(c));
+  }
+  return true;
+}
+
+void fillsummarygrid(CellGrid& grid, const Summary& summary)
 {
   static const char* const labels[numrows] = {"N", "Min", "Max", "Sum", "Mean", "Std. error", "Variance", "Stand. dev",
                                               "Median", "25 prcntil", "75 prcntil", "Skewness", "Kurtosis",
                                               "Geom. mean", "Coeff. var"};
-  // Refused before the grid changes, so that it keeps the results it showed.
-  if (options.boot && options.B >= 1) checkreplicatememory(options.B);
   CellGridUpdate update(grid);
-  const int k = samples.numcolumns;
-  grid.setSize(numrows + 1, (options.boot ? 3 * k : k) + 1);
+  const int k = static_cast<int>(summary.columns.size());
+  const bool boot = summary.boot;
+  grid.setSize(numrows + 1, (boot ? 3 * k : k) + 1);
   grid.clear();
   for (int r = 1; r <= numrows; ++r) grid.setCell(r, 0, QString::fromLatin1(labels[r - 1]));
 
   for (int i = 1; i <= k; ++i) {
-    const Tcolumn& col = *samples.columnlist[static_cast<std::size_t>(i - 1)];
-    const int c = options.boot ? 3 * i - 2 : i;
-    int n = 0;
-    for (int j = 1; j <= highindex(col.vec); ++j) n += !ismissing(col.vec[j]);
-    TarrayD x = newvector(n);
-    for (int j = 1, m = 1; j <= highindex(col.vec); ++j)
-      if (!ismissing(col.vec[j])) x[m++] = col.vec[j];
-    // The same sorted values as sortvector gives, in linear time for large samples.
-    radixsort(x.data() + 1, static_cast<std::size_t>(n));
+    const Column& col = summary.columns[static_cast<std::size_t>(i - 1)];
+    const int c = boot ? 3 * i - 2 : i;
     grid.setCell(0, c, col.name);
-    grid.setCell(N, c, QString::number(n));
-    if (options.boot) {
+    grid.setCell(N, c, QString::number(col.n));
+    if (boot) {
       grid.setCell(0, c + 1, QStringLiteral("Lower conf."));
       grid.setCell(0, c + 2, QStringLiteral("Upper conf."));
-      grid.setCell(N, c + 1, QString::number(n));
-      grid.setCell(N, c + 2, QString::number(n));
+      grid.setCell(N, c + 1, QString::number(col.n));
+      grid.setCell(N, c + 2, QString::number(col.n));
     }
-    if (n == 0) continue;
-    const auto v = summarystats(x);
-    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, general(v[r]));
-    if (!options.boot || options.B < 1) continue;
-    const Limits lim = bootstrap(x, options.B, options.type, progress);
+    if (col.n == 0) continue;
+    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, general(col.values[r]));
+    if (!col.limits) continue;
     for (int r = Sum; r <= CoeffVar; ++r) {
-      grid.setCell(r, c + 1, general(lim.lower[r]));
-      grid.setCell(r, c + 2, general(lim.upper[r]));
+      grid.setCell(r, c + 1, general(col.lim.lower[r]));
+      grid.setCell(r, c + 2, general(col.lim.upper[r]));
     }
   }
+}
+
+void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& options)
+{
+  std::vector<Tcolumn> copies;
+  for (int i = 0; i < samples.numcolumns; ++i) copies.push_back(*samples.columnlist[static_cast<std::size_t>(i)]);
+  Summary summary;
+  summarize(copies, options, summary);
+  fillsummarygrid(grid, summary);
 }
 
 } // namespace unisummary

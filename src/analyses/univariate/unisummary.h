@@ -3,12 +3,16 @@
 // limits by the basic ("Simple"), percentile or BCa method, laid out as the result grid of the
 // summary statistics window.
 
+#include <QString>
+
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "numerics/types.h"
 
 class CellGrid;
+struct Tcolumn;
 struct Tcolumns;
 
 namespace unisummary {
@@ -35,14 +39,18 @@ enum class BootType { Simple = 0, Percentile = 1, BCa = 2 };
 // The limits of rows 4..15 (index Row); rows without limits stay unset.
 struct Limits {
   std::array<double, numrows + 1> lower{}, upper{};
+  bool stopped = false; // keepgoing answered false: no limit is set
 };
 
+// Whether the replicates of a bootstrap of B fit in memory (half of the machine's).
+bool replicatesfit(int B);
+
 // Bootstraps the sorted sample x(1..n) (n = highindex(x) >= 1) with B >= 1 replicates drawn
-// from the library stream. `progress` is called with the percentage done every 1000 replicates
-// (the window shows it and lets events run); std::bad_alloc when the replicates would not fit in
+// from the library stream. `keepgoing`, when given, is asked with the share done after every
+// replicate and every jackknife sample; std::bad_alloc when the replicates would not fit in
 // memory. Limit positions with few replicates stay within the filled replicates
 // (bootstrappositions): the smallest replicate is the lowest limit there is.
-Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<void(int)>& progress = {});
+Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<bool(double)>& keepgoing = {});
 
 struct Options {
   bool boot = false;
@@ -50,10 +58,31 @@ struct Options {
   int B = 9999;
 };
 
+// What the grid shows of one sample: its statistics when it has values, and its limits when they
+// were bootstrapped.
+struct Column {
+  QString name;
+  int n = 0;
+  std::array<double, numrows + 1> values{};
+  bool limits = false;
+  Limits lim;
+};
+struct Summary {
+  bool boot = false; // the layout with limit columns
+  std::vector<Column> columns;
+};
+
+// The summary of the samples with the options, computed apart from the grid (in a background
+// task). False when keepgoing answered false; std::bad_alloc, before anything is computed, when
+// the replicates would not fit in memory.
+bool summarize(const std::vector<Tcolumn>& samples, const Options& options, Summary& out,
+               const std::function<bool(double)>& keepgoing = {});
+
 // Writes the whole grid: labels, one column per sample (three with the bootstrap: value, lower,
 // upper). A sample without values shows its name and N 0 only; a bootstrap of fewer than one
 // replicate leaves the limits empty.
-void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& options,
-                     const std::function<void(int)>& progress = {});
+void fillsummarygrid(CellGrid& grid, const Summary& summary);
+// Both at once.
+void fillsummarygrid(CellGrid& grid, const Tcolumns& samples, const Options& options);
 
 } // namespace unisummary

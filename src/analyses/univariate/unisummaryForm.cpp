@@ -6,12 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
-#include <new>
-#include <optional>
+#include <memory>
 
 #include "analyses/univariate/unisummary.h"
-#include "numerics/hooks.h"
 #include "widgets/ResultGrid.h"
 #include "workbench/dialogs.h"
 
@@ -51,12 +50,7 @@ TunisummaryForm::TunisummaryForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
-  ProgressBar1 = new QProgressBar(Layout1);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  bottom->addWidget(ProgressBar1, 1);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
   addstartbutton(Button1);
@@ -70,7 +64,14 @@ bool TunisummaryForm::readoptions(unisummary::Options& options)
 {
   options.boot = bootCheck->isChecked();
   options.type = static_cast<unisummary::BootType>(std::max(bootComb->currentIndex(), 0));
-  return !options.boot || strtoint(bootnEdit->text(), options.B);
+  if (!options.boot) return true;
+  if (!strtoint(bootnEdit->text(), options.B)) return false;
+  // A count whose replicates cannot be held is refused as the allocation failure it would be.
+  if (options.B >= 1 && !unisummary::replicatesfit(options.B)) {
+    dialogs().error(QStringLiteral("Out of memory"));
+    return false;
+  }
+  return true;
 }
 
 void TunisummaryForm::execute()
@@ -86,30 +87,31 @@ void TunisummaryForm::execute()
   }
   holdcolumns(fresh);
   show();
-  compute();
+  start(*fresh, options);
 }
 
 void TunisummaryForm::compute()
 {
-  // A pumped event (the check box, Recompute) never starts a second computation.
-  RunGuard guard(this);
-  if (!guard || !columns) return;
+  if (computing() || !columns) return;
   unisummary::Options options;
-  if (!readoptions(options)) return;
+  if (!readoptions(options)) {
+    // The check box that asked for the bootstrap names the results shown again.
+    restoresettings();
+    return;
+  }
+  start(*columns, options);
+}
 
-  std::optional<BusyScope> busyscope;
-  if (options.boot && options.B >= 1) {
-    busyscope.emplace(this);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-  }
-  try {
-    unisummary::fillsummarygrid(univarGrid->grid(), *columns, options, [this](int percent) {
-      ProgressBar1->setValue(percent);
-      pumpevents();
-    });
-  } catch (const std::bad_alloc&) {
-    dialogs().error(QStringLiteral("Out of memory"));
-  }
-  ProgressBar1->hide();
+void TunisummaryForm::start(const Tcolumns& from, const unisummary::Options& options)
+{
+  auto samples = std::make_shared<std::vector<Tcolumn>>();
+  for (int i = 0; i < from.numcolumns; ++i) samples->push_back(*from.columnlist[static_cast<std::size_t>(i)]);
+  QPointer<TunisummaryForm> self(this);
+  runtask([self, samples, options](TaskContext& context) -> TaskRunner::Publisher {
+    auto summary = std::make_shared<unisummary::Summary>();
+    if (!unisummary::summarize(*samples, options, *summary, context.keepgoing())) return {};
+    return [self, summary] {
+      if (self) unisummary::fillsummarygrid(self->univarGrid->grid(), *summary);
+    };
+  });
 }

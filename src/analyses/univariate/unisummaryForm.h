@@ -1,6 +1,6 @@
 #pragma once
 // The summary statistics window: fifteen statistics of each sample, with bootstrapped limits on
-// request.
+// request, computed in a background task that Cancel, Escape and closing stop.
 
 #include "analyses/univariate/unisummary.h"
 #include "widgets/AnalysisForm.h"
@@ -18,7 +18,7 @@ public:
 
   // The menu command: reads the selection, shows the window and computes.
   void execute();
-  // Fills the grid from the samples read last, with the current options.
+  // Fills the grid from the samples held, with the current options, when its task has finished.
   void compute();
   void bootCheckChange() { compute(); }
   void Button1Click() { compute(); }
@@ -34,4 +34,6 @@ public:
 
 private:
   bool readoptions(unisummary::Options& options);
+  // The task on the samples of `from` (held just before, or the samples shown).
+  void start(const Tcolumns& from, const unisummary::Options& options);
 };

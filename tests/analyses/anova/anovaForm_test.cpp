@@ -192,8 +192,11 @@ TEST_F(AnovaWindow, RefusedSelections)
   main->selectrange(3, 7, 12, 7);
   run();
   EXPECT_EQ(scripted().messageTexts(), (QStringList{"No data selected", "Need at least two columns or groups for ANOVA"}));
-  // The earlier results stay on view; their options do nothing without samples.
+  // The earlier results stay on view with their samples: their options still show them.
+  EXPECT_EQ(form->Grid2->text(), shown);
   form->mannwhitCombo->setCurrentIndex(3);
+  EXPECT_NE(form->Grid2->text(), shown);
+  form->mannwhitCombo->setCurrentIndex(0);
   EXPECT_EQ(form->Grid2->text(), shown);
 }
 

@@ -1,6 +1,6 @@
-// The contingency table window through the menu: the background exact test with its busy state,
-// the report and the residual grid of both modes, Recompute, Copy, the refusals of unusable
-// counts, the exact test's failures and time limit, and rebuilds while the test runs.
+// The contingency table window through the menu: the background run with its busy state, the
+// report and the residual grid of both modes, Recompute, Copy, the refusals of unusable counts,
+// the exact test's failures and time limit, and Cancel.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -57,15 +57,16 @@ TEST_F(ContingencyWindow, TableModeRunsTheExactTestInTheBackground)
   EXPECT_EQ(f->TabControl1->tabText(0), QStringLiteral("Tests"));
   EXPECT_EQ(f->TabControl1->tabText(1), QStringLiteral("Residuals"));
   EXPECT_EQ(f->findChild<QPushButton*>("helpButton"), nullptr);
-  // Busy until the exact test publishes.
+  // Busy until the run publishes: the report waits for its results, the settings are locked.
   EXPECT_TRUE(f->busy());
-  EXPECT_EQ(f->contingency_HTMLText->report(), QStringLiteral("Processing ..."));
+  EXPECT_EQ(f->contingency_HTMLText->report(), QString());
   EXPECT_FALSE(f->AniIndicator1->isHidden());
   EXPECT_TRUE(f->Timer1->isActive());
   EXPECT_FALSE(f->computeButton->isEnabled());
   EXPECT_FALSE(f->closeButton->isEnabled());
   EXPECT_TRUE(f->copyButton->isEnabled());
-  EXPECT_TRUE(f->expectedCheck->isEnabled());
+  EXPECT_FALSE(f->expectedCheck->isEnabled());
+  EXPECT_FALSE(f->permEdit->isEnabled());
   EXPECT_FALSE(f->close());
   main->selectrange(3, 6, 7, 7);
   run(); // only brings the window forward
@@ -106,6 +107,7 @@ TEST_F(ContingencyWindow, TableModeRunsTheExactTestInTheBackground)
   // Recompute: a new Monte Carlo p, the exact result kept, no new test.
   f->permEdit->setText("0");
   f->computeButton->click();
+  f->waitForResults();
   EXPECT_FALSE(f->busy());
   EXPECT_TRUE(f->contingency_HTMLText->report().contains("<b>Monte Carlo <i>p</i> :</b><ind x=\"110\">1</p>"));
   EXPECT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
@@ -121,7 +123,8 @@ TEST_F(ContingencyWindow, SampleVersusExpectedNeedsNoExactTest)
   main->selectrange(3, 6, 7, 7);
   TcontingencyForm* f = run();
   // The exact test's result would not be shown: it is not run.
-  EXPECT_FALSE(f->busy());
+  f->waitForResults();
+  EXPECT_FALSE(f->exactrun);
   const QString fit = f->contingency_HTMLText->report();
   EXPECT_TRUE(fit.contains("<b>Rows, columns:</b><ind x=\"110\">5, 2<ind x=\"200\"><b>Degrees freedom:</b><ind x=\"310\">4<br>")) << fit.toStdString();
   EXPECT_TRUE(fit.contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">4.8667<ind x=\"200\">"));
@@ -139,8 +142,10 @@ TEST_F(ContingencyWindow, SampleVersusExpectedNeedsNoExactTest)
   EXPECT_TRUE(f->contingency_HTMLText->report().contains("Fisher\u00b4s exact</b></p><br><p align=\"left\"><b><i>p</i> (no assoc.):</b>"));
   EXPECT_EQ(f->Grid1->grid().cell(1, 2), QStringLiteral("-0.30151"));
   // And back again: the fit, without a new exact test.
+  const double p = f->fisherp;
   f->expectedCheck->setChecked(true);
-  EXPECT_FALSE(f->busy());
+  f->waitForResults();
+  EXPECT_EQ(f->fisherp, p);
   EXPECT_EQ(f->contingency_HTMLText->report().left(200), fit.left(200));
 
   // Fractional expected values are fine for the fit, but not as a table: the box goes back.
@@ -148,6 +153,7 @@ TEST_F(ContingencyWindow, SampleVersusExpectedNeedsNoExactTest)
   main->sheet.setcell(5, 7, QStringLiteral("9.5"));
   main->selectrange(3, 6, 7, 7);
   run();
+  f->waitForResults();
   EXPECT_TRUE(f->contingency_HTMLText->report().contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">4.793<ind"));
   f->expectedCheck->setChecked(false);
   EXPECT_TRUE(f->expectedCheck->isChecked());
@@ -200,6 +206,7 @@ TEST_F(ContingencyWindow, UnusableSelectionsAreRefusedAndTheTableShownStays)
   EXPECT_EQ(f->contingency_HTMLText->report(), shown);
   f->permEdit->setText("99");
   f->computeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
 }
 
@@ -245,51 +252,45 @@ TEST_F(ContingencyWindow, ExactTestFailuresAreReportedWhenItPublishes)
   EXPECT_TRUE(report.contains("Degrees freedom:</b><ind x=\"310\">1<br>"));
 }
 
-// Cancel stops the exact test at its next node: the window is free at once, its clock stopped,
-// and the report gives the other results with "Cancelled" for the exact test.
-TEST_F(ContingencyWindow, CancelledExactTestSaysSoBesideTheOtherResults)
+// Cancel stops the exact test at its next node, and the Monte Carlo test at its next table: the
+// window is free at once, its clock stopped, and it shows what it showed before, the settings too.
+TEST_F(ContingencyWindow, CancelLeavesTheResultsShown)
 {
   main->selectrange(3, 4, 4, 5);
   TcontingencyForm* f = run();
+  f->waitForResults();
+  const QString report = f->contingency_HTMLText->report(), grid = f->Grid1->text();
+  ASSERT_TRUE(report.contains("0.50448"));
+  const auto unchanged = [&] {
+    EXPECT_FALSE(f->busy());
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_EQ(f->contingency_HTMLText->report(), report);
+    EXPECT_EQ(f->Grid1->text(), grid);
+    EXPECT_FALSE(f->expectedCheck->isChecked());
+    EXPECT_NEAR(f->fisherp, 0.504475769851628, 1e-12);
+    EXPECT_EQ(messages(), "");
+  };
+  // A new table, stopped in its exact test.
+  main->selectrange(3, 6, 7, 7);
+  run();
   ASSERT_TRUE(f->busy());
   ASSERT_TRUE(f->cancelButton->isVisible());
   f->cancelButton->click();
   f->waitForResults();
-  EXPECT_FALSE(f->busy());
-  EXPECT_FALSE(f->Timer1->isActive());
-  const QString report = f->contingency_HTMLText->report();
-  EXPECT_TRUE(report.contains("<p align=\"center\"><b>Fisher\u00b4s exact</b></p><br><p align=\"left\">Cancelled</p>"))
-      << report.toStdString();
-  EXPECT_TRUE(report.contains("0.79365"));
-  EXPECT_FALSE(report.contains("0.50448"));
-  EXPECT_EQ(f->Grid1->grid().cell(1, 1), QStringLiteral("-2"));
-  EXPECT_EQ(messages(), "");
-  // Run again, the test ends.
-  run();
-  f->waitForResults();
-  EXPECT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
-}
-
-TEST_F(ContingencyWindow, ARebuildDuringARunNeverShowsTheOldExactP)
-{
-  main->selectrange(3, 4, 4, 5);
-  TcontingencyForm* f = run();
-  f->waitForResults();
-  ASSERT_TRUE(f->contingency_HTMLText->report().contains("0.50448"));
+  unchanged();
+  // The goodness of fit of the table shown, stopped in its Monte Carlo test.
+  f->permEdit->setText("1000000");
+  const Stop stop = cancelatfirststep(f, [&] { f->expectedCheck->setChecked(true); });
+  EXPECT_TRUE(stop.reached);
+  EXPECT_EQ(stop.reportsafter, 0);
+  unchanged();
+  // Run again: the new table's results.
+  f->permEdit->setText("99");
   main->selectrange(3, 6, 7, 7);
   run();
-  ASSERT_TRUE(f->busy());
-  // The publication waits for the event loop: these rebuilds happen while the test runs.
-  f->expectedCheck->setChecked(true);
-  EXPECT_FALSE(f->contingency_HTMLText->report().contains("Fisher"));
-  f->expectedCheck->setChecked(false);
-  EXPECT_TRUE(f->busy());
-  const QString during = f->contingency_HTMLText->report();
-  EXPECT_TRUE(during.contains("<p align=\"left\">Computing ...</p>")) << during.toStdString();
-  EXPECT_FALSE(during.contains("0.50448"));
   f->waitForResults();
-  EXPECT_FALSE(f->contingency_HTMLText->report().contains("Computing"));
-  EXPECT_EQ(messages(), "");
+  EXPECT_FALSE(f->contingency_HTMLText->report().contains("0.50448"));
+  EXPECT_EQ(f->Grid1->grid().rows(), 6);
 }
 
 } // namespace

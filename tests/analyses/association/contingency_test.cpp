@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "analyses/association/contingency.h"
 #include "contingencycases.h"
@@ -94,8 +95,8 @@ TEST_F(Contingency, TheTwoByTwoExampleAsReported)
                            "<p align=\"center\"><b>Other statistics</b></p><br>"
                            "<p align=\"left\"><b>Cramer\u00b4s <i>V</i> :</b><ind x=\"110\">0.089087"
                            "<ind x=\"200\"><b>Contingency <i>C</i> :</b><ind x=\"310\">0.088736</p>"));
-  // A failed exact test, one still running, and a Monte Carlo test that could not be made: never
-  // a number that is not one.
+  // A failed exact test and a Monte Carlo test that could not be made: never a number that is not
+  // one.
   mc.fault = 3;
   exact.state = ExactShown::Failed;
   QString s = tablereport(2, 2, r, mc, exact);
@@ -106,12 +107,6 @@ TEST_F(Contingency, TheTwoByTwoExampleAsReported)
   EXPECT_TRUE(tablereport(2, 2, r, mc, exact).contains("<p align=\"left\">Not available: the test ran past its time limit</p>"));
   exact.reason = exactfailurereason(QStringLiteral("Exact: Table is too large"));
   EXPECT_TRUE(tablereport(2, 2, r, mc, exact).contains("Not available: the table is too large for the exact test</p>"));
-  exact.state = ExactShown::Cancelled;
-  EXPECT_TRUE(tablereport(2, 2, r, mc, exact).contains("<p align=\"left\">Cancelled</p><hr><br>"));
-  exact.state = ExactShown::Running;
-  s = tablereport(2, 2, r, mc, exact);
-  EXPECT_TRUE(s.contains("<p align=\"left\">Computing ...</p><hr><br>"));
-  EXPECT_FALSE(s.contains("0.50448"));
 
   CellGrid g;
   const Tmyarray a = makearray(2, 2, {10, 20, 30, 40});
@@ -189,6 +184,36 @@ TEST_F(Contingency, MonteCarloPValuesAgreeWithSimulatedOnes)
   const double q = montecarl_exp(obs, ex, n, f.chisq, 20000).p;
   EXPECT_NEAR(q, kFitSimulatedP, 4 * std::sqrt(kFitSimulatedP * (1 - kFitSimulatedP) / 20000));
   EXPECT_EQ(montecarl_exp(obs, ex, n, f.chisq, 0).p, 1);
+}
+
+// Both Monte Carlo tests stop when asked, before any table or later, and give no p then; asked and
+// never stopped they give the p they give unasked.
+TEST_F(Contingency, MonteCarloTestsStopWhenAsked)
+{
+  const TarrayII t = maketable(2, 3, {10, 20, 30, 40, 5, 12});
+  const TarrayD obs = onebased(kFitObserved), ex = onebased(kFitExpected);
+  const int n = static_cast<int>(kFitObserved.size());
+  const std::function<MonteCarlo(const std::function<bool(double)>&)> tests[] = {
+      [&](const std::function<bool(double)>& k) { return montecarl(t, 2, 3, 3.5, 999, k); },
+      [&](const std::function<bool(double)>& k) { return montecarl_exp(obs, ex, n, kFitChisq, 999, k); },
+  };
+  for (const auto& test : tests) {
+    seedPlatformRandom(11);
+    const MonteCarlo unasked = test({});
+    int questions = 0;
+    seedPlatformRandom(11);
+    const MonteCarlo asked = test([&](double f) {
+      ++questions;
+      return f >= 0 && f < 1;
+    });
+    EXPECT_FALSE(asked.stopped);
+    EXPECT_EQ(asked.p, unasked.p);
+    EXPECT_EQ(questions, 999);
+    for (const int stopat : {0, 500}) {
+      int k = 0;
+      EXPECT_TRUE(test([&](double) { return k++ < stopat; }).stopped) << stopat;
+    }
+  }
 }
 
 TEST_F(Contingency, GoodnessOfFitRowsThatExpectNothing)

@@ -42,7 +42,13 @@ protected:
     }
     column(8, QStringLiteral("const"), QStringList(150, QStringLiteral("2.5")));
   }
-  TcorrelationForm* run() { return menu<TcorrelationForm>("MenuItemCorrelation"); }
+  TcorrelationForm* run() { return menudone<TcorrelationForm>("MenuItemCorrelation"); }
+  // Chooses a statistic or an option that recomputes the table, and waits for it.
+  static void recompute(TcorrelationForm* f, QRadioButton* option)
+  {
+    option->setChecked(true);
+    f->waitForResults();
+  }
   static QString cell(TcorrelationForm* f, int r, int c) { return f->corrGrid->grid().cell(r, c); }
 };
 
@@ -61,7 +67,7 @@ TEST_F(CorrelationWindow, IrisTableFormatsPermutationAndPlot)
   EXPECT_EQ(cell(form, 3, 1), g5(kIrisPearsonR[1]));
   EXPECT_EQ(cell(form, 1, 1), "");
 
-  form->spearmanRSRadio->setChecked(true);
+  recompute(form, form->spearmanRSRadio);
   EXPECT_EQ(cell(form, 4, 3), g5(kIrisSpearmanR[5]));
   form->pRadio->setChecked(true);
   EXPECT_EQ(cell(form, 4, 3), cell(form, 3, 4));
@@ -70,15 +76,15 @@ TEST_F(CorrelationWindow, IrisTableFormatsPermutationAndPlot)
   form->bonfCheck->setChecked(false);
 
   // Permutation p: computed when the format is chosen; the strong pairs reach the floor.
-  form->pearsonRadio->setChecked(true);
-  form->permutRadio->setChecked(true);
+  recompute(form, form->pearsonRadio);
+  recompute(form, form->permutRadio);
   EXPECT_TRUE(form->table().haveperm);
   EXPECT_EQ(cell(form, 3, 1), "0.0001");
   EXPECT_EQ(cell(form, 1, 3), "0.0001");
   const double weak = cell(form, 2, 1).toDouble();
   EXPECT_GT(weak, 0.05);
   EXPECT_LT(weak, 0.3);
-  form->partialRadio->setChecked(true);
+  recompute(form, form->partialRadio);
   EXPECT_EQ(cell(form, 2, 1), "NA") << "no permutation p for partial correlation";
   form->bonfCheck->setChecked(true);
   EXPECT_EQ(cell(form, 4, 1), "NA");
@@ -89,7 +95,7 @@ TEST_F(CorrelationWindow, IrisTableFormatsPermutationAndPlot)
 
   // The plot: 4 diagonal cells and 12 others; with the lower triangle off 10.
   form->stat_and_pRadio->setChecked(true);
-  form->pearsonRadio->setChecked(true);
+  recompute(form, form->pearsonRadio);
   form->TabControl1->setCurrentIndex(1);
   grcontextP g = form->PaintBox1->graph();
   EXPECT_EQ(countkind(g, otype::Colcircle), 16);
@@ -116,7 +122,7 @@ TEST_F(CorrelationWindow, ConstantColumnIsNotComputable)
   TcorrelationForm* form = run();
   EXPECT_EQ(cell(form, 2, 1), "NA");
   EXPECT_EQ(cell(form, 1, 2), "NA");
-  form->kendallRadio->setChecked(true);
+  recompute(form, form->kendallRadio);
   EXPECT_EQ(cell(form, 2, 1), "NA");
   EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Colcircle), 2) << "only the diagonal";
 }
@@ -127,7 +133,7 @@ TEST_F(CorrelationWindow, PartialWithAMissingCellSaysItWasImputed)
   main->selectrange(3, 4, 152, 7);
   TcorrelationForm* form = run();
   EXPECT_TRUE(form->noteLabel->text().isEmpty());
-  form->partialRadio->setChecked(true);
+  recompute(form, form->partialRadio);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_FALSE(form->noteLabel->text().isEmpty());
   EXPECT_NE(cell(form, 2, 1), "NA");
@@ -148,17 +154,21 @@ TEST_F(CorrelationWindow, RefusedSelections)
   main->selectrange(3, 4, 152, 4);
   run();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 3 rows and 2 columns required"});
-  form->kendallRadio->setChecked(true);
-  form->statisticRadio->setChecked(true);
+  EXPECT_EQ(form->corrGrid->text(), shown);
+  // The table shown keeps its data: a statistic chosen now is computed from it.
+  recompute(form, form->kendallRadio);
+  EXPECT_NE(form->corrGrid->text(), shown);
+  recompute(form, form->pearsonRadio);
   EXPECT_EQ(form->corrGrid->text(), shown);
 
-  // A pair with too few complete cases: its message, and no table of the earlier selection.
+  // A pair with too few complete cases: its message, and the table shown stays.
   scripted().clear();
   for (int r = 3; r <= 150; ++r) main->sheet.setcell(r, 5, QString());
   main->selectrange(3, 4, 152, 5);
   run();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Some pair of columns contains too many missing values"});
-  EXPECT_EQ(form->corrGrid->grid().rows(), 0);
+  EXPECT_EQ(form->corrGrid->text(), shown);
+  EXPECT_FALSE(form->busy());
 }
 
 } // namespace

@@ -251,6 +251,40 @@ TEST(Correlation, PermutationCountsMatchThePlainStatistics)
   }
 }
 
+// The table stops when asked, at its first pair, within a pair's permutations or within Kendall's
+// pairs of cases: false without a message. Asked and never stopped it is the table computed
+// unasked.
+TEST(Correlation, TheTableStopsWhenAsked)
+{
+  const TarrayDD iris = matrix(kIris, 4);
+  for (const Statistic s : {Statistic::Pearson, Statistic::SpearmanRs, Statistic::Kendall, Statistic::Partial}) {
+    SCOPED_TRACE(static_cast<int>(s));
+    setrandomseed(-2);
+    const correlation::Table unasked = run(iris, s, true);
+    correlation::Table t;
+    std::string error;
+    int questions = 0;
+    double last = -1;
+    setrandomseed(-2);
+    ASSERT_TRUE(correlation::compute(iris, 150, 4, s, true, t, error, [&](double f) {
+      ++questions;
+      EXPECT_GE(f, last);
+      last = f;
+      return f < 1;
+    }));
+    EXPECT_EQ(t.rvals, unasked.rvals);
+    EXPECT_EQ(t.ppvals, unasked.ppvals);
+    // Kendall's permutations are asked about in blocks of 256, the others one by one.
+    const int perpair = s == Statistic::Partial ? 1 : s == Statistic::Kendall ? correlation::permutations / 256 : correlation::permutations;
+    EXPECT_GE(questions, 6 * perpair);
+    for (const int stopat : {0, questions / 2, questions - 1}) {
+      int n = 0;
+      EXPECT_FALSE(correlation::compute(iris, 150, 4, s, true, t, error, [&](double) { return n++ < stopat; }));
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
 TEST(Correlation, SpearmanDPermutationPIsTwoTailedProbability)
 {
   setrandomseed(-2);

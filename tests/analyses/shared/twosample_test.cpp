@@ -5,6 +5,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -417,6 +418,54 @@ TEST_F(TwoSampleFixture, CoefficientOfVariation)
   EXPECT_NEAR(after(s, "<b><i>T </i>:</b>"), T, 1e-4 * T);
   EXPECT_NEAR(after(s, "<b>Expected <i>T </i>:</b>"), mean * 2, 1e-4 * mean * 2);
   EXPECT_NEAR(after(s, "<b><i>z </i>:</b>"), z, 1e-4 * std::fabs(z));
+}
+
+// Every builder with replicates or an enumeration (the samples are small enough for the exact
+// tests) stops when asked, at its first question or later, and then gives no report; asked and
+// never stopped, it gives the report it gives unasked.
+TEST_F(TwoSampleFixture, BuildersStopWhenAskedAndOtherwiseGiveTheirReport)
+{
+  std::vector<double> a, b;
+  for (int i = 1; i <= 10; ++i) {
+    a.push_back(10 + 3 * std::sin(i));
+    b.push_back(11 + 2 * std::cos(i));
+  }
+  using twosample::Keepgoing;
+  using Build = std::function<std::string(twosample::Samples&, const Keepgoing&)>;
+  const std::pair<const char*, Build> builders[] = {
+      {"t", [](twosample::Samples& s, const Keepgoing& k) { return twosample::ttests(s, 99, 99, k); }},
+      {"F", [](twosample::Samples& s, const Keepgoing& k) { return twosample::Ftests(s, 99, k); }},
+      {"Mann-Whitney", [](twosample::Samples& s, const Keepgoing& k) { return twosample::manntests(s, 99, k); }},
+      {"Kolmogorov-Smirnov", [](twosample::Samples& s, const Keepgoing& k) { return twosample::kstests(s, 99, k); }},
+      {"Anderson-Darling", [](twosample::Samples& s, const Keepgoing& k) { return twosample::adtest(s, k); }},
+      {"coefficient of variation", [](twosample::Samples& s, const Keepgoing& k) { return twosample::cvartests(s, 99, k); }},
+  };
+  const auto run = [&](const Build& build, const Keepgoing& keepgoing) {
+    twosample::Samples s = samples(a, b);
+    setrandomseed(-2);
+    seedPlatformRandom(3);
+    return build(s, keepgoing);
+  };
+  for (const auto& [name, build] : builders) {
+    SCOPED_TRACE(name);
+    const std::string unasked = run(build, {});
+    ASSERT_FALSE(unasked.empty());
+    int asked = 0;
+    bool inrange = true;
+    EXPECT_EQ(run(build,
+                  [&](double f) {
+                    ++asked;
+                    inrange = inrange && f >= 0 && f <= 1;
+                    return true;
+                  }),
+              unasked);
+    EXPECT_GT(asked, 10);
+    EXPECT_TRUE(inrange);
+    for (const int stopat : {0, asked / 2, asked - 1}) {
+      int n = 0;
+      EXPECT_EQ(run(build, [&](double) { return n++ < stopat; }), "") << "stopped at question " << stopat;
+    }
+  }
 }
 
 TEST(TwoSampleGuard, AFailingTestBecomesItsReport)

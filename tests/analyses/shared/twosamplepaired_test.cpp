@@ -135,6 +135,33 @@ TEST_F(PairedFixture, CountedSignedRanksAndSplitSignFlipsEqualTheEnumeration)
   setworkerthreads(0);
 }
 
+// The Monte Carlo trials stop when asked, and the report is then empty; asked and never stopped,
+// the report is the one given unasked.
+TEST_F(PairedFixture, TheReportStopsWhenAsked)
+{
+  std::vector<double> x, y;
+  for (int i = 1; i <= 30; ++i) {
+    x.push_back(10 + 3 * std::sin(i));
+    y.push_back(10 + 3 * std::cos(i));
+  }
+  const Pairs p = pairs(x, y);
+  seedPlatformRandom(3);
+  const std::string unasked = report(p);
+  int asked = 0;
+  seedPlatformRandom(3);
+  EXPECT_EQ(report(p, [&](double f) {
+              ++asked;
+              return f >= 0 && f <= 1;
+            }),
+            unasked);
+  EXPECT_EQ(asked, 99999);
+  for (const int stopat : {0, 5000}) {
+    int n = 0;
+    EXPECT_EQ(report(p, [&](double) { return n++ < stopat; }), "");
+    EXPECT_EQ(n, stopat + 1);
+  }
+}
+
 TEST_F(PairedFixture, SignTestWithEqualCountsGivesOne)
 {
   EXPECT_DOUBLE_EQ(signtestp(3, 6), 1);

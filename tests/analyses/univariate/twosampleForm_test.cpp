@@ -1,5 +1,5 @@
 // The two-sample and paired tests windows through the menu: the background task with its busy
-// state and refused close, Recompute of one tab, refusals, and pairing by sheet row.
+// state, Recompute of one tab, refusals, and pairing by sheet row.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,15 +35,18 @@ TEST_F(TwoSampleWindow, TwoColumnsComputeInTheBackgroundWhileTheWindowIsBusy)
   ASSERT_EQ(form->TabControl1->count(), 8);
   EXPECT_EQ(form->TabControl1->tabText(7), QStringLiteral("Coeff of variation"));
   // Busy until the task publishes: the indicator runs, Close and Recompute are disabled, closing
-  // and a second menu command are refused; Mood's test is there at once.
+  // asks whether to stop and a second menu command is refused; every tab, Mood's test too, shows
+  // what it showed until the results come.
   EXPECT_TRUE(form->busy());
   EXPECT_FALSE(form->AniIndicator1->isHidden());
   EXPECT_FALSE(form->closeButton->isEnabled());
   EXPECT_FALSE(form->ks_computeButton->isEnabled());
+  EXPECT_FALSE(form->ks_permEdit->isEnabled());
   EXPECT_TRUE(form->copyButton->isEnabled());
-  EXPECT_TRUE(form->mood_HTMLText->report().startsWith("<b>Tests for equal medians</b><br><br><i><b>length</b></i>"));
+  EXPECT_EQ(form->mood_HTMLText->report(), QStringLiteral("Results will appear here"));
   EXPECT_EQ(form->t_HTMLText->report(), QStringLiteral("Computing ..."));
   EXPECT_FALSE(form->close());
+  EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
   EXPECT_TRUE(form->isVisible());
   main->selectcolumns({8, 9});
   run(); // ignored while busy
@@ -53,6 +56,7 @@ TEST_F(TwoSampleWindow, TwoColumnsComputeInTheBackgroundWhileTheWindowIsBusy)
   EXPECT_TRUE(form->AniIndicator1->isHidden());
   EXPECT_TRUE(form->closeButton->isEnabled());
   EXPECT_TRUE(form->ks_computeButton->isEnabled());
+  EXPECT_TRUE(form->mood_HTMLText->report().startsWith("<b>Tests for equal medians</b><br><br><i><b>length</b></i>"));
   const QString t = form->t_HTMLText->report();
   EXPECT_TRUE(t.startsWith("<b>Tests for equal means</b><br><br><i><b>length</b></i><ind x=\"200\"><i><b>width</b></i><br>"
                            "<b>N:</b><ind x=\"100\">9<ind x=\"200\"><b>N:</b><ind x=\"310\">10<br>"))

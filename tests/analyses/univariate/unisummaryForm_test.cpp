@@ -1,5 +1,5 @@
 // The summary statistics window on a real selection: groups or columns, the bootstrap switch,
-// Copy, refusals, and the busy state while the bootstrap lets events run.
+// Copy, refusals, and the window while its bootstrap runs in the background.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/univariate/unisummaryForm.h"
@@ -25,10 +24,7 @@ namespace {
 
 class SummaryWindow : public UnivariateSheet {
 protected:
-  TunisummaryForm* run()
-  {
-    return menu<TunisummaryForm>("MenuItemUnisummary");
-  }
+  TunisummaryForm* run() { return menudone<TunisummaryForm>("MenuItemUnisummary"); }
   static QString cell(TunisummaryForm* f, int r, int c) { return f->univarGrid->grid().cell(r, c); }
 };
 
@@ -64,12 +60,16 @@ TEST_F(SummaryWindow, OneColumnSplitByGroupsThenColumnsWithBootstrapAndCopy)
   // The bootstrap switch recomputes at once; the type alone does not.
   form->bootnEdit->setText("199");
   form->bootCheck->setChecked(true);
+  EXPECT_TRUE(form->busy());
+  form->waitForResults();
   ASSERT_EQ(g.cols(), 7);
   EXPECT_EQ(cell(form, 0, 2), "Lower conf.");
   const QString lower = cell(form, 5, 2);
   form->bootComb->setCurrentIndex(1);
+  EXPECT_FALSE(form->busy());
   EXPECT_EQ(cell(form, 5, 2), lower);
   form->Button1->click();
+  form->waitForResults();
   EXPECT_FALSE(form->busy());
   EXPECT_TRUE(form->Button1->isEnabled());
   EXPECT_FALSE(form->ProgressBar1->isVisible());
@@ -123,59 +123,77 @@ TEST_F(SummaryWindow, RefusalsLeaveTheResultsAndTheWindowAsTheyWere)
                                                                         "missing value"}));
   EXPECT_EQ(form->univarGrid->text(), shown);
   form->Button1->click(); // Recompute still works on the samples shown
+  form->waitForResults();
   EXPECT_EQ(form->univarGrid->text(), shown);
 
+  // A bad count refuses the bootstrap: the switch names the results shown again.
   scripted().clear();
   form->bootnEdit->setText("12x");
+  QApplication::processEvents();
   form->bootCheck->setChecked(true);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'12x' is not a valid integer value"});
   EXPECT_EQ(form->univarGrid->text(), shown);
+  EXPECT_FALSE(form->bootCheck->isChecked());
   EXPECT_FALSE(form->busy());
   EXPECT_TRUE(form->closeButton->isEnabled());
 
   // A count whose replicates cannot be held is refused as the allocation failure it would be.
   scripted().clear();
   form->bootnEdit->setText("2147483647");
-  form->Button1->click();
+  QApplication::processEvents();
+  form->bootCheck->setChecked(true);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Out of memory"});
   EXPECT_EQ(form->univarGrid->text(), shown);
+  EXPECT_FALSE(form->bootCheck->isChecked());
   EXPECT_FALSE(form->busy());
   EXPECT_TRUE(form->Button1->isEnabled());
-  form->bootnEdit->setText("12x");
 
   // From the menu the bad count refuses the new selection: the samples shown stay.
+  form->bootnEdit->setText("99");
+  form->bootCheck->setChecked(true);
+  form->waitForResults();
+  const QString limits = form->univarGrid->text();
+  form->bootnEdit->setText("12x");
   scripted().clear();
   main->selectrange(3, 8, 27, 8);
   run();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'12x' is not a valid integer value"});
+  EXPECT_EQ(form->univarGrid->text(), limits);
   form->bootCheck->setChecked(false);
+  form->waitForResults();
   EXPECT_EQ(form->univarGrid->text(), shown);
 }
 
-TEST_F(SummaryWindow, WhileTheBootstrapRunsCloseRecomputeAndTheMenuDoNothing)
+// While the bootstrap runs in the background, its settings are locked, Recompute and the menu do
+// nothing and closing asks whether to stop; Cancel leaves the results shown.
+TEST_F(SummaryWindow, WhileTheBootstrapRunsTheWindowWaitsAndCancelKeepsTheResults)
 {
   main->selectrange(3, 5, 12, 5);
   TunisummaryForm* form = run();
-  form->bootnEdit->setText("3000");
-  bool closeRefused = false, buttonsOff = false, barShown = false;
-  int probes = 0;
-  // Runs from the bootstrap's event pump.
-  QTimer::singleShot(0, form, [&] {
-    ++probes;
-    buttonsOff = !form->closeButton->isEnabled() && !form->Button1->isEnabled() && form->processing();
-    barShown = form->ProgressBar1->isVisible();
-    closeRefused = !form->close();
-    run();
-    form->bootCheck->setChecked(false); // ignored: a second computation never starts inside the first
-  });
+  const QString shown = form->univarGrid->text();
+  form->bootnEdit->setText("300000");
   form->bootCheck->setChecked(true);
-  EXPECT_EQ(probes, 1);
-  EXPECT_TRUE(buttonsOff);
-  EXPECT_TRUE(barShown);
-  EXPECT_TRUE(closeRefused);
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->univarGrid->grid().cols(), 4) << "the bootstrap finished with its limit columns";
-  EXPECT_FALSE(form->processing());
+  ASSERT_TRUE(form->busy());
+  EXPECT_TRUE(form->processing());
+  EXPECT_FALSE(form->closeButton->isEnabled());
+  EXPECT_FALSE(form->Button1->isEnabled());
+  EXPECT_FALSE(form->bootCheck->isEnabled());
+  EXPECT_FALSE(form->bootnEdit->isEnabled());
+  EXPECT_FALSE(form->ProgressBar1->isHidden());
+  EXPECT_FALSE(form->cancelButton->isHidden());
+  scripted().confirmAnswers = {false};
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
+  main->selectrange(3, 6, 12, 6);
+  choose("MenuItemUnisummary"); // ignored while busy
+  EXPECT_TRUE(form->busy());
+  form->cancelButton->click();
+  form->waitForResults();
+  EXPECT_FALSE(form->busy());
+  EXPECT_EQ(form->univarGrid->text(), shown);
+  EXPECT_FALSE(form->bootCheck->isChecked()) << "the switch names the results shown";
+  EXPECT_TRUE(form->bootCheck->isEnabled());
+  EXPECT_TRUE(form->ProgressBar1->isHidden());
   EXPECT_TRUE(form->close());
 }
 

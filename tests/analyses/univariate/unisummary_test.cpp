@@ -13,6 +13,7 @@
 #include "numerics/sorting.h"
 #include "samplecolumns.h"
 #include "workbench/cellgrid.h"
+#include "workbench/gridtext.h"
 #include "workbench/readers.h"
 
 #include "univariate/offsets.inc"
@@ -212,6 +213,57 @@ TEST(Bootstrap, RepeatsFromTheLibraryStreamAndTheMethodsAgreeOnTheReplicates)
   EXPECT_NEAR(simple.lower[StdError], std::sqrt(std::max(simple.lower[Variance], 0.0) / n), 1e-12);
   EXPECT_LT(p1.lower[Mean], v[Mean]);
   EXPECT_GT(p1.upper[Mean], v[Mean]);
+}
+
+// The bootstrap of each kind stops when asked, in its jackknife or among its replicates, and its
+// limits are then not set; asked and never stopped it gives the limits it gives unasked. So does
+// the summary of several samples.
+TEST(Bootstrap, StopsWhenAsked)
+{
+  const TarrayD x = sorted(kSummary[3].x);
+  for (BootType type : {BootType::Simple, BootType::Percentile, BootType::BCa}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    setrandomseed(-2);
+    const Limits unasked = bootstrap(x, 199, type);
+    int questions = 0;
+    double last = -1;
+    setrandomseed(-2);
+    const Limits asked = bootstrap(x, 199, type, [&](double f) {
+      ++questions;
+      EXPECT_GE(f, last);
+      last = f;
+      return f < 1;
+    });
+    EXPECT_FALSE(asked.stopped);
+    EXPECT_EQ(asked.lower, unasked.lower);
+    EXPECT_EQ(asked.upper, unasked.upper);
+    EXPECT_EQ(questions, type == BootType::BCa ? 199 + highindex(x) : 199);
+    for (const int stopat : {0, 5, questions - 1}) {
+      int n = 0;
+      const Limits stopped = bootstrap(x, 199, type, [&](double) { return n++ < stopat; });
+      EXPECT_TRUE(stopped.stopped) << stopat;
+      EXPECT_EQ(stopped.lower, decltype(stopped.lower){}) << stopat;
+    }
+  }
+  Samples s;
+  s.add("A", kSummary[0].x);
+  s.add("B", kSummary[1].x);
+  std::vector<Tcolumn> columns = {*s.cols.columnlist[0], *s.cols.columnlist[1]};
+  Options o;
+  o.boot = true;
+  o.B = 99;
+  Summary summary;
+  int questions = 0;
+  EXPECT_FALSE(summarize(columns, o, summary, [&](double f) { return ++questions < 150 && f < 1; }));
+  EXPECT_EQ(questions, 150) << "in the second sample";
+  setrandomseed(-2);
+  ASSERT_TRUE(summarize(columns, o, summary, [](double) { return true; }));
+  CellGrid asked, unasked;
+  fillsummarygrid(asked, summary);
+  setrandomseed(-2);
+  fillsummarygrid(unasked, s.cols, o);
+  EXPECT_FALSE(asked.cell(5, 5).isEmpty());
+  EXPECT_EQ(gridtotext(asked), gridtotext(unasked));
 }
 
 TEST(Bootstrap, FewReplicatesNeverReadAnUnfilledEntry)
