@@ -157,6 +157,12 @@ Fixtures multivariatefixtures()
                [](int c) { return c == 0; })(d, rows);
        }},
       {"MenuItemSimper", grouped, 20, 20000},
+      // Three groups of forty variables: every row left out inverts a covariance matrix.
+      {"MenuItemDiscrim", [] {
+         Kinds k{"g3"};
+         k.insert(k.end(), 40, "x");
+         return k;
+       }(), 60, 20000},
       // Aligned sequences: codes 1..4 at every site.
       {"MenuItemGenetic", {}, 20, 5000, {}, nullptr, sheet(200, [](int r, int c) { return QString::number(1 + (r * 3 + c * c + r * c) % 4); })},
   };
@@ -164,7 +170,7 @@ Fixtures multivariatefixtures()
 AtOnce multivariateatonce()
 {
   return {
-      "MenuItemDiscrim", "MenuItemMultinorm", "MenuItemMANOVA", "MenuPairhotel",
+      "MenuItemMultinorm", "MenuItemMANOVA", "MenuPairhotel",
       // Below: a question of their menu command starts every computation, which the table cannot
       // answer; their window tests stop them instead.
       "MenuItemKmeans", "MenuItemCABFAC",
