@@ -174,6 +174,8 @@ void BM_cancel_mantelcorrelogram(benchmark::State& s)
   timecancel<TmantelcorrForm>(s, "MenuItemMantelcorr", 1002, cols + 3, nullptr);
 }
 void BM_cancel_nmds(benchmark::State& s) { timecancel<TnmdsForm>(s, "MenuItemNMDS", 302, cols + 3, "recomputeButton"); }
+// The measure list computes the tree again: Raup-Crick of a thousand rows, stopped.
+void BM_cancel_clustering(benchmark::State& s) { timecancel<TclusterForm>(s, "MenuItemClassicCluster", 1002, cols + 3, nullptr); }
 
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
@@ -193,5 +195,6 @@ WINDOW(BM_similarity);
 CANCEL(BM_cancel_similarity);
 CANCEL(BM_cancel_mantelcorrelogram);
 CANCEL(BM_cancel_nmds);
+CANCEL(BM_cancel_clustering);
 
 } // namespace
