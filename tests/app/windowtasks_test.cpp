@@ -163,6 +163,8 @@ Fixtures multivariatefixtures()
          k.insert(k.end(), 40, "x");
          return k;
        }(), 60, 20000},
+      // Mardia's sums over every pair of rows.
+      {"MenuItemMultinorm", {"x", "x", "x", "x", "x", "x"}, 20, 40000},
       // Aligned sequences: codes 1..4 at every site.
       {"MenuItemGenetic", {}, 20, 5000, {}, nullptr, sheet(200, [](int r, int c) { return QString::number(1 + (r * 3 + c * c + r * c) % 4); })},
   };
@@ -170,7 +172,7 @@ Fixtures multivariatefixtures()
 AtOnce multivariateatonce()
 {
   return {
-      "MenuItemMultinorm", "MenuItemMANOVA", "MenuPairhotel",
+      "MenuItemMANOVA", "MenuPairhotel",
       // Below: a question of their menu command starts every computation, which the table cannot
       // answer; their window tests stop them instead.
       "MenuItemKmeans", "MenuItemCABFAC",

@@ -88,12 +88,25 @@ TEST_F(TestWindows, BoxMPairedHotellingAndNormality)
 
   putdata(main, kLdaData, 3, kLdaGroups);
   main->selectrange(3, 4, 26, 7);
-  auto* m = menu<TmultinormForm>("MenuItemMultinorm");
+  auto* m = menudone<TmultinormForm>("MenuItemMultinorm");
   ASSERT_TRUE(m->isVisible());
   EXPECT_TRUE(m->groupCheck->isEnabled());
   EXPECT_TRUE(m->HTMLText->plainText().contains("2.16"));
   m->groupCheck->setChecked(true);
+  m->waitForResults();
   EXPECT_TRUE(m->HTMLText->plainText().contains("2.913"));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+
+  // The pairs of rows are a background task: stopped on a single group, the within-groups report
+  // stays with its option.
+  const QString report = m->HTMLText->report();
+  putdata(main, kLdaData, 3, std::vector<int>(kLdaGroups.size(), 1));
+  main->selectrange(3, 4, 26, 7);
+  const Stop stop = cancelatfirststep(m, [&] { choose("MenuItemMultinorm"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(m->HTMLText->report(), report);
+  EXPECT_TRUE(m->groupCheck->isChecked());
+  EXPECT_TRUE(m->groupCheck->isEnabled());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
