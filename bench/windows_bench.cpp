@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -285,6 +284,8 @@ void BM_cancel_summarybootstrap(benchmark::State& s)
     w->bootCheck->setChecked(true);
   });
 }
+// The measure list computes the tree again: Raup-Crick of a thousand rows, stopped.
+void BM_cancel_clustering(benchmark::State& s) { timecancel<TclusterForm>(s, "MenuItemClassicCluster", 1002, cols + 3, nullptr); }
 
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
@@ -314,5 +315,6 @@ CANCEL(BM_cancel_loess);
 CANCEL(BM_cancel_twosample);
 CANCEL(BM_cancel_pairedtests);
 CANCEL(BM_cancel_summarybootstrap);
+CANCEL(BM_cancel_clustering);
 
 } // namespace

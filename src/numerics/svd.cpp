@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
@@ -31,8 +32,17 @@ void turn(double* p, double* q, int count, double c, double s)
   }
 }
 
-void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool pump)
+void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool pump,
+               const std::function<bool(double)>& keepgoing = {})
 {
+  // At the start of each outer step of the four phases: events pumped, and the share of the work
+  // done (each phase a quarter) offered to keepgoing, whose false ends the decomposition.
+  const auto stop = [&](int phase, int step, int steps) {
+    if (pump) pumpevents();
+    if (!keepgoing || keepgoing((phase + static_cast<double>(step) / std::max(steps, 1)) / 4)) return false;
+    err = 1;
+    return true;
+  };
   if (n < 1 || m < 1) return;
   // The shift squares elements: the matrix is brought near unit size first, and the singular
   // values go back to their own scale on every return.
@@ -53,7 +63,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
   double g = 0, scale = 0, anorm = 0, s = 0, f = 0, h = 0;
   int l = 1;
   for (int i = 1; i <= n; ++i) {
-    if (pump) pumpevents();
+    if (stop(0, i - 1, n)) return;
     l = i + 1;
     rv1[i] = scale * g;
     g = s = scale = 0;
@@ -102,7 +112,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
     anorm = std::max(anorm, std::fabs(w[i]) + std::fabs(rv1[i]));
   }
   for (int i = n; i >= 1; --i) {
-    if (pump) pumpevents();
+    if (stop(1, n - i, n)) return;
     if (i < n) {
       if (g != 0) {
         for (int j = l; j <= n; ++j) v[j][i] = (a[i][j] / a[i][l]) / g;
@@ -119,7 +129,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
     l = i;
   }
   for (int i = std::min(m, n); i >= 1; --i) {
-    if (pump) pumpevents();
+    if (stop(2, std::min(m, n) - i, std::min(m, n))) return;
     l = i + 1;
     g = w[i];
     for (int j = l; j <= n; ++j) a[i][j] = 0;
@@ -151,7 +161,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
       for (int c = 1; c <= n; ++c) v[r][c] = vt[c][r];
   };
   for (int k = n; k >= 1; --k) {
-    if (pump) pumpevents();
+    if (stop(3, n - k, n)) return;
     for (int its = 1;; ++its) {
       bool flag = true;
       int nm = 0;
@@ -245,6 +255,11 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
 void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool processmessages)
 {
   decompose(a, m, n, w, v, err, processmessages);
+}
+
+void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, const std::function<bool(double)>& keepgoing)
+{
+  decompose(a, m, n, w, v, err, false, keepgoing);
 }
 
 void svdE(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, int& err) { decompose(a, m, n, w, v, err, false); }

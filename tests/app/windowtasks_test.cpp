@@ -133,17 +133,86 @@ AtOnce univariateatonce()
 // Multivariate: clustering, distance-based tests, ordination, discriminant and factor analysis.
 Fixtures multivariatefixtures()
 {
+  const Kinds counts{"n", "n", "n", "n", "n", "n"};
+  const Kinds grouped{"g2", "n", "n", "n", "n", "n", "n"};
+  const Kinds crossed{"g2", "g3", "n", "n", "n", "n", "n", "n"};
+  // Rows 3.. of columns 4.. from `value(row, column)` (a group column where `group(column)`),
+  // named r1.., then selected.
+  const auto sheet = [](int cols, std::function<QString(int, int)> value, std::function<bool(int)> group = {}) {
+    return [=](DataSheet& d, int rows) {
+      d.setsize(std::max(rows + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
+      for (int c = 0; c < cols; ++c) {
+        d.setcell(1, 4 + c, group && group(c) ? QStringLiteral("Group") : QString());
+        d.setcell(2, 4 + c, QStringLiteral("c%1").arg(c + 1));
+        for (int r = 0; r < rows; ++r) d.setcell(3 + r, 4 + c, value(r, c));
+      }
+      for (int r = 0; r < rows; ++r) d.setcell(3 + r, 3, QStringLiteral("r%1").arg(r + 1));
+      dynamic_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + cols);
+    };
+  };
+  // A pseudo-random count 0..19 of a cell.
+  const auto count = [](int r, int c) { return QString::number((r * 7919 + c * 104729 + (r * c) % 13) % 20); };
+  // The answer to the question the menu command asks before it reads (a block size, a count).
+  const auto answering = [](const char* answer, std::function<void(DataSheet&, int)> fill) {
+    return [=](DataSheet& d, int rows) {
+      scripted().inputAnswers.push_back(QString::fromLatin1(answer));
+      fill(d, rows);
+    };
+  };
   return {
-      {"MenuItemSimilarity", {"n", "n", "n", "n", "n", "n"}, 20, 6000},
-      {"MenuItemPCoA", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
-      {"MenuItemNMDS", {"n", "n", "n", "n", "n", "n"}, 20, 2000, {}, "recomputeButton"},
-      {"MenuItemNeighbourJoin", {"n", "n", "n", "n", "n", "n"}, 20, 3000},
-      {"MenuItemClassicCluster", {"n", "n", "n", "n", "n", "n"}, 20, 8000},
+      {"MenuItemSimilarity", counts, 20, 6000},
+      {"MenuItemPCoA", counts, 20, 4000},
+      {"MenuItemNMDS", counts, 20, 2000, {}, "recomputeButton"},
+      {"MenuItemNeighbourJoin", counts, 20, 3000},
+      {"MenuItemClassicCluster", counts, 20, 8000},
+      {"MenuItemPCA", counts, 20, 3000, edit("bootEdit", "1000000")},
+      {"MenuItemCA", {}, 20, 1500, {}, nullptr, sheet(1500, [count](int r, int c) { return QString::number(1 + (r * 31 + c * 17) % 19); })},
+      {"MenuItemDetrend", {}, 20, 5000, {}, nullptr, sheet(200, count)},
+      {"MenuItemSeriation", {}, 20, 20000, {}, nullptr, sheet(60, [](int r, int c) { return QString::number((r * 13 + c * 7) % 3 == 0 ? 1 : 0); })},
+      // The permutations start with their buttons on the selection of the first run.
+      {"MenuItemCCA", {}, 2000, 0, edit("permEdit", "99999"), "permButton", answering("2", sheet(8, [](int r, int c) {
+         return c < 2 ? QString::number(r % 50 + c * (r % 7)) : QString::number(1 + (r * (c + 3)) % 11);
+       }))},
+      {"MenuItemPLS", {}, 2000, 0, edit("permutEdit", "100000000"), "recomputeButton", answering("3", sheet(6, [](int r, int c) {
+         return QString::number((r * (c + 5) + c * c) % 23);
+       }))},
+      {"MenuItemBoxM", {"g2", "x", "x", "x", "x", "x", "x"}, 20, 100000},
+      {"MenuItemOneANOSIM", grouped, 20, 2000},
+      {"MenuItemOnePermanova", grouped, 20, 2000},
+      {"MenuItemTwoANOSIM", crossed, 24, 1200},
+      {"MenuItemTwoPermanova", crossed, 24, 1200},
+      // One row for every combination of two factors: 40 x 40 levels in the long run.
+      {"MenuItemtwowayANOSIMnorep", {}, 16, 1600, {}, nullptr, [sheet, count](DataSheet& d, int rows) {
+         const int levels = rows == 16 ? 4 : 40;
+         sheet(8, [count, levels](int r, int c) {
+           return c == 0 ? QStringLiteral("a%1").arg(r / levels) : c == 1 ? QStringLiteral("b%1").arg(r % levels) : count(r, c);
+         }, [](int c) { return c < 2; })(d, rows);
+       }},
+      // Two blocks of rows, the same objects twice; the test runs on "Compute".
+      {"MenuItemMantel", {}, 20, 6000, {}, "recomputeButton", [sheet, count](DataSheet& d, int rows) {
+         sheet(7, [count, rows](int r, int c) { return c == 0 ? QString(r < rows / 2 ? "a" : "b") : count(r, c); },
+               [](int c) { return c == 0; })(d, rows);
+       }},
+      {"MenuItemSimper", grouped, 20, 20000},
+      // Three groups of forty variables: every row left out inverts a covariance matrix.
+      {"MenuItemDiscrim", [] {
+         Kinds k{"g3"};
+         k.insert(k.end(), 40, "x");
+         return k;
+       }(), 60, 20000},
+      // Mardia's sums over every pair of rows.
+      {"MenuItemMultinorm", {"x", "x", "x", "x", "x", "x"}, 20, 40000},
+      // Aligned sequences: codes 1..4 at every site.
+      {"MenuItemGenetic", {}, 20, 5000, {}, nullptr, sheet(200, [](int r, int c) { return QString::number(1 + (r * 3 + c * c + r * c) % 4); })},
   };
 }
 AtOnce multivariateatonce()
 {
   return {
+      "MenuItemMANOVA", "MenuPairhotel",
+      // Below: a question of their menu command starts every computation, which the table cannot
+      // answer; their window tests stop them instead.
+      "MenuItemKmeans", "MenuItemCABFAC",
   };
 }
 

@@ -99,6 +99,31 @@ TEST(RankMatrix, RanksTheLowerTriangleOnly)
   EXPECT_EQ(d[1][2], 7);
 }
 
+// More distances than one sorted run: the runs merged give every distance the mean rank of its
+// ties, as one sort would; a ranking asked to stop answers false.
+TEST(RankMatrix, RunsMergedAndStopped)
+{
+  const int n = 1600;
+  TarrayDD d = newmatrix(n, n);
+  std::vector<double> all;
+  for (int k = 2; k <= n; ++k)
+    for (int l = 1; l < k; ++l) all.push_back(d[k][l] = (k * 31 + l * 17) % 1009);
+  ASSERT_GT(all.size(), std::size_t{1} << 20);
+  std::sort(all.begin(), all.end());
+  TarrayDD stopped = d;
+  EXPECT_FALSE(rankmatrix(stopped, n, [] { return false; }));
+  int asked = 0;
+  ASSERT_TRUE(rankmatrix(d, n, [&asked] { return ++asked > 0; }));
+  EXPECT_GT(asked, 1);
+  for (int k = 2; k <= n; k += 97)
+    for (int l = 1; l < k; l += 13) {
+      const double v = (k * 31 + l * 17) % 1009;
+      const auto lo = std::lower_bound(all.begin(), all.end(), v) - all.begin();
+      const auto hi = std::upper_bound(all.begin(), all.end(), v) - all.begin();
+      EXPECT_EQ(d[k][l], 0.5 * (lo + 1 + hi)) << k << " " << l;
+    }
+}
+
 TEST(RankMatrix, AnosimMatchesVegan)
 {
   const int n = static_cast<int>(kAnosimGroups.size());

@@ -34,8 +34,9 @@ Statistic statistic(const TarrayDD& ranks, const TarrayI& labels, int n)
 bool rankdist(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& ranks)
 {
   if (!permtest::distances(sel, rows, mc, ranks)) return false;
-  rankmatrix(ranks, rows.empty() ? sel.numrows : static_cast<int>(rows.size()));
-  return true;
+  const double share = mc.planned > 0 ? mc.computed / mc.planned : 0;
+  return rankmatrix(ranks, rows.empty() ? sel.numrows : static_cast<int>(rows.size()),
+                    [&mc, share] { return !mc.keepgoing || mc.keepgoing(share); });
 }
 
 bool prepareoneway(const Tmyarray& sel, MeasureContext& mc, OneWayData& d)

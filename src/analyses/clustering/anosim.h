@@ -1,8 +1,8 @@
 #pragma once
 // Analysis of similarities: the one-way test with its pairwise tests, the two-way crossed test
 // with replication and the two-way test without replication. Distances are computed and ranked
-// once on the UI thread (the measures may ask for their settings); the permutations then only
-// re-sum ranks and may run in a background task.
+// once (the window readies the measure, which may ask for its settings, before its background
+// task); the permutations then only re-sum ranks.
 
 #include <QString>
 #include <QStringList>

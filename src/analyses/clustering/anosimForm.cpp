@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <utility>
 
 #include "graphics/grboxplot.h"
 #include "graphics/grcontext.h"
@@ -77,12 +78,9 @@ TanosimForm::TanosimForm(QWidget* owner) : DistanceTestForm(owner)
 void TanosimForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  auto refuse = [&](const char* text) {
-    dialogs().error(QString::fromLatin1(text));
-    freearray(fresh);
-  };
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  auto refuse = [](const char* text) { dialogs().error(QString::fromLatin1(text)); };
   const int M = fresh->numrows;
   if (M < 2) return refuse("At least 2 rows required");
   const int ng = fresh->numgroups1;
@@ -93,43 +91,45 @@ void TanosimForm::execute()
   for (int i = 1; i <= M; ++i) ++sizes[static_cast<std::size_t>(fresh->group1nums[i])];
   for (int g = 1; g <= ng; ++g)
     if (sizes[static_cast<std::size_t>(g)] < 2) return refuse("Each group must contain at least two rows");
-  holdarray(fresh);
   show();
-  compute();
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-void TanosimForm::compute()
+void TanosimForm::compute(TmyarrayP read)
 {
-  if (!arr || computing()) return;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
   permtest::MeasureContext measure;
   MixedMeasures measures;
-  if (!taskcontext(measure, measures)) {
+  if (!taskcontext(*sel, measure, measures)) {
     dialogs().error(QStringLiteral("Error in distance computation"));
     return;
   }
   // The distances of thousands of rows take long too: they are made in the task.
-  auto sel = std::make_shared<const Tmyarray>(*arr);
+  auto copy = std::make_shared<const Tmyarray>(*sel);
+  const QStringList groupnames = sel->group1names.mid(0, sel->numgroups1);
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TanosimForm> self(this);
-  runtask([self, sel, measure, measures, P](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, measure, measures, P, groupnames](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<anosim::OneWayData>();
-    const bool measured = anosim::prepareoneway(*sel, mc, *prepared);
+    const bool measured = anosim::prepareoneway(*copy, mc, *prepared);
     if (context.cancelled()) return {};
-    if (!measured)
-      return [self] {
-        if (self) dialogs().error(QStringLiteral("Error in distance computation"));
-      };
+    if (!measured) return context.refuse(QStringLiteral("Error in distance computation"));
     auto result = std::make_shared<anosim::OneWayResult>();
     permtest::Runner runner(&context, anosim::onewaypermutations(*prepared, P));
     runner.after(distanceshare);
-    const bool whole = anosim::oneway(*prepared, P, runner, *result);
-    return [self, prepared, result, whole] {
-      if (!self || !whole) return;
+    if (!anosim::oneway(*prepared, P, runner, *result)) return {};
+    return [self, prepared, result, groupnames] {
+      if (!self) return;
       self->data = prepared;
       self->shown = *result;
+      self->names = groupnames;
       self->computed = true;
       const anosim::OneWayResult& r = self->shown;
       QString text = line(QStringLiteral("<b>ANOSIM</b><br><br><b>Permutation <i>N</i>:</b>"), QString::number(r.P));
@@ -146,8 +146,8 @@ void TanosimForm::compute()
 
 void TanosimForm::fillstringgrid()
 {
-  if (!computed || !arr) return;
-  fillpairwise(arr->group1names.mid(0, data->ng), shown.pvals, shown.bonfvals, shown.rvals, shown.seqbonf,
+  if (!computed) return;
+  fillpairwise(names, shown.pvals, shown.bonfvals, shown.rvals, shown.seqbonf,
                anosim::notcomputed);
 }
 

@@ -19,7 +19,7 @@ public:
   explicit TanosimForm(QWidget* owner);
 
   void execute();
-  void compute() override;
+  void compute(TmyarrayP fresh) override;
   void fillstringgrid();
   void columnsplot();
 
@@ -35,5 +35,6 @@ public:
 private:
   std::shared_ptr<const anosim::OneWayData> data; // of the shown result
   anosim::OneWayResult shown;
+  QStringList names; // of the shown result's groups
   bool computed = false;
 };

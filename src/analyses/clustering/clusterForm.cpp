@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <memory>
+#include <utility>
 
 #include "analyses/clustering/treeboot.h"
 #include "analyses/clustering/treefile.h"
@@ -155,31 +156,26 @@ cluster::Options TclusterForm::options() const
 void TclusterForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   if (fresh->numrows < 2) {
     dialogs().error(QStringLiteral("At least 2 rows required"));
-    freearray(fresh);
     return;
   }
-  rowtree = cluster::Tree();
-  coltree = cluster::Tree();
-  holdarray(fresh);
-  M = arr->numrows;
-  N = arr->numcolumns;
-  colmeans = cluster::varmeans(arr->arr, M, N);
-  algoComboChange();
   // The window shows while the trees are computed (with its Cancel); a failed computation hides
   // it again, as a window opened by a failed computation is not shown.
-  opening = !isVisible();
-  dendroplot();
-  if (errflag == 0) show();
+  const bool hidden = !isVisible();
+  if (!dendroplot(std::exchange(fresh.arr, nullptr))) return;
+  opening = hidden;
+  show();
 }
 
 void TclusterForm::failed()
 {
   errflag = 1;
-  rowtree.root = nullptr;
+  rowtree = cluster::Tree();
+  coltree = cluster::Tree();
+  twowayshown = false;
   grcontextP grc = PaintBox1->graph();
   grclear(grc);
   grsetscale(grc);
@@ -188,59 +184,63 @@ void TclusterForm::failed()
   if (opening) hide();
 }
 
-void TclusterForm::dendroplot()
+bool TclusterForm::dendroplot(TmyarrayP read)
 {
-  if (!arr || computing()) return;
-  errflag = 1;
-  int b = 0;
-  // A refused computation leaves the settings of the tree on screen.
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return false;
+  const int m = sel->numrows, n = sel->numcolumns;
+  // A refused computation leaves the tree on screen and the settings as the user chose them, but
+  // nothing to save.
   auto keepshown = [this] {
-    restoresettings();
+    errflag = 1;
     enablesettings();
+    return false;
   };
-  if (!strtoint(bootEdit->text(), b)) return keepshown();
-  bootn = b;
-  auto refuse = [this, keepshown](const char* text, bool resetboot) {
-    dialogs().error(QString::fromLatin1(text));
-    if (resetboot) {
-      bootn = 0;
-      bootEdit->setText(QStringLiteral("0"));
-    }
+  int boots = 0;
+  if (!strtoint(bootEdit->text(), boots)) return keepshown();
+  auto refuse = [&](const QString& text, bool resetboot) {
+    dialogs().error(text);
     keepshown();
+    // The count goes back to 0, so that "Compute" then makes the tree without replicates.
+    if (resetboot) bootEdit->setText(QStringLiteral("0"));
+    return false;
   };
-  if (bootn < 0 || bootn > 100000) {
+  if (boots < 0 || boots > 100000) {
     // The computation goes on without replicates.
     dialogs().error(QStringLiteral("Invalid bootstrap value"));
-    bootn = 0;
+    boots = 0;
     bootEdit->setText(QStringLiteral("0"));
   }
   const bool twoway = twowayCheck->isChecked();
   cluster::Options o = options();
   const bool user = isUserSupplied(measureAt(MeasureList::A, o.measure));
-  const QString bootrefusal = bootn > 0 ? bootstrapRefusal(TreeWindow::Clustering, MeasureList::A, o.measure) : QString();
-  if (twoway && N < 2) return refuse("At least 2 columns required in two-way mode", false);
-  if (bootn > 0 && M > treeboot::maxrows) return refuse("Maximum 4095 rows in bootstrap mode", true);
-  if (bootn > 0 && user) return refuse(qPrintable(bootrefusal), true);
-  if (twoway && bootn > 0) return refuse("Bootstrapping not supported in two-way mode", true);
+  const QString bootrefusal = boots > 0 ? bootstrapRefusal(TreeWindow::Clustering, MeasureList::A, o.measure) : QString();
+  if (twoway && n < 2) return refuse(QStringLiteral("At least 2 columns required in two-way mode"), false);
+  if (boots > 0 && m > treeboot::maxrows) return refuse(QStringLiteral("Maximum 4095 rows in bootstrap mode"), true);
+  if (boots > 0 && user) return refuse(bootrefusal, true);
+  if (twoway && boots > 0) return refuse(QStringLiteral("Bootstrapping not supported in two-way mode"), true);
   if (twoway && o.constraint == cluster::Groups)
-    return refuse("Group-constrained clustering not supported in two-way mode", true);
-  if (!bootrefusal.isEmpty()) return refuse(qPrintable(bootrefusal), true);
+    return refuse(QStringLiteral("Group-constrained clustering not supported in two-way mode"), true);
+  if (!bootrefusal.isEmpty()) return refuse(bootrefusal, true);
   if (twoway && !twoWayRefusal(MeasureList::A, o.measure).isEmpty()) {
     dialogs().error(twoWayRefusal(MeasureList::A, o.measure));
     keepshown();
     const QSignalBlocker block(twowayCheck);
     twowayCheck->setChecked(false);
-    return;
+    return false;
   }
   if (o.algorithm == cluster::Ward) {
     const QSignalBlocker block(corrCombo);
     corrCombo->setCurrentIndex(0);
     o.measure = 0;
   }
-  drawn = true;
-  errflag = 0;
-  if (!preparemeasure(MeasureList::A, o.measure, M, N, arr->datatypes, this, mixed)) {
-    return failed();
+  // A block that cannot be read as the chosen matrix: the message and no tree.
+  if (!preparemeasure(MeasureList::A, o.measure, m, n, sel->datatypes, this, mixed)) {
+    drawn = true;
+    failed();
+    return false;
   }
 
   // Thousands of rows take a while to cluster: the trees, the cophenetic correlation and the
@@ -248,23 +248,26 @@ void TclusterForm::dendroplot()
   auto out = std::make_shared<Outcome>();
   out->options = o;
   out->twoway = twoway;
-  out->bootn = bootn;
+  out->bootn = boots;
+  out->M = m;
+  out->N = n;
   out->leaflevel = cluster::leaflevelof(o);
-  auto data = std::make_shared<const TarrayDD>(arr->arr);
-  const int m = M, n = N, boots = bootn;
-  const TarrayD means = colmeans;
-  const TarrayI groups = arr->group1nums;
-  const QStringList rownames = arr->rownames, colnames = arr->colnames, datatypes = arr->datatypes;
-  const TarrayCol colors = arr->rowcolors;
+  auto data = std::make_shared<const TarrayDD>(sel->arr);
+  const TarrayI groups = sel->group1nums;
+  const QStringList rownames = sel->rownames, colnames = sel->colnames, datatypes = sel->datatypes;
+  const TarrayCol colors = sel->rowcolors;
   const MixedMeasures measures = mixed;
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TclusterForm> self(this);
-  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
+  return runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     const auto publish = [self, out] {
       if (self) self->publish(*out);
     };
     // The row tree is one share of the work, the column tree or each replicate another.
     const double share = 1.0 / (twoway ? 2 : boots + 1);
+    // Ward's method fills a missing cell with the mean of its column.
+    const TarrayD means = cluster::varmeans(*data, m, n);
     cluster::makeleaves(out->rowtree, m, out->leaflevel, groups, rownames, colors);
     std::vector<double> s;
     out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
@@ -319,6 +322,12 @@ void TclusterForm::dendroplot()
 
 void TclusterForm::publish(Outcome& out)
 {
+  // The selection, the counts and the settings of the tree drawn, or of the failure shown.
+  M = out.M;
+  N = out.N;
+  bootn = out.bootn;
+  drawn = true;
+  errflag = 0;
   if (!out.ok) return failed();
   opening = false;
   rowtree = std::move(out.rowtree);
@@ -363,6 +372,7 @@ void TclusterForm::publish(Outcome& out)
       twowayshown = true;
     }
   }
+  enablesettings();
   PaintBox1->redraw();
   FormResize();
 }

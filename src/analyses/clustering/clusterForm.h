@@ -23,13 +23,17 @@ public:
 
   // The menu command: reads the selection, shows the window and computes.
   void execute();
-  // The whole computation (a background task) and drawing from the held selection.
-  void dendroplot();
+  // The whole computation, a background task, on `fresh` (a selection execute has just read: the
+  // window holds it once the task shows its tree, and a refusal frees it) or on the selection
+  // held; the publisher draws. False when refused.
+  bool dendroplot(TmyarrayP fresh = nullptr);
   void saveButtonClick();
   // The picture's size follows the scroll box (and the rows, or the two-way matrix).
   void FormResize();
 
   bool processing() const { return busy(); }
+  // What the tree shown was computed from: 0 after a tree was shown, 1 after a refusal or a
+  // failure (Save then writes nothing); the replicates behind its supports; its rows and columns.
   int errflag = 1;
   int bootn = 0;
   int M = 0, N = 0;
@@ -58,7 +62,7 @@ private:
     cluster::Cophenetic coph;
     cluster::Options options;
     double leaflevel = 0;
-    int bootn = 0;
+    int bootn = 0, M = 0, N = 0;
     bool twoway = false, ok = false, colok = false, bootok = true, replicatefailed = false;
   };
   void publish(Outcome& out);
@@ -69,7 +73,6 @@ private:
   void enablesettings();
   cluster::Options options() const;
   cluster::Tree rowtree, coltree;
-  TarrayD colmeans;
   MixedMeasures mixed;
   cluster::TwoWaySizes twowaysizes;
   bool drawn = false;      // the graph has been drawn once

@@ -14,11 +14,6 @@
 
 DistanceTestForm::DistanceTestForm(QWidget* owner) : AnalysisForm(owner) {}
 
-void DistanceTestForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
-}
-
 void DistanceTestForm::addtestoptions(QBoxLayout* into, const QString& caption)
 {
   auto* top = new QHBoxLayout;
@@ -40,7 +35,7 @@ void DistanceTestForm::addcountoptions(QBoxLayout* into, const QString& caption)
   into->addWidget(recomputeButton);
   into->addStretch(1);
   addstartbutton(recomputeButton);
-  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
+  connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(nullptr); });
 }
 
 bool DistanceTestForm::permutations(int& P)
@@ -53,24 +48,13 @@ bool DistanceTestForm::permutations(int& P)
   return true;
 }
 
-permtest::MeasureContext DistanceTestForm::measurecontext()
+bool DistanceTestForm::taskcontext(const Tmyarray& sel, permtest::MeasureContext& mc, MixedMeasures& measures)
 {
-  permtest::MeasureContext mc;
+  mc = permtest::MeasureContext();
   mc.position = std::max(corrCombo->currentIndex(), 0);
-  mc.datatypes = arr ? arr->datatypes : QStringList();
-  mc.owner = this;
-  mc.mixed = &mixed;
-  return mc;
-}
-
-bool DistanceTestForm::taskcontext(permtest::MeasureContext& mc, MixedMeasures& measures)
-{
-  mc = measurecontext();
-  if (!arr || !preparemeasure(MeasureList::A, mc.position, arr->numrows, arr->numcolumns, arr->datatypes, this, mixed))
-    return false;
+  mc.datatypes = sel.datatypes;
+  if (!preparemeasure(MeasureList::A, mc.position, sel.numrows, sel.numcolumns, sel.datatypes, this, mixed)) return false;
   measures = mixed;
-  mc.owner = nullptr;
-  mc.mixed = nullptr;
   mc.asked = true;
   return true;
 }

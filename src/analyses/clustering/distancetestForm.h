@@ -1,7 +1,7 @@
 #pragma once
 // What the windows of the distance-based tests (ANOSIM, PERMANOVA, Mantel) share: the measure,
 // permutation count and start controls, the reading of the count, the measure context of a
-// computation, the pairwise page with its four views, and waiting for the background task.
+// computation run in a background task, and the pairwise page with its four views.
 
 #include "analyses/shared/permutationtest.h"
 #include "widgets/AnalysisForm.h"
@@ -17,8 +17,6 @@ public:
   explicit DistanceTestForm(QWidget* owner);
 
   bool processing() const { return busy(); }
-  // Blocks until a running computation has published (tests).
-  void waitForResults();
 
   QComboBox* corrCombo = nullptr;      // with addtestoptions
   QLineEdit* NEdit = nullptr;
@@ -28,20 +26,22 @@ public:
 
 protected:
   // "Similarity index" (list A), "Permutation N:" (9999) and the start button `caption` in a row
-  // at the top of `into`; the button is disabled while busy and runs compute().
+  // at the top of `into`; the button is disabled while busy and runs compute on the record held.
   void addtestoptions(QBoxLayout* into, const QString& caption = QStringLiteral("Recompute"));
   // NEdit and the start button alone, for a window with measures of its own.
   void addcountoptions(QBoxLayout* into, const QString& caption);
-  virtual void compute() = 0;
+  // The computation, as a background task: on `fresh`, a selection that execute has just read and
+  // checked, or (null) on the record held. A refusal frees `fresh`; the task holds it, so that it
+  // becomes the window's only when the task shows its results (SelectedArray::arr handed on).
+  virtual void compute(TmyarrayP fresh) = 0;
   // The permutation count; false after the message of a text that is no integer or of a
   // negative count.
   bool permutations(int& P);
-  // The measure context of a computation with the measure of corrCombo ("Mixed" asks once).
-  permtest::MeasureContext measurecontext();
-  // The same for a computation whose distances are made in its background task, readied here:
-  // "Mixed" asks for its measures now (into `measures`, to which the task points the context),
-  // and a selection that can not be read as the chosen matrix is refused with its message (false).
-  bool taskcontext(permtest::MeasureContext& mc, MixedMeasures& measures);
+  // The measure context of a computation on `sel` with the measure of corrCombo, whose distances
+  // are made in its background task, readied here: "Mixed" asks for its measures now (into
+  // `measures`, to which the task points the context), and a selection that can not be read as
+  // the chosen matrix is refused with its message (false).
+  bool taskcontext(const Tmyarray& sel, permtest::MeasureContext& mc, MixedMeasures& measures);
   // In the task: the context of taskcontext pointed at the task's own copy of the measures (`own`,
   // which must live as long as the context), asking the task's step for the distances' share of
   // the progress.

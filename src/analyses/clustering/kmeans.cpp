@@ -84,7 +84,8 @@ void assignrows(const double* x, std::size_t n, std::size_t d, const double* z, 
 
 } // namespace
 
-Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed)
+Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed,
+               const std::function<bool(double)>& keepgoing)
 {
   Result res;
   const auto D = static_cast<std::size_t>(d), K = static_cast<std::size_t>(nc), Nn = static_cast<std::size_t>(n);
@@ -136,6 +137,10 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
   const int pieces = static_cast<int>(std::max<std::size_t>(1, (Nn + 2047) / 2048));
   std::vector<int> changedby(static_cast<std::size_t>(pieces));
   while (res.iterations < maxiterations) {
+    if (keepgoing && !keepgoing(static_cast<double>(res.iterations) / maxiterations)) {
+      res.stopped = true;
+      return res;
+    }
     ++res.iterations;
     zold = z;
     // Distances to the centres that moved, then every row's nearest centre (the lowest number

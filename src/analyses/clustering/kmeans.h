@@ -16,6 +16,7 @@ struct Result {
   TarrayDD z;            // the centres, d x nc, from index 1
   int iterations = 0;
   bool converged = false;
+  bool stopped = false;  // keepgoing answered false: nothing to show
 };
 
 // The number of distinct rows of data (n x d, from 1) that differ from the zero vector.
@@ -23,7 +24,9 @@ int distinctnonzero(const TarrayDD& data, int n, int d);
 
 // The clustering of rows 1..n into nc clusters. seed(n) returns a uniform integer 0..n-1 and
 // picks the candidate seed rows; the caller makes sure that nc distinct non-zero rows exist. A
-// cluster that loses all its rows keeps its centre.
-Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed);
+// cluster that loses all its rows keeps its centre. In a background task `keepgoing` is asked at
+// every iteration with the share of the most iterations done; false stops the clustering.
+Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed,
+               const std::function<bool(double)>& keepgoing = {});
 
 } // namespace kmeans

@@ -13,12 +13,11 @@ public:
   explicit TkmeansForm(QWidget* owner);
 
   void execute();
-  // The uniform integer 0..n-1 behind the seeds: the platform generator unless a test sets it.
+  // The uniform integer 0..n-1 behind the seeds: the platform generator unless a test sets it. The
+  // clustering's task draws from it.
   std::function<int(int)> seedsource;
 
+  // The clusters, rows and columns of the results shown.
   int nc = 0, n = 0, d = 0;
   ResultGrid* kmeansGrid = nullptr;
-
-private:
-  void compute();
 };

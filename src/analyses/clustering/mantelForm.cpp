@@ -62,15 +62,15 @@ void TmantelForm::execute()
   }
   holdarray(fresh);
   blocks = std::move(read);
-  if (blocks.count == 3) {
-    Label2->setEnabled(true);
-    corrCombo3->setEnabled(true);
-  }
+  // The third measure belongs to a partial test alone.
+  Label2->setEnabled(blocks.count == 3);
+  corrCombo3->setEnabled(blocks.count == 3);
   show();
 }
 
-void TmantelForm::compute()
+void TmantelForm::compute(TmyarrayP)
 {
+  // The selection is read by execute and held at once: the test runs on "Compute" alone.
   if (!arr || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
@@ -114,17 +114,14 @@ void TmantelForm::compute()
       if (errflag != 0) failure = QStringLiteral("Error computing matrix %1").arg(k + 1);
       else if (!mantel::standardize(*out[k], blocks.M))
         failure = QStringLiteral("Matrix %1 has no spread, the correlation can not be computed").arg(k + 1);
-      if (!failure.isEmpty())
-        return [self, failure] {
-          if (self) dialogs().error(failure);
-        };
+      if (!failure.isEmpty()) return context.refuse(failure);
     }
     permtest::Runner runner(&context, P);
     runner.after(distanceshare);
     auto result = std::make_shared<mantel::Result>();
-    const bool whole = mantel::test(*s, P, runner, *result);
-    return [self, result, whole] {
-      if (!self || !whole) return;
+    if (!mantel::test(*s, P, runner, *result)) return {};
+    return [self, result] {
+      if (!self) return;
       self->shown = *result;
       const mantel::Result& r = self->shown;
       auto value = [](double x) { return resulttext(x, 4); };

@@ -15,7 +15,7 @@ public:
   explicit TmantelForm(QWidget* owner);
 
   void execute();
-  void compute() override;
+  void compute(TmyarrayP fresh) override;
 
   const mantel::Result& result() const { return shown; }
 
@@ -24,6 +24,6 @@ public:
   ReportView* HTMLText1 = nullptr;
 
 private:
-  mantel::Blocks blocks;
+  mantel::Blocks blocks; // of the selection held
   mantel::Result shown;
 };

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "analyses/clustering/treeboot.h"
 #include "analyses/clustering/treefile.h"
@@ -83,26 +85,18 @@ TneighjoinForm::TneighjoinForm(QWidget* owner) : AnalysisForm(owner)
 void TneighjoinForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   if (fresh->numrows < 2) {
     dialogs().error(QStringLiteral("At least 2 rows required"));
-    freearray(fresh);
     return;
   }
-  tree = neighjoin::Tree();
-  holdarray(fresh);
-  M = arr->numrows;
-  N = arr->numcolumns;
-  rootCombo->clear();
-  rootCombo->addItem(QStringLiteral("Final branch"));
-  rootCombo->addItems(arr->rownames.mid(0, M));
-  rootCombo->setCurrentIndex(0);
   // The window shows while the tree is computed (with its Cancel); a measure that fails then
   // hides it again, as a window opened by a failed computation is not shown.
-  opening = !isVisible();
-  rerun();
-  if (errflag == 0) show();
+  const bool hidden = !isVisible();
+  if (!rerun(std::exchange(fresh.arr, nullptr))) return;
+  opening = hidden;
+  show();
 }
 
 void TneighjoinForm::failed()
@@ -115,42 +109,60 @@ void TneighjoinForm::failed()
   if (opening) hide();
 }
 
-void TneighjoinForm::rerun()
+// What the task of one computation hands the window.
+struct TneighjoinForm::Outcome {
+  neighjoin::Tree tree;
+  int bootn = 0, M = 0, N = 0;
+  QStringList rootnames; // of a new selection: the root list is filled again
+  bool illconditioned = false, replicatefailed = false;
+};
+
+bool TneighjoinForm::rerun(TmyarrayP read)
 {
-  if (!arr || computing()) return;
-  errflag = 0;
-  int b = 0;
-  if (!strtoint(bootEdit->text(), b)) return;
-  bootn = b;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return false;
+  const int m = sel->numrows, n = sel->numcolumns;
+  int boots = 0;
+  if (!strtoint(bootEdit->text(), boots)) return false;
   auto refuse = [this](const QString& text) {
     dialogs().error(text);
-    bootn = 0;
     bootEdit->setText(QStringLiteral("0"));
+    return false;
   };
-  if (bootn < 0 || bootn > 100000) refuse(QStringLiteral("Invalid bootstrap value"));
+  if (boots < 0 || boots > 100000) {
+    refuse(QStringLiteral("Invalid bootstrap value"));
+    boots = 0;
+  }
   const int position = std::max(corrCombo->currentIndex(), 0);
-  if (bootn > 0 && M > treeboot::maxrows) return refuse(QStringLiteral("Maximum 4095 rows in bootstrap mode"));
-  if (bootn > 0) {
+  if (boots > 0 && m > treeboot::maxrows) return refuse(QStringLiteral("Maximum 4095 rows in bootstrap mode"));
+  if (boots > 0) {
     const QString r = bootstrapRefusal(TreeWindow::NeighbourJoining, MeasureList::A, position);
     if (!r.isEmpty()) return refuse(r);
   }
-  drawn = true;
-  if (!preparemeasure(MeasureList::A, position, M, N, arr->datatypes, this, mixed)) return failed();
+  if (!preparemeasure(MeasureList::A, position, m, n, sel->datatypes, this, mixed)) {
+    drawn = true;
+    failed();
+    return false;
+  }
 
   // Joining thousands of rows takes minutes: the distances, the tree and its bootstrap are
   // computed in a task, and the tree shown stays until the new one arrives.
-  struct Outcome {
-    neighjoin::Tree tree;
-    bool illconditioned = false, replicatefailed = false;
-  };
-  auto data = std::make_shared<const TarrayDD>(arr->arr);
-  const int m = M, n = N, outgroup = rootCombo->currentIndex(), boots = bootn;
-  const QStringList names = arr->rownames, datatypes = arr->datatypes;
-  const TarrayCol colors = arr->rowcolors;
+  auto out = std::make_shared<Outcome>();
+  out->bootn = boots;
+  out->M = m;
+  out->N = n;
+  // A new selection is rooted on its final branch.
+  if (read) out->rootnames = sel->rownames.mid(0, m);
+  const int outgroup = read ? 0 : rootCombo->currentIndex();
+  auto data = std::make_shared<const TarrayDD>(sel->arr);
+  const QStringList names = sel->rownames, datatypes = sel->datatypes;
+  const TarrayCol colors = sel->rowcolors;
   const MixedMeasures measures = mixed;
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TneighjoinForm> self(this);
-  runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
-    auto out = std::make_shared<Outcome>();
+  return runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     // The distances of the main tree take a share of its progress; those of a replicate only stop.
     auto distances = [&](const TarrayDD& x, TarrayDD& d, const Keepgoing& keepgoing) {
@@ -160,7 +172,7 @@ void TneighjoinForm::rerun()
       return err == 0;
     };
     const auto publish = [self, out] {
-      if (self) self->publish(std::move(out->tree), out->illconditioned, out->replicatefailed);
+      if (self) self->publish(*out);
     };
     // The main tree is one share of the work and each replicate another.
     const double share = 1.0 / (boots + 1);
@@ -185,7 +197,7 @@ void TneighjoinForm::rerun()
           return nullptr;
         }
         rep = neighjoin::neighjoin(std::move(rd), m, outgroup, {}, {}, stillgoing);
-        return rep.root;
+        return ctx.cancelled() ? nullptr : rep.root;
       };
       treeboot::clusterboot<&neighjoin::nodetype::index>(out->tree.root, boots, *data, m, n, replicate,
                                                          [&ctx, share, boots](int r) {
@@ -197,11 +209,24 @@ void TneighjoinForm::rerun()
   });
 }
 
-void TneighjoinForm::publish(neighjoin::Tree&& fresh, bool illconditioned, bool replicatefailed)
+void TneighjoinForm::publish(Outcome& out)
 {
-  if (illconditioned || !fresh.root) return failed();
-  if (replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
-  tree = std::move(fresh);
+  // The selection, the counts and the root list of the tree drawn, or of the failure shown.
+  M = out.M;
+  N = out.N;
+  bootn = out.bootn;
+  drawn = true;
+  errflag = 0;
+  if (!out.rootnames.isEmpty()) {
+    const QSignalBlocker block(rootCombo);
+    rootCombo->clear();
+    rootCombo->addItem(QStringLiteral("Final branch"));
+    rootCombo->addItems(out.rootnames);
+    rootCombo->setCurrentIndex(0);
+  }
+  if (out.illconditioned || !out.tree.root) return failed();
+  if (out.replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
+  tree = std::move(out.tree);
   opening = false;
   grcontextP grc = PaintBox1->graph();
   grclear(grc);

@@ -18,13 +18,16 @@ public:
   explicit TneighjoinForm(QWidget* owner);
 
   void execute();
-  // The computation (a background task) and drawing from the held selection.
-  void rerun();
+  // The computation, a background task, on `fresh` (a selection execute has just read: the window
+  // holds it once the task shows its tree, and a refusal frees it; the root goes back to the final
+  // branch) or on the selection held; the publisher draws. False when refused.
+  bool rerun(TmyarrayP fresh = nullptr);
   void saveButtonClick();
   void FormResize();
 
   const neighjoin::nodetype* root() const { return tree.root; }
   int errflag = 0;
+  // The replicates behind the supports of the tree shown, and its rows and columns.
   int bootn = 0;
   int M = 0, N = 0;
 
@@ -39,7 +42,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void publish(neighjoin::Tree&& fresh, bool illconditioned, bool replicatefailed);
+  struct Outcome;
+  void publish(Outcome& out);
   void failed();
   neighjoin::Tree tree;
   MixedMeasures mixed;

@@ -108,8 +108,7 @@ int permutedcount(const TarrayDD& cmat, TarrayI labels, const TarrayI& sizes, in
 }
 } // namespace
 
-bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out,
-            const std::function<void(const OneWayResult&)>& maintest)
+bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out)
 {
   const int pg = d.pg;
   out = OneWayResult();
@@ -126,7 +125,6 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
   const int c = permutedcount(d.cmat, d.groups, d.groupn, pg, d.M, P, out.F, runner);
   if (c < 0) return false;
   out.p = permtest::pvalue(c, P);
-  if (maintest) maintest(out);
   const double K = pg * (pg - 1) / 2.0;
   for (const Pair& pair : d.pairs) {
     if (!pair.computed) continue;

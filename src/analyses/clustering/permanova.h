@@ -1,11 +1,10 @@
 #pragma once
 // Permutational analysis of variance on squared distances: the one-way test with its pairwise
-// tests, and the two-way crossed test of a balanced design. The distances are computed once on the
-// UI thread (the measures may ask for their settings); the permutations only re-sum the stored
-// squared distances and may run in a background task.
+// tests, and the two-way crossed test of a balanced design. The distances are computed once (the
+// window readies the measure, which may ask for its settings, before its background task); the
+// permutations only re-sum the stored squared distances.
 
 #include <QString>
-#include <functional>
 #include <vector>
 
 #include "analyses/shared/permutationtest.h"
@@ -57,10 +56,8 @@ struct OneWayResult {
   TarrayII seqbonf;
 };
 long long onewaypermutations(const OneWayData& d, int P);
-// False when cancelled. The sheet's grouping must have a within-group sum of squares. `maintest`
-// gets the result of the overall test before the pairwise tests start (their fields still empty).
-bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out,
-            const std::function<void(const OneWayResult&)>& maintest = {});
+// False when cancelled. The sheet's grouping must have a within-group sum of squares.
+bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out);
 // The summary report of the overall test.
 QString onewayreport(const OneWayResult& r);
 

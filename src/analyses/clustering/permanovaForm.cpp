@@ -1,11 +1,11 @@
 #include "analyses/clustering/permanovaForm.h"
 
 #include <QBoxLayout>
-#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <utility>
 
 #include "numerics/numbers.h"
 #include "widgets/ReportView.h"
@@ -39,67 +39,57 @@ TpermanovaForm::TpermanovaForm(QWidget* owner) : DistanceTestForm(owner)
 void TpermanovaForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  auto refuse = [&](const char* text) {
-    dialogs().error(QString::fromLatin1(text));
-    freearray(fresh);
-  };
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  auto refuse = [](const char* text) { dialogs().error(QString::fromLatin1(text)); };
   if (fresh->numrows < 2) return refuse("At least two rows required");
   if (fresh->numgroups1 < 2) return refuse("At least two groups required");
   for (int i = 1; i <= fresh->numrows; ++i)
     if (fresh->group1nums[i] == MISSING_GROUP) return refuse("Group column can not contain unknown values");
-  holdarray(fresh);
   show();
-  compute();
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-void TpermanovaForm::compute()
+void TpermanovaForm::compute(TmyarrayP read)
 {
-  if (!arr || computing()) return;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
   permtest::MeasureContext measure;
   MixedMeasures measures;
-  if (!taskcontext(measure, measures)) {
+  if (!taskcontext(*sel, measure, measures)) {
     dialogs().error(QStringLiteral("Error in distance computation"));
     return;
   }
   // The distances of thousands of rows take long too: they are made in the task.
-  auto sel = std::make_shared<const Tmyarray>(*arr);
-  const QStringList groupnames = arr->group1names.mid(0, arr->numgroups1);
+  auto copy = std::make_shared<const Tmyarray>(*sel);
+  const QStringList groupnames = sel->group1names.mid(0, sel->numgroups1);
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TpermanovaForm> self(this);
-  runtask([self, sel, measure, measures, P, groupnames](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, measure, measures, P, groupnames](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<permanova::OneWayData>();
-    const bool measured = permanova::prepareoneway(*sel, mc, *prepared);
+    const bool measured = permanova::prepareoneway(*copy, mc, *prepared);
     if (context.cancelled()) return {};
-    if (!measured || permanova::iszero(prepared->ssw, prepared->sst)) {
-      const QString text = measured ? QStringLiteral("Zero within-group sum of squares")
-                                    : QStringLiteral("Error in distance computation");
-      return [self, text] {
-        if (self) dialogs().error(text);
-      };
-    }
+    if (!measured) return context.refuse(QStringLiteral("Error in distance computation"));
+    if (permanova::iszero(prepared->ssw, prepared->sst))
+      return context.refuse(QStringLiteral("Zero within-group sum of squares"));
     auto result = std::make_shared<permanova::OneWayResult>();
     permtest::Runner runner(&context, permanova::onewaypermutations(*prepared, P));
     runner.after(distanceshare);
-    // The report of the overall test goes up as soon as it is known, while the pairwise tests run.
-    const bool whole = permanova::oneway(*prepared, P, runner, *result, [self](const permanova::OneWayResult& main) {
-      const QString text = permanova::onewayreport(main);
-      QMetaObject::invokeMethod(
-          qApp, [self, text] {
-            if (self) self->HTMLText1->setReport(text);
-          },
-          Qt::QueuedConnection);
-    });
-    return [self, result, whole, groupnames] {
-      if (!self || !whole) return;
+    // The overall report goes up with the pairwise table, never beside an earlier one.
+    if (!permanova::oneway(*prepared, P, runner, *result)) return {};
+    return [self, result, groupnames] {
+      if (!self) return;
       self->shown = *result;
       self->names = groupnames;
       self->computed = true;
       self->fillstringgrid();
+      self->HTMLText1->setReport(permanova::onewayreport(self->shown));
     };
   });
 }
@@ -126,12 +116,9 @@ TtwowaypermanovaForm::TtwowaypermanovaForm(QWidget* owner) : DistanceTestForm(ow
 void TtwowaypermanovaForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  auto refuse = [&](const QString& text) {
-    dialogs().error(text);
-    freearray(fresh);
-  };
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  auto refuse = [](const QString& text) { dialogs().error(text); };
   const Tmyarray& s = *fresh;
   if (s.numrows < 2) return refuse(QStringLiteral("At least two rows required"));
   if (s.numgroups != 2) return refuse(QStringLiteral("Two group columns required"));
@@ -143,36 +130,39 @@ void TtwowaypermanovaForm::execute()
     return refuse(QStringLiteral("No replication, not supported"));
   const QString unbalanced = permanova::twowaybalance(s);
   if (!unbalanced.isEmpty()) return refuse(unbalanced);
-  holdarray(fresh);
   show();
-  compute();
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-void TtwowaypermanovaForm::compute()
+void TtwowaypermanovaForm::compute(TmyarrayP read)
 {
-  if (!arr || computing()) return;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
   permtest::MeasureContext measure;
   MixedMeasures measures;
-  if (!taskcontext(measure, measures)) return;
+  if (!taskcontext(*sel, measure, measures)) return;
   // The distances of thousands of rows take long too: they are made in the task.
-  auto sel = std::make_shared<const Tmyarray>(*arr);
-  const QString nameA = markuptext(arr->group1name), nameB = markuptext(arr->group2name);
+  auto copy = std::make_shared<const Tmyarray>(*sel);
+  const QString nameA = markuptext(sel->group1name), nameB = markuptext(sel->group2name);
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TtwowaypermanovaForm> self(this);
-  runtask([self, sel, measure, measures, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, measure, measures, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     permanova::TwoWayData prepared;
-    const bool measured = permanova::preparetwoway(*sel, mc, prepared);
+    const bool measured = permanova::preparetwoway(*copy, mc, prepared);
     // A measure that failed has said so itself.
     if (context.cancelled() || !measured) return {};
     auto result = std::make_shared<permanova::TwoWayResult>();
     permtest::Runner runner(&context, P);
     runner.after(distanceshare);
-    const bool whole = permanova::twoway(prepared, P, runner, *result);
-    return [self, result, whole, nameA, nameB] {
-      if (!self || !whole) return;
+    if (!permanova::twoway(prepared, P, runner, *result)) return {};
+    return [self, result, nameA, nameB] {
+      if (!self) return;
       self->shown = *result;
       const permanova::TwoWayResult& r = self->shown;
       const QString nc = notcomputablestring();

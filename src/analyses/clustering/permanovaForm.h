@@ -16,7 +16,7 @@ public:
   explicit TpermanovaForm(QWidget* owner);
 
   void execute();
-  void compute() override;
+  void compute(TmyarrayP fresh) override;
   void fillstringgrid();
 
   const permanova::OneWayResult& result() const { return shown; }
@@ -36,7 +36,7 @@ public:
   explicit TtwowaypermanovaForm(QWidget* owner);
 
   void execute();
-  void compute() override;
+  void compute(TmyarrayP fresh) override;
 
   const permanova::TwoWayResult& result() const { return shown; }
 

@@ -22,7 +22,8 @@ double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD&
   return 0;
 }
 
-Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngroup, Measure measure, bool pool, int g, int h)
+Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngroup, Measure measure, bool pool, int g, int h,
+               const std::function<bool(double)>& keepgoing)
 {
   TarrayD S = newvector(m), Q = newvector(m);
   for (int r = 1; r <= m; ++r)
@@ -33,8 +34,16 @@ Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngrou
   Result res;
   res.average = newvector(n);
   double pairs = 0;
+  // The share done: rows passed over all the pairs of groups compared.
+  const double passes = pool ? ngroup * (ngroup - 1) / 2.0 : 1;
+  double passed = 0;
   auto between = [&](int gr, int hr) {
     for (int r = 1; r <= m; ++r) {
+      if (res.stopped) return;
+      if (keepgoing && !keepgoing((passed + static_cast<double>(r) / m) / passes)) {
+        res.stopped = true;
+        return;
+      }
       if (groups[r] != gr) continue;
       for (int s = 1; s <= m; ++s) {
         if (groups[s] != hr) continue;
@@ -42,6 +51,7 @@ Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngrou
         for (int i = 1; i <= n; ++i) res.average[i] += simpdissim(measure, x, S, Q, r, s, i);
       }
     }
+    passed += 1;
   };
   if (pool) {
     for (int a = 2; a <= ngroup; ++a)
@@ -49,6 +59,7 @@ Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngrou
   } else {
     between(g, h);
   }
+  if (res.stopped) return res;
   for (int i = 1; i <= n; ++i) {
     if (pairs > 0) res.average[i] /= pairs;
     res.delta += res.average[i];

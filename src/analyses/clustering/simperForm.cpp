@@ -6,7 +6,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "numerics/numbers.h"
 #include "widgets/ResultGrid.h"
@@ -45,7 +50,9 @@ TsimperForm::TsimperForm(QWidget* owner) : AnalysisForm(owner)
   simperGrid->grid().setSize(1, 6);
   outer->addWidget(simperGrid, 1);
   setmainview(simperGrid);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   addstartbutton(recomputeButton);
   connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
   resize(600, 480);
@@ -54,12 +61,9 @@ TsimperForm::TsimperForm(QWidget* owner) : AnalysisForm(owner)
 void TsimperForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  auto refuse = [&](const char* text) {
-    dialogs().error(QString::fromLatin1(text));
-    freearray(fresh);
-  };
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  auto refuse = [](const char* text) { dialogs().error(QString::fromLatin1(text)); };
   const int m = fresh->numrows, n = fresh->numcolumns;
   if (m < 4 || n < 2) return refuse("Must have at least 4 rows and 2 columns");
   if (fresh->numgroups1 < 2) return refuse("Must have at least two groups");
@@ -69,60 +73,85 @@ void TsimperForm::execute()
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= n; ++j)
       if (ismissing(fresh->arr[i][j])) return refuse("Missing values not supported");
-  holdarray(fresh);
-  const QStringList names = arr->group1names.mid(0, arr->numgroups1);
-  groupCombo1->clear();
-  groupCombo1->addItems(names);
-  groupCombo2->clear();
-  groupCombo2->addItems(names);
-  groupCombo1->setCurrentIndex(0);
-  groupCombo2->setCurrentIndex(1);
-  compute();
   show();
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-void TsimperForm::compute()
+void TsimperForm::compute(TmyarrayP read)
 {
-  if (!arr) return;
-  const int m = arr->numrows, n = arr->numcolumns, ng = arr->numgroups1;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return;
+  const int m = sel->numrows, n = sel->numcolumns, ng = sel->numgroups1;
   const bool pool = poolCheck->isChecked();
-  const int g = groupCombo1->currentIndex() + 1, h = groupCombo2->currentIndex() + 1;
-  CellGrid& grid = simperGrid->grid();
-  CellGridUpdate update(grid);
-  grid.setCell(0, 0, QStringLiteral("Taxon"));
-  grid.setCell(0, 1, QStringLiteral("Av. dissim"));
-  grid.setCell(0, 2, QStringLiteral("Contrib. %"));
-  grid.setCell(0, 3, QStringLiteral("Cumulative %"));
+  // A new selection compares its first two groups.
+  const int g = read ? 1 : groupCombo1->currentIndex() + 1, h = read ? 2 : groupCombo2->currentIndex() + 1;
   if (!pool && g == h) {
     dialogs().error(QStringLiteral("Please select two different groups"));
     return;
   }
   const auto measure = static_cast<simper::Measure>(std::max(distCombo->currentIndex(), 0));
-  const simper::Result r = simper::compute(arr->arr, m, n, arr->group1nums, ng, measure, pool, g, h);
-  grid.setSize(n + 1, pool ? ng + 4 : 6);
-  if (pool) {
-    for (int k = 1; k <= ng; ++k) grid.setCell(0, k + 3, QStringLiteral("Mean ") + arr->group1names.value(k - 1));
-  } else {
-    grid.setCell(0, 4, QStringLiteral("Mean ") + arr->group1names.value(g - 1));
-    grid.setCell(0, 5, QStringLiteral("Mean ") + arr->group1names.value(h - 1));
-  }
-  deltaLabel->setText(fmt(r.delta, 4));
-  // No dissimilarity at all: no shares to show.
-  const bool shares = std::fabs(r.delta) > 0;
-  double cumulative = 0;
-  for (int p = 1; p <= n; ++p) {
-    const int t = r.rank[static_cast<std::size_t>(p - 1)];
-    cumulative += r.average[t];
-    grid.setCell(p, 0, arr->colnames.value(t - 1));
-    grid.setCell(p, 1, fmt(r.average[t], 4));
-    grid.setCell(p, 2, shares ? fmt(100 * r.average[t] / r.delta, 4) : QString());
-    grid.setCell(p, 3, shares ? fmt(100 * cumulative / r.delta, 4) : QString());
-    if (pool) {
-      for (int k = 1; k <= ng; ++k) grid.setCell(p, k + 3, fmt(simper::meanabund(arr->arr, m, arr->group1nums, t, k), 3));
-    } else {
-      grid.setCell(p, 4, fmt(simper::meanabund(arr->arr, m, arr->group1nums, t, g), 3));
-      grid.setCell(p, 5, fmt(simper::meanabund(arr->arr, m, arr->group1nums, t, h), 3));
+  // The pairs of rows of thousands of rows take long: the task computes from a copy, and the
+  // table shown stays until the new one is complete.
+  auto data = std::make_shared<const TarrayDD>(sel->arr);
+  const TarrayI groups = sel->group1nums;
+  const QStringList groupnames = sel->group1names.mid(0, ng), colnames = sel->colnames;
+  const bool newselection = read != nullptr;
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TsimperForm> self(this);
+  runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    auto r = std::make_shared<simper::Result>(
+        simper::compute(*data, m, n, groups, ng, measure, pool, g, h, context.keepgoing()));
+    if (r->stopped || context.cancelled()) return {};
+    // The mean of each variable in each group shown.
+    const std::vector<int> shown = pool ? [ng] {
+      std::vector<int> all;
+      for (int k = 1; k <= ng; ++k) all.push_back(k);
+      return all;
+    }() : std::vector<int>{g, h};
+    auto means = std::make_shared<std::vector<std::vector<double>>>();
+    for (int t = 1; t <= n; ++t) {
+      std::vector<double> row;
+      for (int k : shown) row.push_back(simper::meanabund(*data, m, groups, t, k));
+      means->push_back(std::move(row));
     }
-  }
-  if (!shares) dialogs().information(QStringLiteral("The overall average dissimilarity is 0: no percentages"));
+    return [self, r, means, shown, newselection, groupnames, colnames, n] {
+      if (!self) return;
+      if (newselection) {
+        // The group lists of a new selection, its first two groups chosen.
+        for (QComboBox* c : {self->groupCombo1, self->groupCombo2}) {
+          const QSignalBlocker block(c);
+          c->clear();
+          c->addItems(groupnames);
+        }
+        self->groupCombo1->setCurrentIndex(0);
+        self->groupCombo2->setCurrentIndex(1);
+      }
+      CellGrid& grid = self->simperGrid->grid();
+      CellGridUpdate update(grid);
+      grid.setSize(n + 1, 4 + static_cast<int>(shown.size()));
+      grid.setCell(0, 0, QStringLiteral("Taxon"));
+      grid.setCell(0, 1, QStringLiteral("Av. dissim"));
+      grid.setCell(0, 2, QStringLiteral("Contrib. %"));
+      grid.setCell(0, 3, QStringLiteral("Cumulative %"));
+      for (std::size_t k = 0; k < shown.size(); ++k)
+        grid.setCell(0, 4 + static_cast<int>(k), QStringLiteral("Mean ") + groupnames.value(shown[k] - 1));
+      self->deltaLabel->setText(fmt(r->delta, 4));
+      // No dissimilarity at all: no shares to show.
+      const bool shares = std::fabs(r->delta) > 0;
+      double cumulative = 0;
+      for (int p = 1; p <= n; ++p) {
+        const int t = r->rank[static_cast<std::size_t>(p - 1)];
+        cumulative += r->average[t];
+        grid.setCell(p, 0, colnames.value(t - 1));
+        grid.setCell(p, 1, fmt(r->average[t], 4));
+        grid.setCell(p, 2, shares ? fmt(100 * r->average[t] / r->delta, 4) : QString());
+        grid.setCell(p, 3, shares ? fmt(100 * cumulative / r->delta, 4) : QString());
+        const std::vector<double>& mean = (*means)[static_cast<std::size_t>(t - 1)];
+        for (std::size_t k = 0; k < mean.size(); ++k) grid.setCell(p, 4 + static_cast<int>(k), fmt(mean[k], 3));
+      }
+      if (!shares) dialogs().information(QStringLiteral("The overall average dissimilarity is 0: no percentages"));
+    };
+  });
 }

@@ -16,7 +16,10 @@ public:
   explicit TsimperForm(QWidget* owner);
 
   void execute();
-  void compute();
+  // The computation, a background task: on `fresh` (a selection execute has just read and
+  // checked, which the window holds once the task shows its results, comparing its first two
+  // groups) or on the selection held with the groups chosen.
+  void compute(TmyarrayP fresh = nullptr);
 
   QComboBox *groupCombo1 = nullptr, *groupCombo2 = nullptr, *distCombo = nullptr;
   QCheckBox* poolCheck = nullptr;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "numerics/numbers.h"
 #include "widgets/ReportView.h"
@@ -32,46 +33,47 @@ TwowayAnosimWindow::TwowayAnosimWindow(QWidget* owner, const QString& title) : D
 void TwowayAnosimWindow::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   const QString text = refusal(*fresh);
   if (!text.isEmpty()) {
     dialogs().error(text);
-    freearray(fresh);
     return;
   }
-  holdarray(fresh);
   show();
-  compute();
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-void TwowayAnosimWindow::compute()
+void TwowayAnosimWindow::compute(TmyarrayP read)
 {
-  if (!arr || computing()) return;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return;
   int P = 0;
   if (!permutations(P)) return;
   permtest::MeasureContext measure;
   MixedMeasures measures;
-  if (!taskcontext(measure, measures)) return;
+  if (!taskcontext(*sel, measure, measures)) return;
   QString text = QStringLiteral("<b>") + heading() + QStringLiteral("</b><br><br><b>Permutation <i>N</i>:</b>") + ind() +
                  QString::number(P) + QStringLiteral("<br><br>");
-  const QString nameA = markuptext(arr->group1name), nameB = markuptext(arr->group2name);
+  const QString nameA = markuptext(sel->group1name), nameB = markuptext(sel->group2name);
   // The distances of the levels are made in the task too.
-  auto sel = std::make_shared<const Tmyarray>(*arr);
+  auto copy = std::make_shared<const Tmyarray>(*sel);
   const Computation run = computation();
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TwowayAnosimWindow> self(this);
-  runtask([self, run, sel, measure, measures, P, text, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, run, copy, measure, measures, P, text, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
-    auto values = std::make_shared<std::array<double, 4>>();
+    std::array<double, 4> v{};
     QString refused;
-    const bool whole = run(*sel, mc, P, context, values->data(), refused);
+    const bool whole = run(*copy, mc, P, context, v.data(), refused);
     if (context.cancelled()) return {};
-    return [self, values, whole, refused, text, nameA, nameB] {
+    // A measure that failed has said so itself.
+    if (!whole) return refused.isEmpty() ? TaskRunner::Publisher() : context.refuse(refused);
+    return [self, v, text, nameA, nameB] {
       if (!self) return;
-      if (!refused.isEmpty()) dialogs().error(refused);
-      if (!whole) return;
-      const auto& v = *values;
       auto factor = [&](const QString& name, double R, double p) {
         return QStringLiteral("<b>Factor ") + name + QStringLiteral("</b><br>") + QStringLiteral("<b><i>R</i>:</b>") + ind() +
                g5(R) + QStringLiteral("<br><b><i>p</i> (same):</b>") + ind() + g5(p) + QStringLiteral("<br><br>");

@@ -13,7 +13,7 @@ public:
   TwowayAnosimWindow(QWidget* owner, const QString& title);
 
   void execute();
-  void compute() override;
+  void compute(TmyarrayP fresh) override;
 
   ReportView* HTMLText1 = nullptr;
 

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <memory>
+#include <utility>
 
 #include "analyses/discriminant/multitests.h"
 #include "widgets/ReportView.h"
@@ -26,39 +27,30 @@ TboxmForm::TboxmForm(QWidget* owner) : AnalysisForm(owner)
 void TboxmForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return;
+  SelectedArray fresh;
+  if (!mainForm->getarray(fresh.arr, false)) return;
   auto data = std::make_shared<multitests::BoxData>();
-  QString error = multitests::boxrefusal(*fresh, *data);
+  const QString error = multitests::boxrefusal(*fresh, *data);
   if (!error.isEmpty()) {
     dialogs().error(error);
-    freearray(fresh);
     return;
   }
-  holdarray(fresh);
-  auto result = std::make_shared<multitests::BoxResult>();
+  // The Monte Carlo of thousands of rows takes seconds: the whole test runs in a task, and the
+  // report shown stays until the new one, Monte Carlo included, is complete.
+  holdarray(std::exchange(fresh.arr, nullptr));
   show();
-  if (!multitests::boxtest(*data, *result, error)) {
-    dialogs().error(error);
-    return;
-  }
-  HTMLText->setReport(multitests::boxreport(*result));
   QPointer<TboxmForm> self(this);
-  runtask([self, data, result](TaskContext& ctx) -> TaskRunner::Publisher {
+  runtask([self, data](TaskContext& ctx) -> TaskRunner::Publisher {
+    auto result = std::make_shared<multitests::BoxResult>();
+    QString refused;
+    if (!multitests::boxtest(*data, *result, refused)) return ctx.refuse(refused);
     const int nrep = 1999;
-    multitests::boxmontecarlo(*data, nrep, *result, [&ctx](int rep) {
-      if (rep % 50 == 0) ctx.progress(100 * rep / nrep);
-      return !ctx.cancelled();
-    });
+    multitests::boxmontecarlo(*data, nrep, *result, [&ctx](int rep) { return ctx.step(rep, nrep); });
+    if (ctx.cancelled()) return {};
     return [self, result] {
       if (!self) return;
       if (!result->mcerror.isEmpty()) dialogs().error(result->mcerror);
       self->HTMLText->setReport(multitests::boxreport(*result));
     };
   });
-}
-
-void TboxmForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }

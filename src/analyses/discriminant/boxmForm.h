@@ -11,8 +11,6 @@ class TboxmForm : public AnalysisForm {
 public:
   explicit TboxmForm(QWidget* owner);
   void execute();
-  // The Monte Carlo runs in the background; this waits until the report is complete (tests).
-  void waitForResults();
   ReportView* HTMLText = nullptr;
   QProgressBar* AniIndicator1 = nullptr;
 };

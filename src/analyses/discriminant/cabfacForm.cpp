@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QPointer>
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "analyses/shared/cabfacfile.h"
 #include "graphics/grcontext.h"
@@ -125,7 +129,9 @@ TcabfacForm::TcabfacForm(QWidget* owner) : AnalysisForm(owner)
   reconPage = reconGrid;
   setreconstruction(false);
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 
   connect(factorsSpin, &QSpinBox::valueChanged, this, [this] {
     if (!filling && havecomputed) compute();
@@ -139,7 +145,10 @@ TcabfacForm::TcabfacForm(QWidget* owner) : AnalysisForm(owner)
   connect(compoCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling) columnsplot2();
   });
-  connect(crossvalCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot3(); });
+  // Another cross-validation computes its reconstructions (leave-one-out refits every row).
+  connect(crossvalCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling && havecomputed && an->hasenv && !computing()) start(nullptr, an->hasenv, false, fac.factorsn);
+  });
   for (QCheckBox* c : {reconellipseCheck, reconvexCheck, reconlabelsCheck, recongroupCheck})
     connect(c, &QCheckBox::toggled, this, [this] { columnsplot3(); });
   connect(saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
@@ -154,62 +163,126 @@ void TcabfacForm::setreconstruction(bool on)
 
 void TcabfacForm::execute()
 {
-  havecomputed = false;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (computing()) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   // No is the default: Enter must not take the first column for environmental data.
   const Dialogs::Answer answer =
       dialogs().askYesNoCancel(QStringLiteral("Does first column contain environmental data?"), Dialogs::Answer::No);
-  if (answer == Dialogs::Answer::Cancel) {
-    freearray(fresh);
-    return;
-  }
+  if (answer == Dialogs::Answer::Cancel) return;
   const bool hasenv = answer == Dialogs::Answer::Yes;
-  QString error = cabfac::refusal(*fresh, hasenv);
-  cabfac::Analysis fresha;
-  if (!error.isEmpty() || !cabfac::prepare(*fresh, hasenv, fresha, error)) {
-    if (!error.isEmpty()) dialogs().error(error);
-    freearray(fresh);
+  const QString error = cabfac::refusal(*fresh, hasenv);
+  if (!error.isEmpty()) {
+    dialogs().error(error);
     return;
   }
-  holdarray(fresh);
-  an = std::move(fresha);
-  envname = hasenv ? arr->colnames.value(0) : QString();
-  setreconstruction(hasenv);
-  if (hasenv) PaintBox3->graph()->xlabeltext = envname;
-  filling = true;
-  factorsSpin->setMaximum(cabfac::maxfactors(an));
-  factorsSpin->setValue(cabfac::defaultfactors(an));
-  filling = false;
-  cabfac::fillsummary(summaryGrid->grid(), an);
-  havecomputed = true;
-  compute();
   show();
+  start(std::exchange(fresh.arr, nullptr), hasenv, true, 0);
 }
 
 void TcabfacForm::compute()
 {
-  if (!havecomputed) return;
-  const int f = std::clamp(factorsSpin->value(), 1, cabfac::maxfactors(an));
-  fac = cabfac::compute(an, f);
-  filling = true;
-  QStringList items;
-  for (int k = 1; k <= f; ++k) items << QStringLiteral("Fac %1").arg(k);
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    c->clear();
-    c->addItems(items);
+  if (!havecomputed || computing()) return;
+  start(nullptr, an->hasenv, true, std::clamp(factorsSpin->value(), 1, cabfac::maxfactors(*an)));
+}
+
+// What the task of one computation hands the window.
+struct TcabfacForm::Outcome {
+  std::shared_ptr<const cabfac::Analysis> an; // a new analysis, or the one shown
+  bool fresh = false;
+  int f = 0;
+  std::optional<cabfac::Factors> fac;         // new factors, or none for the ones shown
+  TarrayD yhat;
+  bool predicted = false, fitted = false;
+  double r2 = 0, rmse = 0;
+  QString error;                              // why no reconstruction (or fit) was made
+};
+
+void TcabfacForm::start(TmyarrayP read, bool hasenv, bool refactor, int f)
+{
+  SelectedArray fresh;
+  fresh.arr = read;
+  // The decomposition of many columns, the rotation and above all a leave-one-out
+  // cross-validation of thousands of rows take long: they run in a task, and the window shows
+  // what it showed until all of the new results have arrived.
+  auto sel = read ? std::make_shared<const Tmyarray>(*read) : nullptr;
+  const std::shared_ptr<const cabfac::Analysis> shown = an;
+  const cabfac::Factors held = fac;
+  const auto cv = static_cast<cabfac::CrossValidation>(std::max(crossvalCombo->currentIndex(), 0));
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TcabfacForm> self(this);
+  runtask([self, sel, hasenv, refactor, f, shown, held, cv](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<Outcome>();
+    out->an = shown;
+    out->f = f;
+    if (sel) {
+      auto a = std::make_shared<cabfac::Analysis>();
+      QString error;
+      if (!cabfac::prepare(*sel, hasenv, *a, error))
+        return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
+      out->an = a;
+      out->fresh = true;
+      out->f = cabfac::defaultfactors(*a);
+    }
+    if (!context.step(0.2, 1)) return {};
+    const cabfac::Analysis& a = *out->an;
+    if (refactor) out->fac = cabfac::compute(a, out->f);
+    const cabfac::Factors& factors = out->fac ? *out->fac : held;
+    if (!context.step(0.4, 1)) return {};
+    if (a.hasenv && factors.calibrated) {
+      out->predicted = cabfac::predict(a, factors, cv, out->yhat, out->error,
+                                       [&context](double done) { return context.step(0.4 + 0.6 * done, 1); });
+      if (context.cancelled()) return {};
+      if (out->predicted) out->fitted = cabfac::fitstatistics(a.env, out->yhat, a.M, out->r2, out->rmse, out->error);
+    }
+    return [self, out] {
+      if (self) self->publish(*out);
+    };
+  });
+}
+
+void TcabfacForm::publish(Outcome& out)
+{
+  const bool fresh = out.fresh;
+  an = out.an;
+  if (out.fac) fac = std::move(*out.fac);
+  yhat = std::move(out.yhat);
+  predicted = out.predicted;
+  fitted = out.fitted;
+  r2 = out.r2;
+  rmse = out.rmse;
+  havecomputed = true;
+  if (fresh) {
+    envname = an->hasenv ? arr->colnames.value(0) : QString();
+    setreconstruction(an->hasenv);
+    if (an->hasenv) PaintBox3->graph()->xlabeltext = envname;
+    filling = true;
+    factorsSpin->setMaximum(cabfac::maxfactors(*an));
+    factorsSpin->setValue(out.f);
+    filling = false;
+    cabfac::fillsummary(summaryGrid->grid(), *an);
   }
-  pc1Combo->setCurrentIndex(0);
-  pc2Combo->setCurrentIndex(items.size() > 1 ? 1 : 0);
-  compoCombo->setCurrentIndex(0);
-  filling = false;
-  saveButton->setEnabled(an.hasenv && fac.calibrated);
-  columnsplot1();
-  columnsplot2();
-  if (an.hasenv) columnsplot3();
-  cabfac::fillfactors(factorsGrid->grid(), fac, *arr, an.M);
-  cabfac::fillscores(scoresGrid->grid(), fac, an);
-  if (an.hasenv) cabfac::fillenv(reconGrid->grid(), an, fac, *arr, envname);
+  if (fresh || out.fac) {
+    filling = true;
+    QStringList items;
+    for (int k = 1; k <= fac.factorsn; ++k) items << QStringLiteral("Fac %1").arg(k);
+    for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
+      c->clear();
+      c->addItems(items);
+    }
+    pc1Combo->setCurrentIndex(0);
+    pc2Combo->setCurrentIndex(items.size() > 1 ? 1 : 0);
+    compoCombo->setCurrentIndex(0);
+    filling = false;
+    saveButton->setEnabled(an->hasenv && fac.calibrated);
+    columnsplot1();
+    columnsplot2();
+    cabfac::fillfactors(factorsGrid->grid(), fac, *arr, an->M);
+    cabfac::fillscores(scoresGrid->grid(), fac, *an);
+    if (an->hasenv) cabfac::fillenv(reconGrid->grid(), *an, fac, *arr, envname);
+  }
+  if (an->hasenv) columnsplot3();
+  if (!out.error.isEmpty()) dialogs().error(out.error);
 }
 
 void TcabfacForm::columnsplot1()
@@ -217,7 +290,7 @@ void TcabfacForm::columnsplot1()
   if (!havecomputed || pc1Combo->currentIndex() < 0) return;
   grcontextP grc = PaintBox1->graph();
   grclear(grc);
-  cabfac::scatterplot(grc, fac, *arr, an.M, pc1Combo->currentIndex() + 1, std::max(pc2Combo->currentIndex(), 0) + 1,
+  cabfac::scatterplot(grc, fac, *arr, an->M, pc1Combo->currentIndex() + 1, std::max(pc2Combo->currentIndex(), 0) + 1,
                       overlays());
   PaintBox1->redraw();
 }
@@ -228,38 +301,25 @@ void TcabfacForm::columnsplot2()
   grcontextP grc = PaintBox2->graph();
   grclear(grc);
   const int c = compoCombo->currentIndex() + 1;
-  TarrayD v = newvector(an.N);
-  for (int p = 1; p <= an.N; ++p) v[p] = fac.A[p][c];
-  cabfac::variablebars(grc, v, an.N, an.varnames, tanbar);
+  TarrayD v = newvector(an->N);
+  for (int p = 1; p <= an->N; ++p) v[p] = fac.A[p][c];
+  cabfac::variablebars(grc, v, an->N, an->varnames, tanbar);
   PaintBox2->redraw();
 }
 
 void TcabfacForm::columnsplot3()
 {
-  if (!havecomputed || !an.hasenv) return;
+  if (!havecomputed || !an->hasenv) return;
   grcontextP grc = PaintBox3->graph();
   grclear(grc);
   grsetscale(grc);
-  auto empty = [&] {
+  // Without a calibration, or when the reconstructions or their fit could not be made, the plot
+  // stays empty.
+  if (!predicted || !fitted) {
+    r2Label->clear();
+    rmsepLabel->clear();
     PaintBox3->redraw();
-  };
-  QString error;
-  if (!fac.calibrated) {
-    r2Label->clear();
-    rmsepLabel->clear();
-    return empty();
-  }
-  const auto cv = static_cast<cabfac::CrossValidation>(std::max(crossvalCombo->currentIndex(), 0));
-  if (!cabfac::predict(an, fac, cv, yhat, error)) {
-    r2Label->clear();
-    rmsepLabel->clear();
-    dialogs().error(error);
-    return empty();
-  }
-  double r2 = 0, rmse = 0;
-  if (!cabfac::fitstatistics(an.env, yhat, an.M, r2, rmse, error)) {
-    dialogs().error(error);
-    return empty();
+    return;
   }
   r2Label->setText(QString::fromStdString(formatresult(r2, 5)));
   rmsepLabel->setText(QString::fromStdString(formatresult(rmse, 4, numberSettings().decimalSeparator, 4)));
@@ -268,18 +328,18 @@ void TcabfacForm::columnsplot3()
   o.hulls = reconvexCheck->isChecked();
   o.labels = reconlabelsCheck->isChecked();
   o.grouplabels = recongroupCheck->isChecked();
-  cabfac::reconstructionplot(grc, an.env, yhat, an.M, *arr, o);
+  cabfac::reconstructionplot(grc, an->env, yhat, an->M, *arr, o);
   PaintBox3->redraw();
 }
 
 void TcabfacForm::saveButtonClick()
 {
   // What is shown, also after a later run was cancelled.
-  if (!an.hasenv || !fac.calibrated) return;
+  if (!an->hasenv || !fac.calibrated) return;
   // The save dialog asks before it replaces a file.
   const QString fname = dialogs().saveFileName(QStringLiteral("Save transfer function"), QString(), QString());
   if (fname.isEmpty()) return;
-  const cabfac::TransferFunction tf = cabfac::transferfunction(an, fac);
+  const cabfac::TransferFunction tf = cabfac::transferfunction(*an, fac);
   QString error;
   if (!cabfac::writetransferfile(fname, tf, error)) dialogs().error(error);
 }

@@ -3,6 +3,8 @@
 // the variables with their plots; with an environmental first column the quadratic calibration,
 // its reconstructions (cross-validated on request) and the transfer-function file.
 
+#include <memory>
+
 #include "analyses/shared/cabfac.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
@@ -22,7 +24,8 @@ public:
   explicit TcabfacForm(QWidget* owner);
 
   void execute();
-  // The solution for the current factor count from the held eigen-decomposition.
+  // The solution for the current factor count from the held eigen-decomposition, with the
+  // reconstructions of the cross-validation chosen: a background task.
   void compute();
   void columnsplot1();
   void columnsplot2();
@@ -30,7 +33,7 @@ public:
   void saveButtonClick();
 
   bool computed() const { return havecomputed; }
-  const cabfac::Analysis& analysis() const { return an; }
+  const cabfac::Analysis& analysis() const { return *an; }
   const cabfac::Factors& factors() const { return fac; }
   // The predictions of the last reconstruction plot.
   const TarrayD& predictions() const { return yhat; }
@@ -55,9 +58,18 @@ public:
 
 private:
   void setreconstruction(bool on);
-  cabfac::Analysis an;
+  // The decomposition of `fresh` (read by execute, held once the task shows its results) when
+  // given, the factors of `f` when `refactor`, and the reconstructions of the cross-validation
+  // chosen, in a background task that shows them all at once.
+  struct Outcome;
+  void start(TmyarrayP fresh, bool hasenv, bool refactor, int f);
+  void publish(Outcome& out);
+  // The results shown: the analysis, the factors, the reconstructions and their fit.
+  std::shared_ptr<const cabfac::Analysis> an = std::make_shared<const cabfac::Analysis>();
   cabfac::Factors fac;
   TarrayD yhat;
+  bool predicted = false, fitted = false;
+  double r2 = 0, rmse = 0;
   QString envname;
   bool havecomputed = false;
   bool filling = false;   // lists being refilled: their changes draw nothing

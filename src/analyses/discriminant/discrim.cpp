@@ -54,7 +54,7 @@ QString refusal(const Tmyarray& sel)
   return {};
 }
 
-Result cva(const Tmyarray& sel, QString& message)
+Result cva(const Tmyarray& sel, QString& message, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   const int m = sel.numrows, p = sel.numcolumns, G = sel.numgroups1;
@@ -146,6 +146,10 @@ Result cva(const Tmyarray& sel, QString& message)
   TarrayDD means = newmatrix(G, p);
   TarrayD d = newvector(p);
   for (int i = 1; i <= m; ++i) {
+    if (keepgoing && !keepgoing(static_cast<double>(i - 1) / m)) {
+      r.stopped = true;
+      return r;
+    }
     const int gi = g[i];
     r.jackknifed[i] = MISSING_GROUP;
     if (gi == MISSING_GROUP) continue;

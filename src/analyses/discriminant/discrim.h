@@ -4,6 +4,7 @@
 // distance to a group centroid, and the same classification leaving out one row at a time.
 
 #include <QString>
+#include <functional>
 
 #include "numerics/types.h"
 
@@ -23,13 +24,16 @@ struct Result {
   TarrayI classified, jackknifed;  // [1..m]; jackknifed MISSING_GROUP for rows without a group or
                                    // whose own group was emptied by leaving them out
   int error = 0;       // 0 done, 1 classification failed, 2 leave-one-out failed
+  bool stopped = false; // keepgoing answered false: nothing to show
 };
 
 // The refusal text for the selection, empty when it can be analysed.
 QString refusal(const Tmyarray& sel);
 // The analysis on a copy of the selection, missing cells filled with their column means. Messages
-// of failed classifications go to `message` (the error code tells which).
-Result cva(const Tmyarray& sel, QString& message);
+// of failed classifications go to `message` (the error code tells which). In a background task
+// `keepgoing` is asked at every row left out with the share of those done; false stops the
+// analysis (`stopped`).
+Result cva(const Tmyarray& sel, QString& message, const std::function<bool(double)>& keepgoing = {});
 
 void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel);
 void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool wcov);

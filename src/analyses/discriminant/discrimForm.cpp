@@ -6,12 +6,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "graphics/graphics.h"
 #include "numerics/numbers.h"
@@ -112,7 +115,9 @@ TdiscrimForm::TdiscrimForm(QWidget* owner) : AnalysisForm(owner)
   cl->addLayout(cside);
   TabControl1->addTab(confPage, QStringLiteral("Confusion matrix"));
   outer->addWidget(TabControl1, 1);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/discriminant.htm"));
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/discriminant.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 
   auto redraw = [this] { columnsplot(); };
   connect(xCombo, &QComboBox::currentIndexChanged, this, redraw);
@@ -131,18 +136,34 @@ TdiscrimForm::TdiscrimForm(QWidget* owner) : AnalysisForm(owner)
 
 void TdiscrimForm::execute()
 {
-  TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return;
+  if (computing()) return;
+  SelectedArray fresh;
+  if (!mainForm->getarray(fresh.arr, false)) return;
   const QString error = discrim::refusal(*fresh);
   if (!error.isEmpty()) {
     dialogs().error(error);
-    freearray(fresh);
     return;
   }
-  computed = false;
-  holdarray(fresh);
-  QString message;
-  res = discrim::cva(*arr, message);
+  // Leaving out each of thousands of rows of many variables takes long: the analysis runs in a
+  // task on a copy, and the window shows what it showed until the new results arrive.
+  auto copy = std::make_shared<const Tmyarray>(*fresh);
+  holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TdiscrimForm> self(this);
+  runtask([self, copy](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<discrim::Result>();
+    QString message;
+    *out = discrim::cva(*copy, message, context.keepgoing());
+    if (out->stopped || context.cancelled()) return {};
+    return [self, out, message] {
+      if (self) self->publish(std::move(*out), message);
+    };
+  });
+  show();
+}
+
+void TdiscrimForm::publish(discrim::Result&& fresh, const QString& message)
+{
+  res = std::move(fresh);
   if (!message.isEmpty()) dialogs().error(message);
   const int r = res.r;
   for (int k = 0; k < 4; ++k) {
@@ -188,7 +209,6 @@ void TdiscrimForm::execute()
   filloadtable();
   discrim::fillclasstable(classGrid->grid(), res, *arr);
   fillconfustable();
-  show();
 }
 
 void TdiscrimForm::columnsplot()

@@ -50,6 +50,8 @@ public:
   const discrim::Result& result() const { return res; }
 
 private:
+  // The results of a run, with the message of a classification that failed.
+  void publish(discrim::Result&& fresh, const QString& message);
   bool computed = false;
   discrim::Result res;
   int numbins = 10;

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <memory>
+#include <utility>
 
 #include "analyses/discriminant/multitests.h"
 #include "widgets/ReportView.h"
@@ -19,47 +20,69 @@ TmultinormForm::TmultinormForm(QWidget* owner) : AnalysisForm(owner)
   groupCheck = named(new QCheckBox(QStringLiteral("Within-groups"), Layout1), "groupCheck");
   outer->addWidget(groupCheck);
   HTMLText = addmainreport(outer, "HTMLText");
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   connect(groupCheck, &QCheckBox::toggled, this, [this] {
     if (computed) compute();
+  });
+  // A window opened by a selection whose tests failed is not shown.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    if (!computed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
   });
   resize(460, 280);
 }
 
 void TmultinormForm::execute()
 {
-  TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return;
+  if (computing()) return;
+  SelectedArray fresh;
+  if (!mainForm->getarray(fresh.arr, false)) return;
   const bool single = fresh->numgroups1 <= 1;
   const QString error = multitests::normrefusal(*fresh, !single && groupCheck->isChecked());
   if (!error.isEmpty()) {
     dialogs().error(error);
-    freearray(fresh);
     return;
   }
-  computed = false;
-  holdarray(fresh);
-  {
-    const QSignalBlocker block(groupCheck);
-    if (single) groupCheck->setChecked(false);
-    groupCheck->setEnabled(!single);
-  }
-  compute();
-  computed = true;
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-void TmultinormForm::compute()
+void TmultinormForm::compute(TmyarrayP read)
 {
-  if (!arr) return;
-  const bool within = groupCheck->isChecked();
-  QString error = multitests::normrefusal(*arr, within);
-  multitests::NormResult r;
-  if (error.isEmpty()) multitests::normtest(*arr, within, r, error);
-  if (!error.isEmpty()) {
-    dialogs().error(error);
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return;
+  // A selection of one group is tested as a whole.
+  const bool groups = sel->numgroups1 > 1;
+  const bool within = groups && groupCheck->isChecked();
+  const QString refused = multitests::normrefusal(*sel, within);
+  if (!refused.isEmpty()) {
+    dialogs().error(refused);
     return;
   }
-  for (const QString& w : r.warnings) dialogs().error(w);
-  HTMLText->setReport(multitests::normreport(r));
+  // Mardia's sums run over all pairs of rows, minutes for tens of thousands: the tests run in a
+  // task on a copy, and the report shown stays until the new one is complete.
+  auto copy = std::make_shared<const Tmyarray>(*sel);
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TmultinormForm> self(this);
+  runtask([self, copy, within, groups](TaskContext& context) -> TaskRunner::Publisher {
+    auto r = std::make_shared<multitests::NormResult>();
+    QString error;
+    const bool ok = multitests::normtest(*copy, within, *r, error, context.keepgoing());
+    if (context.cancelled()) return {};
+    if (!ok) return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
+    return [self, r, within, groups] {
+      if (!self) return;
+      {
+        const QSignalBlocker block(self->groupCheck);
+        self->groupCheck->setChecked(within);
+        self->groupCheck->setEnabled(groups);
+      }
+      self->computed = true;
+      for (const QString& w : r->warnings) dialogs().error(w);
+      self->HTMLText->setReport(multitests::normreport(*r));
+    };
+  });
   show();
 }

@@ -11,7 +11,9 @@ class TmultinormForm : public AnalysisForm {
 public:
   explicit TmultinormForm(QWidget* owner);
   void execute();
-  void compute();
+  // The tests, a background task: on `fresh` (a selection execute has just read and checked,
+  // which the window holds once the report is shown) or on the selection held.
+  void compute(TmyarrayP fresh = nullptr);
   ReportView* HTMLText = nullptr;
   QCheckBox* groupCheck = nullptr;
 

@@ -268,7 +268,7 @@ QString normrefusal(const Tmyarray& sel, bool withingroups)
   return {};
 }
 
-bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& error)
+bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& error, const std::function<bool(double)>& keepgoing)
 {
   const int n = sel.numrows, p = sel.numcolumns;
   TarrayDD X = newmatrix(n, p);
@@ -378,6 +378,11 @@ bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& er
     }
   double sum3 = 0, sum2 = 0;
   for (int i = 1; i <= n; ++i) {
+    // The pairs grow with the square of the rows: the share done is that of the pairs.
+    if (keepgoing && !keepgoing(static_cast<double>(i - 1) * (i - 1) / (static_cast<double>(n) * n))) {
+      error.clear();
+      return false;
+    }
     const TarrayD& xi = X[i];
     double gii = 0;
     for (int a = 1; a <= p; ++a) gii += xi[a] * Y[i][a];

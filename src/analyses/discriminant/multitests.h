@@ -62,7 +62,10 @@ struct NormResult {
 };
 QString normrefusal(const Tmyarray& sel, bool withingroups);
 // False with `error` for a zero-variance column, a rank-deficient or singular covariance matrix.
-bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& error);
+// In a background task `keepgoing` is asked among the pairs of rows of Mardia's sums with the
+// share done; false stops the test (false with an empty `error`).
+bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& error,
+              const std::function<bool(double)>& keepgoing = {});
 QString normreport(const NormResult& r);
 
 } // namespace multitests

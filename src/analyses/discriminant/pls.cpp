@@ -60,7 +60,8 @@ void PLScovar(const TarrayDD& arr, TarrayDD& out, int M, int p1, int p2, const T
     for (int j = 1; j <= p2; ++j) out[i][j] /= d;
 }
 
-bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& res, QString& error)
+bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& res, QString& error,
+             const std::function<bool(double)>& keepgoing)
 {
   Result r;
   r.M = sel.numrows;
@@ -105,6 +106,7 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
     TarrayDD R, U, V;
     TarrayD w;
     for (int rep = 1; rep <= r.nperm; ++rep) {
+      if (keepgoing && !keepgoing(static_cast<double>(rep - 1) / r.nperm)) return false;
       shuffle(perm, M, RandomStream::Library);
       PLScovar(r.arr, R, M, r.p1, r.p2, perm);
       if (!decompose(R, r.p1, r.p2, U, w, V)) continue;

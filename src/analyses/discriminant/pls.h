@@ -5,6 +5,7 @@
 // variables' loadings.
 
 #include <QString>
+#include <functional>
 
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
@@ -34,8 +35,11 @@ QString refusal(const Tmyarray& sel, int p1);
 // out[i][j] := sum_k arr[perm[k]][i] arr[k][p1 + j] / (M - 1).
 void PLScovar(const TarrayDD& arr, TarrayDD& out, int M, int p1, int p2, const TarrayI& perm);
 // The analysis; the permutations shuffle the rows of block 1 with the shared shuffle on the
-// library stream. False with a message (empty when the decomposition has reported itself).
-bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r, QString& error);
+// library stream. False with a message (empty when the decomposition has reported itself). In a
+// background task `keepgoing` is asked before every permutation with the share done: false stops
+// the analysis (false, no message).
+bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r, QString& error,
+             const std::function<bool(double)>& keepgoing = {});
 // Row i's score on axis k of block 1 or 2.
 double score(const Result& r, int i, int k, int block);
 

@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QPointer>
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "graphics/grcontext.h"
 #include "numerics/numbers.h"
@@ -106,7 +110,10 @@ TplsForm::TplsForm(QWidget* owner) : AnalysisForm(owner)
   Grid2 = named(new ResultGrid(TabControl1), "Grid2");
   TabControl1->addTab(Grid2, QStringLiteral("Loadings"));
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/pls.htm"));
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/pls.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
+  addstartbutton(recomputeButton);
 
   connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(); });
   auto plot1 = [this] {
@@ -129,71 +136,79 @@ TplsForm::TplsForm(QWidget* owner) : AnalysisForm(owner)
 
 void TplsForm::execute()
 {
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (computing()) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   const std::optional<QString> answer =
       dialogs().input(QStringLiteral("Partial Least Squares"), QStringLiteral("Variables in first block:"), QString());
   int n1 = 0;
-  QString error;
-  if (!answer || answer->isEmpty() || !strtoint(*answer, n1)) {
-    freearray(fresh);
-    return;
-  }
-  error = pls::refusal(*fresh, n1);
+  if (!answer || answer->isEmpty() || !strtoint(*answer, n1)) return;
+  const QString error = pls::refusal(*fresh, n1);
   if (!error.isEmpty()) {
     dialogs().error(error);
-    freearray(fresh);
     return;
   }
-  // Only an accepted selection retires the results: after Cancel or a refusal the plots shown
-  // still belong to the kept record, so the options go on redrawing them.
-  havecomputed = false;
-  holdarray(fresh);
-  p1 = n1;
-  compute();
-  // The lists follow the new selection even when its computation ended early.
-  const int naxes = std::min(std::min(p1, arr->numcolumns - p1), 6);
-  filling = true;
-  for (QComboBox* c : {xaxisCombo, yaxisCombo, axisCombo}) c->clear();
-  for (int i = 1; i <= naxes; ++i) {
-    xaxisCombo->addItem(QStringLiteral("Axis %1").arg(i));
-    yaxisCombo->addItem(QStringLiteral("Axis %1").arg(i));
-    axisCombo->addItem(QString::number(i));
-  }
-  for (QComboBox* c : {xaxisCombo, yaxisCombo, axisCombo}) c->setCurrentIndex(0);
-  filling = false;
-  columnsplot();
-  columnsplot2();
-  show();
+  // After a refusal, Cancel or a failure the results shown still belong to the record held, so
+  // the options go on redrawing them.
+  if (compute(std::exchange(fresh.arr, nullptr), n1)) show();
 }
 
-bool TplsForm::compute()
+bool TplsForm::compute(TmyarrayP read, int n1)
 {
-  if (!arr || p1 < 1) return false;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return false;
+  const int blocksize = read ? n1 : p1;
+  if (blocksize < 1) return false;
   int nperm = 0;
   if (!strtoint(permutEdit->text(), nperm)) return false;
-  havecomputed = false;
-  pls::Result fresh;
-  QString error;
-  if (!pls::compute(*arr, p1, matrixCombo->currentIndex() == 1, nperm, fresh, error)) {
-    if (!error.isEmpty()) dialogs().error(error);
-    return false;
-  }
-  res = std::move(fresh);
-  havecomputed = true;
-  pls::fillsummary(summaryGrid->grid(), res);
-  sqcovarLabel->setText(QString::fromStdString(formatresult(res.sqcovar, 5)));
-  columnsplot();
-  columnsplot2();
-  pls::fillscores(Grid1->grid(), res, *arr);
-  pls::filloadings(Grid2->grid(), res, *arr);
-  return true;
+  const bool correlation = matrixCombo->currentIndex() == 1;
+  // Thousands of permutations of thousands of rows take long: the analysis runs in a task on a
+  // copy, and the window shows what it showed until the results arrive.
+  auto copy = std::make_shared<const Tmyarray>(*sel);
+  const bool newselection = read != nullptr;
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TplsForm> self(this);
+  return runtask([self, copy, blocksize, correlation, nperm, newselection](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<pls::Result>();
+    QString error;
+    const bool ok = pls::compute(*copy, blocksize, correlation, nperm, *fresh, error, context.keepgoing());
+    if (context.cancelled()) return {};
+    if (!ok) return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
+    return [self, fresh, blocksize, newselection, copy] {
+      if (!self) return;
+      self->res = std::move(*fresh);
+      self->p1 = blocksize;
+      self->havecomputed = true;
+      if (newselection) {
+        // The axis lists follow a new selection.
+        const int naxes = std::min(std::min(blocksize, copy->numcolumns - blocksize), 6);
+        self->filling = true;
+        for (QComboBox* c : {self->xaxisCombo, self->yaxisCombo, self->axisCombo}) c->clear();
+        for (int i = 1; i <= naxes; ++i) {
+          self->xaxisCombo->addItem(QStringLiteral("Axis %1").arg(i));
+          self->yaxisCombo->addItem(QStringLiteral("Axis %1").arg(i));
+          self->axisCombo->addItem(QString::number(i));
+        }
+        for (QComboBox* c : {self->xaxisCombo, self->yaxisCombo, self->axisCombo}) c->setCurrentIndex(0);
+        self->filling = false;
+      }
+      const pls::Result& r = self->res;
+      pls::fillsummary(self->summaryGrid->grid(), r);
+      self->sqcovarLabel->setText(QString::fromStdString(formatresult(r.sqcovar, 5)));
+      self->columnsplot();
+      self->columnsplot2();
+      pls::fillscores(self->Grid1->grid(), r, *self->arr);
+      pls::filloadings(self->Grid2->grid(), r, *self->arr);
+    };
+  });
 }
 
 void TplsForm::columnsplot()
 {
   if (!havecomputed || xaxisCombo->currentIndex() < 0 || yaxisCombo->currentIndex() < 0) return;
-  // Inside execute the lists may still hold the previous selection's axes.
+  // Lists of more axes than the results hold draw nothing.
   if (std::max(xaxisCombo->currentIndex(), yaxisCombo->currentIndex()) >= res.pmin) return;
   grcontextP grc = PaintBox1->graph();
   grclear(grc);

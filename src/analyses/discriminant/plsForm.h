@@ -21,8 +21,10 @@ public:
   explicit TplsForm(QWidget* owner);
 
   void execute();
-  // The analysis of the held selection with the current options; false when it ended early.
-  bool compute();
+  // The analysis with the current options, a background task: on `fresh` with `n1` variables in
+  // the first block (a selection execute has just read and checked, which the window holds once
+  // the task shows its results; a refusal frees it), or on the selection held. False when refused.
+  bool compute(TmyarrayP fresh = nullptr, int n1 = 0);
   void columnsplot();
   void columnsplot2();
 

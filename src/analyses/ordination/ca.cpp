@@ -8,7 +8,7 @@
 #include "numerics/numbers.h"
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
-#include "workbench/dialogs.h"
+#include "numerics/hooks.h"
 #include "workbench/readers.h"
 
 namespace ca {
@@ -22,7 +22,7 @@ QString general(double v, int digits)
 
 bool refuse(const char* text)
 {
-  dialogs().error(QString::fromLatin1(text));
+  librarymessage(text);
   return false;
 }
 } // namespace
@@ -51,8 +51,7 @@ bool zeroaxis(const Result& r, int k)
   return w * w < 1e-30 || w <= 1e-10 * r.w[1];
 }
 
-Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<void()>& pump,
-                const std::function<void()>& visible)
+Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<bool(double)>& keepgoing)
 {
   double T = 0;
   for (int i = 1; i <= M; ++i)
@@ -71,7 +70,6 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
       return Outcome::Refused;
     }
   }
-  if (visible) visible();
   for (int j = 1; j <= N; ++j) {
     double s = 0;
     for (int i = 1; i <= M; ++i) s += x[i][j];
@@ -81,7 +79,6 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
       return Outcome::Refused;
     }
   }
-  if (pump) pump();
 
   // Always decompose the tall way: the transpose when there are more columns than rows.
   const bool tall = M >= N;
@@ -94,7 +91,8 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   TarrayD w = newvector(n);
   TarrayDD V = newmatrix(n, n);
   int err = 0;
-  svd(S, m, n, w, V, err, static_cast<bool>(pump));
+  svd(S, m, n, w, V, err, keepgoing);
+  if (keepgoing && !keepgoing(1)) return Outcome::Stopped;
   if (err != 0) return Outcome::Failed;
   sortsingularshell(S, V, w, m, n);
 
@@ -109,7 +107,6 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
     for (int i = 1; i <= M; ++i) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
     for (int j = 1; j <= N; ++j) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
   }
-  if (pump) pump();
   // The last singular value of a residual table is zero: it is not counted.
   for (int k = 1; k < n; ++k) res.inertia += w[k] * w[k];
   if (res.inertia <= 1e-24) return Outcome::ZeroInertia;

@@ -33,18 +33,18 @@ struct Result {
   double inertia = 0; // sum of w_k^2 over the first it - 1 axes
 };
 
-// Why a run ended. Refused and Failed have shown their message; ZeroInertia shows none.
-enum class Outcome { Ok, Refused, Failed, ZeroInertia };
+// Why a run ended. Refused and Failed have given their message (to the library's message hook:
+// an error dialog, or in a background task shown when it ends); ZeroInertia and Stopped give none.
+enum class Outcome { Ok, Refused, Failed, ZeroInertia, Stopped };
 
 // The checks of the selection before the run: a column without any value and negative cells are
 // refused (one message, true returned); the missing cells are then filled with their column's
 // mean. Returns false when refused.
 bool prepare(Tmyarray& sel);
 
-// The analysis of x[1..M][1..N] (no missing cells). `pump` runs at the start and inside the
-// decomposition; `visible` once the rows have passed their check (the window shows itself then).
-Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<void()>& pump = {},
-                const std::function<void()>& visible = {});
+// The analysis of x[1..M][1..N] (no missing cells). In a background task `keepgoing` is asked
+// within the decomposition with the share of the work done; false stops the run (Stopped).
+Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<bool(double)>& keepgoing = {});
 
 // Whether axis k carries no inertia: its standard coordinates are then not computable.
 bool zeroaxis(const Result& r, int k);

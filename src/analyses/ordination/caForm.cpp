@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <optional>
+#include <QPointer>
+#include <memory>
+#include <utility>
 
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
@@ -82,12 +84,7 @@ TcorrespondForm::TcorrespondForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
-  AniIndicator1 = named(new QProgressBar(Layout1), "AniIndicator1");
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  bottom->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstandardbuttons(bottom, HelpBtn, QStringLiteral("qarnhelp/correspondence.htm"));
   bottom->addStretch();
   addstartbutton(closeButton);
@@ -111,60 +108,52 @@ TcorrespondForm::TcorrespondForm(QWidget* owner) : AnalysisForm(owner)
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (havecomputed) graphsettings(PaintBox1);
   });
+  // A refused or failed table hides the window.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    if (!taskrunner()->shown() && !taskrunner()->stopped()) hide();
+  });
   resize(760, 540);
 }
 
 void TcorrespondForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   if (fresh->numrows < 3 || fresh->numcolumns < 3) {
     dialogs().error(QStringLiteral("At least 3 rows and 3 columns required"));
-    freearray(fresh);
     return;
   }
-  if (!ca::prepare(*fresh)) {
-    freearray(fresh);
-    return;
-  }
-  holdarray(fresh);
-  if (!compute()) hide();
-}
-
-bool TcorrespondForm::compute()
-{
-  RunGuard guard(this);
-  if (!guard) return false;
-  std::optional<BusyScope> busyscope;
-  struct Hide {
-    QProgressBar* bar;
-    ~Hide() { bar->hide(); }
-  } hidebar{AniIndicator1};
-  ca::Result fresh;
-  const ca::Outcome outcome = ca::compute(
-      arr->arr, arr->numrows, arr->numcolumns, fresh,
-      [&] {
-        if (!busyscope) {
-          busyscope.emplace(this);
-          AniIndicator1->show();
-        }
-        pumpevents();
-      },
-      [this] { show(); });
-  // A run without inertia leaves the window open with nothing new in it.
-  if (outcome == ca::Outcome::ZeroInertia) return true;
-  if (outcome != ca::Outcome::Ok) return false;
-  res = std::move(fresh);
-  shown = *arr;
-  shown.arr.clear();
-  havecomputed = true;
-  ca::fillsummary(summaryGrid->grid(), res);
-  fillcombos();
-  busyscope.reset();
-  columnsplot();
-  fillgrid();
-  return true;
+  if (!ca::prepare(*fresh)) return;
+  // The decomposition of a table of thousands of rows and columns takes long: it runs in a task
+  // on a copy, and the window shows what it showed until the results arrive. A table refused
+  // there hides the window.
+  auto x = std::make_shared<const TarrayDD>(fresh->arr);
+  const int M = fresh->numrows, N = fresh->numcolumns;
+  Tmyarray names = *fresh;
+  names.arr.clear();
+  holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TcorrespondForm> self(this);
+  runtask([self, x, M, N, names](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<ca::Result>();
+    const ca::Outcome outcome = ca::compute(*x, M, N, *fresh, context.keepgoing());
+    if (context.cancelled() || outcome == ca::Outcome::Stopped) return {};
+    // A table that was refused or failed has said why.
+    if (outcome == ca::Outcome::Refused || outcome == ca::Outcome::Failed) return {};
+    return [self, fresh, outcome, names] {
+      if (!self) return;
+      // A table without inertia leaves the window open with nothing new in it.
+      if (outcome == ca::Outcome::ZeroInertia) return self->nothingshown();
+      self->res = std::move(*fresh);
+      self->shown = names;
+      self->havecomputed = true;
+      ca::fillsummary(self->summaryGrid->grid(), self->res);
+      self->fillcombos();
+      self->columnsplot();
+      self->fillgrid();
+    };
+  });
+  show();
 }
 
 void TcorrespondForm::fillcombos()

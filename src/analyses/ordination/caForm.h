@@ -37,8 +37,6 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
-  // False when the run ended early; the window keeps what it showed.
-  bool compute();
   void fillcombos();
   ca::Result res;
   // The rows and columns the results belong to: a later refused or failed run leaves them.

@@ -263,8 +263,3 @@ void TccaForm::permutation()
     };
   });
 }
-
-void TccaForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
-}

@@ -33,8 +33,6 @@ public:
   void fillgrid3();
   // The permutation test of "Compute", in the background.
   void permutation();
-  // Blocks until a running test has published (tests).
-  void waitForResults();
 
   bool processing() const { return busy(); }
   bool computed() const { return havecomputed; }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
-#include "workbench/dialogs.h"
+#include "numerics/hooks.h"
 
 namespace decorana {
 
@@ -56,7 +57,7 @@ bool QUIKIN(const TarrayDD& dcarr, int MMAX, int NMAX, int NDAT, Condensed& c)
       const double a = dcarr[j][i];
       if (!(a > 0)) continue;
       if (++stored > NDAT) {
-        dialogs().error(QStringLiteral("No more space for data"));
+        librarymessage("No more space for data");
         c = Condensed{};
         return false;
       }
@@ -151,7 +152,8 @@ void TRANS(const TarrayD& Y, TarrayD& YY, TarrayD& X, int NEIG, int IRA, int MK,
   XYMULT(X, YY, c);
 }
 
-int EIGY(TarrayD& X, TarrayD& Y, double& EIG, int NEIG, int IRA, int IRESC, int MK, const Work& w, const Condensed& c)
+int EIGY(TarrayD& X, TarrayD& Y, double& EIG, int NEIG, int IRA, int IRESC, int MK, const Work& w, const Condensed& c,
+         const std::function<bool()>& keepgoing)
 {
   const int N = c.N, MI = c.MI;
   const TarrayD& ADOTJ = w.ADOTJ;
@@ -170,6 +172,7 @@ int EIGY(TarrayD& X, TarrayD& Y, double& EIG, int NEIG, int IRA, int IRESC, int 
   double A11 = 0, A12 = 0, A22 = 0, A23 = 0, A33 = 0, A34 = 0, A44 = 0;
   // Removes from `u` (raw sums) the mean and the components along the given vectors.
   for (int pass = 0;; ++pass) {
+    if (keepgoing && !keepgoing()) return 2;
     double m = 0;
     for (int j = 1; j <= N; ++j) m += Y[j] * ADOTJ[j];
     m /= TOT;
@@ -380,12 +383,16 @@ bool STRTCH(TarrayD& X, TarrayD& Y, const Work& w, const Condensed& c)
 
 int segmentnumbers(int spin) { return std::clamp(spin + 4, 14, 50); }
 
-Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const std::function<void()>& pump)
+Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const std::function<bool(double)>& keepgoing)
 {
-  auto pumpnow = [&] {
-    if (pump) pump();
-  };
   Result res;
+  // Each of the four axes a quarter of the work; an axis's passes are not known before.
+  int axisnow = 0;
+  const auto going = [&](double within) {
+    if (!keepgoing || keepgoing((axisnow + within) / 4)) return true;
+    res.stopped = true;
+    return false;
+  };
   const int MK = segmentnumbers(spin);
   res.segments = MK - 4;
   const int IRA = detrend ? 0 : 1, IRESC = detrend ? 4 : 0;
@@ -406,7 +413,7 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
     return res;
   }
   dcarr.clear();
-  pumpnow();
+  if (!going(0)) return res;
   Work w;
   w.AIDOT = newvector(c.MI);
   w.ADOTJ = newvector(c.N);
@@ -420,10 +427,18 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
 
   std::vector<TarrayD> ys;
   for (int axis = 1; axis <= 4; ++axis) {
+    axisnow = axis - 1;
     TarrayD X = newvector(c.MI), Y = newvector(c.N);
     double eig = 0;
-    if (c.MI < 1 || EIGY(X, Y, eig, axis - 1, IRA, IRESC, MK, w, c) != 0 || !scorable(eig, Y, w, c)) {
-      dialogs().error(QStringLiteral("Eigenanalysis failed for axis %1").arg(axis));
+    int passes = 0;
+    // The passes of an axis number up to a thousand: the share within the axis rises towards 1.
+    const int failed = c.MI < 1 ? 1 : EIGY(X, Y, eig, axis - 1, IRA, IRESC, MK, w, c, [&] {
+      ++passes;
+      return going(passes / (passes + 20.0));
+    });
+    if (failed == 2) return res;
+    if (failed != 0 || !scorable(eig, Y, w, c)) {
+      librarymessage("Eigenanalysis failed for axis " + std::to_string(axis));
       break;
     }
     res.eig[axis] = eig;
@@ -433,7 +448,6 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
       (axis == 1 ? w.XEIG1 : axis == 2 ? w.XEIG2 : w.XEIG3) = X;
       if (detrend) CUTUP(X, axis == 1 ? w.IX1 : axis == 2 ? w.IX2 : w.IX3, c.MI, MK);
     }
-    pumpnow();
   }
 
   res.hasrow.assign(static_cast<std::size_t>(M) + 1, false);
@@ -451,7 +465,6 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
       res.rowscore[static_cast<std::size_t>(k)][static_cast<std::size_t>(c.INFLAG[i])] = static_cast<int>(std::trunc(100 * X[i] / w.AIDOT[i]));
     for (int j = 1; j <= c.N; ++j) res.colscore[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = static_cast<int>(std::trunc(100 * Y[j]));
   }
-  pumpnow();
   return res;
 }
 

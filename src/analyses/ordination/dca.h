@@ -39,8 +39,10 @@ void XMAXMI(const TarrayD& X, double& AXMAX, double& AXMIN, int M);
 void CUTUP(const TarrayD& X, TarrayI& IX, int MI, int MK);
 void DETRND(TarrayD& X, const TarrayD& AIDOT, const TarrayI& IX, int MI, int MK);
 void TRANS(const TarrayD& Y, TarrayD& YY, TarrayD& X, int NEIG, int IRA, int MK, const Work& w, const Condensed& c);
-// One axis into X (samples) and Y (taxa) with its eigenvalue; 0 on success, 1 on failure.
-int EIGY(TarrayD& X, TarrayD& Y, double& EIG, int NEIG, int IRA, int IRESC, int MK, const Work& w, const Condensed& c);
+// One axis into X (samples) and Y (taxa) with its eigenvalue; 0 on success, 1 on failure, 2 when
+// `keepgoing` (asked at every pass of the iteration) answered false.
+int EIGY(TarrayD& X, TarrayD& Y, double& EIG, int NEIG, int IRA, int IRESC, int MK, const Work& w, const Condensed& c,
+         const std::function<bool()>& keepgoing = {});
 // False when the spread cannot be measured (all sample scores equal, an empty profile).
 bool SEGMNT(TarrayD& X, TarrayD& Y, TarrayD& ZN, TarrayD& ZV, int MK, const Work& w, const Condensed& c);
 void SMOOTH(TarrayD& Z, int MK);
@@ -49,6 +51,7 @@ bool STRTCH(TarrayD& X, TarrayD& Y, const Work& w, const Condensed& c);
 // The window's computation of four axes.
 struct Result {
   bool nospace = false;   // the table did not fit: nothing was computed
+  bool stopped = false;   // keepgoing answered false: nothing to show
   int naxes = 0;          // axes extracted (0..4); a failed axis and those after it are missing
   double eig[5] = {0, 0, 0, 0, 0};
   int segments = 0;       // segments in use (10..46)
@@ -61,8 +64,10 @@ struct Result {
 // The value of the "Segments" box, limited: the segment numbers MK in use (14..50).
 int segmentnumbers(int spin);
 
-// x[1..M][1..N] (rows are samples), missing cells already filled. `pump` runs between the steps
-// and the axes. A failed axis shows "Eigenanalysis failed for axis k".
-Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const std::function<void()>& pump = {});
+// x[1..M][1..N] (rows are samples), missing cells already filled. In a background task
+// `keepgoing` is asked between the steps and at every pass of each axis's iteration with the share
+// of the work done: false stops the computation (`stopped`). A failed axis gives the library
+// message "Eigenanalysis failed for axis k".
+Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace decorana

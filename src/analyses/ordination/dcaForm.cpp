@@ -9,7 +9,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include <optional>
+#include <QPointer>
+#include <memory>
+#include <utility>
 
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
@@ -95,16 +97,10 @@ TdetrendForm::TdetrendForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
-  AniIndicator1 = named(new QProgressBar(Layout1), "AniIndicator1");
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  bottom->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstandardbuttons(bottom, HelpBtn, QStringLiteral("qarnhelp/dca.htm"));
   bottom->addStretch();
   addstartbutton(closeButton);
-  addstartbutton(detrendCheck);
 
   PaintBox1->graph()->axes = true;
 
@@ -118,65 +114,78 @@ TdetrendForm::TdetrendForm(QWidget* owner) : AnalysisForm(owner)
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (havecomputed) graphsettings(PaintBox1);
   });
+  // The segments count belongs to detrending, also when the settings went back after Cancel; a
+  // selection whose table did not fit hides the window it opened.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    enablesegments();
+    if (hideonfailure && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+  });
   resize(760, 560);
 }
 
 void TdetrendForm::optionschanged()
 {
+  enablesegments();
   // Options recompute only the selection whose results are on display.
-  if (!havecomputed || !arr) return;
-  if (compute()) columnsplot();
+  if (havecomputed && arr) compute();
+}
+
+void TdetrendForm::enablesegments()
+{
+  const bool detrend = detrendCheck->isChecked();
+  MKSpin->setEnabled(detrend);
+  Label1->setEnabled(detrend);
 }
 
 void TdetrendForm::execute()
 {
   if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   fillmissingmeans(fresh->arr);
   if (fresh->numcolumns < 2 || fresh->numrows < 4) {
     dialogs().error(QStringLiteral("At least 4 rows and 2 coumns required"));
-    freearray(fresh);
     return;
   }
-  holdarray(fresh);
   show();
-  if (!compute()) {
-    hide();
-    return;
-  }
-  havecomputed = true;
-  columnsplot();
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-bool TdetrendForm::compute()
+bool TdetrendForm::compute(TmyarrayP read)
 {
-  if (!arr) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return false;
+  // Thousands of rows and columns take long: the axes are extracted in a task on a copy, and the
+  // window shows what it showed until the results arrive.
   const bool detrend = detrendCheck->isChecked();
-  MKSpin->setEnabled(detrend);
-  Label1->setEnabled(detrend);
-  decorana::Result fresh;
-  {
-    BusyScope busyscope(this);
-    AniIndicator1->show();
-    MKSpin->setEnabled(false);
-    pumpevents();
-    fresh = decorana::compute(arr->arr, arr->numrows, arr->numcolumns, detrend, MKSpin->value(), [] { pumpevents(); });
-    AniIndicator1->hide();
-    MKSpin->setEnabled(detrend);
-  }
-  // A table that did not fit computed nothing: what is on display stays.
-  if (fresh.nospace) return false;
-  res = std::move(fresh);
-  shown = *arr;
-  shown.arr.clear();
-  QLabel* labels[4] = {e1Label, e2Label, e3Label, e4Label};
-  for (int k = 1; k <= 4; ++k)
-    labels[k - 1]->setText(k <= res.naxes ? QString::fromStdString(formatresult(res.eig[k], 4)) : QString());
-  fillgrid();
-  return true;
+  const int spin = MKSpin->value();
+  auto x = std::make_shared<const TarrayDD>(sel->arr);
+  const int M = sel->numrows, N = sel->numcolumns;
+  Tmyarray names = *sel;
+  names.arr.clear();
+  hideonfailure = read != nullptr;
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TdetrendForm> self(this);
+  return runtask([self, x, M, N, detrend, spin, names](TaskContext& context) -> TaskRunner::Publisher {
+    auto fresh = std::make_shared<decorana::Result>(decorana::compute(*x, M, N, detrend, spin, context.keepgoing()));
+    // A table that did not fit computed nothing and has said so: what is on display stays.
+    if (fresh->stopped || fresh->nospace || context.cancelled()) return {};
+    return [self, fresh, names] {
+      if (!self) return;
+      self->res = std::move(*fresh);
+      self->shown = names;
+      self->havecomputed = true;
+      QLabel* labels[4] = {self->e1Label, self->e2Label, self->e3Label, self->e4Label};
+      const decorana::Result& r = self->res;
+      for (int k = 1; k <= 4; ++k)
+        labels[k - 1]->setText(k <= r.naxes ? QString::fromStdString(formatresult(r.eig[k], 4)) : QString());
+      self->fillgrid();
+      self->columnsplot();
+      self->enablesegments();
+    };
+  });
 }
 
 void TdetrendForm::fillgrid()

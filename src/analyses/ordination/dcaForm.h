@@ -22,9 +22,11 @@ public:
 
   // The menu command: reads and checks the selection, shows the window and computes.
   void execute();
-  // One computation of four axes on the held selection with the current options; false when the
-  // table did not fit (nothing new is shown).
-  bool compute();
+  // One computation of four axes with the current options, a background task: on `fresh` (a
+  // selection execute has just read, which the window holds once the task shows its results; a
+  // table that did not fit then hides the window) or on the selection held. False when it could
+  // not start.
+  bool compute(TmyarrayP fresh = nullptr);
   void fillgrid();
   void columnsplot();
 
@@ -44,6 +46,8 @@ public:
 
 private:
   void optionschanged();
+  void enablesegments();
+  bool hideonfailure = false; // the running computation is on a selection execute has just read
   decorana::Result res;
   // The rows and columns the results belong to (names, symbols, colours, groups).
   Tmyarray shown;

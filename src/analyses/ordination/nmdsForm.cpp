@@ -236,11 +236,6 @@ void TnmdsForm::publish(nmds::Result&& fresh)
   fillscores();
 }
 
-void TnmdsForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
-}
-
 void TnmdsForm::plotplot()
 {
   grcontextP grc = PaintBox1->graph();

@@ -28,8 +28,6 @@ public:
   // "Compute": the distances of the held selection and the 11 runs in a background task; false
   // when refused or when a task already runs.
   bool recompute();
-  // Blocks until a running computation has shown its results (tests).
-  void waitForResults();
   void plotplot();
   void plotshepard();
   void fillscores();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <memory>
 
 #include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
@@ -56,17 +57,19 @@ TpcaForm::TpcaForm(QWidget* owner)
   });
 }
 
-bool TpcaForm::computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress)
+PcaBaseForm::Work TpcaForm::computework()
 {
   pca::Options o;
   o.matrix = std::max(matrixCombo->currentIndex(), 0);
   o.groups = std::max(groupsCombo->currentIndex(), 0);
   o.missing = std::max(missingCombo->currentIndex(), 0);
-  o.bootn = bootn;
-  pca::Result fresh;
-  if (!pca::compute(sel, o, fresh, bootreset, progress)) return false;
-  res = std::move(fresh);
-  return true;
+  return [o](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Adopt {
+    pca::Options options = o;
+    options.bootn = bootn;
+    auto fresh = std::make_shared<pca::Result>();
+    if (!pca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
+    return [fresh](PcaBaseForm& window) { static_cast<TpcaForm&>(window).res = std::move(*fresh); };
+  };
 }
 
 void TpcaForm::filloadtable()

@@ -21,7 +21,7 @@ public:
   QRadioButton *coeffRadio = nullptr, *corrRadio = nullptr;
 
 protected:
-  bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
+  Work computework() override;
   const pca::Result& pcres() const override { return res; }
   void drawresults() override { columnsplot2(true); }
 

@@ -79,11 +79,12 @@ bool pass(Matrix& m, bool columns, bool movenames)
 
 } // namespace
 
-int reorder(Matrix& m, bool unconstrained, bool movenames)
+int reorder(Matrix& m, bool unconstrained, bool movenames, const std::function<bool()>& keepgoing)
 {
   int level = 0;
   bool changed = true;
   while (changed && level < maxpasses) {
+    if (keepgoing && !keepgoing()) break;
     changed = pass(m, false, movenames);
     if (unconstrained && pass(m, true, movenames)) changed = true;
     ++level;
@@ -122,11 +123,21 @@ bool wholeparts(const TarrayDD& data, int M, int N)
   return true;
 }
 
-Result compute(const Matrix& input, bool unconstrained)
+Result compute(const Matrix& input, bool unconstrained, const std::function<bool(double)>& keepgoing)
 {
   Result r;
+  // The data's own order and each randomised matrix's a share of the work.
+  const double shares = unconstrained ? 1 : randomisations + 1;
+  int share = 0, pass = 0;
+  const std::function<bool()> going = [&] {
+    ++pass;
+    if (!keepgoing || keepgoing((share + static_cast<double>(pass) / maxpasses) / shares)) return true;
+    r.stopped = true;
+    return false;
+  };
   r.ordered = input;
-  reorder(r.ordered, unconstrained, true);
+  reorder(r.ordered, unconstrained, true, going);
+  if (r.stopped) return r;
   const int M = input.M, N = input.N;
   r.serdata = newimatrix(M, N);
   for (int i = 1; i <= M; ++i)
@@ -137,8 +148,11 @@ Result compute(const Matrix& input, bool unconstrained)
   Matrix work = r.ordered;
   TarrayD c = newvector(randomisations);
   for (int k = 1; k <= randomisations; ++k) {
+    share = k;
+    pass = 0;
     randomdata(work);
-    reorder(work, false, false);
+    reorder(work, false, false, going);
+    if (r.stopped) return r;
     c[k] = criterion(work);
   }
   r.mean = meanknown(c);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "numerics/types.h"
 
@@ -18,8 +19,9 @@ struct Matrix {
 };
 
 // Reorders the matrix in passes until a pass changes nothing or 50 passes are made; names move
-// along when `movenames` is set. Returns the number of passes.
-int reorder(Matrix& m, bool unconstrained, bool movenames);
+// along when `movenames` is set. Returns the number of passes. `keepgoing`, asked before every
+// pass, ends the passes early when it answers false.
+int reorder(Matrix& m, bool unconstrained, bool movenames, const std::function<bool()>& keepgoing = {});
 
 // 1 - gaps / range lengths over the rows with a presence; 0 when no row has one.
 double criterion(const Matrix& m);
@@ -33,6 +35,7 @@ struct Result {
   double dcrit = 0;
   bool montecarlo = false;  // constrained: the comparison with randomised matrices was made
   double mean = 0, sd = 0, z = 0, p = 0;
+  bool stopped = false;     // keepgoing answered false: nothing to show
 };
 
 inline constexpr int randomisations = 30;
@@ -41,7 +44,9 @@ inline constexpr int randomisations = 30;
 // shown in whole numbers.
 bool wholeparts(const TarrayDD& data, int M, int N);
 
-Result compute(const Matrix& m, bool unconstrained);
+// In a background task `keepgoing` is asked at every pass of the reordering and of each of the
+// randomised matrices with the share of the work done; false stops the computation (`stopped`).
+Result compute(const Matrix& m, bool unconstrained, const std::function<bool(double)>& keepgoing = {});
 
 // The drawing of the result: a line per element, CR LF line ends, names escaped.
 QString svgtext(const Result& r);

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <memory>
+#include <utility>
 
 #include "numerics/numbers.h"
 #include "widgets/ResultGrid.h"
@@ -70,7 +73,9 @@ TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)
   panel->addWidget(saveButton);
   panel->addStretch(1);
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/seriation.htm"));
+  QHBoxLayout* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/seriation.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 
   // A presence of at least 1 is a black square inside the cell's grid lines; fractions stay white.
   seriGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
@@ -90,11 +95,11 @@ TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)
 
 void TseriationForm::execute()
 {
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (computing()) return;
+  SelectedArray fresh;
+  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   if (fresh->numrows < 2 || fresh->numcolumns < 2) {
     dialogs().error(QStringLiteral("At least 2 rows and 2 columns required"));
-    freearray(fresh);
     return;
   }
   for (int i = 1; i <= fresh->numrows; ++i)
@@ -102,45 +107,60 @@ void TseriationForm::execute()
       if (ismissing(fresh->arr[i][j])) fresh->arr[i][j] = 0;
   if (!seriation::wholeparts(fresh->arr, fresh->numrows, fresh->numcolumns)) {
     dialogs().error(QStringLiteral("Values must lie between -2147483647 and 2147483647"));
-    freearray(fresh);
     return;
   }
-  holdarray(fresh);
-  compute();
   show();
+  compute(std::exchange(fresh.arr, nullptr));
 }
 
-void TseriationForm::compute()
+void TseriationForm::compute(TmyarrayP read)
 {
-  if (!arr) return;
-  seriation::Matrix m;
-  m.M = arr->numrows;
-  m.N = arr->numcolumns;
-  m.data = arr->arr;
-  m.rownames = arr->rownames;
-  m.colnames = arr->colnames;
-  res = seriation::compute(m, unconstrainedRadio->isChecked());
-  havecomputed = true;
-  CellGrid& grid = seriGrid->grid();
-  {
-    CellGridUpdate update(grid);
-    grid.setSize(m.M + 1, m.N + 1);
-    grid.clear();
-    for (int i = 1; i <= m.M; ++i) {
-      grid.setCell(i, 0, res.ordered.rownames.value(i - 1));
-      for (int j = 1; j <= m.N; ++j) grid.setCell(i, j, QString::number(res.serdata[i][j]));
-    }
-    for (int j = 1; j <= m.N; ++j) grid.setCell(0, j, res.ordered.colnames.value(j - 1));
-  }
-  critLabel->setText(g6(res.dcrit));
-  if (res.montecarlo) {
-    meanLabel->setText(g6(res.mean));
-    stdLabel->setText(g6(res.sd));
-    zLabel->setText(g6(res.z));
-    pLabel->setText(g6(res.p));
-  }
-  for (QLabel* l : montecarlo) l->setVisible(res.montecarlo);
-  seriGrid->viewport()->update();
+  SelectedArray fresh;
+  fresh.arr = read;
+  const Tmyarray* sel = read ? read : arr;
+  if (!sel || computing()) return;
+  // The passes over thousands of rows and the randomised matrices take long: the task computes
+  // on a copy, and the matrix shown stays until the new one is complete.
+  auto m = std::make_shared<seriation::Matrix>();
+  m->M = sel->numrows;
+  m->N = sel->numcolumns;
+  m->data = sel->arr;
+  m->rownames = sel->rownames;
+  m->colnames = sel->colnames;
+  const bool unconstrained = unconstrainedRadio->isChecked();
+  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  QPointer<TseriationForm> self(this);
+  runtask([self, m, unconstrained](TaskContext& context) -> TaskRunner::Publisher {
+    auto r = std::make_shared<seriation::Result>(seriation::compute(*m, unconstrained, context.keepgoing()));
+    if (r->stopped || context.cancelled()) return {};
+    return [self, r] {
+      if (!self) return;
+      self->res = std::move(*r);
+      self->havecomputed = true;
+      const seriation::Result& res = self->res;
+      const int M = res.ordered.M, N = res.ordered.N;
+      CellGrid& grid = self->seriGrid->grid();
+      {
+        CellGridUpdate update(grid);
+        grid.setSize(M + 1, N + 1);
+        grid.clear();
+        for (int i = 1; i <= M; ++i) {
+          grid.setCell(i, 0, res.ordered.rownames.value(i - 1));
+          for (int j = 1; j <= N; ++j) grid.setCell(i, j, QString::number(res.serdata[i][j]));
+        }
+        for (int j = 1; j <= N; ++j) grid.setCell(0, j, res.ordered.colnames.value(j - 1));
+      }
+      self->critLabel->setText(g6(res.dcrit));
+      if (res.montecarlo) {
+        self->meanLabel->setText(g6(res.mean));
+        self->stdLabel->setText(g6(res.sd));
+        self->zLabel->setText(g6(res.z));
+        self->pLabel->setText(g6(res.p));
+      }
+      for (QLabel* l : self->montecarlo) l->setVisible(res.montecarlo);
+      self->seriGrid->viewport()->update();
+    };
+  });
 }
 
 void TseriationForm::saveButtonClick()

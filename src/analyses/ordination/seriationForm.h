@@ -16,7 +16,9 @@ public:
 
   // The menu command: reads and checks the selection, computes, shows.
   void execute();
-  void compute();
+  // The computation, a background task: on `fresh` (a selection execute has just read and
+  // checked, which the window holds once the task shows its results) or on the selection held.
+  void compute(TmyarrayP fresh = nullptr);
   void saveButtonClick();
 
   bool computed() const { return havecomputed; }

@@ -256,7 +256,8 @@ Factors compute(const Analysis& a, int f)
   return r;
 }
 
-bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD& yhat, QString& error)
+bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD& yhat, QString& error,
+             const std::function<bool(double)>& keepgoing)
 {
   const int M = a.M;
   if (!fac.calibrated) {
@@ -282,6 +283,10 @@ bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD&
   int failed = 0;
   TarrayD x;
   for (int j = 1; j <= K; ++j) {
+    if (keepgoing && !keepgoing(static_cast<double>(j - 1) / K)) {
+      error.clear();
+      return false;
+    }
     const int s = start[j], e = start[j + 1];
     if (e <= s) continue;
     TarrayI train = newivector(0);

@@ -4,6 +4,8 @@
 // a quadratic transfer function of the environmental value on the samples' factor loadings, and
 // its reconstructions, by the calibration itself or cross-validated.
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -84,7 +86,10 @@ enum class CrossValidation { None, LeaveOneOut, TenFold, FiveFold, TwoFold };
 // its fold; every refit uses the window's factor count, limited to its own retained axes. The
 // k-fold modes draw one shuffle from the library stream. False with a message when a refit's
 // calibration failed.
-bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD& yhat, QString& error);
+// In a background task `keepgoing` is asked before every refit with the share of the folds done:
+// false stops the cross-validation (false with an empty message).
+bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD& yhat, QString& error,
+             const std::function<bool(double)>& keepgoing = {});
 // r² of observed against reconstructed and the root-mean-square error; false with "Zero variance
 // on X" or "Zero variance on Y".
 bool fitstatistics(const TarrayD& y, const TarrayD& yhat, int M, double& r2, double& rmse, QString& error);

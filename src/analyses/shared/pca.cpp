@@ -14,7 +14,6 @@
 #include "numerics/random.h"
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
-#include "workbench/dialogs.h"
 #include "workbench/readers.h"
 #include "workbench/reportmarkup.h"
 
@@ -24,7 +23,8 @@ namespace {
 
 QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
 
-void error(const char* text) { dialogs().error(QString::fromLatin1(text)); }
+// A message for the user: an error dialog on the UI thread, shown when a background task ends.
+void error(const std::string& text) { librarymessage(text); }
 
 // t[j] += c0 r0[j], then c1 r1[j], c2 r2[j] and c3 r3[j], for j in [from, to): the terms one
 // after the other, as four passes would add them, with one load and store of t.
@@ -297,7 +297,7 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
 bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
 bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
 
-bool iterate_missing(TarrayDD& a, int M, int N, bool correlation)
+bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoing& keepgoing)
 {
   struct Cell {
     int i, j;
@@ -336,6 +336,7 @@ bool iterate_missing(TarrayDD& a, int M, int N, bool correlation)
     }
   std::vector<double> p(missing.size(), 0.0);
   for (int c = 0;; ++c) {
+    if (keepgoing && !keepgoing(c / 101.0)) return false;
     TarrayD w2;
     TarrayDD v;
     if (!decompose(a, M, N, w2, v)) {
@@ -416,7 +417,8 @@ void limitpositions(int n, int& lo, int& hi)
   hi = std::max(static_cast<int>(n * 0.975), 1);
 }
 
-void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const std::function<void(int)>& progress)
+bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const std::function<void(int)>& progress,
+               const Keepgoing& keepgoing)
 {
   const int M = out.M, N = out.N, K = out.K, nc = out.numcomp;
   // Every replicate's percentages and loadings are kept for the percentiles: N x numcomp x B.
@@ -430,6 +432,7 @@ void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
   int used = 0, failed = 0;
   for (int r = 1; r <= B; ++r) {
     if (r % 100 == 0 && progress) progress((100 * r - 100) / B);
+    if (keepgoing && !keepgoing(static_cast<double>(r - 1) / B)) return false;
     for (int i = 1; i <= M; ++i) x[i] = from[1 + platformRandomInt(M)];
     // A replicate of copies of one row has no variance: it is set aside.
     if (!centrescale(x, M, N, correlation)) {
@@ -482,7 +485,7 @@ void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
   out.bootloadhi = newmatrix(N, nc);
   out.bootlimits = used > 0;
   if (failed > 0) logline("PCA bootstrap: " + std::to_string(failed) + " replicates without variance set aside");
-  if (used == 0) return;
+  if (used == 0) return true;
   int lo = 0, hi = 0;
   limitpositions(used, lo, hi);
   auto limits = [&](double* first, double& l, double& h) {
@@ -494,11 +497,24 @@ void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
     limits(&pat(k, 1), out.booteiglo[k], out.booteighi[k]);
     for (int j = 1; j <= N; ++j) limits(&lat(j, k, 1), out.bootloadlo[j][k], out.bootloadhi[j][k]);
   }
+  return true;
 }
 
 bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
              const std::function<void(int)>& progress)
 {
+  return compute(sel, o, out, bootreset, progress, {});
+}
+
+bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
+             const std::function<void(int)>& progress, const Keepgoing& keepgoing)
+{
+  // The imputation, the decomposition and the bootstrap take the first, second and last share of
+  // the progress a background task shows.
+  const auto share = [&keepgoing](double from, double to) -> Keepgoing {
+    if (!keepgoing) return {};
+    return [&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); };
+  };
   const int M = sel.numrows, N = sel.numcolumns;
   const bool correlation = o.matrix == Correlation;
   auto colname = [&](int j) { return onelinetext(sel.colnames.value(j - 1)); };
@@ -517,14 +533,14 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     bool known = false;
     for (int i = 1; i <= M && !known; ++i) known = !ismissing(res.arr[i][j]);
     if (!known) {
-      dialogs().error(QStringLiteral("No values for variable ") + colname(j));
+      error("No values for variable " + colname(j).toStdString());
       return false;
     }
   }
   if (nmiss > 0) {
     TarrayDD holed = res.arr.toarray();
     if (o.missing == IterativeImputation) {
-      if (!iterate_missing(holed, M, N, correlation)) return false;
+      if (!iterate_missing(holed, M, N, correlation, share(0, 0.2))) return false;
     } else {
       fillmissingmeans(holed);
     }
@@ -550,8 +566,8 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
     for (int g = 1; g <= ng; ++g) {
       if (count[g] == 0) {
-        dialogs().error(QStringLiteral("No values for variable ") + colname(1) + QStringLiteral(" in group ") +
-                        onelinetext(sel.group1names.value(g - 1)));
+        error("No values for variable " + colname(1).toStdString() + " in group " +
+              onelinetext(sel.group1names.value(g - 1)).toStdString());
         return false;
       }
       for (int j = 1; j <= N; ++j) G[g][j] /= count[g];
@@ -587,9 +603,11 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   const int R = res.R;
   TarrayD w2;
   RowMatrix spare;
+  if (keepgoing && !keepgoing(0.2)) return false;
   const bool decomposed = groupmode == BetweenGroup ? decomposerows(G, R, N, w2, res.V, &spare)
                           : groupmode == WithinGroup ? decomposerows(W, R, N, w2, res.V, &spare)
                                                      : decomposerows(res.arr, R, N, w2, res.V, &spare);
+  if (keepgoing && !keepgoing(0.3)) return false;
   if (!decomposed) {
     error("SVD did not converge");
     return false;
@@ -641,7 +659,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   }
   if (bootwanted) {
     try {
-      bootstrap(bootfrom, correlation, o.bootn, res, progress);
+      if (!bootstrap(bootfrom, correlation, o.bootn, res, progress, share(0.3, 1))) return false;
     } catch (const std::bad_alloc&) {
       // The analysis stands without limits.
       res.bootlimits = false;

@@ -12,6 +12,9 @@
 class CellGrid;
 struct Tmyarray;
 
+// What a long computation asks now and then with the share of its work done: false stops it.
+using Keepgoing = std::function<bool(double)>;
+
 namespace pca {
 
 enum MatrixType { VarCovar = 0, Correlation = 1 };
@@ -54,8 +57,9 @@ bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v);
 // Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
 // of the (standardised) data, repeated until the fills settle (root of the summed squared change
 // below 1e-4) or after 101 decompositions. False after its one message: "Zero variance in
-// column" or "SVD did not converge"; every column must hold a known cell.
-bool iterate_missing(TarrayDD& a, int M, int N, bool correlation);
+// column" or "SVD did not converge"; every column must hold a known cell. Also false, without a
+// message, when `keepgoing` (asked before each decomposition) answers false.
+bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoing& keepgoing = {});
 
 // Pearson's correlation of column un of u and column vn of v over rows 1..n. Where it is
 // undefined (a constant column) the cosine of the two columns stands in, so that a constant pair
@@ -63,18 +67,25 @@ bool iterate_missing(TarrayDD& a, int M, int N, bool correlation);
 double corrvec(const TarrayDD& u, const TarrayDD& v, int n, int un, int vn);
 
 // The whole computation on the selection. On success `out` holds the new results; otherwise
-// `out` is untouched and one error dialog has been shown. bootreset is set when a bootstrap asked
-// for a within- or between-group analysis was refused (its count belongs back to 0). progress
-// receives the percentage every 100 bootstrap replicates (the window lets events run there).
+// `out` is untouched and one message has gone to the library's message hook (an error dialog on
+// the UI thread, shown when a background task ends). bootreset is set when a bootstrap asked for
+// a within- or between-group analysis was refused (its count belongs back to 0). progress
+// receives the percentage every 100 bootstrap replicates (a window on the UI thread lets events
+// run there). A background task hands `keepgoing`, asked with the share of the work done in the
+// imputation, around the decomposition and at every bootstrap replicate: an answer of false
+// stops the computation, which returns false without a message.
 bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
              const std::function<void(int)>& progress = {});
+bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
+             const std::function<void(int)>& progress, const Keepgoing& keepgoing);
 
 // Bootstraps the rows of `from` (filled, before centring) into out's limits: B replicates drawn
 // with the platform generator, each decomposed, matched to the data's axes and sign-aligned.
 // Replicates without variance are set aside quietly and counted; the limits are taken from the
-// others. std::bad_alloc when the replicate loadings do not fit in memory.
-void bootstrap(const TarrayDD& from, bool correlation, int B, Result& out,
-               const std::function<void(int)>& progress = {});
+// others. std::bad_alloc when the replicate loadings do not fit in memory. False when
+// `keepgoing` (asked before every replicate) answered false.
+bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out,
+               const std::function<void(int)>& progress = {}, const Keepgoing& keepgoing = {});
 
 // Whether an axis of eigenvalue `value` is listed when the largest of its kind is `largest`: a
 // positive value not negligible beside the largest (1e-30 of it), at any scale of the data.

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <QPointer>
+#include <memory>
 #include <optional>
 
 #include "analyses/shared/pcagraphs.h"
@@ -136,11 +138,8 @@ void PcaBaseForm::finishpages(const QString& helppage)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
-  ProgressBar1 = named(new QProgressBar(Layout1), "ProgressBar1");
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  bottom->addWidget(ProgressBar1, 1);
+  // A background task's progress and Cancel; the computation on the UI thread sets the bar itself.
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstandardbuttons(bottom, HelpBtn, helppage);
   bottom->addStretch();
   addstartbutton(closeButton);
@@ -159,13 +158,16 @@ void PcaBaseForm::finishpages(const QString& helppage)
   connect(graphsetButton3, &QPushButton::clicked, this, [this] {
     if (havecomputed) graphsettings(PaintBox3);
   });
+  // A window opened by a computation that failed is not shown.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+  });
   resize(720, 520);
 }
 
 void PcaBaseForm::execute()
 {
-  // A menu call while the bootstrap lets events run is refused: the running computation owns
-  // the selection and the results.
+  // A menu call while a computation runs is refused: it owns the selection and the results.
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
@@ -175,12 +177,17 @@ void PcaBaseForm::execute()
   };
   if (fresh->numrows < 2 || fresh->numcolumns < 2) return refuse(sizemessage);
   if (fresh->numcolumns > 10000) return refuse("PCA handles maximum 10,000 columns");
-  int nmiss = 0;
-  for (int i = 1; i <= fresh->numrows; ++i)
-    for (int j = 1; j <= fresh->numcolumns; ++j)
-      if (ismissing(fresh->arr[i][j])) ++nmiss;
+  if (computework()) {
+    // The options follow the selection once its results are shown (the publisher sets them).
+    if (!computeon(fresh)) {
+      freearray(fresh);
+      return;
+    }
+    show();
+    return;
+  }
   const bool missingEnabled = missingCombo->isEnabled(), groupsEnabled = groupsCombo->isEnabled();
-  missingCombo->setEnabled(nmiss > 0);
+  missingCombo->setEnabled(hasmissing(*fresh));
   groupsCombo->setEnabled(fresh->numgroups1 > 1);
   // A selection that cannot be computed is released; the window keeps what it showed.
   if (!computeon(fresh)) {
@@ -199,15 +206,56 @@ bool PcaBaseForm::recompute()
   return computeon(arr);
 }
 
+bool PcaBaseForm::hasmissing(const Tmyarray& sel)
+{
+  for (int i = 1; i <= sel.numrows; ++i)
+    for (int j = 1; j <= sel.numcolumns; ++j)
+      if (ismissing(sel.arr[i][j])) return true;
+  return false;
+}
+
 bool PcaBaseForm::computeon(TmyarrayP sel)
+{
+  if (computing()) return false;
+  int bootn = 0;
+  if (!strtoint(bootEdit->text(), bootn)) return false;
+  if (const Work work = computework()) return starttask(sel, bootn, work);
+  return computenow(sel, bootn);
+}
+
+bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
+{
+  // A bootstrap of thousands of replicates, or thousands of columns, take long: the computation
+  // runs in a task on a copy, and the window shows what it showed until the results arrive.
+  auto copy = std::make_shared<const Tmyarray>(*sel);
+  if (sel != arr) holdarray(sel);
+  QPointer<PcaBaseForm> self(this);
+  return runtask([self, copy, bootn, work](TaskContext& context) -> TaskRunner::Publisher {
+    bool bootreset = false;
+    const Adopt adopt = work(*copy, bootn, bootreset, context.keepgoing());
+    if (!adopt || context.cancelled()) return {};
+    const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
+    return [self, adopt, bootreset, missing, groups] {
+      if (!self) return;
+      adopt(*self);
+      // The options of the selection the results belong to.
+      self->missingCombo->setEnabled(missing);
+      self->groupsCombo->setEnabled(groups);
+      if (bootreset) self->bootEdit->setText(QStringLiteral("0"));
+      self->havecomputed = true;
+      self->drawall();
+    };
+  });
+}
+
+bool PcaBaseForm::computenow(TmyarrayP sel, int bootn)
 {
   RunGuard guard(this);
   if (!guard) return false;
-  int bootn = 0;
-  if (!strtoint(bootEdit->text(), bootn)) return false;
   std::optional<BusyScope> busyscope;
   if (bootn > 0) {
     busyscope.emplace(this);
+    ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
   }
@@ -222,13 +270,18 @@ bool PcaBaseForm::computeon(TmyarrayP sel)
   havecomputed = true;
   // The graphs and tables read the selection the results belong to.
   holdarray(sel);
+  drawall();
+  return true;
+}
+
+void PcaBaseForm::drawall()
+{
   fillcombos();
   fillsummary();
   columnsplot1();
   drawresults();
   columnsplot3();
   fillscoretable();
-  return true;
 }
 
 void PcaBaseForm::fillcombos()

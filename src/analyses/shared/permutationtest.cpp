@@ -16,7 +16,8 @@ bool Runner::cancelled() const { return context && context->cancelled(); }
 bool Runner::step()
 {
   ++steps;
-  if (steps % every != 0 || !context) return true;
+  if (!context) return true;
+  if (steps % every != 0) return !context->cancelled();
   const int percent = static_cast<int>(100 * (from + (1 - from) * std::min(1.0, static_cast<double>(steps) / total)));
   if (percent != lastpercent) {
     lastpercent = percent;

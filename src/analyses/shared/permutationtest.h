@@ -37,7 +37,8 @@ public:
   bool runstrata(int P, std::vector<TarrayI>& labels, const std::vector<int>& sizes,
                  const std::function<void(int, const std::vector<TarrayI>&)>& visit);
 
-  // Progress and cancellation are looked at every n permutations (1000 unless set).
+  // The progress is reported every n permutations (1000 unless set); whether to stop is asked at
+  // every permutation, since one permutation of thousands of rows takes milliseconds.
   void checkevery(int n) { every = n < 1 ? 1 : n; }
   // The permutations take the progress from `share` to the end (the distances took the rest).
   void after(double share) { from = share; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,41 @@ TEST_F(AnosimWindows, OneWayReportPairwiseViewsAndBoxPlot)
   EXPECT_FALSE(f->processing());
 }
 
+// A run on a new selection that is stopped, or refused before it starts, leaves the window with
+// the results shown: the pairwise table keeps the groups of those results in every view, the box
+// plot its boxes, and Recompute works on the selection shown.
+TEST_F(AnosimWindows, AStoppedOrRefusedNewSelectionLeavesTheGroupsShown)
+{
+  setrandomseed(-2);
+  dune();
+  auto* f = menudone<TanosimForm>("MenuItemOneANOSIM");
+  const QString shown = showing(f);
+  // Two groups of ten rows instead of the four managements.
+  for (int i = 0; i < 20; ++i) main->sheet.setcell(3 + i, 4, i < 10 ? QStringLiteral("early") : QStringLiteral("late"));
+  main->selectrange(3, 4, 22, 34);
+  const Stop stop = cancelatfirststep(f, [&] { choose("MenuItemOneANOSIM"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_LE(stop.reportsafter, 1);
+  EXPECT_EQ(showing(f), shown);
+  f->pairwiseCombo->setCurrentIndex(3);
+  f->pairwiseCombo->setCurrentIndex(0);
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_EQ(f->pairGrid->grid().rows(), 5);
+  // Refused before it starts: the same.
+  f->NEdit->setText("x");
+  choose("MenuItemOneANOSIM");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'x' is not a valid integer value"});
+  f->pairwiseCombo->setCurrentIndex(3);
+  f->pairwiseCombo->setCurrentIndex(0);
+  EXPECT_EQ(showing(f), shown);
+  // Recompute still runs on the four groups of the results.
+  f->NEdit->setText("99");
+  f->recomputeButton->click();
+  f->waitForResults();
+  EXPECT_EQ(f->pairGrid->grid().rows(), 5);
+  EXPECT_NEAR(f->result().overall.R, kDuneAnosimEuclidean, 1e-12);
+}
+
 TEST_F(AnosimWindows, OneWayRefusals)
 {
   struct Case {
@@ -142,7 +178,7 @@ TEST_F(AnosimWindows, TwoWayWindowsReportBothFactors)
 TEST_F(AnosimWindows, SimperMatchesVeganAndHandlesZeroDissimilarity)
 {
   dune();
-  auto* f = menu<TsimperForm>("MenuItemSimper");
+  auto* f = menudone<TsimperForm>("MenuItemSimper");
   ASSERT_TRUE(f->isVisible());
   const CellGrid& grid = f->simperGrid->grid();
   ASSERT_EQ(grid.rows(), 31);
@@ -151,6 +187,7 @@ TEST_F(AnosimWindows, SimperMatchesVeganAndHandlesZeroDissimilarity)
   f->groupCombo1->setCurrentText("BF");
   f->groupCombo2->setCurrentText("HF");
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_NEAR(f->deltaLabel->text().toDouble(), 100 * kSimperBFHFOverall, 0.05);
   for (int p = 1; p <= 30; ++p) {
     int t = 0;
@@ -160,10 +197,26 @@ TEST_F(AnosimWindows, SimperMatchesVeganAndHandlesZeroDissimilarity)
   }
   EXPECT_NEAR(grid.cell(30, 3).toDouble(), 100, 1e-9);
   EXPECT_EQ(grid.cell(0, 4), "Mean BF");
-  // The same group twice is refused.
+  // The same group twice is refused, and the table stays.
+  const QString shown = f->simperGrid->text();
   f->groupCombo2->setCurrentText("BF");
   f->recomputeButton->click();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Please select two different groups"});
+  EXPECT_EQ(f->simperGrid->text(), shown);
+  // Stopped on a new selection: the group lists and the table stay those of the results shown.
+  scripted().clear();
+  f->groupCombo2->setCurrentText("HF");
+  QApplication::processEvents(); // the window waits for the user with HF chosen
+  for (int i = 0; i < 20; ++i) main->sheet.setcell(3 + i, 4, i % 2 ? QStringLiteral("odd") : QStringLiteral("even"));
+  main->selectrange(3, 4, 22, 34);
+  const QStringList groups{f->groupCombo1->itemText(0), f->groupCombo1->itemText(1)};
+  const Stop stop = cancelatfirststep(f, [&] { choose("MenuItemSimper"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(f->simperGrid->text(), shown);
+  EXPECT_EQ(f->groupCombo1->count(), 4);
+  EXPECT_EQ((QStringList{f->groupCombo1->itemText(0), f->groupCombo1->itemText(1)}), groups);
+  EXPECT_EQ(f->groupCombo2->currentText(), "HF");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(AnosimWindows, SimperWithoutDissimilarityLeavesThePercentagesEmpty)
@@ -171,7 +224,7 @@ TEST_F(AnosimWindows, SimperWithoutDissimilarityLeavesThePercentagesEmpty)
   twoway({"a", "a", "b", "b"}, {"a", "a", "b", "b"}, {"1", "1", "1", "1"});
   column(7, QStringLiteral("y"), {"2", "2", "2", "2"});
   main->selectrange(3, 4, 6, 7);
-  auto* f = menu<TsimperForm>("MenuItemSimper");
+  auto* f = menudone<TsimperForm>("MenuItemSimper");
   EXPECT_EQ(f->deltaLabel->text(), "0");
   EXPECT_TRUE(f->simperGrid->grid().cell(1, 2).isEmpty());
   EXPECT_EQ(scripted().messageTexts().size(), 1);

@@ -299,8 +299,50 @@ TEST_F(ClusterWindow, BootstrapOfAtMost4095Rows)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Maximum 4095 rows in bootstrap mode"});
   EXPECT_EQ(f->bootEdit->text(), "0");
   EXPECT_FALSE(f->isVisible());
-  // A single column leaves the measure box disabled.
+  // A refused selection is not kept: the tree of a single column then leaves the measure box
+  // disabled.
+  EXPECT_TRUE(f->corrCombo->isEnabled());
+  main->selectrange(3, 36, 100, 36);
+  f = run();
+  EXPECT_TRUE(f->isVisible());
   EXPECT_FALSE(f->corrCombo->isEnabled());
+}
+
+// A stopped run changes nothing the window shows or saves: a bootstrap stopped on the tree shown
+// leaves "Save Nexus" writing that tree without supports, and a new selection stopped leaves the
+// tree shown behind the picture, saved as before and sized for its own rows.
+TEST_F(ClusterWindow, AStoppedRunLeavesTheTreeShownAndSaved)
+{
+  main->selectrange(3, 5, 22, 34);
+  TclusterForm* f = run();
+  scripted().fileNames.push_back(path("before.nex"));
+  f->saveButton->click();
+  const QByteArray before = content(path("before.nex"));
+  ASSERT_FALSE(before.isEmpty());
+  const QString shown = showing(f);
+  const QSize size = f->PaintBox1->size();
+
+  f->bootEdit->setText("100000");
+  Stop stop = cancelatfirststep(f, [&] { f->recomputeButton->click(); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(f->bootn, 0);
+  EXPECT_EQ(showing(f), shown);
+  scripted().fileNames.push_back(path("boot.nex"));
+  f->saveButton->click();
+  EXPECT_EQ(content(path("boot.nex")), before);
+
+  main->selectrange(3, 5, 12, 34);
+  stop = cancelatfirststep(f, [&] { choose("MenuItemClassicCluster"); });
+  ASSERT_TRUE(stop.reached);
+  ASSERT_NE(f->root(), nullptr);
+  EXPECT_EQ(f->M, 20);
+  EXPECT_EQ(showing(f), shown);
+  scripted().fileNames.push_back(path("rows.nex"));
+  f->saveButton->click();
+  EXPECT_EQ(content(path("rows.nex")), before);
+  f->FormResize();
+  EXPECT_EQ(f->PaintBox1->size(), size);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(ClusterWindow, SaveNexus)

@@ -147,7 +147,7 @@ TEST_F(Windows, KMeansListsTheClusters)
   int next = 0;
   f->seedsource = [&](int) { return kKmSeeds[next++] - 1; };
   scripted().inputAnswers.push_back("3");
-  f = menu<TkmeansForm>("MenuItemKmeans");
+  f = menudone<TkmeansForm>("MenuItemKmeans");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(scripted().questions, QStringList{"Number of clusters:"});
   QStringList expected{"Cluster"};
@@ -180,6 +180,22 @@ TEST_F(Windows, KMeansListsTheClusters)
   scripted().inputAnswers.push_back("2");
   choose("MenuItemKmeans");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Fewer distinct non-zero rows than clusters"});
+  EXPECT_EQ(column(f->kmeansGrid, 1), expected) << "refusals leave the clusters shown";
+
+  // The iterations are a background task: a stopped clustering of another selection leaves the
+  // clusters shown.
+  scripted().clear();
+  table(names, rows);
+  main->selectrange(3, 4, 12, 5);
+  next = 0;
+  scripted().inputAnswers.push_back("2");
+  const Stop stop = cancelatfirststep(f, [&] { choose("MenuItemKmeans"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_LE(stop.reportsafter, 1);
+  EXPECT_EQ(column(f->kmeansGrid, 1), expected);
+  EXPECT_EQ(f->n, kKmRows);
+  EXPECT_EQ(f->nc, 3);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(Windows, DistanceMatrixOfAnyMeasure)

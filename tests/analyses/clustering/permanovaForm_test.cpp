@@ -84,31 +84,45 @@ TEST_F(PermanovaWindows, OneWayReportPairwiseViewsAndBusyState)
   EXPECT_NEAR(f->result().F, kDunePermanovaBrayF, 1e-10);
 }
 
-// The overall test's report stands before the pairwise tests run: it appears while the window
-// is still busy and before the pairwise grid is filled.
-TEST_F(PermanovaWindows, OneWayReportComesBeforeThePairwiseTests)
+// The overall test's report goes up with the pairwise table, never beside an earlier one: when
+// the report first names the test, the pairwise grid already holds the groups.
+TEST_F(PermanovaWindows, OneWayReportComesWithThePairwiseTests)
 {
   setrandomseed(-2);
   dune();
-  bool seen = false, busy = false;
+  bool seen = false;
   QString pairname = QStringLiteral("unset");
   TpermanovaForm* f = nullptr;
   auto watch = [&] {
     if (seen || !f || !f->HTMLText1->report().contains("PERMANOVA")) return;
     seen = true;
-    busy = f->processing();
-    pairname = f->pairGrid->grid().cell(0, 1);
+    pairname = f->pairGrid->grid().cols() > 1 ? f->pairGrid->grid().cell(0, 1) : QString();
   };
   f = findorcreateform<TpermanovaForm>(main);
   QObject::connect(f->HTMLText1, &QTextEdit::textChanged, watch);
   choose("MenuItemOnePermanova");
   f->waitForResults();
   ASSERT_TRUE(seen);
-  EXPECT_TRUE(busy);
-  EXPECT_TRUE(pairname.isEmpty()) << pairname.toStdString();
+  EXPECT_FALSE(pairname.isEmpty());
   EXPECT_EQ(f->pairGrid->grid().rows(), 5);
-  EXPECT_FALSE(f->pairGrid->grid().cell(0, 1).isEmpty());
   EXPECT_TRUE(f->HTMLText1->plainText().contains("2.84"));
+
+  // Stopped during the pairwise tests of another measure: the report and the table shown are both
+  // still those of the Euclidean run.
+  const QString report = f->HTMLText1->report(), table = f->pairGrid->text();
+  f->corrCombo->setCurrentText("Bray-Curtis");
+  f->NEdit->setText("200000");
+  TaskRunner::setprogressprobe([](TaskRunner* runner, int percent) {
+    if (percent >= 80) runner->cancel();
+  });
+  f->recomputeButton->click();
+  f->waitForResults();
+  TaskRunner::setprogressprobe({});
+  EXPECT_EQ(f->HTMLText1->report(), report);
+  EXPECT_EQ(f->pairGrid->text(), table);
+  EXPECT_EQ(f->corrCombo->currentText(), "Euclidean");
+  EXPECT_EQ(f->NEdit->text(), "9999");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(PermanovaWindows, OneWayRefusals)

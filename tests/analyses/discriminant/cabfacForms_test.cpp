@@ -57,7 +57,7 @@ TEST_F(CabfacWindows, CalibrationReconstructionAndTransferFile)
   putcabfac();
   main->selectrange(3, 4, 26, 10);
   scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
-  auto* f = menu<TcabfacForm>("MenuItemCABFAC");
+  auto* f = menudone<TcabfacForm>("MenuItemCABFAC");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(scripted().questions.value(0), "Does first column contain environmental data?");
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
@@ -80,6 +80,7 @@ TEST_F(CabfacWindows, CalibrationReconstructionAndTransferFile)
   EXPECT_EQ(four.value(4 + 5 + 24), "15\r");
 
   f->factorsSpin->setValue(3);
+  f->waitForResults();
   EXPECT_EQ(f->pc1Combo->count(), 3);
   EXPECT_EQ(f->compoCombo->itemText(2), "Fac 3");
   EXPECT_EQ(f->r2Label->text(), gen(kCabStatsNone[0], 5));
@@ -89,6 +90,7 @@ TEST_F(CabfacWindows, CalibrationReconstructionAndTransferFile)
   f->reconlabelsCheck->setChecked(true);   // a redraw with "None" changes no number
   EXPECT_EQ(f->r2Label->text(), gen(kCabStatsNone[0], 5));
   f->crossvalCombo->setCurrentIndex(1);
+  f->waitForResults();
   EXPECT_EQ(f->r2Label->text(), gen(kCabStatsLoo[0], 5));
   EXPECT_EQ(f->rmsepLabel->text(), gen(kCabStatsLoo[1], 4, 4));
   // The table keeps the calibration's own fit.
@@ -115,7 +117,7 @@ TEST_F(CabfacWindows, EnterMeansNoEnvironmentThenCancelAndRefusals)
   main->selectrange(3, 4, 26, 7);
   // Enter takes the question's default button, No: the first column is data.
   scripted().pressEnter = true;
-  auto* f = menu<TcabfacForm>("MenuItemCABFAC");
+  auto* f = menudone<TcabfacForm>("MenuItemCABFAC");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(scripted().presets, std::vector<Dialogs::Answer>{Dialogs::Answer::No});
   EXPECT_EQ(f->factorsSpin->value(), 3);
@@ -124,20 +126,56 @@ TEST_F(CabfacWindows, EnterMeansNoEnvironmentThenCancelAndRefusals)
   EXPECT_FALSE(f->saveButton->isEnabled());
   EXPECT_EQ(f->factorsGrid->grid().cols(), 4);
 
-  // Cancel keeps what is shown; the factor count then only stores its value.
+  // Cancel at the question keeps what is shown, and the factor count still recomputes it.
+  const QString shown = showing(f);
   scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Cancel);
   main->selectrange(3, 4, 26, 10);
   choose("MenuItemCABFAC");
-  EXPECT_FALSE(f->computed());
+  EXPECT_TRUE(f->computed());
+  EXPECT_EQ(showing(f), shown);
   f->factorsSpin->setValue(2);
-  EXPECT_EQ(f->factorsGrid->grid().cols(), 4);
+  f->waitForResults();
+  EXPECT_EQ(f->factorsGrid->grid().cols(), 3);
 
-  // A missing cell is refused with one message.
+  // A missing cell is refused with one message, the window as it was.
+  const QString two = showing(f);
   main->sheet.setcell(5, 7, QStringLiteral("?"));
   scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
   choose("MenuItemCABFAC");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Missing values are not allowed in this analysis"});
-  EXPECT_FALSE(f->computed());
+  EXPECT_TRUE(f->computed());
+  EXPECT_EQ(showing(f), two);
+}
+
+// The cross-validation refits the analysis for every row left out: a background task that
+// Cancel stops at once, leaving the reconstructions, their fit and the choice shown as they were;
+// so does a stopped new selection.
+TEST_F(CabfacWindows, CancelLeavesTheReconstructionsShown)
+{
+  putcabfac();
+  main->selectrange(3, 4, 26, 10);
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+  auto* f = menudone<TcabfacForm>("MenuItemCABFAC");
+  const QString shown = showing(f), r2 = f->r2Label->text();
+  ASSERT_FALSE(r2.isEmpty());
+  Stop stop = cancelatfirststep(f, [&] { f->crossvalCombo->setCurrentIndex(1); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_LE(stop.reportsafter, 1);
+  EXPECT_EQ(f->crossvalCombo->currentIndex(), 0);
+  EXPECT_EQ(f->r2Label->text(), r2);
+  EXPECT_EQ(showing(f), shown);
+
+  main->selectrange(3, 4, 20, 10);
+  stop = cancelatfirststep(f, [&] {
+    scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::No);
+    choose("MenuItemCABFAC");
+  });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_TRUE(f->analysis().hasenv);
+  EXPECT_EQ(f->factorsSpin->maximum(), 5);
+  EXPECT_TRUE(f->saveButton->isEnabled());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(CabfacWindows, PartialLeastSquares)
@@ -145,7 +183,7 @@ TEST_F(CabfacWindows, PartialLeastSquares)
   putdata(main, kPlsData, 7, std::vector<int>(30, 1));
   main->selectrange(3, 4, 32, 11);
   scripted().inputAnswers.push_back(QStringLiteral("3"));
-  auto* f = menu<TplsForm>("MenuItemPLS");
+  auto* f = menudone<TplsForm>("MenuItemPLS");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(scripted().questions.value(0), "Variables in first block:");
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
@@ -162,6 +200,7 @@ TEST_F(CabfacWindows, PartialLeastSquares)
   f->matrixCombo->setCurrentIndex(1);
   f->permutEdit->setText(QStringLiteral("0"));
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->summaryGrid->grid().cols(), 3);
   EXPECT_EQ(f->sqcovarLabel->text(), gen(kPlsCorSqcovar[0], 5));
 
@@ -188,13 +227,26 @@ TEST_F(CabfacWindows, PartialLeastSquares)
     f->mstCheck->setChecked(true);
     EXPECT_EQ(g->grobjects.size(), withtree);
   }
-  // A new selection whose computation cannot start retires the old results.
+  // A new selection whose computation cannot start leaves the results shown.
+  const QString shown = showing(f);
   f->permutEdit->setText(QStringLiteral("x"));
   main->selectrange(3, 4, 32, 10);
   scripted().clear();
   scripted().inputAnswers.push_back(QStringLiteral("2"));
   choose("MenuItemPLS");
-  EXPECT_FALSE(f->computed());
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"'x' is not a valid integer value"});
+  EXPECT_TRUE(f->computed());
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_EQ(f->xaxisCombo->count(), 3);
+  // Nor does a stopped one: the permutations are a background task.
+  f->permutEdit->setText(QStringLiteral("100000000"));
+  scripted().inputAnswers.push_back(QStringLiteral("2"));
+  const Stop stop = cancelatfirststep(f, [&] { choose("MenuItemPLS"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_LE(stop.reportsafter, 1);
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_EQ(f->xaxisCombo->count(), 3);
+  EXPECT_EQ(f->result().p1, 3);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST_F(TestWindows, DiscriminantTabsForThreeAndTwoGroups)
 {
   putdata(main, kLdaData, 3, kLdaGroups);
   main->selectrange(3, 4, 26, 7);
-  auto* f = menu<TdiscrimForm>("MenuItemDiscrim");
+  auto* f = menudone<TdiscrimForm>("MenuItemDiscrim");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->xCombo->count(), 2);
@@ -45,12 +45,24 @@ TEST_F(TestWindows, DiscriminantTabsForThreeAndTwoGroups)
   for (int& g : two) g = g == 3 ? 2 : g;
   putdata(main, kLdaData, 3, two);
   main->selectrange(3, 4, 26, 7);
-  f = menu<TdiscrimForm>("MenuItemDiscrim");
+  f = menudone<TdiscrimForm>("MenuItemDiscrim");
   EXPECT_EQ(f->percentLabel[0]->text(), "100");
   EXPECT_FALSE(f->yCombo->isVisibleTo(f));
   EXPECT_TRUE(f->binsSpin->isVisibleTo(f));
   EXPECT_GE(f->binsSpin->value(), 10);
   EXPECT_EQ(f->scoreGrid->grid().cols(), 2);
+
+  // The rows left out one at a time are a background task: stopped on the three groups, the two
+  // groups' results stay, with their axis lists and histogram.
+  const QString shown = showing(f);
+  putdata(main, kLdaData, 3, kLdaGroups);
+  main->selectrange(3, 4, 26, 7);
+  const Stop stop = cancelatfirststep(f, [&] { choose("MenuItemDiscrim"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_EQ(f->result().G, 2);
+  EXPECT_EQ(f->xCombo->count(), 1);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(TestWindows, BoxMPairedHotellingAndNormality)
@@ -76,12 +88,25 @@ TEST_F(TestWindows, BoxMPairedHotellingAndNormality)
 
   putdata(main, kLdaData, 3, kLdaGroups);
   main->selectrange(3, 4, 26, 7);
-  auto* m = menu<TmultinormForm>("MenuItemMultinorm");
+  auto* m = menudone<TmultinormForm>("MenuItemMultinorm");
   ASSERT_TRUE(m->isVisible());
   EXPECT_TRUE(m->groupCheck->isEnabled());
   EXPECT_TRUE(m->HTMLText->plainText().contains("2.16"));
   m->groupCheck->setChecked(true);
+  m->waitForResults();
   EXPECT_TRUE(m->HTMLText->plainText().contains("2.913"));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+
+  // The pairs of rows are a background task: stopped on a single group, the within-groups report
+  // stays with its option.
+  const QString report = m->HTMLText->report();
+  putdata(main, kLdaData, 3, std::vector<int>(kLdaGroups.size(), 1));
+  main->selectrange(3, 4, 26, 7);
+  const Stop stop = cancelatfirststep(m, [&] { choose("MenuItemMultinorm"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(m->HTMLText->report(), report);
+  EXPECT_TRUE(m->groupCheck->isChecked());
+  EXPECT_TRUE(m->groupCheck->isEnabled());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 

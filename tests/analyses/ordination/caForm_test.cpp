@@ -42,7 +42,7 @@ protected:
       for (int j = 0; j < 30; ++j) s.setcell(3 + i, 5 + j, QString::number(kDune[static_cast<std::size_t>(i * 30 + j)]));
     }
   }
-  TcorrespondForm* run() { return menu<TcorrespondForm>("MenuItemCA"); }
+  TcorrespondForm* run() { return menudone<TcorrespondForm>("MenuItemCA"); }
   static int markers(GraphView* view)
   {
     int n = 0;

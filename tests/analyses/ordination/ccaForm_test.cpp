@@ -157,10 +157,13 @@ TEST_F(CcaWindow, PermutationTestInTheBackground)
   EXPECT_FALSE(f->closeButton->isEnabled());
   EXPECT_FALSE(f->permButton->isEnabled());
   EXPECT_FALSE(f->close());
-  // Plot options stay live meanwhile.
+  // The options are locked meanwhile: the results come with the settings they were computed with.
+  EXPECT_FALSE(f->triplotCheck->isEnabled());
+  EXPECT_FALSE(f->permEdit->isEnabled());
+  f->waitForResults();
+  EXPECT_TRUE(f->triplotCheck->isEnabled());
   f->triplotCheck->setChecked(true);
   EXPECT_EQ(countkind(f->PaintBox1->graph(), otype::Line), 4);
-  f->waitForResults();
   EXPECT_FALSE(f->processing());
   EXPECT_TRUE(f->closeButton->isEnabled());
   EXPECT_FALSE(f->findChild<QProgressBar*>("ProgressBar1")->isVisible());

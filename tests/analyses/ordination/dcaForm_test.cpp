@@ -42,7 +42,7 @@ protected:
       for (int j = 0; j < 30; ++j) s.setcell(3 + i, 5 + j, QString::number(kDune[static_cast<std::size_t>(i * 30 + j)]));
     }
   }
-  TdetrendForm* run() { return menu<TdetrendForm>("MenuItemDetrend"); }
+  TdetrendForm* run() { return menudone<TdetrendForm>("MenuItemDetrend"); }
   static int markers(GraphView* view)
   {
     int n = 0;
@@ -94,15 +94,19 @@ TEST_F(DcaWindow, EigenvaluesScoresPlotAndOptions)
 
   // Segments and detrending recompute.
   f->MKSpin->setValue(99);
+  f->waitForResults();
   EXPECT_NEAR(f->e2Label->text().toDouble(), kDca46Eig[1], 1e-3);
   f->MKSpin->setValue(2);
+  f->waitForResults();
   EXPECT_NEAR(f->e2Label->text().toDouble(), kDca10Eig[1], 1e-3);
   f->detrendCheck->setChecked(false);
+  f->waitForResults();
   EXPECT_NEAR(f->e2Label->text().toDouble(), kRaEig[1], 1e-3);
   EXPECT_NEAR(rows.cell(1, 1).toInt(), kRaRows[0], 1);
   EXPECT_FALSE(f->MKSpin->isEnabled());
   EXPECT_FALSE(f->Label1->isEnabled());
   f->detrendCheck->setChecked(true);
+  f->waitForResults();
   EXPECT_TRUE(f->MKSpin->isEnabled());
 
   f->PageControl1->setCurrentIndex(2);
@@ -110,6 +114,29 @@ TEST_F(DcaWindow, EigenvaluesScoresPlotAndOptions)
   EXPECT_EQ(QApplication::clipboard()->text(), f->Grid2->text());
   EXPECT_FALSE(f->processing());
   EXPECT_FALSE(f->AniIndicator1->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// Cancel stops the extraction at once: the window shows the axes it showed, with the options
+// they were computed with, also after a stopped change of an option.
+TEST_F(DcaWindow, CancelLeavesTheAxesShown)
+{
+  main->selectrange(3, 4, 22, 34);
+  TdetrendForm* f = run();
+  const QString shown = showing(f);
+  const QString eig = f->e2Label->text();
+  Stop stop = cancelatfirststep(f, [&] { f->detrendCheck->setChecked(false); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_LE(stop.reportsafter, 1);
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_EQ(f->e2Label->text(), eig);
+  EXPECT_TRUE(f->detrendCheck->isChecked());
+  EXPECT_TRUE(f->MKSpin->isEnabled());
+  main->selectrange(3, 4, 12, 34);
+  stop = cancelatfirststep(f, [&] { choose("MenuItemDetrend"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_EQ(f->Grid1->grid().rows(), 21);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/pcaForm.h"
@@ -49,7 +51,7 @@ protected:
       for (int j = 0; j < 4; ++j) s.setcell(3 + i, 5 + j, QString::number(kPcaData[static_cast<std::size_t>(i * 4 + j)], 'g', 17));
     }
   }
-  TpcaForm* run() { return menu<TpcaForm>("MenuItemPCA"); }
+  TpcaForm* run() { return menudone<TpcaForm>("MenuItemPCA"); }
   static int count(GraphView* view, otype kind, bool visibleonly = false)
   {
     int n = 0;
@@ -155,10 +157,12 @@ TEST_F(PcaWindow, TablesAndGraphsOfTheSelectionWithGroups)
   // Between-group: three groups give two components.
   f->groupsCombo->setCurrentIndex(2);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->summaryGrid->grid().rows(), 3);
   EXPECT_EQ(f->pc1Combo->count(), 2);
   f->groupsCombo->setCurrentIndex(1);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), "0.405079");
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
@@ -169,6 +173,7 @@ TEST_F(PcaWindow, BootstrapLimitsAndItsRefusalForGroups)
   TpcaForm* f = run();
   f->bootEdit->setText("200");
   f->recomputeButton->click();
+  f->waitForResults();
   const CellGrid& sum = f->summaryGrid->grid();
   ASSERT_EQ(sum.cols(), 5);
   EXPECT_EQ(sum.cell(0, 3), "Eig 2.5%");
@@ -184,6 +189,7 @@ TEST_F(PcaWindow, BootstrapLimitsAndItsRefusalForGroups)
 
   f->groupsCombo->setCurrentIndex(1);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Bootstrapping not yet supported for within- or between-group PCA"});
   EXPECT_EQ(f->bootEdit->text(), "0");
   EXPECT_EQ(f->summaryGrid->grid().cols(), 3);
@@ -218,9 +224,11 @@ TEST_F(PcaWindow, RefusedSelectionsKeepTheWindowAsItWas)
   // Recompute and the options still work on the selection shown.
   f->matrixCombo->setCurrentIndex(1);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), "2.82172");
   f->bootEdit->setText("x1");
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts().last(), "'x1' is not a valid integer value");
   EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), "2.82172");
 
@@ -233,6 +241,7 @@ TEST_F(PcaWindow, RefusedSelectionsKeepTheWindowAsItWas)
   EXPECT_TRUE(f->missingCombo->isEnabled());
   f->missingCombo->setCurrentIndex(1);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->summaryGrid->grid().rows(), 5);
 }
@@ -242,30 +251,63 @@ TEST_F(PcaWindow, WhileTheBootstrapRunsTheMenuRecomputeAndCloseAreRefused)
   main->selectrange(3, 4, 14, 8);
   TpcaForm* f = run();
   f->bootEdit->setText("2000");
-  bool buttonsOff = false, barShown = false, closeRefused = false;
-  int probes = 0;
-  QString during;
-  QTimer::singleShot(0, f, [&] {
-    ++probes;
-    buttonsOff = !f->closeButton->isEnabled() && !f->recomputeButton->isEnabled() && f->processing();
-    barShown = f->ProgressBar1->isVisible();
-    closeRefused = !f->close();
-    main->selectrange(3, 5, 14, 6);
-    run(); // refused: the running computation owns the selection
-    f->matrixCombo->setCurrentIndex(1);
-    f->recompute();
+  // The bootstrap is a background task: held at its first step, the window is busy, shows its
+  // progress and Cancel, keeps its options locked, and refuses the menu and Recompute; closing
+  // asks whether to stop, and No keeps it.
+  std::atomic<bool> reached{false}, release{false};
+  TaskRunner::setprogressprobe([&](TaskRunner*, int) {
+    if (reached.exchange(true)) return;
+    while (!release) QThread::msleep(1);
   });
   f->recomputeButton->click();
-  EXPECT_EQ(probes, 1);
-  EXPECT_TRUE(buttonsOff);
-  EXPECT_TRUE(barShown);
-  EXPECT_TRUE(closeRefused);
+  while (!reached && f->busy()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(reached);
+  EXPECT_TRUE(!f->closeButton->isEnabled() && !f->recomputeButton->isEnabled() && f->processing());
+  EXPECT_TRUE(f->ProgressBar1->isVisible());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  EXPECT_FALSE(f->matrixCombo->isEnabled());
+  EXPECT_FALSE(f->close());
+  EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
+  main->selectrange(3, 5, 14, 6);
+  choose("MenuItemPCA"); // refused: the running computation owns the selection
+  EXPECT_FALSE(f->recompute());
+  release = true;
+  f->waitForResults();
+  TaskRunner::setprogressprobe({});
   EXPECT_FALSE(f->processing());
+  EXPECT_FALSE(f->ProgressBar1->isVisible());
   EXPECT_EQ(f->summaryGrid->grid().cols(), 5);
   EXPECT_EQ(f->Grid2->grid().rows(), 5) << "still the four variables of the first selection";
   EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), "4.96994") << "the covariance run finished undisturbed";
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_TRUE(f->close());
+}
+
+// Cancel stops the bootstrap at once and leaves the window as it was: the tables, the graphs and
+// the options of the results shown, also on a new selection.
+TEST_F(PcaWindow, CancelLeavesTheResultsShown)
+{
+  main->selectrange(3, 4, 14, 8);
+  TpcaForm* f = run();
+  const QString shown = showing(f);
+  const bool groups = f->groupsCombo->isEnabled(), missing = f->missingCombo->isEnabled();
+  f->bootEdit->setText("1000000");
+  main->sheet.setcell(4, 6, QString());
+  main->selectrange(3, 5, 14, 7);
+  const Stop stop = cancelatfirststep(f, [&] { choose("MenuItemPCA"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_LE(stop.reportsafter, 1);
+  EXPECT_FALSE(f->busy());
+  EXPECT_EQ(showing(f), shown);
+  EXPECT_EQ(f->groupsCombo->isEnabled(), groups);
+  EXPECT_EQ(f->missingCombo->isEnabled(), missing);
+  EXPECT_EQ(f->pc1Combo->count(), 4);
+  // Recompute works on the selection shown.
+  f->bootEdit->setText("0");
+  f->recomputeButton->click();
+  f->waitForResults();
+  EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), "4.96994");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(SeriationWindow, GridCriterionModesAndSvg)
 {
   main->selectrange(3, 4, 6, 8);
   seedPlatformRandom(4);
-  TseriationForm* f = menu<TseriationForm>("MenuItemSeriation");
+  TseriationForm* f = menudone<TseriationForm>("MenuItemSeriation");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->windowTitle(), "Seriation");
@@ -75,6 +75,7 @@ TEST_F(SeriationWindow, GridCriterionModesAndSvg)
   EXPECT_EQ(centre(4, 5), QColor(Qt::white));   // 0.5
 
   f->unconstrainedRadio->setChecked(true);
+  f->waitForResults();
   EXPECT_FALSE(f->meanLabel->isVisible());
   EXPECT_FALSE(f->pLabel->isVisible());
   EXPECT_EQ(f->critLabel->text(), "1");
