@@ -66,7 +66,6 @@ TlandlinregForm::TlandlinregForm(QWidget* owner) : LandLinregBaseForm(owner)
 
 void TlandlinregForm::execute()
 {
-  // The computation lets events run: the menu cannot start another one over it.
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
@@ -77,18 +76,14 @@ void TlandlinregForm::execute()
     return;
   }
   holdarray(fresh);
-  fillvariates();
-  indvarLabel->setText(arr->colnames.isEmpty() ? QString() : arr->colnames[0]);
-  show();
-  if (!compute()) hide();
+  compute();
 }
 
-bool TlandlinregForm::compute()
+bool TlandlinregForm::compute() { return startregression(); }
+
+void TlandlinregForm::published()
 {
-  if (!arr) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
-  if (!computeresult()) return false;
+  indvarLabel->setText(arr->colnames.isEmpty() ? QString() : arr->colnames[0]);
   double lo = 0, hi = 0, m = 0, step = 0;
   landlinreg::scorerange(res, lo, hi, m, step);
   {
@@ -100,7 +95,6 @@ bool TlandlinregForm::compute()
   first = true;
   showresults();
   columnsplot2();
-  return true;
 }
 
 void TlandlinregForm::columnsplot2()
