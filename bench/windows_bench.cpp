@@ -27,7 +27,9 @@
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/quadratcountForm.h"
+#include "analyses/spectral/spectralForm.h"
 #include "analyses/timeseries/mantelcorrForm.h"
+#include "analyses/timeseries/pointeventsForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
 #include "plots/histogramForm.h"
@@ -122,10 +124,11 @@ public:
   PrintResult printImage(const QImage&, const QString&) override { return PrintResult::Cancelled; }
 };
 
-// Cancel: the window shows the default measure (Euclidean); its measure is changed to
-// Raup-Crick, the Monte Carlo measure that takes longest (hours on these sheets), and, where a
-// button computes, the button is clicked; a second later Cancel is clicked. The time is that from
-// Cancel until the window is idle again.
+// Cancel: the window shows the default measure (Euclidean); its measure, where it has one, is
+// changed to Raup-Crick, the Monte Carlo measure that takes longest (hours on these sheets), and,
+// where a button computes, the button is clicked (a window with neither runs its menu command
+// again); a second later Cancel is clicked. The time is that from Cancel until the window is idle
+// again.
 template <class T>
 void timecancel(benchmark::State& state, const char* item, int lastrow, int lastcol, const char* button)
 {
@@ -149,8 +152,10 @@ void timecancel(benchmark::State& state, const char* item, int lastrow, int last
       start->click();
       settle();
     }
-    auto* measures = w->template findChild<QComboBox*>(QStringLiteral("corrCombo"));
-    measures->setCurrentIndex(measures->findText(QStringLiteral("Raup-Crick")));
+    if (auto* measures = w->template findChild<QComboBox*>(QStringLiteral("corrCombo")))
+      measures->setCurrentIndex(measures->findText(QStringLiteral("Raup-Crick")));
+    else if (!start)
+      m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
     if (start) start->click();
     QElapsedTimer second;
     second.start();
@@ -174,6 +179,9 @@ void BM_cancel_mantelcorrelogram(benchmark::State& s)
   timecancel<TmantelcorrForm>(s, "MenuItemMantelcorr", 1002, cols + 3, nullptr);
 }
 void BM_cancel_nmds(benchmark::State& s) { timecancel<TnmdsForm>(s, "MenuItemNMDS", 302, cols + 3, "recomputeButton"); }
+// One column of 10,000 values: the Lomb periodogram (seconds) and the point events' simulations.
+void BM_cancel_periodogram(benchmark::State& s) { timecancel<TspectralForm>(s, "MenuItemSpectral", rows + 2, 4, nullptr); }
+void BM_cancel_pointevents(benchmark::State& s) { timecancel<TpointeventsForm>(s, "MenuItemPointevents", rows + 2, 4, nullptr); }
 
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
@@ -193,5 +201,7 @@ WINDOW(BM_similarity);
 CANCEL(BM_cancel_similarity);
 CANCEL(BM_cancel_mantelcorrelogram);
 CANCEL(BM_cancel_nmds);
+CANCEL(BM_cancel_periodogram);
+CANCEL(BM_cancel_pointevents);
 
 } // namespace
