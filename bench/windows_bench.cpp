@@ -42,6 +42,8 @@
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
+#include "analyses/spectral/spectralForm.h"
+#include "analyses/timeseries/pointeventsForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
 #include "plots/histogramForm.h"
@@ -141,6 +143,11 @@ public:
 // button computes, the button is clicked (a window without measures: the box `tickbox` ticked
 // starts its long run); a second later Cancel is clicked. The time is that from Cancel until the
 // window is idle again.
+// Cancel: the window shows the default measure (Euclidean); its measure, where it has one, is
+// changed to Raup-Crick, the Monte Carlo measure that takes longest (hours on these sheets), and,
+// where a button computes, the button is clicked (a window with neither runs its menu command
+// again); a second later Cancel is clicked. The time is that from Cancel until the window is idle
+// again.
 template <class T>
 void timecancel(benchmark::State& state, const char* item, int lastrow, int lastcol, const char* button,
                 const char* tickbox = nullptr)
@@ -168,6 +175,8 @@ void timecancel(benchmark::State& state, const char* item, int lastrow, int last
     if (auto* measures = w->template findChild<QComboBox*>(QStringLiteral("corrCombo")))
       measures->setCurrentIndex(measures->findText(QStringLiteral("Raup-Crick")));
     if (tickbox) w->template findChild<QCheckBox*>(QString::fromLatin1(tickbox))->setChecked(true);
+    else if (!start)
+      m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
     if (start) start->click();
     QElapsedTimer second;
     second.start();
@@ -286,6 +295,9 @@ void BM_cancel_summarybootstrap(benchmark::State& s)
 }
 // The measure list computes the tree again: Raup-Crick of a thousand rows, stopped.
 void BM_cancel_clustering(benchmark::State& s) { timecancel<TclusterForm>(s, "MenuItemClassicCluster", 1002, cols + 3, nullptr); }
+// One column of 10,000 values: the Lomb periodogram (seconds) and the point events' simulations.
+void BM_cancel_periodogram(benchmark::State& s) { timecancel<TspectralForm>(s, "MenuItemSpectral", rows + 2, 4, nullptr); }
+void BM_cancel_pointevents(benchmark::State& s) { timecancel<TpointeventsForm>(s, "MenuItemPointevents", rows + 2, 4, nullptr); }
 
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
@@ -316,5 +328,7 @@ CANCEL(BM_cancel_twosample);
 CANCEL(BM_cancel_pairedtests);
 CANCEL(BM_cancel_summarybootstrap);
 CANCEL(BM_cancel_clustering);
+CANCEL(BM_cancel_periodogram);
+CANCEL(BM_cancel_pointevents);
 
 } // namespace

@@ -405,14 +405,85 @@ AtOnce geometryatonce()
 // Time series and spectra, landmarks, outlines, the plots and the program's own windows.
 Fixtures seriesfixtures()
 {
+  // The short-time Fourier transform with windows of 256 and five tapers, chosen one after the
+  // other (each choice computes).
+  const auto stfttapers = [](AnalysisForm* f) {
+    for (const auto& [name, index] : {std::pair{"winsizeCombo", 3}, std::pair{"winCombo", 7}}) {
+      auto* c = f->findChild<QComboBox*>(QString::fromLatin1(name));
+      ASSERT_NE(c, nullptr) << name;
+      c->setCurrentIndex(index);
+      f->waitForResults();
+    }
+  };
+  // The insolation window reads the orbital-parameter file chosen when it opens: a synthetic one
+  // of constant elements over 2.2 million years. Monthly means of 1.9 million years in steps of
+  // two years take seconds.
+  const auto orbitalfile = [](DataSheet&, int) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("La04.txt"));
+    if (!QFile::exists(path)) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("time ecc obl perh\r\n");
+      for (int k = 1; k <= 2200; ++k) file.write(QStringLiteral(" %1  0.0167  0.409  1.796\r\n").arg(-k).toLatin1());
+    }
+    scripted().fileNames = {path};
+  };
+  // REDFIT fits red noise: a series whose values follow their predecessors (white noise has no
+  // time scale to fit).
+  const auto rednoise = [](DataSheet& d, int rows) {
+    d.setsize(std::max(rows + 3, d.rowcount()), std::max(10, d.colcount()));
+    std::mt19937 random(5);
+    std::normal_distribution<double> normal(0, 1);
+    double x = 0;
+    d.setcell(2, 4, QStringLiteral("t"));
+    d.setcell(2, 5, QStringLiteral("x"));
+    for (int r = 0; r < rows; ++r) {
+      x = 0.8 * x + normal(random);
+      d.setcell(3 + r, 4, QString::number(r + 1));
+      d.setcell(3 + r, 5, QString::number(x, 'g', 10));
+    }
+    auto* sheet = dynamic_cast<TmainForm*>(mainForm);
+    ASSERT_NE(sheet, nullptr);
+    sheet->selectrange(3, 4, 2 + rows, 5);
+  };
+  const auto montecarlo = [](AnalysisForm* f) {
+    auto* c = f->findChild<QCheckBox*>(QStringLiteral("monteCheck"));
+    ASSERT_NE(c, nullptr);
+    c->setChecked(true);
+  };
   return {
       {"MenuItemMantelcorr", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
       {"MenuItemNetwork", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
+      {"MenuItemSpectral", {"x"}, 40, 10000},
+      {"MenuItemPointspectrum", {"t"}, 30, 3000},
+      {"MenuItemWaveletUnequal", {"t", "x"}, 40, 10000},
+      {"MenuItemWavelet", {"x"}, 64, 50000},
+      {"MenuItemStft", {"x"}, 300, 40000, stfttapers},
+      {"MenuItemRedfit", {}, 60, 6000, montecarlo, "computeButton", rednoise},
+      {"MenuItemPointevents", {"x"}, 30, 10000},
+      {"MenuItemHangle2", {"x", "x", "x", "x", "x", "x", "x", "x"}, 5, 3000},
+      {"MenuItemInsolation", {}, 1, 1, edits({{"endEdit", "-0.1"}, {"stepEdit", "2"}}), "computeButton", orbitalfile},
   };
 }
 AtOnce seriesatonce()
 {
   return {
+      // Spectra and time series.
+      "MenuItemMultitaper", "MenuItemWalsh", "MenuItemAutocorr", "MenuItemAutoassoc", "MenuItemCrosscorr",
+      "MenuItemRuns", "MenuItemMannkendall", "MenuItemMarkov", "MenuItemArma",
+      "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
+      // Landmarks and outlines.
+      "MenuItemLandpca", "MenuItemLandTPS", "MenuItemLandlinreg", "MenuItemLand2dCAC", "MenuItemLandlink2d",
+      "MenuItemLandpca3d", "MenuItemLandlinreg3d", "MenuItemLand3dCAC", "MenuItemLandlink3d", "MenuItemProcrustes",
+      "MenuItemLandtrans", "MenuItemRemsizedist", "MenuItemEFA2", "MenuItemEFAPCA", "MenuItemCAC",
+      // Plots.
+      "Graph", "XYGraph", "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Stackedchart", "Percentiles",
+      "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemRadar", "MenuItemPolar",
+      "MenuItem3dPlot", "MenuItemSurface", "MenuItemParamsurf",
+      // The program's own windows.
+      "MenuItemBoxcox", "MenuItemReginterpol", "MenuItemRemovenodata", "MenuItemRowcolsym", "MenuItemCounter",
+      "MenuItemExpression",
   };
 }
 

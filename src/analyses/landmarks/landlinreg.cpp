@@ -6,6 +6,7 @@
 #include "analyses/shared/lsqcore.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
+#include "numerics/hooks.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 #include "workbench/reportmarkup.h"
@@ -38,7 +39,7 @@ bool fillmeans(const Tmyarray& sel, TarrayDD& arr)
     bool any = false;
     for (int i = 1; i <= M && !any; ++i) any = !ismissing(sel.arr[i][j]);
     if (!any) {
-      dialogs().error(QStringLiteral("No values for variable ") + onelinetext(sel.colnames.value(j - 1)));
+      librarymessage((QStringLiteral("No values for variable ") + onelinetext(sel.colnames.value(j - 1))).toStdString());
       return false;
     }
   }
@@ -75,7 +76,7 @@ bool regress(Tmyarray& sel, Result& out, const std::function<void()>& pump)
     }
     if (hi - lo > 1e-13 * std::max(std::fabs(lo), std::fabs(hi))) continue;
     if (j == 1) {
-      dialogs().error(QStringLiteral("Zero variance on X"));
+      librarymessage("Zero variance on X");
       return false;
     }
     constant[static_cast<std::size_t>(j)] = true;

@@ -40,17 +40,14 @@ void Tlandlinreg3dForm::execute()
     return;
   }
   holdarray(fresh);
-  fillvariates();
-  deformPage->indvarLabel->setText(onelinetext(arr->colnames.value(0)));
-  show();
-  if (!compute()) hide();
+  compute();
 }
 
-bool Tlandlinreg3dForm::compute()
+bool Tlandlinreg3dForm::compute() { return startregression(); }
+
+void Tlandlinreg3dForm::published()
 {
-  RunGuard guard(this);
-  if (!guard || !arr) return false;
-  if (!computeresult()) return false;
+  deformPage->indvarLabel->setText(onelinetext(arr->colnames.value(0)));
   // The value control from the middle of x, two ranges either side; the scene is built there.
   double lo = 0, hi = 0, middle = 0, step = 0;
   landlinreg::scorerange(res, lo, hi, middle, step);
@@ -62,7 +59,6 @@ bool Tlandlinreg3dForm::compute()
   }
   showresults();
   plotpoints();
-  return true;
 }
 
 void Tlandlinreg3dForm::plotpoints()

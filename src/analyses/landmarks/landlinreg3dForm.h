@@ -14,8 +14,14 @@ public:
   explicit Tlandlinreg3dForm(QWidget* owner);
 
   void execute();
-  // False when it ended at "Zero variance on X".
+  // The computation on the held selection as the window's background task; false when a task
+  // runs already.
   bool compute();
+
+protected:
+  void published() override;
+
+public:
   void plotpoints();
   void setsticksize();
 

@@ -68,7 +68,6 @@ TlandlinregForm::TlandlinregForm(QWidget* owner) : LandLinregBaseForm(owner)
 
 void TlandlinregForm::execute()
 {
-  // The computation lets events run: the menu cannot start another one over it.
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
@@ -79,18 +78,14 @@ void TlandlinregForm::execute()
     return;
   }
   holdarray(fresh);
-  fillvariates();
-  indvarLabel->setText(onelinetext(arr->colnames.value(0)));
-  show();
-  if (!compute()) hide();
+  compute();
 }
 
-bool TlandlinregForm::compute()
+bool TlandlinregForm::compute() { return startregression(); }
+
+void TlandlinregForm::published()
 {
-  if (!arr) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
-  if (!computeresult()) return false;
+  indvarLabel->setText(onelinetext(arr->colnames.value(0)));
   double lo = 0, hi = 0, m = 0, step = 0;
   landlinreg::scorerange(res, lo, hi, m, step);
   {
@@ -102,7 +97,6 @@ bool TlandlinregForm::compute()
   first = true;
   showresults();
   columnsplot2();
-  return true;
 }
 
 void TlandlinregForm::columnsplot2()

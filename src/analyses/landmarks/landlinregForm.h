@@ -18,9 +18,14 @@ public:
 
   // The menu command: reads and checks the selection, shows the window and computes.
   void execute();
-  // The computation on the held selection and every drawing and table; false when it ended at
-  // "Zero variance on X".
+  // The computation on the held selection as the window's background task, which shows every
+  // drawing and table; false when a task runs already.
   bool compute();
+
+protected:
+  void published() override;
+
+public:
   void columnsplot2();
 
   GraphView* PaintBox2 = nullptr;

@@ -5,14 +5,15 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <memory>
 
-#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
@@ -85,13 +86,13 @@ LandLinregBaseForm::LandLinregBaseForm(QWidget* owner) : AnalysisForm(owner)
 void LandLinregBaseForm::addbuttons()
 {
   auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
-  AniIndicator1 = named(new QProgressBar(Layout1), "AniIndicator1");
-  AniIndicator1->setRange(0, 0);
-  AniIndicator1->setTextVisible(false);
-  AniIndicator1->setMaximumWidth(80);
-  AniIndicator1->hide();
-  bottom->addWidget(AniIndicator1);
+  AniIndicator1 = addbusyindicator(bottom, QStringLiteral("AniIndicator1"));
   addstartbutton(closeButton);
+  // A window opened for a run that shows nothing is hidden again, as it was before.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    if (!taskrunner()->shown() && hiddenbefore) hide();
+    hiddenbefore = false;
+  });
 }
 
 void LandLinregBaseForm::fillvariates()
@@ -102,23 +103,24 @@ void LandLinregBaseForm::fillvariates()
   varCombo->setCurrentIndex(0);
 }
 
-bool LandLinregBaseForm::computeresult()
+bool LandLinregBaseForm::startregression()
 {
-  landlinreg::Result fresh;
-  {
-    BusyScope busy(this);
-    AniIndicator1->show();
-    pumpevents();
-    const bool ok = landlinreg::compute(*arr, fresh, [] { pumpevents(); });
-    AniIndicator1->hide();
-    if (!ok) {
-      // The held selection is the new one: nothing may draw from the earlier results any more.
-      havecomputed = false;
-      return false;
-    }
-  }
-  res = std::move(fresh);
-  return true;
+  if (computing() || !arr) return false;
+  hiddenbefore = !isVisible();
+  show();
+  auto sel = std::make_shared<const Tmyarray>(*arr);
+  QPointer<LandLinregBaseForm> self(this);
+  return runtask([self, sel](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<landlinreg::Result>();
+    // A refusal has said why; the results shown and their record stay.
+    if (!landlinreg::compute(*sel, *out) || context.cancelled()) return {};
+    return [self, out] {
+      if (!self) return;
+      self->res = std::move(*out);
+      self->fillvariates();
+      self->published();
+    };
+  });
 }
 
 void LandLinregBaseForm::showresults()

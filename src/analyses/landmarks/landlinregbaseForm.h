@@ -2,7 +2,7 @@
 // What the landmark regression windows (2-D and 3-D) share: the "Plot" of one coordinate against
 // the variable with its line and statistics, the "Statistics" report with Wilks' test and the
 // "Numbers" table of slopes, residuals or predictions, all drawn from one result. Each window adds
-// its "Deformations" page and its computation.
+// its "Deformations" page and what it shows of the results.
 
 #include "analyses/landmarks/landlinreg.h"
 #include "widgets/AnalysisForm.h"
@@ -44,12 +44,20 @@ protected:
   void addbuttons();
   // The coordinates of the held selection into "Variate".
   void fillvariates();
-  // The computation on the held selection with the indicator turning; false after its message.
-  bool computeresult();
+  // The regression on the held selection as the window's background task, the window shown
+  // meanwhile; its results, with the variates of their record, are shown by `published`. False
+  // when a task runs already.
+  bool startregression();
+  // The window's part of showing new results (res and the variates are set): its own controls,
+  // then showresults.
+  virtual void published() = 0;
   // After a computation: the plot, the table and the report.
   void showresults();
 
   QBoxLayout* outer = nullptr;
   landlinreg::Result res;
   bool havecomputed = false;
+
+private:
+  bool hiddenbefore = false;
 };

@@ -8,6 +8,7 @@
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"
 #include "workbench/cellgrid.h"
+#include "numerics/hooks.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
@@ -38,7 +39,7 @@ bool compute(const Tmyarray& sel, Result& out)
   lsq::Completed kept = lsq::completerows(sel.arr, sel.numrows, N, 2, N);
   const int M = kept.m;
   if (M < 3) {
-    dialogs().error(refusal(M, N));
+    librarymessage(refusal(M, N).toStdString());
     return false;
   }
   r.M = M;
@@ -55,7 +56,7 @@ bool compute(const Tmyarray& sel, Result& out)
   r.maxx = *std::max_element(x.begin() + 1, x.end());
   const double sx = stdevknown(x);
   if (sx == 0) {
-    dialogs().error(QStringLiteral("Zero variance on X"));
+    librarymessage("Zero variance on X");
     return false;
   }
   // One fit of every response on x: it takes each response less its mean and times a power of
@@ -110,10 +111,10 @@ bool compute(const Tmyarray& sel, Result& out)
 
   bool failed = false;
   if (zerovariance) {
-    dialogs().error(QStringLiteral("Zero variance on a dependent variable, can not run MANOVA"));
+    librarymessage("Zero variance on a dependent variable, can not run MANOVA");
     failed = true;
   } else if (M < N + 1) {
-    dialogs().error(QStringLiteral("Need two more cases than variables for MANOVA"));
+    librarymessage("Need two more cases than variables for MANOVA");
     failed = true;
   }
   if (!failed && lsq::wilks(E, T, p, r.lambda, r.lambdazero)) {

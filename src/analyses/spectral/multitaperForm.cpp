@@ -3,10 +3,13 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QProgressBar>
 #include <QTabWidget>
+#include <memory>
 #include <vector>
 
 #include "widgets/GraphView.h"
@@ -48,7 +51,9 @@ TmultitaperForm::TmultitaperForm(QWidget* owner) : AnalysisForm(owner)
 
   Grid1 = named(new ResultGrid(PageControl1), "Grid1");
   PageControl1->addTab(Grid1, QStringLiteral("Numbers"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/multitaper.htm"));
+  QHBoxLayout* row = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/multitaper.htm"));
+  addbusyindicator(row, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
 
   // A spectrum and the F values or degrees of freedom have different units: one kind at a time.
   const auto exclusive = [this](QCheckBox* box, std::vector<QCheckBox*> others) {
@@ -87,38 +92,39 @@ void TmultitaperForm::execute()
     dialogs().error(error);
     return;
   }
-  // Checked before the old series is replaced, so a refusal leaves the window as it was.
-  multitaperwin::Result out;
-  if (!multitaperwin::compute(fresh, tapers(), out, error)) {
-    dialogs().error(error);
-    return;
-  }
-  vec = std::move(fresh);
-  res = std::move(out);
-  computed = true;
-  columnsplot();
-  filltable();
-  show();
+  if (start(std::make_shared<const TarrayD>(std::move(fresh)))) show();
 }
 
 bool TmultitaperForm::compute()
 {
-  if (highindex(vec) < 1) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
-  QString error;
-  if (!multitaperwin::compute(vec, tapers(), res, error)) {
-    dialogs().error(error);
-    // The radio shows the taper count of the results still on screen.
-    QRadioButton* shown = res.ntapers == 3 ? taper3Radio : res.ntapers == 4 ? taper4Radio : taper5Radio;
-    const QSignalBlocker block(shown);
-    shown->setChecked(true);
+  return !computing() && highindex(vec) > 0 && start(std::make_shared<const TarrayD>(vec));
+}
+
+bool TmultitaperForm::start(std::shared_ptr<const TarrayD> series)
+{
+  if (computing()) return false;
+  const int k = tapers();
+  // Too short a series is refused before the run, so a refused selection never opens the window.
+  if (highindex(*series) < k) {
+    dialogs().error(QStringLiteral("At least %1 values must be given for %1 tapers").arg(k));
+    restoresettings();
     return false;
   }
-  computed = true;
-  columnsplot();
-  filltable();
-  return true;
+  QPointer<TmultitaperForm> self(this);
+  return runtask([self, series, k](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<multitaperwin::Result>();
+    QString error;
+    if (!multitaperwin::compute(*series, k, *out, error)) return context.refuse(error);
+    if (context.cancelled()) return {};
+    return [self, series, out] {
+      if (!self) return;
+      self->vec = *series;
+      self->res = std::move(*out);
+      self->computed = true;
+      self->columnsplot();
+      self->filltable();
+    };
+  });
 }
 
 void TmultitaperForm::columnsplot()

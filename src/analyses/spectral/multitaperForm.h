@@ -1,7 +1,9 @@
 #pragma once
 // The multitaper spectrum window: the adaptive multitaper spectrum of one evenly spaced series
 // with the harmonic F test, its critical levels and degrees of freedom, beside the periodogram and
-// the smoothed periodogram.
+// the smoothed periodogram, computed as the window's background task.
+
+#include <memory>
 
 #include "analyses/spectral/multitaperwin.h"
 #include "widgets/AnalysisForm.h"
@@ -34,6 +36,7 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  bool start(std::shared_ptr<const TarrayD> series);
   TarrayD vec;
   multitaperwin::Result res;
   bool computed = false;

@@ -16,7 +16,17 @@ namespace pointspectrum {
 namespace {
 std::size_t at(long long i) { return static_cast<std::size_t>(i); }
 constexpr double twopi = 2 * std::numbers::pi;
-constexpr int batch = 50;
+
+// Simulated series whose statistics are computed together: up to 50, fewer for long series so
+// that a batch takes about a tenth of a second and the run can stop between batches. A divisor
+// of monteN; the draws keep their order whatever the batch.
+int batchfor(int N)
+{
+  const double cells = static_cast<double>(specN) * N;
+  for (int b : {50, 40, 25, 20, 10, 8, 5, 4, 2})
+    if (b * cells <= 1e7) return b;
+  return 1;
+}
 
 // sin and cos of 2 pi f for f in [0, 1], to about 1e-15: the turn is cut into quarters and the
 // rest (at most an eighth of a turn) goes through Taylor series. Several times faster than
@@ -100,6 +110,7 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
 
   // The draws stay in the library stream's order; only the statistics run in parallel.
   std::vector<double> sims(at(specN) * at(monteN));
+  const int batch = batchfor(N);
   std::vector<double> series(at(batch) * at(N));
   for (int first = 0; first < monteN; first += batch) {
     for (int b = 0; b < batch; ++b) {

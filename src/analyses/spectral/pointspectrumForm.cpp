@@ -48,11 +48,9 @@ TpointspectrumForm::TpointspectrumForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/pointspectrum.htm"));
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
-  connect(taskrunner(), &TaskRunner::finished, ProgressBar1, &QProgressBar::hide);
 
   for (auto* r : {gamma1Radio, gamma2Radio, gamma3Radio})
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -80,31 +78,32 @@ void TpointspectrumForm::execute()
     return;
   }
   holdcolumns(fresh);
-  vec = std::move(times);
   show();
-  compute();
+  start(std::make_shared<const TarrayD>(std::move(times)));
 }
 
 void TpointspectrumForm::compute()
 {
-  if (computing() || highindex(vec) < 4) return;
+  if (!computing()) start(std::make_shared<const TarrayD>(vec));
+}
+
+void TpointspectrumForm::start(std::shared_ptr<const TarrayD> times)
+{
+  if (computing() || highindex(*times) < 4) return;
   // The task works on copies; the window's fields change only when the results are published.
   pointspectrum::Options o;
   o.shape = gamma3Radio->isChecked() ? 3 : gamma2Radio->isChecked() ? 2 : 1;
   o.wrap = wrapCheck->isChecked();
-  auto times = std::make_shared<const TarrayD>(vec);
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
   QPointer<TpointspectrumForm> self(this);
   runtask([self, times, o](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<pointspectrum::Result>();
     const bool done = pointspectrum::compute2(*times, o, *out, [&](int mont) {
-      context.progress(100 * mont / pointspectrum::monteN);
-      return !context.cancelled();
+      return context.step(mont, pointspectrum::monteN);
     });
     if (!done) return {};
-    return [self, out] {
+    return [self, times, out] {
       if (!self) return;
+      self->vec = *times;
       self->res = std::move(*out);
       self->computed = true;
       self->columnsplot();
@@ -126,9 +125,4 @@ void TpointspectrumForm::columnsplot()
 void TpointspectrumForm::filltable()
 {
   if (computed) pointspectrum::filltable(Grid1->grid(), res);
-}
-
-void TpointspectrumForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }

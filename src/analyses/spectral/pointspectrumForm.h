@@ -2,6 +2,8 @@
 // The point events spectrum window: R and the mean phase of event times over 500 trial periods
 // with a simulated 95% level, computed as a background task.
 
+#include <memory>
+
 #include "analyses/spectral/pointspectrum.h"
 #include "widgets/AnalysisForm.h"
 
@@ -23,8 +25,6 @@ public:
   void filltable();
 
   bool processing() const { return busy(); }
-  // Blocks until a running computation has shown its results (tests).
-  void waitForResults();
   const pointspectrum::Result& result() const { return res; }
   bool hasresult() const { return computed; }
 
@@ -37,6 +37,7 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
+  void start(std::shared_ptr<const TarrayD> times);
   TarrayD vec;
   pointspectrum::Result res;
   bool computed = false;

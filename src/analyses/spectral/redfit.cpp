@@ -623,7 +623,7 @@ void runsinterval(int nout, int& lo, int& hi)
 }
 
 bool Estimator::compute(const Series& s, const Options& o, Result& out, const std::function<void(int)>& progress,
-                        bool& tauknown)
+                        bool& tauknown, const std::function<bool(double)>& keepgoing)
 {
   tauknown = false;
   const double hifac = 1;
@@ -657,7 +657,6 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
   r.tau = tau;
   out.tau = tau;
   tauknown = true;
-  if (onTau) onTau(tau);
 
   // The simulated powers, one row of nsim per frequency so that the order statistics sort in place.
   std::vector<double> grr(o.mctest ? at(nsim) * at(nout + 1) : 0);
@@ -685,6 +684,7 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
         if (o.mctest) grr[at(i) * at(nsim) + at(isim - 1 + k)] = v;
       }
     }
+    if (keepgoing && !keepgoing(static_cast<double>(isim - 1 + batch) / nsim)) return false;
   }
   TarrayD grravg = newvector(nout);
   for (int i = 1; i <= nout; ++i) grravg[at(i)] = grrsum[at(i)] / nsim;

@@ -113,11 +113,10 @@ public:
 
   // The whole computation on the series; progress(percent) is called before simulations 1, 101,
   // 201, ... False when it stopped: the messages have been shown and `out` is unchanged, except
-  // that tauknown tells whether out.tau was already set (for the window's label).
+  // that tauknown tells whether out.tau was already set. keepgoing(fraction done) is asked after
+  // every batch of simulations; false leaves at once (false returned, `out` unchanged).
   bool compute(const Series& s, const Options& o, Result& out, const std::function<void(int)>& progress,
-               bool& tauknown);
-  // Called once tau is known, before the simulations.
-  std::function<void(double)> onTau;
+               bool& tauknown, const std::function<bool(double)>& keepgoing = {});
 
   int ierr = 0;
   bool showerr = true;

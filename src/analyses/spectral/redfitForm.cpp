@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <memory>
 #include <new>
 
 #include "numerics/hooks.h"
@@ -110,9 +112,10 @@ TredfitForm::TredfitForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/redfit.htm"));
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
+  addstartbutton(computeButton);
 
   connect(computeButton, &QPushButton::clicked, this, &TredfitForm::computeButtonClick);
   connect(graphsetButton, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
@@ -141,17 +144,9 @@ void TredfitForm::computeButtonClick()
   if (!processing()) compute();
 }
 
-void TredfitForm::setoptions(bool enabled)
-{
-  for (QWidget* w : {static_cast<QWidget*>(monteCheck), static_cast<QWidget*>(ofacSpinBox),
-                     static_cast<QWidget*>(winCombo), static_cast<QWidget*>(segSpinBox)})
-    w->setEnabled(enabled);
-}
-
 void TredfitForm::compute()
 {
-  RunGuard guard(this);
-  if (!guard || data.np < 2) return;
+  if (computing() || data.np < 2) return;
   redfit::Options o;
   o.ofac = ofacSpinBox->value();
   o.n50 = segSpinBox->value();
@@ -162,60 +157,47 @@ void TredfitForm::compute()
     dialogs().error(refusal);
     return;
   }
-
-  bool ok = false, tauknown = false;
-  redfit::Result fresh;
-  {
-    BusyScope busyscope(this);
-    // Whatever way the run ends, the options come back and the bar goes.
-    struct Restore {
-      TredfitForm* f;
-      ~Restore()
-      {
-        f->setoptions(true);
-        f->ProgressBar1->hide();
-      }
-    } restore{this};
-    setoptions(false);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    pumpevents();
-    est.onTau = [this](double tau) { tauLabel->setText(general(tau, 5)); };
+  auto series = std::make_shared<const redfit::Series>(data);
+  QPointer<TredfitForm> self(this);
+  runtask([self, series, o](TaskContext& context) -> TaskRunner::Publisher {
+    // The estimator keeps tables of the run: each run has its own.
+    redfit::Estimator est;
+    auto out = std::make_shared<redfit::Result>();
+    bool tauknown = false, ok = false;
     try {
-      ok = est.compute(data, o, fresh, [this](int percent) {
-        ProgressBar1->setValue(percent);
-        pumpevents();
-        if (onProgress) onProgress(percent);
-      }, tauknown);
+      ok = est.compute(*series, o, *out, {}, tauknown, context.keepgoing());
     } catch (const std::bad_alloc&) {
-      dialogs().error(QStringLiteral("Not enough memory for this computation"));
-      return;
+      return context.refuse(QStringLiteral("Not enough memory for this computation"));
     }
-    if (!ok) {
-      if (!tauknown) {
-        tauLabel->setText(notcomputablestring());
-        dialogs().error(QStringLiteral("Error in GETTAU"));
-      }
-      return;
-    }
-    res = std::move(fresh);
-    havecomputed = true;
+    if (context.cancelled()) return {};
+    // A fit that fails has said why; the results shown stay, and so does their tau.
+    if (!ok) return tauknown ? TaskRunner::Publisher{} : context.refuse(QStringLiteral("Error in GETTAU"));
+    return [self, out] {
+      if (!self) return;
+      self->res = std::move(*out);
+      self->havecomputed = true;
+      self->showresults();
+    };
+  });
+}
 
-    const bool runsshown = res.runsshown();
-    for (QLabel* l : {redtestCaption, runsCaption, runsintCaption}) l->setEnabled(runsshown);
-    runsLabel->setVisible(runsshown);
-    runsintLabel->setVisible(runsshown);
-    if (runsshown) {
-      runsLabel->setText(QString::number(res.runs));
-      runsintLabel->setText(QStringLiteral("%1-%2").arg(res.runslo).arg(res.runshi));
-    }
-    for (QCheckBox* c : {mc80Check, mc90Check, mc95Check, mc99Check}) {
-      if (!res.mctest) c->setChecked(false);
-      c->setEnabled(res.mctest);
-    }
-    bwLabel->setText(general(res.bandwidth, 4));
-    alLabel->setText(general(res.falsealarm, 4));
+void TredfitForm::showresults()
+{
+  tauLabel->setText(general(res.tau, 5));
+  const bool runsshown = res.runsshown();
+  for (QLabel* l : {redtestCaption, runsCaption, runsintCaption}) l->setEnabled(runsshown);
+  runsLabel->setVisible(runsshown);
+  runsintLabel->setVisible(runsshown);
+  if (runsshown) {
+    runsLabel->setText(QString::number(res.runs));
+    runsintLabel->setText(QStringLiteral("%1-%2").arg(res.runslo).arg(res.runshi));
   }
+  for (QCheckBox* c : {mc80Check, mc90Check, mc95Check, mc99Check}) {
+    if (!res.mctest) c->setChecked(false);
+    c->setEnabled(res.mctest);
+  }
+  bwLabel->setText(general(res.bandwidth, 4));
+  alLabel->setText(general(res.falsealarm, 4));
   columnsplot();
   fillgrid();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The REDFIT window: the segment-averaged Lomb-Scargle spectrum of one unevenly spaced series
 // tested against red noise, with the significance curves the user ticks, tau, the bandwidth, the
-// critical false-alarm level and the runs test, as a graph and a table. The computation runs on
-// the UI thread and lets events through every 100 simulations.
+// critical false-alarm level and the runs test, as a graph and a table. The computation is the
+// window's background task.
 
 #include "analyses/spectral/redfit.h"
 #include "widgets/AnalysisForm.h"
@@ -33,8 +33,6 @@ public:
   bool computed() const { return havecomputed; }
   const redfit::Result& result() const { return res; }
   const redfit::Series& series() const { return data; }
-  // Called before simulations 1, 101, 201, ... once the window has let events through (tests).
-  std::function<void(int)> onProgress;
 
   QTabWidget* PageControl1 = nullptr;
   GraphView* PaintBox1 = nullptr;
@@ -54,9 +52,8 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
-  void setoptions(bool enabled);
+  void showresults();
   redfit::Series data;
-  redfit::Estimator est;
   redfit::Result res;
   bool havecomputed = false;
 };

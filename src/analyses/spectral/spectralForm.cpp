@@ -47,12 +47,10 @@ TspectralForm::TspectralForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/periodogram.htm"));
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
 
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
-  connect(taskrunner(), &TaskRunner::finished, ProgressBar1, &QProgressBar::hide);
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (computed) graphsettings(PaintBox1);
   });
@@ -76,15 +74,12 @@ void TspectralForm::execute()
   show();
 
   auto series = std::make_shared<const spectral::Series>(std::move(s));
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
   QPointer<TspectralForm> self(this);
   runtask([self, series](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<spectral::Periodogram>();
-    spectral::period(series->x, series->y, series->count, 8, 2, *out, [&](int i) {
-      context.progress(static_cast<int>(i * 100.0 / out->nout));
-      return !context.cancelled();
-    });
+    bool going = true;
+    spectral::period(series->x, series->y, series->count, 8, 2, *out, [&](int i) { return going = context.step(i, out->nout); });
+    if (!going) return {};
     return [self, out] {
       if (!self) return;
       self->res = std::move(*out);
@@ -112,9 +107,4 @@ void TspectralForm::columnsplot()
 void TspectralForm::fillgrid()
 {
   if (computed) spectral::fillgrid(Grid1->grid(), res);
-}
-
-void TspectralForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }

@@ -23,8 +23,6 @@ public:
   void fillgrid();
 
   bool processing() const { return busy(); }
-  // Blocks until a running computation has shown its results (tests).
-  void waitForResults();
   const spectral::Periodogram& result() const { return res; }
 
   QTabWidget* PageControl1 = nullptr;

@@ -38,7 +38,7 @@ double windowweight(int item, int j, int w)
 }
 
 bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& error,
-             const std::function<void(int)>& progress, long long tablecells, long long imagelimit)
+             const std::function<bool(double)>& keepgoing, long long tablecells, long long imagelimit)
 {
   const int n = highindex(vec), w = winsize, h = w / 2, nbins = 2 * w;
   if (n < w) {
@@ -81,7 +81,7 @@ bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& erro
   for (int j = 1; j <= w; ++j) weight[at(j)] = windowweight(item, j, w);
   std::vector<double> work(at(8) * at(w)), seg(at(w)), p(at(nbins));
   for (int i = 1; i <= n; ++i) {
-    if (i % 200 == 0 && progress) progress(static_cast<int>(100.0 * i / n));
+    if (i % 200 == 0 && keepgoing && !keepgoing(static_cast<double>(i) / n)) return false;
     if (taper) {
       for (int j = 0; j < w; ++j) {
         const int t = i - h + 1 + j;

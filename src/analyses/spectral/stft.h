@@ -48,11 +48,12 @@ struct Result {
 // Frequency of bin b, in cycles per sample.
 inline double binfrequency(int b, int winsize) { return b / (4.0 * winsize); }
 
-// item 0..4 data windows, 5..7 multitaper with 3..5 tapers. progress(percent) is called at every
-// 200th sample. false with the message when the series is shorter than the window or a taper
-// failed; r is then untouched. The two cell limits are the table's and the image's.
+// item 0..4 data windows, 5..7 multitaper with 3..5 tapers. keepgoing(fraction done) is asked at
+// every 200th sample; false stops (false returned, no message). false with the message when the
+// series is shorter than the window or a taper failed; r is then untouched. The two cell limits
+// are the table's and the image's.
 bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& error,
-             const std::function<void(int)>& progress = {}, long long tablecells = maxcells,
+             const std::function<bool(double)>& keepgoing = {}, long long tablecells = maxcells,
              long long imagelimit = imagecells);
 
 // The sentence above a thinned table; empty when every sample has its column.

@@ -3,13 +3,14 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
 #include <new>
 #include <vector>
 
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "workbench/dialogs.h"
@@ -50,7 +51,7 @@ TstftForm::TstftForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/stft.htm"));
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
 
@@ -75,70 +76,45 @@ void TstftForm::execute()
     dialogs().error(error);
     return;
   }
-  vec = std::move(fresh);
-  // The old spectrogram belongs to the old series: it goes even when the new one is refused.
-  computed = false;
-  res = stftwin::Result{};
+  if (!start(std::make_shared<const TarrayD>(std::move(fresh)))) return;
   show();
-  if (!compute()) {
-    grclear(PaintBox1->graph());
-    PaintBox1->redraw();
-    Grid1->grid().setSize(0, 0);
-    thinLabel->hide();
-  }
-}
-
-void TstftForm::setoptions(bool enabled)
-{
-  winCombo->setEnabled(enabled);
-  winsizeCombo->setEnabled(enabled);
 }
 
 bool TstftForm::compute()
 {
-  if (highindex(vec) < 1) return false;
-  RunGuard guard(this);
-  if (!guard) return false;
+  return !computing() && highindex(vec) > 0 && start(std::make_shared<const TarrayD>(vec));
+}
+
+bool TstftForm::start(std::shared_ptr<const TarrayD> series)
+{
+  if (computing()) return false;
+  const int item = std::max(0, winCombo->currentIndex());
   const int w = stftwin::windowsizes[std::max(0, winsizeCombo->currentIndex())];
-  if (highindex(vec) < w) {
+  if (highindex(*series) < w) {
     dialogs().error(QStringLiteral("Window size must be <= N"));
     return false;
   }
-  stftwin::Result fresh;
-  QString error;
-  bool ok = false;
-  {
-    BusyScope busyscope(this);
-    struct Restore {
-      TstftForm* f;
-      ~Restore()
-      {
-        f->setoptions(true);
-        f->ProgressBar1->hide();
-      }
-    } restore{this};
-    setoptions(false);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
+  QPointer<TstftForm> self(this);
+  return runtask([self, series, item, w](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<stftwin::Result>();
+    QString error;
+    bool ok = false;
     try {
-      ok = stftwin::compute(vec, std::max(0, winCombo->currentIndex()), w, fresh, error, [this](int percent) {
-        ProgressBar1->setValue(percent);
-        pumpevents();
-        if (onProgress) onProgress(percent);
-      });
+      ok = stftwin::compute(*series, item, w, *out, error, context.keepgoing());
     } catch (const std::bad_alloc&) {
       error = QStringLiteral("Not enough memory for this computation");
     }
-  }
-  if (!ok) {
-    dialogs().error(error);
-    return false;
-  }
-  res = std::move(fresh);
-  computed = true;
-  columnsplot();
-  fillgrid();
-  return true;
+    if (context.cancelled()) return {};
+    if (!ok) return context.refuse(error);
+    return [self, series, out] {
+      if (!self) return;
+      self->vec = *series;
+      self->res = std::move(*out);
+      self->computed = true;
+      self->columnsplot();
+      self->fillgrid();
+    };
+  });
 }
 
 void TstftForm::columnsplot()

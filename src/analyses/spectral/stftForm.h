@@ -1,9 +1,8 @@
 #pragma once
 // The short-time Fourier transform window: the spectrogram of one evenly spaced series as an
-// image of time against frequency and as a table, computed on the interface thread with a
-// progress bar.
+// image of time against frequency and as a table, computed as the window's background task.
 
-#include <functional>
+#include <memory>
 
 #include "analyses/spectral/stft.h"
 #include "widgets/AnalysisForm.h"
@@ -27,8 +26,6 @@ public:
 
   const stftwin::Result& result() const { return res; }
   bool hasresult() const { return computed; }
-  // Called with each progress step while compute runs (tests act from inside a computation).
-  std::function<void(int)> onProgress;
 
   QTabWidget* PageControl1 = nullptr;
   GraphView* PaintBox1 = nullptr;
@@ -42,5 +39,6 @@ private:
   TarrayD vec;
   stftwin::Result res;
   bool computed = false;
-  void setoptions(bool enabled);
+  // Starts the run on a series: false when refused (its message shown) or busy.
+  bool start(std::shared_ptr<const TarrayD> series);
 };

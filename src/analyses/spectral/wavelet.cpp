@@ -70,15 +70,16 @@ void wave_function(int nk, double dt, int mother, double param, double scale1, c
   period1 = scale1 * fourier;
 }
 
-void WAVELET(int n, const TarrayD& y, double dt, int mother, double param, double s0, double dj, int jtot,
-             int npad, TarrayDD& wavere, TarrayDD& waveim, TarrayD& scale, TarrayD& period, TarrayD& coi)
+bool WAVELET(int n, const TarrayD& y, double dt, int mother, double param, double s0, double dj, int jtot,
+             int npad, TarrayDD& wavere, TarrayDD& waveim, TarrayD& scale, TarrayD& period, TarrayD& coi,
+             const std::function<bool(double)>& keepgoing)
 {
   wavere = newmatrix(n, jtot);
   waveim = newmatrix(n, jtot);
   scale = newvector(jtot);
   period = newvector(jtot);
   coi = newvector(n);
-  if (n < 1 || npad < n) return;
+  if (n < 1 || npad < n) return true;
   // Work storage from the padded length, not a fixed capacity.
   TarrayD series(2 * at(npad), 0.0), daughter(2 * at(npad), 0.0), kwave = newvector(npad);
   double mean = 0;
@@ -102,6 +103,7 @@ void WAVELET(int n, const TarrayD& y, double dt, int mother, double param, doubl
       wavere[at(t)][at(j)] = 2 * daughter[at(2 * t - 2)];
       waveim[at(t)][at(j)] = 2 * daughter[at(2 * t - 1)];
     }
+    if (keepgoing && !keepgoing(static_cast<double>(j) / jtot)) return false;
   }
   for (int t = 1; t <= (n + 1) / 2; ++t) {
     coi[at(t)] = coi1 * dt * (t - 1);
@@ -109,6 +111,7 @@ void WAVELET(int n, const TarrayD& y, double dt, int mother, double param, doubl
   }
   coi[1] = 0.00001;
   coi[at(n)] = 0.00001;
+  return true;
 }
 
 bool WAVE_SIGNIF(int n, const TarrayD& y, double dt, int mother, double /*param*/, int jtot, const TarrayD& period,
@@ -179,7 +182,7 @@ bool detrendposition(TarrayD& vec, QString& error)
   return true;
 }
 
-void compute(const TarrayD& vec, const Options& o, Result& r)
+bool compute(const TarrayD& vec, const Options& o, Result& r, const std::function<bool(double)>& keepgoing)
 {
   static constexpr int mothers[] = {morlet, paul, dog, dog};
   static constexpr double params[] = {6, 4, 2, 6};
@@ -190,7 +193,9 @@ void compute(const TarrayD& vec, const Options& o, Result& r)
   r.npad = paddedlength(n);
   r.power = o.power;
   TarrayDD re, im;
-  WAVELET(n, vec, 1, mothers[b], params[b], 2, 0.0625, r.nscale, r.npad, re, im, r.scale, r.period, r.coi);
+  if (!WAVELET(n, vec, 1, mothers[b], params[b], 2, 0.0625, r.nscale, r.npad, re, im, r.scale, r.period, r.coi,
+               keepgoing))
+    return false;
   TarrayD dof, theor;
   double ymean = 0, variance = 0;
   WAVE_SIGNIF(n, vec, 1, mothers[b], params[b], r.nscale, r.period, o.lag, 0.05, dof, theor, r.signif, ymean,
@@ -210,6 +215,7 @@ void compute(const TarrayD& vec, const Options& o, Result& r)
     TarrayD().swap(re[at(t)]);
     TarrayD().swap(im[at(t)]);
   }
+  return true;
 }
 
 void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, bool coi, bool sig)

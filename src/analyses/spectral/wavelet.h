@@ -10,6 +10,7 @@
 // waveletpowerfactor.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -32,9 +33,11 @@ void wave_function(int nk, double dt, int mother, double param, double scale1, c
 
 // The transform of y[1..n] at jtot scales, padded to npad points (a power of two >= n). Results
 // wavere, waveim [1..n][1..jtot], scale and period [1..jtot], coi [1..n] are sized here. The work
-// storage follows npad, so there is no length limit beyond memory.
-void WAVELET(int n, const TarrayD& y, double dt, int mother, double param, double s0, double dj, int jtot,
-             int npad, TarrayDD& wavere, TarrayDD& waveim, TarrayD& scale, TarrayD& period, TarrayD& coi);
+// storage follows npad, so there is no length limit beyond memory. keepgoing(fraction done) is
+// asked after every scale: false stops (false returned).
+bool WAVELET(int n, const TarrayD& y, double dt, int mother, double param, double s0, double dj, int jtot,
+             int npad, TarrayDD& wavere, TarrayDD& waveim, TarrayD& scale, TarrayD& period, TarrayD& coi,
+             const std::function<bool(double)>& keepgoing = {});
 
 // Significance level siglvl of Torrence and Compo's power at each scale for a red-noise
 // background of lag-1 autocorrelation lag1. Outputs sized here. false when GETCHI2 failed.
@@ -69,7 +72,8 @@ int paddedlength(int n);
 // The linear trend removed from the series and its missing values filled; false with the refusal
 // message when it is too short or nothing is left after detrending.
 bool prepare(std::vector<double>& values, TarrayD& vec, QString& error);
-void compute(const TarrayD& vec, const Options& o, Result& r);
+// keepgoing(fraction done) is asked after every scale; false stops (false returned, r unusable).
+bool compute(const TarrayD& vec, const Options& o, Result& r, const std::function<bool(double)>& keepgoing = {});
 
 // The scalogram (significance contour and cone as asked), the filter view of the scale chosen by
 // a track value 1..100 (returns the chosen scale index), and the table.

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -77,8 +78,10 @@ TwaveletForm::TwaveletForm(QWidget* owner) : AnalysisForm(owner)
   side2->addWidget(graphsetButton2);
   side2->addStretch(1);
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/wavelet.htm"));
+  QHBoxLayout* row = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/wavelet.htm"));
+  addbusyindicator(row, QStringLiteral("ProgressBar1"));
   addstartbutton(computeButton);
+  addstartbutton(closeButton);
 
   connect(basisCombo, &QComboBox::currentIndexChanged, this, [this] { compute(); });
   connect(powerCheck, &QCheckBox::toggled, this, [this] { compute(); });
@@ -112,27 +115,39 @@ void TwaveletForm::execute()
     dialogs().error(error);
     return;
   }
-  vec = std::move(fresh);
-  lagval = 0;
-  interval = 1;
-  compute();
+  // A new series starts without lag and with unit sampling interval.
+  start(std::make_shared<const TarrayD>(std::move(fresh)), 0, 1);
   show();
 }
 
 void TwaveletForm::compute()
 {
-  if (highindex(vec) < 1) return;
-  RunGuard guard(this);
-  if (!guard) return;
+  if (!computing() && highindex(vec) > 0) start(std::make_shared<const TarrayD>(vec), lagval, interval);
+}
+
+void TwaveletForm::start(std::shared_ptr<const TarrayD> series, double lag, double iv)
+{
+  if (computing()) return;
   wavelet::Options o;
   o.basis = basisCombo->currentIndex();
   o.power = powerCheck->isChecked();
-  o.lag = lagval;
-  wavelet::compute(vec, o, res);
-  computed = true;
-  columnsplot();
-  columnsplot2();
-  fillgrid();
+  o.lag = lag;
+  QPointer<TwaveletForm> self(this);
+  runtask([self, series, o, iv](TaskContext& context) -> TaskRunner::Publisher {
+    auto out = std::make_shared<wavelet::Result>();
+    if (!wavelet::compute(*series, o, *out, context.keepgoing())) return {};
+    return [self, series, out, o, iv] {
+      if (!self) return;
+      self->vec = *series;
+      self->lagval = o.lag;
+      self->interval = iv;
+      self->res = std::move(*out);
+      self->computed = true;
+      self->columnsplot();
+      self->columnsplot2();
+      self->fillgrid();
+    };
+  });
 }
 
 void TwaveletForm::columnsplot()
@@ -181,7 +196,5 @@ void TwaveletForm::computeButtonClick()
     dialogs().error(QStringLiteral("Sample interval must be positive"));
     return;
   }
-  lagval = lag;
-  interval = iv;
-  compute();
+  if (!computing() && highindex(vec) > 0) start(std::make_shared<const TarrayD>(vec), lag, iv);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The continuous wavelet transform window: the scalogram of one evenly spaced series with its
-// significance contour and cone of influence, the table of coefficients, and one scale along time.
+// significance contour and cone of influence, the table of coefficients, and one scale along time,
+// computed as the window's background task.
+
+#include <memory>
 
 #include "analyses/spectral/wavelet.h"
 #include "widgets/AnalysisForm.h"
@@ -41,6 +44,7 @@ public:
   QSlider* scaleTrack = nullptr;
 
 private:
+  void start(std::shared_ptr<const TarrayD> series, double lag, double interval);
   TarrayD vec;
   wavelet::Result res;
   bool computed = false;

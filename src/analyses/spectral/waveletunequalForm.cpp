@@ -36,11 +36,9 @@ TwaveletUnequalForm::TwaveletUnequalForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/wavelet_unequal.htm"));
-  ProgressBar1 = addprogressbar(bottom);
+  ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch();
   addstartbutton(closeButton);
-  connect(taskrunner(), &TaskRunner::progressChanged, ProgressBar1, &QProgressBar::setValue);
-  connect(taskrunner(), &TaskRunner::finished, ProgressBar1, &QProgressBar::hide);
   connect(coiCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (computed) graphsettings(PaintBox1);
@@ -60,33 +58,32 @@ void TwaveletUnequalForm::execute()
     freecolumns(fresh);
     return;
   }
-  timename = fresh->columnlist[0]->name;
+  const QString name = fresh->columnlist[0]->name;
   holdcolumns(fresh);
-  dt = std::move(t);
-  dx = std::move(x);
   show();
-  compute();
+  start(std::make_shared<const TarrayD>(std::move(t)), std::make_shared<const TarrayD>(std::move(x)), name);
 }
 
 void TwaveletUnequalForm::compute()
 {
-  if (computing() || highindex(dt) < 32) return;
-  auto t = std::make_shared<const TarrayD>(dt);
-  auto x = std::make_shared<const TarrayD>(dx);
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
+  if (!computing()) start(std::make_shared<const TarrayD>(dt), std::make_shared<const TarrayD>(dx), timename);
+}
+
+void TwaveletUnequalForm::start(std::shared_ptr<const TarrayD> t, std::shared_ptr<const TarrayD> x, const QString& name)
+{
+  if (computing() || highindex(*t) < 32) return;
   QPointer<TwaveletUnequalForm> self(this);
-  const QString name = timename;
   runtask([self, t, x, name](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<wwzwin::Result>();
-    if (!wwzwin::wwt(*t, *x, *out, [&](int percent) {
-          context.progress(percent);
-          return !context.cancelled();
-        }))
+    if (!wwzwin::wwt(*t, *x, *out, [&](int percent) { return context.step(percent, 100); }))
       return {};
     out->timename = name;
-    return [self, out] {
+    return [self, t, x, name, out] {
       if (!self) return;
+      // The series goes with its results: the cone of influence is drawn on its times.
+      self->dt = *t;
+      self->dx = *x;
+      self->timename = name;
       self->res = std::move(*out);
       self->computed = true;
       const int bad = self->res.singular;
@@ -108,9 +105,4 @@ void TwaveletUnequalForm::columnsplot()
 void TwaveletUnequalForm::fillgrid()
 {
   if (computed) wwzwin::fillgrid(Grid1->grid(), res);
-}
-
-void TwaveletUnequalForm::waitForResults()
-{
-  if (taskrunner()->busy()) taskrunner()->waitForFinished();
 }

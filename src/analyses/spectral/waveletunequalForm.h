@@ -3,6 +3,7 @@
 // as an image with the cone of influence and as a table, computed as a background task.
 
 #include <QLabel>
+#include <memory>
 
 #include "analyses/spectral/waveletunequal.h"
 #include "widgets/AnalysisForm.h"
@@ -24,8 +25,6 @@ public:
   void fillgrid();
 
   bool processing() const { return busy(); }
-  // Blocks until a running computation has shown its results (tests).
-  void waitForResults();
   const wwzwin::Result& result() const { return res; }
   bool hasresult() const { return computed; }
 
@@ -38,6 +37,7 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
+  void start(std::shared_ptr<const TarrayD> t, std::shared_ptr<const TarrayD> x, const QString& name);
   TarrayD dt, dx;
   QString timename;
   wwzwin::Result res;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/hooks.h"
 #include "numerics/numbers.h"
-#include "workbench/dialogs.h"
 
 namespace insolation {
 
@@ -15,6 +15,9 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 constexpr int blocklen = 100;
+
+// A refusal: a dialog on the UI thread, collected for the window inside its background task.
+void tell(const QString& message) { librarymessage(message.toStdString()); }
 
 // The numbers of the file as a stream of tokens, with "." as the decimal point whatever the
 // locale. A failure keeps its message for the caller.
@@ -175,7 +178,7 @@ bool OrbitalStore::TRANSBIN(double start, double end, const QString& filename, i
 
   QFile file(filename);
   if (filename.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-    dialogs().error(QStringLiteral("La04 orbital file not found"));
+    tell(QStringLiteral("La04 orbital file not found"));
     return false;
   }
   ++filereads;
@@ -188,7 +191,7 @@ bool OrbitalStore::TRANSBIN(double start, double end, const QString& filename, i
   double pas = 0;
   auto badspacing = [&] {
     if (pas > 0 && std::isfinite(pas)) return false;
-    dialogs().error(QStringLiteral("The orbital parameters file holds two consecutive records of the same time"));
+    tell(QStringLiteral("The orbital parameters file holds two consecutive records of the same time"));
     return true;
   };
 
@@ -205,7 +208,7 @@ bool OrbitalStore::TRANSBIN(double start, double end, const QString& filename, i
       for (int k = 0; ok && k < 4; ++k) {
         ok = in.number(v[k]);
         if (ok && k == 0 && !(std::fabs(v[0] - static_cast<double>(due)) <= 1e-3)) {
-          dialogs().error(QStringLiteral("Line %1 of the orbital parameters file holds the time %2 where the record of %3 kyr is due")
+          tell(QStringLiteral("Line %1 of the orbital parameters file holds the time %2 where the record of %3 kyr is due")
                               .arg(in.tokenline)
                               .arg(v[0], 0, 'g', 12)
                               .arg(due));
@@ -226,7 +229,7 @@ bool OrbitalStore::TRANSBIN(double start, double end, const QString& filename, i
       for (int r = 1; r <= blocklen; ++r) put(static_cast<int>(b), c, r) = stage[c][r];
   }
   if (!ok) {
-    dialogs().error(in.error);
+    tell(in.error);
     return false;
   }
   if (builtin) {
@@ -469,13 +472,13 @@ namespace {
 bool readoption(const QString& text, double& v, const char* message)
 {
   if (parsenumber(text.toStdString(), v)) return true;
-  dialogs().error(QString::fromLatin1(message));
+  tell(message);
   return false;
 }
 } // namespace
 
 bool insola(const InsolaRequest& rq, OrbitalStore& store, InsolaResult& result,
-            const std::function<void(const QString&)>& status)
+            const std::function<void(const QString&)>& status, const std::function<bool(double)>& keepgoing)
 {
   struct Done {
     const std::function<void(const QString&)>& s;
@@ -493,27 +496,27 @@ bool insola(const InsolaRequest& rq, OrbitalStore& store, InsolaResult& result,
   double step, start, end;
   if (!readoption(rq.step, step, "Invalid numerical value for step size")) return false;
   if (step < 1) {
-    dialogs().error(QStringLiteral("Step size must be greater than 1 year"));
+    tell(QStringLiteral("Step size must be greater than 1 year"));
     return false;
   }
   if (!readoption(rq.start, start, "Invalid numerical value for start time")) return false;
   if (!readoption(rq.end, end, "Invalid numerical value for end time")) return false;
   if (end < -250 || start < -250) {
-    dialogs().error(QStringLiteral("Oldest possible age is -250 myr"));
+    tell(QStringLiteral("Oldest possible age is -250 myr"));
     return false;
   }
   if (end > 0 || start > 0) {
-    dialogs().error(QStringLiteral("The future is not implemented in QARN (use negative time values)"));
+    tell(QStringLiteral("The future is not implemented in QARN (use negative time values)"));
     return false;
   }
   if (start > end) {
-    dialogs().error(QStringLiteral("The start time must not be later than the end time"));
+    tell(QStringLiteral("The start time must not be later than the end time"));
     return false;
   }
   const double startyr = start * 1e6, endyr = end * 1e6;
   const double rows = std::fabs(endyr - startyr) / std::fabs(step) + 1;
   if (rows > maxrows) {
-    dialogs().error(QStringLiteral("Too many rows (more than %1): use a larger step size or a shorter span").arg(maxrows, 0, 'f', 0));
+    tell(QStringLiteral("Too many rows (more than %1): use a larger step size or a shorter span").arg(maxrows, 0, 'f', 0));
     return false;
   }
   // Times given in Myr are rarely exact in years: a span that is a whole number of steps keeps
@@ -522,7 +525,7 @@ bool insola(const InsolaRequest& rq, OrbitalStore& store, InsolaResult& result,
   const double youngest = startyr + (N - 1) * step;
   const double known = store.youngestknown();
   if (youngest >= known) {
-    dialogs().error(QStringLiteral("The orbital elements near the present are not built in: the times must lie more than %1 kyr "
+    tell(QStringLiteral("The orbital elements near the present are not built in: the times must lie more than %1 kyr "
                                    "before the present")
                         .arg(-known / 1000));
     return false;
@@ -545,9 +548,10 @@ bool insola(const InsolaRequest& rq, OrbitalStore& store, InsolaResult& result,
   std::vector<double> kyr(static_cast<std::size_t>(N)), W(static_cast<std::size_t>(N));
   TarrayD el = newvector(5);
   for (int i = 1; i <= N; ++i) {
+    if (keepgoing && i % 1024 == 0 && !keepgoing(static_cast<double>(i) / N)) return false;
     const double t = startyr + (i - 1) * step;
     if (!store.Telor(t, el)) {
-      dialogs().error(QStringLiteral("The times of the orbital parameters file do not follow its lines (one record per kyr)"));
+      tell(QStringLiteral("The times of the orbital parameters file do not follow its lines (one record per kyr)"));
       return false;
     }
     const double e = el[1], eps = el[2], peri = std::atan2(el[4], el[3]);
@@ -561,7 +565,7 @@ bool insola(const InsolaRequest& rq, OrbitalStore& store, InsolaResult& result,
     kyr[static_cast<std::size_t>(i - 1)] = t * 0.001;
     W[static_cast<std::size_t>(i - 1)] = w;
   }
-  if (ins.toomanysteps > 0) dialogs().error(QStringLiteral("Too many steps"));
+  if (ins.toomanysteps > 0) tell(QStringLiteral("Too many steps"));
   result.kyr = std::move(kyr);
   result.W = std::move(W);
   return true;

@@ -2,7 +2,7 @@
 // Astronomical insolation at the top of the atmosphere from the Earth's orbital elements: the
 // orbital-parameter file with its store of 100-record blocks and the built-in table of the recent
 // future, the interpolation of the elements at any time, and the four insolation quantities.
-// All of it runs on the UI thread; the reader and `insola` show their own error dialogs.
+// The reader and `insola` report their refusals as library messages (a dialog on the UI thread).
 
 #include <QString>
 #include <functional>
@@ -126,10 +126,10 @@ struct InsolaResult {
 };
 
 // The "Compute" of the insolation window: checks the options, reads the orbital data and
-// tabulates the quantity. False after one error dialog (the result is then untouched). `status`
-// receives "Reading file", "Computing" and, in every case, "Done"; the window lets pending
-// events run at the first two.
+// tabulates the quantity. False after one library message (the result is then untouched).
+// `status` receives "Reading file", "Computing" and, in every case, "Done". keepgoing(fraction
+// done) is asked every 1024 rows; false stops (false returned, no message).
 bool insola(const InsolaRequest& request, OrbitalStore& store, InsolaResult& result,
-            const std::function<void(const QString&)>& status);
+            const std::function<void(const QString&)>& status, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace insolation

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/ResultGrid.h"
 #include "workbench/dialogs.h"
@@ -64,6 +64,7 @@ TinsolationForm::TinsolationForm(QWidget* owner)
   auto* run = new QHBoxLayout;
   run->addWidget(computeButton);
   run->addWidget(statusLabel, 1);
+  addbusyindicator(run, QStringLiteral("ProgressBar1"));
   left->addLayout(run);
   left->addStretch(1);
 
@@ -101,6 +102,7 @@ TinsolationForm::TinsolationForm(QWidget* owner)
       if (on) outputChange();
     });
   connect(computeButton, &QPushButton::clicked, this, &TinsolationForm::computeButtonClick);
+  connect(taskrunner(), &TaskRunner::finished, statusLabel, [this] { statusLabel->setText(QStringLiteral("Done")); });
   outputChange();
   resize(746, 400);
 
@@ -134,9 +136,7 @@ void TinsolationForm::computeButtonClick()
 
 void TinsolationForm::insola()
 {
-  RunGuard guard(this);
-  if (!guard) return;
-  BusyScope busy(this);
+  if (computing()) return;
   insolation::InsolaRequest rq;
   rq.start = startEdit->text();
   rq.end = endEdit->text();
@@ -148,13 +148,24 @@ void TinsolationForm::insola()
   for (int m = 0; m < 12; ++m)
     if (monthButtons[m]->isChecked()) rq.month = m + 1;
   rq.filename = insolationfilename;
-  insolation::InsolaResult res;
-  const bool ok = insolation::insola(rq, *orbital, res, [this](const QString& text) {
-    statusLabel->setText(text);
-    if (text != QLatin1String("Done")) pumpevents();
-  });
-  if (!ok) return;
+  // The run reads into a copy of the store: the blocks it reads are kept only with its results.
+  auto store = std::make_shared<insolation::OrbitalStore>(*orbital);
+  QPointer<TinsolationForm> self(this);
+  if (!runtask([self, rq, store](TaskContext& context) -> TaskRunner::Publisher {
+        auto res = std::make_shared<insolation::InsolaResult>();
+        if (!insolation::insola(rq, *store, *res, {}, context.keepgoing()) || context.cancelled()) return {};
+        return [self, store, res] {
+          if (!self) return;
+          self->orbital = std::make_unique<insolation::OrbitalStore>(std::move(*store));
+          self->filltable(*res);
+        };
+      }))
+    return;
+  statusLabel->setText(QStringLiteral("Computing"));
+}
 
+void TinsolationForm::filltable(const insolation::InsolaResult& res)
+{
   CellGrid& g = Grid1->grid();
   CellGridUpdate u(g);
   const int N = static_cast<int>(res.kyr.size());
@@ -168,5 +179,5 @@ void TinsolationForm::insola()
     const int n = formatresultto(buf, res.kyr[static_cast<std::size_t>(i)], 15, sep);
     g.setCell(i + 1, 0, QString::fromLatin1(buf, n));
   }
-  g.setNumbers(1, 1, N, 1, std::move(res.W), 6);
+  g.setNumbers(1, 1, N, 1, std::vector<double>(res.W), 6);
 }

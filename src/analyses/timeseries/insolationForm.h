@@ -1,6 +1,7 @@
 #pragma once
 // The insolation window: daily, monthly-mean or annual-mean insolation at a latitude over a span
-// of time, from the orbital-parameter file chosen when the window is created.
+// of time, from the orbital-parameter file chosen when the window is created, computed as the
+// window's background task.
 
 #include <memory>
 
@@ -43,4 +44,5 @@ public:
 private:
   std::unique_ptr<insolation::OrbitalStore> orbital;
   void outputChange();
+  void filltable(const insolation::InsolaResult& res);
 };

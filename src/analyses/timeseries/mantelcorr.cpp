@@ -14,19 +14,23 @@
 
 namespace mantelcorr {
 
-TarrayD correlogram(const TarrayDD& cmat, int M)
+TarrayD correlogram(const TarrayDD& cmat, int M, const std::function<bool(double)>& keepgoing)
 {
   const int K = M / 2;
-  TarrayD r = newvector(K + 1);
-  for (int k = 0; k <= K; ++k) {
-    double s = 0;
-    for (int j = 1; j <= M - k; ++j) s += cmat[static_cast<std::size_t>(j + k)][static_cast<std::size_t>(j)];
-    r[static_cast<std::size_t>(k) + 1] = s / (M - k);
+  // Row by row, not down the diagonals: each lag still sums its pairs in the order of j, and a
+  // matrix of thousands of rows is read in the order it is stored.
+  std::vector<double> s(static_cast<std::size_t>(K) + 1, 0.0);
+  for (int i = 1; i <= M; ++i) {
+    const TarrayD& row = cmat[static_cast<std::size_t>(i)];
+    for (int j = std::max(1, i - K); j <= i; ++j) s[static_cast<std::size_t>(i - j)] += row[static_cast<std::size_t>(j)];
+    if (keepgoing && !keepgoing(static_cast<double>(i) / M)) return {};
   }
+  TarrayD r = newvector(K + 1);
+  for (int k = 0; k <= K; ++k) r[static_cast<std::size_t>(k) + 1] = s[static_cast<std::size_t>(k)] / (M - k);
   return r;
 }
 
-TarrayD computespec(const TarrayD& r)
+TarrayD computespec(const TarrayD& r, const std::function<bool(double)>& keepgoing)
 {
   const int L = static_cast<int>(r.size()) - 1;
   std::vector<double> c(r.begin() + 1, r.end());
@@ -37,6 +41,7 @@ TarrayD computespec(const TarrayD& r)
   constexpr double pi = 3.141592653589793;
   TarrayD specy = newvector(L - 1);
   for (int f = 0; f <= L - 2; ++f) {
+    if (keepgoing && f % 64 == 0 && !keepgoing(static_cast<double>(f) / L)) return {};
     double s = 0;
     for (int j = 1; j <= L; ++j) s += c[static_cast<std::size_t>(j - 1)] * std::cos(pi * f * (j - 1) / L);
     specy[static_cast<std::size_t>(f) + 1] = std::abs(s / L);
@@ -49,14 +54,23 @@ TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim
 {
   minsim = 2147483647.0;
   maxsim = -2147483647.0;
-  for (int i = 1; i <= M; ++i)
+  // The scan and the table (as large as the matrix) ask to stop too, every 256 rows.
+  const auto going = [&](int i) { return !keepgoing || i % 256 != 0 || keepgoing(0); };
+  for (int i = 1; i <= M; ++i) {
+    if (!going(i)) return {};
     for (int j = 1; j <= M - 1; ++j) {
       const double v = cmat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
       if (v < minsim) minsim = v;
       if (v > maxsim) maxsim = v;
     }
-  TarrayDD w2 = newmatrix(M, M);
-  for (int i = 1; i <= M; ++i) std::fill(w2[static_cast<std::size_t>(i)].begin() + 1, w2[static_cast<std::size_t>(i)].end(), MISSING_VALUE);
+  }
+  TarrayDD w2(static_cast<std::size_t>(M) + 1);
+  w2[0] = newvector(M);
+  for (int i = 1; i <= M; ++i) {
+    if (!going(i)) return {};
+    w2[static_cast<std::size_t>(i)].assign(static_cast<std::size_t>(M) + 1, MISSING_VALUE);
+    w2[static_cast<std::size_t>(i)][0] = 0;
+  }
   // The pairs at separation d lie on one diagonal of the matrix, pair (j + d, j) at the position
   // p = (2 j + d) div 2: a run of positions without gaps, smoothed on its own. Separations are
   // independent and run on threads; their cost grows with d (M - d).

@@ -12,10 +12,12 @@ class CellGrid;
 
 namespace mantelcorr {
 
-// r[k + 1]: the mean similarity at lag k = 0..M div 2, from cmat[1..M][1..M].
-TarrayD correlogram(const TarrayDD& cmat, int M);
-// specy[f + 1] for f = 0..L - 2, L = M div 2 + 1.
-TarrayD computespec(const TarrayD& r);
+// r[k + 1]: the mean similarity at lag k = 0..M div 2, from cmat[1..M][1..M]. keepgoing gets the
+// share done after every row; when it answers false the result is empty.
+TarrayD correlogram(const TarrayDD& cmat, int M, const std::function<bool(double)>& keepgoing = {});
+// specy[f + 1] for f = 0..L - 2, L = M div 2 + 1. keepgoing as for the correlogram, asked every
+// 64 frequencies.
+TarrayD computespec(const TarrayD& r, const std::function<bool(double)>& keepgoing = {});
 // w2[separation][position] (missing where no pair lies), with the colour-scale limits. The
 // separations are smoothed on threads; `keepgoing` gets the share done now and then, and when it
 // answers false the result is empty.

@@ -117,10 +117,12 @@ void TmantelcorrForm::start(TmyarrayP fresh)
         if (opening) self->hide();
       };
     auto out = std::make_shared<Outcome>();
-    out->r = mantelcorr::correlogram(cmat, M);
-    out->specy = mantelcorr::computespec(out->r);
+    out->r = mantelcorr::correlogram(cmat, M, [&ctx](double f) { return ctx.step(0.5 + 0.1 * f, 1.0); });
+    if (ctx.cancelled()) return {};
+    out->specy = mantelcorr::computespec(out->r, [&ctx](double f) { return ctx.step(0.6 + 0.1 * f, 1.0); });
+    if (ctx.cancelled()) return {};
     out->w2 = mantelcorr::computearch(cmat, M, out->minsim, out->maxsim,
-                                      [&ctx](double f) { return ctx.step(0.5 + 0.5 * f, 1.0); });
+                                      [&ctx](double f) { return ctx.step(0.7 + 0.3 * f, 1.0); });
     if (ctx.cancelled()) return {};
     return [self, out] {
       if (!self) return;

@@ -37,7 +37,7 @@ void statistics(const std::vector<double>& s, double w, double& M, double& A)
 
 } // namespace
 
-Result compute(const std::vector<double>& t, int sims)
+Result compute(const std::vector<double>& t, int sims, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   const std::size_t N = t.size();
@@ -59,6 +59,7 @@ Result compute(const std::vector<double>& t, int sims)
   {
     LibraryDraws draws;
     for (int k = 0; k < sims; ++k) {
+      if (keepgoing && k % 64 == 0 && !keepgoing(static_cast<double>(k) / sims)) return r;
       for (double& v : sim) v = draws.uniform() * T;
       std::sort(sim.begin(), sim.end());
       double Ms = 0, As = 0;

@@ -3,6 +3,7 @@
 // M test of the waiting times against a Poisson process, each with a normal and a Monte Carlo p.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace pointevents {
@@ -17,8 +18,9 @@ inline constexpr int simulations = 9999;
 // An empty string when the times (any order, missing ones left out) can be tested: at least two
 // events at more than one time; otherwise the refusal.
 QString check(const std::vector<double>& t);
-// t sorted ascending; simulations draw from the library stream.
-Result compute(const std::vector<double>& t, int sims = simulations);
+// t sorted ascending; simulations draw from the library stream. keepgoing(fraction done) is asked
+// every 64 simulations; false leaves at once with an incomplete result.
+Result compute(const std::vector<double>& t, int sims = simulations, const std::function<bool(double)>& keepgoing = {});
 QString report(const Result& r);
 
 } // namespace pointevents

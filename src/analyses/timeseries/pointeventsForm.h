@@ -1,6 +1,6 @@
 #pragma once
 // Point events: the Laplace trend test and the waiting-time test of event times in one column, as
-// a report.
+// a report, computed as the window's background task.
 
 #include "widgets/AnalysisForm.h"
 

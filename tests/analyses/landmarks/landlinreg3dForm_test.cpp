@@ -39,7 +39,7 @@ protected:
       column(5 + j, QStringLiteral("%1%2").arg(QChar("xyz"[j % 3])).arg(j / 3 + 1), cells);
     }
   }
-  Tlandlinreg3dForm* run() { return menu<Tlandlinreg3dForm>("MenuItemLandlinreg3d"); }
+  Tlandlinreg3dForm* run() { return menudone<Tlandlinreg3dForm>("MenuItemLandlinreg3d"); }
 };
 
 TEST_F(Landlinreg3dWindow, LinesAndWilksLambdaAgreeWithR)
@@ -120,6 +120,7 @@ TEST_F(Landlinreg3dWindow, TheSceneFollowsTheValueOfTheVariable)
   EXPECT_EQ(s.find(Shape3D::Cylinder, 0)[0]->position, axis);
   // A new computation starts at the middle again, with a fresh set of objects.
   f->execute();
+  f->waitForResults();
   EXPECT_NEAR(page->scoreSpin->value(), middle, 1e-3);
   EXPECT_EQ(s.size(), std::size_t(2 + 2 + 2 + 1 + 3));
 }
@@ -172,24 +173,27 @@ TEST_F(Landlinreg3dWindow, ASecondMenuCallDuringTheComputationStartsNothing)
   main->selectrange(3, 4, 12, 10);
   Tlandlinreg3dForm* f = run();
   ASSERT_TRUE(f->isVisible());
-  bool refused = false, busy = false;
-  QTimer::singleShot(0, f, [&] {
-    busy = f->processing() && !f->closeButton->isEnabled();
-    refused = !f->close();
-    main->selectrange(3, 4, 12, 7);
-    run();
-    f->deformPage->scoreSpin->setValue(f->deformPage->scoreSpin->value() + 1);
-  });
   f->execute();
-  EXPECT_TRUE(busy);
-  EXPECT_TRUE(refused);
+  // While it computes: busy, Close locked, closing refused when the user keeps the computation,
+  // and a second menu call on another selection starts nothing.
+  EXPECT_TRUE(f->processing());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  EXPECT_TRUE(f->cancelButton->isVisible());
+  scripted().confirmAnswers = {false};
+  EXPECT_FALSE(f->close());
+  main->selectrange(3, 4, 12, 7);
+  run();
   EXPECT_EQ(f->result().p, 6);
   EXPECT_EQ(f->deformPage->scene().count(Shape3D::Sphere), 2);
   EXPECT_FALSE(f->processing());
-  // After "Zero variance on X" the window draws nothing from the results it had.
+  // After "Zero variance on X" the window keeps the results it had and the record behind them.
   for (int r = 3; r <= 12; ++r) main->sheet.setcell(r, 4, QStringLiteral("1"));
+  scripted().clear();
   run();
-  EXPECT_FALSE(f->computed());
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero variance on X"});
+  EXPECT_TRUE(f->computed());
+  EXPECT_EQ(f->result().p, 6);
+  EXPECT_EQ(f->varCombo->count(), 6);
   f->varCombo->setCurrentIndex(1);
   f->deformPage->scoreSpin->setValue(3);
 }

@@ -38,7 +38,7 @@ protected:
       column(4 + j, j == 0 ? QStringLiteral("age") : QStringLiteral("%1%2").arg(j % 2 ? 'x' : 'y').arg((j + 1) / 2), cells);
     }
   }
-  TlandlinregForm* run() { return menu<TlandlinregForm>("MenuItemLandlinreg"); }
+  TlandlinregForm* run() { return menudone<TlandlinregForm>("MenuItemLandlinreg"); }
 };
 
 TEST_F(LinregWindow, ReportTablesAndDeformation)

@@ -31,7 +31,7 @@ protected:
     column(5, QStringLiteral("line"), line);
     column(6, QStringLiteral("few"), few);
   }
-  TmultitaperForm* run() { return menu<TmultitaperForm>("MenuItemMultitaper"); }
+  TmultitaperForm* run() { return menudone<TmultitaperForm>("MenuItemMultitaper"); }
 };
 
 TEST_F(MultitaperWindow, CurvesLevelsAndTapers)
@@ -85,6 +85,7 @@ TEST_F(MultitaperWindow, CurvesLevelsAndTapers)
   const double five = r.spec[static_cast<std::size_t>(best)];
   const double pgram = r.naive_spec2[static_cast<std::size_t>(best)];
   form->taper3Radio->setChecked(true);
+  form->waitForResults();
   EXPECT_EQ(form->result().ntapers, 3);
   EXPECT_EQ(form->result().p95, 6.94);
   EXPECT_NE(form->result().spec[static_cast<std::size_t>(best)], five);
@@ -124,6 +125,7 @@ TEST_F(MultitaperWindow, Refusals)
   // the window keeps its results.
   scripted().clear();
   form->taper3Radio->setChecked(true);
+  form->waitForResults();
   main->selectrange(3, 6, 6, 6);
   run();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Error in dpsstapers: a taper did not converge"});

@@ -1,5 +1,5 @@
 // The REDFIT window through the menu: loading a series without computing, the labels, grid and
-// curves of a computation, the busy state and the ignored check boxes during the simulations,
+// curves of a computation, the busy state and the locked options during the simulations,
 // refusals that keep the loaded series, and a red-noise fit that fails.
 #include <gtest/gtest.h>
 
@@ -67,32 +67,21 @@ TEST_F(RedfitWindow, ComputesOnDemandWithLevelsAndRunsTest)
   form->ofacSpinBox->setValue(1);
   form->segSpinBox->setValue(1);
   form->monteCheck->setChecked(true);
-  std::vector<int> seen;
-  int objectsDuring = -1;
-  form->onProgress = [&](int percent) {
-    seen.push_back(percent);
-    if (percent != 50) return;
-    // In the middle of the simulations: busy, options and closing refused, the boxes ignored.
-    EXPECT_TRUE(form->processing());
-    EXPECT_TRUE(form->ProgressBar1->isVisible());
-    EXPECT_EQ(form->ProgressBar1->value(), 50);
-    EXPECT_FALSE(form->closeButton->isEnabled());
-    EXPECT_FALSE(form->winCombo->isEnabled());
-    EXPECT_FALSE(form->ofacSpinBox->isEnabled());
-    EXPECT_FALSE(form->segSpinBox->isEnabled());
-    EXPECT_FALSE(form->monteCheck->isEnabled());
-    EXPECT_FALSE(form->close());
-    objectsDuring = polylines(form);
-    form->chi95Check->setChecked(true);
-    EXPECT_EQ(polylines(form), objectsDuring);
-    form->computeButton->click();
-    run();
-    EXPECT_TRUE(form->isVisible());
-  };
+  // The 95% chi-square level ticked before the run is drawn with its results.
+  form->chi95Check->setChecked(true);
   form->computeButton->click();
-  form->onProgress = {};
-  EXPECT_EQ(seen, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
-  EXPECT_EQ(objectsDuring, 0);
+  // While the simulations run: busy, the options locked, Close and Compute refused, nothing drawn.
+  EXPECT_TRUE(form->processing());
+  EXPECT_TRUE(form->ProgressBar1->isVisible());
+  EXPECT_TRUE(form->cancelButton->isVisible());
+  EXPECT_FALSE(form->closeButton->isEnabled());
+  EXPECT_FALSE(form->computeButton->isEnabled());
+  for (QWidget* w : std::initializer_list<QWidget*>{form->winCombo, form->ofacSpinBox, form->segSpinBox, form->monteCheck})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_EQ(polylines(form), 0);
+  run();
+  EXPECT_TRUE(form->isVisible());
+  form->waitForResults();
   ASSERT_TRUE(form->computed());
   EXPECT_FALSE(form->processing());
   EXPECT_FALSE(form->ProgressBar1->isVisible());
@@ -136,6 +125,7 @@ TEST_F(RedfitWindow, ComputesOnDemandWithLevelsAndRunsTest)
   form->winCombo->setCurrentIndex(1);
   form->segSpinBox->setValue(2);
   form->computeButton->click();
+  form->waitForResults();
   const redfit::Result& r2 = form->result();
   EXPECT_NE(r2.tau, tau);
   for (QCheckBox* c : {form->mc80Check, form->mc90Check, form->mc95Check, form->mc99Check}) {
@@ -225,8 +215,10 @@ TEST_F(RedfitWindow, FailedFitRestoresTheWindow)
   TredfitForm* form = run();
   ASSERT_TRUE(form->isVisible());
   form->computeButton->click();
+  form->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), (QStringList{"Warning: rho estimation: < 0", "Error in GETTAU"}));
-  EXPECT_EQ(form->tauLabel->text(), "not computable");
+  // A failed fit shows nothing of its own: no tau beside results it did not give.
+  EXPECT_EQ(form->tauLabel->text(), "-");
   EXPECT_FALSE(form->computed());
   EXPECT_FALSE(form->processing());
   EXPECT_FALSE(form->ProgressBar1->isVisible());

@@ -242,6 +242,36 @@ TEST(Redfit, RedNoiseLevelsOfAComputation)
   EXPECT_EQ(r1.ci95, TarrayD(static_cast<std::size_t>(r1.nout) + 1, 0.0));
 }
 
+// Asked to stop, the simulations end at once: no result, what the caller held unchanged; never
+// asked to stop, the question comes after every batch of simulations.
+TEST(Redfit, SimulationsAskWhetherToGoOn)
+{
+  const redfit::Series s = ar1series(300, 4, 21);
+  redfit::Options o;
+  o.ofac = 2;
+  o.n50 = 3;
+  o.iwin = 1;
+  o.mctest = true;
+  redfit::Estimator e;
+  redfit::Result r;
+  r.nout = -7;
+  bool tauknown = false;
+  std::vector<double> asked;
+  EXPECT_FALSE(e.compute(s, o, r, {}, tauknown, [&](double f) {
+    asked.push_back(f);
+    return false;
+  }));
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(r.nout, -7);
+  asked.clear();
+  ASSERT_TRUE(e.compute(s, o, r, {}, tauknown, [&](double f) {
+    asked.push_back(f);
+    return true;
+  }));
+  EXPECT_EQ(static_cast<int>(asked.size()), redfit::nsimMonteCarlo / redfit::Estimator::simbatch);
+  EXPECT_DOUBLE_EQ(asked.back(), 1.0);
+}
+
 TEST(Redfit, FailedSegmentsAreLeftOutAndCounted)
 {
   // First half red noise, second half constant: the second of three segments' overlap keeps

@@ -36,7 +36,7 @@ protected:
     column(5, QStringLiteral("long"), longer);
     column(6, QStringLiteral("line"), line);
   }
-  TstftForm* run() { return menu<TstftForm>("MenuItemStft"); }
+  TstftForm* run() { return menudone<TstftForm>("MenuItemStft"); }
 };
 
 TEST_F(StftWindow, SpectrogramCombosAndRefusedSize)
@@ -65,6 +65,7 @@ TEST_F(StftWindow, SpectrogramCombosAndRefusedSize)
   EXPECT_EQ(grid.cell(3, 5), QString::fromStdString(formatgeneral(form->result().at(4, 2), 5)));
 
   form->winCombo->setCurrentIndex(5); // Multitaper 3
+  form->waitForResults();
   EXPECT_EQ(form->result().item, 5);
   EXPECT_EQ(grid.cell(64, 7), "0");
   const QString table = form->Grid1->text();
@@ -81,28 +82,22 @@ TEST_F(StftWindow, BusyWhileComputing)
   main->selectrange(3, 5, 402, 5);
   TstftForm* form = run();
   ASSERT_TRUE(form->isVisible());
-  std::vector<int> steps;
-  bool closed = true, reentered = false;
-  form->onProgress = [&](int percent) {
-    steps.push_back(percent);
-    EXPECT_TRUE(form->busy());
-    EXPECT_TRUE(form->ProgressBar1->isVisible());
-    EXPECT_FALSE(form->winCombo->isEnabled() || form->winsizeCombo->isEnabled() || form->closeButton->isEnabled());
-    closed = form->close();
-    main->selectrange(3, 4, 42, 4);
-    run(); // ignored while busy
-    reentered = form->result().npoints == 40;
-  };
   form->winCombo->setCurrentIndex(2);
-  EXPECT_EQ(steps, (std::vector<int>{50, 100})); // samples 200 and 400
-  EXPECT_FALSE(closed);
-  EXPECT_FALSE(reentered);
+  // While the spectrogram is computed: busy, the options and Close locked, a new selection ignored.
+  EXPECT_TRUE(form->busy());
+  EXPECT_TRUE(form->ProgressBar1->isVisible());
+  EXPECT_TRUE(form->cancelButton->isVisible());
+  EXPECT_FALSE(form->winCombo->isEnabled() || form->winsizeCombo->isEnabled() || form->closeButton->isEnabled());
+  main->selectrange(3, 4, 42, 4);
+  choose("MenuItemStft");
+  form->waitForResults();
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->result().npoints, 400);
+  EXPECT_EQ(form->result().item, 2);
   EXPECT_FALSE(form->busy());
   EXPECT_FALSE(form->ProgressBar1->isVisible());
+  EXPECT_TRUE(form->winCombo->isEnabled() && form->winsizeCombo->isEnabled() && form->closeButton->isEnabled());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
-  form->onProgress = nullptr;
   EXPECT_TRUE(form->close());
 }
 

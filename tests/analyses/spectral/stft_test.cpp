@@ -117,7 +117,7 @@ TEST(Stft, LongSeriesTableThinsOnlyBeyondItsLimit)
   stftwin::Result r;
   QString error;
   int calls = 0;
-  ASSERT_TRUE(stftwin::compute(vec, 0, w, r, error, [&](int) { ++calls; }));
+  ASSERT_TRUE(stftwin::compute(vec, 0, w, r, error, [&](double) { ++calls; return true; }));
   EXPECT_EQ(calls, n / 200);
   // 6 million powers fit the table: every sample keeps its column; the image has blocks of its own.
   EXPECT_EQ(r.stride, 1);

@@ -37,7 +37,7 @@ protected:
     column(5, QStringLiteral("short"), shortone);
     column(6, QStringLiteral("line"), flat);
   }
-  TwaveletForm* run() { return menu<TwaveletForm>("MenuItemWavelet"); }
+  TwaveletForm* run() { return menudone<TwaveletForm>("MenuItemWavelet"); }
 };
 
 TEST_F(WaveletWindow, ScalogramTableAndFilterView)
@@ -115,12 +115,15 @@ TEST_F(WaveletWindow, OptionsAndRecompute)
   ASSERT_TRUE(form->isVisible());
   form->sigCheck->setChecked(true);
   form->powerCheck->setChecked(false);
+  form->waitForResults();
   // The real part: no level column, no contour.
   EXPECT_EQ(form->Grid1->grid().cols(), 65);
   EXPECT_EQ(form->Grid1->grid().cell(1, 0), "1");
   EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Polyline), 1);
   form->powerCheck->setChecked(true);
+  form->waitForResults();
   form->basisCombo->setCurrentIndex(2);
+  form->waitForResults();
   EXPECT_NEAR(form->result().period[1], 2 * 3.973835, 1e-5);
   // The cone (a period) on the scale axis: divided by DOG's period per scale, not drawn as is.
   auto cone = ofkind(form->PaintBox1->graph(), otype::Polyline);
@@ -140,17 +143,21 @@ TEST_F(WaveletWindow, OptionsAndRecompute)
     form->lagEdit->setText(QString::fromLatin1(c.lag));
     form->intervalEdit->setText(QString::fromLatin1(c.interval));
     form->computeButton->click();
+    form->waitForResults();
     EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)}) << c.lag << " " << c.interval;
   }
   // A refused interval refuses the lag beside it: the next computation still uses the old one.
   EXPECT_EQ(form->lagval, 0);
   EXPECT_EQ(form->interval, 1);
   form->basisCombo->setCurrentIndex(0);
+  form->waitForResults();
   form->basisCombo->setCurrentIndex(2);
+  form->waitForResults();
   EXPECT_EQ(form->lagval, 0);
   scripted().clear();
   form->intervalEdit->setText(QStringLiteral("0.5"));
   form->computeButton->click();
+  form->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(form->lagval, 0.5);
   const CellGrid& grid = form->Grid1->grid();
@@ -162,6 +169,7 @@ TEST_F(WaveletWindow, OptionsAndRecompute)
   EXPECT_GT(levels.back(), levels[1]);
   form->intervalEdit->setText(QStringLiteral("1"));
   form->computeButton->click();
+  form->waitForResults();
   EXPECT_EQ(form->result().signif, levels);
 
   // A new selection resets lag and interval.

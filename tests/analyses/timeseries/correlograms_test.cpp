@@ -113,4 +113,41 @@ TEST(MantelCorrelogram, WorkedSeries)
   for (int p = 3; p <= 7; ++p) EXPECT_NEAR(w9[4][static_cast<std::size_t>(p)], smooth[p - 3], 1e-4) << p;
 }
 
+// A long series: the correlogram read row by row sums each lag as its diagonal does, and every
+// stage asks whether to go on; a stop at the first question leaves it with an empty result.
+TEST(MantelCorrelogram, LongSeriesAskWhetherToGoOn)
+{
+  const int M = 300;
+  std::vector<double> x(M);
+  for (int i = 0; i < M; ++i) x[static_cast<std::size_t>(i)] = std::sin(0.05 * i) * 10 + std::cos(1.3 * i);
+  TarrayDD c = newmatrix(M, M);
+  int err = 0;
+  sim_euclidean(rowsof(x), c, M, 2, err);
+  TarrayD diagonal = newvector(M / 2 + 1);
+  for (int k = 0; k <= M / 2; ++k) {
+    double sum = 0;
+    for (int j = 1; j <= M - k; ++j) sum += c[static_cast<std::size_t>(j + k)][static_cast<std::size_t>(j)];
+    diagonal[static_cast<std::size_t>(k) + 1] = sum / (M - k);
+  }
+  int asked = 0;
+  const auto go = [&](double) { return ++asked, true; };
+  const auto stop = [&](double) { return ++asked, false; };
+  const TarrayD r = mantelcorr::correlogram(c, M, go);
+  EXPECT_EQ(r, diagonal);
+  EXPECT_EQ(asked, M);
+  asked = 0;
+  EXPECT_TRUE(mantelcorr::correlogram(c, M, stop).empty());
+  EXPECT_EQ(asked, 1);
+  asked = 0;
+  EXPECT_EQ(mantelcorr::computespec(r, go), mantelcorr::computespec(r));
+  EXPECT_GE(asked, 3);
+  asked = 0;
+  EXPECT_TRUE(mantelcorr::computespec(r, stop).empty());
+  EXPECT_EQ(asked, 1);
+  double lo = 0, hi = 0;
+  asked = 0;
+  EXPECT_TRUE(mantelcorr::computearch(c, M, lo, hi, stop).empty());
+  EXPECT_LE(asked, 4); // one question per thread at most
+}
+
 } // namespace

@@ -88,6 +88,7 @@ TEST_F(InsolationWindow, AsksForTheFileOnceAndTabulates)
     f->latEdit->setText(QString::fromLatin1(r.lat));
     f->longEdit->setText(QString::fromLatin1(r.lon));
     f->computeButton->click();
+    f->waitForResults();
     ASSERT_EQ(f->Grid1->grid().rows(), 2);
     EXPECT_EQ(cell(f, 0, 0), "kyr");
     EXPECT_EQ(cell(f, 0, 1), "W/m2");
@@ -101,6 +102,7 @@ TEST_F(InsolationWindow, AsksForTheFileOnceAndTabulates)
   f->startEdit->setText(QStringLiteral("-2"));
   f->latEdit->setText(QStringLiteral("65"));
   f->computeButton->click();
+  f->waitForResults();
   ASSERT_EQ(f->Grid1->grid().rows(), 2002);
   EXPECT_EQ(cell(f, 1, 0), "-2000");
   EXPECT_EQ(cell(f, 1001, 0), "-1000");
@@ -132,6 +134,7 @@ TEST_F(InsolationWindow, CancelledFileDialogAndRefusals)
   scripted().clear();
   f->startEdit->setText(QStringLiteral("-0.1"));
   f->computeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"La04 orbital file not found"});
   EXPECT_EQ(f->statusLabel->text(), "Done");
   EXPECT_EQ(f->Grid1->grid().rows(), 1);
@@ -140,24 +143,27 @@ TEST_F(InsolationWindow, CancelledFileDialogAndRefusals)
   scripted().clear();
   f->stepEdit->setText(QStringLiteral("0.5"));
   f->computeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Step size must be greater than 1 year"});
 }
 
-TEST_F(InsolationWindow, ClosingIsRefusedWhileTheComputationLetsEventsRun)
+TEST_F(InsolationWindow, ClosingIsRefusedWhileTheComputationRunsUnlessStopped)
 {
   TinsolationForm* f = open(put(QStringLiteral("La04.txt"), orbitaltest::file(present, 300)));
   f->startEdit->setText(QStringLiteral("-0.1"));
-  bool closed = true, startable = true;
-  QTimer::singleShot(0, f, [&] {
-    startable = f->computeButton->isEnabled();
-    closed = f->close();
-  });
   f->computeButton->click();
-  EXPECT_FALSE(closed);
-  EXPECT_FALSE(startable);
+  EXPECT_TRUE(f->busy());
+  EXPECT_FALSE(f->computeButton->isEnabled());
+  EXPECT_FALSE(f->startEdit->isEnabled());
+  EXPECT_EQ(f->statusLabel->text(), "Computing");
+  scripted().confirmAnswers = {false};
+  EXPECT_FALSE(f->close());
+  f->waitForResults();
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->Grid1->grid().rows(), 102);
+  EXPECT_EQ(f->statusLabel->text(), "Done");
   EXPECT_TRUE(f->computeButton->isEnabled());
+  EXPECT_TRUE(f->startEdit->isEnabled());
   EXPECT_TRUE(f->close());
 }
 

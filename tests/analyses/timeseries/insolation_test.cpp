@@ -174,6 +174,25 @@ TEST_F(OrbitalFile, SameSpanReadsTheFileOnce)
   EXPECT_EQ(s.numbinfile, 14);
 }
 
+// The rows ask whether to go on: a stop leaves at once with no result and no message.
+TEST_F(OrbitalFile, TheRowsAskWhetherToGoOn)
+{
+  const orbitaltest::Elements el = orbitaltest::polynomial();
+  const QString f = put(orbitaltest::file(el, 2300));
+  OrbitalStore s(orbitaltest::table(el));
+  InsolaResult res;
+  res.W = {1.5};
+  int asked = 0;
+  EXPECT_FALSE(insola(request(f, "-2", "0", "100", 4), s, res, {}, [&](double) { return ++asked, false; }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(res.W, std::vector<double>{1.5});
+  EXPECT_TRUE(scripted().messages.empty());
+  asked = 0;
+  ASSERT_TRUE(insola(request(f, "-2", "0", "100", 4), s, res, {}, [&](double) { return ++asked, true; }));
+  EXPECT_EQ(res.W.size(), 20001u);
+  EXPECT_EQ(asked, 20001 / 1024);
+}
+
 TEST_F(OrbitalFile, PresentValuesOfConstantElements)
 {
   const orbitaltest::Elements el = orbitaltest::constant(0.01670236225492288, 0.4090928042223415, 1.796256991128036);

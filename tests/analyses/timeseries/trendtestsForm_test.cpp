@@ -83,14 +83,14 @@ TEST_F(TrendWindows, PointEventsReportAndRefusal)
   column(4, QStringLiteral("t"), {"10", "0", "", "6", "1", "3"});
   setrandomseed(-2);
   main->selectrange(3, 4, 8, 4);
-  TpointeventsForm* f = menu<TpointeventsForm>("MenuItemPointevents");
+  TpointeventsForm* f = menudone<TpointeventsForm>("MenuItemPointevents");
   ASSERT_TRUE(f->isVisible());
   EXPECT_TRUE(f->HTMLText1->report().startsWith(
       "<b>Density trend (Laplace test)</b><br><br><b><i>U</i>:</b><ind x=\"120\">-0.61968"));
   EXPECT_TRUE(f->HTMLText1->report().contains("<b>Mean waiting time:</b><ind x=\"120\">2.5<br>"));
   column(5, QStringLiteral("one"), {"4"});
   main->selectrange(3, 5, 3, 5);
-  menu<TpointeventsForm>("MenuItemPointevents");
+  menudone<TpointeventsForm>("MenuItemPointevents");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least two events are needed"});
 }
 

@@ -133,6 +133,21 @@ TEST(PointEvents, WorkedTimesAndRefusals)
   EXPECT_EQ(pointevents::check({3, 3, 3}), "All events are at the same time");
 }
 
+// The simulations ask whether to go on every 64 draws of a series and leave at the first stop.
+TEST(PointEvents, SimulationsAskWhetherToGoOn)
+{
+  const std::vector<double> t = {0, 1, 3, 6, 10};
+  int asked = 0;
+  pointevents::compute(t, 999, [&](double) { return ++asked, false; });
+  EXPECT_EQ(asked, 1);
+  asked = 0;
+  setrandomseed(-2);
+  const pointevents::Result r = pointevents::compute(t, 999, [&](double) { return ++asked, true; });
+  EXPECT_EQ(asked, (999 + 63) / 64);
+  setrandomseed(-2);
+  EXPECT_EQ(r.mcZ, pointevents::compute(t, 999).mcZ);
+}
+
 TEST(MarkovChain, CountsTestsAndEmbeddedChain)
 {
   markov::Chain c;
