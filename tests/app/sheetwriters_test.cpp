@@ -55,7 +55,7 @@ const std::vector<Command>& commands()
       {"log", "MenuItemLogtrans", 10, 10, {}, O::Writes, O::Writes},
       {"log of both signs", "MenuItemLogtrans", 4, 9, {}, O::Either, O::Either},
       {"subtract mean", "MenuItemSubtractmean", 4, 10, {}, O::Writes, O::Refuses},
-      {"remove trend", "MenuItemRemovetrend", 4, 5, {}, O::Refuses, O::Refuses},
+      {"remove trend", "MenuItemRemovetrend", 4, 5, {}, O::Writes, O::Refuses},
       {"ranks", "MenuItemRank", 4, 10, {}, O::Writes, O::Writes},
       {"row percentage", "MenuItemRowperc", 4, 10, {}, O::Writes, O::Writes},
       {"row normalize", "MenuItemRownormalize", 4, 10, {}, O::Writes, O::Writes},

@@ -229,7 +229,9 @@ TEST_F(CalibrationWindows, ReconstructionFromAFileOfTheCabfacWindow)
   scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
   auto* cab = menu<TcabfacForm>("MenuItemCABFAC");
   ASSERT_TRUE(cab->isVisible());
+  cab->waitForResults();
   cab->factorsSpin->setValue(3);
+  cab->waitForResults();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("transfer.txt"));
   scripted().fileNames.push_back(file);
