@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -50,6 +51,7 @@
 #include "plots/networkForm.h"
 #include "plots/paramsurfaceForm.h"
 #include "plots/radarForm.h"
+#include "widgets/AnalysisForm.h"
 #include "widgets/formregistry.h"
 #include "workbench/dialogs.h"
 #include "workbench/taskrunner.h"
@@ -126,6 +128,35 @@ void BM_network(benchmark::State& s) { timewindow<TnetworkForm>(s, "MenuItemNetw
 // 9,999 rows: just below the table that asks first.
 void BM_similarity(benchmark::State& s) { timewindow<TsimilarityForm>(s, "MenuItemSimilarity", cols + 3, rows + 1); }
 
+// How a run is stopped: Cancel, or "File" > "Exit" (every window closed at once). The time is that
+// from Cancel until the window is idle again, or from Exit until it returns; after Exit the time
+// until the window is freed (its task ended) is printed too.
+bool byexit = false;
+void stopandtime(benchmark::State& state, const char* item, AnalysisForm* form)
+{
+  QPointer<AnalysisForm> w = form;
+  QElapsedTimer t;
+  t.start();
+  if (!byexit) {
+    w->cancelButton->click();
+    auto* task = w->findChild<TaskRunner*>();
+    while (w->busy() || (task && task->busy())) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    state.SetIterationTime(t.elapsed() / 1000.0);
+    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
+    w->close();
+    delete w;
+    return;
+  }
+  AnalysisForm::closeallforms(&bigsheet());
+  const double returned = t.elapsed() / 1000.0;
+  while (w) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  state.SetIterationTime(returned);
+  std::fprintf(stderr, "%s: Exit returned in %.3f s, the window freed after %.3f s\n", item, returned, t.elapsed() / 1000.0);
+}
+
 // Every question answered Yes (the table of 10,000 x 10,000 cells asks first); messages ignored.
 class YesDialogs : public Dialogs {
 public:
@@ -182,14 +213,7 @@ void timecancel(benchmark::State& state, const char* item, int lastrow, int last
     second.start();
     while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!running()) state.SkipWithError("the computation ended before Cancel");
-    QElapsedTimer t;
-    t.start();
-    w->cancelButton->click();
-    settle();
-    state.SetIterationTime(t.elapsed() / 1000.0);
-    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
-    w->close();
-    delete w;
+    stopandtime(state, item, w);
   }
   installDialogs(std::move(previous));
 }
@@ -227,14 +251,7 @@ void timecancelrun(benchmark::State& state, const char* item, int lastrow, int l
     second.start();
     while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
-    QElapsedTimer t;
-    t.start();
-    w->cancelButton->click();
-    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    state.SetIterationTime(t.elapsed() / 1000.0);
-    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
-    w->close();
-    delete w;
+    stopandtime(state, item, w);
   }
 }
 
@@ -250,7 +267,7 @@ void BM_cancel_kerneldens2d(benchmark::State& s)
 }
 void BM_cancel_gridding(benchmark::State& s)
 {
-  timecancelrun<TgriddingForm>(s, "MenuItemGridding", 3002, 6, "computeButton", [](TgriddingForm* w) {
+  timecancelrun<TgriddingForm>(s, "MenuItemGridding", rows + 2, 6, "computeButton", [](TgriddingForm* w) {
     w->multiRadio->setChecked(true);
     w->crossvalCheck->setChecked(true);
   });
@@ -272,14 +289,7 @@ void timecanceltests(benchmark::State& state, const char* item, const std::funct
     second.start();
     while (second.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
-    QElapsedTimer t;
-    t.start();
-    w->cancelButton->click();
-    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    state.SetIterationTime(t.elapsed() / 1000.0);
-    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
-    w->close();
-    delete w;
+    stopandtime(state, item, w);
   }
   installDialogs(std::move(previous));
 }
@@ -330,5 +340,23 @@ CANCEL(BM_cancel_summarybootstrap);
 CANCEL(BM_cancel_clustering);
 CANCEL(BM_cancel_periodogram);
 CANCEL(BM_cancel_pointevents);
+
+
+// Exit a second into the run of the windows that froze it.
+template <void (*F)(benchmark::State&)>
+void exitof(benchmark::State& s)
+{
+  byexit = true;
+  F(s);
+  byexit = false;
+}
+#define EXIT(f) BENCHMARK(exitof<f>)->Name(#f "_exit")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+EXIT(BM_cancel_twosample);
+EXIT(BM_cancel_pairedtests);
+EXIT(BM_cancel_ripley);
+EXIT(BM_cancel_corrlength);
+EXIT(BM_cancel_gridding);
+EXIT(BM_cancel_linmod);
+EXIT(BM_cancel_similarity);
 
 } // namespace

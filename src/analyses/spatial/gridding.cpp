@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "analyses/shared/svdfit.h"
@@ -121,7 +122,10 @@ bool quadforms(const double* A, int m, const double* gq, const double* zeros, do
 // unknowns; Gauss-Jordan with full pivoting would cost several times as much for the same answer.
 class Lu {
 public:
-  explicit Lu(int n) : n(n), a(static_cast<std::size_t>(n) * n, 0.0), piv(static_cast<std::size_t>(n)) {}
+  // The elements are left unset: the system's builder writes every one, row by row between asks
+  // of keepgoing, so the pages of a system of thousands of unknowns are touched there and not
+  // all at once here (seconds for 800 MB on a busy machine).
+  explicit Lu(int n) : n(n), a(new double[static_cast<std::size_t>(n) * n]), piv(static_cast<std::size_t>(n)) {}
   double& at(int i, int j) { return a[static_cast<std::size_t>(i) * n + j]; } // 0-based
   // False when a pivot vanishes against the matrix's own scale: the system is singular; false
   // too when keepgoing, asked before every panel, said stop.
@@ -131,7 +135,7 @@ public:
   bool factor(const KeepGoing& keepgoing = {})
   {
     double scale = 0;
-    for (double v : a) scale = std::max(scale, std::fabs(v));
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n) * n; ++k) scale = std::max(scale, std::fabs(a[k]));
     if (!(scale > 0) || !std::isfinite(scale)) return false;
     const double tol = scale * n * std::numeric_limits<double>::epsilon();
     constexpr int nb = 64;
@@ -177,21 +181,27 @@ public:
           for (int j = K1; j < n; ++j) rowk[j] -= f * rows[j];
         }
       }
-      // The rows below, each on its own.
-      parallelranges(
-          K1, n,
-          [&](int i0, int i1) {
-            for (int i = i0; i < i1; ++i) {
-              double* rowi = &at(i, 0);
-              for (int s = K0; s < K1; ++s) {
-                if (skip[static_cast<std::size_t>(i) * nb + (s - K0)]) continue;
-                const double f = rowi[s];
-                const double* rows = &at(s, 0);
-                for (int j = K1; j < n; ++j) rowi[j] -= f * rows[j];
+      // The rows below, each on its own; in rounds between which keepgoing is asked, as a panel
+      // of thousands of unknowns takes seconds.
+      const int round = std::max(256, static_cast<int>(4e8 / (static_cast<double>(K1 - K0) * (n - K1) + 1)));
+      for (int r0 = K1; r0 < n; r0 += round) {
+        const int r1 = std::min(n, r0 + round);
+        if (r0 > K1 && !goon(keepgoing, 1 - left * left * left)) return false;
+        parallelranges(
+            r0, r1,
+            [&](int i0, int i1) {
+              for (int i = i0; i < i1; ++i) {
+                double* rowi = &at(i, 0);
+                for (int s = K0; s < K1; ++s) {
+                  if (skip[static_cast<std::size_t>(i) * nb + (s - K0)]) continue;
+                  const double f = rowi[s];
+                  const double* rows = &at(s, 0);
+                  for (int j = K1; j < n; ++j) rowi[j] -= f * rows[j];
+                }
               }
-            }
-          },
-          static_cast<double>(K1 - K0) * (n - K1));
+            },
+            static_cast<double>(K1 - K0) * (n - K1));
+      }
     }
     return true;
   }
@@ -235,7 +245,7 @@ public:
           const int c = perm[static_cast<std::size_t>(k)] - c0;
           if (c >= 0 && c < width) panel[static_cast<std::size_t>(k) * inversepanel + c] = 1;
         }
-        inversepanelsolve(a.data(), n, panel.data());
+        inversepanelsolve(a.get(), n, panel.data());
         for (int i = 0; i < n; ++i)
           std::copy_n(&panel[static_cast<std::size_t>(i) * inversepanel], width, &x[static_cast<std::size_t>(i) * n + c0]);
       }, static_cast<double>(n) * n * inversepanel);
@@ -245,7 +255,7 @@ public:
   int n;
 
 private:
-  std::vector<double> a;
+  std::unique_ptr<double[]> a;
   std::vector<int> piv;
 };
 
@@ -279,11 +289,14 @@ bool gridrows(int M, double rowwork, const KeepGoing& keepgoing, Body body)
 double radialkernel(double r, bool thinplate) { return thinplate ? (r > 0 ? r * r * std::log(r) : 0) : r; }
 
 // The spline system of the points `use` (0-based indices into 1..n), scaled by 1/1000.
-Lu splinesystem(const Points& p, const std::vector<int>& use, bool thinplate)
+// keepgoing is asked every 256 rows (a system of thousands of points takes seconds); after a stop
+// the system is left unfinished.
+Lu splinesystem(const Points& p, const std::vector<int>& use, bool thinplate, const KeepGoing& keepgoing = {})
 {
   const int m = static_cast<int>(use.size());
   Lu lu(m + 3);
   for (int a = 0; a < m; ++a) {
+    if (a % 256 == 255 && !goon(keepgoing, 0)) break;
     const double xa = p.x[use[static_cast<std::size_t>(a)]] / 1000, ya = p.y[use[static_cast<std::size_t>(a)]] / 1000;
     for (int b = 0; b < m; ++b) {
       const double xb = p.x[use[static_cast<std::size_t>(b)]] / 1000, yb = p.y[use[static_cast<std::size_t>(b)]] / 1000;
@@ -293,14 +306,17 @@ Lu splinesystem(const Points& p, const std::vector<int>& use, bool thinplate)
     lu.at(a, m + 1) = lu.at(m + 1, a) = xa;
     lu.at(a, m + 2) = lu.at(m + 2, a) = ya;
   }
+  for (int i = m; i < m + 3; ++i)
+    for (int j = m; j < m + 3; ++j) lu.at(i, j) = 0;
   return lu;
 }
 
-Lu krigingsystem(const Points& p, const std::vector<int>& use, const Variogram& v)
+Lu krigingsystem(const Points& p, const std::vector<int>& use, const Variogram& v, const KeepGoing& keepgoing = {})
 {
   const int m = static_cast<int>(use.size());
   Lu lu(m + 1);
   for (int a = 0; a < m; ++a) {
+    if (a % 256 == 255 && !goon(keepgoing, 0)) break;
     const int pa = use[static_cast<std::size_t>(a)];
     for (int b = 0; b < m; ++b) {
       const int pb = use[static_cast<std::size_t>(b)];
@@ -308,6 +324,7 @@ Lu krigingsystem(const Points& p, const std::vector<int>& use, const Variogram& 
     }
     lu.at(a, m) = lu.at(m, a) = 1;
   }
+  lu.at(m, m) = 0;
   return lu;
 }
 
@@ -613,7 +630,8 @@ bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd,
   // The shares of the factorisation and of the grid rows in the whole.
   const double factorwork = std::pow(n + 3.0, 3) / 3, rowswork = 40.0 * M * N * n;
   const double factored = factorwork / (factorwork + rowswork);
-  Lu lu = splinesystem(p, allpoints(p), thinplate);
+  Lu lu = splinesystem(p, allpoints(p), thinplate, stop.part(0, 0));
+  if (stop.said()) return false;
   std::vector<double> w(static_cast<std::size_t>(n) + 3, 0.0);
   for (int k = 1; k <= n; ++k) w[static_cast<std::size_t>(k - 1)] = p.z[k];
   const bool solved = lu.factor(stop.part(0, factored));
@@ -652,7 +670,8 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
   const double factored = factorwork / (factorwork + inversework + nodeswork);
   const double inverted = (factorwork + inversework) / (factorwork + inversework + nodeswork);
   StopCheck stop(keepgoing);
-  Lu lu = krigingsystem(p, allpoints(p), v);
+  Lu lu = krigingsystem(p, allpoints(p), v, stop.part(0, 0));
+  if (stop.said()) return false;
   const bool factors = lu.factor(stop.part(0, factored));
   if (stop.said()) return false;
   if (!factors) {
@@ -766,7 +785,9 @@ bool crossvalidate(const Points& p, int method, int K, const Variogram& v, Tarra
   } else {
     // One factorisation serves every point: with a = A^-1 b for the whole system, the estimate
     // of point L from the others is r_L - a_L / (A^-1)_LL (block inversion of A about L).
-    Lu lu = method == Kriging ? krigingsystem(p, allpoints(p), v) : splinesystem(p, allpoints(p), method == ThinPlate);
+    Lu lu = method == Kriging ? krigingsystem(p, allpoints(p), v, stop.part(0, 0))
+                              : splinesystem(p, allpoints(p), method == ThinPlate, stop.part(0, 0));
+    if (stop.said()) return false;
     // The factorisation costs about a sixth of the solutions that follow.
     const double factored = 1.0 / 7;
     const bool factors = lu.factor(stop.part(0, factored));
