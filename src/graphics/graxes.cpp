@@ -315,14 +315,33 @@ void graxes(grcontextP grc, GrCanvas& cv)
     // Each label has the room between its neighbours' ticks, less a gap.
     double room = grc->width;
     for (std::size_t i = 1; i < ticks.size(); ++i) room = std::min(room, std::fabs(ticks[i].px - ticks[i - 1].px) - 4);
-    const float size = fitsize(grc, cv, texts, room);
+    float size = fitsize(grc, cv, texts, room);
+    // Below half the font labels cannot be read: a narrow graph labels every k-th tick
+    // instead, at that size.
+    std::size_t every = 1;
+    if (const float least = 0.5f * F; size < least) {
+      size = least;
+      cv.setFont(grc->font, size);
+      double widest = 0;
+      for (const QString& t : texts) widest = std::max(widest, cv.textWidth(t));
+      every = static_cast<std::size_t>(std::max(1.0, std::ceil((widest + 4) / std::max(room + 4, 1.0))));
+    }
     const double drop = 16 + (size - F) * 11 / F;  // the baseline under the tick, for the font's size
-    for (const Tick& tick : ticks) {
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const Tick& tick = ticks[i];
       const double px = tick.px;
       const QString& s = tick.s;
       const double tw = cv.textWidth(s), th = cv.textHeight(s);
       const double base = grc->centerAx ? H - y0 - 70 : H - 70;
       blackline(grc, cv, px + 60, base, px + 60, base + 5);
+      if (i % every != 0) {
+        if (grc->pdf) {
+          const double pb = grc->centerAx ? y0 + 70 : 70;
+          grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(px + 60) + QLatin1Char(' ') + grnum(pb) + QStringLiteral(" m ") +
+                           grnum(px + 60) + QLatin1Char(' ') + grnum(pb - 5) + QStringLiteral(" l S "));
+        }
+        continue;
+      }
       const double dx = inward(px + 60 - tw / 2, tw, W);
       const QRectF box(px + 60 - tw / 2 + dx, grc->centerAx ? base + 7 : base + 5, tw, th);
       ticklabels.push_back(box);

@@ -160,6 +160,30 @@ TEST(GrAxes, EveryRangeIsLabelledApart)
     }
 }
 
+// Labels of a narrow graph: too wide for the room between their ticks, they are drawn smaller,
+// at least half the font's size, and past that only every k-th tick is labelled, from the first.
+TEST(GrAxes, ANarrowGraphLabelsFewerTicksRatherThanUnreadablySmall)
+{
+  for (const int width : {720, 330, 250}) {
+    SCOPED_TRACE(width);
+    Graph g = makegraph(width, 300, 4.5e-300, 1.65e-299, 0, 1);
+    const QString svg = svgof(g.get());
+    // A tick mark of the horizontal axis (230 to 235 on this height) and the label under it.
+    static const QRegularExpression label(QStringLiteral(
+        "<line x1=\"([^\"]*)\" y1=\"230\" x2=\"\\1\" y2=\"235\"[^>]*>\\s*<text x=\"([^\"]*)\" y=\"[^\"]*\" "
+        "font-size=\"([^\"]*)\"[^>]*>([^<]+)</text>"));
+    std::vector<double> xs;
+    for (auto it = label.globalMatch(svg); it.hasNext();) {
+      const auto m = it.next();
+      EXPECT_GE(m.captured(3).toDouble(), 0.5 * g->fontsize - 1e-9) << m.captured(4).toStdString();
+      xs.push_back(m.captured(2).toDouble());
+    }
+    ASSERT_GE(xs.size(), 2u);
+    // Centres apart by more than the widest label at half the font could need (8 characters).
+    for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i] - xs[i - 1], 0.5 * g->fontsize * 0.6 * 8);
+  }
+}
+
 // The labels the issue names, as they read now.
 TEST(GrAxes, LabelsReadAsTheNumbersTheyStandFor)
 {
