@@ -59,6 +59,7 @@
 namespace {
 
 constexpr int rows = 10000, cols = 50;
+constexpr int tallrows = 14000;
 
 // Whole numbers 1..1000, the same every run.
 TmainForm& bigsheet()
@@ -255,6 +256,51 @@ void timecancelrun(benchmark::State& state, const char* item, int lastrow, int l
   }
 }
 
+// Cancel `wait` milliseconds into the run on 14,000 rows of five columns (the default measure), in
+// the passes after the distances: the matrices are of gigabytes, so any pass over them without a
+// stop check shows here. The time is that from Cancel until the window is idle again.
+template <class T>
+void timecanceltall(benchmark::State& state, const char* item, int wait)
+{
+  static TmainForm* tall = [] {
+    bigsheet();
+    auto* f = new TmainForm;
+    SheetGrid g = f->sheet.grid();
+    g.resize(tallrows + 3, 9);
+    std::mt19937 random(11);
+    for (int c = 4; c < 9; ++c) g.setcell(2, c, "C" + std::to_string(c));
+    for (int r = 3; r < tallrows + 3; ++r) {
+      g.setcell(r, 3, std::to_string(r - 2));
+      for (int c = 4; c < 9; ++c) g.setcell(r, c, std::to_string(1 + random() % 1000));
+    }
+    f->sheet.setgrid(g);
+    return f;
+  }();
+  auto previous = installDialogs(std::make_unique<YesDialogs>());
+  for (auto _ : state) {
+    tall->selectrange(3, 4, tallrows + 2, 8);
+    tall->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    T* w = findorcreateform<T>(tall);
+    QElapsedTimer second;
+    second.start();
+    while (second.elapsed() < wait) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!w->busy()) state.SkipWithError("the computation ended before Cancel");
+    QElapsedTimer t;
+    t.start();
+    w->cancelButton->click();
+    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    state.SetIterationTime(t.elapsed() / 1000.0);
+    std::fprintf(stderr, "%s: idle %.3f s after Cancel\n", item, t.elapsed() / 1000.0);
+    w->close();
+    delete w;
+  }
+  installDialogs(std::move(previous));
+}
+
+void BM_cancel_pco(benchmark::State& s) { timecanceltall<TpcoForm>(s, "MenuItemPCoA", 8000); }
+void BM_cancel_neighbourjoining(benchmark::State& s) { timecanceltall<TneighjoinForm>(s, "MenuItemNeighbourJoin", 3000); }
+void BM_cancel_clusteringtall(benchmark::State& s) { timecanceltall<TclusterForm>(s, "MenuItemClassicCluster", 2000); }
+
 void BM_cancel_ripley(benchmark::State& s) { timecancelrun<TripleyForm>(s, "MenuItemRipley", 5002, 5); }
 void BM_cancel_corrlength(benchmark::State& s) { timecancelrun<TcorrlengthForm>(s, "MenuItemCorrlength", rows + 2, 5); }
 void BM_cancel_spatautocorr(benchmark::State& s) { timecancelrun<TspatautocorrForm>(s, "MenuItemSpatautocorr", rows + 2, 6); }
@@ -340,6 +386,9 @@ CANCEL(BM_cancel_summarybootstrap);
 CANCEL(BM_cancel_clustering);
 CANCEL(BM_cancel_periodogram);
 CANCEL(BM_cancel_pointevents);
+CANCEL(BM_cancel_pco);
+CANCEL(BM_cancel_neighbourjoining);
+CANCEL(BM_cancel_clusteringtall);
 
 
 // Exit a second into the run of the windows that froze it.

@@ -16,10 +16,14 @@ namespace {
 bool reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h, const Keepgoing& keepgoing)
 {
   TarrayD p = newvector(n);
+  double done = 0;
+  // A step of thousands of rows passes twice over most of the matrix: asked also within it.
+  const auto going = [&](int j) { return !keepgoing || j % 2048 != 0 || keepgoing(done); };
   for (int i = n; i >= 2; --i) {
     if (keepgoing) {
       const double left = static_cast<double>(i) / n;
-      if (!keepgoing(0.8 * (1 - left * left * left))) return false;
+      done = 0.8 * (1 - left * left * left);
+      if (!keepgoing(done)) return false;
     }
     const int l = i - 1;
     double* u = a[static_cast<std::size_t>(i)].data();
@@ -44,6 +48,7 @@ bool reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h, const K
     // p = A u / hh over the leading l x l block, from its lower triangle.
     std::fill(p.begin(), p.begin() + l + 1, 0.0);
     for (int j = 1; j <= l; ++j) {
+      if (!going(j)) return false;
       const double* row = a[static_cast<std::size_t>(j)].data();
       const double uj = u[j];
       double s = 0;
@@ -61,6 +66,7 @@ bool reduce(TarrayDD& a, int n, TarrayD& diag, TarrayD& off, TarrayD& h, const K
     const double half = fu / (hh + hh);
     for (int j = 1; j <= l; ++j) p[j] -= half * u[j];
     for (int j = 1; j <= l; ++j) {
+      if (!going(j)) return false;
       double* row = a[static_cast<std::size_t>(j)].data();
       const double uj = u[j], pj = p[j];
       for (int k = 1; k <= j; ++k) row[k] -= uj * p[k] + pj * u[k];
@@ -148,16 +154,22 @@ bool eigenleading(TarrayDD& a, int n, int k, TarrayD& d, TarrayDD& v, const Keep
   TarrayD diag = newvector(n), off = newvector(n), h = newvector(n);
   // All of it runs on the matrix brought near unit size: the reduction and the vectors' norms
   // square its elements. The eigenvalues go back to their own scale at the end.
+  // Passes over thousands of rows take a while: asked every few hundred rows.
+  const auto going = [&](int i) { return !keepgoing || i % 256 != 0 || keepgoing(0); };
   double big = 0, least = 0;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    if (!going(i)) return false;
     for (int j = 1; j <= i; ++j) {
       big = std::max(big, std::fabs(a[i][j]));
       least = leastnonzero(least, a[i][j]);
     }
+  }
   const double unit = binaryscale(big, least);
   if (unit != 1)
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
+      if (!going(i)) return false;
       for (int j = 1; j <= i; ++j) a[i][j] *= unit;
+    }
   // The reduction is most of the work; each vector then costs about one pass over the matrix.
   if (!reduce(a, n, diag, off, h, keepgoing)) return false;
   d = diag;

@@ -170,4 +170,24 @@ TEST(EigenLeading, ReportsAFailedIteration)
   EXPECT_EQ(c.messages(), std::vector<std::string>{"Eigenanalysis did not converge"});
 }
 
+// The passes before and within each reduction step go over most of the matrix: a stop asked at
+// the first question, or at the first within a step, ends the decomposition there, without a
+// message.
+TEST(EigenLeading, AStopEndsTheScalePassAndTheReductionStep)
+{
+  const int n = 2100;
+  const TarrayDD A = symmetric(n, 5);
+  for (int stopat : {1, 9, 10, 11}) {
+    SCOPED_TRACE(stopat);
+    TarrayDD a = A;
+    TarrayD d;
+    TarrayDD v;
+    int asked = 0;
+    MessageCollector c;
+    EXPECT_FALSE(eigenleading(a, n, 2, d, v, [&](double) { return ++asked < stopat; }));
+    EXPECT_EQ(asked, stopat);
+    EXPECT_TRUE(c.messages().empty());
+  }
+}
+
 } // namespace

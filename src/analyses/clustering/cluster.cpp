@@ -504,9 +504,20 @@ void pairsbelow(const nodetype* node, std::vector<int>& below, F& f)
 std::vector<double> lowertriangle(const TarrayDD& s, int M)
 {
   std::vector<double> t;
-  t.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(M > 0 ? M - 1 : 0) / 2);
-  for (int i = 2; i <= M; ++i) t.insert(t.end(), s[static_cast<std::size_t>(i)].begin() + 1, s[static_cast<std::size_t>(i)].begin() + i);
+  lowertriangle(s, M, t, {});
   return t;
+}
+
+bool lowertriangle(const TarrayDD& s, int M, std::vector<double>& t, const std::function<bool()>& keepgoing)
+{
+  t.clear();
+  t.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(M > 0 ? M - 1 : 0) / 2);
+  for (int i = 2; i <= M; ++i) {
+    // First touching the memory of thousands of rows takes seconds.
+    if (keepgoing && i % 64 == 0 && !keepgoing()) return false;
+    t.insert(t.end(), s[static_cast<std::size_t>(i)].begin() + 1, s[static_cast<std::size_t>(i)].begin() + i);
+  }
+  return true;
 }
 
 Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M) { return cophenetic(root, lowertriangle(s, M), M); }
@@ -573,7 +584,9 @@ bool buildtree(const Options& o, const TarrayDD& data, int rows, int columns, co
   computeMeasure(MeasureList::A, MeasureFamily::Similarity, o.measure, data, s, rows, columns, datatypes, errflag,
                  owner, mixed, again, measuring);
   if (errflag != 0) return false;
-  if (lower) *lower = lowertriangle(s, rows);
+  if (lower && !lowertriangle(s, rows, *lower, keepgoing ? std::function<bool()>([&keepgoing] { return keepgoing(0.5); })
+                                                         : std::function<bool()>()))
+    return false;
   int rounds = 0;
   bool ok = false;
   switch (o.algorithm) {

@@ -81,6 +81,8 @@ Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M);
 // The same from the lower triangle of s, packed row by row (s[2][1], s[3][1], s[3][2], ...).
 Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M);
 std::vector<double> lowertriangle(const TarrayDD& s, int M);
+// The same into t; false, with t incomplete, when `keepgoing` (asked every few dozen rows) answered false.
+bool lowertriangle(const TarrayDD& s, int M, std::vector<double>& t, const std::function<bool()>& keepgoing);
 
 // The leaves below a node, left to right.
 void leavesof(const nodetype* node, std::vector<const nodetype*>& out);

@@ -177,9 +177,13 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
   // nodes in their order and appends the new one. Packing a row, summing it and searching it for
   // the best pair happen in one pass, while the row is in cache.
   const std::size_t S = static_cast<std::size_t>(M);
-  std::vector<double> w(S * S);
+  // Left unset until each row is packed, asking now and then: first touching the memory of
+  // thousands of rows takes seconds.
+  const std::unique_ptr<double[]> packed(new double[S * S]);
+  double* const w = packed.get();
   std::vector<nodetype*> list(S);
   for (std::size_t i = 0; i < S; ++i) {
+    if (keepgoing && i % 32 == 31 && !keepgoing(0)) return Tree();
     for (std::size_t j = 0; j < S; ++j) w[i * S + j] = i == j ? 0.0 : d[i + 1][j + 1];
     nodetype* leaf = t.newnode();
     leaf->index = static_cast<int>(i) + 1;
@@ -194,8 +198,8 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
   auto count = [](const nodetype* x) { return x->nodesabove > 0 ? x->nodesabove : 1; };
   Pair best;
   if (n > 2) {
-    rowsums(w.data(), S, 0, n, n, rs.data());
-    best = bestpair(w.data(), S, 0, n, static_cast<double>(n) - 2, rs.data(), Pair{});
+    rowsums(w, S, 0, n, n, rs.data());
+    best = bestpair(w, S, 0, n, static_cast<double>(n) - 2, rs.data(), Pair{});
   }
   while (n > 2) {
     // A round costs n^2, so the work left goes with the cube of the nodes left.
@@ -248,16 +252,16 @@ Tree neighjoin(TarrayDD d, int M, int outgroup, const QStringList& names, const 
         row[m] = dnew[i];
       }
       if (search) {
-        rowsums(w.data(), S, lo, hi, nextn, rs.data());
-        best = bestpair(w.data(), S, lo, hi, nn, rs.data(), best);
+        rowsums(w, S, lo, hi, nextn, rs.data());
+        best = bestpair(w, S, lo, hi, nn, rs.data(), best);
       }
     }
     double* last = &w[m * S];
     std::copy(dnew.begin(), dnew.begin() + static_cast<std::ptrdiff_t>(m), last);
     last[m] = 0;
     if (search) {
-      rowsums(w.data(), S, m, nextn, nextn, rs.data());
-      best = bestpair(w.data(), S, m, nextn, nn, rs.data(), best);
+      rowsums(w, S, m, nextn, nextn, rs.data());
+      best = bestpair(w, S, m, nextn, nn, rs.data(), best);
     }
     n = nextn;
   }

@@ -381,7 +381,9 @@ Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>&
       A[i][j] = -0.5 * d * d;
     }
   }
-  pco::transform(A, M);
+  const std::function<bool()> going = M > 1000 && cancelled ? std::function<bool()>([&] { return !cancelled(); })
+                                                            : std::function<bool()>();
+  if (!pco::transform(A, M, going)) return {};
   if (M > 1000 && cancelled && cancelled()) return {};
   TarrayD d;
   TarrayDD V;

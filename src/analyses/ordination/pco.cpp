@@ -24,14 +24,18 @@ int exponentat(int position)
   return exponents[std::clamp(position, 0, 3)];
 }
 
-void transform(TarrayDD& A, int n)
+bool transform(TarrayDD& A, int n, const std::function<bool()>& keepgoing)
 {
+  // Each pass over a matrix of thousands of rows takes a while: asked every few dozen rows.
+  const auto going = [&](int i) { return !keepgoing || i % 32 != 0 || keepgoing(); };
   TarrayD r = newvector(n), k = newvector(n);
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    if (!going(i)) return false;
     for (int j = 1; j <= n; ++j) {
       r[i] += A[i][j];
       k[j] += A[i][j];
     }
+  }
   double g = 0;
   for (int i = 1; i <= n; ++i) {
     r[i] /= n;
@@ -39,8 +43,11 @@ void transform(TarrayDD& A, int n)
     g += r[i];
   }
   g /= n;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    if (!going(i)) return false;
     for (int j = 1; j <= n; ++j) A[i][j] = A[i][j] - r[i] - k[j] + g;
+  }
+  return true;
 }
 
 bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std::function<bool(double)>& keepgoing,
@@ -48,15 +55,24 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
 {
   if (failedout) *failedout = false;
   const int M = highindex(carr);
-  TarrayDD A = newmatrix(M, M);
-  for (int i = 1; i <= M; ++i)
+  // Row by row, asking now and then: first touching the memory of thousands of rows takes
+  // seconds.
+  const std::function<bool()> going = keepgoing ? std::function<bool()>([&keepgoing] { return keepgoing(0); })
+                                                : std::function<bool()>();
+  TarrayDD A(static_cast<std::size_t>(M) + 1);
+  A[0] = newvector(M);
+  for (int i = 1; i <= M; ++i) {
+    if (going && i % 32 == 0 && !going()) return false;
+    TarrayD& row = A[static_cast<std::size_t>(i)];
+    row = newvector(M);
     for (int j = 1; j <= M; ++j) {
       // A whole-numbered power is a repeated product, defined for negative entries as well.
       double p = 1;
       for (int e = 0; e < c; ++e) p *= carr[i][j];
-      A[i][j] = -0.5 * p;
+      row[j] = -0.5 * p;
     }
-  transform(A, M);
+  }
+  if (!transform(A, M, going)) return false;
   TarrayD d = newvector(M);
   TarrayDD v;
   // Every eigenvalue counts in the percentages, but only the axes listed need their vectors. A

@@ -29,7 +29,8 @@ struct Result {
 };
 
 // Gower centring of A[1..n][1..n] in place: A[i][j] - row mean i - column mean j + grand mean.
-void transform(TarrayDD& A, int n);
+// False, with A half done, when `keepgoing` (asked every few dozen rows) answered false.
+bool transform(TarrayDD& A, int n, const std::function<bool()>& keepgoing = {});
 
 // The decomposition of the distances carr[1..M][1..M] raised to the exponent c, into out (carr,
 // d, the eigenvectors of the first `vectors` eigenvalues, total, tiny; M is taken from carr).

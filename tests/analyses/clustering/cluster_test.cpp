@@ -518,3 +518,31 @@ TEST(TreeBootstrap, FailedReplicateEndsTheRun)
   EXPECT_EQ(calls, done + 1);
   EXPECT_EQ(main->tree.root->numrep, done);
 }
+
+// Taking the lower triangle of thousands of rows takes seconds: a stop asked at its first
+// question ends it there, and a clustering stopped then has no tree.
+TEST(Agglomeration, AStopEndsTheLowerTriangle)
+{
+  const int M = 200, N = 3;
+  TarrayDD data = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) data[i][j] = (i * 7 + j * 13) % 31;
+  TarrayDD s = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) s[i][j] = -std::abs(data[i][1] - data[j][1]) - i - j;
+  int asked = 0;
+  std::vector<double> t;
+  EXPECT_FALSE(cluster::lowertriangle(s, M, t, [&] { return ++asked, false; }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(cluster::lowertriangle(s, M, t, [] { return true; }));
+  EXPECT_EQ(t, cluster::lowertriangle(s, M));
+
+  const QStringList types(N, QStringLiteral("-"));
+  cluster::Tree tree;
+  cluster::makeleaves(tree, M, 0);
+  std::vector<double> lower;
+  MixedMeasures mixed;
+  EXPECT_FALSE(cluster::buildtree(cluster::Options{}, data, M, N, cluster::varmeans(data, M, N), tree, &lower, types,
+                                  nullptr, mixed, [](double f) { return f < 0.5; }, true));
+  EXPECT_EQ(tree.root, nullptr);
+}

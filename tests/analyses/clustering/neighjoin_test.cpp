@@ -498,4 +498,19 @@ TEST(SequenceStatistics, UndefinedRatherThanNotANumber)
   EXPECT_EQ(genestat::captions().size(), 13);
 }
 
+// Packing the matrix of thousands of rows takes seconds: a stop asked at its first question ends
+// the joining there, with no tree.
+TEST(NeighbourJoining, AStopAskedAtOnceEndsThePacking)
+{
+  const int M = 100;
+  TarrayDD d = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) d[i][j] = std::abs(i - j);
+  int asked = 0;
+  const neighjoin::Tree t = neighjoin::neighjoin(d, M, 0, {}, {}, [&](double) { return ++asked, false; });
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(t.root, nullptr);
+  EXPECT_NE(neighjoin::neighjoin(d, M, 0, {}, {}, [](double) { return true; }).root, nullptr);
+}
+
 } // namespace

@@ -215,4 +215,34 @@ TEST(Pco, DistancesWithoutAPositiveEigenvalueAreRefused)
   EXPECT_EQ(r.M, 99);
 }
 
+// The passes that build and centre the matrix before the decomposition take seconds on thousands
+// of rows: each asks to stop, and a stop asked at its first question ends it there, nothing kept.
+TEST(Pco, AStopAskedAtOnceEndsTheMatrixPasses)
+{
+  const int M = 300;
+  TarrayDD carr = newmatrix(M, M);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) carr[i][j] = std::abs(i - j) + 0.5 * ((i * j) % 7) * (i != j);
+  {
+    int asked = 0;
+    pco::Result r;
+    bool failed = true;
+    EXPECT_FALSE(pco::decompose(carr, 2, 2, r, [&](double) { return ++asked, false; }, &failed));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(r.M, 0);
+  }
+  {
+    int asked = 0;
+    TarrayDD A = carr;
+    EXPECT_FALSE(pco::transform(A, M, [&] { return ++asked, false; }));
+    EXPECT_EQ(asked, 1);
+    // Going on, the same centring as without asking.
+    TarrayDD B = carr, C = carr;
+    EXPECT_TRUE(pco::transform(B, M, [] { return true; }));
+    EXPECT_TRUE(pco::transform(C, M));
+    EXPECT_EQ(B, C);
+  }
+}
+
 } // namespace
