@@ -320,6 +320,9 @@ TEST_F(ClusterWindow, AStoppedRunLeavesTheTreeShownAndSaved)
   const QByteArray before = content(path("before.nex"));
   ASSERT_FALSE(before.isEmpty());
   const QString shown = showing(f);
+  // Sizes once the layout has settled (the busy indicator hides when a run ends).
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
   const QSize size = f->PaintBox1->size();
 
   f->bootEdit->setText("100000");
@@ -340,6 +343,8 @@ TEST_F(ClusterWindow, AStoppedRunLeavesTheTreeShownAndSaved)
   scripted().fileNames.push_back(path("rows.nex"));
   f->saveButton->click();
   EXPECT_EQ(content(path("rows.nex")), before);
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
   f->FormResize();
   EXPECT_EQ(f->PaintBox1->size(), size);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
