@@ -386,9 +386,6 @@ CANCEL(BM_cancel_summarybootstrap);
 CANCEL(BM_cancel_clustering);
 CANCEL(BM_cancel_periodogram);
 CANCEL(BM_cancel_pointevents);
-CANCEL(BM_cancel_pco);
-CANCEL(BM_cancel_neighbourjoining);
-CANCEL(BM_cancel_clusteringtall);
 
 
 // Exit a second into the run of the windows that froze it.
@@ -407,5 +404,9 @@ EXIT(BM_cancel_corrlength);
 EXIT(BM_cancel_gridding);
 EXIT(BM_cancel_linmod);
 EXIT(BM_cancel_similarity);
+// Last: they make a main window of their own, which the readers take from then on.
+CANCEL(BM_cancel_pco);
+CANCEL(BM_cancel_neighbourjoining);
+CANCEL(BM_cancel_clusteringtall);
 
 } // namespace
