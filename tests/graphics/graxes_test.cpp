@@ -184,7 +184,8 @@ TEST(GrAxes, ANarrowGraphLabelsFewerTicksRatherThanUnreadablySmall)
   }
 }
 
-// The labels the issue names, as they read now.
+// Labels that were once written wrongly (exponent decimals, "0.0", 26-digit integers, equal
+// neighbours), as they read now.
 TEST(GrAxes, LabelsReadAsTheNumbersTheyStandFor)
 {
   auto xlabels = [](double lo, double hi, bool log, int ticks) {
