@@ -399,11 +399,24 @@ void graxes(grcontextP grc, GrCanvas& cv)
       std::vector<QString> texts;
       for (const Tick& k : ticks) texts.push_back(k.s);
       const float size = fitsize(grc, cv, texts, xb + 53 - 1);
-      for (const Tick& k : ticks) {
+      // Ticks closer than a line of text label every k-th of them, rather than labels over each
+      // other.
+      double gap = grc->height;
+      for (std::size_t i = 1; i < ticks.size(); ++i) gap = std::min(gap, std::fabs(ticks[i].py - ticks[i - 1].py));
+      const double line = ticks.empty() ? 0 : cv.textHeight(ticks.front().s);
+      const std::size_t every = gap > 0 && gap < line ? static_cast<std::size_t>(std::ceil(line / gap)) : 1;
+      for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const Tick& k = ticks[i];
         const double py = k.py;
         const QString& s = k.s;
         const double tw = cv.textWidth(s), th = cv.textHeight(s);
         blackline(grc, cv, xb + 55, H - py - 70, xb + 60, H - py - 70);
+        if (i % every != 0) {
+          if (grc->pdf)
+            grpdfop(grc, QStringLiteral("0 0 0 RG 1 w ") + grnum(xb + 55) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" m ") +
+                             grnum(xb + 60) + QLatin1Char(' ') + grnum(py + 70) + QStringLiteral(" l S "));
+          continue;
+        }
         const double dx = inward(xb + 53 - tw, tw, W);
         const QRectF box(xb + 53 - tw + dx, H - py - 70 - th / 2, tw, th);
         ticklabels.push_back(box);

@@ -182,6 +182,14 @@ TEST(GrAxes, ANarrowGraphLabelsFewerTicksRatherThanUnreadablySmall)
     // Centres apart by more than the widest label at half the font could need (8 characters).
     for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i] - xs[i - 1], 0.5 * g->fontsize * 0.6 * 8);
   }
+  // A short graph: the labels of the vertical axis a line of text apart at least.
+  for (const int height : {540, 190}) {
+    SCOPED_TRACE(height);
+    Graph g = makegraph(300, height, 0, 4, 0, 2);
+    const std::vector<Tick> ys = ticksof(svgof(g.get()), true);
+    ASSERT_GE(ys.size(), 2u);
+    for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_GE(std::fabs(ys[i].px - ys[i - 1].px), g->fontsize) << ys[i].label.toStdString();
+  }
 }
 
 // Labels that were once written wrongly (exponent decimals, "0.0", 26-digit integers, equal
