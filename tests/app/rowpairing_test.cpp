@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "numerics/random.h"
 #include "ScriptedDialogs.h"
 #include "graphics/grcontext.h"
 #include "mainwindowtest.h"
@@ -144,7 +145,11 @@ TEST_F(RowPairing, WindowsPairTwoColumnsBySheetRow)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
+    // The same draws for both runs: the paired tests' Monte Carlo takes the platform generator,
+    // seeded from the clock, whose p of about 1e-5 differs by a hit from run to run.
+    seedPlatformRandom(7);
     const QString padded = run(c.item, c.columns, true, c.then);
+    seedPlatformRandom(7);
     const QString shifted = run(c.item, c.columns, false, c.then);
     EXPECT_FALSE(padded.trimmed().isEmpty());
     EXPECT_EQ(shifted.toStdString(), padded.toStdString());
