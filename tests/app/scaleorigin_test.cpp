@@ -1,0 +1,870 @@
+// Every window of the menus that computes numbers, at the units and origins researchers have. Each
+// row of the table runs one window with its default settings on a small data set of R's, at unit
+// scale and transformed:
+// - measurements times 2^k (k = 1, +-600), 1e-6 and 1e6: every number shown (grid cells, report
+//   lines, labels, edits, the coordinates and texts of its graphs) must be the unit-scale number
+//   times 2^(k p) for one power p per number, found at k = 1 (or, for a logarithm, the number
+//   plus k c); exactly for powers of two, to the accuracy the rounding leaves otherwise;
+// - times 1e-150, 1e150, 1e-300 and 1e300: the same, or "not computable" where the scaled value
+//   truly leaves the doubles, or a refusal with its message; never another number;
+// - the origins users have added to the coordinate and time columns (map coordinates in metres,
+//   seconds since 1970, calendar years): each number as before, or moved by the origin, to the
+//   accuracy the origin leaves; numbers that legitimately change otherwise (intercepts) are
+//   declared with the window;
+// - the rows reversed, for windows whose results do not depend on the rows' order;
+// - counts times 1000 ("counts in thousands") for windows of counts.
+// The windows come from the menu table: a window that computes numbers is in the table or listed,
+// with its reason, among those without such results.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ScriptedDialogs.h"
+#include "app/menudispatch.h"
+#include "graphics/grcontext.h"
+#include "mainwindowtest.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "widgets/AnalysisForm.h"
+#include "widgets/GraphView.h"
+#include "widgets/ReportView.h"
+#include "widgets/ResultGrid.h"
+#include "widgets/formregistry.h"
+
+namespace {
+
+struct Dataset {
+  const char* name;
+  std::vector<std::pair<const char*, std::vector<double>>> columns;
+};
+#include "scaleorigin/datasets.inc"
+
+// ---- The transforms ----------------------------------------------------------------------------
+
+enum Kind : unsigned { Scale = 1, Extreme = 2, Origin = 4, Reverse = 8, Thousand = 16 };
+struct Transform {
+  Kind kind;
+  const char* name;
+  double factor = 1;   // measurements (and coordinates) times this
+  double origin = 0;   // added to the coordinate and time columns
+};
+const std::vector<Transform>& transforms()
+{
+  static const std::vector<Transform> all = {
+      {Scale, "x 2^-600", std::ldexp(1.0, -600)},
+      {Scale, "x 2^600", std::ldexp(1.0, 600)},
+      {Scale, "x 1e-6", 1e-6},
+      {Scale, "x 1e6", 1e6},
+      {Extreme, "x 1e-150", 1e-150},
+      {Extreme, "x 1e150", 1e150},
+      {Extreme, "x 1e-300", 1e-300},
+      {Extreme, "x 1e300", 1e300},
+      {Origin, "+ 1e6 (map coordinates in metres)", 1, 1e6},
+      {Origin, "+ 1.7e9 (seconds since 1970)", 1, 1.7e9},
+      {Origin, "+ 2000 (calendar years)", 1, 2000},
+      {Reverse, "rows reversed"},
+      {Thousand, "counts x 1000", 1000},
+  };
+  return all;
+}
+
+// ---- The table ---------------------------------------------------------------------------------
+
+// Numbers that legitimately follow a transform otherwise than the rule says, with the reason: those
+// whose context (grid row and column headers, report line, label or graph object) holds `context`
+// are not compared under the transforms of `kinds`.
+struct Except {
+  unsigned kinds;
+  const char* context;
+  const char* reason;
+};
+
+struct Row {
+  const char* item;
+  const Dataset* data;
+  // One letter per column of the data set: m a measurement (scaled), o a coordinate or time
+  // (scaled and moved by the origins), c a count, C a count whose statistics are those of the
+  // proportions (also taken times 1000), g a group, k kept as it is (angles, codes), - left out;
+  // a last * repeats the letter before it for the remaining columns.
+  const char* roles;
+  bool ordered = false;   // the results depend on the rows' order: not reversed
+  std::vector<Except> except = {};
+  std::function<void()> then = {};   // after the menu command: a button that computes
+  QStringList answers = {};           // answers to the menu command's questions
+};
+
+// Checks of windows whose faults are being mended on other branches, skipped here: the numbers
+// whose context holds `context` ("" every number, and then the runs are left out) under `kinds`.
+struct Pending {
+  const char* item;
+  unsigned kinds;
+  const char* context;
+  const char* what;
+};
+const std::vector<Pending>& pendingelsewhere();
+
+// ---- What a window shows -----------------------------------------------------------------------
+
+// One number or piece of text shown, in order, with where it stands.
+struct Token {
+  bool number = false;
+  double value = 0;   // NaN for "not computable"
+  double ulp = 0;     // the unit of its last printed digit (0 for a coordinate of a graph)
+  int digits = 0;     // significant digits printed
+  QString text;       // the text of a word that is no number
+  QString context;
+};
+struct Shown {
+  std::map<QString, std::vector<Token>> places;   // by grid, report, graph, label, edit
+  QStringList messages;
+};
+
+const QRegularExpression numberpattern(
+    QStringLiteral(R"((not computable)|(?<![A-Za-z0-9_.])([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?)(?![A-Za-z0-9_]))"));
+
+// Digits and last-digit unit of a printed number.
+void printed(const QString& t, Token& k)
+{
+  QString mantissa = t;
+  int exp10 = 0;
+  if (int e = t.indexOf(QRegularExpression(QStringLiteral("[eE]"))); e >= 0) {
+    mantissa = t.left(e);
+    exp10 = t.mid(e + 1).toInt();
+  }
+  mantissa.remove(QLatin1Char('+'));
+  mantissa.remove(QLatin1Char('-'));
+  const int point = mantissa.indexOf(QLatin1Char('.'));
+  const int decimals = point < 0 ? 0 : static_cast<int>(mantissa.size()) - point - 1;
+  QString digits = mantissa;
+  digits.remove(QLatin1Char('.'));
+  while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+  k.digits = std::max(1, static_cast<int>(digits.size()));
+  k.ulp = std::pow(10.0, exp10 - decimals);
+}
+
+void tokenize(const QString& text, const QString& context, std::vector<Token>& out)
+{
+  qsizetype at = 0;
+  auto words = [&](const QString& s) {
+    for (const QString& w : s.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+      Token k;
+      k.text = w;
+      k.context = context;
+      out.push_back(k);
+    }
+  };
+  for (auto it = numberpattern.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    words(text.mid(at, m.capturedStart() - at));
+    at = m.capturedEnd();
+    Token k;
+    k.number = true;
+    k.context = context;
+    if (m.capturedLength(1) > 0) {
+      k.value = std::nan("");
+    } else {
+      k.value = m.captured(2).toDouble();
+      printed(m.captured(2), k);
+    }
+    out.push_back(k);
+  }
+  words(text.mid(at));
+}
+
+void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& out)
+{
+  tokenize(g.title + " " + g.xlabeltext + " " + g.ylabeltext, name + " labels", out);
+  auto coordinate = [&](double v, const QString& context) {
+    Token k;
+    k.number = true;
+    k.value = v;
+    k.digits = 17;
+    k.context = context;
+    out.push_back(k);
+  };
+  int i = 0;
+  for (const auto& o : g.grobjects) {
+    const QString context = QStringLiteral("%1 object %2 kind %3").arg(name).arg(i++).arg(static_cast<int>(o->otyp));
+    // A text that is one number is a tick label: a round number in the data's units.
+    bool ok = false;
+    o->text.trimmed().toDouble(&ok);
+    if (ok) continue;
+    if (!o->text.isEmpty()) tokenize(o->text, context + " text", out);
+    // The places of the data's marks: symbols, bubbles, curves and outlines, and the angles of
+    // sectors. Lines, boxes and texts are also placed by the axes' round numbers and the room.
+    const int kind = static_cast<int>(o->otyp);
+    if (o->otyp == otype::Sector) {
+      coordinate(o->a1, context);
+      coordinate(o->a2, context);
+    } else if ((kind >= 1 && kind <= 8) || kind == 11 || (kind >= 22 && kind <= 26) || o->otyp == otype::Polyline) {
+      for (double v : {o->x1, o->y1}) coordinate(v, context);
+      for (std::size_t j = 0; j < o->pointlistx.size(); ++j) {
+        coordinate(o->pointlistx[j], context);
+        coordinate(o->pointlisty[j], context);
+      }
+    }
+  }
+}
+
+Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, int cols)
+{
+  Shown s;
+  for (int r = 1; r < sheet.rowcount(); ++r)
+    for (int c = 1; c < sheet.colcount(); ++c) {
+      const bool input = (r >= 1 && r <= 2 + rows && c >= 3 && c <= 3 + cols);
+      const QString t = input ? QString() : sheet.cell(r, c);
+      if (!t.isEmpty()) tokenize(t, QStringLiteral("sheet row %1").arg(r), s.places[QStringLiteral("sheet")]);
+    }
+  std::map<QString, int> seen;
+  auto place = [&](const QString& what, const QObject* o) {
+    const QString base = what + " " + o->objectName();
+    return base + " " + QString::number(seen[base]++);
+  };
+  for (QWidget* w : windows) {
+    for (const ResultGrid* g : w->findChildren<ResultGrid*>()) {
+      auto& out = s.places[place(QStringLiteral("grid"), g)];
+      const CellGrid& c = g->grid();
+      for (int r = 0; r < c.rows(); ++r)
+        for (int col = 0; col < c.cols(); ++col) tokenize(c.cell(r, col), c.cell(r, 0) + " | " + c.cell(0, col), out);
+    }
+    for (const ReportView* r : w->findChildren<ReportView*>()) {
+      auto& out = s.places[place(QStringLiteral("report"), r)];
+      for (const QString& line : r->plainText().split(QLatin1Char('\n'))) tokenize(line, line, out);
+    }
+    for (const GraphView* v : w->findChildren<GraphView*>())
+      if (v->graph()) {
+        const QString name = place(QStringLiteral("graph"), v);
+        graphtokens(*v->graph(), name, s.places[name]);
+      }
+    for (const QLabel* l : w->findChildren<QLabel*>())
+      if (!l->text().isEmpty()) tokenize(l->text(), l->objectName(), s.places[place(QStringLiteral("label"), l)]);
+    for (const QLineEdit* e : w->findChildren<QLineEdit*>())
+      if (!e->text().isEmpty() && !e->objectName().startsWith(QLatin1String("qt_"))) tokenize(e->text(), e->objectName(), s.places[place(QStringLiteral("edit"), e)]);
+  }
+  s.messages = scripted().messageTexts();
+  return s;
+}
+
+// ---- How each number follows the transforms ----------------------------------------------------
+
+// Found from the run at unit scale and the run with the measurements doubled: the number times
+// 2^(k power) for the data times 2^k, or (a logarithm) the number plus k step.
+struct Law {
+  enum { Same, Zero, Power, Step } kind = Same;   // Same: not a number, or not computable
+  double power = 0, step = 0;
+};
+
+double ulpof(double v, int digits)
+{
+  if (v == 0 || !std::isfinite(v) || digits >= 17) return 0;
+  return std::pow(10.0, std::floor(std::log10(std::fabs(v))) - digits + 1);
+}
+
+Law lawof(const Token& unit, const Token& doubled)
+{
+  Law l;
+  if (!unit.number || std::isnan(unit.value) || std::isnan(doubled.value)) return l;
+  if (unit.value == 0) {
+    l.kind = Law::Zero;
+    return l;
+  }
+  const int digits = std::max(unit.digits, doubled.digits);
+  const double r = doubled.value / unit.value;
+  const double e = 0.5 * (ulpof(unit.value, digits) / std::fabs(unit.value) + ulpof(doubled.value, digits) / std::fabs(doubled.value)) + 1e-12;
+  if (r > 0) {
+    const double q = std::log2(r), p = std::round(2 * q) / 2;
+    if (std::fabs(q - p) <= 1.5 * e && std::fabs(p) <= 6) {
+      l.kind = Law::Power;
+      l.power = p;
+      return l;
+    }
+  }
+  l.kind = Law::Step;
+  l.step = doubled.value - unit.value;
+  return l;
+}
+
+// The accuracy a transform leaves, relative to the numbers compared.
+double relative(const Transform& t)
+{
+  switch (t.kind) {
+  case Scale: return std::ldexp(1.0, std::ilogb(t.factor)) == t.factor ? 1e-12 : 1e-9;
+  case Origin: return 1e-6;
+  default: return 1e-9;
+  }
+}
+
+// Whether `shown` is what `unit` becomes under the transform, and what was expected.
+bool follows(const Token& unit, const Law& law, const Token& shown, const Transform& t, double floor, QString& expected)
+{
+  const int digits = std::max(unit.digits, shown.digits);
+  const double rel = relative(t);
+  const double a = unit.value, b = shown.value;
+  const double ua = 0.5 * ulpof(a, digits), ub = 0.5 * ulpof(b, digits);
+  expected = QString::number(a, 'g', 10);
+  if (law.kind == Law::Same) return std::isnan(a) ? std::isnan(b) : a == b;
+  if (t.kind == Origin || t.kind == Reverse) {
+    if (std::isnan(b)) return false;
+    const double tol = ua + ub + rel * std::fabs(a) + floor;
+    if (std::fabs(b - a) <= tol) return true;
+    if (t.kind == Origin) {
+      expected += QStringLiteral(" or ") + QString::number(a + t.origin, 'g', 12);
+      return std::fabs(b - (a + t.origin)) <= tol + ua + 1e-12 * t.origin;
+    }
+    return false;
+  }
+  const double k = std::log2(t.factor);
+  if (law.kind == Law::Zero) {
+    expected = QStringLiteral("0");
+    return !std::isnan(b) && std::fabs(b) <= floor;
+  }
+  if (law.kind == Law::Step) {
+    const double e = a + k * law.step;
+    expected = QString::number(e, 'g', 10);
+    return !std::isnan(b) && std::fabs(b - e) <= (ua + ub) * (1 + std::fabs(k)) + rel * std::fabs(e) + floor;
+  }
+  const double exponent = std::log2(std::fabs(a)) + k * law.power;
+  expected = QStringLiteral("%1 x 2^%2").arg(a, 0, 'g', 10).arg(k * law.power);
+  // Beyond the doubles: "not computable" (a curve's point at infinity).
+  if (exponent >= 1024) return std::isnan(b) || std::isinf(b);
+  if (exponent < -1022) return std::isnan(b) || std::fabs(b) < 0x1p-1000;   // among the subnormal numbers
+  if (std::isnan(b)) return false;
+  const double s = std::exp2(k * law.power), e = a * s;
+  return std::fabs(b - e) <= ua * s + ub + rel * std::fabs(e) + floor * s;
+}
+
+// ---- Running a window ---------------------------------------------------------------------------
+
+// The role of each column of a row's data set.
+std::vector<char> rolesof(const Row& row)
+{
+  std::vector<char> r;
+  const std::string spec = row.roles;
+  for (std::size_t j = 0; j < row.data->columns.size(); ++j) {
+    if (j < spec.size() && spec[j] != '*') r.push_back(spec[j]);
+    else if (!spec.empty() && spec.back() == '*' && spec.size() >= 2) r.push_back(spec[spec.size() - 2]);
+    else r.push_back('-');
+  }
+  return r;
+}
+
+unsigned kindsof(const Row& row)
+{
+  unsigned k = 0;
+  for (char c : rolesof(row)) {
+    if (c == 'm' || c == 'o') k |= Scale | Extreme;
+    if (c == 'o') k |= Origin;
+    if (c == 'C') k |= Thousand;
+  }
+  if (!row.ordered) k |= Reverse;
+  return k;
+}
+
+class ScaleOrigin : public MainWindowTest {
+protected:
+  // Fills the sheet with the row's data (measurements times `factor` and coordinates moved by
+  // `origin`, or counts times `counts`), runs the window and returns what it shows.
+  Shown run(const Row& row, double factor, double origin, double counts, bool reversed)
+  {
+    const std::vector<char> roles = rolesof(row);
+    DataSheet& d = main->sheet;
+    std::vector<int> used;
+    for (std::size_t j = 0; j < roles.size(); ++j)
+      if (roles[j] != '-') used.push_back(static_cast<int>(j));
+    const int n = static_cast<int>(row.data->columns[0].second.size());
+    const int cols = static_cast<int>(used.size());
+    d.setsize(std::max(n + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
+    for (int c = 0; c < cols; ++c) {
+      const auto& [name, values] = row.data->columns[static_cast<std::size_t>(used[static_cast<std::size_t>(c)])];
+      const char role = roles[static_cast<std::size_t>(used[static_cast<std::size_t>(c)])];
+      d.setcell(1, 4 + c, role == 'g' ? QStringLiteral("Group") : QString());
+      d.setcell(2, 4 + c, QString::fromLatin1(name));
+      for (int r = 0; r < n; ++r) {
+        double v = values[static_cast<std::size_t>(reversed ? n - 1 - r : r)];
+        if (role == 'm' || role == 'o') v *= factor;
+        if (role == 'o') v += origin;
+        if (role == 'c' || role == 'C') v *= counts;
+        d.setcell(3 + r, 4 + c, std::isnan(v) ? QString() : QString::number(v, 'g', 17));
+      }
+    }
+    for (int r = 0; r < n; ++r) d.setcell(3 + r, 3, QStringLiteral("r%1").arg(reversed ? n - r : r + 1));
+    main->selectrange(3, 4, 2 + n, 3 + cols);
+    scripted().clear();
+    for (const QString& a : row.answers) scripted().inputAnswers.push_back(a);
+    setrandomseed(-2);
+    seedPlatformRandom(7);
+    choose(row.item);
+    settle();
+    if (row.then) {
+      row.then();
+      settle();
+    }
+    QList<QWidget*> windows;
+    for (QWidget* w : openforms())
+      if (w != main) windows << w;
+    Shown shown = shownby(windows, d, n, cols);
+    for (QWidget* w : windows) delete w;
+    QApplication::processEvents();
+    main->dirtyflag = false;
+    return shown;
+  }
+};
+
+// The largest unit-scale magnitude among the numbers of each power in a place.
+std::map<double, double> largest(const std::vector<Token>& unit, const std::vector<Law>& laws)
+{
+  std::map<double, double> m;
+  for (std::size_t i = 0; i < unit.size(); ++i)
+    if (laws[i].kind == Law::Power) m[laws[i].power] = std::max(m[laws[i].power], std::fabs(unit[i].value));
+  return m;
+}
+
+// Whether a number is not compared: declared with the window, or pending elsewhere (noted in
+// `pending`).
+bool excepted(const Row& row, const Transform& t, const QString& context, bool& pending)
+{
+  for (const Except& e : row.except)
+    if ((e.kinds & t.kind) && context.contains(QString::fromLatin1(e.context))) return true;
+  for (const Pending& p : pendingelsewhere())
+    if (QLatin1String(p.item) == QLatin1String(row.item) && (p.kinds & t.kind) && context.contains(QString::fromLatin1(p.context))) {
+      pending = true;
+      return true;
+    }
+  return false;
+}
+
+// The differences between what a window shows at unit scale and under a transform (none: it
+// follows the rule), at most a few of them described.
+QStringList differences(const Row& row, const Shown& unit, const std::map<QString, std::vector<Law>>& laws, const Shown& other,
+                        const Transform& t, bool& pending)
+{
+  QStringList found;
+  const bool refused = other.messages.size() > unit.messages.size();
+  if (refused) {
+    if (t.kind != Extreme) found << QStringLiteral("refused: ") + other.messages.join(QStringLiteral("; "));
+    return found;
+  }
+  for (const auto& [place, tokens] : unit.places) {
+    const auto at = other.places.find(place);
+    if (at == other.places.end()) {
+      if (!refused) found << place + QStringLiteral(" is not shown");
+      continue;
+    }
+    const std::vector<Token>& shown = at->second;
+    if (shown.empty() && !tokens.empty()) {
+      found << place + QStringLiteral(" shows nothing, and no message says why");
+      continue;
+    }
+    const std::vector<Law>& law = laws.at(place);
+    const std::map<double, double> big = largest(tokens, law);
+    double bigzero = 0;
+    for (const auto& [p, v] : big) bigzero = std::max(bigzero, v * std::exp2(std::log2(t.factor) * p));
+    auto compare = [&](const std::vector<Token>& tu, const std::vector<Token>& ts, const std::vector<std::size_t>& ua,
+                       const std::vector<std::size_t>& ub, QStringList& out) {
+      if (ua.size() != ub.size()) {
+        out << QStringLiteral("%1: %2 words and numbers, %3 at unit scale").arg(place).arg(ub.size()).arg(ua.size());
+        return;
+      }
+      for (std::size_t i = 0; i < ua.size() && out.size() < 6; ++i) {
+        const Token &a = tu[ua[i]], &b = ts[ub[i]];
+        if (excepted(row, t, a.context, pending)) continue;
+        if (!a.number || !b.number) {
+          if (a.number != b.number || a.text != b.text)
+            out << QStringLiteral("%1 [%2]: \"%3\" where unit scale shows \"%4\"").arg(place, a.context.left(80), b.number ? QString::number(b.value) : b.text, a.number ? QString::number(a.value) : a.text);
+          continue;
+        }
+        const Law& l = law[ua[i]];
+        double floor = (t.kind == Origin ? 1e-6 : 1e-9) * (l.kind == Law::Power ? big.at(l.power) : 0);
+        if (l.kind == Law::Zero) floor = 1e-9 * bigzero;
+        QString expected;
+        if (!follows(a, l, b, t, floor, expected))
+          out << QStringLiteral("%1 [%2]: %3 where %4 is expected").arg(place, a.context.left(80), std::isnan(b.value) ? QStringLiteral("not computable") : QString::number(b.value, 'g', 12), expected);
+      }
+    };
+    std::vector<std::size_t> ia(tokens.size()), ib(shown.size());
+    for (std::size_t i = 0; i < ia.size(); ++i) ia[i] = i;
+    for (std::size_t i = 0; i < ib.size(); ++i) ib[i] = i;
+    QStringList here;
+    compare(tokens, shown, ia, ib, here);
+    if (!here.isEmpty() && t.kind == Reverse) {
+      // Results listed row by row come in the other order, and an axis of an ordination may come
+      // the other way round: compare them as sets, and then as sets of magnitudes.
+      auto order = [](const std::vector<Token>& v) {
+        return [&v](std::size_t x, std::size_t y) {
+          if (v[x].number != v[y].number) return v[x].number < v[y].number;
+          if (v[x].number) return v[x].value < v[y].value || (std::isnan(v[y].value) && !std::isnan(v[x].value));
+          return v[x].text < v[y].text;
+        };
+      };
+      std::stable_sort(ia.begin(), ia.end(), order(tokens));
+      std::stable_sort(ib.begin(), ib.end(), order(shown));
+      here.clear();
+      compare(tokens, shown, ia, ib, here);
+      if (!here.isEmpty()) {
+        std::vector<Token> au = tokens, as = shown;
+        for (Token& k : au) k.value = std::fabs(k.value);
+        for (Token& k : as) k.value = std::fabs(k.value);
+        std::stable_sort(ia.begin(), ia.end(), order(au));
+        std::stable_sort(ib.begin(), ib.end(), order(as));
+        QStringList magnitudes;
+        compare(au, as, ia, ib, magnitudes);
+        if (magnitudes.isEmpty()) here.clear();
+      }
+    }
+    found << here;
+    if (found.size() >= 6) break;
+  }
+  return found;
+}
+
+// The laws of every number of `unit`, from the run with the measurements (or counts) doubled;
+// without such a run every number stays as it is.
+std::map<QString, std::vector<Law>> lawsof(const Shown& unit, const Shown* doubled, QStringList& problems)
+{
+  std::map<QString, std::vector<Law>> laws;
+  for (const auto& [place, tokens] : unit.places) {
+    std::vector<Law>& l = laws[place];
+    const auto at = doubled ? doubled->places.find(place) : unit.places.end();
+    const bool paired = doubled && at != doubled->places.end() && at->second.size() == tokens.size();
+    if (doubled && !paired) problems << place + QStringLiteral(" differs in its layout with the data doubled");
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (paired) {
+        l.push_back(lawof(tokens[i], at->second[i]));
+      } else {
+        Law x;
+        if (tokens[i].number && !std::isnan(tokens[i].value)) x.kind = tokens[i].value == 0 ? Law::Zero : Law::Power;
+        l.push_back(x);
+      }
+    }
+  }
+  return laws;
+}
+
+QString rowname(const Row& r) { return QString::fromLatin1(r.item); }
+
+const std::vector<Row>& table();
+const std::map<QString, const char*>& withoutresults();
+
+class EachWindow : public ScaleOrigin, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EachWindow, NumbersFollowTheScaleAndOriginOfTheData)
+{
+  const Row& row = table()[GetParam()];
+  const unsigned kinds = kindsof(row);
+  for (const Pending& p : pendingelsewhere())
+    if (QLatin1String(p.item) == QLatin1String(row.item) && !*p.context && (p.kinds & kinds) == kinds)
+      GTEST_SKIP() << "pending elsewhere: " << p.what;
+  const Shown unit = run(row, 1, 0, 1, false);
+  ASSERT_TRUE(unit.messages.isEmpty()) << "the window refuses the unit-scale data: " << unit.messages.join("; ").toStdString();
+  std::size_t numbers = 0;
+  for (const auto& [place, tokens] : unit.places)
+    for (const Token& t : tokens) numbers += t.number;
+  ASSERT_GT(numbers, 0U) << "the window shows no number";
+  QStringList problems, skipped;
+  std::map<QString, std::vector<Law>> scalelaws, countlaws;
+  if (kinds & Scale) {
+    const Shown doubled = run(row, 2, 0, 1, false);
+    scalelaws = lawsof(unit, &doubled, problems);
+  } else {
+    scalelaws = lawsof(unit, nullptr, problems);
+  }
+  if (kinds & Thousand) {
+    const Shown doubled = run(row, 1, 0, 2, false);
+    countlaws = lawsof(unit, &doubled, problems);
+  }
+  for (const Transform& t : transforms()) {
+    if (!(kinds & t.kind)) continue;
+    if (std::any_of(pendingelsewhere().begin(), pendingelsewhere().end(), [&](const Pending& p) {
+          return rowname(row) == QLatin1String(p.item) && (p.kinds & t.kind) && !*p.context;
+        })) {
+      skipped << QString::fromLatin1(t.name);
+      continue;
+    }
+    const Shown other = t.kind == Thousand ? run(row, 1, 0, t.factor, false)
+                                           : run(row, t.factor, t.origin, 1, t.kind == Reverse);
+    bool pending = false;
+    const QStringList d = differences(row, unit, t.kind == Thousand ? countlaws : scalelaws, other, t, pending);
+    if (pending) skipped << QString::fromLatin1(t.name) + QStringLiteral(" (in part)");
+    if (!d.isEmpty()) problems << QString::fromLatin1(t.name) + QStringLiteral(":\n    ") + d.join(QStringLiteral("\n    "));
+  }
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+  if (problems.isEmpty() && !skipped.isEmpty()) GTEST_SKIP() << "pending elsewhere: " << skipped.join(", ").toStdString();
+}
+
+std::string itemname(const ::testing::TestParamInfo<std::size_t>& info) { return table()[info.param].item; }
+
+INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::Range<std::size_t>(0, table().size()), itemname);
+
+// Every menu item that opens a window is in the table or among the windows without such results.
+TEST_F(ScaleOrigin, EveryWindowOfTheMenusIsCovered)
+{
+  std::set<QString> covered;
+  for (const Row& r : table()) covered.insert(rowname(r));
+  DataSheet& d = main->sheet;
+  for (int r = 3; r < 13; ++r)
+    for (int c = 4; c < 8; ++c) d.setcell(r, c, QString::number((r * 7 + c * 3) % 11 + 1));
+  QStringList missing, twice;
+  for (const MenuEntry& e : menuentries()) {
+    const QString item = QString::fromLatin1(e.field);
+    if (covered.count(item) && withoutresults().count(item)) twice << item;
+    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit")) continue;
+    main->selectrange(3, 4, 12, 7);
+    std::set<QWidget*> before;
+    for (QWidget* w : openforms()) before.insert(w);
+    scripted().clear();
+    choose(e.field);
+    settle();
+    bool opened = false;
+    for (QWidget* w : openforms())
+      if (!before.count(w) && qobject_cast<AnalysisForm*>(w)) opened = true;
+    if (opened && !covered.count(item) && !withoutresults().count(item)) missing << item;
+    for (QWidget* w : openforms())
+      if (!before.count(w)) delete w;
+    QApplication::processEvents();
+    main->dirtyflag = false;
+  }
+  EXPECT_TRUE(missing.isEmpty()) << "windows neither in the table nor among those without such results: "
+                                 << missing.join(", ").toStdString();
+  EXPECT_TRUE(twice.isEmpty()) << "in the table and listed without results: " << twice.join(", ").toStdString();
+}
+
+// ---- The windows -------------------------------------------------------------------------------
+
+// A button of the open window, pressed after the menu command.
+std::function<void()> press(const char* button)
+{
+  return [button] {
+    for (QWidget* w : openforms())
+      if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(button))) {
+        b->click();
+        return;
+      }
+    ADD_FAILURE() << button;
+  };
+}
+
+const std::vector<Row>& table()
+{
+  const Except intercepts{Origin, "ntercept", "the intercept is the value at x = 0"};
+  const char* bootstrap = "bootstrap intervals: another order or number of individuals draws other samples";
+  const Except montecarlo{Reverse, "p (same", "a Monte Carlo p: another order draws other permutations"};
+  const Except bootstrapped{Reverse, "(", "bootstrapped intervals: another order draws other samples"};
+  static const std::vector<Row> rows = {
+      // Univariate, ANOVA, association and survival.
+      {"MenuItemUnisummary", &trees, "m*"},
+      {"MenuItemOnesample", &sleep, "m-"},
+      {"MenuItemTwosample", &sepals, "mm", false, {montecarlo}},
+      {"MenuItemTwosamplepaired", &sleep, "mm"},
+      {"MenuItemANOVA", &spraytable, "m*"},
+      {"MenuItemOnewayrepmeas", &spraytable, "m*"},
+      {"MenuItemTwowayANOVA", &warpbreaks, "ggm"},
+      {"MenuItemTwowaynorep", &spraytable, "m*"},
+      {"MenuItemTwowayrepmeas", &warpsubjects, "gggm"},
+      {"MenuItemAncova", &irispairs, "m*"},
+      {"MenuItemCorrelation", &trees, "m*"},
+      {"MenuItemIntraclass", &spraytable, "m*"},
+      {"MenuItemNormality", &nile, "-m"},
+      {"MenuItemContingency", &haireye, "c*"},
+      {"MenuItemMantelcochran", &ucb, "c*", true},
+      {"MenuItemMultipleprop", &ucbrates, "kc"},
+      {"MenuItemSurvival", &gehan, "gmk"},
+      {"MenuItemCombineErrors", &spraymeans, "om"},
+      // Multivariate.
+      {"MenuItemPCA", &swiss, "m*"},
+      {"MenuItemPCoA", &swiss, "m*"},
+      {"MenuItemNMDS", &swiss, "m*"},
+      {"MenuItemCA", &dune, "C*"},
+      {"MenuItemDetrend", &dune, "C*"},
+      {"MenuItemCCA", &mitecca, "mmC*", false, {}, {}, {"2"}},
+      {"MenuItemSeriation", &dune, "c*", false, {{Reverse, "Label", "a Monte Carlo test: another order draws other permutations"}}},
+      {"MenuItemDiscrim", &iris, "gm*"},
+      {"MenuItemPLS", &swiss, "m*", false, {}, {}, {"2"}},
+      {"MenuItemCABFAC", &swiss, "m*", false, {}, {}, {"3"}},
+      {"MenuItemClassicCluster", &swiss, "m*"},
+      {"MenuItemNeighbourJoin", &swiss, "m*"},
+      {"MenuItemMultinorm", &trees, "m*"},
+      {"MenuItemBoxM", &iris, "gm*", false, {montecarlo}},
+      {"MenuItemMANOVA", &iris, "gm*"},
+      {"MenuItemOneANOSIM", &iris, "gm*"},
+      {"MenuItemOnePermanova", &iris, "gm*", false, {{Reverse, "pairGrid", "Monte Carlo p: another order draws other permutations"}}},
+      {"MenuItemTwoANOSIM", &dunemanaged, "ggC*", false, {montecarlo}},
+      {"MenuItemtwowayANOSIMnorep", &spraycrossed, "ggm*", false, {montecarlo}},
+      {"MenuItemTwoPermanova", &warpbreaks, "ggm", false, {montecarlo}},
+      {"MenuItemMantel", &iris, "gm*", false, {}, press("recomputeButton")},
+      {"MenuItemSimper", &dunemanaged, "g-C*"},
+      {"MenuPairhotel", &irispaired, "gm*"},
+      {"MenuItemMAT", &mitecores, "mC*"},
+      {"MenuItemWAPLS", &mitecores, "mC*"},
+      {"MenuItemSimilarity", &swiss, "m*"},
+      // Models.
+      {"MenuItemLinmod", &cars, "om", false, {intercepts, {Origin, "intLabel", "the intercept is the value at x = 0"}, bootstrapped}},
+      {"MenuItemLinmultivar", &trees, "om*", false, {intercepts, {Origin, "intLabel", "the intercept is the value at x = 0"}, {Origin, "errb", "the error of the intercept grows with the distance to x = 0"}, {Origin, "| Error", "the error of the intercept grows with the distance to x = 0"}}},
+      {"MenuItemMultiple", &stackloss, "m*"},
+      {"MenuItemLinmultimulti", &stackloss, "m*", false, {}, {}, {"1"}},
+      {"MenuItemGlim", &cars, "om", false, {intercepts}},
+      {"MenuItemPolynomial", &cars, "om", false, {intercepts}},
+      {"MenuItemNonlinear", &cars, "om"},
+      {"MenuItemSinusoidal", &nile, "om", true},
+      {"MenuItemDeboor", &nile, "om", true},
+      {"MenuItemLoess", &nile, "om", true},
+      {"MenuItemAbundance", &bcitotals, "c"},
+      {"MenuItemSpeciespack", &mite, "oc*"},
+      {"MenuItemMixture", &faithful, "-o"},
+      {"MenuItemLogspiral", &gorf, "-oo-*"},
+      {"MenuItemChangepoint", &nile, "-m", true, {}, press("computeButton")},
+      // Diversity.
+      {"MenuItemDiversity", &dunesamples, "C*", false, {{Reverse | Thousand, "| Lower", bootstrap}, {Reverse | Thousand, "| Upper", bootstrap}}},
+      {"MenuItemQuadrat", &dune, "c*"},
+      {"MenuItemBetadiv", &dunesamples, "c*"},
+      {"MenuItemRarefact", &dunesamples, "c*"},
+      {"MenuItemSamprarefact", &dune, "c*"},
+      {"MenuItemSHE", &dunesamples, "c*"},
+      {"MenuItemDivcompare", &dunesamples, "cc-*", false, {{Reverse, "Perm p", "a Monte Carlo test: another order draws other permutations"}}},
+      {"MenuItemDivttest", &dunesamples, "cc-*"},
+      {"MenuItemDivfamily", &dunesamples, "C*"},
+      // Time series and spectra.
+      {"MenuItemSpectral", &nile, "om", true},
+      {"MenuItemRedfit", &nile, "om", true, {}, press("computeButton")},
+      {"MenuItemMultitaper", &nile, "-m", true},
+      {"MenuItemWalsh", &nile, "-m", true},
+      {"MenuItemStft", &lynx, "-m", true},
+      {"MenuItemWavelet", &nile, "-m", true},
+      {"MenuItemWaveletUnequal", &nile, "om", true},
+      {"MenuItemPointspectrum", &eruptions, "o", true},
+      {"MenuItemAutocorr", &nile, "-m", true},
+      {"MenuItemAutoassoc", &nile, "-m", true},
+      {"MenuItemCrosscorr", &faithful, "mm", true},
+      {"MenuItemMantelcorr", &swiss, "m*", true},
+      {"MenuItemRuns", &nile, "-m", true},
+      {"MenuItemMannkendall", &nile, "-m", true},
+      {"MenuItemPointevents", &eruptions, "o", true},
+      {"MenuItemArma", &lynx, "-m", true},
+      {"MenuItemSmooth", &nile, "-m", true},
+      {"MenuItemFilter", &nile, "-m", true},
+      // Geometry.
+      {"MenuItemCircone", &wind, "k", false, {bootstrapped}},
+      {"MenuItemCirctwo", &windpairs, "kk"},
+      {"MenuItemCirccorr", &windpairs, "kk"},
+      {"MenuItemSpherical", &orientations, "kk"},
+      {"MenuItemNeighbour", &quakes, "oo"},
+      {"MenuItemRipley", &quakes, "oo"},
+      {"MenuItemCorrlength", &quakes, "oo"},
+      {"MenuItemKerneldens2d", &quakes, "oo", false, {}, press("computeButton")},
+      {"MenuItemPointalign", &quakes, "oo"},
+      {"MenuItemQuadratcount", &quakes, "----c"},
+      {"MenuItemMST", &quakes, "oo"},
+      {"MenuItemSpatautocorr", &quakes, "oo-m"},
+      {"MenuItemGridding", &quakes, "oo-m", false, {}, press("computeButton")},
+      {"MenuItemLandpca", &digits, "-o*"},
+      {"MenuItemLandTPS", &digits, "-o*"},
+      {"MenuItemLandlinreg", &digits, "mo*"},
+      {"MenuItemLand2dCAC", &digits, "mo*"},
+      {"MenuItemLandpca3d", &dna, "-o*"},
+      {"MenuItemLandlinreg3d", &dna, "mo*"},
+      {"MenuItemLand3dCAC", &dna, "mo*"},
+      {"MenuItemProcrustes", &digits, "-o*"},
+      {"MenuItemLandtrans", &digits, "-o*"},
+      {"MenuItemRemsizedist", &trees, "m*"},
+      {"MenuItemEFA2", &digits, "-o*"},
+      {"MenuItemEFAPCA", &digits, "-o*"},
+      {"MenuItemCAC", &digits, "-o*"},
+      {"MenuItemHangle2", &gorf, "-o*"},
+      {"MenuItemRangeConf", &nile, "-o"},
+      {"MenuItemRangeFree", &nile, "-o"},
+      // Plots.
+      {"Graph", &nile, "-m", true},
+      {"XYGraph", &cars, "om"},
+      {"XYGraphError", &stackloss, "ommm"},
+      {"Histogram", &nile, "-o"},
+      {"Boxplot", &trees, "m*"},
+      {"MenuItemPiechart", &bcitotals, "C"},
+      {"Stackedchart", &dune, "C*"},
+      {"Percentiles", &nile, "-o"},
+      {"Normalprob", &nile, "-o"},
+      {"Ternary", &trees, "mmm"},
+      {"Bubble", &quakes, "oom"},
+      {"Matrixplot", &swiss, "m*"},
+      {"MenuItemMosaic", &haireye, "CC--"},
+      {"MenuItemRadar", &trees, "m*"},
+      {"MenuItemPolar", &orientations, "km"},
+      {"MenuItemNetwork", &swiss, "m*", false, {{Reverse, "object", "the layout is found from the rows in their order"}}},
+      // The program's own windows.
+      {"MenuItemBoxcox", &nile, "-m"},
+      {"MenuItemReginterpol", &nile, "om", true},
+  };
+  return rows;
+}
+
+const std::vector<Pending>& pendingelsewhere()
+{
+  constexpr unsigned all = Scale | Extreme | Origin | Reverse | Thousand;
+  static const std::vector<Pending> pending = {
+      // Curve fitting and regression.
+      {"MenuItemNonlinear", all, "", "nonlinear fit: steps, starts and stopping tests relative to the data"},
+      {"MenuItemLoess", all, "", "LOESS: local fits on centred x"},
+      {"MenuItemMixture", all, "", "mixtures: the Poisson mixture in logs"},
+      {"MenuItemGlim", all, "", "generalized linear model: x centred"},
+      {"MenuItemMAT", all, "", "modern analog technique: the threshold as shown"},
+      // Multivariate and time series.
+      {"MenuItemDiscrim", all, "", "discriminant analysis: eigenvalues of the within-groups matrix"},
+      {"MenuItemWaveletUnequal", all, "", "wavelets for unequal spacing: the weighted variance"},
+      {"MenuItemClassicCluster", all, "cophLabel", "the cophenetic correlation"},
+      {"MenuItemAutocorr", all, "", "autocorrelation: products of sums of squares"},
+      {"MenuItemCrosscorr", all, "", "cross-correlation: products of sums of squares"},
+      {"MenuItemMantel", all, "", "Mantel test: products of sums of squares"},
+      {"MenuItemAncova", all, "", "ANCOVA: sums of squares at the ends of the range"},
+      {"MenuItemBoxM", all, "", "Box's M at the ends of the range"},
+      {"MenuPairhotel", all, "", "paired Hotelling at the ends of the range"},
+      {"MenuItemPCoA", all, "", "principal coordinates at the ends of the range"},
+      {"MenuItemCombineErrors", all, "", "combine errors at the ends of the range"},
+      {"MenuItemGridding", all, "", "gridding: the trend plane's normal equations"},
+      {"MenuItemSpectral", all, "", "the Lomb periodogram of unevenly spaced times"},
+  };
+  return pending;
+}
+
+const std::map<QString, const char*>& withoutresults()
+{
+  static const std::map<QString, const char*> listed = {
+      {"MenuItemFandt", "computes from the parameters typed into it, not from the sheet"},
+      {"MenuItemProportion", "computes from the counts typed into it, not from the sheet"},
+      {"MenuItemCountratio", "computes from the counts typed into it, not from the sheet"},
+      {"MenuItemRiskodds", "a two-by-two table of counts in its given order: no transform leaves it as it is"},
+      {"MenuItemGenetic", "sequences of nucleotide codes: nothing scales"},
+      {"MenuItemCabrecon", "reconstructs from a factor model read from a file"},
+      {"MenuItemMarkov", "transitions between categories: nothing scales, and order is the data"},
+      {"MenuItemInsolation", "computes from an orbital solution read from a file and the dates typed into it"},
+      {"MenuItemTimetrans", "converts dates and times between calendars: nothing scales"},
+      {"MenuItemCoordtrans", "converts between map projections: each has its own origin and scale"},
+      {"MenuItemUA", "stratigraphic events: presences in sections, no scale"},
+      {"MenuItemRASC", "stratigraphic events: ranks in wells, no scale"},
+      {"MenuItemCONOP", "stratigraphic events: levels as ranks in sections, no scale"},
+      {"MenuItemStratchart", "draws the result of the stratigraphic windows"},
+      {"MenuItemDistinct", "taxonomic distinctness: presences under a taxonomy, no scale"},
+      {"MenuItem3dPlot", "a 3-D view: its numbers are the ticks of its axes"},
+      {"MenuItemSurface", "a 3-D view: its numbers are the ticks of its axes"},
+      {"MenuItemParamsurf", "a 3-D view of a surface typed as a formula"},
+      {"MenuItemRemovenodata", "removes rows and columns from the sheet"},
+      {"MenuItemRowcolsym", "sets the rows' colours and symbols"},
+      {"MenuItemCounter", "counts key presses"},
+      {"MenuItemExpression", "evaluates a formula typed into it over the sheet"},
+      {"MenuItemLandlink2d", "edits the links between landmarks"},
+      {"MenuItemLandlink3d", "edits the links between landmarks"},
+      {"MenuItemAbout", "the program's version"},
+      {"MenuItemKmeans", "starts from clusters drawn by the system's generator: every run may number its clusters otherwise"},
+  };
+  return listed;
+}
+
+}  // namespace
