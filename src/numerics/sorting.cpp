@@ -167,17 +167,19 @@ double percentile(const TarrayD& v, double p)
   return v[ku] + (h - k) * (v[ku + 1] - v[ku]);
 }
 
-void rankties(int n, TarrayD& w, double& s)
+void rankties(int n, TarrayD& w, double& s) { rankties(n, w, s, 0); }
+
+void rankties(int n, TarrayD& w, double& s, double tolerance)
 {
   s = 0;
   int j = 1;
   while (j < n) {
-    if (w[j + 1] != w[j]) {
+    if (w[j + 1] - w[j] > tolerance) {
       w[j] = j;
       ++j;
     } else {
       int jt = j + 1;
-      while (jt <= n && w[jt] == w[j]) ++jt;
+      while (jt <= n && w[jt] - w[j] <= tolerance) ++jt;
       const double rank = 0.5 * (j + jt - 1);
       for (int ji = j; ji <= jt - 1; ++ji) w[ji] = rank;
       const double t = jt - j;

@@ -18,7 +18,18 @@
 
 namespace {
 
-QString numbertext(double x) { return QString::fromStdString(formatresult(x, 15)); }
+// The shortest text of 15 to 17 digits that reads back as x: the bins start where the edit says,
+// and the smallest value stays in the first bin.
+QString numbertext(double x)
+{
+  std::string t;
+  for (int digits = 15; digits <= 17; ++digits) {
+    t = formatresult(x, digits);
+    double back = 0;
+    if (parsenumber(t, back) && back == x) break;
+  }
+  return QString::fromStdString(t);
+}
 
 bool textnumber(const QLineEdit* edit, double& value)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
 #include "numerics/linemin.h"
 #include "numerics/numbers.h"
@@ -100,11 +101,20 @@ double brent(double ax, double bx, double cx, const Function& f, double tol, dou
 
 bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
 {
-  const Function f = [&](double l) { return func(vec, N, l); };
+  // The best exponent is the same for the values times any constant, and powers of values near 1
+  // neither vanish nor overflow: the values times a power of two (exact) near the reciprocal of
+  // the largest. Their likelihood is that of the values plus N log of the factor.
+  double big = 0;
+  for (int i = 1; i <= N; ++i) big = std::max(big, std::fabs(vec[i]));
+  const double scale = binaryscale(big);
+  TarrayD scaled = vec;
+  for (int i = 1; i <= N; ++i) scaled[i] *= scale;
+  const Function f = [&](double l) { return func(scaled, N, l); };
   double a = -4, b = 0, c = 0, fa = 0, fb = 0, fc = 0;
   // A likelihood undefined at every exponent is flat at 1e100: nothing to bracket.
   if (!mnbrak(a, b, c, fa, fb, fc, f) || !(fb < 1e100)) return false;
   minimum = brent(a, b, c, f, 1e-6, lambda);
+  if (minimum < 1e100) minimum -= N * std::log(scale);
   return true;
 }
 

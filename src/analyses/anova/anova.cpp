@@ -219,6 +219,12 @@ double permtestwith(const Samples& s, double totmean, int nperm, const std::func
       labels.push_back(static_cast<L>(i));
     }
   }
+  // The values near unit size (a power of two, exact): their squares neither vanish nor overflow
+  // at any scale of the data.
+  double big = 0;
+  for (double v : x) big = std::max(big, std::fabs(v));
+  const double f = binaryscale(big);
+  for (double& v : x) v *= f;
   // With the total sum of squares fixed, F* >= F exactly when SSB* >= SSB, and with the values
   // centred SSB is the sum of S_g^2 / n_g over the group sums S_g.
   double sst = 0, observed = 0;

@@ -275,7 +275,8 @@ std::string friedmanreport(const Friedman& r)
   return t;
 }
 
-double signedrank(const TarrayD& d, double& W)
+// d[1..m] the non-zero differences, tie the rounding of a difference.
+double signedrank(const TarrayD& d, double tie, double& W)
 {
   const int m = highindex(d);
   TarrayD a = newvector(m), sign = newvector(m);
@@ -285,7 +286,7 @@ double signedrank(const TarrayD& d, double& W)
   }
   sortvector2(m, a, sign);
   double Td = 0;
-  rankties(m, a, Td);
+  rankties(m, a, Td, tie);
   double plus = 0, minus = 0;
   for (int i = 1; i <= m; ++i) (sign[i] > 0 ? plus : minus) += a[i];
   W = std::max(plus, minus);
@@ -302,11 +303,14 @@ anova::Pairwise wilcoxonpairs(const TarrayDD& x, int n, int k)
   const double pairs = k * (k - 1) / 2.0;
   for (int j = 1; j <= k; ++j)
     for (int i = 1; i < j; ++i) {
+      double big = 0;
+      for (int s = 1; s <= n; ++s) big = std::max({big, std::fabs(x[s][j]), std::fabs(x[s][i])});
+      const double tie = differencetolerance(big);
       TarrayD d(1, 0.0);
       for (int s = 1; s <= n; ++s)
-        if (x[s][j] != x[s][i]) d.push_back(x[s][j] - x[s][i]);
+        if (std::fabs(x[s][j] - x[s][i]) > tie) d.push_back(x[s][j] - x[s][i]);
       double W = 0;
-      const double p = signedrank(d, W);
+      const double p = signedrank(d, tie, W);
       w.p[i][j] = w.p[j][i] = p;
       w.bonfP[i][j] = w.bonfP[j][i] = std::min(1.0, p * pairs);
       w.stat[i][j] = w.stat[j][i] = W;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 
 namespace permanova {
@@ -29,12 +31,17 @@ TarrayI countlabels(const TarrayI& labels, int n, int top)
 }
 } // namespace
 
-bool npmanovadist(const Tmyarray& sel, const std::vector<int>& rows, permtest::MeasureContext& mc, TarrayDD& cmat)
+bool npmanovadist(const Tmyarray& sel, const std::vector<int>& rows, permtest::MeasureContext& mc, TarrayDD& cmat, double& f)
 {
   if (!permtest::distances(sel, rows, mc, cmat)) return false;
   const int k = rows.empty() ? sel.numrows : static_cast<int>(rows.size());
+  double big = 0;
   for (int i = 1; i <= k; ++i)
-    for (int j = 1; j <= k; ++j) cmat[i][j] *= cmat[i][j];
+    for (int j = 1; j <= k; ++j)
+      if (std::isfinite(cmat[i][j])) big = std::max(big, std::fabs(cmat[i][j]));
+  f = binaryscale(big);
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) cmat[i][j] = (cmat[i][j] * f) * (cmat[i][j] * f);
   return true;
 }
 
@@ -66,7 +73,7 @@ bool prepareoneway(const Tmyarray& sel, permtest::MeasureContext& mc, OneWayData
   d.groups = sel.group1nums;
   d.groupn = countlabels(d.groups, d.M, d.pg);
   permtest::planoneway(mc, d.groups, d.M, d.pg);
-  if (!npmanovadist(sel, {}, mc, d.cmat)) return false;
+  if (!npmanovadist(sel, {}, mc, d.cmat, d.f)) return false;
   dostat(d.cmat, d.groups, d.groupn, d.M, d.sst, d.ssw);
   bool failed = false;
   for (int a = 2; a <= d.pg; ++a)
@@ -80,7 +87,8 @@ bool prepareoneway(const Tmyarray& sel, permtest::MeasureContext& mc, OneWayData
         p.sizes = newivector(2);
         p.sizes[1] = d.groupn[b];
         p.sizes[2] = d.groupn[a];
-        p.computed = npmanovadist(sel, rows, mc, p.cmat);
+        double f = 1;
+        p.computed = npmanovadist(sel, rows, mc, p.cmat, f);
         failed = !p.computed;
       }
       d.pairs.push_back(std::move(p));
@@ -119,8 +127,8 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
   for (int a = 1; a <= pg; ++a)
     for (int b = 1; b <= pg; ++b)
       if (a != b) out.pvals[a][b] = notcomputed;
-  out.sst = d.sst;
-  out.ssw = d.ssw;
+  out.sst = unscaled(d.sst, d.f, 2);
+  out.ssw = unscaled(d.ssw, d.f, 2);
   out.F = pseudoF(d.sst, d.ssw, pg, d.M);
   const int c = permutedcount(d.cmat, d.groups, d.groupn, pg, d.M, P, out.F, runner);
   if (c < 0) return false;
@@ -147,7 +155,7 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
 
 QString onewayreport(const OneWayResult& r)
 {
-  auto general = [](double x) { return QString::fromStdString(formatgeneral(x, 4)); };
+  auto general = [](double x) { return QString::fromStdString(formatresult(x, 4)); };
   auto line = [](const char* label, const QString& value) {
     return QString::fromLatin1(label) + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
   };
@@ -182,7 +190,7 @@ bool preparetwoway(const Tmyarray& sel, permtest::MeasureContext& mc, TwoWayData
   d.A = sel.group1nums;
   d.B = sel.group2nums;
   mc.plan(d.M);
-  return npmanovadist(sel, {}, mc, d.cmat);
+  return npmanovadist(sel, {}, mc, d.cmat, d.f);
 }
 
 namespace {
@@ -210,6 +218,17 @@ struct TwoWaySums {
 };
 } // namespace
 
+namespace {
+// The sums of squares and mean squares in the distances' own units.
+void unscale(TwoWayResult& out, double f)
+{
+  for (Source* x : {&out.A, &out.B, &out.AB, &out.R, &out.T}) {
+    x->SS = unscaled(x->SS, f, 2);
+    x->MS = unscaled(x->MS, f, 2);
+  }
+}
+} // namespace
+
 bool twoway(const TwoWayData& d, int P, permtest::Runner& runner, TwoWayResult& out)
 {
   out = TwoWayResult();
@@ -234,7 +253,10 @@ bool twoway(const TwoWayData& d, int P, permtest::Runner& runner, TwoWayResult& 
   fill(out.B, SST - WB);
   fill(out.AB, SST - out.A.SS - out.B.SS - SSR);
   out.computable = !iszero(SSR, SST);
-  if (!out.computable) return true;
+  if (!out.computable) {
+    unscale(out, d.f);
+    return true;
+  }
   auto F = [&](double SS, int df, double ssr) { return iszero(ssr, SST) ? infinity : (SS / df) / (ssr / out.R.df); };
   out.A.F = F(out.A.SS, out.A.df, SSR);
   out.B.F = F(out.B.SS, out.B.df, SSR);
@@ -259,6 +281,7 @@ bool twoway(const TwoWayData& d, int P, permtest::Runner& runner, TwoWayResult& 
   out.A.p = permtest::pvalue(cA, P);
   out.B.p = permtest::pvalue(cB, P);
   out.AB.p = permtest::pvalue(cAB, P);
+  unscale(out, d.f);
   return true;
 }
 

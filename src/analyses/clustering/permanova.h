@@ -16,7 +16,7 @@ constexpr double notcomputed = -2147483647.0;
 
 // The squared distances (list A, distance family) of the given rows of the selection (all rows
 // when empty), every entry squared. False when the measure failed (it showed its own message).
-bool npmanovadist(const Tmyarray& sel, const std::vector<int>& rows, permtest::MeasureContext& mc, TarrayDD& cmat);
+bool npmanovadist(const Tmyarray& sel, const std::vector<int>& rows, permtest::MeasureContext& mc, TarrayDD& cmat, double& f);
 
 // The total and within-group sums of squares of a labelling: sst = sum of D over the pairs / M,
 // ssw = sum over the pairs within a group of D / (the group's size).
@@ -37,8 +37,12 @@ struct Pair {
   TarrayI labels; // 1 for group b, 2 for group a
   TarrayI sizes;  // of those two labels
 };
+// The squared distances are those of the distances times a power of two `f` near the reciprocal of
+// the largest (exact), so that no square vanishes or overflows; sums of squares shown are
+// unscaled.
 struct OneWayData {
   TarrayDD cmat;
+  double f = 1;
   int M = 0, pg = 0;
   TarrayI groups, groupn;
   double sst = 0, ssw = 0; // of the sheet's grouping
@@ -66,6 +70,7 @@ QString onewayreport(const OneWayResult& r);
 QString twowaybalance(const Tmyarray& sel);
 struct TwoWayData {
   TarrayDD cmat;
+  double f = 1;
   int M = 0, a = 0, b = 0, n = 0; // n rows in every cell
   TarrayI A, B;
 };

@@ -5,6 +5,7 @@
 
 #include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
@@ -35,7 +36,7 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
   x = std::move(p.x);
   y = std::move(p.y);
   if (N < 3) return refuse("At least 3 value pairs must be given");
-  if (stdevknown(x) == 0) {
+  if (!(spreadknown(x).scaledsd > 0)) {
     x.clear();
     y.clear();
     return refuse("All x values are identical");
@@ -51,6 +52,14 @@ double value(const TarrayD& a, int order, double x)
     pw *= x;
   }
   return s;
+}
+
+double value(const Fit& f, double x)
+{
+  const double z = (x - f.mx) / f.sx;
+  double s = 0;
+  for (int k = f.order; k >= 0; --k) s = s * z + f.b[k + 1];
+  return f.my + s / f.fy;
 }
 
 QString equation(const TarrayD& a, int order)
@@ -71,12 +80,19 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
   f.order = order;
   f.N = N;
   const int ma = order + 1;
-  const double mx = meanknown(x), my = meanknown(y), s = stdevknown(x);
+  // x centred and standardised, y centred and times a power of two near the reciprocal of its
+  // largest deviation (exact): sums of squares of either neither vanish nor overflow.
+  const Spread sx = spreadknown(x);
+  const double mx = sx.mean, my = meanknown(y), s = sx.scaledsd / sx.scale;
   TarrayD z = newvector(N), c = newvector(N);
+  double big = 0;
   for (int i = 1; i <= N; ++i) {
     z[i] = (x[i] - mx) / s;
     c[i] = y[i] - my;
+    big = std::max(big, std::fabs(c[i]));
   }
+  const double fy = binaryscale(big);
+  for (int i = 1; i <= N; ++i) c[i] *= fy;
   TarrayDD u = newmatrix(N, order + 1), v = newmatrix(order + 1, order + 1);
   TarrayD w = newvector(order + 1);
   f.a = newvector(order + 1);
@@ -87,46 +103,30 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
         for (int k = 1; k <= order; ++k) p[k + 1] = p[k] * t;
       },
       f.err);
-  // Back to the scale of the data: a polynomial in (x - m)/s expanded by the binomial rules.
+  f.b = f.a;
+  f.mx = mx;
+  f.sx = s;
+  f.my = my;
+  f.fy = fy;
+  f.chi2 = unscaled(f.chi2, fy, 2);
+  // Back to the scale of the data: the coefficients of the powers of (x - m) / s divided by s^k
+  // one division at a time, then moved to powers of x by repeated synthetic division.
   TarrayD& a = f.a;
   const double m = mx;
-  if (order >= 1) {
-    a[2] /= s;
-    a[1] -= a[2] * m;
+  for (int k = 0; k <= order; ++k) {
+    a[k + 1] /= fy;
+    for (int j = 0; j < k; ++j) a[k + 1] /= s;
   }
-  if (order >= 2) {
-    a[3] /= s * s;
-    a[1] += a[3] * m * m;
-    a[2] -= 2 * a[3] * m;
-  }
-  if (order >= 3) {
-    a[4] /= s * s * s;
-    a[1] -= a[4] * m * m * m;
-    a[2] += 3 * a[4] * m * m;
-    a[3] -= 3 * a[4] * m;
-  }
-  if (order >= 4) {
-    a[5] /= std::pow(s, 4);
-    a[1] += a[5] * std::pow(m, 4);
-    a[2] -= 4 * a[5] * m * m * m;
-    a[3] += 6 * a[5] * m * m;
-    a[4] -= 4 * a[5] * m;
-  }
-  if (order == 5) {
-    a[6] /= std::pow(s, 5);
-    a[1] -= a[6] * std::pow(m, 5);
-    a[2] += 5 * a[6] * std::pow(m, 4);
-    a[3] -= 10 * a[6] * m * m * m;
-    a[4] += 10 * a[6] * m * m;
-    a[5] -= 5 * a[6] * m;
-  }
+  for (int i = 0; i < order; ++i)
+    for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];
   a[1] += my;
   if (f.err != 0) return f;
 
   // y without spread has no regression to test (the F of a perfect fit would pose as one).
   double ymax = 0;
   for (int i = 1; i <= N; ++i) ymax = std::max(ymax, std::abs(y[i]));
-  f.flat = stdevknown(y) <= 1e-13 * ymax;
+  const Spread sy = spreadknown(y);
+  f.flat = sy.scaledsd <= 1e-13 * ymax * sy.scale;
   if (f.flat) f.r2 = 0;
 
   const int k = order + 1;
@@ -179,7 +179,7 @@ void fillgrid(CellGrid& g, const TarrayD& x, const TarrayD& y, int N, const Fit&
   g.setCell(0, 2, QStringLiteral("f(x)"));
   g.setCell(0, 3, QStringLiteral("Residual"));
   for (int i = 1; i <= N; ++i) {
-    const double fx = value(f.a, f.order, x[i]);
+    const double fx = value(f, x[i]);
     g.setCell(i, 0, general(x[i], 15));
     g.setCell(i, 1, general(y[i], 15));
     g.setCell(i, 2, general(fx, 6));
@@ -200,7 +200,7 @@ void plot(grcontextP grc, const Tcolumns& columns, const Fit& f, double minx, do
   TarrayD cx = newvector(50), cy = newvector(50);
   for (int i = 1; i <= 50; ++i) {
     cx[i] = minx + (i - 1) / 49.0 * (maxx - minx);
-    cy[i] = value(f.a, f.order, cx[i]);
+    cy[i] = value(f, cx[i]);
   }
   // Both columns on the record's rows, so each point has the attributes of its own row.
   const TarrayD px = onrecordrows(columns, c1), py = onrecordrows(columns, c2);

@@ -20,6 +20,10 @@ struct Fit {
   int order = 0, N = 0;
   int err = 0;            // the decomposition failed
   TarrayD a;              // a[k + 1] multiplies x^k
+  // The fit as computed: y = my + (sum b[k + 1] z^k) / fy with z = (x - mx) / sx, whose values
+  // neither overflow nor vanish where the powers of x would.
+  TarrayD b;
+  double mx = 0, sx = 1, my = 0, fy = 1;
   double chi2 = 0, r2 = 0, F = 0;
   bool flat = false;      // y without spread: F and p are not computable
   QString chi2text, aicctext, aictext, r2text, Ftext, ptext, equation;
@@ -30,6 +34,8 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order);
 QString equation(const TarrayD& a, int order);
 QString report(const Fit& f);
 double value(const TarrayD& a, int order, double x);
+// The fitted value at x.
+double value(const Fit& f, double x);
 
 void fillgrid(CellGrid& g, const TarrayD& x, const TarrayD& y, int N, const Fit& f);
 void plot(grcontextP grc, const Tcolumns& columns, const Fit& f, double minx, double maxx, bool labels, bool flip);

@@ -165,7 +165,7 @@ bool readpairs(const Tcolumns& columns, Data& d)
   r.x = std::move(p.x);
   r.y = std::move(p.y);
   if (r.n < 4) return refuse("At least 4 value pairs must be given");
-  if (stdevknown(r.x) == 0) return refuse("All x values are identical");
+  if (!(spreadknown(r.x).scaledsd > 0)) return refuse("All x values are identical");
   const auto [lo, hi] = std::minmax_element(r.x.begin() + 1, r.x.end());
   r.minx = *lo;
   r.maxx = *hi;

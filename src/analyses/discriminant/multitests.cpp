@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/discriminant/multistats.h"
+#include "numerics/binaryscale.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
@@ -293,6 +294,13 @@ bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& er
       scale[j] = std::max(scale[j], std::fabs(X[i][j]));
     }
     for (int i = 1; i <= n; ++i) X[i][j] -= m;
+    // Each column near unit size (a power of two, exact): both tests are free of the columns'
+    // scales, and the products below neither vanish nor overflow at any scale of the data.
+    double big = 0;
+    for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(X[i][j]));
+    const double f = binaryscale(big);
+    for (int i = 1; i <= n; ++i) X[i][j] *= f;
+    scale[j] *= f;
   }
   TarrayDD S = newmatrix(p, p);
   for (int i = 1; i <= n; ++i)

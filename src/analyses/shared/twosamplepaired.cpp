@@ -21,12 +21,21 @@ namespace {
 
 std::string g5(double x) { return formatresult(x, 5); }
 
-TarrayD nonzero(const TarrayD& d)
+// The differences that are not zero to within the rounding of the values subtracted.
+TarrayD nonzero(const TarrayD& d, double tolerance)
 {
   TarrayD v(1, 0.0);
   for (int i = 1; i <= highindex(d); ++i)
-    if (d[i] != 0) v.push_back(d[i]);
+    if (std::fabs(d[i]) > tolerance) v.push_back(d[i]);
   return v;
+}
+
+// The rounding of a difference of the pairs' values.
+double tieof(const Pairs& p)
+{
+  double big = 0;
+  for (int i = 1; i <= p.N(); ++i) big = std::max({big, std::fabs(p.v1[i]), std::fabs(p.v2[i])});
+  return differencetolerance(big);
 }
 
 } // namespace
@@ -162,7 +171,7 @@ std::string pairedttest(const Pairs& p)
 
 std::string signtest(const Pairs& p)
 {
-  const TarrayD v = nonzero(p.d);
+  const TarrayD v = nonzero(p.d, tieof(p));
   const int n0 = highindex(v);
   int pos = 0;
   for (int i = 1; i <= n0; ++i)
@@ -174,13 +183,14 @@ std::string signtest(const Pairs& p)
 
 std::string wilcoxontest(const Pairs& p, int trials, const std::function<bool(double)>& keepgoing)
 {
-  TarrayD v = nonzero(p.d);
+  const double tie = tieof(p);
+  TarrayD v = nonzero(p.d, tie);
   const int n0 = highindex(v);
   TarrayD w = newvector(n0);
   for (int i = 1; i <= n0; ++i) w[i] = std::fabs(v[i]);
   sortvector2(n0, w, v);
   double T = 0;
-  rankties(n0, w, T);
+  rankties(n0, w, T, tie);
   double wp = 0, wm = 0;
   for (int i = 1; i <= n0; ++i) (v[i] > 0 ? wp : wm) += w[i];
   const double W = std::max(wp, wm);

@@ -34,7 +34,9 @@ QString check(const std::vector<double>& x)
   if (x.size() < 4) return QStringLiteral("At least four values must be given");
   TarrayD v = newvector(static_cast<int>(x.size()));
   for (std::size_t i = 0; i < x.size(); ++i) v[i + 1] = x[i];
-  if (!(varianceknown(v) > 0)) return QStringLiteral("All states are equal");
+  // The deviation of the values scaled near 1: a variance in the values' own units vanishes for
+  // values near 1e-160.
+  if (!(spreadknown(v).scaledsd > 0)) return QStringLiteral("All states are equal");
   return QString();
 }
 

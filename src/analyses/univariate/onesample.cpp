@@ -83,9 +83,12 @@ std::string wilcoxontest(const TarrayD& x, const std::string& text)
 {
   double m0 = 0;
   if (!parsenumber(text, m0)) return "Invalid value for median<br>";
+  double big = std::fabs(m0);
+  for (int i = 1; i <= highindex(x); ++i) big = std::max(big, std::fabs(x[i]));
+  const double tie = differencetolerance(big);
   TarrayD d(1, 0.0);
   for (int i = 1; i <= highindex(x); ++i)
-    if (x[i] != m0) d.push_back(x[i] - m0);
+    if (std::fabs(x[i] - m0) > tie) d.push_back(x[i] - m0);
   const int n0 = highindex(d);
   const std::string head = "<b>Given median:</b><ind x=\"120\">" + markuptext(text) + "<br>" + "<b>Sample median:</b><ind x=\"120\">" +
                            g5(median(x)) + "<br>";
@@ -94,7 +97,7 @@ std::string wilcoxontest(const TarrayD& x, const std::string& text)
   for (int i = 1; i <= n0; ++i) w[i] = std::fabs(d[i]);
   sortvector2(n0, w, d);
   double T = 0;
-  rankties(n0, w, T);
+  rankties(n0, w, T, tie);
   double wp = 0, wm = 0;
   for (int i = 1; i <= n0; ++i) (d[i] > 0 ? wp : wm) += w[i];
   const double W = std::max(wp, wm), n = n0;
