@@ -114,7 +114,10 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
   // A likelihood undefined at every exponent is flat at 1e100: nothing to bracket.
   if (!mnbrak(a, b, c, fa, fb, fc, f) || !(fb < 1e100)) return false;
   minimum = brent(a, b, c, f, 1e-6, lambda);
-  if (minimum < 1e100) minimum -= N * std::log(scale);
+  // The likelihood of the values themselves where they have one; else from the scaled values.
+  const double own = func(vec, N, lambda);
+  if (own < 1e100) minimum = own;
+  else if (minimum < 1e100) minimum -= N * std::log(scale);
   return true;
 }
 

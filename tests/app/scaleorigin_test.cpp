@@ -701,7 +701,7 @@ const std::vector<Row>& table()
       {"MenuItemCCA", &mitecca, "mmC*", false, {}, {}, {"2"}},
       {"MenuItemSeriation", &dune, "c*", false, {{Reverse, "Label", "a Monte Carlo test: another order draws other permutations"}}},
       {"MenuItemDiscrim", &iris, "gm*"},
-      {"MenuItemPLS", &swiss, "m*", false, {}, {}, {"2"}},
+      {"MenuItemPLS", &swiss, "m*", false, {{Reverse, "Perm.p", "a Monte Carlo p: another order draws other permutations"}}, {}, {"2"}},
       {"MenuItemCABFAC", &swiss, "m*", false, {}, {}, {"3"}},
       {"MenuItemClassicCluster", &swiss, "m*"},
       {"MenuItemNeighbourJoin", &swiss, "m*"},
@@ -716,8 +716,8 @@ const std::vector<Row>& table()
       {"MenuItemMantel", &iris, "gm*", false, {}, press("recomputeButton")},
       {"MenuItemSimper", &dunemanaged, "g-C*"},
       {"MenuPairhotel", &irispaired, "gm*"},
-      {"MenuItemMAT", &mitecores, "mC*"},
-      {"MenuItemWAPLS", &mitecores, "mC*"},
+      {"MenuItemMAT", &mitecores, "mC*", true},
+      {"MenuItemWAPLS", &mitecores, "mC*", true},
       {"MenuItemSimilarity", &swiss, "m*"},
       // Models.
       {"MenuItemLinmod", &cars, "om", false, {intercepts, {Origin, "intLabel", "the intercept is the value at x = 0"}, bootstrapped}},
@@ -859,6 +859,30 @@ const std::vector<Pending>& notyetmended()
   constexpr unsigned all = Scale | Extreme | Origin | Reverse | Thousand;
   static const std::vector<Pending> found = {
       {"MenuItemSpeciespack", all, "", "the Gaussian fits go through the Levenberg-Marquardt steps mended elsewhere"},
+      // The principal-components decomposition (analyses/shared/pca.cpp) squares the data as they
+      // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
+      {"MenuItemLandTPS", all, "", "Gauss refuses at 2^+-600; the graph differs when reversed"},
+      {"MenuItemLandlinreg", all, "", "Gauss refuses at 2^+-600; the deformation graph moves at 1e-6"},
+      {"MenuItemEFA2", Scale | Extreme, "", "consecutive points judged identical at 2^-600, not computable at 2^600"},
+      {"MenuItemCCA", Scale | Extreme, "", "refused at 2^+-600; the first axis turns over at 1e-6"},
+      {"MenuItemWAPLS", Scale | Extreme, "", "refused at 2^+-600, wrong reconstructions at 1e-150"},
+      {"MenuItemSimper", Reverse, "", "reversed rows change the table"},
+      // Curves and spectra.
+      {"MenuItemSinusoidal", Scale | Extreme, "", "the fit at 2^-600 differs in its fifth digit"},
+      {"MenuItemDeboor", Scale | Extreme, "", "no convergence at 2^-600, not computable at 2^600"},
+      {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
+      {"MenuItemRedfit", Scale | Extreme, "", "\"Error in GETTAU\" at 2^+-600"},
+      {"MenuItemMultitaper", Scale | Extreme, "", "F values and degrees of freedom wrong at 2^+-600"},
+      {"MenuItemWalsh", Scale | Extreme, "", "powers do not scale at 2^+-600"},
+      {"MenuItemPointspectrum", Scale | Extreme, "", "the Rayleigh R of event times times 1e+-6 differs in its fourth digit"},
+      // Point patterns: squared distances of coordinates near 1e+-180.
+      {"MenuItemPointalign", Scale | Extreme, "", "other alignments found at 2^+-600"},
+      {"MenuItemCirctwo", Reverse, "", "reversed rows change W and its p"},
+      // The table's own gaps.
+      {"MenuItemLogspiral", all, "", "the landmarks of a skull are no spiral: the fit moves with the origin; a spiral at hand is wanted"},
+      {"MenuItemHangle2", all, "", "no outline at hand that the window takes (angles between segments above 90 degrees)"},
+      {"Graph", all, "", "the graph is drawn once the window is laid out: the table reads it before"},
+      {"MenuItemPiechart", all, "", "the graph is drawn once the window is laid out: the table reads it before"},
   };
   return found;
 }

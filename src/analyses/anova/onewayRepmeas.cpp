@@ -275,7 +275,8 @@ std::string friedmanreport(const Friedman& r)
   return t;
 }
 
-// d[1..m] the non-zero differences, tie the rounding of a difference.
+double signedrank(const TarrayD& d, double& W) { return signedrank(d, 0, W); }
+
 double signedrank(const TarrayD& d, double tie, double& W)
 {
   const int m = highindex(d);

@@ -48,6 +48,9 @@ std::string friedmanreport(const Friedman& r);
 // The signed-rank test of the differences d[1..] (zeros already dropped): W the larger of the
 // two rank sums and its two-tailed p, exact below 20 differences, else the normal approximation.
 double signedrank(const TarrayD& d, double& W);
+// The same with differences within `tie` of each other counted as tied (the rounding of the
+// subtraction, differencetolerance of the values subtracted).
+double signedrank(const TarrayD& d, double tie, double& W);
 // Every pair of treatments, with Bonferroni p, W as the statistic and Holm's marks.
 anova::Pairwise wilcoxonpairs(const TarrayDD& x, int n, int k);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "numerics/binaryscale.h"
 #include "numerics/random.h"
 
 namespace changepoint {
@@ -167,11 +168,19 @@ Result computechangepoint(const TarrayDD& a, int M, int N, int maxchpoints, int 
 
   std::vector<double> range(at(N));
   for (int j = 0; j < N; ++j) {
+    const auto first = d.begin() + j * M, last = first + M;
+    // The column near unit size first (a power of two, exact): its squared deviations neither
+    // vanish nor overflow, and the standardised values are the same at any scale of the data.
+    double big = 0;
+    for (auto it = first; it != last; ++it)
+      if (!ismissing(*it)) big = std::max(big, std::fabs(*it));
+    const double f = binaryscale(big);
+    for (auto it = first; it != last; ++it)
+      if (!ismissing(*it)) *it *= f;
     double mu = 0, sigma = 0;
     Offset_nanstd(d, j * M, M, mu, sigma);
-    res.colmeans[at(j + 1)] = mu;
-    res.colstd[at(j + 1)] = sigma;
-    const auto first = d.begin() + j * M, last = first + M;
+    res.colmeans[at(j + 1)] = mu / f;
+    res.colstd[at(j + 1)] = sigma / f;
     for (auto it = first; it != last; ++it) *it = sigma > 0 ? (*it - mu) / sigma : *it - mu;
     const auto [lo, hi] = std::minmax_element(first, last);
     range[at(j)] = std::log(*hi - *lo + 1e-15);

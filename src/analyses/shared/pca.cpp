@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
@@ -599,6 +600,27 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     if (groupmode == WithinGroup) centrescale(W, M, N, false);
     if (groupmode == BetweenGroup) centrescale(G, ng, N, false);
   }
+  // The working values near unit size (a power of two, exact) for the decomposition and the
+  // variances, which square them.
+  {
+    double big = 0;
+    auto largest = [&big, N](const auto& x, int rows) {
+      for (int i = 1; i <= rows; ++i)
+        for (int j = 1; j <= N; ++j)
+          if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
+    };
+    largest(res.arr, M);
+    if (groupmode == WithinGroup) largest(W, M);
+    if (groupmode == BetweenGroup) largest(G, ng);
+    res.unit = binaryscale(big);
+    auto times = [f = res.unit, N](auto& x, int rows) {
+      for (int i = 1; i <= rows; ++i)
+        for (int j = 1; j <= N; ++j) x[i][j] *= f;
+    };
+    times(res.arr, M);
+    if (groupmode == WithinGroup) times(W, M);
+    if (groupmode == BetweenGroup) times(G, ng);
+  }
   res.R = groupmode == BetweenGroup ? ng : M;
   const int R = res.R;
   TarrayD w2;
@@ -651,6 +673,11 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
     for (int j = 1; j <= N; ++j) res.colvar[j] = ss[j] / (M - 1);
   }
+  // Scores and the working data back in the data's units.
+  for (int i = 1; i <= M; ++i) {
+    for (int k = 1; k <= res.numcomp; ++k) res.scores[i][k] /= res.unit;
+    for (int j = 1; j <= N; ++j) res.arr[i][j] /= res.unit;
+  }
   res.bootn = o.bootn;
   if (o.bootn > 0 && !bootwanted) {
     error("Bootstrapping not yet supported for within- or between-group PCA");
@@ -670,11 +697,13 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   return true;
 }
 
+double eigenvalue(const Result& r, int k) { return unscaled(r.d[k], r.unit, 2); }
+
 double scalefactor(const Result& r, int k, bool eigscale)
 {
   if (!eigscale) return 1;
   const double d = k >= 1 && k < static_cast<int>(r.d.size()) ? r.d[k] : 0;
-  return d > 0 ? 1 / std::sqrt(d) : 0;
+  return d > 0 ? r.unit / std::sqrt(d) : 0;
 }
 
 double loading(const Result& r, int j, int k, bool correlations)
@@ -713,7 +742,7 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
   }
   for (int k = 1; k <= r.numcomp; ++k) {
     grid.setCell(k, 0, QString::number(k));
-    grid.setCell(k, 1, general(r.d[k], 6));
+    grid.setCell(k, 1, general(eigenvalue(r, k), 6));
     grid.setCell(k, 2, general(100 * r.d[k] / r.total, 5));
     if (limits) {
       grid.setCell(k, 3, general(r.booteiglo[k], 5));

@@ -35,6 +35,10 @@ struct Result {
   int numcomp = 0;  // components reported: min(N, R - 1)
   int ncombo = 0;   // components offered in the axis combos (stops at an eigenvalue below 1e-30)
   RowMatrix arr;    // [1..M][1..N] filled, centred (and standardised) data
+  // d, total and colvar are those of the working data times `unit`, a power of two that brings
+  // them near 1 (exact), so that no square vanishes or overflows: an eigenvalue in the data's
+  // units is d / unit^2 (eigenvalue()), their shares are d / total. Scores are in the data's units.
+  double unit = 1;
   TarrayD d;        // [1..N] eigenvalues, descending (0 beyond K)
   TarrayDD V;       // [1..N][1..K] eigenvectors as columns, each with a non-negative sum
   RowMatrix scores; // [1..M][1..numcomp] projections of arr on the axes
@@ -97,6 +101,8 @@ void limitpositions(int n, int& lo, int& hi);
 
 // Scale of component k's scores and arrows: 1, or with eigenvalue scaling 1 / sqrt(d[k]) (0 when
 // d[k] is 0).
+// Eigenvalue k in the data's units (not a number beyond the range of numbers).
+double eigenvalue(const Result& r, int k);
 double scalefactor(const Result& r, int k, bool eigscale);
 // The loading shown for variable j on component k: the coefficient, or its correlation with the
 // component.

@@ -87,7 +87,7 @@ void TcsrForm::execute()
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
   auto p = std::make_shared<Pattern>();
   QString message;
-  const bool read = csr::readpattern(*fresh, p->x, p->y, p->N, p->box, message);
+  const bool read = csr::readpattern(*fresh, p->x, p->y, p->N, p->box, message, &p->unit);
   freecolumns(fresh);
   if (!read) {
     dialogs().error(message);
@@ -124,6 +124,10 @@ bool TcsrForm::start(std::shared_ptr<const Pattern> p, int classes)
     auto e = std::make_shared<csr::Envelope>();
     if (!csr::observe(p->x, p->y, p->N, classes, stat, *e, context.keepgoing())) return {};
     if (!csr::simulate(p->box, p->N, stat, *e, context.keepgoing())) return {};
+    // Distances in the data's units.
+    for (std::size_t k = 1; k < e->dist.size(); ++k) e->dist[k] /= p->unit;
+    e->bar /= p->unit;
+    e->csrbar /= p->unit;
     return [self, p, e, classes] {
       if (!self) return;
       self->pattern = p;

@@ -56,10 +56,12 @@ protected:
 
 private:
   // The points of the results shown.
+  // The points times `unit` (a power of two near the reciprocal of their extent).
   struct Pattern {
     TarrayD x, y;
     int N = 0;
     csr::Box box;
+    double unit = 1;
   };
   // The observed statistic and the simulations of pattern p in a task; the window takes the
   // pattern, the classes and the results when they are shown.

@@ -29,10 +29,11 @@ bool box(const TarrayD& x, const TarrayD& y, int N, Box& b)
   return true;
 }
 
-bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message)
+bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message, double* unit)
 {
-  if (!pointpattern::readpoints(columns, x, y, N, message) || !pointpattern::finiteextent(x, y, N, message))
-    return false;
+  if (!pointpattern::readpoints(columns, x, y, N, message)) return false;
+  if (unit) *unit = pointpattern::tounit(x, y, N);
+  if (!pointpattern::finiteextent(x, y, N, message)) return false;
   if (box(x, y, N, b)) return true;
   message = QStringLiteral("Zero area");
   return false;

@@ -22,7 +22,8 @@ struct Box {
 bool box(const TarrayD& x, const TarrayD& y, int N, Box& b);
 // The points of the selection (the two-column point reader) and their rectangle; false with the
 // message for the user, the reader's or "Zero area".
-bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message);
+// With `unit`, the points are brought near unit size first (pointpattern::tounit), the factor there.
+bool readpattern(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, Box& b, QString& message, double* unit = nullptr);
 
 // Asked now and then within one evaluation of a statistic (from whichever thread evaluates it);
 // false to leave the evaluation at once, its result then unused. An empty one never stops.

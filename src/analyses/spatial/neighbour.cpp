@@ -142,15 +142,12 @@ bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Resu
   const double unit = binaryscale(std::max(box.width(), box.height()));
   const double W = box.width() * unit, H = box.height() * unit;
   const double tw = torusside(W, N), th = torusside(H, N);
-  double hull = 0;
-  if (area == ConvexHull) {
-    TarrayD sx = x, sy = y;
-    for (int i = 1; i <= N; ++i) {
-      sx[i] *= unit;
-      sy[i] *= unit;
-    }
-    hull = convexarea(sx, sy);
+  TarrayD sx = x, sy = y;
+  for (int i = 1; i <= N; ++i) {
+    sx[i] *= unit;
+    sy[i] *= unit;
   }
+  const double hull = area == ConvexHull ? convexarea(sx, sy) : 0;
   // On the torus the pattern has no edge: its expectation is that of the torus's own area.
   double A = wrap ? tw * th : area == ConvexHull ? hull : W * H;
   if (wrap && area == ConvexHull && hull <= 0) A = 0;
@@ -171,9 +168,12 @@ bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Resu
     fresh.delta = std::sqrt(A / dn) / 2;
     fresh.se = std::sqrt(A * 0.8584073464102068 / (dn * 12.566370614359172 * dn));
   }
-  nearestneighbours(x, y, N, wrap, tw / unit, th / unit, fresh.nndists, fresh.directions);
+  nearestneighbours(sx, sy, N, wrap, tw, th, fresh.nndists, fresh.directions);
   double sum = 0;
-  for (int i = 1; i <= N; ++i) sum += fresh.nndists[i] * unit;
+  for (int i = 1; i <= N; ++i) {
+    sum += fresh.nndists[i];
+    fresh.nndists[i] /= unit;
+  }
   fresh.dmean = sum / dn;
   fresh.z = (fresh.dmean - fresh.delta) / fresh.se;
   fresh.R = fresh.dmean / fresh.delta;

@@ -99,7 +99,15 @@ void TneighbourForm::execute()
   TarrayD x, y;
   int n = 0;
   QString message;
-  if (!pointpattern::readpoints(*fresh, x, y, n, message) || !pointpattern::finiteextent(x, y, n, message)) {
+  // The extent is judged on the points brought near unit size, as the analysis takes them.
+  TarrayD sx, sy;
+  const bool read = pointpattern::readpoints(*fresh, x, y, n, message);
+  if (read) {
+    sx = x;
+    sy = y;
+    pointpattern::tounit(sx, sy, n);
+  }
+  if (!read || !pointpattern::finiteextent(sx, sy, n, message)) {
     dialogs().error(message);
     freecolumns(fresh);
     return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
+
 namespace pointpattern {
 
 bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString& message, TarrayI* rows)
@@ -41,6 +43,18 @@ Extent extent(const TarrayD& x, const TarrayD& y, int N)
     e.ymax = std::max(e.ymax, y[i]);
   }
   return e;
+}
+
+double tounit(TarrayD& x, TarrayD& y, int N)
+{
+  if (N < 1) return 1;
+  const Extent e = extent(x, y, N);
+  const double f = binaryscale(std::max(e.width(), e.height()));
+  for (int i = 1; i <= N; ++i) {
+    x[i] *= f;
+    y[i] *= f;
+  }
+  return f;
 }
 
 bool finiteextent(const TarrayD& x, const TarrayD& y, int N, QString& message)

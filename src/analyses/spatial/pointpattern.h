@@ -23,6 +23,11 @@ struct Extent {
 };
 Extent extent(const TarrayD& x, const TarrayD& y, int N);
 
+// Multiplies the points by a power of two (exact) that brings the larger side of their extent near
+// 1, and returns it: squared distances and areas of coordinates near 1e+-180 then neither vanish
+// nor overflow. Distances found from them are the data's times the factor, areas times its square.
+double tounit(TarrayD& x, TarrayD& y, int N);
+
 // The point-pattern statistics work with squared distances, the extent's area and rectangles
 // reaching past the points: false with the message for the user ("The coordinates are too large:
 // their distances are not finite numbers") when the squared diagonal of the points' extent, or

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "graphics/grseries.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -82,7 +83,7 @@ void TripleyForm::execute()
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
   auto p = std::make_shared<Pattern>();
   QString message;
-  const bool read = csr::readpattern(*fresh, p->x, p->y, p->N, p->box, message);
+  const bool read = csr::readpattern(*fresh, p->x, p->y, p->N, p->box, message, &p->unit);
   freecolumns(fresh);
   if (!read) {
     dialogs().error(message);
@@ -103,7 +104,7 @@ bool TripleyForm::compute()
       dialogs().error(QStringLiteral("The area must be positive"));
       return false;
     }
-    typed = entered;
+    typed = entered * pattern->unit * pattern->unit;
   }
   return start(pattern, typed);
 }
@@ -122,11 +123,21 @@ bool TripleyForm::start(std::shared_ptr<const Pattern> p, double area)
       if (!self) return;
       self->pattern = p;
       self->A = area;
+      self->unit = p->unit;
       self->dist = std::move(*d);
-      self->kd = std::move(*K);
-      self->env = std::move(*e);
+      for (std::size_t k = 1; k < self->dist.size(); ++k) self->dist[k] /= p->unit;
+      self->ks = std::move(*K);
+      self->envs = std::move(*e);
+      // In the data's units; an area beyond the range of numbers reads not computable.
+      auto area2 = [u = p->unit](TarrayD v) {
+        for (std::size_t k = 1; k < v.size(); ++k) v[k] = unscaled(v[k], u, 2);
+        return v;
+      };
+      self->kd = area2(self->ks);
+      self->env.lo = area2(self->envs.lo);
+      self->env.hi = area2(self->envs.hi);
       self->done = true;
-      self->areaEdit->setText(g(area, 6));
+      self->areaEdit->setText(g(unscaled(area, p->unit, 2), 6));
       self->columnsplot();
       self->filltable();
     };
@@ -145,9 +156,9 @@ void TripleyForm::filltable()
   std::vector<double> values;
   values.reserve(static_cast<std::size_t>(bins) * 8);
   for (int k = 1; k <= bins; ++k) {
-    const double L = std::sqrt(kd[k] / pi);
-    values.insert(values.end(), {dist[k], kd[k], L, L - dist[k], env.lo[k], env.hi[k], std::sqrt(env.lo[k] / pi),
-                                 std::sqrt(env.hi[k] / pi)});
+    const double L = std::sqrt(ks[k] / pi) / unit;
+    values.insert(values.end(), {dist[k], kd[k], L, L - dist[k], env.lo[k], env.hi[k], std::sqrt(envs.lo[k] / pi) / unit,
+                                 std::sqrt(envs.hi[k] / pi) / unit});
   }
   grid.setNumbers(1, 0, bins, 8, std::move(values), 5);
 }
@@ -160,10 +171,11 @@ void TripleyForm::columnsplot()
   const int curve = std::max(curveCombo->currentIndex(), 0);
   gr->ylabeltext = curve == 0 ? QStringLiteral("K(d)") : curve == 1 ? QStringLiteral("L(d)") : QStringLiteral("L(d)-d");
   grsetscale(gr);
-  auto draw = [&](const TarrayD& K, TAlphaColor color) {
+  // K in the data's units, L from K of the scaled points.
+  auto draw = [&](const TarrayD& K, const TarrayD& Ks, TAlphaColor color) {
     TarrayD v(K.size());
     for (std::size_t k = 1; k < K.size(); ++k) {
-      const double L = std::sqrt(K[k] / pi);
+      const double L = std::sqrt(Ks[k] / pi) / unit;
       v[k] = curve == 0 ? K[k] : curve == 1 ? L : L - dist[k];
     }
     if (plotCombo->currentIndex() == 1)
@@ -171,10 +183,10 @@ void TripleyForm::columnsplot()
     else
       graddpolyline(gr, dist, v, 2, color, TStrokeDash::Solid, false);
   };
-  draw(kd, 0xFF000000u);
+  draw(kd, ks, 0xFF000000u);
   if (confCheck->isChecked()) {
-    draw(env.lo, 0xFFFF0000u);
-    draw(env.hi, 0xFFFF0000u);
+    draw(env.lo, envs.lo, 0xFFFF0000u);
+    draw(env.hi, envs.hi, 0xFFFF0000u);
   }
   grautoscale(gr, false, true);
   PaintBox1->redraw();

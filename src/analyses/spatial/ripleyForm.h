@@ -48,17 +48,24 @@ public:
 
 private:
   // The points of the results shown.
+  // The points times `unit` (a power of two near the reciprocal of their extent), and their box.
   struct Pattern {
     TarrayD x, y;
     int N = 0;
     csr::Box box;
+    double unit = 1;
   };
   // K of pattern p on `area` and its simulations in a task; the window takes the pattern, the
   // area and the results when they are shown.
   bool start(std::shared_ptr<const Pattern> p, double area);
   std::shared_ptr<const Pattern> pattern;
-  double A = 0;
-  TarrayD dist, kd;       // what the window shows; the task fills its own copies
+  double A = 0;           // the area, of the points times the pattern's unit
+  TarrayD dist, kd;       // what the window shows, in the data's units; the task fills its own copies
   ripley::Envelope env;
+  // K and its envelope of the points times `unit` (L is found from these, which neither vanish
+  // nor overflow).
+  TarrayD ks;
+  ripley::Envelope envs;
+  double unit = 1;
   bool done = false;
 };
