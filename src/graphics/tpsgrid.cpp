@@ -7,10 +7,17 @@ bool grtpsgrid(grcontextP grc, const TarrayD& refx, const TarrayD& refy, const T
                const double& xend, const double& yend, int gridlines)
 {
   if (gridlines < 2) return false;
+  // The spline in the landmarks' frame (near unit size), its grid taken back to the graph's units.
+  const TpsFrame frame = tpsframe(refx, refy, targx, targy, n);
+  TarrayD rx = refx, ry = refy, tx = targx, ty = targy;
+  toframe(frame, rx, ry, n);
+  toframe(frame, tx, ty, n);
   TarrayDD B;
   // A singular system leaves meaningless weights: draw no grid rather than a wrong one.
-  if (!tpssolve(refx, refy, targx, targy, n, B)) return false;
-  const TpsGrid g = tpsmapgrid(refx, refy, n, B, jacobian, xstart, ystart, xend, yend, gridlines);
+  if (!tpssolve(rx, ry, tx, ty, n, B)) return false;
+  TpsGrid g = tpsmapgrid(rx, ry, n, B, jacobian, frame.x(xstart), frame.y(ystart), frame.x(xend), frame.y(yend), gridlines);
+  for (double& v : g.x) v = frame.backx(v);
+  for (double& v : g.y) v = frame.backy(v);
   if (jacobian) {
     grc->colorscale = true;
     grc->colorscalemin = g.minfactor;

@@ -1,12 +1,39 @@
 #include "numerics/tpswarp.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "numerics/binaryscale.h"
 
 #include "numerics/linsolve.h"
 
 double tpskernel(double r)
 {
   return r > 0.0 ? r * r * std::log(r) : 0.0;
+}
+
+TpsFrame tpsframe(const TarrayD& refx, const TarrayD& refy, const TarrayD& targx, const TarrayD& targy, int n)
+{
+  TpsFrame frame;
+  if (n < 1) return frame;
+  for (int i = 1; i <= n; ++i) {
+    frame.cx += refx[i] / n;
+    frame.cy += refy[i] / n;
+  }
+  double big = 0;
+  for (int i = 1; i <= n; ++i)
+    for (double v : {refx[i] - frame.cx, refy[i] - frame.cy, targx[i] - frame.cx, targy[i] - frame.cy})
+      if (std::isfinite(v)) big = std::max(big, std::fabs(v));
+  frame.f = binaryscale(big);
+  return frame;
+}
+
+void toframe(const TpsFrame& frame, TarrayD& x, TarrayD& y, int n)
+{
+  for (int i = 1; i <= n; ++i) {
+    x[i] = frame.x(x[i]);
+    y[i] = frame.y(y[i]);
+  }
 }
 
 bool tpssolve(const TarrayD& refx, const TarrayD& refy, const TarrayD& targx, const TarrayD& targy,

@@ -72,15 +72,18 @@ double transform(double v, double lambda) { return lambda == 0 ? std::log(v) : (
 double func(const TarrayD& vec, int N, double lambda)
 {
   if (lambda <= -4 || lambda >= 4 || N < 2) return 1e100;
+  // The variance of v^lambda / lambda, which is that of the transform: subtracting 1 / lambda
+  // would leave only rounding of powers far below 1.
+  auto power = [lambda](double v) { return lambda == 0 ? std::log(v) : std::pow(v, lambda) / lambda; };
   double sum = 0, sumlog = 0;
   for (int i = 1; i <= N; ++i) {
-    sum += transform(vec[i], lambda);
+    sum += power(vec[i]);
     sumlog += std::log(vec[i]);
   }
   const double m = sum / N;
   double ss = 0;
   for (int i = 1; i <= N; ++i) {
-    const double d = transform(vec[i], lambda) - m;
+    const double d = power(vec[i]) - m;
     ss += d * d;
   }
   const double s2 = ss / (N - 1);
@@ -114,9 +117,9 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
   // A likelihood undefined at every exponent is flat at 1e100: nothing to bracket.
   if (!mnbrak(a, b, c, fa, fb, fc, f) || !(fb < 1e100)) return false;
   minimum = brent(a, b, c, f, 1e-6, lambda);
-  // The likelihood of the values themselves where they have one; else from the scaled values.
-  const double own = func(vec, N, lambda);
-  if (own < 1e100) minimum = own;
+  // The likelihood of the values themselves where their powers stay among the ordinary numbers;
+  // else that of the scaled values taken back.
+  if (big >= 0x1p-240 && big <= 0x1p240) minimum = func(vec, N, lambda);
   else if (minimum < 1e100) minimum -= N * std::log(scale);
   return true;
 }

@@ -787,7 +787,7 @@ const std::vector<Row>& table()
       {"MenuItemSpatautocorr", &quakes, "oo-m"},
       {"MenuItemGridding", &quakes, "oo-m", false, {}, press("computeButton")},
       {"MenuItemLandpca", &digits, "-o*"},
-      {"MenuItemLandTPS", &digits, "-o*"},
+      {"MenuItemLandTPS", &digits, "-o*", true},
       {"MenuItemLandlinreg", &digits, "mo*"},
       {"MenuItemLand2dCAC", &digits, "mo*"},
       {"MenuItemLandpca3d", &dna, "-o*"},
@@ -861,8 +861,10 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemSpeciespack", all, "", "the Gaussian fits go through the Levenberg-Marquardt steps mended elsewhere"},
       // The principal-components decomposition (analyses/shared/pca.cpp) squares the data as they
       // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
-      {"MenuItemLandTPS", all, "", "Gauss refuses at 2^+-600; the graph differs when reversed"},
-      {"MenuItemLandlinreg", all, "", "Gauss refuses at 2^+-600; the deformation graph moves at 1e-6"},
+      {"MenuItemLandlinreg", Scale | Extreme, "", "the points of the regression graph do not follow the scale (already with the data doubled)"},
+      {"MenuItemLand2dCAC", Scale | Extreme, "", "\"No shape variation within groups\" at 2^-600, the SVD fails at 2^600"},
+      {"MenuItemLand3dCAC", Scale | Extreme, "", "\"No shape variation within groups\" at 2^-600, the SVD fails at 2^600"},
+      {"MenuItemPLS", Scale | Extreme, "", "scores vanish at 2^-600, the SVD fails at 2^600"},
       {"MenuItemEFA2", Scale | Extreme, "", "consecutive points judged identical at 2^-600, not computable at 2^600"},
       {"MenuItemCCA", Scale | Extreme, "", "refused at 2^+-600; the first axis turns over at 1e-6"},
       {"MenuItemWAPLS", Scale | Extreme, "", "refused at 2^+-600, wrong reconstructions at 1e-150"},

@@ -103,14 +103,19 @@ bool plot(grcontextP grc, const TarrayDD& arr, int M, int k, const landlink3d::L
   const double gx = o.extendx ? 1.5 : 1.25, gy = o.extendy ? 1.5 : 1.25;
   const double x0 = box.xend - (box.xend - box.xstart) * gx, x1 = box.xstart + (box.xend - box.xstart) * gx;
   const double y0 = box.yend - (box.yend - box.ystart) * gy, y1 = box.ystart + (box.yend - box.ystart) * gy;
+  // The spline and its strains in the landmarks' frame (near unit size): the strains are ratios.
+  const TpsFrame frame = tpsframe(fx, fy, tx, ty, k);
+  TarrayD nfx = fx, nfy = fy, ntx = tx, nty = ty;
+  toframe(frame, nfx, nfy, k);
+  toframe(frame, ntx, nty, k);
   TarrayDD B;
-  const bool solved = k > 0 && tpssolve(fx, fy, tx, ty, k, B);
+  const bool solved = k > 0 && tpssolve(nfx, nfy, ntx, nty, k, B);
   if (solved && o.grid) grtpsgrid(grc, fx, fy, tx, ty, k, o.jacobian, x0, y0, x1, y1, o.gridlines);
   else grc->colorscale = false;
   if (o.links) landlink3d::drawlinks(grc, tx, ty, k, links);
   if (solved && o.strains)
     for (int i = 1; i <= k; ++i) {
-      const Strain s = principalstrain(fx, fy, k, B, fx[i], fy[i]);
+      const Strain s = principalstrain(nfx, nfy, k, B, nfx[i], nfy[i]);
       const double px = tx[i], py = ty[i];
       const double a1 = 0.05 * s.s1, a2 = 0.05 * s.s2;
       graddline(grc, px - a1 * s.u1x, py - a1 * s.u1y, px + a1 * s.u1x, py + a1 * s.u1y, 1, black, TStrokeDash::Solid, -1);
