@@ -1,7 +1,10 @@
 #include "numerics/elliptic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "numerics/binaryscale.h"
 
 #include "numerics/hooks.h"
 
@@ -33,10 +36,11 @@ void efacoefficients(int m, const TarrayD& dx, const TarrayD& dy, int H, double 
   error = 0;
   A0 = 0.0;
   C0 = 0.0;
-  double sumA = 0.0, sumC = 0.0;
-  double t = 0.0, sx = 0.0, sy = 0.0;
+  // Steps without squaring the increments (hypot), and the centroid's integrals as shares of the
+  // perimeter: no square of a coordinate vanishes or overflows at any scale of the outline.
+  double perimeter = 0.0;
   for (int p = 1; p <= m; ++p) {
-    const double step = std::sqrt(dx[p] * dx[p] + dy[p] * dy[p]);
+    const double step = std::hypot(dx[p], dy[p]);
     if (step == 0.0) {
       librarymessage("Consecutive points identical - can not compute");
       error = 1;
@@ -45,19 +49,26 @@ void efacoefficients(int m, const TarrayD& dx, const TarrayD& dy, int H, double 
     dt[p] = step;
     dxdt[p] = dx[p] / step;
     dydt[p] = dy[p] / step;
+    perimeter += step;
+  }
+  double sumA = 0.0, sumC = 0.0;
+  double t = 0.0, sx = 0.0, sy = 0.0;
+  for (int p = 1; p <= m; ++p) {
+    const double step = dt[p];
     const double xi = sx - dxdt[p] * t;
     const double delta = sy - dydt[p] * t;
     const double tp = t + step;
-    sumA += dxdt[p] * (tp * tp - t * t) / 2.0 + xi * step;
-    sumC += dydt[p] * (tp * tp - t * t) / 2.0 + delta * step;
+    const double share = step / perimeter;
+    sumA += (dxdt[p] * (tp + t) / 2.0 + xi) * share;
+    sumC += (dydt[p] * (tp + t) / 2.0 + delta) * share;
     sx += dx[p];
     sy += dy[p];
     t = tp;
   }
   T = t;
   if (!(T > 0.0)) return;
-  A0 = A0start + sumA / T;
-  C0 = C0start + sumC / T;
+  A0 = A0start + sumA;
+  C0 = C0start + sumC;
   for (int j = 1; j <= H; ++j) {
     const double omega = 2.0 * std::numbers::pi * j / T;
     double phi = 0.0, cprev = 1.0, sprev = 0.0;
@@ -84,12 +95,15 @@ void efanormalize(int H, TarrayD& a, TarrayD& b, TarrayD& c, TarrayD& d, int siz
                   int rotationflag, int startflag, double& E, double& psi, double& theta,
                   double& A0, double& C0)
 {
-  const double a1 = a[1], b1 = b[1], c1 = c[1], d1 = d[1];
+  // The angles from the first harmonic brought near unit size (a power of two, exact): its squares
+  // neither vanish nor overflow.
+  const double unit = binaryscale(std::max({std::fabs(a[1]), std::fabs(b[1]), std::fabs(c[1]), std::fabs(d[1])}));
+  const double a1 = a[1] * unit, b1 = b[1] * unit, c1 = c[1] * unit, d1 = d[1] * unit;
   theta = 0.5 * std::atan2(2.0 * (a1 * b1 + c1 * d1), a1 * a1 + c1 * c1 - b1 * b1 - d1 * d1);
   const double as = a1 * std::cos(theta) + b1 * std::sin(theta);
   const double cs = c1 * std::cos(theta) + d1 * std::sin(theta);
   psi = std::atan2(cs, as);
-  E = std::sqrt(as * as + cs * cs);
+  E = std::hypot(as, cs) / unit;
   if (E == 0.0) E = 1.0;
   if (sizeflag == 0) E = 1.0;
   if (rotationflag == 0) psi = 0.0;

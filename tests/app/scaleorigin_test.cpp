@@ -865,7 +865,6 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemLand2dCAC", Scale | Extreme, "", "\"No shape variation within groups\" at 2^-600, the SVD fails at 2^600"},
       {"MenuItemLand3dCAC", Scale | Extreme, "", "\"No shape variation within groups\" at 2^-600, the SVD fails at 2^600"},
       {"MenuItemPLS", Scale | Extreme, "", "scores vanish at 2^-600, the SVD fails at 2^600"},
-      {"MenuItemEFA2", Scale | Extreme, "", "consecutive points judged identical at 2^-600, not computable at 2^600"},
       {"MenuItemCCA", Scale | Extreme, "", "refused at 2^+-600; the first axis turns over at 1e-6"},
       {"MenuItemWAPLS", Scale | Extreme, "", "refused at 2^+-600, wrong reconstructions at 1e-150"},
       {"MenuItemSimper", Reverse, "", "reversed rows change the table"},

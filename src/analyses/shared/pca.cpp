@@ -673,11 +673,17 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
     for (int j = 1; j <= N; ++j) res.colvar[j] = ss[j] / (M - 1);
   }
-  // Scores and the working data back in the data's units.
+  // Scores, the working data and the variances back in the data's units.
   for (int i = 1; i <= M; ++i) {
     for (int k = 1; k <= res.numcomp; ++k) res.scores[i][k] /= res.unit;
     for (int j = 1; j <= N; ++j) res.arr[i][j] /= res.unit;
   }
+  res.dunit = res.d;
+  res.colvarunit = res.colvar;
+  res.totalunit = res.total;
+  for (std::size_t k = 1; k < res.d.size(); ++k) res.d[k] = unscaled(res.d[k], res.unit, 2);
+  for (std::size_t j = 1; j < res.colvar.size(); ++j) res.colvar[j] = unscaled(res.colvar[j], res.unit, 2);
+  res.total = unscaled(res.total, res.unit, 2);
   res.bootn = o.bootn;
   if (o.bootn > 0 && !bootwanted) {
     error("Bootstrapping not yet supported for within- or between-group PCA");
@@ -697,22 +703,33 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   return true;
 }
 
-double eigenvalue(const Result& r, int k) { return unscaled(r.d[k], r.unit, 2); }
+double share(const Result& r, int k)
+{
+  return r.dunit.empty() ? 100 * r.d[k] / r.total : 100 * r.dunit[k] / r.totalunit;
+}
+
+double eigensqrt(const Result& r, int k)
+{
+  const TarrayD& d = r.dunit.empty() ? r.d : r.dunit;
+  if (k < 1 || k >= static_cast<int>(d.size()) || !(d[k] > 0)) return 0;
+  return r.dunit.empty() ? std::sqrt(d[k]) : std::sqrt(d[k]) / r.unit;
+}
 
 double scalefactor(const Result& r, int k, bool eigscale)
 {
   if (!eigscale) return 1;
-  const double d = k >= 1 && k < static_cast<int>(r.d.size()) ? r.d[k] : 0;
-  return d > 0 ? r.unit / std::sqrt(d) : 0;
+  const double s = eigensqrt(r, k);
+  return s > 0 ? 1 / s : 0;
 }
 
 double loading(const Result& r, int j, int k, bool correlations)
 {
   const double v = k <= r.K ? r.V[j][k] : 0;
   if (!correlations) return v;
-  const double var = r.colvar[j];
+  const bool scaled = !r.dunit.empty();
+  const double var = scaled ? r.colvarunit[j] : r.colvar[j];
   if (var == 0) return 0;
-  const double c = std::sqrt(v * v * std::max(r.d[k], 0.0) / var);
+  const double c = std::sqrt(v * v * std::max(scaled ? r.dunit[k] : r.d[k], 0.0) / var);
   return v < 0 ? -c : c;
 }
 
@@ -742,8 +759,8 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
   }
   for (int k = 1; k <= r.numcomp; ++k) {
     grid.setCell(k, 0, QString::number(k));
-    grid.setCell(k, 1, general(eigenvalue(r, k), 6));
-    grid.setCell(k, 2, general(100 * r.d[k] / r.total, 5));
+    grid.setCell(k, 1, general(r.d[k], 6));
+    grid.setCell(k, 2, general(share(r, k), 5));
     if (limits) {
       grid.setCell(k, 3, general(r.booteiglo[k], 5));
       grid.setCell(k, 4, general(r.booteighi[k], 5));

@@ -35,10 +35,13 @@ struct Result {
   int numcomp = 0;  // components reported: min(N, R - 1)
   int ncombo = 0;   // components offered in the axis combos (stops at an eigenvalue below 1e-30)
   RowMatrix arr;    // [1..M][1..N] filled, centred (and standardised) data
-  // d, total and colvar are those of the working data times `unit`, a power of two that brings
-  // them near 1 (exact), so that no square vanishes or overflows: an eigenvalue in the data's
-  // units is d / unit^2 (eigenvalue()), their shares are d / total. Scores are in the data's units.
+  // The eigenvalues, their total and the columns' variances of the working data times `unit`, a
+  // power of two that brings them near 1 (exact): the shares, loadings and scalings are taken from
+  // these, which neither vanish nor overflow where d, total and colvar (in the data's units, not
+  // a number beyond the range of numbers) do. Empty where a window fills d itself.
   double unit = 1;
+  TarrayD dunit, colvarunit;
+  double totalunit = 0;
   TarrayD d;        // [1..N] eigenvalues, descending (0 beyond K)
   TarrayDD V;       // [1..N][1..K] eigenvectors as columns, each with a non-negative sum
   RowMatrix scores; // [1..M][1..numcomp] projections of arr on the axes
@@ -101,8 +104,10 @@ void limitpositions(int n, int& lo, int& hi);
 
 // Scale of component k's scores and arrows: 1, or with eigenvalue scaling 1 / sqrt(d[k]) (0 when
 // d[k] is 0).
-// Eigenvalue k in the data's units (not a number beyond the range of numbers).
-double eigenvalue(const Result& r, int k);
+// The share of component k in the total variance, in percent.
+double share(const Result& r, int k);
+// The square root of eigenvalue k, in the data's units (0 when it is not positive).
+double eigensqrt(const Result& r, int k);
 double scalefactor(const Result& r, int k, bool eigscale);
 // The loading shown for variable j on component k: the coefficient, or its correlation with the
 // component.

@@ -324,8 +324,8 @@ void PcaBaseForm::fillcacsummary()
   g.setCell(0, 2, QStringLiteral("% variance"));
   for (int k = 1; k < pc.numcomp; ++k) {
     g.setCell(k, 0, QString::number(k));
-    g.setCell(k, 1, general(pca::eigenvalue(pc, k + 1), 6));
-    g.setCell(k, 2, general(100 * pc.d[static_cast<std::size_t>(k + 1)] / pc.total, 5));
+    g.setCell(k, 1, general(pc.d[static_cast<std::size_t>(k + 1)], 6));
+    g.setCell(k, 2, general(pca::share(pc, k + 1), 5));
   }
 }
 

@@ -65,7 +65,7 @@ void screeplot(grcontextP grc, const Result& r, bool brokenstickline)
   TarrayD p = newvector(n), x = newvector(n);
   for (int k = 1; k <= n; ++k) {
     x[k] = k;
-    p[k] = 100 * r.d[k] / r.total;
+    p[k] = share(r, k);
   }
   grlineseries(grc, p, 1, blue, TStrokeDash::Solid, false);
   grdotpairs(grc, x, p, blue, false);

@@ -97,7 +97,7 @@ bool TripleyForm::compute()
 {
   if (computing() || !pattern) return false;
   // A text that is no number keeps the area shown; K needs a positive one.
-  double typed = A;
+  double typed = As;
   double entered = 0;
   if (parsenumber(areaEdit->text().toStdString(), entered)) {
     if (!(entered > 0)) {
@@ -122,7 +122,8 @@ bool TripleyForm::start(std::shared_ptr<const Pattern> p, double area)
     return [self, p, area, d, K, e] {
       if (!self) return;
       self->pattern = p;
-      self->A = area;
+      self->As = area;
+      self->A = unscaled(area, p->unit, 2);
       self->unit = p->unit;
       self->dist = std::move(*d);
       for (std::size_t k = 1; k < self->dist.size(); ++k) self->dist[k] /= p->unit;
@@ -137,7 +138,7 @@ bool TripleyForm::start(std::shared_ptr<const Pattern> p, double area)
       self->env.lo = area2(self->envs.lo);
       self->env.hi = area2(self->envs.hi);
       self->done = true;
-      self->areaEdit->setText(g(unscaled(area, p->unit, 2), 6));
+      self->areaEdit->setText(g(self->A, 6));
       self->columnsplot();
       self->filltable();
     };

@@ -55,11 +55,12 @@ private:
     csr::Box box;
     double unit = 1;
   };
-  // K of pattern p on `area` and its simulations in a task; the window takes the pattern, the
-  // area and the results when they are shown.
+  // K of pattern p on `area` (of its points as the pattern holds them) and its simulations in a
+  // task; the window takes the pattern, the area and the results when they are shown.
   bool start(std::shared_ptr<const Pattern> p, double area);
   std::shared_ptr<const Pattern> pattern;
-  double A = 0;           // the area, of the points times the pattern's unit
+  double A = 0;           // the area in the data's units (not a number beyond the range of numbers)
+  double As = 0;          // the area of the points times the pattern's unit, which K takes
   TarrayD dist, kd;       // what the window shows, in the data's units; the task fills its own copies
   ripley::Envelope env;
   // K and its envelope of the points times `unit` (L is found from these, which neither vanish
