@@ -864,7 +864,6 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemLandlinreg", Scale | Extreme, "", "the points of the regression graph do not follow the scale (already with the data doubled)"},
       {"MenuItemLand2dCAC", Scale | Extreme, "", "\"No shape variation within groups\" at 2^-600, the SVD fails at 2^600"},
       {"MenuItemLand3dCAC", Scale | Extreme, "", "\"No shape variation within groups\" at 2^-600, the SVD fails at 2^600"},
-      {"MenuItemPLS", Scale | Extreme, "", "scores vanish at 2^-600, the SVD fails at 2^600"},
       {"MenuItemCCA", Scale | Extreme, "", "refused at 2^+-600; the first axis turns over at 1e-6"},
       {"MenuItemWAPLS", Scale | Extreme, "", "refused at 2^+-600, wrong reconstructions at 1e-150"},
       {"MenuItemSimper", Reverse, "", "reversed rows change the table"},

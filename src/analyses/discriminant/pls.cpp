@@ -5,6 +5,8 @@
 
 #include "analyses/shared/cabfac.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/svd.h"
@@ -78,12 +80,17 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
     double mean = 0;
     for (int i = 1; i <= M; ++i) mean += sel.arr[i][j];
     mean /= M;
-    double ss = 0;
+    double big = 0;
     for (int i = 1; i <= M; ++i) {
       r.arr[i][j] = sel.arr[i][j] - mean;
-      ss += r.arr[i][j] * r.arr[i][j];
+      big = std::max(big, std::fabs(r.arr[i][j]));
     }
-    r.s[j] = std::sqrt(ss / (M - 1));
+    // The deviation from the deviations brought near unit size, whose squares neither vanish nor
+    // overflow.
+    const double f = binaryscale(big);
+    double ss = 0;
+    for (int i = 1; i <= M; ++i) ss += (r.arr[i][j] * f) * (r.arr[i][j] * f);
+    r.s[j] = std::sqrt(ss / (M - 1)) / f;
   }
   if (correlation)
     for (int j = 1; j <= N; ++j) {
@@ -96,11 +103,22 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
       }
       for (int i = 1; i <= M; ++i) r.arr[i][j] /= r.s[j];
     }
+  // The cross-products of the values brought near unit size.
+  double big = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) big = std::max(big, std::fabs(r.arr[i][j]));
+  r.unit = binaryscale(big);
+  TarrayDD work = r.arr;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) work[i][j] *= r.unit;
   TarrayI perm = newivector(M);
   for (int i = 1; i <= M; ++i) perm[i] = i;
-  PLScovar(r.arr, r.R12, M, r.p1, r.p2, perm);
-  if (!decompose(r.R12, r.p1, r.p2, r.F1, r.D, r.F2)) return false;
-  for (int k = 1; k <= r.pmin; ++k) r.total += r.D[k] * r.D[k];
+  PLScovar(work, r.R12, M, r.p1, r.p2, perm);
+  if (!decompose(r.R12, r.p1, r.p2, r.F1, r.Dunit, r.F2)) return false;
+  for (int k = 1; k <= r.pmin; ++k) r.totalunit += r.Dunit[k] * r.Dunit[k];
+  r.D = r.Dunit;
+  for (std::size_t k = 1; k < r.D.size(); ++k) r.D[k] = unscaled(r.Dunit[k], r.unit, 2);
+  r.total = unscaled(r.totalunit, r.unit, 4);
   if (r.nperm > 0) {
     TarrayI c = newivector(r.pmin);
     TarrayDD R, U, V;
@@ -108,23 +126,26 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
     for (int rep = 1; rep <= r.nperm; ++rep) {
       if (keepgoing && !keepgoing(static_cast<double>(rep - 1) / r.nperm)) return false;
       shuffle(perm, M, RandomStream::Library);
-      PLScovar(r.arr, R, M, r.p1, r.p2, perm);
+      PLScovar(work, R, M, r.p1, r.p2, perm);
       if (!decompose(R, r.p1, r.p2, U, w, V)) continue;
       double total = 0;
       for (int k = 1; k <= r.pmin; ++k) total += w[k] * w[k];
       for (int k = 1; k <= r.pmin; ++k)
-        if (w[k] * w[k] / total >= r.D[k] * r.D[k] / r.total) ++c[k];
+        if (w[k] * w[k] / total >= r.Dunit[k] * r.Dunit[k] / r.totalunit) ++c[k];
     }
     r.p = newvector(r.pmin);
     for (int k = 1; k <= r.pmin; ++k) r.p[k] = (c[k] + 1.0) / (r.nperm + 1.0);
   }
   if (correlation) {
-    r.sqcovar = 100 * r.total / (r.p1 * r.p2);
+    r.sqcovar = 100 * r.totalunit / (r.unit * r.unit * r.unit * r.unit) / (r.p1 * r.p2);
   } else {
     double most = 0;
     for (int i = 1; i <= r.p1; ++i)
-      for (int j = 1; j <= r.p2; ++j) most += (r.s[i] * r.s[r.p1 + j]) * (r.s[i] * r.s[r.p1 + j]);
-    r.sqcovar = most > 0 ? 100 * r.total / most : 0;
+      for (int j = 1; j <= r.p2; ++j) {
+        const double c = (r.s[i] * r.unit) * (r.s[r.p1 + j] * r.unit);
+        most += c * c;
+      }
+    r.sqcovar = most > 0 ? 100 * r.totalunit / most : 0;
   }
   res = std::move(r);
   return true;
@@ -153,7 +174,7 @@ void fillsummary(CellGrid& grid, const Result& r)
   for (int k = 1; k <= r.pmin; ++k) {
     grid.setCell(k, 0, QString::number(k));
     grid.setCell(k, 1, general(r.D[k], 5));
-    grid.setCell(k, 2, general(r.total > 0 ? 100 * r.D[k] * r.D[k] / r.total : 0, 5));
+    grid.setCell(k, 2, general(r.totalunit > 0 ? 100 * r.Dunit[k] * r.Dunit[k] / r.totalunit : 0, 5));
     if (test) grid.setCell(k, 3, general(r.p[k], 5));
   }
 }

@@ -26,6 +26,12 @@ struct Result {
   TarrayDD F2;         // [1..p2][1..p2] block 2 loadings (right singular vectors)
   TarrayD D;           // [1..p2] singular values, descending
   double total = 0;    // sum of D[k]^2 over the pmin axes
+  // R12, the singular values and their total of the data times `unit`, a power of two that brings
+  // them near 1 (exact): the shares and the permutations are taken from these, which neither
+  // vanish nor overflow where D and total (in the data's units) do.
+  double unit = 1;
+  TarrayD Dunit;
+  double totalunit = 0;
   double sqcovar = 0;  // "Squared covar %"
   TarrayD p;           // [1..pmin] permutation p values (nperm > 0)
 };
