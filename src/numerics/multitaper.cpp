@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/fft.h"
 #include "numerics/hooks.h"
 
@@ -484,12 +486,17 @@ void multitaperspectrum(const double* data, int n, int kind, int K, int normcode
   default: a = 1.0; break;
   }
   const double scale = 1.0 / (a * a);
+  // The series near unit size (a power of two, exact): the squared transforms neither vanish nor
+  // overflow; the weights and F are free of it, the spectrum goes back to the data's units.
+  double big = 0.0;
+  for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(data[j]));
+  const double unit = binaryscale(big);
   const std::size_t cells = static_cast<std::size_t>(K) * nf;
   TarrayD eig(cells, 0.0), re(cells, 0.0), im(cells, 0.0);
   TarrayD b(static_cast<std::size_t>(n), 0.0), A(static_cast<std::size_t>(N) + 1, 0.0);
   for (int k = 0; k < K; ++k) {
     const double* taper = tapers.data() + static_cast<std::ptrdiff_t>(k) * n;
-    for (int j = 0; j < n; ++j) b[j] = data[j] * taper[j];
+    for (int j = 0; j < n; ++j) b[j] = data[j] * unit * taper[j];
     fftpadded(b.data(), n, N, A.data());
     const std::size_t row = static_cast<std::size_t>(k) * nf;
     for (int i = 1; i <= nf - 2; ++i) {
@@ -507,13 +514,13 @@ void multitaperspectrum(const double* data, int n, int kind, int K, int normcode
     hires(eig, lambda, K, nf, result);
     harmonicftest(re, im, nf, K, fvalues, tapsum);
     for (int i = 0; i < nf; ++i) {
-      spec[i + 1] = result[i];
+      spec[i + 1] = unscaled(result[i], unit);
       dof[i + 1] = K - 1;
       F[i + 1] = fvalues[i];
     }
   } else if (kind == 2) {
     double variance = 0.0;
-    for (int j = 0; j < n; ++j) variance += data[j] * data[j];
+    for (int j = 0; j < n; ++j) variance += (data[j] * unit) * (data[j] * unit);
     switch (normcode) {
     case 0: variance /= n; break;
     case 1: variance /= static_cast<double>(n) * n; break;
@@ -525,7 +532,7 @@ void multitaperspectrum(const double* data, int n, int kind, int K, int normcode
     adaptiveweights(eig, weights, lambda, K, nf, result, dofs, variance);
     harmonicftest(re, im, nf, K, fvalues, tapsum);
     for (int i = 0; i < nf; ++i) {
-      spec[i + 1] = result[i];
+      spec[i + 1] = unscaled(result[i], unit, 2);
       dof[i + 1] = dofs[i];
       F[i + 1] = fvalues[i];
     }

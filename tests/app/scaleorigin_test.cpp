@@ -757,7 +757,6 @@ const std::vector<Row>& table()
       {"MenuItemSpectral", &nile, "om", true},
       {"MenuItemRedfit", &nile, "om", true, {}, press("computeButton")},
       {"MenuItemMultitaper", &nile, "-m", true},
-      {"MenuItemWalsh", &nile, "-m", true},
       {"MenuItemStft", &lynx, "-m", true},
       {"MenuItemWavelet", &nile, "-m", true},
       {"MenuItemWaveletUnequal", &nile, "om", true},
@@ -871,9 +870,6 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemSinusoidal", Scale | Extreme, "", "the fit at 2^-600 differs in its fifth digit"},
       {"MenuItemDeboor", Scale | Extreme, "", "no convergence at 2^-600, not computable at 2^600"},
       {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
-      {"MenuItemRedfit", Scale | Extreme, "", "\"Error in GETTAU\" at 2^+-600"},
-      {"MenuItemMultitaper", Scale | Extreme, "", "F values and degrees of freedom wrong at 2^+-600"},
-      {"MenuItemWalsh", Scale | Extreme, "", "powers do not scale at 2^+-600"},
       {"MenuItemPointspectrum", Scale | Extreme, "", "the Rayleigh R of event times times 1e+-6 differs in its fourth digit"},
       // Point patterns: squared distances of coordinates near 1e+-180.
       {"MenuItemPointalign", Scale | Extreme, "", "other alignments found at 2^+-600"},
@@ -915,6 +911,7 @@ const std::map<QString, const char*>& withoutresults()
       {"MenuItemLandlink2d", "edits the links between landmarks"},
       {"MenuItemLandlink3d", "edits the links between landmarks"},
       {"MenuItemAbout", "the program's version"},
+      {"MenuItemWalsh", "the Walsh transform of a binary series: nothing scales, and order is the data"},
       {"MenuItemKmeans", "starts from clusters drawn by the system's generator: every run may number its clusters otherwise"},
   };
   return listed;
