@@ -8,6 +8,7 @@
 #include "analyses/shared/svdfit.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
@@ -61,7 +62,12 @@ public:
         addfixed(c);
       }
     }
+    // y near unit size (a power of two, exact): the squared residuals neither vanish nor overflow.
     r.assign(d.y.begin() + 1, d.y.begin() + 1 + n);
+    double big = 0;
+    for (double v : r) big = std::max(big, std::fabs(v));
+    unit = binaryscale(big);
+    for (double& v : r) v *= unit;
     for (int pass = 0; pass < 2; ++pass)
       for (const auto& q : Q) project(r, q);
     cs.resize(static_cast<std::size_t>(n));
@@ -69,7 +75,9 @@ public:
     res.resize(static_cast<std::size_t>(n));
   }
 
-  double chi2(double period)
+  // The residual sum of squares in the data's units, and of y near unit size (for comparisons).
+  double chi2(double period) { return unscaled(scaledchi2(period), unit, 2); }
+  double scaledchi2(double period)
   {
     const double scale = period / range;
     for (int i = 0; i < n; ++i) {
@@ -87,7 +95,7 @@ public:
 
 private:
   int n;
-  double range, tol = 0;
+  double range, tol = 0, unit = 1;
   Phase phase;
   TarrayD xp;
   std::vector<std::vector<double>> Q;
@@ -213,7 +221,7 @@ Fit fit(const Data& d, const Periods& pers, int m, Phase phase)
   for (int i = 1; i <= n; ++i) ymax = std::max(ymax, std::abs(d.y[i]));
   if (df2 < 1) {
     f.ptext = QStringLiteral("NA");
-  } else if (stdevknown(d.y) <= 1e-13 * ymax) {
+  } else if (const Spread sy = spreadknown(d.y); sy.scaledsd <= 1e-13 * ymax * sy.scale) {
     // Constant y: the "perfect fit" F would pose as a significant regression.
     f.ptext = notcomputablestring();
   } else {
@@ -247,7 +255,7 @@ double search(const Data& d, const Periods& pers, int harm, Phase phase, const s
   for (int j = 0; j <= 999; ++j) {
     if (j % 20 == 0 && keepgoing && !keepgoing(j / 2000.0)) return bestperiod;
     const double p = coarse(j);
-    const double c = trials.chi2(p);
+    const double c = trials.scaledchi2(p);
     if (best > c) {
       best = c;
       bestperiod = p;
@@ -259,7 +267,7 @@ double search(const Data& d, const Periods& pers, int harm, Phase phase, const s
   for (int j = 0; j <= 999; ++j) {
     if (j % 20 == 0 && keepgoing && !keepgoing((1000 + j) / 2000.0)) return bestperiod;
     const double p = lo + (j / 1000.0) * (hi - lo);
-    const double c = trials.chi2(p);
+    const double c = trials.scaledchi2(p);
     if (c < best) {
       best = c;
       bestperiod = p;

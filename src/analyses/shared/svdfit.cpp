@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/svd.h"
 #include "workbench/dialogs.h"
 
@@ -10,11 +12,16 @@ namespace curvefit {
 void svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int ma, TarrayDD& u, TarrayDD& v, TarrayD& w,
             double& chisq, double& r2, double& F, const Basis& func, int& err, const SvdFitOptions& options)
 {
+  // y near unit size (a power of two, exact): the sums of squares neither vanish nor overflow at
+  // any scale of the data; the coefficients and chi^2 go back to the data's units at the end.
+  double big = 0;
+  for (int i = 1; i <= ndata; ++i) big = std::max(big, std::fabs(y[i]));
+  const double unit = binaryscale(big);
   TarrayD b = newvector(ndata), p = newvector(ma);
   for (int i = 1; i <= ndata; ++i) {
     func(x[i], p);
     for (int j = 1; j <= ma; ++j) u[i][j] = p[j];
-    b[i] = y[i];
+    b[i] = y[i] * unit;
   }
   svdE(u, ndata, ma, w, v, err);
   double wmax = 0;
@@ -29,16 +36,16 @@ void svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int ma, T
     func(x[i], p);
     double fit = 0;
     for (int j = 1; j <= ma; ++j) fit += a[j] * p[j];
-    sse += (y[i] - fit) * (y[i] - fit);
-    mean += y[i];
-    scale += y[i] * y[i];
+    sse += (b[i] - fit) * (b[i] - fit);
+    mean += b[i];
+    scale += b[i] * b[i];
   }
   // Sums of squares at the level of rounding against the data count as zero.
   auto iszero = [scale](double ss) { return ss <= 1e-24 * scale; };
-  chisq = sse;
+  chisq = unscaled(sse, unit, 2);
   const double centre = options.sstAboutConstant ? a[1] : mean / ndata;
   double sst = 0;
-  for (int i = 1; i <= ndata; ++i) sst += (y[i] - centre) * (y[i] - centre);
+  for (int i = 1; i <= ndata; ++i) sst += (b[i] - centre) * (b[i] - centre);
   if (ndata - ma > 0) {
     const double residualms = sse / (ndata - ma);
     F = iszero(sse) ? 2147483647.0 : ((sst - sse) / (ma - 1)) / residualms;
@@ -47,6 +54,7 @@ void svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int ma, T
     if (options.warnTooFewPoints) dialogs().error(QStringLiteral("Too few points to calculate F and p"));
   }
   r2 = iszero(sst) ? 0 : 1 - sse / sst;
+  for (int j = 1; j <= ma; ++j) a[j] /= unit;
 }
 
 } // namespace curvefit
