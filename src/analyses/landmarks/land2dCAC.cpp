@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
@@ -82,10 +83,26 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   const int M = sel.numrows, N = sel.numcolumns - 1;
   Result res;
   const TarrayDD y = landcoeffs(sel);
+  // The coordinates and the sizes near unit size (powers of two, exact): their products and
+  // squares neither vanish nor overflow at any scale; the variances, the mean shape and the
+  // scores go back to the data's units at the end.
+  double biggest = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) biggest = std::max(biggest, std::fabs(y[i][j]));
+  const double unit = binaryscale(biggest);
+  TarrayDD ys = y;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) ys[i][j] *= unit;
   TarrayD meanshape;
-  const TarrayDD c = landcenter(y, M, N, meanshape);
+  const TarrayDD c = landcenter(ys, M, N, meanshape);
   TarrayD s = newvector(M);
   for (int i = 1; i <= M; ++i) s[i] = o.logsize ? std::log(sel.arr[i][1]) : sel.arr[i][1];
+  {
+    double big = 0;
+    for (int i = 1; i <= M; ++i) big = std::max(big, std::fabs(s[i]));
+    const double f = binaryscale(big);
+    for (int i = 1; i <= M; ++i) s[i] *= f;
+  }
 
   // Centred within the groups of the first group column (rows without a group stay 0), then
   // over all rows.
@@ -96,13 +113,13 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     const int g = groupof(sel, i);
     if (g < 1 || g > ng) continue;
     ++count[g];
-    for (int j = 1; j <= N; ++j) G[g][j] += y[i][j];
+    for (int j = 1; j <= N; ++j) G[g][j] += ys[i][j];
   }
   RowMatrix X(M, N);
   for (int i = 1; i <= M; ++i) {
     const int g = groupof(sel, i);
     if (g < 1 || g > ng) continue;
-    for (int j = 1; j <= N; ++j) X[i][j] = y[i][j] - G[g][j] / count[g];
+    for (int j = 1; j <= N; ++j) X[i][j] = ys[i][j] - G[g][j] / count[g];
   }
   auto centre = [&](RowMatrix& A) {
     for (int j = 1; j <= N; ++j) {
@@ -217,6 +234,19 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   }
   pc.colvar = newvector(N);
   pc.total = total;
+  // Back in the data's units; the shares and scalings take the scaled values.
+  pc.unit = unit;
+  pc.dunit = pc.d;
+  pc.totalunit = pc.total;
+  pc.colvarunit = pc.colvar;
+  for (int k = 2; k < static_cast<int>(pc.d.size()); ++k) pc.d[k] = unscaled(pc.d[k], unit, 2);
+  pc.total = unscaled(pc.total, unit, 2);
+  for (int k = 1; k < static_cast<int>(res.resid.size()); ++k) res.resid[k] = unscaled(res.resid[k], unit, 2);
+  for (int i = 1; i <= M; ++i) {
+    for (int j = 1; j <= N; ++j) pc.arr[i][j] /= unit;
+    for (int k = 1; k <= numcomp; ++k) pc.scores[i][k] /= unit;
+  }
+  for (int j = 1; j <= N; ++j) meanshape[j] /= unit;
   res.meanshape = std::move(meanshape);
 
   // The coordinates as a selection of their own, for the tables and the scatter plot.

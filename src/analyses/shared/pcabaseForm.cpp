@@ -342,6 +342,13 @@ void PcaBaseForm::cacscreeplot()
   r.d = newvector(r.numcomp);
   for (int k = 1; k <= r.numcomp; ++k) r.d[static_cast<std::size_t>(k)] = pcres().d[static_cast<std::size_t>(k + 1)];
   r.total = pcres().total;
+  // The shares from the scaled variances where the results keep them.
+  if (!pcres().dunit.empty()) {
+    r.unit = pcres().unit;
+    r.totalunit = pcres().totalunit;
+    r.dunit = newvector(r.numcomp);
+    for (int k = 1; k <= r.numcomp; ++k) r.dunit[static_cast<std::size_t>(k)] = pcres().dunit[static_cast<std::size_t>(k + 1)];
+  }
   pca::screeplot(PaintBox3->graph(), r, brstickCheck->isChecked());
   PaintBox3->redraw();
 }
