@@ -719,7 +719,8 @@ const std::vector<Row>& table()
       {"MenuItemtwowayANOSIMnorep", &spraycrossed, "ggm*", false, {montecarlo}},
       {"MenuItemTwoPermanova", &warpbreaks, "ggm", false, {{Reverse, "", "the Monte Carlo p of each line: another order draws other permutations"}}},
       {"MenuItemMantel", &iris, "gm*", false, {}, press("recomputeButton")},
-      {"MenuItemSimper", &dunemanaged, "g-C*"},
+      {"MenuItemSimper", &dunemanaged, "g-C*", false,
+       {{Reverse, "", "a new selection compares its first two groups in the order they appear"}}},
       {"MenuPairhotel", &irispaired, "gm*"},
       {"MenuItemMAT", &mitecores, "mC*", true},
       {"MenuItemWAPLS", &mitecores, "mC*", true},
@@ -780,7 +781,8 @@ const std::vector<Row>& table()
       {"MenuItemFilter", &nile, "-m", true},
       // Geometry.
       {"MenuItemCircone", &wind, "k", false, {bootstrapped}},
-      {"MenuItemCirctwo", &windpairs, "kk"},
+      {"MenuItemCirctwo", &windpairs, "kk", false,
+       {{Reverse, "W :", "equal directions are ranked in the order given (R's circular ranks them at random)"}}},
       {"MenuItemCirccorr", &windpairs, "kk"},
       {"MenuItemSpherical", &orientations, "kk"},
       {"MenuItemNeighbour", &quakes, "oo"},
@@ -870,14 +872,12 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemLandlinreg", Scale | Extreme, "", "the points of the regression graph do not follow the scale (already with the data doubled)"},
       {"MenuItemCCA", Scale | Extreme, "", "refused at 2^+-600; the first axis turns over at 1e-6"},
       {"MenuItemWAPLS", Scale | Extreme, "", "refused at 2^+-600, wrong reconstructions at 1e-150"},
-      {"MenuItemSimper", Reverse, "", "reversed rows change the table"},
       // Curves and spectra.
       {"MenuItemDeboor", Scale | Extreme, "", "no convergence at 2^-600, not computable at 2^600"},
       {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
       {"MenuItemPointspectrum", Scale | Extreme, "", "the Rayleigh R of event times times 1e+-6 differs in its fourth digit"},
       // Point patterns: squared distances of coordinates near 1e+-180.
       {"MenuItemPointalign", Scale | Extreme, "", "other alignments found at 2^+-600"},
-      {"MenuItemCirctwo", Reverse, "", "reversed rows change W and its p"},
       // The table's own gaps.
       {"MenuItemLogspiral", all, "", "the landmarks of a skull are no spiral: the fit moves with the origin; a spiral at hand is wanted"},
       {"MenuItemHangle2", all, "", "no outline at hand that the window takes (angles between segments above 90 degrees)"},
