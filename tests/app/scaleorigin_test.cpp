@@ -877,7 +877,6 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
       {"MenuItemPointspectrum", Scale | Extreme, "", "the Rayleigh R of event times times 1e+-6 differs in its fourth digit"},
       // Point patterns: squared distances of coordinates near 1e+-180.
-      {"MenuItemPointalign", Scale | Extreme, "", "other alignments found at 2^+-600"},
       // The table's own gaps.
       {"MenuItemLogspiral", all, "", "the landmarks of a skull are no spiral: the fit moves with the origin; a spiral at hand is wanted"},
       {"MenuItemHangle2", all, "", "no outline at hand that the window takes (angles between segments above 90 degrees)"},

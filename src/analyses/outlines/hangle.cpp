@@ -162,15 +162,15 @@ bool SUBFIT(const double* values, int n, int NADJ, int nfft, const Quadrature& q
   };
   double dx, dy;
   chord(1, dx, dy);
-  DSVAL[1] = std::sqrt(dx * dx + dy * dy);
+  DSVAL[1] = std::hypot(dx, dy);
   AMEAN[1] = std::atan2(dy, dx);
   for (int j = 2; j <= N; ++j) {
     const int p = j - 1;
     double px, py, jx, jy;
     chord(p, px, py);
     chord(j, jx, jy);
-    DSVAL[ix(j)] = std::sqrt(jx * jx + jy * jy);
-    const double lp = std::sqrt(px * px + py * py), lj = DSVAL[ix(j)];
+    DSVAL[ix(j)] = std::hypot(jx, jy);
+    const double lp = std::hypot(px, py), lj = DSVAL[ix(j)];
     const double c = (px * jx + py * jy) / (lp * lj), s = (px * jy - py * jx) / (lp * lj);
     if (c < 0 && !notes.exceededwarning) {
       notes.lines << QStringLiteral("Warning: Angle between segments exceeds 90 degrees, row ") + rowname;

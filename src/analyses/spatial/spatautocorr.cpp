@@ -138,7 +138,7 @@ bool calcbins(const Points& pts, int numbins, Bins& b, const KeepGoing& keepgoin
       for (int l = 1; l <= n; ++l) {
         if (l == p) continue;
         const double dx = xp - pts.vecx[l], dy = yp - pts.vecy[l];
-        const double d = std::sqrt(dx * dx + dy * dy);
+        const double d = std::hypot(dx, dy);
         // The class by division, then settled by the class bounds themselves. d is at most about
         // m w; beyond that (or not a number) the pair lies in no class.
         const double q = d * inv;
