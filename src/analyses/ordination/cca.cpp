@@ -5,6 +5,7 @@
 
 #include "analyses/shared/permutationtest.h"
 #include "analyses/ordination/ca.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
@@ -45,11 +46,16 @@ int standardise(const TarrayDD& X, const TarrayI* order, const TarrayD& d, int N
       m += d[i] * x(i);
       size = std::max(size, std::fabs(x(i)));
     }
+    // The deviations near unit size (a power of two, exact): their squares neither vanish nor
+    // overflow at any scale of the variable.
+    double big = 0;
+    for (int i = 1; i <= N; ++i) big = std::max(big, std::fabs(x(i) - m));
+    const double f = binaryscale(big);
     double ss = 0;
-    for (int i = 1; i <= N; ++i) ss += d[i] * (x(i) - m) * (x(i) - m);
+    for (int i = 1; i <= N; ++i) ss += d[i] * ((x(i) - m) * f) * ((x(i) - m) * f);
     const double s = std::sqrt(ss);
-    if (s <= 1e-12 * size || s == 0) return a;
-    for (int i = 1; i <= N; ++i) Z[i][a] = (x(i) - m) / s;
+    if (s <= 1e-12 * size * f || s == 0) return a;
+    for (int i = 1; i <= N; ++i) Z[i][a] = (x(i) - m) * f / s;
   }
   return 0;
 }
@@ -230,6 +236,12 @@ bool compute(const Data& dt, Result& out)
       for (int l = 1; l <= s.r; ++l) u += s.T[l][j] * s.E[l][k];
       r.U[j][k] = u * f1;
     }
+    // The solver's sign of an eigenvector follows the rounding of the data: each axis turned so
+    // that its species vector sums to a non-negative number, as the principal components' do.
+    double sum = 0;
+    for (int j = 1; j <= P; ++j) sum += r.U[j][k];
+    if (sum < 0)
+      for (int j = 1; j <= P; ++j) r.U[j][k] = -r.U[j][k];
   }
   // Species standard scores; the site scores are their weighted averages over each site's
   // species, divided by sqrt(lambda). For the active sites that equals Qb U / (sqrt(d) sqrt(lambda)).
