@@ -870,7 +870,6 @@ const std::vector<Pending>& notyetmended()
       // The principal-components decomposition (analyses/shared/pca.cpp) squares the data as they
       // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
       {"MenuItemLandlinreg", Scale | Extreme, "", "the points of the regression graph do not follow the scale (already with the data doubled)"},
-      {"MenuItemWAPLS", Scale | Extreme, "", "refused at 2^+-600, wrong reconstructions at 1e-150"},
       // Curves and spectra.
       {"MenuItemDeboor", Scale | Extreme, "", "no convergence at 2^-600, not computable at 2^600"},
       {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},

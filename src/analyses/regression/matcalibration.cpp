@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/grdrawers.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
@@ -41,14 +42,21 @@ QString notcomputable() { return notcomputablestring(); }
 
 double rms(const TarrayD& x, const TarrayD& y, int n)
 {
+  // The differences near unit size first (a power of two, exact): their squares neither vanish
+  // nor overflow.
+  double big = 0;
+  for (int i = 1; i <= n; ++i)
+    if (!ismissing(x[i]) && !ismissing(y[i])) big = std::max(big, std::fabs(x[i] - y[i]));
+  const double f = binaryscale(big);
   double s = 0;
   int m = 0;
   for (int i = 1; i <= n; ++i) {
     if (ismissing(x[i]) || ismissing(y[i])) continue;
-    s += (x[i] - y[i]) * (x[i] - y[i]);
+    const double d = (x[i] - y[i]) * f;
+    s += d * d;
     ++m;
   }
-  return m == 0 ? MISSING_VALUE : std::sqrt(s / m);
+  return m == 0 ? MISSING_VALUE : std::sqrt(s / m) / f;
 }
 
 bool observedplot(grcontextP grc, const TarrayD& obs, const TarrayD& est, int n, const Tmyarray& sel,

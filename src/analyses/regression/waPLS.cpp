@@ -1,8 +1,10 @@
 #include "analyses/regression/waPLS.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/regression/matcalibration.h"
+#include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/linsolve.h"
 #include "workbench/readers.h"
@@ -79,9 +81,20 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
   double xbar = 0;
   for (int i = 1; i <= n; ++i) xbar += R[i] * x[i];
   xbar /= N;
-  double scale = 0;
+  // Centred values near the ends of the range of numbers are brought near unit size (a power of
+  // two, exact), so that the sums of squares of the components neither vanish nor overflow; what
+  // is shown goes back to the data's units. Values of ordinary size are taken as they are: the
+  // later components are taken off the earlier ones unnormalised, as the reference does, which
+  // the scale of x would change.
+  double big = 0;
   for (int i = 1; i <= n; ++i) {
     x[i] -= xbar;
+    big = std::max(big, std::fabs(x[i]));
+  }
+  const double unit = sumscale(big);
+  double scale = 0;
+  for (int i = 1; i <= n; ++i) {
+    x[i] *= unit;
     scale += R[i] * x[i] * x[i];
   }
   if (!(scale > 0)) return Status::Singular;
@@ -146,12 +159,18 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
   }
   f.temp_bias = xbar;
   f.xhat = newvector(n);
-  for (int i = 1; i <= n; ++i) f.xhat[i] = xhat[i] + xbar;
+  for (int i = 1; i <= n; ++i) f.xhat[i] = xhat[i] / unit + xbar;
   f.b = newvector(ntax);
   for (int k = 1; k <= ntax; ++k) {
     double s = f.beta[1];
     for (int p = 1; p <= ncomp; ++p) s += f.beta[p + 1] * f.allu[p][k];
-    f.b[k] = s;
+    f.b[k] = s / unit;
+  }
+  // The scores and the intercept in the data's units too.
+  f.beta[1] /= unit;
+  for (int p = 1; p <= ncomp; ++p) {
+    for (int i = 1; i <= n; ++i) f.allr[p][i] /= unit;
+    for (int k = 1; k <= ntax; ++k) f.allu[p][k] /= unit;
   }
   return Status::Ok;
 }
