@@ -105,6 +105,7 @@ struct Row {
   // A relative accuracy the scaled runs leave beyond the transform's own: a default setting in
   // the data's units that the window shows in a few digits and computes from as shown.
   double shownsetting = 0;
+  bool lines = false;   // the graph draws the data as lines: their ends are compared too
 };
 
 // Checks of windows whose faults are being mended on other branches, skipped here: the numbers
@@ -187,7 +188,7 @@ void tokenize(const QString& text, const QString& context, std::vector<Token>& o
   words(text.mid(at));
 }
 
-void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& out)
+void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& out, bool lines)
 {
   tokenize(g.title + " " + g.xlabeltext + " " + g.ylabeltext, name + " labels", out);
   auto coordinate = [&](double v, const QString& context) {
@@ -201,10 +202,12 @@ void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& ou
   int i = 0;
   for (const auto& o : g.grobjects) {
     const QString context = QStringLiteral("%1 object %2 kind %3").arg(name).arg(i++).arg(static_cast<int>(o->otyp));
-    // A text that is one number is a tick label: a round number in the data's units.
+    // A text object that is one number is a tick label: a round number in the data's units.
+    const bool textobject = o->otyp == otype::Txt || o->otyp == otype::TxtRot || o->otyp == otype::TxtRight ||
+                            o->otyp == otype::TxtCenter || o->otyp == otype::Toplabel;
     bool ok = false;
     o->text.trimmed().toDouble(&ok);
-    if (ok) continue;
+    if (ok && textobject) continue;
     if (!o->text.isEmpty()) tokenize(o->text, context + " text", out);
     // The places of the data's marks: symbols, bubbles, curves and outlines, and the angles of
     // sectors. Lines, boxes and texts are also placed by the axes' round numbers and the room.
@@ -212,7 +215,7 @@ void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& ou
     if (o->otyp == otype::Sector) {
       coordinate(o->a1, context);
       coordinate(o->a2, context);
-    } else if (o->otyp == otype::Bar) {
+    } else if (o->otyp == otype::Bar || (lines && o->otyp == otype::Line)) {
       for (double v : {o->x1, o->y1, o->x2, o->y2}) coordinate(v, context);
     } else if ((kind >= 1 && kind <= 8) || kind == 11 || (kind >= 22 && kind <= 26) || o->otyp == otype::Polyline) {
       for (double v : {o->x1, o->y1}) coordinate(v, context);
@@ -224,7 +227,7 @@ void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& ou
   }
 }
 
-Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, int cols)
+Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, int cols, bool lines)
 {
   Shown s;
   for (int r = 1; r < sheet.rowcount(); ++r)
@@ -253,7 +256,7 @@ Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, 
     for (const GraphView* v : w->findChildren<GraphView*>())
       if (v->graph()) {
         const QString name = place(QStringLiteral("graph"), v);
-        graphtokens(*v->graph(), name, s.places[name]);
+        graphtokens(*v->graph(), name, s.places[name], lines);
       }
     for (const QLabel* l : w->findChildren<QLabel*>())
       if (!l->text().isEmpty()) tokenize(l->text(), l->objectName(), s.places[place(QStringLiteral("label"), l)]);
@@ -422,7 +425,7 @@ protected:
     QList<QWidget*> windows;
     for (QWidget* w : openforms())
       if (w != main) windows << w;
-    Shown shown = shownby(windows, d, n, cols);
+    Shown shown = shownby(windows, d, n, cols, row.lines);
     for (QWidget* w : windows) delete w;
     QApplication::processEvents();
     main->dirtyflag = false;
@@ -811,12 +814,12 @@ const std::vector<Row>& table()
       {"MenuItemRangeConf", &nile, "-o"},
       {"MenuItemRangeFree", &nile, "-o"},
       // Plots.
-      {"Graph", &nile, "-m", true},
+      {"Graph", &nile, "-m", true, {}, {}, {}, 0, true},
       {"XYGraph", &cars, "om"},
       {"XYGraphError", &stackloss, "ommm"},
       {"Histogram", &nile, "-o"},
       {"Boxplot", &trees, "m*"},
-      {"MenuItemPiechart", &bcitotals, "C"},
+      {"MenuItemPiechart", &bcitotals, "C", true},
       {"Stackedchart", &dune, "C*"},
       {"Percentiles", &nile, "-o"},
       {"Normalprob", &nile, "-o"},
@@ -878,8 +881,6 @@ const std::vector<Pending>& notyetmended()
       // The table's own gaps.
       {"MenuItemLogspiral", all, "", "the landmarks of a skull are no spiral: the fit moves with the origin; a spiral at hand is wanted"},
       {"MenuItemHangle2", all, "", "no outline at hand that the window takes (angles between segments above 90 degrees)"},
-      {"Graph", all, "", "the graph is drawn once the window is laid out: the table reads it before"},
-      {"MenuItemPiechart", all, "", "the graph is drawn once the window is laid out: the table reads it before"},
   };
   return found;
 }
