@@ -103,8 +103,9 @@ struct Row {
   std::function<void()> then = {};   // after the menu command: a button that computes
   QStringList answers = {};           // answers to the menu command's questions
   // A relative accuracy the scaled runs leave beyond the transform's own: a default setting in
-  // the data's units that the window shows in a few digits and computes from as shown.
-  double shownsetting = 0;
+  // the data's units that the window shows in a few digits and computes from as shown, or a
+  // search that stops within a tolerance of its own.
+  double looser = 0;
   bool lines = false;   // the graph draws the data as lines: their ends are compared too
 };
 
@@ -501,11 +502,11 @@ QStringList differences(const Row& row, const Shown& unit, const std::map<QStrin
           continue;
         }
         const Law& l = law[ua[i]];
-        const double setting = t.kind == Scale || t.kind == Extreme ? row.shownsetting : 0;
+        const double setting = t.kind == Scale || t.kind == Extreme ? row.looser : 0;
         double floor = ((t.kind == Origin ? 1e-6 : 1e-9) + setting) * (l.kind == Law::Power ? big.at(l.power) : 0);
         if (l.kind == Law::Zero) floor = 1e-9 * bigzero;
         QString expected;
-        if (!follows(a, l, b, t, floor, expected, row.shownsetting))
+        if (!follows(a, l, b, t, floor, expected, row.looser))
           out << QStringLiteral("%1 [%2]: %3 where %4 is expected").arg(place, a.context.left(80), std::isnan(b.value) ? QStringLiteral("not computable") : QString::number(b.value, 'g', 12), expected);
       }
     };
@@ -744,7 +745,8 @@ const std::vector<Row>& table()
       // The default periods are fitted as the edits show them, in four digits.
       {"MenuItemSinusoidal", &nile, "om", true,
        {{Scale | Extreme, "akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"}}, {}, {}, 1e-2},
-      {"MenuItemDeboor", &nile, "om", true},
+      // The smoothing's search stops within 1 % of its sum of squares.
+      {"MenuItemDeboor", &nile, "om", true, {}, {}, {}, 1e-6},
       {"MenuItemLoess", &nile, "om", true},
       {"MenuItemAbundance", &bcitotals, "c"},
       {"MenuItemSpeciespack", &mite, "oc*"},
@@ -874,7 +876,6 @@ const std::vector<Pending>& notyetmended()
       // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
       {"MenuItemLandlinreg", Scale | Extreme, "", "the points of the regression graph do not follow the scale (already with the data doubled)"},
       // Curves and spectra.
-      {"MenuItemDeboor", Scale | Extreme, "", "no convergence at 2^-600, not computable at 2^600"},
       {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
       {"MenuItemPointspectrum", Scale | Extreme, "", "the Rayleigh R of event times times 1e+-6 differs in its fourth digit"},
       // Point patterns: squared distances of coordinates near 1e+-180.

@@ -5,6 +5,7 @@
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
@@ -62,7 +63,8 @@ bool readdata(const Tcolumns& columns, Data& d)
         return refuse(QStringLiteral("Standard errors must be positive"));
     }
   } else {
-    double s = 0.1 * stdevknown(c2.vec);
+    const Spread spread = spreadknown(c2.vec);
+    double s = 0.1 * spread.scaledsd / spread.scale;
     // Constant y: any positive error gives the same (constant) fit; 0 would divide by zero.
     if (!(s > 0)) s = 1;
     for (int i = 1; i <= n; ++i) r.dy[at(i)] = s;
@@ -133,12 +135,34 @@ int merge(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, TarrayD&
 
 bool fitspline(Deboor& d, const TarrayD& xr, const TarrayD& yr, const TarrayD& dyr, int n, double f, Spline& s)
 {
+  // Points near the ends of the range of numbers from the first on and near unit size: the
+  // spline's differences and powers of them neither vanish nor overflow, and the smoothing
+  // criterion (residuals over their errors) is the same. Points of ordinary size are taken as
+  // they are.
+  double bigx = 0, bigy = 0, spanx = 0;
+  for (int i = 1; i <= n; ++i) {
+    bigx = std::max(bigx, std::fabs(xr[at(i)]));
+    spanx = std::max(spanx, std::fabs(xr[at(i)] - xr[1]));
+    bigy = std::max({bigy, std::fabs(yr[at(i)]), std::fabs(dyr[at(i)])});
+  }
+  const bool ordinary = sumscale(bigx) == 1 && sumscale(spanx) == 1 && sumscale(bigy) == 1;
+  const double x0 = ordinary ? 0 : xr[1];
+  const double fx = ordinary ? 1 : binaryscale(spanx), fy = ordinary ? 1 : binaryscale(bigy);
+  TarrayD xs = newvector(n), ys = newvector(n), dys = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    xs[at(i)] = (xr[at(i)] - x0) * fx;
+    ys[at(i)] = yr[at(i)] * fy;
+    dys[at(i)] = dyr[at(i)] * fy;
+  }
   TarrayDD a = newmatrix(n, 4);
-  d.smooth(xr, yr, dyr, n, f * f * n, a);
+  d.smooth(xs, ys, dys, n, f * f * n, a);
   if (d.err != 0) return false;
-  s.br.assign(xr.begin(), xr.begin() + n + 1);
+  s.br.assign(xs.begin(), xs.begin() + n + 1);
   s.coef = Deboor::coefficients(a, n);
   s.l = n - 1;
+  s.x0 = x0;
+  s.fx = fx;
+  s.fy = fy;
   return true;
 }
 
@@ -258,9 +282,10 @@ void fillgrids(CellGrid& given, CellGrid& interp, const Tcolumns& columns, const
     for (int i = 1; i <= data.npoints; ++i) {
       given.setCell(i, 0, columns.rownames.value(data.pos[at(i)] - columns.firstrow));
       const double y = data.y[at(i)], ys = f.expy[at(i)], s = data.dy[at(i)];
-      const double chi2 = (y - ys) * (y - ys) / (s * s);
+      // The residual over its error first: no square of a value in the data's units.
+      const double z = (y - ys) / s, chi2 = z * z;
       values.insert(values.end(), {data.x[at(i)], y, ys, s, y - ys, chi2, GAMMQ(0.5, chi2 / 2),
-                                   s * std::sqrt(chi2) / 0.674});
+                                   std::fabs(y - ys) / 0.674});
     }
     given.setNumbers(1, 1, data.npoints, 8, std::move(values), 5);
   }

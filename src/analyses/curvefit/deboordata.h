@@ -34,11 +34,14 @@ int merge(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, TarrayD&
           TarrayD& ind);
 
 // The spline through a set of merged points, ready for evaluation.
+// The spline of the points moved to start at x0 and brought near unit size by powers of two
+// (exact): x' = (x - x0) fx, y' = y fy. Its value at x is in the data's units.
 struct Spline {
   TarrayD br;
   TarrayDD coef;
   int l = 0; // pieces
-  double at(Deboor& d, double x) const { return d.ppvalu(br, coef, l, 4, x, 0); }
+  double x0 = 0, fx = 1, fy = 1;
+  double at(Deboor& d, double x) const { return d.ppvalu(br, coef, l, 4, (x - x0) * fx, 0) / fy; }
 };
 // Smooths xr, yr, dyr (n merged points) with S = f^2 n; false when the search stalled (d.err).
 bool fitspline(Deboor& d, const TarrayD& xr, const TarrayD& yr, const TarrayD& dyr, int n, double f, Spline& s);
