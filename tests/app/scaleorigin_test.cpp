@@ -773,7 +773,7 @@ const std::vector<Row>& table()
       {"MenuItemStft", &lynx, "-m", true},
       {"MenuItemWavelet", &nile, "-m", true},
       {"MenuItemWaveletUnequal", &nile, "om", true},
-      {"MenuItemPointspectrum", &eruptions, "o", true},
+      {"MenuItemPointspectrum", &eruptions20, "o", true},
       {"MenuItemAutocorr", &nile, "-m", true},
       {"MenuItemAutoassoc", &nile, "-m", true},
       {"MenuItemCrosscorr", &faithful, "mm", true},
@@ -845,6 +845,7 @@ const std::vector<Pending>& pendingelsewhere()
   static const std::vector<Pending> pending = {
       // Curve fitting and regression.
       {"MenuItemNonlinear", all, "", "nonlinear fit: steps, starts and stopping tests relative to the data"},
+      {"MenuItemSpeciespack", all, "", "the Gaussian fits take the Levenberg-Marquardt steps of the nonlinear fit"},
       {"MenuItemLoess", all, "", "LOESS: local fits on centred x"},
       {"MenuItemMixture", all, "", "mixtures: the Poisson mixture in logs"},
       {"MenuItemGlim", all, "", "generalized linear model: x centred"},
@@ -871,13 +872,11 @@ const std::vector<Pending>& notyetmended()
 {
   constexpr unsigned all = Scale | Extreme | Origin | Reverse | Thousand;
   static const std::vector<Pending> found = {
-      {"MenuItemSpeciespack", all, "", "the Gaussian fits go through the Levenberg-Marquardt steps mended elsewhere"},
       // The principal-components decomposition (analyses/shared/pca.cpp) squares the data as they
       // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
       {"MenuItemLandlinreg", Scale | Extreme, "", "the points of the regression graph do not follow the scale (already with the data doubled)"},
       // Curves and spectra.
       {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
-      {"MenuItemPointspectrum", Scale | Extreme, "", "the Rayleigh R of event times times 1e+-6 differs in its fourth digit"},
       // Point patterns: squared distances of coordinates near 1e+-180.
       // The table's own gaps.
       {"MenuItemLogspiral", all, "", "the landmarks of a skull are no spiral: the fit moves with the origin; a spiral at hand is wanted"},

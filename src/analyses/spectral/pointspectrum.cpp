@@ -1,6 +1,8 @@
 #include "analyses/spectral/pointspectrum.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -69,14 +71,19 @@ QString readtimes(const Tcolumns& columns, TarrayD& vec)
 
 double statistic(const double* s, int n, double T, double P, bool wrap, double origin, double* phase)
 {
-  const double h = std::trunc(T / P);
-  const double L = (T - h * P) * twopi / P;
+  // Whole periods and the phase of the rest, judged to the rounding of the times: a span that is
+  // a whole number of periods (and the last event at its end) must not fall on either side of the
+  // boundary by the rounding of a scale or an origin.
+  const double turns = T / P, tol = 64 * std::numeric_limits<double>::epsilon() * (turns + 1);
+  double h = std::nearbyint(turns);
+  if (std::fabs(turns - h) > tol) h = std::trunc(turns);
+  const double L = std::max((T - h * P) * twopi / P, 0.0);
   const double wl = wrap ? h / (h + 1) : 1.0;
   double S = 0, C = 0, W = 0;
   for (int k = 0; k < n; ++k) {
     double x = s[k] * twopi / P;
     x -= std::trunc(x / twopi) * twopi;
-    const double w = x < L ? wl : 1.0;
+    const double w = x < L - tol * twopi ? wl : 1.0;
     double sn, cs;
     sincosturn(x * (1 / twopi), sn, cs);
     S += w * sn;
