@@ -116,7 +116,7 @@ TEST_F(NonFiniteTexts, UndefinedResultsReadNotComputableInEveryWindow)
       {"Normalprob", huge, {}, false},   // the same for the probability plot's correlation
       {"MenuItemLandlinreg", huge, {}},
       {"MenuItemTwowaynorep", huge, {}},
-      {"MenuItemDeboor", near1em200, {}},
+      {"MenuItemDeboor", near1em200, {}, false},   // the residuals over their errors: every chi^2 is computable
       {"MenuItemANOVA", near1em200, {}},
       // Which bootstrap limits come out undefined here depends on the resampling.
       {"MenuItemDivfamily", near1em200, [] { check("bootCheck"); }, false},

@@ -874,7 +874,7 @@ const std::vector<Pending>& notyetmended()
   static const std::vector<Pending> found = {
       // The principal-components decomposition (analyses/shared/pca.cpp) squares the data as they
       // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
-      {"MenuItemLandlinreg", Scale | Extreme, "", "the points of the regression graph do not follow the scale (already with the data doubled)"},
+      {"MenuItemLandlinreg", Scale | Extreme, "", "the predicted shape is drawn at the score of a spin box whose steps (0.001 to 500) and decimals are fixed in the data's units"},
       // Curves and spectra.
       {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
       // Point patterns: squared distances of coordinates near 1e+-180.
