@@ -626,6 +626,38 @@ std::string itemname(const ::testing::TestParamInfo<std::size_t>& info) { return
 
 INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::Range<std::size_t>(0, table().size()), itemname);
 
+// At unit scale the windows show R's values (datasets.R), each to the digits it prints.
+TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
+{
+  const struct {
+    const char* item;
+    const Dataset* data;
+    const char* roles;
+    std::vector<double> values;
+  } peers[] = {
+      {"MenuItemUnisummary", &cars, "-m", carsdist},
+      {"MenuItemLinmod", &cars, "om", carsfit},
+      {"MenuItemTwosample", &sepals, "mm", sepalst},
+      {"MenuItemANOVA", &spraytable, "m*", spraysF},
+      {"MenuItemPCA", &swiss, "m*", swisseigen},
+      {"MenuItemContingency", &haireye, "c*", haireyechi},
+      {"MenuItemDiversity", &dunesamples, "C*", duneshannon},
+  };
+  for (const auto& p : peers) {
+    SCOPED_TRACE(p.item);
+    Row row{p.item, p.data, p.roles};
+    const Shown shown = run(row, 1, 0, 1, false);
+    for (double v : p.values) {
+      bool found = false;
+      for (const auto& [place, tokens] : shown.places)
+        for (const Token& t : tokens)
+          if (t.number && !std::isnan(t.value) && t.ulp > 0 && std::fabs(t.value - v) <= 0.5 * t.ulp + 1e-12 * std::fabs(v))
+            found = true;
+      EXPECT_TRUE(found) << "R's " << v << " is not shown";
+    }
+  }
+}
+
 // Every menu item that opens a window is in the table or among the windows without such results.
 TEST_F(ScaleOrigin, EveryWindowOfTheMenusIsCovered)
 {
@@ -876,7 +908,6 @@ const std::vector<Pending>& notyetmended()
       // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
       {"MenuItemLandlinreg", Scale | Extreme, "", "the predicted shape is drawn at the score of a spin box whose steps (0.001 to 500) and decimals are fixed in the data's units"},
       // Curves and spectra.
-      {"MenuItemLogspiral", Scale | Extreme, "", "wrong parameters at 2^+-600"},
       // Point patterns: squared distances of coordinates near 1e+-180.
       // The table's own gaps.
       {"MenuItemLogspiral", all, "", "the landmarks of a skull are no spiral: the fit moves with the origin; a spiral at hand is wanted"},
