@@ -7,6 +7,8 @@
 #include "analyses/curvefit/polynomial.h"
 #include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/levenberg.h"
@@ -19,6 +21,7 @@ namespace nonlinear {
 const char* const notfittable = "This equation cannot be fitted to these data";
 const char* const notconverged = "The fit did not converge";
 const char* const toofewpairs = "Too few value pairs for this equation";
+const char* const beyondrange = "The parameters of this curve lie beyond the range of numbers at these x values";
 
 namespace {
 
@@ -79,6 +82,11 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   const Data& dt = fr.data;
   p[0] = p[1] = p[2] = p[3] = 0;
   const double A = 1.001 * dt.maxy;
+  // The small numbers that keep the logarithms of the linearisations finite at zero are taken
+  // relative to the data's size (a power of two near it): fixed, they refused or distorted data
+  // of 1e-6 and below.
+  const double xs = 1 / binaryscale(std::max(std::fabs(dt.minx), std::fabs(dt.maxx)));
+  const double ys = 1 / binaryscale(std::max(std::fabs(dt.miny), std::fabs(dt.maxy)));
   TarrayD u = newvector(n), v = newvector(n);
   double intercept = 0, slope = 0;
   Start s = Start::Ok;
@@ -106,15 +114,15 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   }
   case Power:
     for (int i = 1; i <= n; ++i) {
-      u[i] = logof(x[i] + 1e-9);
-      v[i] = logof(y[i] + 1e-9);
+      u[i] = logof(x[i] + 1e-9 * xs);
+      v[i] = logof(y[i] + 1e-9 * ys);
     }
     s = line(u, v, n, false, intercept, slope);
     p[0] = std::exp(intercept);
     p[1] = slope;
     break;
   case Exponential:
-    for (int i = 1; i <= n; ++i) v[i] = logof(y[i] + 1e-9);
+    for (int i = 1; i <= n; ++i) v[i] = logof(y[i] + 1e-9 * ys);
     s = line(x, v, n, false, intercept, slope);
     p[0] = std::exp(intercept);
     p[1] = slope;
@@ -151,7 +159,7 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     break;
   }
   case Logistic: {
-    const double eps = fr.replicate ? 1e-9 : 1e-6;
+    const double eps = (fr.replicate ? 1e-9 : 1e-6) * ys;
     for (int i = 1; i <= n; ++i) {
       u[i] = x[i] / dt.maxx;
       v[i] = logof(A / (y[i] + eps) - 1);
@@ -219,8 +227,9 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   return finite4(p) ? Start::Ok : Start::Undefined;
 }
 
-// The Levenberg-Marquardt fit from p; false when it did not converge to finite values.
-bool lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, double p[4], int& stopcode)
+// The Levenberg-Marquardt fit from p: Converged, or why not.
+enum class Outcome { Converged, NotConverged, BeyondRange };
+Outcome lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, double p[4], int& stopcode)
 {
   std::vector<double> par(p, p + 4);
   levenbergresult r;
@@ -230,7 +239,10 @@ bool lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, doub
   for (int j = 0; j < 4; ++j) p[j] = par[static_cast<std::size_t>(j)];
   // The sign of the Gaussian's width is of no meaning (the model uses its square).
   if (model == Gaussian) p[2] = std::fabs(p[2]);
-  return converged(stopcode) && finite4(p);
+  // A fit found in the data's frame whose parameters the numbers cannot hold in the data's own
+  // units (e^(b x) over times in seconds since 1970), or a start the frame cannot hold.
+  if ((converged(stopcode) && !finite4(p)) || (stopcode == 10 && n >= paramcount(model, zero))) return Outcome::BeyondRange;
+  return converged(stopcode) && finite4(p) ? Outcome::Converged : Outcome::NotConverged;
 }
 
 QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
@@ -358,17 +370,24 @@ Fit fitmodel(const Data& data, int model, bool zero)
   std::copy(p, p + 4, f.start);
   if (model >= Power) {
     if (N < f.k) return refuse(toofewpairs);
-    if (!lmfit(model, zero, x, y, N, p, f.stopcode)) return refuse(notconverged);
+    switch (lmfit(model, zero, x, y, N, p, f.stopcode)) {
+    case Outcome::Converged: break;
+    case Outcome::BeyondRange: return refuse(beyondrange);
+    case Outcome::NotConverged: return refuse(notconverged);
+    }
   }
   f.a = p[0];
   f.b = p[1];
   f.c = p[2];
   f.d = p[3];
+  // The residuals times a power of two near 1/|y|: their squares neither overflow nor vanish.
+  const double unit = binaryscale(std::max(std::fabs(data.miny), std::fabs(data.maxy)));
   double rss = 0;
   for (int i = 1; i <= N; ++i) {
-    const double r = y[i] - funcs(model, f.a, f.b, f.c, f.d, x[i], zero);
+    const double r = (y[i] - funcs(model, f.a, f.b, f.c, f.d, x[i], zero)) * unit;
     rss += r * r;
   }
+  rss = unscaled(rss, unit, 2);
   f.rss = rss;
   f.aic = rss + 2.0 * f.k;
   f.aicknown = N - f.k - 1 > 0 && std::isfinite(rss);
@@ -461,7 +480,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
             x[i] = data.x[k.pick[static_cast<std::size_t>(i)]];
             y[i] = data.y[k.pick[static_cast<std::size_t>(i)]];
           }
-          if (!lmfit(model, zero, x, y, N, k.p, code)) return;
+          if (lmfit(model, zero, x, y, N, k.p, code) != Outcome::Converged) return;
         }
         k.curve.resize(curvepoints);
         for (int v = 1; v <= curvepoints; ++v) {
