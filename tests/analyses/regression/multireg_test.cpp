@@ -20,6 +20,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
+#include "regression/linmod_peer.h"
 #include "regression/missing_peer.h"
 #include "regression/multireg_peer.h"
 
@@ -622,6 +623,35 @@ TEST_F(Multireg, GlmConvergesAtAnyScaleAndStopsOnSingularOrNonFiniteFits)
   EXPECT_FALSE(glim::fit(big, onebased({1.0, 1e300, 1.0, 1e300}), 4, glim::Normal, glim::Log, f));
   ASSERT_EQ(scripted().messageTexts().size(), 1);
   EXPECT_EQ(scripted().messageTexts()[0], "IRLS failed: the fitted mean is not finite");
+}
+
+// R's lm(dist ~ speed, cars), with the speeds far from zero (+ 1e7 read a slope of 3.93151, + 1e8
+// was refused as singular) and the data times powers of two near the ends of the range.
+TEST_F(Multireg, GlmNormalAtAnyOriginAndScale)
+{
+  const TarrayD speed = onebased(std::vector<double>(std::begin(kCarsSpeed), std::end(kCarsSpeed)));
+  const TarrayD dist = onebased(std::vector<double>(std::begin(kCarsDist), std::end(kCarsDist)));
+  const int N = highindex(speed);
+  double G = 0;
+  for (const auto& [offset, scale] : {std::pair{0.0, 1.0}, std::pair{1e7, 1.0}, std::pair{1e8, 1.0}, std::pair{1e12, 1.0},
+                                      std::pair{0.0, 0x1p-900}, std::pair{0.0, 0x1p900}}) {
+    SCOPED_TRACE(testing::Message() << "speed + " << offset << ", times " << scale);
+    TarrayD x = speed, y = dist;
+    for (int i = 1; i <= N; ++i) {
+      x[i] = (x[i] + offset) * scale;
+      y[i] *= scale;
+    }
+    glim::Fit f;
+    ASSERT_TRUE(glim::fit(x, y, N, glim::Normal, glim::Identity, f)) << scripted().messageTexts().join(" ").toStdString();
+    near(f.a, kOlsSlope, 1e-12, "slope");
+    near(f.sea, kOlsSeSlope, 1e-10, "error of the slope");
+    // The intercept far from the data: to the rounding that the offset leaves.
+    EXPECT_NEAR(f.b, (kOlsIntercept - kOlsSlope * offset) * scale, (1e-11 * -kOlsIntercept + 1e-14 * kOlsSlope * offset) * scale);
+    if (offset == 0) near(f.seb, kOlsSeIntercept * scale, 1e-10, "error of the intercept");
+    if (G == 0) G = f.G;
+    near(f.G, G, 1e-9, "G");
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(Multireg, GlmOfAnExactLineHasNoLikelihoodToShow)
