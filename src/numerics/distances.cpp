@@ -552,9 +552,39 @@ void sim_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool
 // ---------------------------------------------------------------------------------------------
 // Chord and cosine: norms over the common columns, so they depend on the pair.
 
-void dist_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+namespace {
+
+// The rows for the measures whose value does not depend on either row's scale (chord, cosine,
+// Morisita): where some row's values lie beyond about 2^250 or below 2^-250, so that the product
+// of two rows' sums of squares would overflow or vanish, every row times the power of two that
+// brings its largest value near 1 (in `copy`); else the data themselves. Exact, so each value is
+// the same to the bit wherever nothing overflowed.
+const TarrayDD& rowsnearone(const TarrayDD& data, int n, int m, TarrayDD& copy)
+{
+  std::vector<double> unit(static_cast<std::size_t>(n) + 1, 1.0);
+  bool needed = false;
+  for (int i = 1; i <= n; ++i) {
+    double big = 0;
+    for (int k = 1; k <= m; ++k)
+      if (!ismissing(data[i][k]) && std::isfinite(data[i][k])) big = std::max(big, std::fabs(data[i][k]));
+    unit[static_cast<std::size_t>(i)] = binaryscale(big);
+    needed = needed || (big > 0 && (big > 0x1p250 || big < 0x1p-250));
+  }
+  if (!needed) return data;
+  copy = data;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= m; ++k)
+      if (!ismissing(copy[i][k])) copy[i][k] *= unit[static_cast<std::size_t>(i)];
+  return copy;
+}
+
+} // namespace
+
+void dist_chord(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
+  TarrayDD copy;
+  const TarrayDD& data = rowsnearone(values, n, m, copy);
   out = newmatrix(n, n);
   symmetricpairs(out, n, [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
@@ -587,9 +617,11 @@ void sim_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool
   if (err == 0) negatecells(out, n);
 }
 
-void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+void dist_cosine(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
+  TarrayDD copy;
+  const TarrayDD& data = rowsnearone(values, n, m, copy);
   const PackedRows packed(data, n, m, allcolumns(m));
   // Over all columns the sums of squares belong to the rows.
   std::vector<double> squares(static_cast<std::size_t>(n) + 1, 0.0);
@@ -667,9 +699,11 @@ void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err,
 // ---------------------------------------------------------------------------------------------
 // Overlap indices.
 
-void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+void dist_morisita(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
+  TarrayDD copy;
+  const TarrayDD& data = rowsnearone(values, n, m, copy);
   // Totals and lambda of each row over all its own known values, not only the common ones.
   TarrayD total = newvector(n), lambda = newvector(n);
   for (int r = 1; r <= n; ++r) {

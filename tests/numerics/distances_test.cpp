@@ -146,6 +146,28 @@ TEST_F(Distances, CorrelationAtAnyOriginAndScale)
   }
 }
 
+// The measures that do not depend on a row's scale give the same values for rows times different
+// powers of two near the ends of the range (their sums of squares, or the product of two rows'
+// sums, overflowed or vanished), with gaps too.
+TEST_F(Distances, ScaleFreeMeasuresOfRowsAtAnyScale)
+{
+  const auto& e = expected("cosine");
+  std::vector<std::vector<double>> rows = *e.data;
+  rows[1][3] = MISSING_VALUE;
+  std::vector<std::vector<double>> scaled = rows;
+  const int powers[] = {-1000, 900, -600, 0, 700, -300};
+  for (std::size_t i = 0; i < scaled.size(); ++i)
+    for (double& v : scaled[i])
+      if (!ismissing(v)) v = std::ldexp(v, powers[i % std::size(powers)]);
+  for (const auto& [name, f] : {std::pair<const char*, Six>{"cosine", dist_cosine}, std::pair<const char*, Six>{"chord", dist_chord},
+                                std::pair<const char*, Six>{"morisita", dist_morisita}, std::pair<const char*, Six>{"correlation", dist_correlation}}) {
+    SCOPED_TRACE(name);
+    const TarrayDD unit = run(quietly(f), rows), far = run(quietly(f), scaled);
+    for (std::size_t i = 1; i <= rows.size(); ++i)
+      for (std::size_t j = 1; j <= rows.size(); ++j) EXPECT_NEAR(far[i][j], unit[i][j], 1e-13) << "[" << i << "][" << j << "]";
+  }
+}
+
 TEST_F(Distances, MorisitaIsTheMorisitaHornIndexAndHornIsHornsInformationIndex)
 {
   // Our "Morisita" uses lambda = sum x^2 / N^2: vegan calls that "horn" (Morisita-Horn), while
