@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "numerics/binaryscale.h"
 #include "numerics/random.h"
 
 namespace changepoint {
@@ -70,17 +71,23 @@ double nanmean(const std::vector<double>& x, int nstart, int n)
 void Offset_nanstd(const std::vector<double>& x, int nstart, int n, double& mu, double& sigma)
 {
   mu = nanmean(x, nstart, n);
+  // The deviations times a power of two that brings the largest near 1, so that their squares
+  // neither overflow nor vanish for values near the ends of the range.
+  double big = 0;
+  for (int i = nstart; i < nstart + n; ++i)
+    if (!ismissing(x[at(i)])) big = std::max(big, std::fabs(x[at(i)] - mu));
+  const double f = binaryscale(big);
   double s = 0, s2 = 0;
   int c = 0;
   for (int i = nstart; i < nstart + n; ++i)
     if (!ismissing(x[at(i)])) {
-      const double dev = x[at(i)] - mu;
+      const double dev = (x[at(i)] - mu) * f;
       s += dev;
       s2 += dev * dev;
       ++c;
     }
   // A single value gives 0/0: not a number, which the acceptance tests reject.
-  sigma = std::sqrt((s2 - s * s / c) / (c - 1));
+  sigma = std::sqrt((s2 - s * s / c) / (c - 1)) / f;
 }
 
 int unique_uints(std::vector<int>& a, int np)

@@ -23,8 +23,23 @@ QString g5(double x) { return lsq::num(x, 5); }
 double sq(double v) { return v * v; }
 
 // The change of the deviance between two steps must reach 1e-6, measured against the deviance
-// itself once that exceeds 1, so that responses of any scale can converge.
-bool converged(double change, double deviance) { return std::abs(change) <= 1e-6 * std::max(1.0, std::abs(deviance)); }
+// itself once that exceeds `floor`, so that responses of any scale can converge. The deviances
+// of the counts and proportions, and the gamma's, are free of units: there the floor is 1. A
+// normal deviance is in the squared units of y: there it is a millionth of y's sum of squares
+// about its mean, never a fixed size, which responses of 1e-6 lay below at once.
+bool converged(double change, double deviance, double floor) { return std::abs(change) <= 1e-6 * std::max(floor, std::abs(deviance)); }
+
+double floorof(const TarrayD& y, int N, int family)
+{
+  if (family != Normal) return 1;
+  const double ym = meanof(y.data() + 1, N);
+  double big = 0;
+  for (int i = 1; i <= N; ++i) big = std::max(big, std::abs(y[i] - ym));
+  const double f = binaryscale(big);
+  double ss = 0;
+  for (int i = 1; i <= N; ++i) ss += sq((y[i] - ym) * f);
+  return 1e-6 * ss / f / f;
+}
 } // namespace
 
 double linkfun(int link, double mu)
@@ -159,6 +174,7 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     mu[i] = initfun(family, v[i]);
     eta[i] = linkfun(link, mu[i]);
   }
+  const double floor = floorof(v, N, family);
   double Dold = 1, dD = 1;
   int j = 0;
   bool done = false;
@@ -203,7 +219,7 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     dD = D - Dold;
     Dold = D;
     ++j;
-    done = converged(dD, D);
+    done = converged(dD, D, floor);
   }
   // The hundredth step counts when it met the tolerance.
   if (!done) {
@@ -273,6 +289,7 @@ double dev_interceptonly(const TarrayD& y, int N, int family, int link)
     mu[i] = initfun(family, y[i]);
     eta[i] = linkfun(link, mu[i]);
   }
+  const double floor = floorof(y, N, family);
   double Dold = 1, dD = 1, D = 0;
   int j = 0;
   bool done = false;
@@ -295,7 +312,7 @@ double dev_interceptonly(const TarrayD& y, int N, int family, int link)
     dD = D - Dold;
     Dold = D;
     ++j;
-    done = converged(dD, D);
+    done = converged(dD, D, floor);
   }
   D = 0;
   for (int i = 1; i <= N; ++i) D += devfun(family, mu[i], y[i]);

@@ -510,6 +510,35 @@ TEST_F(Multireg, MultivariateMultipleWithAnExactDependent)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
+// Wilks' lambda of cross-product matrices of data near the ends of the range: the determinants of
+// 3 x 3 matrices of 1e-200 vanished (refused as singular) and of 1e200 overflowed.
+TEST_F(Multireg, WilksLambdaAtAnyScale)
+{
+  const double t[3][3] = {{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}};
+  TarrayDD T = newmatrix(3, 3), E = newmatrix(3, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      T[i][j] = t[i - 1][j - 1];
+      E[i][j] = 0.5 * t[i - 1][j - 1] + (i == j ? 0.1 : 0);
+    }
+  double unit = 0;
+  bool zero = false;
+  ASSERT_TRUE(lsq::wilks(E, T, 3, unit, zero));
+  EXPECT_FALSE(zero);
+  for (const double s : {1e-200, 1e-120, 1e120, 1e200}) {
+    TarrayDD Es = E, Ts = T;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        Es[i][j] *= s;
+        Ts[i][j] *= s;
+      }
+    double lambda = 0;
+    ASSERT_TRUE(lsq::wilks(Es, Ts, 3, lambda, zero)) << s;
+    EXPECT_FALSE(zero);
+    near(lambda, unit, 1e-12, "lambda");
+  }
+}
+
 // --- Generalized linear model --------------------------------------------------------------------
 
 TEST_F(Multireg, GlmAgreesWithRForEveryFamilyAndLink)
@@ -600,16 +629,19 @@ TEST_F(Multireg, GlmRefusesDataTheFamilyOrLinkCannotTake)
 
 TEST_F(Multireg, GlmConvergesAtAnyScaleAndStopsOnSingularOrNonFiniteFits)
 {
-  // Responses in the millions: the deviance is ~1e12, so only a tolerance relative to it is met.
+  // Responses in the millions: the deviance is ~1e12, so only a tolerance relative to it is met;
+  // responses in millionths: a deviance of ~1e-12 met a fixed tolerance at once, unconverged.
   const TarrayD x = onebased(kGlimX);
-  TarrayD y = onebased(kGlimYpos);
-  for (double& v : y) v *= 1e6;
   glim::Fit f;
-  ASSERT_TRUE(glim::fit(x, y, highindex(x), glim::Normal, glim::Log, f));
-  const double* gausslog = &kGlimCases[20];
-  near(f.a, gausslog[3], 1e-6, "slope at scale");
-  near(f.b, gausslog[4] + std::log(1e6), 1e-6, "intercept at scale");
-  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  for (const double scale : {1e6, 1e-6, 1e-12}) {
+    TarrayD y = onebased(kGlimYpos);
+    for (double& v : y) v *= scale;
+    ASSERT_TRUE(glim::fit(x, y, highindex(x), glim::Normal, glim::Log, f));
+    const double* gausslog = &kGlimCases[20];
+    near(f.a, gausslog[3], 1e-6, "slope at scale");
+    near(f.b, gausslog[4] + std::log(scale), 1e-6, "intercept at scale");
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  }
 
   // A constant x makes X'WX singular: the solver's message ends the fit.
   const TarrayD flat = onebased({2.0, 2.0, 2.0, 2.0});
