@@ -297,7 +297,12 @@ double funcs(int eq, double a, double b, double c, double d, double x, bool zero
     const double u = b * std::exp(std::min(c * x, 70.0));
     return a * std::exp(std::min(u, 70.0));
   }
-  case Gaussian: return a * std::exp(-((x - b) * (x - b)) / (2 * c * c));
+  case Gaussian: {
+    // In units of the width: the squares of x - b and c themselves overflow or vanish near the
+    // ends of the range.
+    const double z = (x - b) / c;
+    return a * std::exp(-z * z / 2);
+  }
   case Hill: return d + (a - d) / (1 + power(b / x, c));
   default: return 0;
   }

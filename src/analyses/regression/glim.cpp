@@ -60,7 +60,8 @@ double linkinvfun(int link, double eta)
   switch (link) {
   case Reciprocal: return 1 / eta;
   case Log: return std::exp(eta);
-  case Logit: return eta > 1000 ? 1 : std::exp(eta) / (std::exp(eta) + 1);
+  // e^eta / (e^eta + 1) written so that e^eta never overflows (it did for eta over 709).
+  case Logit: return eta > 0 ? 1 / (1 + std::exp(-eta)) : std::exp(eta) / (std::exp(eta) + 1);
   default: return eta;
   }
 }

@@ -195,6 +195,8 @@ TEST(Nonlinear, CurveFunction)
       {Gompertz, 2, 5, 3, 9, 100, false, 2 * std::exp(70.0)}, // both exponents limited
       {Gompertz, 2, -5, 3, 9, 100, false, 0},
       {Gaussian, 4, 5, 2, 9, 5, false, 4},
+      {Gaussian, 4, 5e200, 2e200, 9, 7e200, false, 4 * std::exp(-0.5)},    // squares beyond the range
+      {Gaussian, 4, 5e-200, 2e-200, 9, 3e-200, false, 4 * std::exp(-0.5)},
       {Hill, 10, 3, 2, 1, 3, true, 5.5}, // d stays with "Zero constant"
       {10, 1, 1, 1, 1, 1, false, 0},
   };

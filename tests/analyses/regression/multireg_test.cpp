@@ -713,6 +713,11 @@ TEST_F(Multireg, GlmTitleAndPlot)
   f.b = 0.25;
   EXPECT_EQ(glim::title(f, glim::Logit), "y = exp(1.5x+0.25) / (1+exp(1.5x+0.25))");
   EXPECT_EQ(glim::title(f, glim::Reciprocal), "y = 1/(1.5x+0.25)");
+  // The inverse logit never forms e^eta beyond the range of numbers.
+  for (const double eta : {-800.0, -30.0, 0.0, 30.0, 800.0, 2000.0}) {
+    const double mu = glim::linkinvfun(glim::Logit, eta);
+    EXPECT_NEAR(mu, 1 / (1 + std::exp(-eta)), 1e-15) << eta;
+  }
 }
 
 } // namespace
