@@ -1,8 +1,10 @@
 #include "numerics/elliptic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
 
 void efaincrements(int m, const TarrayD& x, const TarrayD& y, TarrayD& dx, TarrayD& dy, double& xc,
@@ -36,7 +38,9 @@ void efacoefficients(int m, const TarrayD& dx, const TarrayD& dy, int H, double 
   double sumA = 0.0, sumC = 0.0;
   double t = 0.0, sx = 0.0, sy = 0.0;
   for (int p = 1; p <= m; ++p) {
-    const double step = std::sqrt(dx[p] * dx[p] + dy[p] * dy[p]);
+    // hypot: the squares of steps near the ends of the range would overflow or vanish (and read
+    // as identical points).
+    const double step = std::hypot(dx[p], dy[p]);
     if (step == 0.0) {
       librarymessage("Consecutive points identical - can not compute");
       error = 1;
@@ -84,12 +88,15 @@ void efanormalize(int H, TarrayD& a, TarrayD& b, TarrayD& c, TarrayD& d, int siz
                   int rotationflag, int startflag, double& E, double& psi, double& theta,
                   double& A0, double& C0)
 {
-  const double a1 = a[1], b1 = b[1], c1 = c[1], d1 = d[1];
+  // The first harmonic times the power of two that brings it near 1: the angle does not depend on
+  // its size, and the products of coefficients near the ends of the range would overflow or vanish.
+  const double unit = binaryscale(std::max({std::fabs(a[1]), std::fabs(b[1]), std::fabs(c[1]), std::fabs(d[1])}));
+  const double a1 = a[1] * unit, b1 = b[1] * unit, c1 = c[1] * unit, d1 = d[1] * unit;
   theta = 0.5 * std::atan2(2.0 * (a1 * b1 + c1 * d1), a1 * a1 + c1 * c1 - b1 * b1 - d1 * d1);
   const double as = a1 * std::cos(theta) + b1 * std::sin(theta);
   const double cs = c1 * std::cos(theta) + d1 * std::sin(theta);
   psi = std::atan2(cs, as);
-  E = std::sqrt(as * as + cs * cs);
+  E = std::hypot(as, cs) / unit;
   if (E == 0.0) E = 1.0;
   if (sizeflag == 0) E = 1.0;
   if (rotationflag == 0) psi = 0.0;

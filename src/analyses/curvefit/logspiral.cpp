@@ -25,7 +25,7 @@ void polar(const TarrayD& x, const TarrayD& y, int N, double xc, double yc, Tarr
   th = newvector(N);
   for (int i = 1; i <= N; ++i) {
     const double dx = x[at(i)] - xc, dy = y[at(i)] - yc;
-    r[at(i)] = std::sqrt(dx * dx + dy * dy);
+    r[at(i)] = std::hypot(dx, dy);
     th[at(i)] = std::atan2(dy, dx);
   }
   unwrap(th, 1, N);
@@ -171,7 +171,7 @@ void startcentre(const TarrayD& x, const TarrayD& y, int N, double& cx, double& 
   TarrayD s = newvector(N - 1), phi = newvector(N - 1);
   for (int i = 1; i <= N - 1; ++i) {
     const double dx = x[at(i + 1)] - x[at(i)], dy = y[at(i + 1)] - y[at(i)];
-    s[at(i)] = std::sqrt(dx * dx + dy * dy);
+    s[at(i)] = std::hypot(dx, dy);
     phi[at(i)] = std::atan2(dy, dx);
   }
   unwrap(phi, 1, N - 1);
