@@ -100,16 +100,27 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     p[1] = intercept;
     return s;
   case Quadratic: {
-    TarrayD coef = newvector(3), w = newvector(3);
+    // On x less its mean (unless the constant is held at 0) times a power of two that brings it
+    // near 1: the columns 1, x and x^2 of calendar years or map coordinates are collinear to
+    // the rounding that the decomposition's cut-off takes for no spread. The polynomial in u is
+    // then written in x.
+    TarrayD coef = newvector(3), w = newvector(3), u = newvector(n);
     TarrayDD um = newmatrix(n, 3), vm = newmatrix(3, 3);
+    const double m = zero ? 0 : meanof(x.data() + 1, n);
+    double big = 0;
+    for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(x[i] - m));
+    const double s = binaryscale(big);
+    for (int i = 1; i <= n; ++i) u[i] = (x[i] - m) * s;
     double chisq = 0, r2 = 0, F = 0;
     int err = 0;
-    curvefit::svdfit(x, y, n, coef, 3, um, vm, w, chisq, r2, F, [zero](double t, TarrayD& b) { quadfunc(t, b, zero); },
+    curvefit::svdfit(u, y, n, coef, 3, um, vm, w, chisq, r2, F, [zero](double t, TarrayD& b) { quadfunc(t, b, zero); },
                      err);
     if (err != 0) return Start::NoSpread;
-    p[0] = coef[3];
-    p[1] = coef[2];
-    p[2] = coef[1];
+    // c1 + c2 u + c3 u^2 with u = (x - m) s.
+    const double c2 = coef[2] * s, c3 = coef[3] * s * s;
+    p[0] = c3;
+    p[1] = c2 - 2 * c3 * m;
+    p[2] = zero ? 0 : coef[1] - c2 * m + c3 * m * m;
     return finite4(p) ? Start::Ok : Start::Undefined;
   }
   case Power:

@@ -1,7 +1,10 @@
 #include "analyses/shared/svdfit.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/svd.h"
 #include "workbench/dialogs.h"
 
@@ -24,21 +27,25 @@ void svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int ma, T
     if (w[j] < thresh) w[j] = 0;
   svdsolveE(u, w, v, ndata, ma, ndata, ma, b, a);
 
-  double sse = 0, mean = 0, scale = 0;
+  // The sums of squares of y times a power of two near 1/|y|, whose squares neither overflow nor
+  // vanish; chisq goes back to y's units (not computable beyond the range of numbers).
+  double ybig = 0;
+  for (int i = 1; i <= ndata; ++i) ybig = std::max(ybig, std::fabs(y[i]));
+  const double f = binaryscale(ybig);
+  double sse = 0, scale = 0;
   for (int i = 1; i <= ndata; ++i) {
     func(x[i], p);
     double fit = 0;
     for (int j = 1; j <= ma; ++j) fit += a[j] * p[j];
-    sse += (y[i] - fit) * (y[i] - fit);
-    mean += y[i];
-    scale += y[i] * y[i];
+    sse += ((y[i] - fit) * f) * ((y[i] - fit) * f);
+    scale += (y[i] * f) * (y[i] * f);
   }
   // Sums of squares at the level of rounding against the data count as zero.
   auto iszero = [scale](double ss) { return ss <= 1e-24 * scale; };
-  chisq = sse;
-  const double centre = options.sstAboutConstant ? a[1] : mean / ndata;
+  chisq = unscaled(sse, f, 2);
+  const double centre = options.sstAboutConstant ? a[1] : meanof(y.data() + 1, ndata);
   double sst = 0;
-  for (int i = 1; i <= ndata; ++i) sst += (y[i] - centre) * (y[i] - centre);
+  for (int i = 1; i <= ndata; ++i) sst += ((y[i] - centre) * f) * ((y[i] - centre) * f);
   if (ndata - ma > 0) {
     const double residualms = sse / (ndata - ma);
     F = iszero(sse) ? 2147483647.0 : ((sst - sse) / (ma - 1)) / residualms;

@@ -140,6 +140,14 @@ TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
   check(overyears, kUspopYears, 1, 1, "over calendar years");
   EXPECT_NEAR(overyears.a, kUspopYears[0], 1e-6 * kUspopYears[0]);
   EXPECT_NEAR(overyears.b * 10, overdecades.b, 1e-9 * overdecades.b);
+  // The Quadratic model over calendar years: 1, x and x^2 are collinear to within the cut-off of
+  // the decomposition unless x is centred first.
+  const Fit quadratic = fitmodel(pairs(years, kUspop), Quadratic, false);
+  ASSERT_TRUE(quadratic.ok);
+  EXPECT_NEAR(quadratic.a, kUspopQuadratic[0], 1e-9 * kUspopQuadratic[0]);
+  EXPECT_NEAR(quadratic.b, kUspopQuadratic[1], 1e-9 * std::fabs(kUspopQuadratic[1]));
+  EXPECT_NEAR(quadratic.c, kUspopQuadratic[2], 1e-9 * kUspopQuadratic[2]);
+  EXPECT_NEAR(quadratic.rss, kUspopQuadratic[3], 1e-6 * kUspopQuadratic[3]);
   // The logistic start took ln(A / (y + 1e-6) - 1), which is no number for values of 1e-4 and below.
   const std::vector<double> t = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   std::vector<double> s;
