@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -27,10 +28,15 @@
 #include "analyses/anova/twowaynorep.h"
 #include "analyses/anova/twowayrepmeas.h"
 #include "analyses/clustering/cluster.h"
+#include "analyses/curvefit/loess.h"
+#include "analyses/curvefit/mixture.h"
+#include "analyses/curvefit/nonlinear.h"
+#include "analyses/regression/glim.h"
 #include "analyses/regression/linmod.h"
 #include "analyses/regression/linmultiple.h"
 #include "analyses/shared/linmultivar.h"
 #include "analyses/shared/twosample.h"
+#include "analyses/timeseries/smooth.h"
 #include "analyses/univariate/unisummary.h"
 #include "numerics/descriptive.h"
 #include "numerics/distances.h"
@@ -155,7 +161,8 @@ double reported(const std::string& report, const std::string& label)
   std::smatch m;
   if (!std::regex_search(rest, m, number)) return std::nan("unreadable");
   if (m[1] == "not computable") return std::nan("");
-  return std::stod(m[1]);
+  // strtod, not stod: a subnormal number shown is read, not thrown as out of range.
+  return std::strtod(m[1].str().c_str(), nullptr);
 }
 
 // ---- The analyses ------------------------------------------------------------------------------
@@ -513,6 +520,130 @@ Outcome intraclasscorrelation(const Data& d)
   return {{{"ICC(1,1)", r.icc[1][0]}, {"ICC(2,1)", r.icc[2][0]}, {"ICC(3,k)", r.icc[3][1]}, {"F (rows)", r.Fr}, {"error", r.sse, 2}}, {}};
 }
 
+// The comparison of slopes of two x-y pairs (variables x1, y1, x2, y2), as the window reports it.
+Analysis slopes(linmod::Method method)
+{
+  return [method](const Data& d) -> Outcome {
+    scripted().clear();
+    setrandomseed(-2);
+    linmod::Options o;
+    o.method = method;
+    linmod::Results r;
+    linmod::Moments m;
+    r.allocate(2);
+    m.allocate(2);
+    for (int k = 1; k <= 2; ++k) {
+      const TarrayD x = vec(d.x[static_cast<std::size_t>(2 * k - 2)]), y = vec(d.x[static_cast<std::size_t>(2 * k - 1)]);
+      if (!linmod::oneregress(x, y, highindex(x), k, o, r, m, {})) return {{}, lastmessage()};
+    }
+    const std::string c = linmod::comparison(r, m, o).toStdString();
+    // One row far beyond the others leaves the pairs no spread about their lines within the
+    // rounding: the statistics have no digit then.
+    if (method == linmod::Method::OLS)
+      return {{{"F", reported(c, "<b><i>F</i></sup>:</b>"), 0, Shift::Free, 0, false, false, true},
+               {"p", reported(c, "p(same slope):</b>"), 0, Shift::Free, 0, false, false, true}},
+              {}};
+    return {{{"common slope", reported(c, "initial estimate:</b>")},
+             {"chi2", reported(c, "<b>chi<sup>2</sup>:</b>"), 0, Shift::Free, 0, false, false, true},
+             {"p", reported(c, "p(same slope):</b>"), 0, Shift::Free, 0, false, false, true}},
+            {}};
+  };
+}
+
+// The generalized linear model of the normal family with the identity link (x, y).
+Outcome glmnormal(const Data& d)
+{
+  scripted().clear();
+  const TarrayD x = vec(d.x[0]), y = vec(d.x[1]);
+  glim::Fit f;
+  if (!glim::fit(x, y, highindex(x), glim::Normal, glim::Identity, f)) return {{}, lastmessage()};
+  return {{{"slope", f.a},
+           {"intercept", f.b, 1, Shift::Ignored},
+           {"error of the slope", f.sea},
+           {"dispersion", f.phi, 2},
+           {"log likelihood", f.loglik, 0, Shift::Free, 0, false, false, false, 1},
+           {"G", f.G},
+           {"p", f.p}},
+          {}};
+}
+
+// The correlation distances of the rows of a table.
+Outcome correlationdistance(const Data& d)
+{
+  MessageCollector messages;
+  TarrayDD out;
+  int err = 0;
+  dist_correlation(matrixof(d), out, d.rows(), static_cast<int>(d.x.size()), err, true, {});
+  if (err != 0) return {{}, "refused"};
+  Outcome o;
+  for (int i = 1; i <= d.rows(); ++i)
+    for (int j = 1; j < i; ++j) {
+      const int a = std::min(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
+      const int b = std::max(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
+      o.values.push_back({"d " + std::to_string(a) + "-" + std::to_string(b), out[i][j]});
+    }
+  return o;
+}
+
+// LOWESS of y (the first variable) on x (the second): the smooth at every row.
+Outcome lowess(const Data& d)
+{
+  scripted().clear();
+  Tmyarray a = selection(dataof({d.x[1], d.x[0]}));
+  loess::Pairs p;
+  if (!loess::readpairs(a, p)) return {{}, lastmessage()};
+  const loess::Smooth sm = loess::smooth(p, 0.2);
+  Outcome o;
+  for (int i = 1; i <= p.nomiss; ++i) {
+    const int row = d.id[static_cast<std::size_t>(p.orgpos[static_cast<std::size_t>(i)]) - 1];
+    o.values.push_back({"smooth " + std::to_string(row), sm.ys[static_cast<std::size_t>(i)], 1, Shift::Moves});
+  }
+  return o;
+}
+
+// The nonlinear fit of y = a e^(bx) + c (x, y): x and y scaled alike, so b goes as 1/s.
+Outcome exponentialfit(const Data& d)
+{
+  const nonlinear::Data data = nonlinear::makedata(vec(d.x[0]), vec(d.x[1]), d.rows());
+  const nonlinear::Fit f = nonlinear::fitmodel(data, nonlinear::Exponential, false);
+  if (!f.ok) return {{}, f.message.toStdString()};
+  // With one point far beyond the others the curve runs through it, and a and c, which then
+  // nearly cancel, keep few digits.
+  return {{{"a", f.a, 1, Shift::Free, 0, false, false, true},
+           {"b", f.b, -1},
+           {"c", f.c, 1, Shift::Free, 0, false, false, true},
+           {"residual sum of squares", f.rss, 2}},
+          {}};
+}
+
+// A mixture of two normal components from fixed starts (the uniform deviates the window draws).
+Outcome normalmixture(const Data& d)
+{
+  const std::vector<double> u = {0.2, 0.8, 0.3, 0.7, 0.1, 0.9, 0.4, 0.6, 0.25, 0.75};
+  std::size_t next = 0;
+  const mixture::Fit f = mixture::compute(vec(d.x[0]), d.rows(), 2, mixture::Family::Normal, [&] { return u[next++ % u.size()]; });
+  if (f.failed) return {{}, "failed"};
+  // The components by their means, which the runs may find in either order.
+  const int lo = f.mk[1] <= f.mk[2] ? 1 : 2, hi = 3 - lo;
+  return {{{"proportion 1", f.pk[lo]},
+           {"mean 1", f.mk[lo], 1, Shift::Moves},
+           {"sd 1", f.sk[lo], 1},
+           {"proportion 2", f.pk[hi]},
+           {"mean 2", f.mk[hi], 1, Shift::Moves},
+           {"sd 2", f.sk[hi], 1}},
+          {}};
+}
+
+// The Savitzky-Golay smooth of order 4 over 11 points of a series (a statistic of the rows' order).
+Outcome savitzkygolay(const Data& d)
+{
+  const TarrayD out = smooth::smoothseries(vec(d.x[0]), smooth::Smoother::SavitzkyGolay4, 11, 0, 0);
+  Outcome o;
+  for (int i = 1; i <= d.rows(); ++i)
+    o.values.push_back({"smooth " + std::to_string(d.id[static_cast<std::size_t>(i - 1)]), out[static_cast<std::size_t>(i)], 1, Shift::Moves, 0, false, true});
+  return o;
+}
+
 // ---- The transforms and the comparison --------------------------------------------------------
 
 double sdof(const std::vector<double>& v) { return stdevknown(vec(v)); }
@@ -631,7 +762,25 @@ struct Row {
   Data data;
   Analysis run;
   double digits = 1e-12;   // the relative agreement of exact transforms (reports: their digits)
+  // Whether the results follow an offset of the variables: a curve a e^(bx) of x far from zero
+  // has its a beyond the range of numbers.
+  bool shifts = true;
 };
+
+// The first and the last 25 rows of cars as two x-y pairs.
+std::vector<std::vector<double>> carspairs()
+{
+  using namespace scaledata;
+  return {{carsspeed.begin(), carsspeed.begin() + 25}, {carsdist.begin(), carsdist.begin() + 25},
+          {carsspeed.begin() + 25, carsspeed.end()}, {carsdist.begin() + 25, carsdist.end()}};
+}
+
+std::vector<double> decades()
+{
+  std::vector<double> t;
+  for (std::size_t i = 0; i < scaledata::uspop.size(); ++i) t.push_back(static_cast<double>(i));
+  return t;
+}
 
 // The counts of InsectSprays as a table of 12 rows and a column for each spray.
 std::vector<std::vector<double>> spraytable()
@@ -674,6 +823,18 @@ std::vector<Row> table()
          return s;
        }()}), twowayrepeated},
       {"intraclass correlation", dataof(spraytable(), {}, true), intraclasscorrelation},
+      {"comparison of slopes, OLS", dataof(carspairs()), slopes(linmod::Method::OLS), 1e-4},
+      {"comparison of slopes, RMA", dataof(carspairs()), slopes(linmod::Method::RMA), 1e-4},
+      {"comparison of slopes, major axis", dataof(carspairs()), slopes(linmod::Method::MA), 1e-4},
+      {"generalized linear model, normal", dataof({carsspeed, carsdist}), glmnormal, 1e-10},
+      {"correlation distance", dataof({fertility, agriculture, examination, education}, {}, true), correlationdistance},
+      {"LOESS", dataof({carsdist, carsspeed}), lowess, 1e-10},
+      // The fit stops at a relative reduction of the sum of squares of 1e-14, which leaves the
+      // parameters to about 1e-7 (the window shows five digits); its starts, logarithms of the data,
+      // are not exact under a power of two.
+      {"nonlinear fit, exponential", dataof({decades(), uspop}), exponentialfit, 1e-6, false},
+      {"mixture of normal components", dataof({counts}), normalmixture, 1e-9},
+      {"Savitzky-Golay smoothing", dataof({carsdist}), savitzkygolay},
   };
 }
 
@@ -695,6 +856,7 @@ TEST_P(ScaleProperty, ResultsFollowTheScaleOffsetAndOrderOfTheData)
     compare(row.run(scaled(row.data, s)), scaledoutcome(base, s), std::max(row.digits, 1e-10), "times " + std::to_string(s));
 
   for (const double m : {1e3, 1e6, 1e9, 1e12}) {
+    if (!row.shifts) break;
     std::vector<double> offsets;
     const Data d = shifted(row.data, m, offsets);
     Outcome want = base;
@@ -779,6 +941,22 @@ TEST(ScalePeers, UnitScaleAgreesWithR)
     near(value(two, std::string("F (") + effects[e] + ")"), breaksanova[static_cast<std::size_t>(e)], 1e-12, effects[e]);
     near(value(two, std::string("p (") + effects[e] + ")"), breaksanova[static_cast<std::size_t>(e) + 3], 1e-7, effects[e]);
   }
+  near(value("comparison of slopes, OLS", "F"), carsslopes[0], 1e-4, "F of the slopes");
+  near(value("comparison of slopes, OLS", "p"), carsslopes[1], 1e-4, "p of the slopes");
+  near(value("generalized linear model, normal", "slope"), carsfit[1], 1e-12, "GLM slope");
+  near(value("generalized linear model, normal", "intercept"), carsfit[0], 1e-12, "GLM intercept");
+  std::size_t k = 0;
+  for (int j = 2; j <= 25; ++j)
+    for (int i = 1; i < j; ++i, ++k)
+      EXPECT_NEAR(value("correlation distance", "d " + std::to_string(i) + "-" + std::to_string(j)), swisscordist[k], 1e-14)
+          << "correlation distance " << i << "-" << j;   // 1 - r: to the rounding of r
+  for (std::size_t i = 0; i < carslowess.size(); ++i)
+    near(value("LOESS", "smooth " + std::to_string(i + 1)), carslowess[i], 1e-12, "LOESS " + std::to_string(i + 1));
+  const char* exponential = "nonlinear fit, exponential";
+  near(value(exponential, "a"), uspopexp[0], 1e-6, "a");
+  near(value(exponential, "b"), uspopexp[1], 1e-6, "b");
+  near(value(exponential, "c"), uspopexp[2], 1e-6, "c");
+  near(value(exponential, "residual sum of squares"), uspopexp[3], 1e-9, "residual sum of squares");
   const char* norep = "two-way ANOVA without replication";
   near(value(norep, "F (rows)"), spraynorep[0], 1e-12, "F rows");
   near(value(norep, "F (columns)"), spraynorep[1], 1e-12, "F columns");
