@@ -72,7 +72,7 @@ TEST(TextImport, FieldsBySeparator)
     // side each is a field. A quote alone opens only a text that starts with a separator and ends
     // on its line, as R writes a text of one blank.
     {"a,\",3\nb,\",4\n", TextSeparator::Comma, {"a", "\"", "3"}},
-    {"x,\",\",y", TextSeparator::Comma, {"x", "\"", "\"", "y"}},
+    {"x,\",\",y", TextSeparator::Comma, {"x", ",", "y"}},   // on its own line a quote closes a text
     {"a\t\"\nb\t\"\n", TextSeparator::Tab, {"a", "\""}},
     {"a \" 5\nb \" 6\n", TextSeparator::Whitespace, {"a", "\"", "5"}},
     {"\" \" 5", TextSeparator::Whitespace, {" ", "5"}},
@@ -82,7 +82,7 @@ TEST(TextImport, FieldsBySeparator)
     // A ditto mark does not close a quote left open either; a quote that ends a field does.
     {"a,\"open\nb,\",4\n", TextSeparator::Comma, {"a", "\"open"}},
     {"\",a\n\",b\n", TextSeparator::Comma, {"\"", "a"}},   // in the first column
-    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\""}},   // so a text of one line break is two
+    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\n", "2"}},   // a text of one line break
     {"a,\"x\ty\",1\n", TextSeparator::Comma, {"a", "x\ty", "1"}},
     {"a,\"open\nb,5'11\",7\n", TextSeparator::Comma, {"a", "open\nb,5'11", "7"}},
   };
@@ -126,7 +126,7 @@ TEST(TextImport, AFirstLineWithoutTheCornerFieldNamesItsOwnColumns)
   EXPECT_EQ(g.cell(2, 6), "3");
   EXPECT_EQ(g.cell(3, 3), "1");
   EXPECT_EQ(g.cell(3, 5), "setosa");
-  EXPECT_EQ(g.cell(5, 4), "4.9");
+  EXPECT_EQ(g.cell(4, 4), "4.9");   // the blank line is no row
   // With symbols before the names the one missing field is still the corner's.
   g = imported(lines("Dot\tx\nStar\tr1\t2\n"), {2, 2, TextSeparator::Tab});
   EXPECT_EQ(g.cell(2, 3), "Dot");
@@ -293,12 +293,12 @@ TEST(TextImport, AFieldInQuotesSpansLines)
     EXPECT_EQ(g.cell(r, 5), "1");
     EXPECT_EQ(g.cell(r, 6), "\"\"x");
   }
-  const SheetGrid d = imported(TextLines(QByteArray("\",\",1\n").repeated(20000)), {4, 3, TextSeparator::Comma});
+  const SheetGrid d = imported(TextLines(QByteArray("\",y,2\n").repeated(20000)), {4, 3, TextSeparator::Comma});
   ASSERT_EQ(d.rowcount(), 20003);
   for (const int r : {3, 20002}) {
     EXPECT_EQ(d.cell(r, 4), "\"");
-    EXPECT_EQ(d.cell(r, 5), "\"");
-    EXPECT_EQ(d.cell(r, 6), "1");
+    EXPECT_EQ(d.cell(r, 5), "y");
+    EXPECT_EQ(d.cell(r, 6), "2");
   }
 }
 
@@ -331,11 +331,13 @@ TEST(TextImport, TheImportSaysWhichRecordsSpanLines)
 // names in the first column).
 TEST(TextImport, TheChoicesTheTextShows)
 {
-  constexpr TextSeparator tab = TextSeparator::Tab, comma = TextSeparator::Comma, blank = TextSeparator::Whitespace;
+  constexpr TextSeparator tab = TextSeparator::Tab, comma = TextSeparator::Comma, blank = TextSeparator::Whitespace,
+                          semicolon = TextSeparator::Semicolon;
   struct Case {
     const char* text;
     TextSeparator sep;
     int firstcol = 3;
+    int firstrow = 2;
   } cases[] = {
     {"a\tb\n1\t2\n", tab, 4},
     {"\"\",\"x\"\n\"r1\",1\n\"r2\",2\n", comma},
@@ -345,20 +347,20 @@ TEST(TextImport, TheChoicesTheTextShows)
     {"x\tname\nr1\tIris setosa\n", tab},
     {"x y\n1,5 2,3\n4,1 5\n", blank, 4},   // decimal commas split unequally
     {"\"a\",\"b\"\n\"one\ntwo\",2\n3,4\n", comma},   // a record over two lines counts once
-    {"\n\nx,y\n\n1,2\n", comma},   // empty lines count for nothing
+    {"\n\nx,y\n\n1,2\n", comma, 4},   // empty lines count for nothing
     {"x,y\n1,2\n3,4\n", comma, 4},
     {"one line, two fields", comma},
     {"words on one line", blank},
-    {"1\n2\n3\n", tab},   // one column: nothing splits, the default stays
+    {"1\n2\n3\n", tab, 4, 3},   // one column of numbers: nothing splits, nothing names
     {"", tab},
     // Nothing splits every line alike: the defaults.
     {"x,y\n1,2,3\n4\n5,6\n", tab},
     {"# site: Upper lake\ntime,temp\n2024-05-01 12:00,12.5\n2024-05-01 12:10,12.75\n", tab},
-    {"x;y\n1,5;2,3\n4,0;5,5\n", tab},
+    {"x;y\n1,5;2,3\n4,0;5,5\n", semicolon, 4},
     // A decimal comma or a thousands separator never splits a number.
     {"value\n1,5\n2,25\n3,0\n", tab, 4},
     {"Name Pop\nA 1,234\nB 56,789\n", blank},
-    {"a;b\n1,5;2\n3,5;4\n", tab},
+    {"a;b\n1,5;2\n3,5;4\n", semicolon, 4},
     {"x,y\n1,2\n", comma, 4},   // a name that holds a comma is no number: the comma separates
     {"\"x\",\"y\"\n1,2\n", comma, 4},
     {"x\n1,5.1\n2,4.9\n", comma},   // R's one-column table with row names, no number cut
@@ -367,7 +369,7 @@ TEST(TextImport, TheChoicesTheTextShows)
     {"Body mass\n12.5\n13.1\n", tab, 4},
     {"Ozone,Wind\n41,7.4\nNA,8\n\n?,9\n", comma, 4},
     {"site,temp\nA,1\nB,2\n", comma},
-    {"1990,1991\n1,2\n3,4\n", tab},   // every comma may be a decimal comma: the defaults
+    {"1990,1991\n1,2\n3,4\n", tab, 4, 3},   // every comma may be a decimal comma: a column of numbers
     {",x\n1,2\n", comma},
     {"id,x\nNA,2\n", comma},   // no number at all
     {"base,x\nA,1\nT,2\n", comma},   // bases are names here
@@ -376,7 +378,7 @@ TEST(TextImport, TheChoicesTheTextShows)
     const TextImportChoice choice = guesschoice(c.text);
     EXPECT_EQ(choice.separator, c.sep) << c.text;
     EXPECT_EQ(choice.firstcol, c.firstcol) << c.text;
-    EXPECT_EQ(choice.firstrow, 2) << c.text;
+    EXPECT_EQ(choice.firstrow, c.firstrow) << c.text;
   }
 }
 
