@@ -115,6 +115,11 @@ char RecordReader::separator() const
 // where they separate nothing.
 bool RecordReader::edgeblank(char c) const { return !exact && (c == ' ' || (c == '\t' && sep != TextSeparator::Tab)); }
 
+// Whether a field's own blanks at its end are cut, and a line of blanks is blank: between commas,
+// semicolons and blanks. Between TABs the cells are taken as the clipboard takes them, blanks
+// and all, as spreadsheets and R read TAB-separated text.
+bool RecordReader::cutsblanks() const { return !exact && sep != TextSeparator::Tab; }
+
 // Where a field whose text ends before `p` ends: at its separator, a line break or the end of the
 // text, trailing blanks aside; npos when other text follows.
 std::size_t RecordReader::fieldend(std::size_t p) const
@@ -247,7 +252,7 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
     fields.push_back(field);
   };
   std::size_t b = i;
-  while (b < n && edgeblank(text[b])) ++b;
+  while (b < n && cutsblanks() && edgeblank(text[b])) ++b;
   wasblank = b >= n || isbreak(text[b]);
   if (wasblank) {
     i = b;
@@ -276,14 +281,14 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
         end = i;
         while (end < n && text[end] != s && !isbreak(text[end])) ++end;
         const std::string_view f = text.substr(i, end - i);
-        fields.push_back(exact ? f : rtrim(f));
+        fields.push_back(cutsblanks() ? rtrim(f) : f);
       }
       i = end;
       if (i >= n || text[i] != s) break;
       ++i;
       // A separator at the very end, blanks after it aside, adds no field.
       std::size_t after = i;
-      while (after < n && edgeblank(text[after])) ++after;
+      while (after < n && cutsblanks() && edgeblank(text[after])) ++after;
       if (after >= n || isbreak(text[after])) {
         trailing = true;
         i = after;

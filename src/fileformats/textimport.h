@@ -50,15 +50,18 @@ struct TextImportChoice {
 };
 
 // Reads a text record by record. A record is a line: TAB, comma and semicolon end a field each (a
-// separator at the very end, blanks after it aside, adds no field); blanks and TABs in runs
-// separate whitespace fields. Trailing blanks and TABs are cut from every field. A field written
+// separator at the very end adds no field); blanks and TABs in runs separate whitespace fields.
+// Trailing blanks and TABs are cut from the fields between commas and semicolons (and blanks after
+// the last separator of a line make no field there); between TABs a field keeps its blanks, as the
+// clipboard's cells and R's and spreadsheets' TAB-separated text hold them. A field written
 // in double quotes, as spreadsheets and R write text, is read without them: a doubled quote inside
 // stands for one, and so does a quote after a backslash where the field closes only that way
 // (write.table's escapes), a separator inside belongs to the field, and line breaks inside belong
 // to it too (as LF), so that the record goes on over the next lines. A quote that opens no such
 // field (5'11", a quote that no quote closes, a ditto mark: a field that is only a quote, which
 // closes no quote opened on an earlier line) stays as written, and the line ends the record as any
-// other. A line of blanks alone is a blank record, which holds no field.
+// other. An empty line is a blank record, which holds no field; so is a line of blanks but between
+// TABs.
 //
 // `exact` reads the text as the clipboard's cells (the program's own text export): TABs separate,
 // a field in quotes is one wherever it closes before a TAB or a line break, and no blank is cut.
@@ -84,6 +87,7 @@ private:
   std::size_t fieldend(std::size_t p) const;
   bool dittomark(std::size_t q) const;
   bool edgeblank(char c) const;
+  bool cutsblanks() const;
   char separator() const;
 
   std::string_view text;

@@ -95,10 +95,12 @@ TEST(TextImport, FieldsBySeparator)
     {"A;1.234,5;12,5%", TextSeparator::Semicolon, {"A", "1.234,5", "12,5%"}},
     {"a; b ;", TextSeparator::Semicolon, {"a", " b"}},
     {"0, 12.5, ", TextSeparator::Comma, {"0", " 12.5"}},
-    {"a\tb\t  ", TextSeparator::Tab, {"a", "b"}},
-    // A line of blanks holds no field.
-    {"   ", TextSeparator::Tab, {}},
+    // Between TABs cells keep their blanks, as the clipboard's do.
+    {"x \t y\t  ", TextSeparator::Tab, {"x ", " y", "  "}},
+    {"   ", TextSeparator::Tab, {"   "}},
+    // Elsewhere a line of blanks holds no field.
     {" \t ", TextSeparator::Comma, {}},
+    {"  ", TextSeparator::Semicolon, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.line, c.sep), c.fields) << c.line;
 }
