@@ -54,6 +54,9 @@ TEST_F(TextExport, TheTextImportReadsItBackToTheSameCells)
   s.setcell(5, 5, QStringLiteral("4.94e-324"));
   s.setcell(5, 7, QStringLiteral("1"));
   s.setcell(6, 6, QStringLiteral("\"\""));
+  // A named column and a coloured row without values are part of the sheet too.
+  s.setcell(2, 9, QStringLiteral("empty, named"));
+  s.setcell(8, 1, QStringLiteral("Blue"));
   const std::string text = sheettabtext(s);
   const TextLines lines(QByteArray::fromStdString(text));
   EXPECT_TRUE(lines.ownlayout());
@@ -65,9 +68,10 @@ TEST_F(TextExport, TheTextImportReadsItBackToTheSameCells)
   QString error, notice;
   ASSERT_TRUE(importtext(lines, choice, g, error, &notice));
   EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
-  ASSERT_EQ(g.rowcount(), 7);
-  for (int r = 1; r < 7; ++r)
-    for (int c = 1; c <= 7; ++c) {
+  ASSERT_EQ(g.rowcount(), 9);
+  ASSERT_EQ(g.colcount(), 30);
+  for (int r = 1; r < 9; ++r)
+    for (int c = 1; c <= 9; ++c) {
       const std::string_view cell = g.cell(r, c);
       EXPECT_EQ(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())), s.cell(r, c)) << r << "," << c;
     }
