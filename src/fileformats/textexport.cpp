@@ -3,36 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "fileformats/qarnfile.h"
 #include "fileformats/savefile.h"
 #include "workbench/datasheet.h"
 #include "workbench/gridtext.h"
-#include "workbench/readers.h"
 #include "workbench/workbook.h"
 
 namespace {
 
-// The last row and column in use: those that hold data, and beyond them the rows and columns
-// whose attributes the user set (a colour, a symbol, a type, a name other than the one the sheet
-// gives), so that a named column without values and a coloured row without them are written too.
+// The area in use as the spreadsheet and the own format write it: data, and the rows and columns
+// whose attributes the user set.
 void usedbounds(const DataSheet& sheet, int& lastrow, int& lastcol)
 {
-  boundgrid(sheet, lastrow, lastcol);
+  usedarea(sheet.grid(), lastrow, lastcol);
   lastrow = std::max(lastrow, 2);
   lastcol = std::max(lastcol, 3);
-  for (int c = sheet.colcount() - 1; c > lastcol; --c) {
-    const QString name = sheet.cell(2, c);
-    const bool named = !name.isEmpty() && name != QString::number(c - 3) && !(c < 30 && name == QChar(c + 61));
-    if (named || sheet.cell(1, c) != QLatin1String("-")) {
-      lastcol = c;
-      break;
-    }
-  }
-  for (int r = sheet.rowcount() - 1; r > lastrow; --r)
-    if (sheet.cell(r, 1) != QLatin1String("Black") || sheet.cell(r, 2) != QLatin1String("Dot") ||
-        sheet.cell(r, 3) != QString::number(r - 2)) {
-      lastrow = r;
-      break;
-    }
 }
 
 } // namespace
