@@ -22,10 +22,17 @@ struct Result {
   int p = 0;          // axes in the summary: min(M, N)
   int ncoords = 0;    // axes offered for plotting: stops at the first eigenvalue that is no more than noise
   TarrayDD carr;      // [1..M][1..M] distances
-  TarrayD d;          // [1..M] eigenvalues, descending
+  TarrayD d;          // [1..M] eigenvalues, descending, in the distances' units to the power c
+                      // (not a number where that lies beyond the range of numbers)
   TarrayDD v;         // [1..M][1..p] eigenvectors of the first p eigenvalues as columns (unit length)
-  double total = 0;   // sum of |d| over all M eigenvalues
-  double tiny = 0;    // eigenvalues up to this are noise (relative to the largest)
+  double total = 0;   // sum of |d| over all M eigenvalues (likewise)
+  // The same of the distances times f, a power of two that brings the largest near 1, raised to
+  // the power c: the percentages and coordinates come from these, so that distances of any size
+  // the numbers hold give their axes.
+  TarrayD ds;
+  double totals = 0, f = 1;
+  int c = 1;
+  double tiny = 0;    // scaled eigenvalues up to this are noise (relative to the largest)
 };
 
 // Gower centring of A[1..n][1..n] in place: A[i][j] - row mean i - column mean j + grand mean.

@@ -55,10 +55,11 @@ bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
 bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v);
 
 // Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
-// of the (standardised) data, repeated until the fills settle (root of the summed squared change
-// below 1e-4) or after 101 decompositions. False after its one message: "Zero variance in
-// column" or "SVD did not converge"; every column must hold a known cell. Also false, without a
-// message, when `keepgoing` (asked before each decomposition) answers false.
+// of the (standardised) data, repeated until the fills settle (root of the summed squared change,
+// each in units of its column's standard deviation, below 1e-8) or after 101 decompositions.
+// False after its one message: "Zero variance in column" or "SVD did not converge"; every column
+// must hold a known cell. Also false, without a message, when `keepgoing` (asked before each
+// decomposition) answers false.
 bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoing& keepgoing = {});
 
 // Pearson's correlation of column un of u and column vn of v over rows 1..n. Where it is
