@@ -135,6 +135,13 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
   computeMeasure(MeasureList::A, MeasureFamily::Distance, position, sel.arr, carr, M, N, sel.datatypes, err, owner,
                  mixed, again, measuring);
   if (err != 0) return false;
+  // Distances of values near the largest numbers may lie beyond them: no axis comes from those.
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j)
+      if (!std::isfinite(carr[i][j])) {
+        librarymessage("A distance lies beyond the range of numbers: the distances give no axes");
+        return false;
+      }
   Result r;
   bool stopped = false;
   std::function<bool(double)> asked;

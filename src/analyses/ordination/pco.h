@@ -51,9 +51,10 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
 // The whole computation on the selection, on the calling thread (a window runs it in a task): the
 // measure at `position` of the distance list (its failures report their own messages; with
 // `again` "Mixed" takes the measures in `mixed`), then decompose. False when it failed, was
-// stopped, the decomposition failed (its own message only), or there is no positive eigenvalue
-// (the library message "No positive eigenvalues: the distances give no axes"); out is then
-// untouched.
+// stopped, the decomposition failed (its own message only), a distance lies beyond the range of
+// numbers (the library message "A distance lies beyond the range of numbers: the distances give
+// no axes") or there is no positive eigenvalue (the library message "No positive eigenvalues: the
+// distances give no axes"); out is then untouched.
 bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
              const std::function<bool(double)>& keepgoing = {}, bool again = false);
 
