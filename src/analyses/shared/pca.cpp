@@ -449,6 +449,9 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
       ++failed;
       continue;
     }
+    if (out.f != 1)
+      for (int i = 1; i <= M; ++i)
+        for (int j = 1; j <= N; ++j) x[i][j] *= out.f;
     TarrayD e;
     TarrayDD Q;
     if (!decompose(x, M, N, e, Q)) {
@@ -567,20 +570,24 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   TarrayDD G;
   if (groupmode != Disregard) {
     G = newmatrix(ng, N);
-    TarrayI count = newivector(ng);
-    for (int i = 1; i <= M; ++i) {
-      const int g = groupof(i);
-      if (g < 1 || g > ng) continue;
-      ++count[g];
-      for (int j = 1; j <= N; ++j) G[g][j] += res.arr[i][j];
-    }
-    for (int g = 1; g <= ng; ++g) {
-      if (count[g] == 0) {
-        error("No values for variable " + colname(1).toStdString() + " in group " +
-              onelinetext(sel.group1names.value(g - 1)).toStdString());
-        return false;
+    // Each group's means as meanof takes them: a running sum of values far from zero rounds away
+    // their spread.
+    std::vector<std::vector<double>> members(static_cast<std::size_t>(ng) + 1);
+    for (int j = 1; j <= N; ++j) {
+      for (auto& v : members) v.clear();
+      for (int i = 1; i <= M; ++i) {
+        const int g = groupof(i);
+        if (g >= 1 && g <= ng) members[static_cast<std::size_t>(g)].push_back(res.arr[i][j]);
       }
-      for (int j = 1; j <= N; ++j) G[g][j] /= count[g];
+      for (int g = 1; g <= ng; ++g) {
+        const auto& v = members[static_cast<std::size_t>(g)];
+        if (v.empty()) {
+          error("No values for variable " + colname(1).toStdString() + " in group " +
+                onelinetext(sel.group1names.value(g - 1)).toStdString());
+          return false;
+        }
+        G[g][j] = meanof(v.data(), static_cast<int>(v.size()));
+      }
     }
   }
   RowMatrix W;
@@ -608,6 +615,29 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   } else {
     if (groupmode == WithinGroup) centrescale(W, M, N, false);
     if (groupmode == BetweenGroup) centrescale(G, ng, N, false);
+  }
+  // Data near the ends of the range (whose squares would overflow or vanish in the decomposition)
+  // are decomposed times a power of two; the eigenvalues and scores shown take it back.
+  {
+    double big = 0;
+    const auto largest = [&big, N](const auto& m, int rows) {
+      for (int i = 1; i <= rows; ++i)
+        for (int j = 1; j <= N; ++j)
+          if (std::isfinite(m[i][j])) big = std::max(big, std::fabs(m[i][j]));
+    };
+    largest(res.arr, M);
+    if (groupmode == WithinGroup) largest(W, M);
+    if (groupmode == BetweenGroup) largest(G, ng);
+    res.f = sumscale(big);
+    if (res.f != 1) {
+      const auto times = [&res, N](auto& m, int rows) {
+        for (int i = 1; i <= rows; ++i)
+          for (int j = 1; j <= N; ++j) m[i][j] *= res.f;
+      };
+      times(res.arr, M);
+      if (groupmode == WithinGroup) times(W, M);
+      if (groupmode == BetweenGroup) times(G, ng);
+    }
   }
   res.R = groupmode == BetweenGroup ? ng : M;
   const int R = res.R;
@@ -680,6 +710,13 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   return true;
 }
 
+double eigenvalue(const Result& r, int k) { return unscaled(r.d[k], r.f, 2); }
+
+double score(const Result& r, int i, int k, bool eigscale)
+{
+  return eigscale ? r.scores[i][k] * scalefactor(r, k, true) : unscaled(r.scores[i][k], r.f);
+}
+
 double scalefactor(const Result& r, int k, bool eigscale)
 {
   if (!eigscale) return 1;
@@ -723,7 +760,7 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
   }
   for (int k = 1; k <= r.numcomp; ++k) {
     grid.setCell(k, 0, QString::number(k));
-    grid.setCell(k, 1, general(r.d[k], 6));
+    grid.setCell(k, 1, general(eigenvalue(r, k), 6));
     grid.setCell(k, 2, general(100 * r.d[k] / r.total, 5));
     if (limits) {
       grid.setCell(k, 3, general(r.booteiglo[k], 5));
@@ -737,17 +774,13 @@ void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool e
   CellGridUpdate update(grid);
   grid.setSize(r.M + 1, r.numcomp + 1);
   grid.clear();
-  TarrayD f = newvector(r.numcomp);
-  for (int k = 1; k <= r.numcomp; ++k) {
-    grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
-    f[k] = scalefactor(r, k, eigscale);
-  }
+  for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
   // The scores are formatted when shown: a large table would otherwise be millions of texts.
   const int nc = r.numcomp;
   std::vector<double> values(static_cast<std::size_t>(r.M) * nc);
   for (int i = 1; i <= r.M; ++i) {
     grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
-    for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = r.scores[i][k] * f[k];
+    for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = score(r, i, k, eigscale);
   }
   grid.setNumbers(1, 1, r.M, nc, std::move(values), 5);
 }
