@@ -129,34 +129,33 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   double big = 0;
   for (int i = 1; i <= numdat; ++i) big = std::max(big, std::fabs(dx[at(i)]));
   const double unit = binaryscale(big);
+  std::vector<double> xs(at(numdat) + 1);
+  for (int i = 1; i <= numdat; ++i) xs[at(i)] = dx[at(i)] * unit;
+  // The weight, cosine, sine and value of a point the window reaches, kept for the second pass:
+  // the fit is taken on the deviations from the weighted means, never on raw sums of squares,
+  // which cancel where the local mean is far from zero beside the local spread.
+  struct Point {
+    double w, c, s, x;
+  };
   const auto shift = [&](int k) {
     const double tau = out.grid.tau[at(k)];
-    // The weight, cosine, sine and value of each point the window reaches, kept for the second
-    // pass: the fit is taken on the deviations from the weighted means, never on raw sums of
-    // squares, which cancel where the local mean is far from zero beside the local spread.
-    std::vector<double> W, C, Sn, X;
+    std::vector<Point> reached(at(numdat));
     int s = 1;
     for (int j = 1; j <= nfreq; ++j) {
       const double omega = 2 * std::numbers::pi * out.grid.freq[at(j)];
-      W.clear();
-      C.clear();
-      Sn.clear();
-      X.clear();
+      std::size_t count = 0;
       double S0 = 0, S00 = 0, Sc = 0, Ss = 0, Y1 = 0;
       for (int i = s; i <= numdat; ++i) {
         const double z = omega * (dt[at(i)] - tau);
         const double w = std::exp(-dcon * z * z);
         if (w > 1e-9) {
-          const double c = std::cos(z), sn = std::sin(z), x = dx[at(i)] * unit;
+          const double c = std::cos(z), sn = std::sin(z), x = xs[at(i)];
           S0 += w;
           S00 += w * w;
           Sc += w * c;
           Ss += w * sn;
           Y1 += w * x;
-          W.push_back(w);
-          C.push_back(c);
-          Sn.push_back(sn);
-          X.push_back(x);
+          reached[count++] = Point{w, c, sn, x};
         } else if (z > 0) {
           break;
         } else {
@@ -168,8 +167,9 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
       if (neff > 3) {
         const double mc = Sc / S0, ms = Ss / S0, mx = Y1 / S0;
         double Scc = 0, Scs = 0, Sss = 0, Sxc = 0, Sxs = 0, Sxx = 0;
-        for (std::size_t q = 0; q < W.size(); ++q) {
-          const double w = W[q], c = C[q] - mc, sn = Sn[q] - ms, x = X[q] - mx;
+        for (std::size_t q = 0; q < count; ++q) {
+          const Point& pt = reached[q];
+          const double w = pt.w, c = pt.c - mc, sn = pt.s - ms, x = pt.x - mx;
           Scc += w * c * c;
           Scs += w * c * sn;
           Sss += w * sn * sn;
