@@ -173,7 +173,7 @@ void deformationplot(grcontextP grc, const Result& r, const landlink3d::Links& l
   grc->colorscale = false;
   const pca::Result& pc = r.pc;
   const int n = pc.N / 2, c = o.component;
-  const double f = o.eigscale ? (c <= pc.K && pc.d[c] > 0 ? std::sqrt(pc.d[c]) : 0) : 1;
+  const double f = o.eigscale ? (c <= pc.K && pc.d[c] > 0 ? std::sqrt(pca::eigenvalue(pc, c)) : 0) : 1;
   grsetscale(grc);
   TarrayD rx = newvector(n), ry = newvector(n), tx = newvector(n), ty = newvector(n);
   for (int p = 1; p <= n; ++p) {

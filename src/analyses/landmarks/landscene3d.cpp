@@ -197,7 +197,7 @@ void setsticksize(Scene3D& scene, const View& view, const TarrayD& target, const
 TarrayD componenttarget(const TarrayD& mean, const pca::Result& pc, int c, double score, bool eigscale)
 {
   const int N = pc.N;
-  const double f = !eigscale ? 1 : c <= pc.K && pc.d[std::size_t(c)] > 0 ? std::sqrt(pc.d[std::size_t(c)]) : 0;
+  const double f = !eigscale ? 1 : c <= pc.K && pc.d[std::size_t(c)] > 0 ? std::sqrt(pca::eigenvalue(pc, c)) : 0;
   TarrayD t = mean;
   t.resize(std::size_t(N) + 1, 0);
   if (c >= 1 && c <= pc.K)

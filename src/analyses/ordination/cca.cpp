@@ -5,6 +5,7 @@
 
 #include "analyses/shared/permutationtest.h"
 #include "analyses/ordination/ca.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
@@ -45,11 +46,19 @@ int standardise(const TarrayDD& X, const TarrayI* order, const TarrayD& d, int N
       m += d[i] * x(i);
       size = std::max(size, std::fabs(x(i)));
     }
+    // The weighted mean corrected by the weighted mean of the deviations from it (the weights sum
+    // to 1): a running sum of values far from zero rounds away their spread. The deviations times
+    // a power of two near their size, whose squares neither overflow nor vanish.
+    double deviation = 0, big = 0;
+    for (int i = 1; i <= N; ++i) deviation += d[i] * (x(i) - m);
+    m += deviation;
+    for (int i = 1; i <= N; ++i) big = std::max(big, std::fabs(x(i) - m));
+    const double f = binaryscale(big);
     double ss = 0;
-    for (int i = 1; i <= N; ++i) ss += d[i] * (x(i) - m) * (x(i) - m);
+    for (int i = 1; i <= N; ++i) ss += d[i] * ((x(i) - m) * f) * ((x(i) - m) * f);
     const double s = std::sqrt(ss);
-    if (s <= 1e-12 * size || s == 0) return a;
-    for (int i = 1; i <= N; ++i) Z[i][a] = (x(i) - m) / s;
+    if (s <= 1e-12 * size * f || s == 0) return a;
+    for (int i = 1; i <= N; ++i) Z[i][a] = (x(i) - m) * f / s;
   }
   return 0;
 }

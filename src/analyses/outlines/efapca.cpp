@@ -86,7 +86,7 @@ void deformationplot(grcontextP grc, const Result& r, int c, double score, bool 
   const pca::Result& pc = r.pc;
   const int kmax = r.kmax;
   double f = 1;
-  if (eigscale) f = c >= 1 && c <= pc.K && pc.d[static_cast<std::size_t>(c)] > 0 ? std::sqrt(pc.d[static_cast<std::size_t>(c)]) : 0;
+  if (eigscale) f = c >= 1 && c <= pc.K && pc.d[static_cast<std::size_t>(c)] > 0 ? std::sqrt(pca::eigenvalue(pc, c)) : 0;
   auto coef = [&](int k) {
     const double v = c >= 1 && c <= pc.K ? pc.V[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)] : 0;
     return r.meanshape[static_cast<std::size_t>(k)] + score * f * v;

@@ -5,6 +5,7 @@
 
 #include "analyses/spectral/spectral.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/distributions.h"
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
@@ -494,6 +495,12 @@ bool Estimator::tauest(const TarrayD& t, const TarrayD& x, int np, double& tau, 
     ts[at(i)] = -t[at(n + 1 - i)];
     xs[at(i)] = x[at(n + 1 - i)];
   }
+  // The values times a power of two near their size (they are standardised next): their squares
+  // neither overflow nor vanish at any scale.
+  double big = 0;
+  for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(xs[at(i)]));
+  const double unit = binaryscale(big);
+  for (int i = 1; i <= n; ++i) xs[at(i)] *= unit;
   double ave = 0, v = 0;
   avevar(xs, ave, v);
   // A segment without variance (constant or exactly linear values) has no persistence to fit.
