@@ -296,7 +296,7 @@ bool nextoken(std::string_view s, std::size_t& tpos, std::string& token)
   if (blank == std::string_view::npos) return false;
   token.assign(s.substr(tpos, blank - tpos));
   tpos = blank;
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   const char other = sep == ',' ? '.' : ',';
   std::replace(token.begin(), token.end(), other, sep);
   return true;

@@ -181,7 +181,7 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
   for (int c = oldcols; c < g.colcount(); ++c) g.setcell(1, c, "-");
   for (std::size_t k = 1; k <= widest; ++k)
     g.setcell(2, static_cast<int>(k) + 3, (k % 2 ? "X" : "Y") + std::to_string((k + 1) / 2));
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   std::string cell;
   for (std::size_t s = 0; s < count; ++s) {
     const Specimen& sp = specimens[s];
@@ -249,7 +249,7 @@ bool tpsspecimens(const DataSheet& sheet, const SheetSelection& sel, const Tmyar
 
 std::string tpstext(const std::vector<TpsSpecimen>& specimens)
 {
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   std::string out;
   for (const TpsSpecimen& sp : specimens) {
     out += "LM=" + std::to_string(sp.coords.size() / 2) + '\n';

@@ -27,12 +27,12 @@ constexpr int maxbins = 10000;
 
 QString gen(double x, int digits)
 {
-  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator));
+  return QString::fromStdString(formatresult(x, digits, decimalseparator()));
 }
 
 bool readfloat(const QString& text, double& value)
 {
-  return parsenumber(text.toStdString(), numberSettings().decimalSeparator, value);
+  return parsenumber(text.toStdString(), decimalseparator(), value);
 }
 
 } // namespace

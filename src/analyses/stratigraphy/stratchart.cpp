@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "graphics/grexport.h"
-#include "graphics/grseparator.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/dialogs.h"
@@ -584,7 +583,8 @@ bool Pass::run(bool resetscale, QByteArray* document)
   chart.ifontsize = static_cast<int>(chart.fontsize);
   font.setPointSizeF(std::max(chart.fontsize, 1.0));
   metrics.emplace(font);
-  SeparatorGuard separator;
+  // The pass writes its numbers with ".", on this thread alone.
+  NumberFormatScope separator('.');
 
   if (svgon())
     svgline(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
