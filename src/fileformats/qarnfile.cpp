@@ -273,9 +273,19 @@ int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& col
   return 0;
 }
 
-bool isqarnfile(const QByteArray& content) { return content.startsWith(':'); }
+// The corner cell ":" and the TAB that follows every cell: a text that merely begins with a colon
+// is no such file.
+bool isqarnfile(const QByteArray& content) { return content.startsWith(":\t"); }
 
-bool isoldqarnfile(const QByteArray& content) { return content.startsWith('.'); }
+// The corner "." stands alone as the first field; a first value such as ".5" is data, not the
+// corner.
+bool isoldqarnfile(const QByteArray& content)
+{
+  if (!content.startsWith('.')) return false;
+  if (content.size() == 1) return true;
+  const char next = content[1];
+  return next == ' ' || next == '\t' || next == '\r' || next == '\n';
+}
 
 bool nextoken(std::string_view s, std::size_t& tpos, std::string& token)
 {

@@ -58,11 +58,17 @@ bool coordinate(std::string_view t, double& x)
 
 bool isTpsFile(const QByteArray& content)
 {
-  TpsTokens in(asview(content));
-  std::string_view t;
-  if (!in.next(t)) return false;
-  const std::string key = uppercased(t);
-  return key == "IMAGE" || key == "ID" || key == "LM";
+  // The keyword must stand as one ("LM=12"): a table whose first column is named ID or LM is no
+  // landmark file.
+  const std::string_view s = asview(content);
+  std::size_t p = 0;
+  while (p < s.size() && isgap(s[p]) && s[p] != '=') ++p;
+  const std::size_t from = p;
+  while (p < s.size() && !isgap(s[p])) ++p;
+  const std::string key = uppercased(s.substr(from, p - from));
+  if (key != "IMAGE" && key != "ID" && key != "LM") return false;
+  while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+  return p < s.size() && s[p] == '=';
 }
 
 int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
