@@ -272,7 +272,19 @@ bool ntsystext(const Tmyarray& a, std::string& out, bool& renamed, QString& erro
     }
     code += '9';
   }
-  out = "1 " + std::to_string(a.numrows) + "B " + std::to_string(a.numcolumns) + "L " + (anymissing ? "1 " + code : "0") + "\n";
+  out.clear();
+  out += "1 ";
+  out += std::to_string(a.numrows);
+  out += "B ";
+  out += std::to_string(a.numcolumns);
+  out += "L ";
+  if (anymissing) {
+    out += "1 ";
+    out += code;
+  } else {
+    out += '0';
+  }
+  out += '\n';
   for (int j = 0; j < a.numcolumns; ++j) out += ntsysname(a.colnames[j], renamed) + ' ';
   out += '\n';
   for (int i = 1; i <= a.numrows; ++i) {

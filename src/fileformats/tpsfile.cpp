@@ -185,8 +185,11 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
     return 1;
   g.resize(static_cast<int>(count) + 3, std::max(oldcols, static_cast<int>(widest) + 4));
   for (int c = oldcols; c < g.colcount(); ++c) g.setcell(1, c, "-");
-  for (std::size_t k = 1; k <= widest; ++k)
-    g.setcell(2, static_cast<int>(k) + 3, (k % 2 ? "X" : "Y") + std::to_string((k + 1) / 2));
+  for (std::size_t k = 1; k <= widest; ++k) {
+    std::string name(1, k % 2 ? 'X' : 'Y');
+    name += std::to_string((k + 1) / 2);
+    g.setcell(2, static_cast<int>(k) + 3, name);
+  }
   const char sep = numberSettings().decimalSeparator;
   std::string cell;
   for (std::size_t s = 0; s < count; ++s) {
@@ -258,10 +261,12 @@ std::string tpstext(const std::vector<TpsSpecimen>& specimens)
   const char sep = numberSettings().decimalSeparator;
   std::string out;
   for (const TpsSpecimen& sp : specimens) {
-    out += "LM=" + std::to_string(sp.coords.size() / 2) + '\n';
+    out += "LM=";
+    out += std::to_string(sp.coords.size() / 2) + '\n';
     for (std::size_t k = 0; k + 1 < sp.coords.size(); k += 2)
       out += formatgeneral(sp.coords[k], 15, sep) + ' ' + formatgeneral(sp.coords[k + 1], 15, sep) + '\n';
-    out += "ID=" + sp.id.toStdString() + '\n';
+    out += "ID=";
+    out += sp.id.toStdString() + '\n';
   }
   return out;
 }
