@@ -52,7 +52,9 @@ TEST(Lowess, TiedXShareOneValueAndOnePairIsItsOwnSmooth)
 {
   const TarrayD ys = smoothed(onebased(kCarsX, 50), onebased(kCarsY, 50), 0.2);
   for (std::size_t i = 2; i <= 50; ++i)
-    if (kCarsX[i - 1] == kCarsX[i - 2]) EXPECT_EQ(ys[i], ys[i - 1]) << i;
+    if (kCarsX[i - 1] == kCarsX[i - 2]) {
+      EXPECT_EQ(ys[i], ys[i - 1]) << i;
+    }
 
   TarrayD x{0, 3}, y{0, 7}, one = newvector(1), rw = newvector(1), res{0, 99};
   loess::lowess(x, y, 1, 0.2, 2, 0, one, rw, res);
