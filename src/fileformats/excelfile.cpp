@@ -325,6 +325,8 @@ int xlschildmain(int argc, char** argv)
   return !written ? 3 : ok ? 0 : 2;
 }
 
+bool isexcelfile(const QByteArray& content) { return content.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); }
+
 int readexcel(LoadedData& data, const QByteArray& content, QString& error)
 {
   Q_UNUSED(content);

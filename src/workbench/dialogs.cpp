@@ -13,7 +13,12 @@ namespace {
 // Answers nothing and shows nothing: the state before an implementation is installed.
 class SilentDialogs final : public Dialogs {
 public:
-  void message(Kind, const QString& text) override { logline("message without dialogs: " + text.toStdString()); }
+  void message(Kind, const QString& text) override
+  {
+    std::string line = "message without dialogs: ";
+    line += text.toStdString();
+    logline(line);
+  }
   bool confirm(const QString&, Answer) override { return false; }
   Answer askYesNoCancel(const QString&, Answer) override { return Answer::Cancel; }
   std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }

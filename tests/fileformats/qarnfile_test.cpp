@@ -464,7 +464,8 @@ TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
 
 TEST_F(DataFiles, ScrambledFilesReadOrGiveOneMessage)
 {
-  // Pieces of both formats shuffled together: every file is read or refused with one message.
+  // Pieces of both formats shuffled together: every file is read, refused with one message or left to
+  // the text import.
   const char* const pieces[] = {":", ".", "\t", "\r\n", "\n", "\r", " ", "\"", "\"\"", "<", ">", "<image ", "<decimals>",
                                 "<colwidths ", "<stratchart ", "<stratpanel ", "<polygon ", "_", "_1", "_12x", "9", "-1",
                                 "1,5", "x", "\xff", "\xc3", "Group", "Red"};
@@ -480,8 +481,11 @@ TEST_F(DataFiles, ScrambledFilesReadOrGiveOneMessage)
     Workbook b;
     b.startup();
     scripted().clear();
-    const bool read = open(b, put(QStringLiteral("scrambled.dat"), bytes));
-    EXPECT_EQ(scripted().messages.size(), read ? 0u : 1u) << bytes.toStdString();
+    OpenedFile o;
+    const bool read = open(b, put(QStringLiteral("scrambled.dat"), bytes), &o);
+    // A file without the corner mark of either format goes to the text import without a word.
+    EXPECT_EQ(scripted().messages.size(), read || o.textimport ? 0u : 1u) << bytes.toStdString();
+    EXPECT_EQ(o.textimport, !isqarnfile(bytes) && !isoldqarnfile(bytes)) << bytes.toStdString();
     EXPECT_TRUE(b.undostore.doundo);
   }
 }

@@ -255,7 +255,9 @@ TEST(Conop, AnnealingInvariants)
   EXPECT_EQ(conop::FNABR(p, run.BSTPRM), run.best);
   for (int s = 1; s <= o.steps; ++s) {
     EXPECT_NEAR(run.Thistory[s], 400 * std::pow(0.95, s), 1e-9 * 400) << s;
-    if (s > 1) EXPECT_LE(run.Phistory[s], run.Phistory[s - 1]);
+    if (s > 1) {
+      EXPECT_LE(run.Phistory[s], run.Phistory[s - 1]);
+    }
   }
   EXPECT_NEAR(run.Thistory[10], 239.5, 0.01);
   EXPECT_EQ(run.Phistory[o.steps], run.best);

@@ -23,7 +23,7 @@ using namespace stratchart;
 struct Col {
   QString name;
   std::vector<double> values;
-  QStringList texts;
+  QStringList texts = {};
 };
 TcolumnsP makecolumns(const std::vector<Col>& cols)
 {
