@@ -21,7 +21,8 @@ QGroupBox* separatorgroup(QWidget* parent)
 {
   auto* box = new QGroupBox(QStringLiteral("Separator"), parent);
   auto* layout = new QVBoxLayout(box);
-  for (auto [name, text] : {std::pair{"tabRadio", "Tab"}, std::pair{"whitespaceRadio", "Whitespace"}, std::pair{"commaRadio", "Comma"}}) {
+  for (auto [name, text] : {std::pair{"tabRadio", "Tab"}, std::pair{"whitespaceRadio", "Whitespace"}, std::pair{"commaRadio", "Comma"},
+                            std::pair{"semicolonRadio", "Semicolon"}}) {
     auto* r = new QRadioButton(QString::fromLatin1(text), box);
     r->setObjectName(QString::fromLatin1(name));
     layout->addWidget(r);
@@ -40,6 +41,7 @@ TimportfileForm::TimportfileForm(QWidget* owner)
   tabRadio = findChild<QRadioButton*>(QStringLiteral("tabRadio"));
   whitespaceRadio = findChild<QRadioButton*>(QStringLiteral("whitespaceRadio"));
   commaRadio = findChild<QRadioButton*>(QStringLiteral("commaRadio"));
+  semicolonRadio = findChild<QRadioButton*>(QStringLiteral("semicolonRadio"));
   tabRadio->setChecked(true);
 
   fileLabel = new QLabel(this);
@@ -53,10 +55,16 @@ TimportfileForm::TimportfileForm(QWidget* owner)
   previewGrid->horizontalHeader()->hide();
   previewGrid->verticalHeader()->hide();
   previewGrid->setWordWrap(false);
+  notesLabel = new QLabel(this);
+  notesLabel->setObjectName(QStringLiteral("notesLabel"));
+  notesLabel->setTextFormat(Qt::PlainText);
+  notesLabel->setWordWrap(true);
+  notesLabel->hide();
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   layout->insertWidget(0, fileLabel);
   layout->insertWidget(2, previewGrid, 1);
-  resize(560, 470);
+  layout->insertWidget(3, notesLabel);
+  resize(640, 520);
 
   for (QRadioButton* r : findChildren<QRadioButton*>())
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -87,10 +95,13 @@ void TimportfileForm::execute(const QString& fname, const QByteArray& content)
   fileLabel->setToolTip(QFileInfo(fname).absoluteFilePath());
   // The choices the file shows, which the user may still change.
   const TextImportChoice c = guesschoice(slist.text());
-  (c.separator == TextSeparator::Comma ? commaRadio : c.separator == TextSeparator::Whitespace ? whitespaceRadio : tabRadio)
+  (c.separator == TextSeparator::Comma       ? commaRadio
+   : c.separator == TextSeparator::Semicolon ? semicolonRadio
+   : c.separator == TextSeparator::Whitespace ? whitespaceRadio
+                                              : tabRadio)
       ->setChecked(true);
-  (c.firstcol == 4 ? norowRadio : rownameRadio)->setChecked(true);
-  columnnameRadio->setChecked(true);
+  (c.firstcol == 4 ? norowRadio : c.firstcol == 2 ? rowsymRadio : c.firstcol == 1 ? rowcolorRadio : rownameRadio)->setChecked(true);
+  (c.firstrow == 3 ? nocolumnRadio : c.firstrow == 1 ? columntypeRadio : columnnameRadio)->setChecked(true);
   showpreview();
   show();
 }
@@ -99,12 +110,12 @@ void TimportfileForm::showpreview()
 {
   const TextImportChoice c = choice();
   std::optional<TextShape>& shape = shapes[static_cast<std::size_t>(c.separator)];
-  if (!shape) shape = scantext(slist.text(), c.separator);
-  // The name row and five data rows, the name column and four data columns; the rows and columns
-  // of attributes before them where the file fills them.
+  if (!shape) shape = scantext(slist, c.separator);
+  // The name row and five data rows, the name column and the data columns of the sheet's first
+  // 30; the rows and columns of attributes before them where the file fills them.
   const int top = std::min(c.firstrow, 2), left = std::min(c.firstcol, 3);
   const SheetGrid g = importpreview(slist, c, *shape, static_cast<std::size_t>(8 - c.firstrow));
-  const int rows = std::min(8, g.rowcount()) - top, cols = 8 - left;
+  const int rows = std::min(8, g.rowcount()) - top, cols = 30 - left;
   previewGrid->clear();
   previewGrid->setRowCount(rows);
   previewGrid->setColumnCount(cols);
@@ -123,6 +134,10 @@ void TimportfileForm::showpreview()
   const int widest = previewGrid->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24;
   for (int k = 0; k < cols; ++k)
     if (previewGrid->columnWidth(k) > widest) previewGrid->setColumnWidth(k, widest);
+  // What the import will say, said before anything lands.
+  const QStringList notes = importnotes(slist, c, *shape);
+  notesLabel->setText(notes.join(QLatin1Char('\n')));
+  notesLabel->setVisible(!notes.isEmpty());
 }
 
 TextImportChoice TimportfileForm::choice() const
@@ -130,9 +145,10 @@ TextImportChoice TimportfileForm::choice() const
   TextImportChoice c;
   c.firstcol = firstcol();
   c.firstrow = firstrow();
-  c.separator = whitespaceRadio->isChecked() ? TextSeparator::Whitespace
-              : commaRadio->isChecked()      ? TextSeparator::Comma
-                                             : TextSeparator::Tab;
+  c.separator = whitespaceRadio->isChecked()  ? TextSeparator::Whitespace
+              : commaRadio->isChecked()     ? TextSeparator::Comma
+              : semicolonRadio->isChecked() ? TextSeparator::Semicolon
+                                            : TextSeparator::Tab;
   return c;
 }
 

@@ -17,8 +17,8 @@ class TimportfileForm : public ImportChoicesDialog {
 public:
   explicit TimportfileForm(QWidget* owner = nullptr);
 
-  // Reads the file (or takes the bytes already read), takes the choices its text shows and shows
-  // the dialog (not modally).
+  // Reads the file (or takes the bytes already read), takes the choices its whole text shows and
+  // shows the dialog (not modally).
   void execute(const QString& fname);
   void execute(const QString& fname, const QByteArray& content);
   // The choices of the three groups.
@@ -30,17 +30,20 @@ public:
   QRadioButton* tabRadio;
   QRadioButton* whitespaceRadio;
   QRadioButton* commaRadio;
-  // The file's name, and its first lines as the choices put them on the sheet: the names, the
-  // first rows and columns.
+  QRadioButton* semicolonRadio;
+  // The file's name, its first lines as the choices put them on the sheet (the names, the first
+  // rows and the sheet's first 30 columns), and what the import will say of the whole file under
+  // the choices (lines that differ from the rest, numbers that look grouped), shown before it.
   QLabel* fileLabel;
   QTableWidget* previewGrid;
+  QLabel* notesLabel;
 
   void okButtonClick();
   void cancelButtonClick();
 
 private:
   void showpreview();
-  std::array<std::optional<TextShape>, 3> shapes;   // the whole text's, by separator
+  std::array<std::optional<TextShape>, 4> shapes;   // the whole text's, by separator
 
 protected:
   // However it closes, the dialog leaves the open windows and is freed.

@@ -24,20 +24,22 @@ namespace {
 
 using Reader = int (*)(LoadedData& data, const QByteArray& content, QString& error);
 
-// The readers in the order they are tried: `extension` (exact, with its dot) decides alone when
-// given; otherwise `sniff` looks at the content. The own format comes last.
+// The readers in the order they are tried; the first whose extension (when it names one: exact,
+// with its dot) and content test (when it has one) both fit takes the file. A test looks for what
+// the format cannot be without, so that a table that happens to begin like one of them reaches
+// the text import. The own format comes last.
 struct ReaderEntry {
-  const char* extension;          // nullptr: decided by content
+  const char* extension;          // nullptr: any
   bool caseless;                  // the extension matches in any letter case
-  bool (*sniff)(const QByteArray& content);
+  bool (*sniff)(const QByteArray& content);   // nullptr: the extension decides alone
   Reader read;
   bool ownformat;
 };
 
 const ReaderEntry readerentries[] = {
-  {".xls", false, nullptr, readexcel, false},
-  {".nts", true, nullptr, readntsysfile, false},
-  {".phy", true, nullptr, readphylipfile, false},
+  {".xls", false, isexcelfile, readexcel, false},
+  {".nts", true, isntsysfile, readntsysfile, false},
+  {".phy", true, isphylipfile, readphylipfile, false},
   {nullptr, false, isnexusFile, ReadNexusFile, false},
   {nullptr, false, isTpsFile, ReadTpsFile, false},
   {nullptr, false, isbgdatumFile, ReadBgDatumFile, false},
@@ -52,11 +54,11 @@ const ReaderEntry* choosereader(const QString& fname, const QByteArray& content)
 {
   const QString suffix = QLatin1Char('.') + QFileInfo(fname).suffix();
   for (const ReaderEntry& e : readerentries) {
-    if (e.extension) {
-      if (suffix.compare(QLatin1String(e.extension), e.caseless ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0) return &e;
-    } else if (e.sniff(content)) {
-      return &e;
-    }
+    if (e.extension &&
+        suffix.compare(QLatin1String(e.extension), e.caseless ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+      continue;
+    if (e.sniff && !e.sniff(content)) continue;
+    return &e;
   }
   return nullptr;
 }

@@ -19,7 +19,8 @@ struct OpenedFile {
   QByteArray content;           // then the file's bytes, so that it is not read twice
 };
 
-// Reads `fname` with the first reader that takes it (by extension, then by content). On success
+// Reads `fname` with the first reader that takes it (by extension and content, then by content
+// alone: each reader takes only a file that has what its format cannot be without). On success
 // the sheet and the state the file carries are replaced, the file becomes the workbook's file
 // (path, caption, folder), one undo state is recorded and the sheet counts as saved. Otherwise
 // one message ("Could not open file", or what is wrong with the file) and nothing changes; or,

@@ -52,9 +52,16 @@ void BgTokenizer::skiptitle()
 
 bool isbgdatumFile(const QByteArray& content)
 {
-  // The token cannot be longer than the keyword: a large file is not scanned for it.
-  BgTokenizer t(std::string_view(content.constData(), static_cast<std::size_t>(std::min<qsizetype>(content.size(), 4096))));
-  return upper(t.BgToken()) == "DATUM";
+  // The keyword and the first section, after a title, lie near the start: a large file is not
+  // scanned for them. A table whose first column is named Datum has no SECTION after it.
+  BgTokenizer t(std::string_view(content.constData(), static_cast<std::size_t>(std::min<qsizetype>(content.size(), 65536))));
+  if (upper(t.BgToken()) != "DATUM") return false;
+  std::string key = upper(t.BgToken());
+  while (key == "TITLE") {
+    t.skiptitle();
+    key = upper(t.BgToken());
+  }
+  return key == "SECTION";
 }
 
 void readbgdictionary(LoadedData& data, const QString& fname)

@@ -27,7 +27,7 @@ private:
   std::size_t pos = 0;
 };
 
-// The first token is "DATUM", in any case.
+// The first token is "DATUM" and the next one, after any title, "SECTION", in any case.
 bool isbgdatumFile(const QByteArray& content);
 
 // Reads the ranges into `data` and the dictionary beside `data.path`. readdeclined when the first

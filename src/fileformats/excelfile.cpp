@@ -88,7 +88,7 @@ bool walkxls(const QString& fname, const std::function<void(int rows, int cols)>
     return false;
   }
   dims(static_cast<int>(rows), static_cast<int>(cols));
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   std::string text;
   for (unsigned int r = 0; r < rows; ++r)
     for (unsigned short c = 0; c < cols; ++c) {
@@ -240,7 +240,7 @@ bool readxlsisolated(const QString& fname, const ExcelStart& start, SheetGrid& g
   child.setProgram(settings.program.isEmpty() ? QCoreApplication::applicationFilePath() : settings.program);
   const int cpuseconds = settings.timelimitms / 1000 + 2;
   child.setArguments(settings.leadingarguments + QStringList{QString::fromLatin1(xlschildargument), fname, cellfile.fileName(),
-                                                             QString(QLatin1Char(numberSettings().decimalSeparator)),
+                                                             QString(QLatin1Char(decimalseparator())),
                                                              QString::number(settings.memoryallowance), QString::number(cpuseconds)});
   child.setStandardInputFile(QProcess::nullDevice());
   child.setStandardOutputFile(QProcess::nullDevice());
@@ -324,6 +324,8 @@ int xlschildmain(int argc, char** argv)
   std::fclose(out);
   return !written ? 3 : ok ? 0 : 2;
 }
+
+bool isexcelfile(const QByteArray& content) { return content.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); }
 
 int readexcel(LoadedData& data, const QByteArray& content, QString& error)
 {
@@ -505,7 +507,7 @@ bool xlsbytes(const SheetGrid& g, const ExcelStart& start, int lastrow, int last
   std::vector<std::u16string> strings;
   std::unordered_map<std::string, std::uint32_t> index;
   std::uint32_t total = 0;
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   std::string t;
   for (int r = std::max(start.row, 0); r <= lastrow; ++r)
     for (int c = std::max(start.col, 0); c <= lastcol; ++c) {

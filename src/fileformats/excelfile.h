@@ -54,6 +54,10 @@ bool readxlsisolated(const QString& fname, const ExcelStart& start, SheetGrid& g
 // code.
 int xlschildmain(int argc, char** argv);
 
+// The file is a compound document, the container of ".xls" workbooks. Text saved under ".xls"
+// (tables that programs export so) is no such file and goes to the text import.
+bool isexcelfile(const QByteArray& content);
+
 // The reader of `data.path`: asks for the start cell, then reads in the child. readdeclined when
 // cancelled.
 int readexcel(LoadedData& data, const QByteArray& content, QString& error);

@@ -202,7 +202,7 @@ struct NexusReader {
     const int len = utf8length(static_cast<unsigned char>(ch));
     for (int i = 0; i < len && !in.eof(); ++i) in.advance();
     state.assign(in.rest(from, in.position()));
-    if (state == missing || state == gap) state = "?";
+    if (state == missing || state == gap) state.assign(1, '?');
   }
 
   bool matrix(bool& endedatsemicolon)
@@ -392,8 +392,11 @@ bool nexustext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QSt
   const int ntax = std::max(maxrow - 2, 0), nchar = std::max(maxcol - 3, 0);
   out.clear();
   out.reserve(static_cast<std::size_t>(ntax) * static_cast<std::size_t>(nchar + nchar / 5 + 16) + 100);
-  out += "#NEXUS\nbegin data;\n  dimensions ntax=" + std::to_string(ntax) + " nchar=" + std::to_string(nchar) +
-         ";\n  format missing=?;\n  matrix\n";
+  out += "#NEXUS\nbegin data;\n  dimensions ntax=";
+  out += std::to_string(ntax);
+  out += " nchar=";
+  out += std::to_string(nchar);
+  out += ";\n  format missing=?;\n  matrix\n";
   for (int r = 3; r <= maxrow; ++r) {
     const std::string_view name = g.cell(r, 3);
     if (needsquotes(name)) {

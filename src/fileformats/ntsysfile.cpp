@@ -77,7 +77,42 @@ std::string ntsysname(const QString& name, bool& renamed)
   return s;
 }
 
+// The first line that carries something, split into fields; a large file is not read for it.
+std::vector<std::string_view> firstfields(const QByteArray& content, bool ntsyscomments)
+{
+  const std::string_view s(content.constData(), static_cast<std::size_t>(std::min<qsizetype>(content.size(), 65536)));
+  std::vector<std::string_view> fields;
+  std::size_t from = 0;
+  while (from < s.size()) {
+    std::size_t end = s.find_first_of("\r\n", from);
+    if (end == std::string_view::npos) end = s.size();
+    const std::string_view line = s.substr(from, end - from);
+    from = end + 1;
+    if (ntsyscomments && !line.empty() && (line[0] == '"' || line[0] == '\'')) continue;
+    splitfields(line, fields);
+    if (!fields.empty()) break;
+  }
+  return fields;
+}
+
+bool startsdigit(std::string_view f) { return !f.empty() && f[0] >= '0' && f[0] <= '9'; }
+
 } // namespace
+
+bool isntsysfile(const QByteArray& content)
+{
+  // A header: the matrix type and the two counts, each count perhaps with its label code.
+  const std::vector<std::string_view> f = firstfields(content, true);
+  long long type = 0;
+  return f.size() >= 3 && wholenumber(f[0], type) && startsdigit(f[1]) && startsdigit(f[2]);
+}
+
+bool isphylipfile(const QByteArray& content)
+{
+  const std::vector<std::string_view> f = firstfields(content, false);
+  long long count = 0;
+  return !f.empty() && wholenumber(f[0], count);
+}
 
 int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
 {
@@ -237,7 +272,19 @@ bool ntsystext(const Tmyarray& a, std::string& out, bool& renamed, QString& erro
     }
     code += '9';
   }
-  out = "1 " + std::to_string(a.numrows) + "B " + std::to_string(a.numcolumns) + "L " + (anymissing ? "1 " + code : "0") + "\n";
+  out.clear();
+  out += "1 ";
+  out += std::to_string(a.numrows);
+  out += "B ";
+  out += std::to_string(a.numcolumns);
+  out += "L ";
+  if (anymissing) {
+    out += "1 ";
+    out += code;
+  } else {
+    out += '0';
+  }
+  out += '\n';
   for (int j = 0; j < a.numcolumns; ++j) out += ntsysname(a.colnames[j], renamed) + ' ';
   out += '\n';
   for (int i = 1; i <= a.numrows; ++i) {

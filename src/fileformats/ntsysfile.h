@@ -11,6 +11,12 @@
 struct SheetSelection;
 struct Tmyarray;
 
+// What the files must have besides their extension: NTSYS a first line (after comments) of the
+// matrix type and two counts, PHYLIP a first line that begins with a count. Others go to the text
+// import.
+bool isntsysfile(const QByteArray& content);
+bool isphylipfile(const QByteArray& content);
+
 // 0 when read into `data`; 1 with the reason in `error` when the file is malformed, holds fewer
 // labels or values than its header promises, or (NTSYS) a value that is neither a number nor the
 // missing-value code.

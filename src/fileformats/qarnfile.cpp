@@ -208,17 +208,23 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
     if (name.isEmpty()) continue;
     QString line = name;
     line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    out += "<image " + std::to_string(n) + ">" + line.toStdString() + "\r\n";
+    out += "<image ";
+    out += std::to_string(n) + ">" + line.toStdString() + "\r\n";
   }
-  if (sheet.decimals() >= 0) out += "<decimals>" + std::to_string(sheet.decimals()) + "\r\n";
+  if (sheet.decimals() >= 0) {
+    out += "<decimals>";
+    out += std::to_string(sheet.decimals()) + "\r\n";
+  }
 
   const StratChartSetup& ch = wb.stratchart;
   if (!ch.panels.empty()) {
-    out += "<stratchart " + std::to_string(ch.chartheight) + ' ' + number(ch.bottomlevel) + ' ' + number(ch.toplevel) +
+    out += "<stratchart ";
+    out += std::to_string(ch.chartheight) + ' ' + number(ch.bottomlevel) + ' ' + number(ch.toplevel) +
            ' ' + flag(ch.depths) + ' ' + quotedtoken(ch.fontname) + ' ' + number(ch.fontsize) + ' ' +
            std::to_string(ch.levelticks) + " >\r\n";
     for (const StratPanelSetup& p : ch.panels) {
-      out += "<stratpanel " + edittoken(p.width) + ' ' + quotedtoken(p.title) + ' ' + std::to_string(p.levelcolumn) +
+      out += "<stratpanel ";
+      out += edittoken(p.width) + ' ' + quotedtoken(p.title) + ' ' + std::to_string(p.levelcolumn) +
              ' ' + std::to_string(p.datastart) + ' ' + std::to_string(p.dataend) + ' ' + std::to_string(p.type) + ' ' +
              flag(p.levelsleft) + ' ' + flag(p.levelsright) + ' ' + edittoken(p.xstart) + "  >\r\n";
     }
@@ -273,9 +279,19 @@ int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& col
   return 0;
 }
 
-bool isqarnfile(const QByteArray& content) { return content.startsWith(':'); }
+// The corner cell ":" and the TAB that follows every cell: a text that merely begins with a colon
+// is no such file.
+bool isqarnfile(const QByteArray& content) { return content.startsWith(":\t"); }
 
-bool isoldqarnfile(const QByteArray& content) { return content.startsWith('.'); }
+// The corner "." stands alone as the first field; a first value such as ".5" is data, not the
+// corner.
+bool isoldqarnfile(const QByteArray& content)
+{
+  if (!content.startsWith('.')) return false;
+  if (content.size() == 1) return true;
+  const char next = content[1];
+  return next == ' ' || next == '\t' || next == '\r' || next == '\n';
+}
 
 bool nextoken(std::string_view s, std::size_t& tpos, std::string& token)
 {
@@ -289,14 +305,14 @@ bool nextoken(std::string_view s, std::size_t& tpos, std::string& token)
     return true;
   }
   if (s[tpos] == '>') {
-    token = ">";
+    token.assign(1, '>');
     return true;
   }
   const std::size_t blank = s.find(' ', tpos);
   if (blank == std::string_view::npos) return false;
   token.assign(s.substr(tpos, blank - tpos));
   tpos = blank;
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   const char other = sep == ',' ? '.' : ',';
   std::replace(token.begin(), token.end(), other, sep);
   return true;

@@ -59,7 +59,10 @@ void usedarea(const SheetGrid& g, int& lastrow, int& lastcol);
 // The file content as it is written, for the benchmarks and tests.
 std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths);
 
+// The file begins with the corner mark ":" and a TAB.
 bool isqarnfile(const QByteArray& content);
+// The file's first field is the corner "." alone (followed by a blank, a TAB, a line break or
+// nothing).
 bool isoldqarnfile(const QByteArray& content);
 
 // 0 when read into `data`; 1 with the reason in `error` when the file is malformed.

@@ -323,7 +323,7 @@ bool rasctexts(const SheetGrid& g, int lastrow, int lastcol, RascTexts& out, QSt
   out = {};
   for (int c = 4; c <= lastcol; ++c) out.dic += spaced(g.cell(2, c)) + "\r\n";
   out.dic += "LAST\r\n";
-  out.dep = "DECIMAL DEPTH FILE\r\n";
+  out.dep += "DECIMAL DEPTH FILE\r\n";
   std::string normalized;
   for (int r = 3; r <= lastrow; ++r) {
     TarrayD values(1), taxa(1);
@@ -365,7 +365,7 @@ bool rasctexts(const SheetGrid& g, int lastrow, int lastcol, RascTexts& out, QSt
       if (k > 1 && v == values[static_cast<std::size_t>(k - 1)]) continue;
       std::snprintf(buf, sizeof buf, "%.2f", std::fabs(v));
       std::string t = buf;
-      if (v < 0) t.insert(0, "-");
+      if (v < 0) t.insert(0, 1, '-');
       if (t.size() < 7) t.insert(v < 0 ? 1 : 0, 7 - t.size(), '0');
       if (online > 0) out.dep += ',';
       out.dep += t;

@@ -1,5 +1,6 @@
 #pragma once
-// The sheet as a plain-text table (columns padded with blanks) and as a rich-text table.
+// The sheet as a plain-text table (its cells as the clipboard writes them) and as a rich-text
+// table.
 
 #include <QString>
 #include <string>
@@ -7,11 +8,14 @@
 class DataSheet;
 struct Workbook;
 
-// Every grid row up to the last used one becomes a line (CR LF), every column up to the last
-// used one is padded to the width of its widest text plus one; a cell holding line breaks
-// continues on the following lines. The headers show the names as the sheet does.
-std::string padtext(const DataSheet& sheet);
-// The block from the name row and the name column to the last used cell as an RTF table.
+// The cells from the type row and the colour column to the last used ones (with data, or with
+// attributes the user set) in UTF-8, as the
+// clipboard writes a block (gridtotext): a TAB between the cells of a row, CR LF after it, a cell
+// holding a TAB, a line break or a quote in quotes. The text import knows this layout and reads it
+// back to the same cells, attributes included.
+std::string sheettabtext(const DataSheet& sheet);
+// The block from the name row and the name column to the last used cell (as above) as an RTF
+// table.
 std::string rtftable(const DataSheet& sheet);
 
 // 0 when written; 1 after one message, any old file unchanged.

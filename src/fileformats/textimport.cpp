@@ -6,25 +6,75 @@
 
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
+#include "numerics/numbers.h"
 #include "workbench/datasheet.h"
+#include "workbench/sheetattributes.h"
 #include "workbench/sheetreset.h"
 #include "workbench/workbook.h"
-
-TextLines::TextLines(const QByteArray& raw)
-{
-  if (raw.startsWith("\xEF\xBB\xBF")) {
-    data = datafiletext(raw.mid(3));
-  } else if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
-    QStringDecoder dec(raw.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-    data = QString(dec(raw.mid(2))).toUtf8();
-  } else {
-    data = datafiletext(raw);
-  }
-}
 
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
+
+std::string_view asview(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
+
+bool isbreak(char c) { return c == '\r' || c == '\n'; }
+
+// The end of the line that starts at `from` (its CR, LF or the end of the text), and where the next begins.
+std::size_t lineend(std::string_view t, std::size_t from, std::size_t& next)
+{
+  std::size_t e = from;
+  while (e < t.size() && !isbreak(t[e])) ++e;
+  next = e + (e + 1 < t.size() && t[e] == '\r' && t[e + 1] == '\n' ? 2 : 1);
+  return e;
+}
+
+// A text that is not UTF-8 throughout: where the lines with other characters than ASCII are
+// mostly UTF-8 (or a byte-order mark says so), the others are read as Windows-1252 one by one and
+// counted; else the whole text is.
+QByteArray mixedtext(const QByteArray& raw, bool marked, std::size_t& count, std::vector<std::size_t>& lines)
+{
+  const std::string_view t = asview(raw);
+  std::size_t utf8 = 0, other = 0;
+  for (std::size_t from = 0, next = 0; from < t.size(); from = next) {
+    const std::string_view l = t.substr(from, lineend(t, from, next) - from);
+    if (std::all_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) continue;
+    ++(validutf8(l) ? utf8 : other);
+  }
+  if (!marked && utf8 < other) return datafiletext(raw);
+  QByteArray out;
+  out.reserve(raw.size() + raw.size() / 8);
+  std::size_t number = 1;
+  for (std::size_t from = 0, next = 0; from < t.size(); from = next, ++number) {
+    const std::size_t e = lineend(t, from, next);
+    const QByteArray l = raw.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(e - from));
+    if (validutf8(asview(l))) {
+      out += l;
+    } else {
+      out += datafiletext(l);
+      if (count++ < TextShape::keptlines) lines.push_back(number);
+    }
+    out += raw.mid(static_cast<qsizetype>(e), static_cast<qsizetype>(std::min(next, t.size()) - e));
+  }
+  return out;
+}
+
+} // namespace
+
+TextLines::TextLines(const QByteArray& raw)
+{
+  if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
+    QStringDecoder dec(raw.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    data = QString(dec(raw.mid(2))).toUtf8();
+  } else {
+    const bool marked = raw.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = marked ? raw.mid(3) : raw;
+    data = validutf8(asview(body)) ? body : mixedtext(body, marked, eightbitn, eightbit);
+  }
+  own = isownlayout(text());
+}
+
+namespace {
 
 std::string_view rtrim(std::string_view s)
 {
@@ -33,7 +83,6 @@ std::string_view rtrim(std::string_view s)
 }
 
 bool isblank(char c) { return c == ' ' || c == '\t'; }
-bool isbreak(char c) { return c == '\r' || c == '\n'; }
 
 // The text between a field's quotes as the cell holds it: one quote for a doubled one (or, with
 // `escapes`, for a backslash and a quote), LF for every line break.
@@ -57,34 +106,49 @@ void unquote(std::string_view field, bool escapes, std::string& out)
 
 } // namespace
 
+char RecordReader::separator() const
+{
+  return sep == TextSeparator::Tab ? '\t' : sep == TextSeparator::Semicolon ? ';' : ',';
+}
+
+// Blanks that may stand between a field and its separator, or fill a blank line: blanks, and TABs
+// where they separate nothing.
+bool RecordReader::edgeblank(char c) const { return !exact && (c == ' ' || (c == '\t' && sep != TextSeparator::Tab)); }
+
+// Whether a field's own blanks at its end are cut, and a line of blanks is blank: between commas,
+// semicolons and blanks. Between TABs the cells are taken as the clipboard takes them, blanks
+// and all, as spreadsheets and R read TAB-separated text.
+bool RecordReader::cutsblanks() const { return !exact && sep != TextSeparator::Tab; }
+
 // Where a field whose text ends before `p` ends: at its separator, a line break or the end of the
 // text, trailing blanks aside; npos when other text follows.
 std::size_t RecordReader::fieldend(std::size_t p) const
 {
   const std::size_t n = text.size();
   if (sep == TextSeparator::Whitespace) return p >= n || isblank(text[p]) || isbreak(text[p]) ? p : npos;
-  // Blanks after a field are trailing blanks; TAB is one only between commas.
-  while (p < n && (text[p] == ' ' || (sep == TextSeparator::Comma && text[p] == '\t'))) ++p;
-  return p >= n || isbreak(text[p]) || text[p] == (sep == TextSeparator::Tab ? '\t' : ',') ? p : npos;
+  while (p < n && edgeblank(text[p])) ++p;
+  return p >= n || isbreak(text[p]) || text[p] == separator() ? p : npos;
 }
 
-// A single quote alone in its field after a separator, as a ditto mark stands in a column, closes
-// no field. (Between blanks it may close R's text that ends with a blank; at the start of a line,
-// a text that ends with a line break.)
+// A single quote alone in its field after a separator, as a ditto mark stands in a column.
+// (Between blanks it may close R's text that ends with a blank; at the start of a line, a text
+// that ends with a line break.)
 bool RecordReader::dittomark(std::size_t q) const
 {
   if (sep == TextSeparator::Whitespace || fieldend(q + 1) == npos) return false;
   std::size_t b = q;
-  while (b > 0 && (text[b - 1] == ' ' || (sep == TextSeparator::Comma && text[b - 1] == '\t'))) --b;
-  return b > 0 && text[b - 1] == (sep == TextSeparator::Tab ? '\t' : ',');
+  while (b > 0 && edgeblank(text[b - 1])) --b;
+  return b > 0 && text[b - 1] == separator();
 }
 
 // Quotes in a run pair up, so the quote sought is the last of the first run of odd length (with
-// `escapes`, a quote after a backslash is text); npos when that run is a ditto mark, which leaves
-// the field open. A search stops at the first such run, and the opening quote of a field that
-// searches starts one, so the searches of the whole text cover a character at most twice (once
-// with escapes, once without), however many quotes are left open.
-std::size_t RecordReader::unpairedquote(std::size_t from, bool escapes) const
+// `escapes`, a quote after a backslash is text); npos when that run is a ditto mark on a later line
+// than the opening quote at `open`, which leaves the field open. (On the opening quote's own line
+// such a quote closes a text that ends with a separator, "see also,".) A search stops at the first
+// such run, and the opening quote of a field that searches starts one, so the searches of the
+// whole text cover a character at most twice (once with escapes, once without) and the look back
+// for a line break no more, however many quotes are left open.
+std::size_t RecordReader::unpairedquote(std::size_t open, std::size_t from, bool escapes) const
 {
   const std::size_t n = text.size();
   for (std::size_t p = from;;) {
@@ -96,7 +160,10 @@ std::size_t RecordReader::unpairedquote(std::size_t from, bool escapes) const
     }
     std::size_t e = q + 1;
     while (e < n && text[e] == '"') ++e;
-    if ((e - q) % 2 == 1) return e - q == 1 && dittomark(q) ? npos : e - 1;
+    if ((e - q) % 2 == 1) {
+      if (e - q == 1 && dittomark(q) && text.find_first_of("\r\n", open) < q) return npos;
+      return e - 1;
+    }
     p = e;
   }
 }
@@ -110,12 +177,31 @@ bool RecordReader::closes(std::size_t open, bool escapes, std::size_t& end, std:
   std::size_t run = open + 1;
   while (run < n && text[run] == '"') ++run;
   // An even run ("", """") closes itself; after an odd one the quotes that follow decide.
-  const std::size_t close = (run - open) % 2 == 0 ? run - 1 : unpairedquote(run, escapes);
+  const std::size_t close = (run - open) % 2 == 0 ? run - 1 : unpairedquote(open, run, escapes);
   if (close == npos) return false;
   end = fieldend(close + 1);
   if (end == npos) return false;
   field = text.substr(open + 1, close - open - 1);
   return true;
+}
+
+// The clipboard's reading: the first quote that is not doubled closes the field, where a TAB, a
+// line break or the end follows it.
+bool RecordReader::closesexactly(std::size_t open, std::size_t& end, std::string_view& field) const
+{
+  const std::size_t n = text.size();
+  for (std::size_t p = open + 1;;) {
+    const std::size_t q = text.find('"', p);
+    if (q == npos) return false;
+    if (q + 1 < n && text[q + 1] == '"') {
+      p = q + 2;
+      continue;
+    }
+    end = fieldend(q + 1);
+    if (end == npos) return false;
+    field = text.substr(open + 1, q - open - 1);
+    return true;
+  }
 }
 
 // The field in double quotes that opens at `open`; `escaped` when it closes only with write.table's
@@ -125,14 +211,16 @@ bool RecordReader::closes(std::size_t open, bool escapes, std::size_t& end, std:
 bool RecordReader::quoted(std::size_t open, std::size_t& end, std::string_view& field, bool& escaped) const
 {
   const std::size_t n = text.size();
-  // A quote alone in its field is a ditto mark, unless it opens a text that starts with a
-  // separator (",", R's " ") and closes on its own line.
-  const bool alone = open + 1 >= n || (text[open + 1] != '"' && fieldend(open + 1) != npos);
-  if (alone && (open + 1 >= n || isbreak(text[open + 1]))) return false;
+  escaped = false;
+  if (open + 1 >= n) return false;
+  if (exact) return closesexactly(open, end, field);
+  // A quote whose text would start with a separator (",", R's " ") may be a ditto mark: it opens a
+  // text that closes on its own line only.
+  const bool startsep = text[open + 1] != '"' && !isbreak(text[open + 1]) && fieldend(open + 1) != npos;
   const bool first = sep == TextSeparator::Whitespace;
   for (const bool escapes : {first, !first})
     if (closes(open, escapes, end, field)) {
-      if (alone && field.find_first_of("\r\n") != npos) return false;
+      if (startsep && field.find_first_of("\r\n") != npos) return false;
       escaped = escapes && field.find("\\\"") != npos;
       return true;
     }
@@ -163,7 +251,12 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
     }
     fields.push_back(field);
   };
-  if (sep == TextSeparator::Whitespace) {
+  std::size_t b = i;
+  while (b < n && cutsblanks() && edgeblank(text[b])) ++b;
+  wasblank = b >= n || isbreak(text[b]);
+  if (wasblank) {
+    i = b;
+  } else if (sep == TextSeparator::Whitespace) {
     for (;;) {
       while (i < n && isblank(text[i])) ++i;
       if (i >= n || isbreak(text[i])) break;
@@ -172,28 +265,33 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
         i = end;
         continue;
       }
-      const std::size_t b = i;
+      const std::size_t f = i;
       while (i < n && !isblank(text[i]) && !isbreak(text[i])) ++i;
-      fields.push_back(text.substr(b, i - b));
+      fields.push_back(text.substr(f, i - f));
     }
-  } else if (i < n && !isbreak(text[i])) {
-    const char s = sep == TextSeparator::Tab ? '\t' : ',';
+  } else {
+    const char s = separator();
     for (;;) {
       // Blanks before an opening quote go with the quotes.
       std::size_t open = i;
-      while (open < n && (text[open] == ' ' || (s == ',' && text[open] == '\t'))) ++open;
+      while (open < n && edgeblank(text[open])) ++open;
       if (open < n && text[open] == '"' && quoted(open, end, field, escaped)) {
         takequoted();
       } else {
         end = i;
         while (end < n && text[end] != s && !isbreak(text[end])) ++end;
-        fields.push_back(rtrim(text.substr(i, end - i)));
+        const std::string_view f = text.substr(i, end - i);
+        fields.push_back(cutsblanks() ? rtrim(f) : f);
       }
       i = end;
       if (i >= n || text[i] != s) break;
       ++i;
-      if (i >= n || isbreak(text[i])) {
-        trailing = true;   // a separator at the very end adds no field
+      // A separator at the very end, blanks after it aside, adds no field.
+      std::size_t after = i;
+      while (after < n && cutsblanks() && edgeblank(text[after])) ++after;
+      if (after >= n || isbreak(text[after])) {
+        trailing = true;
+        i = after;
         break;
       }
     }
@@ -211,69 +309,157 @@ void splitfields(std::string_view line, TextSeparator sep, std::vector<std::stri
   reader.next(fields, unquoted, trailing);
 }
 
-std::size_t TextShape::firstcount() const
+bool isownlayout(std::string_view text)
 {
-  const bool terminators = below > 0 && belowtrailing == below;
-  return firstfields + (firsttrailing && !terminators ? 1 : 0);
+  const QStringList& types = columntypes();
+  const QStringList& symbols = symbolnames();
+  auto among = [](const QStringList& list, std::string_view t) {
+    return list.contains(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+  };
+  RecordReader reader(text, TextSeparator::Tab, true);
+  std::vector<std::string_view> fields;
+  std::string unquoted;
+  bool trailing = false;
+  std::size_t k = 0;
+  for (; !reader.atend(); ++k) {
+    reader.next(fields, unquoted, trailing);
+    if (reader.blank()) return false;
+    if (k == 0) {
+      if (fields.size() < 4) return false;
+      for (std::size_t j = 3; j < fields.size(); ++j)
+        if (!among(types, fields[j])) return false;
+    } else if (k >= 2 && (fields.size() < 3 || !among(symbols, fields[1]))) {
+      return false;
+    }
+  }
+  return k >= 3;
 }
 
-std::size_t TextShape::belowmin() const { return below > 0 && belowtrailing == below ? storedmin : heldmin; }
-std::size_t TextShape::belowmax() const { return below > 0 && belowtrailing == below ? storedmax : heldmax; }
+namespace {
 
-bool TextShape::equal() const
+// The number of fields most records hold (ties: the larger) and how many hold it.
+std::pair<std::size_t, std::size_t> mostheld(const std::map<std::size_t, TextShape::Width>& counts)
 {
-  return firstrecord < records && (below == 0 || (belowmin() == firstcount() && belowmax() == firstcount()));
+  std::size_t fields = 0, records = 0;
+  for (const auto& [k, w] : counts)
+    if (w.records >= records) {
+      fields = k;
+      records = w.records;
+    }
+  return {fields, records};
 }
 
-bool TextShape::oneshort() const
+} // namespace
+
+bool TextShape::terminators() const
 {
-  return firstrecord < records && named && below > 0 && belowmin() == belowmax() && belowmax() == firstcount() + 1;
+  if (below == 0 || belowtrailing == 0) return false;
+  const auto [sf, sn] = mostheld(stored);
+  const auto [hf, hn] = mostheld(held);
+  if (sn != hn) return sn > hn;
+  const std::size_t sfirst = firstfields, hfirst = firstfields + (firsttrailing ? 1 : 0);
+  const bool sfit = sfirst == sf || (named && sfirst + 1 == sf);
+  const bool hfit = hfirst == hf || (named && hfirst + 1 == hf);
+  if (sfit != hfit) return sfit;
+  return belowtrailing == below;
+}
+
+std::size_t TextShape::firstcount() const { return firstfields + (firsttrailing && !terminators() ? 1 : 0); }
+
+std::size_t TextShape::common() const
+{
+  if (below == 0) return firstcount();
+  return mostheld(terminators() ? stored : held).first;
+}
+
+std::size_t TextShape::odd() const { return below == 0 ? 0 : below - mostheld(terminators() ? stored : held).second; }
+
+std::vector<std::pair<std::size_t, std::size_t>> TextShape::oddlines() const
+{
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (below == 0) return out;
+  const std::size_t most = common();
+  for (const auto& [k, w] : terminators() ? stored : held)
+    if (k != most)
+      for (const std::size_t l : w.lines) out.emplace_back(l, k);
+  std::sort(out.begin(), out.end());
+  if (out.size() > keptlines) out.resize(keptlines);
+  return out;
+}
+
+bool TextShape::equal() const { return records > 0 && firstcount() == common(); }
+
+bool TextShape::oneshort() const { return records > 0 && named && below > 0 && firstcount() + 1 == common(); }
+
+bool TextShape::fits() const
+{
+  if (records == 0 || common() < 2 || !(equal() || oneshort())) return false;
+  const std::size_t o = odd();
+  return o <= std::max<std::size_t>(1, below / 10) && (below == 0 || below - o > o);
 }
 
 bool TextShape::nocorner(const TextImportChoice& choice) const
 {
-  return choice.firstrow < 3 && choice.firstcol < 4 && firstrecord == 0 && oneshort();
+  return choice.firstrow < 3 && choice.firstcol < 4 && oneshort();
 }
 
-TextShape scantext(std::string_view text, TextSeparator sep, std::size_t maxrecords)
+bool TextShape::firstodd(const TextImportChoice& choice) const { return below > 0 && !equal() && !nocorner(choice); }
+
+namespace {
+bool decimalcomma(std::string_view t);
+}
+
+TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords)
 {
   TextShape s;
   std::vector<std::string_view> fields;
   std::string unquoted;
   bool trailing = false;
-  RecordReader reader(text, sep);
-  for (; s.records < maxrecords && !reader.atend(); ++s.records) {
+  std::size_t pending = 0;   // blank lines since the last record
+  std::vector<std::size_t> pendinglines;
+  RecordReader reader(text, sep, exact);
+  while (s.records < maxrecords && !reader.atend()) {
     reader.next(fields, unquoted, trailing);
-    if (reader.lastline() > reader.firstline()) {
-      if (s.spanning++ == 0) {
-        s.spanfrom = reader.firstline();
-        s.spanto = reader.lastline();
-      }
-    }
-    s.widest = std::max(s.widest, fields.size());
-    if (fields.empty()) {
-      if (s.firstrecord == s.records) ++s.firstrecord;
+    if (reader.blank()) {
+      // Blank lines before the first record and after the last are no gap between rows.
+      if (s.records > 0 && pending++ < TextShape::keptlines) pendinglines.push_back(reader.firstline());
       continue;
     }
-    const std::size_t held = fields.size() + (trailing ? 1 : 0);
-    if (s.firstrecord == s.records) {
+    if (pending > 0) {
+      for (const std::size_t l : pendinglines)
+        if (s.blanklines.size() < TextShape::keptlines) s.blanklines.push_back(l);
+      s.blanks += pending;
+      pending = 0;
+      pendinglines.clear();
+    }
+    if (reader.lastline() > reader.firstline() && s.spanning++ == 0) {
+      s.spanfrom = reader.firstline();
+      s.spanto = reader.lastline();
+    }
+    s.widest = std::max(s.widest, fields.size());
+    if (sep == TextSeparator::Semicolon)
+      for (const std::string_view f : fields) s.decimalcommas += f.find(',') != npos && decimalcomma(f) ? 1 : 0;
+    if (s.records++ == 0) {
       s.firstfields = fields.size();
       s.firsttrailing = trailing;
+      s.firstline = reader.firstline();
       s.named = !fields[0].empty();
-    } else if (s.below++ == 0) {
-      s.storedmin = s.storedmax = fields.size();
-      s.heldmin = s.heldmax = held;
-      s.belowtrailing = trailing ? 1 : 0;
-    } else {
-      s.storedmin = std::min(s.storedmin, fields.size());
-      s.storedmax = std::max(s.storedmax, fields.size());
-      s.heldmin = std::min(s.heldmin, held);
-      s.heldmax = std::max(s.heldmax, held);
-      s.belowtrailing += trailing ? 1 : 0;
+      continue;
+    }
+    ++s.below;
+    s.belowtrailing += trailing ? 1 : 0;
+    for (auto [counts, k] : {std::pair{&s.stored, fields.size()}, std::pair{&s.held, fields.size() + (trailing ? 1 : 0)}}) {
+      TextShape::Width& w = (*counts)[k];
+      if (w.records++ < TextShape::keptlines) w.lines.push_back(reader.firstline());
     }
   }
   s.lines = reader.lastline();
   return s;
+}
+
+TextShape scantext(const TextLines& lines, TextSeparator sep)
+{
+  return scantext(lines.text(), sep, lines.ownlayout() && sep == TextSeparator::Tab);
 }
 
 namespace {
@@ -287,23 +473,33 @@ bool digitsfrom(std::string_view t, std::size_t& i)
   return i > b;
 }
 
-// "1,5", "-0,25", "2,5E-3" (a decimal comma) or "1,234", "12,345,678.5" (thousands).
-bool commanumber(std::string_view t)
+// Groups of three digits after `mark` from `k` on; where they end.
+std::size_t groupsfrom(std::string_view t, std::size_t k, char mark)
 {
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
-  std::size_t i = 0;
-  if (!digitsfrom(t, i) || i >= t.size() || t[i] != ',') return false;
-  // Thousands: one to three digits, then groups of three, perhaps a fraction after a point.
-  std::size_t k = i;
-  for (std::size_t g = k + 1; k < t.size() && t[k] == ','; g = k + 1) {
+  while (k < t.size() && t[k] == mark) {
+    std::size_t g = k + 1;
     if (!digitsfrom(t, g) || g - k != 4) break;
     k = g;
   }
-  if (i <= 3 && k > i) {
-    std::size_t f = k + 1;
-    if (k == t.size() || (t[k] == '.' && digitsfrom(t, f) && f == t.size())) return true;
-  }
-  // A decimal comma: digits, one comma, digits, perhaps an exponent.
+  return k;
+}
+
+std::string_view numberpart(std::string_view t)
+{
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  if (!t.empty() && t.back() == '%') t.remove_suffix(1);
+  return t;
+}
+
+// Digits, one comma, digits, perhaps an exponent: "1,5", "-0,25", "2,5E-3", "12,5%", with points
+// between groups of three before the comma ("1.234,5").
+bool decimalcomma(std::string_view t)
+{
+  t = numberpart(t);
+  std::size_t i = 0;
+  if (!digitsfrom(t, i)) return false;
+  if (i <= 3) i = groupsfrom(t, i, '.');
+  if (i >= t.size() || t[i] != ',') return false;
   std::size_t f = i + 1;
   if (!digitsfrom(t, f)) return false;
   if (f < t.size() && (t[f] == 'e' || t[f] == 'E')) {
@@ -314,26 +510,42 @@ bool commanumber(std::string_view t)
   return f == t.size();
 }
 
-// Whether every comma in the first lines stands inside a number as its decimal comma or
-// thousands separator (and there is one): splitting there would cut numbers. Words are taken
-// between blanks, TABs and semicolons, which a decimal comma's files separate with.
-bool commasinnumbers(std::string_view text, int lines)
+// A decimal comma, or commas between thousands: "1,234", "12,345,678.5".
+bool commanumber(std::string_view t)
 {
-  std::size_t numbers = 0;
+  if (decimalcomma(t)) return true;
+  t = numberpart(t);
   std::size_t i = 0;
+  if (!digitsfrom(t, i) || i > 3) return false;
+  const std::size_t k = groupsfrom(t, i, ',');
+  if (k == i) return false;
+  std::size_t f = k + 1;
+  return k == t.size() || (t[k] == '.' && digitsfrom(t, f) && f == t.size());
+}
+
+// Whether the commas of the text stand inside numbers as their decimal commas or thousands
+// separators, every one of the first line's and all but a few of the rest (a tenth): splitting
+// there would cut numbers. Words are taken between blanks, TABs and semicolons, which a decimal
+// comma's files separate with.
+bool commasinnumbers(std::string_view text)
+{
+  std::size_t numbers = 0, others = 0;
+  bool firstline = true, filled = false;
   const std::size_t n = text.size();
-  while (i < n && lines > 0) {
+  for (std::size_t i = 0; i < n;) {
     const std::size_t b = i;
     while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != ';' && !isbreak(text[i])) ++i;
     const std::string_view word = text.substr(b, i - b);
+    filled = filled || !word.empty();
     if (word.find(',') != npos) {
-      if (!commanumber(word)) return false;
-      ++numbers;
+      if (commanumber(word)) ++numbers;
+      else if (firstline) return false;
+      else ++others;
     }
-    if (i < n && text[i] == '\n') --lines;
+    if (i < n && isbreak(text[i]) && filled) firstline = false;
     ++i;
   }
-  return numbers > 0;
+  return numbers > 0 && others <= numbers / 10;
 }
 
 // A number as a cell holds it ("1,5" too) or a missing value as R and the sheet write it.
@@ -350,45 +562,70 @@ bool numberormissing(std::string_view field, bool& number)
   return number;
 }
 
+// Every field a number or a missing value, none empty, one a number at least: a line of data.
+bool numbersalone(const std::vector<std::string_view>& fields)
+{
+  bool number = false, any = false;
+  for (const std::string_view f : fields) {
+    if (rtrim(f).empty() || !numberormissing(f, number)) return false;
+    any = any || number;
+  }
+  return any;
+}
+
 } // namespace
 
 TextImportChoice guesschoice(std::string_view text)
 {
-  constexpr std::size_t sample = 50;   // records
-  // The first megabyte, to its last line break, is plenty: a file of one long line is not split
-  // three times over.
-  constexpr std::size_t samplebytes = 1 << 20;
-  if (text.size() > samplebytes) {
-    const std::size_t cut = text.find_last_of("\r\n", samplebytes);
-    text = text.substr(0, cut == npos ? samplebytes : cut + 1);
-  }
+  if (isownlayout(text)) return {1, 1, TextSeparator::Tab};
   // A comment line ("# site: Upper lake") above a table is no line of names one short.
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   const bool comment = start != npos && text[start] == '#';
+  const bool cutnumbers = commasinnumbers(text);
   TextImportChoice choice;
-  TextShape shape;   // under the separator chosen
-  for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Whitespace}) {
-    if (sep == TextSeparator::Comma && commasinnumbers(text, static_cast<int>(sample))) continue;
-    const TextShape s = scantext(text, sep, sample);
-    if (sep == TextSeparator::Tab) shape = s;
-    if ((s.equal() && s.firstcount() > 1) || (s.oneshort() && !comment)) {
+  const TextShape tab = scantext(text, TextSeparator::Tab);
+  TextShape shape = tab;   // under the separator chosen
+  bool found = false;
+  auto fits = [comment](const TextShape& s) { return s.fits() && (s.equal() || !comment); };
+  for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon}) {
+    if (sep == TextSeparator::Comma && cutnumbers) continue;
+    TextShape s = sep == TextSeparator::Tab ? tab : scantext(text, sep);
+    if (!fits(s)) continue;
+    // Fewer records otherwise win; semicolons between decimal commas win over the commas.
+    const bool better = !found || s.odd() < shape.odd() ||
+                        (s.odd() == shape.odd() && sep == TextSeparator::Semicolon &&
+                         choice.separator == TextSeparator::Comma && s.decimalcommas > 0);
+    if (better) {
       choice.separator = sep;
-      shape = s;
-      break;
+      shape = std::move(s);
+      found = true;
     }
   }
-  // A first column named in the first line and holding numbers is data, not row names.
-  if (shape.firstrecord == 0 && shape.named && shape.below > 0 && shape.equal()) {
-    std::vector<std::string_view> fields;
-    std::string unquoted;
-    bool trailing = false, number = false, data = true;
-    std::size_t numbers = 0;
-    RecordReader reader(text, choice.separator);
-    reader.next(fields, unquoted, trailing);
-    data = !numberormissing(fields[0], number);
-    for (std::size_t r = 1; data && r < sample && !reader.atend(); ++r) {
+  if (!found) {
+    TextShape s = scantext(text, TextSeparator::Whitespace);
+    if (fits(s)) {
+      choice.separator = TextSeparator::Whitespace;
+      shape = std::move(s);
+    }
+  }
+  if (shape.records == 0) return choice;
+
+  std::vector<std::string_view> fields;
+  std::string unquoted;
+  bool trailing = false, number = false;
+  RecordReader reader(text, choice.separator);
+  do reader.next(fields, unquoted, trailing);
+  while (reader.blank());
+  // A first line of numbers alone is a table without names.
+  if (!shape.oneshort() && numbersalone(fields)) choice.firstrow = 3;
+  // A first column named in the first line, or in a table without names, that holds numbers is
+  // data, not row names.
+  if (choice.firstrow == 3 || (shape.named && shape.equal())) {
+    bool data = choice.firstrow == 3 ? numberormissing(fields[0], number) : !numberormissing(fields[0], number);
+    std::size_t numbers = number && choice.firstrow == 3 ? 1 : 0;
+    while (data && !reader.atend()) {
       reader.next(fields, unquoted, trailing);
-      if (fields.empty()) continue;
+      if (reader.blank()) continue;
       data = numberormissing(fields[0], number);
       numbers += number ? 1 : 0;
     }
@@ -399,8 +636,8 @@ TextImportChoice guesschoice(std::string_view text)
 
 namespace {
 
-// The sheet of the first `nlines` records, whose fields are at most `widest`.
-SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool nocorner, std::size_t nlines,
+// The sheet of the first `nlines` records, whose fields are at most `widest`, blank lines left out.
+SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, bool nocorner, std::size_t nlines,
                    std::size_t widest)
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
@@ -424,7 +661,7 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool n
   std::vector<int> linestart(blockrows);
   std::vector<bool> hasline(blockrows);
   std::vector<std::string_view> texts(blockrows);
-  RecordReader reader(text, choice.separator);   // the records in the order of their rows
+  RecordReader reader(text, choice.separator, exact);   // the records in the order of their rows
 
   for (int blk = 0; blk * blockrows < rows; ++blk) {
     const int top = blk * blockrows;
@@ -436,8 +673,12 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool n
       const long line = static_cast<long>(r) - r0;
       hasline[ui] = r < rows && line >= 0 && line < static_cast<long>(nlines);
       linestart[ui] = c0 + (nocorner && line == 0 ? 1 : 0);
-      if (hasline[ui]) reader.next(linefields[ui], lineunquoted[ui], trailing);
-      else linefields[ui].clear();
+      linefields[ui].clear();
+      if (hasline[ui]) {
+        // Blank lines are no rows.
+        do reader.next(linefields[ui], lineunquoted[ui], trailing);
+        while (reader.blank() && !reader.atend());
+      }
       blockwidest = std::max(blockwidest, linefields[ui].size() + static_cast<std::size_t>(linestart[ui] - c0));
     }
     for (int c = 0; c < cols; ++c) {
@@ -474,33 +715,228 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool n
 
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error, QString* notice)
 {
-  const TextShape shape = scantext(lines.text(), choice.separator);
+  const TextShape shape = scantext(lines, choice.separator);
   const long long wantrows = std::max(static_cast<long long>(shape.records) + choice.firstrow, 4LL);
   const long long wantcols = std::max(30LL, choice.firstcol + static_cast<long long>(shape.widest));
   if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
-  grid = filltext(lines.text(), choice, shape.nocorner(choice), shape.records, shape.widest);
-  if (notice) {
-    // Quotes that run over lines join lines into one row: rightly in a text of several lines, wrongly
-    // where a quote is left open; either way the user must know.
-    notice->clear();
-    if (shape.spanning > 0) {
-      const QString read = QStringLiteral("The file's %1 lines are read as %2 rows: ").arg(shape.lines).arg(shape.records);
-      *notice = shape.spanning == 1
-                    ? read + QStringLiteral("one text in quotes runs from line %1 to line %2.").arg(shape.spanfrom).arg(shape.spanto)
-                    : read + QStringLiteral("texts in quotes run over several lines in %1 rows, the first from line %2 to line %3.")
-                                  .arg(shape.spanning)
-                                  .arg(shape.spanfrom)
-                                  .arg(shape.spanto);
+  const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
+  grid = filltext(lines.text(), choice, exact, shape.nocorner(choice), shape.records, shape.widest);
+  if (notice) *notice = importnotes(lines, choice, shape).join(QLatin1Char('\n'));
+  return true;
+}
+
+namespace {
+
+QString number(std::size_t n) { return QString::number(static_cast<qulonglong>(n)); }
+
+QString fieldcount(std::size_t n) { return number(n) + (n == 1 ? QStringLiteral(" field") : QStringLiteral(" fields")); }
+
+// "5", "5 and 9", "5, 9, 12, 14, 20 and 7 more".
+QString listed(const QStringList& shown, std::size_t total)
+{
+  if (shown.isEmpty()) return {};
+  const auto n = static_cast<std::size_t>(shown.size());
+  if (total > n) return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + number(total - n) + QStringLiteral(" more");
+  if (n == 1) return shown[0];
+  return shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + shown.back();
+}
+
+QString linelist(const std::vector<std::size_t>& lines, std::size_t total)
+{
+  QStringList shown;
+  for (const std::size_t l : lines) shown << number(l);
+  return listed(shown, total);
+}
+
+// How a number with points or commas looks: grouped in thousands where it has more than one
+// ("1.234.567", "1,234.5"), three digits after its one mark ("1,234", not "0,125"), or a decimal
+// mark.
+struct MarkUse {
+  enum Kind { None, Grouped, Threes, Decimal } kind = None;
+  int mark = 0;   // 0 point, 1 comma
+};
+
+MarkUse markuse(std::string_view t)
+{
+  while (!t.empty() && isblank(t.front())) t.remove_prefix(1);
+  t = numberpart(rtrim(t));
+  bool exponent = false;
+  const std::size_t e = t.find_first_of("eE");
+  if (e != npos) {
+    std::size_t f = e + 1;
+    if (f < t.size() && (t[f] == '+' || t[f] == '-')) ++f;
+    if (!digitsfrom(t, f) || f != t.size()) return {};
+    t = t.substr(0, e);
+    exponent = true;
+  }
+  if (t.empty() || !isdigit(t.front()) || !isdigit(t.back())) return {};
+  std::size_t marks = 0, last = 0;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (t[k] == '.' || t[k] == ',') {
+      ++marks;
+      last = k;
+    } else if (!isdigit(t[k])) {
+      return {};
     }
   }
-  return true;
+  if (marks == 0) return {};
+  const int lastmark = t[last] == ',' ? 1 : 0;
+  if (marks == 1) {
+    const bool threes = !exponent && t.size() - last - 1 == 3 && t[0] != '0';
+    return {threes ? MarkUse::Threes : MarkUse::Decimal, lastmark};
+  }
+  // Groups of three after one to three digits, all with one mark, perhaps a decimal mark last.
+  std::size_t i = 0;
+  digitsfrom(t, i);
+  if (i > 3) return {};
+  const char group = t[i];
+  const std::size_t k = groupsfrom(t, i, group);
+  if (k == t.size()) return {MarkUse::Grouped, group == ',' ? 1 : 0};
+  if (k > i && k == last && t[k] != group) return {MarkUse::Grouped, group == ',' ? 1 : 0};
+  return {};
+}
+
+// What the numbers of one sheet column show of their marks.
+struct ColumnMarks {
+  bool grouped = false;
+  std::size_t threes[2] = {0, 0}, decimal[2] = {0, 0};
+  std::string example[2];   // the first grouped-looking number with each mark, and its line
+  std::size_t exampleline[2] = {0, 0};
+  std::string groupedexample;
+  std::size_t groupedline = 0;
+};
+
+} // namespace
+
+QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape)
+{
+  QStringList notes;
+  if (lines.eightbitcount() == 1)
+    notes << QStringLiteral("Line %1 is not UTF-8 like the rest of the file and is read as Windows-1252.").arg(lines.eightbitlines()[0]);
+  else if (lines.eightbitcount() > 1)
+    notes << QStringLiteral("Lines %1 are not UTF-8 like the rest of the file and are read as Windows-1252.")
+                 .arg(linelist(lines.eightbitlines(), lines.eightbitcount()));
+  // Quotes that run over lines join lines into one row: rightly in a text of several lines, wrongly
+  // where a quote is left open; either way the user must know. The program's own export quotes
+  // only its cells' texts.
+  const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
+  if (shape.spanning > 0 && !exact) {
+    const QString read = QStringLiteral("The file's %1 lines are read as %2 rows: ").arg(shape.lines).arg(shape.records);
+    notes << (shape.spanning == 1
+                  ? read + QStringLiteral("one text in quotes runs from line %1 to line %2.").arg(shape.spanfrom).arg(shape.spanto)
+                  : read + QStringLiteral("texts in quotes run over several lines in %1 rows, the first from line %2 to line %3.")
+                               .arg(shape.spanning)
+                               .arg(shape.spanfrom)
+                               .arg(shape.spanto));
+  }
+  // Lines whose fields do not fit the rest: each lands as it is, and the user sees where.
+  std::vector<std::pair<std::size_t, std::size_t>> odd = shape.oddlines();
+  std::size_t oddtotal = shape.odd();
+  if (shape.firstodd(choice)) {
+    odd.insert(odd.begin(), {shape.firstline, shape.firstcount()});
+    if (odd.size() > TextShape::keptlines) odd.pop_back();
+    ++oddtotal;
+  }
+  if (oddtotal == 1) {
+    notes << QStringLiteral("Line %1 holds %2 where the other lines hold %3; its fields stand in order from the first column.")
+                 .arg(odd[0].first)
+                 .arg(fieldcount(odd[0].second), number(shape.common()));
+  } else if (oddtotal > 1) {
+    QStringList shown;
+    for (const auto& [l, k] : odd) shown << QStringLiteral("%1 (%2)").arg(l).arg(fieldcount(k));
+    notes << QStringLiteral("Lines %1 hold another number of fields than the %2 of the other lines; their fields stand in "
+                            "order from the first column.")
+                 .arg(listed(shown, oddtotal), number(shape.common()));
+  }
+  if (shape.blanks == 1)
+    notes << QStringLiteral("Blank line %1 between the rows is left out.").arg(shape.blanklines[0]);
+  else if (shape.blanks > 1)
+    notes << QStringLiteral("Blank lines %1 between the rows are left out.").arg(linelist(shape.blanklines, shape.blanks));
+
+  // Numbers that look grouped in thousands: the sheet reads a point or a comma in a number as its
+  // decimal mark, so "1,234" is 1.234 there. A file separated by commas writes decimal points, one
+  // separated by semicolons decimal commas.
+  const int filemark = choice.separator == TextSeparator::Comma ? 0 : choice.separator == TextSeparator::Semicolon ? 1 : -1;
+  const int c0 = choice.firstcol, r0 = choice.firstrow;
+  const bool nocorner = shape.nocorner(choice);
+  std::vector<ColumnMarks> columns;
+  std::vector<std::string> names;
+  std::vector<std::string_view> fields;
+  std::string unquoted;
+  bool trailing = false;
+  RecordReader reader(lines.text(), choice.separator, exact);
+  for (std::size_t record = 0; !reader.atend();) {
+    reader.next(fields, unquoted, trailing);
+    if (reader.blank()) continue;
+    const long sheetrow = static_cast<long>(record++) + r0;
+    const std::size_t shift = nocorner && sheetrow == r0 ? 1 : 0;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const long c = static_cast<long>(c0 + k + shift);
+      if (c < 4) continue;
+      const auto col = static_cast<std::size_t>(c - 4);
+      if (sheetrow == 2) {
+        if (names.size() <= col) names.resize(col + 1);
+        names[col] = fields[k];
+        continue;
+      }
+      if (sheetrow < 3) continue;
+      const MarkUse use = markuse(fields[k]);
+      if (use.kind == MarkUse::None) continue;
+      if (columns.size() <= col) columns.resize(col + 1);
+      ColumnMarks& m = columns[col];
+      if (use.kind == MarkUse::Grouped && !m.grouped) {
+        m.grouped = true;
+        m.groupedexample = rtrim(fields[k]);
+        m.groupedline = reader.firstline();
+      } else if (use.kind == MarkUse::Threes && m.threes[use.mark]++ == 0) {
+        m.example[use.mark] = rtrim(fields[k]);
+        m.exampleline[use.mark] = reader.firstline();
+      } else if (use.kind == MarkUse::Decimal) {
+        ++m.decimal[use.mark];
+      }
+    }
+  }
+  std::size_t flagged = 0;
+  constexpr std::size_t shownmost = 3;
+  for (std::size_t col = 0; col < columns.size(); ++col) {
+    const ColumnMarks& m = columns[col];
+    std::string example = m.groupedexample;
+    std::size_t line = m.groupedline;
+    for (const int mark : {0, 1}) {
+      const int other = 1 - mark;
+      if (!m.grouped && m.threes[mark] > 0 && m.decimal[mark] == 0 && (m.decimal[other] > 0 || filemark == other)) {
+        example = m.example[mark];
+        line = m.exampleline[mark];
+      }
+    }
+    if (example.empty()) continue;
+    if (flagged++ >= shownmost) continue;
+    const std::string& name = col < names.size() ? names[col] : std::string();
+    const QString column = name.empty() ? QStringLiteral("column %1").arg(col + 1)
+                                        : QStringLiteral("column \"%1\"").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    double v = 0;
+    std::string normalized;
+    const QString reads = cellnumber(example, v, normalized)
+                              ? QStringLiteral("is %1 there").arg(QString::fromStdString(formatgeneral(v, 15)))
+                              : QStringLiteral("is no number there");
+    const QString text = QString::fromUtf8(example.data(), static_cast<qsizetype>(example.size()));
+    notes << QStringLiteral("The numbers of %1 look grouped in thousands, as \"%2\" on line %3: the sheet reads a point or a "
+                            "comma in a number as its decimal mark, so \"%2\" %4.")
+                 .arg(column, text)
+                 .arg(line)
+                 .arg(reads);
+  }
+  if (flagged > shownmost)
+    notes << QStringLiteral("The numbers of %1 more columns look grouped in thousands too.").arg(flagged - shownmost);
+  return notes;
 }
 
 SheetGrid importpreview(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape, std::size_t records)
 {
-  const TextShape head = scantext(lines.text(), choice.separator, records);
+  const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
+  const TextShape head = scantext(lines.text(), choice.separator, exact, records);
   // The sheet's first 30 columns: a line of millions of fields makes no sheet of their width.
-  return filltext(lines.text(), choice, shape.nocorner(choice), head.records, 26);
+  return filltext(lines.text(), choice, exact, shape.nocorner(choice), head.records, 26);
 }
 
 void committextimport(Workbook& wb, const QString& fname, SheetGrid grid)

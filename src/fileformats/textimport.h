@@ -1,11 +1,13 @@
 #pragma once
 // Delimited text into the data sheet: the text-import dialog's work without its window. A file
-// that no reader takes is read as records of fields; the user's choices say where the first field and the
-// first line go and what separates the fields.
+// that no reader takes is read as records of fields; the user's choices say where the first field
+// and the first line go and what separates the fields.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,22 +16,32 @@
 
 struct Workbook;
 
-// The text of a file in UTF-8, decoded by its byte-order mark (UTF-8, UTF-16) or else as UTF-8,
-// falling back to Windows-1252 when the bytes are not valid UTF-8. Its lines end at CR, LF or
-// CR LF; which of them make one record depends on the separator (a field in quotes may span
-// lines), so the text is kept whole.
+// The text of a file in UTF-8, decoded by its byte-order mark (UTF-16) or else as UTF-8. A file
+// that is UTF-8 but for a few lines (a line pasted in from an older file) keeps its UTF-8 and reads
+// those lines as Windows-1252; a file whose lines with other characters are mostly not UTF-8 is
+// read as Windows-1252 throughout. Its lines end at CR, LF or CR LF; which of them make one
+// record depends on the separator (a field in quotes may span lines), so the text is kept whole.
 class TextLines {
 public:
   TextLines() = default;
   explicit TextLines(const QByteArray& raw);
   std::string_view text() const { return std::string_view(data.constData(), static_cast<std::size_t>(data.size())); }
   std::size_t bytes() const { return static_cast<std::size_t>(data.size()); }
+  // The lines (from 1) read as Windows-1252 in a text that is UTF-8 otherwise: how many, the first
+  // few.
+  std::size_t eightbitcount() const { return eightbitn; }
+  const std::vector<std::size_t>& eightbitlines() const { return eightbit; }
+  // The text is a sheet as this program's text export writes it (isownlayout).
+  bool ownlayout() const { return own; }
 
 private:
   QByteArray data;   // shares the bytes read where they are UTF-8 already
+  std::size_t eightbitn = 0;
+  std::vector<std::size_t> eightbit;
+  bool own = false;
 };
 
-enum class TextSeparator { Tab, Whitespace, Comma };
+enum class TextSeparator { Tab, Whitespace, Comma, Semicolon };
 
 struct TextImportChoice {
   int firstcol = 3;   // sheet column of a line's first field: 4 data, 3 names, 2 symbols, 1 colours
@@ -37,23 +49,32 @@ struct TextImportChoice {
   TextSeparator separator = TextSeparator::Tab;
 };
 
-// Reads a text record by record. A record is a line: TAB and comma end a field each (a separator
-// at the very end adds no field); blanks and TABs in runs separate whitespace fields. Trailing
-// blanks and TABs are cut from every field. A field written in double quotes, as spreadsheets and
-// R write text, is read without them: a doubled quote inside stands for one, and so does a quote
-// after a backslash where the field closes only that way (write.table's escapes), a separator
-// inside belongs to the field, and line breaks inside belong to it too (as LF), so that the record
-// goes on over the next lines. A quote that opens no such field (5'11", a quote that no quote
-// closes, a ditto mark: a field that is only a quote) stays as written, and the line ends the
-// record as any other.
+// Reads a text record by record. A record is a line: TAB, comma and semicolon end a field each (a
+// separator at the very end adds no field); blanks and TABs in runs separate whitespace fields.
+// Trailing blanks and TABs are cut from the fields between commas and semicolons (and blanks after
+// the last separator of a line make no field there); between TABs a field keeps its blanks, as the
+// clipboard's cells and R's and spreadsheets' TAB-separated text hold them. A field written
+// in double quotes, as spreadsheets and R write text, is read without them: a doubled quote inside
+// stands for one, and so does a quote after a backslash where the field closes only that way
+// (write.table's escapes), a separator inside belongs to the field, and line breaks inside belong
+// to it too (as LF), so that the record goes on over the next lines. A quote that opens no such
+// field (5'11", a quote that no quote closes, a ditto mark: a field that is only a quote, which
+// closes no quote opened on an earlier line) stays as written, and the line ends the record as any
+// other. An empty line is a blank record, which holds no field; so is a line of blanks but between
+// TABs.
+//
+// `exact` reads the text as the clipboard's cells (the program's own text export): TABs separate,
+// a field in quotes is one wherever it closes before a TAB or a line break, and no blank is cut.
 class RecordReader {
 public:
-  RecordReader(std::string_view text, TextSeparator sep) : text(text), sep(sep) {}
+  RecordReader(std::string_view text, TextSeparator sep, bool exact = false) : text(text), sep(sep), exact(exact) {}
   bool atend() const { return pos >= text.size(); }
   // The fields of the next record; they point into the text and into `unquoted`, which holds the
   // texts of quoted fields that had to be rewritten. `trailing` tells that a separator ended the
   // record, a field the record holds but does not store.
   void next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing);
+  // The record last read is a blank line.
+  bool blank() const { return wasblank; }
   // The line of the text (from 1) on which the record last read begins, and the line it ends on.
   std::size_t firstline() const { return recordfirst; }
   std::size_t lastline() const { return line - 1; }
@@ -61,12 +82,18 @@ public:
 private:
   bool quoted(std::size_t open, std::size_t& end, std::string_view& field, bool& escaped) const;
   bool closes(std::size_t open, bool escapes, std::size_t& end, std::string_view& field) const;
-  std::size_t unpairedquote(std::size_t from, bool escapes) const;
+  bool closesexactly(std::size_t open, std::size_t& end, std::string_view& field) const;
+  std::size_t unpairedquote(std::size_t open, std::size_t from, bool escapes) const;
   std::size_t fieldend(std::size_t p) const;
   bool dittomark(std::size_t q) const;
+  bool edgeblank(char c) const;
+  bool cutsblanks() const;
+  char separator() const;
 
   std::string_view text;
   TextSeparator sep;
+  bool exact;
+  bool wasblank = false;
   std::size_t pos = 0;
   std::size_t line = 1, recordfirst = 0;
   struct Rewritten {
@@ -79,58 +106,96 @@ private:
 void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields,
                  std::string& unquoted);
 
-// What the records of a text are under one separator: their number and width, how the first
-// record that holds a field compares with the ones below it, and the records whose quoted texts
-// take in line breaks.
+// Whether the text is a sheet as the program's text export writes it: read as the clipboard's
+// cells, a first line of the corner's three cells and column types, then the names, then rows
+// whose second field is a row symbol.
+bool isownlayout(std::string_view text);
+
+// What the records of a text are under one separator, the whole text judged: their number and
+// width, the first record against the ones below it, the records below by their number of fields
+// (so that the few lines that differ from the rest can be named), the records whose quoted texts
+// take in line breaks and the blank lines between records, which the import leaves out.
 struct TextShape {
-  std::size_t records = 0, lines = 0, widest = 0;
-  std::size_t firstrecord = 0;   // the first that holds a field (`records` when none does)
-  std::size_t firstfields = 0;
+  std::size_t records = 0;   // that hold a field (blank lines are no records of the sheet)
+  std::size_t lines = 0, widest = 0;
+  std::size_t firstfields = 0, firstline = 0;   // of the first record
   bool firsttrailing = false;
   bool named = false;   // its first field holds a text
-  // The records below it that hold a field: their number, the fewest and most fields they store,
-  // and the same counting a field after a final separator; how many of them end with one.
-  std::size_t below = 0, storedmin = 0, storedmax = 0, heldmin = 0, heldmax = 0, belowtrailing = 0;
+  std::size_t below = 0, belowtrailing = 0;   // the records below it; how many end with a separator
+  // How many records below hold a number of fields, and the first few of their lines: counting a
+  // separator at the end of the line as the line's end (stored) or as ending an empty last field
+  // (held).
+  struct Width {
+    std::size_t records = 0;
+    std::vector<std::size_t> lines;
+  };
+  std::map<std::size_t, Width> stored, held;
   std::size_t spanning = 0, spanfrom = 0, spanto = 0;   // records over several lines, the first's lines
+  std::size_t blanks = 0;   // blank lines between records, and the first few
+  std::vector<std::size_t> blanklines;
+  std::size_t decimalcommas = 0;   // fields that are numbers with a decimal comma (Semicolon only)
 
-  // A separator at the end of a line counts alike on every line: where every line below ends
-  // with one, it ends the line (a logger's habit) and adds no field, the name line's included;
-  // elsewhere it ends an empty last field (a spreadsheet's line of names whose last column has
-  // none, a row whose last cell is empty). These are the field counts that follow.
+  static constexpr std::size_t keptlines = 5;
+
+  // A separator at the end of a line counts alike on every line: it ends the line (a logger's
+  // habit), the name line's included, where the records below agree on their number of fields
+  // better so, or as well and all end with one; elsewhere it ends an empty last field (a
+  // spreadsheet's line of names whose last column has none, a row whose last cell is empty).
+  bool terminators() const;
   std::size_t firstcount() const;
-  std::size_t belowmin() const;
-  std::size_t belowmax() const;
-  // Every record with fields has as many as the first.
+  // The number of fields most records below the first hold (ties: the larger), the first's when
+  // none is below; how many records below hold another; the first few of them, (line, fields).
+  std::size_t common() const;
+  std::size_t odd() const;
+  std::vector<std::pair<std::size_t, std::size_t>> oddlines() const;
+  // The first record holds as many fields as the most below.
   bool equal() const;
-  // The first names one column fewer than every record below has, as R writes its names over
-  // row names without a field for the corner.
+  // The first names one column fewer than the most below, as R writes its names over row names
+  // without a field for the corner.
   bool oneshort() const;
+  // The separator splits the text alike: into more than one field, the first record equal or one
+  // short, few records below otherwise (a tenth at most, one in a short text) and most alike.
+  bool fits() const;
   // The import reads the first record as if the corner field were there: R's layout, where the
   // records hold row names and the first one is a line of names.
   bool nocorner(const TextImportChoice& choice) const;
+  // The record of the first line differs from the rest, as the import reads it.
+  bool firstodd(const TextImportChoice& choice) const;
 };
 
-// Reads the text's records (at most `maxrecords`) under `sep`.
-TextShape scantext(std::string_view text, TextSeparator sep, std::size_t maxrecords = std::string_view::npos);
+// Reads the text's records (at most `maxrecords`) under `sep`, exactly (RecordReader) or not.
+TextShape scantext(std::string_view text, TextSeparator sep, bool exact = false,
+                   std::size_t maxrecords = std::string_view::npos);
+// The text's records under the choice's separator, read as the import reads them.
+TextShape scantext(const TextLines& lines, TextSeparator sep);
 
-// The choices a text shows without doubt, else the dialog's defaults. The separator is the first
-// of Tab, Comma and Whitespace under which the first records split alike into more than one
-// field (a first record one short, as R writes its names over row names, counts as alike), Comma
-// only where some comma of the first lines is no decimal comma or thousands separator of a
-// number. The rows hold only data where the first line names a first column that holds numbers
-// (and missing values) alone, as write.csv writes a table without row names.
+// The choices the whole text shows, else the dialog's defaults. The program's own text export
+// gets its attribute columns and rows. Otherwise the separator is the one of Tab, Comma and
+// Semicolon that splits the text alike with the fewest records otherwise (in that order where
+// they tie, but Semicolon before Comma where its fields hold decimal commas), Whitespace only
+// where none of them does; Comma only where the commas of the text stand inside numbers but for a
+// few (decimal commas, thousands separators), and never where every comma of the first line
+// does. A first line of numbers alone is data, not names; the rows hold only data where the first
+// column holds numbers (and missing values) alone, under a name, as write.csv writes a table
+// without row names, or in a table without names.
 TextImportChoice guesschoice(std::string_view text);
 
-// The sheet the import makes: one row per record from `firstrow`, default attributes, columns
-// named by their number, the fields from `firstcol`, attributes repaired as after any read. A
-// first record of names with one field fewer than the records below it (R writes no field for the
-// corner above its row names) is read as if that corner field were there, when the records hold
-// row names and the first one does not start with an empty field of its own (TextShape::nocorner).
-// False with the reason in `error` (and `grid` untouched) when the text makes too large a sheet.
-// `notice`, when given, gets what the user must know of a sheet that was read: records that took
-// several lines of the file.
+// The sheet the import makes: one row per record from `firstrow` (blank lines left out), default
+// attributes, columns named by their number, the fields from `firstcol`, attributes repaired as
+// after any read. A first record of names with one field fewer than most records below it (R
+// writes no field for the corner above its row names) is read as if that corner field were there,
+// when the records hold row names and the first one does not start with an empty field of its own
+// (TextShape::nocorner). False with the reason in `error` (and `grid` untouched) when the text
+// makes too large a sheet. `notice`, when given, gets importnotes.
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error,
                 QString* notice = nullptr);
+
+// What the user must know of the sheet the choice makes, one sentence a line, before and after
+// the import: lines that were not UTF-8 like the rest, records that took several lines of the file,
+// the records whose number of fields differs from the rest (their lines), blank lines left out,
+// and columns whose numbers look grouped in thousands, which the sheet reads with a decimal mark.
+// `shape` is scantext(lines, choice.separator).
+QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape);
 
 // The first `records` records in the sheet's first 30 columns as the import puts them, for a
 // preview; `shape` is the whole text's under the choice's separator, so that the corner is read as

@@ -58,11 +58,17 @@ bool coordinate(std::string_view t, double& x)
 
 bool isTpsFile(const QByteArray& content)
 {
-  TpsTokens in(asview(content));
-  std::string_view t;
-  if (!in.next(t)) return false;
-  const std::string key = uppercased(t);
-  return key == "IMAGE" || key == "ID" || key == "LM";
+  // The keyword must stand as one ("LM=12"): a table whose first column is named ID or LM is no
+  // landmark file.
+  const std::string_view s = asview(content);
+  std::size_t p = 0;
+  while (p < s.size() && isgap(s[p]) && s[p] != '=') ++p;
+  const std::size_t from = p;
+  while (p < s.size() && !isgap(s[p])) ++p;
+  const std::string key = uppercased(s.substr(from, p - from));
+  if (key != "IMAGE" && key != "ID" && key != "LM") return false;
+  while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+  return p < s.size() && s[p] == '=';
 }
 
 int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
@@ -179,9 +185,12 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
     return 1;
   g.resize(static_cast<int>(count) + 3, std::max(oldcols, static_cast<int>(widest) + 4));
   for (int c = oldcols; c < g.colcount(); ++c) g.setcell(1, c, "-");
-  for (std::size_t k = 1; k <= widest; ++k)
-    g.setcell(2, static_cast<int>(k) + 3, (k % 2 ? "X" : "Y") + std::to_string((k + 1) / 2));
-  const char sep = numberSettings().decimalSeparator;
+  for (std::size_t k = 1; k <= widest; ++k) {
+    std::string name(1, k % 2 ? 'X' : 'Y');
+    name += std::to_string((k + 1) / 2);
+    g.setcell(2, static_cast<int>(k) + 3, name);
+  }
+  const char sep = decimalseparator();
   std::string cell;
   for (std::size_t s = 0; s < count; ++s) {
     const Specimen& sp = specimens[s];
@@ -249,13 +258,15 @@ bool tpsspecimens(const DataSheet& sheet, const SheetSelection& sel, const Tmyar
 
 std::string tpstext(const std::vector<TpsSpecimen>& specimens)
 {
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   std::string out;
   for (const TpsSpecimen& sp : specimens) {
-    out += "LM=" + std::to_string(sp.coords.size() / 2) + '\n';
+    out += "LM=";
+    out += std::to_string(sp.coords.size() / 2) + '\n';
     for (std::size_t k = 0; k + 1 < sp.coords.size(); k += 2)
       out += formatgeneral(sp.coords[k], 15, sep) + ' ' + formatgeneral(sp.coords[k + 1], 15, sep) + '\n';
-    out += "ID=" + sp.id.toStdString() + '\n';
+    out += "ID=";
+    out += sp.id.toStdString() + '\n';
   }
   return out;
 }

@@ -12,7 +12,7 @@
 struct SheetSelection;
 struct Tmyarray;
 
-// The first token is IMAGE, ID or LM in any case.
+// The first token is IMAGE, ID or LM in any case, followed by its "=" as a keyword of the format.
 bool isTpsFile(const QByteArray& content);
 
 // 0 when read into `data`; 1 with the reason in `error` when the file is refused. A SCALE applies

@@ -469,7 +469,7 @@ std::vector<std::string> grdistincttexts(const std::vector<double>& values, int 
 
 std::string grlimittext(double value, double start, double end)
 {
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   if (!iscomputable(value)) return formatresult(value, 15, sep);
   const double length = grscalefactor(1, start, end);
   const double tol = std::isfinite(length) && length > 0 ? 1e-5 / length : 0;

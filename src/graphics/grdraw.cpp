@@ -12,10 +12,10 @@
 
 #include <QIODevice>
 
-#include "graphics/grseparator.h"
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -84,7 +84,7 @@ QString axisfault(const char* name, double start, double end, double length)
   return QString();
 }
 
-bool drawpass(grcontextP grc, const QString& cannot)
+bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(double)>& keepgoing)
 {
   QImage& bmp = grc->bitmap;
   const int nmatrix = grmatrixcount(grc);
@@ -197,8 +197,15 @@ bool drawpass(grcontextP grc, const QString& cannot)
   };
   enterclip();
   const int count = static_cast<int>(grc->grobjects.size());
+  // Asked every few thousand objects: a million lines take seconds to draw.
+  constexpr int every = 4096;
   for (int layer = 0; layer <= 3; ++layer) {
     for (int i = 0; i < count; ++i) {
+      if (keepgoing && i % every == every - 1 && !keepgoing((layer * static_cast<double>(count) + i) / (4.0 * count))) {
+        leaveclip();
+        canvas.painter().end();
+        return false;
+      }
       const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
       if (o.tag != layer) continue;
       QRectF bounds;
@@ -289,14 +296,14 @@ QString grcannotdraw(grcontextP grc)
   return why.isEmpty() ? why : QStringLiteral("The graph cannot be drawn: ") + why + QLatin1Char('.');
 }
 
-bool grdraw(grcontextP grc)
+bool grdraw(grcontextP grc, const std::function<bool(double)>& keepgoing)
 {
   // In the program's own numbers, before the pass writes its own with ".".
   const QString cannot = grcannotdraw(grc);
-  SeparatorGuard separator;
+  NumberFormatScope separator('.');
   grc->exporterror.clear();
   try {
-    return drawpass(grc, cannot);
+    return drawpass(grc, cannot, keepgoing);
   } catch (const GrWriteError& e) {
     grc->exporterror = QString::fromStdString(e.what());
     return false;

@@ -257,7 +257,7 @@ QList<QStringList> grhistogramtable(const std::vector<TarrayD>& samples, const Q
   // The edges side by side with five digits, or as many more as tell them apart (bins far from zero).
   std::vector<double> edges;
   for (int l = 0; l <= bins; ++l) edges.push_back(edge(l));
-  const std::vector<std::string> edgetexts = grdistincttexts(edges, 5, numberSettings().decimalSeparator);
+  const std::vector<std::string> edgetexts = grdistincttexts(edges, 5, decimalseparator());
   for (int l = 1; l <= bins; ++l) {
     QStringList row{QString::fromStdString(edgetexts[static_cast<std::size_t>(l - 1)]),
                     QString::fromStdString(edgetexts[static_cast<std::size_t>(l)])};

@@ -143,7 +143,7 @@ bool grsavegraph(grcontextP grc, const QString& filename, GrFormat f, QString& e
 bool grsaveellipses(grcontextP grc, const QString& filename, QString& error, int& skipped)
 {
   skipped = 0;
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   auto g = [sep](double v, int digits) { return QString::fromStdString(formatgeneral(v, digits, sep)); };
   QByteArray text;
   for (const auto& op : grc->grobjects) {

@@ -12,6 +12,7 @@
 #define QARN_FMA_KERNELS 1
 #endif
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/distanceinternal.h"
 #include "numerics/hooks.h"
@@ -551,9 +552,39 @@ void sim_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool
 // ---------------------------------------------------------------------------------------------
 // Chord and cosine: norms over the common columns, so they depend on the pair.
 
-void dist_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+namespace {
+
+// The rows for the measures whose value does not depend on either row's scale (chord, cosine,
+// Morisita): where some row's values lie beyond about 2^250 or below 2^-250, so that the product
+// of two rows' sums of squares would overflow or vanish, every row times the power of two that
+// brings its largest value near 1 (in `copy`); else the data themselves. Exact, so each value is
+// the same to the bit wherever nothing overflowed.
+const TarrayDD& rowsnearone(const TarrayDD& data, int n, int m, TarrayDD& copy)
+{
+  std::vector<double> unit(static_cast<std::size_t>(n) + 1, 1.0);
+  bool needed = false;
+  for (int i = 1; i <= n; ++i) {
+    double big = 0;
+    for (int k = 1; k <= m; ++k)
+      if (!ismissing(data[i][k]) && std::isfinite(data[i][k])) big = std::max(big, std::fabs(data[i][k]));
+    unit[static_cast<std::size_t>(i)] = binaryscale(big);
+    needed = needed || (big > 0 && (big > 0x1p250 || big < 0x1p-250));
+  }
+  if (!needed) return data;
+  copy = data;
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= m; ++k)
+      if (!ismissing(copy[i][k])) copy[i][k] *= unit[static_cast<std::size_t>(i)];
+  return copy;
+}
+
+} // namespace
+
+void dist_chord(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
+  TarrayDD copy;
+  const TarrayDD& data = rowsnearone(values, n, m, copy);
   out = newmatrix(n, n);
   symmetricpairs(out, n, [&](int i, int j, double& d) {
     const TarrayD& x = data[i];
@@ -586,9 +617,11 @@ void sim_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool
   if (err == 0) negatecells(out, n);
 }
 
-void dist_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+void dist_cosine(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
+  TarrayDD copy;
+  const TarrayDD& data = rowsnearone(values, n, m, copy);
   const PackedRows packed(data, n, m, allcolumns(m));
   // Over all columns the sums of squares belong to the rows.
   std::vector<double> squares(static_cast<std::size_t>(n) + 1, 0.0);
@@ -666,9 +699,11 @@ void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err,
 // ---------------------------------------------------------------------------------------------
 // Overlap indices.
 
-void dist_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
+void dist_morisita(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
+  TarrayDD copy;
+  const TarrayDD& data = rowsnearone(values, n, m, copy);
   // Totals and lambda of each row over all its own known values, not only the common ones.
   TarrayD total = newvector(n), lambda = newvector(n);
   for (int r = 1; r <= n; ++r) {
@@ -756,28 +791,54 @@ void sim_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool 
 // ---------------------------------------------------------------------------------------------
 // Correlations.
 
+namespace {
+
+// z[0..count-1]: the deviations of v[0..count-1] from their mean, times a power of two and divided
+// by their length; the same bits for a complete row and for the common columns of a pair.
+void unitdeviations(const double* v, int count, double* z)
+{
+  const double mean = meanof(v, count);
+  double big = 0;
+  for (int k = 0; k < count; ++k) big = std::max(big, std::fabs(v[k] - mean));
+  const double f = binaryscale(big);
+  double ss = 0;
+  for (int k = 0; k < count; ++k) {
+    z[k] = (v[k] - mean) * f;
+    ss += z[k] * z[k];
+  }
+  const double length = std::sqrt(ss);
+  for (int k = 0; k < count; ++k) z[k] /= length;
+}
+
+} // namespace
+
 void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
 {
   Poll poll(keepgoing, err);
-  const PackedRows packed(data, n, m, allcolumns(m));
-  // Over all columns a row's sum, standard deviation and whether it varies are its own; they are
-  // formed as the loop over one pair forms them.
-  std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0), sd(static_cast<std::size_t>(n) + 1, 0.0);
+  // Each complete row as its deviations from its mean, times a power of two and divided by their
+  // length, so that a pair's correlation is the sum of their products: taken about the means, and
+  // at unit size, never as sum x y - sum x sum y / m of raw sums, which an offset of the rows fills
+  // (rows + 1e9 lost a tenth of the distance), nor of squares that overflow or vanish. Rows with
+  // gaps stay as they are for the pair loop.
+  TarrayDD unit(static_cast<std::size_t>(n) + 1);
   std::vector<char> varies(static_cast<std::size_t>(n) + 1, 0);
   for (int i = 1; i <= n; ++i) {
-    if (!packed.complete[i] || m < 2) continue;
+    // Normalising thousands of wide rows takes a while.
+    if (i % 64 == 0 && !poll(0)) return;
     const TarrayD& x = data[i];
-    double sx = 0;
-    for (int k = 1; k <= m; ++k) {
-      sx += x[k];
+    TarrayD& z = unit[static_cast<std::size_t>(i)];
+    z.assign(x.begin(), x.begin() + m + 1);
+    bool complete = true;
+    for (int k = 1; k <= m && complete; ++k) complete = !ismissing(x[k]);
+    if (!complete || m < 2) continue;
+    // A constant row has no correlation; tested exactly, since the rounded mean of equal values
+    // can leave a spurious tiny deviation.
+    for (int k = 2; k <= m; ++k)
       if (x[k] != x[1]) varies[i] = 1;
-    }
-    const double mx = sx / m;
-    double vx = 0;
-    for (int k = 1; k <= m; ++k) vx += (x[k] - mx) * (x[k] - mx);
-    sum[i] = sx;
-    sd[i] = std::sqrt(vx / (m - 1));
+    if (varies[i]) unitdeviations(x.data() + 1, m, z.data() + 1);
+    else std::fill(z.begin() + 1, z.end(), 0.0);
   }
+  const PackedRows packed(unit, n, m, allcolumns(m));
   auto lanes = [&](int i, int g, double* v) {
     double p[kPanel];
     products(packed.row(i), packed.panel(g), packed.width, p);
@@ -785,10 +846,7 @@ void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
       const int j = std::min(n, kPanel * g + l + 1);
       v[l] = 1;
       if (i == j) v[l] = 0;
-      else if (m >= 2 && varies[i] && varies[j]) {
-        const double cov = (m * p[l] - sum[i] * sum[j]) / (static_cast<double>(m) * (m - 1));
-        if (sd[i] != 0 && sd[j] != 0) v[l] = 1 - cov / (sd[i] * sd[j]);
-      }
+      else if (m >= 2 && varies[i] && varies[j]) v[l] = 1 - std::clamp(p[l], -1.0, 1.0);
     }
   };
   auto gap = [&](int i, int j, double& d) {
@@ -799,38 +857,26 @@ void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
     }
     const TarrayD& x = data[i];
     const TarrayD& y = data[j];
-    int count = 0;
-    double sx = 0, sy = 0, sxy = 0;
+    std::vector<double> a, b;
+    a.reserve(static_cast<std::size_t>(m));
+    b.reserve(static_cast<std::size_t>(m));
     bool xvaries = false, yvaries = false;
-    double x0 = 0, y0 = 0;
     for (int k = 1; k <= m; ++k) {
       if (ismissing(x[k]) || ismissing(y[k])) continue;
-      if (count == 0) {
-        x0 = x[k];
-        y0 = y[k];
-      } else {
-        xvaries = xvaries || x[k] != x0;
-        yvaries = yvaries || y[k] != y0;
+      if (!a.empty()) {
+        xvaries = xvaries || x[k] != a.front();
+        yvaries = yvaries || y[k] != b.front();
       }
-      ++count;
-      sx += x[k];
-      sy += y[k];
-      sxy += x[k] * y[k];
+      a.push_back(x[k]);
+      b.push_back(y[k]);
     }
-    // A constant row has no correlation; tested exactly, since the rounded mean of equal values
-    // can leave a spurious tiny deviation.
+    const int count = static_cast<int>(a.size());
     if (count < 2 || !xvaries || !yvaries) return true;
-    const double mx = sx / count, my = sy / count;
-    double vx = 0, vy = 0;
-    for (int k = 1; k <= m; ++k) {
-      if (ismissing(x[k]) || ismissing(y[k])) continue;
-      vx += (x[k] - mx) * (x[k] - mx);
-      vy += (y[k] - my) * (y[k] - my);
-    }
-    const double sdx = std::sqrt(vx / (count - 1)), sdy = std::sqrt(vy / (count - 1));
-    const double cov = (count * sxy - sx * sy) / (static_cast<double>(count) * (count - 1));
-    if (sdx == 0 || sdy == 0) return true;
-    d = 1 - cov / (sdx * sdy);
+    unitdeviations(a.data(), count, a.data());
+    unitdeviations(b.data(), count, b.data());
+    double p = 0;
+    for (int k = 0; k < count; ++k) p += a[static_cast<std::size_t>(k)] * b[static_cast<std::size_t>(k)];
+    d = 1 - std::clamp(p, -1.0, 1.0);
     return true;
   };
   tiledpairs(out, n, m + 10.0, completeorgap(packed, panelbypanel(lanes), gap), poll);

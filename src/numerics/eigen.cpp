@@ -517,14 +517,15 @@ bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool pr
     librarymessage("Degenerate input matrix for eigenanalysis - aborting");
     return false;
   }
-  // A diagonal element that is not a number (or infinite) is no matrix to decompose: with the
-  // off-diagonal elements zero it would come back as an eigenvalue, a success. (Such an element
-  // off the diagonal never converges and is reported so.)
+  // An element that is not a number (or infinite) is no matrix to decompose: on the diagonal
+  // with the others zero it would come back as an eigenvalue, off it a rotation would turn it
+  // into the eigenvalues -inf and inf, each a success.
   for (int p = 1; p <= n; ++p)
-    if (!std::isfinite(a[p][p])) {
-      librarymessage("Degenerate input matrix for eigenanalysis - aborting");
-      return false;
-    }
+    for (int q = p; q <= n; ++q)
+      if (!std::isfinite(a[p][q])) {
+        librarymessage("Degenerate input matrix for eigenanalysis - aborting");
+        return false;
+      }
   // The rotations run on the diagonal and the strict upper triangle brought near unit size,
   // which the return takes back (the diagonal and the lower triangle themselves are not touched).
   double big = 0, least = 0;

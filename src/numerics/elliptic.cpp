@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "numerics/binaryscale.h"
-
 #include "numerics/hooks.h"
 
 void efaincrements(int m, const TarrayD& x, const TarrayD& y, TarrayD& dx, TarrayD& dy, double& xc,
@@ -95,8 +94,8 @@ void efanormalize(int H, TarrayD& a, TarrayD& b, TarrayD& c, TarrayD& d, int siz
                   int rotationflag, int startflag, double& E, double& psi, double& theta,
                   double& A0, double& C0)
 {
-  // The angles from the first harmonic brought near unit size (a power of two, exact): its squares
-  // neither vanish nor overflow.
+  // The first harmonic times the power of two that brings it near 1: the angle does not depend on
+  // its size, and the products of coefficients near the ends of the range would overflow or vanish.
   const double unit = binaryscale(std::max({std::fabs(a[1]), std::fabs(b[1]), std::fabs(c[1]), std::fabs(d[1])}));
   const double a1 = a[1] * unit, b1 = b[1] * unit, c1 = c[1] * unit, d1 = d[1] * unit;
   theta = 0.5 * std::atan2(2.0 * (a1 * b1 + c1 * d1), a1 * a1 + c1 * c1 - b1 * b1 - d1 * d1);

@@ -1,5 +1,7 @@
 #include "numerics/hooks.h"
 
+#include "numerics/threadcontext.h"
+
 #include <algorithm>
 #include <iostream>
 #include <mutex>
@@ -10,7 +12,6 @@ std::mutex hookMutex;
 std::function<void(const std::string&)> messageHook;
 std::function<void()> pumpHook;
 std::function<void(const std::string&)> logHook;
-thread_local MessageCollector* currentCollector = nullptr;
 
 template <class F>
 F copyHook(const F& hook)
@@ -21,13 +22,14 @@ F copyHook(const F& hook)
 
 } // namespace
 
-MessageCollector::MessageCollector() : outer(currentCollector) { currentCollector = this; }
-MessageCollector::~MessageCollector() { currentCollector = outer; }
+MessageCollector::MessageCollector() : outer(threadcontext().collector) { threadcontext().collector = this; }
+MessageCollector::~MessageCollector() { threadcontext().collector = outer; }
 
 void librarymessage(const std::string& text)
 {
-  if (currentCollector) {
-    currentCollector->collected.push_back(text);
+  if (MessageCollector* collector = threadcontext().collector) {
+    const std::lock_guard lock(collector->mutex);
+    collector->collected.push_back(text);
     return;
   }
   if (auto hook = copyHook(messageHook)) hook(text);

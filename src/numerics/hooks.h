@@ -4,13 +4,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 // A failure message of a library routine ("Error in betacf"). Inside a MessageCollector's scope on
-// the same thread the message is collected; otherwise it goes to the installed hook (the program
-// shows it as an error dialog) or, with no hook, to the log.
+// the same thread (or on a thread of a parallel loop started there) the message is collected;
+// otherwise it goes to the installed hook (the program shows it as an error dialog) or, with no
+// hook, to the log.
 void librarymessage(const std::string& text);
 void setLibraryMessageHook(std::function<void(const std::string&)> hook);
 
@@ -22,10 +24,12 @@ public:
   ~MessageCollector();
   MessageCollector(const MessageCollector&) = delete;
   MessageCollector& operator=(const MessageCollector&) = delete;
+  // Once the threads that report to it are done.
   const std::vector<std::string>& messages() const { return collected; }
 
 private:
   std::vector<std::string> collected;
+  std::mutex mutex;  // the threads of a parallel loop report at once
   MessageCollector* outer;
   friend void librarymessage(const std::string& text);
 };

@@ -1,5 +1,7 @@
 #include "numerics/hotloops.h"
 
+#include "numerics/threadcontext.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -131,6 +133,9 @@ private:
 // nothing up. Shared, as such a thread may still look at the job after the caller has gone.
 struct Job {
   const std::function<void(int)>* body = nullptr;
+  // The caller's: the pool's threads run its tasks with the number format, random streams and
+  // message collector of the task or pass that started the loop.
+  ThreadContext context;
   int count = 0;
   int room = 0;
   bool measured = false;
@@ -188,6 +193,7 @@ public:
     const long long start = measure ? nanosecondsnow() : 0;
     const auto job = std::make_shared<Job>();
     job->body = &body;
+    job->context = threadcontext();
     job->count = count;
     job->room = threads - 1;
     job->measured = measure;
@@ -245,7 +251,11 @@ private:
       wake_.wait(lock, [&] { return (job = joinable()) != nullptr; });
       ++job->helpers;
       lock.unlock();
-      const bool last = job->runtasks();
+      bool last = false;
+      {
+        const ThreadContextScope context(job->context);
+        last = job->runtasks();
+      }
       lock.lock();
       --job->helpers;
       if (last) ended_.notify_all();

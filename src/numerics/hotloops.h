@@ -31,7 +31,9 @@ inline constexpr double parallelminimumwork = 250000;
 // of its own), handed out one at a time from a shared counter, so uneven tasks balance
 // themselves; a loop with less than two tasks' work runs inline. Each index must write
 // only its own part of the result, which then does not depend on the number of threads. Loops
-// may be nested and may run from several threads at once. The first exception an index throws
+// may be nested and may run from several threads at once. Every index runs in the caller's
+// thread context (numerics/threadcontext.h): its number format, random streams and collector of
+// library messages. The first exception an index throws
 // is rethrown once every task has ended; the indices not yet started are then skipped.
 void parallelfor(int count, const std::function<void(int)>& body, double work = parallelminimumwork);
 

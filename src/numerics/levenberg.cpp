@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
 
@@ -204,12 +207,109 @@ void levenbergstep(int n, Matrix r, const std::vector<int>& ipvt, const std::vec
   }
 }
 
+// The fit's frame, x = x0 + u / xunit and y = v / yunit (both units powers of two): the iteration
+// runs on u and v, which lie near unit size and, for the models whose exponent or centre takes an
+// origin, about zero, so that every parameter in it has a natural size near 1.
+struct Frame {
+  double x0 = 0, xunit = 1, yunit = 1;
+};
+
+// The models whose x enters through e^(c·x) or (x - b): shifting x changes only their parameters.
+bool centres(int modeltype) { return modeltype == 3 || modeltype == 4 || modeltype == 6 || modeltype == 7 || modeltype == 8; }
+
+Frame frameof(int modeltype, const TarrayD& x, const TarrayD& y, int m)
+{
+  Frame f;
+  if (centres(modeltype)) f.x0 = meanof(x.data() + 1, m);
+  double bx = 0, by = 0;
+  for (int i = 1; i <= m; ++i) {
+    bx = dmax(bx, std::fabs(x[i] - f.x0));
+    by = dmax(by, std::fabs(y[i]));
+  }
+  f.xunit = binaryscale(bx);
+  f.yunit = binaryscale(by);
+  return f;
+}
+
+// value·e^e·2^k, finite wherever the result is, without overflowing on the way.
+double scaledexp(double value, double e, int k)
+{
+  const double direct = value * std::exp(e);
+  if (std::isfinite(direct) && std::fabs(direct) >= 0x1p-1000 && std::fabs(direct) <= 0x1p+1000) return std::ldexp(direct, k);
+  if (value == 0 || !std::isfinite(value) || std::isnan(e)) return direct * std::ldexp(1.0, k);
+  return std::copysign(std::exp(std::log(std::fabs(value)) + e + k * std::numbers::ln2), value);
+}
+
+int log2of(double unit) { return std::ilogb(unit); }
+
+// The parameters of a model (every entry it reads) into the frame and back; s and t are the
+// units of x and y.
+void toframe(int modeltype, const Frame& f, std::vector<double>& p)
+{
+  const double s = f.xunit, t = f.yunit;
+  const int ks = log2of(s), kt = log2of(t);
+  switch (modeltype) {
+  case 2: // p0 x^p1 = p0 (u/s)^p1
+    p[0] = scaledexp(p[0], (kt - ks * p[1]) * std::numbers::ln2, 0);
+    p[2] *= t;
+    break;
+  case 3: // p0 e^(p1 x) = p0 e^(p1 x0) e^((p1/s) u)
+    p[0] = scaledexp(p[0], p[1] * f.x0, kt);
+    p[1] /= s;
+    p[2] *= t;
+    break;
+  case 4: case 6: // p1 e^(-p2 x) = p1 e^(-p2 x0) e^(-(p2/s) u)
+    p[0] *= t;
+    p[1] = scaledexp(p[1], -p[2] * f.x0, 0);
+    p[2] /= s;
+    break;
+  case 5: p[0] *= t; p[1] *= s; break;
+  case 7: // p1 e^(p2 x) = p1 e^(p2 x0) e^((p2/s) u)
+    p[0] *= t;
+    p[1] = scaledexp(p[1], p[2] * f.x0, 0);
+    p[2] /= s;
+    break;
+  case 8: p[0] *= t; p[1] = (p[1] - f.x0) * s; p[2] *= s; break;
+  case 9: p[0] *= t; p[3] *= t; p[1] *= s; break;
+  default: break;
+  }
+}
+
+void fromframe(int modeltype, const Frame& f, std::vector<double>& p)
+{
+  const double s = f.xunit, t = f.yunit;
+  const int ks = log2of(s), kt = log2of(t);
+  switch (modeltype) {
+  case 2: p[0] = scaledexp(p[0], (ks * p[1] - kt) * std::numbers::ln2, 0); p[2] /= t; break;
+  case 3:
+    p[1] *= s;
+    p[0] = scaledexp(p[0], -p[1] * f.x0, -kt);
+    p[2] /= t;
+    break;
+  case 4: case 6:
+    p[0] /= t;
+    p[2] *= s;
+    p[1] = scaledexp(p[1], p[2] * f.x0, 0);
+    break;
+  case 5: p[0] /= t; p[1] /= s; break;
+  case 7:
+    p[0] /= t;
+    p[2] *= s;
+    p[1] = scaledexp(p[1], -p[2] * f.x0, 0);
+    break;
+  case 8: p[0] /= t; p[1] = p[1] / s + f.x0; p[2] /= s; break;
+  case 9: p[0] /= t; p[3] /= t; p[1] /= s; break;
+  default: break;
+  }
+}
+
 struct Problem {
   int n, m, modeltype;
-  const TarrayD& x;
-  const TarrayD& y;
+  const TarrayD& x; // u
+  const TarrayD& y; // v
   bool trace;
   int traceflags;
+  Frame frame;
 };
 
 // MINPACK lmdif on params (the first n varied), with the stop tests and constants of this fitter.
@@ -237,22 +337,31 @@ int levenbergiterate(const Problem& pb, std::vector<double>& params, std::vector
     ++nfev;
     return levenbergmodel(p, m, out, pb.x, pb.y, pb.modeltype);
   };
+  // The trace shows the parameters and residuals in the data's own units.
+  auto traceline = [&](const std::vector<double>& p, const std::vector<double>& r, int kind, int k) {
+    std::vector<double> raw(p), res(r);
+    fromframe(pb.modeltype, pb.frame, raw);
+    for (double& v : res) v /= pb.frame.yunit;
+    levenbergtrace(n, raw, m, res, pb.traceflags, kind, k, nfev);
+  };
 
   const double h0 = std::sqrt(dmax(st.resacc, epsmch));
   if (!evaluate(params, fvec)) return levenbergInvalidModel;
-  if (pb.trace) levenbergtrace(n, params, m, fvec, pb.traceflags, 0, 0, nfev);
+  if (pb.trace) traceline(params, fvec, 0, 0);
   double fnorm = scalednorm(m, fvec.data(), 0);
   if (fnorm <= dwarf) return 0;
 
   double par = 0.0, delta = 0.0, xnorm = 0.0;
   for (int k = 0;; ++k) {
-    // Forward-difference Jacobian.
+    // Forward-difference Jacobian. The step is relative to the parameter, and for a parameter
+    // near 0 to its natural size in the frame, 1: a step below the rounding of the residuals would
+    // leave its column 0 and the parameter at its start.
     for (int j = 0; j < n; ++j) {
       const double t = params[j];
-      const double h = dmax(h0 * h0, h0 * std::fabs(t));
+      const double h = h0 * dmax(1.0, std::fabs(t));
       params[j] = t + h;
       const bool valid = evaluate(params, wa4);
-      if (pb.trace && valid) levenbergtrace(n, params, m, wa4, pb.traceflags, 1, k, nfev);
+      if (pb.trace && valid) traceline(params, wa4, 1, k);
       params[j] = t;
       if (!valid) return levenbergInvalidModel;
       for (int i = 0; i < m; ++i) fjac(i, j) = (wa4[i] - fvec[i]) / h;
@@ -302,7 +411,7 @@ int levenbergiterate(const Problem& pb, std::vector<double>& params, std::vector
       if (nfev <= n + 1) delta = dmin(delta, pnorm);
       const bool valid = evaluate(trial, wa4);
       if (!valid) return levenbergInvalidModel;
-      if (pb.trace) levenbergtrace(n, trial, m, wa4, pb.traceflags, 2, k, nfev);
+      if (pb.trace) traceline(trial, wa4, 2, k);
       const double fnorm1 = scalednorm(m, wa4.data(), 0);
 
       double actred = -1.0;
@@ -497,11 +606,31 @@ void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const Ta
   std::vector<double> fvec(m, 0.0), diag(n, 0.0);
   const bool fixedscale = settings.scalecols == 0;
   if (fixedscale) std::fill(diag.begin(), diag.end(), 1.0);
-  const Problem pb{n, m, modeltype, x, y, trace != 0, settings.traceflags};
+  // The iteration runs in the frame of the data (x centred where the model allows, x and y near
+  // unit size), so that its steps and tests, which MINPACK takes relative to the parameters or
+  // absolutely, are relative to the data's scale and origin.
+  const int type = modeltype >= 2 && modeltype <= 9 ? modeltype : 0;
+  const Frame frame = type != 0 ? frameof(type, x, y, m) : Frame{};
+  TarrayD u = newvector(m), v = newvector(m);
+  for (int i = 1; i <= m; ++i) {
+    u[i] = (x[i] - frame.x0) * frame.xunit;
+    v[i] = y[i] * frame.yunit;
+  }
+  std::vector<double> q(params);
+  toframe(type, frame, q);
+  for (int j = 0; j < needed; ++j)
+    if (!std::isfinite(q[static_cast<std::size_t>(j)])) {
+      // A start that is no number, or whose curve the frame cannot hold (e^(b x0) beyond the
+      // range of numbers).
+      result.stopcode = 10;
+      return;
+    }
+  const Problem pb{n, m, modeltype, u, v, trace != 0, settings.traceflags, frame};
   int nfev = 0;
   const long long budget = static_cast<long long>(settings.evalfactor) * (n + 1);
   const int maxfev = budget > 2147483647LL ? 2147483647 : static_cast<int>(budget);
-  result.stopcode = levenbergiterate(pb, params, fvec, settings, maxfev, fixedscale, diag, nfev);
+  const std::vector<double> start(q);
+  result.stopcode = levenbergiterate(pb, q, fvec, settings, maxfev, fixedscale, diag, nfev);
   result.evalcount = nfev;
   if (result.stopcode == 10) return;
   if (result.stopcode == levenbergInvalidModel && nfev == 1) {
@@ -509,6 +638,16 @@ void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const Ta
     result.resnorm = 0.0;
     return;
   }
-  if (trace != 0) levenbergtrace(n, params, m, fvec, settings.traceflags, -1, 0, nfev);
-  result.resnorm = scalednorm(m, fvec.data(), 0);
+  // The varied parameters back in the data's units; where no step was taken, and for the held
+  // ones, the values given, as they were.
+  if (q != start) {
+    fromframe(type, frame, q);
+    for (int j = 0; j < n; ++j) params[static_cast<std::size_t>(j)] = q[static_cast<std::size_t>(j)];
+  }
+  if (trace != 0) {
+    std::vector<double> residuals(fvec);
+    for (double& r : residuals) r /= frame.yunit;
+    levenbergtrace(n, params, m, residuals, settings.traceflags, -1, 0, nfev);
+  }
+  result.resnorm = scalednorm(m, fvec.data(), 0) / frame.yunit;
 }

@@ -8,6 +8,14 @@
 // Parameters are 0-based (the first n varied, the rest held), x and y 1-based (points 1..m).
 // The fitter never throws and shows nothing (except the optional trace): every outcome is a stop
 // code in the result.
+//
+// The iteration runs in a frame of the data: x less its mean for the models whose x enters
+// through an exponent or a centre (3, 4, 6, 7, 8), x and y times powers of two that bring them
+// near unit size, the parameters carried along. Its difference steps (relative to each parameter,
+// and to 1, a parameter's natural size in the frame, for a parameter near 0) and its tests then
+// do not depend on the data's units or origin: y = 100 x^1.5 + c, whose residuals a step of 1e-14
+// in c left unchanged, or a growth curve over calendar years, fit as at unit scale. The Gompertz
+// exponents are capped at 70 in the frame.
 
 #include <vector>
 
@@ -17,7 +25,7 @@ struct levenbergsettings {
   double sstol;     // relative reduction of the sum of squares (stop code 1)
   double steptol;   // step bound relative to the scaled parameter norm (stop code 2)
   double gradtol;   // scaled gradient (stop code 4)
-  double resacc;    // relative accuracy of the residuals; sets the difference step
+  double resacc;    // relative accuracy of the residuals; sets the relative difference step
   double initbound; // factor of the initial step bound
   int evalfactor;   // budget: evalfactor·(n + 1) evaluations
   int scalecols;    // non-zero: scale factors from the Jacobian's column norms; 0: all 1
@@ -34,7 +42,8 @@ struct levenbergresult {
 
 // Stop codes: 0 exact fit; 1 sum of squares converged; 2 step converged; 3 both; 4 gradient
 // orthogonal; 5 evaluation budget used up; 6, 7, 8 as 1, 2, 4 at the precision limit; 10 improper
-// input; 11 invalid operation in the model (a negative base with a non-integral exponent).
+// input (also a start that is no number or whose curve the frame cannot hold, as e^(b x0)
+// beyond the range of numbers); 11 invalid operation in the model (a negative base with a non-integral exponent).
 inline constexpr int levenbergInvalidModel = 11;
 
 void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const TarrayD& y, int m,

@@ -5,14 +5,37 @@
 #include <cstdint>
 #include <string>
 
+#include "numerics/threadcontext.h"
 #include "numerics/types.h"
 
 struct NumberSettings {
   char decimalSeparator = '.';
 };
 
-// The process-wide settings; the program sets the separator from the system locale at start.
+// The process-wide settings; the program sets the separator from the system locale at start, and
+// only the user interface's thread reads them: everything else reads decimalseparator().
 NumberSettings& numberSettings();
+
+// The separator this thread writes and reads numbers with: its own where it has one (a
+// background task's, copied when it started; a drawing pass's "."), else the program's.
+inline char decimalseparator()
+{
+  const char own = threadcontext().separator;
+  return own != 0 ? own : numberSettings().decimalSeparator;
+}
+
+// This thread writes and reads numbers with `separator` while the scope lives; the program's
+// settings stay as they are for every other thread.
+class NumberFormatScope {
+public:
+  explicit NumberFormatScope(char separator) : saved(threadcontext().separator) { threadcontext().separator = separator; }
+  ~NumberFormatScope() { threadcontext().separator = saved; }
+  NumberFormatScope(const NumberFormatScope&) = delete;
+  NumberFormatScope& operator=(const NumberFormatScope&) = delete;
+
+private:
+  char saved;
+};
 
 // The general format: fixed notation without trailing zeros while the decimal exponent lies in
 // -5 .. digits-1, scientific otherwise ("1E-6", "1.5E20", "-2.25E-7"); digits significant digits
@@ -23,7 +46,7 @@ std::string formatgeneral(double x, int digits, char sep, int expdigits = 0);
 // For tables of many numbers: no allocation.
 inline constexpr int formatgeneralsize = 48;
 int formatgeneralto(char* out, double x, int digits, char sep, int expdigits = 0);
-inline std::string formatgeneral(double x, int digits) { return formatgeneral(x, digits, numberSettings().decimalSeparator); }
+inline std::string formatgeneral(double x, int digits) { return formatgeneral(x, digits, decimalseparator()); }
 
 // Results as the windows show them. A value that is not a finite number, or is the missing value,
 // reads "not computable" in every grid, report, label and edit, never "NAN" or "INF": windows
@@ -33,12 +56,12 @@ inline constexpr const char* notcomputabletext = "not computable";
 inline bool iscomputable(double x) { return std::isfinite(x) && !ismissing(x); }
 std::string formatresult(double x, int digits, char sep, int expdigits = 0);
 int formatresultto(char* out, double x, int digits, char sep, int expdigits = 0);
-inline std::string formatresult(double x, int digits) { return formatresult(x, digits, numberSettings().decimalSeparator); }
+inline std::string formatresult(double x, int digits) { return formatresult(x, digits, decimalseparator()); }
 
 // Strict conversion: optional blanks around, optional sign, digits with at most one separator
 // `sep`, optional exponent. Anything else (the other separator, grouping, trailing text) fails.
 bool parsenumber(const std::string& text, char sep, double& value);
-inline bool parsenumber(const std::string& text, double& value) { return parsenumber(text, numberSettings().decimalSeparator, value); }
+inline bool parsenumber(const std::string& text, double& value) { return parsenumber(text, decimalseparator(), value); }
 
 // The double of (-1 if negative) mantissa 10^scale when one exact operation gives it (at most 15
 // significant digits, |scale| <= 22): the same double as a correctly rounded reading of the text.

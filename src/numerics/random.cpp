@@ -1,5 +1,7 @@
 #include "numerics/random.h"
 
+#include "numerics/threadcontext.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -181,6 +183,18 @@ std::mt19937& platformEngine()
   return engine;
 }
 
+// The streams a thread draws from: its task's, else the shared ones; each with its lock.
+struct LibraryRef {
+  std::mutex& mutex;
+  LibraryStream& stream;
+};
+struct PlatformRef {
+  std::mutex& mutex;
+  std::mt19937& engine;
+};
+LibraryRef librarystream();
+PlatformRef platformstream();
+
 int randomIndex(int i, RandomStream stream)
 {
   // 1 .. i
@@ -194,9 +208,10 @@ void fisherYates(V& a, int n, RandomStream stream)
   if (stream == RandomStream::Library) {
     // One lock for the whole pass: the same draws, without a lock per draw in the permutation
     // tests' inner loops.
-    std::lock_guard lock(libraryMutex);
+    const LibraryRef ref = librarystream();
+    std::lock_guard lock(ref.mutex);
     for (int i = n; i >= 2; --i) {
-      const int j = 1 + static_cast<int>(library.uniform() * i);
+      const int j = 1 + static_cast<int>(ref.stream.uniform() * i);
       std::swap(a[static_cast<std::size_t>(i)], a[static_cast<std::size_t>(j)]);
     }
     return;
@@ -207,36 +222,147 @@ void fisherYates(V& a, int n, RandomStream stream)
   }
 }
 
+// The same stream, the deviate kept for the next normal draw included.
+bool samestream(const LibraryStream& a, const LibraryStream& b)
+{
+  return a.state == b.state && a.previous == b.previous && a.table == b.table && a.normalFlag == b.normalFlag &&
+         (a.normalFlag == 0 || a.spareNormal == b.spareNormal);
+}
+
+std::uint64_t mixbits(std::uint64_t z)
+{
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+  return z ^ (z >> 31);
+}
+
+// The library stream goes on as one of its own, seeded anew (as setrandomseed does) from where it
+// stands: a task that took it from here draws other numbers than whatever draws from it next.
+void splitlibrary(LibraryStream& s)
+{
+  std::uint64_t h = mixbits(static_cast<std::uint32_t>(s.state) ^ (std::uint64_t{static_cast<std::uint32_t>(s.previous)} << 32));
+  for (const std::int32_t t : s.table) h = mixbits(h ^ static_cast<std::uint32_t>(t));
+  s.state = -static_cast<std::int32_t>(1 + h % 2147483646u);
+  s.normalFlag = 0;
+}
+
+// The same for the platform generator: seeded anew from its next outputs.
+void splitplatform(std::mt19937& e)
+{
+  std::mt19937 ahead = e;
+  std::array<std::uint32_t, 8> words{};
+  for (auto& w : words) w = ahead();
+  std::seed_seq seed(words.begin(), words.end());
+  e.seed(seed);
+}
+
 } // namespace
+
+struct TaskStreams::State {
+  // Shared by the threads of the task's parallel loops.
+  std::mutex libraryMutex, platformMutex;
+  LibraryStream library;
+  std::mt19937 platform;
+  // The shared streams as they went on when the task started.
+  LibraryStream libraryleft;
+  std::mt19937 platformleft;
+};
+
+struct TaskStreamAccess {
+  static TaskStreams::State& of(TaskStreams& t) { return *t.state; }
+};
+
+namespace {
+
+LibraryRef librarystream()
+{
+  if (TaskStreams* t = threadcontext().streams) {
+    auto& s = TaskStreamAccess::of(*t);
+    return {s.libraryMutex, s.library};
+  }
+  return {libraryMutex, library};
+}
+
+PlatformRef platformstream()
+{
+  if (TaskStreams* t = threadcontext().streams) {
+    auto& s = TaskStreamAccess::of(*t);
+    return {s.platformMutex, s.platform};
+  }
+  return {platformMutex, platformEngine()};
+}
+
+} // namespace
+
+TaskStreams::TaskStreams() : state(std::make_unique<State>()) {}
+TaskStreams::~TaskStreams() = default;
+
+std::shared_ptr<TaskStreams> TaskStreams::take()
+{
+  std::shared_ptr<TaskStreams> t(new TaskStreams);
+  State& s = *t->state;
+  {
+    std::lock_guard lock(libraryMutex);
+    s.library = library;
+    splitlibrary(library);
+    s.libraryleft = library;
+  }
+  {
+    std::lock_guard lock(platformMutex);
+    s.platform = platformEngine();
+    splitplatform(platformEngine());
+    s.platformleft = platformEngine();
+  }
+  return t;
+}
+
+void TaskStreams::giveback()
+{
+  State& s = *state;
+  {
+    std::scoped_lock lock(libraryMutex, s.libraryMutex);
+    if (samestream(library, s.libraryleft)) library = s.library;
+  }
+  {
+    std::scoped_lock lock(platformMutex, s.platformMutex);
+    if (platformEngine() == s.platformleft) platformEngine() = s.platform;
+  }
+}
 
 void setrandomseed(int seed)
 {
-  std::lock_guard lock(libraryMutex);
-  library.state = seed;
+  const LibraryRef ref = librarystream();
+  std::lock_guard lock(ref.mutex);
+  ref.stream.state = seed;
 }
 
 void resetnormaldeviate(int flag)
 {
-  std::lock_guard lock(libraryMutex);
-  library.normalFlag = flag;
+  const LibraryRef ref = librarystream();
+  std::lock_guard lock(ref.mutex);
+  ref.stream.normalFlag = flag;
 }
 
 double randomuniform()
 {
-  std::lock_guard lock(libraryMutex);
-  return library.uniform();
+  const LibraryRef ref = librarystream();
+  std::lock_guard lock(ref.mutex);
+  return ref.stream.uniform();
 }
 
 LibraryDraws::LibraryDraws()
 {
-  libraryMutex.lock();
-  generator = library;
+  const LibraryRef ref = librarystream();
+  held = &ref.mutex;
+  source = &ref.stream;
+  held->lock();
+  generator = *source;
 }
 
 LibraryDraws::~LibraryDraws()
 {
-  static_cast<UniformGenerator&>(library) = generator;
-  libraryMutex.unlock();
+  *source = generator;
+  held->unlock();
 }
 
 std::int64_t LibraryDraws::binomial(std::int64_t n, double p, double start)
@@ -377,57 +503,69 @@ double binomialstart(std::int64_t n, double p)
 
 double randomnormal()
 {
-  std::lock_guard lock(libraryMutex);
-  return library.normal();
+  const LibraryRef ref = librarystream();
+  std::lock_guard lock(ref.mutex);
+  return ref.stream.normal();
 }
 
 double randomgamma(int a)
 {
-  std::lock_guard lock(libraryMutex);
-  return library.gamma(a);
+  const LibraryRef ref = librarystream();
+  std::lock_guard lock(ref.mutex);
+  return ref.stream.gamma(a);
 }
 
 std::int64_t randombinomial(std::int64_t n, double p)
 {
-  std::lock_guard lock(libraryMutex);
-  return library.binomial(n, p);
+  const LibraryRef ref = librarystream();
+  std::lock_guard lock(ref.mutex);
+  return ref.stream.binomial(n, p);
 }
 
 double platformRandom()
 {
-  std::lock_guard lock(platformMutex);
-  return platformEngine()() / 4294967296.0;
+  const PlatformRef ref = platformstream();
+  std::lock_guard lock(ref.mutex);
+  return ref.engine() / 4294967296.0;
 }
 
-PlatformDraws::PlatformDraws() : lock(platformMutex) {}
+PlatformDraws::PlatformDraws()
+{
+  const PlatformRef ref = platformstream();
+  engine = &ref.engine;
+  lock = std::unique_lock(ref.mutex);
+}
 PlatformDraws::~PlatformDraws() = default;
 
 int PlatformDraws::index(int n)
 {
   if (n < 1) return 0;
-  return static_cast<int>(platformEngine()() / 4294967296.0 * n);
+  return static_cast<int>((*engine)() / 4294967296.0 * n);
 }
 
 std::int64_t PlatformDraws::binomial(std::int64_t n, double p)
 {
   // Uniform deviates in (0, 1): the rejection steps take their logarithm.
   struct Open {
-    double uniform() { return (platformEngine()() + 0.5) / 4294967296.0; }
-  } open;
+    std::mt19937& e;
+    double uniform() { return (e() + 0.5) / 4294967296.0; }
+  } open{*engine};
   return binomialdeviate(open, n, p, -1);
 }
 
 int platformRandomInt(int n)
 {
   if (n < 1) return 0;
-  std::lock_guard lock(platformMutex);
-  return static_cast<int>(platformEngine()() / 4294967296.0 * n);
+  const PlatformRef ref = platformstream();
+  std::lock_guard lock(ref.mutex);
+  return static_cast<int>(ref.engine() / 4294967296.0 * n);
 }
 
 void seedPlatformRandom(std::uint32_t seed)
 {
-  std::lock_guard lock(platformMutex);
-  platformEngine().seed(seed);
+  const PlatformRef ref = platformstream();
+  std::lock_guard lock(ref.mutex);
+  ref.engine.seed(seed);
 }
 
 void shuffle(TarrayD& a, int n, RandomStream stream) { fisherYates(a, n, stream); }

@@ -1,14 +1,17 @@
 #pragma once
 // The library's random stream (one for the whole program, repeatable from the seed -2 that the
 // main window sets) with its deviates, the platform generator (seeded from the clock), and the
-// one shuffle every permutation test uses. Every draw is serialised: the UI thread and background
-// tasks share the streams.
+// one shuffle every permutation test uses. Every draw is serialised. A background task draws from
+// streams of its own (TaskStreams below), taken from the shared ones when it starts, so the user
+// interface never waits for a task's draws.
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "numerics/types.h"
@@ -85,6 +88,8 @@ public:
 private:
   friend class RecurringBinomial;
   UniformGenerator generator;
+  UniformGenerator* source;  // the stream held: the shared one, or the task's
+  std::mutex* held;
 };
 
 // Binomial draws of one p at values of n that recur, as when a multinomial is drawn taxon by
@@ -182,7 +187,35 @@ public:
   std::int64_t binomial(std::int64_t n, double p);  // binomial (n, p), the cost not growing with n
 
 private:
+  std::mt19937* engine;  // the shared generator, or the task's
   std::unique_lock<std::mutex> lock;
+};
+
+// The random streams of one background task: copies of the library stream and of the platform
+// generator as they stand when the task starts. While they are a thread's (ThreadContext::streams,
+// numerics/threadcontext.h) every draw above on that thread comes from them, its seeding and the
+// library's deviates included; the threads of a parallel loop of the task share them. The shared
+// streams go on meanwhile as streams of their own, derived from where they stood, so nothing that
+// draws beside the task repeats its numbers. When the task ends and nothing has drawn from the
+// shared streams in the meantime, they go on from where the task left its own: a sequence of
+// commands draws the very numbers it would have drawn from the shared streams one after another,
+// and the same from one start of the program to the next.
+class TaskStreams {
+public:
+  // The streams of a task starting now (on the thread that starts it).
+  static std::shared_ptr<TaskStreams> take();
+  // The task has ended: the shared streams go on from its own where they were not drawn from.
+  void giveback();
+
+  TaskStreams(const TaskStreams&) = delete;
+  TaskStreams& operator=(const TaskStreams&) = delete;
+  ~TaskStreams();
+
+private:
+  TaskStreams();
+  friend struct TaskStreamAccess;
+  struct State;
+  std::unique_ptr<State> state;
 };
 
 enum class RandomStream { Library, Platform };

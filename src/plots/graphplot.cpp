@@ -18,6 +18,14 @@ TAlphaColor palettecolor(int i)
   return p[(i - 1) % grpalettesize];
 }
 
+// The values present in v[1..].
+int presentcount(const TarrayD& v)
+{
+  int n = 0;
+  for (std::size_t k = 1; k < v.size(); ++k) n += present(v[k]);
+  return n;
+}
+
 void transform(TarrayD& v, bool logy, bool average)
 {
   if (logy) plotlogvalues(v);
@@ -77,7 +85,11 @@ void graphplot(grcontextP grc, const Tcolumns& columns, const Tmyarray* arr, con
           barcolors[static_cast<std::size_t>(k)] =
               k < static_cast<int>(columns.rowcolors.size()) ? columns.rowcolors[static_cast<std::size_t>(k)] : c;
       switch (o.type) {
-      case 0: grlineseries(grc, v, 1, c, TStrokeDash::Solid, o.flip); break;
+      case 0:
+        grlineseries(grc, v, 1, c, TStrokeDash::Solid, o.flip);
+        // A line through one value has no segment: the value is drawn as its point.
+        if (presentcount(v) == 1) grsymbolseries(grc, v, columns.rowsymbols, 1, c, o.flip);
+        break;
       case 1: grsymbolseries(grc, v, columns.rowsymbols, 1, c, o.flip); break;
       case 2:
         grlineseries(grc, v, 1, c, TStrokeDash::Solid, o.flip);
@@ -108,7 +120,8 @@ void graphplot(grcontextP grc, const Tcolumns& columns, const Tmyarray* arr, con
     const TAlphaColor r = i < static_cast<int>(arr->rowcolors.size()) ? arr->rowcolors[static_cast<std::size_t>(i)] : 0xFF000000u;
     const QString symbol = i - 1 < arr->rowsymbols.size() ? arr->rowsymbols[i - 1] : QString();
     if (o.type == 0 || o.type == 2) grlineseries(grc, v, 1, r, TStrokeDash::Solid, o.flip);
-    if (o.type == 1 || o.type == 2)
+    // A line through one value has no segment: the value is drawn as its point.
+    if (o.type == 1 || o.type == 2 || (o.type == 0 && presentcount(v) == 1))
       for (int l = 1; l <= nc; ++l) {
         const double val = v[static_cast<std::size_t>(l)];
         if (!present(val)) continue;

@@ -215,7 +215,8 @@ bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datat
   return networkfinish(net, m, algorithm, cutoff, layout);
 }
 
-void networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o)
+bool networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o,
+                 const std::function<bool(double)>& keepgoing)
 {
   grclear(grc);
   grsetscale(grc);
@@ -231,13 +232,16 @@ void networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double
     if (o.labels)
       for (int i = 1; i <= m; ++i)
         graddtext(grc, net.Vposx[i] + 0.05, net.Vposy[i], 2, colour(i), arr.rownames.value(i - 1), true);
-    for (int i = 1; i <= m; ++i)
+    for (int i = 1; i <= m; ++i) {
+      if (keepgoing && !keepgoing((static_cast<double>(i) - 1) * (i - 1) / (static_cast<double>(m) * m))) return false;
       for (int j = 1; j < i; ++j)
         if (net.carr[i][j] >= cutoff)
           graddline(grc, net.Vposx[i], net.Vposy[i], net.Vposx[j], net.Vposy[j], 0, 0xFF000000u, TStrokeDash::Solid,
                     o.scaleedges ? networkedgewidth(net.carr[i][j], cutoff) : -1);
+    }
   }
   grc->xscalestart = grc->yscalestart = -1.1;
   grc->xscaleend = grc->yscaleend = 1.1;
   grsetscale(grc);
+  return true;
 }

@@ -65,5 +65,8 @@ bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datat
                     const std::function<bool(double)>& keepgoing);
 
 // Builds the graph into the context (cleared first; its settings stay) with the fixed viewport
-// -1.1..1.1; an invalid network draws nothing.
-void networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o);
+// -1.1..1.1; an invalid network draws nothing. `keepgoing`, when given, hears the fraction built
+// row by row of the edges (millions for ten thousand rows); once it answers false the building
+// ends there (false, the graph unfinished).
+bool networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o,
+                 const std::function<bool(double)>& keepgoing = {});

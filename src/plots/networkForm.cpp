@@ -18,6 +18,23 @@
 #include "widgets/GraphView.h"
 #include "workbench/dialogs.h"
 
+namespace {
+
+// The network's picture in a task (its graph built, then drawn), the task's progress going on from
+// `from`; false once the task is asked to stop, in either phase.
+bool drawpicture(grcontext& picture, const Tmyarray& labels, const Network& net, double cut, const NetworkOptions& o,
+                 TaskContext& ctx, double from)
+{
+  // Building an edge costs about a tenth of drawing it.
+  const double built = from + (1 - from) * 0.1;
+  if (!networkplot(&picture, labels, net, cut, o, [&](double f) { return ctx.step(from + (built - from) * f, 1.0); }))
+    return false;
+  grdraw(&picture, [&](double f) { return ctx.step(built + (1 - built) * f, 1.0); });
+  return !ctx.cancelled();
+}
+
+} // namespace
+
 TnetworkForm::TnetworkForm(QWidget* owner)
     : PlotWindow(owner, QStringLiteral("Network plot"), QStringLiteral("qarnhelp/network.htm"))
 {
@@ -105,15 +122,12 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
   const bool started = runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     auto net = std::make_shared<Network>();
     if (usable) {
-      const auto layout = [&ctx](double f) { return ctx.step(0.9 * f, 1.0); };
+      const auto layout = [&ctx](double f) { return ctx.step(0.6 * f, 1.0); };
       if (!networkcompute(*data, m, n, datatypes, position, algorithm, cut, measures, *net, layout)) return {};
     } else {
       net->M = m;
     }
-    if (ctx.cancelled()) return {};
-    networkplot(picture.get(), *labels, *net, cut, o);
-    grdraw(picture.get());
-    if (ctx.cancelled()) return {};
+    if (!drawpicture(*picture, *labels, *net, cut, o, ctx, 0.6)) return {};
     return [self, net, cut, picture, o, size] {
       if (!self) return;
       self->net = net;
@@ -169,10 +183,7 @@ void TnetworkForm::drawlater()
   const double cut = cutoff;
   QPointer<TnetworkForm> self(this);
   runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
-    networkplot(picture.get(), *labels, *shown, cut, o);
-    if (!ctx.step(0.5, 1.0)) return {};
-    grdraw(picture.get());
-    if (ctx.cancelled()) return {};
+    if (!drawpicture(*picture, *labels, *shown, cut, o, ctx, 0)) return {};
     return [self, picture, o, size] {
       if (!self) return;
       if (!self->showpicture(*picture, o, size)) self->drawnow();

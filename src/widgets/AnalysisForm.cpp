@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "numerics/numbers.h"
 #include "numerics/sysmemory.h"
@@ -234,11 +235,16 @@ void AnalysisForm::copyinbackground(const CellGrid& cells)
                         .arg(memorytext(bytes), memorytext(available)));
     return;
   }
-  // The task reads the grid itself: the window keeps its results while a task runs and is freed
-  // only when the task has ended, so the grid outlives the reading.
-  const CellGrid* source = &cells;
+  // The task copies the table as it stands now: a window that computes at once may rewrite the
+  // grid meanwhile (its menu command run again), and the clipboard gets the one or the other
+  // whole, never a mix.
+  auto source = std::make_shared<const CellGrid::Snapshot>(cells.snapshot());
+  // Stopped like any task, also in a window without a task of its own.
+  if (!cancelButton)
+    if (QBoxLayout* box = besidecopy()) addcancelbutton(box);
   const bool started = runtask([source](TaskContext& context) -> TaskRunner::Publisher {
-    QString text = gridtotext(*source, context.keepgoing());
+    QString text = gridtotext(source->rows(), source->cols(), [&](int r, int c) { return source->cell(r, c); }, true,
+                              context.keepgoing());
     if (context.cancelled()) return {};
     // Made once here, so that every paste request is answered from these bytes.
     auto bytes = std::make_shared<QByteArray>(text.toUtf8());
@@ -325,12 +331,34 @@ QProgressBar* AnalysisForm::addbusyindicator(QBoxLayout* into, const QString& na
   return bar;
 }
 
+namespace {
+// The box layout under `root` that holds `w`, and where.
+QBoxLayout* boxholding(QLayout* root, QWidget* w, int& at)
+{
+  if (!root) return nullptr;
+  if (auto* box = qobject_cast<QBoxLayout*>(root); box && (at = box->indexOf(w)) >= 0) return box;
+  for (int i = 0; i < root->count(); ++i)
+    if (QBoxLayout* found = boxholding(root->itemAt(i)->layout(), w, at)) return found;
+  return nullptr;
+}
+} // namespace
+
+QBoxLayout* AnalysisForm::besidecopy()
+{
+  int at = -1;
+  QBoxLayout* box = nullptr;
+  for (QWidget* w = copyButton ? copyButton->parentWidget() : nullptr; w && !box; w = w == this ? nullptr : w->parentWidget())
+    box = boxholding(w->layout(), copyButton, at);
+  if (box) cancelat = at + 1;
+  return box;
+}
+
 QPushButton* AnalysisForm::addcancelbutton(QBoxLayout* into)
 {
   if (cancelButton) return cancelButton;
   cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
   cancelButton->hide();
-  into->addWidget(cancelButton);
+  into->insertWidget(std::exchange(cancelat, -1), cancelButton);
   QPushButton* button = cancelButton;
   connect(button, &QPushButton::clicked, this, &AnalysisForm::canceltask);
   connect(taskrunner(), &TaskRunner::started, button, [button] {

@@ -281,6 +281,9 @@ private:
   std::vector<Setting> ofresults;
   bool restoredduringtask = false;
   void copyinbackground(const CellGrid& cells);
+  // The layout the Cancel of a copy goes into, beside the Copy button (cancelat: where).
+  QBoxLayout* besidecopy();
+  int cancelat = -1;
   bool snapshotqueued = false;
   bool nothingwasshown = false;
   std::vector<QWidget*> settingwidgets() const;

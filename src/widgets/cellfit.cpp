@@ -33,7 +33,7 @@ bool readnumber(const QString& text, NumberText& n)
   if (!m.hasMatch()) return false;
   const QString whole = m.captured(2), fraction = m.captured(4);
   if (whole.isEmpty() && fraction.isEmpty()) return false;
-  n.mark = m.hasCaptured(3) ? m.captured(3).at(0) : QLatin1Char(numberSettings().decimalSeparator);
+  n.mark = m.hasCaptured(3) ? m.captured(3).at(0) : QLatin1Char(decimalseparator());
   n.decimals = int(fraction.size());
   n.scientific = m.hasCaptured(5);
   if (n.scientific) {

@@ -78,15 +78,37 @@ void CellGrid::setCell(int r, int c, const QString& text)
   if (!updating) emit dataChanged(index(r, c), index(r, c));
 }
 
-QString CellGrid::cell(int r, int c) const
+QString CellGrid::celltext(int r, int c, int cols, bool dense, const Texts& cells, const SparseTexts& sparse,
+                          const NumberBlock& numbers, char separator)
 {
-  if (r < 0 || c < 0 || r >= nrows || c >= ncols) return {};
   if (numbers.holds(r, c) && !numbers.replaced[numbers.mark(r, c)]) {
     char text[formatgeneralsize];
     const double v = (*numbers.values)[numbers.at(r, c)];
-    return QString::fromLatin1(text, formatresultto(text, v, numbers.digits, numberSettings().decimalSeparator));
+    return QString::fromLatin1(text, formatresultto(text, v, numbers.digits, separator));
   }
-  return text(key(r, c));
+  const long long k = static_cast<long long>(r) * cols + c;
+  if (dense) return cells[static_cast<std::size_t>(k)];
+  const auto it = sparse.find(k);
+  return it == sparse.end() ? QString() : it->second;
+}
+
+QString CellGrid::cell(int r, int c) const
+{
+  if (r < 0 || c < 0 || r >= nrows || c >= ncols) return {};
+  return celltext(r, c, ncols, dense, cells, sparse, numbers, decimalseparator());
+}
+
+CellGrid::Snapshot CellGrid::snapshot() const
+{
+  Snapshot s;
+  s.nrows = nrows;
+  s.ncols = ncols;
+  s.dense = dense;
+  s.cells = cells;
+  s.sparse = sparse;
+  s.numbers = numbers;
+  s.separator = decimalseparator();
+  return s;
 }
 
 void CellGrid::setNumbers(int r0, int c0, int rows, int cols, std::vector<double> values, int digits)
@@ -129,7 +151,7 @@ void CellGrid::numbersToTexts()
     for (int c = block.c0; c < block.c0 + block.cols; ++c)
       if (!block.replaced[block.mark(r, c)]) {
         char text[formatgeneralsize];
-        const int n = formatresultto(text, (*block.values)[block.at(r, c)], block.digits, numberSettings().decimalSeparator);
+        const int n = formatresultto(text, (*block.values)[block.at(r, c)], block.digits, decimalseparator());
         settext(key(r, c), QString::fromLatin1(text, n));
       }
 }

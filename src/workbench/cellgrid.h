@@ -26,6 +26,13 @@ public:
 
   void setCell(int r, int c, const QString& text);
   QString cell(int r, int c) const;
+
+  // The texts of every cell as they stand now, kept apart from the grid: a background task reads
+  // them (Copy of a large table) while the grid is rewritten or freed. Taken at the cost of a
+  // copy of the cells' handles: texts and numbers are shared, and the numbers are written with
+  // the separator of the moment the snapshot was taken.
+  class Snapshot;
+  Snapshot snapshot() const;
   // Cells (r0 + i, c0 + j) for i < rows, j < cols show values[i * cols + j] as formatresult
   // with `digits` digits, the text made when the cell is read, so that a table of a million
   // numbers costs little more than the numbers. One such block per grid (a new one turns the
@@ -75,6 +82,31 @@ private:
   };
   NumberBlock numbers;
   void numbersToTexts(); // the block's numbers become ordinary cells
+  using Texts = std::vector<QString, LargeAllocator<QString>>;
+  using SparseTexts = std::unordered_map<long long, QString>;
+  // The text of cell (r, c), inside the grid, of the cells and block given.
+  static QString celltext(int r, int c, int cols, bool dense, const Texts& cells, const SparseTexts& sparse,
+                          const NumberBlock& numbers, char separator);
+};
+
+class CellGrid::Snapshot {
+public:
+  int rows() const { return nrows; }
+  int cols() const { return ncols; }
+  QString cell(int r, int c) const
+  {
+    if (r < 0 || c < 0 || r >= nrows || c >= ncols) return {};
+    return celltext(r, c, ncols, dense, cells, sparse, numbers, separator);
+  }
+
+private:
+  friend class CellGrid;
+  int nrows = 0, ncols = 0;
+  bool dense = true;
+  Texts cells;
+  SparseTexts sparse;
+  NumberBlock numbers;
+  char separator = '.';
 };
 
 // Opens an update for its lifetime.

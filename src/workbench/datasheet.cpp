@@ -21,7 +21,7 @@ bool istextcolumn(const QString& type) { return type == QLatin1String("Group") |
 // A number in the locale's format, read without normalising ("2,5" under "." is no number).
 bool localenumber(const QString& text, double& v)
 {
-  return parsenumber(text.toStdString(), numberSettings().decimalSeparator, v);
+  return parsenumber(text.toStdString(), decimalseparator(), v);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ QString DataSheet::displaytext(int r, int c) const
   QString text = cell(r, c);
   if (c > 3 && r > 2 && decimalcount >= 0 && !text.isEmpty() && text != QLatin1String("?") &&
       !istextcolumn(cell(1, c))) {
-    const char sep = numberSettings().decimalSeparator;
+    const char sep = decimalseparator();
     QString t = text;
     if (sep == ',') t.replace(QLatin1Char('.'), QLatin1Char(','));
     else t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -178,7 +178,7 @@ int DataSheet::binaryvalue(int r, int c) const
   if (c <= 3 || r <= 2 || cells.cellempty(r, c)) return -1;
   const std::string_view v = cells.cell(r, c);
   double x;
-  if (!parsenumber(std::string(v), numberSettings().decimalSeparator, x)) return -1;
+  if (!parsenumber(std::string(v), decimalseparator(), x)) return -1;
   return x != 0 ? 1 : 0;
 }
 

@@ -13,7 +13,26 @@ namespace {
 // Answers nothing and shows nothing: the state before an implementation is installed.
 class SilentDialogs final : public Dialogs {
 public:
-  void message(Kind, const QString& text) override { logline("message without dialogs: " + text.toStdString()); }
+  void message(Kind, const QString& text) override
+  {
+    std::string line = "message without dialogs: ";
+    line += text.toStdString();
+    logline(line);
+  }
+  bool confirm(const QString&, Answer) override { return false; }
+  Answer askYesNoCancel(const QString&, Answer) override { return Answer::Cancel; }
+  std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  QString openFileName(const QString&, const QString&, QString*) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
+  PrintResult printImage(const QImage&, const QString&) override { return PrintResult::Cancelled; }
+};
+
+// Off the user interface's thread (a background task, the threads of its loops) no dialog can
+// show: a message becomes one of the library's messages, which the task shows when it ends, and a
+// question or a file dialog is answered as cancelled.
+class OffThreadDialogs final : public Dialogs {
+public:
+  void message(Kind, const QString& text) override { librarymessage(text.toStdString()); }
   bool confirm(const QString&, Answer) override { return false; }
   Answer askYesNoCancel(const QString&, Answer) override { return Answer::Cancel; }
   std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
@@ -43,7 +62,14 @@ std::deque<QString>& logLines()
 
 } // namespace
 
-Dialogs& dialogs() { return *current(); }
+Dialogs& dialogs()
+{
+  if (!onUiThread()) {
+    static OffThreadDialogs offthread;
+    return offthread;
+  }
+  return *current();
+}
 
 std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> impl)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Every message, question, input box, file dialog and print dialog goes through this interface,
 // so that all of the program runs headless: the program installs the Qt implementation, tests a
-// scripted one. Call it on the UI thread only.
+// scripted one.
 
 #include <QImage>
 #include <QString>
@@ -42,7 +42,9 @@ public:
   virtual PrintResult printImage(const QImage& image, const QString& jobName) = 0;
 };
 
-// The installed implementation (never null once the program or a test has started).
+// The installed implementation (never null once the program or a test has started). Off the UI
+// thread, where no dialog can show, a message goes with the library's messages (a background task
+// shows them when it ends) and every question is answered as cancelled.
 Dialogs& dialogs();
 // Installs an implementation and returns the previous one.
 std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> impl);

@@ -93,7 +93,7 @@ bool MathParser::columnvalue(const QString& name, double& value)
   const auto it = columnindex.constFind(name.toUpper());
   if (it == columnindex.constEnd()) return true;   // no such column: 0
   const std::string_view cell = grid->cell(currentrow, it.value());
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   const char other = sep == ',' ? '.' : ',';
   std::string text(cell);
   for (char& ch : text)

@@ -55,6 +55,9 @@ QString gridtotext(int rows, int cols, const CellText& cell, bool lastbreak, con
     }
     if (lastbreak || r + 1 < rows) out += QLatin1String("\r\n");
   }
+  // Without a last line break, a last row of one empty cell would leave the text ending in the
+  // break before it, or empty: it is written as an empty text in quotes, so that it is read back.
+  if (!lastbreak && cols == 1 && (out.isEmpty() || out.back() == QLatin1Char('\n'))) out += QLatin1String("\"\"");
   return out;
 }
 
@@ -63,19 +66,24 @@ QString gridtotext(const CellGrid& grid, const std::function<bool(double)>& keep
   return gridtotext(grid.rows(), grid.cols(), [&grid](int r, int c) { return grid.cell(r, c); }, true, keepgoing);
 }
 
-std::vector<QStringList> texttogrid(const QString& text)
+std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
 {
   std::vector<QStringList> rows;
+  PastedLines local;
+  PastedLines& seen = lines ? *lines : local;
+  seen = {};
   const qsizetype n = text.size();
   if (n == 0) return rows;
-  const QChar quote = QLatin1Char('"'), tab = QLatin1Char('\t');
+  const QChar quote = QLatin1Char('"'), tab = QLatin1Char('\t'), cr = QLatin1Char('\r'), lf = QLatin1Char('\n');
   const auto ends = [&](qsizetype i) { return i == n || text[i] == tab || linebreak(text[i]); };
   QStringList row;
   qsizetype at = 0;
+  std::size_t line = 1;
+  bool rowspans = false; // a text in quotes of this row runs over lines
   for (;;) {
     qsizetype end = at; // where the field's separator (or the text's end) stands
     bool quoted = false;
-    if (at < n && text[at] == quote && !ends(at + 1)) {
+    if (at < n && text[at] == quote) {
       // The first quote after the opening one that is not doubled must close the field.
       qsizetype q = at + 1;
       while (q < n) {
@@ -88,10 +96,25 @@ std::vector<QStringList> texttogrid(const QString& text)
       if (q < n && ends(q + 1)) {
         QString field;
         field.reserve(q - at - 1);
+        std::size_t breaks = 0;
         for (qsizetype k = at + 1; k < q; ++k) {
-          field += text[k];
-          if (text[k] == quote) ++k; // the second of a doubled quote
+          const QChar ch = text[k];
+          if (linebreak(ch)) {
+            // A line break in a cell is LF, however the text wrote it, as the text import reads it.
+            if (ch == cr && k + 1 < q && text[k + 1] == lf) ++k;
+            field += lf;
+            ++breaks;
+            continue;
+          }
+          field += ch;
+          if (ch == quote) ++k; // the second of a doubled quote
         }
+        if (breaks > 0 && !rowspans) {
+          rowspans = true;
+          if (seen.spanning++ == 0) seen.spanfrom = line;
+        }
+        line += breaks;
+        if (seen.spanning == 1 && rowspans) seen.spanto = line;
         row << field;
         end = q + 1;
         quoted = true;
@@ -107,11 +130,27 @@ std::vector<QStringList> texttogrid(const QString& text)
       continue;
     }
     // A line break: CR LF counts once.
-    at = end + (text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n') ? 2 : 1);
+    at = end + (text[end] == cr && end + 1 < n && text[end + 1] == lf ? 2 : 1);
     rows.push_back(std::move(row));
     row = QStringList();
-    if (at == n) return rows; // one line break at the end closes the last row
+    rowspans = false;
+    if (at == n) break; // one line break at the end closes the last row
+    ++line;
   }
-  rows.push_back(std::move(row));
+  if (!row.isEmpty()) rows.push_back(std::move(row));
+  seen.lines = line;
   return rows;
+}
+
+QString pastedlinesnotice(const PastedLines& lines, std::size_t rows)
+{
+  if (lines.spanning == 0) return {};
+  const QString read = rows == 1 ? QStringLiteral("The clipboard's %1 lines are pasted as one row: ").arg(lines.lines)
+                                  : QStringLiteral("The clipboard's %1 lines are pasted as %2 rows: ").arg(lines.lines).arg(rows);
+  return lines.spanning == 1
+             ? read + QStringLiteral("one text in quotes runs from line %1 to line %2.").arg(lines.spanfrom).arg(lines.spanto)
+             : read + QStringLiteral("texts in quotes run over several lines in %1 rows, the first from line %2 to line %3.")
+                          .arg(lines.spanning)
+                          .arg(lines.spanfrom)
+                          .arg(lines.spanto);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -14,9 +15,10 @@ class CellGrid;
 using CellText = std::function<QString(int r, int c)>;
 
 // The clipboard text of a block of rows x cols cells: CR LF after every row, or with `lastbreak`
-// false between rows only. It reads the cells through `cell` alone, so it runs on any thread on
-// which `cell` may. `keepgoing`, when given, hears the fraction done now and then; once it answers
-// false the text is given up and the result is empty.
+// false between rows only (a last row of one empty cell is then written as "", so that the text
+// reads back as the block and is never empty). It reads the cells through `cell` alone, so it runs
+// on any thread on which `cell` may. `keepgoing`, when given, hears the fraction done now and
+// then; once it answers false the text is given up and the result is empty.
 QString gridtotext(int rows, int cols, const CellText& cell, bool lastbreak = true,
                    const std::function<bool(double)>& keepgoing = {});
 
@@ -28,9 +30,22 @@ QString gridtotext(const CellGrid& grid, const std::function<bool(double)>& keep
 // line break or a quote; as it is otherwise.
 QString clipboardfield(const QString& cell);
 
+// How the lines of clipboard text became rows: a text in quotes that holds line breaks makes one
+// row of several lines, rightly for a cell written so, wrongly where a quote left open meets an
+// inch mark further down; either way the user is told.
+struct PastedLines {
+  std::size_t lines = 0;      // lines of the text (a line break at the very end starts none)
+  std::size_t spanning = 0;   // rows that run over several lines
+  std::size_t spanfrom = 0, spanto = 0;   // the lines of the first one's texts in quotes
+};
+
 // The cells of clipboard text, row by row. A line break (CR LF, LF or CR) ends a row, and one at
-// the very end only closes the last row. A field that opens with a quote and whose closing quote
-// stands before a TAB, a line break or the end is read without its quotes, a doubled quote inside
-// as one, TABs and line breaks inside as part of the cell. A quote that nothing closes so, or a
-// field that is one quote alone (a ditto mark), is read as written.
-std::vector<QStringList> texttogrid(const QString& text);
+// the very end only closes the last row. A field that opens with a quote and whose first quote
+// that is not doubled stands before a TAB, a line break or the end is read without its quotes, a
+// doubled quote inside as one, TABs and line breaks inside as part of the cell (a line break as
+// LF, as the text import reads it). A quote that nothing closes so is read as written. `lines`,
+// when given, hears how the lines became rows.
+std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines = nullptr);
+
+// The one message that says which lines were joined into rows (empty when none were).
+QString pastedlinesnotice(const PastedLines& lines, std::size_t rows);

@@ -8,7 +8,7 @@
 
 inline QString resulttext(double x, int digits, int expdigits = 0)
 {
-  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator, expdigits));
+  return QString::fromStdString(formatresult(x, digits, decimalseparator(), expdigits));
 }
 inline QString notcomputablestring() { return QString::fromLatin1(notcomputabletext); }
 

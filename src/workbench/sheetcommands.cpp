@@ -97,13 +97,16 @@ void pasteorigin(const SheetSelection& sel, int& r, int& c)
 void pastecells(Workbook& book, int r, int c, const QString& text)
 {
   if (text.isEmpty()) return;
-  const std::vector<QStringList> cells = texttogrid(text);
+  PastedLines joined;
+  const std::vector<QStringList> cells = texttogrid(text, &joined);
   const long long lines = static_cast<long long>(cells.size()), width = textwidth(cells);
   if (!sheetcanhold(std::max<long long>(book.sheet.rowcount(), r + lines), std::max<long long>(book.sheet.colcount(), c + width)))
     return;
   SheetGrid g = book.sheet.grid();
   pasterows(g, std::max(r, 1), std::max(c, 1), cells);
   changed(book, std::move(g));
+  const QString notice = pastedlinesnotice(joined, cells.size());
+  if (!notice.isEmpty()) dialogs().information(notice);
 }
 
 // Inserting and removing ---------------------------------------------------------------------

@@ -25,7 +25,8 @@ QString cutcells(Workbook& book, const SheetSelection& sel);
 // Where a paste puts its first cell: the selection's top-left cell, the first cell of a whole
 // column or row that a copy of it would take.
 void pasteorigin(const SheetSelection& sel, int& r, int& c);
-// Pastes clipboard text with its first cell at (r, c), growing the sheet (sheetedit.h).
+// Pastes clipboard text with its first cell at (r, c), growing the sheet (sheetedit.h). Where texts
+// in quotes join lines into one row, one message says which lines.
 void pastecells(Workbook& book, int r, int c, const QString& text);
 
 // The sheet refuses to grow beyond this many grid rows, columns and cells: "The sheet cannot grow

@@ -68,7 +68,7 @@ constexpr double cellwork = 40;
 
 void removeuninformative(Workbook& book, const RemoveKinds& rows, const RemoveKinds& columns)
 {
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   SheetGrid g = book.sheet.grid();
   const int firstcol = 4, firstrow = 3;
   const int ncols = std::max(g.colcount() - firstcol, 0), nrows = std::max(g.rowcount() - firstrow, 0);

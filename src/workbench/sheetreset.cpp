@@ -53,7 +53,7 @@ void changecommas(std::string_view in, std::string& out)
   while (b < e && static_cast<unsigned char>(in[b]) < 33) ++b;
   while (e > b && static_cast<unsigned char>(in[e - 1]) < 33) --e;
   out.assign(in.data() + b, e - b);
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   const char other = sep == ',' ? '.' : ',';
   for (char& ch : out) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
@@ -77,7 +77,7 @@ void changecommas(QString& s)
   while (b < e && s[b].unicode() < 33) ++b;
   while (e > b && s[e - 1].unicode() < 33) --e;
   QString out = s.mid(b, e - b);
-  const QChar sep = QLatin1Char(numberSettings().decimalSeparator);
+  const QChar sep = QLatin1Char(decimalseparator());
   const QChar other = sep == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
   for (QChar& ch : out) {
     if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ch = QChar(ch.unicode() - 'a' + 'A');
@@ -163,5 +163,5 @@ bool cellnumber(std::string_view cell, double& value, std::string& normalized)
   if (plainnumber(cell, value)) return true;
   changecommas(cell, normalized);
   if (normalized.empty() || normalized == "?") return false;
-  return parsenumber(normalized, numberSettings().decimalSeparator, value);
+  return parsenumber(normalized, decimalseparator(), value);
 }

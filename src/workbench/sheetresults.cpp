@@ -15,7 +15,7 @@ void SheetResults::put(int r, int c, double x, int digits, int expdigits)
   // A refused command writes nothing, so there is no need to format the rest.
   if (!finite) return;
   char buf[formatgeneralsize];
-  const int len = formatgeneralto(buf, x + 0.0, digits, numberSettings().decimalSeparator, expdigits);   // never "-0"
+  const int len = formatgeneralto(buf, x + 0.0, digits, decimalseparator(), expdigits);   // never "-0"
   g.setcell(r, c, std::string_view(buf, static_cast<std::size_t>(len)));
 }
 

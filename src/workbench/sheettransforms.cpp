@@ -80,7 +80,7 @@ private:
   void writeband(SheetGrid& g, int blk, int last, Band& band) const
   {
     constexpr int B = SheetGrid::blockrows;
-    const char sep = numberSettings().decimalSeparator;
+    const char sep = decimalseparator();
     const int m = a.numcolumns;
     std::fill(band.touched.begin(), band.touched.end(), 0);
     for (int k = 0; k < B; ++k) {

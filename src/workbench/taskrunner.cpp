@@ -10,6 +10,9 @@
 #include <stdexcept>
 
 #include "numerics/hooks.h"
+#include "numerics/numbers.h"
+#include "numerics/random.h"
+#include "numerics/threadcontext.h"
 #include "workbench/dialogs.h"
 
 namespace {
@@ -81,6 +84,12 @@ bool TaskRunner::start(Work work)
 {
   if (running) return false;
   auto flag = std::make_shared<std::atomic<bool>>(false);
+  // What the task owns beside its copies of the data: the decimal separator as it stands now and
+  // random streams of its own, so that it reads nothing the user interface changes or draws from.
+  ThreadContext own;
+  own.separator = decimalseparator();
+  std::shared_ptr<TaskStreams> streams = TaskStreams::take();
+  own.streams = streams.get();
   running = true;
   laststopped = false;
   lastshown = false;
@@ -89,7 +98,8 @@ bool TaskRunner::start(Work work)
   try {
     QPointer<TaskRunner> self(this);
     // The runner outlives its task (its destructor waits), so the probe may have it plainly.
-    auto task = [self, runner = this, flag, work = std::move(work)]() {
+    auto task = [self, runner = this, flag, own, streams, work = std::move(work)]() {
+      const ThreadContextScope scope(own);
       TaskContext context;
       context.cancelFlag = flag;
       context.report = [self, runner](int percent) {
@@ -117,7 +127,9 @@ bool TaskRunner::start(Work work)
       }
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
-          [self, flag, publisher, messages] {
+          [self, flag, publisher, messages, streams] {
+            // The shared streams go on from the task's, where nothing drew from them meanwhile.
+            streams->giveback();
             if (self && !flag->load()) self->publish(publisher, messages);
             else if (self) {
               self->running = false;

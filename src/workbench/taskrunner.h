@@ -2,7 +2,10 @@
 // Runs one computation of a window on the global thread pool. The work reads nothing of the
 // window (its options are captured before the start); it reports progress, may check for
 // cancellation, and returns a closure that publishes its results on the UI thread. Library
-// messages raised inside the task are collected and shown when it publishes.
+// messages raised inside the task are collected and shown when it publishes. The task formats
+// and reads numbers with the decimal separator as it stood at the start and draws from random
+// streams of its own taken then (numerics/threadcontext.h, numerics/random.h): it shares no
+// state with the user interface.
 
 #include <QObject>
 #include <QFuture>

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "ScriptedDialogs.h"
+#include "analyses/anova/ancova.h"
 #include "analyses/anova/anova.h"
 #include "analyses/anova/intraclass.h"
 #include "analyses/anova/onewayRepmeas.h"
@@ -27,10 +29,24 @@
 #include "analyses/anova/twowaynorep.h"
 #include "analyses/anova/twowayrepmeas.h"
 #include "analyses/clustering/cluster.h"
+#include "analyses/clustering/mantel.h"
+#include "analyses/curvefit/loess.h"
+#include "analyses/curvefit/mixture.h"
+#include "analyses/curvefit/nonlinear.h"
+#include "analyses/discriminant/discrim.h"
+#include "analyses/discriminant/multitests.h"
+#include "analyses/ordination/pco.h"
+#include "analyses/regression/glim.h"
 #include "analyses/regression/linmod.h"
 #include "analyses/regression/linmultiple.h"
+#include "analyses/shared/distancechoice.h"
 #include "analyses/shared/linmultivar.h"
+#include "analyses/shared/pca.h"
 #include "analyses/shared/twosample.h"
+#include "analyses/spectral/spectral.h"
+#include "analyses/timeseries/autocorr.h"
+#include "analyses/timeseries/crosscorr.h"
+#include "analyses/timeseries/smooth.h"
 #include "analyses/univariate/unisummary.h"
 #include "numerics/descriptive.h"
 #include "numerics/distances.h"
@@ -46,6 +62,7 @@
 namespace {
 
 #include "scaleproperty/datasets.inc"
+#include "scaleproperty/multivariate.inc"
 
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
@@ -155,7 +172,8 @@ double reported(const std::string& report, const std::string& label)
   std::smatch m;
   if (!std::regex_search(rest, m, number)) return std::nan("unreadable");
   if (m[1] == "not computable") return std::nan("");
-  return std::stod(m[1]);
+  // strtod, not stod: a subnormal number shown is read, not thrown as out of range.
+  return std::strtod(m[1].str().c_str(), nullptr);
 }
 
 // ---- The analyses ------------------------------------------------------------------------------
@@ -392,11 +410,14 @@ Analysis clustering(cluster::Algorithm algorithm)
     cluster::Tree tree;
     cluster::makeleaves(tree, rows, cluster::leaflevelof(o));
     MixedMeasures mixed;
-    if (!cluster::buildtree(o, data, rows, cols, cluster::varmeans(data, rows, cols), tree, nullptr, {}, nullptr, mixed))
+    std::vector<double> lower;
+    if (!cluster::buildtree(o, data, rows, cols, cluster::varmeans(data, rows, cols), tree, &lower, {}, nullptr, mixed))
       return {{}, lastmessage()};
     Outcome out;
     std::vector<int> all;
     clades(tree.root, d, out, all);
+    const cluster::Cophenetic c = cluster::cophenetic(tree.root, lower, rows);
+    out.values.push_back({"cophenetic r", c.defined ? c.r : std::nan("")});
     return out;
   };
 }
@@ -511,6 +532,342 @@ Outcome intraclasscorrelation(const Data& d)
   std::string error;
   if (!intraclass::compute(matrixof(d), d.rows(), static_cast<int>(d.x.size()), r, error)) return {{}, error};
   return {{{"ICC(1,1)", r.icc[1][0]}, {"ICC(2,1)", r.icc[2][0]}, {"ICC(3,k)", r.icc[3][1]}, {"F (rows)", r.Fr}, {"error", r.sse, 2}}, {}};
+}
+
+// The comparison of slopes of two x-y pairs (variables x1, y1, x2, y2), as the window reports it.
+Analysis slopes(linmod::Method method)
+{
+  return [method](const Data& d) -> Outcome {
+    scripted().clear();
+    setrandomseed(-2);
+    linmod::Options o;
+    o.method = method;
+    linmod::Results r;
+    linmod::Moments m;
+    r.allocate(2);
+    m.allocate(2);
+    for (int k = 1; k <= 2; ++k) {
+      const TarrayD x = vec(d.x[static_cast<std::size_t>(2 * k - 2)]), y = vec(d.x[static_cast<std::size_t>(2 * k - 1)]);
+      if (!linmod::oneregress(x, y, highindex(x), k, o, r, m, {})) return {{}, lastmessage()};
+    }
+    const std::string c = linmod::comparison(r, m, o).toStdString();
+    // One row far beyond the others leaves the pairs no spread about their lines within the
+    // rounding: the statistics have no digit then.
+    if (method == linmod::Method::OLS)
+      return {{{"F", reported(c, "<b><i>F</i></sup>:</b>"), 0, Shift::Free, 0, false, false, true},
+               {"p", reported(c, "p(same slope):</b>"), 0, Shift::Free, 0, false, false, true}},
+              {}};
+    return {{{"common slope", reported(c, "initial estimate:</b>")},
+             {"chi2", reported(c, "<b>chi<sup>2</sup>:</b>"), 0, Shift::Free, 0, false, false, true},
+             {"p", reported(c, "p(same slope):</b>"), 0, Shift::Free, 0, false, false, true}},
+            {}};
+  };
+}
+
+// The generalized linear model of the normal family with the identity link (x, y).
+Outcome glmnormal(const Data& d)
+{
+  scripted().clear();
+  const TarrayD x = vec(d.x[0]), y = vec(d.x[1]);
+  glim::Fit f;
+  if (!glim::fit(x, y, highindex(x), glim::Normal, glim::Identity, f)) return {{}, lastmessage()};
+  return {{{"slope", f.a},
+           {"intercept", f.b, 1, Shift::Ignored},
+           {"error of the slope", f.sea},
+           {"dispersion", f.phi, 2},
+           {"log likelihood", f.loglik, 0, Shift::Free, 0, false, false, false, 1},
+           {"G", f.G},
+           {"p", f.p}},
+          {}};
+}
+
+// The correlation distances of the rows of a table.
+Outcome correlationdistance(const Data& d)
+{
+  MessageCollector messages;
+  TarrayDD out;
+  int err = 0;
+  dist_correlation(matrixof(d), out, d.rows(), static_cast<int>(d.x.size()), err, true, {});
+  if (err != 0) return {{}, "refused"};
+  Outcome o;
+  for (int i = 1; i <= d.rows(); ++i)
+    for (int j = 1; j < i; ++j) {
+      const int a = std::min(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
+      const int b = std::max(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
+      o.values.push_back({"d " + std::to_string(a) + "-" + std::to_string(b), out[i][j]});
+    }
+  return o;
+}
+
+// LOWESS of y (the first variable) on x (the second): the smooth at every row.
+Outcome lowess(const Data& d)
+{
+  scripted().clear();
+  Tmyarray a = selection(dataof({d.x[1], d.x[0]}));
+  loess::Pairs p;
+  if (!loess::readpairs(a, p)) return {{}, lastmessage()};
+  const loess::Smooth sm = loess::smooth(p, 0.2);
+  Outcome o;
+  for (int i = 1; i <= p.nomiss; ++i) {
+    const int row = d.id[static_cast<std::size_t>(p.orgpos[static_cast<std::size_t>(i)]) - 1];
+    o.values.push_back({"smooth " + std::to_string(row), sm.ys[static_cast<std::size_t>(i)], 1, Shift::Moves});
+  }
+  return o;
+}
+
+// The selection with the first grouping as its group column.
+Tmyarray groupedselection(const Data& d)
+{
+  Tmyarray a = selection(d);
+  a.group1nums = newivector(d.rows());
+  int G = 0;
+  for (int i = 1; i <= d.rows(); ++i) {
+    a.group1nums[i] = d.groups[0][static_cast<std::size_t>(i - 1)];
+    G = std::max(G, a.group1nums[i]);
+  }
+  a.numgroups = 1;
+  a.numgroups1 = G;
+  for (int k = 1; k <= G; ++k) a.group1names << QStringLiteral("g%1").arg(k);
+  return a;
+}
+
+// The canonical axes, their coefficients (of an axis whose sign is fixed by the first) and the
+// classification.
+Outcome discriminant(const Data& d)
+{
+  const Tmyarray a = groupedselection(d);
+  QString message;
+  const discrim::Result r = discrim::cva(a, message);
+  if (r.error != 0) return {{}, message.toStdString()};
+  Outcome o;
+  int right = 0, jack = 0;
+  for (int i = 1; i <= r.m; ++i) {
+    right += r.classified[i] == a.group1nums[i];
+    jack += r.jackknifed[i] == a.group1nums[i];
+  }
+  o.values = {{"eigenvalue 1", r.eig[1]}, {"eigenvalue 2", r.eig[2]}, {"percent 1", r.percent[1]},
+              {"classified", static_cast<double>(right)}, {"jackknifed", static_cast<double>(jack)}};
+  for (int k = 1; k <= r.r; ++k) {
+    const double sign = r.CV[1][k] < 0 ? -1 : 1;
+    for (int j = 1; j <= r.p; ++j)
+      o.values.push_back({"coefficient " + std::to_string(j) + " on " + std::to_string(k), sign * r.CV[j][k], -1});
+    for (int i = 1; i <= r.m; ++i)
+      if (d.id[static_cast<std::size_t>(i - 1)] <= 3)
+        o.values.push_back({"score of " + std::to_string(d.id[static_cast<std::size_t>(i - 1)]) + " on " + std::to_string(k),
+                            sign * r.CVscores[i][k]});
+  }
+  return o;
+}
+
+// The nonlinear fit of y = a e^(bx) + c (x, y): x and y scaled alike, so b goes as 1/s.
+Outcome exponentialfit(const Data& d)
+{
+  const nonlinear::Data data = nonlinear::makedata(vec(d.x[0]), vec(d.x[1]), d.rows());
+  const nonlinear::Fit f = nonlinear::fitmodel(data, nonlinear::Exponential, false);
+  if (!f.ok) return {{}, f.message.toStdString()};
+  // With one point far beyond the others the curve runs through it, and a and c, which then
+  // nearly cancel, keep few digits.
+  return {{{"a", f.a, 1, Shift::Free, 0, false, false, true},
+           {"b", f.b, -1},
+           {"c", f.c, 1, Shift::Free, 0, false, false, true},
+           {"residual sum of squares", f.rss, 2}},
+          {}};
+}
+
+// A mixture of two normal components from fixed starts (the uniform deviates the window draws).
+Outcome normalmixture(const Data& d)
+{
+  const std::vector<double> u = {0.2, 0.8, 0.3, 0.7, 0.1, 0.9, 0.4, 0.6, 0.25, 0.75};
+  std::size_t next = 0;
+  const mixture::Fit f = mixture::compute(vec(d.x[0]), d.rows(), 2, mixture::Family::Normal, [&] { return u[next++ % u.size()]; });
+  if (f.failed) return {{}, "failed"};
+  // The components by their means, which the runs may find in either order.
+  const int lo = f.mk[1] <= f.mk[2] ? 1 : 2, hi = 3 - lo;
+  return {{{"proportion 1", f.pk[lo]},
+           {"mean 1", f.mk[lo], 1, Shift::Moves},
+           {"sd 1", f.sk[lo], 1},
+           {"proportion 2", f.pk[hi]},
+           {"mean 2", f.mk[hi], 1, Shift::Moves},
+           {"sd 2", f.sk[hi], 1}},
+          {}};
+}
+
+// The Savitzky-Golay smooth of order 4 over 11 points of a series (a statistic of the rows' order).
+Outcome savitzkygolay(const Data& d)
+{
+  const TarrayD out = smooth::smoothseries(vec(d.x[0]), smooth::Smoother::SavitzkyGolay4, 11, 0, 0);
+  Outcome o;
+  for (int i = 1; i <= d.rows(); ++i)
+    o.values.push_back({"smooth " + std::to_string(d.id[static_cast<std::size_t>(i - 1)]), out[static_cast<std::size_t>(i)], 1, Shift::Moves, 0, false, true});
+  return o;
+}
+
+Analysis principalcomponents(int matrix)
+{
+  return [matrix](const Data& d) -> Outcome {
+    scripted().clear();
+    pca::Options o;
+    o.matrix = matrix;
+    pca::Result r;
+    bool reset = false;
+    MessageCollector messages;
+    if (!pca::compute(selection(d), o, r, reset, {})) return {{}, messages.messages().empty() ? "refused" : messages.messages().front()};
+    const int power = matrix == pca::Correlation ? 0 : 2;
+    Outcome out;
+    for (int k = 1; k <= r.numcomp; ++k) {
+      const std::string c = std::to_string(k);
+      // With the outlier every column follows its one row: the later components span rounding.
+      const bool later = k > 1;
+      out.values.push_back({"eigenvalue " + c, pca::eigenvalue(r, k), power});
+      out.values.push_back({"percent " + c, 100 * r.d[k] / r.total, 0, Shift::Free, 0, false, false, false, 100});
+      for (int j = 1; j <= r.N; ++j) {
+        out.values.push_back({"loading " + std::to_string(j) + " on " + c, pca::loading(r, j, k, false), 0, Shift::Free, 0, false, false, later});
+        out.values.push_back({"correlation " + std::to_string(j) + " with " + c, pca::loading(r, j, k, true), 0, Shift::Free, 0, false,
+                              false, later});
+      }
+      for (int i = 1; i <= r.M; ++i)
+        if (d.id[static_cast<std::size_t>(i - 1)] <= 3)
+          out.values.push_back({"score of " + std::to_string(d.id[static_cast<std::size_t>(i - 1)]) + " on " + c,
+                                pca::score(r, i, k, false), power / 2, Shift::Free, 0, false, false, later});
+    }
+    return out;
+  };
+}
+
+int measureposition(const char* caption) { return measureCaptions(MeasureList::A).indexOf(QString::fromLatin1(caption)); }
+
+Outcome principalcoordinates(const Data& d)
+{
+  scripted().clear();
+  MixedMeasures mixed;
+  pco::Result r;
+  MessageCollector messages;
+  if (!pco::compute(selection(d), measureposition("Euclidean"), 2, r, nullptr, mixed))
+    return {{}, messages.messages().empty() ? "refused" : messages.messages().front()};
+  Outcome out;
+  for (int k = 1; k <= 4; ++k) {
+    const std::string c = std::to_string(k);
+    out.values.push_back({"eigenvalue " + c, r.d[k], 2});
+    out.values.push_back({"percent " + c, 100 * r.ds[k] / r.totals, 0, Shift::Free, 0, false, false, false, 100});
+    for (int i = 1; i <= r.M; ++i)
+      if (d.id[static_cast<std::size_t>(i - 1)] <= 3)
+        out.values.push_back({"coordinate of " + std::to_string(d.id[static_cast<std::size_t>(i - 1)]) + " on " + c,
+                              std::fabs(pco::coordinate(r, i, k, true)), 1});
+  }
+  return out;
+}
+
+// Mantel's r of the Euclidean distances of the first two and the last two variables.
+Outcome manteltest(const Data& d)
+{
+  const int M = d.rows();
+  TarrayDD a = newmatrix(M, 2), b = newmatrix(M, 2);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= 2; ++j) {
+      a[i][j] = d.x[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i - 1)];
+      b[i][j] = d.x[static_cast<std::size_t>(j + 1)][static_cast<std::size_t>(i - 1)];
+    }
+  TarrayDD da, db;
+  int err = 0;
+  dist_euclidean(a, da, M, 2, err);
+  dist_euclidean(b, db, M, 2, err);
+  if (err != 0) return {{}, "distances failed"};
+  if (!mantel::standardize(da, M) || !mantel::standardize(db, M)) return {{}, "no spread"};
+  return {{{"Mantel r", mantel::matrixcorr(da, db, M)}}, {}};
+}
+
+Outcome boxm(const Data& d)
+{
+  multitests::BoxData data;
+  QString error = multitests::boxrefusal(groupedselection(d), data);
+  if (!error.isEmpty()) return {{}, error.toStdString()};
+  multitests::BoxResult r;
+  if (!multitests::boxtest(data, r, error)) return {{}, error.toStdString()};
+  return {{{"M", r.M}, {"F", r.F}, {"p", r.p}}, {}};
+}
+
+Outcome pairedhotelling(const Data& d)
+{
+  multitests::PairData data;
+  QString error = multitests::pairrefusal(groupedselection(d), data);
+  if (!error.isEmpty()) return {{}, error.toStdString()};
+  multitests::PairResult r;
+  if (!multitests::pairtest(data, r, error)) return {{}, error.toStdString()};
+  return {{{"T2", r.T2}, {"F", r.F}, {"p", r.p}, {"exact p", r.exactp}}, {}};
+}
+
+Outcome multinormality(const Data& d)
+{
+  multitests::NormResult r;
+  QString error;
+  if (!multitests::normtest(selection(d), false, r, error)) return {{}, error.toStdString()};
+  return {{{"Mardia skewness", r.b1p}, {"Mardia kurtosis", r.b2p}, {"p (skewness)", r.pA}, {"z (kurtosis)", r.z}, {"Doornik-Hansen", r.Ep}},
+          {}};
+}
+
+Outcome covariance(const Data& d)
+{
+  std::vector<ancova::Group> groups(3);
+  for (ancova::Group& g : groups) g.x = g.y = TarrayD(1, 0.0);
+  for (int i = 0; i < d.rows(); ++i) {
+    ancova::Group& g = groups[static_cast<std::size_t>(d.groups[0][static_cast<std::size_t>(i)] - 1)];
+    g.y.push_back(d.x[0][static_cast<std::size_t>(i)]);
+    g.x.push_back(d.x[1][static_cast<std::size_t>(i)]);
+    g.attr.push_back(i);
+  }
+  ancova::Result r;
+  std::string error;
+  if (!ancova::compute(groups, r, error)) return {{}, error};
+  Outcome o{{{"F", r.F}, {"p", r.p}, {"F (slopes)", r.Fslopes}, {"p (slopes)", r.pslopes}, {"error", r.ssE, 2},
+             {"mean square of the adjusted means", r.msM, 2}, {"common slope", r.bwg}},
+            {}};
+  for (int g = 1; g <= 3; ++g) {
+    o.values.push_back({"slope " + std::to_string(g), r.slope[g]});
+    o.values.push_back({"adjusted mean " + std::to_string(g), r.adjmean[g], 1, Shift::Moves});
+  }
+  return o;
+}
+
+// The correlations of the first variable with itself some steps on (a statistic of the rows'
+// order).
+Outcome autocorrelation(const Data& d)
+{
+  TarrayD r;
+  autocorrelation::autocorr(vec(d.x[0]), d.rows(), r, 6);
+  Outcome o;
+  for (int L = 1; L <= 5; ++L) o.values.push_back({"r at lag " + std::to_string(L), r[static_cast<std::size_t>(L) + 1], 0, Shift::Free, 0, false, true});
+  return o;
+}
+
+Outcome crosscorrelation(const Data& d)
+{
+  const crosscorr::Result r = crosscorr::compute(d.x[0], d.x[1], 3);
+  Outcome o;
+  for (int L = -3; L <= 3; ++L) {
+    const auto at = static_cast<std::size_t>(L + 3);
+    o.values.push_back({"r at lag " + std::to_string(L), r.r[at], 0, Shift::Free, 0, false, true});
+    o.values.push_back({"p at lag " + std::to_string(L), r.p[at], 0, Shift::Free, 0, false, true});
+  }
+  return o;
+}
+
+// The Lomb periodogram of the second variable at the times of the first.
+Outcome lomb(const Data& d)
+{
+  spectral::Series s;
+  s.x = vec(d.x[0]);
+  s.y = vec(d.x[1]);
+  s.count = d.rows();
+  QString error;
+  if (!spectral::prepare(s, error)) return {{}, error.toStdString()};
+  spectral::Periodogram p;
+  spectral::period(s.x, s.y, s.count, 4, 1, p);
+  Outcome o{{{"peak", static_cast<double>(p.jmax)}, {"probability", p.prob}, {"level 0.01", p.sig001}}, {}};
+  for (int i = 10; i <= p.nout; i += 40) {
+    o.values.push_back({"frequency " + std::to_string(i), p.px[static_cast<std::size_t>(i)], -1, Shift::Free});
+    o.values.push_back({"power " + std::to_string(i), p.py[static_cast<std::size_t>(i)]});
+  }
+  return o;
 }
 
 // ---- The transforms and the comparison --------------------------------------------------------
@@ -631,7 +988,25 @@ struct Row {
   Data data;
   Analysis run;
   double digits = 1e-12;   // the relative agreement of exact transforms (reports: their digits)
+  // Whether the results follow an offset of the variables: a curve a e^(bx) of x far from zero
+  // has its a beyond the range of numbers.
+  bool shifts = true;
 };
+
+// The first and the last 25 rows of cars as two x-y pairs.
+std::vector<std::vector<double>> carspairs()
+{
+  using namespace scaledata;
+  return {{carsspeed.begin(), carsspeed.begin() + 25}, {carsdist.begin(), carsdist.begin() + 25},
+          {carsspeed.begin() + 25, carsspeed.end()}, {carsdist.begin() + 25, carsdist.end()}};
+}
+
+std::vector<double> decades()
+{
+  std::vector<double> t;
+  for (std::size_t i = 0; i < scaledata::uspop.size(); ++i) t.push_back(static_cast<double>(i));
+  return t;
+}
 
 // The counts of InsectSprays as a table of 12 rows and a column for each spray.
 std::vector<std::vector<double>> spraytable()
@@ -639,6 +1014,15 @@ std::vector<std::vector<double>> spraytable()
   std::vector<std::vector<double>> cols(6);
   for (std::size_t i = 0; i < scaledata::counts.size(); ++i) cols[i / 12].push_back(scaledata::counts[i]);
   return cols;
+}
+
+// Three groups of the 25 rows of swiss: 1-8, 9-16, 17-25.
+std::vector<double> swissgroups()
+{
+  std::vector<double> g(8, 1);
+  g.resize(16, 2);
+  g.resize(25, 3);
+  return g;
 }
 
 std::vector<Row> table()
@@ -674,6 +1058,36 @@ std::vector<Row> table()
          return s;
        }()}), twowayrepeated},
       {"intraclass correlation", dataof(spraytable(), {}, true), intraclasscorrelation},
+      {"comparison of slopes, OLS", dataof(carspairs()), slopes(linmod::Method::OLS), 1e-4},
+      {"comparison of slopes, RMA", dataof(carspairs()), slopes(linmod::Method::RMA), 1e-4},
+      {"comparison of slopes, major axis", dataof(carspairs()), slopes(linmod::Method::MA), 1e-4},
+      {"generalized linear model, normal", dataof({carsspeed, carsdist}), glmnormal, 1e-10},
+      {"correlation distance", dataof({fertility, agriculture, examination, education}, {}, true), correlationdistance},
+      {"LOESS", dataof({carsdist, carsspeed}), lowess, 1e-10},
+      // The fit stops at a relative reduction of the sum of squares of 1e-14, which leaves the
+      // parameters to about 1e-7 (the window shows five digits); its starts, logarithms of the data,
+      // are not exact under a power of two.
+      {"nonlinear fit, exponential", dataof({decades(), uspop}), exponentialfit, 1e-6, false},
+      {"mixture of normal components", dataof({counts}), normalmixture, 1e-9},
+      {"Savitzky-Golay smoothing", dataof({carsdist}), savitzkygolay},
+      {"discriminant analysis", dataof({fertility, agriculture, examination, education}, {swissgroups()}), discriminant},
+      {"principal components, correlation", dataof({fertility, agriculture, examination, education}), principalcomponents(pca::Correlation)},
+      {"principal components, variance-covariance", dataof({fertility, agriculture, examination, education}, {}, true),
+       principalcomponents(pca::VarCovar)},
+      {"principal coordinates", dataof({fertility, agriculture, examination, education}, {}, true), principalcoordinates},
+      {"Mantel test", dataof({fertility, agriculture, examination, education}, {}, true), manteltest},
+      {"Box's M", dataof({fertility, agriculture, examination, education}, {swissgroups()}), boxm},
+      {"paired Hotelling", dataof({fertility, agriculture, examination, education}, {[] {
+         std::vector<double> g(12, 1);
+         g.resize(24, 2);
+         g.push_back(0);
+         return g;
+       }()}), pairedhotelling},
+      {"multivariate normality", dataof({fertility, agriculture, examination, education}), multinormality},
+      {"ANCOVA", dataof({scalemulti::mpg, scalemulti::wt}, {scalemulti::cyl}), covariance},
+      {"autocorrelation", dataof({scalemulti::lh}), autocorrelation},
+      {"cross-correlation", dataof({scalemulti::mdeaths, scalemulti::fdeaths}), crosscorrelation},
+      {"Lomb periodogram", dataof({scalemulti::ozoneday, scalemulti::ozone}), lomb},
   };
 }
 
@@ -695,6 +1109,7 @@ TEST_P(ScaleProperty, ResultsFollowTheScaleOffsetAndOrderOfTheData)
     compare(row.run(scaled(row.data, s)), scaledoutcome(base, s), std::max(row.digits, 1e-10), "times " + std::to_string(s));
 
   for (const double m : {1e3, 1e6, 1e9, 1e12}) {
+    if (!row.shifts) break;
     std::vector<double> offsets;
     const Data d = shifted(row.data, m, offsets);
     Outcome want = base;
@@ -779,11 +1194,44 @@ TEST(ScalePeers, UnitScaleAgreesWithR)
     near(value(two, std::string("F (") + effects[e] + ")"), breaksanova[static_cast<std::size_t>(e)], 1e-12, effects[e]);
     near(value(two, std::string("p (") + effects[e] + ")"), breaksanova[static_cast<std::size_t>(e) + 3], 1e-7, effects[e]);
   }
+  near(value("comparison of slopes, OLS", "F"), carsslopes[0], 1e-4, "F of the slopes");
+  near(value("comparison of slopes, OLS", "p"), carsslopes[1], 1e-4, "p of the slopes");
+  near(value("generalized linear model, normal", "slope"), carsfit[1], 1e-12, "GLM slope");
+  near(value("generalized linear model, normal", "intercept"), carsfit[0], 1e-12, "GLM intercept");
+  std::size_t k = 0;
+  for (int j = 2; j <= 25; ++j)
+    for (int i = 1; i < j; ++i, ++k)
+      EXPECT_NEAR(value("correlation distance", "d " + std::to_string(i) + "-" + std::to_string(j)), swisscordist[k], 1e-14)
+          << "correlation distance " << i << "-" << j;   // 1 - r: to the rounding of r
+  for (std::size_t i = 0; i < carslowess.size(); ++i)
+    near(value("LOESS", "smooth " + std::to_string(i + 1)), carslowess[i], 1e-12, "LOESS " + std::to_string(i + 1));
+  const char* exponential = "nonlinear fit, exponential";
+  near(value(exponential, "a"), uspopexp[0], 1e-6, "a");
+  near(value(exponential, "b"), uspopexp[1], 1e-6, "b");
+  near(value(exponential, "c"), uspopexp[2], 1e-6, "c");
+  near(value(exponential, "residual sum of squares"), uspopexp[3], 1e-9, "residual sum of squares");
   const char* norep = "two-way ANOVA without replication";
   near(value(norep, "F (rows)"), spraynorep[0], 1e-12, "F rows");
   near(value(norep, "F (columns)"), spraynorep[1], 1e-12, "F columns");
   near(value(norep, "p (rows)"), spraynorep[2], 1e-7, "p rows");
   near(value(norep, "p (columns)"), spraynorep[3], 1e-7, "p columns");
+
+  using namespace scalemulti;
+  for (int k = 1; k <= 2; ++k)
+    near(value("discriminant analysis", "eigenvalue " + std::to_string(k)), swisscanonical[static_cast<std::size_t>(k - 1)], 1e-12, "canonical");
+  for (int k = 1; k <= 4; ++k) {
+    const std::string e = "eigenvalue " + std::to_string(k);
+    near(value("principal components, correlation", e), swisscorreigen[static_cast<std::size_t>(k - 1)], 1e-12, "correlation " + e);
+    near(value("principal coordinates", e), swisspcoa[static_cast<std::size_t>(k - 1)], 1e-12, "principal coordinates " + e);
+  }
+  near(value("clustering, UPGMA", "cophenetic r"), swisscophenetic[0], 1e-12, "cophenetic r");
+  near(value("Mantel test", "Mantel r"), swissmantel[0], 1e-12, "Mantel r");
+  for (int L = 1; L <= 5; ++L)
+    near(value("autocorrelation", "r at lag " + std::to_string(L)), lhautocorr[static_cast<std::size_t>(L - 1)], 1e-12, "autocorrelation");
+  for (int L = -3; L <= 3; ++L)
+    near(value("cross-correlation", "r at lag " + std::to_string(L)), deathscross[static_cast<std::size_t>(L + 3)], 1e-12, "cross-correlation");
+  near(value("ANCOVA", "F"), carsancova[0], 1e-12, "ANCOVA F");
+  near(value("ANCOVA", "p"), carsancova[1], 1e-7, "ANCOVA p");
 }
 
 // R's lm on stackloss with every value times 1e-16: the constant's column of ones beside columns of

@@ -69,7 +69,7 @@ TEST_F(ImportWindows, TextImportReplacesTheSheetOnlyOnImport)
   EXPECT_EQ(d->windowTitle(), "Import text file");
   EXPECT_EQ(texts(d), (QStringList{"Rows contain", "Only data cells", "Names, data*", "Symbols, names, data",
                                    "Colors, symbols, names, data", "Columns contain", "Only data cells", "Names, data*",
-                                   "Types, names, data", "Separator", "Tab", "Whitespace", "Comma*"}));
+                                   "Types, names, data", "Separator", "Tab", "Whitespace", "Comma*", "Semicolon"}));
   EXPECT_EQ(d->okButton->text(), "Import");
   EXPECT_EQ(main->sheet.cell(3, 4), "mine");   // nothing changes before the import
 
@@ -351,22 +351,22 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     {"sheet_sitetemp.csv", 7,
      {"Site|Temp|2|3", "A|12.5|3|", "B||4|", "C, north|7.25|first line\nsecond \"quoted\" line|", "D|8||"},
      QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.")},
-    // Decimal commas and thousands separators stay in their numbers; semicolons are not split.
+    // Decimal commas and thousands separators stay in their numbers, which semicolons separate.
     {"decimalcomma.txt", 6, {"|value|2", "1|1,5|", "2|2,25|", "3|3,0|"}, {}},
     {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"}, {}},
-    {"r_csv2.csv", 6, {"\"\";\"depth\";\"count\"|1", "\"1\";1,5;12|", "\"2\";2,25;NA|", "\"3\";3;7|"}, {}},
+    {"r_csv2.csv", 6, {"|depth|count|3", "1|1,5|12|", "2|2,25|NA|", "3|3|7|"}, {}},
     // A separator at the end of every line (the names' own or not) shifts no name; comment lines
     // above a table leave every line whole.
     {"trailing.csv", 5, {"site|temp|2", "A|1|", "B|2|"}, {}},
     {"logger_nocomments.csv", 6, {"|time|temp|3", "1|0|12.5|", "2|10|12.75|", "3|20|13|"}, {}},
     {"logger.csv", 8,
      {"# site: Upper lake|1", "# logger 2041, every 10 min|", "time,temp,cond,|", "2024-05-01 12:00,12.5,301,|"}, {}},
-    // Quotes that close nothing stay as written and join no rows.
+    // Quotes that close nothing stay as written and join no rows; a quoted comma is a text.
     {"unclosed.csv", 5, {"|id|note|value|4", "1|1|\"unfinished|3|", "2|2|fine|4|"}, {}},
     {"ditto.csv", 8,
-     {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", "\"|\"|South|5|",
+     {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", ",|South|5||",
       "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"},
-     {}},
+     QStringLiteral("Line 4 holds 3 fields where the other lines hold 4; its fields stand in order from the first column.")},
     // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over.
     {"unclosed_inch.csv", 15, {"|id|note|value|4"},
      QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.")},
@@ -396,11 +396,12 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
       for (int k = 0; k < width; ++k) row << main->sheet.cell(2 + r, 3 + k);
       EXPECT_EQ(row.join(QLatin1Char('|')).toStdString(), c.cells[r].toStdString()) << "row " << 2 + r;
     }
-    // The preview: the name row and the first rows, the name column and the first columns.
+    // The preview: the name row and the first rows, the name column and the data columns of the
+    // sheet's first 30.
     ASSERT_EQ(preview.size(), std::min(6, main->sheet.rowcount() - 2));
     for (int r = 0; r < preview.size(); ++r) {
       QStringList row;
-      for (int k = 0; k < 5; ++k) row << main->sheet.cell(2 + r, 3 + k).replace(QLatin1Char('\n'), QChar(0x21B5));
+      for (int k = 0; k < 27; ++k) row << main->sheet.cell(2 + r, 3 + k).replace(QLatin1Char('\n'), QChar(0x21B5));
       EXPECT_EQ(preview[r].toStdString(), row.join(QLatin1Char('|')).toStdString()) << "preview row " << r;
     }
   }
@@ -418,9 +419,10 @@ TEST_F(ImportWindows, ThePreviewShowsTheChoicesMade)
   open(put(QStringLiteral("p.csv"), "site,temp\r\nA,1\r\nB,2\r\n"));
   TimportfileForm* d = textdialog();
   ASSERT_NE(d, nullptr);
+  // The first five columns shown.
   auto row = [d](int r) {
     QStringList out;
-    for (int k = 0; k < d->previewGrid->columnCount(); ++k) out << d->previewGrid->item(r, k)->text();
+    for (int k = 0; k < 5; ++k) out << d->previewGrid->item(r, k)->text();
     return out.join(QLatin1Char('|'));
   };
   EXPECT_TRUE(d->commaRadio->isChecked());
@@ -431,12 +433,13 @@ TEST_F(ImportWindows, ThePreviewShowsTheChoicesMade)
   EXPECT_EQ(row(1), "1|A|1||");
   d->tabRadio->setChecked(true);
   EXPECT_EQ(row(0), "|site,temp|2|3|4");
+  EXPECT_EQ(d->previewGrid->columnCount(), 27);   // the name column and 26 data columns
   d->commaRadio->setChecked(true);
   d->rowcolorRadio->setChecked(true);
   d->columntypeRadio->setChecked(true);
-  EXPECT_EQ(d->previewGrid->columnCount(), 7);   // colours, symbols, names and four data columns
-  EXPECT_EQ(row(0), "site|temp||-|-|-|-");   // the types the file gives, repaired
-  EXPECT_EQ(row(2), "Black|Dot|1||||");
+  EXPECT_EQ(d->previewGrid->columnCount(), 29);   // colours, symbols, names and 26 data columns
+  EXPECT_EQ(row(0), "site|temp||-|-");   // the types the file gives, repaired
+  EXPECT_EQ(row(2), "Black|Dot|1||");
   d->cancelButton->click();
 }
 

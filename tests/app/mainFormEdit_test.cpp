@@ -75,7 +75,7 @@ TEST_F(MainWindowEdit, ClipboardRoundTrip)
 // with their names and pasted elsewhere give back the same cells, nothing split or shifted.
 TEST_F(MainWindowEdit, CellsWithLineBreaksTabsAndQuotesComeBackAsCopied)
 {
-  const QStringList notes = {"a line\nline two", "tab\there", "say \"hi\"", "5'11\"", "\"", "plain", "cr\r\nlf"};
+  const QStringList notes = {"a line\nline two", "tab\there", "say \"hi\"", "5'11\"", "\"", "plain", "\tleads\n"};
   column(4, QStringLiteral("id"), {"1", "2", "3", "4", "5", "6", "7"});
   column(5, QStringLiteral("note\n(free\ttext)"), notes);
   column(6, QStringLiteral("x"), {"1.5", "2", "", "4", "5", "6", "7"});
@@ -119,7 +119,64 @@ TEST_F(MainWindowEdit, CellsWithLineBreaksTabsAndQuotesComeBackAsCopied)
   EXPECT_TRUE(cell(4, 5).isEmpty());
   main->MenuItemPasteClick();
   EXPECT_EQ(cells(3, 4, 9, 6), before);
-  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  // Each paste says that texts in quotes ran over lines.
+  const QStringList said = scripted().messageTexts();
+  ASSERT_EQ(said.size(), 3);
+  EXPECT_EQ(said[0], QStringLiteral("The clipboard's 10 lines are pasted as 7 rows: texts in quotes run over several lines in 3 "
+                                    "rows, the first from line 1 to line 2."));
+}
+
+// Empty cells at the ends of a block, one empty cell, cells that begin or end with a separator:
+// Copy then Paste gives the same cells. A quote left open that meets an inch mark further down
+// joins lines, and the paste says so.
+TEST_F(MainWindowEdit, CopyThenPasteKeepsEveryCell)
+{
+  column(4, QStringLiteral("a"), {"1", "2", "", ""});
+  column(6, QStringLiteral("c"), {"9", "9", "9", "9"});
+  main->selectrange(3, 4, 6, 4);
+  main->MenuItemCopyClick();
+  main->selectrange(3, 6, 3, 6);
+  main->MenuItemPasteClick();
+  EXPECT_EQ(cell(3, 6), "1");
+  EXPECT_EQ(cell(4, 6), "2");
+  EXPECT_TRUE(cell(5, 6).isEmpty());
+  EXPECT_TRUE(cell(6, 6).isEmpty()) << "the empty cell at the end of the block";
+
+  // One empty cell replaces what the clipboard held, and pastes as an empty cell.
+  QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+  main->selectrange(20, 4, 20, 4);
+  main->MenuItemCopyClick();
+  EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("earlier"));
+  main->sheet.setcell(21, 5, QStringLiteral("full"));
+  main->selectrange(21, 5, 21, 5);
+  main->MenuItemPasteClick();
+  EXPECT_TRUE(cell(21, 5).isEmpty());
+  EXPECT_EQ(main->sheet.rowcount(), 102);
+
+  const QStringList texts = {"\tafter a TAB", "\nafter a line break", " blanks ", "M\u00fcller \u65e5\u672c", "ends\t", ""};
+  for (int k = 0; k < static_cast<int>(texts.size()); ++k) main->sheet.setcell(30, 4 + k, texts[k]);
+  main->selectrange(30, 4, 31, 9);
+  main->MenuItemCopyClick();
+  main->selectrange(40, 4, 40, 4);
+  scripted().clear();
+  main->MenuItemPasteClick();
+  for (int k = 0; k < static_cast<int>(texts.size()); ++k) EXPECT_EQ(cell(40, 4 + k), texts[k]) << k;
+  EXPECT_TRUE(cell(41, 4).isEmpty());
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{QStringLiteral("The clipboard's 3 lines are pasted as 2 rows: one text in quotes runs from line 1 to line 2.")});
+
+  // From elsewhere: CR LF in a cell lands as LF, as the text import reads it; an unclosed quote
+  // meeting an inch mark is named.
+  QGuiApplication::clipboard()->setText(QStringLiteral("\"Smith\t5\r\nJones\t12\"\r\nLee\t3\r\n\"a\r\nb\"\r\n"));
+  main->selectrange(50, 4, 50, 4);
+  scripted().clear();
+  main->MenuItemPasteClick();
+  EXPECT_EQ(cell(50, 4), "Smith\t5\nJones\t12");
+  EXPECT_EQ(cell(51, 4), "Lee");
+  EXPECT_EQ(cell(52, 4), "a\nb");
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{QStringLiteral("The clipboard's 5 lines are pasted as 3 rows: texts in quotes run over several lines in 2 rows, "
+                                       "the first from line 1 to line 2.")});
 }
 
 // A spreadsheet's own copy: quoted fields land as the cells they stand for, without their quotes.

@@ -90,7 +90,9 @@ int checkindents(ReportView* view, const std::string& what)
       const double expected = textbefore ? std::max(column, before + space) : std::max(column, before);
       const std::string where = what + ", \"" + text.toStdString() + "\" at TAB " + std::to_string(measured);
       EXPECT_GE(after, column - 1) << where;
-      if (textbefore) EXPECT_GE(after - before, space - 1) << where;
+      if (textbefore) {
+        EXPECT_GE(after - before, space - 1) << where;
+      }
       // Not later either: the text does not slip to a later indent's column.
       EXPECT_LE(after, expected + 1.5) << where;
       segment = i + 1;

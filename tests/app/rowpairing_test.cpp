@@ -114,7 +114,7 @@ TEST_F(RowPairing, WindowsPairTwoColumnsBySheetRow)
   const struct {
     const char* item;
     int columns = 2;
-    std::function<void()> then;
+    std::function<void()> then = {};
   } cases[] = {
       {"MenuItemSpectral"},
       {"MenuItemRedfit", 2, [] { click("computeButton"); }},

@@ -70,13 +70,15 @@ protected:
         for (const QString& b : breaks)
           if (text.contains(b)) found << where + r->objectName() + ": a name's line break or TAB in the report";
       }
-      // Copy of a result grid reads back as its cells, names with line breaks and TABs included.
+      // Copy of a result grid reads back as its cells, names with line breaks and TABs included (a
+      // line break as LF, however the name spells it, as the text import reads it).
       for (const ResultGrid* g : w->findChildren<ResultGrid*>()) {
         const CellGrid& cells = g->grid();
         std::vector<QStringList> expected;
         for (int r = 0; r < cells.rows(); ++r) {
           QStringList row;
-          for (int c = 0; c < cells.cols(); ++c) row << cells.cell(r, c);
+          for (int c = 0; c < cells.cols(); ++c)
+            row << cells.cell(r, c).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
           expected.push_back(row);
         }
         if (cells.cols() > 0 && texttogrid(g->text()) != expected) found << where + g->objectName() + ": the copy reads back as other cells";

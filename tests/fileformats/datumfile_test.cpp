@@ -118,7 +118,6 @@ TEST_F(Datum, MalformedFilesAreRefusedAndTheSheetStays)
     {"DATUM SECTION A x 1.5 x 3", "Level \"1.5\" in section A is not a whole number"},
     {"DATUM SECTION A x 1 x 3 t1 2", "The file ends inside section A"},
     {"DATUM SECTION A x 1", "The file ends inside section A"},
-    {"DATUM hello", "\"hello\" stands where a section should begin"},
     {"DATUM SECTION A x 1 x 99999 SECTION B x 1 x 99999 SECTION C x 1 x 99999 t1 1 2 t2 1 2 t3 1 2 t4 1 2 t5 1 2 t6 1 2 "
      "t7 1 2 t8 1 2 t9 1 2 t10 1 2 t11 1 2 t12 1 2 t13 1 2 t14 1 2 t15 1 2 t16 1 2 t17 1 2 t18 1 2 t19 1 2 t20 1 2 t21 1 2 "
      "t22 1 2 t23 1 2 t24 1 2 t25 1 2 t26 1 2 t27 1 2 t28 1 2 t29 1 2 t30 1 2 t31 1 2 t32 1 2 t33 1 2 t34 1 2 t35 1 2 "

@@ -105,7 +105,8 @@ TEST_F(ExcelFiles, CancelledSettingsAndBadFiles)
   EXPECT_TRUE(o.textimport);
   EXPECT_TRUE(scripted().messages.empty());
   setImportSettingsHook({});
-  EXPECT_FALSE(open(put(QStringLiteral("fake.xls"), "a\tb\n"), &o));
+  // A workbook's container that holds no workbook.
+  EXPECT_FALSE(open(put(QStringLiteral("fake.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + "a\tb\n"), &o));
   EXPECT_FALSE(o.textimport);
   ASSERT_EQ(scripted().messages.size(), 1u);
   EXPECT_EQ(scripted().messages[0].text, QStringLiteral("fake.xls is not an Excel file that can be read"));

@@ -56,37 +56,6 @@ protected:
   Workbook wb;
 };
 
-// ---- recognition ------------------------------------------------------------------------------
-
-TEST_F(ExchangeFiles, EachFormatIsRecognisedByExtensionOrContent)
-{
-  struct Case {
-    const char* file;
-    QByteArray content;
-    int row, col;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"m.NtS", "1 1 2 0\n5 6\n", 3, 5, "6"},                                   // extension, any case
-      {"seqs.Phy", " 1 3\nname      ACG\n", 3, 6, "G"},
-      {"notes.txt", "[comment [nested]]\n#nexus\nbegin data; dimensions ntax=1 nchar=2; matrix x AC;\nend;\n", 3, 5, "C"},
-      {"a.txt", "lm=1\n1 2\nid=one\n", 3, 3, "one"},
-      {"a.txt", ">s\nac\n", 3, 5, "C"},
-      {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1 A\n}\n", 3, 5, "A"},
-      // An extension wins over the content: this Nexus text is refused as an NTSYS matrix.
-      {"wrong.nts", "#NEXUS\nbegin data;\n", -1, 0, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    scripted().clear();
-    const QString file = put(QLatin1String(c.file), c.content);
-    EXPECT_EQ(open(file), c.expected != nullptr);
-    if (c.expected) {
-      EXPECT_EQ(cell(c.row, c.col), QLatin1String(c.expected));
-    }
-  }
-}
-
 // A refused file leaves the sheet as it was, with one message saying why.
 TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
 {

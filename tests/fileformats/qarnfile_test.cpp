@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ScriptedDialogs.h"
+#include "numerics/hooks.h"
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
 #include "numerics/numbers.h"
@@ -463,7 +464,8 @@ TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
 
 TEST_F(DataFiles, ScrambledFilesReadOrGiveOneMessage)
 {
-  // Pieces of both formats shuffled together: every file is read or refused with one message.
+  // Pieces of both formats shuffled together: every file is read, refused with one message or left to
+  // the text import.
   const char* const pieces[] = {":", ".", "\t", "\r\n", "\n", "\r", " ", "\"", "\"\"", "<", ">", "<image ", "<decimals>",
                                 "<colwidths ", "<stratchart ", "<stratpanel ", "<polygon ", "_", "_1", "_12x", "9", "-1",
                                 "1,5", "x", "\xff", "\xc3", "Group", "Red"};
@@ -479,8 +481,11 @@ TEST_F(DataFiles, ScrambledFilesReadOrGiveOneMessage)
     Workbook b;
     b.startup();
     scripted().clear();
-    const bool read = open(b, put(QStringLiteral("scrambled.dat"), bytes));
-    EXPECT_EQ(scripted().messages.size(), read ? 0u : 1u) << bytes.toStdString();
+    OpenedFile o;
+    const bool read = open(b, put(QStringLiteral("scrambled.dat"), bytes), &o);
+    // A file without the corner mark of either format goes to the text import without a word.
+    EXPECT_EQ(scripted().messages.size(), read || o.textimport ? 0u : 1u) << bytes.toStdString();
+    EXPECT_EQ(o.textimport, !isqarnfile(bytes) && !isoldqarnfile(bytes)) << bytes.toStdString();
     EXPECT_TRUE(b.undostore.doundo);
   }
 }
@@ -603,22 +608,27 @@ TEST_F(DataFiles, FailedSaveLeavesTheOldFileWholeAndSaysWhy)
 
   // A folder that takes no new file, holding a file anyone may write: no temporary file can be
   // made beside it, and the file itself is not written instead. The write runs as an ordinary
-  // user (a thread's file-system identity), so that it fails for root too.
+  // user (a thread's file-system identity), so that it fails for root too. Off the user
+  // interface's thread its message comes as a library message.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
   const QString file = put(QStringLiteral("locked/x.dat"), old);
   QFile::setPermissions(dir.path(), open);
   QFile::setPermissions(file, open);
   QFile::setPermissions(path(QStringLiteral("locked")), open & ~(QFileDevice::WriteOwner | QFileDevice::WriteOther));
   int result = -1;
+  std::vector<std::string> said;
   std::thread([&] {
     setfsuid(65534);
+    MessageCollector collector;
     result = writeQarn(a, file, {});
+    said = collector.messages();
   }).join();
   QFile::setPermissions(path(QStringLiteral("locked")), open);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(content(file), old);
-  ASSERT_EQ(scripted().messages.size(), 1u);
-  EXPECT_TRUE(scripted().messages[0].text.startsWith("Could not write x.dat: ")) << scripted().messages[0].text.toStdString();
+  EXPECT_TRUE(scripted().messages.empty());
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(QString::fromStdString(said[0]).startsWith("Could not write x.dat: ")) << said[0];
   EXPECT_TRUE(a.sheet.dirtyflag);
 
   // A write that stops partway (here at the largest file allowed) gives the system's reason.

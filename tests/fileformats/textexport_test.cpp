@@ -4,6 +4,7 @@
 
 #include "ScriptedDialogs.h"
 #include "fileformats/textexport.h"
+#include "fileformats/textimport.h"
 #include "scratchfiles.h"
 #include "workbench/datasheet.h"
 #include "workbench/sheetreset.h"
@@ -28,16 +29,52 @@ protected:
   Workbook wb;
 };
 
-TEST_F(TextExport, PaddedColumnsAndContinuedCells)
+// From the type row and the colour column, as the clipboard writes cells.
+TEST_F(TextExport, TabSeparatedCellsFromTheAttributes)
 {
-  // Columns 0 to 5 are 4, 5, 6, 4, 5 and 6 characters wide, each padded by one more blank.
-  const std::string blanks18(18, ' '), blanks29(29, ' ');
-  std::string expected;
-  for (const std::string& line : {std::string("     Color Symbol Name len   na{me} "), "Type " + blanks18 + "-     -      ",
-                                  "Name " + blanks18 + "len   na{me} ", std::string("\u00e9t\u00e9  Black Dot    \u00e9t\u00e9  1.5   two    "),
-                                  blanks29 + "lines  ", std::string("2    Black Dot    2    12345        ")})
-    expected.append(line).append("\r\n");
-  EXPECT_EQ(padtext(wb.sheet), expected);
+  EXPECT_EQ(sheettabtext(wb.sheet), "\t\t\t-\t-\r\n"
+                                    "\t\t\tlen\tna{me}\r\n"
+                                    "Black\tDot\t\u00e9t\u00e9\t1.5\t\"two\nlines\"\r\n"
+                                    "Black\tDot\t2\t12345\t\r\n");
+}
+
+// The text import knows the layout and gives back every cell: attributes, empty cells, blanks at
+// either end, quotes, TABs and line breaks, a name with a blank and a comma.
+TEST_F(TextExport, TheTextImportReadsItBackToTheSameCells)
+{
+  DataSheet& s = wb.sheet;
+  s.setcell(1, 5, QStringLiteral("Group"));
+  s.setcell(3, 1, QStringLiteral("Red"));
+  s.setcell(3, 2, QStringLiteral("Star"));
+  s.setcell(4, 3, QStringLiteral("M\u00fcller, q"));
+  s.setcell(2, 6, QStringLiteral(" padded "));
+  s.setcell(3, 6, QStringLiteral("say \"hi\""));
+  s.setcell(4, 6, QStringLiteral("\tlead"));
+  s.setcell(5, 4, QStringLiteral("end"));
+  s.setcell(5, 5, QStringLiteral("4.94e-324"));
+  s.setcell(5, 7, QStringLiteral("1"));
+  s.setcell(6, 6, QStringLiteral("\"\""));
+  // A named column and a coloured row without values are part of the sheet too.
+  s.setcell(2, 9, QStringLiteral("empty, named"));
+  s.setcell(8, 1, QStringLiteral("Blue"));
+  const std::string text = sheettabtext(s);
+  const TextLines lines(QByteArray::fromStdString(text));
+  EXPECT_TRUE(lines.ownlayout());
+  const TextImportChoice choice = guesschoice(lines.text());
+  EXPECT_EQ(choice.separator, TextSeparator::Tab);
+  EXPECT_EQ(choice.firstcol, 1);
+  EXPECT_EQ(choice.firstrow, 1);
+  SheetGrid g;
+  QString error, notice;
+  ASSERT_TRUE(importtext(lines, choice, g, error, &notice));
+  EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+  ASSERT_EQ(g.rowcount(), 9);
+  ASSERT_EQ(g.colcount(), 30);
+  for (int r = 1; r < 9; ++r)
+    for (int c = 1; c <= 9; ++c) {
+      const std::string_view cell = g.cell(r, c);
+      EXPECT_EQ(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())), s.cell(r, c)) << r << "," << c;
+    }
 }
 
 TEST_F(TextExport, RichTextTableFromTheNameRowAndColumn)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <functional>
 
 #include "ScriptedDialogs.h"
 #include "fileformats/datafile.h"
@@ -72,7 +73,7 @@ TEST(TextImport, FieldsBySeparator)
     // side each is a field. A quote alone opens only a text that starts with a separator and ends
     // on its line, as R writes a text of one blank.
     {"a,\",3\nb,\",4\n", TextSeparator::Comma, {"a", "\"", "3"}},
-    {"x,\",\",y", TextSeparator::Comma, {"x", "\"", "\"", "y"}},
+    {"x,\",\",y", TextSeparator::Comma, {"x", ",", "y"}},   // on its own line a quote closes a text
     {"a\t\"\nb\t\"\n", TextSeparator::Tab, {"a", "\""}},
     {"a \" 5\nb \" 6\n", TextSeparator::Whitespace, {"a", "\"", "5"}},
     {"\" \" 5", TextSeparator::Whitespace, {" ", "5"}},
@@ -82,9 +83,24 @@ TEST(TextImport, FieldsBySeparator)
     // A ditto mark does not close a quote left open either; a quote that ends a field does.
     {"a,\"open\nb,\",4\n", TextSeparator::Comma, {"a", "\"open"}},
     {"\",a\n\",b\n", TextSeparator::Comma, {"\"", "a"}},   // in the first column
-    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\""}},   // so a text of one line break is two
+    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\n", "2"}},   // a text of one line break
     {"a,\"x\ty\",1\n", TextSeparator::Comma, {"a", "x\ty", "1"}},
     {"a,\"open\nb,5'11\",7\n", TextSeparator::Comma, {"a", "open\nb,5'11", "7"}},
+    // A quoted text that ends with a separator or starts with a line break, as R writes it.
+    {"\"see also,\",2", TextSeparator::Comma, {"see also,", "2"}},
+    {"\"see also;\";2", TextSeparator::Semicolon, {"see also;", "2"}},
+    {"x\t\"tab\t\"\t2", TextSeparator::Tab, {"x", "tab\t", "2"}},
+    {"1,\"\nafter a break\",2", TextSeparator::Comma, {"1", "\nafter a break", "2"}},
+    // Semicolons end fields, commas stay in numbers; a separator with blanks after it ends a line.
+    {"A;1.234,5;12,5%", TextSeparator::Semicolon, {"A", "1.234,5", "12,5%"}},
+    {"a; b ;", TextSeparator::Semicolon, {"a", " b"}},
+    {"0, 12.5, ", TextSeparator::Comma, {"0", " 12.5"}},
+    // Between TABs cells keep their blanks, as the clipboard's do.
+    {"x \t y\t  ", TextSeparator::Tab, {"x ", " y", "  "}},
+    {"   ", TextSeparator::Tab, {"   "}},
+    // Elsewhere a line of blanks holds no field.
+    {" \t ", TextSeparator::Comma, {}},
+    {"  ", TextSeparator::Semicolon, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.line, c.sep), c.fields) << c.line;
 }
@@ -126,7 +142,7 @@ TEST(TextImport, AFirstLineWithoutTheCornerFieldNamesItsOwnColumns)
   EXPECT_EQ(g.cell(2, 6), "3");
   EXPECT_EQ(g.cell(3, 3), "1");
   EXPECT_EQ(g.cell(3, 5), "setosa");
-  EXPECT_EQ(g.cell(5, 4), "4.9");
+  EXPECT_EQ(g.cell(4, 4), "4.9");   // the blank line is no row
   // With symbols before the names the one missing field is still the corner's.
   g = imported(lines("Dot\tx\nStar\tr1\t2\n"), {2, 2, TextSeparator::Tab});
   EXPECT_EQ(g.cell(2, 3), "Dot");
@@ -293,12 +309,12 @@ TEST(TextImport, AFieldInQuotesSpansLines)
     EXPECT_EQ(g.cell(r, 5), "1");
     EXPECT_EQ(g.cell(r, 6), "\"\"x");
   }
-  const SheetGrid d = imported(TextLines(QByteArray("\",\",1\n").repeated(20000)), {4, 3, TextSeparator::Comma});
+  const SheetGrid d = imported(TextLines(QByteArray("\",y,2\n").repeated(20000)), {4, 3, TextSeparator::Comma});
   ASSERT_EQ(d.rowcount(), 20003);
   for (const int r : {3, 20002}) {
     EXPECT_EQ(d.cell(r, 4), "\"");
-    EXPECT_EQ(d.cell(r, 5), "\"");
-    EXPECT_EQ(d.cell(r, 6), "1");
+    EXPECT_EQ(d.cell(r, 5), "y");
+    EXPECT_EQ(d.cell(r, 6), "2");
   }
 }
 
@@ -331,11 +347,13 @@ TEST(TextImport, TheImportSaysWhichRecordsSpanLines)
 // names in the first column).
 TEST(TextImport, TheChoicesTheTextShows)
 {
-  constexpr TextSeparator tab = TextSeparator::Tab, comma = TextSeparator::Comma, blank = TextSeparator::Whitespace;
+  constexpr TextSeparator tab = TextSeparator::Tab, comma = TextSeparator::Comma, blank = TextSeparator::Whitespace,
+                          semicolon = TextSeparator::Semicolon;
   struct Case {
     const char* text;
     TextSeparator sep;
     int firstcol = 3;
+    int firstrow = 2;
   } cases[] = {
     {"a\tb\n1\t2\n", tab, 4},
     {"\"\",\"x\"\n\"r1\",1\n\"r2\",2\n", comma},
@@ -345,20 +363,20 @@ TEST(TextImport, TheChoicesTheTextShows)
     {"x\tname\nr1\tIris setosa\n", tab},
     {"x y\n1,5 2,3\n4,1 5\n", blank, 4},   // decimal commas split unequally
     {"\"a\",\"b\"\n\"one\ntwo\",2\n3,4\n", comma},   // a record over two lines counts once
-    {"\n\nx,y\n\n1,2\n", comma},   // empty lines count for nothing
+    {"\n\nx,y\n\n1,2\n", comma, 4},   // empty lines count for nothing
     {"x,y\n1,2\n3,4\n", comma, 4},
     {"one line, two fields", comma},
     {"words on one line", blank},
-    {"1\n2\n3\n", tab},   // one column: nothing splits, the default stays
+    {"1\n2\n3\n", tab, 4, 3},   // one column of numbers: nothing splits, nothing names
     {"", tab},
     // Nothing splits every line alike: the defaults.
     {"x,y\n1,2,3\n4\n5,6\n", tab},
     {"# site: Upper lake\ntime,temp\n2024-05-01 12:00,12.5\n2024-05-01 12:10,12.75\n", tab},
-    {"x;y\n1,5;2,3\n4,0;5,5\n", tab},
+    {"x;y\n1,5;2,3\n4,0;5,5\n", semicolon, 4},
     // A decimal comma or a thousands separator never splits a number.
     {"value\n1,5\n2,25\n3,0\n", tab, 4},
     {"Name Pop\nA 1,234\nB 56,789\n", blank},
-    {"a;b\n1,5;2\n3,5;4\n", tab},
+    {"a;b\n1,5;2\n3,5;4\n", semicolon, 4},
     {"x,y\n1,2\n", comma, 4},   // a name that holds a comma is no number: the comma separates
     {"\"x\",\"y\"\n1,2\n", comma, 4},
     {"x\n1,5.1\n2,4.9\n", comma},   // R's one-column table with row names, no number cut
@@ -367,7 +385,7 @@ TEST(TextImport, TheChoicesTheTextShows)
     {"Body mass\n12.5\n13.1\n", tab, 4},
     {"Ozone,Wind\n41,7.4\nNA,8\n\n?,9\n", comma, 4},
     {"site,temp\nA,1\nB,2\n", comma},
-    {"1990,1991\n1,2\n3,4\n", tab},   // every comma may be a decimal comma: the defaults
+    {"1990,1991\n1,2\n3,4\n", tab, 4, 3},   // every comma may be a decimal comma: a column of numbers
     {",x\n1,2\n", comma},
     {"id,x\nNA,2\n", comma},   // no number at all
     {"base,x\nA,1\nT,2\n", comma},   // bases are names here
@@ -376,8 +394,94 @@ TEST(TextImport, TheChoicesTheTextShows)
     const TextImportChoice choice = guesschoice(c.text);
     EXPECT_EQ(choice.separator, c.sep) << c.text;
     EXPECT_EQ(choice.firstcol, c.firstcol) << c.text;
-    EXPECT_EQ(choice.firstrow, 2) << c.text;
+    EXPECT_EQ(choice.firstrow, c.firstrow) << c.text;
   }
+}
+
+// 100 lines: `first`, then data lines made by `line` (from 1) but for line 80 of the file.
+std::string hundred(const std::string& first, const std::function<std::string(int)>& line, const std::string& line80)
+{
+  std::string text = first + "\n";
+  for (int i = 1; i < 100; ++i) text += (i + 1 == 80 ? line80 : line(i)) + "\n";
+  return text;
+}
+
+// Every line counts, not the first ones: one line far down that does not fit is named before
+// anything lands, the others keep their names; blank lines are no rows; the choice fits the whole
+// text.
+TEST(TextImport, TheWholeFileIsJudged)
+{
+  constexpr TextSeparator comma = TextSeparator::Comma, blank = TextSeparator::Whitespace, semicolon = TextSeparator::Semicolon;
+  auto num = [](int i) { return std::to_string(i); };
+  struct Case {
+    const char* what;
+    std::string text;
+    TextImportChoice choice;
+    std::vector<Cell> cells;
+    QStringList notes;
+  } cases[] = {
+    {"blank-aligned, a value missing", hundred("x     y     z", [&](int i) { return "r" + num(i) + "   1.5   2.5   " + num(i); }, "r79   1.5         79"),
+     {3, 2, blank}, {{2, 4, "x"}, {2, 6, "z"}, {3, 6, "1"}, {80, 6, "78"}, {81, 5, "79"}, {81, 6, ""}, {82, 6, "80"}},
+     {"Line 80 holds 3 fields where the other lines hold 4; its fields stand in order from the first column."}},
+    {"a name with a comma", hundred("name,score", [&](int i) { return "A" + num(i) + "," + num(i); }, "Smith, J,79"),
+     {3, 2, comma}, {{2, 3, "name"}, {2, 4, "score"}, {81, 4, " J"}, {82, 3, "A80"}},
+     {"Line 80 holds 3 fields where the other lines hold 2; its fields stand in order from the first column."}},
+    {"thousands without quotes", hundred("site,count", [&](int i) { return "S" + num(i) + "," + num(i); }, "S79,1,234"),
+     {3, 2, comma}, {{2, 4, "count"}, {81, 4, "1"}, {81, 5, "234"}},
+     {"Line 80 holds 3 fields where the other lines hold 2; its fields stand in order from the first column."}},
+    {"R's names one short, a longer line", hundred("x y", [&](int i) { return num(i) + " 0.5 " + num(i); }, "79 0.5 79 extra"),
+     {3, 2, blank}, {{2, 3, ""}, {2, 4, "x"}, {2, 5, "y"}, {81, 6, "extra"}, {101, 5, "99"}},
+     {"Line 80 holds 4 fields where the other lines hold 3; its fields stand in order from the first column."}},
+    {"a logger's comma and blank", "time,temp\n0,12.5, \n10,12.75, \n20,13, \n", {4, 2, comma},
+     {{2, 4, "time"}, {2, 5, "temp"}, {3, 5, "12.5"}, {2, 6, "3"}}, {}},
+    {"blank lines", "\n\n  \nx,y\nA,1\n\nB,2\n\n", {3, 2, comma},
+     {{2, 3, "x"}, {2, 4, "y"}, {3, 3, "A"}, {4, 3, "B"}, {4, 4, "2"}}, {"Blank line 6 between the rows is left out."}},
+    {"numbers without names", "1,2,3\n4,5,6\n", {4, 3, comma}, {{3, 4, "1"}, {4, 6, "6"}, {2, 4, "1"}}, {}},
+    // Decimal commas between semicolons; numbers that look grouped in thousands are said.
+    {"semicolons", "Art;Gewicht;Anteil\nA;1.234,5;12,5%\nB;7,25;3%\n", {3, 2, semicolon},
+     {{2, 4, "Gewicht"}, {3, 4, "1.234,5"}, {3, 5, "12,5%"}, {4, 4, "7,25"}},
+     {"The numbers of column \"Gewicht\" look grouped in thousands, as \"1.234,5\" on line 2: the sheet reads a point or a "
+      "comma in a number as its decimal mark, so \"1.234,5\" is no number there."}},
+    {"a quoted thousand", "site,count\nA,\"1,234\"\nB,12.5\n", {3, 2, comma}, {{3, 4, "1,234"}},
+     {"The numbers of column \"count\" look grouped in thousands, as \"1,234\" on line 2: the sheet reads a point or a "
+      "comma in a number as its decimal mark, so \"1,234\" is 1.234 there."}},
+    {"a point in decimal commas", "a;b\nx;1.234\ny;2,5\n", {3, 2, semicolon}, {{3, 4, "1.234"}},
+     {"The numbers of column \"b\" look grouped in thousands, as \"1.234\" on line 2: the sheet reads a point or a "
+      "comma in a number as its decimal mark, so \"1.234\" is 1.234 there."}},
+    {"decimals of three digits", "a;b\nx;0,125\ny;2,5\nz;1,375\n", {3, 2, semicolon}, {{5, 4, "1,375"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextLines text(QByteArray::fromStdString(c.text));
+    const TextImportChoice choice = guesschoice(text.text());
+    EXPECT_EQ(choice.separator, c.choice.separator);
+    EXPECT_EQ(choice.firstcol, c.choice.firstcol);
+    EXPECT_EQ(choice.firstrow, c.choice.firstrow);
+    EXPECT_EQ(importnotes(text, choice, scantext(text, choice.separator)), c.notes);
+    SheetGrid g;
+    QString error, notice;
+    ASSERT_TRUE(importtext(text, choice, g, error, &notice));
+    EXPECT_EQ(notice, c.notes.join(QLatin1Char('\n')));
+    for (const Cell& cell : c.cells) EXPECT_EQ(g.cell(cell.r, cell.c), cell.text) << cell.r << "," << cell.c;
+  }
+}
+
+// A UTF-8 file with a line from an 8-bit file keeps its UTF-8 and says which line it read
+// otherwise; a file of 8-bit text is read as such throughout.
+TEST(TextImport, EightBitLinesInAUtf8File)
+{
+  const TextLines mixed(QByteArray("name\nM\xC3\xBCller\nM\xFCller, q\n\xC3\xA9t\xC3\xA9\r\n\xE9t\xE9\n"));
+  EXPECT_EQ(mixed.text(), "name\nM\u00fcller\nM\u00fcller, q\n\u00e9t\u00e9\r\n\u00e9t\u00e9\n");
+  EXPECT_EQ(mixed.eightbitlines(), (std::vector<std::size_t>{3, 5}));
+  const TextImportChoice choice{3, 2, TextSeparator::Tab};
+  EXPECT_EQ(importnotes(mixed, choice, scantext(mixed, choice.separator)),
+            QStringList{"Lines 3 and 5 are not UTF-8 like the rest of the file and are read as Windows-1252."});
+  const TextLines marked(QByteArray("\xEF\xBB\xBFx\n\xE9\n"));
+  EXPECT_EQ(marked.text(), "x\n\u00e9\n");
+  EXPECT_EQ(marked.eightbitcount(), 1u);
+  const TextLines old(QByteArray("M\xFCller\n\xE9t\xE9\nplain\n"));
+  EXPECT_EQ(old.text(), "M\u00fcller\n\u00e9t\u00e9\nplain\n");
+  EXPECT_EQ(old.eightbitcount(), 0u);
 }
 
 QString fixture(const char* name) { return QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(name); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,59 @@ TEST_F(Distances, AgreeWithPeersWhereTheyComputeTheSameMeasure)
     expectMatrix(run(routine, *e.data), e.d, name == "geographic" ? 1e-9 : 1e-10, name);
   }
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// The correlation of rows far from zero and at the ends of the range: taken about the means at
+// unit size, it is scipy's at unit scale to the rounding the offset leaves (rows + 1e9 took a
+// covariance of raw sums and lost a tenth of the smaller distances), with gaps as without.
+TEST_F(Distances, CorrelationAtAnyOriginAndScale)
+{
+  const auto& e = expected("correlation");
+  for (const auto& [offset, scale, tol] : {std::tuple{1e9, 1.0, 1e-7}, std::tuple{1e12, 1.0, 1e-4}, std::tuple{0.0, 0x1p-1000, 1e-12},
+                                           std::tuple{0.0, 1e-300, 1e-12}, std::tuple{0.0, 0x1p1000, 1e-12}}) {
+    SCOPED_TRACE(testing::Message() << "rows + " << offset << ", times " << scale);
+    std::vector<std::vector<double>> rows = *e.data;
+    for (auto& r : rows)
+      for (double& v : r) v = (v + offset) * scale;
+    for (Six f : {dist_correlation, sim_correlation}) {
+      const bool similarity = f == sim_correlation;
+      const TarrayDD d = run(quietly(f), rows);
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+          const double want = similarity ? 1 - e.d[i][j] : e.d[i][j];
+          EXPECT_NEAR(d[i + 1][j + 1], want, tol) << "[" << i + 1 << "][" << j + 1 << "]";
+        }
+    }
+    // A gap in one row: the pairs with it over the common columns, as scipy over those columns.
+    std::vector<std::vector<double>> gapped = rows;
+    gapped[0][2] = MISSING_VALUE;
+    std::vector<std::vector<double>> without = rows;
+    for (auto& r : without) r.erase(r.begin() + 2);
+    const TarrayDD g = run(quietly(dist_correlation), gapped), w = run(quietly(dist_correlation), without);
+    for (std::size_t j = 2; j <= rows.size(); ++j) EXPECT_NEAR(g[1][j], w[1][j], tol) << "gap [1][" << j << "]";
+  }
+}
+
+// The measures that do not depend on a row's scale give the same values for rows times different
+// powers of two near the ends of the range (their sums of squares, or the product of two rows'
+// sums, overflowed or vanished), with gaps too.
+TEST_F(Distances, ScaleFreeMeasuresOfRowsAtAnyScale)
+{
+  const auto& e = expected("cosine");
+  std::vector<std::vector<double>> rows = *e.data;
+  rows[1][3] = MISSING_VALUE;
+  std::vector<std::vector<double>> scaled = rows;
+  const int powers[] = {-1000, 900, -600, 0, 700, -300};
+  for (std::size_t i = 0; i < scaled.size(); ++i)
+    for (double& v : scaled[i])
+      if (!ismissing(v)) v = std::ldexp(v, powers[i % std::size(powers)]);
+  for (const auto& [name, f] : {std::pair<const char*, Six>{"cosine", dist_cosine}, std::pair<const char*, Six>{"chord", dist_chord},
+                                std::pair<const char*, Six>{"morisita", dist_morisita}, std::pair<const char*, Six>{"correlation", dist_correlation}}) {
+    SCOPED_TRACE(name);
+    const TarrayDD unit = run(quietly(f), rows), far = run(quietly(f), scaled);
+    for (std::size_t i = 1; i <= rows.size(); ++i)
+      for (std::size_t j = 1; j <= rows.size(); ++j) EXPECT_NEAR(far[i][j], unit[i][j], 1e-13) << "[" << i << "][" << j << "]";
+  }
 }
 
 TEST_F(Distances, MorisitaIsTheMorisitaHornIndexAndHornIsHornsInformationIndex)

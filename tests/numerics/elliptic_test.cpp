@@ -100,6 +100,36 @@ TEST(EfaCoefficients, CircleHasOnlyTheFirstHarmonicAndNormalisesToTheUnitCircle)
   EXPECT_NEAR(e.c[1], 0.0, 1e-9);
 }
 
+// Outlines in units near the ends of the range: the squared steps of 1e-170 vanished, so every
+// step read as two identical points, and those of 1e170 overflowed.
+TEST(EfaCoefficients, OutlinesAtAnyScale)
+{
+  double y1;
+  TarrayD ys;
+  const TarrayD xs = circle(200, 2.5, 0.3, y1, ys);
+  Efa unit = analyse(xs, ys, 3);
+  ASSERT_EQ(unit.error, 0);
+  double E0, psi0, theta0;
+  efanormalize(3, unit.a, unit.b, unit.c, unit.d, 1, 1, 1, E0, psi0, theta0, unit.A0, unit.C0);
+  for (const double s : {1e-170, 1e170}) {
+    SCOPED_TRACE(s);
+    TarrayD x = xs, y = ys;
+    for (int p = 1; p <= 200; ++p) {
+      x[p] *= s;
+      y[p] *= s;
+    }
+    MessageCollector quiet;
+    Efa e = analyse(x, y, 3);
+    ASSERT_EQ(e.error, 0);
+    EXPECT_TRUE(quiet.messages().empty());
+    EXPECT_NEAR(e.T / s, unit.T, 1e-12 * unit.T);
+    double E, psi, theta;
+    efanormalize(3, e.a, e.b, e.c, e.d, 1, 1, 1, E, psi, theta, e.A0, e.C0);
+    EXPECT_NEAR(E / s, E0, 1e-12 * E0);
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(e.a[j], unit.a[j], 1e-12) << j;
+  }
+}
+
 TEST(EfaCoefficients, AxisAlignedEllipseHasItsSymmetries)
 {
   // An ellipse x = 3 cos s, y = sin s traced from (3, 0): x(t) is even and y(t) odd about the

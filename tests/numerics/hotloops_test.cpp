@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "numerics/hooks.h"
 #include "numerics/hotloops.h"
+#include "numerics/numbers.h"
 #include "numerics/radixsort.h"
 #include "numerics/random.h"
 #include "numerics/rowmatrix.h"
@@ -114,6 +117,33 @@ TEST(ParallelFor, NestedConcurrentAndFailingLoopsOnTheSharedPool)
       EXPECT_EQ(failures, callers);
     }
   }
+  setworkerthreads(before);
+}
+
+// Every index of a loop, on whichever thread, writes numbers with the caller's separator and
+// reports the library's messages to the caller's collector; the loop leaves no context behind.
+TEST(ParallelFor, IndicesRunInTheCallersContext)
+{
+  const int before = workerthreads();
+  setworkerthreads(4);
+  std::vector<std::string> collected;
+  std::atomic<int> otherseparator = 0;
+  std::thread([&] {
+    const NumberFormatScope comma(',');
+    MessageCollector collector;
+    parallelfor(64, [&](int t) {
+      if (formatgeneral(t + 0.5, 5) != std::to_string(t) + ",5") ++otherseparator;
+      librarymessage("index " + std::to_string(t));
+    });
+    collected = collector.messages();
+  }).join();
+  EXPECT_EQ(otherseparator, 0);
+  EXPECT_EQ(collected.size(), 64u);
+  // The pool's threads are back in their own context: a loop without a scope writes "."
+  parallelfor(64, [&](int t) {
+    if (formatgeneral(t + 0.5, 5) != std::to_string(t) + ".5") ++otherseparator;
+  });
+  EXPECT_EQ(otherseparator, 0);
   setworkerthreads(before);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "numerics/hooks.h"
@@ -47,6 +48,54 @@ TEST(LevenbergFit, MatchesScipyLeastsqOnEveryModel)
   }
 }
 
+// The same data in other units and from another origin give the same fit in those units: x and y
+// times powers of two far from 1 (where the difference steps and the exact-fit test were absolute),
+// and x shifted for the models whose x enters through an exponent or a centre.
+TEST(LevenbergFit, SameFitInOtherUnitsAndOrigins)
+{
+  for (const auto& c : kLevenbergCases) {
+    SCOPED_TRACE("model " + std::to_string(c.type) + " n " + std::to_string(c.n));
+    for (const auto& [kx, ky, shift] : {std::tuple{-40, 300, 0.0}, std::tuple{200, -200, 0.0}, std::tuple{0, 0, 100.0}}) {
+      const bool centred = c.type == 3 || c.type == 4 || c.type == 6 || c.type == 7 || c.type == 8;
+      if (shift != 0 && !centred) continue;
+      const double sx = std::ldexp(1.0, kx), sy = std::ldexp(1.0, ky);
+      SCOPED_TRACE("x times 2^" + std::to_string(kx) + " plus " + std::to_string(shift) + ", y times 2^" + std::to_string(ky));
+      std::vector<double> x = c.x, y = c.y;
+      for (double& v : x) v = v * sx + shift;
+      for (double& v : y) v *= sy;
+      // The parameters in the new units, and back (with the fit's own rate, on which a depends
+      // steeply once x is shifted).
+      const auto inunits = [&](std::vector<double> p, bool back) {
+        const double fx = back ? 1 / sx : sx, fy = back ? 1 / sy : sy, d = back ? -shift : shift;
+        switch (c.type) {
+        case 2: p[0] *= fy / std::pow(fx, p[1]); p[2] *= fy; break;
+        case 3:
+          if (back) p[1] *= sx;
+          p[0] *= fy * std::exp(-p[1] / sx * d);
+          if (!back) p[1] /= sx;
+          p[2] *= fy;
+          break;
+        case 4: case 6: case 7:
+          if (back) p[2] *= sx;
+          p[0] *= fy;
+          p[1] *= std::exp((c.type == 7 ? -1 : 1) * p[2] / sx * d);
+          if (!back) p[2] /= sx;
+          break;
+        case 5: p[0] *= fy; p[1] *= fx; break;
+        case 8: p[0] *= fy; p[1] = back ? (p[1] - shift) / sx : p[1] * sx + shift; p[2] *= fx; break;
+        case 9: p[0] *= fy; p[3] *= fy; p[1] *= fx; break;
+        }
+        return p;
+      };
+      const Fit f = fit(c.n, inunits(c.start, false), onebased(x), onebased(y), c.type);
+      EXPECT_TRUE(f.result.stopcode >= 1 && f.result.stopcode <= 8 && f.result.stopcode != 5) << f.result.stopcode;
+      EXPECT_NEAR(f.result.resnorm, c.resnorm * sy, 1e-9 * c.resnorm * sy);
+      const std::vector<double> got = inunits(f.params, true);
+      for (std::size_t j = 0; j < got.size(); ++j) EXPECT_NEAR(got[j], c.fitted[j], 1e-6 * std::fabs(c.fitted[j]) + 1e-9) << "p" << j;
+    }
+  }
+}
+
 TEST(LevenbergFit, StopCodesForBadProblems)
 {
   const auto& c = kLevenbergCases[0]; // power model, 3 parameters
@@ -78,6 +127,13 @@ TEST(LevenbergFit, StopCodesForBadProblems)
     EXPECT_EQ(f.result.resnorm, 0.0) << bad.what;
     EXPECT_EQ(f.params, bad.params) << bad.what;
   }
+  // A start that is no number, or whose curve the data's frame cannot hold: 1·e^(-0.8 x) about
+  // x = -995 is beyond the range of numbers.
+  EXPECT_EQ(fit(3, {1.0, std::nan(""), 0.0}, x, y, 2).result.stopcode, 10);
+  const auto& g = kLevenbergCases[5]; // logistic
+  std::vector<double> far = g.x;
+  for (double& v : far) v -= 1000;
+  EXPECT_EQ(fit(3, {10.0, 1.0, 0.8}, onebased(far), onebased(g.y), 6).result.stopcode, 10);
   // More parameters than points.
   const TarrayD x2 = onebased({1.0, 2.0}), y2 = onebased({1.0, 2.0});
   EXPECT_EQ(fit(3, c.start, x2, y2, 2).result.stopcode, 10);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "numerics/eigen.h"
+#include "numerics/eigenleading.h"
 #include "numerics/hooks.h"
 #include "numerics/linsolve.h"
 #include "numerics/svd.h"
@@ -227,13 +229,35 @@ TEST(Eigen, TridiagonalQlReportsNonConvergence)
   EXPECT_EQ(msgs, std::vector<std::string>{"Eigenanalysis did not converge"});
   EXPECT_NE(v[1][1], -5.0);
 
-  // Jacobi gives up after its 50 sweeps and says so.
-  a = fromRows(2, 2, {1, std::nan(""), 0, 2});
-  dd = newvector(2);
-  int nrot = 0;
-  msgs = messagesOf([&] { ok = jacobieigen(a, 2, dd, v, nrot, false); });
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(msgs, std::vector<std::string>{"Jacobi did not converge"});
+  // Jacobi refuses an element that is no finite number at once, off the diagonal too: an
+  // infinite one came back as the eigenvalues -inf and inf, a success.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {std::nan(""), inf, -inf}) {
+    for (const int at : {1, 2}) {
+      a = fromRows(2, 2, {1, 0, 0, 2});
+      (at == 1 ? a[1][2] : a[2][2]) = bad;
+      dd = newvector(2);
+      int nrot = 0;
+      msgs = messagesOf([&] { ok = jacobieigen(a, 2, dd, v, nrot, false); });
+      EXPECT_FALSE(ok) << bad << " at " << at;
+      EXPECT_EQ(msgs, std::vector<std::string>{"Degenerate input matrix for eigenanalysis - aborting"});
+    }
+    // Householder and QL refuse it too, and so do the leading eigenvectors and the SVD.
+    a = fromRows(2, 2, {1, 0, bad, 2});
+    msgs = messagesOf([&] { ok = eigensymmetric(a, 2, dd, v); });
+    EXPECT_FALSE(ok) << bad;
+    a = fromRows(2, 2, {1, bad, bad, 2});
+    TarrayD dl;
+    TarrayDD vl;
+    msgs = messagesOf([&] { ok = eigenleading(a, 2, 2, dl, vl); });
+    EXPECT_FALSE(ok) << bad;
+    a = fromRows(2, 2, {1, bad, 0, 2});
+    TarrayD w = newvector(2);
+    TarrayDD sv = newmatrix(2, 2);
+    int err = 0;
+    msgs = messagesOf([&] { svd(a, 2, 2, w, sv, err, false); });
+    EXPECT_NE(err, 0) << bad;
+  }
 }
 
 // The Gower-centred matrix -0.5 d^2 of n points in p dimensions (coordinates a formula of whole

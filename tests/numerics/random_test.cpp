@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
 
 #include "numerics/bitsets.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
+#include "numerics/threadcontext.h"
 
 #include "numerics/randomuniform.inc"
 
@@ -254,6 +257,74 @@ TEST(RandomUniform, DrawsFromManyThreadsAreSerialised)
   std::sort(all.begin(), all.end());
   std::sort(single.begin(), single.end());
   EXPECT_EQ(all, single);
+}
+
+// A task's streams: taken as the shared streams stand, drawn from without them, and handed back
+// only where nothing drew from the shared ones meanwhile.
+TEST(TaskStreams, ATaskDrawsItsOwnStreamsAndTheSharedOnesGoOn)
+{
+  const auto draw = [](std::vector<double>& out, int n) {
+    for (int i = 0; i < n; ++i) out.push_back(randomuniform());
+    out.push_back(randomnormal());
+    out.push_back(platformRandom());
+  };
+  restart();
+  seedPlatformRandom(7);
+  std::vector<double> alone;
+  draw(alone, 100);
+  std::vector<double> after;
+  draw(after, 10);
+
+  // The task's draws are those the shared streams would have given, from any thread working
+  // with them, a parallel loop's included; the shared streams meanwhile give others.
+  restart();
+  seedPlatformRandom(7);
+  std::shared_ptr<TaskStreams> task = TaskStreams::take();
+  std::vector<double> beside;
+  draw(beside, 10);
+  std::vector<double> drawn;
+  std::thread([&] {
+    ThreadContext own;
+    own.streams = task.get();
+    const ThreadContextScope scope(own);
+    std::vector<std::vector<double>> parts(4);
+    parallelfor(4, [&](int t) {
+      if (t == 0) draw(parts[0], 100);
+    });
+    drawn = parts[0];
+  }).join();
+  EXPECT_EQ(drawn, alone);
+  for (double u : beside) EXPECT_EQ(std::count(alone.begin(), alone.end(), u), 0) << "drawn beside the task: " << u;
+  // Drawn from meanwhile: the shared streams keep going their own way.
+  task->giveback();
+  std::vector<double> next;
+  draw(next, 10);
+  EXPECT_NE(next, after);
+
+  // Nothing drew beside the task: the shared streams go on from where it left them, as if it had
+  // drawn from them itself.
+  restart();
+  seedPlatformRandom(7);
+  task = TaskStreams::take();
+  std::thread([&] {
+    ThreadContext own;
+    own.streams = task.get();
+    const ThreadContextScope scope(own);
+    std::vector<double> unused;
+    draw(unused, 100);
+  }).join();
+  task->giveback();
+  next.clear();
+  draw(next, 10);
+  EXPECT_EQ(next, after);
+
+  // A task that draws nothing leaves the shared streams where they stood.
+  restart();
+  seedPlatformRandom(7);
+  TaskStreams::take()->giveback();
+  next.clear();
+  draw(next, 100);
+  EXPECT_EQ(next, alone);
 }
 
 TEST(PlatformRandom, SeedableAndInRange)

@@ -50,6 +50,25 @@ protected:
 
 } // namespace
 
+// One value in the "Line" style: the window draws its point inside the frame (it showed an empty
+// 0..1 frame without a word).
+TEST_F(PlotWindows, GraphOfASingleValue)
+{
+  column(4, QStringLiteral("A"), {QStringLiteral("7.5")});
+  main->selectcolumns({4});
+  choose("Graph");
+  auto* w = findorcreateform<TgraphForm>(main);
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  child<QComboBox>(w, "typeComboBox")->setCurrentIndex(0);
+  grcontextP g = w->graph();
+  ASSERT_EQ(g->grobjects.size(), 1u);
+  EXPECT_LT(g->yscalestart, 7.5);
+  EXPECT_GT(g->yscaleend, 7.5);
+  EXPECT_LT(g->xscalestart, 1);
+  EXPECT_GT(g->xscaleend, 1);
+}
+
 TEST_F(PlotWindows, GraphDrawsColumnsAndSwitchesPlotTypes)
 {
   column(4, QStringLiteral("A"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});

@@ -85,6 +85,39 @@ TEST(GraphPlot, ColumnModeAndRowMode)
   EXPECT_EQ(e->xscaleend, 1);
 }
 
+// A single value in the "Line" style has no segment to draw: it is drawn as a point, and the
+// viewport holds it (an empty 0..1 frame was shown), by columns and by rows alike.
+TEST(GraphPlot, ASingleValueInTheLineStyleIsDrawn)
+{
+  for (const double v : {7.5, -2e-160, 3e200}) {
+    SCOPED_TRACE(v);
+    Graph g = makegraph();
+    auto cols = makecolumns({{QStringLiteral("A"), {0, v}}});
+    GraphPlotOptions o;
+    o.type = 0;
+    graphplot(g.get(), *cols, nullptr, o);
+    EXPECT_EQ(g->grobjects.size(), 1u);
+    EXPECT_LT(g->yscalestart, v);
+    EXPECT_GT(g->yscaleend, v);
+    EXPECT_LT(g->xscalestart, 1);
+    EXPECT_GT(g->xscaleend, 1);
+
+    Tmyarray arr;
+    arr.numrows = 1;
+    arr.numcolumns = 1;
+    arr.arr = newmatrix(1, 1);
+    arr.arr[1][1] = v;
+    arr.rowcolors = {0, 0xFF00FF00u};
+    arr.rowsymbols = {QStringLiteral("Square")};
+    arr.rownames = {QStringLiteral("p")};
+    o.rows = true;
+    graphplot(g.get(), *cols, &arr, o);
+    EXPECT_EQ(countkind(g.get(), otype::Square), 1);
+    EXPECT_LT(g->yscalestart, v);
+    EXPECT_GT(g->yscaleend, v);
+  }
+}
+
 TEST(GraphXYPlot, ChecksAndPairs)
 {
   auto five = makecolumns({{QStringLiteral("a"), {0, 1}}, {QStringLiteral("b"), {0, 1}}, {QStringLiteral("c"), {0, 1}}});

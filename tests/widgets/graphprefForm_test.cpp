@@ -157,8 +157,12 @@ TEST(GraphPreferences, RangeEditsShowTheViewportAsTheAxesWriteIt)
       ASSERT_TRUE(parsenumber(e.edit->text().toStdString(), v));
       EXPECT_LE(std::fabs(v - e.value), 1e-5 * (e.end / 2 - e.start / 2) * 2);
     }
-    if (*c.xs) EXPECT_EQ(pref->xstartEdit->text(), QString::fromLatin1(c.xs));
-    if (*c.xe) EXPECT_EQ(pref->xendEdit->text(), QString::fromLatin1(c.xe));
+    if (*c.xs) {
+      EXPECT_EQ(pref->xstartEdit->text(), QString::fromLatin1(c.xs));
+    }
+    if (*c.xe) {
+      EXPECT_EQ(pref->xendEdit->text(), QString::fromLatin1(c.xe));
+    }
   }
 
   QWidget window;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtConcurrent/QtConcurrent>
+#include <thread>
 
 #include "ScriptedDialogs.h"
 #include "numerics/hooks.h"
@@ -24,6 +25,23 @@ TEST(LibraryHooks, MessagesShowOnTheUiThreadAndAreCollectedInTasks)
                          }).result();
   EXPECT_EQ(collected, std::vector<std::string>{"Error in GETZ: Iter > ItMax"});
   EXPECT_TRUE(scripted().messages.empty()) << "no dialog from a background task";
+
+  // A routine that calls the dialogs itself inside a task: its message goes with the task's, and
+  // a question there is answered as cancelled rather than shown off the user interface's thread.
+  scripted().confirmAnswers = {true};
+  bool answered = true;
+  std::vector<std::string> fromdialogs;
+  std::thread([&] {
+    MessageCollector collector;
+    dialogs().warning(QStringLiteral("Warning: rho estimation: < 0"));
+    answered = dialogs().confirm(QStringLiteral("Continue?"));
+    fromdialogs = collector.messages();
+  }).join();
+  EXPECT_EQ(fromdialogs, std::vector<std::string>{"Warning: rho estimation: < 0"});
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(scripted().messages.empty());
+  EXPECT_TRUE(scripted().questions.isEmpty());
+  scripted().clear();
 }
 
 // A routine failing at every step of a command's loop is reported once; each distinct message in

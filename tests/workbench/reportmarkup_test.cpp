@@ -3,7 +3,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdint>
 
+#include "workbench/cellgrid.h"
 #include "workbench/gridtext.h"
 #include "workbench/reportdocument.h"
 #include "workbench/reportmarkup.h"
@@ -155,7 +157,6 @@ TEST(GridToText, WritesAndReadsCellsAsSpreadsheetsDo)
   } cases[] = {
       {"plain cells", {{"a", "b", "c"}, {"d", "", "f"}}, "a\tb\tc\r\nd\t\tf\r\n"},
       {"a line break", {{"id", "x\ny"}, {"2", "z"}}, "id\t\"x\ny\"\r\n2\tz\r\n"},
-      {"a CR LF and a CR", {{"a\r\nb", "c\rd"}}, "\"a\r\nb\"\t\"c\rd\"\r\n"},
       {"a TAB", {{"x\ty", "1"}}, "\"x\ty\"\t1\r\n"},
       {"quotes", {{"say \"hi\"", "5'11\"", "\""}}, "\"say \"\"hi\"\"\"\t\"5'11\"\"\"\t\"\"\"\"\r\n"},
       {"all at once", {{"\"a\"\tb\nc", ""}, {"", "<b>grp</b>"}}, "\"\"\"a\"\"\tb\nc\"\t\r\n\t<b>grp</b>\r\n"},
@@ -166,17 +167,18 @@ TEST(GridToText, WritesAndReadsCellsAsSpreadsheetsDo)
     const QString text = blocktext(c.cells);
     EXPECT_EQ(text, QString::fromUtf8(c.text));
     EXPECT_EQ(texttogrid(text), c.cells);
-    // Without the last line break (the sheet's Copy) it reads the same, an empty last row aside.
-    if (!c.cells.back().join(QString()).isEmpty()) {
-      EXPECT_EQ(texttogrid(blocktext(c.cells, false)), c.cells);
-    }
+    // Without the last line break (the sheet's Copy) it reads the same.
+    EXPECT_EQ(texttogrid(blocktext(c.cells, false)), c.cells);
   }
   EXPECT_EQ(blocktext({}), QString());
+  // An empty last row of one column, and one empty cell, stay in the text without its last break.
+  EXPECT_EQ(blocktext({{"a"}, {""}}, false), QStringLiteral("a\r\n\"\""));
+  EXPECT_EQ(blocktext({{""}}, false), QStringLiteral("\"\""));
   EXPECT_EQ(clipboardfield(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
 // Text from elsewhere: a spreadsheet's own copy lands as the cells it stands for, quotes
-// removed; a quote that nothing closes, a ditto mark and quotes inside a field are text.
+// removed; a quote that nothing closes and quotes inside a field are text.
 TEST(GridToText, ReadsTextFromSpreadsheetsAndElsewhere)
 {
   const struct {
@@ -184,18 +186,87 @@ TEST(GridToText, ReadsTextFromSpreadsheetsAndElsewhere)
     Block cells;
   } cases[] = {
       {"\"a line\"\t\"x\ny\"\r\n3\t4\r\n", {{"a line", "x\ny"}, {"3", "4"}}},
-      {"\"x\r\ny\"\n\"\"", {{"x\r\ny"}, {""}}},
+      {"\"x\r\ny\"\n\"\"", {{"x\ny"}, {""}}},     // a line break in a cell is LF
+      {"\"a\r\nb\"\t\"c\rd\"\r\n", {{"a\nb", "c\nd"}}},
+      {"\"\tx\"\t\"\ny\"\t\"\t\"", {{"\tx", "\ny", "\t"}}},   // cells that begin with a separator
       {"1\t2\r\n3\r\n5\n6\r7\r\n", {{"1", "2"}, {"3"}, {"5"}, {"6"}, {"7"}}},
       {"a\t\tb\t", {{"a", "", "b", ""}}},
       {"x\n\n", {{"x"}, {""}}},
       {"\"unclosed\tb\nc\td", {{"\"unclosed", "b"}, {"c", "d"}}},
-      {"a\t\"\tb\nc\t\"\td", {{"a", "\"", "b"}, {"c", "\"", "d"}}},     // ditto marks
+      {"a\t\"", {{"a", "\""}}},     // a ditto mark that nothing closes
       {"5'11\"\t\"say \"hi\" now\"\tx", {{"5'11\"", "\"say \"hi\" now\"", "x"}}},
       {"\"a\"b\tc", {{"\"a\"b", "c"}}},
       {"\"\"\"\"\t\"\"", {{"\"", ""}}},
   };
   for (const auto& c : cases) EXPECT_EQ(texttogrid(QString::fromUtf8(c.text)), c.cells) << c.text;
   EXPECT_TRUE(texttogrid(QString()).empty());
+}
+
+// Any block copied and pasted back is the same block: generated blocks of cells with separators,
+// quotes, blanks and non-ASCII letters anywhere in them, and empty cells at the ends of rows and
+// columns, through the sheet's Copy (no last line break) and a result grid's (CR LF after each
+// row). Only rows that hold a line break in a cell are announced, each once.
+TEST(GridToText, CopyThenPasteGivesBackEveryBlock)
+{
+  const char* const pool[] = {"", "", "", "1", "-2.5e-3", "x y", " lead", "trail ", "\t", "\tx", "x\t", "\n",
+                              "\nx", "x\n", "a\nb\nc", "\"", "\"q\"", "5'11\"", "say \"hi\"", "\"\t\"", "\"\"",
+                              "M\u00fcller, q", "\u65e5\u672c", "\u00e9\t\u00fc", "\t\n\"", " "};
+  std::uint32_t state = 20261214;
+  const auto next = [&state](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    const int rows = 1 + static_cast<int>(next(6)), cols = 1 + static_cast<int>(next(5));
+    Block b(static_cast<std::size_t>(rows));
+    std::size_t multiline = 0;
+    for (QStringList& row : b) {
+      for (int c = 0; c < cols; ++c) row << QString::fromUtf8(pool[next(std::size(pool))]);
+      if (trial % 3 == 0) row.back().clear();   // empty cells at the end of every row
+      multiline += std::any_of(row.begin(), row.end(), [](const QString& t) { return t.contains(QLatin1Char('\n')); });
+    }
+    if (trial % 4 == 1) {   // an empty last row
+      if (b.back().join(QString()).contains(QLatin1Char('\n'))) --multiline;
+      for (QString& t : b.back()) t.clear();
+    }
+    for (const bool lastbreak : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << (lastbreak ? ", result grid" : ", sheet"));
+      const QString text = blocktext(b, lastbreak);
+      ASSERT_FALSE(text.isEmpty());
+      PastedLines lines;
+      ASSERT_EQ(texttogrid(text, &lines), b) << text.toStdString();
+      EXPECT_EQ(lines.spanning, multiline);
+      EXPECT_EQ(lines.lines, static_cast<std::size_t>(text.count(QLatin1Char('\n'))) + (lastbreak ? 0 : 1));
+    }
+    // A result grid's Copy: the grid as its cells are.
+    CellGrid grid;
+    grid.setSize(rows, cols);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) grid.setCell(r, c, b[static_cast<std::size_t>(r)][c]);
+    EXPECT_EQ(texttogrid(gridtotext(grid)), b) << "trial " << trial;
+  }
+}
+
+// Rows joined by a text in quotes are named: rightly a cell written over lines, wrongly a quote
+// left open that meets an inch mark further down.
+TEST(GridToText, SaysWhichLinesBecameOneRow)
+{
+  PastedLines lines;
+  const Block cells = texttogrid(QStringLiteral("\"abc\t1\r\nx\t12\"\r\ny\t3\r\n"), &lines);
+  EXPECT_EQ(cells, (Block{{"abc\t1\nx\t12"}, {"y", "3"}}));
+  EXPECT_EQ(pastedlinesnotice(lines, cells.size()),
+            QStringLiteral("The clipboard's 3 lines are pasted as 2 rows: one text in quotes runs from line 1 to line 2."));
+  const Block two = texttogrid(QStringLiteral("h\r\n\"a\nb\"\t\"c\n\nd\"\r\ne\r\n\"f\ng\"\r\n"), &lines);
+  EXPECT_EQ(two, (Block{{"h"}, {"a\nb", "c\n\nd"}, {"e"}, {"f\ng"}}));
+  EXPECT_EQ(pastedlinesnotice(lines, two.size()),
+            QStringLiteral("The clipboard's 8 lines are pasted as 4 rows: texts in quotes run over several lines in 2 rows, the "
+                           "first from line 2 to line 5."));
+  const Block one = texttogrid(QStringLiteral("\"x\ny\""), &lines);
+  EXPECT_EQ(pastedlinesnotice(lines, one.size()),
+            QStringLiteral("The clipboard's 2 lines are pasted as one row: one text in quotes runs from line 1 to line 2."));
+  texttogrid(QStringLiteral("a\tb\r\n\"c\"\t5'11\"\r\n"), &lines);
+  EXPECT_EQ(lines.spanning, 0u);
+  EXPECT_TRUE(pastedlinesnotice(lines, 2).isEmpty());
 }
 
 // The text of a large grid can be made in a task: it reports its progress and gives up on a stop.

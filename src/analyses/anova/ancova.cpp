@@ -8,6 +8,7 @@
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
@@ -67,13 +68,24 @@ bool compute(const std::vector<Group>& values, Result& res, std::string& error)
     allx.insert(allx.end(), g.x.begin() + (g.x.empty() ? 0 : 1), g.x.end());
     ally.insert(ally.end(), g.y.begin() + (g.y.empty() ? 0 : 1), g.y.end());
   }
+  // Then each times a power of two near the size of its deviations, so that their sums of squares
+  // neither overflow nor vanish at any scale (F and p do not depend on it); what has units takes
+  // it back at the end.
   const double cx = meanof(allx.data() + 1, highindex(allx)), cy = meanof(ally.data() + 1, highindex(ally));
+  double bx = 0, by = 0;
+  for (int j = 1; j <= highindex(allx); ++j) {
+    bx = std::max(bx, std::fabs(allx[j] - cx));
+    by = std::max(by, std::fabs(ally[j] - cy));
+  }
+  const double fx = binaryscale(bx), fy = binaryscale(by);
   std::vector<Group> groups = values;
   for (Group& g : groups)
     for (int j = 1; j <= highindex(g.x); ++j) {
-      g.x[j] -= cx;
-      g.y[j] -= cy;
+      g.x[j] = (g.x[j] - cx) * fx;
+      g.y[j] = (g.y[j] - cy) * fy;
     }
+  // Units of y per unit of x.
+  const auto slopeunits = [fx, fy](double b) { return unscaled(unscaled(b, fy), 1 / fx); };
   res = Result();
   const int k = static_cast<int>(groups.size());
   res.k = k;
@@ -95,7 +107,7 @@ bool compute(const std::vector<Group>& values, Result& res, std::string& error)
     const TarrayD& rawx = values[static_cast<std::size_t>(gi - 1)].x;
     double big = 0;
     for (int j = 1; j <= highindex(rawx); ++j) big = std::max(big, std::fabs(rawx[j]));
-    if (!(std::sqrt(s.sxx / s.n) > 1e-15 * big)) {
+    if (!(std::sqrt(s.sxx / s.n) > 1e-15 * big * fx)) {
       error = "Group contains all equal x values";
       return false;
     }
@@ -131,14 +143,16 @@ bool compute(const std::vector<Group>& values, Result& res, std::string& error)
   for (int gi = 1; gi <= k; ++gi) res.adjmean[gi] = res.meany[gi] - res.bwg * (res.meanx[gi] - res.grandx);
   for (int gi = 1; gi <= k; ++gi) {
     const Group& gr = values[static_cast<std::size_t>(gi - 1)];
-    res.meanx[gi] += cx;
-    res.meany[gi] += cy;
-    res.adjmean[gi] += cy;
+    res.meanx[gi] = unscaled(res.meanx[gi], fx) + cx;
+    res.meany[gi] = unscaled(res.meany[gi], fy) + cy;
+    res.adjmean[gi] = unscaled(res.adjmean[gi], fy) + cy;
+    res.slope[gi] = slopeunits(res.slope[gi]);
     res.intercept[gi] = res.meany[gi] - res.slope[gi] * res.meanx[gi];
     res.minx[gi] = *std::min_element(gr.x.begin() + 1, gr.x.end());
     res.maxx[gi] = *std::max_element(gr.x.begin() + 1, gr.x.end());
   }
-  res.grandx += cx;
+  res.grandx = unscaled(res.grandx, fx) + cx;
+  res.bwg = slopeunits(res.bwg);
   const double ssslopes = ssrsep - sxyW * (sxyW / sxxW);
   res.dfslopes1 = k - 1;
   res.dfslopes2 = res.N - 2 * k;
@@ -151,6 +165,7 @@ bool compute(const std::vector<Group>& values, Result& res, std::string& error)
   } else {
     res.Fslopes = res.pslopes = std::numeric_limits<double>::quiet_NaN();
   }
+  for (double* v : {&res.ssM, &res.ssE, &res.ssT, &res.msM, &res.msE}) *v = unscaled(*v, fy, 2);
   return true;
 }
 

@@ -145,7 +145,7 @@ TarrayI denseranks(const TarrayD& v, int n, int& m)
 QString number(double x)
 {
   if (ismissing(x)) return QStringLiteral("NA");
-  return QString::fromStdString(formatresult(x, 5, numberSettings().decimalSeparator, 2));
+  return QString::fromStdString(formatresult(x, 5, decimalseparator(), 2));
 }
 
 } // namespace

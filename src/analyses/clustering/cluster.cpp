@@ -528,21 +528,40 @@ Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, in
   Cophenetic out;
   if (!root || M < 2) return out;
   const double npairs = 0.5 * M * (M - 1.0);
-  double ms = 0, mc = 0, scale = 0;
-  for (double x : lower) ms += x;
-  ms /= npairs;
+  // The means as R takes them, the running mean corrected by the mean of the deviations from it
+  // (a running sum of values far from zero rounds away their spread); the deviations times powers
+  // of two near their size, so that the sums of their squares and products neither overflow nor
+  // vanish at any scale of the data.
+  double ms = 0, mc = 0, scale = 0, sscale = 0;
+  for (double x : lower) {
+    ms += x;
+    sscale = std::max(sscale, std::abs(x));
+  }
   std::vector<int> below;
-  auto mean = [&](int, int, double level) {
+  auto sum = [&](int, int, double level) {
     mc += level;
     scale = std::max(scale, std::abs(level));
   };
-  pairsbelow(root, below, mean);
+  pairsbelow(root, below, sum);
+  ms /= npairs;
   mc /= npairs;
-  double sxy = 0, sxx = 0, syy = 0, sscale = 0;
+  double ex = 0, ey = 0, bx = 0, by = 0;
+  for (double x : lower) {
+    ex += x - ms;
+    bx = std::max(bx, std::abs(x - ms));
+  }
+  auto deviations = [&](int, int, double level) {
+    ey += level - mc;
+    by = std::max(by, std::abs(level - mc));
+  };
+  below.clear();
+  pairsbelow(root, below, deviations);
+  ms += ex / npairs;
+  mc += ey / npairs;
+  const double fx = binaryscale(bx), fy = binaryscale(by);
+  double sxy = 0, sxx = 0, syy = 0;
   auto sums = [&](int i, int j, double level) {
-    const double x = sij(i, j);
-    sscale = std::max(sscale, std::abs(x));
-    const double dx = x - ms, dy = level - mc;
+    const double dx = (sij(i, j) - ms) * fx, dy = (level - mc) * fy;
     sxy += dx * dy;
     sxx += dx * dx;
     syy += dy * dy;
@@ -550,10 +569,10 @@ Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, in
   below.clear();
   pairsbelow(root, below, sums);
   // A side that varies only by rounding counts as constant.
-  const double ex = 1e-12 * sscale, ey = 1e-12 * scale;
-  if (sxx <= npairs * ex * ex || syy <= npairs * ey * ey || sxx * syy == 0) return out;
+  const double tx = 1e-12 * sscale * fx, ty = 1e-12 * scale * fy;
+  if (!(sxx > npairs * tx * tx) || !(syy > npairs * ty * ty)) return out;
   out.defined = true;
-  out.r = sxy / std::sqrt(sxx * syy);
+  out.r = std::clamp(sxy / std::sqrt(sxx) / std::sqrt(syy), -1.0, 1.0);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numerics/binaryscale.h"
+
 namespace mantel {
 
 namespace {
@@ -56,6 +58,9 @@ bool standardize(TarrayDD& c, int M)
 {
   const double K = M * (M - 1) / 2.0;
   if (K < 2) return false;
+  // The mean as R takes it, the running mean corrected by the mean of the deviations from it (a
+  // running sum of values far from zero rounds away their spread), and the deviations times a
+  // power of two near their size, whose squares neither overflow nor vanish at any scale.
   double mean = 0, scale = 0;
   for (int i = 2; i <= M; ++i)
     for (int j = 1; j < i; ++j) {
@@ -63,13 +68,25 @@ bool standardize(TarrayDD& c, int M)
       scale = std::max(scale, std::fabs(c[i][j]));
     }
   mean /= K;
+  if (!std::isfinite(mean)) {
+    mean = 0;
+    for (int i = 2; i <= M; ++i)
+      for (int j = 1; j < i; ++j) mean += c[i][j] / K;
+  }
+  double deviation = 0, big = 0;
+  for (int i = 2; i <= M; ++i)
+    for (int j = 1; j < i; ++j) deviation += c[i][j] - mean;
+  mean += deviation / K;
+  for (int i = 2; i <= M; ++i)
+    for (int j = 1; j < i; ++j) big = std::max(big, std::fabs(c[i][j] - mean));
+  const double f = binaryscale(big);
   double ss = 0;
   for (int i = 2; i <= M; ++i)
-    for (int j = 1; j < i; ++j) ss += (c[i][j] - mean) * (c[i][j] - mean);
+    for (int j = 1; j < i; ++j) ss += ((c[i][j] - mean) * f) * ((c[i][j] - mean) * f);
   const double sd = std::sqrt(ss / (K - 1));
-  if (!(sd > 1e-12 * scale)) return false;
+  if (!(sd > 1e-12 * scale * f)) return false;
   for (int i = 2; i <= M; ++i)
-    for (int j = 1; j < i; ++j) c[j][i] = c[i][j] = (c[i][j] - mean) / sd;
+    for (int j = 1; j < i; ++j) c[j][i] = c[i][j] = (c[i][j] - mean) * f / sd;
   return true;
 }
 

@@ -1,21 +1,23 @@
 #include "analyses/clustering/simper.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
 #include "numerics/sorting.h"
 
 namespace simper {
 
-double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD& Q, int j, int k, int i)
+double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD& L, int j, int k, int i)
 {
   const double a = x[j][i], b = x[k][i];
   switch (m) {
   case BrayCurtis: return S[j] + S[k] == 0 ? 0.0 : 100 * std::fabs(a - b) / (S[j] + S[k]);
   case Euclidean: return (a - b) * (a - b);
-  case Cosine: return Q[j] * Q[k] == 0 ? 0.0 : a * b / std::sqrt(Q[j] * Q[k]);
+  case Cosine: return !(L[j] > 0) || !(L[k] > 0) ? 0.0 : a / L[j] * (b / L[k]);
   case Chord: {
-    if (!(Q[j] * Q[k] > 0)) return 0.0;
-    const double d = a / std::sqrt(Q[j]) - b / std::sqrt(Q[k]);
+    if (!(L[j] > 0) || !(L[k] > 0)) return 0.0;
+    const double d = a / L[j] - b / L[k];
     return d * d;
   }
   }
@@ -25,12 +27,20 @@ double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD&
 Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngroup, Measure measure, bool pool, int g, int h,
                const std::function<bool(double)>& keepgoing)
 {
-  TarrayD S = newvector(m), Q = newvector(m);
-  for (int r = 1; r <= m; ++r)
+  // The rows' sums and Euclidean lengths, the lengths from the values times a power of two near
+  // their size (their squares would overflow or vanish at the ends of the range).
+  TarrayD S = newvector(m), L = newvector(m);
+  for (int r = 1; r <= m; ++r) {
+    double big = 0;
     for (int i = 1; i <= n; ++i) {
       S[r] += x[r][i];
-      Q[r] += x[r][i] * x[r][i];
+      big = std::max(big, std::fabs(x[r][i]));
     }
+    const double f = binaryscale(big);
+    double q = 0;
+    for (int i = 1; i <= n; ++i) q += (x[r][i] * f) * (x[r][i] * f);
+    L[r] = std::sqrt(q) / f;
+  }
   Result res;
   res.average = newvector(n);
   double pairs = 0;
@@ -48,7 +58,7 @@ Result compute(const TarrayDD& x, int m, int n, const TarrayI& groups, int ngrou
       for (int s = 1; s <= m; ++s) {
         if (groups[s] != hr) continue;
         ++pairs;
-        for (int i = 1; i <= n; ++i) res.average[i] += simpdissim(measure, x, S, Q, r, s, i);
+        for (int i = 1; i <= n; ++i) res.average[i] += simpdissim(measure, x, S, L, r, s, i);
       }
     }
     passed += 1;

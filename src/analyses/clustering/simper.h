@@ -18,8 +18,8 @@ struct Result {
   bool stopped = false;
 };
 
-// Variable i's term between rows j and k; S and Q are the rows' sums and sums of squares.
-double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD& Q, int j, int k, int i);
+// Variable i's term between rows j and k; S and L are the rows' sums and Euclidean lengths.
+double simpdissim(Measure m, const TarrayDD& x, const TarrayD& S, const TarrayD& L, int j, int k, int i);
 
 // Averages over the pairs of rows in different groups: groups g and h, or all pairs of groups
 // when `pool` is set. groups[1..m] are group numbers 1..ngroup. In a background task `keepgoing`

@@ -71,17 +71,23 @@ double nanmean(const std::vector<double>& x, int nstart, int n)
 void Offset_nanstd(const std::vector<double>& x, int nstart, int n, double& mu, double& sigma)
 {
   mu = nanmean(x, nstart, n);
+  // The deviations times a power of two that brings the largest near 1, so that their squares
+  // neither overflow nor vanish for values near the ends of the range.
+  double big = 0;
+  for (int i = nstart; i < nstart + n; ++i)
+    if (!ismissing(x[at(i)])) big = std::max(big, std::fabs(x[at(i)] - mu));
+  const double f = binaryscale(big);
   double s = 0, s2 = 0;
   int c = 0;
   for (int i = nstart; i < nstart + n; ++i)
     if (!ismissing(x[at(i)])) {
-      const double dev = x[at(i)] - mu;
+      const double dev = (x[at(i)] - mu) * f;
       s += dev;
       s2 += dev * dev;
       ++c;
     }
   // A single value gives 0/0: not a number, which the acceptance tests reject.
-  sigma = std::sqrt((s2 - s * s / c) / (c - 1));
+  sigma = std::sqrt((s2 - s * s / c) / (c - 1)) / f;
 }
 
 int unique_uints(std::vector<int>& a, int np)
@@ -168,19 +174,11 @@ Result computechangepoint(const TarrayDD& a, int M, int N, int maxchpoints, int 
 
   std::vector<double> range(at(N));
   for (int j = 0; j < N; ++j) {
-    const auto first = d.begin() + j * M, last = first + M;
-    // The column near unit size first (a power of two, exact): its squared deviations neither
-    // vanish nor overflow, and the standardised values are the same at any scale of the data.
-    double big = 0;
-    for (auto it = first; it != last; ++it)
-      if (!ismissing(*it)) big = std::max(big, std::fabs(*it));
-    const double f = binaryscale(big);
-    for (auto it = first; it != last; ++it)
-      if (!ismissing(*it)) *it *= f;
     double mu = 0, sigma = 0;
     Offset_nanstd(d, j * M, M, mu, sigma);
-    res.colmeans[at(j + 1)] = mu / f;
-    res.colstd[at(j + 1)] = sigma / f;
+    res.colmeans[at(j + 1)] = mu;
+    res.colstd[at(j + 1)] = sigma;
+    const auto first = d.begin() + j * M, last = first + M;
     for (auto it = first; it != last; ++it) *it = sigma > 0 ? (*it - mu) / sigma : *it - mu;
     const auto [lo, hi] = std::minmax_element(first, last);
     range[at(j)] = std::log(*hi - *lo + 1e-15);

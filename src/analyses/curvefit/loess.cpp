@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
@@ -48,13 +51,19 @@ void lowest(const TarrayD& x, const TarrayD& y, int n, double xs, double& ys, in
   ok = true;
   for (j = nleft; j <= nrt; ++j) w[at(j)] /= a;
   if (h > 0) {
-    double xbar = 0;
-    for (j = nleft; j <= nrt; ++j) xbar += w[at(j)] * x[at(j)];
+    // The local line on x less the point of the fit: the neighbours' distances from it are exact,
+    // so times in seconds since 1970 fit as times from the first reading do (a weighted mean of
+    // the raw times kept only their rounding to the seconds' size).
+    // The distances go near unit size by a power of two, so that their squares neither vanish
+    // nor overflow at any scale of x.
+    const double unit = binaryscale(h);
+    double ubar = 0;
+    for (j = nleft; j <= nrt; ++j) ubar += w[at(j)] * ((x[at(j)] - xs) * unit);
     double c = 0;
-    for (j = nleft; j <= nrt; ++j) c += w[at(j)] * (x[at(j)] - xbar) * (x[at(j)] - xbar);
-    if (std::sqrt(c) > 0.001 * range) {
-      const double b = (xs - xbar) / c;
-      for (j = nleft; j <= nrt; ++j) w[at(j)] *= b * (x[at(j)] - xbar) + 1;
+    for (j = nleft; j <= nrt; ++j) c += w[at(j)] * ((x[at(j)] - xs) * unit - ubar) * ((x[at(j)] - xs) * unit - ubar);
+    if (std::sqrt(c) > 0.001 * range * unit) {
+      const double b = -ubar / c;
+      for (j = nleft; j <= nrt; ++j) w[at(j)] *= b * ((x[at(j)] - xs) * unit - ubar) + 1;
     }
   }
   double s = 0;
@@ -82,6 +91,13 @@ bool lowess(const TarrayD& x, const TarrayD& y, int n, double f, int nsteps, dou
   }
   const int ns = neighbours(f, n);
   TarrayD w(at(n) + 1, 0.0);
+  const double ymean = meanof(y.data() + 1, n);
+  double spread = 0, ybig = 0;
+  for (int k = 1; k <= n; ++k) {
+    spread += std::fabs(y[at(k)] - ymean) / n;
+    ybig = std::max(ybig, std::fabs(y[at(k)]));
+  }
+  const double roundinglevel = std::max(1e-7 * spread, 256 * std::numeric_limits<double>::epsilon() * ybig);
   for (int iter = 1; iter <= nsteps + 1; ++iter) {
     int nleft = 1, nright = ns, last = 0, i = 1, asked = 0;
     for (;;) {
@@ -126,10 +142,10 @@ bool lowess(const TarrayD& x, const TarrayD& y, int n, double f, int nsteps, dou
     const double mhi = rw[at(hi)];
     const double mlo = lo == hi ? mhi : *std::max_element(rw.begin() + 1, rw.begin() + hi);
     const double cmad = 3 * (mhi + mlo);
-    // Residuals at rounding level: weighing them would keep one or two points and bend an exact fit.
-    double ymean = 0;
-    for (int k = 1; k <= n; ++k) ymean += std::fabs(y[at(k)]);
-    if (cmad < 1e-7 * ymean / n) break;
+    // Residuals at rounding level: weighing them would keep one or two points and bend an exact
+    // fit. Judged against the spread of y about its mean, and the rounding of its values, never
+    // against their size, which an offset fills (y + 1e9 turned the robustness steps off).
+    if (cmad < roundinglevel) break;
     const double c9 = 0.999 * cmad, c1 = 0.001 * cmad;
     for (int k = 1; k <= n; ++k) {
       const double r = std::fabs(res[at(k)]);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
@@ -82,34 +84,43 @@ int mixture(const TarrayD& x, const TarrayD& n, int m, int N, Family a, int g, T
       if (!std::isfinite(alpha[j]) || !std::isfinite(mu[j]) || (a == Family::Normal && !std::isfinite(sigma[j])))
         ifault = 5;
     if (ifault != 0) break;
-    // Products instead of quotients in the terms: the spread (normal) or the mean (exponential)
-    // inverted once per iteration.
+    // Each component's log density once per iteration: the log of the spread (normal) or of the
+    // mean (exponential, Poisson), the spread or the mean inverted.
     for (int j = 1; j <= g; ++j) {
-      if (a == Family::Poisson) logmu[j] = std::log(mu[j]);
-      else inverse[j] = 1 / (a == Family::Normal ? sigma[j] : mu[j]);
+      const double scale = a == Family::Normal ? sigma[j] : mu[j];
+      logmu[j] = std::log(scale);
+      inverse[j] = 1 / scale;
     }
 
     // One pass over the values: each value's terms, its mixture density and its share of the
-    // sums of every component's update.
+    // sums of every component's update. The terms are taken in logs and the mixture as its largest
+    // term times the sum of the others relative to it: e^(x ln mu - mu) itself overflows for
+    // counts above about 150, and a normal or exponential density of a value far from every
+    // component vanishes.
     std::fill(S1.begin(), S1.end(), 0.0);
     std::fill(S2.begin(), S2.end(), 0.0);
     std::fill(S3.begin(), S3.end(), 0.0);
     double ll = 0;
     for (int i = 1; i <= m; ++i) {
       const double xi = x[i];
-      double pi = 0;
-      if (a == Family::Normal) {
-        for (int j = 1; j <= g; ++j) {
+      double top = -std::numeric_limits<double>::infinity();
+      for (int j = 1; j <= g; ++j) {
+        if (a == Family::Normal) {
           const double z = (xi - mu[j]) * inverse[j];
-          f[j] = std::exp(-z * z / 2) * inverse[j];
+          f[j] = -z * z / 2 - logmu[j];
+        } else if (a == Family::Exponential) {
+          f[j] = -xi * inverse[j] - logmu[j];
+        } else {
+          f[j] = xi * logmu[j] - mu[j];
         }
-      } else if (a == Family::Exponential) {
-        for (int j = 1; j <= g; ++j) f[j] = std::exp(-xi * inverse[j]) * inverse[j];
-      } else {
-        for (int j = 1; j <= g; ++j) f[j] = std::exp(xi * logmu[j] - mu[j]);
+        top = std::max(top, f[j]);
       }
-      for (int j = 1; j <= g; ++j) pi += alpha[j] * f[j];
-      ll += n[i] * std::log(pi);
+      double pi = 0;
+      for (int j = 1; j <= g; ++j) {
+        f[j] = std::exp(f[j] - top);
+        pi += alpha[j] * f[j];
+      }
+      ll += n[i] * (top + std::log(pi));
       const double scale = n[i] / pi;
       for (int j = 1; j <= g; ++j) {
         const double w = f[j] * scale;
@@ -161,7 +172,12 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
     }
   }
   const int m = static_cast<int>(x.size()) - 1;
-  const double lo = vec[1], hi = vec[N], sd = stdevknown(vec);
+  // Normal and exponential components fit the values times a power of two that brings them near
+  // 1 (exact, so the fit is that of unit scale): squares of deviations of values near the ends of
+  // the range would overflow or vanish. Counts stay counts.
+  const double unit = family == Family::Poisson ? 1.0 : binaryscale(std::max(std::fabs(vec[1]), std::fabs(vec[N])));
+  for (int i = 1; i <= m; ++i) x[i] *= unit;
+  const double lo = vec[1] * unit, hi = vec[N] * unit, sd = stdevknown(vec) * unit;
   // The starts are drawn in order before the five runs, which are independent and run side by
   // side; the best is then chosen in run order, so the result does not depend on the threads.
   struct Run {
@@ -190,7 +206,7 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
       fit.stopped = true;
       return fit;
     }
-  double best = -2147483647.0;
+  double best = -std::numeric_limits<double>::infinity();
   for (const Run& r : runs) {
     if (r.ifault == capfault) ++fit.capped;
     if (r.ifault != 0) ++fit.faulty;
@@ -212,6 +228,12 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
     fit.lhoodtext = fit.akatext = QStringLiteral("-");
     return fit;
   }
+  // Back to the values' units: a density of the values times f is that of the values over f.
+  for (int j = 1; j <= g; ++j) {
+    fit.mk[j] /= unit;
+    fit.sk[j] /= unit;
+  }
+  best += N * std::log(unit);
   fit.best = best;
   const int k = family == Family::Normal ? 3 * g : 2 * g;
   fit.lhoodtext = general(best, 4);
@@ -223,8 +245,13 @@ Fit compute(const TarrayD& values, int N, int g, Family family, const std::funct
 double density(Family family, double mean, double sd, double v)
 {
   switch (family) {
-  case Family::Normal:
-    return sd * sd <= 0 ? 0 : std::sqrt(1 / (2 * std::numbers::pi * sd * sd)) * std::exp(-(v - mean) * (v - mean) / (2 * sd * sd));
+  case Family::Normal: {
+    // In standard units, so that a spread near the ends of the range neither squares to 0 nor
+    // overflows.
+    if (!(sd > 0)) return 0;
+    const double z = (v - mean) / sd;
+    return std::exp(-z * z / 2) / (std::sqrt(2 * std::numbers::pi) * sd);
+  }
   case Family::Exponential:
     return v < 0 ? 0 : std::exp(-v / mean) / mean;
   case Family::Poisson:

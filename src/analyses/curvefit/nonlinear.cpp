@@ -7,6 +7,8 @@
 #include "analyses/curvefit/polynomial.h"
 #include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/levenberg.h"
@@ -19,6 +21,7 @@ namespace nonlinear {
 const char* const notfittable = "This equation cannot be fitted to these data";
 const char* const notconverged = "The fit did not converge";
 const char* const toofewpairs = "Too few value pairs for this equation";
+const char* const beyondrange = "The parameters of this curve lie beyond the range of numbers at these x values";
 
 namespace {
 
@@ -79,6 +82,11 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   const Data& dt = fr.data;
   p[0] = p[1] = p[2] = p[3] = 0;
   const double A = 1.001 * dt.maxy;
+  // The small numbers that keep the logarithms of the linearisations finite at zero are taken
+  // relative to the data's size (a power of two near it): fixed, they refused or distorted data
+  // of 1e-6 and below.
+  const double xs = 1 / binaryscale(std::max(std::fabs(dt.minx), std::fabs(dt.maxx)));
+  const double ys = 1 / binaryscale(std::max(std::fabs(dt.miny), std::fabs(dt.maxy)));
   TarrayD u = newvector(n), v = newvector(n);
   double intercept = 0, slope = 0;
   Start s = Start::Ok;
@@ -92,29 +100,40 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     p[1] = intercept;
     return s;
   case Quadratic: {
-    TarrayD coef = newvector(3), w = newvector(3);
+    // On x less its mean (unless the constant is held at 0) times a power of two that brings it
+    // near 1: the columns 1, x and x^2 of calendar years or map coordinates are collinear to
+    // the rounding that the decomposition's cut-off takes for no spread. The polynomial in u is
+    // then written in x.
+    TarrayD coef = newvector(3), w = newvector(3), u = newvector(n);
     TarrayDD um = newmatrix(n, 3), vm = newmatrix(3, 3);
+    const double m = zero ? 0 : meanof(x.data() + 1, n);
+    double big = 0;
+    for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(x[i] - m));
+    const double s = binaryscale(big);
+    for (int i = 1; i <= n; ++i) u[i] = (x[i] - m) * s;
     double chisq = 0, r2 = 0, F = 0;
     int err = 0;
-    curvefit::svdfit(x, y, n, coef, 3, um, vm, w, chisq, r2, F, [zero](double t, TarrayD& b) { quadfunc(t, b, zero); },
+    curvefit::svdfit(u, y, n, coef, 3, um, vm, w, chisq, r2, F, [zero](double t, TarrayD& b) { quadfunc(t, b, zero); },
                      err);
     if (err != 0) return Start::NoSpread;
-    p[0] = coef[3];
-    p[1] = coef[2];
-    p[2] = coef[1];
+    // c1 + c2 u + c3 u^2 with u = (x - m) s.
+    const double c2 = coef[2] * s, c3 = coef[3] * s * s;
+    p[0] = c3;
+    p[1] = c2 - 2 * c3 * m;
+    p[2] = zero ? 0 : coef[1] - c2 * m + c3 * m * m;
     return finite4(p) ? Start::Ok : Start::Undefined;
   }
   case Power:
     for (int i = 1; i <= n; ++i) {
-      u[i] = logof(x[i] + 1e-9);
-      v[i] = logof(y[i] + 1e-9);
+      u[i] = logof(x[i] + 1e-9 * xs);
+      v[i] = logof(y[i] + 1e-9 * ys);
     }
     s = line(u, v, n, false, intercept, slope);
     p[0] = std::exp(intercept);
     p[1] = slope;
     break;
   case Exponential:
-    for (int i = 1; i <= n; ++i) v[i] = logof(y[i] + 1e-9);
+    for (int i = 1; i <= n; ++i) v[i] = logof(y[i] + 1e-9 * ys);
     s = line(x, v, n, false, intercept, slope);
     p[0] = std::exp(intercept);
     p[1] = slope;
@@ -151,7 +170,7 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     break;
   }
   case Logistic: {
-    const double eps = fr.replicate ? 1e-9 : 1e-6;
+    const double eps = (fr.replicate ? 1e-9 : 1e-6) * ys;
     for (int i = 1; i <= n; ++i) {
       u[i] = x[i] / dt.maxx;
       v[i] = logof(A / (y[i] + eps) - 1);
@@ -219,8 +238,9 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   return finite4(p) ? Start::Ok : Start::Undefined;
 }
 
-// The Levenberg-Marquardt fit from p; false when it did not converge to finite values.
-bool lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, double p[4], int& stopcode)
+// The Levenberg-Marquardt fit from p: Converged, or why not.
+enum class Outcome { Converged, NotConverged, BeyondRange };
+Outcome lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, double p[4], int& stopcode)
 {
   std::vector<double> par(p, p + 4);
   levenbergresult r;
@@ -230,7 +250,10 @@ bool lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, doub
   for (int j = 0; j < 4; ++j) p[j] = par[static_cast<std::size_t>(j)];
   // The sign of the Gaussian's width is of no meaning (the model uses its square).
   if (model == Gaussian) p[2] = std::fabs(p[2]);
-  return converged(stopcode) && finite4(p);
+  // A fit found in the data's frame whose parameters the numbers cannot hold in the data's own
+  // units (e^(b x) over times in seconds since 1970), or a start the frame cannot hold.
+  if ((converged(stopcode) && !finite4(p)) || (stopcode == 10 && n >= paramcount(model, zero))) return Outcome::BeyondRange;
+  return converged(stopcode) && finite4(p) ? Outcome::Converged : Outcome::NotConverged;
 }
 
 QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
@@ -285,7 +308,12 @@ double funcs(int eq, double a, double b, double c, double d, double x, bool zero
     const double u = b * std::exp(std::min(c * x, 70.0));
     return a * std::exp(std::min(u, 70.0));
   }
-  case Gaussian: return a * std::exp(-((x - b) * (x - b)) / (2 * c * c));
+  case Gaussian: {
+    // In units of the width: the squares of x - b and c themselves overflow or vanish near the
+    // ends of the range.
+    const double z = (x - b) / c;
+    return a * std::exp(-z * z / 2);
+  }
   case Hill: return d + (a - d) / (1 + power(b / x, c));
   default: return 0;
   }
@@ -358,17 +386,24 @@ Fit fitmodel(const Data& data, int model, bool zero)
   std::copy(p, p + 4, f.start);
   if (model >= Power) {
     if (N < f.k) return refuse(toofewpairs);
-    if (!lmfit(model, zero, x, y, N, p, f.stopcode)) return refuse(notconverged);
+    switch (lmfit(model, zero, x, y, N, p, f.stopcode)) {
+    case Outcome::Converged: break;
+    case Outcome::BeyondRange: return refuse(beyondrange);
+    case Outcome::NotConverged: return refuse(notconverged);
+    }
   }
   f.a = p[0];
   f.b = p[1];
   f.c = p[2];
   f.d = p[3];
+  // The residuals times a power of two near 1/|y|: their squares neither overflow nor vanish.
+  const double unit = binaryscale(std::max(std::fabs(data.miny), std::fabs(data.maxy)));
   double rss = 0;
   for (int i = 1; i <= N; ++i) {
-    const double r = y[i] - funcs(model, f.a, f.b, f.c, f.d, x[i], zero);
+    const double r = (y[i] - funcs(model, f.a, f.b, f.c, f.d, x[i], zero)) * unit;
     rss += r * r;
   }
+  rss = unscaled(rss, unit, 2);
   f.rss = rss;
   f.aic = rss + 2.0 * f.k;
   f.aicknown = N - f.k - 1 > 0 && std::isfinite(rss);
@@ -461,7 +496,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
             x[i] = data.x[k.pick[static_cast<std::size_t>(i)]];
             y[i] = data.y[k.pick[static_cast<std::size_t>(i)]];
           }
-          if (!lmfit(model, zero, x, y, N, k.p, code)) return;
+          if (lmfit(model, zero, x, y, N, k.p, code) != Outcome::Converged) return;
         }
         k.curve.resize(curvepoints);
         for (int v = 1; v <= curvepoints; ++v) {

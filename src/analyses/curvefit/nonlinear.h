@@ -65,11 +65,15 @@ struct Fit {
 // Refusals of a model's domain: "Negative values not accepted for this equation" and the like,
 // and `notfittable` where the linearisation would take the logarithm of a non-positive number or
 // divide by zero. A fitter outcome other than convergence is a failed fit with `notconverged`
-// (or `toofewpairs` when there are fewer pairs than parameters).
+// (or `toofewpairs` when there are fewer pairs than parameters); a curve whose parameters the
+// numbers cannot hold in the data's units (the fit runs in a frame of the data, see
+// numerics/levenberg.h) is refused with `beyondrange`. The linearisations' small constants are
+// relative to the data's size.
 Fit fitmodel(const Data& data, int model, bool zero);
 extern const char* const notfittable;
 extern const char* const notconverged;
 extern const char* const toofewpairs;
+extern const char* const beyondrange;
 // True for the fitter's outcomes that are a converged fit.
 bool converged(int stopcode);
 

@@ -131,8 +131,10 @@ void plot(grcontextP grc, const Tmyarray& arr, const Result& r, int taxon, bool 
   TarrayD cx = newvector(200), cy = newvector(200);
   for (int i = 1; i <= 200; ++i) cx[i] = r.minx + (i - 1) / 199.0 * (r.maxx - r.minx);
   auto curve = [&](const Taxon& t) {
-    for (int i = 1; i <= 200; ++i)
-      cy[i] = t.maximum * std::exp(-((cx[i] - t.optimum) * (cx[i] - t.optimum)) / (2 * t.tolerance * t.tolerance));
+    for (int i = 1; i <= 200; ++i) {
+      const double z = (cx[i] - t.optimum) / t.tolerance;   // in tolerances: no square overflows
+      cy[i] = t.maximum * std::exp(-z * z / 2);
+    }
   };
   if (taxon <= 0 || taxon > r.N) {
     grc->title.clear();

@@ -322,7 +322,7 @@ void TcabfacForm::columnsplot3()
     return;
   }
   r2Label->setText(QString::fromStdString(formatresult(r2, 5)));
-  rmsepLabel->setText(QString::fromStdString(formatresult(rmse, 4, numberSettings().decimalSeparator, 4)));
+  rmsepLabel->setText(QString::fromStdString(formatresult(rmse, 4, decimalseparator(), 4)));
   ordination::ScatterOverlays o;
   o.ellipses = reconellipseCheck->isChecked();
   o.hulls = reconvexCheck->isChecked();

@@ -1,8 +1,10 @@
 #include "analyses/discriminant/discrim.h"
 
 #include <cmath>
+#include <vector>
 
 #include "analyses/discriminant/multistats.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
@@ -11,6 +13,10 @@
 namespace discrim {
 
 namespace {
+
+// An eigenvalue of the within-group matrix (its variables in units of their deviations) at this
+// fraction of the largest is rounding: the groups have no spread in its direction.
+constexpr double negligible = 1e-10;
 
 QString gen(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 
@@ -66,36 +72,62 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
   r.x = sel.arr;
   r.x.resize(static_cast<std::size_t>(m) + 1);
   fillmissingmeans(r.x);
-  TarrayD mean = newvector(p);
+  // The grand mean as meanof takes it: a running sum of values far from zero rounds away their
+  // spread.
+  std::vector<double> column;
   for (int i = 1; i <= m; ++i)
-    if (g[i] != MISSING_GROUP) {
-      ++r.N;
-      for (int j = 1; j <= p; ++j) mean[j] += r.x[i][j];
-    }
+    if (g[i] != MISSING_GROUP) ++r.N;
   const int N = r.N;
-  for (int j = 1; j <= p; ++j) mean[j] /= N;
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= p; ++j) r.x[i][j] -= mean[j];
+  for (int j = 1; j <= p; ++j) {
+    column.clear();
+    for (int i = 1; i <= m; ++i)
+      if (g[i] != MISSING_GROUP) column.push_back(r.x[i][j]);
+    const double mean = meanof(column.data(), N);
+    for (int i = 1; i <= m; ++i) r.x[i][j] -= mean;
+  }
+  // Each variable times a power of two near its size, so that the sums of squares and products
+  // neither overflow nor vanish at any scale of the data; the coefficients and loadings, which
+  // have units, take it back at the end.
+  TarrayD cs = newvector(p);
+  TarrayDD x = r.x;
+  for (int j = 1; j <= p; ++j) {
+    double big = 0;
+    for (int i = 1; i <= m; ++i) big = std::max(big, std::fabs(x[i][j]));
+    cs[j] = binaryscale(big);
+    for (int i = 1; i <= m; ++i) x[i][j] *= cs[j];
+  }
 
   TarrayI sizes;
-  TarrayDD W;
-  multistats::groupscatter(r.x, m, p, g, G, sizes, r.Gmeans, W);
+  TarrayDD W, Gmeans;
+  multistats::groupscatter(x, m, p, g, G, sizes, Gmeans, W);
+  r.Gmeans = Gmeans;
+  for (int k = 1; k <= G; ++k)
+    for (int j = 1; j <= p; ++j) r.Gmeans[k][j] /= cs[j];
   TarrayDD S = W;
   for (auto& row : S)
     for (double& v : row) v /= (N - G);
+  // W is decomposed with each variable in units of its own within-group deviation (the canonical
+  // eigenvalues and scores do not depend on the variables' units), so that a direction without
+  // within-group spread is judged against the others' spread, whatever the data's units: such a
+  // direction gets no weight. sd[j] is 1 for a variable without spread of its own.
+  TarrayD sd = newvector(p);
+  for (int j = 1; j <= p; ++j) sd[j] = W[j][j] > 0 && std::isfinite(W[j][j]) ? std::sqrt(W[j][j]) : 1;
+  TarrayDD Ws = newmatrix(p, p);
+  for (int u = 1; u <= p; ++u)
+    for (int v = 1; v <= p; ++v) Ws[u][v] = W[u][v] / sd[u] / sd[v];
   TarrayD lam;
   TarrayDD V;
-  multistats::eigen(W, p, lam, V);
+  multistats::eigen(Ws, p, lam, V);
   TarrayD a = newvector(p), b = newvector(p);
   for (int k = 1; k <= p; ++k)
-    if (lam[k] >= 1e-7) {
+    if (lam[k] > negligible * lam[1]) {
       a[k] = 1 / std::sqrt(lam[k]);
       b[k] = 1 / std::sqrt(lam[k] / (N - G));
     }
   TarrayDD B = newmatrix(p, p);
   for (int k = 1; k <= G; ++k)
     for (int u = 1; u <= p; ++u)
-      for (int v = 1; v <= p; ++v) B[u][v] += sizes[k] * r.Gmeans[k][u] * r.Gmeans[k][v];
+      for (int v = 1; v <= p; ++v) B[u][v] += sizes[k] * (Gmeans[k][u] / sd[u]) * (Gmeans[k][v] / sd[v]);
   TarrayDD VB = newmatrix(p, p), A = newmatrix(p, p);
   for (int u = 1; u <= p; ++u)
     for (int v = 1; v <= p; ++v)
@@ -117,15 +149,20 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
   r.CV = newmatrix(p, G - 1);
   for (int j = 1; j <= p; ++j)
     for (int k = 1; k <= r.r; ++k)
-      for (int h = 1; h <= p; ++h) r.CV[j][k] += V[j][h] * b[h] * U[h][k];
+      for (int h = 1; h <= p; ++h) r.CV[j][k] += V[j][h] * b[h] * U[h][k] / sd[j];
   r.CVscores = newmatrix(m, G - 1);
   for (int i = 1; i <= m; ++i)
     for (int k = 1; k <= G - 1; ++k)
-      for (int j = 1; j <= p; ++j) r.CVscores[i][k] += r.x[i][j] * r.CV[j][k];
+      for (int j = 1; j <= p; ++j) r.CVscores[i][k] += x[i][j] * r.CV[j][k];
   r.CVvis = newmatrix(p, G - 1);
   for (int j = 1; j <= p; ++j)
     for (int k = 1; k <= G - 1; ++k)
       for (int h = 1; h <= p; ++h) r.CVvis[j][k] += S[j][h] * r.CV[h][k];
+  for (int j = 1; j <= p; ++j)
+    for (int k = 1; k <= G - 1; ++k) {
+      r.CV[j][k] = unscaled(r.CV[j][k], 1 / cs[j]);
+      r.CVvis[j][k] = unscaled(r.CVvis[j][k], cs[j]);
+    }
 
   // Classification on the pooled covariance.
   TarrayDD Sinv = S;
@@ -137,7 +174,7 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
   TarrayI all = newivector(G);
   for (int k = 1; k <= G; ++k) all[k] = 1;
   r.classified = newivector(m);
-  for (int i = 1; i <= m; ++i) r.classified[i] = nearest(r.x[i], r.Gmeans, Sinv, p, G, all);
+  for (int i = 1; i <= m; ++i) r.classified[i] = nearest(x[i], Gmeans, Sinv, p, G, all);
 
   // Leave-one-out: the means and W of the other rows follow from the full ones by a rank-one
   // downdate, so only the inversion is repeated. The grand mean of the others shifts every
@@ -153,7 +190,7 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
     const int gi = g[i];
     r.jackknifed[i] = MISSING_GROUP;
     if (gi == MISSING_GROUP) continue;
-    means = r.Gmeans;
+    means = Gmeans;
     TarrayI usable = all;
     TarrayDD Si = W;
     const int ng = sizes[gi];
@@ -162,8 +199,8 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
       usable[gi] = 0;
     } else {
       for (int j = 1; j <= p; ++j) {
-        d[j] = r.x[i][j] - r.Gmeans[gi][j];
-        means[gi][j] = (ng * r.Gmeans[gi][j] - r.x[i][j]) / (ng - 1);
+        d[j] = x[i][j] - Gmeans[gi][j];
+        means[gi][j] = (ng * Gmeans[gi][j] - x[i][j]) / (ng - 1);
       }
       const double f = double(ng) / (ng - 1);
       for (int u = 1; u <= p; ++u)
@@ -177,7 +214,7 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
       for (int k = 1; k <= m; ++k) r.jackknifed[k] = MISSING_GROUP;
       return r;
     }
-    r.jackknifed[i] = nearest(r.x[i], means, Si, p, G, usable);
+    r.jackknifed[i] = nearest(x[i], means, Si, p, G, usable);
   }
   return r;
 }

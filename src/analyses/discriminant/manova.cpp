@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "analyses/discriminant/multistats.h"
-#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/resampling.h"
@@ -43,21 +42,11 @@ bool prepare(const Tmyarray& sel, Model& out, QString& error)
   r.G = sel.numgroups1;
   r.names = sel.group1names;
   const int p = r.n, m = r.m;
-  // Neither a shift nor a scale of a variable changes the tests: each column is taken less its
-  // mean and times the power of two that brings its largest deviation near 1, so that variables
-  // far from zero keep their spread, variables of very different scales are judged alike, and the
-  // sums of products of data beyond about 1e154 or below 1e-154 neither overflow nor vanish.
+  // Neither a shift nor a scale of a variable changes the tests.
   TarrayDD x = newmatrix(m, p);
-  for (int j = 1; j <= p; ++j) {
-    const double centre = columnmeanknown(sel.arr, j, m);
-    double big = 0;
-    for (int i = 1; i <= m; ++i) {
-      x[i][j] = sel.arr[i][j] - centre;
-      if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
-    }
-    const double unit = big > 0 ? binaryscale(big) : 1.0;
-    for (int i = 1; i <= m; ++i) x[i][j] *= unit;
-  }
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= p; ++j) x[i][j] = sel.arr[i][j];
+  multistats::unitcolumns(x, m, p, true);
   TarrayDD W;
   multistats::groupscatter(x, m, p, sel.group1nums, r.G, r.sizes, r.Gmeans, W);
   TarrayD mean = newvector(p);

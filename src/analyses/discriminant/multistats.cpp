@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/linsolve.h"
@@ -50,6 +51,23 @@ void groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, Tarr
     for (int a = 1; a <= p; ++a)
       for (int b = 1; b <= p; ++b) W[a][b] += d[a] * d[b];
   }
+}
+
+TarrayD unitcolumns(TarrayDD& x, int n, int p, bool centre)
+{
+  TarrayD units = newvector(p);
+  for (int j = 1; j <= p; ++j) {
+    const double mean = centre ? columnmeanknown(x, j, n) : 0;
+    double big = 0;
+    for (int i = 1; i <= n; ++i) {
+      x[i][j] -= mean;
+      if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
+    }
+    const double unit = binaryscale(big);
+    for (int i = 1; i <= n; ++i) x[i][j] *= unit;
+    units[j] = unit;
+  }
+  return units;
 }
 
 bool eigen(TarrayDD a, int p, TarrayD& d, TarrayDD& v)

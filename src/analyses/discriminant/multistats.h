@@ -14,6 +14,13 @@ bool hasmissing(const Tmyarray& sel);
 // the within-group sums of squares and products W [1..p][1..p].
 void groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, TarrayI& sizes, TarrayDD& means,
                   TarrayDD& W);
+// Each column of x[1..n][1..p] less its mean (with centre; as meanof takes it) and times the
+// power of two that brings its largest magnitude near 1. The tests of these windows depend on
+// neither a shift (where centred) nor a scale of a variable: so variables far from zero keep
+// their spread, variables of very different scales are judged alike, and sums of products of
+// data beyond about 1e154 or below 1e-154 neither overflow nor vanish. Returns the powers of two
+// [1..p].
+TarrayD unitcolumns(TarrayDD& x, int n, int p, bool centre);
 // Sorted eigen-decomposition of the symmetric a[1..p][1..p] (a copy is decomposed).
 bool eigen(TarrayDD a, int p, TarrayD& d, TarrayDD& v);
 // True when the smallest eigenvalue of a symmetric matrix is no more than a relative tolerance

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/discriminant/multistats.h"
-#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
@@ -28,8 +29,11 @@ double cumf(double F, double df1, double df2)
 TarrayDD scatter(const TarrayDD& x, const std::vector<int>& rows, int p, TarrayD& mean)
 {
   mean = newvector(p);
-  for (int i : rows)
-    for (int j = 1; j <= p; ++j) mean[j] += x[i][j] / rows.size();
+  std::vector<double> column(rows.size());
+  for (int j = 1; j <= p; ++j) {
+    for (std::size_t k = 0; k < rows.size(); ++k) column[k] = x[rows[k]][j];
+    mean[j] = meanof(column.data(), static_cast<int>(rows.size()));
+  }
   TarrayDD s = newmatrix(p, p);
   for (int i : rows)
     for (int a = 1; a <= p; ++a)
@@ -60,6 +64,8 @@ QString boxrefusal(const Tmyarray& sel, BoxData& out)
       d.g.push_back(sel.group1nums[i]);
     }
   d.n = highindex(d.g);
+  // M depends on neither a shift nor a scale of a variable.
+  multistats::unitcolumns(d.x, d.n, d.p, true);
   out = std::move(d);
   return {};
 }
@@ -178,6 +184,8 @@ QString pairrefusal(const Tmyarray& sel, PairData& out)
   out.D = newmatrix(ma, p);
   for (int k = 1; k <= ma; ++k)
     for (int j = 1; j <= p; ++j) out.D[k][j] = sel.arr[a[k - 1]][j] - sel.arr[b[k - 1]][j];
+  // T^2 depends on no scale of a variable; the differences keep their mean, which is tested.
+  multistats::unitcolumns(out.D, ma, p, false);
   return {};
 }
 
@@ -191,11 +199,9 @@ bool hotellingT2(const PairData& d, unsigned flip, double& T2)
   TarrayDD x = newmatrix(n, p);
   for (int k = 1; k <= n; ++k) {
     const double s = (flip >> (k - 1)) & 1u ? -1 : 1;
-    for (int j = 1; j <= p; ++j) {
-      x[k][j] = s * d.D[k][j];
-      mean[j] += x[k][j] / n;
-    }
+    for (int j = 1; j <= p; ++j) x[k][j] = s * d.D[k][j];
   }
+  for (int j = 1; j <= p; ++j) mean[j] = columnmeanknown(x, j, n);
   TarrayDD S = newmatrix(p, p);
   for (int k = 1; k <= n; ++k)
     for (int a = 1; a <= p; ++a)
@@ -276,32 +282,19 @@ bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& er
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= p; ++j) X[i][j] = sel.arr[i][j];
   if (withingroups) {
-    const int G = sel.numgroups1;
-    TarrayDD mean = newmatrix(G, p);
-    TarrayI size = newivector(G);
-    for (int i = 1; i <= n; ++i) {
-      ++size[sel.group1nums[i]];
-      for (int j = 1; j <= p; ++j) mean[sel.group1nums[i]][j] += X[i][j];
-    }
+    TarrayI size;
+    TarrayDD mean, W;
+    multistats::groupscatter(X, n, p, sel.group1nums, sel.numgroups1, size, mean, W);
     for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= p; ++j) X[i][j] -= mean[sel.group1nums[i]][j] / size[sel.group1nums[i]];
+      for (int j = 1; j <= p; ++j) X[i][j] -= mean[sel.group1nums[i]][j];
   }
+  // The tests depend on neither a shift nor a scale of a variable; a deviation within rounding of
+  // the values' magnitude is no variance.
   TarrayD scale = newvector(p);
-  for (int j = 1; j <= p; ++j) {
-    double m = 0;
-    for (int i = 1; i <= n; ++i) {
-      m += X[i][j] / n;
-      scale[j] = std::max(scale[j], std::fabs(X[i][j]));
-    }
-    for (int i = 1; i <= n; ++i) X[i][j] -= m;
-    // Each column near unit size (a power of two, exact): both tests are free of the columns'
-    // scales, and the products below neither vanish nor overflow at any scale of the data.
-    double big = 0;
-    for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(X[i][j]));
-    const double f = binaryscale(big);
-    for (int i = 1; i <= n; ++i) X[i][j] *= f;
-    scale[j] *= f;
-  }
+  for (int j = 1; j <= p; ++j)
+    for (int i = 1; i <= n; ++i) scale[j] = std::max(scale[j], std::fabs(X[i][j]));
+  const TarrayD units = multistats::unitcolumns(X, n, p, true);
+  for (int j = 1; j <= p; ++j) scale[j] *= units[j];
   TarrayDD S = newmatrix(p, p);
   for (int i = 1; i <= n; ++i)
     for (int a = 1; a <= p; ++a)

@@ -76,49 +76,52 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
   const int M = r.M, N = r.N;
   r.arr = newmatrix(M, N);
   r.s = newvector(N);
+  // Each column less its mean (as meanof takes it); with the correlation matrix divided by its
+  // deviation, taken from the deviations times a power of two near their size; with the
+  // covariance matrix all times one power of two that brings the largest deviation near 1, so that
+  // the products (of the fourth power of the data's units in the percentages) neither overflow
+  // nor vanish. The singular values and scores take it back.
+  TarrayD sd = newvector(N);  // of the columns as they are taken
+  double big = 0;
   for (int j = 1; j <= N; ++j) {
-    double mean = 0;
-    for (int i = 1; i <= M; ++i) mean += sel.arr[i][j];
-    mean /= M;
-    double big = 0;
+    const double mean = columnmeanknown(sel.arr, j, M);
+    double top = 0;
     for (int i = 1; i <= M; ++i) {
       r.arr[i][j] = sel.arr[i][j] - mean;
-      big = std::max(big, std::fabs(r.arr[i][j]));
+      top = std::max(top, std::fabs(r.arr[i][j]));
     }
-    // The deviation from the deviations brought near unit size, whose squares neither vanish nor
-    // overflow.
-    const double f = binaryscale(big);
+    big = std::max(big, top);
+    const double g = binaryscale(top);
     double ss = 0;
-    for (int i = 1; i <= M; ++i) ss += (r.arr[i][j] * f) * (r.arr[i][j] * f);
-    r.s[j] = std::sqrt(ss / (M - 1)) / f;
-  }
-  if (correlation)
-    for (int j = 1; j <= N; ++j) {
+    for (int i = 1; i <= M; ++i) ss += (r.arr[i][j] * g) * (r.arr[i][j] * g);
+    sd[j] = std::sqrt(ss / (M - 1));
+    r.s[j] = unscaled(sd[j], g);
+    if (correlation) {
       // A constant column, up to the rounding of its centring.
       double scale = 0;
       for (int i = 1; i <= M; ++i) scale = std::max(scale, std::fabs(sel.arr[i][j]));
-      if (r.s[j] <= 1e-13 * scale) {
+      if (!(sd[j] > 1e-13 * scale * g)) {
         error = QStringLiteral("Zero variance in column");
         return false;
       }
-      for (int i = 1; i <= M; ++i) r.arr[i][j] /= r.s[j];
+      for (int i = 1; i <= M; ++i) r.arr[i][j] = r.arr[i][j] * g / sd[j];
+      sd[j] = 1;
     }
-  // The cross-products of the values brought near unit size.
-  double big = 0;
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) big = std::max(big, std::fabs(r.arr[i][j]));
-  r.unit = binaryscale(big);
-  TarrayDD work = r.arr;
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) work[i][j] *= r.unit;
+  }
+  if (!correlation) {
+    r.f = binaryscale(big);
+    for (int j = 1; j <= N; ++j) {
+      for (int i = 1; i <= M; ++i) r.arr[i][j] *= r.f;
+      sd[j] = r.s[j] * r.f;
+    }
+  }
   TarrayI perm = newivector(M);
   for (int i = 1; i <= M; ++i) perm[i] = i;
-  PLScovar(work, r.R12, M, r.p1, r.p2, perm);
-  if (!decompose(r.R12, r.p1, r.p2, r.F1, r.Dunit, r.F2)) return false;
-  for (int k = 1; k <= r.pmin; ++k) r.totalunit += r.Dunit[k] * r.Dunit[k];
-  r.D = r.Dunit;
-  for (std::size_t k = 1; k < r.D.size(); ++k) r.D[k] = unscaled(r.Dunit[k], r.unit, 2);
-  r.total = unscaled(r.totalunit, r.unit, 4);
+  PLScovar(r.arr, r.R12, M, r.p1, r.p2, perm);
+  TarrayD D;
+  if (!decompose(r.R12, r.p1, r.p2, r.F1, D, r.F2)) return false;
+  double total = 0;
+  for (int k = 1; k <= r.pmin; ++k) total += D[k] * D[k];
   if (r.nperm > 0) {
     TarrayI c = newivector(r.pmin);
     TarrayDD R, U, V;
@@ -126,27 +129,25 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
     for (int rep = 1; rep <= r.nperm; ++rep) {
       if (keepgoing && !keepgoing(static_cast<double>(rep - 1) / r.nperm)) return false;
       shuffle(perm, M, RandomStream::Library);
-      PLScovar(work, R, M, r.p1, r.p2, perm);
+      PLScovar(r.arr, R, M, r.p1, r.p2, perm);
       if (!decompose(R, r.p1, r.p2, U, w, V)) continue;
-      double total = 0;
-      for (int k = 1; k <= r.pmin; ++k) total += w[k] * w[k];
+      double replicate = 0;
+      for (int k = 1; k <= r.pmin; ++k) replicate += w[k] * w[k];
       for (int k = 1; k <= r.pmin; ++k)
-        if (w[k] * w[k] / total >= r.Dunit[k] * r.Dunit[k] / r.totalunit) ++c[k];
+        if (w[k] * w[k] / replicate >= D[k] * D[k] / total) ++c[k];
     }
     r.p = newvector(r.pmin);
     for (int k = 1; k <= r.pmin; ++k) r.p[k] = (c[k] + 1.0) / (r.nperm + 1.0);
   }
-  if (correlation) {
-    r.sqcovar = 100 * r.totalunit / (r.unit * r.unit * r.unit * r.unit) / (r.p1 * r.p2);
-  } else {
-    double most = 0;
-    for (int i = 1; i <= r.p1; ++i)
-      for (int j = 1; j <= r.p2; ++j) {
-        const double c = (r.s[i] * r.unit) * (r.s[r.p1 + j] * r.unit);
-        most += c * c;
-      }
-    r.sqcovar = most > 0 ? 100 * r.totalunit / most : 0;
-  }
+  double most = 0;
+  for (int i = 1; i <= r.p1; ++i)
+    for (int j = 1; j <= r.p2; ++j) most += (sd[i] * sd[r.p1 + j]) * (sd[i] * sd[r.p1 + j]);
+  r.sqcovar = most > 0 ? 100 * total / most : 0;
+  r.D = newvector(highindex(D));
+  for (int k = 1; k <= highindex(D); ++k) r.D[k] = unscaled(D[k], r.f, 2);
+  r.total = unscaled(total, r.f, 4);
+  r.percent = newvector(r.pmin);
+  for (int k = 1; k <= r.pmin; ++k) r.percent[k] = total > 0 ? 100 * D[k] * D[k] / total : 0;
   res = std::move(r);
   return true;
 }
@@ -158,7 +159,7 @@ double score(const Result& r, int i, int k, int block)
     for (int j = 1; j <= r.p1; ++j) s += r.arr[i][j] * r.F1[j][k];
   else
     for (int j = 1; j <= r.p2; ++j) s += r.arr[i][r.p1 + j] * r.F2[j][k];
-  return s;
+  return unscaled(s, r.f);
 }
 
 void fillsummary(CellGrid& grid, const Result& r)
@@ -174,7 +175,7 @@ void fillsummary(CellGrid& grid, const Result& r)
   for (int k = 1; k <= r.pmin; ++k) {
     grid.setCell(k, 0, QString::number(k));
     grid.setCell(k, 1, general(r.D[k], 5));
-    grid.setCell(k, 2, general(r.totalunit > 0 ? 100 * r.Dunit[k] * r.Dunit[k] / r.totalunit : 0, 5));
+    grid.setCell(k, 2, general(r.percent[k], 5));
     if (test) grid.setCell(k, 3, general(r.p[k], 5));
   }
 }

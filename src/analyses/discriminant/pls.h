@@ -19,19 +19,15 @@ namespace pls {
 struct Result {
   int M = 0, N = 0, p1 = 0, p2 = 0, pmin = 0, nperm = 0;
   bool correlation = false;
-  TarrayDD arr;        // [1..M][1..N] centred (and standardised) data
+  TarrayDD arr;        // [1..M][1..N] centred (and standardised) data, times f
+  double f = 1;        // the power of two that brought the centred data near 1 (covariance)
   TarrayD s;           // [1..N] column standard deviations
   TarrayDD R12;        // [1..p1][1..p2]
   TarrayDD F1;         // [1..p1][1..p2] block 1 loadings (left singular vectors)
   TarrayDD F2;         // [1..p2][1..p2] block 2 loadings (right singular vectors)
-  TarrayD D;           // [1..p2] singular values, descending
-  double total = 0;    // sum of D[k]^2 over the pmin axes
-  // R12, the singular values and their total of the data times `unit`, a power of two that brings
-  // them near 1 (exact): the shares and the permutations are taken from these, which neither
-  // vanish nor overflow where D and total (in the data's units) do.
-  double unit = 1;
-  TarrayD Dunit;
-  double totalunit = 0;
+  TarrayD D;           // [1..p2] singular values, descending (not a number beyond the range)
+  double total = 0;    // sum of D[k]^2 over the pmin axes (likewise)
+  TarrayD percent;     // [1..pmin] 100 D[k]^2 / total
   double sqcovar = 0;  // "Squared covar %"
   TarrayD p;           // [1..pmin] permutation p values (nperm > 0)
 };

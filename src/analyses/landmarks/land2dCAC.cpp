@@ -83,13 +83,14 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   const int M = sel.numrows, N = sel.numcolumns - 1;
   Result res;
   const TarrayDD y = landcoeffs(sel);
-  // The coordinates and the sizes near unit size (powers of two, exact): their products and
-  // squares neither vanish nor overflow at any scale; the variances, the mean shape and the
-  // scores go back to the data's units at the end.
+  // Coordinates near the ends of the range times a power of two (exact), so that their products
+  // and squares neither vanish nor overflow: the components carry it as pca's results do (f), the
+  // residual eigenvalues and the mean shape go back to the data's units at the end. The sizes
+  // only set a direction and a share, and are taken near unit size.
   double biggest = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) biggest = std::max(biggest, std::fabs(y[i][j]));
-  const double unit = binaryscale(biggest);
+  const double unit = sumscale(biggest);
   TarrayDD ys = y;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) ys[i][j] *= unit;
@@ -214,6 +215,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   pc.numcomp = numcomp;
   pc.d = newvector(N);
   pc.d[1] = 1;
+  pc.plainaxes = 1;
   for (int j = 2; j <= numcomp; ++j) pc.d[j] = res.resid[j - 1];
   pc.ncombo = 1;
   while (pc.ncombo < numcomp && pca::listedaxis(pc.d[pc.ncombo + 1], pc.d[2])) ++pc.ncombo;
@@ -234,18 +236,8 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   }
   pc.colvar = newvector(N);
   pc.total = total;
-  // Back in the data's units; the shares and scalings take the scaled values.
-  pc.unit = unit;
-  pc.dunit = pc.d;
-  pc.totalunit = pc.total;
-  pc.colvarunit = pc.colvar;
-  for (int k = 2; k < static_cast<int>(pc.d.size()); ++k) pc.d[k] = unscaled(pc.d[k], unit, 2);
-  pc.total = unscaled(pc.total, unit, 2);
+  pc.f = unit;
   for (int k = 1; k < static_cast<int>(res.resid.size()); ++k) res.resid[k] = unscaled(res.resid[k], unit, 2);
-  for (int i = 1; i <= M; ++i) {
-    for (int j = 1; j <= N; ++j) pc.arr[i][j] /= unit;
-    for (int k = 1; k <= numcomp; ++k) pc.scores[i][k] /= unit;
-  }
   for (int j = 1; j <= N; ++j) meanshape[j] /= unit;
   res.meanshape = std::move(meanshape);
 

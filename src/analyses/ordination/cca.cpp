@@ -46,9 +46,12 @@ int standardise(const TarrayDD& X, const TarrayI* order, const TarrayD& d, int N
       m += d[i] * x(i);
       size = std::max(size, std::fabs(x(i)));
     }
-    // The deviations near unit size (a power of two, exact): their squares neither vanish nor
-    // overflow at any scale of the variable.
-    double big = 0;
+    // The weighted mean corrected by the weighted mean of the deviations from it (the weights sum
+    // to 1): a running sum of values far from zero rounds away their spread. The deviations times
+    // a power of two near their size, whose squares neither overflow nor vanish.
+    double deviation = 0, big = 0;
+    for (int i = 1; i <= N; ++i) deviation += d[i] * (x(i) - m);
+    m += deviation;
     for (int i = 1; i <= N; ++i) big = std::max(big, std::fabs(x(i) - m));
     const double f = binaryscale(big);
     double ss = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/eigenleading.h"
 #include "numerics/hooks.h"
@@ -59,6 +61,11 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
   // seconds.
   const std::function<bool()> going = keepgoing ? std::function<bool()>([&keepgoing] { return keepgoing(0); })
                                                 : std::function<bool()>();
+  double big = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j)
+      if (std::isfinite(carr[i][j])) big = std::max(big, std::fabs(carr[i][j]));
+  const double f = binaryscale(big);
   TarrayDD A(static_cast<std::size_t>(M) + 1);
   A[0] = newvector(M);
   for (int i = 1; i <= M; ++i) {
@@ -68,7 +75,7 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
     for (int j = 1; j <= M; ++j) {
       // A whole-numbered power is a repeated product, defined for negative entries as well.
       double p = 1;
-      for (int e = 0; e < c; ++e) p *= carr[i][j];
+      for (int e = 0; e < c; ++e) p *= carr[i][j] * f;
       row[j] = -0.5 * p;
     }
   }
@@ -104,9 +111,14 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
   if (!(positive > tiny)) return false;
   out.M = M;
   out.carr = carr;
-  out.d = std::move(d);
+  out.d = newvector(M);
+  for (int k = 1; k <= M; ++k) out.d[k] = unscaled(d[k], f, c);
+  out.ds = std::move(d);
   out.v = std::move(v);
-  out.total = total;
+  out.total = unscaled(total, f, c);
+  out.totals = total;
+  out.f = f;
+  out.c = c;
   out.tiny = tiny;
   return true;
 }
@@ -123,6 +135,13 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
   computeMeasure(MeasureList::A, MeasureFamily::Distance, position, sel.arr, carr, M, N, sel.datatypes, err, owner,
                  mixed, again, measuring);
   if (err != 0) return false;
+  // Distances of values near the largest numbers may lie beyond them: no axis comes from those.
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j)
+      if (!std::isfinite(carr[i][j])) {
+        librarymessage("A distance lies beyond the range of numbers: the distances give no axes");
+        return false;
+      }
   Result r;
   bool stopped = false;
   std::function<bool(double)> asked;
@@ -136,7 +155,7 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
   r.N = N;
   r.p = std::min(M, N);
   r.ncoords = 0;
-  while (r.ncoords < r.p && r.d[r.ncoords + 1] > r.tiny) ++r.ncoords;
+  while (r.ncoords < r.p && r.ds[r.ncoords + 1] > r.tiny) ++r.ncoords;
   out = std::move(r);
   return true;
 }
@@ -144,7 +163,10 @@ bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* own
 double coordinate(const Result& r, int i, int k, bool eigscale)
 {
   if (!eigscale) return r.v[i][k];
-  return r.d[k] > r.tiny ? r.v[i][k] * std::sqrt(r.d[k]) : 0.0;
+  if (!(r.ds[k] > r.tiny)) return 0.0;
+  // sqrt(d) in the distances' units to the power c / 2.
+  const double x = r.v[i][k] * std::sqrt(r.ds[k]);
+  return r.c % 2 == 0 ? unscaled(x, r.f, r.c / 2) : unscaled(x, std::sqrt(r.f), r.c);
 }
 
 void fillsummarygrid(CellGrid& grid, const Result& r)
@@ -158,7 +180,7 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
   for (int k = 1; k <= r.p; ++k) {
     grid.setCell(k, 0, QString::number(k));
     grid.setCell(k, 1, general(r.d[k], 5));
-    grid.setCell(k, 2, general(100 * r.d[k] / r.total, 5));
+    grid.setCell(k, 2, general(100 * r.ds[k] / r.totals, 5));
   }
 }
 

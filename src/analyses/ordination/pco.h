@@ -22,10 +22,17 @@ struct Result {
   int p = 0;          // axes in the summary: min(M, N)
   int ncoords = 0;    // axes offered for plotting: stops at the first eigenvalue that is no more than noise
   TarrayDD carr;      // [1..M][1..M] distances
-  TarrayD d;          // [1..M] eigenvalues, descending
+  TarrayD d;          // [1..M] eigenvalues, descending, in the distances' units to the power c
+                      // (not a number where that lies beyond the range of numbers)
   TarrayDD v;         // [1..M][1..p] eigenvectors of the first p eigenvalues as columns (unit length)
-  double total = 0;   // sum of |d| over all M eigenvalues
-  double tiny = 0;    // eigenvalues up to this are noise (relative to the largest)
+  double total = 0;   // sum of |d| over all M eigenvalues (likewise)
+  // The same of the distances times f, a power of two that brings the largest near 1, raised to
+  // the power c: the percentages and coordinates come from these, so that distances of any size
+  // the numbers hold give their axes.
+  TarrayD ds;
+  double totals = 0, f = 1;
+  int c = 1;
+  double tiny = 0;    // scaled eigenvalues up to this are noise (relative to the largest)
 };
 
 // Gower centring of A[1..n][1..n] in place: A[i][j] - row mean i - column mean j + grand mean.
@@ -44,9 +51,10 @@ bool decompose(const TarrayDD& carr, int c, int vectors, Result& out, const std:
 // The whole computation on the selection, on the calling thread (a window runs it in a task): the
 // measure at `position` of the distance list (its failures report their own messages; with
 // `again` "Mixed" takes the measures in `mixed`), then decompose. False when it failed, was
-// stopped, the decomposition failed (its own message only), or there is no positive eigenvalue
-// (the library message "No positive eigenvalues: the distances give no axes"); out is then
-// untouched.
+// stopped, the decomposition failed (its own message only), a distance lies beyond the range of
+// numbers (the library message "A distance lies beyond the range of numbers: the distances give
+// no axes") or there is no positive eigenvalue (the library message "No positive eigenvalues: the
+// distances give no axes"); out is then untouched.
 bool compute(const Tmyarray& sel, int position, int c, Result& out, QObject* owner, MixedMeasures& mixed,
              const std::function<bool(double)>& keepgoing = {}, bool again = false);
 

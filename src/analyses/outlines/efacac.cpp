@@ -128,6 +128,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out)
   pc.numcomp = numcomp;
   pc.d = newvector(KM);
   pc.d[1] = 1;
+  pc.plainaxes = 1;
   for (int j = 2; j <= numcomp; ++j) pc.d[j] = res.resid[j - 1];
   pc.ncombo = 1;
   while (pc.ncombo < numcomp && pca::listedaxis(pc.d[pc.ncombo + 1], pc.d[2])) ++pc.ncombo;

@@ -554,7 +554,7 @@ void fillgrid(CellGrid& g, const Result& r, const QStringList& names)
     g.setCell(0, 2 * m - 3, QStringLiteral("cos %1").arg(m));
     g.setCell(0, 2 * m - 2, QStringLiteral("sin %1").arg(m));
   }
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   for (int i = 1; i <= r.Marr; ++i) {
     g.setCell(i, 0, names.value(i - 1));
     if (!r.fitted[ix(i)]) continue;

@@ -55,7 +55,7 @@ void fillgrid(CellGrid& grid, const Tmyarray& sel, const TarrayD& e)
   for (int i = 1; i <= M; ++i) {
     grid.setCell(i - 1, 0, sel.rownames.value(i - 1));
     grid.setCell(i - 1, 1, ismissing(e[i]) ? calibration::notcomputable()
-                                            : QString::fromStdString(formatresult(e[i], 3, numberSettings().decimalSeparator)));
+                                            : QString::fromStdString(formatresult(e[i], 3, decimalseparator())));
   }
   grid.endUpdate();
 }

@@ -6,6 +6,7 @@
 
 #include "analyses/shared/lsqcore.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/linsolve.h"
 #include "numerics/specialfunctions.h"
@@ -19,10 +20,26 @@ constexpr TAlphaColor red = 0xFFFF0000u, blue = 0xFF0000FFu;
 constexpr double tiny = 1e-9, nearone = 0.999999999;
 constexpr int maxsteps = 100;
 QString g5(double x) { return lsq::num(x, 5); }
+double sq(double v) { return v * v; }
 
 // The change of the deviance between two steps must reach 1e-6, measured against the deviance
-// itself once that exceeds 1, so that responses of any scale can converge.
-bool converged(double change, double deviance) { return std::abs(change) <= 1e-6 * std::max(1.0, std::abs(deviance)); }
+// itself once that exceeds `floor`, so that responses of any scale can converge. The deviances
+// of the counts and proportions, and the gamma's, are free of units: there the floor is 1. A
+// normal deviance is in the squared units of y: there it is a millionth of y's sum of squares
+// about its mean, never a fixed size, which responses of 1e-6 lay below at once.
+bool converged(double change, double deviance, double floor) { return std::abs(change) <= 1e-6 * std::max(floor, std::abs(deviance)); }
+
+double floorof(const TarrayD& y, int N, int family)
+{
+  if (family != Normal) return 1;
+  const double ym = meanof(y.data() + 1, N);
+  double big = 0;
+  for (int i = 1; i <= N; ++i) big = std::max(big, std::abs(y[i] - ym));
+  const double f = binaryscale(big);
+  double ss = 0;
+  for (int i = 1; i <= N; ++i) ss += sq((y[i] - ym) * f);
+  return 1e-6 * ss / f / f;
+}
 } // namespace
 
 double linkfun(int link, double mu)
@@ -43,7 +60,8 @@ double linkinvfun(int link, double eta)
   switch (link) {
   case Reciprocal: return 1 / eta;
   case Log: return std::exp(eta);
-  case Logit: return eta > 1000 ? 1 : std::exp(eta) / (std::exp(eta) + 1);
+  // e^eta / (e^eta + 1) written so that e^eta never overflows (it did for eta over 709).
+  case Logit: return eta > 0 ? 1 / (1 + std::exp(-eta)) : std::exp(eta) / (std::exp(eta) + 1);
   default: return eta;
   }
 }
@@ -133,11 +151,31 @@ const QString nonfinite = QStringLiteral("IRLS failed: the fitted mean is not fi
 
 bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& out)
 {
+  // The iteration runs on x less its mean times a power of two that brings it near 1, and for
+  // normal responses with the identity link, where the model is linear in y, on y times a power
+  // of two too: the sums of its normal equations then neither lose the spread of x to an offset
+  // (speeds + 1e7 gave another slope, + 1e8 a singular system) nor overflow, and the fit is that
+  // of unit scale. The coefficients and errors go back to the data's units at the end.
+  const double xbar = meanof(x.data() + 1, N);
+  double bx = 0, by = 0;
+  for (int i = 1; i <= N; ++i) {
+    bx = std::max(bx, std::abs(x[i] - xbar));
+    by = std::max(by, std::abs(y[i]));
+  }
+  const double xs = binaryscale(bx);
+  const bool linear = family == Normal && link == Identity;
+  const double ys = linear ? binaryscale(by) : 1.0;
+  TarrayD u = newvector(N), v = newvector(N);
+  for (int i = 1; i <= N; ++i) {
+    u[i] = (x[i] - xbar) * xs;
+    v[i] = y[i] * ys;
+  }
   TarrayD mu = newvector(N), eta = newvector(N), w = newvector(N), z = newvector(N);
   for (int i = 1; i <= N; ++i) {
-    mu[i] = initfun(family, y[i]);
+    mu[i] = initfun(family, v[i]);
     eta[i] = linkfun(link, mu[i]);
   }
+  const double floor = floorof(v, N, family);
   double Dold = 1, dD = 1;
   int j = 0;
   bool done = false;
@@ -147,12 +185,12 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     for (int i = 1; i <= N; ++i) {
       const double g = linkderivfun(link, mu[i]);
       w[i] = 1 / (g * g * varfun(family, mu[i]));
-      z[i] = (y[i] - mu[i]) * g + eta[i];
+      z[i] = (v[i] - mu[i]) * g + eta[i];
       sw += w[i];
-      swx += w[i] * x[i];
-      swxx += w[i] * x[i] * x[i];
+      swx += w[i] * u[i];
+      swxx += w[i] * u[i] * u[i];
       swz += w[i] * z[i];
-      swxz += w[i] * x[i] * z[i];
+      swxz += w[i] * u[i] * z[i];
     }
     if (!std::isfinite(sw + swx + swxx + swz + swxz)) {
       dialogs().error(nonfinite);
@@ -171,9 +209,9 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     if (err) return false;
     double D = 0;
     for (int i = 1; i <= N; ++i) {
-      eta[i] = b[1][1] + b[2][1] * x[i];
+      eta[i] = b[1][1] + b[2][1] * u[i];
       mu[i] = linkinvfun(link, eta[i]);
-      D += devfun(family, mu[i], y[i]);
+      D += devfun(family, mu[i], v[i]);
     }
     if (!std::isfinite(D)) {
       dialogs().error(nonfinite);
@@ -182,7 +220,7 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     dD = D - Dold;
     Dold = D;
     ++j;
-    done = converged(dD, D);
+    done = converged(dD, D, floor);
   }
   // The hundredth step counts when it met the tolerance.
   if (!done) {
@@ -191,40 +229,54 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
   }
   Fit f;
   f.iterations = j;
-  f.b = b[1][1];
-  f.a = b[2][1];
+  double X2 = 0, D = 0;
   for (int i = 1; i <= N; ++i) {
-    f.X2 += sqresidfun(family, mu[i], y[i]);
-    f.D += devfun(family, mu[i], y[i]);
+    X2 += sqresidfun(family, mu[i], v[i]);
+    D += devfun(family, mu[i], v[i]);
   }
-  f.phi = family == Binomial || family == Poisson ? 1 : f.X2 / (N - 2);
-  f.D0 = dev_interceptonly(y, N, family, link);
+  const double phi = family == Binomial || family == Poisson ? 1 : X2 / (N - 2);
+  const double D0 = dev_interceptonly(v, N, family, link);
+  // The slope a' and intercept b' of eta = b' + a' u, with u = (x - xbar) xs, in the data's units:
+  // a = a' xs / ys and b = (b' - a' xs xbar) / ys, their variances from those of a' and b'.
+  const double c = xs * xbar;
+  f.a = unscaled(b[2][1] * xs, ys);
+  f.b = unscaled(b[1][1] - b[2][1] * c, ys);
+  f.X2 = unscaled(X2, ys, 2);
+  f.D = unscaled(D, ys, 2);
+  f.D0 = unscaled(D0, ys, 2);
+  f.phi = unscaled(phi, ys, 2);
   // An estimated dispersion of 0 (the curve through every point, up to rounding) leaves the
   // likelihood and G without a value instead of dividing by it. For normal responses it is judged
   // against their spread about their mean, not against their own squares, which an offset fills
-  // (a real scatter far from zero passed for none), and never below the rounding of the values.
-  double bound = 1e-20 * N;
+  // (a real scatter far from zero passed for none), and never below the rounding of the values;
+  // all of them times a power of two near 1/|y|, whose squares neither overflow nor vanish.
+  double bound = 1e-20 * N, residual = X2;
   if (family == Normal) {
-    const double ym = meanof(y.data() + 1, N);
+    double bv = 0;
+    for (int i = 1; i <= N; ++i) bv = std::max(bv, std::abs(v[i]));
+    const double sc = binaryscale(bv);
+    const double vm = meanof(v.data() + 1, N);
     constexpr double ulps = 64 * std::numeric_limits<double>::epsilon();
     double spread = 0, size = 0;
+    residual = 0;
     for (int i = 1; i <= N; ++i) {
-      spread += (y[i] - ym) * (y[i] - ym);
-      size += y[i] * y[i];
+      spread += sq((v[i] - vm) * sc);
+      size += sq(v[i] * sc);
+      residual += sq((v[i] - mu[i]) * sc);
     }
     bound = std::max(1e-20 * spread, ulps * ulps * size);
   }
-  if (family != Binomial && family != Poisson && f.X2 <= bound) {
+  if (family != Binomial && family != Poisson && residual <= bound) {
     f.phi = 0;
     f.sea = f.seb = 0;
     f.loglik = f.G = f.p = MISSING_VALUE;
     out = f;
     return true;
   }
-  f.sea = std::sqrt(f.phi * inv[2][2]);
-  f.seb = std::sqrt(f.phi * inv[1][1]);
-  f.loglik = -f.D / (2 * f.phi);
-  f.G = (f.D0 - f.D) / f.phi;
+  f.sea = unscaled(std::sqrt(phi * inv[2][2]) * xs, ys);
+  f.seb = unscaled(std::sqrt(phi * (inv[1][1] - 2 * c * inv[1][2] + c * c * inv[2][2])), ys);
+  f.loglik = -D / (2 * phi);
+  f.G = (D0 - D) / phi;
   if (!(f.G > 0)) f.G = 0;
   f.p = GAMMQ(0.5, f.G / 2);
   out = f;
@@ -238,6 +290,7 @@ double dev_interceptonly(const TarrayD& y, int N, int family, int link)
     mu[i] = initfun(family, y[i]);
     eta[i] = linkfun(link, mu[i]);
   }
+  const double floor = floorof(y, N, family);
   double Dold = 1, dD = 1, D = 0;
   int j = 0;
   bool done = false;
@@ -260,7 +313,7 @@ double dev_interceptonly(const TarrayD& y, int N, int family, int link)
     dD = D - Dold;
     Dold = D;
     ++j;
-    done = converged(dD, D);
+    done = converged(dD, D, floor);
   }
   D = 0;
   for (int i = 1; i <= N; ++i) D += devfun(family, mu[i], y[i]);

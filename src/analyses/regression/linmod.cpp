@@ -78,9 +78,8 @@ void Results::clearpair(int k)
 
 void Moments::allocate(int count)
 {
-  for (TarrayD* v : {&s2xi, &s2yi, &sxyi, &sumx, &sumy, &sumxx, &sumyy, &sumxy}) fillall(*v, count, 0.0);
+  for (TarrayD* v : {&fx, &fy, &ssx, &ssy, &spxy}) fillall(*v, count, 0.0);
   fillall(n, count, 0);
-  Sxx = Syy = Sxy = 0;
 }
 
 int numregressions(const Tcolumns& columns)
@@ -171,12 +170,11 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   };
   const bool zero = o.zero;
   double minx = 2147483647.0, maxx = -2147483647.0;
-  double Sx = 0, Sy = 0, Sxx = 0, Syy = 0, Sxy = 0;
+  // Sums about 0, for the fits through the origin.
+  double Sxx = 0, Syy = 0, Sxy = 0;
   for (int i = 1; i <= n; ++i) {
     minx = std::min(minx, x[i]);
     maxx = std::max(maxx, x[i]);
-    Sx += x[i];
-    Sy += y[i];
     Sxx += x[i] * x[i];
     Syy += y[i] * y[i];
     Sxy += x[i] * y[i];
@@ -185,20 +183,17 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   const double meanx = meanknown(x), meany = meanknown(y);
   const double sx = stdevknown(x);
   const double s2x = zero ? Sxx / (n - 1) : sx * sx;
-  m.s2xi[k] = units(s2x, 2, 0);
   if (sx == 0) {
     error("Zero variance on X");
     return false;
   }
   const double sy = stdevknown(y);
   const double s2y = zero ? Syy / (n - 1) : sy * sy;
-  m.s2yi[k] = units(s2y, 0, 2);
   if (sy == 0) {
     error("Zero variance on Y");
     return false;
   }
   const double c = covarianceknown(x, y, n);
-  m.sxyi[k] = units(zero ? Sxy / (n - 1) : c, 1, 1);
 
   const double rr = correlationknown(x, y, n);
   const double tr = rr * std::sqrt((n - 2) / ((1.000000000000001 - rr) * (rr + 1.000000000000001)));
@@ -296,13 +291,13 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
     bootstrap(x, y, n, o, a, b, alo, ahi, blo, bhi, [&](double fraction) { return ask(0.5 * fraction); });
   if (stopped || !ask(0.5)) return false;
 
-  if (o.method == Method::OLS || o.method == Method::Prais) {
-    m.sumx[k] = units(Sx, 1, 0);
-    m.sumy[k] = units(Sy, 0, 1);
-    m.sumxx[k] = units(Sxx, 2, 0);
-    m.sumyy[k] = units(Syy, 0, 2);
-    m.sumxy[k] = units(Sxy, 1, 1);
-  }
+  // The comparison of slopes takes sums of squares about the means, never sum x^2 - (sum x)^2 / n
+  // of raw sums, which an offset of x fills.
+  m.fx[k] = fx;
+  m.fy[k] = fy;
+  m.ssx[k] = (n - 1) * s2x;
+  m.ssy[k] = (n - 1) * s2y;
+  m.spxy[k] = zero ? Sxy : (n - 1) * c;
 
   if (err != 0) {
     error("Error in regression");
@@ -795,33 +790,45 @@ QString comparison(const Results& r, const Moments& m, const Options& o)
     if (r.ok[k]) used.push_back(k);
   if (used.size() < 2) return QStringLiteral("Comparison of slopes: fewer than two x-y pairs could be fitted");
   const int g = static_cast<int>(used.size());
+  // Every pair's moments at one common scale: its values times the smallest of the pairs' powers
+  // of two, so that none overflows (the major axis takes x and y in one unit).
+  double gx = m.fx[used[0]], gy = m.fy[used[0]];
+  for (int k : used) {
+    gx = std::min(gx, m.fx[k]);
+    gy = std::min(gy, m.fy[k]);
+  }
+  if (o.method == Method::MA) gx = gy = std::min(gx, gy);
+  const auto SSx = [&](int k) { return m.ssx[k] * sq(gx / m.fx[k]); };
+  const auto SSy = [&](int k) { return m.ssy[k] * sq(gy / m.fy[k]); };
+  const auto SPxy = [&](int k) { return m.spxy[k] * (gx / m.fx[k]) * (gy / m.fy[k]); };
   if (o.method == Method::OLS) {
-    double N = 0, Wxx = 0, Wyy = 0, Wxy = 0, R = 0;
+    // Within the pairs, the error about each pair's own line and the sums of the common slope.
+    double N = 0, Wxx = 0, Wxy = 0, R = 0, within = 0;
     for (int k : used) {
-      const double nk = m.n[k];
-      N += nk;
-      const double SSx = m.sumxx[k] - m.sumx[k] * m.sumx[k] / nk;
-      const double SSy = m.sumyy[k] - m.sumy[k] * m.sumy[k] / nk;
-      const double SPxy = m.sumxy[k] - m.sumx[k] * m.sumy[k] / nk;
-      Wxx += SSx;
-      Wyy += SSy;
-      Wxy += SPxy;
-      R += SPxy * SPxy / SSx;
+      N += m.n[k];
+      Wxx += SSx(k);
+      Wxy += SPxy(k);
+      R += sq(SPxy(k)) / SSx(k);
+      within += SSy(k) - sq(SPxy(k)) / SSx(k);
     }
-    const double E = Wyy - Wxy * Wxy / Wxx, G = R - Wxy * Wxy / Wxx;
+    const double G = R - Wxy * Wxy / Wxx;
     const int df1 = g - 1, df2 = static_cast<int>(N) - 2 * g;
-    const double F = (G / df1) / ((E - G) / df2);
+    const double F = (G / df1) / (within / df2);
     const double p = df2 > 0 && std::isfinite(F) ? incompletebeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * F))
                                                  : MISSING_VALUE;
     return QStringLiteral("<b><i>F</i></sup>:</b> ") + num(F) + QStringLiteral("<br><b>p(same slope):</b> ") +
            num(p) + QStringLiteral("<br>");
   }
   const bool rma = o.method == Method::RMA;
+  // The variances and covariance of pair k (divisor n - 1), at the common scale.
+  const auto s2xi = [&](int k) { return SSx(k) / (m.n[k] - 1); };
+  const auto s2yi = [&](int k) { return SSy(k) / (m.n[k] - 1); };
+  const auto sxyi = [&](int k) { return SPxy(k) / (m.n[k] - 1); };
   double Sxx = 0, Syy = 0, Sxy = 0;
   for (int k : used) {
-    Sxx += (m.n[k] - 1) * m.s2xi[k];
-    Syy += (m.n[k] - 1) * m.s2yi[k];
-    Sxy += (m.n[k] - 1) * m.sxyi[k];
+    Sxx += SSx(k);
+    Syy += SSy(k);
+    Sxy += SPxy(k);
   }
   auto slope = [rma](double xx, double yy, double xy) {
     if (rma) return xy > 0 ? std::sqrt(yy / xx) : -std::sqrt(yy / xx);
@@ -829,7 +836,7 @@ QString comparison(const Results& r, const Moments& m, const Options& o)
   };
   auto variances = [&](int k, double beta, double& vr, double& vf) {
     const double q = (m.n[k] - 1.0) / (m.n[k] - 2.0);
-    const double s2x = m.s2xi[k], s2y = m.s2yi[k], sxy = m.sxyi[k];
+    const double s2x = s2xi(k), s2y = s2yi(k), sxy = sxyi(k);
     vr = (s2y - 2 * beta * sxy + beta * beta * s2x) * q;
     vf = rma ? (s2y + 2 * beta * sxy + beta * beta * s2x) * q : (beta * beta * s2y + 2 * beta * sxy + s2x) * q;
   };
@@ -841,33 +848,39 @@ QString comparison(const Results& r, const Moments& m, const Options& o)
       double vr = 0, vf = 0;
       variances(k, beta, vr, vf);
       const double w = m.n[k] * (rma ? 1 / vr + 1 / vf : 1 / vr - 1 / vf);
-      Wxx += w * m.s2xi[k];
-      Wyy += w * m.s2yi[k];
-      Wxy += w * m.sxyi[k];
+      Wxx += w * s2xi(k);
+      Wyy += w * s2yi(k);
+      Wxy += w * sxyi(k);
     }
     const double next = slope(Wxx, Wyy, Wxy);
     delta = std::abs(beta - next);
     beta = next;
   }
-  const bool fallback = !(delta <= 1e-4);
+  // The change of the slope at the common scale, relative to it.
+  const bool fallback = !(delta <= 1e-4 * std::max(std::abs(beta), std::abs(beta0)));
   if (fallback) beta = beta0;
   double chi2 = 0;
   for (int k : used) {
     double vr = 0, vf = 0;
     variances(k, beta, vr, vf);
     const double q = (m.n[k] - 1.0) / (m.n[k] - 2.0);
-    const double s2x = m.s2xi[k], s2y = m.s2yi[k], sxy = m.sxyi[k];
+    const double s2x = s2xi(k), s2y = s2yi(k), sxy = sxyi(k);
     const double cf = rma ? (s2y - beta * beta * s2x) * q : (sxy + beta * s2y - beta * s2x - beta * beta * sxy) * q;
     double r2 = cf * cf / (vr * vf);
     if (r2 >= 1) r2 = 0.999999999999999;
     chi2 -= (m.n[k] - 2.5) * std::log(1 - r2);
   }
+  // The slopes in the data's units.
+  const auto inunits = [&](double b) {
+    const double v = b * gx / gy;
+    return std::isfinite(v) && (v != 0 || b == 0) ? v : std::numeric_limits<double>::quiet_NaN();
+  };
   const double p = !std::isfinite(chi2) ? MISSING_VALUE : chi2 < 0 ? 1.0 : GAMMQ((g - 1) / 2.0, chi2 / 2);
-  QString s = QStringLiteral("<b>Common slope, initial estimate:</b> ") + num(beta0) + QStringLiteral("<br>");
+  QString s = QStringLiteral("<b>Common slope, initial estimate:</b> ") + num(inunits(beta0)) + QStringLiteral("<br>");
   if (fallback)
     s += QStringLiteral("Iteration did not converge; using initial estimate<br>");
   else
-    s += QStringLiteral("<b>Common slope, max likelihood:</b> ") + num(beta) + QStringLiteral("<br>");
+    s += QStringLiteral("<b>Common slope, max likelihood:</b> ") + num(inunits(beta)) + QStringLiteral("<br>");
   s += QStringLiteral("<b>chi<sup>2</sup>:</b> ") + num(chi2) + QStringLiteral("<br><b>p(same slope):</b> ") + num(p) +
        QStringLiteral("<br>");
   return s;

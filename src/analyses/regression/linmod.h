@@ -41,11 +41,13 @@ struct Results {
   void clearpair(int k);
 };
 
-// The moments of each regression that the comparison of slopes reads, and their pooled sums.
+// The moments of each regression that the comparison of slopes reads: the sums of squares and
+// products of pair k's values times the powers of two fx[k] and fy[k] that brought them near 1,
+// about their means (about 0 with a zero intercept), so that pairs of any scale and origin compare
+// as at unit scale.
 struct Moments {
-  TarrayD s2xi, s2yi, sxyi, sumx, sumy, sumxx, sumyy, sumxy;
+  TarrayD fx, fy, ssx, ssy, spxy;
   TarrayI n;
-  double Sxx = 0, Syy = 0, Sxy = 0;
   void allocate(int numreg);
 };
 

@@ -230,11 +230,6 @@ void TlinmodForm::start(int count)
       linmod::oneregress(p.x, p.y, p.n, k, o, *fresh, *m,
                          [&context, k, count](double fraction) { return context.step(k - 1 + fraction, count); });
       if (context.cancelled()) return {};
-      if (fresh->ok[k]) {
-        m->Sxx += (p.n - 1) * m->s2xi[k];
-        m->Syy += (p.n - 1) * m->s2yi[k];
-        m->Sxy += (p.n - 1) * m->sxyi[k];
-      }
     }
     return [self, pairs, fresh, m, count, o] {
       if (!self) return;

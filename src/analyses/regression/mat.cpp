@@ -9,6 +9,7 @@
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
 #include "numerics/hooks.h"
+#include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/readers.h"
 
@@ -247,6 +248,12 @@ void mat_sqrdstdeuclid(TarrayDD& d, const TarrayDD& a1, const TarrayDD& a2, int 
 void mat_sqrdchord(TarrayDD& d, const TarrayDD& a1, const TarrayDD& a2, int M1, int M2, int ntax) { dissimilarity(SqrdChord, d, a1, a2, M1, M2, ntax); }
 void mat_sqrdchi2(TarrayDD& d, const TarrayDD& a1, const TarrayDD& a2, int M1, int M2, int ntax) { dissimilarity(SqrdChi2, d, a1, a2, M1, M2, ntax); }
 void mat_braycurtis(TarrayDD& d, const TarrayDD& a1, const TarrayDD& a2, int M1, int M2, int ntax) { dissimilarity(BrayCurtis, d, a1, a2, M1, M2, ntax); }
+
+double shownthreshold(double threshold)
+{
+  double shown = threshold;
+  return parsenumber(formatresult(threshold, 4, '.'), '.', shown) ? shown : threshold;
+}
 
 double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec, int& ndist, const Keepgoing& keepgoing)
 {

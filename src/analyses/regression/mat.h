@@ -58,6 +58,10 @@ void mat_braycurtis(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, 
 double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec, int& ndist,
                          const Keepgoing& keepgoing = {});
 
+// The threshold as the window shows it in "Dist. thresh." (4 significant digits) and reads it
+// back: the threshold in effect, so that the estimates are those of the number shown.
+double shownthreshold(double threshold);
+
 struct ReconOptions {
   int weighting = Equal;
   int nretain = 5;               // analogs

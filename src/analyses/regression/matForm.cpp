@@ -27,20 +27,12 @@ constexpr int maxbins = 10000;
 
 QString gen(double x, int digits)
 {
-  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator));
+  return QString::fromStdString(formatresult(x, digits, decimalseparator()));
 }
 
 bool readfloat(const QString& text, double& value)
 {
-  return parsenumber(text.toStdString(), numberSettings().decimalSeparator, value);
-}
-
-// Strict conversion of an edit's text; the platform's message on failure.
-bool strtofloat(const QString& text, double& value)
-{
-  if (readfloat(text, value)) return true;
-  dialogs().error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-  return false;
+  return parsenumber(text.toStdString(), decimalseparator(), value);
 }
 
 } // namespace
@@ -248,7 +240,9 @@ void TmatForm::start(std::shared_ptr<const mat::Data> data, std::shared_ptr<cons
       mat::dissimilarity(measure, made->moddist, dd.modernarr, dd.modernarr, dd.nmod, dd.nmod, dd.ntax,
                          part(0, 0.4 * share));
       if (context.cancelled()) return {};
-      made->threshold = mat::compute_threshold(made->moddist, dd.nmod, made->vec, made->ndist, part(0.4 * share, 0.8 * share));
+      // The threshold in effect is the number "Dist. thresh." shows, as "Recompute" reads it.
+      made->threshold = mat::shownthreshold(
+          mat::compute_threshold(made->moddist, dd.nmod, made->vec, made->ndist, part(0.4 * share, 0.8 * share)));
       if (context.cancelled()) return {};
       mat::dissimilarity(measure, made->crossdist, dd.palarr, dd.modernarr, dd.npal, dd.nmod, dd.ntax,
                          part(0.8 * share, share));

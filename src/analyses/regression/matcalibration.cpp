@@ -18,7 +18,7 @@ namespace {
 QString general(double x, int digits)
 {
   if (ismissing(x)) return notcomputable();
-  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator));
+  return QString::fromStdString(formatresult(x, digits, decimalseparator()));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ void CalibrationForm::observed(const TarrayD& obs, const TarrayD& est, int n, QL
     dialogs().error(error);
     return;
   }
-  r2Label->setText(QString::fromStdString(formatresult(r2, 4, numberSettings().decimalSeparator)));
+  r2Label->setText(QString::fromStdString(formatresult(r2, 4, decimalseparator())));
   PaintBox1->redraw();
 }
 

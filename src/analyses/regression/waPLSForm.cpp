@@ -21,7 +21,7 @@ namespace {
 QString gen(double x, int digits)
 {
   if (ismissing(x)) return calibration::notcomputable();
-  return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator));
+  return QString::fromStdString(formatresult(x, digits, decimalseparator()));
 }
 
 } // namespace

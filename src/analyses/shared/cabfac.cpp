@@ -26,7 +26,7 @@ QString fixed2(double x)
 {
   if (!iscomputable(x)) return QString::fromLatin1(notcomputabletext);
   QString s = QString::number(x, 'f', 2);
-  return s.replace(QLatin1Char('.'), QLatin1Char(numberSettings().decimalSeparator));
+  return s.replace(QLatin1Char('.'), QLatin1Char(decimalseparator()));
 }
 
 TarrayI allrows(int M)

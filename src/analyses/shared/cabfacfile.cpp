@@ -36,7 +36,7 @@ QByteArray valueline(const TarrayD& v, int n, char sep)
 // The reading rule: either separator becomes the program's, then the strict conversion.
 bool readvalue(QByteArray text, double& x)
 {
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   text.replace(sep == ',' ? '.' : ',', sep);
   return parsenumber(text.trimmed().toStdString(), sep, x);
 }
@@ -97,7 +97,7 @@ QByteArray transfertext(const TransferFunction& tf, char sep)
 
 bool writetransferfile(const QString& filename, const TransferFunction& tf, QString& error)
 {
-  const QByteArray bytes = transfertext(tf, numberSettings().decimalSeparator);
+  const QByteArray bytes = transfertext(tf, decimalseparator());
   QFile file(filename);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
     error = QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), file.errorString());

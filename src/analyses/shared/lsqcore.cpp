@@ -260,15 +260,23 @@ bool determinant(TarrayDD m, int k, double& det)
   return true;
 }
 
+// M scaled by the diagonal of T, D^-1/2 M D^-1/2, each square root taken alone so that the
+// product of two diagonal elements never overflows or vanishes.
+TarrayDD againstdiagonal(const TarrayDD& M, const TarrayDD& T, int k)
+{
+  TarrayDD s = newmatrix(k, k);
+  for (int j = 1; j <= k; ++j)
+    for (int l = 1; l <= k; ++l) s[j][l] = M[j][l] / std::sqrt(T[j][j]) / std::sqrt(T[l][l]);
+  return s;
+}
+
 // E scaled by the diagonal of T has entries of at most 1 in size; an eigenvalue at the level of
 // rounding there makes E singular whatever the units of the variables.
 bool singularagainst(const TarrayDD& E, const TarrayDD& T, int k)
 {
-  TarrayDD s = newmatrix(k, k);
-  for (int j = 1; j <= k; ++j) {
+  for (int j = 1; j <= k; ++j)
     if (!(T[j][j] > 0)) return false;
-    for (int l = 1; l <= k; ++l) s[j][l] = E[j][l] / std::sqrt(T[j][j] * T[l][l]);
-  }
+  TarrayDD s = againstdiagonal(E, T, k);
   TarrayD d = newvector(k);
   TarrayDD v = newmatrix(k, k);
   if (!eigensymmetric(s, k, d, v)) return false;
@@ -282,15 +290,21 @@ bool singularagainst(const TarrayDD& E, const TarrayDD& T, int k)
 bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& zero)
 {
   zero = false;
+  // The determinants of E and T both scaled by T's diagonal: their ratio is the same, free of the
+  // variables' units, where the determinants themselves overflow or vanish for data near the ends
+  // of the range.
+  bool positive = true;
+  for (int j = 1; j <= k; ++j) positive = positive && T[j][j] > 0 && std::isfinite(T[j][j]);
+  const TarrayDD Es = positive ? againstdiagonal(E, T, k) : E, Ts = positive ? againstdiagonal(T, T, k) : T;
   double detT = 0;
-  if (!determinant(T, k, detT) || detT == 0) return false;
+  if (!determinant(Ts, k, detT) || detT == 0) return false;
   if (singularagainst(E, T, k)) {
     zero = true;
     lambda = 0;
     return true;
   }
   double detE = 0;
-  if (!determinant(E, k, detE)) return false;
+  if (!determinant(Es, k, detE)) return false;
   lambda = detE / detT;
   return true;
 }

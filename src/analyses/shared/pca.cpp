@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
@@ -23,6 +24,10 @@ namespace pca {
 namespace {
 
 QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
+
+// The imputation has settled when the root of the summed squared change of the fills, each in
+// units of its column's standard deviation, falls below this.
+constexpr double settled = 1e-8;
 
 // A message for the user: an error dialog on the UI thread, shown when a background task ends.
 void error(const std::string& text) { librarymessage(text); }
@@ -200,30 +205,31 @@ double sumsquares(const double* a, const double* b, int n)
   return s;
 }
 
-// Centres each column of x[1..rows] on its mean; with correlation also divides it by
-// sqrt(sum x^2 / (rows - 1)). False at a column without variance (the caller speaks).
+// Centres each column of x[1..rows] on its mean (as meanof takes it: a running sum of values far
+// from zero rounds away their spread); with correlation also divides it by its standard deviation,
+// taken from the deviations times a power of two near their size, so that a column of any scale
+// the numbers hold is standardised (its squares would overflow or vanish). False at a column
+// without variance (the caller speaks).
 template <class Matrix>
 bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = true)
 {
-  TarrayD mean = newvector(N), ss = newvector(N);
-  if (centre) {
-    for (int i = 1; i <= rows; ++i)
-      for (int j = 1; j <= N; ++j) mean[j] += x[i][j];
-    for (int j = 1; j <= N; ++j) mean[j] /= rows;
-  }
-  for (int i = 1; i <= rows; ++i)
-    for (int j = 1; j <= N; ++j) {
-      x[i][j] -= mean[j];
-      ss[j] += x[i][j] * x[i][j];
-    }
-  if (!correlation) return true;
+  std::vector<double> column(static_cast<std::size_t>(std::max(rows, 0)));
   for (int j = 1; j <= N; ++j) {
-    const double s = std::sqrt(ss[j] / (rows - 1));
-    if (s == 0) return false;
-    ss[j] = 1 / s;
+    for (int i = 1; i <= rows; ++i) column[static_cast<std::size_t>(i - 1)] = x[i][j];
+    const double mean = centre ? meanof(column.data(), rows) : 0;
+    double big = 0;
+    for (int i = 1; i <= rows; ++i) {
+      x[i][j] -= mean;
+      big = std::max(big, std::fabs(x[i][j]));
+    }
+    if (!correlation) continue;
+    const double f = binaryscale(big);
+    double ss = 0;
+    for (int i = 1; i <= rows; ++i) ss += (x[i][j] * f) * (x[i][j] * f);
+    const double s = std::sqrt(ss / (rows - 1));
+    if (!(s > 0)) return false;
+    for (int i = 1; i <= rows; ++i) x[i][j] = x[i][j] * f / s;
   }
-  for (int i = 1; i <= rows; ++i)
-    for (int j = 1; j <= N; ++j) x[i][j] *= ss[j];
   return true;
 }
 
@@ -304,37 +310,43 @@ bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoin
     int i, j;
   };
   std::vector<Cell> missing;
-  TarrayD m = newvector(N), s = newvector(N);
+  // Each column is standardised as m[j] + x / k[j]: with the correlation matrix k is the column's
+  // reciprocal deviation, with the covariance matrix one power of two for all columns that brings
+  // the largest deviation near 1, so that the decompositions neither overflow nor lose digits at
+  // any scale of the data. The change of the fills is judged in units of each column's deviation
+  // (sd), never in the data's own units.
+  TarrayD m = newvector(N), k = newvector(N), sd = newvector(N);
+  TarrayD column = newvector(M);
+  const auto deviations = [&](int j) {
+    for (int i = 1; i <= M; ++i) column[i] = a[i][j];
+    return spreadknown(column);
+  };
+  double big = 0;
   for (int j = 1; j <= N; ++j) {
-    double sum = 0;
-    int n = 0;
-    for (int i = 1; i <= M; ++i)
-      if (!ismissing(a[i][j])) {
-        sum += a[i][j];
-        ++n;
-      }
-    m[j] = sum / n;
-    s[j] = 1;
-    if (correlation) {
-      double ss = 0;
-      for (int i = 1; i <= M; ++i)
-        if (!ismissing(a[i][j])) ss += (a[i][j] - m[j]) * (a[i][j] - m[j]);
-      s[j] = n > 1 ? std::sqrt(ss / (n - 1)) : 0;
-      if (s[j] == 0) {
-        error("Zero variance in column");
-        return false;
-      }
+    const Spread spread = deviations(j);
+    m[j] = spread.mean;
+    sd[j] = spread.sd;
+    if (correlation && !(sd[j] > 0)) {
+      error("Zero variance in column");
+      return false;
     }
+    for (int i = 1; i <= M; ++i)
+      if (!ismissing(a[i][j])) big = std::max(big, std::fabs(a[i][j] - m[j]));
   }
+  const double f = binaryscale(big);
+  for (int j = 1; j <= N; ++j) k[j] = correlation ? 1 / sd[j] : f;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {
       if (ismissing(a[i][j])) {
         missing.push_back({i, j});
         a[i][j] = 0;
       } else {
-        a[i][j] = (a[i][j] - m[j]) / s[j];
+        a[i][j] = (a[i][j] - m[j]) * k[j];
       }
     }
+  // A column whose known cells are all equal takes its one value; the test below needs a unit.
+  for (int j = 1; j <= N; ++j)
+    if (!(sd[j] > 0)) sd[j] = 1 / f;
   std::vector<double> p(missing.size(), 0.0);
   for (int c = 0;; ++c) {
     if (keepgoing && !keepgoing(c / 101.0)) return false;
@@ -352,40 +364,37 @@ bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoin
     for (std::size_t q = 0; q < missing.size(); ++q) {
       const Cell& cell = missing[q];
       double fill = 0;
-      for (int k = 1; k <= comps; ++k) {
+      for (int kk = 1; kk <= comps; ++kk) {
         double score = 0;
-        for (int j = 1; j <= N; ++j) score += a[cell.i][j] * v[j][k];
-        fill += score * v[cell.j][k];
+        for (int j = 1; j <= N; ++j) score += a[cell.i][j] * v[j][kk];
+        fill += score * v[cell.j][kk];
       }
       fills[q] = fill;
     }
     for (std::size_t q = 0; q < missing.size(); ++q) a[missing[q].i][missing[q].j] = fills[q];
     for (int i = 1; i <= M; ++i)
-      for (int j = 1; j <= N; ++j) a[i][j] = a[i][j] * s[j] + m[j];
+      for (int j = 1; j <= N; ++j) a[i][j] = a[i][j] / k[j] + m[j];
     double delta = 0;
     for (std::size_t q = 0; q < missing.size(); ++q) {
       const double now = a[missing[q].i][missing[q].j];
-      delta += (p[q] - now) * (p[q] - now);
+      const double change = (p[q] - now) / sd[missing[q].j];
+      delta += change * change;
       p[q] = now;
     }
-    if (std::sqrt(delta) < 1e-4 || c == 100) return true;
+    if (std::sqrt(delta) < settled || c == 100) return true;
     for (int j = 1; j <= N; ++j) {
-      double sum = 0;
-      for (int i = 1; i <= M; ++i) sum += a[i][j];
-      m[j] = sum / M;
-      s[j] = 1;
+      const Spread spread = deviations(j);
+      m[j] = spread.mean;
       if (correlation) {
-        double ss = 0;
-        for (int i = 1; i <= M; ++i) ss += (a[i][j] - m[j]) * (a[i][j] - m[j]);
-        s[j] = std::sqrt(ss / (M - 1));
-        if (s[j] == 0) {
+        if (!(spread.sd > 0)) {
           error("Zero variance in column");
           return false;
         }
+        k[j] = 1 / spread.sd;
       }
     }
     for (int i = 1; i <= M; ++i)
-      for (int j = 1; j <= N; ++j) a[i][j] = (a[i][j] - m[j]) / s[j];
+      for (int j = 1; j <= N; ++j) a[i][j] = (a[i][j] - m[j]) * k[j];
   }
 }
 
@@ -440,6 +449,9 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
       ++failed;
       continue;
     }
+    if (out.f != 1)
+      for (int i = 1; i <= M; ++i)
+        for (int j = 1; j <= N; ++j) x[i][j] *= out.f;
     TarrayD e;
     TarrayDD Q;
     if (!decompose(x, M, N, e, Q)) {
@@ -558,20 +570,24 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   TarrayDD G;
   if (groupmode != Disregard) {
     G = newmatrix(ng, N);
-    TarrayI count = newivector(ng);
-    for (int i = 1; i <= M; ++i) {
-      const int g = groupof(i);
-      if (g < 1 || g > ng) continue;
-      ++count[g];
-      for (int j = 1; j <= N; ++j) G[g][j] += res.arr[i][j];
-    }
-    for (int g = 1; g <= ng; ++g) {
-      if (count[g] == 0) {
-        error("No values for variable " + colname(1).toStdString() + " in group " +
-              onelinetext(sel.group1names.value(g - 1)).toStdString());
-        return false;
+    // Each group's means as meanof takes them: a running sum of values far from zero rounds away
+    // their spread.
+    std::vector<std::vector<double>> members(static_cast<std::size_t>(ng) + 1);
+    for (int j = 1; j <= N; ++j) {
+      for (auto& v : members) v.clear();
+      for (int i = 1; i <= M; ++i) {
+        const int g = groupof(i);
+        if (g >= 1 && g <= ng) members[static_cast<std::size_t>(g)].push_back(res.arr[i][j]);
       }
-      for (int j = 1; j <= N; ++j) G[g][j] /= count[g];
+      for (int g = 1; g <= ng; ++g) {
+        const auto& v = members[static_cast<std::size_t>(g)];
+        if (v.empty()) {
+          error("No values for variable " + colname(1).toStdString() + " in group " +
+                onelinetext(sel.group1names.value(g - 1)).toStdString());
+          return false;
+        }
+        G[g][j] = meanof(v.data(), static_cast<int>(v.size()));
+      }
     }
   }
   RowMatrix W;
@@ -600,26 +616,28 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     if (groupmode == WithinGroup) centrescale(W, M, N, false);
     if (groupmode == BetweenGroup) centrescale(G, ng, N, false);
   }
-  // The working values near unit size (a power of two, exact) for the decomposition and the
-  // variances, which square them.
+  // Data near the ends of the range (whose squares would overflow or vanish in the decomposition)
+  // are decomposed times a power of two; the eigenvalues and scores shown take it back.
   {
     double big = 0;
-    auto largest = [&big, N](const auto& x, int rows) {
+    const auto largest = [&big, N](const auto& m, int rows) {
       for (int i = 1; i <= rows; ++i)
         for (int j = 1; j <= N; ++j)
-          if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
+          if (std::isfinite(m[i][j])) big = std::max(big, std::fabs(m[i][j]));
     };
     largest(res.arr, M);
     if (groupmode == WithinGroup) largest(W, M);
     if (groupmode == BetweenGroup) largest(G, ng);
-    res.unit = binaryscale(big);
-    auto times = [f = res.unit, N](auto& x, int rows) {
-      for (int i = 1; i <= rows; ++i)
-        for (int j = 1; j <= N; ++j) x[i][j] *= f;
-    };
-    times(res.arr, M);
-    if (groupmode == WithinGroup) times(W, M);
-    if (groupmode == BetweenGroup) times(G, ng);
+    res.f = sumscale(big);
+    if (res.f != 1) {
+      const auto times = [&res, N](auto& m, int rows) {
+        for (int i = 1; i <= rows; ++i)
+          for (int j = 1; j <= N; ++j) m[i][j] *= res.f;
+      };
+      times(res.arr, M);
+      if (groupmode == WithinGroup) times(W, M);
+      if (groupmode == BetweenGroup) times(G, ng);
+    }
   }
   res.R = groupmode == BetweenGroup ? ng : M;
   const int R = res.R;
@@ -673,17 +691,6 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
     for (int j = 1; j <= N; ++j) res.colvar[j] = ss[j] / (M - 1);
   }
-  // Scores, the working data and the variances back in the data's units.
-  for (int i = 1; i <= M; ++i) {
-    for (int k = 1; k <= res.numcomp; ++k) res.scores[i][k] /= res.unit;
-    for (int j = 1; j <= N; ++j) res.arr[i][j] /= res.unit;
-  }
-  res.dunit = res.d;
-  res.colvarunit = res.colvar;
-  res.totalunit = res.total;
-  for (std::size_t k = 1; k < res.d.size(); ++k) res.d[k] = unscaled(res.d[k], res.unit, 2);
-  for (std::size_t j = 1; j < res.colvar.size(); ++j) res.colvar[j] = unscaled(res.colvar[j], res.unit, 2);
-  res.total = unscaled(res.total, res.unit, 2);
   res.bootn = o.bootn;
   if (o.bootn > 0 && !bootwanted) {
     error("Bootstrapping not yet supported for within- or between-group PCA");
@@ -703,33 +710,37 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   return true;
 }
 
-double share(const Result& r, int k)
-{
-  return r.dunit.empty() ? 100 * r.d[k] / r.total : 100 * r.dunit[k] / r.totalunit;
-}
+double share(const Result& r, int k) { return 100 * r.d[k] / r.total; }
+
+double eigenvalue(const Result& r, int k) { return unscaled(r.d[k], r.f, 2); }
 
 double eigensqrt(const Result& r, int k)
 {
-  const TarrayD& d = r.dunit.empty() ? r.d : r.dunit;
-  if (k < 1 || k >= static_cast<int>(d.size()) || !(d[k] > 0)) return 0;
-  return r.dunit.empty() ? std::sqrt(d[k]) : std::sqrt(d[k]) / r.unit;
+  if (k >= 1 && k <= r.plainaxes) return 1;
+  if (k < 1 || k >= static_cast<int>(r.d.size()) || !(r.d[k] > 0)) return 0;
+  return unscaled(std::sqrt(r.d[k]), r.f);
+}
+
+double score(const Result& r, int i, int k, bool eigscale)
+{
+  return eigscale ? r.scores[i][k] * scalefactor(r, k, true) : unscaled(r.scores[i][k], r.f);
 }
 
 double scalefactor(const Result& r, int k, bool eigscale)
 {
   if (!eigscale) return 1;
-  const double s = eigensqrt(r, k);
-  return s > 0 ? 1 / s : 0;
+  if (k >= 1 && k <= r.plainaxes) return 1 / r.f;
+  const double d = k >= 1 && k < static_cast<int>(r.d.size()) ? r.d[k] : 0;
+  return d > 0 ? 1 / std::sqrt(d) : 0;
 }
 
 double loading(const Result& r, int j, int k, bool correlations)
 {
   const double v = k <= r.K ? r.V[j][k] : 0;
   if (!correlations) return v;
-  const bool scaled = !r.dunit.empty();
-  const double var = scaled ? r.colvarunit[j] : r.colvar[j];
+  const double var = r.colvar[j];
   if (var == 0) return 0;
-  const double c = std::sqrt(v * v * std::max(scaled ? r.dunit[k] : r.d[k], 0.0) / var);
+  const double c = std::sqrt(v * v * std::max(r.d[k], 0.0) / var);
   return v < 0 ? -c : c;
 }
 
@@ -759,7 +770,7 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
   }
   for (int k = 1; k <= r.numcomp; ++k) {
     grid.setCell(k, 0, QString::number(k));
-    grid.setCell(k, 1, general(r.d[k], 6));
+    grid.setCell(k, 1, general(eigenvalue(r, k), 6));
     grid.setCell(k, 2, general(share(r, k), 5));
     if (limits) {
       grid.setCell(k, 3, general(r.booteiglo[k], 5));
@@ -773,17 +784,13 @@ void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool e
   CellGridUpdate update(grid);
   grid.setSize(r.M + 1, r.numcomp + 1);
   grid.clear();
-  TarrayD f = newvector(r.numcomp);
-  for (int k = 1; k <= r.numcomp; ++k) {
-    grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
-    f[k] = scalefactor(r, k, eigscale);
-  }
+  for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
   // The scores are formatted when shown: a large table would otherwise be millions of texts.
   const int nc = r.numcomp;
   std::vector<double> values(static_cast<std::size_t>(r.M) * nc);
   for (int i = 1; i <= r.M; ++i) {
     grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
-    for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = r.scores[i][k] * f[k];
+    for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = score(r, i, k, eigscale);
   }
   grid.setNumbers(1, 1, r.M, nc, std::move(values), 5);
 }

@@ -34,14 +34,15 @@ struct Result {
   int K = 0;        // eigenvector columns kept: min(N, R); the others span nothing
   int numcomp = 0;  // components reported: min(N, R - 1)
   int ncombo = 0;   // components offered in the axis combos (stops at an eigenvalue below 1e-30)
-  RowMatrix arr;    // [1..M][1..N] filled, centred (and standardised) data
-  // The eigenvalues, their total and the columns' variances of the working data times `unit`, a
-  // power of two that brings them near 1 (exact): the shares, loadings and scalings are taken from
-  // these, which neither vanish nor overflow where d, total and colvar (in the data's units, not
-  // a number beyond the range of numbers) do. Empty where a window fills d itself.
-  double unit = 1;
-  TarrayD dunit, colvarunit;
-  double totalunit = 0;
+  RowMatrix arr;    // [1..M][1..N] filled, centred (and standardised) data, times f
+  // 1, or for data near the ends of the range a power of two that brings them near 1 (a window
+  // that fills the result itself may take any power of two): arr, d, scores, colvar and total
+  // are those of the data times f, so that shares, loadings and scalings are taken from values
+  // that neither vanish nor overflow; eigenvalue, eigensqrt and score take it back.
+  double f = 1;
+  // Leading axes that no eigenvalue scales (the allometric component, whose d is a placeholder):
+  // with eigenvalue scaling their scores are shown in the data's units.
+  int plainaxes = 0;
   TarrayD d;        // [1..N] eigenvalues, descending (0 beyond K)
   TarrayDD V;       // [1..N][1..K] eigenvectors as columns, each with a non-negative sum
   RowMatrix scores; // [1..M][1..numcomp] projections of arr on the axes
@@ -62,10 +63,11 @@ bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
 bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v);
 
 // Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
-// of the (standardised) data, repeated until the fills settle (root of the summed squared change
-// below 1e-4) or after 101 decompositions. False after its one message: "Zero variance in
-// column" or "SVD did not converge"; every column must hold a known cell. Also false, without a
-// message, when `keepgoing` (asked before each decomposition) answers false.
+// of the (standardised) data, repeated until the fills settle (root of the summed squared change,
+// each in units of its column's standard deviation, below 1e-8) or after 101 decompositions.
+// False after its one message: "Zero variance in column" or "SVD did not converge"; every column
+// must hold a known cell. Also false, without a message, when `keepgoing` (asked before each
+// decomposition) answers false.
 bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoing& keepgoing = {});
 
 // Pearson's correlation of column un of u and column vn of v over rows 1..n. Where it is
@@ -102,13 +104,18 @@ inline bool listedaxis(double value, double largest) { return value > 0 && value
 // trunc(0.975 n), the upper kept at 1 or above.
 void limitpositions(int n, int& lo, int& hi);
 
-// Scale of component k's scores and arrows: 1, or with eigenvalue scaling 1 / sqrt(d[k]) (0 when
-// d[k] is 0).
+// Scale of component k's working scores (times f) and arrows: 1, or with eigenvalue scaling
+// 1 / sqrt(d[k]) (0 when d[k] is 0; 1 / f for the plain axes).
+double scalefactor(const Result& r, int k, bool eigscale);
 // The share of component k in the total variance, in percent.
 double share(const Result& r, int k);
-// The square root of eigenvalue k, in the data's units (0 when it is not positive).
+// Eigenvalue k in the data's units (not a number beyond the range of numbers), and row i's score
+// on component k as shown: in the data's units, or with eigenvalue scaling without units.
+double eigenvalue(const Result& r, int k);
+double score(const Result& r, int i, int k, bool eigscale);
+// The square root of eigenvalue k in the data's units (0 when it is not positive): finite where
+// the eigenvalue itself lies beyond the range of numbers.
 double eigensqrt(const Result& r, int k);
-double scalefactor(const Result& r, int k, bool eigscale);
 // The loading shown for variable j on component k: the coefficient, or its correlation with the
 // component.
 double loading(const Result& r, int j, int k, bool correlations);

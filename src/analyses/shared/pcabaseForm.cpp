@@ -324,7 +324,7 @@ void PcaBaseForm::fillcacsummary()
   g.setCell(0, 2, QStringLiteral("% variance"));
   for (int k = 1; k < pc.numcomp; ++k) {
     g.setCell(k, 0, QString::number(k));
-    g.setCell(k, 1, general(pc.d[static_cast<std::size_t>(k + 1)], 6));
+    g.setCell(k, 1, general(pca::eigenvalue(pc, k + 1), 6));
     g.setCell(k, 2, general(pca::share(pc, k + 1), 5));
   }
 }
@@ -342,13 +342,7 @@ void PcaBaseForm::cacscreeplot()
   r.d = newvector(r.numcomp);
   for (int k = 1; k <= r.numcomp; ++k) r.d[static_cast<std::size_t>(k)] = pcres().d[static_cast<std::size_t>(k + 1)];
   r.total = pcres().total;
-  // The shares from the scaled variances where the results keep them.
-  if (!pcres().dunit.empty()) {
-    r.unit = pcres().unit;
-    r.totalunit = pcres().totalunit;
-    r.dunit = newvector(r.numcomp);
-    for (int k = 1; k <= r.numcomp; ++k) r.dunit[static_cast<std::size_t>(k)] = pcres().dunit[static_cast<std::size_t>(k + 1)];
-  }
+  r.f = pcres().f;
   pca::screeplot(PaintBox3->graph(), r, brstickCheck->isChecked());
   PaintBox3->redraw();
 }

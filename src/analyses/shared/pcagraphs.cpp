@@ -20,8 +20,8 @@ void scatterplot(grcontextP grc, const Result& r, const Tmyarray& sel, const Sca
   const double fa = scalefactor(r, o.a, o.eigscale), fb = scalefactor(r, o.b, o.eigscale);
   TarrayD x = newvector(r.M), y = newvector(r.M);
   for (int i = 1; i <= r.M; ++i) {
-    x[i] = fa * r.scores[i][o.a];
-    y[i] = fb * r.scores[i][o.b];
+    x[i] = score(r, i, o.a, o.eigscale);
+    y[i] = score(r, i, o.b, o.eigscale);
   }
   ordination::scattermarkers(grc, x, y, sel);
   if (o.biplot) {

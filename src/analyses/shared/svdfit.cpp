@@ -1,6 +1,7 @@
 #include "analyses/shared/svdfit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
@@ -31,19 +32,20 @@ void svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int ma, T
     if (w[j] < thresh) w[j] = 0;
   svdsolveE(u, w, v, ndata, ma, ndata, ma, b, a);
 
-  double sse = 0, mean = 0, scale = 0;
+  // The sums of squares of the scaled y; chisq goes back to y's units (not computable beyond the
+  // range of numbers).
+  double sse = 0, scale = 0;
   for (int i = 1; i <= ndata; ++i) {
     func(x[i], p);
     double fit = 0;
     for (int j = 1; j <= ma; ++j) fit += a[j] * p[j];
     sse += (b[i] - fit) * (b[i] - fit);
-    mean += b[i];
     scale += b[i] * b[i];
   }
   // Sums of squares at the level of rounding against the data count as zero.
   auto iszero = [scale](double ss) { return ss <= 1e-24 * scale; };
   chisq = unscaled(sse, unit, 2);
-  const double centre = options.sstAboutConstant ? a[1] : mean / ndata;
+  const double centre = options.sstAboutConstant ? a[1] : meanof(b.data() + 1, ndata);
   double sst = 0;
   for (int i = 1; i <= ndata; ++i) sst += (b[i] - centre) * (b[i] - centre);
   if (ndata - ma > 0) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-QString num(double x) { return QString::fromStdString(formatresult(x, 5, numberSettings().decimalSeparator, 2)); }
+QString num(double x) { return QString::fromStdString(formatresult(x, 5, decimalseparator(), 2)); }
 
 } // namespace
 

@@ -53,7 +53,7 @@ double reduce(double x, double lo, double step)
   return lo + y;
 }
 
-QString num(double x, int digits) { return QString::fromStdString(formatresult(x, digits, numberSettings().decimalSeparator, 2)); }
+QString num(double x, int digits) { return QString::fromStdString(formatresult(x, digits, decimalseparator(), 2)); }
 
 } // namespace
 

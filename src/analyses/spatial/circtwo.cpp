@@ -17,7 +17,7 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double kappamax = 2000;
 
-QString num(double x) { return QString::fromStdString(formatresult(x, 5, numberSettings().decimalSeparator, 2)); }
+QString num(double x) { return QString::fromStdString(formatresult(x, 5, decimalseparator(), 2)); }
 
 void valid(const Tcolumn& c, TarrayD& v, int& n)
 {

@@ -72,7 +72,7 @@ void TcoordtransForm::goButtonClick()
   }
   const QStringList& headers = coordtrans::headers(to);
   CellGrid& grid = outGrid->grid();
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   int outside = 0;
   {
     CellGridUpdate update(grid);

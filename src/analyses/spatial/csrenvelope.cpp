@@ -24,7 +24,9 @@ bool box(const TarrayD& x, const TarrayD& y, int N, Box& b)
   r.miny = cy - 1.001 * r.rangey / 2;
   r.maxy = cy + 1.001 * r.rangey / 2;
   r.A = (r.maxx - r.minx) * (r.maxy - r.miny);
-  if (!(r.A > 0)) return false;
+  // Both sides, not their product: the area of a pattern of small or large units lies beyond the
+  // range of numbers while the pattern has one.
+  if (!(r.maxx - r.minx > 0) || !(r.maxy - r.miny > 0)) return false;
   b = r;
   return true;
 }

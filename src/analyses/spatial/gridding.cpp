@@ -14,7 +14,9 @@
 #include "graphics/grhistogram.h"
 #include "graphics/grmatrix.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/convexhull.h"
+#include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
@@ -288,7 +290,14 @@ bool gridrows(int M, double rowwork, const KeepGoing& keepgoing, Body body)
 
 double radialkernel(double r, bool thinplate) { return thinplate ? (r > 0 ? r * r * std::log(r) : 0) : r; }
 
-// The spline system of the points `use` (0-based indices into 1..n), scaled by 1/1000.
+// The splines take the coordinates less the points' means and times a power of two near their
+// spread (the splines do not depend on either, up to their linear part): coordinates far from zero
+// keep their digits in the system's linear terms, and the kernels of coordinates of any scale
+// neither overflow nor vanish.
+double splinex(const Points& p, double x) { return (x - p.mx) * p.fxy; }
+double spliney(const Points& p, double y) { return (y - p.my) * p.fxy; }
+
+// The spline system of the points `use` (0-based indices into 1..n), in the coordinates above.
 // keepgoing is asked every 256 rows (a system of thousands of points takes seconds); after a stop
 // the system is left unfinished.
 Lu splinesystem(const Points& p, const std::vector<int>& use, bool thinplate, const KeepGoing& keepgoing = {})
@@ -297,9 +306,9 @@ Lu splinesystem(const Points& p, const std::vector<int>& use, bool thinplate, co
   Lu lu(m + 3);
   for (int a = 0; a < m; ++a) {
     if (a % 256 == 255 && !goon(keepgoing, 0)) break;
-    const double xa = p.x[use[static_cast<std::size_t>(a)]] / 1000, ya = p.y[use[static_cast<std::size_t>(a)]] / 1000;
+    const double xa = splinex(p, p.x[use[static_cast<std::size_t>(a)]]), ya = spliney(p, p.y[use[static_cast<std::size_t>(a)]]);
     for (int b = 0; b < m; ++b) {
-      const double xb = p.x[use[static_cast<std::size_t>(b)]] / 1000, yb = p.y[use[static_cast<std::size_t>(b)]] / 1000;
+      const double xb = splinex(p, p.x[use[static_cast<std::size_t>(b)]]), yb = spliney(p, p.y[use[static_cast<std::size_t>(b)]]);
       lu.at(a, b) = a == b ? 0 : radialkernel(std::hypot(xa - xb, ya - yb), thinplate);
     }
     lu.at(a, m) = lu.at(m, a) = 1;
@@ -386,37 +395,47 @@ bool readpoints(const Tmyarray& arr, Points& p, QString& message, bool withpairs
       q.zorg[k] = q.z[k] = arr.arr[i][3];
       q.names << (i - 1 < arr.rownames.size() ? arr.rownames[i - 1] : QString());
     }
-  // The trend plane by its normal equations.
-  TarrayDD a = newmatrix(3, 3), b = newmatrix(3, 1);
-  a[1][1] = n;
+  // The trend plane by its normal equations on the coordinates and values less their means (as
+  // meanof takes them), each times a power of two near its size: coordinates far from zero (map
+  // coordinates in metres) keep their spread, and the sums of squares neither overflow nor vanish.
+  q.mx = meanof(q.x.data() + 1, n);
+  q.my = meanof(q.y.data() + 1, n);
+  q.mz = meanof(q.z.data() + 1, n);
+  double bx = 0, by = 0, bz = 0;
   for (int k = 1; k <= n; ++k) {
-    const double x = q.x[k], y = q.y[k], z = q.z[k];
-    a[1][2] += x;
-    a[1][3] += y;
-    a[2][2] += x * x;
-    a[2][3] += x * y;
-    a[3][3] += y * y;
-    b[1][1] += z;
-    b[2][1] += x * z;
-    b[3][1] += y * z;
+    bx = std::max(bx, std::fabs(q.x[k] - q.mx));
+    by = std::max(by, std::fabs(q.y[k] - q.my));
+    bz = std::max(bz, std::fabs(q.z[k] - q.mz));
+  }
+  const double fx = binaryscale(bx), fy = binaryscale(by), fz = binaryscale(bz);
+  q.fxy = binaryscale(std::max(bx, by));
+  TarrayDD a = newmatrix(2, 2), b = newmatrix(2, 1);
+  for (int k = 1; k <= n; ++k) {
+    const double u = (q.x[k] - q.mx) * fx, v = (q.y[k] - q.my) * fy, w = (q.z[k] - q.mz) * fz;
+    a[1][1] += u * u;
+    a[1][2] += u * v;
+    a[2][2] += v * v;
+    b[1][1] += u * w;
+    b[2][1] += v * w;
   }
   a[2][1] = a[1][2];
-  a[3][1] = a[1][3];
-  a[3][2] = a[2][3];
   int err = 0;
   {
     MessageCollector quiet;
-    Gauss(a, 3, b, 1, err);
+    Gauss(a, 2, b, 1, err);
   }
   // Points on one line (or one place) leave the plane undetermined: nothing can be gridded.
-  if (err || !std::isfinite(b[1][1]) || !std::isfinite(b[2][1]) || !std::isfinite(b[3][1])) {
+  if (err || !std::isfinite(b[1][1]) || !std::isfinite(b[2][1])) {
     message = QString::fromLatin1(singularmessage);
     return false;
   }
-  q.b0 = b[1][1];
-  q.b1 = b[2][1];
-  q.b2 = b[3][1];
-  for (int k = 1; k <= n; ++k) q.z[k] = q.zorg[k] - (q.b0 + q.b1 * q.x[k] + q.b2 * q.y[k]);
+  q.b1 = b[1][1] / fz * fx;
+  q.b2 = b[2][1] / fz * fy;
+  q.b0 = q.mz - q.b1 * q.mx - q.b2 * q.my;
+  for (int k = 1; k <= n; ++k) {
+    const double u = (q.x[k] - q.mx) * fx, v = (q.y[k] - q.my) * fy, w = (q.zorg[k] - q.mz) * fz;
+    q.z[k] = (w - b[1][1] * u - b[2][1] * v) / fz;
+  }
 
   convexhull(q.x, q.y, q.convexx, q.convexy);
   p = std::move(q);
@@ -642,14 +661,14 @@ bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd,
   }
   std::vector<double> px(static_cast<std::size_t>(n)), py(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) {
-    px[static_cast<std::size_t>(k - 1)] = p.x[k] / 1000;
-    py[static_cast<std::size_t>(k - 1)] = p.y[k] / 1000;
+    px[static_cast<std::size_t>(k - 1)] = splinex(p, p.x[k]);
+    py[static_cast<std::size_t>(k - 1)] = spliney(p, p.y[k]);
   }
   const double c = w[static_cast<std::size_t>(n)], d = w[static_cast<std::size_t>(n) + 1], f = w[static_cast<std::size_t>(n) + 2];
   return gridrows(M, 40.0 * N * n, stop.part(factored, 1), [&](int i) {
-    const double Y = nodey(e, i, M) / 1000;
+    const double Y = spliney(p, nodey(e, i, M));
     for (int j = 1; j <= N; ++j) {
-      const double X = nodex(e, j, N) / 1000;
+      const double X = splinex(p, nodex(e, j, N));
       double s = c + d * X + f * Y;
       for (int k = 0; k < n; ++k)
         s += w[static_cast<std::size_t>(k)] * radialkernel(std::hypot(X - px[static_cast<std::size_t>(k)], Y - py[static_cast<std::size_t>(k)]), thinplate);
@@ -726,10 +745,12 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
   return !stop.said();
 }
 
+double trend(const Points& p, double x, double y) { return p.mz + p.b1 * (x - p.mx) + p.b2 * (y - p.my); }
+
 void restoretrend(const Points& p, const Extent& e, TarrayDD& grd, int M, int N)
 {
   for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) grd[i][j] += p.b0 + p.b1 * nodex(e, j, N) + p.b2 * nodey(e, i, M);
+    for (int j = 1; j <= N; ++j) grd[i][j] += trend(p, nodex(e, j, N), nodey(e, i, M));
 }
 
 double jackdirect(const Points& p, int method, int K, const Variogram& v, int L)
@@ -758,11 +779,11 @@ double jackdirect(const Points& p, int method, int K, const Variogram& v, int L)
   std::vector<double> w(static_cast<std::size_t>(m) + 3, 0.0);
   for (int k = 0; k < m; ++k) w[static_cast<std::size_t>(k)] = p.z[use[static_cast<std::size_t>(k)]];
   lu.solve(w.data());
-  const double X = p.x[L] / 1000, Y = p.y[L] / 1000;
+  const double X = splinex(p, p.x[L]), Y = spliney(p, p.y[L]);
   double s = w[static_cast<std::size_t>(m)] + w[static_cast<std::size_t>(m) + 1] * X + w[static_cast<std::size_t>(m) + 2] * Y;
   for (int k = 0; k < m; ++k) {
     const int q = use[static_cast<std::size_t>(k)];
-    s += w[static_cast<std::size_t>(k)] * radialkernel(std::hypot(X - p.x[q] / 1000, Y - p.y[q] / 1000), thinplate);
+    s += w[static_cast<std::size_t>(k)] * radialkernel(std::hypot(X - splinex(p, p.x[q]), Y - spliney(p, p.y[q])), thinplate);
   }
   return s;
 }
@@ -824,7 +845,7 @@ bool crossvalidate(const Points& p, int method, int K, const Variogram& v, Tarra
       return false;
     }
   }
-  for (int L = 1; L <= n; ++L) jack[L] += p.b0 + p.b1 * p.x[L] + p.b2 * p.y[L];
+  for (int L = 1; L <= n; ++L) jack[L] += trend(p, p.x[L], p.y[L]);
   return true;
 }
 

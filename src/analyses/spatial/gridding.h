@@ -26,7 +26,9 @@ struct Points {
   int n = 0;
   TarrayD x, y, zorg, z; // z: residual from the trend plane
   QStringList names;     // row names, item i - 1 for point i
-  double b0 = 0, b1 = 0, b2 = 0;
+  // The trend plane z = b0 + b1 x + b2 y, which passes through the means (mx, my, mz).
+  double b0 = 0, b1 = 0, b2 = 0, mx = 0, my = 0, mz = 0;
+  double fxy = 1; // a power of two near 1 / the largest distance of a point from the means
   TarrayD convexx, convexy;
   // The pairs of points (2,1), (3,1), (3,2), (4,1), ... of the semivariogram: their count and
   // largest distance. Each pair's distance and semivariance are computed where needed, never held:
@@ -90,6 +92,8 @@ bool movingaverage(const Points& p, int K, const Extent& e, TarrayDD& grd, int M
 bool gridspline(const Points& p, bool thinplate, const Extent& e, TarrayDD& grd, int M, int N, const KeepGoing& keepgoing);
 bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd, TarrayDD& varians, int M, int N,
              const KeepGoing& keepgoing);
+// The trend plane's value at (x, y), from the means so that coordinates far from zero keep it.
+double trend(const Points& p, double x, double y);
 void restoretrend(const Points& p, const Extent& e, TarrayDD& grd, int M, int N);
 
 // The leave-one-out estimate of every point, trend restored, into jack[1..n]. False after the

@@ -46,7 +46,7 @@ Circle insidecircle(const Points& pts, int ind, double R)
   for (int j = 1; j <= pts.NP; ++j) {
     if (j == ind) continue;
     const double dx = pts.vec1[j] - xi, dy = pts.vec2[j] - yi;
-    // Without squaring the differences, which vanish or overflow for coordinates near 1e+-180.
+    // hypot: the squares of coordinates beyond about 1e154 overflow.
     const double d = std::hypot(dx, dy);
     if (!(d < R)) continue;
     ++c.n;

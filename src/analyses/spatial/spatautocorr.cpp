@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/grseries.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 #include "workbench/resulttext.h"
@@ -56,9 +57,9 @@ bool gather(const TarrayDD& arr, int numrows, Points& pts, QString& message)
     pts.vecx[i] /= pts.unit;
     pts.vecy[i] /= pts.unit;
   }
-  double mean = 0, scale = 0;
-  for (int i = 1; i <= n; ++i) mean += pts.vecz[i];
-  mean /= n;
+  // The mean as meanof takes it: a running sum of values far from zero rounds away their spread.
+  const double mean = meanof(pts.vecz.data() + 1, n);
+  double scale = 0;
   double s2 = 0, s4 = 0;
   for (int i = 1; i <= n; ++i) {
     scale = std::max(scale, std::fabs(pts.vecz[i]));

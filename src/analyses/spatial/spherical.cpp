@@ -137,12 +137,12 @@ QString meantext(const Result& r)
     }
     if (x == 0) x = 0; // no "-0.0"
     if (!iscomputable(x)) return QString::fromLatin1(notcomputabletext);
-    return QString::number(x, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(numberSettings().decimalSeparator));
+    return QString::number(x, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(decimalseparator()));
   };
   return one(r.trend) + QStringLiteral("; ") + one(r.plunge);
 }
 
-QString num4(double x) { return QString::fromStdString(formatresult(x, 4, numberSettings().decimalSeparator, 2)); }
+QString num4(double x) { return QString::fromStdString(formatresult(x, 4, decimalseparator(), 2)); }
 
 bool density(const Result& r, int smooth, int proj, Density& d, const std::function<bool(double)>& keepgoing)
 {

@@ -8,6 +8,7 @@
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/descriptive.h"
 #include "numerics/fft.h"
 #include "numerics/hooks.h"
 #include "numerics/multitaper.h"
@@ -33,9 +34,8 @@ int get_pow_2(int inum)
 double remove_mean(double* x, int lx)
 {
   if (lx < 2) return 0;
-  double mean = 0;
-  for (int i = 0; i < lx; ++i) mean += x[i];
-  mean /= lx;
+  // As meanof takes it: a running sum of values far from zero rounds away their spread.
+  const double mean = meanof(x, lx);
   for (int i = 0; i < lx; ++i) x[i] -= mean;
   return mean;
 }

@@ -495,8 +495,8 @@ bool Estimator::tauest(const TarrayD& t, const TarrayD& x, int np, double& tau, 
     ts[at(i)] = -t[at(n + 1 - i)];
     xs[at(i)] = x[at(n + 1 - i)];
   }
-  // The values near unit size first (a power of two, exact): they are standardised below, and their
-  // variance neither vanishes nor overflows at any scale of the data.
+  // The values times a power of two near their size (they are standardised next): their squares
+  // neither overflow nor vanish at any scale.
   double big = 0;
   for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(xs[at(i)]));
   const double unit = binaryscale(big);

@@ -83,7 +83,10 @@ void period(const TarrayD& x, const TarrayD& y, int n, double ofac, double hifac
   out.jmax = 0;
   out.px.assign(static_cast<std::size_t>(nout) + 1, 0.0);
   out.py.assign(static_cast<std::size_t>(nout) + 1, 0.0);
-  const double ave = meanknown(y), var = varianceknown(y);
+  // The powers do not depend on the values' scale: they are taken from the values times a power
+  // of two near their size, whose squared sums neither overflow nor vanish.
+  const TarrayD ys = timesscale(y, samplescale(y, TarrayD(1, 0.0)));
+  const double ave = meanknown(ys), var = varianceknown(ys);
   double xmin = x[1], xmax = x[1];
   for (int j = 1; j <= n; ++j) {
     xmin = std::min(xmin, x[static_cast<std::size_t>(j)]);
@@ -103,7 +106,7 @@ void period(const TarrayD& x, const TarrayD& y, int n, double ofac, double hifac
     wpi[j] = std::sin(arg);
     wr[j] = std::cos(arg);
     wi[j] = wpi[j];
-    d[j] = y[j + 1] - ave;
+    d[j] = ys[j + 1] - ave;
   }
   // The sums that fix tau at the first frequency; later ones come with the phase advance.
   double S = 0, C = 0;

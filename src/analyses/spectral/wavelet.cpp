@@ -82,9 +82,8 @@ bool WAVELET(int n, const TarrayD& y, double dt, int mother, double param, doubl
   if (n < 1 || npad < n) return true;
   // Work storage from the padded length, not a fixed capacity.
   TarrayD series(2 * at(npad), 0.0), daughter(2 * at(npad), 0.0), kwave = newvector(npad);
-  double mean = 0;
-  for (int k = 1; k <= n; ++k) mean += y[at(k)];
-  mean /= n;
+  // The mean as meanof takes it: a running sum of values far from zero rounds away their spread.
+  const double mean = meanof(y.data() + 1, n);
   for (int k = 1; k <= n; ++k) series[at(2 * k - 2)] = y[at(k)] - mean;
   fftcomplex(series.data(), npad, true);
   for (int k = 2; k <= npad / 2 + 1; ++k) kwave[at(k)] = 2 * pi * (k - 1) / (npad * dt);

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "graphics/grmatrix.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/twosampletests.h"
@@ -122,28 +124,38 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   const double dcon = out.grid.dcon;
   out.all = newmatrix(ntau, nfreq);
   std::vector<int> singular(at(ntau) + 1, 0);
+  // The values times a power of two near their size: the weighted sums of their squares neither
+  // overflow nor vanish at any scale (Z does not depend on it).
+  double big = 0;
+  for (int i = 1; i <= numdat; ++i) big = std::max(big, std::fabs(dx[at(i)]));
+  const double unit = binaryscale(big);
+  std::vector<double> xs(at(numdat) + 1);
+  for (int i = 1; i <= numdat; ++i) xs[at(i)] = dx[at(i)] * unit;
+  // The weight, cosine, sine and value of a point the window reaches, kept for the second pass:
+  // the fit is taken on the deviations from the weighted means, never on raw sums of squares,
+  // which cancel where the local mean is far from zero beside the local spread.
+  struct Point {
+    double w, c, s, x;
+  };
   const auto shift = [&](int k) {
     const double tau = out.grid.tau[at(k)];
+    std::vector<Point> reached(at(numdat));
     int s = 1;
     for (int j = 1; j <= nfreq; ++j) {
       const double omega = 2 * std::numbers::pi * out.grid.freq[at(j)];
-      double S0 = 0, S00 = 0, Sc = 0, Ss = 0, Scc = 0, Scs = 0, Sss = 0, Y1 = 0, Yc = 0, Ys = 0, V = 0;
+      std::size_t count = 0;
+      double S0 = 0, S00 = 0, Sc = 0, Ss = 0, Y1 = 0;
       for (int i = s; i <= numdat; ++i) {
         const double z = omega * (dt[at(i)] - tau);
         const double w = std::exp(-dcon * z * z);
         if (w > 1e-9) {
-          const double c = std::cos(z), sn = std::sin(z), x = dx[at(i)];
+          const double c = std::cos(z), sn = std::sin(z), x = xs[at(i)];
           S0 += w;
           S00 += w * w;
           Sc += w * c;
           Ss += w * sn;
-          Scc += w * c * c;
-          Scs += w * c * sn;
-          Sss += w * sn * sn;
           Y1 += w * x;
-          Yc += w * c * x;
-          Ys += w * sn * x;
-          V += w * x * x;
+          reached[count++] = Point{w, c, sn, x};
         } else if (z > 0) {
           break;
         } else {
@@ -153,21 +165,31 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
       const double neff = S00 > 0 ? S0 * S0 / S00 : 0;
       double wwz = 0;
       if (neff > 3) {
-        Y1 /= S0;
-        Yc /= S0;
-        Ys /= S0;
-        double d[3][3] = {{1, Sc / S0, Ss / S0}, {Sc / S0, Scc / S0, Scs / S0}, {Ss / S0, Scs / S0, Sss / S0}};
-        V = V / S0 - Y1 * Y1;
-        if (V <= 0) V = 1e-12;
-        if (!matinv(d)) {
+        const double mc = Sc / S0, ms = Ss / S0, mx = Y1 / S0;
+        double Scc = 0, Scs = 0, Sss = 0, Sxc = 0, Sxs = 0, Sxx = 0;
+        for (std::size_t q = 0; q < count; ++q) {
+          const Point& pt = reached[q];
+          const double w = pt.w, c = pt.c - mc, sn = pt.s - ms, x = pt.x - mx;
+          Scc += w * c * c;
+          Scs += w * c * sn;
+          Sss += w * sn * sn;
+          Sxc += w * x * c;
+          Sxs += w * x * sn;
+          Sxx += w * x * x;
+        }
+        // The sinusoid's two coefficients by the 2 x 2 normal equations of the centred terms; a
+        // cosine and sine that the points cannot tell apart (or from the constant) leave the fit
+        // without an inverse.
+        const double det = Scc * Sss - Scs * Scs;
+        if (!(det > 1e-12 * Scc * Sss)) {
           out.all[at(k)][at(j)] = MISSING_VALUE;
           ++singular[at(k)];
           continue;
         }
-        double a[3];
-        for (int q = 0; q < 3; ++q) a[q] = d[q][0] * Y1 + d[q][1] * Yc + d[q][2] * Ys;
-        const double P = a[0] * Y1 + a[1] * Yc + a[2] * Ys - Y1 * Y1;
-        wwz = (neff - 3) * P / (2 * (V - P));
+        const double b1 = (Sxc * Sss - Sxs * Scs) / det, b2 = (Sxs * Scc - Sxc * Scs) / det;
+        // The weighted variances of the fit and of the data.
+        const double P = (b1 * Sxc + b2 * Sxs) / S0, V = Sxx / S0;
+        wwz = V > P ? (neff - 3) * P / (2 * (V - P)) : 0;
       }
       out.all[at(k)][at(j)] = wwz < 1e-9 ? 0 : wwz;
     }

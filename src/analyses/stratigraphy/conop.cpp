@@ -19,7 +19,6 @@ std::size_t ix(int i) { return static_cast<std::size_t>(i); }
 
 constexpr TAlphaColor red = 0xFFFF0000, blue = 0xFF0000FF;
 
-double& level(Problem& p, int r, int a) { return p.BLDSCT[ix(r)][ix(3 * a)]; }
 double levelof(const Problem& p, int r, int a) { return p.BLDSCT[ix(r)][ix(3 * a)]; }
 
 } // namespace

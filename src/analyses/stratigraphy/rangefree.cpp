@@ -26,7 +26,10 @@ void computeranks(double C, double gamma, int N, int& xlow, int& xup)
   xup = N + 1;
   double S = 0;
   for (int i = 0; i <= N; ++i) {
-    S += std::exp(LnPermute(N, i)) * std::pow(C, i) * std::pow(1 - C, N - i);
+    // In logs: the binomial coefficient of thousands of levels overflows, its powers vanish.
+    const double lnC = C > 0 ? i * std::log(C) : (i == 0 ? 0 : -HUGE_VAL);
+    const double ln1C = C < 1 ? (N - i) * std::log1p(-C) : (i == N ? 0 : -HUGE_VAL);
+    S += std::exp(LnPermute(N, i) + lnC + ln1C);
     if (S < gamma && i > xlow) xlow = i;
     if (S > 1 - gamma && i < xup) xup = i;
   }

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 
 #include "graphics/grexport.h"
-#include "graphics/grseparator.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/dialogs.h"
@@ -35,13 +35,16 @@ constexpr TAlphaColor colrs[9] = {0xFF808080, 0xFF0000FF, 0xFFFFA500, 0xFF90EE90
                                   0xFFA52A2A, 0xFF800080, 0xFFFFFF00, 0xFFFF0000};
 
 constexpr double big = 2147483647.0;
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A level range too narrow to place levels in (the mapping would divide by zero).
 bool flat(double a, double b) { return !(std::abs(a - b) > 1e-12 * std::max({std::abs(a), std::abs(b), 1e-300})); }
 
-// Rounded to 7 significant digits, written with the given number of decimals.
+// Rounded to 7 significant digits, written with the given number of decimals; with decimals
+// below 0 (ticks too small or too large to be written without an exponent) with an exponent.
 QString ticklabel(double v, int decimals)
 {
+  if (decimals < 0) return QString::fromStdString(formatgeneral(v, 7, '.', 2));
   double r = v;
   parsenumber(formatgeneral(v, 7, '.'), '.', r);
   return QString::number(r, 'f', std::clamp(decimals, 0, 20));
@@ -428,8 +431,9 @@ void Pass::redrawgraph(int gi, int startx, bool resetscale, bool& stop)
   if (g.levelsleft) frameline(startx, T, startx, H - B);
   if (g.levelsright) frameline(startx + W - 20, T, startx + W - 20, H - B);
   if ((g.levelsleft || g.levelsright) && !levelsflat && chart.step > 0) {
-    int guard = 0;
-    for (double v = chart.valmin; chart.valmax > v && guard < 100000; v += chart.step, ++guard) {
+    const int count = tickcount(chart.valmin, chart.step, chart.valmax);
+    for (int k = 0; k < count; ++k) {
+      const double v = tickat(chart.valmin, chart.step, k);
       if (!inlevels(v)) continue;
       const double yy = y(v);
       const QString label = ticklabel(v, chart.maxdecimals);
@@ -467,9 +471,10 @@ void Pass::redrawgraph(int gi, int startx, bool resetscale, bool& stop)
   const int ncols = static_cast<int>(columns->columnlist.size());
   const int first = std::max(g.datastart, 0), last = std::min(g.dataend, ncols - 1);
 
-  // Value range.
-  g.xstart = big;
-  g.xend = -big;
+  // Value range, from the infinities (values beyond 2147483647 are values too); without any
+  // value the ends stay at +-2147483647.
+  g.xstart = inf;
+  g.xend = -inf;
   for (int j = first; j <= last; ++j) {
     const Tcolumn* c = column(j);
     if (isstring(c)) continue;
@@ -479,6 +484,10 @@ void Pass::redrawgraph(int gi, int startx, bool resetscale, bool& stop)
       g.xstart = std::min(g.xstart, v);
       g.xend = std::max(g.xend, v);
     }
+  }
+  if (g.xstart > g.xend) {
+    g.xstart = big;
+    g.xend = -big;
   }
   if (g.type == Stacked || g.type == Spindle || g.type == Zones) {
     g.xstart = 0;
@@ -505,8 +514,9 @@ void Pass::redrawgraph(int gi, int startx, bool resetscale, bool& stop)
     int ifault = 0, xdecimals = 0;
     SCALE(g.xstart, g.xend, 5, xmin, xstep, xmax, ifault, xdecimals);
     if (ifault == 0 && xstep > 0) {
-      int guard = 0;
-      for (double v = xmin; xmax > v && guard < 100000; v += xstep, ++guard) {
+      const int count = tickcount(xmin, xstep, xmax);
+      for (int k = 0; k < count; ++k) {
+        const double v = tickat(xmin, xstep, k);
         if (!(g.xstart <= v && v <= g.xend)) continue;
         const double x = X(g, startx, v);
         const QString label = ticklabel(v, xdecimals);
@@ -573,7 +583,8 @@ bool Pass::run(bool resetscale, QByteArray* document)
   chart.ifontsize = static_cast<int>(chart.fontsize);
   font.setPointSizeF(std::max(chart.fontsize, 1.0));
   metrics.emplace(font);
-  SeparatorGuard separator;
+  // The pass writes its numbers with ".", on this thread alone.
+  NumberFormatScope separator('.');
 
   if (svgon())
     svgline(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
@@ -717,9 +728,15 @@ void Chart::load(const StratChartSetup& s)
 
 void bracketlevels(const Chart& chart, const Tcolumns* columns, double& bottoml, double& topl)
 {
-  bottoml = chart.depths ? -big : big;
-  topl = chart.depths ? big : -big;
-  if (!columns) return;
+  // From the infinities: levels beyond 2147483647 (ages in years, depths in micrometres) are
+  // levels too. Without any level the ends are +-2147483647.
+  bottoml = chart.depths ? -inf : inf;
+  topl = chart.depths ? inf : -inf;
+  const auto none = [&] {
+    bottoml = chart.depths ? -big : big;
+    topl = chart.depths ? big : -big;
+  };
+  if (!columns) return none();
   for (const Tspanel& g : chart.graphs) {
     if (g.levelcolumn < 0 || g.levelcolumn >= static_cast<int>(columns->columnlist.size())) continue;
     const Tcolumn* c = columns->columnlist[static_cast<std::size_t>(g.levelcolumn)];
@@ -735,6 +752,7 @@ void bracketlevels(const Chart& chart, const Tcolumns* columns, double& bottoml,
       }
     }
   }
+  if (std::isinf(bottoml)) none();
 }
 
 void extendlevels(Chart& chart, const Tcolumns* columns)
@@ -787,20 +805,32 @@ void SCALE(double FMN, double FMX, int N, double& VALMIN, double& STEP, double& 
   VALMIN = valmin;
   VALMAX = valmax;
   maxdecimals = 0;
-  double v = VALMIN;
-  for (int guard = 0; VALMAX > v && guard < 100000; ++guard) {
-    if (std::abs(v) < 1e-10) v = 0;
+  bool exponent = false;
+  const int count = tickcount(VALMIN, STEP, VALMAX);
+  for (int k = 0; k < count; ++k) {
+    const double v = tickat(VALMIN, STEP, k);
     if (a <= v && v <= b) {
       const std::string s = formatgeneral(v, 5, '.', 2);
       const std::size_t pp = s.find('.'), e = s.find('E');
-      int count = 0;
-      if (pp == std::string::npos) count = 0;
-      else if (e != std::string::npos) count = static_cast<int>(e - pp - 1);
-      else count = static_cast<int>(s.size() - pp - 1);
-      maxdecimals = std::max(maxdecimals, count);
+      if (e != std::string::npos) exponent = true;
+      else if (pp != std::string::npos) maxdecimals = std::max(maxdecimals, static_cast<int>(s.size() - pp - 1));
     }
-    v += STEP;
   }
+  // Ticks too small or too large for decimals are all written with an exponent.
+  if (exponent) maxdecimals = -1;
+}
+
+int tickcount(double valmin, double step, double valmax)
+{
+  if (!(step > 0) || !(valmax > valmin)) return 0;
+  return static_cast<int>(std::min(std::round((valmax - valmin) / step), 100000.0));
+}
+
+double tickat(double valmin, double step, int k)
+{
+  const double v = valmin + k * step;
+  // A tick that stands for zero carries only the rounding of its computation.
+  return std::abs(v) < 1e-6 * step ? 0 : v;
 }
 
 double dconvert(const Chart& chart, double d)

@@ -60,8 +60,13 @@ void bracketlevels(const Chart& chart, const Tcolumns* columns, double& bottoml,
 void extendlevels(Chart& chart, const Tcolumns* columns);
 
 // Nice-number scale of N ticks over FMN .. FMX (Applied Statistics algorithm AS 96); IFAULT 1
-// leaves the outputs as they were.
+// leaves the outputs as they were. maxdecimals: the decimals the ticks need, -1 where a tick needs
+// an exponent.
 void SCALE(double FMN, double FMX, int N, double& VALMIN, double& STEP, double& VALMAX, int& IFAULT, int& maxdecimals);
+// The ticks of a scale: valmin + k step for k = 0 .. count - 1 (valmax is the end, not a tick),
+// the one that stands for zero exactly 0.
+int tickcount(double valmin, double step, double valmax);
+double tickat(double valmin, double step, int k);
 
 // Level to y pixel; the middle of the plot area when the level range has no width.
 double dconvert(const Chart& chart, double d);

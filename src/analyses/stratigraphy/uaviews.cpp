@@ -54,7 +54,7 @@ void drawUAtable(CellGrid& g, Computation& c, bool sort, bool discontinuities, Q
       }
       const int nbefore = count(u - 1);
       const double d = (n > 0 ? static_cast<double>(a) / n : 0.0) + (nbefore > 0 ? static_cast<double>(b) / nbefore : 0.0);
-      g.setCell(r, 2, QString::fromStdString(formatresult(d, 4, numberSettings().decimalSeparator)));
+      g.setCell(r, 2, QString::fromStdString(formatresult(d, 4, decimalseparator())));
     }
     for (int j = 1; j <= T; ++j) {
       const int v = c.uaarray[ix(u)][ix(j)];
@@ -148,7 +148,7 @@ void fillcontrasgrid(CellGrid& g, Computation& c)
     g.setCell(r, 1, QString::number(k.cliq2) + QStringLiteral(": ") + QString::fromStdString(k.levelabel2));
     g.setCell(r, 2, QString::number(k.ibelowj));
     g.setCell(r, 3, QString::number(k.jbelowi));
-    g.setCell(r, 4, QString::fromStdString(formatresult(k.ratio, 4, numberSettings().decimalSeparator)));
+    g.setCell(r, 4, QString::fromStdString(formatresult(k.ratio, 4, decimalseparator())));
     g.setCell(r, 5, QStringLiteral("Click"));
   }
 }
@@ -313,7 +313,7 @@ void fillstatsgrid(CellGrid& g, const Computation& c)
     if (k.cliq1 >= 1 && k.cliq1 <= K) C[ix(k.cliq1)] += w;
     if (k.cliq2 >= 1 && k.cliq2 <= K) C[ix(k.cliq2)] += w;
   }
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   auto general = [&](double x, int digits) { return QString::fromStdString(formatresult(x, digits, sep)); };
   CellGridUpdate batch(g);
   reset(g, K + 1, 9);
@@ -437,7 +437,7 @@ void cooccurfillgrid(CellGrid& g, const Computation& c, const Tmyarray& arr)
     g.setCell(r, 2, QString::number(p.cooc));
     if (c.BGDOrig[ix(p.a)][ix(p.b)] != 0) {
       g.setCell(r, 3, QString::number(p.super));
-      g.setCell(r, 4, QString::fromStdString(formatresult(static_cast<double>(p.super) / p.cooc, 4, numberSettings().decimalSeparator)));
+      g.setCell(r, 4, QString::fromStdString(formatresult(static_cast<double>(p.super) / p.cooc, 4, decimalseparator())));
     }
     if (p.cooc == 1) g.setCell(r, 5, arr.rownames.value(c.BGB[ix(p.fad)].gridrow - 1));
   }

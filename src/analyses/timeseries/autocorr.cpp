@@ -5,6 +5,7 @@
 
 #include "graphics/grbasics.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
@@ -39,21 +40,23 @@ void autocorr(const TarrayD& y, int n, TarrayD& r, int rn)
   const auto N = static_cast<std::size_t>(n);
   // The values centred on the mean of all present ones (0 where missing), w marks the present.
   // Centring first keeps the sums of squares below from cancelling.
+  // The deviations are taken times a power of two near their size, so that their squares neither
+  // overflow nor vanish at any scale of the data (r does not depend on it).
   std::vector<double> a(N), w(N);
-  double c = 0;
   std::size_t present = 0;
   for (std::size_t j = 0; j < N; ++j)
-    if (!ismissing(y[j + 1])) {
-      c += y[j + 1];
-      ++present;
-    }
+    if (!ismissing(y[j + 1])) ++present;
   if (present == 0) return;
-  c /= static_cast<double>(present);
+  const double c = meanknown(y);
+  double big = 0;
   for (std::size_t j = 0; j < N; ++j) {
     const bool here = !ismissing(y[j + 1]);
     a[j] = here ? y[j + 1] - c : 0;
     w[j] = here ? 1 : 0;
+    big = std::max(big, std::fabs(a[j]));
   }
+  const double f = binaryscale(big);
+  for (double& v : a) v *= f;
   const bool gaps = present < N;
   // Prefix sums of count, value and square: any segment's mean and sum of squares in O(1).
   std::vector<double> pc(N + 1, 0), ps(N + 1, 0), pq(N + 1, 0);
@@ -85,7 +88,7 @@ void autocorr(const TarrayD& y, int n, TarrayD& r, int rn)
       if (ww == 0) continue;
       Sxy = ab - aw * m2 - wb * m1 + ww * m1 * m2;
     }
-    r[static_cast<std::size_t>(L) + 1] = L == 0 ? 1.0 : Sxy / std::sqrt(Sxx * Syy);
+    r[static_cast<std::size_t>(L) + 1] = L == 0 ? 1.0 : std::clamp(Sxy / std::sqrt(Sxx) / std::sqrt(Syy), -1.0, 1.0);
   }
 }
 
@@ -94,8 +97,10 @@ bool zerovariance(const TarrayD& y)
   double top = 0;
   for (std::size_t j = 1; j < y.size(); ++j)
     if (!ismissing(y[j])) top = std::max(top, std::fabs(y[j]));
-  const double v = varianceknown(y);
-  return !(v > 1e-24 * top * top);
+  // A deviation within 1e-12 of the values' magnitude, both as summed (scaled by a power of two
+  // where their squares would overflow or vanish).
+  const Spread s = spreadknown(y);
+  return !(s.scaledsd > 1e-12 * top * s.scale);
 }
 
 Result correlograms(const Tcolumns& columns)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/grseries.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
@@ -22,31 +23,22 @@ Result compute(const std::vector<double>& y1, const std::vector<double>& y2, int
     const auto at = static_cast<std::size_t>(L + cn);
     // Pairs (y1[t], y2[t - L]) with both present.
     const int lo = std::max(0, L), hi = std::min(n1, n2 + L);
-    double k = 0, m1 = 0, m2 = 0;
+    TarrayD a(1, 0.0), b(1, 0.0);
     for (int t = lo; t < hi; ++t) {
-      const double a = y1[static_cast<std::size_t>(t)], b = y2[static_cast<std::size_t>(t - L)];
-      if (ismissing(a) || ismissing(b)) continue;
-      k += 1;
-      m1 += a;
-      m2 += b;
+      const double u = y1[static_cast<std::size_t>(t)], v = y2[static_cast<std::size_t>(t - L)];
+      if (ismissing(u) || ismissing(v)) continue;
+      a.push_back(u);
+      b.push_back(v);
     }
+    const int k = highindex(a);
     if (k == 0) continue;
-    m1 /= k;
-    m2 /= k;
-    double S11 = 0, S22 = 0, S12 = 0;
-    for (int t = lo; t < hi; ++t) {
-      const double a = y1[static_cast<std::size_t>(t)], b = y2[static_cast<std::size_t>(t - L)];
-      if (ismissing(a) || ismissing(b)) continue;
-      S11 += (a - m1) * (a - m1);
-      S22 += (b - m2) * (b - m2);
-      S12 += (a - m1) * (b - m2);
-    }
+    // From the deviations times powers of two near their size: r of data of any scale.
+    const double r = correlationknown(a, b, k);
     // A series without spread over the overlap has no correlation (not a perfect one).
-    if (!(S11 > 0) || !(S22 > 0)) {
+    if (ismissing(r)) {
       out.r[at] = out.p[at] = MISSING_VALUE;
       continue;
     }
-    const double r = S12 / std::sqrt(S11 * S22);
     out.r[at] = r;
     const double d = k - 2;
     const double t = r * r >= 1 ? 999999 : r * std::sqrt(d / (1 - r * r));

@@ -173,7 +173,7 @@ void TinsolationForm::filltable(const insolation::InsolaResult& res)
   g.setSize(N + 1, 2);
   g.setCell(0, 0, QStringLiteral("kyr"));
   g.setCell(0, 1, QStringLiteral("W/m2"));
-  const char sep = numberSettings().decimalSeparator;
+  const char sep = decimalseparator();
   char buf[formatgeneralsize];
   for (int i = 0; i < N; ++i) {
     const int n = formatresultto(buf, res.kyr[static_cast<std::size_t>(i)], 15, sep);

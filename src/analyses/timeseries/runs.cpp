@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
@@ -14,11 +15,9 @@ Result compute(const std::vector<double>& x, Preprocess pre, int reps)
   if (pre == Preprocess::Differences) {
     for (std::size_t i = 1; i < x.size(); ++i) w.push_back(x[i] - x[i - 1]);
   } else {
-    double mean = 0;
-    if (pre == Preprocess::Mean) {
-      for (double v : x) mean += v;
-      mean /= static_cast<double>(x.size());
-    }
+    // As meanof takes it: a running sum of values far from zero rounds away their spread, and
+    // values near the mean would change sides.
+    const double mean = pre == Preprocess::Mean ? meanof(x.data(), static_cast<int>(x.size())) : 0;
     for (double v : x) w.push_back(v - mean);
   }
   Result r;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/binaryscale.h"
 #include "numerics/linsolve.h"
 #include "numerics/sorting.h"
 
@@ -81,20 +82,23 @@ TarrayD nonlocalmeans(const TarrayD& vec, int w, double lambda)
   auto active = [&](int i) { return i >= P + 2 && i <= n - P && !ismissing(vec[ix(i)]); };
   for (int i = 1; i <= n; ++i)
     if (active(i)) out[ix(i)] = 0;
-  const double den = 2.0 * (2 * P + 1) * lambda * lambda;
+  // The patches' differences in units of lambda, whose squares neither overflow nor vanish for
+  // values near the ends of the range; with lambda 0 (a constant series) only identical patches
+  // count, and the sums count the differing values.
+  const bool weighs = lambda > 0;
+  const double den = 2.0 * (2 * P + 1);
   for (int t = -S; t <= S; ++t) {
     for (int k = 1; k <= n; ++k) {
       const int kt = k + t;
       const bool both = kt >= 1 && kt <= n && !ismissing(vec[ix(k)]) && !ismissing(vec[ix(kt)]);
       const double diff = both ? vec[ix(k)] - vec[ix(kt)] : 0.0;
-      D[ix(k)] = D[ix(k - 1)] + diff * diff;
+      D[ix(k)] = D[ix(k - 1)] + (weighs ? (diff / lambda) * (diff / lambda) : diff != 0 ? 1.0 : 0.0);
     }
     for (int i = std::max(P + 2, 1 - t); i <= std::min(n - P, n - t); ++i) {
       const int j = i + t;
       if (!active(i) || ismissing(vec[ix(j)])) continue;
       const double dist = D[ix(i + P)] - D[ix(i - P - 1)];
-      // lambda 0 (a constant series): only identical patches count.
-      const double weight = den > 0 ? std::exp(-dist / den) : (dist == 0 ? 1.0 : 0.0);
+      const double weight = weighs ? std::exp(-dist / den) : (dist == 0 ? 1.0 : 0.0);
       out[ix(i)] += weight * vec[ix(j)];
       wsum[ix(i)] += weight;
     }
@@ -110,12 +114,21 @@ bool savgol(TarrayD& c, int np, int nl, int nr, int ld, int m)
 {
   const int size = std::max(np, nl + nr + 1);
   c.assign(ix(size + 1), 0.0);
+  // The normal equations of the polynomial in the offsets k times the power of two s that brings
+  // the widest near 1, summed in double precision (the powers k^(i + j - 2) in single precision
+  // lost 7e-6 of a weight at 61 points); the weights of the ld-th coefficient of the polynomial in
+  // k are those in k s times s^ld.
+  const double s = binaryscale(std::max(nl, nr));
   TarrayDD a = newmatrix(m + 1, m + 1);
   for (int i = 1; i <= m + 1; ++i)
     for (int j = 1; j <= m + 1; ++j) {
-      double s = 0;
-      for (int k = -nl; k <= nr; ++k) s += static_cast<double>(std::pow(static_cast<float>(k), static_cast<float>(i + j - 2)));
-      a[ix(i)][ix(j)] = s;
+      double sum = 0;
+      for (int k = -nl; k <= nr; ++k) {
+        double p = 1;
+        for (int e = 0; e < i + j - 2; ++e) p *= k * s;
+        sum += p;
+      }
+      a[ix(i)][ix(j)] = sum;
     }
   TarrayI indx = newivector(m + 1);
   double d = 0;
@@ -123,13 +136,14 @@ bool savgol(TarrayD& c, int np, int nl, int nr, int ld, int m)
   TarrayD b = newvector(m + 1);
   b[ix(ld + 1)] = 1;
   lubksb(a, m + 1, indx, b);
+  const double toks = std::ldexp(1.0, ld * std::ilogb(s));
   for (int k = -nl; k <= nr; ++k) {
-    double s = b[1], fac = 1;
+    double sum = b[1], fac = 1;
     for (int mm = 1; mm <= m; ++mm) {
-      fac *= k;
-      s += b[ix(mm + 1)] * fac;
+      fac *= k * s;
+      sum += b[ix(mm + 1)] * fac;
     }
-    c[ix(((np - k) % np + np) % np + 1)] = s;
+    c[ix(((np - k) % np + np) % np + 1)] = sum * toks;
   }
   return true;
 }

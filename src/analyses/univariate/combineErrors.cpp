@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "workbench/readers.h"
 
 namespace combineerrors {
@@ -33,21 +35,34 @@ QString read(const Tmyarray& arr, Measurements& out)
 
 void weightedmean(const Measurements& d, double& mean, double& se)
 {
+  // The weights 1 / s^2 relative to that of the most precise measurement, its deviation times a
+  // power of two near 1: no weight overflows or vanishes at any scale, and a far less precise
+  // measurement only weighs nothing.
+  double least = d.s[1];
+  for (int i = 2; i <= d.n(); ++i) least = std::min(least, d.s[i]);
+  const double f = binaryscale(least);
+  const auto weight = [&](int i) {
+    const double s = d.s[i] * f;
+    return 1 / (s * s);
+  };
   double sw = 0, swm = 0;
   for (int i = 1; i <= d.n(); ++i) {
-    const double w = 1 / (d.s[i] * d.s[i]);
-    sw += w;
-    swm += w * d.m[i];
+    sw += weight(i);
+    swm += weight(i) * d.m[i];
   }
   mean = swm / sw;
   // Corrected by the weighted mean of the deviations from it: a running sum of values far from
   // zero rounds away their spread.
   if (std::isfinite(mean)) {
     double dev = 0;
-    for (int i = 1; i <= d.n(); ++i) dev += (d.m[i] - mean) / (d.s[i] * d.s[i]);
+    for (int i = 1; i <= d.n(); ++i) dev += (d.m[i] - mean) * weight(i);
     mean += dev / sw;
+  } else {
+    // Values near the largest numbers: their weighted sum overflowed.
+    mean = 0;
+    for (int i = 1; i <= d.n(); ++i) mean += weight(i) / sw * d.m[i];
   }
-  se = std::sqrt(1 / sw);
+  se = unscaled(std::sqrt(1 / sw), f);
 }
 
 HistogramResult plot(grcontextP grc, const Measurements& d, const QString& name, int bins, double& start, double& end,

@@ -66,10 +66,13 @@ TEST(MantelHaenszel, DegenerateStrataAreNotComputable)
     const std::string s = mantelhaenszel::report(r);
     EXPECT_EQ(s.find("nan"), std::string::npos) << s;
     EXPECT_EQ(s.find("inf"), std::string::npos) << s;
-    if (!k.testok)
+    if (!k.testok) {
       EXPECT_EQ(s.rfind("<b>chi<sup>2</sup><sub>MH</sub></b>:<ind x=\"150\">not computable<br>"
                         "<b><i>p</i> (same)</b>:<ind x=\"150\">not computable<br>", 0), 0u);
-    if (!k.ratiook) EXPECT_NE(s.find("Common odds ratio</b>:<ind x=\"150\">not computable<br>"), std::string::npos);
+    }
+    if (!k.ratiook) {
+      EXPECT_NE(s.find("Common odds ratio</b>:<ind x=\"150\">not computable<br>"), std::string::npos);
+    }
   }
 }
 

@@ -65,6 +65,14 @@ TEST(ChangepointRoutines, SegmentStatisticsAndBoundaryLists)
   Offset_nanstd(x, 1, 4, mu, sigma);
   EXPECT_DOUBLE_EQ(mu, 3);
   EXPECT_DOUBLE_EQ(sigma, 2);
+  // Near the ends of the range the squared deviations neither overflow nor vanish.
+  for (const double scale : {1e200, 1e-200}) {
+    std::vector<double> far = x;
+    for (double& v : far)
+      if (v != X) v *= scale;
+    Offset_nanstd(far, 1, 4, mu, sigma);
+    EXPECT_NEAR(sigma, 2 * scale, 1e-14 * scale) << scale;
+  }
   // One value has no spread: not a number, which every acceptance test rejects.
   Offset_nanstd(x, 4, 1, mu, sigma);
   EXPECT_DOUBLE_EQ(mu, 5);

@@ -48,11 +48,47 @@ TEST(Lowess, AgreesWithR)
   }
 }
 
+// Times in seconds since 1970 smooth as the same times counted from the first reading (the local
+// lines took a weighted mean of the raw times, which moved the smooth by about 1e-8 of itself);
+// values far from zero keep the robustness steps (they were judged against the values' size);
+// values times powers of two come back scaled.
+TEST(Lowess, TimesAndValuesFarFromZero)
+{
+  const int n = static_cast<int>(std::size(kCarsX));
+  TarrayD fromfirst = newvector(n), since1970 = newvector(n), far = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    fromfirst[static_cast<std::size_t>(i)] = 86400 * (kCarsX[i - 1] - kCarsX[0]);
+    since1970[static_cast<std::size_t>(i)] = 1.7e9 + fromfirst[static_cast<std::size_t>(i)];
+    far[static_cast<std::size_t>(i)] = kCarsY[i - 1] + 1e9;
+  }
+  const TarrayD y = onebased(kCarsY, n);
+  const TarrayD a = smoothed(fromfirst, y, kCarsF), b = smoothed(since1970, y, kCarsF), c = smoothed(fromfirst, far, kCarsF);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    EXPECT_NEAR(a[k], kCarsFit[i - 1], 1e-9 * (1 + std::fabs(kCarsFit[i - 1]))) << i;
+    EXPECT_NEAR(b[k], a[k], 1e-13 * std::fabs(a[k])) << "since 1970, " << i;
+    EXPECT_NEAR(c[k] - 1e9, kCarsFit[i - 1], 1e-5) << "values + 1e9, " << i;
+  }
+  const int m = static_cast<int>(std::size(kWaveX));
+  const TarrayD wx = onebased(kWaveX, m), wy = onebased(kWaveY, m);
+  for (const int e : {-900, 900}) {
+    TarrayD sx = wx, sy = wy;
+    for (double& v : sx) v = std::ldexp(v, e);
+    for (double& v : sy) v = std::ldexp(v, -e);
+    const TarrayD ys = smoothed(sx, sy, kWaveF);
+    for (int i = 1; i <= m; ++i)
+      EXPECT_NEAR(std::ldexp(ys[static_cast<std::size_t>(i)], e), kWaveFit[i - 1], 1e-9 * (1 + std::fabs(kWaveFit[i - 1]))) << e << " " << i;
+  }
+}
+
 TEST(Lowess, TiedXShareOneValueAndOnePairIsItsOwnSmooth)
 {
   const TarrayD ys = smoothed(onebased(kCarsX, 50), onebased(kCarsY, 50), 0.2);
-  for (std::size_t i = 2; i <= 50; ++i)
-    if (kCarsX[i - 1] == kCarsX[i - 2]) EXPECT_EQ(ys[i], ys[i - 1]) << i;
+  for (std::size_t i = 2; i <= 50; ++i) {
+    if (kCarsX[i - 1] == kCarsX[i - 2]) {
+      EXPECT_EQ(ys[i], ys[i - 1]) << i;
+    }
+  }
 
   TarrayD x{0, 3}, y{0, 7}, one = newvector(1), rw = newvector(1), res{0, 99};
   loess::lowess(x, y, 1, 0.2, 2, 0, one, rw, res);

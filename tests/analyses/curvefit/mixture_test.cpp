@@ -15,6 +15,7 @@
 #include "numerics/specialfunctions.h"
 #include "onebased.h"
 
+#include "curvefit/mixture_counts.h"
 #include "curvefit/mixture_peer.h"
 
 namespace {
@@ -74,6 +75,47 @@ TEST(Mixture, EmAgreesWithPeersFromTheSameStart)
     if (family == Family::Poisson)
       for (double v : peer.x) constant += lngamma9(v + 1);
     EXPECT_NEAR(logl - constant, peer.loglik, 1e-6);
+  }
+}
+
+// Counts of hundreds: e^(x ln mu - mu) overflowed and every run failed with "distribution is too
+// far from model"; the terms in logs give optim's maximum. Normal components of values near the
+// ends of the range fit as at unit scale.
+TEST(Mixture, CountsOfHundredsAndValuesAtAnyScale)
+{
+  TarrayD x, n;
+  distinct(kCountsX, x, n);
+  const int m = static_cast<int>(x.size()) - 1, N = static_cast<int>(kCountsX.size());
+  TarrayD alpha{0, 0.5, 0.5}, mu = onebased(kCountsMu0), sigma{0, 1, 1};
+  double logl = 0;
+  int counter = 0;
+  ASSERT_EQ(mixture::mixture(x, n, m, N, Family::Poisson, 2, alpha, mu, sigma, 1e-12, logl, counter), 0);
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_NEAR(alpha[j], kCountsAlpha[j - 1], 1e-5);
+    EXPECT_NEAR(mu[j], kCountsMu[j - 1], 1e-5 * kCountsMu[j - 1]);
+  }
+  double constant = 0;
+  for (double v : kCountsX) constant += lngamma9(v + 1);
+  EXPECT_NEAR(logl - constant, kCountsLoglik, 1e-6);
+  const mixture::Fit window = mixture::compute(onebased(kCountsX), N, 2, Family::Poisson, deviates({0.1, 0.9, 0.3, 0.7}));
+  EXPECT_FALSE(window.failed);
+
+  const auto& peer = kMixturePeers[0];   // normal
+  const int nn = static_cast<int>(peer.x.size());
+  const mixture::Fit unit = mixture::compute(onebased(peer.x), nn, 2, Family::Normal, deviates({0.1, 0.9, 0.3, 0.7}));
+  ASSERT_FALSE(unit.failed);
+  for (const int e : {-1000, -600, 600, 1000}) {
+    SCOPED_TRACE(e);
+    std::vector<double> v = peer.x;
+    for (double& t : v) t = std::ldexp(t, e);
+    const mixture::Fit f = mixture::compute(onebased(v), nn, 2, Family::Normal, deviates({0.1, 0.9, 0.3, 0.7}));
+    ASSERT_FALSE(f.failed);
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_EQ(f.pk[j], unit.pk[j]);
+      EXPECT_NEAR(std::ldexp(f.mk[j], -e), unit.mk[j], 1e-12 * unit.mk[j]);
+      EXPECT_NEAR(std::ldexp(f.sk[j], -e), unit.sk[j], 1e-12 * unit.sk[j]);
+    }
+    EXPECT_NEAR(f.best, unit.best - nn * e * std::numbers::ln2, 1e-9 * std::fabs(unit.best) + 1e-6);
   }
 }
 

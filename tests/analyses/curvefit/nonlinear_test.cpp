@@ -14,6 +14,7 @@
 
 #include "curvefit/nonlinear_nlslm.h"
 #include "curvefit/nonlinear_peer.h"
+#include "curvefit/nonlinear_scale.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(Nonlinear, RefusalsAndFailedFits)
       // Linearisations that would take the logarithm of a non-positive number or divide by zero.
       {Bertalanffy, {1, 2, 3, 4}, {0, -1, -2, 0}, notfittable},    // A = 0
       {Bertalanffy, {-3, -2, -1, 0}, {1, 2, 3, 4}, notfittable},   // maxx = 0
-      {Logistic, {1, 2, 3}, {0, 0.0002, 0.0005}, notfittable},     // A/(y + 1e-6) - 1 < 0
+      {Logistic, {1, 2, 3}, {0, 0, 0}, notfittable},               // A = 0
       {Gompertz, {1, 2, 3}, {0, 0, 0}, notfittable},
       {Gaussian, {1, 2, 3, 4}, {1, -1, 2, -2}, notfittable},       // abundances sum to 0
       {Gaussian, {1, 2, 3, 4}, {0, 5, 0, 0}, notfittable},         // one positive value
@@ -97,6 +98,73 @@ TEST(Nonlinear, RefusalsAndFailedFits)
   EXPECT_EQ(spike.stopcode, 5);
   // Power accepts x = 0 (only negative values are refused).
   EXPECT_TRUE(fitmodel(pairs({0, 1, 2, 3, 4}, {0.1, 2.1, 2.9, 3.6, 4.1}), Power, false).ok);
+}
+
+// The fits in the units researchers have agree with R's nlsLM: values of thousands, whose
+// residuals a difference step of 1e-14 in the constant c left unchanged (c stayed 0 and the fit
+// was called converged), the same values times 1e-6 and 1e-9 (which the fixed constants of the
+// starts refused or distorted), and a growth curve over calendar years, which did not converge
+// where the same curve over decades 0..18 fitted.
+TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
+{
+  const auto check = [](const Fit& f, const double want[4], double xs, double ys, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(f.ok) << f.message.toStdString();
+    EXPECT_NEAR(f.b, want[1] / xs, 1e-6 * std::fabs(want[1] / xs));
+    EXPECT_NEAR(f.c, want[2] * ys, 1e-6 * std::fabs(want[2] * ys));
+    // A sum of squares beyond the range of numbers is not computable, never 0 or infinite.
+    const double rss = want[3] * ys * ys;
+    if (std::isfinite(rss) && rss > 1e-300) EXPECT_NEAR(f.rss, rss, 1e-9 * rss);
+    else EXPECT_TRUE(std::isnan(f.rss)) << f.rss;
+  };
+  for (const double ys : {1.0, 1e-6, 1e-9, 0x1p-600, 0x1p600}) {
+    std::vector<double> y = kScaleY;
+    for (double& v : y) v *= ys;
+    const Data d = pairs(kScaleX, y);
+    const Fit power = fitmodel(d, Power, false);
+    check(power, kScalePower, 1, ys, "power");
+    EXPECT_NEAR(power.a, kScalePower[0] * ys, 1e-6 * kScalePower[0] * ys);
+    const Fit exponential = fitmodel(d, Exponential, false);
+    check(exponential, kScaleExponential, 1, ys, "exponential");
+    EXPECT_NEAR(exponential.a, kScaleExponential[0] * ys, 1e-6 * kScaleExponential[0] * ys);
+  }
+  std::vector<double> decades, years;
+  for (int i = 0; i <= 18; ++i) {
+    decades.push_back(i);
+    years.push_back(1790 + 10 * i);
+  }
+  const Fit overdecades = fitmodel(pairs(decades, kUspop), Exponential, false);
+  check(overdecades, kUspopDecades, 1, 1, "over decades");
+  EXPECT_NEAR(overdecades.a, kUspopDecades[0], 1e-6 * kUspopDecades[0]);
+  const Fit overyears = fitmodel(pairs(years, kUspop), Exponential, false);
+  check(overyears, kUspopYears, 1, 1, "over calendar years");
+  EXPECT_NEAR(overyears.a, kUspopYears[0], 1e-6 * kUspopYears[0]);
+  EXPECT_NEAR(overyears.b * 10, overdecades.b, 1e-9 * overdecades.b);
+  // The Quadratic model over calendar years: 1, x and x^2 are collinear to within the cut-off of
+  // the decomposition unless x is centred first.
+  const Fit quadratic = fitmodel(pairs(years, kUspop), Quadratic, false);
+  ASSERT_TRUE(quadratic.ok);
+  EXPECT_NEAR(quadratic.a, kUspopQuadratic[0], 1e-9 * kUspopQuadratic[0]);
+  EXPECT_NEAR(quadratic.b, kUspopQuadratic[1], 1e-9 * std::fabs(kUspopQuadratic[1]));
+  EXPECT_NEAR(quadratic.c, kUspopQuadratic[2], 1e-9 * kUspopQuadratic[2]);
+  EXPECT_NEAR(quadratic.rss, kUspopQuadratic[3], 1e-6 * kUspopQuadratic[3]);
+  // The logistic start took ln(A / (y + 1e-6) - 1), which is no number for values of 1e-4 and below.
+  const std::vector<double> t = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  std::vector<double> s;
+  for (const double v : t) s.push_back(1e-7 * 10 / (1 + 20 * std::exp(-0.8 * v)) * (1 + 0.01 * std::sin(3 * v)));
+  const Fit unit = fitmodel(pairs(t, [&] { auto u = s; for (double& v : u) v *= 1e7; return u; }()), Logistic, false);
+  const Fit small = fitmodel(pairs(t, s), Logistic, false);
+  ASSERT_TRUE(unit.ok) << unit.message.toStdString();
+  ASSERT_TRUE(small.ok) << small.message.toStdString();
+  EXPECT_NEAR(small.a, 1e-7 * unit.a, 1e-9 * small.a);
+  EXPECT_NEAR(small.b, unit.b, 1e-7 * unit.b);
+  EXPECT_NEAR(small.c, unit.c, 1e-7 * unit.c);
+  // A curve whose parameters the numbers cannot hold in seconds since 1970 is refused as such.
+  std::vector<double> seconds;
+  for (const double v : decades) seconds.push_back(1.7e9 + 0.01 * v);
+  const Fit beyond = fitmodel(pairs(seconds, kUspop), Exponential, false);
+  EXPECT_FALSE(beyond.ok);
+  EXPECT_EQ(beyond.message, QString::fromLatin1(beyondrange));
 }
 
 TEST(Nonlinear, GaussianWidthIsShownAsItsMagnitude)
@@ -135,6 +203,8 @@ TEST(Nonlinear, CurveFunction)
       {Gompertz, 2, 5, 3, 9, 100, false, 2 * std::exp(70.0)}, // both exponents limited
       {Gompertz, 2, -5, 3, 9, 100, false, 0},
       {Gaussian, 4, 5, 2, 9, 5, false, 4},
+      {Gaussian, 4, 5e200, 2e200, 9, 7e200, false, 4 * std::exp(-0.5)},    // squares beyond the range
+      {Gaussian, 4, 5e-200, 2e-200, 9, 3e-200, false, 4 * std::exp(-0.5)},
       {Hill, 10, 3, 2, 1, 3, true, 5.5}, // d stays with "Zero constant"
       {10, 1, 1, 1, 1, 1, false, 0},
   };

@@ -18,6 +18,7 @@
 
 #include "discriminant/discriminant.inc"
 #include "discriminant/multitests.inc"
+#include "discriminant/discriminant_swiss.inc"
 
 namespace {
 
@@ -63,6 +64,28 @@ TEST_F(TestWindows, DiscriminantTabsForThreeAndTwoGroups)
   EXPECT_EQ(f->result().G, 2);
   EXPECT_EQ(f->xCombo->count(), 1);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// R's swiss data in three groups, in units a million times smaller and at 1e160: the window shows
+// MASS's eigenvalues and percentages (an eigenvalue of the within-group matrix below a fixed size
+// was taken for no spread), and the classification of the unit scale.
+TEST_F(TestWindows, DiscriminantOfSwissInAnyUnits)
+{
+  for (const double s : {1e-6, 1e160}) {
+    SCOPED_TRACE(s);
+    std::vector<double> data = kSwissData;
+    for (double& v : data) v *= s;
+    putdata(main, data, 4, kSwissGroups);
+    main->selectrange(3, 4, 27, 8);
+    auto* f = menudone<TdiscrimForm>("MenuItemDiscrim");
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    EXPECT_EQ(f->eigLabel[0]->text(), "1.6706");
+    EXPECT_EQ(f->eigLabel[1]->text(), "0.24742");
+    EXPECT_EQ(f->percentLabel[0]->text(), "87.1");
+    const CellGrid& cls = f->classGrid->grid();
+    for (int i = 1; i <= 25; ++i) EXPECT_EQ(cls.cell(i, 2), QStringLiteral("g%1").arg(kSwissClass[static_cast<std::size_t>(i - 1)])) << i;
+  }
 }
 
 TEST_F(TestWindows, BoxMPairedHotellingAndNormality)

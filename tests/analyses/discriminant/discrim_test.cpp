@@ -2,11 +2,14 @@
 // rules for rows without a group and lone rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analyses/discriminant/discrim.h"
 #include "makeselection.h"
 #include "workbench/cellgrid.h"
 
 #include "discriminant/discriminant.inc"
+#include "discriminant/discriminant_swiss.inc"
 
 namespace {
 
@@ -43,6 +46,40 @@ TEST(Discrim, PercentagesClassificationAndLeaveOneOutAgreeWithMass)
   CellGrid conf;
   EXPECT_NEAR(discrim::fillconfustable(conf, r, a, true), 100.0 * 16 / 24, 1e-9);
   EXPECT_EQ(conf.cell(4, 4), "24");
+}
+
+// R's swiss data in three groups of rows, in its own units and in units a million times larger or
+// smaller and at the ends of the range: the canonical eigenvalues, percentages, coefficients (up to
+// each axis's sign, in the data's units) and classifications are MASS's. An eigenvalue of the
+// within-group matrix below a fixed size was taken for no spread, and the data times 1e-6 gave the
+// eigenvalues 1.4954 and 0.1865.
+TEST(Discrim, SwissAtEveryScaleAgreesWithMass)
+{
+  for (const double s : {1.0, 1e-6, 1e6, 1e-160, 1e160, 0x1p-1000, 0x1p+1000}) {
+    SCOPED_TRACE(s);
+    std::vector<double> data = kSwissData;
+    for (double& v : data) v *= s;
+    const Tmyarray a = makeselection(data, 4, kSwissGroups);
+    QString message;
+    const discrim::Result r = discrim::cva(a, message);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.r, 2);
+    for (int k = 1; k <= 2; ++k) {
+      const std::size_t K = static_cast<std::size_t>(k - 1);
+      EXPECT_NEAR(r.eig[k], kSwissEigen[K], 1e-9 * kSwissEigen[K]);
+      EXPECT_NEAR(r.percent[k], kSwissPercent[K], 1e-9 * kSwissPercent[K]);
+      const double sign = r.CV[1][k] * kSwissScaling[4 * K] > 0 ? 1 : -1;
+      for (int j = 1; j <= 4; ++j) {
+        const double want = kSwissScaling[4 * K + static_cast<std::size_t>(j - 1)] / s;
+        EXPECT_NEAR(sign * r.CV[j][k], want, 1e-8 * std::fabs(want)) << "coefficient " << j << " on axis " << k;
+      }
+    }
+    for (int i = 1; i <= r.m; ++i) {
+      EXPECT_EQ(r.classified[i], kSwissClass[static_cast<std::size_t>(i - 1)]) << i;
+      EXPECT_EQ(r.jackknifed[i], kSwissJack[static_cast<std::size_t>(i - 1)]) << i;
+    }
+  }
 }
 
 TEST(Discrim, RowsWithoutGroupAndALoneRow)

@@ -124,7 +124,9 @@ TEST(Landlinreg, MultivariateTestEdgeCases)
     EXPECT_EQ(scripted().messageTexts(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
     EXPECT_EQ(r.manova.ok, c.ok);
     EXPECT_EQ(landlinreg::report(r).contains(QStringLiteral("FAILED")), !c.ok);
-    if (c.M == 6 && c.ok) EXPECT_EQ(r.manova.df2, 1);
+    if (c.M == 6 && c.ok) {
+      EXPECT_EQ(r.manova.df2, 1);
+    }
     // No variation at all: R2 is undefined, not a number to print.
     EXPECT_EQ(landlinreg::report(r).contains(QStringLiteral("not computable")), c.f(1, 3) == c.f(2, 3));
     if (c.f(1, 2) == 0.7) {

@@ -139,14 +139,14 @@ TEST_F(PcoWindow, RefusalsAndFailuresKeepWhatIsShown)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No positive eigenvalues: the distances give no axes"});
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->summaryGrid->text(), shown);
-  // Distances whose squares overflow: the decomposition fails, says so once, and nothing is
-  // built from what it left.
+  // Distances beyond the range of numbers: refused with one message, the earlier results kept.
+  // (Distances whose squares overflow, of values near 1e200, give their axes.)
   scripted().clear();
   for (int i = 30; i <= 33; ++i)
-    for (int j = 5; j <= 7; ++j) main->sheet.setcell(i, j, QString::number((i * 3 + j) % 7 - 3) + QStringLiteral("E200"));
+    for (int j = 5; j <= 7; ++j) main->sheet.setcell(i, j, (i + j) % 2 == 0 ? QStringLiteral("-1.7E308") : QStringLiteral("1.7E308"));
   main->selectrange(30, 5, 33, 7);
   run();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Eigenanalysis did not converge"});
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"A distance lies beyond the range of numbers: the distances give no axes"});
   EXPECT_EQ(f->summaryGrid->text(), shown);
   f->labelsCheck->setChecked(true);
   EXPECT_EQ(markers(f->PaintBox1), 20);

@@ -23,6 +23,7 @@
 
 #include "discriminant/cabfac.inc"
 #include "regression/calibration_peer.h"
+#include "regression/mat_mite.h"
 
 namespace {
 
@@ -134,6 +135,40 @@ TEST_F(CalibrationWindows, ModernAnalogTechnique)
   f->computeButton->click();
   f->waitForResults();
   EXPECT_EQ(f->semivariogram().numbins, 10);
+}
+
+// vegan's mite data: the window computes with the threshold it shows, 0.2858 (with the unrounded
+// 10 % quantile, 0.285849, an analog at 0.28585 counted that the number shown excludes, and the
+// leave-one-out estimate of the first sample read 369.43 for 368.67), and "Recompute" with the
+// settings unchanged gives the same estimates.
+TEST_F(CalibrationWindows, ModernAnalogTechniqueComputesWithTheThresholdShown)
+{
+  main->sheet.setsize(std::max(main->sheet.rowcount(), kMiteMod + kMitePal + 3), std::max(main->sheet.colcount(), kMiteTax + 6));
+  QStringList env;
+  for (int i = 0; i < kMiteMod + kMitePal; ++i) env << (i < kMiteMod ? QString::number(kMiteEnv[i], 'g', 17) : QStringLiteral("?"));
+  column(4, QStringLiteral("WatrCont"), env);
+  for (int k = 0; k < kMiteTax; ++k) {
+    QStringList v;
+    for (int i = 0; i < kMiteMod + kMitePal; ++i) v << QString::number(kMiteCounts[i * kMiteTax + k]);
+    column(5 + k, QStringLiteral("T%1").arg(k + 1), v);
+  }
+  main->selectrange(3, 4, 2 + kMiteMod + kMitePal, 4 + kMiteTax);
+  auto* f = menudone<TmatForm>("MenuItemMAT");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->distEdit->text(), "0.2858");
+  EXPECT_EQ(f->threshold(), kMiteShown);
+  const auto agree = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int i = 1; i <= kMiteMod; ++i) EXPECT_NEAR(f->modreconenv()[i], kMiteLoo[i - 1], 1e-9 * kMiteLoo[i - 1]) << "modern " << i;
+    for (int i = 1; i <= kMitePal; ++i) EXPECT_NEAR(f->palreconenv()[i], kMiteDowncore[i - 1], 1e-9 * kMiteDowncore[i - 1]) << "downcore " << i;
+  };
+  agree("as opened");
+  EXPECT_NE(f->modreconenv()[static_cast<int>(kMiteChanged[0])], kMiteLooUnrounded[0]);
+  f->computeButton->click();
+  f->waitForResults();
+  agree("recomputed");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(CalibrationWindows, ModernAnalogTechniqueRefusals)

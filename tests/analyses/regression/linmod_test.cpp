@@ -428,15 +428,24 @@ TEST_F(Linmod, ComparisonOfSlopes)
   r.allocate(2);
   m.allocate(2);
   Options o;
-  const TarrayD x1(cx.begin(), cx.begin() + 26), y1(cy.begin(), cy.begin() + 26);
-  TarrayD x2(1, 0.0), y2(1, 0.0);
-  x2.insert(x2.end(), cx.begin() + 26, cx.end());
-  y2.insert(y2.end(), cy.begin() + 26, cy.end());
-  ASSERT_TRUE(oneregress(x1, y1, 25, 1, o, r, m, nullptr));
-  ASSERT_TRUE(oneregress(x2, y2, 25, 2, o, r, m, nullptr));
-  const QString s = comparison(r, m, o);
-  EXPECT_TRUE(s.contains("<b><i>F</i></sup>:</b> " + num(kCompareF) + "<br>")) << s.toStdString();
-  EXPECT_TRUE(s.contains("<b>p(same slope):</b> " + num(kCompareP))) << s.toStdString();
+  // The same with speeds + 1e8 (sum x^2 - (sum x)^2 / n of raw sums read F 2.77 there) and
+  // with both pairs' values times 2^600.
+  for (const auto& [offset, scale] : {std::pair{0.0, 1.0}, std::pair{1e8, 1.0}, std::pair{0.0, 0x1p600}}) {
+    SCOPED_TRACE(offset);
+    TarrayD x1(cx.begin(), cx.begin() + 26), y1(cy.begin(), cy.begin() + 26);
+    TarrayD x2(1, 0.0), y2(1, 0.0);
+    x2.insert(x2.end(), cx.begin() + 26, cx.end());
+    y2.insert(y2.end(), cy.begin() + 26, cy.end());
+    for (TarrayD* v : {&x1, &x2})
+      for (int i = 1; i <= 25; ++i) (*v)[i] = ((*v)[i] + offset) * scale;
+    for (TarrayD* v : {&y1, &y2})
+      for (int i = 1; i <= 25; ++i) (*v)[i] *= scale;
+    ASSERT_TRUE(oneregress(x1, y1, 25, 1, o, r, m, nullptr));
+    ASSERT_TRUE(oneregress(x2, y2, 25, 2, o, r, m, nullptr));
+    const QString s = comparison(r, m, o);
+    EXPECT_TRUE(s.contains("<b><i>F</i></sup>:</b> " + num(kCompareF) + "<br>")) << s.toStdString();
+    EXPECT_TRUE(s.contains("<b>p(same slope):</b> " + num(kCompareP))) << s.toStdString();
+  }
 
   // RMA on two pairs with proportional moments: the common slope is theirs, chi^2 about 0.
   o.method = Method::RMA;

@@ -188,6 +188,11 @@ TEST(MatThreshold, TenPercentQuantileOfTheKnownPairs)
   dist[8][7] = MISSING_VALUE;                             // the value 1
   EXPECT_EQ(mat::compute_threshold(dist, 8, vec, ndist), 3);
   EXPECT_EQ(ndist, 23);
+  // In effect is the threshold as "Dist. thresh." shows it, 4 significant digits.
+  EXPECT_EQ(mat::shownthreshold(0.28584898322360774), 0.2858);
+  EXPECT_EQ(mat::shownthreshold(1.23456e-7), 1.235e-7);
+  EXPECT_EQ(mat::shownthreshold(31.4159), 31.42);
+  EXPECT_EQ(mat::shownthreshold(0), 0);
 }
 
 // Asked to go on, the threshold sorts millions of pairs in runs and merges them: the same order

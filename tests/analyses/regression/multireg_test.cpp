@@ -20,6 +20,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
+#include "regression/linmod_peer.h"
 #include "regression/missing_peer.h"
 #include "regression/multireg_peer.h"
 
@@ -509,6 +510,35 @@ TEST_F(Multireg, MultivariateMultipleWithAnExactDependent)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
+// Wilks' lambda of cross-product matrices of data near the ends of the range: the determinants of
+// 3 x 3 matrices of 1e-200 vanished (refused as singular) and of 1e200 overflowed.
+TEST_F(Multireg, WilksLambdaAtAnyScale)
+{
+  const double t[3][3] = {{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}};
+  TarrayDD T = newmatrix(3, 3), E = newmatrix(3, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      T[i][j] = t[i - 1][j - 1];
+      E[i][j] = 0.5 * t[i - 1][j - 1] + (i == j ? 0.1 : 0);
+    }
+  double unit = 0;
+  bool zero = false;
+  ASSERT_TRUE(lsq::wilks(E, T, 3, unit, zero));
+  EXPECT_FALSE(zero);
+  for (const double s : {1e-200, 1e-120, 1e120, 1e200}) {
+    TarrayDD Es = E, Ts = T;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        Es[i][j] *= s;
+        Ts[i][j] *= s;
+      }
+    double lambda = 0;
+    ASSERT_TRUE(lsq::wilks(Es, Ts, 3, lambda, zero)) << s;
+    EXPECT_FALSE(zero);
+    near(lambda, unit, 1e-12, "lambda");
+  }
+}
+
 // --- Generalized linear model --------------------------------------------------------------------
 
 TEST_F(Multireg, GlmAgreesWithRForEveryFamilyAndLink)
@@ -599,16 +629,19 @@ TEST_F(Multireg, GlmRefusesDataTheFamilyOrLinkCannotTake)
 
 TEST_F(Multireg, GlmConvergesAtAnyScaleAndStopsOnSingularOrNonFiniteFits)
 {
-  // Responses in the millions: the deviance is ~1e12, so only a tolerance relative to it is met.
+  // Responses in the millions: the deviance is ~1e12, so only a tolerance relative to it is met;
+  // responses in millionths: a deviance of ~1e-12 met a fixed tolerance at once, unconverged.
   const TarrayD x = onebased(kGlimX);
-  TarrayD y = onebased(kGlimYpos);
-  for (double& v : y) v *= 1e6;
   glim::Fit f;
-  ASSERT_TRUE(glim::fit(x, y, highindex(x), glim::Normal, glim::Log, f));
-  const double* gausslog = &kGlimCases[20];
-  near(f.a, gausslog[3], 1e-6, "slope at scale");
-  near(f.b, gausslog[4] + std::log(1e6), 1e-6, "intercept at scale");
-  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  for (const double scale : {1e6, 1e-6, 1e-12}) {
+    TarrayD y = onebased(kGlimYpos);
+    for (double& v : y) v *= scale;
+    ASSERT_TRUE(glim::fit(x, y, highindex(x), glim::Normal, glim::Log, f));
+    const double* gausslog = &kGlimCases[20];
+    near(f.a, gausslog[3], 1e-6, "slope at scale");
+    near(f.b, gausslog[4] + std::log(scale), 1e-6, "intercept at scale");
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  }
 
   // A constant x makes X'WX singular: the solver's message ends the fit.
   const TarrayD flat = onebased({2.0, 2.0, 2.0, 2.0});
@@ -622,6 +655,35 @@ TEST_F(Multireg, GlmConvergesAtAnyScaleAndStopsOnSingularOrNonFiniteFits)
   EXPECT_FALSE(glim::fit(big, onebased({1.0, 1e300, 1.0, 1e300}), 4, glim::Normal, glim::Log, f));
   ASSERT_EQ(scripted().messageTexts().size(), 1);
   EXPECT_EQ(scripted().messageTexts()[0], "IRLS failed: the fitted mean is not finite");
+}
+
+// R's lm(dist ~ speed, cars), with the speeds far from zero (+ 1e7 read a slope of 3.93151, + 1e8
+// was refused as singular) and the data times powers of two near the ends of the range.
+TEST_F(Multireg, GlmNormalAtAnyOriginAndScale)
+{
+  const TarrayD speed = onebased(std::vector<double>(std::begin(kCarsSpeed), std::end(kCarsSpeed)));
+  const TarrayD dist = onebased(std::vector<double>(std::begin(kCarsDist), std::end(kCarsDist)));
+  const int N = highindex(speed);
+  double G = 0;
+  for (const auto& [offset, scale] : {std::pair{0.0, 1.0}, std::pair{1e7, 1.0}, std::pair{1e8, 1.0}, std::pair{1e12, 1.0},
+                                      std::pair{0.0, 0x1p-900}, std::pair{0.0, 0x1p900}}) {
+    SCOPED_TRACE(testing::Message() << "speed + " << offset << ", times " << scale);
+    TarrayD x = speed, y = dist;
+    for (int i = 1; i <= N; ++i) {
+      x[i] = (x[i] + offset) * scale;
+      y[i] *= scale;
+    }
+    glim::Fit f;
+    ASSERT_TRUE(glim::fit(x, y, N, glim::Normal, glim::Identity, f)) << scripted().messageTexts().join(" ").toStdString();
+    near(f.a, kOlsSlope, 1e-12, "slope");
+    near(f.sea, kOlsSeSlope, 1e-10, "error of the slope");
+    // The intercept far from the data: to the rounding that the offset leaves.
+    EXPECT_NEAR(f.b, (kOlsIntercept - kOlsSlope * offset) * scale, (1e-11 * -kOlsIntercept + 1e-14 * kOlsSlope * offset) * scale);
+    if (offset == 0) near(f.seb, kOlsSeIntercept * scale, 1e-10, "error of the intercept");
+    if (G == 0) G = f.G;
+    near(f.G, G, 1e-9, "G");
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(Multireg, GlmOfAnExactLineHasNoLikelihoodToShow)
@@ -651,6 +713,11 @@ TEST_F(Multireg, GlmTitleAndPlot)
   f.b = 0.25;
   EXPECT_EQ(glim::title(f, glim::Logit), "y = exp(1.5x+0.25) / (1+exp(1.5x+0.25))");
   EXPECT_EQ(glim::title(f, glim::Reciprocal), "y = 1/(1.5x+0.25)");
+  // The inverse logit never forms e^eta beyond the range of numbers.
+  for (const double eta : {-800.0, -30.0, 0.0, 30.0, 800.0, 2000.0}) {
+    const double mu = glim::linkinvfun(glim::Logit, eta);
+    EXPECT_NEAR(mu, 1 / (1 + std::exp(-eta)), 1e-15) << eta;
+  }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "workbench/readers.h"
 
 #include "ordination/pca.inc"
+#include "ordination/pca_swiss.inc"
 
 namespace {
 
@@ -213,6 +214,72 @@ TEST_F(Pca, IterativeImputationReachesItsFixedPoint)
   const pca::Result iter = run(two, o);
   EXPECT_NEAR(iter.arr[2][2], 0, 1e-8);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// R's swiss with one cell missing, in its own units and in units a thousand and a million times
+// larger and at the ends of the range: the imputation settles on the same value, scaled (its
+// stopping test was a change of 1e-4 in the data's units, so the fill depended on the units), and
+// with the correlation matrix, where nothing shown has units, the standardised fill, eigenvalues
+// and loadings are those of the data as they are.
+TEST_F(Pca, ImputationDoesNotDependOnTheDataUnits)
+{
+  constexpr int M = 47, N = 6, hole = 5, column = 2;
+  const auto data = [&](double scale) {
+    Tmyarray a = makearray(kSwiss, M, N);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) a.arr[i][j] *= scale;
+    a.arr[hole][column] = MISSING_VALUE;
+    return a;
+  };
+  for (bool correlation : {false, true}) {
+    SCOPED_TRACE(correlation);
+    TarrayDD unit = data(1).arr;
+    ASSERT_TRUE(pca::iterate_missing(unit, M, N, correlation));
+    pca::Options o;
+    o.matrix = correlation ? pca::Correlation : pca::VarCovar;
+    o.missing = pca::IterativeImputation;
+    const pca::Result base = run(data(1), o);
+    for (const double s : {1e-3, 1e-6, 1e-160, 1e160}) {
+      SCOPED_TRACE(s);
+      TarrayDD filled = data(s).arr;
+      ASSERT_TRUE(pca::iterate_missing(filled, M, N, correlation));
+      EXPECT_NEAR(filled[hole][column] / s, unit[hole][column], 1e-9 * std::fabs(unit[hole][column]));
+      if (!correlation) continue;
+      const pca::Result r = run(data(s), o);
+      ASSERT_EQ(r.numcomp, base.numcomp);
+      EXPECT_NEAR(r.arr[hole][column], base.arr[hole][column], 1e-9);
+      for (int k = 1; k <= r.numcomp; ++k) {
+        EXPECT_NEAR(r.d[k], base.d[k], 1e-9 * base.d[1]) << k;
+        for (int j = 1; j <= N; ++j) EXPECT_NEAR(r.V[j][k], base.V[j][k], 1e-8) << j << " on " << k;
+      }
+    }
+  }
+  // Without the hole the eigenvalues are prcomp's.
+  pca::Options o;
+  o.matrix = pca::Correlation;
+  const pca::Result whole = run(makearray(kSwiss, M, N), o);
+  for (int k = 1; k <= N; ++k) EXPECT_NEAR(whole.d[k], kSwissCorEig[static_cast<std::size_t>(k - 1)], 1e-12 * kSwissCorEig[0]);
+}
+
+// A correlation matrix does not depend on the columns' units: one column times 1e160 (whose
+// squares once overflowed, and the column was taken for zeros) or 1e-160 gives the eigenvalues
+// and loadings of the data as they are.
+TEST_F(Pca, CorrelationsOfColumnsOfAnyScale)
+{
+  constexpr int M = 47, N = 6;
+  pca::Options o;
+  o.matrix = pca::Correlation;
+  const pca::Result base = run(makearray(kSwiss, M, N), o);
+  for (const double s : {1e160, 1e-160, 0x1p-1000}) {
+    SCOPED_TRACE(s);
+    Tmyarray a = makearray(kSwiss, M, N);
+    for (int i = 1; i <= M; ++i) a.arr[i][2] *= s;
+    const pca::Result r = run(a, o);
+    for (int k = 1; k <= N; ++k) {
+      EXPECT_NEAR(r.d[k], kSwissCorEig[static_cast<std::size_t>(k - 1)], 1e-12 * kSwissCorEig[0]) << k;
+      for (int j = 1; j <= N; ++j) EXPECT_NEAR(r.V[j][k], base.V[j][k], 1e-10) << j << " on " << k;
+    }
+  }
 }
 
 TEST_F(Pca, RefusalsShowOneMessageAndLeaveTheResultsAlone)

@@ -93,3 +93,27 @@ TEST(SvdFit, AZeroColumnIsLeftOutAndTheOptionsOfItsUsers)
 }
 
 } // namespace
+
+namespace {
+
+// Responses near the ends of the range: R^2 and F are those of unit scale (the sums of squares
+// overflowed or vanished); chisq is scaled, or not computable beyond the range of numbers.
+TEST(SvdFit, ResponsesAtAnyScale)
+{
+  const std::vector<double> x = {1, 2, 3, 4, 5, 6}, y = {1.1, 3.9, 9.2, 15.8, 25.3, 35.7};
+  const Out unit = fit(x, y, 3, power(2));
+  for (const double s : {1e-170, 1e-100, 1e100, 1e170}) {
+    SCOPED_TRACE(s);
+    std::vector<double> ys = y;
+    for (double& v : ys) v *= s;
+    const Out o = fit(x, ys, 3, power(2));
+    EXPECT_NEAR(o.r2, unit.r2, 1e-12);
+    EXPECT_NEAR(o.F, unit.F, 1e-9 * unit.F);
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(o.a[j], unit.a[j] * s, 1e-10 * std::fabs(unit.a[j] * s));
+    const double chisq = unit.chisq * s * s;
+    if (std::isfinite(chisq) && chisq > 1e-300) EXPECT_NEAR(o.chisq, chisq, 1e-9 * chisq);
+    else EXPECT_TRUE(std::isnan(o.chisq)) << o.chisq;
+  }
+}
+
+} // namespace

@@ -124,7 +124,9 @@ TEST_F(CirconeWindow, RoseTabOptions)
   form->waitForResults();
   ASSERT_EQ(count(otype::Sector), 1);
   for (const auto& o : g->grobjects)
-    if (o->otyp == otype::Sector) EXPECT_DOUBLE_EQ(o->r, 40);
+    if (o->otyp == otype::Sector) {
+      EXPECT_DOUBLE_EQ(o->r, 40);
+    }
 
   // Copy on the plot tab puts the picture on the clipboard.
   form->TabControl1->setCurrentIndex(0);

@@ -148,8 +148,12 @@ TEST(CircRose, MeanLineAndLabelsInBothConventions)
   EXPECT_NEAR(mean->x2, 0, 1e-9 * mean->y2);
   EXPECT_NEAR(mean->y2, 1.2 * 5, 1e-9);
   for (const grobject* t : d.of(otype::TxtCenter)) {
-    if (t->text == "0") EXPECT_GT(t->y1, 0);
-    if (t->text == "90") EXPECT_GT(t->x1, 0);
+    if (t->text == "0") {
+      EXPECT_GT(t->y1, 0);
+    }
+    if (t->text == "90") {
+      EXPECT_GT(t->x1, 0);
+    }
   }
   EXPECT_EQ(d.of(otype::Arc).size(), 1u);
 

@@ -47,6 +47,17 @@ TEST(CorrelationLength, PairDistancesAgreeWithScipy)
   for (int k = 1; k <= 20; ++k) EXPECT_EQ(c.f[k], csrPairCounts20[k - 1]) << k;
   // Class centres (k - 0.5) w: the first is half the spacing.
   EXPECT_NEAR(c.d[2] - c.d[1], 2 * c.d[1], 1e-12 * c.d[20]);
+  // Coordinates of any scale (the squared differences overflowed beyond about 1e154, or vanished).
+  for (const double s : {0x1p-600, 0x1p+600}) {
+    TarrayD x = onebased(csrX), y = onebased(csrY);
+    for (std::size_t i = 1; i < x.size(); ++i) {
+      x[i] *= s;
+      y[i] *= s;
+    }
+    const Counted t = corr(x, y, 20);
+    EXPECT_NEAR(t.mean / s, csrPairMean, 1e-12 * csrPairMean) << s;
+    for (int k = 1; k <= 20; ++k) EXPECT_EQ(t.f[k], csrPairCounts20[k - 1]) << k << " at " << s;
+  }
 }
 
 TEST(CorrelationLength, HandCases)

@@ -101,6 +101,41 @@ TEST(Gridding, InterpolatorsAgreeWithPeers)
   for (int k = 1; k <= p.n; ++k) EXPECT_NEAR(jack[k], kThinPlateLoo[static_cast<std::size_t>(k - 1)], 1e-8);
 }
 
+// Map coordinates far from zero (metres of a national grid, 5e7 from its origin) or of any scale
+// give the grids of the points as they are: the trend plane's normal equations on the raw
+// coordinates were refused as singular at offsets of 5e7, and the splines' linear terms took the
+// coordinates as they were.
+TEST(Gridding, CoordinatesFarFromZeroOrOfAnyScale)
+{
+  const gridding::Points p = points(kGx, kGy, kGz);
+  const gridding::Variogram v{gridding::Spherical, 0.3, 2, 15};
+  double zrange = 0;
+  for (double z : kGz) zrange = std::max(zrange, std::fabs(z));
+  struct Case {
+    double offset, scale, tol;
+  };
+  for (const Case c : {Case{5e7, 1, 1e-6}, Case{1e9, 1, 1e-5}, Case{0, 1e-160, 1e-9}, Case{0, 1e160, 1e-9}}) {
+    SCOPED_TRACE(testing::Message() << c.offset << " " << c.scale);
+    std::vector<double> x = kGx, y = kGy;
+    for (double& u : x) u = u * c.scale + c.offset;
+    for (double& u : y) u = u * c.scale + c.offset;
+    const gridding::Points q = points(x, y, kGz);
+    EXPECT_NEAR(q.b1 * c.scale, p.b1, c.tol * std::fabs(p.b1));
+    EXPECT_NEAR(q.b2 * c.scale, p.b2, c.tol * std::fabs(p.b2));
+    const gridding::Variogram w{v.model, v.nugget, v.scale, v.range * c.scale};
+    for (int method : {gridding::InverseDistance, gridding::ThinPlate, gridding::Multiquadric, gridding::Kriging}) {
+      SCOPED_TRACE(method);
+      const TarrayDD a = rungrid(p, method, kGK, v), b = rungrid(q, method, kGK, w);
+      for (int i = 1; i <= kGM; ++i)
+        for (int j = 1; j <= kGN; ++j) EXPECT_NEAR(b[i][j], a[i][j], c.tol * zrange) << i << "," << j;
+      TarrayD ja, jb;
+      ASSERT_TRUE(gridding::crossvalidate(p, method, kGK, v, ja));
+      ASSERT_TRUE(gridding::crossvalidate(q, method, kGK, w, jb));
+      for (int k = 1; k <= p.n; ++k) EXPECT_NEAR(jb[k], ja[k], c.tol * zrange) << k;
+    }
+  }
+}
+
 TEST(Gridding, FastLeaveOneOutEqualsSolvingEachReducedSystem)
 {
   const gridding::Points p = points(kGx, kGy, kGz);

@@ -242,6 +242,44 @@ TEST(Redfit, RedNoiseLevelsOfAComputation)
   EXPECT_EQ(r1.ci95, TarrayD(static_cast<std::size_t>(r1.nout) + 1, 0.0));
 }
 
+// Values in units of any size: tau and the levels relative to the spectrum are those of the
+// unit scale, the spectra scaled (the persistence of series beyond about 1e154 or below 1e-154
+// could not be estimated: their variance overflowed or vanished).
+TEST(Redfit, ValuesOfAnyScale)
+{
+  const redfit::Series base = ar1series(300, 4, 21);
+  redfit::Options o;
+  o.ofac = 2;
+  o.n50 = 3;
+  o.iwin = 1;
+  o.mctest = false;
+  redfit::Estimator e;
+  redfit::Result r0;
+  bool tauknown = false;
+  seedPlatformRandom(5);
+  ASSERT_TRUE(e.compute(base, o, r0, {}, tauknown));
+  for (const double f : {0x1p-500, 0x1p+500, 1e-160, 1e160}) {
+    SCOPED_TRACE(f);
+    redfit::Series s = base;
+    for (int i = 1; i <= s.np; ++i) s.x[static_cast<std::size_t>(i)] *= f;
+    redfit::Result r;
+    seedPlatformRandom(5);
+    scripted().clear();
+    ASSERT_TRUE(e.compute(s, o, r, {}, tauknown)) << scripted().messageTexts().join(' ').toStdString();
+    // Powers of ten round every value: the fit of tau (to its tolerance) moves a little.
+    const bool exact = f == 0x1p-500 || f == 0x1p+500;
+    EXPECT_NEAR(r.tau, r0.tau, (exact ? 1e-12 : 1e-6) * r0.tau);
+    // Spectra of 1e320 or 1e-320 lie beyond the range of numbers.
+    if (!exact) continue;
+    for (int i = 1; i <= r.nout; i += 17) {
+      const auto k = static_cast<std::size_t>(i);
+      EXPECT_NEAR(r.gxx[k] / f / f, r0.gxx[k], 1e-12 * r0.gxx[k]) << i;
+      EXPECT_NEAR(r.gredth[k] / f / f, r0.gredth[k], 1e-12 * r0.gredth[k]) << i;
+      EXPECT_NEAR(r.corr[k], r0.corr[k], 1e-12 * r0.corr[k]) << i;
+    }
+  }
+}
+
 // Asked to stop, the simulations end at once: no result, what the caller held unchanged; never
 // asked to stop, the question comes after every batch of simulations.
 TEST(Redfit, SimulationsAskWhetherToGoOn)

@@ -50,6 +50,41 @@ TEST(Wwz, CellsAgainstNumpyWeightedLeastSquares)
     EXPECT_NEAR(r2.all[at(c.k)][at(c.j)], c.wwz, 1e-8 * std::max(1.0, c.wwz));
 }
 
+// The transform does not depend on the values' origin or scale: values 1e6 and 1e7 from zero (a
+// weighted variance of the raw values once lost the cells' digits, and gave infinities at 1e7) and
+// times 1e-160 or 1e160 give the cells of the series as it is.
+TEST(Wwz, CellsDoNotDependOnTheValuesOriginOrScale)
+{
+  TarrayD t, x;
+  fixtureseries(t, x);
+  wwzwin::Result base;
+  ASSERT_TRUE(wwzwin::wwt(t, x, base));
+  double top = 0;
+  for (int k = 1; k <= highindex(base.grid.tau); ++k)
+    for (int j = 1; j <= highindex(base.grid.freq); ++j) top = std::max(top, base.all[at(k)][at(j)]);
+  struct Case {
+    double offset, scale, tol;
+  };
+  for (const Case c : {Case{1e6, 1, 1e-6}, Case{1e7, 1, 1e-5}, Case{0, 1e-160, 1e-9}, Case{0, 1e160, 1e-9}}) {
+    SCOPED_TRACE(testing::Message() << c.offset << " " << c.scale);
+    TarrayD t2 = newvector(0), x2 = newvector(0);
+    t2.insert(t2.end(), std::begin(wwzfixture::times), std::end(wwzfixture::times));
+    x2.insert(x2.end(), std::begin(wwzfixture::values), std::end(wwzfixture::values));
+    for (int i = 1; i <= highindex(x2); ++i) x2[at(i)] = (x2[at(i)] + c.offset) * c.scale;
+    residualsxy(t2, x2, highindex(t2));
+    wwzwin::Result r;
+    ASSERT_TRUE(wwzwin::wwt(t2, x2, r));
+    EXPECT_EQ(r.singular, base.singular);
+    double worst = 0;
+    for (int k = 1; k <= highindex(r.grid.tau); ++k)
+      for (int j = 1; j <= highindex(r.grid.freq); ++j) {
+        const double a = r.all[at(k)][at(j)], b = base.all[at(k)][at(j)];
+        worst = std::max(worst, std::isfinite(a) ? std::fabs(a - b) : HUGE_VAL);
+      }
+    EXPECT_LE(worst, c.tol * top);
+  }
+}
+
 TEST(Wwz, GridsAndCone)
 {
   TarrayD t = newvector(101);

@@ -255,7 +255,9 @@ TEST(Conop, AnnealingInvariants)
   EXPECT_EQ(conop::FNABR(p, run.BSTPRM), run.best);
   for (int s = 1; s <= o.steps; ++s) {
     EXPECT_NEAR(run.Thistory[s], 400 * std::pow(0.95, s), 1e-9 * 400) << s;
-    if (s > 1) EXPECT_LE(run.Phistory[s], run.Phistory[s - 1]);
+    if (s > 1) {
+      EXPECT_LE(run.Phistory[s], run.Phistory[s - 1]);
+    }
   }
   EXPECT_NEAR(run.Thistory[10], 239.5, 0.01);
   EXPECT_EQ(run.Phistory[o.steps], run.best);
@@ -329,6 +331,17 @@ TEST(RangeFree, RanksAgainstTheBinomialAndLnGamma)
     EXPECT_EQ(xup, c.xup) << c.N << " " << c.C;
   }
   for (const auto& [x, v] : kLnGamma) EXPECT_NEAR(lngamma9(x), v, 1e-10 * std::max(1.0, std::fabs(v))) << x;
+  // Thousands of levels (R's qbinom): the binomial coefficients overflowed and their powers vanished.
+  struct Big {
+    double C;
+    int xlow, xup;
+  };
+  for (const Big b : {Big{0.5, 955, 1044}, Big{0.8, 1564, 1635}, Big{0.95, 1879, 1919}}) {
+    int xlow = 0, xup = 0;
+    rangefree::computeranks(b.C, gamma, 2000, xlow, xup);
+    EXPECT_EQ(xlow, b.xlow) << b.C;
+    EXPECT_EQ(xup, b.xup) << b.C;
+  }
 }
 
 TEST(RangeFree, GridOfTheWorkedColumns)

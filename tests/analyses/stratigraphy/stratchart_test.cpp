@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -22,7 +23,7 @@ using namespace stratchart;
 struct Col {
   QString name;
   std::vector<double> values;
-  QStringList texts;
+  QStringList texts = {};
 };
 TcolumnsP makecolumns(const std::vector<Col>& cols)
 {
@@ -205,6 +206,51 @@ TEST(StratChart, LinesTicksAndTheDecimalSeparator)
   EXPECT_EQ(labels, QStringList({"0", "10", "20", "30", "40", "50", "60", "70", "80", "90"}));
   EXPECT_TRUE(svg.contains(">Two &#60;lines&#62; &#38; more</text>"));
   EXPECT_FALSE(svg.contains(QRegularExpression("=\"-?\\d+,\\d")));   // numbers use "."
+}
+
+// Levels of any size the numbers hold: each tick is labelled with the value it stands for (ticks
+// below 1e-10 once read 0, and every tick of levels near 1e-12 "0"), and the value axis alike.
+TEST(StratChart, TicksOfLevelsAndValuesOfAnySize)
+{
+  for (const double s : {1e-12, 1e-160, 1.0, 1e12, 1e160}) {
+    SCOPED_TRACE(s);
+    Columns cols({{"level", {0, 25 * s, 50 * s, 75 * s, 100 * s}}, {"a", {1.5 * s, 2 * s, 2.5 * s, 3 * s, 3.5 * s}}});
+    Chart c;
+    c.graphs = {panel(Line, 0, 1, 1, 140)};
+    c.graphs[0].levelsleft = true;
+    // Levels and values beyond 2147483647 once stood at it.
+    bracketlevels(c, cols.p, c.bottomlevel, c.toplevel);
+    EXPECT_EQ(c.bottomlevel, 0);
+    EXPECT_EQ(c.toplevel, 100 * s);
+    const QString svg = svgof(c, cols.p);
+    EXPECT_EQ(c.graphs[0].xstart, 1.5 * s);
+    EXPECT_EQ(c.graphs[0].xend, 3.5 * s);
+    QStringList levels, values;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd())
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+        const auto anchor = xml.attributes().value("text-anchor");
+        const QString text = xml.readElementText();
+        if (anchor == QLatin1String("end")) levels << text;
+        if (anchor == QLatin1String("middle") && !text.isEmpty()) values << text;
+      }
+    ASSERT_EQ(levels.size(), 10) << levels.join(' ').toStdString();
+    for (int k = 0; k < 10; ++k) {
+      bool ok = false;
+      const double v = levels[k].toDouble(&ok);
+      ASSERT_TRUE(ok) << levels[k].toStdString();
+      EXPECT_NEAR(v, 10 * k * s, 1e-9 * s) << levels[k].toStdString();
+    }
+    ASSERT_GE(values.size(), 2) << values.join(' ').toStdString();
+    for (const QString& t : values) {
+      bool ok = false;
+      const double v = t.toDouble(&ok);
+      ASSERT_TRUE(ok) << t.toStdString() << " of " << values.join(' ').toStdString();
+      EXPECT_TRUE(v >= 1.5 * s * (1 - 1e-9) && v <= 3.5 * s * (1 + 1e-9)) << t.toStdString() << " of " << values.join(' ').toStdString();
+    }
+    // The labels differ from each other.
+    EXPECT_EQ(QSet<QString>(values.begin(), values.end()).size(), values.size()) << values.join(' ').toStdString();
+  }
 }
 
 TEST(StratChart, StackedSpindleAndZones)

@@ -71,6 +71,12 @@ TEST(Autocorr, ZeroVarianceRelativeToTheValues)
   EXPECT_TRUE(zerovariance(series({3e9, 3e9, 3e9})));
   EXPECT_FALSE(zerovariance(series({1e-20, 2e-20})));
   EXPECT_FALSE(zerovariance(series({1e9, 1e9 + 1})));
+  // Values at the ends of the range (a series of 1e-170 was refused as constant).
+  for (const double s : {1e-170, 1e-300, 1e170, 1e300}) {
+    SCOPED_TRACE(s);
+    EXPECT_FALSE(zerovariance(series({1 * s, 3 * s, 2 * s})));
+    EXPECT_TRUE(zerovariance(series({2 * s, 2 * s, 2 * s})));
+  }
 }
 
 Tcolumn makecolumn(const QString& name, int n)

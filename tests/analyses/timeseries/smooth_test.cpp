@@ -8,6 +8,7 @@
 #include "analyses/timeseries/smooth.h"
 #include "numerics/types.h"
 
+#include "timeseries/savgol_coeffs.inc"
 #include "timeseries/smooth_r.inc"
 #include "timeseries/smooth_scipy.inc"
 
@@ -80,6 +81,24 @@ TEST(Smoothers, SavgolWeights)
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(c[static_cast<std::size_t>(i)], expected[i - 1] / 35, 1e-6);
 }
 
+// Up to 101 points: the exact least-squares weights, and scipy's to its own accuracy (the powers
+// of the offsets summed in single precision were off by 7e-6 of a weight at 61 points).
+TEST(Smoothers, SavgolWeightsOfWideWindows)
+{
+  for (const SavgolWeights& s : savgolWeights) {
+    SCOPED_TRACE(testing::Message() << s.w << " points, order " << s.m);
+    const int h = s.w / 2;
+    TarrayD c;
+    ASSERT_TRUE(smooth::savgol(c, s.w, h, h, 0, s.m));
+    for (int k = -h; k <= h; ++k) {
+      const double got = k > 0 ? c[static_cast<std::size_t>(s.w - k + 1)] : c[static_cast<std::size_t>(1 - k)];
+      const std::size_t at = static_cast<std::size_t>(k + h);
+      EXPECT_NEAR(got, s.exact[at], 1e-14) << "offset " << k;
+      EXPECT_NEAR(got, s.scipy[at], 2e-11) << "offset " << k;
+    }
+  }
+}
+
 TEST(Smoothers, NonLocalMeans)
 {
   const TarrayD x = onebased({1, 5, 2, 8, 3, 9, 4, M, 6, 7});
@@ -106,6 +125,19 @@ TEST(Smoothers, NonLocalMeans)
   // A constant series gives lambda 0 in the window: no division by zero.
   out = smooth::smoothseries(onebased({3, 3, 3, 3, 3, 3}), Smoother::NonLocalMeans, 3, 0, 0);
   for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(out[static_cast<std::size_t>(i)], 3);
+  // Values and lambda near the ends of the range smooth as at unit scale (the squared differences
+  // overflowed or vanished).
+  const TarrayD unit = smooth::smoothseries(x, Smoother::NonLocalMeans, 3, 0, 2);
+  for (const int e : {-1000, 1000}) {
+    TarrayD scaled = x;
+    for (double& v : scaled)
+      if (!ismissing(v)) v = std::ldexp(v, e);
+    const TarrayD got = smooth::smoothseries(scaled, Smoother::NonLocalMeans, 3, 0, std::ldexp(2.0, e));
+    for (int i = 1; i <= 10; ++i) {
+      if (i == 8) continue;
+      EXPECT_NEAR(std::ldexp(got[static_cast<std::size_t>(i)], -e), unit[static_cast<std::size_t>(i)], 1e-13 * std::fabs(unit[static_cast<std::size_t>(i)])) << e << " at " << i;
+    }
+  }
 }
 
 } // namespace

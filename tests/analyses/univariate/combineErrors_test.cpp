@@ -62,6 +62,23 @@ TEST(CombineErrors, WeightedMeanFarFromZeroAndAtTheEndsOfTheRange)
     EXPECT_NEAR(mean, shifted(10.4, s), 1e-15 * std::fabs(shifted(10.4, s)));
     EXPECT_NEAR(se, std::sqrt(0.8 / 200) * s.scale, 1e-12 * std::sqrt(0.8 / 200) * s.scale);
   }
+  // Beyond about 1e154 the weights 1 / s^2 vanished, below 1e-154 they overflowed: NaN either way.
+  // Deviations of very different sizes weigh as they should.
+  for (const double scale : {1e160, 1e-160, 0x1p-1000, 0x1p+1000}) {
+    SCOPED_TRACE(scale);
+    Measurements d;
+    ASSERT_EQ(read(rows({{10 * scale, 1 * scale}, {12 * scale, 2 * scale}}), d), QString());
+    double mean = 0, se = 0;
+    weightedmean(d, mean, se);
+    EXPECT_NEAR(mean, 10.4 * scale, 1e-15 * 10.4 * scale);
+    EXPECT_NEAR(se, std::sqrt(0.8) * scale, 1e-15 * std::sqrt(0.8) * scale);
+  }
+  Measurements d;
+  ASSERT_EQ(read(rows({{10, 1e-200}, {12, 1e200}}), d), QString());
+  double mean = 0, se = 0;
+  weightedmean(d, mean, se);
+  EXPECT_EQ(mean, 10);
+  EXPECT_EQ(se, 1e-200);
 }
 
 TEST(CombineErrors, Refusals)

@@ -1,0 +1,154 @@
+// Which reader opens a file: each takes only files that have what its format cannot be without;
+// the rest goes to the text import.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <vector>
+
+#include "ScriptedDialogs.h"
+#include "fileformats/datafile.h"
+#include "fileformats/excelfile.h"
+#include "numerics/numbers.h"
+#include "scratchfiles.h"
+#include "workbench/workbook.h"
+
+namespace {
+
+const QString fixtures = QStringLiteral(QARN_FIXTURES "/fileformats/");
+
+QByteArray fixture(const QString& name)
+{
+  QFile f(fixtures + name);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+  return f.readAll();
+}
+
+enum class Outcome {
+  Lands,        // a reader took the file and read it
+  Refused,      // a reader took the file and refused it with one message: a damaged file of its format
+  TextImport,   // no reader took it: the text import gets it, without a word
+};
+
+class ReaderChoice : public ::testing::Test, protected ScratchFiles {
+protected:
+  void SetUp() override
+  {
+    numberSettings().decimalSeparator = '.';
+    excelstart() = {};
+    setImportSettingsHook({});
+  }
+};
+
+TEST_F(ReaderChoice, EachReaderTakesItsFilesAndLeavesOthersToTheTextImport)
+{
+  struct File {
+    const char* name;
+    QByteArray bytes;
+  };
+  struct Case {
+    const char* what;
+    const char* file;
+    QByteArray bytes;
+    Outcome outcome;
+    int row = 0, col = 0;            // Lands: a cell and its text
+    const char* expected = nullptr;  // Lands: that text; Refused: a part of the message
+    std::vector<File> beside = {};   // files of a set
+  };
+  const QByteArray xls = fixture(QStringLiteral("xlwt_sheet.xls"));
+  const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const QByteArray rascdic = "A\r\nLAST\r\n", rascdat = "S1\r\n   1-999\r\nLAST\r\n",
+                   rascdep = "DECIMAL DEPTH FILE\r\nS1\r\nM000.000000.0\r\nAUTHOR none\r\n0010.00,\r\nLAST\r\n";
+  const Case cases[] = {
+      // Spreadsheets: the extension (exact) and a compound document.
+      {"a spreadsheet", "book.xls", xls, Outcome::Lands},
+      {"text saved as .xls", "export.xls", "chr\tstart\tend\n1\t100\t200\n", Outcome::TextImport},
+      {"a spreadsheet in capitals", "book.XLS", xls, Outcome::TextImport},
+      {"an empty compound document", "empty.xls", compound + "a\tb\n", Outcome::Refused, 0, 0, "not an Excel file"},
+      // NTSYS and PHYLIP: the extension in any case and their first line.
+      {"NTSYS", "m.NtS", "1 1 2 0\n5 6\n", Outcome::Lands, 3, 5, "6"},
+      {"NTSYS after a comment", "m.nts", "\"a comment\n1 1 2 0\n5 6\n", Outcome::Lands, 3, 5, "6"},
+      {"NTSYS with a short header", "m.nts", "1 2 2\n1 2\n3 4\n", Outcome::Refused, 0, 0, "header line"},
+      {"a table saved as .nts", "table.nts", "name value\nx 1\n", Outcome::TextImport},
+      {"Nexus saved as .nts", "wrong.nts", "#NEXUS\nbegin data; dimensions ntax=1 nchar=2; matrix x AC;\nend;\n",
+       Outcome::Lands, 3, 5, "C"},
+      {"PHYLIP", "seqs.Phy", " 1 3\nname      ACG\n", Outcome::Lands, 3, 6, "G"},
+      {"PHYLIP without its count of characters", "a.phy", "2 x\n", Outcome::Refused, 0, 0, "numbers of taxa and characters"},
+      {"a table saved as .phy", "table.phy", "name,value\nx,1\n", Outcome::TextImport},
+      // Nexus: its first token, after comments.
+      {"Nexus", "notes.txt", "[comment [nested]]\n#nexus\nbegin data; dimensions ntax=1 nchar=2; matrix x AC;\nend;\n",
+       Outcome::Lands, 3, 5, "C"},
+      // TPS: a keyword with its "=" first.
+      {"TPS", "a.txt", "lm=1\n1 2\nid=one\n", Outcome::Lands, 3, 3, "one"},
+      {"TPS, IDs first, blanks around =", "a.tps", "ID = first\nLM = 1\n1 2\n", Outcome::Lands, 3, 3, "first"},
+      {"TPS, image first", "a.tps", "IMAGE=x.jpg\nLM=1\n3 4\n", Outcome::Lands, 3, 5, "4"},
+      {"TPS without landmarks", "a.tps", "ID=1\nIMAGE=x.jpg\n", Outcome::Refused, 0, 0, "No LM tags found in TPS file"},
+      {"a table whose first column is ID", "ids.txt", "ID\tx\ty\n1\t2\t3\n", Outcome::TextImport},
+      {"a table whose first column is id", "ids.csv", "id x y\n1 2 3\n", Outcome::TextImport},
+      {"a table whose first column is Image", "img.txt", "Image\tScore\nimg1.jpg\t5\n", Outcome::TextImport},
+      {"a table whose first column is LM", "lm.txt", "LM\tcount\n1\t2\n", Outcome::TextImport},
+      // DATUM: the keyword, then (after a title) a section.
+      {"DATUM", "r.txt", "datum {a range chart}\nTITLE \"two levels\"\nSECTION A x 1 x 2\nt1 1 2\n", Outcome::Lands, 3, 4, "A"},
+      {"DATUM with a bad level", "r.txt", "DATUM SECTION A x 1.5 x 3", Outcome::Refused, 0, 0, "not a whole number"},
+      {"a table whose first column is Datum", "d.csv", "Datum;Wert\n01.01.2024;5\n", Outcome::TextImport},
+      {"DATUM without sections", "d.txt", "DATUM\n", Outcome::TextImport},
+      {"DATUM, then no section", "d.txt", "DATUM TITLE \"t\" hello 1 2\n", Outcome::TextImport},
+      // RASC: a last line LAST, and the set's other files beside it.
+      {"RASC", "set.dat", rascdat, Outcome::Lands, 3, 4, "10", {{"set.dic", rascdic}, {"set.dep", rascdep}}},
+      {"a text ending in LAST alone", "names.txt", "first\nLAST\n", Outcome::TextImport},
+      // FASTA and Arlequin: their first line.
+      {"FASTA", "a.txt", ">s\nac\n", Outcome::Lands, 3, 5, "C"},
+      {"Arlequin", "a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1 A\n}\n", Outcome::Lands, 3, 5, "A"},
+      // The own format: the corner mark ":" and its TAB; the older one: the corner "." alone.
+      {"own format", "own.dat", ":\t\t\t\t-\t\r\n\t\t\t\tA\t\r\nBlack\tDot\t1\t42\t\r\n", Outcome::Lands, 3, 4, "42"},
+      {"own format, damaged", "own.dat", ":\t\r\n<decimals>x\r\n", Outcome::Refused, 0, 0, "Line 2"},
+      {"a text beginning with a colon", "colon.txt", ":x 5\n:y 6\n", Outcome::TextImport},
+      {"older format", "old.dat", ".\tA\r\n_1xn\t5\r\n", Outcome::Lands, 3, 4, "5"},
+      {"older format, blanks", "old.dat", ". A B\nr 5 6\n", Outcome::Lands, 3, 5, "6"},
+      {"older format, damaged", "old.dat", ".\t_x\r\n", Outcome::Refused, 0, 0, "column type code"},
+      {"numbers beginning with a point", "numbers.txt", ".5 .25\n.1 .3\n", Outcome::TextImport},
+      {"numbers beginning with a point, TABs", "numbers.dat", ".5\t.25\r\n.1\t.3\r\n", Outcome::TextImport},
+      // Anything else.
+      {"a plain table", "plain.txt", "a\tb\n1\t2\n", Outcome::TextImport},
+      {"an empty file", "empty.txt", "", Outcome::TextImport},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case in a folder of its own, so that the files of a set meet only their own.
+    const QString sub = QStringLiteral("case%1/").arg(++k);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(sub));
+    for (const File& f : c.beside) put(sub + QLatin1String(f.name), f.bytes);
+    const QString file = put(sub + QLatin1String(c.file), c.bytes);
+    Workbook wb;
+    wb.startup();
+    wb.sheet.setcell(3, 4, QStringLiteral("kept"));
+    scripted().clear();
+    OpenedFile opened;
+    const bool landed = opendatafile(wb, file, opened);
+    EXPECT_EQ(landed, c.outcome == Outcome::Lands);
+    EXPECT_EQ(opened.textimport, c.outcome == Outcome::TextImport);
+    switch (c.outcome) {
+    case Outcome::Lands:
+      EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(wb.sheet.caption(), QLatin1String(c.file));
+      if (c.expected) {
+        EXPECT_EQ(wb.sheet.cell(c.row, c.col), QLatin1String(c.expected));
+      }
+      break;
+    case Outcome::Refused:
+      ASSERT_EQ(scripted().messages.size(), 1u);
+      EXPECT_TRUE(scripted().messages[0].text.contains(QLatin1String(c.expected))) << scripted().messages[0].text.toStdString();
+      EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("kept"));
+      break;
+    case Outcome::TextImport:
+      EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(opened.content, c.bytes);
+      EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("kept"));
+      EXPECT_EQ(wb.sheet.caption(), QStringLiteral("Untitled"));
+      break;
+    }
+  }
+}
+
+} // namespace
