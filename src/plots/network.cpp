@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QString networkcheck(const Tmyarray& arr)
 {
@@ -17,7 +18,7 @@ QString networkcheck(const Tmyarray& arr)
 
 void networkrescale(TarrayDD& carr, int m)
 {
-  double largest = -2147483647.0, smallest = 2147483647.0;
+  double largest = -std::numeric_limits<double>::infinity(), smallest = std::numeric_limits<double>::infinity();
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= m; ++j) {
       const double s = carr[i][j];
@@ -56,7 +57,7 @@ namespace {
 
 void spanunit(TarrayD& v, int m)
 {
-  double lo = 2147483647.0, hi = -2147483647.0;
+  double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= m; ++i) {
     lo = std::min(lo, v[i]);
     hi = std::max(hi, v[i]);

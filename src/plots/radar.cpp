@@ -7,6 +7,7 @@
 #include "numerics/numbers.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -37,7 +38,7 @@ void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o)
   grc->legend = !(m == 1 || n == 1);
   grc->legendstringlist.clear();
   grc->legendcolors.assign(static_cast<std::size_t>(m) + 1, 0);
-  double max = -2147483647.0;
+  double max = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= n; ++j)
       if (arr.arr[i][j] != MISSING_VALUE && arr.arr[i][j] > max) max = arr.arr[i][j];

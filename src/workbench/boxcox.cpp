@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
@@ -18,7 +19,7 @@ namespace boxcox {
 bool pool(const Tcolumns& columns, Pool& p)
 {
   p = Pool{};
-  double maxval = -2147483647.0;
+  double maxval = -std::numeric_limits<double>::infinity();
   for (const Tcolumn* col : columns.columnlist) {
     if (col->vec.empty()) continue;
     for (int i = 1; i <= col->nall; ++i) {

@@ -4,6 +4,7 @@
 // transformation written back into the sheet.
 
 #include <functional>
+#include <limits>
 
 #include "numerics/types.h"
 
@@ -17,7 +18,7 @@ namespace boxcox {
 struct Pool {
   TarrayD vec;          // from 1
   int N = 0;
-  double minval = 2147483647.0;
+  double minval = std::numeric_limits<double>::infinity();
   double shift = 0;     // added to every value (0 when minval > 0)
 };
 

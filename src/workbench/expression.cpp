@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
@@ -469,8 +470,8 @@ Outcome evaluate(Workbook& book, const Tcolumns& cols, const QString& text)
     p.pintegral = 0;
     p.pmean = meanknown(v);
     p.pstdev = stdevknown(v);
-    p.pmin = 2147483647.0;
-    p.pmax = -2147483647.0;
+    p.pmin = std::numeric_limits<double>::infinity();
+    p.pmax = -std::numeric_limits<double>::infinity();
     int known = 0;
     for (int j = 1; j <= M; ++j) {
       if (ismissing(v[j])) continue;

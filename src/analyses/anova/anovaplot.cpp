@@ -29,8 +29,10 @@ void residualplot(grcontextP grc, const OneWay& r, ResidualPlotOptions& o)
     TarrayD x = newvector(N);
     for (int j = 1; j <= N; ++j) x[j] = normalquantileas(ordermedian(j, N));
     const double sx = stdevknown(x), sy = stdevknown(res);
-    if (sx == 0) dialogs().error(QStringLiteral("Zero variance on X"));
-    else if (sy == 0) dialogs().error(QStringLiteral("Zero variance on Y"));
+    // Spreads judged from the values brought near unit size: a deviation may vanish in the data's
+    // units.
+    if (!(spreadknown(x).scaledsd > 0)) dialogs().error(QStringLiteral("Zero variance on X"));
+    else if (!(spreadknown(res).scaledsd > 0)) dialogs().error(QStringLiteral("Zero variance on Y"));
     else {
       // Through the means with the ratio of the standard deviations as its slope.
       const double b = sy / sx, a = meanknown(res) - b * meanknown(x);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "graphics/grcanvas.h"
 #include "graphics/grdrawers.h"
@@ -65,7 +66,7 @@ void eachleaf(const nodetype* node, const std::function<void(const nodetype*)>& 
 
 // The levels of a tree mapped onto 0..M (root at 0, leaves at M), without changing the tree.
 struct LevelScale {
-  double lo = 2147483647.0, hi = -2147483647.0, M = 0;
+  double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity(), M = 0;
   double operator()(double level) const { return hi != lo ? (level - lo) * M / (hi - lo) : level - lo; }
 };
 

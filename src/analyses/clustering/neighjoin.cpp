@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "analyses/clustering/treefile.h"
 #include "graphics/grdrawers.h"
@@ -76,7 +77,7 @@ struct Rerooting {
 
 // The pair of nodes to join: rows p > q of the packed matrix.
 struct Pair {
-  double Q = 2147483647.0;
+  double Q = std::numeric_limits<double>::infinity();
   std::size_t p = 1, q = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -599,7 +600,7 @@ std::vector<double> Deboor::crossvalidationscores(const TarrayD& x, const Tarray
 double Deboor::crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, int n, bool monotonic,
                              const Keepgoing& keepgoing)
 {
-  constexpr double rejected = 2147483647.0;
+  constexpr double rejected = std::numeric_limits<double>::infinity();
   if (n < 3) return 0;
   if (!monotonic) {
     const std::vector<double> E = crossvalidationscores(x, y, dy, n, keepgoing);

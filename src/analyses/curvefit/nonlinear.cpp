@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "analyses/curvefit/polynomial.h"
@@ -333,8 +334,8 @@ Data makedata(const TarrayD& x, const TarrayD& y, int N)
   d.x = x;
   d.y = y;
   d.N = N;
-  d.minx = d.miny = 2147483647.0;
-  d.maxx = d.maxy = -2147483647.0;
+  d.minx = d.miny = std::numeric_limits<double>::infinity();
+  d.maxx = d.maxy = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= N; ++i) {
     d.minx = std::min(d.minx, x[i]);
     d.maxx = std::max(d.maxx, x[i]);

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -191,8 +192,8 @@ void TdiscrimForm::publish(discrim::Result&& fresh, const QString& message)
     binsSpin->setVisible(two);
     if (two) {
       TarrayD v = newvector(0);
-      startbin = MISSING_VALUE;
-      endbin = -MISSING_VALUE;
+      startbin = std::numeric_limits<double>::infinity();
+      endbin = -std::numeric_limits<double>::infinity();
       for (int i = 1; i <= res.m; ++i)
         if (arr->group1nums[i] != MISSING_GROUP) {
           v.push_back(res.CVscores[i][1]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
@@ -90,8 +91,8 @@ bool plot(grcontextP grc, const TarrayDD& arr, int M, int k, const landlink3d::L
   configuration(arr, M, k, std::clamp(o.to, 1, M), tx, ty);
   grdotpairs(grc, tx, ty, black, false);
   if (o.from == 0) {
-    box.xstart = box.ystart = 2147483647.0;
-    box.xend = box.yend = -2147483647.0;
+    box.xstart = box.ystart = std::numeric_limits<double>::infinity();
+    box.xend = box.yend = -std::numeric_limits<double>::infinity();
     for (int i = 1; i <= k; ++i)
       for (const auto& [px, py] : {std::pair{fx[i], fy[i]}, std::pair{tx[i], ty[i]}}) {
         box.xstart = std::min(box.xstart, px);

@@ -74,7 +74,8 @@ void TglimForm::execute()
   TarrayD x = std::move(pairs.x), y = std::move(pairs.y);
   const int count = highindex(x);
   if (count < 3) return refuse("At least 3 value pairs must be given");
-  if (stdevknown(x) == 0) return refuse("All x values are identical");
+  // The spread of the values brought near unit size: a deviation in the data's units may vanish.
+  if (!(spreadknown(x).scaledsd > 0)) return refuse("All x values are identical");
   // The new selection replaces the old one only once it has been fitted: a failed fit leaves an
   // open window showing its last good fit, a first one keeps the window hidden.
   notrig = false;

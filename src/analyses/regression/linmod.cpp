@@ -169,7 +169,7 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
     return u;
   };
   const bool zero = o.zero;
-  double minx = 2147483647.0, maxx = -2147483647.0;
+  double minx = std::numeric_limits<double>::infinity(), maxx = -std::numeric_limits<double>::infinity();
   // Sums about 0, for the fits through the origin.
   double Sxx = 0, Syy = 0, Sxy = 0;
   for (int i = 1; i <= n; ++i) {
@@ -183,13 +183,15 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
   const double meanx = meanknown(x), meany = meanknown(y);
   const double sx = stdevknown(x);
   const double s2x = zero ? Sxx / (n - 1) : sx * sx;
-  if (sx == 0) {
+  // Spreads judged from the values brought near unit size: a deviation in the data's units may
+  // vanish where the values still differ.
+  if (!(spreadknown(x).scaledsd > 0)) {
     error("Zero variance on X");
     return false;
   }
   const double sy = stdevknown(y);
   const double s2y = zero ? Syy / (n - 1) : sy * sy;
-  if (sy == 0) {
+  if (!(spreadknown(y).scaledsd > 0)) {
     error("Zero variance on Y");
     return false;
   }
@@ -652,8 +654,8 @@ void residualstats(const TarrayD& x, const TarrayD& y, int n, double slope, doub
   }
   r.SEEvec[k] = std::sqrt(see / n);
 
-  const double s_x = stdevknown(xv), s_q = stdevknown(q);
-  if (s_q == 0 || negligible(s_q, see / n) || s_x == 0) {
+  const double s_q = stdevknown(q);
+  if (!(spreadknown(q).scaledsd > 0) || negligible(s_q, see / n) || !(spreadknown(xv).scaledsd > 0)) {
     r.breuschvec[k] = r.breuschpvec[k] = MISSING_VALUE;
   } else {
     const double rr = correlationknown(xv, q, n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/shared/svdfit.h"
 #include "analyses/regression/matcalibration.h"
@@ -348,7 +349,7 @@ void setup(Semivariogram& s, const TarrayDD& moddist, const TarrayD& env, int nm
   s.numbins = 10;
   calcbins(s);
   s.nugget = 0;
-  double maxd = -MISSING_VALUE, maxs = -MISSING_VALUE;
+  double maxd = -std::numeric_limits<double>::infinity(), maxs = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= s.pairsN; ++i) maxd = std::max(maxd, s.dvec[i]);
   for (int j = 1; j <= s.numbins; ++j)
     if (s.bincount[j] > 0) maxs = std::max(maxs, s.binsvec[j]);
@@ -359,7 +360,7 @@ void setup(Semivariogram& s, const TarrayDD& moddist, const TarrayD& env, int nm
 void calcbins(Semivariogram& s)
 {
   const int nb = std::max(s.numbins, 1);
-  s.maxxsemi = -MISSING_VALUE;
+  s.maxxsemi = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= s.pairsN; ++i) s.maxxsemi = std::max(s.maxxsemi, s.dvec[i]);
   if (s.pairsN == 0) s.maxxsemi = 0;
   s.bindvec = newvector(nb);
@@ -448,7 +449,7 @@ bool optimize(Semivariogram& s, int& model, QString& error)
   int shape = Spherical;
   double range = 0;
   const curvefit::Basis basis = [&](double h, TarrayD& p) { func(h, p, shape, range); };
-  double best = MISSING_VALUE, bestnugget = 0, bestscale = 0, bestrange = 0;
+  double best = std::numeric_limits<double>::infinity(), bestnugget = 0, bestscale = 0, bestrange = 0;
   int bestmodel = Spherical;
   // A decomposition that fails leaves its fit out; its message would repeat for every fit.
   MessageCollector quiet;
@@ -467,7 +468,7 @@ bool optimize(Semivariogram& s, int& model, QString& error)
         bestscale = a[2];
       }
     }
-  if (best == MISSING_VALUE) {
+  if (!std::isfinite(best)) {
     s.nugget = s.scale = s.range = 0;
     model = Spherical;
     return true;

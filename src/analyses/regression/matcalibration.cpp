@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/grdrawers.h"
 #include "numerics/binaryscale.h"
@@ -69,18 +70,19 @@ bool observedplot(grcontextP grc, const TarrayD& obs, const TarrayD& est, int n,
     x.push_back(obs[i]);
     y.push_back(est[i]);
   }
-  if (stdevknown(allobs) == 0) {
+  // The spreads of the values brought near unit size: a deviation in the data's own units may
+  // vanish or overflow.
+  if (!(spreadknown(allobs).scaledsd > 0)) {
     error = QStringLiteral("Zero variance on X");
     return false;
   }
-  const double sy = highindex(y) < 2 ? 0 : stdevknown(y);
-  if (sy == 0 || !std::isfinite(sy)) {
+  if (highindex(y) < 2 || !(spreadknown(y).scaledsd > 0)) {
     error = QStringLiteral("Zero variance on Y");
     return false;
   }
   const double r = correlationknown(x, y, highindex(x));
   r2 = r * r;
-  double lo = MISSING_VALUE, hi = -MISSING_VALUE;
+  double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= n; ++i) {
     if (ismissing(obs[i])) continue;
     lo = std::min(lo, obs[i]);

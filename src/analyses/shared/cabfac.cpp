@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
@@ -318,13 +319,12 @@ bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD&
 bool fitstatistics(const TarrayD& y, const TarrayD& yhat, int M, double& r2, double& rmse, QString& error)
 {
   TarrayD a(y.begin(), y.begin() + M + 1), b(yhat.begin(), yhat.begin() + M + 1);
-  const double sy = stdevknown(a);
-  if (sy == 0) {
+  // Spreads of the values brought near unit size: a deviation in the data's units may vanish.
+  if (!(spreadknown(a).scaledsd > 0)) {
     error = QStringLiteral("Zero variance on X");
     return false;
   }
-  const double sh = stdevknown(b);
-  if (sh == 0) {
+  if (!(spreadknown(b).scaledsd > 0)) {
     error = QStringLiteral("Zero variance on Y");
     return false;
   }
@@ -431,7 +431,7 @@ void reconstructionplot(grcontextP grc, const TarrayD& y, const TarrayD& yhat, i
                         const ordination::ScatterOverlays& o)
 {
   grsetscale(grc);
-  double lo = MISSING_VALUE, hi = -MISSING_VALUE;
+  double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= M; ++i) {
     lo = std::min(lo, y[i]);
     hi = std::max(hi, y[i]);

@@ -54,8 +54,8 @@ bool compute(const Tmyarray& sel, Result& out)
   const TarrayD x = column(r.arr, 1, M);
   r.minx = *std::min_element(x.begin() + 1, x.end());
   r.maxx = *std::max_element(x.begin() + 1, x.end());
-  const double sx = stdevknown(x);
-  if (sx == 0) {
+  // The spread of the values brought near unit size: a deviation in the data's units may vanish.
+  if (!(spreadknown(x).scaledsd > 0)) {
     librarymessage("Zero variance on X");
     return false;
   }

@@ -602,7 +602,7 @@ bool svdfit(const Bins& b, int model, double range, bool nonnegative, double& nu
 
 bool optimize(const Bins& b, Variogram& best)
 {
-  double bestchi = 2147483647.0;
+  double bestchi = std::numeric_limits<double>::infinity();
   bool found = false;
   Variogram result;
   for (int model = 0; model <= 3; ++model)

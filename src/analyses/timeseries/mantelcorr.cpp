@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -52,8 +53,8 @@ TarrayD computespec(const TarrayD& r, const std::function<bool(double)>& keepgoi
 TarrayDD computearch(const TarrayDD& cmat, int M, double& minsim, double& maxsim,
                      const std::function<bool(double)>& keepgoing)
 {
-  minsim = 2147483647.0;
-  maxsim = -2147483647.0;
+  minsim = std::numeric_limits<double>::infinity();
+  maxsim = -std::numeric_limits<double>::infinity();
   // The scan and the table (as large as the matrix) ask to stop too, every 256 rows.
   const auto going = [&](int i) { return !keepgoing || i % 256 != 0 || keepgoing(0); };
   for (int i = 1; i <= M; ++i) {

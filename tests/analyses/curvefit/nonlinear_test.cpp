@@ -167,6 +167,18 @@ TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
   EXPECT_EQ(beyond.message, QString::fromLatin1(beyondrange));
 }
 
+TEST(Nonlinear, TheCurveSpansTheDataAtAnyMagnitude)
+{
+  // Times in milliseconds since 1970 and values below -2^31: each beyond the missing value, from
+  // which the least and greatest were once searched.
+  const Data d = pairs({1.7e12, 1.7e12 + 5, 1.7e12 + 9}, {-3e9, -4e9, -5e9});
+  EXPECT_EQ(d.minx, 1.7e12);
+  EXPECT_EQ(d.maxx, 1.7e12 + 9);
+  EXPECT_EQ(d.miny, -5e9);
+  EXPECT_EQ(d.maxy, -3e9);
+  EXPECT_EQ(curvex(d, 1), 1.7e12);
+}
+
 TEST(Nonlinear, GaussianWidthIsShownAsItsMagnitude)
 {
   // From its start (c = 3.53) the fitter stops at c = -0.7367, the same curve as +0.7367.
