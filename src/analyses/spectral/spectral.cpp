@@ -136,7 +136,11 @@ void period(const TarrayD& x, const TarrayD& y, int n, double ofac, double hifac
     }
     S = nS;
     C = nC;
-    const double p = 0.5 * (sumcy * sumcy / sumc + sumsy * sumsy / sums) / var;
+    // A term whose sum of squares is of rounding size (the sine at the Nyquist frequency of evenly
+    // spaced times) has no wave to fit: its quotient would be rounding over rounding, another
+    // number at every scale of the times.
+    const double negligible = 1e-10 * (sums + sumc);
+    const double p = 0.5 * ((sumc > negligible ? sumcy * sumcy / sumc : 0) + (sums > negligible ? sumsy * sumsy / sums : 0)) / var;
     out.py[static_cast<std::size_t>(i)] = p;
     if (p >= pymax && pnow <= 0.49 * flimit) {
       out.jmax = i;
