@@ -6,6 +6,8 @@
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/twosampletests.h"
 #include "workbench/readers.h"
@@ -232,9 +234,34 @@ Fit search(const TarrayD& x, const TarrayD& y, int N, SpiralType type, double cx
 
 Fit compute(const TarrayD& x, const TarrayD& y, int N, SpiralType type)
 {
+  // The search runs in a frame of the points: less their centroid and times a power of two near
+  // the reciprocal of their extent. The start's cut-off, the simplex's steps and the rounding of
+  // the radii are then those of the spiral itself, not of the origin or the units of the
+  // coordinates (map coordinates in metres, small units).
+  const double mx = meanof(x.data() + 1, N), my = meanof(y.data() + 1, N);
+  TarrayD u = newvector(N), v = newvector(N);
+  for (int i = 1; i <= N; ++i) {
+    u[at(i)] = x[at(i)] - mx;
+    v[at(i)] = y[at(i)] - my;
+  }
+  const double f = binaryscale(std::max(extent(u, N), extent(v, N)));
+  for (int i = 1; i <= N; ++i) {
+    u[at(i)] *= f;
+    v[at(i)] *= f;
+  }
   double cx = 0, cy = 0;
-  startcentre(x, y, N, cx, cy);
-  return search(x, y, N, type, cx, cy);
+  startcentre(u, v, N, cx, cy);
+  Fit fit = search(u, v, N, type, cx, cy);
+  const auto back = [f](double c, double m) { return m + c / f; };
+  fit.startx = back(fit.startx, mx);
+  fit.starty = back(fit.starty, my);
+  fit.xfit = back(fit.xfit, mx);
+  fit.yfit = back(fit.yfit, my);
+  // The radii's units: a (and the Archimedean b) and the residual.
+  fit.afit /= f;
+  if (fit.spirtype == Archimedean) fit.bfit /= f;
+  fit.rms /= f;
+  return fit;
 }
 
 QString setlabels(const Fit& fit)
@@ -253,7 +280,9 @@ QString setlabels(const Fit& fit)
   }
   s += line(QStringLiteral("Center <i>x</i>"), fit.xfit);
   s += line(QStringLiteral("Center <i>y</i>"), fit.yfit);
-  s += line(QStringLiteral("MSE"), fit.rms * fit.rms);
+  // Not computable where the square of the residual leaves the range of numbers.
+  const double mse = fit.rms * fit.rms;
+  s += line(QStringLiteral("MSE"), std::isfinite(mse) && (mse > 0 || fit.rms == 0) ? mse : std::nan(""));
   s += line(QStringLiteral("Angle (degrees)"), (fit.th_max - fit.th_min) * 180 / pi);
   return s;
 }

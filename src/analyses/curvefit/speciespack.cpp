@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/curvefit/nonlinear.h"
 #include "graphics/grbasics.h"
 #include "graphics/grseries.h"
+#include "numerics/binaryscale.h"
 #include "numerics/hotloops.h"
 #include "numerics/levenberg.h"
 #include "numerics/numbers.h"
@@ -27,7 +29,7 @@ Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k)
   t.k = k;
   t.status = QString::fromLatin1(notcomputable);
   if (k < 1) return t;
-  double maximum = -2147483647.0, sxy = 0, sy = 0, sabs = 0;
+  double maximum = -std::numeric_limits<double>::infinity(), sxy = 0, sy = 0, sabs = 0;
   for (int i = 1; i <= k; ++i) {
     maximum = std::max(maximum, y[i]);
     sxy += x[i] * y[i];
@@ -37,16 +39,23 @@ Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k)
   // Abundances that cancel to rounding level have no weighted mean.
   if (std::fabs(sy) <= 1e-12 * sabs) return t;
   const double u = sxy / sy;
+  // The deviations times a power of two near their size: their squares neither vanish nor
+  // overflow for gradients in small or large units.
+  double big = 0;
+  for (int i = 1; i <= k; ++i)
+    if (y[i] > 0) big = std::max(big, std::fabs(x[i] - u));
+  const double f = binaryscale(big);
   double ss = 0, xscale = 0;
   int e = 0;
   for (int i = 1; i <= k; ++i)
     if (y[i] > 0) {
-      ss += (x[i] - u) * (x[i] - u);
+      const double d = (x[i] - u) * f;
+      ss += d * d;
       xscale = std::max(xscale, std::fabs(x[i]));
       ++e;
     }
   if (e == 0) return t;
-  const double tol = std::sqrt(ss / e);
+  const double tol = std::sqrt(ss / e) / f;
   t.start[0] = maximum;
   t.start[1] = u;
   t.start[2] = tol;
@@ -77,8 +86,8 @@ Result compute(const Tmyarray& arr)
   r.M = arr.numrows;
   r.N = arr.numcolumns - 1;
   r.tvec = newvector(r.M);
-  r.minx = 2147483647.0;
-  r.maxx = -2147483647.0;
+  r.minx = std::numeric_limits<double>::infinity();
+  r.maxx = -std::numeric_limits<double>::infinity();
   for (int i = 1; i <= r.M; ++i) {
     r.tvec[i] = arr.arr[i][1];
     if (ismissing(r.tvec[i])) continue;

@@ -171,7 +171,13 @@ bool SUBFIT(const double* values, int n, int NADJ, int nfft, const Quadrature& q
     chord(j, jx, jy);
     DSVAL[ix(j)] = std::hypot(jx, jy);
     const double lp = std::hypot(px, py), lj = DSVAL[ix(j)];
-    const double c = (px * jx + py * jy) / (lp * lj), s = (px * jy - py * jx) / (lp * lj);
+    // The chords at unit length before their products, which overflow or vanish for coordinates
+    // near the ends of the range.
+    px /= lp;
+    py /= lp;
+    jx /= lj;
+    jy /= lj;
+    const double c = px * jx + py * jy, s = px * jy - py * jx;
     if (c < 0 && !notes.exceededwarning) {
       notes.lines << QStringLiteral("Warning: Angle between segments exceeds 90 degrees, row ") + rowname;
       notes.exceededwarning = true;
