@@ -124,7 +124,8 @@ bool regress(Tmyarray& sel, Result& out, const std::function<void()>& pump)
     }
   }
   double lo = 0, hi = 0, m = 0, st = 0;
-  scorerange(r, lo, hi, m, st);
+  int decimals = 0;
+  scorerange(r, lo, hi, m, st, decimals);
   r.meanshape = predict(r, m);
   out = std::move(r);
   return true;
@@ -168,7 +169,7 @@ QString report(const Result& r)
   return s;
 }
 
-void scorerange(const Result& r, double& lo, double& hi, double& middle, double& step)
+void scorerange(const Result& r, double& lo, double& hi, double& middle, double& step, int& decimals)
 {
   middle = (r.minsco + r.maxsco) / 2;
   lo = middle - 4 * (middle - r.minsco);
@@ -177,11 +178,34 @@ void scorerange(const Result& r, double& lo, double& hi, double& middle, double&
   static const double bounds[][2] = {{10000, 500}, {5000, 100}, {1000, 50}, {500, 10}, {100, 5}, {50, 1},
                                      {10, 0.5},    {1, 0.1},    {0.5, 0.05}, {0.1, 0.01}, {0.05, 0.005}};
   step = 0.001;
+  decimals = 3;
+  if (!(w > 0) || !std::isfinite(w)) return;
+  // The rows hold for ranges from 0.01 to 10000; a range beyond them (x in small or large units)
+  // takes the step of the same range in units a power of ten apart, and the decimals with it, so
+  // that the control steps and shows the values of x at any scale.
+  int shift = 0;
+  double v = w;
+  while (v > 10000) {
+    v /= 10;
+    ++shift;
+  }
+  while (v <= 0.01) {
+    v *= 10;
+    --shift;
+  }
+  double base = 0.001;
   for (const auto& b : bounds)
-    if (w > b[0]) {
-      step = b[1];
+    if (v > b[0]) {
+      base = b[1];
       break;
     }
+  step = base * std::pow(10.0, shift);
+  decimals = 3 + std::max(0, -shift);
+}
+
+double valueat(const Result& r, double shown, double shownmiddle)
+{
+  return (r.minsco + r.maxsco) / 2 + (shown - shownmiddle);
 }
 
 TarrayD predict(const Result& r, double v)

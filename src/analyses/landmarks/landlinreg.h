@@ -55,8 +55,14 @@ bool compute(const Tmyarray& sel, Result& out, const std::function<void()>& pump
 // The report in the report view's markup: overall statistics, then the test or "FAILED".
 QString report(const Result& r);
 
-// The value control's range (two ranges of x on either side of the middle) and step.
-void scorerange(const Result& r, double& lo, double& hi, double& middle, double& step);
+// The value control's range (two ranges of x on either side of the middle), step and decimals,
+// which follow the units of x.
+void scorerange(const Result& r, double& lo, double& hi, double& middle, double& step, int& decimals);
+
+// The value of x that the control's value `shown` stands for, when the control showed the middle of
+// the range as `shownmiddle`: the middle itself moved by the steps taken from there. While the
+// control rests at the middle the shape is that of the middle, whatever its decimals round.
+double valueat(const Result& r, double shown, double shownmiddle);
 
 // The coordinates [1..p] predicted at x = v.
 TarrayD predict(const Result& r, double v);

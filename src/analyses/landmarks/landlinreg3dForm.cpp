@@ -50,12 +50,15 @@ void Tlandlinreg3dForm::published()
   deformPage->indvarLabel->setText(onelinetext(arr->colnames.value(0)));
   // The value control from the middle of x, two ranges either side; the scene is built there.
   double lo = 0, hi = 0, middle = 0, step = 0;
-  landlinreg::scorerange(res, lo, hi, middle, step);
+  int decimals = 3;
+  landlinreg::scorerange(res, lo, hi, middle, step, decimals);
   {
     const QSignalBlocker quiet(deformPage->scoreSpin);
+    deformPage->scoreSpin->setDecimals(decimals);
     deformPage->scoreSpin->setRange(lo, hi);
     deformPage->scoreSpin->setSingleStep(step);
     deformPage->scoreSpin->setValue(middle);
+    shownmiddle = deformPage->scoreSpin->value();
   }
   showresults();
   plotpoints();
@@ -65,7 +68,8 @@ void Tlandlinreg3dForm::plotpoints()
 {
   if (!havecomputed) return;
   static const landlink3d::Links none;
-  deformPage->plotpoints(res.p / 3, res.meanshape, landlinreg::predict(res, deformPage->scoreSpin->value()),
+  deformPage->plotpoints(res.p / 3, res.meanshape,
+                         landlinreg::predict(res, landlinreg::valueat(res, deformPage->scoreSpin->value(), shownmiddle)),
                          activeworkbook() ? activeworkbook()->landmarkpolygons : none);
 }
 
@@ -73,5 +77,5 @@ void Tlandlinreg3dForm::setsticksize()
 {
   // Before a first computation there is no scene to move.
   if (!havecomputed) return;
-  deformPage->setsticksize(landlinreg::predict(res, deformPage->scoreSpin->value()));
+  deformPage->setsticksize(landlinreg::predict(res, landlinreg::valueat(res, deformPage->scoreSpin->value(), shownmiddle)));
 }

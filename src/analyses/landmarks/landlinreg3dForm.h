@@ -26,4 +26,7 @@ public:
   void setsticksize();
 
   LandScene3DPage* deformPage = nullptr;
+
+private:
+  double shownmiddle = 0;   // the value control at the middle of x, as its decimals show it
 };

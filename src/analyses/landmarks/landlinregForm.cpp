@@ -87,12 +87,15 @@ void TlandlinregForm::published()
 {
   indvarLabel->setText(onelinetext(arr->colnames.value(0)));
   double lo = 0, hi = 0, m = 0, step = 0;
-  landlinreg::scorerange(res, lo, hi, m, step);
+  int decimals = 3;
+  landlinreg::scorerange(res, lo, hi, m, step, decimals);
   {
     const QSignalBlocker quiet(scoreSpin);
+    scoreSpin->setDecimals(decimals);
     scoreSpin->setRange(lo, hi);
     scoreSpin->setSingleStep(step);
     scoreSpin->setValue(m);
+    shownmiddle = scoreSpin->value();
   }
   first = true;
   showresults();
@@ -113,11 +116,10 @@ void TlandlinregForm::columnsplot2()
   shape.pc.d = newvector(1);
   shape.pc.V = newmatrix(res.p, 1);
   for (int j = 1; j <= res.p; ++j) shape.pc.V[j][1] = res.slopes[j];
-  double lo = 0, hi = 0, m = 0, step = 0;
-  landlinreg::scorerange(res, lo, hi, m, step);
   landpca::DeformOptions o;
   o.component = 1;
-  o.score = scoreSpin->value() - m;
+  // The steps taken from the middle (landlinreg::valueat).
+  o.score = scoreSpin->value() - shownmiddle;
   o.vectors = vectorCheck->isChecked();
   o.grid = splineCheck->isChecked();
   o.jacobian = jacobiCheck->isChecked();

@@ -38,4 +38,5 @@ public:
 private:
   bool first = true;        // the next deformation drawing with a grid fixes its extent
   double xstart = 0, xend = 1, ystart = 0, yend = 1;
+  double shownmiddle = 0;   // the value control at the middle of x, as its decimals show it
 };

@@ -95,22 +95,24 @@ TEST_F(Landlinreg3dWindow, TheSceneFollowsTheValueOfTheVariable)
   const landlinreg::Result& r = f->result();
   const double middle = (r.minsco + r.maxsco) / 2;
   EXPECT_NEAR(page->scoreSpin->value(), middle, 1e-3);
+  const double shownmiddle = page->scoreSpin->value();
   EXPECT_EQ(s.count(Shape3D::Sphere), 2);
   EXPECT_EQ(s.count(Shape3D::Cylinder), 2 + 1 + 3);
   // Blue spheres, as the vectors.
   EXPECT_EQ(s.find(Shape3D::Sphere, 1)[0]->material->diffuse, QColor(Qt::blue));
-  // At the middle the predicted shape is the reference up to the control's three decimals.
+  // At the middle the predicted shape is the reference, whatever the control's decimals round.
   for (int p = 1; p <= 2; ++p) {
     const landscene3d::View& v = page->view();
     const QVector3D ref = v.toscene(v.vecx[std::size_t(p)], v.vecy[std::size_t(p)], v.vecz[std::size_t(p)]);
-    EXPECT_LT((s.find(Shape3D::Sphere, p)[0]->position - ref).length(), 1e-3);
+    EXPECT_LT((s.find(Shape3D::Sphere, p)[0]->position - ref).length(), 1e-5);
   }
   const QVector3D axis = s.find(Shape3D::Cylinder, 0)[0]->position;
-  // One range of x above the middle: the spheres at the predicted landmarks.
+  // One range of x above the middle: the spheres at the landmarks predicted there, the steps
+  // taken from the middle.
   const double value = middle + (r.maxsco - r.minsco);
   page->scoreSpin->setValue(value);
   const double shown = page->scoreSpin->value();
-  const TarrayD t = landlinreg::predict(r, shown);
+  const TarrayD t = landlinreg::predict(r, landlinreg::valueat(r, shown, shownmiddle));
   const landscene3d::View& v = page->view();
   for (int p = 1; p <= 2; ++p) {
     const QVector3D want = v.toscene(t[std::size_t(3 * p - 2)], t[std::size_t(3 * p - 1)], t[std::size_t(3 * p)]);

@@ -63,7 +63,8 @@ TEST(Landlinreg, MatchesRAfterMeanImputation)
   // The reference shape is the prediction at the middle of x; the value range two ranges on
   // either side of it.
   double lo, hi, m, step;
-  landlinreg::scorerange(r, lo, hi, m, step);
+  int decimals;
+  landlinreg::scorerange(r, lo, hi, m, step, decimals);
   EXPECT_DOUBLE_EQ(m, (r.minsco + r.maxsco) / 2);
   EXPECT_DOUBLE_EQ(hi - m, 4 * (m - r.minsco));
   EXPECT_DOUBLE_EQ(r.meanshape[3], r.intercepts[3] + r.slopes[3] * m);
@@ -74,16 +75,27 @@ TEST(Landlinreg, MatchesRAfterMeanImputation)
 
 TEST(Landlinreg, StepOfTheValueControlFollowsTheRange)
 {
+  // The rows of ordinary ranges, then x in small and large units: the same steps a power of ten
+  // apart, with the decimals that show them (never fewer than 3).
   struct Case {
     double range, step;
-  } cases[] = {{3000, 500}, {300, 50}, {30, 5}, {3, 0.5}, {0.3, 0.1}, {0.02, 0.005}, {0.001, 0.001}};
+    int decimals;
+  } cases[] = {{3000, 500, 3},   {300, 50, 3},     {30, 5, 3},      {3, 0.5, 3},      {0.3, 0.1, 3},
+               {0.02, 0.005, 3}, {0.003, 0.001, 3}, {0.001, 1e-4, 4}, {3e-6, 1e-6, 6}, {3e-300, 1e-300, 300},
+               {3e5, 5e4, 3},    {3e6, 5e5, 3},     {3e300, 5e299, 3}};
   for (const Case& c : cases) {
     landlinreg::Result r;
     r.minsco = 1;
     r.maxsco = 1 + c.range;
+    if (c.range < 1e-3 || c.range > 1e4) {
+      r.minsco = c.range;
+      r.maxsco = 2 * c.range;
+    }
     double lo, hi, m, step;
-    landlinreg::scorerange(r, lo, hi, m, step);
-    EXPECT_EQ(step, c.step) << c.range;
+    int decimals;
+    landlinreg::scorerange(r, lo, hi, m, step, decimals);
+    EXPECT_NEAR(step, c.step, 1e-9 * c.step) << c.range;
+    EXPECT_EQ(decimals, c.decimals) << c.range;
   }
 }
 
