@@ -112,6 +112,16 @@ Result compute(const TarrayD& vec1, int n1, const TarrayD& vec2, int n2, bool ax
     label[i] = i <= n1 ? 0 : 1;
   }
   sortvector2(n, a, label);
+  // Equal angles take consecutive ranks, as R's circular gives them (mid-ranks would change W where
+  // a sample repeats an angle); those of sample 1 first, so that W does not depend on the order
+  // of the rows.
+  for (int i = 1; i <= n;) {
+    int j = i;
+    int first = 0;
+    while (j <= n && a[j] == a[i]) first += label[j++] == 0;
+    for (int k = i; k < j; ++k) label[k] = k - i < first ? 0 : 1;
+    i = j;
+  }
   double Cs1 = 0, Ss1 = 0, Cs2 = 0, Ss2 = 0;
   for (int i = 1; i <= n; ++i) {
     const double s = 2 * pi * i / n;

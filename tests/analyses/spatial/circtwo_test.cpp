@@ -1,6 +1,6 @@
 // Two-sample circular tests against R's circular package (raw Watson-Williams F, Watson-Wheeler W
-// on tie-free data), the wrapping of negative angles, and the numerical corners of the
-// concentration and of F.
+// on data without angles shared by the samples), ties in any order of the rows, the wrapping of
+// negative angles, and the numerical corners of the concentration and of F.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +56,20 @@ TEST(Circtwo, NegativeAnglesRankAsTheirTurns)
   const circtwo::Result r = run(a, b), t = run(a2, b2);
   EXPECT_NEAR(r.W, t.W, 1e-12);
   EXPECT_NEAR(r.Fraw, t.Fraw, 1e-9 * t.Fraw);
+}
+
+TEST(Circtwo, TiedAnglesRankAlikeInAnyOrderOfTheRows)
+{
+  // Angles shared by the two samples and repeated within one: W is the same whatever the order
+  // of the rows, and the same as with the ties spelled as other turns.
+  const std::vector<double> a = {20, 10, 40, 20, 90, 40}, b = {40, 20, 30, 200, 20};
+  const std::vector<double> ar(a.rbegin(), a.rend()), br(b.rbegin(), b.rend());
+  const std::vector<double> as = {40, 90, 20, 40, 10, 20}, bs = {200, 20, 20, 30, 40};
+  const std::vector<double> at = {20, 10, 40, -340, 90, 40}, bt = {40, 20, 30, 200, 380};
+  const double W = run(a, b).W;
+  EXPECT_EQ(run(ar, br).W, W);
+  EXPECT_EQ(run(as, bs).W, W);
+  EXPECT_NEAR(run(at, bt).W, W, 1e-12);
 }
 
 TEST(Circtwo, EqualMeansAndAxialData)
