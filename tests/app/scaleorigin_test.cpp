@@ -109,7 +109,7 @@ struct Row {
   bool lines = false;   // the graph draws the data as lines: their ends are compared too
 };
 
-// Checks of windows whose faults are being mended on other branches, skipped here: the numbers
+// Faults this table found that are not mended yet, skipped and named when skipped: the numbers
 // whose context holds `context` ("" every number, and then the runs are left out) under `kinds`.
 struct Pending {
   const char* item;
@@ -117,8 +117,6 @@ struct Pending {
   const char* context;
   const char* what;
 };
-const std::vector<Pending>& pendingelsewhere();
-// Faults this table found that are not mended yet: skipped the same way, and named when skipped.
 const std::vector<Pending>& notyetmended();
 
 // ---- What a window shows -----------------------------------------------------------------------
@@ -446,18 +444,17 @@ std::map<double, double> largest(const std::vector<Token>& unit, const std::vect
 // The differences described for one transform (QARN_SCALE_SHOW sets another count).
 const int shownmost = qEnvironmentVariableIsSet("QARN_SCALE_SHOW") ? qEnvironmentVariableIntValue("QARN_SCALE_SHOW") : 6;
 
-// Whether a number is not compared: declared with the window, or pending elsewhere (noted in
+// Whether a number is not compared: declared with the window, or not yet mended (noted in
 // `pending`).
 bool excepted(const Row& row, const Transform& t, const QString& context, bool& pending)
 {
   for (const Except& e : row.except)
     if ((e.kinds & t.kind) && context.contains(QString::fromLatin1(e.context))) return true;
-  for (const auto* list : {&pendingelsewhere(), &notyetmended()})
-    for (const Pending& p : *list)
-      if (QLatin1String(p.item) == QLatin1String(row.item) && (p.kinds & t.kind) && context.contains(QString::fromLatin1(p.context))) {
-        pending = true;
-        return true;
-      }
+  for (const Pending& p : notyetmended())
+    if (QLatin1String(p.item) == QLatin1String(row.item) && (p.kinds & t.kind) && context.contains(QString::fromLatin1(p.context))) {
+      pending = true;
+      return true;
+    }
   return false;
 }
 
@@ -580,10 +577,9 @@ TEST_P(EachWindow, NumbersFollowTheScaleAndOriginOfTheData)
 {
   const Row& row = table()[GetParam()];
   const unsigned kinds = kindsof(row);
-  for (const auto* list : {&pendingelsewhere(), &notyetmended()})
-    for (const Pending& p : *list)
-      if (QLatin1String(p.item) == QLatin1String(row.item) && !*p.context && (p.kinds & kinds) == kinds)
-        GTEST_SKIP() << (list == &pendingelsewhere() ? "pending elsewhere: " : "not yet mended: ") << p.what;
+  for (const Pending& p : notyetmended())
+    if (QLatin1String(p.item) == QLatin1String(row.item) && !*p.context && (p.kinds & kinds) == kinds)
+      GTEST_SKIP() << "not yet mended: " << p.what;
   const Shown unit = run(row, 1, 0, 1, false);
   ASSERT_TRUE(unit.messages.isEmpty()) << "the window refuses the unit-scale data: " << unit.messages.join("; ").toStdString();
   std::size_t numbers = 0;
@@ -605,8 +601,7 @@ TEST_P(EachWindow, NumbersFollowTheScaleAndOriginOfTheData)
   for (const Transform& t : transforms()) {
     if (!(kinds & t.kind)) continue;
     const auto whole = [&](const Pending& p) { return rowname(row) == QLatin1String(p.item) && (p.kinds & t.kind) && !*p.context; };
-    if (std::any_of(pendingelsewhere().begin(), pendingelsewhere().end(), whole) ||
-        std::any_of(notyetmended().begin(), notyetmended().end(), whole)) {
+    if (std::any_of(notyetmended().begin(), notyetmended().end(), whole)) {
       skipped << QString::fromLatin1(t.name);
       continue;
     }
@@ -619,7 +614,7 @@ TEST_P(EachWindow, NumbersFollowTheScaleAndOriginOfTheData)
   }
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
   if (problems.isEmpty() && !skipped.isEmpty())
-    GTEST_SKIP() << "pending elsewhere or not yet mended: " << skipped.join(", ").toStdString();
+    GTEST_SKIP() << "not yet mended: " << skipped.join(", ").toStdString();
 }
 
 std::string itemname(const ::testing::TestParamInfo<std::size_t>& info) { return table()[info.param].item; }
@@ -747,18 +742,22 @@ const std::vector<Row>& table()
       {"MenuItemClassicCluster", &swiss, "m*"},
       {"MenuItemNeighbourJoin", &swiss, "m*"},
       {"MenuItemMultinorm", &trees, "m*"},
-      {"MenuItemBoxM", &iris, "gm*", false, {montecarlo}},
+      {"MenuItemBoxM", &iris, "gm*", false, {{Reverse, "Monte Carlo p", "a Monte Carlo p: another order draws other permutations"}}},
       {"MenuItemMANOVA", &iris, "gm*"},
       {"MenuItemOneANOSIM", &iris, "gm*"},
       {"MenuItemOnePermanova", &iris, "gm*", false, {{Reverse, "pairGrid", "Monte Carlo p: another order draws other permutations"}}},
       {"MenuItemTwoANOSIM", &dunemanaged, "ggC*", false, {montecarlo}},
       {"MenuItemtwowayANOSIMnorep", &spraycrossed, "ggm*", false, {montecarlo}},
       {"MenuItemTwoPermanova", &warpbreaks, "ggm", false, {{Reverse, "", "the Monte Carlo p of each line: another order draws other permutations"}}},
-      {"MenuItemMantel", &iris, "gm*", false, {}, press("recomputeButton")},
+      // The groups of rows are the matrices in their order (the third one held constant).
+      {"MenuItemMantel", &iris, "gm*", true, {}, press("recomputeButton")},
       {"MenuItemSimper", &dunemanaged, "g-C*", false,
        {{Reverse, "", "a new selection compares its first two groups in the order they appear"}}},
       {"MenuPairhotel", &irispaired, "gm*"},
       {"MenuItemMAT", &mitecores, "mC*", true},
+      // The default one component. With two or more the later components are taken off the
+      // earlier ones unnormalised, as the reference computation does (calibration_peer.R): their
+      // results do not follow a scale of the environmental variable.
       {"MenuItemWAPLS", &mitecores, "mC*", true},
       {"MenuItemSimilarity", &swiss, "m*"},
       // Models.
@@ -766,14 +765,16 @@ const std::vector<Row>& table()
       {"MenuItemLinmultivar", &trees, "om*", false, {intercepts, {Origin, "intLabel", "the intercept is the value at x = 0"}, {Origin, "errb", "the error of the intercept grows with the distance to x = 0"}, {Origin, "| Error", "the error of the intercept grows with the distance to x = 0"}}},
       {"MenuItemMultiple", &stackloss, "m*"},
       {"MenuItemLinmultimulti", &stackloss, "m*", false, {}, {}, {"1"}},
-      {"MenuItemGlim", &cars, "om", false, {intercepts}},
+      {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"}}},
       {"MenuItemPolynomial", &cars, "om", false,
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
         {Scale | Extreme, "Akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Scale | Extreme, "aic", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Scale | Extreme, "Equation", "the equation's coefficients stand against the letter x, as one word"},
         {Scale | Extreme, "labels", "the equation's coefficients stand against the letter x, as one word"}}},
-      {"MenuItemNonlinear", &cars, "om"},
+      {"MenuItemNonlinear", &cars, "om", false,
+       {{Origin, "bLabel", "the line's b is its value at x = 0"}, {Origin, "labels", "the equation's b is the line's value at x = 0"},
+        {Scale | Extreme, "aicLabel", "the criterion adds the count of parameters to the sum of squares in the data's units"}}},
       // The default periods are fitted as the edits show them, in four digits.
       {"MenuItemSinusoidal", &nile, "om", true,
        {{Scale | Extreme, "akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"}}, {}, {}, 1e-2},
@@ -781,9 +782,15 @@ const std::vector<Row>& table()
       {"MenuItemDeboor", &nile, "om", true, {}, {}, {}, 1e-6},
       {"MenuItemLoess", &nile, "om", true},
       {"MenuItemAbundance", &bcitotals, "c"},
-      {"MenuItemSpeciespack", &mite, "oc*"},
-      {"MenuItemMixture", &faithful, "-o"},
-      {"MenuItemLogspiral", &gorf, "-oo-*"},
+      // Each taxon's Gaussian is fitted until its sum of squares settles to 1e-14, which leaves
+      // the parameters to about 1e-7 of the scaled data's rounding. Taxa whose response is no
+      // Gaussian over the gradient (most of vegan's mites) run out of evaluations wherever the
+      // rounding of the data takes them: generated Gaussian responses instead.
+      {"MenuItemSpeciespack", &packing, "oc*", false, {}, {}, {}, 1e-6},
+      {"MenuItemMixture", &faithful, "-o", false,
+       {{Scale | Extreme | Origin, "kind 48", "the component curves are drawn at 100 points across the x axis, whose limits are round numbers of the data's units"}}},
+      // The points are taken in order along the curve.
+      {"MenuItemLogspiral", &spiral, "oo", true},
       {"MenuItemChangepoint", &nile, "-m", true, {}, press("computeButton")},
       // Diversity.
       {"MenuItemDiversity", &dunesamples, "C*", false,
@@ -818,8 +825,7 @@ const std::vector<Row>& table()
       {"MenuItemFilter", &nile40, "-m", true},
       // Geometry.
       {"MenuItemCircone", &wind, "k", false, {bootstrapped}},
-      {"MenuItemCirctwo", &windpairs, "kk", false,
-       {{Reverse, "W :", "equal directions are ranked in the order given (R's circular ranks them at random)"}}},
+      {"MenuItemCirctwo", &windpairs, "kk"},
       {"MenuItemCirccorr", &windpairs, "kk"},
       {"MenuItemSpherical", &orientations, "kk"},
       {"MenuItemNeighbour", &quakes, "oo"},
@@ -844,7 +850,8 @@ const std::vector<Row>& table()
       {"MenuItemEFA2", &digits, "-o*"},
       {"MenuItemEFAPCA", &digits, "-o*"},
       {"MenuItemCAC", &digits, "-o*"},
-      {"MenuItemHangle2", &gorf, "-o*"},
+      // The outlines' starting points are matched to one another in the order of the rows.
+      {"MenuItemHangle2", &outlines, "o*", true},
       {"MenuItemRangeConf", &nile, "-o"},
       {"MenuItemRangeFree", &nile, "-o"},
       // Plots.
@@ -871,48 +878,9 @@ const std::vector<Row>& table()
   return rows;
 }
 
-const std::vector<Pending>& pendingelsewhere()
-{
-  constexpr unsigned all = Scale | Extreme | Origin | Reverse | Thousand;
-  static const std::vector<Pending> pending = {
-      // Curve fitting and regression.
-      {"MenuItemNonlinear", all, "", "nonlinear fit: steps, starts and stopping tests relative to the data"},
-      {"MenuItemSpeciespack", all, "", "the Gaussian fits take the Levenberg-Marquardt steps of the nonlinear fit"},
-      {"MenuItemLoess", all, "", "LOESS: local fits on centred x"},
-      {"MenuItemMixture", all, "", "mixtures: the Poisson mixture in logs"},
-      {"MenuItemGlim", all, "", "generalized linear model: x centred"},
-      {"MenuItemMAT", all, "", "modern analog technique: the threshold as shown"},
-      // Multivariate and time series.
-      {"MenuItemDiscrim", all, "", "discriminant analysis: eigenvalues of the within-groups matrix"},
-      {"MenuItemWaveletUnequal", all, "", "wavelets for unequal spacing: the weighted variance"},
-      {"MenuItemClassicCluster", all, "cophLabel", "the cophenetic correlation"},
-      {"MenuItemAutocorr", all, "", "autocorrelation: products of sums of squares"},
-      {"MenuItemCrosscorr", all, "", "cross-correlation: products of sums of squares"},
-      {"MenuItemMantel", all, "", "Mantel test: products of sums of squares"},
-      {"MenuItemAncova", all, "", "ANCOVA: sums of squares at the ends of the range"},
-      {"MenuItemBoxM", all, "", "Box's M at the ends of the range"},
-      {"MenuPairhotel", all, "", "paired Hotelling at the ends of the range"},
-      {"MenuItemPCoA", all, "", "principal coordinates at the ends of the range"},
-      {"MenuItemCombineErrors", all, "", "combine errors at the ends of the range"},
-      {"MenuItemGridding", all, "", "gridding: the trend plane's normal equations"},
-      {"MenuItemSpectral", all, "", "the Lomb periodogram of unevenly spaced times"},
-  };
-  return pending;
-}
-
 const std::vector<Pending>& notyetmended()
 {
-  constexpr unsigned all = Scale | Extreme | Origin | Reverse | Thousand;
-  static const std::vector<Pending> found = {
-      // The principal-components decomposition (analyses/shared/pca.cpp) squares the data as they
-      // are: "Total variance is zero" at 2^-600, "SVD did not converge" at 2^600.
-      {"MenuItemLandlinreg", Scale | Extreme, "", "the predicted shape is drawn at the score of a spin box whose steps (0.001 to 500) and decimals are fixed in the data's units"},
-      // Curves and spectra.
-      // Point patterns: squared distances of coordinates near 1e+-180.
-      // The table's own gaps.
-      {"MenuItemLogspiral", all, "", "the landmarks of a skull are no spiral: the fit moves with the origin; a spiral at hand is wanted"},
-      {"MenuItemHangle2", all, "", "no outline at hand that the window takes (angles between segments above 90 degrees)"},
-  };
+  static const std::vector<Pending> found = {};
   return found;
 }
 
