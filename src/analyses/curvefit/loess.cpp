@@ -227,7 +227,8 @@ bool bootstrap(const Pairs& p, double f, Smooth& s, const Keepgoing& keepgoing)
       if (!lowess(p.x, ystar[at(b)], n, f, 2, 0, ysb, rw, resb, keepgoing ? replicate : Keepgoing())) return;
       const int r = first + b;
       for (int j = 1; j <= n; ++j) reps[at(j - 1) * B + at(r - 1)] = ysb[at(j)];
-      ++done;
+      // A smooth of a few hundred points asks nothing within itself: each replicate done asks.
+      poll(static_cast<double>(++done) / B);
     }, 15.0 * n * std::max(1.0, f * n)); // three passes of a local fit over f n neighbours per point
     if (stop.load()) return false;
   }
