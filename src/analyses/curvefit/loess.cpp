@@ -198,11 +198,14 @@ bool bootstrap(const Pairs& p, double f, Smooth& s, const Keepgoing& keepgoing)
   std::mutex asking;
   std::atomic<bool> stop{false};
   std::atomic<int> done{0};
+  // The share asked never falls, whichever thread asks with what it saw.
+  double asked = 0;
   const auto poll = [&](double fraction) {
     if (!keepgoing) return true;
     if (stop.load(std::memory_order_relaxed)) return false;
     const std::lock_guard<std::mutex> lock(asking);
-    if (stop.load() || !keepgoing(fraction)) {
+    asked = std::max(asked, fraction);
+    if (stop.load() || !keepgoing(asked)) {
       stop.store(true);
       return false;
     }
@@ -228,7 +231,7 @@ bool bootstrap(const Pairs& p, double f, Smooth& s, const Keepgoing& keepgoing)
       const int r = first + b;
       for (int j = 1; j <= n; ++j) reps[at(j - 1) * B + at(r - 1)] = ysb[at(j)];
       // A smooth of a few hundred points asks nothing within itself: each replicate done asks.
-      poll(static_cast<double>(++done) / B);
+      poll(static_cast<double>(done.fetch_add(1)) / B);
     }, 15.0 * n * std::max(1.0, f * n)); // three passes of a local fit over f n neighbours per point
     if (stop.load()) return false;
   }
