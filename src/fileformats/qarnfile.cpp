@@ -6,8 +6,6 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <deque>
 
 #include "workbench/sheetreset.h"
@@ -141,8 +139,7 @@ void usedarea(const SheetGrid& g, int& lastrow, int& lastcol)
       }
     const std::string_view type = g.cell(1, c);
     if (!type.empty() && type != "-") use(1, c);
-    const char letter[2] = {static_cast<char>(c + 61), 0};
-    if (g.cell(2, c) != (c < 30 ? std::string_view(letter, 1) : std::string_view())) use(2, c);
+    if (!defaultcolumnname(c, g.cell(2, c))) use(2, c);
   }
   std::string number;
   for (int r = 3; r < rows; ++r) {

@@ -55,7 +55,9 @@ int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& col
 
 // The rows and columns the own format writes: up to the last cell that differs from what reading
 // the file back gives without it (the empty sheet's attributes, or the repairs of fixgrid), so that
-// names, types, colours and symbols set beyond the last data cell are kept. At least (1, 1).
+// names, types, colours and symbols set beyond the last data cell are kept. A name the program gave
+// a column by itself (defaultcolumnname: the numbers an import gives) is no name the user set. At
+// least (1, 1).
 void usedarea(const SheetGrid& g, int& lastrow, int& lastcol);
 
 // The file content as it is written, for the benchmarks and tests.

@@ -513,6 +513,9 @@ TEST_F(DataFiles, SavedAreaKeepsAttributesBeyondTheLastDataCell)
   s.setcell(2, 10, QStringLiteral("late name"));
   s.setcell(2, 20, QString());   // a name emptied
   s.setcell(2, 35, QStringLiteral("far"));
+  // Names the program gives by number (an import's, a grown sheet's) are no names set.
+  s.setcell(2, 37, QStringLiteral("34"));
+  s.setcell(2, 38, QStringLiteral("38"));
   s.setcell(50, 1, QStringLiteral("Red"));
   s.setcell(70, 2, QStringLiteral("Star"));
   s.setcell(110, 3, QStringLiteral("last row"));
