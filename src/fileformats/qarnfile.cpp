@@ -580,10 +580,7 @@ bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool oldtext(LoadedData& data, const QByteArray& raw, QByteArray& text)
 {
   if (raw.startsWith("\xEF\xBB\xBF")) {
-    EightBitLines eightbit;
-    text = datafiletext(raw.mid(3), &eightbit, true);
-    const QString note = eightbitnotice(eightbit);
-    if (!note.isEmpty()) data.notes << note;
+    text = readertext(data, raw.mid(3), {}, true);
     return true;
   }
   for (const auto& [mark, encoding] : {std::pair{"\xFF\xFE", QStringDecoder::Utf16LE}, std::pair{"\xFE\xFF", QStringDecoder::Utf16BE}})
@@ -688,10 +685,10 @@ int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
   return 0;
 }
 
-QByteArray readertext(LoadedData& data, const QByteArray& raw, const QString& file)
+QByteArray readertext(LoadedData& data, const QByteArray& raw, const QString& file, bool markedutf8)
 {
   EightBitLines eightbit;
-  QByteArray text = datafiletext(raw, &eightbit);
+  QByteArray text = datafiletext(raw, &eightbit, markedutf8);
   const QString note = eightbitnotice(eightbit, file);
   if (!note.isEmpty()) data.notes << note;
   return text;

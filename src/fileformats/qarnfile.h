@@ -80,4 +80,4 @@ bool nextoken(std::string_view s, std::size_t& tpos, std::string& token);
 
 // The text of a file a reader reads (datafiletext): lines read as Windows-1252 become a note of
 // `data`, naming `file` where it is not the file opened but one beside it.
-QByteArray readertext(LoadedData& data, const QByteArray& raw, const QString& file = {});
+QByteArray readertext(LoadedData& data, const QByteArray& raw, const QString& file = {}, bool markedutf8 = false);

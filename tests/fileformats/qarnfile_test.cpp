@@ -406,7 +406,17 @@ TEST_F(DataFiles, OlderFormatWithByteOrderMarks)
     EXPECT_EQ(data.grid.cell(3, 2), "Plus");
     EXPECT_EQ(data.grid.cell(3, 3), "n");
     EXPECT_EQ(data.grid.cell(3, 4), "\u00e9");
+    EXPECT_TRUE(data.notes.isEmpty());
   }
+  // Marked as UTF-8 but for a line from an 8-bit file: that line is read as Windows-1252 and named.
+  Workbook b;
+  b.startup();
+  LoadedData data = startload(b);
+  QString error;
+  ASSERT_EQ(readoldqarnfile(data, "\xEF\xBB\xBF.\tM\xC3\xBCller\r\n_1xn\t\xE9\r\n", error), 0);
+  EXPECT_EQ(data.grid.cell(2, 4), "M\u00fcller");
+  EXPECT_EQ(data.grid.cell(3, 4), "\u00e9");
+  EXPECT_EQ(data.notes, QStringList{"Line 2 is not UTF-8 like the rest of the file and is read as Windows-1252."});
 }
 
 TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
