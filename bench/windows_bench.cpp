@@ -16,20 +16,26 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSignalBlocker>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "analyses/anova/anovaForm.h"
 #include "analyses/clustering/clusterForm.h"
 #include "analyses/clustering/genestatForm.h"
+#include "analyses/clustering/mantelForm.h"
 #include "analyses/clustering/neighjoinForm.h"
 #include "analyses/clustering/similarityForm.h"
 #include "analyses/curvefit/loessForm.h"
+#include "analyses/ordination/caForm.h"
 #include "analyses/ordination/nmdsForm.h"
+#include "analyses/ordination/pcaForm.h"
 #include "analyses/ordination/pcoForm.h"
 #include "analyses/outlines/hangleForm.h"
 #include "analyses/spatial/corrlengthForm.h"
@@ -43,7 +49,13 @@
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
+#include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
+#include "analyses/spectral/stftForm.h"
+#include "analyses/spectral/waveletForm.h"
+#include "analyses/spectral/waveletunequalForm.h"
+#include "analyses/spatial/neighbourForm.h"
+#include "analyses/regression/matForm.h"
 #include "analyses/timeseries/pointeventsForm.h"
 #include "app/mainForm.h"
 #include "numerics/numbers.h"
@@ -355,6 +367,274 @@ void BM_cancel_clustering(benchmark::State& s) { timecancel<TclusterForm>(s, "Me
 void BM_cancel_periodogram(benchmark::State& s) { timecancel<TspectralForm>(s, "MenuItemSpectral", rows + 2, 4, nullptr); }
 void BM_cancel_pointevents(benchmark::State& s) { timecancel<TpointeventsForm>(s, "MenuItemPointevents", rows + 2, 4, nullptr); }
 
+// Stops at several points of a long run. A sheet of its own (`fill` writes rows 3.. from column 4
+// on); the selection of rows 3..lastrow and columns 4..lastcol. `start` starts the long run on the
+// window the menu item opened (nothing: the menu item itself is the long run). The run is timed
+// once until its task hands over its results (T); then it is started again and Cancel clicked at
+// a tenth, half and nine tenths of T, each time measuring the time from Cancel until the window is
+// idle; last, File > Exit at half of T, measuring the time from Exit until no task of any window
+// runs (the program then ends). A window without a task (it computes on the UI thread) reports
+// how long its command held the UI. The benchmark's time is the longest of the stops.
+TmainForm& stopsheet()
+{
+  static TmainForm* form = [] {
+    bigsheet();
+    return new TmainForm;
+  }();
+  return *form;
+}
+
+using Filler = std::function<std::string(int row, int col)>;
+
+void fillstops(int rows, int cols, const Filler& value, const std::vector<std::string>& kinds = {})
+{
+  TmainForm& m = stopsheet();
+  SheetGrid g;
+  g.resize(rows + 3, cols + 5);
+  for (int c = 0; c < cols; ++c) {
+    g.setcell(1, 4 + c, c < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(c)] : "");
+    g.setcell(2, 4 + c, "C" + std::to_string(c + 1));
+  }
+  for (int r = 0; r < rows; ++r) {
+    g.setcell(3 + r, 3, std::to_string(r + 1));
+    for (int c = 0; c < cols; ++c) g.setcell(3 + r, 4 + c, value(r, c));
+  }
+  m.sheet.setgrid(g);
+  m.dirtyflag = false;
+}
+
+// A uniform value in [0, 1) of a cell, the same every run.
+double cellvalue(int r, int c)
+{
+  std::uint32_t h = static_cast<std::uint32_t>(r) * 2654435761u ^ static_cast<std::uint32_t>(c + 1) * 2246822519u;
+  h ^= h >> 15;
+  h *= 2654435761u;
+  h ^= h >> 13;
+  return (h & 0xFFFFFF) / 16777216.0;
+}
+
+template <class T>
+void timestops(benchmark::State& state, const char* item, int lastrow, int lastcol,
+               const std::function<void(T*)>& start = {})
+{
+  TmainForm& m = stopsheet();
+  auto previous = installDialogs(std::make_unique<YesDialogs>());
+  auto events = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  auto running = [](AnalysisForm* w) {
+    auto* task = w->findChild<TaskRunner*>();
+    return w->busy() || (task && task->busy());
+  };
+  // Starts the long run; its window, and how long the command held the UI.
+  auto begin = [&](qint64& hold) -> T* {
+    m.selectrange(3, 4, lastrow, lastcol);
+    QElapsedTimer t;
+    t.start();
+    m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    hold = t.elapsed();
+    T* w = findorcreateform<T>(&m);
+    if (start) {
+      while (running(w)) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      t.restart();
+      start(w);
+      hold = t.elapsed();
+    }
+    return w;
+  };
+  for (auto _ : state) {
+    qint64 hold = 0;
+    QElapsedTimer whole;
+    T* w = begin(hold);
+    whole.start();
+    const bool task = running(w);
+    // The run's length is that of its task's work, until its results are handed over.
+    qint64 T0 = -1;
+    if (auto* runner = w->template findChild<TaskRunner*>())
+      QObject::connect(runner, &TaskRunner::publishing, w, [&] { T0 = whole.elapsed(); });
+    while (running(w)) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (T0 < 0) T0 = whole.elapsed();
+    w->close();
+    delete w;
+    if (!task) {
+      state.SetIterationTime(hold / 1000.0);
+      std::fprintf(stderr, "%s: no task, the command held the UI %.3f s\n", item, hold / 1000.0);
+      continue;
+    }
+    double longest = 0;
+    std::string line;
+    for (const int percent : {10, 50, 90}) {
+      w = begin(hold);
+      events(static_cast<int>(T0 * percent / 100));
+      if (!running(w)) {
+        line += " " + std::to_string(percent) + "%: ended before";
+        w->close();
+        delete w;
+        continue;
+      }
+      QElapsedTimer t;
+      t.start();
+      w->canceltask();
+      while (running(w)) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      const double idle = t.elapsed() / 1000.0;
+      longest = std::max(longest, idle);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, " %d%%: %.3f s", percent, idle);
+      line += buf;
+      w->close();
+      delete w;
+    }
+    w = begin(hold);
+    QPointer<T> window(w);
+    events(static_cast<int>(T0 / 2));
+    QElapsedTimer t;
+    t.start();
+    AnalysisForm::closeallforms(&m);
+    while (window) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const double exit = t.elapsed() / 1000.0;
+    longest = std::max(longest, exit);
+    state.SetIterationTime(longest);
+    std::fprintf(stderr, "%s: run %.1f s; idle after Cancel at%s; no task left %.3f s after Exit at 50%%\n", item,
+                 T0 / 1000.0, line.c_str(), exit);
+  }
+  installDialogs(std::move(previous));
+}
+
+// Whole numbers 1..1000 in `cols` columns.
+Filler counts()
+{
+  return [](int r, int c) { return std::to_string(1 + static_cast<int>(1000 * cellvalue(r, c))); };
+}
+// An autocorrelated series; with `times` after a column of times 1, 2, ...
+Filler series(bool times = true)
+{
+  return [times](int r, int c) {
+    if (times && c == 0) return std::to_string(r + 1);
+    double x = 0;
+    for (int k = std::max(0, r - 30); k <= r; ++k) x = 0.8 * x + cellvalue(k, 1) - 0.5;
+    return std::to_string(x);
+  };
+}
+
+void BM_stops_network(benchmark::State& s)
+{
+  fillstops(4000, 6, counts());
+  timestops<TnetworkForm>(s, "MenuItemNetwork", 4002, 9);
+}
+void BM_stops_wavelet(benchmark::State& s)
+{
+  fillstops(50000, 1, series(false));
+  timestops<TwaveletForm>(s, "MenuItemWavelet", 50002, 4);
+}
+void BM_stops_clustering(benchmark::State& s)
+{
+  fillstops(8000, 6, counts());
+  timestops<TclusterForm>(s, "MenuItemClassicCluster", 8002, 9);
+}
+void BM_stops_mantelcorrelogram(benchmark::State& s)
+{
+  fillstops(4000, 6, counts());
+  timestops<TmantelcorrForm>(s, "MenuItemMantelcorr", 4002, 9);
+}
+// Windows of 256 with five tapers, chosen one after the other.
+void BM_stops_stft(benchmark::State& s)
+{
+  fillstops(40000, 1, series(false));
+  timestops<TstftForm>(s, "MenuItemStft", 40002, 4, [](TstftForm* w) {
+    w->winsizeCombo->setCurrentIndex(3);
+    while (w->busy()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    w->winCombo->setCurrentIndex(7);
+  });
+}
+void BM_stops_bivariate(benchmark::State& s)
+{
+  fillstops(40000, 2, counts());
+  timestops<TlinmodForm>(s, "MenuItemLinmod", 40002, 5);
+}
+void BM_stops_neighbourjoining(benchmark::State& s)
+{
+  fillstops(3000, 6, counts());
+  timestops<TneighjoinForm>(s, "MenuItemNeighbourJoin", 3002, 9);
+}
+void BM_stops_ca(benchmark::State& s)
+{
+  fillstops(1500, 1500, [](int r, int c) { return std::to_string(1 + (r * 31 + c * 17) % 19); });
+  timestops<TcorrespondForm>(s, "MenuItemCA", 1502, 1503);
+}
+void BM_stops_radar(benchmark::State& s)
+{
+  fillstops(20000, 6, counts());
+  timestops<TradarForm>(s, "MenuItemRadar", 20002, 9);
+}
+void BM_stops_nearestneighbours(benchmark::State& s)
+{
+  fillstops(100000, 2, [](int r, int c) { return std::to_string(cellvalue(r, c) * 1000); });
+  timestops<TneighbourForm>(s, "MenuItemNeighbour", 100002, 5);
+}
+// A million bootstrap replicates (of 200 rows, so that the run takes seconds, not minutes).
+void BM_stops_pcabootstrap(benchmark::State& s)
+{
+  fillstops(200, 6, counts());
+  timestops<TpcaForm>(s, "MenuItemPCA", 202, 9, [](TpcaForm* w) {
+    w->bootEdit->setText(QStringLiteral("1000000"));
+    stopsheet().findChild<QAction*>(QStringLiteral("MenuItemPCA"))->trigger();
+  });
+}
+// Two blocks of 3,000 rows, the same objects twice.
+void BM_stops_mantel(benchmark::State& s)
+{
+  fillstops(6000, 7, [](int r, int c) {
+    return c == 0 ? std::string(r < 3000 ? "a" : "b") : std::to_string(1 + (r * 7919 + c * 104729) % 20);
+  }, {"Group"});
+  timestops<TmantelForm>(s, "MenuItemMantel", 6002, 10, [](TmantelForm* w) {
+    w->NEdit->setText(QStringLiteral("200"));
+    w->findChild<QPushButton*>(QStringLiteral("recomputeButton"))->click();
+  });
+}
+void BM_stops_waveletunequal(benchmark::State& s)
+{
+  fillstops(10000, 2, series());
+  timestops<TwaveletUnequalForm>(s, "MenuItemWaveletUnequal", 10002, 5);
+}
+void BM_stops_redfit(benchmark::State& s)
+{
+  fillstops(3000, 2, series());
+  timestops<TredfitForm>(s, "MenuItemRedfit", 3002, 5, [](TredfitForm* w) {
+    w->monteCheck->setChecked(true);
+    w->findChild<QPushButton*>(QStringLiteral("computeButton"))->click();
+  });
+}
+// The environmental variable of 2,400 modern samples and 600 fossil ones, and eight taxa.
+void BM_stops_mat(benchmark::State& s)
+{
+  fillstops(3000, 9, [](int r, int c) {
+    if (c == 0) return r < 2400 ? std::to_string(10 + 5 * cellvalue(r, 0)) : std::string();
+    return std::to_string(1 + static_cast<int>(20 * cellvalue(r, c)));
+  });
+  timestops<TmatForm>(s, "MenuItemMAT", 3002, 12);
+}
+void BM_stops_kerneldensity(benchmark::State& s)
+{
+  fillstops(10000, 2, [](int r, int c) { return std::to_string(cellvalue(r, c) * 100); });
+  timestops<Tkerneldens2dForm>(s, "MenuItemKerneldens2d", 10002, 5, [](Tkerneldens2dForm* w) {
+    w->rowNumberBox->setValue(1000);
+    w->columnNumberBox->setValue(1000);
+    w->findChild<QPushButton*>(QStringLiteral("computeButton"))->click();
+  });
+}
+void BM_stops_nmds(benchmark::State& s)
+{
+  fillstops(1000, 6, counts());
+  timestops<TnmdsForm>(s, "MenuItemNMDS", 1002, 9, [](TnmdsForm* w) {
+    w->findChild<QPushButton*>(QStringLiteral("recomputeButton"))->click();
+  });
+}
+
 #define WINDOW(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 WINDOW(BM_severalsample);
 WINDOW(BM_neighbourjoining);
@@ -408,5 +688,23 @@ EXIT(BM_cancel_similarity);
 CANCEL(BM_cancel_pco);
 CANCEL(BM_cancel_neighbourjoining);
 CANCEL(BM_cancel_clusteringtall);
+#define STOPS(f) BENCHMARK(f)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+STOPS(BM_stops_network);
+STOPS(BM_stops_wavelet);
+STOPS(BM_stops_clustering);
+STOPS(BM_stops_mantelcorrelogram);
+STOPS(BM_stops_stft);
+STOPS(BM_stops_bivariate);
+STOPS(BM_stops_neighbourjoining);
+STOPS(BM_stops_ca);
+STOPS(BM_stops_radar);
+STOPS(BM_stops_nearestneighbours);
+STOPS(BM_stops_pcabootstrap);
+STOPS(BM_stops_mantel);
+STOPS(BM_stops_waveletunequal);
+STOPS(BM_stops_redfit);
+STOPS(BM_stops_mat);
+STOPS(BM_stops_kerneldensity);
+STOPS(BM_stops_nmds);
 
 } // namespace

@@ -69,7 +69,7 @@ void putstates(StateMatrix& states, int row, int firstcol, std::string_view text
 
 int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   const std::vector<std::string_view> lines = textlines(asview(text));
   auto refuse = [&error](const QString& why) {
     error = why;

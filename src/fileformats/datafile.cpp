@@ -184,5 +184,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   opened.colwidths = std::move(data.colwidths);
   opened.ownformat = reader->ownformat;
   opened.chartread = data.chartread;
+  // Said once the sheet holds the file, so that the user can look at the lines named.
+  if (!data.notes.isEmpty()) dialogs().information(data.notes.join(QLatin1Char('\n')));
   return true;
 }

@@ -22,7 +22,8 @@ struct OpenedFile {
 // Reads `fname` with the first reader that takes it (by extension and content, then by content
 // alone: each reader takes only a file that has what its format cannot be without). On success
 // the sheet and the state the file carries are replaced, the file becomes the workbook's file
-// (path, caption, folder), one undo state is recorded and the sheet counts as saved. Otherwise
+// (path, caption, folder), one undo state is recorded and the sheet counts as saved; lines that
+// were not UTF-8 like the rest of the file (see datafiletext) are named in one message. Otherwise
 // one message ("Could not open file", or what is wrong with the file) and nothing changes; or,
 // when no reader takes the file (or the user declined its reader), no message and
 // `opened.textimport` set, for the text import.

@@ -74,7 +74,7 @@ void readbgdictionary(LoadedData& data, const QString& fname)
   if (!QFileInfo::exists(path)) path = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DCT");
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return;
-  const QByteArray text = datafiletext(f.readAll());
+  const QByteArray text = readertext(data, f.readAll(), QFileInfo(path).fileName());
   std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
   std::size_t b = 0;
   while (b < all.size() && data.dictionarycode.size() < 3000) {
@@ -98,7 +98,7 @@ int ReadBgDatumFile(LoadedData& data, const QByteArray& content, QString& error)
 {
   // Decoded like every data file, so that names reach the sheet (and later files) as the
   // characters they were.
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   BgTokenizer tk(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   if (upper(tk.BgToken()) != "DATUM") return readdeclined;
 

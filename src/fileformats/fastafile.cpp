@@ -10,7 +10,7 @@ bool isfastafile(const QByteArray& content) { return content.startsWith('>'); }
 
 int readfastafile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   const std::vector<std::string_view> lines = textlines(asview(text));
   if (lines.empty() || lines[0].empty() || lines[0][0] != '>') {
     error = QStringLiteral("A FASTA file begins with a header line (\">\")");

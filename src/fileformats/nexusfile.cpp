@@ -377,7 +377,7 @@ bool isnexusFile(const QByteArray& content)
 
 int ReadNexusFile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   Scanner in(asview(text));
   SheetGrid g = data.grid;
   NexusReader reader{in, g, {}, error, content.size()};

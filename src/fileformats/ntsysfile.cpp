@@ -116,7 +116,7 @@ bool isphylipfile(const QByteArray& content)
 
 int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   NtsysLines in(asview(text));
   std::vector<std::string_view> f;
   auto refuse = [&error](const QString& why) {
@@ -202,7 +202,7 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
 
 int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   const std::vector<std::string_view> lines = textlines(asview(text));
   std::size_t at = 0;
   while (at < lines.size() && trimmed(lines[at]).empty()) ++at;

@@ -6,8 +6,6 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <deque>
 
 #include "workbench/sheetreset.h"
@@ -141,8 +139,7 @@ void usedarea(const SheetGrid& g, int& lastrow, int& lastcol)
       }
     const std::string_view type = g.cell(1, c);
     if (!type.empty() && type != "-") use(1, c);
-    const char letter[2] = {static_cast<char>(c + 61), 0};
-    if (g.cell(2, c) != (c < 30 ? std::string_view(letter, 1) : std::string_view())) use(2, c);
+    if (!defaultcolumnname(c, g.cell(2, c))) use(2, c);
   }
   std::string number;
   for (int r = 3; r < rows; ++r) {
@@ -401,7 +398,7 @@ QString localpicture(const QString& name, const QString& folder)
 
 int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   const std::vector<std::string_view> lines = splitlines(asview(text));
   SheetGrid& g = data.grid;
 
@@ -577,13 +574,14 @@ constexpr const char* oldtypes[5] = {"-", "Ordinal", "Nominal", "Binary", "Strin
 
 bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// The text in UTF-8, by its byte-order mark when it has one; false when the bytes are not what
-// the mark says (a file is never taken half decoded).
-bool oldtext(const QByteArray& raw, QByteArray& text)
+// The text in UTF-8, by its byte-order mark when it has one; false when UTF-16 bytes are not what
+// the mark says (a file is never taken half decoded). Lines of a file marked as UTF-8 that are not
+// are read as every data file's are, and named in a note of `data`.
+bool oldtext(LoadedData& data, const QByteArray& raw, QByteArray& text)
 {
   if (raw.startsWith("\xEF\xBB\xBF")) {
-    text = raw.mid(3);
-    return validutf8(asview(text));
+    text = readertext(data, raw.mid(3), {}, true);
+    return true;
   }
   for (const auto& [mark, encoding] : {std::pair{"\xFF\xFE", QStringDecoder::Utf16LE}, std::pair{"\xFE\xFF", QStringDecoder::Utf16BE}})
     if (raw.startsWith(mark)) {
@@ -592,7 +590,7 @@ bool oldtext(const QByteArray& raw, QByteArray& text)
       text = decoded.toUtf8();
       return !dec.hasError() && (raw.size() % 2 == 0);
     }
-  text = datafiletext(raw);
+  text = readertext(data, raw);
   return true;
 }
 
@@ -616,7 +614,7 @@ std::string_view firstchars(std::string_view s, std::size_t from, std::size_t co
 int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
 {
   QByteArray text;
-  if (!oldtext(content, text)) {
+  if (!oldtext(data, content, text)) {
     error = QStringLiteral("The file's text cannot be decoded");
     return 1;
   }
@@ -687,64 +685,11 @@ int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
   return 0;
 }
 
-bool validutf8(std::string_view s)
+QByteArray readertext(LoadedData& data, const QByteArray& raw, const QString& file, bool markedutf8)
 {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* const end = p + s.size();
-  while (p < end) {
-    // Runs of ASCII eight bytes at a time.
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ull) break;
-      p += 8;
-    }
-    if (p >= end) break;
-    const unsigned char b = *p;
-    if (b < 0x80) {
-      ++p;
-      continue;
-    }
-    int more;
-    std::uint32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-      more = 1;
-      cp = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      more = 2;
-      cp = b & 0x0Fu;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      more = 3;
-      cp = b & 0x07u;
-    } else {
-      return false;
-    }
-    if (end - p <= more) return false;
-    for (int i = 1; i <= more; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3Fu);
-    }
-    // No overlong forms, no surrogates, nothing beyond U+10FFFF.
-    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    p += more + 1;
-  }
-  return true;
-}
-
-QByteArray datafiletext(const QByteArray& raw)
-{
-  if (validutf8(asview(raw))) return raw;
-  // Windows-1252: Latin-1 but for 0x80 to 0x9F.
-  static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-  QString s(raw.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < raw.size(); ++i) {
-    const auto b = static_cast<unsigned char>(raw[i]);
-    char16_t u = b;
-    if (b >= 0x80 && b < 0xA0 && high[b - 0x80] != 0) u = high[b - 0x80];
-    s[i] = QChar(u);
-  }
-  return s.toUtf8();
+  EightBitLines eightbit;
+  QByteArray text = datafiletext(raw, &eightbit, markedutf8);
+  const QString note = eightbitnotice(eightbit, file);
+  if (!note.isEmpty()) data.notes << note;
+  return text;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileformats/filetext.h"
 #include "workbench/sheetgrid.h"
 #include "workbench/workbook.h"
 
@@ -30,6 +31,7 @@ struct LoadedData {
   QString path;                                  // the file itself, for readers of file sets
   bool dictionaryread = false;                   // the file came with a taxon dictionary
   QStringList dictionarycode, dictionaryname;
+  QStringList notes;                             // what the user is told once the file has landed
 };
 
 // Whether a file of `bytes` bytes may make a sheet of rows x cols: what a sheet can hold, and
@@ -53,7 +55,9 @@ int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& col
 
 // The rows and columns the own format writes: up to the last cell that differs from what reading
 // the file back gives without it (the empty sheet's attributes, or the repairs of fixgrid), so that
-// names, types, colours and symbols set beyond the last data cell are kept. At least (1, 1).
+// names, types, colours and symbols set beyond the last data cell are kept. A name the program gave
+// a column by itself (defaultcolumnname: the numbers an import gives) is no name the user set. At
+// least (1, 1).
 void usedarea(const SheetGrid& g, int& lastrow, int& lastcol);
 
 // The file content as it is written, for the benchmarks and tests.
@@ -74,7 +78,6 @@ int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
 // program's decimal mark. False when the line ends before a blank or a closing quote.
 bool nextoken(std::string_view s, std::size_t& tpos, std::string& token);
 
-// Text of a data file in UTF-8: as it is when it is valid UTF-8, else read as Windows-1252.
-QByteArray datafiletext(const QByteArray& raw);
-// The bytes are well-formed UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF).
-bool validutf8(std::string_view s);
+// The text of a file a reader reads (datafiletext): lines read as Windows-1252 become a note of
+// `data`, naming `file` where it is not the file opened but one beside it.
+QByteArray readertext(LoadedData& data, const QByteArray& raw, const QString& file = {}, bool markedutf8 = false);

@@ -58,11 +58,11 @@ std::string underscored(std::string_view s)
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-bool readbytes(const QString& fname, QByteArray& out)
+bool readbytes(LoadedData& data, const QString& fname, QByteArray& out)
 {
   QFile f(fname);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  out = datafiletext(f.readAll());
+  out = readertext(data, f.readAll(), QFileInfo(fname).fileName());
   return true;
 }
 
@@ -123,8 +123,8 @@ int readrascfile(LoadedData& data, const QByteArray& content, QString& error)
 {
   Q_UNUSED(content);
   QByteArray dicraw, datraw, depraw;
-  if (!readbytes(companion(data.path, ".dep"), depraw) || !readbytes(companion(data.path, ".dic"), dicraw) ||
-      !readbytes(companion(data.path, ".dat"), datraw))
+  if (!readbytes(data, companion(data.path, ".dep"), depraw) || !readbytes(data, companion(data.path, ".dic"), dicraw) ||
+      !readbytes(data, companion(data.path, ".dat"), datraw))
     return readdeclined;
   const std::vector<std::string_view> dic = textlines(std::string_view(dicraw.constData(), static_cast<std::size_t>(dicraw.size())));
   const std::vector<std::string_view> dat = textlines(std::string_view(datraw.constData(), static_cast<std::size_t>(datraw.size())));

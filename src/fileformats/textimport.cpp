@@ -16,48 +16,7 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-std::string_view asview(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
-
 bool isbreak(char c) { return c == '\r' || c == '\n'; }
-
-// The end of the line that starts at `from` (its CR, LF or the end of the text), and where the next begins.
-std::size_t lineend(std::string_view t, std::size_t from, std::size_t& next)
-{
-  std::size_t e = from;
-  while (e < t.size() && !isbreak(t[e])) ++e;
-  next = e + (e + 1 < t.size() && t[e] == '\r' && t[e + 1] == '\n' ? 2 : 1);
-  return e;
-}
-
-// A text that is not UTF-8 throughout: where the lines with other characters than ASCII are
-// mostly UTF-8 (or a byte-order mark says so), the others are read as Windows-1252 one by one and
-// counted; else the whole text is.
-QByteArray mixedtext(const QByteArray& raw, bool marked, std::size_t& count, std::vector<std::size_t>& lines)
-{
-  const std::string_view t = asview(raw);
-  std::size_t utf8 = 0, other = 0;
-  for (std::size_t from = 0, next = 0; from < t.size(); from = next) {
-    const std::string_view l = t.substr(from, lineend(t, from, next) - from);
-    if (std::all_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) continue;
-    ++(validutf8(l) ? utf8 : other);
-  }
-  if (!marked && utf8 < other) return datafiletext(raw);
-  QByteArray out;
-  out.reserve(raw.size() + raw.size() / 8);
-  std::size_t number = 1;
-  for (std::size_t from = 0, next = 0; from < t.size(); from = next, ++number) {
-    const std::size_t e = lineend(t, from, next);
-    const QByteArray l = raw.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(e - from));
-    if (validutf8(asview(l))) {
-      out += l;
-    } else {
-      out += datafiletext(l);
-      if (count++ < TextShape::keptlines) lines.push_back(number);
-    }
-    out += raw.mid(static_cast<qsizetype>(e), static_cast<qsizetype>(std::min(next, t.size()) - e));
-  }
-  return out;
-}
 
 } // namespace
 
@@ -68,8 +27,7 @@ TextLines::TextLines(const QByteArray& raw)
     data = QString(dec(raw.mid(2))).toUtf8();
   } else {
     const bool marked = raw.startsWith("\xEF\xBB\xBF");
-    const QByteArray body = marked ? raw.mid(3) : raw;
-    data = validutf8(asview(body)) ? body : mixedtext(body, marked, eightbitn, eightbit);
+    data = datafiletext(marked ? raw.mid(3) : raw, &eightbit, marked);
   }
   own = isownlayout(text());
 }
@@ -731,21 +689,11 @@ QString number(std::size_t n) { return QString::number(static_cast<qulonglong>(n
 
 QString fieldcount(std::size_t n) { return number(n) + (n == 1 ? QStringLiteral(" field") : QStringLiteral(" fields")); }
 
-// "5", "5 and 9", "5, 9, 12, 14, 20 and 7 more".
-QString listed(const QStringList& shown, std::size_t total)
-{
-  if (shown.isEmpty()) return {};
-  const auto n = static_cast<std::size_t>(shown.size());
-  if (total > n) return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + number(total - n) + QStringLiteral(" more");
-  if (n == 1) return shown[0];
-  return shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + shown.back();
-}
-
 QString linelist(const std::vector<std::size_t>& lines, std::size_t total)
 {
   QStringList shown;
   for (const std::size_t l : lines) shown << number(l);
-  return listed(shown, total);
+  return listeditems(shown, total);
 }
 
 // How a number with points or commas looks: grouped in thousands where it has more than one
@@ -811,11 +759,8 @@ struct ColumnMarks {
 QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape)
 {
   QStringList notes;
-  if (lines.eightbitcount() == 1)
-    notes << QStringLiteral("Line %1 is not UTF-8 like the rest of the file and is read as Windows-1252.").arg(lines.eightbitlines()[0]);
-  else if (lines.eightbitcount() > 1)
-    notes << QStringLiteral("Lines %1 are not UTF-8 like the rest of the file and are read as Windows-1252.")
-                 .arg(linelist(lines.eightbitlines(), lines.eightbitcount()));
+  const QString eightbit = eightbitnotice(lines.eightbitlines());
+  if (!eightbit.isEmpty()) notes << eightbit;
   // Quotes that run over lines join lines into one row: rightly in a text of several lines, wrongly
   // where a quote is left open; either way the user must know. The program's own export quotes
   // only its cells' texts.
@@ -846,7 +791,7 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
     for (const auto& [l, k] : odd) shown << QStringLiteral("%1 (%2)").arg(l).arg(fieldcount(k));
     notes << QStringLiteral("Lines %1 hold another number of fields than the %2 of the other lines; their fields stand in "
                             "order from the first column.")
-                 .arg(listed(shown, oddtotal), number(shape.common()));
+                 .arg(listeditems(shown, oddtotal), number(shape.common()));
   }
   if (shape.blanks == 1)
     notes << QStringLiteral("Blank line %1 between the rows is left out.").arg(shape.blanklines[0]);

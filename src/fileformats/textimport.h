@@ -12,32 +12,29 @@
 #include <string_view>
 #include <vector>
 
+#include "fileformats/filetext.h"
 #include "workbench/sheetgrid.h"
 
 struct Workbook;
 
-// The text of a file in UTF-8, decoded by its byte-order mark (UTF-16) or else as UTF-8. A file
-// that is UTF-8 but for a few lines (a line pasted in from an older file) keeps its UTF-8 and reads
-// those lines as Windows-1252; a file whose lines with other characters are mostly not UTF-8 is
-// read as Windows-1252 throughout. Its lines end at CR, LF or CR LF; which of them make one
-// record depends on the separator (a field in quotes may span lines), so the text is kept whole.
+// The text of a file in UTF-8, decoded by its byte-order mark (UTF-16) or else as every data file
+// is (datafiletext: UTF-8, the few lines that are not read as Windows-1252). Its lines end at CR,
+// LF or CR LF; which of them make one record depends on the separator (a field in quotes may span
+// lines), so the text is kept whole.
 class TextLines {
 public:
   TextLines() = default;
   explicit TextLines(const QByteArray& raw);
   std::string_view text() const { return std::string_view(data.constData(), static_cast<std::size_t>(data.size())); }
   std::size_t bytes() const { return static_cast<std::size_t>(data.size()); }
-  // The lines (from 1) read as Windows-1252 in a text that is UTF-8 otherwise: how many, the first
-  // few.
-  std::size_t eightbitcount() const { return eightbitn; }
-  const std::vector<std::size_t>& eightbitlines() const { return eightbit; }
+  // The lines read as Windows-1252 in a text that is UTF-8 otherwise.
+  const EightBitLines& eightbitlines() const { return eightbit; }
   // The text is a sheet as this program's text export writes it (isownlayout).
   bool ownlayout() const { return own; }
 
 private:
   QByteArray data;   // shares the bytes read where they are UTF-8 already
-  std::size_t eightbitn = 0;
-  std::vector<std::size_t> eightbit;
+  EightBitLines eightbit;
   bool own = false;
 };
 

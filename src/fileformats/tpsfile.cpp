@@ -73,7 +73,7 @@ bool isTpsFile(const QByteArray& content)
 
 int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = datafiletext(content);
+  const QByteArray text = readertext(data, content);
   TpsTokens in(asview(text));
   auto refuse = [&error](const QString& why) {
     error = why;

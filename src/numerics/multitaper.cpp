@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/fft.h"
 #include "numerics/hooks.h"
+#include "numerics/largematrix.h"
 
 namespace {
 
 constexpr double machep = 1.25e-15;
+// The solvers' code for a stop asked for by `going`.
+constexpr int stoppedcode = -1000000000;
 // Solves of the inverse iteration after the vector has grown enough.
 constexpr int kRefinements = 2;
 
@@ -32,9 +36,13 @@ int sturmcount(int p, int q, double x, const TarrayD& d, const TarrayD& e, const
 
 // Bisects [xu, x0] for a point whose count over the whole matrix is exactly target.
 bool separate(int n, int target, double& xu, double& x0, double& x1, double& found,
-              const TarrayD& d, const TarrayD& e, const TarrayD& e2)
+              const TarrayD& d, const TarrayD& e, const TarrayD& e2, const std::function<bool()>& going, bool& stopped)
 {
   for (;;) {
+    if (going && !going()) {
+      stopped = true;
+      return false;
+    }
     const double v = x1;
     x1 = xu + (x0 - xu) * 0.5;
     if (x1 == v) return false;
@@ -51,8 +59,9 @@ bool separate(int n, int target, double& xu, double& x0, double& x1, double& fou
 } // namespace
 
 int tridiagbisect(int n, double eps1, const TarrayD& d, const TarrayD& e, TarrayD& e2, double& lb,
-                  double& ub, int m11, int m, TarrayD& w, TarrayI& ind)
+                  double& ub, int m11, int m, TarrayD& w, TarrayI& ind, const std::function<bool()>& going)
 {
+  bool stopped = false;
   if (n < 1 || m < 1) return 0;
   TarrayD rv4 = newvector(n), rv5 = newvector(n);
   double xu = d[1], x0 = d[1], u = 0.0, x1 = 0.0;
@@ -71,7 +80,8 @@ int tridiagbisect(int n, double eps1, const TarrayD& d, const TarrayD& e, Tarray
 
   int m1 = m11 - 1;
   if (m1 != 0) {
-    if (!separate(n, m1, xu, x0, x1, t1, d, e, e2)) {
+    if (!separate(n, m1, xu, x0, x1, t1, d, e, e2, going, stopped)) {
+      if (stopped) return stoppedcode;
       lb = t1;
       ub = t2;
       return 3 * n + 1;
@@ -81,7 +91,8 @@ int tridiagbisect(int n, double eps1, const TarrayD& d, const TarrayD& e, Tarray
   const int m22 = m1 + m;
   if (m22 != n) {
     x0 = t2;
-    if (!separate(n, m22, xu, x0, x1, t2, d, e, e2)) {
+    if (!separate(n, m22, xu, x0, x1, t2, d, e, e2, going, stopped)) {
+      if (stopped) return stoppedcode;
       lb = t1;
       ub = t2;
       return 3 * n + 2;
@@ -137,6 +148,8 @@ int tridiagbisect(int n, double eps1, const TarrayD& d, const TarrayD& e, Tarray
             }
           if (x0 > rv5[k]) x0 = rv5[k];
           for (;;) {
+            // Each count is a pass over the whole matrix: asked before every one.
+            if (going && !going()) return stoppedcode;
             x1 = (xu + x0) * 0.5;
             if (x0 - xu <= 2.0 * machep * (std::fabs(xu) + std::fabs(x0)) + std::fabs(eps1)) break;
             const int s = sturmcount(p, q, x1, d, e, e2);
@@ -183,7 +196,7 @@ int tridiagbisect(int n, double eps1, const TarrayD& d, const TarrayD& e, Tarray
 }
 
 int tridiaginverse(int n, const TarrayD& d, const TarrayD& e, const TarrayD& e2, int m,
-                   const TarrayD& w, const TarrayI& ind, TarrayD& z)
+                   const TarrayD& w, const TarrayI& ind, TarrayD& z, const std::function<bool()>& going)
 {
   int ierr = 0;
   if (m == 0) return 0;
@@ -258,6 +271,8 @@ int tridiaginverse(int n, const TarrayD& d, const TarrayD& e, const TarrayD& e2,
         rv2[q] = 0.0;
         rv3[q] = 0.0;
         for (;;) {
+          // Each solve is a pass over the whole matrix: asked before every one.
+          if (going && !going()) return stoppedcode;
           for (int i = q; i >= p; --i) {
             rv6[i] = (rv6[i] - u * rv2[i] - v * rv3[i]) / rv1[i];
             v = u;
@@ -317,7 +332,8 @@ int tridiaginverse(int n, const TarrayD& d, const TarrayD& e, const TarrayD& e2,
   return ierr;
 }
 
-bool dpsstapers(int n, int K, TarrayD& lambda, double NW, TarrayD& tapers, TarrayD& tapsum)
+bool dpsstapers(int n, int K, TarrayD& lambda, double NW, TarrayD& tapers, TarrayD& tapsum,
+                const std::function<bool()>& going)
 {
   const std::size_t cells = static_cast<std::size_t>(K < 0 ? 0 : K) * static_cast<std::size_t>(n < 0 ? 0 : n);
   if (n < 1 || K < 1 || tapers.size() < cells || tapsum.size() < static_cast<std::size_t>(K) ||
@@ -338,8 +354,13 @@ bool dpsstapers(int n, int K, TarrayD& lambda, double NW, TarrayD& tapers, Tarra
   double lb = 0.0, ub = 0.0;
   bool ok = K <= n;
   std::fill(tapers.begin(), tapers.begin() + static_cast<std::ptrdiff_t>(K) * n, 0.0);
-  if (ok) ok = tridiagbisect(n, 1e-13, d, e, e2, lb, ub, 1, K, eig, ind) == 0;
-  if (ok) ok = tridiaginverse(n, d, e, e2, K, eig, ind, tapers) == 0;
+  int code = ok ? tridiagbisect(n, 1e-13, d, e, e2, lb, ub, 1, K, eig, ind, going) : 0;
+  ok = ok && code == 0;
+  if (ok) {
+    code = tridiaginverse(n, d, e, e2, K, eig, ind, tapers, going);
+    ok = code == 0;
+  }
+  if (code == stoppedcode) return false;
 
   // Concentration values: the larger of two asymptotic formulas.
   const double C = std::numbers::pi * NW;
@@ -375,8 +396,8 @@ bool dpsstapers(int n, int K, TarrayD& lambda, double NW, TarrayD& tapers, Tarra
   return ok;
 }
 
-void adaptiveweights(const TarrayD& eigenspectra, TarrayD& weights, const TarrayD& lambda, int K,
-                     int nf, TarrayD& spectrum, TarrayD& dof, double variance)
+bool adaptiveweights(const TarrayD& eigenspectra, TarrayD& weights, const TarrayD& lambda, int K,
+                     int nf, TarrayD& spectrum, TarrayD& dof, double variance, const std::function<bool()>& going)
 {
   std::vector<double> s(K), dk(K);
   auto weigh = [&](double x) {
@@ -386,6 +407,7 @@ void adaptiveweights(const TarrayD& eigenspectra, TarrayD& weights, const Tarray
     }
   };
   for (int i = 0; i < nf; ++i) {
+    if (going && i % 65536 == 65535 && !going()) return false;
     // A frequency (or a whole series) with no power has nothing to weigh: 0 rather than 0/0.
     if (!(variance > 0.0)) {
       spectrum[i] = 0.0;
@@ -421,6 +443,7 @@ void adaptiveweights(const TarrayD& eigenspectra, TarrayD& weights, const Tarray
     }
     dof[i] = 2.0 * sum / (dk[0] * dk[0]);
   }
+  return true;
 }
 
 void harmonicftest(const TarrayD& re, const TarrayD& im, int nf, int K, TarrayD& F,
@@ -469,7 +492,7 @@ void hires(const TarrayD& eigenspectra, const TarrayD& lambda, int K, int nf, Ta
 
 void multitaperspectrum(const double* data, int n, int kind, int K, int normcode, double dt,
                         TarrayD& spec, TarrayD& dof, TarrayD& F, const TarrayD& lambda,
-                        const TarrayD& tapers, const TarrayD& tapsum, int N)
+                        const TarrayD& tapers, const TarrayD& tapsum, int N, const std::function<bool()>& going)
 {
   // The padded length must be a power of two that holds the series, and the arrays must hold
   // what the counts say; anything else would transform or write out of bounds.
@@ -492,9 +515,12 @@ void multitaperspectrum(const double* data, int n, int kind, int K, int normcode
   for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(data[j]));
   const double unit = binaryscale(big);
   const std::size_t cells = static_cast<std::size_t>(K) * nf;
-  TarrayD eig(cells, 0.0), re(cells, 0.0), im(cells, 0.0);
+  // Hundreds of megabytes for a series of millions: made between stop checks.
+  TarrayD eig, re, im;
+  if (!assignzeros(eig, cells, going) || !assignzeros(re, cells, going) || !assignzeros(im, cells, going)) return;
   TarrayD b(static_cast<std::size_t>(n), 0.0), A(static_cast<std::size_t>(N) + 1, 0.0);
   for (int k = 0; k < K; ++k) {
+    if (going && !going()) return;
     const double* taper = tapers.data() + static_cast<std::ptrdiff_t>(k) * n;
     for (int j = 0; j < n; ++j) b[j] = data[j] * unit * taper[j];
     fftpadded(b.data(), n, N, A.data());
@@ -529,7 +555,7 @@ void multitaperspectrum(const double* data, int n, int kind, int K, int normcode
     default: break;
     }
     TarrayD weights(cells, 0.0), dofs(static_cast<std::size_t>(nf), 0.0);
-    adaptiveweights(eig, weights, lambda, K, nf, result, dofs, variance);
+    if (!adaptiveweights(eig, weights, lambda, K, nf, result, dofs, variance, going)) return;
     harmonicftest(re, im, nf, K, fvalues, tapsum);
     for (int i = 0; i < nf; ++i) {
       spec[i + 1] = unscaled(result[i], unit, 2);

@@ -34,6 +34,18 @@ SheetGrid emptygrid(std::string_view corner)
   return g;
 }
 
+bool defaultcolumnname(int c, std::string_view name)
+{
+  const char letter[] = {static_cast<char>(c + 61)};
+  if (c < 30 ? name == std::string_view(letter, 1) : name.empty()) return true;
+  char buf[16];
+  for (const int number : {c - 3, c}) {
+    const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
+    if (name == std::string_view(buf, static_cast<std::size_t>(end - buf))) return true;
+  }
+  return false;
+}
+
 void initializeGrid(DataSheet& sheet)
 {
   sheet.setgrid(emptygrid(sheet.cellview(0, 0)));

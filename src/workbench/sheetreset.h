@@ -12,6 +12,10 @@ struct Workbook;
 // The empty layout: 102 x 30 grid cells (99 data rows, 26 data columns A to Z) with default
 // attributes; the corner cell holds `corner`.
 SheetGrid emptygrid(std::string_view corner = {});
+// Whether `name` is one the program gives grid column `c` by itself, not one the user set: the
+// empty layout's letter (A to Z; no name beyond), or the column's number, from 1 at the first data
+// column as the readers and the text import number it, or the grid column's as a grown sheet does.
+bool defaultcolumnname(int c, std::string_view name);
 // Resets the sheet to its empty layout (keeping its corner cell) as one change, all or nothing.
 // The sheet then announces gridInitialized, so the view hides both attribute areas and selects
 // the first data cell. The caption, the dirty flag, the decimals and the binary view are left

@@ -19,6 +19,8 @@
 
 #include "ScriptedDialogs.h"
 #include "app/importfileForm.h"
+#include "fileformats/excelfile.h"
+#include "fileformats/qarnfile.h"
 #include "mainwindowtest.h"
 #include "scratchfiles.h"
 #include "workbench/cellgrid.h"
@@ -361,6 +363,54 @@ TEST_F(RoundTrip, EveryWriterBackThroughTheImportAndPaste)
       const QString file = put(QStringLiteral("grid%1.txt").arg(seed), text.toUtf8());
       sameorsaid(t, 3, importwithdefaults(file, TextSeparator::Tab, 3));
       pasted(text, t);
+    }
+  }
+}
+
+// An imported table saved in each format that keeps a sheet whole (the own format, the
+// spreadsheet, the text export) opens again to the same sheet: the columns the import numbered
+// beyond the file's own are no columns the user named, and no export carries them.
+TEST_F(RoundTrip, AnImportSavedInEveryFormatOpensToTheSameSheet)
+{
+  const QString dir = QStringLiteral(QARN_FIXTURES "/fileformats/roundtrip/");
+  excelstart() = {};
+  for (const auto& [name, c0] : {std::pair{"rt_csv.csv", 3}, std::pair{"rt_csv_norownames.csv", 4}}) {
+    SCOPED_TRACE(name);
+    const Table t = expectedtable(dir + QLatin1String(name));
+    for (const auto& [file, filter] : {std::pair{"saved.dat", "QARN (*.dat)"}, std::pair{"saved.xls", "Excel (*.xls)"},
+                                       std::pair{"saved.txt", "Text (*.txt)"}}) {
+      SCOPED_TRACE(file);
+      importwithdefaults(dir + QLatin1String(name), TextSeparator::Comma, c0);
+      const SheetGrid imported = main->sheet.grid();
+      int lastrow = 0, lastcol = 0;
+      usedarea(imported, lastrow, lastcol);
+      EXPECT_EQ(lastrow, static_cast<int>(t.rows.size()) + 2);
+      EXPECT_EQ(lastcol, c0 + t.width() - 1);
+
+      const QString saved = path(QLatin1String(file));
+      scripted().fileNames = {saved};
+      scripted().selectedFilters = {QString::fromLatin1(filter)};
+      choose("MenuSaveAs");
+      if (QLatin1String(file).endsWith(QLatin1String(".txt"))) {
+        importwithdefaults(saved, TextSeparator::Tab, 1, 1);
+      } else {
+        scripted().clear();
+        scripted().fileNames = {saved};
+        choose("MenuOpen");
+        EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(QLatin1Char(';')).toStdString();
+      }
+      int backrow = 0, backcol = 0;
+      usedarea(main->sheet.grid(), backrow, backcol);
+      EXPECT_EQ(backrow, lastrow);
+      EXPECT_EQ(backcol, lastcol);
+      // The own format writes a TAB or a line break in a cell as a blank.
+      const bool own = QLatin1String(file).endsWith(QLatin1String(".dat"));
+      for (int r = 1; r <= lastrow; ++r)
+        for (int c = 1; c <= lastcol; ++c) {
+          std::string cell(imported.cell(r, c));
+          if (own) std::replace_if(cell.begin(), cell.end(), [](char ch) { return ch == '\t' || ch == '\n'; }, ' ');
+          ASSERT_EQ(main->sheet.grid().cell(r, c), cell) << r << "," << c;
+        }
     }
   }
 }

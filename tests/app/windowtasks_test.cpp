@@ -1,6 +1,6 @@
 // Every window of the menus that can compute for more than a moment runs that computation as a
-// background task which Cancel, Escape, closing and Exit stop within a second, and a stopped run
-// changes nothing the window shows, copies, saves or is set to. The windows come from the menu
+// background task which Cancel, Escape, closing and Exit stop within a second, early, midway or
+// near its end, and a stopped run changes nothing the window shows, copies, saves or is set to. The windows come from the menu
 // table: each one either has a fixture here (data and settings on which it computes for seconds)
 // or is listed among those that compute at once on any plausible data, so a window added later
 // must take its place in one of the two.
@@ -11,27 +11,42 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "ScriptedDialogs.h"
+#include "workbench/sheetgrid.h"
 #include "app/menudispatch.h"
 #include "mainwindowtest.h"
 #include "numerics/hotloops.h"
+#include "numerics/random.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
@@ -57,6 +72,13 @@ struct Fixture {
   const char* button = nullptr;
   // A sheet of its own: fills rows 3.. with `rows` rows and selects them.
   std::function<void(DataSheet&, int rows)> fill = {};
+  // The answers to the question the menu command asks before it reads (a count, whether a column
+  // is of another kind), queued before each choice of the menu item.
+  std::function<void()> asks = {};
+  // The percentage the progress of the long run reaches: less where its last phase reports none
+  // (the drawing of a graph, the test after the permutations) or where it counts iterations of
+  // which a run takes some (the fits from random starts). The stages are shares of it.
+  int reaches = 100;
 };
 
 template <class T>
@@ -81,6 +103,77 @@ void settext(AnalysisForm* form, const char* name, const QString& text)
 // windows that compute at once on any plausible data (a sheet of 10,000 rows), area by area.
 using Fixtures = std::vector<Fixture>;
 using AtOnce = std::vector<const char*>;
+
+// A setting changed as the user does, and the run it starts waited for.
+[[maybe_unused]] std::function<void(AnalysisForm*)> tick(const char* name)
+{
+  return [=](AnalysisForm* f) {
+    auto* b = f->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->setChecked(true);
+    f->waitForResults();
+  };
+}
+[[maybe_unused]] std::function<void(AnalysisForm*)> spin(const char* name, int value)
+{
+  return [=](AnalysisForm* f) {
+    auto* s = f->findChild<QSpinBox*>(QString::fromLatin1(name));
+    ASSERT_NE(s, nullptr) << name;
+    s->setValue(value);
+    f->waitForResults();
+  };
+}
+[[maybe_unused]] std::function<void(AnalysisForm*)> choice(const char* name, int index)
+{
+  return [=](AnalysisForm* f) {
+    auto* c = f->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(c, nullptr) << name;
+    c->setCurrentIndex(index);
+    f->waitForResults();
+  };
+}
+
+// The answer to the input box of the menu command, and to its Yes-No-Cancel question.
+[[maybe_unused]] std::function<void()> inputanswer(const char* text)
+{
+  return [=] { scripted().inputAnswers.push_back(QString::fromLatin1(text)); };
+}
+[[maybe_unused]] std::function<void()> yesanswer()
+{
+  return [] { scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes); };
+}
+
+// Rows 3.. of `cols` columns from column 4 on, value(row, column, rows) written straight into the
+// sheet's grid (a million cells in a moment), named c1.. (row 1 "Group" where group(column)) and
+// r1.., then selected.
+std::function<void(DataSheet&, int)> gridsheet(int cols, std::function<std::string(int r, int c, int rows)> value,
+                                               std::function<bool(int)> group = {})
+{
+  return [=](DataSheet& d, int rows) {
+    SheetGrid g = d.grid();
+    g.resize(std::max(rows + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
+    for (int c = 0; c < cols; ++c) {
+      g.setcell(1, 4 + c, group && group(c) ? "Group" : "");
+      g.setcell(2, 4 + c, "c" + std::to_string(c + 1));
+    }
+    for (int r = 0; r < rows; ++r) {
+      g.setcell(3 + r, 3, "r" + std::to_string(r + 1));
+      for (int c = 0; c < cols; ++c) g.setcell(3 + r, 4 + c, value(r, c, rows));
+    }
+    d.setgrid(g);
+    dynamic_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + cols);
+  };
+}
+
+// A value of a cell, the same every run: uniform in [0, 1).
+double cellrandom(int r, int c)
+{
+  std::uint32_t h = static_cast<std::uint32_t>(r) * 2654435761u ^ static_cast<std::uint32_t>(c + 1) * 2246822519u;
+  h ^= h >> 15;
+  h *= 2654435761u;
+  h ^= h >> 13;
+  return (h & 0xFFFFFF) / 16777216.0;
+}
 
 // Univariate, ANOVA, association and survival.
 Fixtures univariatefixtures()
@@ -108,17 +201,17 @@ Fixtures univariatefixtures()
     if (auto* m = dynamic_cast<TmainForm*>(mainForm)) m->selectrange(3, 4, 2 + rows, 6);
   };
   return {
-      {"MenuItemUnisummary", {"x"}, 20, 10000, choice("bootCheck")},
-      {"MenuItemTwosample", {"x", "x"}, 20, 20000},
-      {"MenuItemTwosamplepaired", {"x", "x"}, 20, 10000},
-      {"MenuItemNormality", {"x"}, 20, 10000},
-      {"MenuItemANOVA", {"x", "x", "x"}, 20, 10000},
-      {"MenuItemCorrelation", {"x", "x", "x"}, 20, 10000,
+      {"MenuItemUnisummary", {"x"}, 20, 3000, choice("bootCheck")},
+      {"MenuItemTwosample", {"x", "x"}, 20, 2000, {}, nullptr, {}, {}, 60},
+      {"MenuItemTwosamplepaired", {"x", "x"}, 20, 600},
+      {"MenuItemNormality", {"x"}, 20, 1000},
+      {"MenuItemANOVA", {"x", "x", "x"}, 20, 6000},
+      {"MenuItemCorrelation", {"x", "x", "x"}, 20, 2000,
        [=](AnalysisForm* f) {
          choice("kendallRadio")(f);
          choice("permutRadio")(f);
        }},
-      {"MenuItemContingency", {}, 20, 3000, {}, nullptr, counts},
+      {"MenuItemContingency", {}, 20, 1500, {}, nullptr, counts},
   };
 }
 AtOnce univariateatonce()
@@ -161,35 +254,35 @@ Fixtures multivariatefixtures()
   };
   return {
       {"MenuItemSimilarity", counts, 20, 6000},
-      {"MenuItemPCoA", counts, 20, 4000},
-      {"MenuItemNMDS", counts, 20, 2000, {}, "recomputeButton"},
-      {"MenuItemNeighbourJoin", counts, 20, 3000},
-      {"MenuItemClassicCluster", counts, 20, 8000},
-      {"MenuItemPCA", counts, 20, 3000, edit("bootEdit", "1000000")},
-      {"MenuItemCA", {}, 20, 1500, {}, nullptr, sheet(1500, [count](int r, int c) { return QString::number(1 + (r * 31 + c * 17) % 19); })},
-      {"MenuItemDetrend", {}, 20, 5000, {}, nullptr, sheet(200, count)},
+      {"MenuItemPCoA", counts, 20, 1300},
+      {"MenuItemNMDS", counts, 20, 300, {}, "recomputeButton"},
+      {"MenuItemNeighbourJoin", counts, 20, 1800},
+      {"MenuItemClassicCluster", counts, 20, 6000},
+      {"MenuItemPCA", counts, 20, 40, edit("bootEdit", "300000")},
+      {"MenuItemCA", {}, 20, 600, {}, nullptr, sheet(600, [count](int r, int c) { return QString::number(1 + (r * 31 + c * 17) % 19); })},
+      {"MenuItemDetrend", {}, 20, 3000, {}, nullptr, sheet(200, count), {}, 80},
       {"MenuItemSeriation", {}, 20, 20000, {}, nullptr, sheet(60, [](int r, int c) { return QString::number((r * 13 + c * 7) % 3 == 0 ? 1 : 0); })},
       // The permutations start with their buttons on the selection of the first run.
-      {"MenuItemCCA", {}, 2000, 0, edit("permEdit", "99999"), "permButton", answering("2", sheet(8, [](int r, int c) {
+      {"MenuItemCCA", {}, 2000, 0, edit("permEdit", "20000"), "permButton", answering("2", sheet(8, [](int r, int c) {
          return c < 2 ? QString::number(r % 50 + c * (r % 7)) : QString::number(1 + (r * (c + 3)) % 11);
        }))},
-      {"MenuItemPLS", {}, 2000, 0, edit("permutEdit", "100000000"), "recomputeButton", answering("3", sheet(6, [](int r, int c) {
+      {"MenuItemPLS", {}, 2000, 0, edit("permutEdit", "40000"), "recomputeButton", answering("3", sheet(6, [](int r, int c) {
          return QString::number((r * (c + 5) + c * c) % 23);
        }))},
-      {"MenuItemBoxM", {"g2", "x", "x", "x", "x", "x", "x"}, 20, 100000},
-      {"MenuItemOneANOSIM", grouped, 20, 2000},
-      {"MenuItemOnePermanova", grouped, 20, 2000},
+      {"MenuItemBoxM", {"g2", "x", "x", "x", "x", "x", "x"}, 20, 20000},
+      {"MenuItemOneANOSIM", grouped, 20, 800},
+      {"MenuItemOnePermanova", grouped, 20, 600},
       {"MenuItemTwoANOSIM", crossed, 24, 1200},
-      {"MenuItemTwoPermanova", crossed, 24, 1200},
-      // One row for every combination of two factors: 40 x 40 levels in the long run.
-      {"MenuItemtwowayANOSIMnorep", {}, 16, 1600, {}, nullptr, [sheet, count](DataSheet& d, int rows) {
-         const int levels = rows == 16 ? 4 : 40;
+      {"MenuItemTwoPermanova", crossed, 24, 900},
+      // One row for every combination of two factors: 20 x 20 levels in the long run.
+      {"MenuItemtwowayANOSIMnorep", {}, 16, 400, {}, nullptr, [sheet, count](DataSheet& d, int rows) {
+         const int levels = rows == 16 ? 4 : 20;
          sheet(8, [count, levels](int r, int c) {
            return c == 0 ? QStringLiteral("a%1").arg(r / levels) : c == 1 ? QStringLiteral("b%1").arg(r % levels) : count(r, c);
          }, [](int c) { return c < 2; })(d, rows);
        }},
       // Two blocks of rows, the same objects twice; the test runs on "Compute".
-      {"MenuItemMantel", {}, 20, 6000, {}, "recomputeButton", [sheet, count](DataSheet& d, int rows) {
+      {"MenuItemMantel", {}, 20, 6000, edit("NEdit", "150"), "recomputeButton", [sheet, count](DataSheet& d, int rows) {
          sheet(7, [count, rows](int r, int c) { return c == 0 ? QString(r < rows / 2 ? "a" : "b") : count(r, c); },
                [](int c) { return c == 0; })(d, rows);
        }},
@@ -199,49 +292,24 @@ Fixtures multivariatefixtures()
          Kinds k{"g3"};
          k.insert(k.end(), 40, "x");
          return k;
-       }(), 60, 20000},
+       }(), 60, 10000},
       // Mardia's sums over every pair of rows.
-      {"MenuItemMultinorm", {"x", "x", "x", "x", "x", "x"}, 20, 40000},
+      {"MenuItemMultinorm", {"x", "x", "x", "x", "x", "x"}, 20, 25000},
       // Aligned sequences: codes 1..4 at every site.
-      {"MenuItemGenetic", {}, 20, 5000, {}, nullptr, sheet(200, [](int r, int c) { return QString::number(1 + (r * 3 + c * c + r * c) % 4); })},
+      {"MenuItemGenetic", {}, 20, 3000, {}, nullptr, sheet(200, [](int r, int c) { return QString::number(1 + (r * 3 + c * c + r * c) % 4); })},
+      // Twenty clusters of uniform values, which take many rounds to settle.
+      {"MenuItemKmeans", {}, 40, 60000, {}, nullptr,
+       gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); }), inputanswer("20")},
+      // The environmental variable beside eight taxa, cross-validated leaving out one row at a time.
+      {"MenuItemCABFAC", {}, 40, 2000, choice("crossvalCombo", 1), nullptr, gridsheet(9, [](int r, int c, int) {
+         return c == 0 ? std::to_string(10 + 5 * cellrandom(r, 99)) : std::to_string(1 + static_cast<int>(20 * cellrandom(r, c)));
+       }), yesanswer()},
   };
 }
 AtOnce multivariateatonce()
 {
   return {
       "MenuItemMANOVA", "MenuPairhotel",
-      // Below: a question of their menu command starts every computation, which the table cannot
-      // answer; their window tests stop them instead.
-      "MenuItemKmeans", "MenuItemCABFAC",
-  };
-}
-
-// A setting changed as the user does, and the run it starts waited for.
-[[maybe_unused]] std::function<void(AnalysisForm*)> tick(const char* name)
-{
-  return [=](AnalysisForm* f) {
-    auto* b = f->findChild<QAbstractButton*>(QString::fromLatin1(name));
-    ASSERT_NE(b, nullptr) << name;
-    b->setChecked(true);
-    f->waitForResults();
-  };
-}
-[[maybe_unused]] std::function<void(AnalysisForm*)> spin(const char* name, int value)
-{
-  return [=](AnalysisForm* f) {
-    auto* s = f->findChild<QSpinBox*>(QString::fromLatin1(name));
-    ASSERT_NE(s, nullptr) << name;
-    s->setValue(value);
-    f->waitForResults();
-  };
-}
-[[maybe_unused]] std::function<void(AnalysisForm*)> choice(const char* name, int index)
-{
-  return [=](AnalysisForm* f) {
-    auto* c = f->findChild<QComboBox*>(QString::fromLatin1(name));
-    ASSERT_NE(c, nullptr) << name;
-    c->setCurrentIndex(index);
-    f->waitForResults();
   };
 }
 
@@ -266,24 +334,24 @@ void calibrationsheet(DataSheet& d, int rows)
 Fixtures modelfixtures()
 {
   return {
-      {"MenuItemLinmod", {"x", "x", "x", "x"}, 30, 40000},
-      {"MenuItemLoess", {"x", "x"}, 30, 4000, tick("bootCheck")},
+      {"MenuItemLinmod", {"x", "x", "x", "x"}, 30, 10000},
+      {"MenuItemLoess", {"x", "x"}, 30, 700, tick("bootCheck")},
       {"MenuItemNonlinear", {"x", "x"}, 30, 20000, tick("confCheck")},
-      {"MenuItemSinusoidal", {"t", "x"}, 30, 10000,
+      {"MenuItemSinusoidal", {"t", "x"}, 30, 6000,
        [](AnalysisForm* f) {
          tick("periodCheck")(f);
          choice("nCombo", 3)(f);
        }},
-      {"MenuItemDeboor", {"t", "x"}, 20, 400, {}, "bootstrapButton"},
-      {"MenuItemMixture", {"x"}, 30, 10000, spin("groupSpin", 6)},
+      {"MenuItemDeboor", {"t", "x"}, 20, 45, {}, "bootstrapButton"},
+      {"MenuItemMixture", {"x"}, 30, 2000, spin("groupSpin", 6), nullptr, {}, {}, 50},
       {"MenuItemChangepoint", {"x", "x"}, 50, 3000, {}, "computeButton"},
-      {"MenuItemMAT", {}, 30, 3000, {}, nullptr, calibrationsheet},
+      {"MenuItemMAT", {}, 30, 2500, {}, nullptr, calibrationsheet},
       {"MenuItemWAPLS", {}, 30, 2000, spin("ncompSpin", 3), nullptr, calibrationsheet},
-      {"MenuItemDiversity", {"n", "n", "n"}, 20, 10000},
-      {"MenuItemRarefact", {"n", "n"}, 20, 10000},
+      {"MenuItemDiversity", {"n", "n", "n"}, 20, 2000},
+      {"MenuItemRarefact", {"n", "n"}, 20, 1200},
       {"MenuItemDivcompare", {"n", "n"}, 20, 1500},
-      {"MenuItemDivfamily", {"n", "n", "n"}, 20, 10000, tick("bootCheck")},
-      {"MenuItemDistinct", {"g5", "g2", "n", "n", "n"}, 20, 3000},
+      {"MenuItemDivfamily", {"n", "n", "n"}, 20, 250, tick("bootCheck")},
+      {"MenuItemDistinct", {"g5", "g2", "n", "n", "n"}, 20, 700},
       {"MenuItemQuadrat", {"n", "n", "n", "n", "n", "n", "n", "n"}, 20, 30000},
   };
 }
@@ -379,17 +447,17 @@ Fixtures geometryfixtures()
     f->waitForResults();
   };
   return {
-      {"MenuItemRipley", {"x", "x"}, 30, 4000},
-      {"MenuItemCorrlength", {"x", "x"}, 30, 8000},
-      {"MenuItemMST", {"x", "x"}, 30, 8000},
-      {"MenuItemKerneldens2d", {"x", "x"}, 30, 10000, spins, "computeButton"},
-      {"MenuItemGridding", {"x", "x", "x"}, 30, 3000, crossvalidated, "computeButton"},
-      {"MenuItemCircone", {"x"}, 30, 30000},
-      {"MenuItemQuadratcount", {"n"}, 30, 10000},
+      {"MenuItemRipley", {"x", "x"}, 30, 600},
+      {"MenuItemCorrlength", {"x", "x"}, 30, 700},
+      {"MenuItemMST", {"x", "x"}, 30, 800},
+      {"MenuItemKerneldens2d", {"x", "x"}, 30, 2000, spins, "computeButton"},
+      {"MenuItemGridding", {"x", "x", "x"}, 30, 1000, crossvalidated, "computeButton"},
+      {"MenuItemCircone", {"x"}, 30, 10000},
+      {"MenuItemQuadratcount", {"n"}, 30, 3000},
       {"MenuItemUA", {}, 60, 3000, {}, "goButton", uasections},
-      {"MenuItemCONOP", {}, 4, 12, edit("coolstepsEdit", "1000000"), "goButton", conopsections},
-      {"MenuItemSpatautocorr", {"x", "x", "x"}, 30, 20000},
-      {"MenuItemPointalign", {"x", "x"}, 30, 30000},
+      {"MenuItemCONOP", {}, 4, 12, edit("coolstepsEdit", "20000"), "goButton", conopsections},
+      {"MenuItemSpatautocorr", {"x", "x", "x"}, 30, 10000},
+      {"MenuItemPointalign", {"x", "x"}, 30, 6000},
       {"MenuItemSpherical", {"x", "x"}, 30, 40000, contours},
       {"MenuItemRASC", {}, 4, 120, {}, "goButton", rascwells},
   };
@@ -453,29 +521,49 @@ Fixtures seriesfixtures()
     c->setChecked(true);
   };
   return {
-      {"MenuItemMantelcorr", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
+      {"MenuItemMantelcorr", {"n", "n", "n", "n", "n", "n"}, 20, 3000, {}, nullptr, {}, {}, 80},
       {"MenuItemNetwork", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
       {"MenuItemSpectral", {"x"}, 40, 10000},
-      {"MenuItemPointspectrum", {"t"}, 30, 3000},
-      {"MenuItemWaveletUnequal", {"t", "x"}, 40, 10000},
+      {"MenuItemPointspectrum", {"t"}, 30, 350},
+      {"MenuItemWaveletUnequal", {"t", "x"}, 40, 1500},
       {"MenuItemWavelet", {"x"}, 64, 50000},
-      {"MenuItemStft", {"x"}, 300, 40000, stfttapers},
-      {"MenuItemRedfit", {}, 60, 6000, montecarlo, "computeButton", rednoise},
-      {"MenuItemPointevents", {"x"}, 30, 10000},
-      {"MenuItemHangle2", {"x", "x", "x", "x", "x", "x", "x", "x"}, 5, 3000},
+      {"MenuItemStft", {"x"}, 300, 12000, stfttapers},
+      {"MenuItemRedfit", {}, 60, 2000, montecarlo, "computeButton", rednoise},
+      {"MenuItemPointevents", {"x"}, 30, 4000},
+      {"MenuItemHangle2", {"x", "x", "x", "x", "x", "x", "x", "x"}, 5, 400},
       {"MenuItemInsolation", {}, 1, 1, edits({{"endEdit", "-0.1"}, {"stepEdit", "2"}}), "computeButton", orbitalfile},
+      // Half a million values: the tapers take the first part of the work, the spectra the last.
+      {"MenuItemMultitaper", {}, 100, 500000, {}, nullptr,
+       gridsheet(1, [](int r, int, int) { return std::to_string(std::sin(0.01 * r) + cellrandom(r, 0)); }), {}, 80},
+      // Every arrangement without repetitions of twelve states, five of them twice.
+      {"MenuItemAutoassoc", {}, 8, 12, tick("norepCheck"), nullptr, gridsheet(1, [](int r, int, int rows) {
+         static const int few[] = {1, 2, 1, 2, 3, 3, 4, 5}, more[] = {1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 6, 7};
+         return std::to_string(rows == 8 ? few[r] : more[r]);
+       })},
+      // Transitions among thousands of states (every distinct value is one), tested embedded.
+      {"MenuItemMarkov", {}, 200, 30000, tick("embedCheck"), nullptr, gridsheet(1, [](int r, int, int rows) {
+         const int states = rows / 10;
+         // The last state occurs before, so that every state has a successor.
+         return std::to_string(1 + static_cast<int>(states * cellrandom(r == rows - 1 ? 0 : r, 0)));
+       })},
+      // Hundreds of landmarks regressed on size.
+      {"MenuItemLandlinreg", {}, 30, 1500, {}, nullptr, gridsheet(1 + 2 * 300, [](int r, int c, int) {
+         return std::to_string(c == 0 ? 10 + 5 * cellrandom(r, 0) : c + 0.1 * (10 + 5 * cellrandom(r, 0)) * (c % 7) + cellrandom(r, c));
+       })},
+      {"MenuItemLandlinreg3d", {}, 30, 1000, {}, nullptr, gridsheet(1 + 3 * 200, [](int r, int c, int) {
+         return std::to_string(c == 0 ? 10 + 5 * cellrandom(r, 0) : c + 0.1 * (10 + 5 * cellrandom(r, 0)) * (c % 7) + cellrandom(r, c));
+       })},
   };
 }
 AtOnce seriesatonce()
 {
   return {
       // Spectra and time series.
-      "MenuItemMultitaper", "MenuItemWalsh", "MenuItemAutocorr", "MenuItemAutoassoc", "MenuItemCrosscorr",
-      "MenuItemRuns", "MenuItemMannkendall", "MenuItemMarkov", "MenuItemArma",
+      "MenuItemWalsh", "MenuItemAutocorr", "MenuItemCrosscorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
       "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
       // Landmarks and outlines.
-      "MenuItemLandpca", "MenuItemLandTPS", "MenuItemLandlinreg", "MenuItemLand2dCAC", "MenuItemLandlink2d",
-      "MenuItemLandpca3d", "MenuItemLandlinreg3d", "MenuItemLand3dCAC", "MenuItemLandlink3d", "MenuItemProcrustes",
+      "MenuItemLandpca", "MenuItemLandTPS", "MenuItemLand2dCAC", "MenuItemLandlink2d",
+      "MenuItemLandpca3d", "MenuItemLand3dCAC", "MenuItemLandlink3d", "MenuItemProcrustes",
       "MenuItemLandtrans", "MenuItemRemsizedist", "MenuItemEFA2", "MenuItemEFAPCA", "MenuItemCAC",
       // Plots.
       "Graph", "XYGraph", "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Stackedchart", "Percentiles",
@@ -515,6 +603,8 @@ protected:
   {
     MainWindowTest::SetUp();
     setworkerthreads(2);
+    // The same random starts every run, so that a run's progress goes as far every time.
+    seedPlatformRandom(3);
   }
   void TearDown() override
   {
@@ -564,18 +654,17 @@ protected:
     return found;
   }
 
-  // All a window shows and holds for the user: its grids, reports and graphs, what Copy takes on
-  // each of its pages, what each of its Save buttons writes, and its settings.
+  // All a window shows and holds for the user: its grids, reports and graphs (every object with
+  // its coordinates and text), what Copy takes on each of its pages, what each of its Save buttons
+  // writes, and every control and label: its text, items, setting, and whether it is shown and
+  // enabled.
   QString everything(AnalysisForm* form)
   {
     // By name: showing a page raises it, which reorders the window's children.
     std::map<QString, QString> shown;
     for (const ResultGrid* g : form->findChildren<ResultGrid*>()) shown[g->objectName()] += g->text();
     for (const ReportView* r : form->findChildren<ReportView*>()) shown[r->objectName()] += r->report();
-    for (const GraphView* v : form->findChildren<GraphView*>()) {
-      const grcontextP g = v->graph();
-      shown[v->objectName()] += QString::number(g->grobjects.size()) + " " + g->title + " " + g->xlabeltext + " " + g->ylabeltext;
-    }
+    for (const GraphView* v : form->findChildren<GraphView*>()) shown[v->objectName()] += graphtext(*v->graph());
     QString s;
     for (const auto& [name, text] : shown) s += name + ": " + text + "\n";
     // Tab pages by name too: tab pages held in the pages of other tabs move among the children.
@@ -599,25 +688,131 @@ protected:
         QFile f(file);
         s += b->objectName() + ": " + (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("-")) + "\n";
       }
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-      if (w->window() != form || w == form->cancelButton) continue;
-      QString v;
-      if (auto* c = qobject_cast<QComboBox*>(w)) v = QString::number(c->currentIndex()) + " " + c->currentText();
-      else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) v = QString::number(b->isChecked());
-      else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QAbstractSpinBox*>(e->parentWidget())) v = e->text();
-      else if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) v = sp->text();
-      else continue;
-      s += QStringLiteral("setting %1: %2 %3\n").arg(w->objectName(), v).arg(w->isEnabled());
-    }
     scripted().fileNames.clear();
+    return s + controlstext(form);
+  }
+
+  // A graph as its objects: kind, coordinates, text and visibility of each (the rest of an object,
+  // its colours, point lists and matrix, as a digest), then its viewport, titles and lists.
+  static QString graphtext(const grcontext& g)
+  {
+    const auto num = [](double v) { return QString::number(v, 'g', 17); };
+    QString s = QStringLiteral("%1 objects; title %2; x %3; y %4; viewport %5 %6 %7 %8; lists %9 | %10 | %11\n")
+                    .arg(g.grobjects.size())
+                    .arg(g.title, g.xlabeltext, g.ylabeltext, num(g.xscalestart), num(g.xscaleend), num(g.yscalestart),
+                         num(g.yscaleend))
+                    .arg(g.xlabelstringlist.join('/'), g.ylabelstringlist.join('/'), g.legendstringlist.join('/'));
+    int k = 0;
+    for (const auto& o : g.grobjects) {
+      QCryptographicHash digest(QCryptographicHash::Md5);
+      const auto add = [&digest](const void* p, std::size_t bytes) {
+        digest.addData(QByteArrayView(static_cast<const char*>(p), static_cast<qsizetype>(bytes)));
+      };
+      const double more[] = {o->x1r, o->x2r, o->y1r, o->y2r, o->z1r, o->z2r, o->r, o->a1, o->a2, o->fillValue, o->width};
+      add(more, sizeof more);
+      const unsigned flags[] = {o->Color, o->fillColor, static_cast<unsigned>(o->style), static_cast<unsigned>(o->tag),
+                                static_cast<unsigned>(o->pin), static_cast<unsigned>(o->symbol),
+                                static_cast<unsigned>(o->colormapped), static_cast<unsigned>(o->transparent),
+                                static_cast<unsigned>(o->nostroke), static_cast<unsigned>(o->force_nofill)};
+      add(flags, sizeof flags);
+      add(o->pointlistx.data(), o->pointlistx.size() * sizeof(double));
+      add(o->pointlisty.data(), o->pointlisty.size() * sizeof(double));
+      for (const TarrayD& row : o->matrix) add(row.data(), row.size() * sizeof(double));
+      if (!o->bitmap.isNull()) add(o->bitmap.constBits(), static_cast<std::size_t>(o->bitmap.sizeInBytes()));
+      // A label stands where the drawing put it clear of the others for the picture's size: its
+      // anchor is the graph's.
+      const bool placed = o->otyp == otype::Txt;
+      s += QStringLiteral("  %1 kind %2 at %3 %4 %5, %6 %7 %8 %9 %10 %11\n")
+               .arg(k++)
+               .arg(static_cast<int>(o->otyp))
+               .arg(num(placed ? o->x1r : o->x1), num(placed ? o->y1r : o->y1), num(o->z1), num(o->x2), num(o->y2), num(o->z2))
+               .arg(o->visible ? QStringLiteral("shown") : QStringLiteral("hidden"), o->text,
+                    QString::fromLatin1(digest.result().toHex()));
+    }
     return s;
+  }
+
+  // Every control and label of the window, one line each, sorted (the order of the window's
+  // children changes as pages are raised): its kind and name, what it says or holds, and whether
+  // it is shown and enabled. The insides of grids, reports, graphs, lists and text boxes are
+  // theirs; the Cancel button belongs to the run.
+  static QString controlstext(AnalysisForm* form)
+  {
+    const auto inside = [form](const QWidget* w) {
+      for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTextEdit*>(p) ||
+            qobject_cast<const QPlainTextEdit*>(p) || qobject_cast<const GraphView*>(p) ||
+            qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QTabBar*>(p))
+          return true;
+      return false;
+    };
+    QStringList lines;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (w->window() != form || w == form->cancelButton || inside(w) || qobject_cast<QScrollBar*>(w)) continue;
+      QString v;
+      if (auto* l = qobject_cast<QLabel*>(w)) {
+        v = l->text();
+      } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+        v = QStringLiteral("%1 %2 of %3").arg(c->currentIndex()).arg(c->currentText(), items.join('/'));
+      } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        v = b->text() + (b->isCheckable() ? QStringLiteral(" checked %1").arg(b->isChecked()) : QString());
+      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        v = e->text();
+      } else if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) {
+        v = sp->text();
+      } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
+        v = QStringLiteral("%1 in %2..%3").arg(sl->value()).arg(sl->minimum()).arg(sl->maximum());
+      } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
+        QStringList items;
+        for (int i = 0; i < lw->count(); ++i) {
+          const QListWidgetItem* it = lw->item(i);
+          items << it->text() + (it->isSelected() ? QStringLiteral(" selected") : QString()) +
+                       ((it->flags() & Qt::ItemIsUserCheckable) ? QStringLiteral(" checked %1").arg(it->checkState()) : QString());
+        }
+        v = items.join('/');
+      } else if (auto* tw = qobject_cast<QTableWidget*>(w)) {
+        QStringList cells;
+        for (int r = 0; r < tw->rowCount(); ++r)
+          for (int c = 0; c < tw->columnCount(); ++c)
+            if (const QTableWidgetItem* it = tw->item(r, c)) cells << it->text();
+        v = QStringLiteral("%1 x %2: ").arg(tw->rowCount()).arg(tw->columnCount()) + cells.join('/');
+      } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
+        v = pt->toPlainText();
+      } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        v = g->title() + (g->isCheckable() ? QStringLiteral(" checked %1").arg(g->isChecked()) : QString());
+      } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+        QStringList pages;
+        for (int i = 0; i < t->count(); ++i) pages << t->tabText(i) + (t->isTabEnabled(i) ? QString() : QStringLiteral(" disabled"));
+        v = QStringLiteral("%1 of %2").arg(t->currentIndex()).arg(pages.join('/'));
+      } else if (!qobject_cast<QProgressBar*>(w) && w->objectName().isEmpty()) {
+        continue; // a frame of the layout
+      }
+      // A progress bar shows nothing but itself: whether it is enabled is the run's.
+      lines << QStringLiteral("%1 %2: %3; %4 %5")
+                   .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), v,
+                        w->isVisibleTo(form) ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                        qobject_cast<QProgressBar*>(w) ? QString()
+                        : w->isEnabled()               ? QStringLiteral("enabled")
+                                                       : QStringLiteral("disabled"));
+    }
+    lines.sort();
+    return lines.join('\n') + '\n';
+  }
+
+  // The menu item of the fixture chosen, its question answered.
+  void menuitem(const Fixture& f)
+  {
+    if (f.asks) f.asks();
+    choose(f.item);
   }
 
   // Runs the fixture's first, quick computation and waits for its results.
   AnalysisForm* firstrun(const Fixture& f)
   {
     fill(f, f.quickrows);
-    choose(f.item);
+    menuitem(f);
     AnalysisForm* form = openwindow();
     if (!form) return nullptr;
     form->waitForResults();
@@ -638,19 +833,19 @@ protected:
   {
     if (f.longrows > 0) fill(f, f.longrows);
     if (f.button && f.longrows > 0) {
-      choose(f.item);
+      menuitem(f);
       form->waitForResults();
     }
     QApplication::processEvents();
   }
 
-  // Starts the fixture's long computation; the task waits at its first step until `release` is
-  // set. False when it reported no step.
-  bool startlong(const Fixture& f, AnalysisForm* form)
+  // Starts the fixture's long computation; the task waits at its first progress report of at
+  // least `percent` (0: its first report) until `release` is set. False when it reported none.
+  bool startlong(const Fixture& f, AnalysisForm* form, int percent = 0)
   {
     reached = release = heldtoolong = false;
-    TaskRunner::setprogressprobe([this](TaskRunner*, int) {
-      if (reached.exchange(true)) return;
+    TaskRunner::setprogressprobe([this, percent](TaskRunner*, int reported) {
+      if (reported < percent || reached.exchange(true)) return;
       QElapsedTimer t;
       t.start();
       while (!release && t.elapsed() < 15000) QThread::msleep(1);
@@ -661,12 +856,20 @@ protected:
       EXPECT_NE(b, nullptr) << f.button;
       if (b) b->click();
     } else {
-      choose(f.item);
+      menuitem(f);
     }
     QElapsedTimer t;
     t.start();
-    while (!reached && form->busy() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!reached && form->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
     return reached;
+  }
+
+  // Lets the held task go on for a moment, to some point between two of its stop checks; the UI
+  // handles nothing meanwhile, as when it is slow to answer.
+  void goon()
+  {
+    release = true;
+    QThread::msleep(30);
   }
 
   // Waits for the window to be idle; the milliseconds it took (at most 15 s).
@@ -684,41 +887,87 @@ protected:
   std::atomic<bool> reached{false}, release{false}, heldtoolong{false};
 };
 
-// The first line where two descriptions of a window differ, with its neighbours.
+// The first line where two descriptions of a window differ, under the line that heads it (the
+// graph of an object).
 std::string difference(const QString& before, const QString& after)
 {
   const QStringList a = before.split(QLatin1Char('\n')), b = after.split(QLatin1Char('\n'));
   for (int i = 0; i < std::max(a.size(), b.size()); ++i)
-    if (a.value(i) != b.value(i))
-      return QStringLiteral("line %1:\n  before: %2\n  after:  %3").arg(i).arg(a.value(i).left(300), b.value(i).left(300)).toStdString();
+    if (a.value(i) != b.value(i)) {
+      int head = i;
+      while (head > 0 && a.value(head).startsWith(QLatin1String("  "))) --head;
+      return QStringLiteral("line %1 under \"%2\":\n  before: %3\n  after:  %4")
+          .arg(i)
+          .arg(a.value(head).left(200), a.value(i).left(300), b.value(i).left(300))
+          .toStdString();
+    }
   return {};
 }
 
 class EachWindow : public WindowTasks, public ::testing::WithParamInterface<Fixture> {};
 
-// Cancel soon after the start: the window is idle at once and everything it shows, copies, saves
-// and is set to is as before the run.
-TEST_P(EachWindow, CancelLeavesTheWindowAsItWas)
+// Where a long run is stopped: soon after its first progress report, or soon after its first
+// report of at least a tenth, half or nine tenths of its work.
+struct Stage {
+  const char* name;
+  int percent;
+};
+const Stage stages[] = {{"Start", 0}, {"Tenth", 10}, {"Half", 50}, {"NineTenths", 90}};
+
+class EachStage : public WindowTasks, public ::testing::WithParamInterface<std::tuple<Fixture, Stage>> {};
+
+// Cancel at every stage of the run: the window is idle within a second, and everything it shows,
+// copies, saves and is set to is as before the run.
+TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
 {
-  const Fixture& f = GetParam();
+  const auto& [f, stage] = GetParam();
   AnalysisForm* form = firstrun(f);
   ASSERT_NE(form, nullptr) << "the window opens";
   ASSERT_FALSE(form->busy());
   readylong(f, form);
   scripted().clear();
   const QString before = everything(form), sheet = sheettext();
-  ASSERT_TRUE(startlong(f, form)) << "the long run is a task that reports its progress";
+  ASSERT_TRUE(startlong(f, form, stage.percent * f.reaches / 100))
+      << "the long run is a task that reports its progress up to " << stage.percent * f.reaches / 100 << "%";
   ASSERT_TRUE(form->busy());
   ASSERT_TRUE(form->cancelButton && form->cancelButton->isVisible()) << "a running task shows Cancel";
+  goon();
   form->cancelButton->click();
-  release = true;
-  // The task ends at its next step: far less than the seconds the run would take.
-  EXPECT_LT(idle(form), 5000) << "stopped within a second";
+  EXPECT_LT(idle(form), 1000) << "stopped within a second";
   EXPECT_FALSE(form->busy());
   EXPECT_FALSE(form->cancelButton->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
   EXPECT_EQ(difference(before, everything(form)), "");
   EXPECT_TRUE(sheettext() == sheet) << "the sheet is as it was";
+}
+
+// File > Exit in the middle of the run: the task has ended within a second (the program ends once
+// the last task has stopped), every window closed.
+TEST_P(EachWindow, ExitEndsTheTaskWithinASecond)
+{
+  const Fixture& f = GetParam();
+  const Stage stage = stages[2];
+  AnalysisForm* form = firstrun(f);
+  ASSERT_NE(form, nullptr);
+  QPointer<AnalysisForm> window(form);
+  main->show();
+  readylong(f, form);
+  ASSERT_TRUE(startlong(f, form, stage.percent * f.reaches / 100));
+  main->dirtyflag = false;
+  scripted().clear();
+  goon();
+  QElapsedTimer t;
+  t.start();
+  choose("MenuExit");
+  EXPECT_FALSE(main->isVisible());
+  for (QWidget* w : openforms()) EXPECT_EQ(w, main) << "every other window is closed";
+  // A window whose task runs is freed once the task has ended.
+  while (window && t.elapsed() < 15000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(window.isNull());
+  EXPECT_LT(t.elapsed(), 1000) << "the task ended within a second of Exit";
 }
 
 // Escape stops the task as Cancel does.
@@ -734,7 +983,7 @@ TEST_P(EachWindow, EscapeStopsTheTask)
   QApplication::setActiveWindow(form);
   QTest::keyClick(form, Qt::Key_Escape);
   release = true;
-  EXPECT_LT(idle(form), 5000);
+  EXPECT_LT(idle(form), 1000);
   EXPECT_FALSE(form->busy());
   EXPECT_EQ(difference(before, everything(form)), "");
 }
@@ -787,9 +1036,16 @@ TEST_P(EachWindow, ExitReturnsAtOnceAndClosesEveryWindow)
 }
 
 std::string itemname(const ::testing::TestParamInfo<Fixture>& info) { return info.param.item; }
+std::string stagename(const ::testing::TestParamInfo<std::tuple<Fixture, Stage>>& info)
+{
+  return std::string(std::get<0>(info.param).item) + "_" + std::get<1>(info.param).name;
+}
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.item; }
+void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
 INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::ValuesIn(fixtures()), itemname);
+INSTANTIATE_TEST_SUITE_P(Menu, EachStage, ::testing::Combine(::testing::ValuesIn(fixtures()), ::testing::ValuesIn(stages)),
+                         stagename);
 
 // Every menu item that opens a window is either one of the fixtures above or computes at once.
 TEST_F(WindowTasks, EveryWindowOfTheMenusIsCovered)

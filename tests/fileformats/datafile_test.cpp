@@ -9,6 +9,7 @@
 #include "ScriptedDialogs.h"
 #include "fileformats/datafile.h"
 #include "fileformats/excelfile.h"
+#include "fileformats/filetext.h"
 #include "numerics/numbers.h"
 #include "scratchfiles.h"
 #include "workbench/workbook.h"
@@ -149,6 +150,87 @@ TEST_F(ReaderChoice, EachReaderTakesItsFilesAndLeavesOthersToTheTextImport)
       break;
     }
   }
+}
+
+// A UTF-8 file with one line from an 8-bit file (Latin-1, as older programs write it): every
+// reader keeps the file's UTF-8, reads that line as Windows-1252 and names it once the file has
+// landed.
+TEST_F(ReaderChoice, EveryReaderReadsALineOfAnotherCodePageAndNamesIt)
+{
+  struct File {
+    const char* name;
+    QByteArray bytes;
+  };
+  struct Case {
+    const char* what;
+    const char* file;
+    QByteArray bytes;
+    int utf8row, utf8col;        // where "Müller" (UTF-8) lands
+    int otherrow, othercol;      // where the 8-bit line's name lands
+    const char* other;
+    const char* message;
+    std::vector<File> beside = {};
+  };
+  const QByteArray muller = "M\xC3\xBCller", ete = "\xE9t\xE9";
+  const char* line2 = "Line 2 is not UTF-8 like the rest of the file and is read as Windows-1252.";
+  const char* line3 = "Line 3 is not UTF-8 like the rest of the file and is read as Windows-1252.";
+  const Case cases[] = {
+      {"own format", "own.dat", ":\t\t\t\t-\t\r\n\t\t\t\t" + muller + "\t\r\nBlack\tDot\t" + ete + "\t42\t\r\n", 2, 5, 3, 3,
+       "\u00e9t\u00e9", line3},
+      {"older format", "old.dat", ".\t" + muller + "\r\n" + ete + "\t5\r\n", 2, 4, 3, 3, "\u00e9t\u00e9", line2},
+      {"TPS", "a.tps", "LM=1\n1 2\nID=" + muller + "\nLM=1\n3 4\nID=" + ete + "\n", 3, 3, 4, 3, "\u00e9t\u00e9",
+       "Line 6 is not UTF-8 like the rest of the file and is read as Windows-1252."},
+      {"NTSYS", "m.nts", "1 2B 2L 0\n" + muller + " c2\n" + ete + " 1 2\nr2 3 4\n", 2, 4, 3, 3, "\u00e9t\u00e9", line3},
+      {"Nexus", "n.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; matrix\n" + muller + " AC\n" + ete + " GT;\nend;\n", 3, 3,
+       4, 3, "\u00e9t\u00e9", "Line 4 is not UTF-8 like the rest of the file and is read as Windows-1252."},
+      {"PHYLIP", "s.phy", " 2 3\n" + muller + "    ACG\n" + ete + "       ACG\n", 3, 3, 4, 3, "\u00e9t\u00e9", line3},
+      {"FASTA", "s.fas", ">" + muller + "\nAC\n>" + ete + "\nGT\n", 3, 3, 4, 3, "\u00e9t\u00e9", line3},
+      {"Arlequin", "a.arp", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=2\nSampleData={\n" + muller + " 1 A\n" + ete + " 1 C\n}\n",
+       3, 3, 4, 3, "\u00e9t\u00e9", "Line 7 is not UTF-8 like the rest of the file and is read as Windows-1252."},
+      {"DATUM", "r.txt", "DATUM SECTION " + muller + " x 1 x 2\nt" + ete + " 1 2", 3, 4, 2, 5, "t\u00e9t\u00e9", line2},
+      {"RASC, its dictionary beside it", "set.dat", "S1\r\n   1   2-999\r\nLAST\r\n", 2, 4, 2, 5, "\u00e9t\u00e9",
+       "Line 2 of set.dic is not UTF-8 like the rest of the file and is read as Windows-1252.",
+       {{"set.dic", muller + "\r\n" + ete + "\r\nLAST\r\n"},
+        {"set.dep", "DECIMAL DEPTH FILE\r\nS1\r\nM000.000000.0\r\nAUTHOR none\r\n0010.00,0020.00,\r\nLAST\r\n"}}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString sub = QStringLiteral("mixed%1/").arg(++k);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(sub));
+    for (const File& f : c.beside) put(sub + QLatin1String(f.name), f.bytes);
+    Workbook wb;
+    wb.startup();
+    scripted().clear();
+    OpenedFile opened;
+    ASSERT_TRUE(opendatafile(wb, put(sub + QLatin1String(c.file), c.bytes), opened));
+    EXPECT_EQ(wb.sheet.cell(c.utf8row, c.utf8col), QStringLiteral("M\u00fcller"));
+    EXPECT_EQ(wb.sheet.cell(c.otherrow, c.othercol), QString::fromUtf8(c.other));
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromUtf8(c.message)});
+  }
+}
+
+// The lines with other characters than ASCII decide: mostly UTF-8, and the others are read as
+// Windows-1252 one by one and named; mostly not, and the whole text is 8-bit, a pair of bytes
+// that happens to be UTF-8 included.
+TEST(FileText, TheLinesThatAreNotUtf8AreReadAsWindows1252)
+{
+  QByteArray mixed;
+  for (int i = 0; i < 8; ++i) mixed += QByteArray(i < 7 ? "\xE9\x80\r" : "") + "M\xC3\xBCller\r";
+  EightBitLines lines;
+  EXPECT_EQ(QString::fromUtf8(datafiletext(mixed, &lines)),
+            QString(QStringLiteral("\u00e9\u20ac\rM\u00fcller\r")).repeated(7) + QStringLiteral("M\u00fcller\r"));
+  EXPECT_EQ(lines.count, 7u);
+  EXPECT_EQ(lines.first, (std::vector<std::size_t>{1, 3, 5, 7, 9}));
+  EXPECT_EQ(eightbitnotice(lines),
+            QStringLiteral("Lines 1, 3, 5, 7, 9 and 2 more are not UTF-8 like the rest of the file and are read as Windows-1252."));
+
+  EightBitLines none;
+  EXPECT_EQ(QString::fromUtf8(datafiletext("caf\xC3\xA9\r\n\xE9t\xE9\r\nna\xEFve\r\n", &none)),
+            QStringLiteral("caf\u00c3\u00a9\r\n\u00e9t\u00e9\r\nna\u00efve\r\n"));
+  EXPECT_EQ(none.count, 0u);
+  EXPECT_TRUE(eightbitnotice(none).isEmpty());
+  EXPECT_EQ(datafiletext("plain\n"), QByteArray("plain\n"));
 }
 
 } // namespace

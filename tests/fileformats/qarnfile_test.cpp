@@ -406,7 +406,17 @@ TEST_F(DataFiles, OlderFormatWithByteOrderMarks)
     EXPECT_EQ(data.grid.cell(3, 2), "Plus");
     EXPECT_EQ(data.grid.cell(3, 3), "n");
     EXPECT_EQ(data.grid.cell(3, 4), "\u00e9");
+    EXPECT_TRUE(data.notes.isEmpty());
   }
+  // Marked as UTF-8 but for a line from an 8-bit file: that line is read as Windows-1252 and named.
+  Workbook b;
+  b.startup();
+  LoadedData data = startload(b);
+  QString error;
+  ASSERT_EQ(readoldqarnfile(data, "\xEF\xBB\xBF.\tM\xC3\xBCller\r\n_1xn\t\xE9\r\n", error), 0);
+  EXPECT_EQ(data.grid.cell(2, 4), "M\u00fcller");
+  EXPECT_EQ(data.grid.cell(3, 4), "\u00e9");
+  EXPECT_EQ(data.notes, QStringList{"Line 2 is not UTF-8 like the rest of the file and is read as Windows-1252."});
 }
 
 TEST_F(DataFiles, MalformedFilesAreRefusedAndChangeNothing)
@@ -513,6 +523,9 @@ TEST_F(DataFiles, SavedAreaKeepsAttributesBeyondTheLastDataCell)
   s.setcell(2, 10, QStringLiteral("late name"));
   s.setcell(2, 20, QString());   // a name emptied
   s.setcell(2, 35, QStringLiteral("far"));
+  // Names the program gives by number (an import's, a grown sheet's) are no names set.
+  s.setcell(2, 37, QStringLiteral("34"));
+  s.setcell(2, 38, QStringLiteral("38"));
   s.setcell(50, 1, QStringLiteral("Red"));
   s.setcell(70, 2, QStringLiteral("Star"));
   s.setcell(110, 3, QStringLiteral("last row"));

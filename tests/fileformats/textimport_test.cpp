@@ -472,16 +472,16 @@ TEST(TextImport, EightBitLinesInAUtf8File)
 {
   const TextLines mixed(QByteArray("name\nM\xC3\xBCller\nM\xFCller, q\n\xC3\xA9t\xC3\xA9\r\n\xE9t\xE9\n"));
   EXPECT_EQ(mixed.text(), "name\nM\u00fcller\nM\u00fcller, q\n\u00e9t\u00e9\r\n\u00e9t\u00e9\n");
-  EXPECT_EQ(mixed.eightbitlines(), (std::vector<std::size_t>{3, 5}));
+  EXPECT_EQ(mixed.eightbitlines().first, (std::vector<std::size_t>{3, 5}));
   const TextImportChoice choice{3, 2, TextSeparator::Tab};
   EXPECT_EQ(importnotes(mixed, choice, scantext(mixed, choice.separator)),
             QStringList{"Lines 3 and 5 are not UTF-8 like the rest of the file and are read as Windows-1252."});
   const TextLines marked(QByteArray("\xEF\xBB\xBFx\n\xE9\n"));
   EXPECT_EQ(marked.text(), "x\n\u00e9\n");
-  EXPECT_EQ(marked.eightbitcount(), 1u);
+  EXPECT_EQ(marked.eightbitlines().count, 1u);
   const TextLines old(QByteArray("M\xFCller\n\xE9t\xE9\nplain\n"));
   EXPECT_EQ(old.text(), "M\u00fcller\n\u00e9t\u00e9\nplain\n");
-  EXPECT_EQ(old.eightbitcount(), 0u);
+  EXPECT_EQ(old.eightbitlines().count, 0u);
 }
 
 QString fixture(const char* name) { return QStringLiteral(QARN_FIXTURES "/fileformats/") + QLatin1String(name); }

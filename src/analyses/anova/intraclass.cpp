@@ -117,8 +117,11 @@ std::string report(const Result& r)
   };
   auto coef = [&](int m, int which) {
     const Interval& c = r.ci[m][which];
-    return g(r.icc[m][which], 4) + "<ind x=\"330\">" +
-           (c.computable ? "[" + g(c.lower, 4) + ", " + g(c.upper, 4) + "]" : std::string(notcomputabletext));
+    std::string out = g(r.icc[m][which], 4) + "<ind x=\"330\">";
+    if (!c.computable) return out + notcomputabletext;
+    out += '[';
+    out += g(c.lower, 4) + ", " + g(c.upper, 4) + "]";
+    return out;
   };
   std::string s = "<b>ANOVA table</b><br><b><ind x=\"100\">Sum of sqrs<ind x=\"200\">df<ind x=\"250\">Mean square"
                   "<ind x=\"350\"><i>F</i><br>";

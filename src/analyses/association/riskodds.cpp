@@ -19,7 +19,9 @@ std::string num(double x, int digits)
 std::string interval(const Estimate& e)
 {
   if (!iscomputable(e.lower) || !iscomputable(e.upper)) return notcomputabletext;
-  return "[" + formatresult(e.lower, 4) + " .. " + formatresult(e.upper, 4) + "]";
+  std::string out(1, '[');
+  out += formatresult(e.lower, 4) + " .. " + formatresult(e.upper, 4) + "]";
+  return out;
 }
 
 double twosided(double z) { return std::isfinite(z) ? erfcomp(std::fabs(z) / std::sqrt(2.0)) : NAN; }

@@ -110,7 +110,11 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
     rbarg[static_cast<sz>(y)] = arg;
   };
   if (incremental)
-    for (int y : active) rowscan(y);
+    for (std::size_t k = 0; k < active.size(); ++k) {
+      // A scan of thousands of rows: asked every few hundred of them.
+      if (keepgoing && k % 256 == 255 && !keepgoing(0)) return false;
+      rowscan(active[k]);
+    }
   std::vector<int> pos(un, -1);
   std::vector<char> changed(un, 0), dead(un, 0);
   std::vector<int> changedlist;
@@ -483,21 +487,24 @@ void leavesof(const nodetype* node, std::vector<const nodetype*>& out)
 
 namespace {
 // Calls f(i, j, level) for every pair of leaves (i > j) with the level of their lowest common
-// ancestor; returns the leaves below the node.
+// ancestor; returns the leaves below the node. `going` is asked for every leaf's pairs with the
+// other side (millions of pairs in all); once it says stop, false and no more pairs.
 template <class F>
-void pairsbelow(const nodetype* node, std::vector<int>& below, F& f)
+bool pairsbelow(const nodetype* node, std::vector<int>& below, F& f, const std::function<bool()>& going)
 {
   if (node->isleaf()) {
     below.push_back(node->indx);
-    return;
+    return true;
   }
   std::vector<int> l, r;
-  pairsbelow(node->left, l, f);
-  pairsbelow(node->right, r, f);
-  for (int a : l)
+  if (!pairsbelow(node->left, l, f, going) || !pairsbelow(node->right, r, f, going)) return false;
+  for (int a : l) {
+    if (going && !going()) return false;
     for (int b : r) f(std::max(a, b), std::min(a, b), node->level);
+  }
   below = std::move(l);
   below.insert(below.end(), r.begin(), r.end());
+  return true;
 }
 } // namespace
 
@@ -522,27 +529,33 @@ bool lowertriangle(const TarrayDD& s, int M, std::vector<double>& t, const std::
 
 Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M) { return cophenetic(root, lowertriangle(s, M), M); }
 
-Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M)
+Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M,
+                      const std::function<bool(double)>& keepgoing)
 {
   auto sij = [&](int i, int j) { return lower[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(i - 2) / 2 + static_cast<std::size_t>(j - 1)]; };
   Cophenetic out;
   if (!root || M < 2) return out;
   const double npairs = 0.5 * M * (M - 1.0);
-  // The means as R takes them, the running mean corrected by the mean of the deviations from it
-  // (a running sum of values far from zero rounds away their spread); the deviations times powers
-  // of two near their size, so that the sums of their squares and products neither overflow nor
-  // vanish at any scale of the data.
   double ms = 0, mc = 0, scale = 0, sscale = 0;
   for (double x : lower) {
     ms += x;
     sscale = std::max(sscale, std::abs(x));
   }
+  // The means as R takes them, the running mean corrected by the mean of the deviations from it
+  // (a running sum of values far from zero rounds away their spread); the deviations times powers
+  // of two near their size, so that the sums of their squares and products neither overflow nor
+  // vanish at any scale of the data. Three passes over the pairs, asked now and then with the
+  // share of the pairs done.
+  double pairs = 0;
+  std::function<bool()> going;
+  if (keepgoing) going = [&] { return keepgoing(std::min(1.0, pairs / (3 * npairs))); };
   std::vector<int> below;
   auto sum = [&](int, int, double level) {
+    pairs += 1;
     mc += level;
     scale = std::max(scale, std::abs(level));
   };
-  pairsbelow(root, below, sum);
+  if (!pairsbelow(root, below, sum, going)) return out;
   ms /= npairs;
   mc /= npairs;
   double ex = 0, ey = 0, bx = 0, by = 0;
@@ -551,23 +564,25 @@ Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, in
     bx = std::max(bx, std::abs(x - ms));
   }
   auto deviations = [&](int, int, double level) {
+    pairs += 1;
     ey += level - mc;
     by = std::max(by, std::abs(level - mc));
   };
   below.clear();
-  pairsbelow(root, below, deviations);
+  if (!pairsbelow(root, below, deviations, going)) return out;
   ms += ex / npairs;
   mc += ey / npairs;
   const double fx = binaryscale(bx), fy = binaryscale(by);
   double sxy = 0, sxx = 0, syy = 0;
   auto sums = [&](int i, int j, double level) {
+    pairs += 1;
     const double dx = (sij(i, j) - ms) * fx, dy = (level - mc) * fy;
     sxy += dx * dy;
     sxx += dx * dx;
     syy += dy * dy;
   };
   below.clear();
-  pairsbelow(root, below, sums);
+  if (!pairsbelow(root, below, sums, going)) return out;
   // A side that varies only by rounding counts as constant.
   const double tx = 1e-12 * sscale * fx, ty = 1e-12 * scale * fy;
   if (!(sxx > npairs * tx * tx) || !(syy > npairs * ty * ty)) return out;

@@ -79,7 +79,10 @@ struct Cophenetic {
 };
 Cophenetic cophenetic(const nodetype* root, const TarrayDD& s, int M);
 // The same from the lower triangle of s, packed row by row (s[2][1], s[3][1], s[3][2], ...).
-Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M);
+// keepgoing (the share of the pairs done) is asked as the pairs are gone through; once it says
+// stop, the correlation is left undefined.
+Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, int M,
+                      const std::function<bool(double)>& keepgoing = {});
 std::vector<double> lowertriangle(const TarrayDD& s, int M);
 // The same into t; false, with t incomplete, when `keepgoing` (asked every few dozen rows) answered false.
 bool lowertriangle(const TarrayDD& s, int M, std::vector<double>& t, const std::function<bool()>& keepgoing);

@@ -264,16 +264,24 @@ bool TclusterForm::dendroplot(TmyarrayP read)
     const auto publish = [self, out] {
       if (self) self->publish(*out);
     };
-    // The row tree is one share of the work, the column tree or each replicate another.
+    // The row tree is one share of the work (its cophenetic correlation a fifth of it), the column
+    // tree or each replicate another.
     const double share = 1.0 / (twoway ? 2 : boots + 1);
     // Ward's method fills a missing cell with the mean of its column.
     const TarrayD means = cluster::varmeans(*data, m, n);
     cluster::makeleaves(out->rowtree, m, out->leaflevel, groups, rownames, colors);
     std::vector<double> s;
+    const double treeshare = twoway ? share : 0.8 * share;
     out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
-                                 [&ctx, share](double f) { return ctx.step(share * f, 1.0); }, true);
+                                 [&ctx, treeshare](double f) { return ctx.step(treeshare * f, 1.0); }, true);
     if (ctx.cancelled()) return {};
     if (!out->ok) return publish;
+    if (!twoway) {
+      out->coph = cluster::cophenetic(out->rowtree.root, s, m, [&ctx, treeshare, share](double f) {
+        return ctx.step(treeshare + (share - treeshare) * f, 1.0);
+      });
+      if (ctx.cancelled()) return {};
+    }
     if (twoway) {
       const TarrayDD t = cluster::transpose(*data, m, n);
       TarrayCol black(static_cast<std::size_t>(n) + 1, 0xFF000000u);
@@ -315,7 +323,6 @@ bool TclusterForm::dendroplot(TmyarrayP read)
       if (ctx.cancelled()) return {};
       out->bootok = done == boots;
     }
-    out->coph = cluster::cophenetic(out->rowtree.root, s, m);
     return publish;
   });
 }

@@ -136,8 +136,11 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
   // centre is measured against them.
   const int pieces = static_cast<int>(std::max<std::size_t>(1, (Nn + 2047) / 2048));
   std::vector<int> changedby(static_cast<std::size_t>(pieces));
+  // How far the clustering has come: the share of the rows that kept their cluster in the last
+  // iteration (the most iterations are far more than a clustering takes).
+  double settled = 0;
   while (res.iterations < maxiterations) {
-    if (keepgoing && !keepgoing(static_cast<double>(res.iterations) / maxiterations)) {
+    if (keepgoing && !keepgoing(settled)) {
       res.stopped = true;
       return res;
     }
@@ -160,6 +163,7 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
     }, static_cast<double>(Nn) / pieces * static_cast<double>(K * D));
     int changed = 0;
     for (int v : changedby) changed += v;
+    settled = 1 - static_cast<double>(changed) / static_cast<double>(Nn);
     // The centres move to the means of their rows, summed in row order; an emptied cluster keeps
     // its centre. Each coordinate is one task.
     std::fill(nr.begin(), nr.end(), 0.0);

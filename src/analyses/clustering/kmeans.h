@@ -25,7 +25,8 @@ int distinctnonzero(const TarrayDD& data, int n, int d);
 // The clustering of rows 1..n into nc clusters. seed(n) returns a uniform integer 0..n-1 and
 // picks the candidate seed rows; the caller makes sure that nc distinct non-zero rows exist. A
 // cluster that loses all its rows keeps its centre. In a background task `keepgoing` is asked at
-// every iteration with the share of the most iterations done; false stops the clustering.
+// every iteration with the share of the rows that kept their cluster in the one before; false
+// stops the clustering.
 Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed,
                const std::function<bool(double)>& keepgoing = {});
 

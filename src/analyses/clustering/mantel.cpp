@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "numerics/binaryscale.h"
+#include "numerics/hotloops.h"
 
 namespace mantel {
 
@@ -54,39 +55,57 @@ QString readblocks(const Tmyarray& sel, Blocks& out)
   return QString();
 }
 
-bool standardize(TarrayDD& c, int M)
+bool standardize(TarrayDD& c, int M, const std::function<bool(double)>& keepgoing)
 {
   const double K = M * (M - 1) / 2.0;
   if (K < 2) return false;
   // The mean as R takes it, the running mean corrected by the mean of the deviations from it (a
   // running sum of values far from zero rounds away their spread), and the deviations times a
-  // power of two near their size, whose squares neither overflow nor vanish at any scale.
+  // power of two near their size, whose squares neither overflow nor vanish at any scale. Five
+  // passes over the lower triangle, asked every so many rows: thousands of rows are millions of
+  // entries a pass.
+  constexpr int every = 64, passes = 5;
+  const auto going = [&](int pass, int i) {
+    return !keepgoing || i % every != 0 || keepgoing((pass + static_cast<double>(i) / M) / passes);
+  };
   double mean = 0, scale = 0;
-  for (int i = 2; i <= M; ++i)
+  for (int i = 2; i <= M; ++i) {
+    if (!going(0, i)) return false;
     for (int j = 1; j < i; ++j) {
       mean += c[i][j];
       scale = std::max(scale, std::fabs(c[i][j]));
     }
+  }
   mean /= K;
   if (!std::isfinite(mean)) {
     mean = 0;
-    for (int i = 2; i <= M; ++i)
+    for (int i = 2; i <= M; ++i) {
+      if (!going(0, i)) return false;
       for (int j = 1; j < i; ++j) mean += c[i][j] / K;
+    }
   }
   double deviation = 0, big = 0;
-  for (int i = 2; i <= M; ++i)
+  for (int i = 2; i <= M; ++i) {
+    if (!going(1, i)) return false;
     for (int j = 1; j < i; ++j) deviation += c[i][j] - mean;
+  }
   mean += deviation / K;
-  for (int i = 2; i <= M; ++i)
+  for (int i = 2; i <= M; ++i) {
+    if (!going(2, i)) return false;
     for (int j = 1; j < i; ++j) big = std::max(big, std::fabs(c[i][j] - mean));
+  }
   const double f = binaryscale(big);
   double ss = 0;
-  for (int i = 2; i <= M; ++i)
+  for (int i = 2; i <= M; ++i) {
+    if (!going(3, i)) return false;
     for (int j = 1; j < i; ++j) ss += ((c[i][j] - mean) * f) * ((c[i][j] - mean) * f);
+  }
   const double sd = std::sqrt(ss / (K - 1));
   if (!(sd > 1e-12 * scale * f)) return false;
-  for (int i = 2; i <= M; ++i)
+  for (int i = 2; i <= M; ++i) {
+    if (!going(4, i)) return false;
     for (int j = 1; j < i; ++j) c[j][i] = c[i][j] = (c[i][j] - mean) * f / sd;
+  }
   return true;
 }
 
@@ -120,15 +139,21 @@ bool test(const Standardised& s, int P, permtest::Runner& runner, Result& out)
   }
   // Matrix 1 as a full block read through the relabelling; 2 and 3 as their lower triangles in
   // the order the loop visits them.
+  // Copies of thousands of rows, asked every so many rows: their pages are first touched here.
   const std::size_t m = static_cast<std::size_t>(M);
-  std::vector<double> full(m * m), low2, low3;
-  for (int i = 1; i <= M; ++i)
+  const LargeBlock full = largeblock(std::max<std::size_t>(1, m * m));
+  std::vector<double> low2, low3;
+  low2.reserve(m * (m - 1) / 2);
+  if (s.partial) low3.reserve(m * (m - 1) / 2);
+  for (int i = 1; i <= M; ++i) {
+    if (i % 64 == 0 && runner.cancelled()) return false;
     for (int j = 1; j <= M; ++j) full[(i - 1) * m + (j - 1)] = i == j ? 0.0 : s.z1[i][j];
-  for (int i = 2; i <= M; ++i)
-    for (int j = 1; j < i; ++j) {
-      low2.push_back(s.z2[i][j]);
-      if (s.partial) low3.push_back(s.z3[i][j]);
-    }
+    if (i >= 2)
+      for (int j = 1; j < i; ++j) {
+        low2.push_back(s.z2[i][j]);
+        if (s.partial) low3.push_back(s.z3[i][j]);
+      }
+  }
   const double divisor = M * (M - 1) / 2.0 - 1;
   std::vector<int> at(m);
   TarrayI index = newivector(M);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "analyses/shared/permutationtest.h"
@@ -31,8 +32,9 @@ QString readblocks(const Tmyarray& sel, Blocks& out);
 
 // The entries below the diagonal as z-scores (divisor M(M-1)/2 - 1), copied above it. False when
 // they have no spread (fewer than two entries, or all equal up to rounding); the matrix is then
-// left as it was.
-bool standardize(TarrayDD& c, int M);
+// left as it was. keepgoing (the share of the passes done) is asked every few rows; once it says
+// stop, false, and the matrix is left part done.
+bool standardize(TarrayDD& c, int M, const std::function<bool(double)>& keepgoing = {});
 // Pearson's r of the entries below the diagonal of two standardised matrices.
 double matrixcorr(const TarrayDD& c1, const TarrayDD& c2, int M);
 // The partial correlation of 1 and 2 given 3; NaN when r13 or r23 is +-1 (up to rounding).

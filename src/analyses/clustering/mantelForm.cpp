@@ -112,8 +112,9 @@ void TmantelForm::compute(TmyarrayP)
       if (context.cancelled()) return {};
       QString failure;
       if (errflag != 0) failure = QStringLiteral("Error computing matrix %1").arg(k + 1);
-      else if (!mantel::standardize(*out[k], blocks.M))
+      else if (!mantel::standardize(*out[k], blocks.M, [&context, to](double) { return context.step(to, 1.0); }))
         failure = QStringLiteral("Matrix %1 has no spread, the correlation can not be computed").arg(k + 1);
+      if (context.cancelled()) return {};
       if (!failure.isEmpty()) return context.refuse(failure);
     }
     permtest::Runner runner(&context, P);

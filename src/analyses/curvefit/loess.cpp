@@ -214,11 +214,14 @@ bool bootstrap(const Pairs& p, double f, Smooth& s, const Keepgoing& keepgoing)
   std::mutex asking;
   std::atomic<bool> stop{false};
   std::atomic<int> done{0};
+  // The share asked never falls, whichever thread asks with what it saw.
+  double asked = 0;
   const auto poll = [&](double fraction) {
     if (!keepgoing) return true;
     if (stop.load(std::memory_order_relaxed)) return false;
     const std::lock_guard<std::mutex> lock(asking);
-    if (stop.load() || !keepgoing(fraction)) {
+    asked = std::max(asked, fraction);
+    if (stop.load() || !keepgoing(asked)) {
       stop.store(true);
       return false;
     }
@@ -243,7 +246,8 @@ bool bootstrap(const Pairs& p, double f, Smooth& s, const Keepgoing& keepgoing)
       if (!lowess(p.x, ystar[at(b)], n, f, 2, 0, ysb, rw, resb, keepgoing ? replicate : Keepgoing())) return;
       const int r = first + b;
       for (int j = 1; j <= n; ++j) reps[at(j - 1) * B + at(r - 1)] = ysb[at(j)];
-      ++done;
+      // A smooth of a few hundred points asks nothing within itself: each replicate done asks.
+      poll(static_cast<double>(done.fetch_add(1)) / B);
     }, 15.0 * n * std::max(1.0, f * n)); // three passes of a local fit over f n neighbours per point
     if (stop.load()) return false;
   }

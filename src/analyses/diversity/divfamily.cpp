@@ -94,23 +94,32 @@ bool bootstrap(const TarrayDD& data, int taxa, int samples, Profiles& p, const s
     std::vector<std::uint32_t> seeds(replicates);
     for (std::uint32_t& s : seeds) s = static_cast<std::uint32_t>(platformRandom() * 4294967296.0);
     std::vector<std::vector<double>> values(orders + 1, std::vector<double>(replicates + 1));
-    parallelfor(replicates, [&](int r) {
-      if (cancelled && cancelled()) return;
-      std::mt19937 gen(seeds[static_cast<std::size_t>(r)]);
-      std::vector<double> counts(static_cast<std::size_t>(taxa), 0.0);
-      long long n = draws;
-      for (int t = 0; t < taxa && n > 0; ++t) {
-        const double share = std::max(0.0, x[static_cast<std::size_t>(t)]), rest = left[static_cast<std::size_t>(t)];
-        const double q = rest > 0 ? std::min(1.0, share / rest) : 1.0;
-        long long c = n;
-        if (t < taxa - 1 && q < 1) c = std::binomial_distribution<long long>(n, q)(gen);
-        counts[static_cast<std::size_t>(t)] = static_cast<double>(c);
-        n -= c;
-      }
-      for (int l = 1; l <= orders; ++l)
-        values[static_cast<std::size_t>(l)][static_cast<std::size_t>(r) + 1] = hill(counts.data(), taxa, total, order(l));
-    }, taxa * (100.0 + 20.0 * orders)); // a binomial draw per taxon, then a power of each per order
-    if (cancelled && cancelled()) return false;
+    // The replicates of a sample in tenths, the progress reported after each: a sample of large
+    // counts takes seconds.
+    constexpr int pieces = 10;
+    for (int piece = 0; piece < pieces; ++piece) {
+      if (piece > 0 && progress)
+        progress(static_cast<int>(100 * (i - 1 + static_cast<double>(piece) / pieces) / samples));
+      const int first = replicates * piece / pieces, last = replicates * (piece + 1) / pieces;
+      parallelfor(last - first, [&](int k) {
+        const int r = first + k;
+        if (cancelled && cancelled()) return;
+        std::mt19937 gen(seeds[static_cast<std::size_t>(r)]);
+        std::vector<double> counts(static_cast<std::size_t>(taxa), 0.0);
+        long long n = draws;
+        for (int t = 0; t < taxa && n > 0; ++t) {
+          const double share = std::max(0.0, x[static_cast<std::size_t>(t)]), rest = left[static_cast<std::size_t>(t)];
+          const double q = rest > 0 ? std::min(1.0, share / rest) : 1.0;
+          long long c = n;
+          if (t < taxa - 1 && q < 1) c = std::binomial_distribution<long long>(n, q)(gen);
+          counts[static_cast<std::size_t>(t)] = static_cast<double>(c);
+          n -= c;
+        }
+        for (int l = 1; l <= orders; ++l)
+          values[static_cast<std::size_t>(l)][static_cast<std::size_t>(r) + 1] = hill(counts.data(), taxa, total, order(l));
+      }, taxa * (100.0 + 20.0 * orders)); // a binomial draw per taxon, then a power of each per order
+      if (cancelled && cancelled()) return false;
+    }
     for (int l = 1; l <= orders; ++l) {
       TarrayD v(values[static_cast<std::size_t>(l)].begin(), values[static_cast<std::size_t>(l)].end());
       sortvector(replicates, v);

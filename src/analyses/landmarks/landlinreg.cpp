@@ -55,13 +55,9 @@ namespace {
 // The lines and the test of the multivariate regression core on the filled selection `sel`,
 // with what the landmark windows add: constant columns recognised relative to their magnitude,
 // and a zero effect (F = 0) reported as a result.
-bool regress(Tmyarray& sel, Result& out, const std::function<void()>& pump)
+bool regress(Tmyarray& sel, Result& out, const std::function<bool(double)>& keepgoing)
 {
-  auto step = [&] {
-    if (pump) pump();
-  };
   const int M = sel.numrows, N = sel.numcolumns;
-  step();
   // A constant column leaves a trace of spread after rounding (the mean of equal values need not
   // be that value), which the core would take for variation: constants are recognised relative
   // to their magnitude, x refused, and a constant coordinate handed over as exact zeros and
@@ -84,13 +80,12 @@ bool regress(Tmyarray& sel, Result& out, const std::function<void()>& pump)
     for (int i = 1; i <= M; ++i) sel.arr[i][j] = 0;
   }
   Result r;
-  if (!linmultivar::compute(sel, r.fit)) return false;
+  if (!linmultivar::compute(sel, r.fit, keepgoing)) return false;
   for (int j = 2; j <= N; ++j) {
     if (!constant[static_cast<std::size_t>(j)]) continue;
     r.fit.intercepts[j - 1] += shift[j];
     for (int i = 1; i <= r.fit.M; ++i) r.fit.arr[i][j] = shift[j];
   }
-  step();
   const linmultivar::Result& f = r.fit;
   r.M = M;
   r.N = N;
@@ -133,20 +128,20 @@ bool regress(Tmyarray& sel, Result& out, const std::function<void()>& pump)
 
 } // namespace
 
-bool compute(const TarrayDD& arr, int M, int N, Result& out, const std::function<void()>& pump)
+bool compute(const TarrayDD& arr, int M, int N, Result& out, const std::function<bool(double)>& keepgoing)
 {
   Tmyarray sel;
   sel.numrows = M;
   sel.numcolumns = N;
   sel.arr = arr;
-  return regress(sel, out, pump);
+  return regress(sel, out, keepgoing);
 }
 
-bool compute(const Tmyarray& sel, Result& out, const std::function<void()>& pump)
+bool compute(const Tmyarray& sel, Result& out, const std::function<bool(double)>& keepgoing)
 {
   Tmyarray filled = sel;
   if (!fillmeans(sel, filled.arr)) return false;
-  return regress(filled, out, pump);
+  return regress(filled, out, keepgoing);
 }
 
 QString report(const Result& r)

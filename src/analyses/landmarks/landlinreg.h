@@ -46,11 +46,12 @@ struct Result {
 // The computation on the filled matrix arr[1..M][1..N]. False after "Zero variance on X" (no
 // results). A constant coordinate ("Zero variance on a dependent variable, can not run MANOVA")
 // or too few rows ("Need two more cases than variables for MANOVA") shows its message and leaves
-// the test undone, the rest computed. pump runs before each coordinate and between the stages.
-bool compute(const TarrayDD& arr, int M, int N, Result& out, const std::function<void()>& pump = {});
+// the test undone, the rest computed. keepgoing (the share done) is asked as the sums of products
+// of hundreds of coordinates are made; false without a message once it said stop.
+bool compute(const TarrayDD& arr, int M, int N, Result& out, const std::function<bool(double)>& keepgoing = {});
 // The same on a selection: its missing cells filled by column means, its names kept for the
 // tables and the plot. False also after "No values for variable ...".
-bool compute(const Tmyarray& sel, Result& out, const std::function<void()>& pump = {});
+bool compute(const Tmyarray& sel, Result& out, const std::function<bool(double)>& keepgoing = {});
 
 // The report in the report view's markup: overall statistics, then the test or "FAILED".
 QString report(const Result& r);

@@ -113,7 +113,7 @@ bool LandLinregBaseForm::startregression()
   return runtask([self, sel](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<landlinreg::Result>();
     // A refusal has said why; the results shown and their record stay.
-    if (!landlinreg::compute(*sel, *out) || context.cancelled()) return {};
+    if (!landlinreg::compute(*sel, *out, context.keepgoing()) || context.cancelled()) return {};
     return [self, out] {
       if (!self) return;
       self->res = std::move(*out);

@@ -10,6 +10,7 @@
 #include "graphics/grhistogram.h"
 #include "graphics/grseries.h"
 #include "numerics/hooks.h"
+#include "numerics/largematrix.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/readers.h"
@@ -205,7 +206,8 @@ QString readdata(const Tmyarray& sel, Data& d)
 void dissimilarity(int measure, TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
                    const Keepgoing& keepgoing)
 {
-  dist = newmatrix(M1, M2);
+  // Thousands of rows: the matrix is made between stop checks.
+  if (!newmatrix(dist, M1, M2, [&keepgoing] { return !keepgoing || keepgoing(0); })) return;
   const TarrayD sd = measure == SqrdStdEuclid ? taxonsd(arr2, M2, ntax) : newvector(ntax);
   const Kernel kernel = kernelof(measure);
   const bool same = &arr1 == &arr2 && M1 == M2;
@@ -259,19 +261,22 @@ double shownthreshold(double threshold)
 double compute_threshold(const TarrayDD& moddist, int nmod, TarrayD& moddist_vec, int& ndist, const Keepgoing& keepgoing)
 {
   moddist_vec.assign(1, 0.0);
-  for (int k = 1; k <= nmod; ++k)
+  moddist_vec.reserve(static_cast<std::size_t>(nmod) * static_cast<std::size_t>(std::max(nmod - 1, 0)) / 2 + 1);
+  for (int k = 1; k <= nmod; ++k) {
+    if (keepgoing && k % 256 == 0 && !keepgoing(0)) return 0;
     for (int l = 1; l < k; ++l)
       if (!ismissing(moddist[k][l])) moddist_vec.push_back(moddist[k][l]);
+  }
   ndist = highindex(moddist_vec);
   if (ndist == 0) return 0;
   if (!keepgoing) {
     sortvector(ndist, moddist_vec);
   } else {
-    // Millions of pairs take seconds to sort: in runs of a million, then merged pairwise level by
-    // level, with a question between any two steps. Dissimilarities are never NaN, so the order
-    // is the one sortvector gives.
+    // Millions of pairs take seconds to sort: in runs of a quarter of a million, then merged
+    // pairwise level by level, with a question between any two steps. Dissimilarities are never
+    // NaN, so the order is the one sortvector gives.
     const auto first = moddist_vec.begin() + 1, last = moddist_vec.end();
-    constexpr std::ptrdiff_t run = 1 << 20;
+    constexpr std::ptrdiff_t run = 1 << 18;
     const std::ptrdiff_t n = last - first;
     int levels = 0;
     for (std::ptrdiff_t w = run; w < n; w *= 2) ++levels;
@@ -335,16 +340,21 @@ void recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palenv, int Mmo
   }
 }
 
-void setup(Semivariogram& s, const TarrayDD& moddist, const TarrayD& env, int nmod)
+bool setup(Semivariogram& s, const TarrayDD& moddist, const TarrayD& env, int nmod, const Keepgoing& keepgoing)
 {
   s.dvec.assign(1, 0.0);
   s.svec.assign(1, 0.0);
-  for (int j = 1; j <= nmod; ++j)
+  const std::size_t pairs = static_cast<std::size_t>(nmod) * static_cast<std::size_t>(std::max(nmod - 1, 0)) / 2 + 1;
+  s.dvec.reserve(pairs);
+  s.svec.reserve(pairs);
+  for (int j = 1; j <= nmod; ++j) {
+    if (keepgoing && j % 256 == 0 && !keepgoing(static_cast<double>(j) / nmod)) return false;
     for (int k = 1; k < j; ++k) {
       if (ismissing(moddist[j][k])) continue;
       s.dvec.push_back(moddist[j][k]);
       s.svec.push_back(0.5 * (env[j] - env[k]) * (env[j] - env[k]));
     }
+  }
   s.pairsN = highindex(s.dvec);
   s.numbins = 10;
   calcbins(s);
@@ -355,6 +365,7 @@ void setup(Semivariogram& s, const TarrayDD& moddist, const TarrayD& env, int nm
     if (s.bincount[j] > 0) maxs = std::max(maxs, s.binsvec[j]);
   s.range = s.pairsN > 0 ? 0.8 * maxd : 0;
   s.scale = s.pairsN > 0 ? maxs : 0;
+  return true;
 }
 
 void calcbins(Semivariogram& s)

@@ -92,8 +92,9 @@ struct Semivariogram {
 };
 
 // The pairs (leaving out those without a known dissimilarity), 10 bins and the starting model:
-// nugget 0, range 0.8 times the largest dissimilarity, scale the largest bin mean.
-void setup(Semivariogram& s, const TarrayDD& moddist, const TarrayD& env, int nmod);
+// nugget 0, range 0.8 times the largest dissimilarity, scale the largest bin mean. keepgoing (the
+// share of the pairs read) is asked every few rows; false once it said stop (s then unusable).
+bool setup(Semivariogram& s, const TarrayDD& moddist, const TarrayD& env, int nmod, const Keepgoing& keepgoing = {});
 // The bins: bin j holds the pairs with (j - 1) w <= d < j w, w = maxxsemi / numbins; the pairs at
 // the largest dissimilarity belong to the last bin.
 void calcbins(Semivariogram& s);

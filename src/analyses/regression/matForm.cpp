@@ -257,7 +257,7 @@ void TmatForm::start(std::shared_ptr<const mat::Data> data, std::shared_ptr<cons
       if (context.cancelled()) return {};
       mat::recon(dist->crossdist, dd.env, est->palrecon, dd.nmod, dd.npal, false, o, part(share + 0.8 * (1 - share), 1));
       if (context.cancelled()) return {};
-      mat::setup(est->semi, dist->moddist, dd.env, dd.nmod);
+      if (!mat::setup(est->semi, dist->moddist, dd.env, dd.nmod, part(1, 1))) return {};
     }
     return [self, data, dist, est, estimate] {
       if (self) self->showresults(data, dist, estimate ? est.get() : nullptr);

@@ -9,7 +9,6 @@
 #include "numerics/descriptive.h"
 #include "workbench/cellgrid.h"
 #include "numerics/hooks.h"
-#include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
 namespace linmultivar {
@@ -32,7 +31,7 @@ QString refusal(int numrows, int numcolumns)
   return {};
 }
 
-bool compute(const Tmyarray& sel, Result& out)
+bool compute(const Tmyarray& sel, Result& out, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   const int N = sel.numcolumns, p = N - 1;
@@ -68,8 +67,10 @@ bool compute(const Tmyarray& sel, Result& out)
     for (int j = 1; j <= p; ++j) Y[i][j] = r.arr[i][j + 1];
   }
   lsq::Fit f;
+  if (keepgoing && !keepgoing(0.2)) return false;
   if (!lsq::fit(X, M, 2, Y, p, f)) {
-    dialogs().error(QStringLiteral("Zero variance on X"));
+    // Also inside a background task: a library message, shown when the task ends.
+    librarymessage("Zero variance on X");
     return false;
   }
   bool zerovariance = false;
@@ -95,7 +96,13 @@ bool compute(const Tmyarray& sel, Result& out)
   // Regression (H) and residual (E) sums of squares and products of the scaled responses; the
   // traces of R^2 and the mean square add the responses in their own units, each term here taken
   // to the scale of the largest response, so that neither overflows where the ratio does not.
-  const TarrayDD H = lsq::crossproducts(f.explained, M, p), E = lsq::crossproducts(f.residual, M, p);
+  // Hundreds of responses make these the long part of the work.
+  TarrayDD H, E;
+  const auto at = [&keepgoing](double share) {
+    return keepgoing ? std::function<bool()>([&keepgoing, share] { return keepgoing(share); }) : std::function<bool()>();
+  };
+  if (!lsq::crossproducts(f.explained, M, p, H, at(0.3)) || !lsq::crossproducts(f.residual, M, p, E, at(0.6))) return false;
+  if (keepgoing && !keepgoing(0.9)) return false;
   double least = f.yscale[1];
   for (int j = 2; j <= p; ++j) least = std::min(least, f.yscale[j]);
   TarrayDD T = E;
@@ -117,7 +124,11 @@ bool compute(const Tmyarray& sel, Result& out)
     librarymessage("Need two more cases than variables for MANOVA");
     failed = true;
   }
-  if (!failed && lsq::wilks(E, T, p, r.lambda, r.lambdazero)) {
+  std::function<bool(double)> testing;
+  if (keepgoing) testing = [&keepgoing](double f) { return keepgoing(0.9 + 0.1 * f); };
+  const bool tested = !failed && lsq::wilks(E, T, p, r.lambda, r.lambdazero, testing);
+  if (keepgoing && !keepgoing(1)) return false;
+  if (tested) {
     r.tested = true;
     r.df1 = p;
     r.df2 = (M - 2 - p / 2.0) - (p - 2) / 2.0;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "graphics/grcontext.h"
@@ -35,8 +36,9 @@ QString refusal(int numrows, int numcolumns);
 // The lines and the MANOVA of a selection's rows whose dependent values are all known (a missing
 // x filled with its column's mean over them). False after "Zero variance on X" or when fewer than
 // three rows are left; the messages of a MANOVA that cannot be run are shown and the rest is
-// computed.
-bool compute(const Tmyarray& sel, Result& out);
+// computed. keepgoing (the share done) is asked every so many rows of the sums of products;
+// false without a message once it said stop.
+bool compute(const Tmyarray& sel, Result& out, const std::function<bool(double)>& keepgoing = {});
 QString report(const Result& r);
 
 enum GridMode { SlopesGrid = 0, ResidualsGrid = 1, PredictionsGrid = 2 };

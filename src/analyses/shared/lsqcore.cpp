@@ -239,13 +239,24 @@ double simpler2(const TarrayD& y, const TarrayD& x, int n)
 
 TarrayDD crossproducts(const TarrayDD& u, int n, int k)
 {
-  TarrayDD s = newmatrix(k, k);
-  for (int r = 1; r <= n; ++r)
+  TarrayDD s;
+  crossproducts(u, n, k, s, {});
+  return s;
+}
+
+bool crossproducts(const TarrayDD& u, int n, int k, TarrayDD& s, const std::function<bool()>& going)
+{
+  s = newmatrix(k, k);
+  // A row is k^2 / 2 products: with hundreds of columns, asked every few rows.
+  const int every = std::max(1, 1000000 / std::max(1, k * k));
+  for (int r = 1; r <= n; ++r) {
+    if (going && r % every == 0 && !going()) return false;
     for (int j = 1; j <= k; ++j)
       for (int l = j; l <= k; ++l) s[j][l] += u[r][j] * u[r][l];
+  }
   for (int j = 1; j <= k; ++j)
     for (int l = 1; l < j; ++l) s[j][l] = s[l][j];
-  return s;
+  return true;
 }
 
 namespace {
@@ -272,14 +283,14 @@ TarrayDD againstdiagonal(const TarrayDD& M, const TarrayDD& T, int k)
 
 // E scaled by the diagonal of T has entries of at most 1 in size; an eigenvalue at the level of
 // rounding there makes E singular whatever the units of the variables.
-bool singularagainst(const TarrayDD& E, const TarrayDD& T, int k)
+bool singularagainst(const TarrayDD& E, const TarrayDD& T, int k, const std::function<bool(double)>& keepgoing)
 {
   for (int j = 1; j <= k; ++j)
     if (!(T[j][j] > 0)) return false;
   TarrayDD s = againstdiagonal(E, T, k);
   TarrayD d = newvector(k);
   TarrayDD v = newmatrix(k, k);
-  if (!eigensymmetric(s, k, d, v)) return false;
+  if (!eigensymmetric(s, k, d, v, keepgoing)) return false;
   double least = d[1];
   for (int j = 2; j <= k; ++j) least = std::min(least, d[j]);
   return least <= 1e-12;
@@ -287,7 +298,8 @@ bool singularagainst(const TarrayDD& E, const TarrayDD& T, int k)
 
 } // namespace
 
-bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& zero)
+bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& zero,
+           const std::function<bool(double)>& keepgoing)
 {
   zero = false;
   // The determinants of E and T both scaled by T's diagonal: their ratio is the same, free of the
@@ -297,14 +309,15 @@ bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& ze
   for (int j = 1; j <= k; ++j) positive = positive && T[j][j] > 0 && std::isfinite(T[j][j]);
   const TarrayDD Es = positive ? againstdiagonal(E, T, k) : E, Ts = positive ? againstdiagonal(T, T, k) : T;
   double detT = 0;
-  if (!determinant(Ts, k, detT) || detT == 0) return false;
-  if (singularagainst(E, T, k)) {
+  // Each step is a decomposition of hundreds of variables: asked between them.
+  if (!determinant(Ts, k, detT) || detT == 0 || (keepgoing && !keepgoing(0))) return false;
+  if (singularagainst(E, T, k, keepgoing)) {
     zero = true;
     lambda = 0;
     return true;
   }
   double detE = 0;
-  if (!determinant(Es, k, detE)) return false;
+  if ((keepgoing && !keepgoing(1)) || !determinant(Es, k, detE)) return false;
   lambda = detE / detT;
   return true;
 }

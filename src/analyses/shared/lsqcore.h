@@ -4,6 +4,7 @@
 // coefficient statistics, sums of squares and products, Wilks' lambda and the p values of t and F.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "numerics/types.h"
@@ -73,11 +74,16 @@ double simpler2(const TarrayD& y, const TarrayD& x, int n);
 
 // Sum over rows 1..n of u(r) u(r)' for u[1..n][1..k].
 TarrayDD crossproducts(const TarrayDD& u, int n, int k);
+// The same into s, `going` asked every million or so products; false, s unusable, once it says
+// stop.
+bool crossproducts(const TarrayDD& u, int n, int k, TarrayDD& s, const std::function<bool()>& going);
 
 // Wilks' lambda det(E)/det(T) of two k x k matrices. False when T cannot be decomposed or det(T) is
 // 0 (the test fails). An E singular against the scale of T gives lambda 0 with `zero` set: the
-// F of such a lambda is infinite and not shown.
-bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& zero);
+// F of such a lambda is infinite and not shown. keepgoing is handed to the eigen decomposition
+// of hundreds of variables; after a stop the answer is meaningless.
+bool wilks(const TarrayDD& E, const TarrayDD& T, int k, double& lambda, bool& zero,
+           const std::function<bool(double)>& keepgoing = {});
 
 // General format with `digits` significant digits; a missing or non-finite value reads
 // "not computable".

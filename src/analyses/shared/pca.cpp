@@ -431,9 +431,12 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
                const Keepgoing& keepgoing)
 {
   const int M = out.M, N = out.N, K = out.K, nc = out.numcomp;
-  // Every replicate's percentages and loadings are kept for the percentiles: N x numcomp x B.
-  std::vector<double> P(static_cast<std::size_t>(nc) * static_cast<std::size_t>(B));
-  std::vector<double> L(static_cast<std::size_t>(N) * static_cast<std::size_t>(nc) * static_cast<std::size_t>(B));
+  // Every replicate's percentages and loadings are kept for the percentiles: N x numcomp x B,
+  // hundreds of megabytes for a million replicates. Left unset, their pages are first touched
+  // as the replicates fill them, between stop checks, rather than all zeroed before the first.
+  const std::size_t percentages = static_cast<std::size_t>(nc) * static_cast<std::size_t>(B);
+  const LargeBlock P = largeblock(std::max<std::size_t>(1, percentages));
+  const LargeBlock L = largeblock(std::max<std::size_t>(1, static_cast<std::size_t>(N) * percentages));
   auto pat = [&](int k, int r) -> double& { return P[static_cast<std::size_t>(k - 1) * B + (r - 1)]; };
   auto lat = [&](int j, int k, int r) -> double& {
     return L[(static_cast<std::size_t>(k - 1) * N + (j - 1)) * B + (r - 1)];
@@ -501,14 +504,20 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
   if (used == 0) return true;
   int lo = 0, hi = 0;
   limitpositions(used, lo, hi);
+  // The two order statistics of each quantity: selected rather than sorted, each a pass over the
+  // replicates, with a stop check between them.
   auto limits = [&](double* first, double& l, double& h) {
-    std::sort(first, first + used);
+    if (keepgoing && !keepgoing(1)) return false;
+    std::nth_element(first, first + (lo - 1), first + used);
     l = first[lo - 1];
+    std::nth_element(first + (lo - 1), first + (hi - 1), first + used);
     h = first[hi - 1];
+    return true;
   };
   for (int k = 1; k <= nc; ++k) {
-    limits(&pat(k, 1), out.booteiglo[k], out.booteighi[k]);
-    for (int j = 1; j <= N; ++j) limits(&lat(j, k, 1), out.bootloadlo[j][k], out.bootloadhi[j][k]);
+    if (!limits(&pat(k, 1), out.booteiglo[k], out.booteighi[k])) return false;
+    for (int j = 1; j <= N; ++j)
+      if (!limits(&lat(j, k, 1), out.bootloadlo[j][k], out.bootloadhi[j][k])) return false;
   }
   return true;
 }

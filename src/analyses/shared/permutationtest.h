@@ -37,8 +37,10 @@ public:
   bool runstrata(int P, std::vector<TarrayI>& labels, const std::vector<int>& sizes,
                  const std::function<void(int, const std::vector<TarrayI>&)>& visit);
 
-  // The progress is reported every n permutations (1000 unless set); whether to stop is asked at
-  // every permutation, since one permutation of thousands of rows takes milliseconds.
+  // The progress is looked at every n permutations (every one unless set) and reported when its
+  // percentage has risen, so that a test of a few hundred slow permutations shows it too; whether
+  // to stop is asked at every permutation, since one permutation of thousands of rows takes
+  // milliseconds.
   void checkevery(int n) { every = n < 1 ? 1 : n; }
   // The permutations take the progress from `share` to the end (the distances took the rest).
   void after(double share) { from = share; }
@@ -52,7 +54,7 @@ private:
   long long total;
   RandomStream stream;
   long long steps = 0;
-  int every = 1000;
+  int every = 1;
   int lastpercent = -1;
   double from = 0;
 };

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <vector>
 
+#include "numerics/hotloops.h"
+
 namespace kerneldens2d {
 
 namespace {
@@ -60,7 +62,10 @@ double kernelvalue(int kernel, double d2, double R)
 bool kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double R, int kernel, int M, int cols,
                 TarrayDD& grid, const std::function<bool(double)>& keepgoing)
 {
-  grid.assign(static_cast<std::size_t>(M) + 1, TarrayD(static_cast<std::size_t>(cols) + 1, 0.0));
+  // The rows are made as they are filled, between stop checks: a grid of a thousand by a thousand
+  // nodes, and the table of column factors, take a noticeable time to be first touched.
+  grid.assign(static_cast<std::size_t>(M) + 1, TarrayD());
+  grid[0].assign(static_cast<std::size_t>(cols) + 1, 0.0);
   const double R2 = R * R, norm = 1 / (pi * R2);
   std::vector<double> nodex(static_cast<std::size_t>(cols) + 1);
   for (int i = 1; i <= cols; ++i) nodex[i] = b.minx + (i - 1) * (b.maxx - b.minx) / (cols - 1);
@@ -69,7 +74,8 @@ bool kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double 
   if (kernel == Gaussian) {
     // exp(-(dx^2 + dy^2)/2R^2) = exp(-dx^2/2R^2) exp(-dy^2/2R^2): one table of column factors and
     // one row of factors per grid row turn the sum into dot products.
-    std::vector<double> ex(static_cast<std::size_t>(cols) * P), ey(P);
+    const LargeBlock ex = largeblock(std::max<std::size_t>(1, static_cast<std::size_t>(cols) * P));
+    std::vector<double> ey(P);
     for (int i = 1; i <= cols; ++i) {
       if (keepgoing && !keepgoing(0)) return false;
       for (std::size_t k = 0; k < P; ++k) {
@@ -85,8 +91,9 @@ bool kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double 
         ey[k] = std::exp(-dy * dy / (2 * R2));
       }
       TarrayD& row = grid[static_cast<std::size_t>(r)];
+      row.assign(static_cast<std::size_t>(cols) + 1, 0.0);
       for (int i = 1; i <= cols; ++i) {
-        const double* e = ex.data() + static_cast<std::size_t>(i - 1) * P;
+        const double* e = ex.get() + static_cast<std::size_t>(i - 1) * P;
         double s = 0;
         for (std::size_t k = 0; k < P; ++k) s += e[k] * ey[k];
         row[static_cast<std::size_t>(i)] = 0.5 * s * norm;
@@ -116,6 +123,7 @@ bool kerneldens(const TarrayD& x, const TarrayD& y, int N, const Box& b, double 
       }
     }
     TarrayD& row = grid[static_cast<std::size_t>(r)];
+    row.assign(static_cast<std::size_t>(cols) + 1, 0.0);
     std::size_t lo = 0;
     for (int i = 1; i <= cols; ++i) {
       const double nx = nodex[i];

@@ -114,8 +114,9 @@ bool TmultitaperForm::start(std::shared_ptr<const TarrayD> series)
   return runtask([self, series, k](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<multitaperwin::Result>();
     QString error;
-    if (!multitaperwin::compute(*series, k, *out, error)) return context.refuse(error);
+    const bool computed = multitaperwin::compute(*series, k, *out, error, context.keepgoing());
     if (context.cancelled()) return {};
+    if (!computed) return context.refuse(error);
     return [self, series, out] {
       if (!self) return;
       self->vec = *series;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "graphics/grdrawers.h"
@@ -65,8 +66,16 @@ bool prepare(const std::vector<double>& values, TarrayD& vec, QString& error)
   return wavelet::detrendposition(vec, error);
 }
 
-bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error)
+bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error, const std::function<bool(double)>& keepgoing)
 {
+  // The tapers of a series of millions take most of the time, the eigenspectra the rest.
+  bool stopped = false;
+  const auto stage = [&](double share) {
+    return std::function<bool()>([&keepgoing, &stopped, share] {
+      stopped = stopped || (keepgoing && !keepgoing(share));
+      return !stopped;
+    });
+  };
   const int N = highindex(vec), k = ntapers;
   if (N < k) {
     error = QStringLiteral("At least %1 values must be given for %1 tapers").arg(k);
@@ -109,11 +118,13 @@ bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error)
     out.smoothspec[at(i) + 1] = cnt > 0 ? sum / cnt : P[at(i)];
   }
 
+  if (!stage(0.1)()) return false;
   TarrayD lambda = newvector(k), tapers(at(k) * at(N) + 1, 0.0), tapsum(at(k), 0.0);
   {
     // One message for the window to show, not the library's and then ours.
     MessageCollector collector;
-    if (!dpsstapers(N, k, lambda, 3.0, tapers, tapsum)) {
+    if (!dpsstapers(N, k, lambda, 3.0, tapers, tapsum, stage(0.1))) {
+      if (stopped) return false;
       error = collector.messages().empty() ? QStringLiteral("The tapers could not be computed")
                                            : QString::fromStdString(collector.messages().front());
       return false;
@@ -122,7 +133,9 @@ bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error)
   out.spec = newvector(nf + 1);
   out.dof = newvector(nf + 1);
   out.Fvalues = newvector(nf + 1);
-  multitaperspectrum(x.data(), N, 2, k, 1, 1.0, out.spec, out.dof, out.Fvalues, lambda, tapers, tapsum, klen);
+  multitaperspectrum(x.data(), N, 2, k, 1, 1.0, out.spec, out.dof, out.Fvalues, lambda, tapers, tapsum, klen,
+                     stage(0.8));
+  if (stopped) return false;
   r = std::move(out);
   return true;
 }

@@ -4,6 +4,7 @@
 // statistic and the degrees of freedom, beside a cosine-tapered periodogram and its running mean.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "graphics/grcontext.h"
@@ -34,8 +35,11 @@ struct Result {
 // The present values, detrended, into vec[1..n]; false with the refusal message when there are
 // fewer than 2, or nothing but a straight line.
 bool prepare(const std::vector<double>& values, TarrayD& vec, QString& error);
-// false with a message when the series is too short for the tapers or a taper failed.
-bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error);
+// false with a message when the series is too short for the tapers or a taper failed; false
+// without one once keepgoing (the share of the work done, asked before every pass over a series
+// of millions) said stop.
+bool compute(const TarrayD& vec, int ntapers, Result& r, QString& error,
+             const std::function<bool(double)>& keepgoing = {});
 
 // Which curves the graph shows.
 struct Curves {

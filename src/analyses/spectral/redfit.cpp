@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "analyses/spectral/spectral.h"
 #include "graphics/grseries.h"
 #include "numerics/binaryscale.h"
 #include "numerics/distributions.h"
 #include "numerics/hooks.h"
+#include "numerics/largematrix.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "numerics/twosampletests.h"
 #include "workbench/cellgrid.h"
-#include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
 namespace redfit {
@@ -163,6 +164,7 @@ void Estimator::trig(int iseg, const TarrayD& tsamp, int nn, double wz, int nfre
 {
   if (!tablesheld) walkstart(tsamp, nn, wz);
   for (int i = 2; i <= nfreq; ++i) {
+    if (i % 64 == 0 && !ask()) return;
     const double w = (i - 1) * wz;
     double C = 0, S = 0, TC = 0, TS = 0;
     if (tablesheld) {
@@ -221,6 +223,7 @@ void Estimator::ftfix(int iseg, const TarrayD& xx, const TarrayD& tsamp, int nn,
   ftix[1] = 0;
   if (!tablesheld) walkstart(tsamp, nn, wz);
   for (int i = 2; i <= nfreq; ++i) {
+    if (i % 64 == 0 && !ask()) return;
     const double w = (i - 1) * wz;
     const double tau = wtau[idx2(i, iseg)];
     double sumr = 0, sumi = 0;
@@ -267,7 +270,7 @@ void Estimator::spectrbatch(const TarrayD& t, const std::vector<TarrayD>& xs, in
   if (!tablesheld) {
     gout.resize(xs.size());
     TarrayD frq;
-    for (int k = 0; k < K; ++k) spectr(false, t, xs[at(k)], np, ofac, hifac, n50, 0, frq, gout[at(k)]);
+    for (int k = 0; k < K && ask(); ++k) spectr(false, t, xs[at(k)], np, ofac, hifac, n50, 0, frq, gout[at(k)]);
     return;
   }
   const Geometry g = geometry(t, np, ofac, hifac, n50);
@@ -292,6 +295,7 @@ void Estimator::spectrbatch(const TarrayD& t, const std::vector<TarrayD>& xs, in
       gout[at(k)][1] += f0 * f0;
     }
     for (int i = 2; i <= nfreq; ++i) {
+      if (i % 16 == 0 && !ask()) return;
       const double* c = &tcos[idx3(1, i, iseg)];
       const double* s = &tsin[idx3(1, i, iseg)];
       std::fill(sr.begin(), sr.end(), 0.0);
@@ -338,10 +342,9 @@ void Estimator::spectr(bool ini, const TarrayD& t, const TarrayD& x, int np, dou
     tsin.clear();
     tcos.shrink_to_fit();
     tsin.shrink_to_fit();
-    if (tablesheld) {
-      tcos.assign(cells, 0.0);
-      tsin.assign(cells, 0.0);
-    }
+    // Up to a gigabyte: zeroed a piece at a time between stop checks.
+    const auto going = [this] { return ask(); };
+    if (tablesheld && (!assignzeros(tcos, cells, going) || !assignzeros(tsin, cells, going))) return;
     const std::size_t small = static_cast<std::size_t>(nfreq + 1) * static_cast<std::size_t>(n50 + 1);
     wtau.assign(small, 0.0);
     scos2.assign(small, 0.0);
@@ -350,6 +353,7 @@ void Estimator::spectr(bool ini, const TarrayD& t, const TarrayD& x, int np, dou
     ww = newmatrix(nseg, n50);
   }
   for (int iseg = 1; iseg <= n50; ++iseg) {
+    if (!ask()) return;
     segment(t, x, iseg, nseg, ts, xs);
     residualsxy(ts, xs, nseg);
     if (ini) winwgt(ts, iwin, iseg, ww);
@@ -461,7 +465,7 @@ double Estimator::brent(double ax, double bx, double cx, double tol, double& xmi
     }
   }
   ierr = 1;
-  dialogs().error(QStringLiteral("brent: exceed maximum iterations"));
+  librarymessage("brent: exceed maximum iterations");
   xmin = x;
   return fx;
 }
@@ -475,7 +479,7 @@ void Estimator::minls(int n, const TarrayD& t, const TarrayD& x, double& amin, i
   const double f2 = brent(a0, (a0 + 1) * 0.5, 2, tol, x2, t, x, n);
   const double f3 = brent(-2, (a0 - 1) * 0.5, a0, tol, x3, t, x, n);
   if (ierr == 1) {
-    dialogs().error(QStringLiteral("Error in MINLS (call to brent)"));
+    librarymessage("Error in MINLS (call to brent)");
     return;
   }
   if ((std::fabs(x2 - x1) > 1e-6 && std::fabs(x2 - a0) > 1e-6) || (std::fabs(x3 - x1) > 1e-6 && std::fabs(x3 - a0) > 1e-6))
@@ -512,13 +516,13 @@ bool Estimator::tauest(const TarrayD& t, const TarrayD& x, int np, double& tau, 
   if (rho <= 0) {
     rho = 0.05;
     if (showerr) {
-      dialogs().warning(QStringLiteral("Warning: rho estimation: < 0"));
+      librarymessage("Warning: rho estimation: < 0");
       showerr = false;
     }
   } else if (rho > 1) {
     rho = 0.95;
     if (showerr) {
-      dialogs().warning(QStringLiteral("Warning: rho estimation: > 1"));
+      librarymessage("Warning: rho estimation: > 1");
       showerr = false;
     }
   }
@@ -528,7 +532,7 @@ bool Estimator::tauest(const TarrayD& t, const TarrayD& x, int np, double& tau, 
   int mult = 0;
   minls(n, ts, xs, amin, mult);
   if (ierr == 1) {
-    dialogs().warning(QStringLiteral("Error in MNILS"));
+    librarymessage("Error in MNILS");
     return false;
   }
   QString problem;
@@ -537,7 +541,7 @@ bool Estimator::tauest(const TarrayD& t, const TarrayD& x, int np, double& tau, 
   else if (amin >= 1) problem = QStringLiteral("Estimation problem: a_min >= 1");
   if (!problem.isEmpty()) {
     if (showerr) {
-      dialogs().warning(problem);
+      librarymessage(problem.toStdString());
       showerr = false;
     }
     return false;
@@ -647,7 +651,16 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
   r.ofac = o.ofac;
   r.mctest = o.mctest;
   const int nout = r.nout;
+  // The share of the simulations done, for the checks inside the spectra.
+  double done = 0;
+  halted = false;
+  going = keepgoing ? std::function<bool()>([&keepgoing, &done] { return keepgoing(done); }) : std::function<bool()>();
+  struct Unset {
+    std::function<bool()>& f;
+    ~Unset() { f = nullptr; }
+  } unset{going};
   spectr(true, s.t, s.x, np, o.ofac, hifac, n50, iwin, r.freq, r.gxx);
+  if (halted) return false;
   const double df = r.freq[2];
   auto area = [&](const TarrayD& v) {
     double sum = 0;
@@ -674,6 +687,7 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
   const int batch = nsim % simbatch == 0 ? simbatch : 1;
   std::vector<TarrayD> reds(at(batch), newvector(np)), gsims;
   for (int isim = 1; isim <= nsim; isim += batch) {
+    done = static_cast<double>(isim - 1) / nsim;
     if ((isim - 1) % 100 == 0 && progress) progress(static_cast<int>(isim * 100.0 / nsim));
     for (auto& red : reds) makear1(s.t, np, tau, red);
     if (batch > 1) {
@@ -682,6 +696,7 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
       gsims.resize(1);
       spectr(false, s.t, reds[0], np, o.ofac, hifac, n50, iwin, fsim, gsims[0]);
     }
+    if (halted) return false;
     for (int k = 0; k < batch; ++k) {
       const TarrayD& gsim = gsims[at(k)];
       const double facx = varx / area(gsim);

@@ -114,7 +114,7 @@ public:
   // The whole computation on the series; progress(percent) is called before simulations 1, 101,
   // 201, ... False when it stopped: the messages have been shown and `out` is unchanged, except
   // that tauknown tells whether out.tau was already set. keepgoing(fraction done) is asked after
-  // every batch of simulations; false leaves at once (false returned, `out` unchanged).
+  // every few frequencies of every spectrum; false leaves at once (false returned, `out` unchanged).
   bool compute(const Series& s, const Options& o, Result& out, const std::function<void(int)>& progress,
                bool& tauknown, const std::function<bool(double)>& keepgoing = {});
 
@@ -135,6 +135,17 @@ private:
                  double& re, double& im) const;
   void walkstart(const TarrayD& tsamp, int nn, double wz);
   void walkstep(int i, double wz);
+
+  // The stop check of the computation in progress (compute sets it): asked every few frequencies
+  // of a spectrum, since one spectrum of thousands of times takes a noticeable time. Once it has
+  // said stop, `halted` and every spectrum returns at once, its result unusable.
+  std::function<bool()> going;
+  bool halted = false;
+  bool ask()
+  {
+    if (!halted && going && !going()) halted = true;
+    return !halted;
+  }
 
   TarrayDD ww;
   std::vector<double> wtau, scos2, ssin2, cross; // per frequency and segment (idx2)

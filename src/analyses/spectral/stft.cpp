@@ -74,14 +74,18 @@ bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& erro
   };
   blocks(tablecells, out.stride, out.ncols);
   blocks(imagelimit, out.imagestride, out.imagecols);
-  auto power = std::make_shared<std::vector<double>>(at(out.ncols) * at(nbins), 0.0);
+  // The table's powers (up to half a gigabyte) grow as the samples are done: their pages are
+  // first touched there, between stop checks.
+  auto power = std::make_shared<std::vector<double>>();
+  power->reserve(at(out.ncols) * at(nbins));
   out.blockmax.assign(at(out.imagecols) * at(nbins), 0.0);
 
   std::vector<double> weight(at(w) + 1);
   for (int j = 1; j <= w; ++j) weight[at(j)] = windowweight(item, j, w);
   std::vector<double> work(at(8) * at(w)), seg(at(w)), p(at(nbins));
   for (int i = 1; i <= n; ++i) {
-    if (i % 200 == 0 && keepgoing && !keepgoing(static_cast<double>(i) / n)) return false;
+    // A multitaper spectrum of a long window takes milliseconds: asked at every sample.
+    if (keepgoing && !keepgoing(static_cast<double>(i - 1) / n)) return false;
     if (taper) {
       for (int j = 0; j < w; ++j) {
         const int t = i - h + 1 + j;
@@ -104,8 +108,7 @@ bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& erro
       mx[b] = std::max(mx[b], p[at(b)]);
       out.pmax = std::max(out.pmax, p[at(b)]);
     }
-    if ((i - 1) % out.stride == 0)
-      std::copy(p.begin(), p.end(), power->begin() + static_cast<std::ptrdiff_t>(at((i - 1) / out.stride) * at(nbins)));
+    if ((i - 1) % out.stride == 0) power->insert(power->end(), p.begin(), p.end());
   }
   out.power = std::move(power);
   r = std::move(out);

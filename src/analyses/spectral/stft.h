@@ -49,7 +49,7 @@ struct Result {
 inline double binfrequency(int b, int winsize) { return b / (4.0 * winsize); }
 
 // item 0..4 data windows, 5..7 multitaper with 3..5 tapers. keepgoing(fraction done) is asked at
-// every 200th sample; false stops (false returned, no message). false with the message when the
+// every sample; false stops (false returned, no message). false with the message when the
 // series is shorter than the window or a taper failed; r is then untouched. The two cell limits
 // are the table's and the image's.
 bool compute(const TarrayD& vec, int item, int winsize, Result& r, QString& error,

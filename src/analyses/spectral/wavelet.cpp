@@ -12,6 +12,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/fft.h"
+#include "numerics/largematrix.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
 #include "numerics/twosampletests.h"
@@ -74,8 +75,9 @@ bool WAVELET(int n, const TarrayD& y, double dt, int mother, double param, doubl
              int npad, TarrayDD& wavere, TarrayDD& waveim, TarrayD& scale, TarrayD& period, TarrayD& coi,
              const std::function<bool(double)>& keepgoing)
 {
-  wavere = newmatrix(n, jtot);
-  waveim = newmatrix(n, jtot);
+  // Each scale fills a column of every row: the rows are made first, asking meanwhile.
+  const auto going = [&keepgoing] { return !keepgoing || keepgoing(0); };
+  if (!newmatrix(wavere, n, jtot, going) || !newmatrix(waveim, n, jtot, going)) return false;
   scale = newvector(jtot);
   period = newvector(jtot);
   coi = newvector(n);
@@ -200,10 +202,15 @@ bool compute(const TarrayD& vec, const Options& o, Result& r, const std::functio
   WAVE_SIGNIF(n, vec, 1, mothers[b], params[b], r.nscale, r.period, o.lag, 0.05, dof, theor, r.signif, ymean,
               variance);
   for (double& s : r.signif) s *= waveletpowerfactor;
-  r.all = newmatrix(n, r.nscale);
-  r.allsig = newmatrix(r.nscale, n);
+  // The powers of a long series are hundreds of megabytes: made and filled between stop checks.
+  const auto going = [&keepgoing] { return !keepgoing || keepgoing(1); };
+  if (!newmatrix(r.allsig, r.nscale, n, going)) return false;
+  r.all.assign(at(n) + 1, TarrayD());
+  r.all[0] = newvector(r.nscale);
   for (int t = 1; t <= n; ++t) {
+    if (t % 256 == 0 && !going()) return false;
     TarrayD& row = r.all[at(t)];
+    row = newvector(r.nscale);
     const TarrayD &a = re[at(t)], &c = im[at(t)];
     for (int i = 1; i <= r.nscale; ++i) {
       const double p = a[at(i)] * a[at(i)] + c[at(i)] * c[at(i)];

@@ -34,7 +34,7 @@ void wave_function(int nk, double dt, int mother, double param, double scale1, c
 // The transform of y[1..n] at jtot scales, padded to npad points (a power of two >= n). Results
 // wavere, waveim [1..n][1..jtot], scale and period [1..jtot], coi [1..n] are sized here. The work
 // storage follows npad, so there is no length limit beyond memory. keepgoing(fraction done) is
-// asked after every scale: false stops (false returned).
+// asked after every scale and while the results are made: false stops (false returned).
 bool WAVELET(int n, const TarrayD& y, double dt, int mother, double param, double s0, double dj, int jtot,
              int npad, TarrayDD& wavere, TarrayDD& waveim, TarrayD& scale, TarrayD& period, TarrayD& coi,
              const std::function<bool(double)>& keepgoing = {});
@@ -72,7 +72,8 @@ int paddedlength(int n);
 // The linear trend removed from the series and its missing values filled; false with the refusal
 // message when it is too short or nothing is left after detrending.
 bool prepare(std::vector<double>& values, TarrayD& vec, QString& error);
-// keepgoing(fraction done) is asked after every scale; false stops (false returned, r unusable).
+// keepgoing(fraction done) is asked after every scale and while the tables of powers are made;
+// false stops (false returned, r unusable).
 bool compute(const TarrayD& vec, const Options& o, Result& r, const std::function<bool(double)>& keepgoing = {});
 
 // The scalogram (significance contour and cone as asked), the filter view of the scale chosen by

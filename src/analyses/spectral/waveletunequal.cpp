@@ -1,9 +1,11 @@
 #include "analyses/spectral/waveletunequal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "graphics/grmatrix.h"
@@ -124,6 +126,18 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   const double dcon = out.grid.dcon;
   out.all = newmatrix(ntau, nfreq);
   std::vector<int> singular(at(ntau) + 1, 0);
+  // One shift of thousands of points takes long at the low frequencies: the calling thread asks
+  // `progress` every few frequencies (at the percentage reached), the loop's other threads read
+  // its answer.
+  std::atomic<bool> stop{false};
+  int percent = 0;
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto going = [&] {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    if (!progress || std::this_thread::get_id() != caller || progress(percent)) return true;
+    stop.store(true);
+    return false;
+  };
   // The values times a power of two near their size: the weighted sums of their squares neither
   // overflow nor vanish at any scale (Z does not depend on it).
   double big = 0;
@@ -142,6 +156,7 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
     std::vector<Point> reached(at(numdat));
     int s = 1;
     for (int j = 1; j <= nfreq; ++j) {
+      if (j % 16 == 0 && !going()) return;
       const double omega = 2 * std::numbers::pi * out.grid.freq[at(j)];
       std::size_t count = 0;
       double S0 = 0, S00 = 0, Sc = 0, Ss = 0, Y1 = 0;
@@ -200,8 +215,10 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
     // The frequencies, each over the points its window reaches: all at the lowest, few at the
     // highest.
     parallelfor(count, [&](int b) { shift(first + b); }, 10.0 * nfreq * numdat);
+    if (stop.load()) return false;
     const int done = first + count - 1;
-    if (progress && !progress(ntau > 1 ? static_cast<int>((done - 1) * 100LL / (ntau - 1)) : 100)) return false;
+    percent = ntau > 1 ? static_cast<int>((done - 1) * 100LL / (ntau - 1)) : 100;
+    if (progress && !progress(percent)) return false;
   }
   for (int k = 1; k <= ntau; ++k) out.singular += singular[at(k)];
   r = std::move(out);

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "fileformats/qarnfile.h"
+#include "fileformats/filetext.h"
 #include "graphics/grexport.h"
 #include "graphics/grsave.h"
 #include "workbench/dialogs.h"
@@ -33,9 +33,9 @@ QString blanktrimmed(const QString& t)
 
 } // namespace
 
-std::vector<QStringList> readgridtext(const QByteArray& content, int K)
+std::vector<QStringList> readgridtext(const QByteArray& content, int K, EightBitLines* eightbit)
 {
-  const QString text = QString::fromUtf8(datafiletext(content));
+  const QString text = QString::fromUtf8(datafiletext(content, eightbit));
   QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
   while (!lines.isEmpty() && blanktrimmed(lines.back()).isEmpty()) lines.removeLast();
   std::vector<QStringList> rows;
@@ -81,7 +81,10 @@ bool readgridfile(const QString& path, int K, std::vector<QStringList>& rows)
     dialogs().error(QStringLiteral("Could not open file"));
     return false;
   }
-  rows = readgridtext(f.readAll(), K);
+  EightBitLines eightbit;
+  rows = readgridtext(f.readAll(), K, &eightbit);
+  const QString note = eightbitnotice(eightbit);
+  if (!note.isEmpty()) dialogs().information(note);
   return true;
 }
 

@@ -43,6 +43,13 @@ QString check(const std::vector<double>& x)
 Result associate(const std::vector<double>& x, int cn)
 {
   Result r;
+  associate(x, cn, r, {});
+  return r;
+}
+
+bool associate(const std::vector<double>& x, int cn, Result& r, const std::function<bool(double)>& keepgoing)
+{
+  r = Result();
   std::vector<double> present;
   for (double v : x)
     if (!ismissing(v)) present.push_back(v);
@@ -58,7 +65,9 @@ Result associate(const std::vector<double>& x, int cn)
   r.E = (sumf2 - m) / (m * m - m);
   r.cvec.assign(static_cast<std::size_t>(cn), MISSING_VALUE);
   r.pvec.assign(static_cast<std::size_t>(cn), MISSING_VALUE);
+  // Each lag is a pass over the series: a long series is asked every few lags.
   for (int l = 0; l < cn; ++l) {
+    if (keepgoing && l % 16 == 0 && !keepgoing(static_cast<double>(l) / cn)) return false;
     double A = 0, B = 0;
     pairs(x, l, A, B);
     if (B == 0) continue;
@@ -72,7 +81,7 @@ Result associate(const std::vector<double>& x, int cn)
     r.pvec[static_cast<std::size_t>(l)] = GAMMQ(0.5, X / 2);
   }
   if (!(r.E > 0)) r.E = MISSING_VALUE;
-  return r;
+  return true;
 }
 
 namespace {
@@ -83,9 +92,13 @@ struct Enumeration {
   const std::vector<double>* observed = nullptr;
   std::vector<double> counts;
   double total = 0;
-  const std::function<bool()>* cancelled = nullptr;
+  const std::function<bool(double)>* keepgoing = nullptr;
   bool stopped = false;
   long long visits = 0;
+  // The share of the arrangements gone through, from the choices at the first few levels: the
+  // share before the branch taken at each level, and the share of one branch.
+  static constexpr int tracked = 4;
+  double before[tracked + 1] = {0, 0, 0, 0, 0}, width[tracked + 1] = {1, 1, 1, 1, 1};
 
   static bool same(double a, double b) { return a == b; } // the missing value is a state of its own
 
@@ -110,7 +123,8 @@ struct Enumeration {
   void run(int pos)
   {
     if (stopped) return;
-    if ((++visits & 4095) == 1 && *cancelled && (*cancelled)()) {
+    const int depth = std::min(n - pos, tracked);
+    if ((++visits & 4095) == 1 && *keepgoing && !(*keepgoing)(before[depth])) {
       stopped = true;
       return;
     }
@@ -118,10 +132,21 @@ struct Enumeration {
       finish();
       return;
     }
-    for (int i = 1; i <= pos; ++i) {
+    // The distinct states that can stand at pos: one branch each.
+    const auto first = [&](int i) {
       int k = pos;
       while (k > i && !same(w[static_cast<std::size_t>(k)], w[static_cast<std::size_t>(i)])) --k;
-      if (k != i) continue;
+      return k == i;
+    };
+    int branches = 0, taken = 0;
+    if (depth < tracked)
+      for (int i = 1; i <= pos; ++i) branches += first(i);
+    for (int i = 1; i <= pos; ++i) {
+      if (!first(i)) continue;
+      if (depth < tracked) {
+        width[depth + 1] = width[depth] / branches;
+        before[depth + 1] = before[depth] + width[depth + 1] * taken++;
+      }
       std::swap(w[static_cast<std::size_t>(i)], w[static_cast<std::size_t>(pos)]);
       if (!(pos < n && same(w[static_cast<std::size_t>(pos + 1)], w[static_cast<std::size_t>(pos)]))) run(pos - 1);
       std::swap(w[static_cast<std::size_t>(i)], w[static_cast<std::size_t>(pos)]);
@@ -132,7 +157,7 @@ struct Enumeration {
 
 } // namespace
 
-bool norep_perm(const std::vector<double>& x, Result& r, const std::function<bool()>& cancelled)
+bool norep_perm(const std::vector<double>& x, Result& r, const std::function<bool(double)>& keepgoing)
 {
   Enumeration e;
   e.n = static_cast<int>(x.size());
@@ -141,7 +166,7 @@ bool norep_perm(const std::vector<double>& x, Result& r, const std::function<boo
   e.w.insert(e.w.end(), x.begin(), x.end());
   e.observed = &r.cvec;
   e.counts.assign(r.cvec.size(), 0.0);
-  e.cancelled = &cancelled;
+  e.keepgoing = &keepgoing;
   e.run(e.n);
   if (e.stopped) return false;
   r.totperm = e.total;

@@ -23,9 +23,13 @@ struct Result {
 
 // The association and chi-square p of lags 0..cn-1 of x (its span, missing cells kept).
 Result associate(const std::vector<double>& x, int cn);
-// The exact p values of the arrangements without repetitions, from the associations in r; false
-// when `cancelled` ended it.
-bool norep_perm(const std::vector<double>& x, Result& r, const std::function<bool()>& cancelled = {});
+// The same into out, keepgoing (the share of the lags done) asked every few lags; false, out
+// unusable, once it says stop.
+bool associate(const std::vector<double>& x, int cn, Result& out, const std::function<bool(double)>& keepgoing);
+// The exact p values of the arrangements without repetitions, from the associations in r;
+// keepgoing (the share of the arrangements gone through) is asked every few thousand of them;
+// false when it said stop.
+bool norep_perm(const std::vector<double>& x, Result& r, const std::function<bool(double)>& keepgoing = {});
 
 // Refusal of a series, or an empty string.
 QString check(const std::vector<double>& x);

@@ -74,40 +74,40 @@ void TautoassocForm::execute()
     dialogs().error(refusal);
     return;
   }
-  series = std::move(x);
-  const bool small = static_cast<int>(series.size()) <= autoassoc::maxexhaustive;
-  {
-    const QSignalBlocker block(norepCheck);
-    if (!small) norepCheck->setChecked(false);
-  }
-  norepCheck->setEnabled(small);
-  res = autoassoc::associate(series, static_cast<int>(series.size()) / 2);
-  computed = true;
-  shownnorep = false;
-  expLabel->setText(resulttext(res.E, 4));
-  columnsplot();
-  filltable();
+  // The new series is the window's once its results are shown: a stopped run leaves the series,
+  // the results and "No repetitions" as they were.
   show();
-  compute();
+  start(std::move(x));
 }
 
 void TautoassocForm::compute()
 {
   if (series.empty() || computing()) return;
+  start(series);
+}
+
+void TautoassocForm::start(std::vector<double> x)
+{
   // The task works on its own copies; the window shows only what a finished run publishes.
-  auto input = std::make_shared<const std::vector<double>>(series);
-  auto start = std::make_shared<const autoassoc::Result>(res);
-  const bool exhaustive = norepCheck->isChecked() && static_cast<int>(series.size()) <= autoassoc::maxexhaustive;
+  auto input = std::make_shared<const std::vector<double>>(std::move(x));
+  const bool exhaustive = norepCheck->isChecked() && static_cast<int>(input->size()) <= autoassoc::maxexhaustive;
   QPointer<TautoassocForm> self(this);
-  runtask([self, input, start, exhaustive](TaskContext& context) -> TaskRunner::Publisher {
-    auto out = std::make_shared<autoassoc::Result>(autoassoc::associate(*input, static_cast<int>(input->size()) / 2));
-    bool finished = true;
-    if (exhaustive) finished = autoassoc::norep_perm(*input, *out, [&context] { return context.cancelled(); });
-    if (!finished) return {};
-    return [self, out, exhaustive] {
+  runtask([self, input, exhaustive](TaskContext& context) -> TaskRunner::Publisher {
+    // The associations are the first tenth of the work when the exhaustive test follows.
+    const double share = exhaustive ? 0.1 : 1;
+    auto out = std::make_shared<autoassoc::Result>();
+    if (!autoassoc::associate(*input, static_cast<int>(input->size()) / 2, *out,
+                              [&context, share](double f) { return context.step(share * f, 1.0); }))
+      return {};
+    const auto rest = [&context, share](double f) { return context.step(share + (1 - share) * f, 1.0); };
+    if (exhaustive && !autoassoc::norep_perm(*input, *out, rest)) return {};
+    return [self, input, out, exhaustive] {
       if (!self) return;
+      self->series = *input;
       self->res = std::move(*out);
+      self->computed = true;
       self->shownnorep = exhaustive;
+      self->expLabel->setText(resulttext(self->res.E, 4));
       self->columnsplot();
       self->filltable();
     };

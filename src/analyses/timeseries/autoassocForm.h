@@ -39,6 +39,7 @@ public:
   QProgressBar* AniIndicator1 = nullptr;
 
 private:
+  void start(std::vector<double> x);
   std::vector<double> series;
   autoassoc::Result res;
   bool computed = false;

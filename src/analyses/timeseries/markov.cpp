@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/largematrix.h"
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
@@ -18,6 +19,16 @@ bool askat(const Keepgoing& keepgoing, std::size_t i, std::size_t rows, double f
 {
   if (!keepgoing || (i - 1) % 64 != 0) return true;
   return keepgoing(from + (to - from) * static_cast<double>(i) / static_cast<double>(std::max<std::size_t>(rows, 1)));
+}
+
+// A table of n x n zeros made between stop checks (thousands of states are hundreds of megabytes
+// a table); false once keepgoing said stop.
+bool makesquare(Square& s, int n, const Keepgoing& keepgoing, double at)
+{
+  s.k = n;
+  s.cells = std::make_shared<std::vector<double>>();
+  return assignzeros(*s.cells, static_cast<std::size_t>(n) * static_cast<std::size_t>(n),
+                     [&keepgoing, at] { return !keepgoing || keepgoing(at); });
 }
 
 } // namespace
@@ -106,8 +117,7 @@ bool count(const std::vector<std::vector<double>>& sequences, Chain& out, QStrin
   c.states.erase(std::unique(c.states.begin(), c.states.end()), c.states.end());
   c.nsyms = static_cast<int>(c.states.size());
   const auto K = static_cast<std::size_t>(c.nsyms);
-  c.obsfreq = Square(c.nsyms);
-  c.obsprob = Square(c.nsyms);
+  if (!makesquare(c.obsfreq, c.nsyms, keepgoing, 0) || !makesquare(c.obsprob, c.nsyms, keepgoing, 0)) return false;
   c.rowtots.assign(K + 1, 0.0);
   auto state = [&](double v) {
     return static_cast<std::size_t>(std::lower_bound(c.states.begin(), c.states.end(), v) - c.states.begin()) + 1;
@@ -128,8 +138,10 @@ Test compute(const Chain& c, bool embedded, const Keepgoing& keepgoing)
 {
   Test t;
   const auto K = static_cast<std::size_t>(c.nsyms);
-  t.expfreq = Square(c.nsyms);
-  t.expprob = Square(c.nsyms);
+  if (!makesquare(t.expfreq, c.nsyms, keepgoing, 0) || !makesquare(t.expprob, c.nsyms, keepgoing, 0)) {
+    t.stopped = true;
+    return t;
+  }
   const double k = c.nsyms;
   auto stop = [&](std::size_t i, double from, double to) {
     t.stopped = t.stopped || !askat(keepgoing, i, K, from, to);

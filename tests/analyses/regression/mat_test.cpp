@@ -199,7 +199,7 @@ TEST(MatThreshold, TenPercentQuantileOfTheKnownPairs)
 // and threshold as the plain sort, with ties and missing pairs; a stop leaves no threshold.
 TEST(MatThreshold, SortedInRunsAsThePlainSortAndStoppable)
 {
-  constexpr int n = 1600; // 1,279,200 pairs: two runs and a merge
+  constexpr int n = 1600; // 1,279,200 pairs: runs and merges of them
   TarrayDD dist = newmatrix(n, n);
   unsigned state = 12345;
   for (int k = 1; k <= n; ++k)

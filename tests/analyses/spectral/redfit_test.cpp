@@ -306,7 +306,9 @@ TEST(Redfit, SimulationsAskWhetherToGoOn)
     asked.push_back(f);
     return true;
   }));
-  EXPECT_EQ(static_cast<int>(asked.size()), redfit::nsimMonteCarlo / redfit::Estimator::simbatch);
+  // After every batch of simulations, and within the spectra, the share done never falling.
+  EXPECT_GE(static_cast<int>(asked.size()), redfit::nsimMonteCarlo / redfit::Estimator::simbatch);
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
   EXPECT_DOUBLE_EQ(asked.back(), 1.0);
 }
 

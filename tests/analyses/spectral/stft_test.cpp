@@ -118,7 +118,7 @@ TEST(Stft, LongSeriesTableThinsOnlyBeyondItsLimit)
   QString error;
   int calls = 0;
   ASSERT_TRUE(stftwin::compute(vec, 0, w, r, error, [&](double) { ++calls; return true; }));
-  EXPECT_EQ(calls, n / 200);
+  EXPECT_EQ(calls, n); // asked at every sample
   // 6 million powers fit the table: every sample keeps its column; the image has blocks of its own.
   EXPECT_EQ(r.stride, 1);
   EXPECT_EQ(r.ncols, n);

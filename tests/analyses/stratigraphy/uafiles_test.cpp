@@ -33,6 +33,17 @@ TEST(UaFiles, WrittenGridsReadBack)
   Rows back{{"old", "rows"}, {"x", "y"}, {"x", "y"}, {"stay?", "no"}};
   ASSERT_TRUE(unitary::readgridfile(path, 2, back));
   EXPECT_EQ(back, hard);
+
+  // A UTF-8 file with a line from an 8-bit file keeps its UTF-8; the line is named.
+  QFile mixed(dir.filePath(QStringLiteral("mixed.txt")));
+  ASSERT_TRUE(mixed.open(QIODevice::WriteOnly));
+  mixed.write("M\xC3\xBCller\tA\r\n\xE9t\xE9\tB\r\n");
+  mixed.close();
+  scripted().clear();
+  ASSERT_TRUE(unitary::readgridfile(mixed.fileName(), 2, back));
+  EXPECT_EQ(back, (Rows{{"M\u00fcller", "A"}, {"\u00e9t\u00e9", "B"}}));
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{"Line 2 is not UTF-8 like the rest of the file and is read as Windows-1252."});
 }
 
 // Characters that look like blanks but are not separators (no-break space, vertical tab, form

@@ -44,8 +44,8 @@ TEST_F(CorrelogramWindows, AutoassociationWithTheExhaustiveTest)
   main->selectrange(3, 4, 12, 4);
   TautoassocForm* f = menu<TautoassocForm>("MenuItemAutoassoc");
   ASSERT_TRUE(f->isVisible());
-  EXPECT_EQ(f->expLabel->text(), "0.2889");
   settle(f);
+  EXPECT_EQ(f->expLabel->text(), "0.2889");
   EXPECT_TRUE(f->norepCheck->isEnabled());
   EXPECT_EQ(f->Grid1->grid().cell(3, 1), "0.75");
   f->norepCheck->setChecked(true);

@@ -39,7 +39,7 @@ TEST(Autoassociation, ChiSquareAndExhaustiveTest)
   EXPECT_TRUE(ismissing(d.E));
   EXPECT_TRUE(ismissing(d.pvec[1]));
   autoassoc::Result c = autoassoc::associate(kAutoassoc[0].x, 5);
-  EXPECT_FALSE(autoassoc::norep_perm(kAutoassoc[0].x, c, [] { return true; }));
+  EXPECT_FALSE(autoassoc::norep_perm(kAutoassoc[0].x, c, [](double) { return false; }));
   // One state fills the series: no arrangement without repetitions exists.
   autoassoc::Result one = autoassoc::associate({1, 1, 1, 2}, 2);
   ASSERT_TRUE(autoassoc::norep_perm({1, 1, 1, 2}, one));
