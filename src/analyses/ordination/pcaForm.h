@@ -23,7 +23,9 @@ public:
 protected:
   Work computework() override;
   const pca::Result& pcres() const override { return res; }
-  void drawresults() override { columnsplot2(true); }
+  // The loadings plot; the task has made the loadings table.
+  void drawresults() override { columnsplot2(false); }
+  bool loadingcorrelations() const override;
 
 private:
   pca::Result res;

@@ -76,6 +76,8 @@ TneighbourForm::TneighbourForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/neighbour.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   bottom->addStretch(1);
 
   grcontextP g = PaintBox1->graph();
