@@ -397,8 +397,48 @@ Fixtures geometryfixtures()
 AtOnce geometryatonce()
 {
   return {
-      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemNeighbour", "MenuItemCoordtrans",
+      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemCoordtrans",
       "MenuItemRangeConf", "MenuItemRangeFree", "MenuItemStratchart",
+  };
+}
+
+// Rows 3.. of `cols` columns from `value(row, column)`, named r1.., then selected.
+void matrixsheet(DataSheet& d, int rows, int cols, const std::function<QString(int, int)>& value)
+{
+  d.setsize(std::max(rows + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
+  for (int c = 0; c < cols; ++c) {
+    d.setcell(2, 4 + c, QStringLiteral("c%1").arg(c + 1));
+    for (int r = 0; r < rows; ++r) d.setcell(3 + r, 4 + c, value(r, c));
+  }
+  for (int r = 0; r < rows; ++r) d.setcell(3 + r, 3, QStringLiteral("r%1").arg(r + 1));
+  static_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + cols);
+}
+
+// Landmark configurations: a positive size first where asked, then `coords` coordinates per
+// specimen, each near its own place.
+std::function<void(DataSheet&, int)> landmarksheet(int coords, bool size)
+{
+  return [=](DataSheet& d, int rows) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 0.05);
+    matrixsheet(d, rows, coords + (size ? 1 : 0), [&](int r, int c) {
+      if (size && c == 0) return QString::number(1 + (r * 37) % 19);
+      const int k = size ? c - 1 : c;
+      return QString::number(std::cos(k * 0.7) * (1 + k % 5) + (r % 7) * 0.01 * k + noise(random), 'g', 10);
+    });
+  };
+}
+
+// Outlines of `points` x,y pairs: ellipses of their own proportions, a little rough.
+std::function<void(DataSheet&, int)> outlinesheet(int points)
+{
+  return [=](DataSheet& d, int rows) {
+    std::mt19937 random(9);
+    std::normal_distribution<double> noise(0, 0.01);
+    matrixsheet(d, rows, 2 * points, [&](int r, int c) {
+      const double t = 2 * M_PI * (c / 2) / points, a = 1 + (r % 11) * 0.05, b = 0.6 + (r % 13) * 0.03;
+      return QString::number(c % 2 == 0 ? a * std::cos(t) + noise(random) : b * std::sin(t) + noise(random), 'g', 10);
+    });
   };
 }
 
@@ -464,6 +504,16 @@ Fixtures seriesfixtures()
       {"MenuItemPointevents", {"x"}, 30, 10000},
       {"MenuItemHangle2", {"x", "x", "x", "x", "x", "x", "x", "x"}, 5, 3000},
       {"MenuItemInsolation", {}, 1, 1, edits({{"endEdit", "-0.1"}, {"stepEdit", "2"}}), "computeButton", orbitalfile},
+      // Landmarks and outlines: bootstrap replicates, or thousands of specimens to decompose.
+      {"MenuItemLandpca", {}, 20, 300, edit("bootEdit", "1000000"), nullptr, landmarksheet(20, false)},
+      {"MenuItemLandpca3d", {}, 20, 300, edit("bootEdit", "1000000"), nullptr, landmarksheet(21, false)},
+      {"MenuItemLand2dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(400, true)},
+      {"MenuItemLand3dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(399, true)},
+      {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "1000000"), "recomputeButton", outlinesheet(16)},
+      {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
+      // Plots and point patterns of tens of thousands of rows.
+      {"MenuItemRadar", {"n", "n", "n", "n", "n", "n"}, 20, 20000},
+      {"MenuItemNeighbour", {"x", "x"}, 30, 100000},
   };
 }
 AtOnce seriesatonce()
@@ -474,12 +524,11 @@ AtOnce seriesatonce()
       "MenuItemRuns", "MenuItemMannkendall", "MenuItemMarkov", "MenuItemArma",
       "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
       // Landmarks and outlines.
-      "MenuItemLandpca", "MenuItemLandTPS", "MenuItemLandlinreg", "MenuItemLand2dCAC", "MenuItemLandlink2d",
-      "MenuItemLandpca3d", "MenuItemLandlinreg3d", "MenuItemLand3dCAC", "MenuItemLandlink3d", "MenuItemProcrustes",
-      "MenuItemLandtrans", "MenuItemRemsizedist", "MenuItemEFA2", "MenuItemEFAPCA", "MenuItemCAC",
+      "MenuItemLandTPS", "MenuItemLandlinreg", "MenuItemLandlink2d", "MenuItemLandlinreg3d", "MenuItemLandlink3d",
+      "MenuItemProcrustes", "MenuItemLandtrans", "MenuItemRemsizedist", "MenuItemEFA2",
       // Plots.
       "Graph", "XYGraph", "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Stackedchart", "Percentiles",
-      "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemRadar", "MenuItemPolar",
+      "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemPolar",
       "MenuItem3dPlot", "MenuItemSurface", "MenuItemParamsurf",
       // The program's own windows.
       "MenuItemBoxcox", "MenuItemReginterpol", "MenuItemRemovenodata", "MenuItemRowcolsym", "MenuItemCounter",
