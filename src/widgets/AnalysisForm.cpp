@@ -605,11 +605,13 @@ void AnalysisForm::commitstaged()
 
 void AnalysisForm::revertstaged()
 {
-  if (arrstaged) {
+  // A window that held no record before keeps the one of its stopped first run: it shows nothing
+  // of it, and its options and Recompute then work on the selection it was opened with.
+  if (arrstaged && arrbefore) {
     freearray(arr);
     arr = arrbefore;
   }
-  if (columnsstaged) {
+  if (columnsstaged && columnsbefore) {
     freecolumns(columns);
     columns = columnsbefore;
   }

@@ -211,7 +211,8 @@ protected:
   // holdarray replace them. A record held and then handed to a background task (execute holds
   // the new selection, compute starts the task on it) is the window's only if the task shows its
   // results: when the task ends without them, the record shown before is back in `arr` or
-  // `columns` and the new one is freed. One held without a task is the window's at once.
+  // `columns` and the new one is freed (a window that had none keeps the new one, for its options
+  // and Recompute). One held without a task is the window's at once.
   TcolumnsP columns = nullptr;
   TmyarrayP arr = nullptr;
   void holdcolumns(TcolumnsP fresh);

@@ -112,13 +112,14 @@ void TanosimForm::compute(TmyarrayP read)
   // The distances of thousands of rows take long too: they are made in the task.
   auto copy = std::make_shared<const Tmyarray>(*sel);
   const QStringList groupnames = sel->group1names.mid(0, sel->numgroups1);
+  const QString index = indexline(QStringLiteral("Similarity index"), MeasureList::A, measure.position);
   // The boxes of millions of ranked distances are drawn in the task too.
   const int method = roundingRadio->isChecked() ? grboxrounding : grboxinterpolation;
   const bool outliers = outlierCheck->isChecked();
   const PreparedGraph plot = PaintBox1->prepare();
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TanosimForm> self(this);
-  runtask([self, copy, measure, measures, P, groupnames, method, outliers, plot](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, measure, measures, P, groupnames, method, outliers, plot, index](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<anosim::OneWayData>();
@@ -132,14 +133,14 @@ void TanosimForm::compute(TmyarrayP read)
     boxes(plot.graph(), *prepared, method, outliers);
     plot.draw();
     if (context.cancelled()) return {};
-    return [self, prepared, result, groupnames, plot] {
+    return [self, prepared, result, groupnames, plot, index] {
       if (!self) return;
       self->data = prepared;
       self->shown = *result;
       self->names = groupnames;
       self->computed = true;
       const anosim::OneWayResult& r = self->shown;
-      QString text = line(QStringLiteral("<b>ANOSIM</b><br><br><b>Permutation <i>N</i>:</b>"), QString::number(r.P));
+      QString text = QStringLiteral("<b>ANOSIM</b><br><br>") + index + line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(r.P));
       text += line(QStringLiteral("<b>Mean rank within:</b>"), g4(r.overall.rw));
       text += line(QStringLiteral("<b>Mean rank between:</b>"), g4(r.overall.rb));
       text += line(QStringLiteral("<b><i>R</i>:</b>"), g4(r.overall.R));

@@ -147,8 +147,12 @@ void TdetrendForm::execute()
     dialogs().error(QStringLiteral("At least 4 rows and 2 coumns required"));
     return;
   }
+  // Only a window this run opens goes again when its table does not fit; one that shows results
+  // stays as it was.
+  const bool opening = !isVisible();
   show();
   compute(std::exchange(fresh.arr, nullptr));
+  hideonfailure = opening && computing();
 }
 
 bool TdetrendForm::compute(TmyarrayP read)
@@ -165,7 +169,7 @@ bool TdetrendForm::compute(TmyarrayP read)
   const int M = sel->numrows, N = sel->numcolumns;
   Tmyarray names = *sel;
   names.arr.clear();
-  hideonfailure = read != nullptr;
+  hideonfailure = false;
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TdetrendForm> self(this);
   return runtask([self, x, M, N, detrend, spin, names](TaskContext& context) -> TaskRunner::Publisher {

@@ -47,7 +47,7 @@ public:
 private:
   void optionschanged();
   void enablesegments();
-  bool hideonfailure = false; // the running computation is on a selection execute has just read
+  bool hideonfailure = false; // the running computation opened the window (execute, on a new selection)
   decorana::Result res;
   // The rows and columns the results belong to (names, symbols, colours, groups).
   Tmyarray shown;

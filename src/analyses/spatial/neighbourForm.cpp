@@ -115,6 +115,12 @@ void TneighbourForm::execute()
     freecolumns(fresh);
     return;
   }
+  // A window without results analyses these points again (its options) if this run is stopped.
+  if (!computed()) {
+    vec1 = *x;
+    vec2 = *y;
+    N = n;
+  }
   show();
 }
 

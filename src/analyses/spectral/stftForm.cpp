@@ -77,7 +77,10 @@ void TstftForm::execute()
     dialogs().error(error);
     return;
   }
-  if (!start(std::make_shared<const TarrayD>(std::move(fresh)))) return;
+  auto series = std::make_shared<const TarrayD>(std::move(fresh));
+  if (!start(series)) return;
+  // A window without results computes on this series again (its options) if this run is stopped.
+  if (!computed) vec = *series;
   show();
 }
 

@@ -116,8 +116,12 @@ void TwaveletForm::execute()
     dialogs().error(error);
     return;
   }
+  auto series = std::make_shared<const TarrayD>(std::move(fresh));
+  // A window without results computes on this series again (Recompute, its options) if this run
+  // is stopped.
+  if (!computed) vec = *series;
   // A new series starts without lag and with unit sampling interval.
-  start(std::make_shared<const TarrayD>(std::move(fresh)), 0, 1);
+  start(series, 0, 1);
   show();
 }
 

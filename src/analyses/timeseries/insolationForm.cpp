@@ -102,7 +102,13 @@ TinsolationForm::TinsolationForm(QWidget* owner)
       if (on) outputChange();
     });
   connect(computeButton, &QPushButton::clicked, this, &TinsolationForm::computeButtonClick);
-  connect(taskrunner(), &TaskRunner::finished, statusLabel, [this] { statusLabel->setText(QStringLiteral("Done")); });
+  // The status says what became of the run: its results shown, stopped, or (refused, failed) the
+  // state of what the window shows, as before the run.
+  connect(taskrunner(), &TaskRunner::finished, statusLabel, [this] {
+    statusLabel->setText(taskrunner()->shown()     ? QStringLiteral("Done")
+                         : taskrunner()->stopped() ? QStringLiteral("Cancelled")
+                                                   : statusbefore);
+  });
   outputChange();
   resize(746, 400);
 
@@ -161,6 +167,7 @@ void TinsolationForm::insola()
         };
       }))
     return;
+  statusbefore = statusLabel->text();
   statusLabel->setText(QStringLiteral("Computing"));
 }
 

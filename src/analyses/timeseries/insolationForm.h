@@ -43,6 +43,7 @@ public:
 
 private:
   std::unique_ptr<insolation::OrbitalStore> orbital;
+  QString statusbefore; // the status of the results shown, while a run computes
   void outputChange();
   void filltable(const insolation::InsolaResult& res);
 };

@@ -136,7 +136,7 @@ TEST_F(InsolationWindow, CancelledFileDialogAndRefusals)
   f->computeButton->click();
   f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"La04 orbital file not found"});
-  EXPECT_EQ(f->statusLabel->text(), "Done");
+  EXPECT_EQ(f->statusLabel->text(), "") << "a refused run is not done: the status of the results shown, none";
   EXPECT_EQ(f->Grid1->grid().rows(), 1);
   EXPECT_TRUE(f->computeButton->isEnabled());
 
