@@ -108,8 +108,14 @@ void GraphView::redraw()
   // The window may have been resized while hidden: scale to the bitmap actually drawn.
   resizeBitmap();
   grsetscale(grc);
-  grdraw(grc);
+  drawhere();
   update();
+}
+
+void GraphView::drawhere()
+{
+  ++passes;
+  grdraw(grc);
 }
 
 void GraphView::graphScaleChanged(double xstart, double xend, double ystart, double yend)
@@ -143,14 +149,14 @@ void GraphView::resizeEvent(QResizeEvent*)
   resizeBitmap();
   if (builder && builder()) return;
   grsetscale(grc);
-  grdraw(grc);
+  drawhere();
   update();
 }
 
 void GraphView::rebuild()
 {
   if (builder && builder()) return;
-  grdraw(grc);
+  drawhere();
   update();
 }
 

@@ -88,6 +88,9 @@ public:
 
   // What the view shows in place of a graph too small to draw (inside its margins).
   static QString toosmalltext();
+  // Tests: how many drawing passes views have made on the UI thread (a prepared graph is drawn in
+  // its task and counts none).
+  static long long drawpasses() { return passes; }
 
 signals:
   // The graph asked for its settings; the window opens its preferences dialog.
@@ -109,4 +112,6 @@ private:
   std::shared_ptr<std::atomic<quint64>> sizecell = std::make_shared<std::atomic<quint64>>(0);
   // Owned by the window; it may go before the view.
   QPointer<TgraphprefForm> prefForm;
+  static inline long long passes = 0;
+  void drawhere();
 };

@@ -70,21 +70,24 @@ PcaBaseForm::Work Tland2dCACForm::computework()
   land2dCAC::Options o;
   o.dims = 2;
   o.logsize = logCheck->isChecked();
-  return [o](const Tmyarray& sel, int, bool&, const Keepgoing& keepgoing) -> Outcome {
+  const Deformer deform = firstdeformation();
+  return [o, deform](const Tmyarray& sel, int, bool&, const Keepgoing& keepgoing) -> Outcome {
     auto fresh = std::make_shared<land2dCAC::Result>();
     if (!land2dCAC::compute(sel, o, *fresh, keepgoing)) return {};
-    const Adopt adopt = [fresh](PcaBaseForm& window) {
+    auto extent = std::make_shared<Extent>();
+    const Adopt adopt = [fresh, extent](PcaBaseForm& window) {
       auto& self = static_cast<Tland2dCACForm&>(window);
       self.res = std::move(*fresh);
       self.R2Label->setText(general(self.res.R2, 6));
-      self.resetdeformation();
+      self.tookdeformation(*extent);
     };
     // The loadings are those of the coordinates, after the size column.
-    return {adopt, &fresh->pc, fresh->table.colnames};
+    return {adopt, &fresh->pc, fresh->table.colnames,
+            [fresh, deform, extent](grcontextP grc, const Tmyarray&) { deform(grc, *fresh, *extent); }};
   };
 }
 
-void Tland2dCACForm::drawresults() { columnsplot2(); }
+void Tland2dCACForm::drawresults() {}
 
 void Tland2dCACForm::fillcombos() { fillcaccombos(compoCombo); }
 

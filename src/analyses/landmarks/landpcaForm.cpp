@@ -27,20 +27,22 @@ PcaBaseForm::Work TlandpcaForm::computework()
   o.groups = std::max(groupsCombo->currentIndex(), 0);
   // The way of missing values matters only where the selection has some.
   o.missing = std::max(missingCombo->currentIndex(), 0);
-  return [o](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
+  const Deformer deform = firstdeformation();
+  return [o, deform](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
     landpca::Options options = o;
     options.bootn = bootn;
     auto fresh = std::make_shared<landpca::Result>();
     if (!landpca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
-    const Adopt adopt = [fresh](PcaBaseForm& window) {
+    auto extent = std::make_shared<Extent>();
+    const Adopt adopt = [fresh, extent](PcaBaseForm& window) {
       auto& self = static_cast<TlandpcaForm&>(window);
       self.res = std::move(*fresh);
-      self.resetdeformation();
+      self.tookdeformation(*extent);
     };
-    return {adopt, &fresh->pc, {}};
+    return {adopt, &fresh->pc, {}, [fresh, deform, extent](grcontextP grc, const Tmyarray&) { deform(grc, *fresh, *extent); }};
   };
 }
 
-void TlandpcaForm::drawresults() { columnsplot2(); }
+void TlandpcaForm::drawresults() {}
 
 void TlandpcaForm::filloadtable() { fillloadings({}); }

@@ -23,8 +23,8 @@ public:
 protected:
   Work computework() override;
   const pca::Result& pcres() const override { return res; }
-  // The loadings plot; the task has made the loadings table.
-  void drawresults() override { columnsplot2(false); }
+  // The task has made the loadings plot and table.
+  void drawresults() override {}
   bool loadingcorrelations() const override;
 
 private:

@@ -29,11 +29,14 @@ PcaBaseForm::Work TefacacForm::computework()
   efacac::Options o;
   o.kmax = modesSpin->value();
   o.rotinv = rotCheck->isChecked();
-  return [o](const Tmyarray& sel, int, bool&, const Keepgoing& keepgoing) -> Outcome {
+  const double score = scoreSpin->value();
+  const bool eigscale = eigenvalCheck->isChecked();
+  return [o, score, eigscale](const Tmyarray& sel, int, bool&, const Keepgoing& keepgoing) -> Outcome {
     auto fresh = std::make_shared<efacac::Result>();
     if (!efacac::compute(sel, o, *fresh, keepgoing)) return {};
     return {[fresh](PcaBaseForm& window) { static_cast<TefacacForm&>(window).res = static_cast<efapca::Result&&>(*fresh); },
-            &fresh->pc, coefficientnames(fresh->kmax)};
+            &fresh->pc, coefficientnames(fresh->kmax),
+            [fresh, score, eigscale](grcontextP grc, const Tmyarray&) { efapca::deformationplot(grc, *fresh, 1, score, eigscale); }};
   };
 }
 

@@ -118,7 +118,9 @@ PcaBaseForm::Work TefapcaForm::computework()
   o.kmax = modesSpin->value();
   o.rotinv = rotCheck->isChecked();
   const int groups = std::max(groupsCombo->currentIndex(), 0);
-  return [o, groups](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
+  const double score = scoreSpin->value();
+  const bool eigscale = eigenvalCheck->isChecked();
+  return [o, groups, score, eigscale](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
     efapca::Options options = o;
     // The groups count only where the outlines have them.
     options.groups = sel.numgroups1 > 1 ? groups : pca::Disregard;
@@ -126,7 +128,8 @@ PcaBaseForm::Work TefapcaForm::computework()
     auto fresh = std::make_shared<efapca::Result>();
     if (!efapca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
     return {[fresh](PcaBaseForm& window) { static_cast<TefapcaForm&>(window).res = std::move(*fresh); }, &fresh->pc,
-            coefficientnames(fresh->kmax)};
+            coefficientnames(fresh->kmax),
+            [fresh, score, eigscale](grcontextP grc, const Tmyarray&) { efapca::deformationplot(grc, *fresh, 1, score, eigscale); }};
   };
 }
 
@@ -136,7 +139,6 @@ void TefapcaForm::drawresults()
   filling = true;
   while (shapeCombo->count() > 10) shapeCombo->removeItem(shapeCombo->count() - 1);
   filling = false;
-  columnsplot2();
 }
 
 // The rows of the loadings: the four coefficients of each harmonic.

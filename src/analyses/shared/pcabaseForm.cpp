@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
@@ -214,6 +215,7 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
   auto copy = std::make_shared<const Tmyarray>(*sel);
   const ViewOptions options = viewoptions();
   const PreparedGraph scatterplot = PaintBox1->prepare(), screeplot = PaintBox3->prepare();
+  const std::optional<PreparedGraph> ownplot = PaintBox2 ? std::optional<PreparedGraph>(PaintBox2->prepare()) : std::nullopt;
   auto summarytable = std::make_shared<CellGrid>(), scoretable = std::make_shared<CellGrid>(),
        loadingtable = std::make_shared<CellGrid>();
   if (sel != arr) holdarray(sel);
@@ -238,6 +240,11 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
     }
     scree(screeplot.graph(), pc, options.brokenstick, options.cac);
     screeplot.draw();
+    const bool own = ownplot && outcome.ownplot;
+    if (own) {
+      outcome.ownplot(ownplot->graph(), *copy);
+      ownplot->draw();
+    }
     if (context.cancelled()) return {};
     const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
     const Adopt adopt = outcome.adopt;
@@ -255,6 +262,7 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
       self->Grid2->take(*loadingtable);
       if (scattered) self->PaintBox1->take(scatterplot);
       self->PaintBox3->take(screeplot);
+      if (own) self->PaintBox2->take(*ownplot);
       self->drawresults();
     };
   });

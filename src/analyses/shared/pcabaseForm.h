@@ -70,18 +70,20 @@ protected:
   // back to 0).
   // The work returns `adopt` and, for the tables and graphs the task makes before it (summary,
   // scores, loadings, score and scree plots), `pc`, the components inside the results adopt takes
-  // (valid until adopt runs), and the names of the loadings' rows (the selection's columns when
-  // empty). A default Outcome: stopped or failed.
+  // (valid until adopt runs), the names of the loadings' rows (the selection's columns when
+  // empty) and the builder of the window's own graph (PaintBox2, its fourth tab) on the selection,
+  // with the options read when the work was made. A default Outcome: stopped or failed.
   using Adopt = std::function<void(PcaBaseForm& window)>;
   struct Outcome {
     Adopt adopt;
     const pca::Result* pc = nullptr;
     QStringList loadingnames;
+    std::function<void(grcontextP grc, const Tmyarray& sel)> ownplot;
   };
   using Work = std::function<Outcome(const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing)>;
   virtual Work computework() = 0;
   virtual const pca::Result& pcres() const = 0;
-  // After a computation: the window's own drawing (its fourth tab).
+  // After a computation: what the window shows of its own besides the graph of `ownplot`.
   virtual void drawresults() = 0;
   // The components of a common allometric component window: "CAC", "RSC 1", ..., its summary and
   // scree plot of the residual components alone, no biplot.
