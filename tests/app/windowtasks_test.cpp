@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -839,6 +840,72 @@ std::string itemname(const ::testing::TestParamInfo<Fixture>& info) { return inf
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.item; }
 
 INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::ValuesIn(fixtures()), itemname);
+
+// The results of a long run, of the sizes of the table above, are made in the task: no graph is
+// drawn on the UI thread from the start of the run until the window has settled with them shown
+// (a scroll box taking its scroll bar, the busy indicator going), the UI thread answers
+// meanwhile, and the window shows new results. Rows are fewer than the table's where the table's
+// take a minute; the size of what the publisher shows is the same kind.
+struct Publishing {
+  const char* item;
+  int rows; // of the long run; 0: the fixture's
+};
+class EachPublisher : public WindowTasks, public ::testing::WithParamInterface<Publishing> {};
+
+TEST_P(EachPublisher, ResultsAreMadeInTheTaskAndShownAtOnce)
+{
+  const Publishing p = GetParam();
+  const auto found = std::find_if(fixtures().begin(), fixtures().end(),
+                                  [&](const Fixture& f) { return QLatin1String(f.item) == QLatin1String(p.item); });
+  ASSERT_NE(found, fixtures().end());
+  Fixture f = *found;
+  if (p.rows > 0) f.longrows = p.rows;
+  AnalysisForm* form = firstrun(f);
+  ASSERT_NE(form, nullptr);
+  readylong(f, form);
+  const QString before = everything(form);
+  scripted().clear();
+  const long long passes = GraphView::drawpasses();
+  // An event of the UI thread due every few milliseconds: it keeps coming while the window computes
+  // and shows its results.
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(5);
+  if (f.button) {
+    auto* b = form->findChild<QAbstractButton*>(QString::fromLatin1(f.button));
+    ASSERT_NE(b, nullptr);
+    b->click();
+  } else {
+    choose(f.item);
+  }
+  EXPECT_TRUE(form->busy()) << "a task";
+  QElapsedTimer t;
+  t.start();
+  while (form->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_FALSE(form->busy());
+  for (int k = 0; k < 10; ++k) {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(GraphView::drawpasses(), passes) << "graphs drawn on the UI thread";
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
+  EXPECT_NE(everything(form), before) << "new results shown";
+}
+
+std::string publishingname(const ::testing::TestParamInfo<Publishing>& info) { return info.param.item; }
+void PrintTo(const Publishing& p, std::ostream* os) { *os << p.item; }
+
+INSTANTIATE_TEST_SUITE_P(Menu, EachPublisher,
+                         ::testing::Values(Publishing{"MenuItemWavelet", 0}, Publishing{"MenuItemClassicCluster", 0},
+                                           Publishing{"MenuItemMantelcorr", 0}, Publishing{"MenuItemStft", 0},
+                                           Publishing{"MenuItemLinmod", 10000}, Publishing{"MenuItemNeighbourJoin", 1000},
+                                           Publishing{"MenuItemCA", 300}, Publishing{"MenuItemRadar", 0},
+                                           Publishing{"MenuItemNeighbour", 0}, Publishing{"MenuItemANOVA", 0},
+                                           Publishing{"MenuItemLand2dCAC", 0}, Publishing{"MenuItemLand3dCAC", 0},
+                                           Publishing{"MenuItemCAC", 0}),
+                         publishingname);
 
 // Every menu item that opens a window is either one of the fixtures above or computes at once.
 TEST_F(WindowTasks, EveryWindowOfTheMenusIsCovered)
