@@ -83,7 +83,7 @@ PcaBaseForm::Work Tlandmark3dCACForm::computework()
       self.R2Label->setText(general(self.res.R2, 6));
     };
     // The loadings are those of the coordinates, after the size column.
-    return {adopt, &fresh->pc, fresh->table.colnames};
+    return {adopt, &fresh->pc, fresh->table.colnames, {}};
   };
 }
 

@@ -52,7 +52,7 @@ PcaBaseForm::Work Tlandpca3dForm::computework()
     options.bootn = bootn;
     auto fresh = std::make_shared<landpca::Result>();
     if (!landpca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
-    return {[fresh](PcaBaseForm& window) { static_cast<Tlandpca3dForm&>(window).res = std::move(*fresh); }, &fresh->pc, {}};
+    return {[fresh](PcaBaseForm& window) { static_cast<Tlandpca3dForm&>(window).res = std::move(*fresh); }, &fresh->pc, {}, {}};
   };
 }
 

@@ -11,7 +11,6 @@
 
 #include <QPointer>
 #include <memory>
-#include <optional>
 
 #include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
@@ -215,7 +214,8 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
   auto copy = std::make_shared<const Tmyarray>(*sel);
   const ViewOptions options = viewoptions();
   const PreparedGraph scatterplot = PaintBox1->prepare(), screeplot = PaintBox3->prepare();
-  const std::optional<PreparedGraph> ownplot = PaintBox2 ? std::optional<PreparedGraph>(PaintBox2->prepare()) : std::nullopt;
+  const bool ownview = PaintBox2 != nullptr;
+  const PreparedGraph ownplot = ownview ? PaintBox2->prepare() : PreparedGraph();
   auto summarytable = std::make_shared<CellGrid>(), scoretable = std::make_shared<CellGrid>(),
        loadingtable = std::make_shared<CellGrid>();
   if (sel != arr) holdarray(sel);
@@ -240,10 +240,10 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
     }
     scree(screeplot.graph(), pc, options.brokenstick, options.cac);
     screeplot.draw();
-    const bool own = ownplot && outcome.ownplot;
+    const bool own = ownview && outcome.ownplot;
     if (own) {
-      outcome.ownplot(ownplot->graph(), *copy);
-      ownplot->draw();
+      outcome.ownplot(ownplot.graph(), *copy);
+      ownplot.draw();
     }
     if (context.cancelled()) return {};
     const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
@@ -262,7 +262,7 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
       self->Grid2->take(*loadingtable);
       if (scattered) self->PaintBox1->take(scatterplot);
       self->PaintBox3->take(screeplot);
-      if (own) self->PaintBox2->take(*ownplot);
+      if (own) self->PaintBox2->take(ownplot);
       self->drawresults();
     };
   });
