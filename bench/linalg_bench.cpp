@@ -40,7 +40,7 @@ void BM_jacobieigen(benchmark::State& state)
     TarrayDD a = a0, v = newmatrix(n, n);
     TarrayD d = newvector(n);
     int nrot = 0;
-    jacobieigen(a, n, d, v, nrot, false);
+    jacobieigen(a, n, d, v, nrot);
     benchmark::DoNotOptimize(d.data());
   }
 }
@@ -56,7 +56,7 @@ void BM_svd(benchmark::State& state)
     TarrayDD a = a0, v = newmatrix(n, n);
     TarrayD w = newvector(n);
     int err = 0;
-    svd(a, n, n, w, v, err, false);
+    svd(a, n, n, w, v, err);
     benchmark::DoNotOptimize(w.data());
   }
 }

@@ -790,6 +790,8 @@ void TmainForm::sheetreset()
 
 bool TmainForm::getarray(TmyarrayP& arr, bool acceptempty) { return ::getarray(sheet, selection(), arr, acceptempty); }
 
+std::shared_ptr<const DataSheet> TmainForm::sheetcopy() const { return std::make_shared<const DataSheet>(sheet.grid()); }
+
 bool TmainForm::getcolumns(TcolumnsP& columns) { return ::getcolumns(sheet, selection(), columns); }
 
 int TmainForm::boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol)

@@ -38,6 +38,7 @@ public:
   static QString validsymbol(const QString& s);
   // The selection as the readers see it, in grid coordinates.
   SheetSelection selection() const override;
+  std::shared_ptr<const DataSheet> sheetcopy() const override;
   QString celltext(int r, int c) const override;
   // Selects grid cells from (top, left) to (bottom, right) as a cell range; whole grid columns
   // as by clicking their headers (with Ctrl for the second and later); whole grid rows likewise.

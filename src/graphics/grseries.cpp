@@ -323,7 +323,7 @@ void grgroupellipses(grcontextP grc, const TarrayD& x, const TarrayD& y, const T
       a[1][2] = a[2][1] = s12;
       a[2][2] = s22;
       int nrot = 0;
-      if (!jacobieigen(a, 2, d, v, nrot, false)) continue;
+      if (!jacobieigen(a, 2, d, v, nrot)) continue;
       sorteigen(d, v, 2);
       for (int j = 1; j <= 2; ++j)
         if (d[static_cast<std::size_t>(j)] < 0) {

@@ -509,7 +509,7 @@ bool eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, const Keepgoing
   return ok;
 }
 
-bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool processmessages)
+bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot)
 {
   // Matrices with all elements equal (order 1, zero, two perfectly correlated variables) are
   // decomposed like any other: callers rely on getting d and v written.
@@ -554,7 +554,6 @@ bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool pr
     y = h + s * (g - h * tau);
   };
   for (int sweep = 1; sweep <= 50; ++sweep) {
-    if (processmessages) pumpevents();
     double sm = 0;
     for (int p = 1; p <= n - 1; ++p)
       for (int q = p + 1; q <= n; ++q) sm += std::fabs(a[p][q]);

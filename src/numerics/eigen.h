@@ -19,8 +19,8 @@ bool tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z);
 bool tridiagonalvalues(TarrayD& d, TarrayD& e, int n);
 
 // Cyclic Jacobi on the diagonal and strict upper triangle of a. Returns false on n < 1 or when 50
-// sweeps do not converge (after its message). processmessages pumps events once per sweep.
-bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot, bool processmessages);
+// sweeps do not converge (after its message).
+bool jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, int& nrot);
 
 // Descending order of d[1..n], columns of v moved along.
 void sorteigen(TarrayD& d, TarrayDD& v, int n);

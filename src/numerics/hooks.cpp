@@ -10,7 +10,6 @@ namespace {
 
 std::mutex hookMutex;
 std::function<void(const std::string&)> messageHook;
-std::function<void()> pumpHook;
 std::function<void(const std::string&)> logHook;
 
 template <class F>
@@ -58,17 +57,6 @@ void setLibraryMessageHook(std::function<void(const std::string&)> hook)
 {
   std::lock_guard lock(hookMutex);
   messageHook = std::move(hook);
-}
-
-void pumpevents()
-{
-  if (auto hook = copyHook(pumpHook)) hook();
-}
-
-void setPumpHook(std::function<void()> hook)
-{
-  std::lock_guard lock(hookMutex);
-  pumpHook = std::move(hook);
 }
 
 void logline(const std::string& text)

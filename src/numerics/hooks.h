@@ -54,9 +54,6 @@ private:
 // Each distinct message once, in the order they first came.
 std::vector<std::string> distinctmessages(const std::vector<std::string>& messages);
 
-// Lets pending user-interface events run during a long computation (a no-op off the UI thread).
-void pumpevents();
-void setPumpHook(std::function<void()> hook);
 
 // Diagnostics that are for the developer, not the user.
 void logline(const std::string& text);

@@ -213,7 +213,7 @@ bool principalaxes(const TarrayD* const* c, int k, int n, TarrayDD& V)
   if (!spread) return false;
   TarrayD lambda = newvector(k);
   int nrot = 0;
-  jacobieigen(C, k, lambda, V, nrot, false);
+  jacobieigen(C, k, lambda, V, nrot);
   sorteigen(lambda, V, k);
   for (int j = 1; j <= k; ++j)
     if (lambda[j] < 0) {

@@ -32,13 +32,12 @@ void turn(double* p, double* q, int count, double c, double s)
   }
 }
 
-void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool pump,
+void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
                const std::function<bool(double)>& keepgoing = {})
 {
-  // At the start of each outer step of the four phases: events pumped, and the share of the work
-  // done (each phase a quarter) offered to keepgoing, whose false ends the decomposition.
+  // At the start of each outer step of the four phases the share of the work done (each phase a
+  // quarter) is offered to keepgoing, whose false ends the decomposition.
   const auto stop = [&](int phase, int step, int steps) {
-    if (pump) pumpevents();
     if (!keepgoing || keepgoing((phase + static_cast<double>(step) / std::max(steps, 1)) / 4)) return false;
     err = 1;
     return true;
@@ -252,17 +251,12 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, boo
 
 } // namespace
 
-void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool processmessages)
-{
-  decompose(a, m, n, w, v, err, processmessages);
-}
-
 void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, const std::function<bool(double)>& keepgoing)
 {
-  decompose(a, m, n, w, v, err, false, keepgoing);
+  decompose(a, m, n, w, v, err, keepgoing);
 }
 
-void svdE(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, int& err) { decompose(a, m, n, w, v, err, false); }
+void svdE(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, int& err) { decompose(a, m, n, w, v, err); }
 
 void sortsingular(TarrayD& w, TarrayDD& p, TarrayDD& q, int n, int m)
 {
@@ -353,7 +347,7 @@ void pseudoinverse(TarrayDD& a, int n, TarrayDD& ainv, int& rank)
   TarrayD w = newvector(n);
   TarrayDD V = newmatrix(n, n);
   int err = 0;
-  svd(a, n, n, w, V, err, false);
+  svd(a, n, n, w, V, err);
   if (err > 0) {
     librarymessage("SVD failed");
     ainv.clear();

@@ -6,12 +6,10 @@
 
 #include "numerics/types.h"
 
-// err := 1 on failure (after the message), never cleared. processmessages pumps events at the
-// start of each outer step of the four phases.
-void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, bool processmessages);
-// The same in a background task: `keepgoing` is asked at those points with the share of the work
-// done; an answer of false ends the decomposition with err := 1 and no message.
-void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, const std::function<bool(double)>& keepgoing);
+// err := 1 on failure (after the message), never cleared. In a background task `keepgoing` is
+// asked at the start of each outer step of the four phases with the share of the work done; an
+// answer of false ends the decomposition with err := 1 and no message.
+void svd(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err, const std::function<bool(double)>& keepgoing = {});
 void svdE(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, int& err);
 double hypotenuse(double a, double b);
 

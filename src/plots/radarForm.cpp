@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "plots/plotoptionsForm.h"
 #include "plots/radar.h"
@@ -27,6 +28,7 @@ TradarForm::TradarForm(QWidget* owner)
   densityFinebutton = addoptionradio(density, "densityFinebutton", QStringLiteral("Fine"), false, redraw);
   pointsCheck = addcheck("pointsCheck", QStringLiteral("Show points"), false);
   options()->addStretch();
+  addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 
 void TradarForm::initgraph(grcontextP grc)
@@ -51,6 +53,7 @@ void TradarForm::columnsplot()
   o.grid = typeNonebutton->isChecked() ? RadarGrid::None : typePolarbutton->isChecked() ? RadarGrid::Polar : RadarGrid::Radar;
   o.fine = densityFinebutton->isChecked();
   o.points = pointsCheck->isChecked();
-  radarplot(graph(), *arr, o);
-  drawgraph();
+  // A polygon and a legend line for each of tens of thousands of rows: built and drawn in a task.
+  auto data = std::make_shared<const Tmyarray>(*arr);
+  drawintask(PaintBox1, [data, o](grcontextP grc) { radarplot(grc, *data, o); });
 }

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSlider>
@@ -51,11 +53,19 @@ T* viewof(QWidget* w)
   if (auto* v = qobject_cast<T*>(w)) return v;
   return w->findChild<T*>();
 }
+constexpr const char* settingbutton = "qarnSettingButton";
+
 // A control that holds a setting of the window: what its results are computed or drawn with.
 bool issetting(const QWidget* w)
 {
   if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) return true;
-  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isCheckable();
+  // A list's chosen and ticked items (not the list a drop-down list shows).
+  if (qobject_cast<const QListView*>(w)) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (qobject_cast<const QComboBox*>(p)) return false;
+    return true;
+  }
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isCheckable() || b->property(settingbutton).toBool();
   if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
     // The edit inside a spin box or an editable list belongs to that control.
     const QWidget* p = e->parentWidget();
@@ -63,9 +73,47 @@ bool issetting(const QWidget* w)
   }
   return qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w);
 }
+// A list's setting: its current row, its selected rows and the check state of each row, as
+// "current;selected rows;check states".
+QString listsetting(const QListView* v)
+{
+  const QAbstractItemModel* m = v->model();
+  if (!m) return {};
+  const QItemSelectionModel* chosen = v->selectionModel();
+  QStringList selected, checks;
+  for (int r = 0; r < m->rowCount(v->rootIndex()); ++r) {
+    const QModelIndex at = m->index(r, v->modelColumn(), v->rootIndex());
+    if (chosen && chosen->isSelected(at)) selected << QString::number(r);
+    const QVariant check = at.data(Qt::CheckStateRole);
+    checks << (check.isValid() ? QString::number(check.toInt()) : QString());
+  }
+  return QString::number(v->currentIndex().row()) + QLatin1Char(';') + selected.join(QLatin1Char(',')) + QLatin1Char(';') +
+         checks.join(QLatin1Char(','));
+}
+void setlistsetting(QListView* v, const QString& setting)
+{
+  QAbstractItemModel* m = v->model();
+  QItemSelectionModel* chosen = v->selectionModel();
+  const QStringList parts = setting.split(QLatin1Char(';'));
+  if (!m || !chosen || parts.size() != 3) return;
+  const int rows = m->rowCount(v->rootIndex());
+  auto at = [&](int r) { return m->index(r, v->modelColumn(), v->rootIndex()); };
+  const QStringList checks = parts[2].split(QLatin1Char(','));
+  for (int r = 0; r < rows && r < checks.size(); ++r)
+    if (!checks[r].isEmpty() && at(r).data(Qt::CheckStateRole).toInt() != checks[r].toInt())
+      m->setData(at(r), checks[r].toInt(), Qt::CheckStateRole);
+  const int current = parts[0].toInt();
+  chosen->setCurrentIndex(current >= 0 && current < rows ? at(current) : QModelIndex(), QItemSelectionModel::NoUpdate);
+  QItemSelection selection;
+  for (const QString& r : parts[1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (r.toInt() < rows) selection.select(at(r.toInt()), at(r.toInt()));
+  chosen->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 // The setting a control shows, and the control set to one.
 QVariant settingof(const QWidget* w)
 {
+  if (const auto* v = qobject_cast<const QListView*>(w)) return listsetting(v);
   if (const auto* c = qobject_cast<const QComboBox*>(w))
     return c->isEditable() ? QVariant(QStringList{QString::number(c->currentIndex()), c->currentText()}) : QVariant(c->currentIndex());
   if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isChecked();
@@ -78,7 +126,9 @@ QVariant settingof(const QWidget* w)
 void setsetting(QWidget* w, const QVariant& v)
 {
   if (!v.isValid() || settingof(w) == v) return;
-  if (auto* c = qobject_cast<QComboBox*>(w)) {
+  if (auto* l = qobject_cast<QListView*>(w)) {
+    setlistsetting(l, v.toString());
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     if (v.typeId() == QMetaType::QStringList) {
       c->setCurrentIndex(v.toStringList().value(0).toInt());
       c->setEditText(v.toStringList().value(1));
@@ -311,6 +361,11 @@ QProgressBar* AnalysisForm::addbusyindicator(QBoxLayout* into, const QString& na
   bar->setRange(0, 0); // an endless animation
   bar->setTextVisible(false);
   bar->setMaximumWidth(80);
+  // The room of the bar and Cancel is kept while they are hidden: a layout that moved at every
+  // start and end of a task would draw the window's graphs again each time.
+  QSizePolicy keep = bar->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  bar->setSizePolicy(keep);
   bar->hide();
   into->addWidget(bar);
   connect(taskrunner(), &TaskRunner::started, bar, [bar] {
@@ -357,6 +412,9 @@ QPushButton* AnalysisForm::addcancelbutton(QBoxLayout* into)
 {
   if (cancelButton) return cancelButton;
   cancelButton = named(new QPushButton(QStringLiteral("Cancel"), Layout1), "cancelButton");
+  QSizePolicy keep = cancelButton->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  cancelButton->setSizePolicy(keep);
   cancelButton->hide();
   into->insertWidget(std::exchange(cancelat, -1), cancelButton);
   QPushButton* button = cancelButton;
@@ -518,6 +576,22 @@ bool AnalysisForm::runtask(TaskRunner::Work work)
   return true;
 }
 
+bool AnalysisForm::drawintask(GraphView* view, std::function<void(grcontextP)> build)
+{
+  const PreparedGraph plot = view->prepare();
+  QPointer<GraphView> target(view);
+  return runtask([target, plot, build](TaskContext& context) -> TaskRunner::Publisher {
+    if (!context.step(0, 2)) return {};
+    build(plot.graph());
+    if (!context.step(1, 2)) return {};
+    plot.draw();
+    if (!context.step(2, 2)) return {};
+    return [target, plot] {
+      if (target) target->take(plot);
+    };
+  });
+}
+
 void AnalysisForm::holdcolumns(TcolumnsP fresh)
 {
   if (fresh == columns) return;
@@ -559,11 +633,13 @@ void AnalysisForm::commitstaged()
 
 void AnalysisForm::revertstaged()
 {
-  if (arrstaged) {
+  // A window that held no record before keeps the one of its stopped first run: it shows nothing
+  // of it, and its options and Recompute then work on the selection it was opened with.
+  if (arrstaged && arrbefore) {
     freearray(arr);
     arr = arrbefore;
   }
-  if (columnsstaged) {
+  if (columnsstaged && columnsbefore) {
     freecolumns(columns);
     columns = columnsbefore;
   }
@@ -670,7 +746,13 @@ void AnalysisForm::tracksettings()
     if (w->property(tracked).toBool()) continue;
     w->setProperty(tracked, true);
     const auto changed = [this] { queuesnapshot(); };
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (auto* l = qobject_cast<QListView*>(w)) {
+      if (QItemSelectionModel* chosen = l->selectionModel()) {
+        connect(chosen, &QItemSelectionModel::selectionChanged, this, changed);
+        connect(chosen, &QItemSelectionModel::currentChanged, this, changed);
+      }
+      if (QAbstractItemModel* m = l->model()) connect(m, &QAbstractItemModel::dataChanged, this, changed);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
       connect(c, &QComboBox::currentIndexChanged, this, changed);
       connect(c, &QComboBox::editTextChanged, this, changed);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -719,6 +801,8 @@ void AnalysisForm::restoresettings()
     if (s.control && s.value.isValid()) values.emplace_back(s.control.data(), s.value);
   putback(values);
 }
+
+void AnalysisForm::addsettingbutton(QAbstractButton* button) { button->setProperty(settingbutton, true); }
 
 void AnalysisForm::resultsettings(std::initializer_list<QWidget*> controls)
 {

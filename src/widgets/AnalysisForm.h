@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "graphics/grcontext.h"
 #include "workbench/readers.h"
 #include "workbench/taskrunner.h"
 
@@ -196,6 +197,11 @@ protected:
   // Closing the window meanwhile asks "Stop the computation?"; Yes stops the task and closes the
   // window at once (it is freed when the task has ended).
   bool runtask(TaskRunner::Work work);
+  // A graph of tens of thousands of objects drawn anew (after an option changed): `build` builds
+  // it in a background task, on a graph with the view's settings and from copies of what it
+  // reads; the task draws it and the view shows it when both are done. Cancel leaves the graph
+  // shown. False when a task runs already.
+  bool drawintask(GraphView* view, std::function<void(grcontextP)> build);
   // Called by a publisher that shows no results after all (a measure that failed): the settings
   // and the record go back as after Cancel.
   void nothingshown() { nothingwasshown = true; }
@@ -205,7 +211,8 @@ protected:
   // holdarray replace them. A record held and then handed to a background task (execute holds
   // the new selection, compute starts the task on it) is the window's only if the task shows its
   // results: when the task ends without them, the record shown before is back in `arr` or
-  // `columns` and the new one is freed. One held without a task is the window's at once.
+  // `columns` and the new one is freed (a window that had none keeps the new one, for its options
+  // and Recompute). One held without a task is the window's at once.
   TcolumnsP columns = nullptr;
   TmyarrayP arr = nullptr;
   void holdcolumns(TcolumnsP fresh);
@@ -232,7 +239,8 @@ protected:
   static bool fitsinmemory(long long rows, long long cols, double bytes);
 
   // The settings shown belong to the results shown. While a background task runs, every setting
-  // control of the window (lists, check and radio boxes, edits, spin boxes, sliders) is locked;
+  // control of the window (drop-down and item lists with their chosen and ticked items, check and
+  // radio boxes, edits, spin boxes, sliders, and the buttons of addsettingbutton) is locked;
   // when the task shows its results they keep the settings it started with, and when it ends
   // without results (Cancel, a refusal, a failure) they go back, signals blocked, to what they
   // were when the window last waited for the user before the run. Nothing of this needs the
@@ -240,6 +248,9 @@ protected:
   // on the UI thread, or, once a task has started, so that they name the results still on screen
   // until the new ones come.
   void restoresettings();
+  // A button that changes settings (loads them from a file): locked while a task runs, as the
+  // setting controls are.
+  static void addsettingbutton(QAbstractButton* button);
   // Settings that take effect only in the next run (a dimensionality chosen before "Compute")
   // go back after a stopped run to those the results on screen were computed with, not to what
   // the user chose meanwhile.

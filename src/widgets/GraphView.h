@@ -5,11 +5,43 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "graphics/grcontext.h"
 
 class TgraphprefForm;
+class GraphView;
+
+// A graph made in a window's background task: it starts with the settings of the view's graph
+// (copied on the UI thread when the task starts, without its objects), the task builds its
+// objects and draws its picture at the view's size, and the view then shows it at once
+// (GraphView::take). Copies share the one graph.
+class PreparedGraph {
+public:
+  // The graph to build on, in the task, scaled to the view's size (builders may lay out by it).
+  grcontextP graph() const;
+  // The size the view has now (the size it is laid out to while the task runs).
+  QSize viewsize() const;
+  // Scales the graph to a picture of `size` (the view's size when empty), for a builder that lays
+  // out by the scale.
+  void scale(QSize size = QSize()) const;
+  // Scales and draws the graph at `size` (the view's size when empty), in the task. A view given
+  // a picture of another size than its own takes that size when it shows it.
+  void draw(QSize size = QSize()) const;
+
+private:
+  friend class GraphView;
+  struct State {
+    grcontextP grc = nullptr;
+    std::shared_ptr<const std::atomic<quint64>> size;
+    bool ownsize = false; // drawn at a size of its own, which the view takes
+    bool scaled = false;
+    ~State();
+  };
+  std::shared_ptr<State> state;
+};
 
 class GraphView : public QWidget, public GraphHost {
   Q_OBJECT
@@ -31,6 +63,12 @@ public:
   // Builds the graph again where it has a builder (else draws it as it is) and shows it.
   void rebuild();
 
+  // A graph for a background task to make (see PreparedGraph), with this graph's settings.
+  PreparedGraph prepare() const;
+  // Shows a prepared graph in place of this one (its settings and objects, and its picture, drawn
+  // again where the view has been resized since); the preferences dialog stays with the view.
+  void take(const PreparedGraph& prepared);
+
   void graphRepaint() override { update(); }
   void graphScaleChanged(double xstart, double xend, double ystart, double yend) override;
   void graphOpenPreferences() override { emit preferencesRequested(); }
@@ -50,6 +88,9 @@ public:
 
   // What the view shows in place of a graph too small to draw (inside its margins).
   static QString toosmalltext();
+  // Tests: how many drawing passes views have made on the UI thread (a prepared graph is drawn in
+  // its task and counts none).
+  static long long drawpasses() { return passes; }
 
 signals:
   // The graph asked for its settings; the window opens its preferences dialog.
@@ -65,6 +106,12 @@ private:
   void resizeBitmap();
   grcontextP grc;
   std::function<bool()> builder;
+  // The picture shown was drawn for a size the view is about to take: that resize needs no pass.
+  bool drawnahead = false;
+  // The view's size (width in the upper half), read by the tasks that draw for it.
+  std::shared_ptr<std::atomic<quint64>> sizecell = std::make_shared<std::atomic<quint64>>(0);
   // Owned by the window; it may go before the view.
   QPointer<TgraphprefForm> prefForm;
+  static inline long long passes = 0;
+  void drawhere();
 };

@@ -57,9 +57,8 @@ void PlotWindow::initgraph(grcontextP grc) { grc->axes = true; }
 
 void PlotWindow::execute()
 {
-  // A second run from an event pumped inside the first is refused.
-  RunGuard guard(this);
-  if (!guard) return;
+  // A menu call while the graph is made in a task is refused: the task owns the selection.
+  if (computing()) return;
   if (!readselection()) return;
   if (!keepgraph || !graphmade) {
     PaintBox1->resetGraph();

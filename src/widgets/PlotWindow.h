@@ -63,6 +63,7 @@ protected:
   void rebuildonresize();
   // Shows the rebuilt graph.
   void drawgraph();
+
   // Options redraw only once a selection is held.
   bool hasselection() const { return columns != nullptr || arr != nullptr; }
 

@@ -7,6 +7,7 @@
 #include "workbench/selection.h"
 
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -20,6 +21,9 @@ public:
   virtual int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) = 0;
   // The selection as the readers see it, in grid coordinates.
   virtual SheetSelection selection() const = 0;
+  // The sheet as it is now, for a background task to read the selection from (getarray on it and
+  // selection()); the copy shares the cells.
+  virtual std::shared_ptr<const DataSheet> sheetcopy() const = 0;
   // The text of a cell in grid coordinates (data from column 4, row 3), empty outside the sheet.
   virtual QString celltext(int r, int c) const = 0;
   // Prints a picture of `layout` (any widget of a window) on one page, through the print dialog.

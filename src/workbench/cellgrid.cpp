@@ -170,6 +170,20 @@ QColor CellGrid::background(int r, int c) const
   return it == backgrounds.end() ? QColor() : it->second;
 }
 
+void CellGrid::swapcells(CellGrid& other)
+{
+  if (&other == this) return;
+  beginResetModel();
+  std::swap(nrows, other.nrows);
+  std::swap(ncols, other.ncols);
+  std::swap(dense, other.dense);
+  cells.swap(other.cells);
+  sparse.swap(other.sparse);
+  backgrounds.swap(other.backgrounds);
+  std::swap(numbers, other.numbers);
+  endResetModel();
+}
+
 void CellGrid::beginUpdate()
 {
   if (updating++ == 0) beginResetModel();

@@ -46,6 +46,10 @@ public:
   void setBackground(int r, int c, const QColor& color); // invalid colour: the default
   QColor background(int r, int c) const;
 
+  // The cells of `other` (a grid filled in a background task) shown here at once, with its
+  // backgrounds and number block; `other` gets these. Neither may be inside an update.
+  void swapcells(CellGrid& other);
+
   // Changes made between beginUpdate and endUpdate reach views once, at the end.
   void beginUpdate();
   void endUpdate();

@@ -28,6 +28,8 @@ bool localenumber(const QString& text, double& v)
 
 DataSheet::DataSheet(QObject* parent) : QAbstractTableModel(parent) {}
 
+DataSheet::DataSheet(SheetGrid grid) : cells(std::move(grid)) {}
+
 void DataSheet::setsize(int rows, int cols)
 {
   SheetGrid g = cells;

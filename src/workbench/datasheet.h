@@ -16,6 +16,9 @@ class DataSheet : public QAbstractTableModel {
   Q_OBJECT
 public:
   explicit DataSheet(QObject* parent = nullptr);
+  // A sheet of these cells, for a background task to read: a copy of a sheet's grid() shares its
+  // cells and costs little.
+  explicit DataSheet(SheetGrid grid);
 
   // Grid size, header row and column included.
   int rowcount() const { return cells.rowcount(); }

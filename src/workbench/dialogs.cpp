@@ -91,9 +91,6 @@ void installLibraryHooks()
     if (onUiThread()) dialogs().error(QString::fromStdString(text));
     else logline(text);
   });
-  setPumpHook([] {
-    if (onUiThread()) QCoreApplication::processEvents();
-  });
 }
 
 QStringList recentLogLines()

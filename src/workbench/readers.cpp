@@ -1,9 +1,12 @@
 #include "workbench/readers.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <algorithm>
 #include <climits>
 
+#include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "workbench/sheetreset.h"
 #include "workbench/datasheet.h"
@@ -91,6 +94,15 @@ Tcolumns::~Tcolumns()
 }
 
 namespace {
+
+// A refusal of the selection: a message on the UI thread; read in a background task, the task's
+// message, shown when it ends.
+void refusal(const QString& text)
+{
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) dialogs().error(text);
+  else librarymessage(text.toStdString());
+}
 
 bool istype(const DataSheet& sheet, int c, const char* type) { return sheet.cellview(1, c) == type; }
 
@@ -244,7 +256,7 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
     bottom = std::max(bottom, last);
   }
   if (taken.empty()) {
-    dialogs().error(QStringLiteral("No data selected"));
+    refusal(QStringLiteral("No data selected"));
     return false;
   }
 
@@ -277,14 +289,14 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   for (std::size_t k = 0; k < valuecols.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {
-      dialogs().error(invalidvalue(read, sheet, sheet.cell(2, valuecols[k])));
+      refusal(invalidvalue(read, sheet, sheet.cell(2, valuecols[k])));
       freearray(a);
       return false;
     }
     anyvalid = anyvalid || read.known > 0;
   }
   if (!anyvalid && !acceptempty) {
-    dialogs().error(QStringLiteral("No valid data in array"));
+    refusal(QStringLiteral("No valid data in array"));
     freearray(a);
     return false;
   }
@@ -303,7 +315,7 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   for (int c : taken) {
     if (!istype(sheet, c, "Group")) continue;
     if (++k > 6) {
-      dialogs().error(QStringLiteral("Maximum six group columns allowed"));
+      refusal(QStringLiteral("Maximum six group columns allowed"));
       freearray(a);
       return false;
     }
@@ -324,7 +336,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   columns = nullptr;
   int toprow, botrow, leftcol, rightcol;
   if (boundselected(sheet, sel, toprow, botrow, leftcol, rightcol) == 0) {
-    dialogs().error(QStringLiteral("No data columns selected"));
+    refusal(QStringLiteral("No data columns selected"));
     return false;
   }
   auto* cols = new Tcolumns;
@@ -379,12 +391,12 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   for (std::size_t k = 0; k < numeric.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {
-      dialogs().error(invalidvalue(read, sheet, numeric[k]->name));
+      refusal(invalidvalue(read, sheet, numeric[k]->name));
       freecolumns(cols);
       return false;
     }
     if (numeric[k]->n == 0) {
-      dialogs().error(QStringLiteral("No valid data in column ") + onelinetext(numeric[k]->name));
+      refusal(QStringLiteral("No valid data in column ") + onelinetext(numeric[k]->name));
       freecolumns(cols);
       return false;
     }
@@ -393,7 +405,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   int k = 0;
   for (int c : groupcols) {
     if (++k > 2) {
-      dialogs().error(QStringLiteral("Maximum two group columns allowed"));
+      refusal(QStringLiteral("Maximum two group columns allowed"));
       freecolumns(cols);
       return false;
     }
@@ -412,7 +424,7 @@ bool numericcolumns(const Tcolumns& columns)
 {
   for (const Tcolumn* col : columns.columnlist)
     if (col->datatype == QLatin1String("String")) {
-      dialogs().error(QStringLiteral("Column ") + onelinetext(col->name) + QStringLiteral(" holds no numbers"));
+      refusal(QStringLiteral("Column ") + onelinetext(col->name) + QStringLiteral(" holds no numbers"));
       return false;
     }
   return true;
@@ -509,6 +521,28 @@ void freecolumns(TcolumnsP& columns)
 {
   delete columns;
   columns = nullptr;
+}
+
+std::shared_ptr<const Tcolumns> copycolumns(const Tcolumns& from)
+{
+  auto to = std::make_shared<Tcolumns>();
+  to->columnlist.reserve(from.columnlist.size());
+  for (const TcolumnP c : from.columnlist) to->columnlist.push_back(new Tcolumn(*c));
+  to->rownames = from.rownames;
+  to->rowsymbols = from.rowsymbols;
+  to->group1names = from.group1names;
+  to->group2names = from.group2names;
+  to->group1nums = from.group1nums;
+  to->group2nums = from.group2nums;
+  to->rowcolors = from.rowcolors;
+  to->firstrow = from.firstrow;
+  to->firstcol = from.firstcol;
+  to->numrows = from.numrows;
+  to->numcolumns = from.numcolumns;
+  to->numgroups = from.numgroups;
+  to->numgroups1 = from.numgroups1;
+  to->numgroups2 = from.numgroups2;
+  return to;
 }
 
 int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "numerics/types.h"
 
@@ -68,6 +69,8 @@ bool numericcolumns(const Tcolumns& columns);
 void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols);
 void freearray(TmyarrayP& arr);
 void freecolumns(TcolumnsP& columns);
+// A copy of a record, for a background task to read (the texts are shared, not copied).
+std::shared_ptr<const Tcolumns> copycolumns(const Tcolumns& columns);
 
 // The selection as a matrix for the length of a command, freed on every path (a failure too).
 struct SelectedArray {

@@ -1,6 +1,8 @@
 #include "workbench/taskrunner.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrent>
@@ -21,7 +23,28 @@ TaskRunner::ProgressProbe& probe()
   static TaskRunner::ProgressProbe p;
   return p;
 }
+
+// What inslices returns: the runner knows it by its type. Called as a plain publisher (outside a
+// runner) it prepares and shows in one go.
+struct Sliced {
+  std::function<bool()> prepare;
+  TaskRunner::Publisher show;
+  void operator()() const
+  {
+    while (prepare && prepare()) {
+    }
+    if (show) show();
+  }
+};
+
+// A slice of preparation hands the UI thread back after this long.
+constexpr qint64 slicemilliseconds = 30;
 } // namespace
+
+TaskRunner::Publisher TaskRunner::inslices(std::function<bool()> prepare, Publisher show)
+{
+  return Sliced{std::move(prepare), std::move(show)};
+}
 
 QString failuremessage(std::exception_ptr failure)
 {
@@ -131,11 +154,7 @@ bool TaskRunner::start(Work work)
             // The shared streams go on from the task's, where nothing drew from them meanwhile.
             streams->giveback();
             if (self && !flag->load()) self->publish(publisher, messages);
-            else if (self) {
-              self->running = false;
-              self->laststopped = true;
-              emit self->finished();
-            }
+            else if (self) self->end(true);
           },
           Qt::QueuedConnection);
     };
@@ -152,6 +171,41 @@ bool TaskRunner::start(Work work)
 void TaskRunner::publish(const Publisher& publisher, const std::vector<std::string>& messages)
 {
   for (const auto& m : messages) dialogs().error(QString::fromStdString(m));
+  if (const auto* sliced = publisher.target<Sliced>(); sliced && sliced->prepare) {
+    // The task stays running while its results are prepared, so that it can still be stopped.
+    preparing = sliced->prepare;
+    showing = sliced->show;
+    nextslices();
+    return;
+  }
+  show(publisher);
+}
+
+void TaskRunner::nextslices()
+{
+  if (cancelFlag && cancelFlag->load()) return end(true);
+  QElapsedTimer slice;
+  slice.start();
+  bool more = true;
+  try {
+    while (more && slice.elapsed() < slicemilliseconds) more = preparing();
+  } catch (...) {
+    // What failed is not shown: the window stays as it was, with the message.
+    dialogs().error(failuremessage(std::current_exception()));
+    return end(false);
+  }
+  if (more) {
+    QTimer::singleShot(0, this, &TaskRunner::nextslices);
+    return;
+  }
+  const Publisher publisher = std::move(showing);
+  preparing = nullptr;
+  showing = nullptr;
+  show(publisher);
+}
+
+void TaskRunner::show(const Publisher& publisher)
+{
   // A publisher that throws still ends the task, or its window would stay busy for good.
   if (publisher) {
     lastshown = true;
@@ -163,6 +217,15 @@ void TaskRunner::publish(const Publisher& publisher, const std::vector<std::stri
     }
   }
   running = false;
+  emit finished();
+}
+
+void TaskRunner::end(bool stopped)
+{
+  preparing = nullptr;
+  showing = nullptr;
+  running = false;
+  laststopped = stopped;
   emit finished();
 }
 

@@ -54,6 +54,13 @@ public:
   explicit TaskRunner(QObject* parent = nullptr);
   ~TaskRunner() override; // cancels and waits for a running task
 
+  // A publisher whose showing would hold the UI thread too long in one piece: `prepare` is called
+  // on the UI thread again and again, between other events, while it answers true (each call a
+  // slice of a few hundredths of a second at most), and then `show` shows everything at once. The
+  // task runs on meanwhile: Cancel, Escape, closing and Exit stop it between slices, and a task
+  // stopped (or a `prepare` that throws) shows nothing, the window as it was.
+  static Publisher inslices(std::function<bool()> prepare, Publisher show);
+
   // Refused (false) while a task runs.
   bool start(Work work);
   bool busy() const { return running; }
@@ -87,4 +94,10 @@ private:
   QFuture<void> future;
   std::shared_ptr<std::atomic<bool>> cancelFlag;
   void publish(const Publisher& publisher, const std::vector<std::string>& messages);
+  // The slices of a publisher made by inslices, while they run.
+  std::function<bool()> preparing;
+  Publisher showing;
+  void nextslices();
+  void show(const Publisher& publisher);
+  void end(bool stopped);
 };

@@ -1413,7 +1413,7 @@ TEST(ScalePeers, EigenRoutinesAtEveryScale)
     ASSERT_TRUE(eigensymmetric(sym, 4, d, v));
     TarrayD dj = newvector(4);
     int nrot = 0;
-    ASSERT_TRUE(jacobieigen(jac, 4, dj, w, nrot, false));
+    ASSERT_TRUE(jacobieigen(jac, 4, dj, w, nrot));
     TarrayD dl;
     TarrayDD vl;
     ASSERT_TRUE(eigenleading(lead, 4, 4, dl, vl));
@@ -1437,7 +1437,7 @@ TEST(ScalePeers, EigenRoutinesAtEveryScale)
   TarrayDD sym = diag, jac = diag, lead = diag;
   ASSERT_TRUE(eigensymmetric(sym, 3, d, v));
   int nrot = 0;
-  ASSERT_TRUE(jacobieigen(jac, 3, dj, w, nrot, false));
+  ASSERT_TRUE(jacobieigen(jac, 3, dj, w, nrot));
   ASSERT_TRUE(eigenleading(lead, 3, 3, dl, vl));
   for (const TarrayD* e : {&d, &dj, &dl}) {
     const TarrayD sorted = values(*e, 3);
@@ -1472,7 +1472,7 @@ TEST(ScalePeers, EigenRoutinesAtEveryScale)
   TarrayD dn = newvector(4);
   TarrayDD vn = newmatrix(4, 4);
   MessageCollector messages;
-  EXPECT_FALSE(jacobieigen(nan, 4, dn, vn, nrot, false));
+  EXPECT_FALSE(jacobieigen(nan, 4, dn, vn, nrot));
   EXPECT_FALSE(messages.messages().empty());
 }
 

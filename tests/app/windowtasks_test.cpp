@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -465,8 +466,48 @@ Fixtures geometryfixtures()
 AtOnce geometryatonce()
 {
   return {
-      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemNeighbour", "MenuItemCoordtrans",
+      "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemCoordtrans",
       "MenuItemRangeConf", "MenuItemRangeFree", "MenuItemStratchart",
+  };
+}
+
+// Rows 3.. of `cols` columns from `value(row, column)`, named r1.., then selected.
+void matrixsheet(DataSheet& d, int rows, int cols, const std::function<QString(int, int)>& value)
+{
+  d.setsize(std::max(rows + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
+  for (int c = 0; c < cols; ++c) {
+    d.setcell(2, 4 + c, QStringLiteral("c%1").arg(c + 1));
+    for (int r = 0; r < rows; ++r) d.setcell(3 + r, 4 + c, value(r, c));
+  }
+  for (int r = 0; r < rows; ++r) d.setcell(3 + r, 3, QStringLiteral("r%1").arg(r + 1));
+  static_cast<TmainForm*>(mainForm)->selectrange(3, 4, 2 + rows, 3 + cols);
+}
+
+// Landmark configurations: a positive size first where asked, then `coords` coordinates per
+// specimen, each near its own place.
+std::function<void(DataSheet&, int)> landmarksheet(int coords, bool size)
+{
+  return [=](DataSheet& d, int rows) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 0.05);
+    matrixsheet(d, rows, coords + (size ? 1 : 0), [&](int r, int c) {
+      if (size && c == 0) return QString::number(1 + (r * 37) % 19);
+      const int k = size ? c - 1 : c;
+      return QString::number(std::cos(k * 0.7) * (1 + k % 5) + (r % 7) * 0.01 * k + noise(random), 'g', 10);
+    });
+  };
+}
+
+// Outlines of `points` x,y pairs: ellipses of their own proportions, a little rough.
+std::function<void(DataSheet&, int)> outlinesheet(int points)
+{
+  return [=](DataSheet& d, int rows) {
+    std::mt19937 random(9);
+    std::normal_distribution<double> noise(0, 0.01);
+    matrixsheet(d, rows, 2 * points, [&](int r, int c) {
+      const double t = 2 * M_PI * (c / 2) / points, a = 1 + (r % 11) * 0.05, b = 0.6 + (r % 13) * 0.03;
+      return QString::number(c % 2 == 0 ? a * std::cos(t) + noise(random) : b * std::sin(t) + noise(random), 'g', 10);
+    });
   };
 }
 
@@ -553,6 +594,16 @@ Fixtures seriesfixtures()
       {"MenuItemLandlinreg3d", {}, 30, 1000, {}, nullptr, gridsheet(1 + 3 * 200, [](int r, int c, int) {
          return std::to_string(c == 0 ? 10 + 5 * cellrandom(r, 0) : c + 0.1 * (10 + 5 * cellrandom(r, 0)) * (c % 7) + cellrandom(r, c));
        })},
+      // Landmarks and outlines: bootstrap replicates, or thousands of specimens to decompose.
+      {"MenuItemLandpca", {}, 20, 300, edit("bootEdit", "1000000"), nullptr, landmarksheet(20, false)},
+      {"MenuItemLandpca3d", {}, 20, 300, edit("bootEdit", "1000000"), nullptr, landmarksheet(21, false)},
+      {"MenuItemLand2dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(400, true)},
+      {"MenuItemLand3dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(399, true)},
+      {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "1000000"), "recomputeButton", outlinesheet(16)},
+      {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
+      // Plots and point patterns of tens of thousands of rows.
+      {"MenuItemRadar", {"n", "n", "n", "n", "n", "n"}, 20, 20000},
+      {"MenuItemNeighbour", {"x", "x"}, 30, 100000},
   };
 }
 AtOnce seriesatonce()
@@ -562,12 +613,11 @@ AtOnce seriesatonce()
       "MenuItemWalsh", "MenuItemAutocorr", "MenuItemCrosscorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
       "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
       // Landmarks and outlines.
-      "MenuItemLandpca", "MenuItemLandTPS", "MenuItemLand2dCAC", "MenuItemLandlink2d",
-      "MenuItemLandpca3d", "MenuItemLand3dCAC", "MenuItemLandlink3d", "MenuItemProcrustes",
-      "MenuItemLandtrans", "MenuItemRemsizedist", "MenuItemEFA2", "MenuItemEFAPCA", "MenuItemCAC",
+      "MenuItemLandTPS", "MenuItemLandlink2d", "MenuItemLandlink3d", "MenuItemProcrustes", "MenuItemLandtrans",
+      "MenuItemRemsizedist", "MenuItemEFA2",
       // Plots.
       "Graph", "XYGraph", "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Stackedchart", "Percentiles",
-      "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemRadar", "MenuItemPolar",
+      "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemPolar",
       "MenuItem3dPlot", "MenuItemSurface", "MenuItemParamsurf",
       // The program's own windows.
       "MenuItemBoxcox", "MenuItemReginterpol", "MenuItemRemovenodata", "MenuItemRowcolsym", "MenuItemCounter",
@@ -1046,6 +1096,72 @@ void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::ValuesIn(fixtures()), itemname);
 INSTANTIATE_TEST_SUITE_P(Menu, EachStage, ::testing::Combine(::testing::ValuesIn(fixtures()), ::testing::ValuesIn(stages)),
                          stagename);
+
+// The results of a long run, of the sizes of the table above, are made in the task: no graph is
+// drawn on the UI thread from the start of the run until the window has settled with them shown
+// (a scroll box taking its scroll bar, the busy indicator going), the UI thread answers
+// meanwhile, and the window shows new results. Rows are fewer than the table's where the table's
+// take a minute; the size of what the publisher shows is the same kind.
+struct Publishing {
+  const char* item;
+  int rows; // of the long run; 0: the fixture's
+};
+class EachPublisher : public WindowTasks, public ::testing::WithParamInterface<Publishing> {};
+
+TEST_P(EachPublisher, ResultsAreMadeInTheTaskAndShownAtOnce)
+{
+  const Publishing p = GetParam();
+  const auto found = std::find_if(fixtures().begin(), fixtures().end(),
+                                  [&](const Fixture& f) { return QLatin1String(f.item) == QLatin1String(p.item); });
+  ASSERT_NE(found, fixtures().end());
+  Fixture f = *found;
+  if (p.rows > 0) f.longrows = p.rows;
+  AnalysisForm* form = firstrun(f);
+  ASSERT_NE(form, nullptr);
+  readylong(f, form);
+  const QString before = everything(form);
+  scripted().clear();
+  const long long passes = GraphView::drawpasses();
+  // An event of the UI thread due every few milliseconds: it keeps coming while the window computes
+  // and shows its results.
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(5);
+  if (f.button) {
+    auto* b = form->findChild<QAbstractButton*>(QString::fromLatin1(f.button));
+    ASSERT_NE(b, nullptr);
+    b->click();
+  } else {
+    choose(f.item);
+  }
+  EXPECT_TRUE(form->busy()) << "a task";
+  QElapsedTimer t;
+  t.start();
+  while (form->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_FALSE(form->busy());
+  for (int k = 0; k < 10; ++k) {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(GraphView::drawpasses(), passes) << "graphs drawn on the UI thread";
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
+  EXPECT_NE(everything(form), before) << "new results shown";
+}
+
+std::string publishingname(const ::testing::TestParamInfo<Publishing>& info) { return info.param.item; }
+void PrintTo(const Publishing& p, std::ostream* os) { *os << p.item; }
+
+INSTANTIATE_TEST_SUITE_P(Menu, EachPublisher,
+                         ::testing::Values(Publishing{"MenuItemWavelet", 0}, Publishing{"MenuItemClassicCluster", 0},
+                                           Publishing{"MenuItemMantelcorr", 0}, Publishing{"MenuItemStft", 0},
+                                           Publishing{"MenuItemLinmod", 10000}, Publishing{"MenuItemNeighbourJoin", 1000},
+                                           Publishing{"MenuItemCA", 300}, Publishing{"MenuItemRadar", 0},
+                                           Publishing{"MenuItemNeighbour", 0}, Publishing{"MenuItemANOVA", 0},
+                                           Publishing{"MenuItemLand2dCAC", 0}, Publishing{"MenuItemLand3dCAC", 0},
+                                           Publishing{"MenuItemCAC", 0}),
+                         publishingname);
 
 // Every menu item that opens a window is either one of the fixtures above or computes at once.
 TEST_F(WindowTasks, EveryWindowOfTheMenusIsCovered)

@@ -83,7 +83,7 @@ TEST(Eigen, BothSolversMatchNumpyOnTheTable)
       TarrayDD a = a0, v = newmatrix(n, n);
       TarrayD d = newvector(n);
       int nrot = -1;
-      auto msgs = messagesOf([&] { EXPECT_TRUE(jacobieigen(a, n, d, v, nrot, false)); });
+      auto msgs = messagesOf([&] { EXPECT_TRUE(jacobieigen(a, n, d, v, nrot)); });
       EXPECT_TRUE(msgs.empty());
       expectEigenpairs(a0, n, d, v, tol);
       sorteigen(d, v, n);
@@ -113,7 +113,7 @@ TEST(Eigen, TriangleReadAndSmallCases)
   a = fromRows(2, 2, {2, 1, 99, 2});
   d = newvector(2);
   int nrot = 0;
-  jacobieigen(a, 2, d, v, nrot, false);
+  jacobieigen(a, 2, d, v, nrot);
   sorteigen(d, v, 2);
   EXPECT_NEAR(d[1], 3, 1e-14);
   EXPECT_NEAR(d[2], 1, 1e-14);
@@ -129,7 +129,7 @@ TEST(Eigen, TriangleReadAndSmallCases)
   v = newmatrix(3, 3);
   d = newvector(3);
   nrot = 7;
-  EXPECT_TRUE(jacobieigen(a, 3, d, v, nrot, false));
+  EXPECT_TRUE(jacobieigen(a, 3, d, v, nrot));
   EXPECT_EQ(nrot, 0);
   EXPECT_EQ(d, TarrayD({0, 5, 1, 3}));
   EXPECT_EQ(v, identity(3));
@@ -148,7 +148,7 @@ TEST(Eigen, JacobiDecomposesAllEqualMatrices)
     TarrayDD v(c.n + 1, TarrayD(c.n + 1, -1.0));
     TarrayD d(c.n + 1, -1.0);
     int nrot = -1;
-    auto msgs = messagesOf([&] { EXPECT_TRUE(jacobieigen(a, c.n, d, v, nrot, false)); });
+    auto msgs = messagesOf([&] { EXPECT_TRUE(jacobieigen(a, c.n, d, v, nrot)); });
     EXPECT_TRUE(msgs.empty());
     expectEigenpairs(a0, c.n, d, v, 1e-12);
     if (c.a[0] == 0) {
@@ -161,30 +161,8 @@ TEST(Eigen, JacobiDecomposesAllEqualMatrices)
   TarrayDD a, v;
   TarrayD d;
   int nrot = 0;
-  auto msgs = messagesOf([&] { EXPECT_FALSE(jacobieigen(a, 0, d, v, nrot, false)); });
+  auto msgs = messagesOf([&] { EXPECT_FALSE(jacobieigen(a, 0, d, v, nrot)); });
   EXPECT_EQ(msgs, std::vector<std::string>{"Degenerate input matrix for eigenanalysis - aborting"});
-}
-
-TEST(Eigen, JacobiPumpsOncePerSweep)
-{
-  int pumps = 0;
-  setPumpHook([&] { ++pumps; });
-  TarrayDD a = fromRows(3, 3, {4, 1, 2, 1, 3, 0.5, 2, 0.5, 5}), v = newmatrix(3, 3);
-  TarrayD d = newvector(3);
-  int nrot = 0;
-  jacobieigen(a, 3, d, v, nrot, false);
-  EXPECT_EQ(pumps, 0);
-  a = fromRows(3, 3, {4, 1, 2, 1, 3, 0.5, 2, 0.5, 5});
-  jacobieigen(a, 3, d, v, nrot, true);
-  EXPECT_GE(pumps, 2);
-  EXPECT_LE(pumps, 10);
-  pumps = 0;
-  a = fromRows(3, 3, {4, 1, 2, 1, 3, 0.5, 2, 0.5, 5});
-  TarrayD w = newvector(3);
-  int err = 0;
-  svd(a, 3, 3, w, v, err, true);
-  EXPECT_GE(pumps, 12) << "four phases, one pump per outer step";
-  setPumpHook(nullptr);
 }
 
 TEST(Eigen, SortEigenOrderOfTies)
@@ -238,7 +216,7 @@ TEST(Eigen, TridiagonalQlReportsNonConvergence)
       (at == 1 ? a[1][2] : a[2][2]) = bad;
       dd = newvector(2);
       int nrot = 0;
-      msgs = messagesOf([&] { ok = jacobieigen(a, 2, dd, v, nrot, false); });
+      msgs = messagesOf([&] { ok = jacobieigen(a, 2, dd, v, nrot); });
       EXPECT_FALSE(ok) << bad << " at " << at;
       EXPECT_EQ(msgs, std::vector<std::string>{"Degenerate input matrix for eigenanalysis - aborting"});
     }
@@ -255,7 +233,7 @@ TEST(Eigen, TridiagonalQlReportsNonConvergence)
     TarrayD w = newvector(2);
     TarrayDD sv = newmatrix(2, 2);
     int err = 0;
-    msgs = messagesOf([&] { svd(a, 2, 2, w, sv, err, false); });
+    msgs = messagesOf([&] { svd(a, 2, 2, w, sv, err); });
     EXPECT_NE(err, 0) << bad;
   }
 }
@@ -410,7 +388,7 @@ TEST(Eigen, EveryScaleGivesTheSameBitsScaled)
     ASSERT_TRUE(eigensymmetric(a, n, d0, v0));
     a = a0;
     int nrot = 0;
-    ASSERT_TRUE(jacobieigen(a, n, jd0, j0, nrot, false));
+    ASSERT_TRUE(jacobieigen(a, n, jd0, j0, nrot));
     a = a0;
     tridiagonalize(a, n, t0, e0);
     TarrayD tv0 = t0, te0 = e0;
@@ -427,7 +405,7 @@ TEST(Eigen, EveryScaleGivesTheSameBitsScaled)
       b = times(a0, k);
       TarrayD jd = newvector(n);
       TarrayDD jv = newmatrix(n, n);
-      ASSERT_TRUE(jacobieigen(b, n, jd, jv, nrot, false));
+      ASSERT_TRUE(jacobieigen(b, n, jd, jv, nrot));
       for (int i = 1; i <= n; ++i) {
         ASSERT_EQ(jd[i], std::ldexp(jd0[i], k)) << i;
         ASSERT_EQ(b[i][i], std::ldexp(a0[i][i], k)) << "the diagonal is left as it was";
@@ -516,7 +494,7 @@ TEST(Svd, MatchesNumpyOnTheTable)
       TarrayD w = newvector(c.n);
       int err = 0;
       if (variant == 2) svdE(a, c.m, c.n, w, v, err);
-      else svd(a, c.m, c.n, w, v, err, false);
+      else svd(a, c.m, c.n, w, v, err);
       ASSERT_EQ(err, 0);
       expectSvdRestores(a0, c.m, c.n, a, w, v, tol);
       if (variant == 0) sortsingular(w, v, a, c.n, c.m);
@@ -536,13 +514,13 @@ TEST(Svd, EveryScaleGivesTheSameBitsScaled)
     TarrayDD u0 = a0, v0 = newmatrix(c.n, c.n);
     TarrayD w0 = newvector(c.n);
     int err = 0;
-    svd(u0, c.m, c.n, w0, v0, err, false);
+    svd(u0, c.m, c.n, w0, v0, err);
     ASSERT_EQ(err, 0);
     for (const int k : kPowers) {
       SCOPED_TRACE(testing::Message() << c.m << "x" << c.n << " times 2^" << k);
       TarrayDD u = times(a0, k), v = newmatrix(c.n, c.n);
       TarrayD w = newvector(c.n);
-      svd(u, c.m, c.n, w, v, err, false);
+      svd(u, c.m, c.n, w, v, err);
       ASSERT_EQ(err, 0);
       for (int j = 1; j <= c.n; ++j) {
         ASSERT_EQ(w[j], std::ldexp(w0[j], k));
@@ -556,7 +534,7 @@ TEST(Svd, EveryScaleGivesTheSameBitsScaled)
     TarrayDD a = fromRows(2, 2, {scale, scale, scale, 2 * scale}), v = newmatrix(2, 2);
     TarrayD w = newvector(2);
     int err = 0;
-    svd(a, 2, 2, w, v, err, false);
+    svd(a, 2, 2, w, v, err);
     ASSERT_EQ(err, 0);
     sortsingular(w, v, a, 2, 2);
     EXPECT_NEAR(w[1] / scale, (3 + std::sqrt(5.0)) / 2, 1e-14) << scale;
@@ -569,7 +547,7 @@ TEST(Svd, ZeroAndSignedDiagonal)
   TarrayDD a = newmatrix(3, 2), v = newmatrix(2, 2);
   TarrayD w = newvector(2);
   int err = 1;
-  svd(a, 3, 2, w, v, err, false);
+  svd(a, 3, 2, w, v, err);
   EXPECT_EQ(err, 1) << "success leaves the flag alone";
   EXPECT_EQ(w, TarrayD({0, 0, 0}));
   EXPECT_EQ(v, identity(2));
@@ -579,7 +557,7 @@ TEST(Svd, ZeroAndSignedDiagonal)
   a = fromRows(2, 2, {3, 0, 0, -2});
   const TarrayDD a0 = a;
   err = 0;
-  svd(a, 2, 2, w, v, err, false);
+  svd(a, 2, 2, w, v, err);
   sortsingular(w, v, a, 2, 2);
   EXPECT_EQ(w[1], 3);
   EXPECT_EQ(w[2], 2);
@@ -649,7 +627,7 @@ TEST(Svd, LeastSquaresSolveMatchesNormalEquations)
     b[i] = 1 + 2 * i + noise[i - 1];
   }
   int err = 0;
-  svd(a, m, n, w, v, err, false);
+  svd(a, m, n, w, v, err);
   svdsolve(a, w, v, m, n, m, n, b, x);
   // Normal equations by hand: slope = Sxy / Sxx.
   double mx = 3.5, my = 0, sxy = 0, sxx = 0;

@@ -73,7 +73,8 @@ TEST_F(DiagramWindows, MosaicPlot)
 TEST_F(DiagramWindows, RadarChart)
 {
   main->selectcolumns({7, 8, 9});
-  auto* w = menu<TradarForm>("MenuItemRadar");
+  // The chart is built and drawn in the window's task: each step waits for it.
+  auto* w = menudone<TradarForm>("MenuItemRadar");
   ASSERT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Radar chart"));
   ASSERT_NE(w->helpButton, nullptr);
@@ -82,20 +83,23 @@ TEST_F(DiagramWindows, RadarChart)
   EXPECT_TRUE(w->graph()->legend);
   EXPECT_EQ(countkind(w->graph(), otype::Ellipse), 0);
   w->typePolarbutton->setChecked(true);
+  w->waitForResults();
   EXPECT_GT(countkind(w->graph(), otype::Ellipse), 0);
   w->pointsCheck->setChecked(true);
+  w->waitForResults();
   EXPECT_EQ(countkind(w->graph(), otype::Dot), 9);
 
   // Two columns are refused; settings made in "Graph settings" live on over a new run.
   w->graph()->frame = true;
   main->selectcolumns({7, 8});
-  menu<TradarForm>("MenuItemRadar");
+  menudone<TradarForm>("MenuItemRadar");
   EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Either one, or at least three, columns must be given")});
   EXPECT_TRUE(w->isVisible());
   w->typeNonebutton->setChecked(true);
+  w->waitForResults();
   EXPECT_EQ(countkind(w->graph(), otype::Polygon), 3);
   main->selectcolumns({7});
-  menu<TradarForm>("MenuItemRadar");
+  menudone<TradarForm>("MenuItemRadar");
   EXPECT_TRUE(w->graph()->frame);
   EXPECT_EQ(countkind(w->graph(), otype::Polygon), 1);
   EXPECT_FALSE(w->graph()->legend);

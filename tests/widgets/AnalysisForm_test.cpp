@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include "numerics/hooks.h"
 #include "numerics/sysmemory.h"
 #include "widgets/AnalysisForm.h"
+#include "graphics/grdrawers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
@@ -94,6 +96,8 @@ public:
   TcolumnsP samples() const { return columns; }
   using AnalysisForm::runtask;
   using AnalysisForm::taskrunner;
+  using AnalysisForm::holdcolumns;
+  using AnalysisForm::addsettingbutton;
   using AnalysisForm::confirmbiggrid;
   using AnalysisForm::restoresettings;
 
@@ -494,6 +498,190 @@ TEST_F(WindowBase, SettingControlsDescribeTheResultsShown)
   form->waitForResults();
   EXPECT_EQ(combo->currentIndex(), 1);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No."});
+}
+
+// A publisher in slices: events are delivered between its slices while the window stays busy with
+// Cancel working; a stop between slices, or a slice that fails, shows nothing and leaves the window
+// as it was; a run to the end shows everything at once.
+TEST_F(WindowBase, APublisherInSlicesAnswersBetweenSlicesAndAStopShowsNothing)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  form->grid->grid().setSize(1, 1);
+  form->grid->grid().setCell(0, 0, QStringLiteral("earlier"));
+  enum class End { Shown, Cancelled, Failed };
+  for (const End end : {End::Shown, End::Cancelled, End::Failed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    scripted().clear();
+    int slices = 0;
+    bool timerfired = false, busyduring = false, shown = false;
+    auto prepared = std::make_shared<CellGrid>();
+    ASSERT_TRUE(form->runtask([&, prepared](TaskContext&) -> TaskRunner::Publisher {
+      return TaskRunner::inslices(
+          [&, prepared]() -> bool {
+            if (++slices == 1)
+              // An event of the UI thread, due at once: it comes between two slices.
+              QTimer::singleShot(0, form, [&] {
+                timerfired = !shown;
+                busyduring = form->busy() && form->cancelButton->isVisible();
+                if (end == End::Cancelled) form->cancelButton->click();
+              });
+            if (end == End::Failed && slices == 3) throw std::runtime_error("Error in betacf");
+            // A slice of some tens of milliseconds, that is cells of a prepared grid.
+            QThread::msleep(20);
+            prepared->setSize(slices + 1, 1);
+            prepared->setCell(slices, 0, QStringLiteral("later"));
+            return slices < 12;
+          },
+          [&, prepared] {
+            shown = true;
+            form->grid->take(*prepared);
+          });
+    }));
+    form->waitForResults();
+    EXPECT_TRUE(timerfired) << "an event was delivered while the results were prepared";
+    EXPECT_TRUE(busyduring) << "busy, with Cancel, between the slices";
+    EXPECT_FALSE(form->busy());
+    switch (end) {
+    case End::Shown:
+      EXPECT_EQ(slices, 12);
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(form->grid->grid().cell(12, 0), QStringLiteral("later"));
+      EXPECT_TRUE(scripted().messageTexts().isEmpty());
+      // Back for the next case.
+      form->grid->grid().setSize(1, 1);
+      form->grid->grid().clear();
+      form->grid->grid().setCell(0, 0, QStringLiteral("earlier"));
+      break;
+    case End::Cancelled:
+      EXPECT_LT(slices, 12) << "the slices stop at the next turn";
+      EXPECT_FALSE(shown);
+      EXPECT_TRUE(form->taskrunner()->stopped());
+      EXPECT_EQ(form->grid->grid().rows(), 1);
+      EXPECT_EQ(form->grid->grid().cell(0, 0), QStringLiteral("earlier"));
+      EXPECT_TRUE(scripted().messageTexts().isEmpty());
+      break;
+    case End::Failed:
+      EXPECT_EQ(slices, 3);
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(form->grid->grid().rows(), 1);
+      EXPECT_EQ(form->grid->grid().cell(0, 0), QStringLiteral("earlier"));
+      EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Error in betacf")});
+      break;
+    }
+  }
+}
+
+// A graph and a grid made in a task are shown at once by the publisher: the graph built and drawn
+// off the UI thread at the view's size, with the view's settings; a graph drawn for a size of its
+// own gives the view that size.
+TEST_F(WindowBase, APreparedGraphAndGridAreMadeInTheTaskAndShownAtOnce)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  // A view of a size of its own, outside the layout.
+  auto* view = new GraphView(form->Layout1);
+  view->resize(300, 240);
+  view->show();
+  // Waited for without taking the task onto this thread, as waitForResults may.
+  auto settle = [form] {
+    while (form->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  view->graph()->title = QStringLiteral("kept setting");
+  gradddot(view->graph(), 1, 1, 0, 0xFF000000u);
+  const PreparedGraph plot = view->prepare();
+  auto grid = std::make_shared<CellGrid>();
+  QThread* drawnon = nullptr;
+  QSize wide;
+  ASSERT_TRUE(form->runtask([&, plot, grid](TaskContext&) -> TaskRunner::Publisher {
+    drawnon = QThread::currentThread();
+    EXPECT_TRUE(plot.graph()->grobjects.empty()) << "the objects are the task's to build";
+    for (int k = 0; k < 1000; ++k) gradddot(plot.graph(), k, k % 7, 0, 0xFF0000FFu);
+    plot.draw();
+    wide = plot.graph()->bitmap.size();
+    grid->setSize(3, 2);
+    grid->setCell(2, 1, QStringLiteral("made in the task"));
+    return [&, plot, grid] {
+      view->take(plot);
+      form->grid->take(*grid);
+    };
+  }));
+  settle();
+  EXPECT_NE(drawnon, QCoreApplication::instance()->thread());
+  EXPECT_EQ(wide, QSize(300, 240)) << "the view's size";
+  EXPECT_EQ(view->graph()->grobjects.size(), 1000u);
+  EXPECT_EQ(view->graph()->title, QStringLiteral("kept setting"));
+  EXPECT_EQ(view->graph()->bitmap.size(), view->size());
+  EXPECT_EQ(form->grid->grid().cell(2, 1), QStringLiteral("made in the task"));
+
+  // A picture wider than its view (a dendrogram of thousands of leaves).
+  const PreparedGraph picture = view->prepare();
+  ASSERT_TRUE(form->runtask([picture, view](TaskContext&) -> TaskRunner::Publisher {
+    gradddot(picture.graph(), 1, 1, 0, 0xFF000000u);
+    picture.draw(QSize(2000, 240));
+    return [picture, view] { view->take(picture); };
+  }));
+  settle();
+  EXPECT_EQ(view->size(), QSize(2000, 240));
+  EXPECT_EQ(view->graph()->bitmap.size(), QSize(2000, 240));
+}
+
+// Item lists and the buttons that load settings are setting controls too: locked while a task
+// runs, and after Cancel back to their chosen and ticked items; a window whose first run was
+// stopped keeps the record it was opened with.
+TEST_F(WindowBase, ListsAndLoadButtonsAreLockedAndPutBackAndAFirstRecordStays)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  auto* list = new QListWidget(form->Layout1);
+  list->setSelectionMode(QAbstractItemView::MultiSelection);
+  for (const char* name : {"S1", "S2", "S3", "S4"}) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(name), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+  }
+  list->selectAll();
+  auto* load = new QPushButton(QStringLiteral("Load from file"), form->Layout1);
+  form->addsettingbutton(load);
+  form->Layout1->layout()->addWidget(list);
+  form->Layout1->layout()->addWidget(load);
+  form->show();
+  QApplication::processEvents();
+  auto state = [&] {
+    QString s;
+    for (int i = 0; i < list->count(); ++i)
+      s += QString::number(list->item(i)->isSelected()) + QString::number(list->item(i)->checkState());
+    return s;
+  };
+  const QString before = state();
+  ASSERT_TRUE(form->runtask([](TaskContext& ctx) -> TaskRunner::Publisher {
+    while (!ctx.cancelled()) QThread::msleep(1);
+    return [] {};
+  }));
+  EXPECT_FALSE(list->isEnabled());
+  EXPECT_FALSE(load->isEnabled());
+  // Changed meanwhile as a program could: a section deselected, another unticked.
+  list->item(1)->setSelected(false);
+  list->item(2)->setCheckState(Qt::Unchecked);
+  form->cancelButton->click();
+  form->waitForResults();
+  EXPECT_EQ(state(), before) << "every section as before the run";
+  EXPECT_TRUE(list->isEnabled());
+  EXPECT_TRUE(load->isEnabled());
+
+  // The first run of a window without a record, stopped: the new record stays for Recompute.
+  auto* fresh = findorcreateform<TkitForm>(main);
+  ASSERT_EQ(fresh->samples(), nullptr);
+  main->selectrange(3, 5, 7, 6);
+  TcolumnsP read = nullptr;
+  ASSERT_TRUE(mainForm->getcolumns(read));
+  fresh->holdcolumns(read);
+  ASSERT_TRUE(fresh->runtask([](TaskContext& ctx) -> TaskRunner::Publisher {
+    while (!ctx.cancelled()) QThread::msleep(1);
+    return [] {};
+  }));
+  fresh->canceltask();
+  fresh->waitForResults();
+  EXPECT_EQ(fresh->samples(), read);
 }
 
 // A window that lays itself out on its own keeps working: the unused Layout1 stays out of sight

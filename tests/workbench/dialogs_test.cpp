@@ -20,7 +20,6 @@ TEST(LibraryHooks, MessagesShowOnTheUiThreadAndAreCollectedInTasks)
   const auto collected = QtConcurrent::run([] {
                            MessageCollector collector;
                            librarymessage("Error in GETZ: Iter > ItMax");
-                           pumpevents(); // a no-op off the UI thread
                            return collector.messages();
                          }).result();
   EXPECT_EQ(collected, std::vector<std::string>{"Error in GETZ: Iter > ItMax"});

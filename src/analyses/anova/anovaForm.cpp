@@ -53,6 +53,11 @@ struct TANOVAForm::Outcome {
   anova::OneWay res;
   anova::TukeyKramer tukey;
   anova::KruskalWallis kw;
+  // The reports, the residuals' histogram range and normality, and their plot, made in the task.
+  QString anovareport, kruskalreport;
+  int numbins = 2;
+  double startbin = 0, endbin = 0;
+  anova::ShapiroWilk sw;
 };
 
 TANOVAForm::TANOVAForm(QWidget* owner) : AnalysisForm(owner)
@@ -191,9 +196,16 @@ void TANOVAForm::execute()
   }
   holdcolumns(fresh);
   show();
-  // The window shows its earlier results until the new ones have all been computed.
+  // The window shows its earlier results until the new ones have all been computed. The residuals
+  // of tens of thousands of values take long to test and to draw too: that is done in the task.
+  anova::ResidualPlotOptions plotoptions;
+  plotoptions.type = static_cast<anova::ResidualPlot>(std::max(ComboBox1->currentIndex(), 0));
+  plotoptions.flip = flipCheck->isChecked();
+  plotoptions.normal = normalCheck->isChecked();
+  plotoptions.kernel = kernelCheck->isChecked();
+  const PreparedGraph plot = PaintBox1->prepare();
   QPointer<TANOVAForm> self(this);
-  runtask([self, samples, out](TaskContext& ctx) -> TaskRunner::Publisher {
+  runtask([self, samples, out, plotoptions, plot](TaskContext& ctx) -> TaskRunner::Publisher {
     out->ok = anova::oneway(*samples, out->res, out->error, 0);
     if (out->ok) out->tukey = anova::tukeykramer(out->res.cmean, out->res.n, out->res.cmsw, out->res.df2);
     out->kw = anova::kruskal(*samples, [&ctx](double f) { return ctx.step(0.1 * f, 1.0); });
@@ -202,21 +214,39 @@ void TANOVAForm::execute()
       out->res.permp = anova::permtest(*samples, out->res.grandmean, permutations,
                                        [&ctx](double f) { return ctx.step(0.1 + 0.9 * f, 1.0); });
       if (out->res.permp < 0 || ctx.cancelled()) return {};
+      out->anovareport = QString::fromStdString(anova::onewayreport(out->res));
+      const TarrayD r = anova::residuals(out->res);
+      out->numbins = grhistbins(r);
+      out->startbin = *std::min_element(r.begin() + 1, r.end());
+      out->endbin = *std::max_element(r.begin() + 1, r.end());
+      out->sw = anova::residualnormality(out->res);
+      if (ctx.cancelled()) return {};
+      anova::ResidualPlotOptions o = plotoptions;
+      o.numbins = out->numbins;
+      o.startbin = out->startbin;
+      o.endbin = out->endbin;
+      anova::residualplot(plot.graph(), out->res, o);
+    } else {
+      // A refused ANOVA shows no residuals of earlier data.
+      grclear(plot.graph());
     }
-    return [self, out] {
-      if (self) self->publish(*out);
+    out->kruskalreport = QString::fromStdString(anova::kruskalreport(out->kw));
+    plot.draw();
+    if (ctx.cancelled()) return {};
+    return [self, out, plot] {
+      if (self) self->publish(*out, plot);
     };
   });
 }
 
-void TANOVAForm::publish(Outcome& out)
+void TANOVAForm::publish(Outcome& out, const PreparedGraph& plot)
 {
   havesamples = true;
   names = out.names;
   anovaOK = out.ok;
   res = std::move(out.res);
   if (anovaOK) {
-    anova_HTMLText->setReport(QString::fromStdString(anova::onewayreport(res)));
+    anova_HTMLText->setReport(out.anovareport);
     tukey = std::move(out.tukey);
     anova::filltukeyQ(Grid1->grid(), names, tukey);
   } else {
@@ -227,12 +257,12 @@ void TANOVAForm::publish(Outcome& out)
     Grid1->grid().setSize(0, 0);
   }
   kw = std::move(out.kw);
-  kruskal_HTMLText->setReport(QString::fromStdString(anova::kruskalreport(kw)));
+  kruskal_HTMLText->setReport(out.kruskalreport);
   fillmannwhit();
   filldunns();
   if (anovaOK) filltukey();
-  prepareresiduals();
-  columnsplot();
+  prepareresiduals(out);
+  PaintBox1->take(plot);
 }
 
 void TANOVAForm::filltukey()
@@ -253,7 +283,7 @@ void TANOVAForm::filldunns()
   anova::fillpairwise(Grid3->grid(), names, kw.dunn, std::max(dunnsCombo->currentIndex(), 0), 4);
 }
 
-void TANOVAForm::prepareresiduals()
+void TANOVAForm::prepareresiduals(const Outcome& out)
 {
   QSignalBlocker b1(startEdit), b2(endEdit), b3(binsSpin);
   startEdit->clear();
@@ -267,16 +297,16 @@ void TANOVAForm::prepareresiduals()
     pLabel->setText(QStringLiteral("N/A"));
     return;
   }
-  const TarrayD r = anova::residuals(res);
-  numbins = grhistbins(r);
-  startbin = *std::min_element(r.begin() + 1, r.end());
-  endbin = *std::max_element(r.begin() + 1, r.end());
+  numbins = out.numbins;
+  startbin = out.startbin;
+  endbin = out.endbin;
   startEdit->setText(g4(startbin));
   endEdit->setText(g4(endbin));
   binsSpin->setValue(numbins);
-  const anova::ShapiroWilk sw = anova::residualnormality(res);
-  WLabel->setText(g4(sw.w));
-  pLabel->setText(g4(sw.p));
+  WLabel->setText(g4(out.sw.w));
+  pLabel->setText(g4(out.sw.p));
+  const bool histogram = static_cast<anova::ResidualPlot>(std::max(ComboBox1->currentIndex(), 0)) == anova::ResidualPlot::Histogram;
+  for (QWidget* w : std::initializer_list<QWidget*>{startEdit, endEdit, binsSpin, kernelCheck, normalCheck}) w->setEnabled(histogram);
 }
 
 void TANOVAForm::rangeedited(QLineEdit* edit, double& value)

@@ -7,8 +7,8 @@
 
 #include "analyses/anova/anova.h"
 #include "widgets/AnalysisForm.h"
+#include "widgets/GraphView.h"
 
-class GraphView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,8 +50,9 @@ public:
 private:
   // What a task has computed for the samples held, shown when it publishes.
   struct Outcome;
-  void publish(Outcome& out);
-  void prepareresiduals();
+  void publish(Outcome& out, const PreparedGraph& plot);
+  // The residual options of the results shown.
+  void prepareresiduals(const Outcome& out);
   void rangeedited(QLineEdit* edit, double& value);
 
   bool havesamples = false;

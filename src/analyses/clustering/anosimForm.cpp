@@ -112,9 +112,14 @@ void TanosimForm::compute(TmyarrayP read)
   // The distances of thousands of rows take long too: they are made in the task.
   auto copy = std::make_shared<const Tmyarray>(*sel);
   const QStringList groupnames = sel->group1names.mid(0, sel->numgroups1);
+  const QString index = indexline(QStringLiteral("Similarity index"), MeasureList::A, measure.position);
+  // The boxes of millions of ranked distances are drawn in the task too.
+  const int method = roundingRadio->isChecked() ? grboxrounding : grboxinterpolation;
+  const bool outliers = outlierCheck->isChecked();
+  const PreparedGraph plot = PaintBox1->prepare();
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TanosimForm> self(this);
-  runtask([self, copy, measure, measures, P, groupnames](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, measure, measures, P, groupnames, method, outliers, plot, index](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<anosim::OneWayData>();
@@ -125,21 +130,24 @@ void TanosimForm::compute(TmyarrayP read)
     permtest::Runner runner(&context, anosim::onewaypermutations(*prepared, P));
     runner.after(distanceshare);
     if (!anosim::oneway(*prepared, P, runner, *result)) return {};
-    return [self, prepared, result, groupnames] {
+    boxes(plot.graph(), *prepared, method, outliers);
+    plot.draw();
+    if (context.cancelled()) return {};
+    return [self, prepared, result, groupnames, plot, index] {
       if (!self) return;
       self->data = prepared;
       self->shown = *result;
       self->names = groupnames;
       self->computed = true;
       const anosim::OneWayResult& r = self->shown;
-      QString text = line(QStringLiteral("<b>ANOSIM</b><br><br><b>Permutation <i>N</i>:</b>"), QString::number(r.P));
+      QString text = QStringLiteral("<b>ANOSIM</b><br><br>") + index + line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(r.P));
       text += line(QStringLiteral("<b>Mean rank within:</b>"), g4(r.overall.rw));
       text += line(QStringLiteral("<b>Mean rank between:</b>"), g4(r.overall.rb));
       text += line(QStringLiteral("<b><i>R</i>:</b>"), g4(r.overall.R));
       text += line(QStringLiteral("<b><i>p</i> (same):</b>"), g4(r.p));
       self->HTMLText1->setReport(text);
       self->fillstringgrid();
-      self->columnsplot();
+      self->PaintBox1->take(plot);
     };
   });
 }
@@ -151,17 +159,12 @@ void TanosimForm::fillstringgrid()
                anosim::notcomputed);
 }
 
-void TanosimForm::columnsplot()
+void TanosimForm::boxes(grcontextP grc, const anosim::OneWayData& d, int method, bool outliers)
 {
-  if (!computed) return;
-  const anosim::OneWayData& d = *data;
-  grcontextP grc = PaintBox1->graph();
   grclear(grc);
   grc->xlabelstringlist.clear();
   grc->M = d.ng + 1;
   grsetscale(grc);
-  const int method = roundingRadio->isChecked() ? grboxrounding : grboxinterpolation;
-  const bool outliers = outlierCheck->isChecked();
   auto add = [&](TarrayD v, double x) {
     TarrayD w = newvector(static_cast<int>(v.size()));
     for (std::size_t i = 0; i < v.size(); ++i) w[i + 1] = v[i];
@@ -183,6 +186,14 @@ void TanosimForm::columnsplot()
   grautoscale(grc, true, true);
   grc->xscalestart = 0;
   grc->xscaleend = d.ng + 2;
-  grsetscale(grc);
-  PaintBox1->redraw();
+}
+
+void TanosimForm::columnsplot()
+{
+  if (!computed) return;
+  // The boxes of millions of ranked distances: drawn in a task.
+  const int method = roundingRadio->isChecked() ? grboxrounding : grboxinterpolation;
+  const bool outliers = outlierCheck->isChecked();
+  const std::shared_ptr<const anosim::OneWayData> d = data;
+  drawintask(PaintBox1, [d, method, outliers](grcontextP grc) { boxes(grc, *d, method, outliers); });
 }

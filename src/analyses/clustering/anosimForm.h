@@ -34,6 +34,8 @@ public:
 
 private:
   std::shared_ptr<const anosim::OneWayData> data; // of the shown result
+  // The box plots of the ranked distances between and within the groups.
+  static void boxes(grcontextP grc, const anosim::OneWayData& d, int method, bool outliers);
   anosim::OneWayResult shown;
   QStringList names; // of the shown result's groups
   bool computed = false;

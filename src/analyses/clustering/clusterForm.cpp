@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <memory>
 #include <utility>
@@ -257,12 +258,22 @@ bool TclusterForm::dendroplot(TmyarrayP read)
   const QStringList rownames = sel->rownames, colnames = sel->colnames, datatypes = sel->datatypes;
   const TarrayCol colors = sel->rowcolors;
   const MixedMeasures measures = mixed;
+  // The dendrogram of thousands of rows is a picture tens of thousands of pixels wide: it is laid
+  // out and drawn in the task, for the scroll box as it is now, and shown at once.
+  const PreparedGraph plot = PaintBox1->prepare();
+  const QSize box = ScrollBox1->maximumViewportSize();
+  const int scrollbar = ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1);
+  const bool collapse = collapseCheck->isChecked();
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TclusterForm> self(this);
   return runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
-    const auto publish = [self, out] {
-      if (self) self->publish(*out);
+    const auto publish = [self, out, plot, box, scrollbar, collapse, data, &ctx]() -> TaskRunner::Publisher {
+      if (out->ok) drawtree(*out, plot, box, scrollbar, collapse, *data);
+      if (ctx.cancelled()) return {};
+      return [self, out, plot] {
+        if (self) self->publish(*out, plot);
+      };
     };
     // The row tree is one share of the work (its cophenetic correlation a fifth of it), the column
     // tree or each replicate another.
@@ -275,7 +286,7 @@ bool TclusterForm::dendroplot(TmyarrayP read)
     out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
                                  [&ctx, treeshare](double f) { return ctx.step(treeshare * f, 1.0); }, true);
     if (ctx.cancelled()) return {};
-    if (!out->ok) return publish;
+    if (!out->ok) return publish();
     if (!twoway) {
       out->coph = cluster::cophenetic(out->rowtree.root, s, m, [&ctx, treeshare, share](double f) {
         return ctx.step(treeshare + (share - treeshare) * f, 1.0);
@@ -300,7 +311,7 @@ bool TclusterForm::dendroplot(TmyarrayP read)
         out->colok = cluster::buildtree(o, t, n, m, rowmeans, out->coltree, nullptr, {}, nullptr, mx, step, true);
       }
       if (ctx.cancelled()) return {};
-      return publish;
+      return publish();
     }
     if (boots > 0) {
       cluster::Tree rep;
@@ -323,11 +334,50 @@ bool TclusterForm::dendroplot(TmyarrayP read)
       if (ctx.cancelled()) return {};
       out->bootok = done == boots;
     }
-    return publish;
+    return publish();
   });
 }
 
-void TclusterForm::publish(Outcome& out)
+void TclusterForm::drawtree(Outcome& out, const PreparedGraph& plot, QSize box, int scrollbar, bool collapse,
+                            const TarrayDD& data)
+{
+  const cluster::Options& o = out.options;
+  const bool distancetype = o.algorithm == cluster::Ward || isDistanceType(MeasureList::A, o.measure);
+  grcontextP grc = plot.graph();
+  grclear(grc);
+  if (out.twoway) {
+    grc->axes = false;
+    grc->ylabeltext.clear();
+  } else {
+    grc->axes = true;
+    grc->negativey = distancetype;
+    grc->ylabeltext = distancetype ? QStringLiteral("Distance") : QStringLiteral("Similarity");
+  }
+  plot.scale();
+  out.picture = false;
+  if (!out.twoway) {
+    cluster::DendrogramOptions d;
+    d.M = out.M;
+    d.leaflevel = out.leaflevel;
+    d.bootn = out.bootn;
+    // Ward's inner nodes carry no group: nothing collapses after Ward's method.
+    d.collapse = o.constraint == cluster::Groups && collapse && o.algorithm != cluster::Ward;
+    cluster::plotpage(grc, out.rowtree.root, d, out.qpermut);
+    out.picture = true;
+  } else if (out.colok) {
+    out.sizes = cluster::plotpagetwoway(grc, out.rowtree.root, out.coltree.root, out.M, out.N, data, out.qpermut, out.rpermut);
+    out.picture = true;
+  }
+  QSize size = cluster::picturesize(out.twoway && out.colok, box.width(), box.height(), out.M, out.N, out.sizes, grc->scalex);
+  // A picture wider than the scroll box leaves it the height above its scroll bar, and one taller
+  // the width beside its other.
+  const bool wide = size.width() > box.width(), tall = size.height() > box.height();
+  size = cluster::picturesize(out.twoway && out.colok, box.width() - (tall ? scrollbar : 0), box.height() - (wide ? scrollbar : 0),
+                              out.M, out.N, out.sizes, grc->scalex);
+  plot.draw(size.width() > 0 && size.height() > 0 ? size : QSize());
+}
+
+void TclusterForm::publish(Outcome& out, const PreparedGraph& plot)
 {
   // The selection, the counts and the settings of the tree drawn, or of the failure shown.
   M = out.M;
@@ -340,31 +390,12 @@ void TclusterForm::publish(Outcome& out)
   rowtree = std::move(out.rowtree);
   coltree = cluster::Tree();
   leaflevel = out.leaflevel;
-  const cluster::Options& o = out.options;
-  const bool distancetype = o.algorithm == cluster::Ward || isDistanceType(MeasureList::A, o.measure);
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  if (out.twoway) {
-    grc->axes = false;
-    grc->ylabeltext.clear();
-  } else {
-    grc->axes = true;
-    grc->negativey = distancetype;
-    grc->ylabeltext = distancetype ? QStringLiteral("Distance") : QStringLiteral("Similarity");
-  }
-  grsetscale(grc);
   twowayshown = false;
   if (!out.twoway) {
     if (out.replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
     if (!out.bootok) errflag = 1;
     cophLabel2->setText(out.coph.defined ? QString::fromStdString(formatresult(out.coph.r, 4)) : QStringLiteral("Undef"));
-    cluster::DendrogramOptions d;
-    d.M = M;
-    d.leaflevel = leaflevel;
-    d.bootn = out.bootn;
-    // Ward's inner nodes carry no group: nothing collapses after Ward's method.
-    d.collapse = o.constraint == cluster::Groups && collapseCheck->isChecked() && o.algorithm != cluster::Ward;
-    cluster::plotpage(grc, rowtree.root, d, qpermut);
+    qpermut = std::move(out.qpermut);
     cophLabel1->show();
     cophLabel2->show();
   } else {
@@ -375,13 +406,14 @@ void TclusterForm::publish(Outcome& out)
       dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
     } else {
       coltree = std::move(out.coltree);
-      twowaysizes = cluster::plotpagetwoway(grc, rowtree.root, coltree.root, M, N, arr->arr, qpermut, rpermut);
+      twowaysizes = out.sizes;
+      qpermut = std::move(out.qpermut);
+      rpermut = std::move(out.rpermut);
       twowayshown = true;
     }
   }
   enablesettings();
-  PaintBox1->redraw();
-  FormResize();
+  PaintBox1->take(plot);
 }
 
 void TclusterForm::saveButtonClick()
@@ -402,8 +434,9 @@ void TclusterForm::FormResize()
   const QSize size = cluster::picturesize(twowayshown, box.width(), box.height(), M, N, twowaysizes,
                                           PaintBox1->graph()->scalex);
   if (size.width() <= 0 || size.height() <= 0) return;
+  // A scroll box resized without changing the picture's size (its scroll bar coming or going)
+  // leaves the picture as it is: a redraw of tens of thousands of pixels would hold the window.
   if (PaintBox1->size() != size) PaintBox1->resize(size);
-  else PaintBox1->redraw();
 }
 
 bool TclusterForm::eventFilter(QObject* watched, QEvent* event)

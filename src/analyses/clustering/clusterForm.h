@@ -6,8 +6,8 @@
 #include "analyses/clustering/cluster.h"
 #include "analyses/clustering/clusterplot.h"
 #include "widgets/AnalysisForm.h"
+#include "widgets/GraphView.h"
 
-class GraphView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -64,8 +64,14 @@ private:
     double leaflevel = 0;
     int bootn = 0, M = 0, N = 0;
     bool twoway = false, ok = false, colok = false, bootok = true, replicatefailed = false;
+    // The picture, laid out and drawn in the task.
+    TarrayI qpermut, rpermut;
+    cluster::TwoWaySizes sizes;
+    bool picture = false;
   };
-  void publish(Outcome& out);
+  // In the task: the tree's picture for a scroll box of `box`.
+  static void drawtree(Outcome& out, const PreparedGraph& plot, QSize box, int scrollbar, bool collapse, const TarrayDD& data);
+  void publish(Outcome& out, const PreparedGraph& plot);
   void failed();
   void algoComboChange();
   // The measure box and "Collapse to groups" as the settings shown want them (settings put back

@@ -23,6 +23,8 @@ void DistanceTestForm::addtestoptions(QBoxLayout* into, const QString& caption)
   corrCombo->addItems(measureCaptions(MeasureList::A));
   top->addWidget(corrCombo);
   addcountoptions(top, caption);
+  // The index takes effect with the next run: after a stopped run it names the results shown.
+  resultsettings({corrCombo});
 }
 
 void DistanceTestForm::addcountoptions(QBoxLayout* into, const QString& caption)
@@ -36,6 +38,14 @@ void DistanceTestForm::addcountoptions(QBoxLayout* into, const QString& caption)
   into->addStretch(1);
   addstartbutton(recomputeButton);
   connect(recomputeButton, &QPushButton::clicked, this, [this] { compute(nullptr); });
+  // The count takes effect with the next run: after a stopped run it is that of the results shown.
+  resultsettings({NEdit});
+}
+
+QString DistanceTestForm::indexline(const QString& label, MeasureList list, int position, int x)
+{
+  return QStringLiteral("<b>") + label + QStringLiteral(":</b><ind x=\"%1\">").arg(x) + measureCaptions(list).value(position) +
+         QStringLiteral("<br>");
 }
 
 bool DistanceTestForm::permutations(int& P)

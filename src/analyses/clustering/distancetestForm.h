@@ -37,6 +37,9 @@ protected:
   // The permutation count; false after the message of a text that is no integer or of a
   // negative count.
   bool permutations(int& P);
+  // A report line naming the similarity index at `position` of `list` under `label`, its value
+  // indented to x: a result that can be copied says what it was computed with.
+  static QString indexline(const QString& label, MeasureList list, int position, int x = 200);
   // The measure context of a computation on `sel` with the measure of corrCombo, whose distances
   // are made in its background task, readied here: "Mixed" asks for its measures now (into
   // `measures`, to which the task points the context), and a selection that can not be read as

@@ -40,6 +40,8 @@ TmantelForm::TmantelForm(QWidget* owner) : DistanceTestForm(owner)
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setEnabled(false);
   corrCombo3->setEnabled(false);
+  // The measures take effect with the next run: after a stopped run they name the results shown.
+  resultsettings({corrCombo1, corrCombo2, corrCombo3});
   options->setColumnStretch(2, 1);
   HTMLText1 = addmainreport(outer, "HTMLText1");
   auto* bottom = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
@@ -94,8 +96,13 @@ void TmantelForm::compute(TmyarrayP)
     }
   }
   auto read = std::make_shared<const mantel::Blocks>(blocks);
+  // The report names the measures of its matrices.
+  QString indices;
+  for (int k = 0; k < blocks.count; ++k)
+    indices += indexline(QStringLiteral("Similarity index %1").arg(k + 1), matrices[static_cast<std::size_t>(k)].list,
+                         matrices[static_cast<std::size_t>(k)].position);
   QPointer<TmantelForm> self(this);
-  runtask([self, read, matrices, P](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, read, matrices, P, indices](TaskContext& context) -> TaskRunner::Publisher {
     const mantel::Blocks& blocks = *read;
     auto s = std::make_shared<mantel::Standardised>();
     s->M = blocks.M;
@@ -121,7 +128,7 @@ void TmantelForm::compute(TmyarrayP)
     runner.after(distanceshare);
     auto result = std::make_shared<mantel::Result>();
     if (!mantel::test(*s, P, runner, *result)) return {};
-    return [self, result] {
+    return [self, result, indices] {
       if (!self) return;
       self->shown = *result;
       const mantel::Result& r = self->shown;
@@ -129,7 +136,7 @@ void TmantelForm::compute(TmyarrayP)
       auto line = [](const char* label, const QString& v) {
         return QString::fromLatin1(label) + QStringLiteral("<ind x=\"200\">") + v + QStringLiteral("<br>");
       };
-      QString text = line("<b>Mantel test</b><br><br><b>Permutation <i>N</i>:</b>", QString::number(r.P));
+      QString text = QStringLiteral("<b>Mantel test</b><br><br>") + indices + line("<b>Permutation <i>N</i>:</b>", QString::number(r.P));
       text += line(r.partial ? "<b>Partial correlation <i>R</i>:</b>" : "<b>Correlation <i>R</i>:</b>", value(r.R));
       text += line("<b><i>p</i> (uncorr; onetailed):</b>", value(r.p));
       self->HTMLText1->setReport(text);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <memory>
@@ -160,6 +161,11 @@ bool TneighjoinForm::rerun(TmyarrayP read)
   const QStringList names = sel->rownames, datatypes = sel->datatypes;
   const TarrayCol colors = sel->rowcolors;
   const MixedMeasures measures = mixed;
+  // The tree of thousands of rows is a picture tens of thousands of pixels wide: it is drawn in the
+  // task, for the scroll box as it is now, and shown at once.
+  const PreparedGraph plot = PaintBox1->prepare();
+  const QSize box = ScrollBox1->maximumViewportSize();
+  const int scrollbar = ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1);
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TneighjoinForm> self(this);
   return runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
@@ -171,8 +177,8 @@ bool TneighjoinForm::rerun(TmyarrayP read)
                      keepgoing);
       return err == 0;
     };
-    const auto publish = [self, out] {
-      if (self) self->publish(*out);
+    const auto publish = [self, out, plot] {
+      if (self) self->publish(*out, plot);
     };
     // The main tree is one share of the work and each replicate another.
     const double share = 1.0 / (boots + 1);
@@ -205,11 +211,26 @@ bool TneighjoinForm::rerun(TmyarrayP read)
                                                          });
       if (ctx.cancelled()) return {};
     }
+    if (out->tree.root) {
+      grcontextP grc = plot.graph();
+      grclear(grc);
+      plot.scale();
+      neighjoin::plottree(grc, out->tree.root, boots);
+      grautoscale(grc, false, false);
+      grc->yscalestart = -0.2;
+      grc->xscaleend += 1;
+      grc->yscaleend *= 1.2;
+      // A picture wider than the scroll box leaves it the height above its scroll bar.
+      const int width = std::max(m * 9 + 100, box.width());
+      const QSize size(width, box.height() - (width > box.width() ? scrollbar : 0));
+      plot.draw(size.width() > 0 && size.height() > 0 ? size : QSize());
+      if (ctx.cancelled()) return {};
+    }
     return publish;
   });
 }
 
-void TneighjoinForm::publish(Outcome& out)
+void TneighjoinForm::publish(Outcome& out, const PreparedGraph& plot)
 {
   // The selection, the counts and the root list of the tree drawn, or of the failure shown.
   M = out.M;
@@ -228,17 +249,7 @@ void TneighjoinForm::publish(Outcome& out)
   if (out.replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
   tree = std::move(out.tree);
   opening = false;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  grsetscale(grc);
-  neighjoin::plottree(grc, tree.root, bootn);
-  grautoscale(grc, false, false);
-  grc->yscalestart = -0.2;
-  grc->xscaleend += 1;
-  grc->yscaleend *= 1.2;
-  grsetscale(grc);
-  PaintBox1->redraw();
-  FormResize();
+  PaintBox1->take(plot);
 }
 
 void TneighjoinForm::saveButtonClick()
@@ -256,8 +267,9 @@ void TneighjoinForm::FormResize()
   const QSize box = ScrollBox1->viewport()->size();
   const QSize size(std::max(M * 9 + 100, box.width()), box.height());
   if (size.width() <= 0 || size.height() <= 0) return;
+  // A scroll box resized without changing the picture's size (its scroll bar coming or going)
+  // leaves the picture as it is: a redraw of tens of thousands of pixels would hold the window.
   if (PaintBox1->size() != size) PaintBox1->resize(size);
-  else PaintBox1->redraw();
 }
 
 bool TneighjoinForm::eventFilter(QObject* watched, QEvent* event)

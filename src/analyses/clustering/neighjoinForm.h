@@ -5,8 +5,8 @@
 #include "analyses/shared/distancechoice.h"
 #include "analyses/clustering/neighjoin.h"
 #include "widgets/AnalysisForm.h"
+#include "widgets/GraphView.h"
 
-class GraphView;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -43,7 +43,7 @@ protected:
 
 private:
   struct Outcome;
-  void publish(Outcome& out);
+  void publish(Outcome& out, const PreparedGraph& plot);
   void failed();
   neighjoin::Tree tree;
   MixedMeasures mixed;

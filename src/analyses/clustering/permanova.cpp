@@ -153,13 +153,13 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
   return true;
 }
 
-QString onewayreport(const OneWayResult& r)
+QString onewayreport(const OneWayResult& r, const QString& index)
 {
   auto general = [](double x) { return QString::fromStdString(formatresult(x, 4)); };
   auto line = [](const char* label, const QString& value) {
     return QString::fromLatin1(label) + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
   };
-  QString text = line("<b>PERMANOVA</b><br><br><b>Permutation <i>N</i>:</b>", QString::number(r.P));
+  QString text = QStringLiteral("<b>PERMANOVA</b><br><br>") + index + line("<b>Permutation <i>N</i>:</b>", QString::number(r.P));
   text += line("<b>Total sum of squares:</b>", general(r.sst));
   text += line("<b>Within-group sum of squares:</b>", general(r.ssw));
   text += line("<b><i>F</i>:</b>", general(r.F));

@@ -63,7 +63,8 @@ long long onewaypermutations(const OneWayData& d, int P);
 // False when cancelled. The sheet's grouping must have a within-group sum of squares.
 bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& out);
 // The summary report of the overall test.
-QString onewayreport(const OneWayResult& r);
+// `index`, a line naming the distance measure, follows the title.
+QString onewayreport(const OneWayResult& r, const QString& index = QString());
 
 // Two-way: the refusal of an unbalanced design (cells of unequal counts, an empty cell), or an
 // empty string.

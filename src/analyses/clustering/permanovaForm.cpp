@@ -67,9 +67,10 @@ void TpermanovaForm::compute(TmyarrayP read)
   // The distances of thousands of rows take long too: they are made in the task.
   auto copy = std::make_shared<const Tmyarray>(*sel);
   const QStringList groupnames = sel->group1names.mid(0, sel->numgroups1);
+  const QString index = indexline(QStringLiteral("Similarity index"), MeasureList::A, measure.position);
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TpermanovaForm> self(this);
-  runtask([self, copy, measure, measures, P, groupnames](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, measure, measures, P, groupnames, index](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<permanova::OneWayData>();
@@ -83,13 +84,13 @@ void TpermanovaForm::compute(TmyarrayP read)
     runner.after(distanceshare);
     // The overall report goes up with the pairwise table, never beside an earlier one.
     if (!permanova::oneway(*prepared, P, runner, *result)) return {};
-    return [self, result, groupnames] {
+    return [self, result, groupnames, index] {
       if (!self) return;
       self->shown = *result;
       self->names = groupnames;
       self->computed = true;
       self->fillstringgrid();
-      self->HTMLText1->setReport(permanova::onewayreport(self->shown));
+      self->HTMLText1->setReport(permanova::onewayreport(self->shown, index));
     };
   });
 }
@@ -148,9 +149,10 @@ void TtwowaypermanovaForm::compute(TmyarrayP read)
   // The distances of thousands of rows take long too: they are made in the task.
   auto copy = std::make_shared<const Tmyarray>(*sel);
   const QString nameA = markuptext(sel->group1name), nameB = markuptext(sel->group2name);
+  const QString index = indexline(QStringLiteral("Similarity index"), MeasureList::A, measure.position, 100);
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TtwowaypermanovaForm> self(this);
-  runtask([self, copy, measure, measures, P, nameA, nameB](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, measure, measures, P, nameA, nameB, index](TaskContext& context) -> TaskRunner::Publisher {
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     permanova::TwoWayData prepared;
@@ -161,7 +163,7 @@ void TtwowaypermanovaForm::compute(TmyarrayP read)
     permtest::Runner runner(&context, P);
     runner.after(distanceshare);
     if (!permanova::twoway(prepared, P, runner, *result)) return {};
-    return [self, result, nameA, nameB] {
+    return [self, result, nameA, nameB, index] {
       if (!self) return;
       self->shown = *result;
       const permanova::TwoWayResult& r = self->shown;
@@ -177,8 +179,8 @@ void TtwowaypermanovaForm::compute(TmyarrayP read)
         }
         return t + QStringLiteral("<br>");
       };
-      QString text = QStringLiteral("<b>Two-way PERMANOVA</b><br><br><b>Permutation <i>N</i>:</b>") + cell(100, QString::number(r.P)) +
-                     QStringLiteral("<br><br>");
+      QString text = QStringLiteral("<b>Two-way PERMANOVA</b><br><br>") + index + QStringLiteral("<b>Permutation <i>N</i>:</b>") +
+                     cell(100, QString::number(r.P)) + QStringLiteral("<br><br>");
       text += QStringLiteral("<b>Source</b>") + cell(100, QStringLiteral("<b>Sum of sqrs</b>")) + cell(180, QStringLiteral("<b>df</b>")) +
               cell(220, QStringLiteral("<b>Mean square</b>")) + cell(300, QStringLiteral("<b><i>F</i></b>")) +
               cell(380, QStringLiteral("<b><i>p</i></b>")) + QStringLiteral("<br>");

@@ -55,8 +55,9 @@ void TwowayAnosimWindow::compute(TmyarrayP read)
   permtest::MeasureContext measure;
   MixedMeasures measures;
   if (!taskcontext(*sel, measure, measures)) return;
-  QString text = QStringLiteral("<b>") + heading() + QStringLiteral("</b><br><br><b>Permutation <i>N</i>:</b>") + ind() +
-                 QString::number(P) + QStringLiteral("<br><br>");
+  QString text = QStringLiteral("<b>") + heading() + QStringLiteral("</b><br><br>") +
+                 indexline(QStringLiteral("Similarity index"), MeasureList::A, measure.position, 150) +
+                 QStringLiteral("<b>Permutation <i>N</i>:</b>") + ind() + QString::number(P) + QStringLiteral("<br><br>");
   const QString nameA = markuptext(sel->group1name), nameB = markuptext(sel->group2name);
   // The distances of the levels are made in the task too.
   auto copy = std::make_shared<const Tmyarray>(*sel);

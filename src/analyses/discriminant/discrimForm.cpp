@@ -21,6 +21,7 @@
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -149,20 +150,54 @@ void TdiscrimForm::execute()
   // task on a copy, and the window shows what it showed until the new results arrive.
   auto copy = std::make_shared<const Tmyarray>(*fresh);
   holdarray(std::exchange(fresh.arr, nullptr));
+  // The plot and the tables of thousands of rows are made in the task too, the plot on the first
+  // two axes with the overlays shown now.
+  Plot options;
+  options.biplot = biplotCheck->isChecked();
+  options.labels = labelCheck->isChecked();
+  options.ellipses = ellipseCheck->isChecked();
+  options.hulls = hullCheck->isChecked();
+  options.grouplabels = grouplabelCheck->isChecked();
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto scores = std::make_shared<CellGrid>(), classes = std::make_shared<CellGrid>();
   QPointer<TdiscrimForm> self(this);
-  runtask([self, copy](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, copy, options, plot, scores, classes](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<discrim::Result>();
     QString message;
     *out = discrim::cva(*copy, message, context.keepgoing());
     if (out->stopped || context.cancelled()) return {};
-    return [self, out, message] {
-      if (self) self->publish(std::move(*out), message);
+    auto o = std::make_shared<Plot>(options);
+    o->b = out->r > 1 ? 2 : 1;
+    if (out->r == 1) {
+      TarrayD v = newvector(0);
+      o->startbin = std::numeric_limits<double>::infinity();
+      o->endbin = -std::numeric_limits<double>::infinity();
+      for (int i = 1; i <= out->m; ++i)
+        if (copy->group1nums[i] != MISSING_GROUP) {
+          v.push_back(out->CVscores[i][1]);
+          o->startbin = std::min(o->startbin, out->CVscores[i][1]);
+          o->endbin = std::max(o->endbin, out->CVscores[i][1]);
+        }
+      o->numbins = std::max(10, grhistbins(v));
+    }
+    scatter(plot.graph(), *out, *copy, *o);
+    plot.draw();
+    if (context.cancelled()) return {};
+    discrim::fillscoretable(*scores, *out, *copy);
+    discrim::fillclasstable(*classes, *out, *copy);
+    if (context.cancelled()) return {};
+    return [self, out, message, o, plot, scores, classes] {
+      if (!self) return;
+      self->publish(std::move(*out), message, *o);
+      self->PaintBox1->take(plot);
+      self->scoreGrid->take(*scores);
+      self->classGrid->take(*classes);
     };
   });
   show();
 }
 
-void TdiscrimForm::publish(discrim::Result&& fresh, const QString& message)
+void TdiscrimForm::publish(discrim::Result&& fresh, const QString& message, const Plot& o)
 {
   res = std::move(fresh);
   if (!message.isEmpty()) dialogs().error(message);
@@ -191,31 +226,37 @@ void TdiscrimForm::publish(discrim::Result&& fresh, const QString& message)
     binsLabel->setVisible(two);
     binsSpin->setVisible(two);
     if (two) {
-      TarrayD v = newvector(0);
-      startbin = std::numeric_limits<double>::infinity();
-      endbin = -std::numeric_limits<double>::infinity();
-      for (int i = 1; i <= res.m; ++i)
-        if (arr->group1nums[i] != MISSING_GROUP) {
-          v.push_back(res.CVscores[i][1]);
-          startbin = std::min(startbin, res.CVscores[i][1]);
-          endbin = std::max(endbin, res.CVscores[i][1]);
-        }
-      numbins = std::max(10, grhistbins(v));
+      startbin = o.startbin;
+      endbin = o.endbin;
+      numbins = o.numbins;
       binsSpin->setValue(numbins);
     }
   }
   computed = true;
-  columnsplot();
-  discrim::fillscoretable(scoreGrid->grid(), res, *arr);
   filloadtable();
-  discrim::fillclasstable(classGrid->grid(), res, *arr);
   fillconfustable();
 }
 
 void TdiscrimForm::columnsplot()
 {
   if (!computed) return;
-  grcontextP grc = PaintBox1->graph();
+  Plot o;
+  o.a = xCombo->currentIndex() + 1;
+  o.b = yCombo->currentIndex() + 1;
+  o.biplot = biplotCheck->isChecked();
+  o.labels = labelCheck->isChecked();
+  o.ellipses = ellipseCheck->isChecked();
+  o.hulls = hullCheck->isChecked();
+  o.grouplabels = grouplabelCheck->isChecked();
+  o.numbins = numbins;
+  o.startbin = startbin;
+  o.endbin = endbin;
+  scatter(PaintBox1->graph(), res, *arr, o);
+  PaintBox1->redraw();
+}
+
+void TdiscrimForm::scatter(grcontextP grc, const discrim::Result& res, const Tmyarray& sel, const Plot& o)
+{
   grclear(grc);
   const bool two = res.r == 1;
   if (two) {
@@ -224,8 +265,8 @@ void TdiscrimForm::columnsplot()
     grc->centerAx = false;
     grc->frame = true;
   } else {
-    grc->xlabeltext = QStringLiteral("Axis %1").arg(xCombo->currentIndex() + 1);
-    grc->ylabeltext = QStringLiteral("Axis %1").arg(yCombo->currentIndex() + 1);
+    grc->xlabeltext = QStringLiteral("Axis %1").arg(o.a);
+    grc->ylabeltext = QStringLiteral("Axis %1").arg(o.b);
     grc->centerAx = true;
     grc->frame = false;
   }
@@ -235,19 +276,19 @@ void TdiscrimForm::columnsplot()
     for (int k = 0; k < 2; ++k) {
       TarrayD v = newvector(0);
       for (int i = 1; i <= m; ++i)
-        if (arr->group1nums[i] == k + 1) v.push_back(res.CVscores[i][1]);
-      double s = startbin, e = endbin;
-      grhistogram(grc, v, k, 2, grhistcolor(k), numbins, s, e, false, false, false, false, false);
+        if (sel.group1nums[i] == k + 1) v.push_back(res.CVscores[i][1]);
+      double s = o.startbin, e = o.endbin;
+      grhistogram(grc, v, k, 2, grhistcolor(k), o.numbins, s, e, false, false, false, false, false);
     }
   } else {
-    const int a = xCombo->currentIndex() + 1, b = yCombo->currentIndex() + 1;
+    const int a = o.a, b = o.b;
     TarrayD x = newvector(m), y = newvector(m);
     for (int i = 1; i <= m; ++i) {
       x[i] = res.CVscores[i][a];
       y[i] = res.CVscores[i][b];
     }
-    grplotsymbols(grc, x, y, 1, arr->rowsymbols, arr->rowcolors, false);
-    if (biplotCheck->isChecked()) {
+    grplotsymbols(grc, x, y, 1, sel.rowsymbols, sel.rowcolors, false);
+    if (o.biplot) {
       double L = 0;
       for (int j = 1; j <= res.p; ++j) L = std::max({L, std::fabs(res.CVvis[j][a]), std::fabs(res.CVvis[j][b])});
       const auto [lo, hi] = std::minmax_element(y.begin() + 1, y.end());
@@ -256,16 +297,15 @@ void TdiscrimForm::columnsplot()
       for (int j = 1; j <= res.p; ++j) {
         const double px = f * res.CVvis[j][a], py = f * res.CVvis[j][b];
         graddline(grc, 0, 0, px, py, 1, blue, TStrokeDash::Solid, -1);
-        graddtext(grc, px, py, 1, blue, arr->colnames.value(j - 1), true);
+        graddtext(grc, px, py, 1, blue, sel.colnames.value(j - 1), true);
       }
     }
-    graddlabels(grc, x, y, 0xFF0000FF, arr->rownames, labelCheck->isChecked(), false);
-    if (ellipseCheck->isChecked()) grgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);
-    if (hullCheck->isChecked()) grhulls(grc, x, y, arr->group1nums, res.G, arr->rowcolors, false);
-    if (grouplabelCheck->isChecked()) grgrouplabels(grc, x, y, arr->group1nums, arr->group1names, false);
+    graddlabels(grc, x, y, 0xFF0000FF, sel.rownames, o.labels, false);
+    if (o.ellipses) grgroupellipses(grc, x, y, sel.group1nums, sel.rowcolors, false);
+    if (o.hulls) grhulls(grc, x, y, sel.group1nums, res.G, sel.rowcolors, false);
+    if (o.grouplabels) grgrouplabels(grc, x, y, sel.group1nums, sel.group1names, false);
   }
   grautoscale(grc, true, true);
-  PaintBox1->redraw();
 }
 
 void TdiscrimForm::filloadtable()

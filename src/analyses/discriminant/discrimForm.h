@@ -3,6 +3,7 @@
 // loadings, classification and confusion matrix.
 
 #include "analyses/discriminant/discrim.h"
+#include "graphics/grcontext.h"
 #include "widgets/AnalysisForm.h"
 
 class QCheckBox;
@@ -50,8 +51,18 @@ public:
   const discrim::Result& result() const { return res; }
 
 private:
-  // The results of a run, with the message of a classification that failed.
-  void publish(discrim::Result&& fresh, const QString& message);
+  // What the plot shows: axes a and b (1-based), the overlays, and for two groups the histogram's
+  // bins.
+  struct Plot {
+    int a = 1, b = 2;
+    bool biplot = false, labels = false, ellipses = false, hulls = false, grouplabels = false;
+    int numbins = 10;
+    double startbin = 0, endbin = 0;
+  };
+  static void scatter(grcontextP grc, const discrim::Result& res, const Tmyarray& sel, const Plot& o);
+  // The results of a run, with the message of a classification that failed and the bins of the
+  // plot made for them.
+  void publish(discrim::Result&& fresh, const QString& message, const Plot& o);
   bool computed = false;
   discrim::Result res;
   int numbins = 10;

@@ -75,7 +75,7 @@ bool eigen(TarrayDD a, int p, TarrayD& d, TarrayDD& v)
   int nrot = 0;
   d = newvector(p);
   v = newmatrix(p, p);
-  if (!jacobieigen(a, p, d, v, nrot, false)) return false;
+  if (!jacobieigen(a, p, d, v, nrot)) return false;
   sorteigen(d, v, p);
   return true;
 }

@@ -27,7 +27,7 @@ bool decompose(const TarrayDD& R12, int p1, int p2, TarrayDD& U, TarrayD& w, Tar
   w = newvector(p2);
   V = newmatrix(p2, p2);
   int err = 0;
-  svd(U, p1, p2, w, V, err, false);
+  svd(U, p1, p2, w, V, err);
   if (err != 0) return false;
   sortsingular(w, V, U, p2, p1);
   return true;

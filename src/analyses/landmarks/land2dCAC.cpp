@@ -6,7 +6,7 @@
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/twosampletests.h"
-#include "workbench/dialogs.h"
+#include "numerics/hooks.h"
 
 namespace land2dCAC {
 
@@ -75,11 +75,9 @@ TarrayDD landcenter(const TarrayDD& coeffs, int M, int N, TarrayD& meanshape)
   return c;
 }
 
-bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::function<void()>& pump)
+bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::function<bool(double)>& keepgoing)
 {
-  auto step = [&] {
-    if (pump) pump();
-  };
+  auto step = [&](double done) { return !keepgoing || keepgoing(done); };
   const int M = sel.numrows, N = sel.numcolumns - 1;
   Result res;
   const TarrayDD y = landcoeffs(sel);
@@ -131,7 +129,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     }
   };
   centre(X);
-  step();
+  if (!step(0.2)) return false;
 
   // The CAC: the regression of X on s through the origin, normalised (the divisor cancels).
   double scale = 0;
@@ -148,7 +146,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   // Identical configurations within every group leave rounding traces only, relative to the
   // coordinates' magnitude.
   if (!(xmax > 1e-12 * scale) || !(len > 0)) {
-    dialogs().error(QStringLiteral("No shape variation within groups: the allometric component is undefined"));
+    librarymessage("No shape variation within groups: the allometric component is undefined");
     return false;
   }
   for (int j = 1; j <= N; ++j) a[j] /= len;
@@ -179,14 +177,14 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     for (int j = 1; j <= N; ++j) X[i][j] -= pr * a[j];
   }
   centre(X);
-  step();
+  if (!step(0.4)) return false;
   TarrayD w2;
   TarrayDD Vr;
   if (!pca::decompose(X, M, N, w2, Vr)) {
-    dialogs().error(QStringLiteral("SVD did not converge"));
+    librarymessage("SVD did not converge");
     return false;
   }
-  step();
+  if (!step(0.8)) return false;
   const int K = std::min(M, N);
   const int numcomp = std::max(componentcount(N, M, o.dims), 1);
   res.resid = newvector(numcomp - 1);
@@ -197,7 +195,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   }
   // Projected residuals of rounding size are no variation: relative to the coordinates' scale.
   if (!(total > 1e-24 * scale * scale)) {
-    dialogs().error(QStringLiteral("Total variance is zero"));
+    librarymessage("Total variance is zero");
     return false;
   }
   for (int k = 1; k <= K; ++k) {

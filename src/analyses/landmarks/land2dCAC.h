@@ -45,7 +45,8 @@ struct Result : landpca::Result {
 
 // The whole computation on an accepted selection. False after one error dialog ("SVD did not
 // converge", "Total variance is zero", or no shape variation to find a direction in); out is then
-// untouched. pump runs between the stages (the window lets events run there).
-bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::function<void()>& pump = {});
+// untouched. keepgoing hears the share done between the stages, and its false stops the
+// computation (false without a message).
+bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace land2dCAC

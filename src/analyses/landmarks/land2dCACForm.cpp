@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "analyses/landmarks/land2dCACForm.h"
 
 #include <QBoxLayout>
@@ -10,7 +12,6 @@
 
 #include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
-#include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -51,7 +52,7 @@ Tland2dCACForm::Tland2dCACForm(QWidget* owner)
 
 void Tland2dCACForm::execute()
 {
-  // The decomposition lets events run: the menu cannot start a second computation over it.
+  // A running computation owns the selection: the menu cannot start a second one over it.
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
@@ -64,62 +65,31 @@ void Tland2dCACForm::execute()
   show();
 }
 
-bool Tland2dCACForm::computeresult(const Tmyarray& sel, int, bool&, const std::function<void(int)>&)
+PcaBaseForm::Work Tland2dCACForm::computework()
 {
   land2dCAC::Options o;
   o.dims = 2;
   o.logsize = logCheck->isChecked();
-  land2dCAC::Result fresh;
-  {
-    BusyScope busy(this);
-    pumpevents();
-    if (!land2dCAC::compute(sel, o, fresh, [] { pumpevents(); })) return false;
-  }
-  res = std::move(fresh);
-  R2Label->setText(general(res.R2, 6));
-  resetdeformation();
-  return true;
+  const Deformer deform = firstdeformation();
+  return [o, deform](const Tmyarray& sel, int, bool&, const Keepgoing& keepgoing) -> Outcome {
+    auto fresh = std::make_shared<land2dCAC::Result>();
+    if (!land2dCAC::compute(sel, o, *fresh, keepgoing)) return {};
+    auto extent = std::make_shared<Extent>();
+    const Adopt adopt = [fresh, extent](PcaBaseForm& window) {
+      auto& self = static_cast<Tland2dCACForm&>(window);
+      self.res = std::move(*fresh);
+      self.R2Label->setText(general(self.res.R2, 6));
+      self.tookdeformation(*extent);
+    };
+    // The loadings are those of the coordinates, after the size column.
+    return {adopt, &fresh->pc, fresh->table.colnames,
+            [fresh, deform, extent](grcontextP grc, const Tmyarray&) { deform(grc, *fresh, *extent); }};
+  };
 }
 
-void Tland2dCACForm::drawresults()
-{
-  columnsplot2();
-  filloadtable();
-}
+void Tland2dCACForm::drawresults() {}
 
 void Tland2dCACForm::fillcombos() { fillcaccombos(compoCombo); }
 
-void Tland2dCACForm::fillsummary()
-{
-  fillcacsummary();
-}
-
-void Tland2dCACForm::fillscoretable()
-{
-  if (!ready()) return;
-  PcaBaseForm::fillscoretable();
-  caccolumnheaders(Grid1->grid());
-}
-
-void Tland2dCACForm::filloadtable()
-{
-  if (!ready()) return;
-  // The rows are the coordinate columns, after the size column.
-  pca::filloadtable(Grid2->grid(), res.pc, res.table, false);
-  caccolumnheaders(Grid2->grid());
-}
-
-void Tland2dCACForm::columnsplot1()
-{
-  PcaBaseForm::columnsplot1();
-  if (!ready() || pc1Combo->count() == 0) return;
-  auto label = [](int p) {
-    return p == 1 ? QStringLiteral("Common Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
-  };
-  grcontextP g = PaintBox1->graph();
-  g->xlabeltext = label(std::max(pc1Combo->currentIndex(), 0) + 1);
-  g->ylabeltext = label(std::max(pc2Combo->currentIndex(), 0) + 1);
-  PaintBox1->redraw();
-}
-
-void Tland2dCACForm::columnsplot3() { cacscreeplot(); }
+// The rows are the coordinate columns, after the size column.
+void Tland2dCACForm::filloadtable() { fillloadings(res.table.colnames); }

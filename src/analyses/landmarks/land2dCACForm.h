@@ -18,10 +18,7 @@ public:
   // selection leaves the window with the record and results it had.
   void execute();
 
-  void fillscoretable() override;
   void filloadtable();
-  void columnsplot1() override;
-  void columnsplot3() override;
 
   const land2dCAC::Result& result() const { return res; }
 
@@ -29,12 +26,12 @@ public:
   QLabel* R2Label = nullptr;
 
 protected:
-  bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
+  Work computework() override;
   const pca::Result& pcres() const override { return res.pc; }
   const landpca::Result& landresult() const override { return res; }
   void drawresults() override;
   void fillcombos() override;
-  void fillsummary() override;
+  bool cacwindow() const override { return true; }
 
 private:
   land2dCAC::Result res;

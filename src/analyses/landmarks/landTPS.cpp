@@ -67,7 +67,7 @@ Strain principalstrain(const TarrayD& fx, const TarrayD& fy, int k, const Tarray
   T[2][2] = v;
   TarrayD w = newvector(2);
   int err = 0;
-  svd(T, 2, 2, w, V, err, false);
+  svd(T, 2, 2, w, V, err);
   if (err) return s;
   if (w[2] > w[1]) {
     std::swap(w[1], w[2]);

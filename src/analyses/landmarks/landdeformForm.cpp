@@ -62,6 +62,40 @@ void LandDeformForm::adddeformationpage()
   connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, redraw2);
 }
 
+LandDeformForm::Deformer LandDeformForm::firstdeformation() const
+{
+  landpca::DeformOptions o;
+  o.component = 1;
+  o.score = 0;
+  o.eigscale = eigenvalCheck->isChecked();
+  o.vectors = vectorCheck->isChecked();
+  o.grid = splineCheck->isChecked();
+  o.jacobian = jacobiCheck->isChecked();
+  o.links = linkCheck->isChecked();
+  o.gridlines = gridlinesSpin->value();
+  static const landlink3d::Links none;
+  const Workbook* book = activeworkbook();
+  const landlink3d::Links links = book ? book->landmarkpolygons : none;
+  return [o, links](grcontextP grc, const landpca::Result& r, Extent& e) {
+    e.fixed = false;
+    landpca::deformationplot(grc, r, links, o, e.fixed, e.x0, e.x1, e.y0, e.y1);
+  };
+}
+
+void LandDeformForm::tookdeformation(const Extent& e)
+{
+  {
+    const QSignalBlocker quiet(scoreSpin);
+    scoreSpin->setValue(0);
+  }
+  extentfixed = e.fixed;
+  xstart = e.x0;
+  xend = e.x1;
+  ystart = e.y0;
+  yend = e.y1;
+  first = false;
+}
+
 void LandDeformForm::columnsplot2()
 {
   jacobiCheck->setEnabled(splineCheck->isChecked());

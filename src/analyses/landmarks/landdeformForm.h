@@ -6,6 +6,8 @@
 #include "analyses/landmarks/landpca.h"
 #include "analyses/shared/pcabaseForm.h"
 
+#include <functional>
+
 class QDoubleSpinBox;
 class QSpinBox;
 
@@ -23,12 +25,16 @@ protected:
   using PcaBaseForm::PcaBaseForm;
   // The page with its controls; the constructor calls it before finishpages.
   void adddeformationpage();
-  // After a computation the next drawing starts at score 0 and takes a new extent.
-  void resetdeformation()
-  {
-    first = true;
-    extentfixed = false;
-  }
+  // The first drawing of the deformation after a computation: component 1 at score 0, the extent
+  // taken anew. Its options are read here (UI thread); it draws in the task on the results it is
+  // given and leaves there the extent, which the window takes with tookdeformation.
+  struct Extent {
+    bool fixed = false;
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+  };
+  using Deformer = std::function<void(grcontextP grc, const landpca::Result& r, Extent& extent)>;
+  Deformer firstdeformation() const;
+  void tookdeformation(const Extent& extent);
   virtual const landpca::Result& landresult() const = 0;
 
 private:

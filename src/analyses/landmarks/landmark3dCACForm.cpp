@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "analyses/landmarks/landmark3dCACForm.h"
 
 #include <QBoxLayout>
@@ -16,6 +18,7 @@
 #include "graphics/grcontext.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
+#include "numerics/hooks.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/cellgrid.h"
@@ -61,75 +64,34 @@ Tlandmark3dCACForm::Tlandmark3dCACForm(QWidget* owner)
   deformPage->takeovercopy(this, copyButton, PageControl1);
 }
 
-bool Tlandmark3dCACForm::computeresult(const Tmyarray& sel, int, bool&, const std::function<void(int)>& progress)
+PcaBaseForm::Work Tlandmark3dCACForm::computework()
 {
-  const QString refusal = land2dCAC::checkselection(sel, 3);
-  if (!refusal.isEmpty()) {
-    dialogs().error(refusal);
-    return false;
-  }
   land2dCAC::Options o;
   o.dims = 3;
   o.logsize = logCheck->isChecked();
-  land2dCAC::Result fresh;
-  // The decomposition lets events run: closing is refused and Recompute disabled meanwhile.
-  BusyScope busy(this);
-  if (!land2dCAC::compute(sel, o, fresh, [&progress] {
-        if (progress) progress(0);
-      }))
-    return false;
-  res = std::move(fresh);
-  return true;
+  return [o](const Tmyarray& sel, int, bool&, const Keepgoing& keepgoing) -> Outcome {
+    const QString refusal = land2dCAC::checkselection(sel, 3);
+    if (!refusal.isEmpty()) {
+      librarymessage(refusal.toStdString());
+      return {};
+    }
+    auto fresh = std::make_shared<land2dCAC::Result>();
+    if (!land2dCAC::compute(sel, o, *fresh, keepgoing)) return {};
+    const Adopt adopt = [fresh](PcaBaseForm& window) {
+      auto& self = static_cast<Tlandmark3dCACForm&>(window);
+      self.res = std::move(*fresh);
+      self.R2Label->setText(general(self.res.R2, 6));
+    };
+    // The loadings are those of the coordinates, after the size column.
+    return {adopt, &fresh->pc, fresh->table.colnames, {}};
+  };
 }
 
 void Tlandmark3dCACForm::fillcombos() { fillcaccombos(compoCombo); }
 
-void Tlandmark3dCACForm::fillsummary()
-{
-  fillcacsummary();
-  R2Label->setText(general(res.R2, 6));
-}
+void Tlandmark3dCACForm::drawresults() { plotpoints(); }
 
-void Tlandmark3dCACForm::drawresults()
-{
-  plotpoints();
-  filloadtable();
-}
-
-void Tlandmark3dCACForm::fillscoretable()
-{
-  if (!ready()) return;
-  pca::fillscoretable(Grid1->grid(), res.pc, res.table, scaleCheck->isChecked());
-  caccolumnheaders(Grid1->grid());
-}
-
-void Tlandmark3dCACForm::filloadtable()
-{
-  if (!ready()) return;
-  pca::filloadtable(Grid2->grid(), res.pc, res.table, false);
-  caccolumnheaders(Grid2->grid());
-}
-
-void Tlandmark3dCACForm::columnsplot1()
-{
-  if (!ready() || pc1Combo->count() == 0 || pc2Combo->count() == 0) return;
-  pca::ScatterOptions o;
-  o.a = std::max(pc1Combo->currentIndex(), 0) + 1;
-  o.b = std::max(pc2Combo->currentIndex(), 0) + 1;
-  static_cast<ordination::ScatterOverlays&>(o) = overlays();
-  o.biplot = false;
-  o.eigscale = scaleCheck->isChecked();
-  grcontextP g = PaintBox1->graph();
-  pca::scatterplot(g, res.pc, res.table, o);
-  auto label = [](int p) {
-    return p == 1 ? QStringLiteral("Common Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
-  };
-  g->xlabeltext = label(o.a);
-  g->ylabeltext = label(o.b);
-  PaintBox1->redraw();
-}
-
-void Tlandmark3dCACForm::columnsplot3() { cacscreeplot(); }
+void Tlandmark3dCACForm::filloadtable() { fillloadings(res.table.colnames); }
 
 TarrayD Tlandmark3dCACForm::target() const
 {

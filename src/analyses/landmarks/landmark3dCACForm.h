@@ -15,10 +15,7 @@ class Tlandmark3dCACForm : public PcaBaseForm {
 public:
   explicit Tlandmark3dCACForm(QWidget* owner);
 
-  void fillscoretable() override;
   void filloadtable();
-  void columnsplot1() override;
-  void columnsplot3() override;
   void plotpoints();
   void setsticksize();
 
@@ -32,11 +29,11 @@ public:
   LandScene3DPage* deformPage = nullptr;
 
 protected:
-  bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
+  Work computework() override;
   const pca::Result& pcres() const override { return res.pc; }
   void drawresults() override;
   void fillcombos() override;
-  void fillsummary() override;
+  bool cacwindow() const override { return true; }
 
 private:
   land2dCAC::Result res;

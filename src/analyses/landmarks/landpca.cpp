@@ -11,7 +11,6 @@
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
-#include "workbench/dialogs.h"
 #include "workbench/readers.h"
 #include "workbench/reportmarkup.h"
 
@@ -27,7 +26,7 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
 {
   const int M = sel.numrows, N = sel.numcolumns;
   if (groups != pca::Disregard && sel.numgroups1 > 1) {
-    dialogs().error(QStringLiteral("Pairwise deletion is not supported for within- or between-group PCA"));
+    librarymessage("Pairwise deletion is not supported for within- or between-group PCA");
     return false;
   }
   res.M = M;
@@ -61,7 +60,7 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
     decomposed = eigensymmetric(C, N, e, V);
   }
   if (!decomposed) {
-    dialogs().error(QStringLiteral("SVD did not converge"));
+    librarymessage("SVD did not converge");
     return false;
   }
   sorteigen(e, V, N);
@@ -74,7 +73,7 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
   res.total = 0;
   for (int k = 1; k <= res.numcomp; ++k) res.total += std::fabs(res.d[k]);
   if (res.total == 0) {
-    dialogs().error(QStringLiteral("Total variance is zero"));
+    librarymessage("Total variance is zero");
     return false;
   }
   for (int k = 1; k <= N; ++k) {
@@ -91,7 +90,7 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
     }
   res.bootn = bootn;
   if (bootn > 0) {
-    dialogs().error(QStringLiteral("Bootstrapping not supported with pairwise deletion of missing values"));
+    librarymessage("Bootstrapping not supported with pairwise deletion of missing values");
     res.bootn = 0;
     bootreset = true;
   }
@@ -100,7 +99,8 @@ bool pairwise(const Tmyarray& sel, const TarrayD& mean, int groups, int bootn, p
 
 } // namespace
 
-bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset, const std::function<void(int)>& progress)
+bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset, const std::function<void(int)>& progress,
+             const Keepgoing& keepgoing)
 {
   const int M = sel.numrows, N = sel.numcolumns;
   int nmiss = 0;
@@ -117,7 +117,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
     // A column without a known cell has nothing to impute from.
     if (n == 0) {
-      dialogs().error(QStringLiteral("No values for variable ") + onelinetext(sel.colnames.value(j - 1)));
+      librarymessage((QStringLiteral("No values for variable ") + onelinetext(sel.colnames.value(j - 1))).toStdString());
       return false;
     }
     mean[j] /= n;
@@ -132,7 +132,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
         scale = std::max(scale, std::fabs(sel.arr[i][j]));
       }
   if (spread <= 1e-13 * scale) {
-    dialogs().error(QStringLiteral("Total variance is zero"));
+    librarymessage("Total variance is zero");
     return false;
   }
   Result res;
@@ -146,7 +146,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   Tmyarray filled = sel;
   if (nmiss > 0) {
     if (o.missing == IterativeImputation) {
-      if (!pca::iterate_missing(filled.arr, M, N, false)) return false;
+      if (!pca::iterate_missing(filled.arr, M, N, false, keepgoing)) return false;
     } else {
       fillmissingmeans(filled.arr);
     }
@@ -160,7 +160,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   po.matrix = pca::VarCovar;
   po.groups = o.groups;
   po.bootn = o.bootn;
-  if (!pca::compute(filled, po, res.pc, bootreset, progress)) return false;
+  if (!pca::compute(filled, po, res.pc, bootreset, progress, keepgoing)) return false;
   res.meanshape = std::move(mean);
   out = std::move(res);
   return true;

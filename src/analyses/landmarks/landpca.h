@@ -26,10 +26,11 @@ struct Result {
   TarrayD meanshape;  // [1..N] column means of the filled data
 };
 
-// The whole computation. False after one error dialog (out untouched). bootreset: a bootstrap
-// that was refused (group option, pairwise deletion) belongs back to 0. progress as pca::compute.
+// The whole computation. False after one library message (out untouched). bootreset: a bootstrap
+// that was refused (group option, pairwise deletion) belongs back to 0. progress and keepgoing as
+// pca::compute (false without a message when keepgoing stops it).
 bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
-             const std::function<void(int)>& progress = {});
+             const std::function<void(int)>& progress = {}, const Keepgoing& keepgoing = {});
 
 struct DeformOptions {
   int component = 1;

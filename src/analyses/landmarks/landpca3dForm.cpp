@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "analyses/landmarks/landpca3dForm.h"
 
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 
 #include "analyses/landmarks/landscene3dForm.h"
 #include "analyses/shared/pcagraphs.h"
+#include "numerics/hooks.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
@@ -33,34 +36,29 @@ Tlandpca3dForm::Tlandpca3dForm(QWidget* owner)
   deformPage->takeovercopy(this, copyButton, PageControl1);
 }
 
-bool Tlandpca3dForm::computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress)
+PcaBaseForm::Work Tlandpca3dForm::computework()
 {
-  // Fewer than one landmark's three columns: nothing to show in three dimensions.
-  if (sel.numcolumns < 3) {
-    dialogs().error(QStringLiteral("At least 2 rows and 3 columns required"));
-    return false;
-  }
   landpca::Options o;
   o.groups = std::max(groupsCombo->currentIndex(), 0);
-  o.missing = missingCombo->isEnabled() ? std::max(missingCombo->currentIndex(), 0) : 0;
-  o.bootn = bootn;
-  landpca::Result fresh;
-  if (!landpca::compute(sel, o, fresh, bootreset, progress)) return false;
-  res = std::move(fresh);
-  return true;
+  // The way of missing values matters only where the selection has some.
+  o.missing = std::max(missingCombo->currentIndex(), 0);
+  return [o](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
+    // Fewer than one landmark's three columns: nothing to show in three dimensions.
+    if (sel.numcolumns < 3) {
+      librarymessage("At least 2 rows and 3 columns required");
+      return {};
+    }
+    landpca::Options options = o;
+    options.bootn = bootn;
+    auto fresh = std::make_shared<landpca::Result>();
+    if (!landpca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
+    return {[fresh](PcaBaseForm& window) { static_cast<Tlandpca3dForm&>(window).res = std::move(*fresh); }, &fresh->pc, {}, {}};
+  };
 }
 
-void Tlandpca3dForm::drawresults()
-{
-  plotpoints();
-  filloadtable();
-}
+void Tlandpca3dForm::drawresults() { plotpoints(); }
 
-void Tlandpca3dForm::filloadtable()
-{
-  if (!ready()) return;
-  pca::filloadtable(Grid2->grid(), res.pc, *arr, false);
-}
+void Tlandpca3dForm::filloadtable() { fillloadings({}); }
 
 TarrayD Tlandpca3dForm::target() const
 {

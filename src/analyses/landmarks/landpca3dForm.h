@@ -25,7 +25,7 @@ public:
   LandScene3DPage* deformPage = nullptr;
 
 protected:
-  bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
+  Work computework() override;
   const pca::Result& pcres() const override { return res.pc; }
   void drawresults() override;
 

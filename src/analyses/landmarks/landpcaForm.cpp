@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "analyses/landmarks/landpcaForm.h"
 
 #include <QBoxLayout>
@@ -19,27 +21,28 @@ TlandpcaForm::TlandpcaForm(QWidget* owner)
   finishpages(QStringLiteral("qarnhelp/landpca.htm"));
 }
 
-bool TlandpcaForm::computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress)
+PcaBaseForm::Work TlandpcaForm::computework()
 {
   landpca::Options o;
   o.groups = std::max(groupsCombo->currentIndex(), 0);
-  o.missing = missingCombo->isEnabled() ? std::max(missingCombo->currentIndex(), 0) : 0;
-  o.bootn = bootn;
-  landpca::Result fresh;
-  if (!landpca::compute(sel, o, fresh, bootreset, progress)) return false;
-  res = std::move(fresh);
-  resetdeformation();
-  return true;
+  // The way of missing values matters only where the selection has some.
+  o.missing = std::max(missingCombo->currentIndex(), 0);
+  const Deformer deform = firstdeformation();
+  return [o, deform](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
+    landpca::Options options = o;
+    options.bootn = bootn;
+    auto fresh = std::make_shared<landpca::Result>();
+    if (!landpca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
+    auto extent = std::make_shared<Extent>();
+    const Adopt adopt = [fresh, extent](PcaBaseForm& window) {
+      auto& self = static_cast<TlandpcaForm&>(window);
+      self.res = std::move(*fresh);
+      self.tookdeformation(*extent);
+    };
+    return {adopt, &fresh->pc, {}, [fresh, deform, extent](grcontextP grc, const Tmyarray&) { deform(grc, *fresh, *extent); }};
+  };
 }
 
-void TlandpcaForm::drawresults()
-{
-  columnsplot2();
-  filloadtable();
-}
+void TlandpcaForm::drawresults() {}
 
-void TlandpcaForm::filloadtable()
-{
-  if (!ready()) return;
-  pca::filloadtable(Grid2->grid(), res.pc, *arr, false);
-}
+void TlandpcaForm::filloadtable() { fillloadings({}); }

@@ -16,7 +16,7 @@ public:
   const landpca::Result& result() const { return res; }
 
 protected:
-  bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
+  Work computework() override;
   const pca::Result& pcres() const override { return res.pc; }
   const landpca::Result& landresult() const override { return res; }
   void drawresults() override;

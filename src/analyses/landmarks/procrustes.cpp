@@ -36,7 +36,7 @@ public:
         a[p][q] = s;
       }
     int err = 0;
-    svd(a, d, d, w, v, err, false);
+    svd(a, d, d, w, v, err);
     // R = V U' (a now holds U).
     for (int p = 1; p <= d; ++p)
       for (int q = 1; q <= d; ++q) {

@@ -19,6 +19,8 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
+#include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 
 namespace {
@@ -108,51 +110,74 @@ TcorrespondForm::TcorrespondForm(QWidget* owner) : AnalysisForm(owner)
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
     if (havecomputed) graphsettings(PaintBox1);
   });
-  // A refused or failed table hides the window.
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    if (!taskrunner()->shown() && !taskrunner()->stopped()) hide();
-  });
   resize(760, 540);
 }
 
 void TcorrespondForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
-  if (fresh->numrows < 3 || fresh->numcolumns < 3) {
-    dialogs().error(QStringLiteral("At least 3 rows and 3 columns required"));
-    return;
-  }
-  if (!ca::prepare(*fresh)) return;
-  // The decomposition of a table of thousands of rows and columns takes long: it runs in a task
-  // on a copy, and the window shows what it showed until the results arrive. A table refused
-  // there hides the window.
-  auto x = std::make_shared<const TarrayDD>(fresh->arr);
-  const int M = fresh->numrows, N = fresh->numcolumns;
-  Tmyarray names = *fresh;
-  names.arr.clear();
-  holdarray(std::exchange(fresh.arr, nullptr));
+  if (computing() || !mainForm) return;
+  // A table of thousands of rows and columns takes long to read, to decompose, to draw and to
+  // write out: all of it is done in a task, on a copy of the sheet, and the window shows what it
+  // showed until the results arrive. A refused table leaves it as it was (a window opened by it
+  // goes again).
+  const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+  const SheetSelection selection = mainForm->selection();
+  const bool colprincipal = scaleCombo->currentIndex() == 1;
+  const ordination::ScatterOverlays o = overlays();
+  const bool rows = rowsCheck->isChecked(), cols = columnsCheck->isChecked();
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto summary = std::make_shared<CellGrid>(), rowscores = std::make_shared<CellGrid>(),
+       colscores = std::make_shared<CellGrid>();
+  const bool opening = !isVisible();
   QPointer<TcorrespondForm> self(this);
-  runtask([self, x, M, N, names](TaskContext& context) -> TaskRunner::Publisher {
-    auto fresh = std::make_shared<ca::Result>();
-    const ca::Outcome outcome = ca::compute(*x, M, N, *fresh, context.keepgoing());
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    SelectedArray fresh;
+    if (!getarray(*sheet, selection, fresh.arr, false)) return {};
+    if (fresh->numrows < 3 || fresh->numcolumns < 3) return context.refuse(QStringLiteral("At least 3 rows and 3 columns required"));
+    if (!ca::prepare(*fresh) || !context.step(0, 1)) return {};
+    const int M = fresh->numrows, N = fresh->numcolumns;
+    auto names = std::make_shared<Tmyarray>();
+    const TarrayDD x = std::move(fresh->arr);
+    fresh->arr.clear();
+    *names = *fresh;
+    auto result = std::make_shared<ca::Result>();
+    const ca::Outcome outcome = ca::compute(x, M, N, *result, context.keepgoing());
     if (context.cancelled() || outcome == ca::Outcome::Stopped) return {};
     // A table that was refused or failed has said why.
     if (outcome == ca::Outcome::Refused || outcome == ca::Outcome::Failed) return {};
-    return [self, fresh, outcome, names] {
+    // A table without inertia leaves the window open with nothing new in it.
+    if (outcome == ca::Outcome::ZeroInertia)
+      return [self] {
+        if (self) self->nothingshown();
+      };
+    ca::fillsummary(*summary, *result);
+    scatter(plot.graph(), *result, *names, 1, std::min(2, std::max(result->naxes, 1)), colprincipal, rows, cols, o);
+    plot.draw();
+    if (context.cancelled()) return {};
+    ca::fillscores(*rowscores, *result, *names, true, colprincipal);
+    ca::fillscores(*colscores, *result, *names, false, colprincipal);
+    if (context.cancelled()) return {};
+    return [=] {
       if (!self) return;
-      // A table without inertia leaves the window open with nothing new in it.
-      if (outcome == ca::Outcome::ZeroInertia) return self->nothingshown();
-      self->res = std::move(*fresh);
-      self->shown = names;
+      self->res = std::move(*result);
+      self->shown = std::move(*names);
       self->havecomputed = true;
-      ca::fillsummary(self->summaryGrid->grid(), self->res);
+      self->summaryGrid->take(*summary);
       self->fillcombos();
-      self->columnsplot();
-      self->fillgrid();
+      self->PaintBox1->take(plot);
+      self->Grid1->take(*rowscores);
+      self->Grid2->take(*colscores);
     };
   });
+  if (!started) return;
+  // A window opened by a table that is refused goes again; one that shows results stays as it was.
+  if (opening)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this] {
+          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+        },
+        Qt::SingleShotConnection);
   show();
 }
 
@@ -171,33 +196,25 @@ void TcorrespondForm::fillgrid()
   ca::fillscores(Grid2->grid(), res, shown, false, colprincipal);
 }
 
-void TcorrespondForm::columnsplot()
+void TcorrespondForm::scatter(grcontextP grc, const ca::Result& res, const Tmyarray& shown, int a, int b, bool colprincipal,
+                              bool rows, bool cols, const ordination::ScatterOverlays& o)
 {
-  if (!havecomputed) return;
-  grcontextP grc = PaintBox1->graph();
   grclear(grc);
-  grsetscale(grc);
   // Without an axis that carries inertia there is nothing to place: the plot stays empty.
-  if (pc1Combo->count() == 0) {
-    PaintBox1->redraw();
-    return;
-  }
-  const int a = std::max(pc1Combo->currentIndex(), 0) + 1, b = std::max(pc2Combo->currentIndex(), 0) + 1;
+  if (res.naxes == 0) return;
   grc->xlabeltext = QStringLiteral("Axis %1").arg(a);
   grc->ylabeltext = QStringLiteral("Axis %1").arg(b);
-  const bool colprincipal = scaleCombo->currentIndex() == 1;
   TarrayD x = newvector(res.M), y = newvector(res.M);
   for (int i = 1; i <= res.M; ++i) {
     x[i] = ca::rowscore(res, i, a, colprincipal);
     y[i] = ca::rowscore(res, i, b, colprincipal);
   }
-  const ordination::ScatterOverlays o = overlays();
-  if (rowsCheck->isChecked()) {
+  if (rows) {
     ordination::scattermarkers(grc, x, y, shown);
     graddlabels(grc, x, y, black, shown.rownames, o.labels, false);
   }
   ordination::scattergroups(grc, x, y, res.M, shown, o, ordination::OverlayOrder::HullsEllipsesTreeLabels);
-  if (columnsCheck->isChecked()) {
+  if (cols) {
     TarrayD cx = newvector(res.N), cy = newvector(res.N);
     for (int j = 1; j <= res.N; ++j) {
       cx[j] = ca::colscore(res, j, a, colprincipal);
@@ -207,5 +224,13 @@ void TcorrespondForm::columnsplot()
     graddlabelsfrom(grc, cx, cy, blue, shown.colnames, 0, o.labels, false);
   }
   grautoscale(grc, true, true);
+}
+
+void TcorrespondForm::columnsplot()
+{
+  if (!havecomputed) return;
+  const int a = std::max(pc1Combo->currentIndex(), 0) + 1, b = std::max(pc2Combo->currentIndex(), 0) + 1;
+  scatter(PaintBox1->graph(), res, shown, a, b, scaleCombo->currentIndex() == 1, rowsCheck->isChecked(),
+          columnsCheck->isChecked(), overlays());
   PaintBox1->redraw();
 }

@@ -5,6 +5,7 @@
 #include "analyses/ordination/ca.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
+#include "graphics/grcontext.h"
 #include "workbench/readers.h"
 
 class GraphView;
@@ -38,6 +39,9 @@ public:
 
 private:
   void fillcombos();
+  // The joint plot of axes a and b (1-based).
+  static void scatter(grcontextP grc, const ca::Result& res, const Tmyarray& shown, int a, int b, bool colprincipal,
+                      bool rows, bool cols, const ordination::ScatterOverlays& o);
   ca::Result res;
   // The rows and columns the results belong to: a later refused or failed run leaves them.
   Tmyarray shown;

@@ -96,7 +96,7 @@ struct Space {
         A[a][b] = A[b][a] = s;
       }
     int err = 0;
-    svd(A, M, M, w, V, err, false);
+    svd(A, M, M, w, V, err);
     if (err != 0) return false;
     double wmax = 0;
     for (int k = 1; k <= M; ++k) wmax = std::max(wmax, w[k]);
@@ -130,7 +130,7 @@ struct Space {
       }
     if (r == 0) return true;
     int nrot = 0;
-    jacobieigen(C, r, e, E, nrot, false);
+    jacobieigen(C, r, e, E, nrot);
     sorteigen(e, E, r);
     for (int k = 1; k <= r; ++k) e[k] = std::max(e[k], 0.0);
     return true;

@@ -155,10 +155,8 @@ void TccaForm::execute()
   }
   auto fresult = std::make_shared<cca::Result>();
   if (!cca::compute(data, *fresult)) {
-    // The earlier results go with the refused run.
+    // A refused table leaves the window as it was: with its results, or not shown.
     freearray(fresh);
-    havecomputed = false;
-    hide();
     return;
   }
   holdarray(fresh);

@@ -147,8 +147,12 @@ void TdetrendForm::execute()
     dialogs().error(QStringLiteral("At least 4 rows and 2 coumns required"));
     return;
   }
+  // Only a window this run opens goes again when its table does not fit; one that shows results
+  // stays as it was.
+  const bool opening = !isVisible();
   show();
   compute(std::exchange(fresh.arr, nullptr));
+  hideonfailure = opening && computing();
 }
 
 bool TdetrendForm::compute(TmyarrayP read)
@@ -165,14 +169,23 @@ bool TdetrendForm::compute(TmyarrayP read)
   const int M = sel->numrows, N = sel->numcolumns;
   Tmyarray names = *sel;
   names.arr.clear();
-  hideonfailure = read != nullptr;
+  hideonfailure = false;
+  // The plot and the score tables of thousands of rows are made in the task too.
+  const Shown view{axisCheck->isChecked(), rowsCheck->isChecked(), columnsCheck->isChecked(), overlays()};
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto rowgrid = std::make_shared<CellGrid>(), colgrid = std::make_shared<CellGrid>();
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TdetrendForm> self(this);
-  return runtask([self, x, M, N, detrend, spin, names](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     auto fresh = std::make_shared<decorana::Result>(decorana::compute(*x, M, N, detrend, spin, context.keepgoing()));
     // A table that did not fit computed nothing and has said so: what is on display stays.
     if (fresh->stopped || fresh->nospace || context.cancelled()) return {};
-    return [self, fresh, names] {
+    scores(*rowgrid, names.rownames, fresh->hasrow, fresh->rowscore, fresh->naxes);
+    scores(*colgrid, names.colnames, fresh->hascol, fresh->colscore, fresh->naxes);
+    scatter(plot.graph(), *fresh, names, view);
+    plot.draw();
+    if (context.cancelled()) return {};
+    return [=] {
       if (!self) return;
       self->res = std::move(*fresh);
       self->shown = names;
@@ -181,49 +194,54 @@ bool TdetrendForm::compute(TmyarrayP read)
       const decorana::Result& r = self->res;
       for (int k = 1; k <= 4; ++k)
         labels[k - 1]->setText(k <= r.naxes ? QString::fromStdString(formatresult(r.eig[k], 4)) : QString());
-      self->fillgrid();
-      self->columnsplot();
+      self->Grid1->take(*rowgrid);
+      self->Grid2->take(*colgrid);
+      self->PaintBox1->take(plot);
       self->enablesegments();
     };
   });
 }
 
+void TdetrendForm::scores(CellGrid& grid, const QStringList& names, const std::vector<bool>& has,
+                          const std::vector<std::vector<int>>& score, int naxes)
+{
+  CellGridUpdate update(grid);
+  const int n = static_cast<int>(has.size()) - 1;
+  grid.setSize(n + 1, 4);
+  grid.clear();
+  for (int k = 1; k <= 3; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
+  for (int i = 1; i <= n; ++i) {
+    grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
+    if (!has[static_cast<std::size_t>(i)]) continue;
+    for (int k = 1; k <= std::min(naxes, 3); ++k)
+      grid.setCell(i, k, QString::number(score[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]));
+  }
+}
+
 void TdetrendForm::fillgrid()
 {
-  auto fill = [this](CellGrid& grid, const QStringList& names, const std::vector<bool>& has,
-                     const std::vector<std::vector<int>>& score) {
-    CellGridUpdate update(grid);
-    const int n = static_cast<int>(has.size()) - 1;
-    grid.setSize(n + 1, 4);
-    grid.clear();
-    for (int k = 1; k <= 3; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
-    for (int i = 1; i <= n; ++i) {
-      grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
-      if (!has[static_cast<std::size_t>(i)]) continue;
-      for (int k = 1; k <= std::min(res.naxes, 3); ++k)
-        grid.setCell(i, k, QString::number(score[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]));
-    }
-  };
-  fill(Grid1->grid(), shown.rownames, res.hasrow, res.rowscore);
-  fill(Grid2->grid(), shown.colnames, res.hascol, res.colscore);
+  scores(Grid1->grid(), shown.rownames, res.hasrow, res.rowscore, res.naxes);
+  scores(Grid2->grid(), shown.colnames, res.hascol, res.colscore, res.naxes);
 }
 
 void TdetrendForm::columnsplot()
 {
-  grcontextP grc = PaintBox1->graph();
+  scatter(PaintBox1->graph(), res, shown, {axisCheck->isChecked(), rowsCheck->isChecked(), columnsCheck->isChecked(), overlays()});
+  PaintBox1->redraw();
+}
+
+void TdetrendForm::scatter(grcontextP grc, const decorana::Result& res, const Tmyarray& shown, const Shown& view)
+{
   grclear(grc);
   grsetscale(grc);
-  const bool second = axisCheck->isChecked();
+  const bool second = view.second;
   const int a = second ? 2 : 1, b = second ? 3 : 2;
   grc->xlabeltext = QStringLiteral("Axis %1").arg(a);
   grc->ylabeltext = QStringLiteral("Axis %1").arg(b);
   // Only the axes that were extracted have scores to place.
-  if (res.naxes < b) {
-    PaintBox1->redraw();
-    return;
-  }
-  const ordination::ScatterOverlays o = overlays();
-  if (columnsCheck->isChecked()) {
+  if (res.naxes < b) return;
+  const ordination::ScatterOverlays& o = view.overlays;
+  if (view.columns) {
     TarrayD x = newvector(0), y = newvector(0);
     QStringList names;
     for (std::size_t j = 1; j < res.hascol.size(); ++j) {
@@ -235,7 +253,7 @@ void TdetrendForm::columnsplot()
     grdotpairs(grc, x, y, blue, false);
     graddlabelsfrom(grc, x, y, blue, names, 0, o.labels, false);
   }
-  if (rowsCheck->isChecked()) {
+  if (view.rows) {
     // The analysed rows with their own names, symbols, colours and groups.
     Tmyarray rows;
     TarrayD x = newvector(0), y = newvector(0);
@@ -259,5 +277,4 @@ void TdetrendForm::columnsplot()
     ordination::scattergroups(grc, x, y, M, rows, o, ordination::OverlayOrder::EllipsesHullsLabelsTree);
   }
   grautoscale(grc, true, true);
-  PaintBox1->redraw();
 }

@@ -7,6 +7,7 @@
 #include "widgets/AnalysisForm.h"
 #include "workbench/readers.h"
 
+class CellGrid;
 class GraphView;
 class QCheckBox;
 class QLabel;
@@ -45,9 +46,17 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  // What the plot shows: the second and third axes or the first two, rows, columns, overlays.
+  struct Shown {
+    bool second = false, rows = true, columns = true;
+    ordination::ScatterOverlays overlays;
+  };
+  static void scatter(grcontextP grc, const decorana::Result& res, const Tmyarray& shown, const Shown& view);
+  static void scores(CellGrid& grid, const QStringList& names, const std::vector<bool>& has,
+                     const std::vector<std::vector<int>>& score, int naxes);
   void optionschanged();
   void enablesegments();
-  bool hideonfailure = false; // the running computation is on a selection execute has just read
+  bool hideonfailure = false; // the running computation opened the window (execute, on a new selection)
   decorana::Result res;
   // The rows and columns the results belong to (names, symbols, colours, groups).
   Tmyarray shown;

@@ -63,20 +63,21 @@ PcaBaseForm::Work TpcaForm::computework()
   o.matrix = std::max(matrixCombo->currentIndex(), 0);
   o.groups = std::max(groupsCombo->currentIndex(), 0);
   o.missing = std::max(missingCombo->currentIndex(), 0);
-  return [o](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Adopt {
+  const bool correlations = corrRadio->isChecked();
+  return [o, correlations](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
     pca::Options options = o;
     options.bootn = bootn;
     auto fresh = std::make_shared<pca::Result>();
     if (!pca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
-    return [fresh](PcaBaseForm& window) { static_cast<TpcaForm&>(window).res = std::move(*fresh); };
+    // The loadings of the first component.
+    return {[fresh](PcaBaseForm& window) { static_cast<TpcaForm&>(window).res = std::move(*fresh); }, fresh.get(), {},
+            [fresh, correlations](grcontextP grc, const Tmyarray& sel) { pca::loadingsplot(grc, *fresh, sel, 1, correlations); }};
   };
 }
 
-void TpcaForm::filloadtable()
-{
-  if (!ready()) return;
-  pca::filloadtable(Grid2->grid(), res, *arr, corrRadio->isChecked());
-}
+bool TpcaForm::loadingcorrelations() const { return corrRadio->isChecked(); }
+
+void TpcaForm::filloadtable() { fillloadings({}); }
 
 void TpcaForm::columnsplot2(bool loadtable)
 {

@@ -23,7 +23,9 @@ public:
 protected:
   Work computework() override;
   const pca::Result& pcres() const override { return res; }
-  void drawresults() override { columnsplot2(true); }
+  // The task has made the loadings plot and table.
+  void drawresults() override {}
+  bool loadingcorrelations() const override;
 
 private:
   pca::Result res;

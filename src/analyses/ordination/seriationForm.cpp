@@ -130,26 +130,28 @@ void TseriationForm::compute(TmyarrayP read)
   const bool unconstrained = unconstrainedRadio->isChecked();
   if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
   QPointer<TseriationForm> self(this);
-  runtask([self, m, unconstrained](TaskContext& context) -> TaskRunner::Publisher {
+  // The table of tens of thousands of rows is written in the task too, and shown at once.
+  auto grid = std::make_shared<CellGrid>();
+  runtask([self, m, unconstrained, grid](TaskContext& context) -> TaskRunner::Publisher {
     auto r = std::make_shared<seriation::Result>(seriation::compute(*m, unconstrained, context.keepgoing()));
     if (r->stopped || context.cancelled()) return {};
-    return [self, r] {
+    const int M = r->ordered.M, N = r->ordered.N;
+    {
+      CellGridUpdate update(*grid);
+      grid->setSize(M + 1, N + 1);
+      for (int i = 1; i <= M; ++i) {
+        grid->setCell(i, 0, r->ordered.rownames.value(i - 1));
+        for (int j = 1; j <= N; ++j) grid->setCell(i, j, QString::number(r->serdata[i][j]));
+      }
+      for (int j = 1; j <= N; ++j) grid->setCell(0, j, r->ordered.colnames.value(j - 1));
+    }
+    if (context.cancelled()) return {};
+    return [self, r, grid] {
       if (!self) return;
       self->res = std::move(*r);
       self->havecomputed = true;
       const seriation::Result& res = self->res;
-      const int M = res.ordered.M, N = res.ordered.N;
-      CellGrid& grid = self->seriGrid->grid();
-      {
-        CellGridUpdate update(grid);
-        grid.setSize(M + 1, N + 1);
-        grid.clear();
-        for (int i = 1; i <= M; ++i) {
-          grid.setCell(i, 0, res.ordered.rownames.value(i - 1));
-          for (int j = 1; j <= N; ++j) grid.setCell(i, j, QString::number(res.serdata[i][j]));
-        }
-        for (int j = 1; j <= N; ++j) grid.setCell(0, j, res.ordered.colnames.value(j - 1));
-      }
+      self->seriGrid->take(*grid);
       self->critLabel->setText(g6(res.dcrit));
       if (res.montecarlo) {
         self->meanLabel->setText(g6(res.mean));

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "workbench/dialogs.h"
+#include "numerics/hooks.h"
 
 namespace efacac {
 
-bool compute(const Tmyarray& sel, const Options& o, Result& out)
+bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::function<bool(double)>& keepgoing)
 {
+  auto step = [&](double done) { return !keepgoing || keepgoing(done); };
   const int M = sel.numrows;
   if (M < 2) {
-    dialogs().error(QStringLiteral("At least two rows required"));
+    librarymessage("At least two rows required");
     return false;
   }
   const int kmax = std::clamp(o.kmax, 1, 40), KM = 4 * kmax;
@@ -20,6 +21,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out)
   Tmyarray table;
   TarrayD size;
   if (!efapca::coefficients(sel, kmax, o.rotinv, table, res.A0, res.C0, &size)) return false;
+  if (!step(0.3)) return false;
   const TarrayDD& c = table.arr;
   res.meanshape = newvector(KM);
   for (int i = 1; i <= M; ++i)
@@ -67,7 +69,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out)
   }
   // Outlines all of size 1 (as rounding leaves them after scaling) carry no size to regress on.
   if (lsmax <= 1e-12) {
-    dialogs().error(QStringLiteral("All log sizes are zero: no allometry to compute"));
+    librarymessage("All log sizes are zero: no allometry to compute");
     return false;
   }
   TarrayD a = newvector(KM);
@@ -83,7 +85,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out)
   len = std::sqrt(len);
   // The coefficients are normalised to a unit first ellipse: rounding traces are absolute.
   if (xmax <= 1e-12 || len == 0) {
-    dialogs().error(QStringLiteral("No shape variation within groups"));
+    librarymessage("No shape variation within groups");
     return false;
   }
   for (int k = 1; k <= KM; ++k) a[k] /= len;
@@ -95,12 +97,14 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out)
     for (int k = 1; k <= KM; ++k) X[i][k] -= p * a[k];
   }
   centre(X);
+  if (!step(0.5)) return false;
   TarrayD w2;
   TarrayDD Vr;
   if (!pca::decompose(X, M, KM, w2, Vr)) {
-    dialogs().error(QStringLiteral("SVD did not converge"));
+    librarymessage("SVD did not converge");
     return false;
   }
+  if (!step(0.9)) return false;
   const int K = std::min(M, KM);
   const int numcomp = std::min(KM, M - 1);
   res.resid = newvector(std::max(numcomp - 1, 0));
@@ -110,7 +114,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out)
   // Unit-sized coefficients: a residual variance at rounding level is none (two outlines have
   // no residual component at all).
   if (total <= 1e-24) {
-    dialogs().error(QStringLiteral("Total variance is zero"));
+    librarymessage("Total variance is zero");
     return false;
   }
   for (int k = 1; k <= K; ++k) {

@@ -20,6 +20,8 @@ struct Options {
 struct Result : efapca::Result {
   TarrayD resid;
 };
-bool compute(const Tmyarray& sel, const Options& o, Result& out);
+// keepgoing hears the share done between the stages; its false stops the computation (false
+// without a message).
+bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace efacac

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "analyses/outlines/efacacForm.h"
 
 #include <QCheckBox>
@@ -22,49 +24,20 @@ TefacacForm::TefacacForm(QWidget* owner) : TefapcaForm(owner, QStringLiteral("EF
   bootEdit->setEnabled(false);
 }
 
-bool TefacacForm::computeresult(const Tmyarray& sel, int, bool&, const std::function<void(int)>&)
+PcaBaseForm::Work TefacacForm::computework()
 {
   efacac::Options o;
   o.kmax = modesSpin->value();
   o.rotinv = rotCheck->isChecked();
-  efacac::Result fresh;
-  if (!efacac::compute(sel, o, fresh)) return false;
-  res = static_cast<efapca::Result&&>(fresh);
-  return true;
+  const double score = scoreSpin->value();
+  const bool eigscale = eigenvalCheck->isChecked();
+  return [o, score, eigscale](const Tmyarray& sel, int, bool&, const Keepgoing& keepgoing) -> Outcome {
+    auto fresh = std::make_shared<efacac::Result>();
+    if (!efacac::compute(sel, o, *fresh, keepgoing)) return {};
+    return {[fresh](PcaBaseForm& window) { static_cast<TefacacForm&>(window).res = static_cast<efapca::Result&&>(*fresh); },
+            &fresh->pc, coefficientnames(fresh->kmax),
+            [fresh, score, eigscale](grcontextP grc, const Tmyarray&) { efapca::deformationplot(grc, *fresh, 1, score, eigscale); }};
+  };
 }
 
 void TefacacForm::fillcombos() { fillcaccombos(shapeCombo); }
-
-void TefacacForm::fillsummary()
-{
-  fillcacsummary();
-}
-
-void TefacacForm::fillscoretable()
-{
-  if (!ready()) return;
-  TefapcaForm::fillscoretable();
-  caccolumnheaders(Grid1->grid());
-}
-
-void TefacacForm::filloadtable()
-{
-  if (!ready()) return;
-  TefapcaForm::filloadtable();
-  caccolumnheaders(Grid2->grid());
-}
-
-void TefacacForm::columnsplot1()
-{
-  TefapcaForm::columnsplot1();
-  if (!ready() || pc1Combo->count() == 0) return;
-  auto label = [](int p) {
-    return p == 1 ? QStringLiteral("Common Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
-  };
-  grcontextP g = PaintBox1->graph();
-  g->xlabeltext = label(std::max(pc1Combo->currentIndex(), 0) + 1);
-  g->ylabeltext = label(std::max(pc2Combo->currentIndex(), 0) + 1);
-  PaintBox1->redraw();
-}
-
-void TefacacForm::columnsplot3() { cacscreeplot(); }

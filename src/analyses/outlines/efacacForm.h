@@ -11,13 +11,8 @@ class TefacacForm : public TefapcaForm {
 public:
   explicit TefacacForm(QWidget* owner);
 
-  void fillscoretable() override;
-  void filloadtable() override;
-  void columnsplot1() override;
-  void columnsplot3() override;
-
 protected:
-  bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
+  Work computework() override;
   void fillcombos() override;
-  void fillsummary() override;
+  bool cacwindow() const override { return true; }
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "analyses/outlines/efacoeff.h"
-#include "workbench/dialogs.h"
+#include "numerics/hooks.h"
 
 namespace efapca {
 
@@ -12,7 +12,7 @@ bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, d
 {
   std::vector<efacoeff::Outline> outlines;
   if (!efacoeff::computeall(sel, rotinv, kmax, outlines)) {
-    dialogs().error(QStringLiteral("Error in EFA"));
+    librarymessage("Error in EFA");
     return false;
   }
   const int M = sel.numrows, KM = 4 * kmax;
@@ -50,7 +50,8 @@ bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, d
   return true;
 }
 
-bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset, const std::function<void(int)>& progress)
+bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset, const std::function<void(int)>& progress,
+             const Keepgoing& keepgoing)
 {
   const int kmax = std::clamp(o.kmax, 1, 40), KM = 4 * kmax;
   Result res;
@@ -69,14 +70,15 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     for (int k = 1; k <= KM; ++k)
       spread = std::max(spread, std::fabs(table.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] - res.meanshape[static_cast<std::size_t>(k)]));
   if (spread <= 1e-12) {
-    dialogs().error(QStringLiteral("Total variance is zero"));
+    librarymessage("Total variance is zero");
     return false;
   }
   pca::Options po;
   po.matrix = pca::VarCovar;
   po.groups = o.groups;
   po.bootn = o.bootn;
-  if (!pca::compute(table, po, res.pc, bootreset, progress)) return false;
+  if (keepgoing && !keepgoing(0)) return false;
+  if (!pca::compute(table, po, res.pc, bootreset, progress, keepgoing)) return false;
   out = std::move(res);
   return true;
 }

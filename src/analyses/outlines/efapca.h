@@ -34,9 +34,10 @@ bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, d
                   TarrayD* sizes = nullptr);
 
 // The whole run. The selection must have passed efacoeff::checkoutlines and hold two rows. False
-// after one error dialog (out untouched); bootreset as pca::compute.
+// after one library message (out untouched), or without one when keepgoing stops it; bootreset,
+// progress and keepgoing as pca::compute.
 bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset,
-             const std::function<void(int)>& progress = {});
+             const std::function<void(int)>& progress = {}, const Keepgoing& keepgoing = {});
 
 // The mean outline moved by `score` along component c (with eigscale, the loadings times the
 // square root of the eigenvalue), drawn as the coefficients window draws one outline.

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "analyses/outlines/efapcaForm.h"
 
 #include <QBoxLayout>
@@ -94,23 +96,41 @@ bool TefapcaForm::recompute()
 {
   if (computing()) return false;
   if (!pending) return arr ? computeon(arr) : false;
-  if (!computeon(pending)) return false;
-  // The window holds the outlines now (as arr).
-  pending = nullptr;
+  // The task runs on a copy: the outlines read stay for the next "Compute" until their results
+  // are shown.
+  TmyarrayP copy = new Tmyarray(*pending);
+  if (!computeon(copy)) {
+    freearray(copy);
+    return false;
+  }
+  connect(
+      taskrunner(), &TaskRunner::finished, this,
+      [this] {
+        if (taskrunner()->shown()) freearray(pending);
+      },
+      Qt::SingleShotConnection);
   return true;
 }
 
-bool TefapcaForm::computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress)
+PcaBaseForm::Work TefapcaForm::computework()
 {
   efapca::Options o;
   o.kmax = modesSpin->value();
   o.rotinv = rotCheck->isChecked();
-  o.groups = groupsCombo->isEnabled() ? std::max(groupsCombo->currentIndex(), 0) : pca::Disregard;
-  o.bootn = bootn;
-  efapca::Result fresh;
-  if (!efapca::compute(sel, o, fresh, bootreset, progress)) return false;
-  res = std::move(fresh);
-  return true;
+  const int groups = std::max(groupsCombo->currentIndex(), 0);
+  const double score = scoreSpin->value();
+  const bool eigscale = eigenvalCheck->isChecked();
+  return [o, groups, score, eigscale](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
+    efapca::Options options = o;
+    // The groups count only where the outlines have them.
+    options.groups = sel.numgroups1 > 1 ? groups : pca::Disregard;
+    options.bootn = bootn;
+    auto fresh = std::make_shared<efapca::Result>();
+    if (!efapca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
+    return {[fresh](PcaBaseForm& window) { static_cast<TefapcaForm&>(window).res = std::move(*fresh); }, &fresh->pc,
+            coefficientnames(fresh->kmax),
+            [fresh, score, eigscale](grcontextP grc, const Tmyarray&) { efapca::deformationplot(grc, *fresh, 1, score, eigscale); }};
+  };
 }
 
 void TefapcaForm::drawresults()
@@ -119,20 +139,20 @@ void TefapcaForm::drawresults()
   filling = true;
   while (shapeCombo->count() > 10) shapeCombo->removeItem(shapeCombo->count() - 1);
   filling = false;
-  columnsplot2();
-  filloadtable();
 }
 
-void TefapcaForm::filloadtable()
+// The rows of the loadings: the four coefficients of each harmonic.
+QStringList TefapcaForm::coefficientnames(int kmax)
 {
-  if (!ready()) return;
-  Tmyarray names;
-  names.colnames.reserve(4 * res.kmax);
-  for (int i = 1; i <= res.kmax; ++i)
-    names.colnames << QStringLiteral("cosx %1").arg(i) << QStringLiteral("sinx %1").arg(i) << QStringLiteral("cosy %1").arg(i)
-                   << QStringLiteral("siny %1").arg(i);
-  pca::filloadtable(Grid2->grid(), res.pc, names, false);
+  QStringList names;
+  names.reserve(4 * kmax);
+  for (int i = 1; i <= kmax; ++i)
+    names << QStringLiteral("cosx %1").arg(i) << QStringLiteral("sinx %1").arg(i) << QStringLiteral("cosy %1").arg(i)
+          << QStringLiteral("siny %1").arg(i);
+  return names;
 }
+
+void TefapcaForm::filloadtable() { fillloadings(coefficientnames(res.kmax)); }
 
 void TefapcaForm::columnsplot2()
 {

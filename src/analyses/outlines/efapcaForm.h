@@ -19,7 +19,7 @@ public:
   // One run on the outlines last read; they replace the shown results' only when it completes.
   bool recompute();
   ~TefapcaForm() override;
-  virtual void filloadtable();
+  void filloadtable();
   void columnsplot2();
 
   const efapca::Result& result() const { return res; }
@@ -30,11 +30,12 @@ public:
   QDoubleSpinBox* scoreSpin = nullptr;
 
 protected:
-  bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress) override;
+  Work computework() override;
   const pca::Result& pcres() const override { return res.pc; }
   void drawresults() override;
 
   efapca::Result res;
+  static QStringList coefficientnames(int kmax);
 
 private:
   TmyarrayP pending = nullptr; // read by execute, not yet computed

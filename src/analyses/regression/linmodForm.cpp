@@ -15,6 +15,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 
 TlinmodForm::TlinmodForm(QWidget* owner) : AnalysisForm(owner)
@@ -218,8 +219,23 @@ void TlinmodForm::start(int count)
     linmod::gatherpair(*columns, k, p.x, p.y, p.n);
   }
   const linmod::Options o = options();
+  // Tens of thousands of rows take long to draw and to write out too: the table, the two graphs
+  // and the reports of the first pair are made in the task and shown at once.
+  const bool ols = o.method == linmod::Method::OLS;
+  linmod::PlotOptions plotoptions;
+  // The band is drawn for ordinary least squares only.
+  plotoptions.confidence = ols && confidenceCheck->isChecked();
+  plotoptions.labels = labelsCheck->isChecked();
+  linmod::ResidualPlotOptions residualoptions;
+  residualoptions.histogram = res_histRadio->isChecked();
+  residualoptions.normal = normalCheck->isChecked();
+  residualoptions.kernel = kernelCheck->isChecked();
+  residualoptions.labels = labelsCheck2->isChecked();
+  const std::shared_ptr<const Tcolumns> record = copycolumns(*columns);
+  const PreparedGraph plot = PaintBox1->prepare(), residuals = PaintBox2->prepare();
+  auto grid = std::make_shared<CellGrid>();
   QPointer<TlinmodForm> self(this);
-  runtask([self, pairs, count, o](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     if (!context.step(0, count)) return {};
     auto fresh = std::make_shared<linmod::Results>();
     auto m = std::make_shared<linmod::Moments>();
@@ -231,7 +247,30 @@ void TlinmodForm::start(int count)
                          [&context, k, count](double fraction) { return context.step(k - 1 + fraction, count); });
       if (context.cancelled()) return {};
     }
-    return [self, pairs, fresh, m, count, o] {
+    QStringList names;
+    if (count == 1 && record->numcolumns == 1) {
+      names << record->columnlist[0]->name;
+    } else {
+      for (int k = 1; k <= count; ++k)
+        names << record->columnlist[static_cast<std::size_t>(2 * k - 2)]->name + QStringLiteral("-") +
+                     record->columnlist[static_cast<std::size_t>(2 * k - 1)]->name;
+    }
+    linmod::preparegrid(*grid, *record, count);
+    for (int k = 1; k <= count; ++k) {
+      const Pair& p = (*pairs)[static_cast<std::size_t>(k)];
+      linmod::fillgridpair(*grid, k, p.x, p.y, p.n, *fresh, o.loglog);
+    }
+    if (context.cancelled()) return {};
+    linmod::columnsplot(plot.graph(), *record, *fresh, o, plotoptions);
+    plot.draw();
+    if (context.cancelled()) return {};
+    linmod::columnsplot2(residuals.graph(), *record, *fresh, 1, o, residualoptions);
+    residuals.draw();
+    if (context.cancelled()) return {};
+    const QString stats = linmod::fillstats(*fresh, 1, o, names.value(0));
+    const QString residualstats = linmod::fillresidualstats(*fresh, 1);
+    const QString compared = linmod::comparison(*fresh, *m, o);
+    return [=] {
       if (!self) return;
       TlinmodForm& w = *self;
       w.numreg = count;
@@ -240,13 +279,7 @@ void TlinmodForm::start(int count)
       w.filling = true;
       for (QComboBox* c : {w.pairCombo, w.pairCombo2, w.pairCombo3}) {
         c->clear();
-        if (count == 1 && w.columns->numcolumns == 1) {
-          c->addItem(w.columns->columnlist[0]->name);
-        } else {
-          for (int k = 1; k <= count; ++k)
-            c->addItem(w.columns->columnlist[2 * k - 2]->name + QStringLiteral("-") +
-                       w.columns->columnlist[2 * k - 1]->name);
-        }
+        c->addItems(names);
         c->setCurrentIndex(0);
       }
       w.filling = false;
@@ -255,27 +288,25 @@ void TlinmodForm::start(int count)
                                                         w.pairLabel2, w.pairLabel3})
         v->setVisible(!one);
       for (QLabel* l : {w.Label3, w.slopeLabel, w.Label5, w.intLabel}) l->setVisible(one);
-      linmod::preparegrid(w.Grid1->grid(), *w.columns, count);
-      for (int k = 1; k <= count; ++k) {
-        const Pair& p = (*pairs)[static_cast<std::size_t>(k)];
-        linmod::fillgridpair(w.Grid1->grid(), k, p.x, p.y, p.n, w.res, o.loglog);
-      }
+      w.Grid1->take(*grid);
       if (one) {
         w.slopeLabel->setText(linmod::num(w.res.bvec[1]));
         w.intLabel->setText(linmod::num(w.res.avec[1]));
       }
-      // The band is drawn for ordinary least squares only.
-      const bool ols = o.method == linmod::Method::OLS;
       {
         const QSignalBlocker block(w.confidenceCheck);
         if (!ols) w.confidenceCheck->setChecked(false);
       }
       w.confidenceCheck->setEnabled(ols);
-      w.columnsplot();
-      w.columnsplot2();
-      w.fillstats();
-      w.fillresidualstats();
-      w.compare_HTMLText->setReport(linmod::comparison(w.res, w.moments, o));
+      const bool hist = w.res_histRadio->isChecked();
+      w.normalCheck->setEnabled(hist);
+      w.kernelCheck->setEnabled(hist);
+      w.labelsCheck2->setEnabled(!hist);
+      w.PaintBox1->take(plot);
+      w.PaintBox2->take(residuals);
+      w.stat_HTMLText->setReport(stats);
+      w.res_HTMLText->setReport(residualstats);
+      w.compare_HTMLText->setReport(compared);
     };
   });
 }

@@ -251,7 +251,7 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
     TarrayD w = newvector(N);
     TarrayDD vv = newmatrix(N, N);
     int err = 0;
-    svd(r, N, N, w, vv, err, false);
+    svd(r, N, N, w, vv, err);
     if (err) return false;
     sortsingular(w, vv, r, N, N);
     w2 = newvector(K);

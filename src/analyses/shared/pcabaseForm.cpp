@@ -11,11 +11,9 @@
 
 #include <QPointer>
 #include <memory>
-#include <optional>
 
 #include "analyses/shared/pcagraphs.h"
 #include "graphics/grcontext.h"
-#include "numerics/hooks.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "numerics/numbers.h"
@@ -138,7 +136,6 @@ void PcaBaseForm::finishpages(const QString& helppage)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
-  // A background task's progress and Cancel; the computation on the UI thread sets the bar itself.
   ProgressBar1 = addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   addstandardbuttons(bottom, HelpBtn, helppage);
   bottom->addStretch();
@@ -177,26 +174,11 @@ void PcaBaseForm::execute()
   };
   if (fresh->numrows < 2 || fresh->numcolumns < 2) return refuse(sizemessage);
   if (fresh->numcolumns > 10000) return refuse("PCA handles maximum 10,000 columns");
-  if (computework()) {
-    // The options follow the selection once its results are shown (the publisher sets them).
-    if (!computeon(fresh)) {
-      freearray(fresh);
-      return;
-    }
-    show();
-    return;
-  }
-  const bool missingEnabled = missingCombo->isEnabled(), groupsEnabled = groupsCombo->isEnabled();
-  missingCombo->setEnabled(hasmissing(*fresh));
-  groupsCombo->setEnabled(fresh->numgroups1 > 1);
-  // A selection that cannot be computed is released; the window keeps what it showed.
+  // The options follow the selection once its results are shown (the publisher sets them).
   if (!computeon(fresh)) {
     freearray(fresh);
-    missingCombo->setEnabled(missingEnabled);
-    groupsCombo->setEnabled(groupsEnabled);
     return;
   }
-  holdarray(fresh);
   show();
 }
 
@@ -219,23 +201,54 @@ bool PcaBaseForm::computeon(TmyarrayP sel)
   if (computing()) return false;
   int bootn = 0;
   if (!strtoint(bootEdit->text(), bootn)) return false;
-  if (const Work work = computework()) return starttask(sel, bootn, work);
-  return computenow(sel, bootn);
+  const Work work = computework();
+  return work && starttask(sel, bootn, work);
 }
 
 bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
 {
   // A bootstrap of thousands of replicates, or thousands of columns, take long: the computation
-  // runs in a task on a copy, and the window shows what it showed until the results arrive.
+  // runs in a task on a copy, and the window shows what it showed until the results arrive. The
+  // tables and graphs of thousands of rows take long too: they are made in the task, with the
+  // options shown now, and shown at once.
   auto copy = std::make_shared<const Tmyarray>(*sel);
+  const ViewOptions options = viewoptions();
+  const PreparedGraph scatterplot = PaintBox1->prepare(), screeplot = PaintBox3->prepare();
+  const bool ownview = PaintBox2 != nullptr;
+  const PreparedGraph ownplot = ownview ? PaintBox2->prepare() : PreparedGraph();
+  auto summarytable = std::make_shared<CellGrid>(), scoretable = std::make_shared<CellGrid>(),
+       loadingtable = std::make_shared<CellGrid>();
   if (sel != arr) holdarray(sel);
   QPointer<PcaBaseForm> self(this);
-  return runtask([self, copy, bootn, work](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     bool bootreset = false;
-    const Adopt adopt = work(*copy, bootn, bootreset, context.keepgoing());
-    if (!adopt || context.cancelled()) return {};
+    const Outcome outcome = work(*copy, bootn, bootreset, context.keepgoing());
+    if (!outcome.adopt || !outcome.pc || context.cancelled()) return {};
+    const pca::Result& pc = *outcome.pc; // not captured below: adopt takes it
+    summary(*summarytable, pc, options.cac);
+    scores(*scoretable, pc, *copy, options.scatter.eigscale, options.cac);
+    loadings(*loadingtable, pc, *copy, outcome.loadingnames, options.correlations, options.cac);
+    if (context.cancelled()) return {};
+    // The first two components, as the axis lists start.
+    pca::ScatterOptions o = options.scatter;
+    o.a = 1;
+    o.b = std::min(2, std::max(pc.ncombo, 1));
+    const bool scattered = pc.ncombo > 0;
+    if (scattered) {
+      scatter(scatterplot.graph(), pc, *copy, o, options.cac);
+      scatterplot.draw();
+    }
+    scree(screeplot.graph(), pc, options.brokenstick, options.cac);
+    screeplot.draw();
+    const bool own = ownview && outcome.ownplot;
+    if (own) {
+      outcome.ownplot(ownplot.graph(), *copy);
+      ownplot.draw();
+    }
+    if (context.cancelled()) return {};
     const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
-    return [self, adopt, bootreset, missing, groups] {
+    const Adopt adopt = outcome.adopt;
+    return [=] {
       if (!self) return;
       adopt(*self);
       // The options of the selection the results belong to.
@@ -243,45 +256,30 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
       self->groupsCombo->setEnabled(groups);
       if (bootreset) self->bootEdit->setText(QStringLiteral("0"));
       self->havecomputed = true;
-      self->drawall();
+      self->fillcombos();
+      self->summaryGrid->take(*summarytable);
+      self->Grid1->take(*scoretable);
+      self->Grid2->take(*loadingtable);
+      if (scattered) self->PaintBox1->take(scatterplot);
+      self->PaintBox3->take(screeplot);
+      if (own) self->PaintBox2->take(ownplot);
+      self->drawresults();
     };
   });
 }
 
-bool PcaBaseForm::computenow(TmyarrayP sel, int bootn)
+PcaBaseForm::ViewOptions PcaBaseForm::viewoptions() const
 {
-  RunGuard guard(this);
-  if (!guard) return false;
-  std::optional<BusyScope> busyscope;
-  if (bootn > 0) {
-    busyscope.emplace(this);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-  }
-  bool bootreset = false;
-  const bool ok = computeresult(*sel, bootn, bootreset, [this](int percent) {
-    ProgressBar1->setValue(percent);
-    pumpevents();
-  });
-  ProgressBar1->hide();
-  if (bootreset) bootEdit->setText(QStringLiteral("0"));
-  if (!ok) return false;
-  havecomputed = true;
-  // The graphs and tables read the selection the results belong to.
-  holdarray(sel);
-  drawall();
-  return true;
-}
-
-void PcaBaseForm::drawall()
-{
-  fillcombos();
-  fillsummary();
-  columnsplot1();
-  drawresults();
-  columnsplot3();
-  fillscoretable();
+  ViewOptions v;
+  v.cac = cacwindow();
+  v.scatter.a = std::max(pc1Combo->currentIndex(), 0) + 1;
+  v.scatter.b = std::max(pc2Combo->currentIndex(), 0) + 1;
+  static_cast<ordination::ScatterOverlays&>(v.scatter) = overlays();
+  v.scatter.biplot = !v.cac && biplotCheck->isChecked();
+  v.scatter.eigscale = scaleCheck->isChecked();
+  v.brokenstick = brstickCheck->isChecked();
+  v.correlations = loadingcorrelations();
+  return v;
 }
 
 void PcaBaseForm::fillcombos()
@@ -294,9 +292,15 @@ void PcaBaseForm::fillcombos()
   filling = false;
 }
 
-void PcaBaseForm::fillsummary() { pca::fillsummarygrid(summaryGrid->grid(), pcres()); }
-
 QString PcaBaseForm::cacname(int j) { return j == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC %1").arg(j - 1); }
+
+namespace {
+// The columns of the common allometric component and the residual components.
+void cacheaders(CellGrid& g, const pca::Result& pc)
+{
+  for (int j = 1; j <= pc.numcomp && j < g.cols(); ++j) g.setCell(0, j, PcaBaseForm::cacname(j));
+}
+} // namespace
 
 void PcaBaseForm::fillcaccombos(QComboBox* third)
 {
@@ -311,11 +315,11 @@ void PcaBaseForm::fillcaccombos(QComboBox* third)
   filling = false;
 }
 
-void PcaBaseForm::fillcacsummary()
+void PcaBaseForm::summary(CellGrid& g, const pca::Result& pc, bool cac)
 {
-  const pca::Result& pc = pcres();
+  if (!cac) return pca::fillsummarygrid(g, pc);
+  // The residual components alone.
   auto general = [](double v, int digits) { return QString::fromStdString(formatresult(v, digits)); };
-  CellGrid& g = summaryGrid->grid();
   CellGridUpdate update(g);
   g.clear();
   g.setSize(pc.numcomp, 3);
@@ -329,46 +333,71 @@ void PcaBaseForm::fillcacsummary()
   }
 }
 
-void PcaBaseForm::caccolumnheaders(CellGrid& g) const
+void PcaBaseForm::scores(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, bool eigscale, bool cac)
 {
-  for (int j = 1; j <= pcres().numcomp && j < g.cols(); ++j) g.setCell(0, j, cacname(j));
+  pca::fillscoretable(g, pc, sel, eigscale);
+  if (cac) cacheaders(g, pc);
 }
 
-void PcaBaseForm::cacscreeplot()
+void PcaBaseForm::loadings(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, const QStringList& names,
+                           bool correlations, bool cac)
 {
-  if (!ready()) return;
+  if (names.isEmpty()) {
+    pca::filloadtable(g, pc, sel, correlations);
+  } else {
+    Tmyarray named;
+    named.colnames = names;
+    pca::filloadtable(g, pc, named, correlations);
+  }
+  if (cac) cacheaders(g, pc);
+}
+
+void PcaBaseForm::scatter(grcontextP grc, const pca::Result& pc, const Tmyarray& sel, const pca::ScatterOptions& o, bool cac)
+{
+  pca::scatterplot(grc, pc, sel, o);
+  if (!cac) return;
+  auto label = [](int p) {
+    return p == 1 ? QStringLiteral("Common Allometric Component") : QStringLiteral("Residual Shape Component %1").arg(p - 1);
+  };
+  grc->xlabeltext = label(o.a);
+  grc->ylabeltext = label(o.b);
+}
+
+void PcaBaseForm::scree(grcontextP grc, const pca::Result& pc, bool brokenstick, bool cac)
+{
+  if (!cac) return pca::screeplot(grc, pc, brokenstick);
+  // The residual components alone.
   pca::Result r;
-  r.numcomp = pcres().numcomp - 1;
+  r.numcomp = pc.numcomp - 1;
   r.d = newvector(r.numcomp);
-  for (int k = 1; k <= r.numcomp; ++k) r.d[static_cast<std::size_t>(k)] = pcres().d[static_cast<std::size_t>(k + 1)];
-  r.total = pcres().total;
-  r.f = pcres().f;
-  pca::screeplot(PaintBox3->graph(), r, brstickCheck->isChecked());
-  PaintBox3->redraw();
+  for (int k = 1; k <= r.numcomp; ++k) r.d[static_cast<std::size_t>(k)] = pc.d[static_cast<std::size_t>(k + 1)];
+  r.total = pc.total;
+  r.f = pc.f;
+  pca::screeplot(grc, r, brokenstick);
 }
 
 void PcaBaseForm::fillscoretable()
 {
   if (!ready()) return;
-  pca::fillscoretable(Grid1->grid(), pcres(), *arr, scaleCheck->isChecked());
+  scores(Grid1->grid(), pcres(), *arr, scaleCheck->isChecked(), cacwindow());
+}
+
+void PcaBaseForm::fillloadings(const QStringList& names)
+{
+  if (!ready()) return;
+  loadings(Grid2->grid(), pcres(), *arr, names, loadingcorrelations(), cacwindow());
 }
 
 void PcaBaseForm::columnsplot1()
 {
   if (!ready() || pc1Combo->count() == 0 || pc2Combo->count() == 0) return;
-  pca::ScatterOptions o;
-  o.a = std::max(pc1Combo->currentIndex(), 0) + 1;
-  o.b = std::max(pc2Combo->currentIndex(), 0) + 1;
-  static_cast<ordination::ScatterOverlays&>(o) = overlays();
-  o.biplot = biplotCheck->isChecked();
-  o.eigscale = scaleCheck->isChecked();
-  pca::scatterplot(PaintBox1->graph(), pcres(), *arr, o);
+  scatter(PaintBox1->graph(), pcres(), *arr, viewoptions().scatter, cacwindow());
   PaintBox1->redraw();
 }
 
 void PcaBaseForm::columnsplot3()
 {
   if (!ready()) return;
-  pca::screeplot(PaintBox3->graph(), pcres(), brstickCheck->isChecked());
+  scree(PaintBox3->graph(), pcres(), brstickCheck->isChecked(), cacwindow());
   PaintBox3->redraw();
 }

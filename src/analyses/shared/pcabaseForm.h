@@ -2,12 +2,13 @@
 // What the principal components windows share: the "Summary" tab with its group, missing-value
 // and bootstrap options, the score scatter plot, the "Scores" and "Loadings" tables, the scree
 // plot, and the road from the menu command through the computation to the drawings. A window
-// adds its own options, its fourth tab and its computation: as a background task (computework),
-// or on the UI thread with its pumped bootstrap (computeresult) for a window not yet moved.
+// adds its own options, its fourth tab and its computation, which runs as the window's background
+// task (computework).
 
 #include <functional>
 
 #include "analyses/shared/pca.h"
+#include "analyses/shared/pcagraphs.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
@@ -29,13 +30,16 @@ public:
   // The whole computation from the held selection; false when it ended at a message (for a
   // background task: when it was refused before it started).
   bool recompute();
-  // Each window may label or arrange these its own way.
-  virtual void fillscoretable();
-  virtual void columnsplot1();
-  virtual void columnsplot3();
+  // The scores table, the score plot and the scree plot of the results shown, with the options
+  // shown (a window of a common allometric component names its components so).
+  void fillscoretable();
+  void columnsplot1();
+  void columnsplot3();
 
   bool processing() const { return busy(); }
   bool computed() const { return havecomputed; }
+  // Component j of a common allometric component window: "CAC", "RSC 1", ...
+  static QString cacname(int j);
 
   QTabWidget* PageControl1 = nullptr;
   ResultGrid *summaryGrid = nullptr, *Grid1 = nullptr, *Grid2 = nullptr;
@@ -62,46 +66,63 @@ protected:
   // the selection with those values alone, asks `keepgoing` in its long loops (an answer of
   // false: it returns nothing) and returns what makes its results the window's (what pcres()
   // returns), run by the publisher before the drawings. Nothing returned means stopped or failed
-  // (a library message says why). bootreset as for computeresult. A window that returns no work
-  // computes on the UI thread through computeresult.
+  // (a library message says why). bootreset is set when a bootstrap was refused (its count goes
+  // back to 0).
+  // The work returns `adopt` and, for the tables and graphs the task makes before it (summary,
+  // scores, loadings, score and scree plots), `pc`, the components inside the results adopt takes
+  // (valid until adopt runs), the names of the loadings' rows (the selection's columns when
+  // empty) and the builder of the window's own graph (PaintBox2, its fourth tab) on the selection,
+  // with the options read when the work was made. A default Outcome: stopped or failed.
   using Adopt = std::function<void(PcaBaseForm& window)>;
-  using Work = std::function<Adopt(const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing)>;
-  virtual Work computework() { return {}; }
-  // The window's own computation on the selection with its options, on the UI thread; on success
-  // it keeps the new results (what pcres() returns) and true.
-  virtual bool computeresult(const Tmyarray& sel, int bootn, bool& bootreset, const std::function<void(int)>& progress)
-  {
-    (void)sel, (void)bootn, (void)bootreset, (void)progress;
-    return false;
-  }
+  struct Outcome {
+    Adopt adopt;
+    const pca::Result* pc = nullptr;
+    QStringList loadingnames;
+    std::function<void(grcontextP grc, const Tmyarray& sel)> ownplot;
+  };
+  using Work = std::function<Outcome(const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing)>;
+  virtual Work computework() = 0;
   virtual const pca::Result& pcres() const = 0;
-  // After a computation: the window's own drawings and tables (its fourth tab, the loadings).
+  // After a computation: what the window shows of its own besides the graph of `ownplot`.
   virtual void drawresults() = 0;
+  // The components of a common allometric component window: "CAC", "RSC 1", ..., its summary and
+  // scree plot of the residual components alone, no biplot.
+  virtual bool cacwindow() const { return false; }
+  // The loadings table shows correlations rather than coefficients.
+  virtual bool loadingcorrelations() const { return false; }
+  // The loadings table of the results shown, its rows named `names` (the selection's columns when
+  // empty).
+  void fillloadings(const QStringList& names);
 
   bool ready() const { return havecomputed && arr; }
   virtual void fillcombos();
-  virtual void fillsummary();
-  // One computation on `sel`; on success the results and `sel` become the window's (it holds it).
-  // With a background task (computework): true once it has started on `sel`, which the window
-  // then holds (its own again when the task ends without results); false when refused before.
+  // One computation on `sel` in the window's task: true once it has started on `sel`, which the
+  // window then holds (its own only when the task shows its results); false when refused before.
   bool computeon(TmyarrayP sel);
   bool filling = false; // combos being refilled: their changes draw nothing
 
   // The windows of a common allometric component name their components "CAC", "RSC 1", ...; their
   // summary and scree plot show the residual components alone.
-  static QString cacname(int j);
   void fillcaccombos(QComboBox* third);
-  void fillcacsummary();
-  void caccolumnheaders(CellGrid& g) const;
-  void cacscreeplot();
   QVBoxLayout* summaryoptions = nullptr;
 
 private:
   const char* sizemessage;
   bool havecomputed = false;
   QVBoxLayout* outer = nullptr;
-  bool computenow(TmyarrayP sel, int bootn);
   static bool hasmissing(const Tmyarray& sel);
   bool starttask(TmyarrayP sel, int bootn, const Work& work);
-  void drawall();
+  // The views of results `pc` on selection `sel`: each made the same on the UI thread and in a
+  // task.
+  struct ViewOptions {
+    pca::ScatterOptions scatter;
+    bool brokenstick = false, correlations = false, cac = false;
+  };
+  ViewOptions viewoptions() const;
+  static void summary(CellGrid& g, const pca::Result& pc, bool cac);
+  static void scores(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, bool eigscale, bool cac);
+  static void loadings(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, const QStringList& names, bool correlations,
+                       bool cac);
+  static void scatter(grcontextP grc, const pca::Result& pc, const Tmyarray& sel, const pca::ScatterOptions& o, bool cac);
+  static void scree(grcontextP grc, const pca::Result& pc, bool brokenstick, bool cac);
 };

@@ -8,13 +8,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPointer>
 #include <QTabWidget>
+#include <memory>
+#include <utility>
 
 #include "analyses/spatial/pointpattern.h"
 #include "graphics/grhistogram.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "numerics/hooks.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
 
@@ -71,6 +76,8 @@ TneighbourForm::TneighbourForm(QWidget* owner) : AnalysisForm(owner)
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/neighbour.htm"));
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   bottom->addStretch(1);
 
   grcontextP g = PaintBox1->graph();
@@ -96,15 +103,15 @@ void TneighbourForm::execute()
   if (computing()) return;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
-  TarrayD x, y;
+  auto x = std::make_shared<TarrayD>(), y = std::make_shared<TarrayD>();
   int n = 0;
   QString message;
   // The extent is judged on the points brought near unit size, as the analysis takes them.
   TarrayD sx, sy;
-  const bool read = pointpattern::readpoints(*fresh, x, y, n, message);
+  const bool read = pointpattern::readpoints(*fresh, *x, *y, n, message);
   if (read) {
-    sx = x;
-    sy = y;
+    sx = *x;
+    sy = *y;
     pointpattern::tounit(sx, sy, n);
   }
   if (!read || !pointpattern::finiteextent(sx, sy, n, message)) {
@@ -112,49 +119,85 @@ void TneighbourForm::execute()
     freecolumns(fresh);
     return;
   }
-  neighbour::Result r;
-  const bool found = analyse(x, y, n, r);
-  // Points without an area leave the results shown as they are; a window without any takes them,
-  // for another area estimation to try.
-  if (!found && computed()) return freecolumns(fresh);
-  holdcolumns(fresh);
-  vec1 = std::move(x);
-  vec2 = std::move(y);
-  N = n;
-  if (found) showresult(std::move(r));
+  if (!start(x, y, n, fresh)) {
+    freecolumns(fresh);
+    return;
+  }
+  // A window without results analyses these points again (its options) if this run is stopped.
+  if (!computed()) {
+    vec1 = *x;
+    vec2 = *y;
+    N = n;
+  }
   show();
-}
-
-bool TneighbourForm::analyse(const TarrayD& x, const TarrayD& y, int n, neighbour::Result& r)
-{
-  if (neighbour::compute(x, y, n, std::max(areaCombo->currentIndex(), 0), std::max(edgeCombo->currentIndex(), 0), r))
-    return true;
-  dialogs().error(QStringLiteral("Zero area"));
-  return false;
 }
 
 bool TneighbourForm::compute()
 {
   if (computing() || N < 2) return false;
-  neighbour::Result r;
-  if (!analyse(vec1, vec2, N, r)) {
-    // The options name the results shown.
-    restoresettings();
-    return false;
-  }
-  showresult(std::move(r));
-  return true;
+  return start(std::make_shared<TarrayD>(vec1), std::make_shared<TarrayD>(vec2), N, nullptr);
 }
 
-void TneighbourForm::showresult(neighbour::Result&& r)
+bool TneighbourForm::start(std::shared_ptr<TarrayD> x, std::shared_ptr<TarrayD> y, int n, TcolumnsP fresh)
 {
-  res = std::move(r);
-  settingbins = true;
-  binsSpin->setValue(grhistbins(res.nndists));
-  settingbins = false;
-  HTMLText1->setReport(neighbour::report(res));
-  neighbour::fillgrid(Grid1->grid(), res);
-  columnsplot();
+  // Tens of thousands of points take long to analyse, to write out and to draw: all of it is done
+  // in a task, and the window shows what it showed until the results arrive.
+  const int area = std::max(areaCombo->currentIndex(), 0), edge = std::max(edgeCombo->currentIndex(), 0);
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto grid = std::make_shared<CellGrid>();
+  const bool hadresults = computed();
+  // The record read, until the results take it (freed with the task otherwise).
+  auto record = std::make_shared<std::unique_ptr<Tcolumns>>(fresh);
+  QPointer<TneighbourForm> self(this);
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    auto r = std::make_shared<neighbour::Result>();
+    if (!context.step(0, 1)) return {};
+    const bool found = neighbour::compute(*x, *y, n, area, edge, *r);
+    if (context.cancelled()) return {};
+    // Points without an area leave the results shown as they are; a window without any takes
+    // the points, for another area estimation to try.
+    if (!found) {
+      librarymessage("Zero area");
+      if (!*record || hadresults)
+        return [self] {
+          if (self) self->nothingshown();
+        };
+      return [self, x, y, n, record] {
+        if (!self) return;
+        self->nothingshown();
+        self->holdcolumns(record->release());
+        self->vec1 = std::move(*x);
+        self->vec2 = std::move(*y);
+        self->N = n;
+      };
+    }
+    const int bins = grhistbins(r->nndists);
+    double from = 0, to = 0;
+    neighbour::histogram(plot.graph(), *r, bins, from, to);
+    plot.draw();
+    if (context.cancelled()) return {};
+    neighbour::fillgrid(*grid, *r);
+    const QString text = neighbour::report(*r);
+    if (context.cancelled()) return {};
+    return [=] {
+      if (!self) return;
+      if (*record) self->holdcolumns(record->release());
+      self->vec1 = std::move(*x);
+      self->vec2 = std::move(*y);
+      self->N = n;
+      self->res = std::move(*r);
+      self->startbin = from;
+      self->endbin = to;
+      self->settingbins = true;
+      self->binsSpin->setValue(bins);
+      self->settingbins = false;
+      self->HTMLText1->setReport(text);
+      self->Grid1->take(*grid);
+      self->PaintBox1->take(plot);
+    };
+  });
+  if (!started) record->release();
+  return started;
 }
 
 void TneighbourForm::columnsplot()

@@ -5,6 +5,8 @@
 #include "analyses/spatial/neighbour.h"
 #include "widgets/AnalysisForm.h"
 
+#include <memory>
+
 class GraphView;
 class QComboBox;
 class QSpinBox;
@@ -17,10 +19,11 @@ class TneighbourForm : public AnalysisForm {
 public:
   explicit TneighbourForm(QWidget* owner);
 
-  // The menu command: reads two columns of x and y, computes and shows the window.
+  // The menu command: reads two columns of x and y and shows the window while it computes.
   void execute();
-  // The analysis of the points read last; false when it stopped at "Zero area" (the results
-  // shown stay, and so do the options they were computed with).
+  // The analysis of the points read last with the options shown, in a background task; at "Zero
+  // area" the results shown stay, and so do the options they were computed with. False when
+  // refused at once.
   bool compute();
   // The histogram in the current number of bins.
   void columnsplot();
@@ -40,9 +43,9 @@ public:
   double startbin = 0, endbin = 0;
 
 private:
-  // The analysis with the options shown; false after "Zero area".
-  bool analyse(const TarrayD& x, const TarrayD& y, int n, neighbour::Result& r);
-  void showresult(neighbour::Result&& r);
+  // The analysis of n points with the options shown, in a task; `fresh`, the record they were
+  // read from, becomes the window's with the results.
+  bool start(std::shared_ptr<TarrayD> x, std::shared_ptr<TarrayD> y, int n, TcolumnsP fresh);
   TarrayD vec1, vec2;
   int N = 0;
   neighbour::Result res;

@@ -13,6 +13,7 @@
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -87,17 +88,27 @@ bool TpointalignForm::start(std::shared_ptr<pointalign::Points> p, double radius
 {
   QPointer<TpointalignForm> self(this);
   const bool dispersion = dispersionCheck->isChecked();
-  return runtask([self, p, radius, level, dispersion](TaskContext& context) -> TaskRunner::Publisher {
+  // The table and the plot of tens of thousands of points are made in the task too.
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto grid = std::make_shared<CellGrid>();
+  return runtask([self, p, radius, level, dispersion, plot, grid](TaskContext& context) -> TaskRunner::Publisher {
     auto r = std::make_shared<pointalign::Result>();
     if (!pointalign::compute(*p, radius, level, dispersion, *r, context.keepgoing())) return {};
-    return [self, p, r, radius, level] {
+    pointalign::filltable(*grid, *p, *r);
+    const bool drawn = p->NP >= 2;
+    if (drawn) {
+      pointalign::plot(plot.graph(), *p, *r);
+      plot.draw();
+    }
+    if (context.cancelled()) return {};
+    return [self, p, r, radius, level, plot, grid, drawn] {
       if (!self) return;
       self->pts = std::move(*p);
       self->res = std::move(*r);
       self->radiusEdit->setText(QString::fromStdString(formatresult(radius, 15)));
       self->alphaEdit->setText(QString::fromStdString(formatresult(level, 15)));
-      pointalign::filltable(self->Grid1->grid(), self->pts, self->res);
-      self->columnsplot();
+      self->Grid1->take(*grid);
+      if (drawn) self->PaintBox1->take(plot);
     };
   });
 }

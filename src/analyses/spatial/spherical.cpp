@@ -113,7 +113,7 @@ Result compute(const TarrayD& vec1, const TarrayD& vec2, int n, Format format)
     T[3][3] = tt[6];
     TarrayD w = newvector(3);
     int err = 0;
-    svd(T, 3, 3, w, V, err, false);
+    svd(T, 3, 3, w, V, err);
     std::sort(w.begin() + 1, w.end(), std::greater<>());
     for (int i = 0; i < 3; ++i) r.eig[i] = w[static_cast<std::size_t>(i) + 1];
     const double N = n;

@@ -139,18 +139,25 @@ void TsphericalForm::start(std::shared_ptr<const Sample> data)
     redraw();
     return;
   }
+  // The net of tens of thousands of points is drawn in the task too, and shown at once.
+  const PreparedGraph plot = PaintBox1->prepare();
   QPointer<TsphericalForm> self(this);
-  runtask([self, data, format, o](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([self, data, format, o, plot](TaskContext& context) -> TaskRunner::Publisher {
     auto r = std::make_shared<spherical::Result>(spherical::compute(data->vec1, data->vec2, data->n, format));
     auto d = std::make_shared<spherical::Density>();
     if (!spherical::density(*r, o.smooth, o.proj, *d, context.keepgoing())) return {};
-    return [self, data, format, r, d] {
+    grclear(plot.graph());
+    spherical::draw(plot.graph(), *r, o, data->names, data->symbols, data->colors, d.get());
+    plot.draw();
+    if (context.cancelled()) return {};
+    return [self, data, format, r, d, plot] {
       if (!self) return;
       self->sample = self->densitysample = data;
       self->res = std::move(*r);
       self->resformat = self->densityformat = format;
       self->dens = std::move(*d);
-      self->redraw();
+      self->PaintBox1->take(plot);
+      self->showtexts();
     };
   });
 }
@@ -175,6 +182,11 @@ void TsphericalForm::redraw()
   grclear(g);
   spherical::draw(g, res, o, sample->names, sample->symbols, sample->colors, (o.contours || o.map) ? &dens : nullptr);
   PaintBox1->redraw();
+  showtexts();
+}
+
+void TsphericalForm::showtexts()
+{
   meanLabel->setText(spherical::meantext(res));
   sLabel->setText(spherical::num4(res.S));
   ssLabel->setText(spherical::num4(res.Sstar));

@@ -44,6 +44,8 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  // The mean direction and the statistics of the results shown.
+  void showtexts();
   // The pairs read, with the attributes of their sheet rows.
   struct Sample {
     TarrayD vec1, vec2;

@@ -13,6 +13,7 @@
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 TstftForm::TstftForm(QWidget* owner) : AnalysisForm(owner)
@@ -76,7 +77,10 @@ void TstftForm::execute()
     dialogs().error(error);
     return;
   }
-  if (!start(std::make_shared<const TarrayD>(std::move(fresh)))) return;
+  auto series = std::make_shared<const TarrayD>(std::move(fresh));
+  if (!start(series)) return;
+  // A window without results computes on this series again (its options) if this run is stopped.
+  if (!computed) vec = *series;
   show();
 }
 
@@ -94,8 +98,12 @@ bool TstftForm::start(std::shared_ptr<const TarrayD> series)
     dialogs().error(QStringLiteral("Window size must be <= N"));
     return false;
   }
+  // The spectrogram and its table of tens of thousands of values are drawn and written in the
+  // task too, and shown at once.
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto grid = std::make_shared<CellGrid>();
   QPointer<TstftForm> self(this);
-  return runtask([self, series, item, w](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([self, series, item, w, plot, grid](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<stftwin::Result>();
     QString error;
     bool ok = false;
@@ -106,13 +114,21 @@ bool TstftForm::start(std::shared_ptr<const TarrayD> series)
     }
     if (context.cancelled()) return {};
     if (!ok) return context.refuse(error);
-    return [self, series, out] {
+    stftwin::columnsplot(plot.graph(), *out);
+    plot.draw();
+    if (context.cancelled()) return {};
+    stftwin::fillgrid(*grid, *out);
+    const QString note = stftwin::thinnote(*out);
+    if (context.cancelled()) return {};
+    return [self, series, out, plot, grid, note] {
       if (!self) return;
       self->vec = *series;
       self->res = std::move(*out);
       self->computed = true;
-      self->columnsplot();
-      self->fillgrid();
+      self->PaintBox1->take(plot);
+      self->Grid1->take(*grid);
+      self->thinLabel->setText(note);
+      self->thinLabel->setVisible(self->res.thinned());
     };
   });
 }

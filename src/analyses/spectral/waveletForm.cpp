@@ -15,6 +15,7 @@
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 TwaveletForm::TwaveletForm(QWidget* owner) : AnalysisForm(owner)
@@ -115,8 +116,12 @@ void TwaveletForm::execute()
     dialogs().error(error);
     return;
   }
+  auto series = std::make_shared<const TarrayD>(std::move(fresh));
+  // A window without results computes on this series again (Recompute, its options) if this run
+  // is stopped.
+  if (!computed) vec = *series;
   // A new series starts without lag and with unit sampling interval.
-  start(std::make_shared<const TarrayD>(std::move(fresh)), 0, 1);
+  start(series, 0, 1);
   show();
 }
 
@@ -132,20 +137,38 @@ void TwaveletForm::start(std::shared_ptr<const TarrayD> series, double lag, doub
   o.basis = basisCombo->currentIndex();
   o.power = powerCheck->isChecked();
   o.lag = lag;
+  // The scalogram of tens of thousands of values takes long to draw and to write out too: the
+  // graphs and the table are made in the task, and shown at once.
+  const bool linear = linearCheck->isChecked(), coi = coiCheck->isChecked(), sig = sigCheck->isChecked(),
+             filtcoi = filtcoiCheck->isChecked();
+  const int track = scaleTrack->value();
+  const PreparedGraph plot = PaintBox1->prepare(), filter = PaintBox2->prepare();
+  auto grid = std::make_shared<CellGrid>();
   QPointer<TwaveletForm> self(this);
-  runtask([self, series, o, iv](TaskContext& context) -> TaskRunner::Publisher {
+  runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<wavelet::Result>();
     if (!wavelet::compute(*series, o, *out, context.keepgoing())) return {};
-    return [self, series, out, o, iv] {
+    wavelet::columnsplot(plot.graph(), *out, iv, linear, coi, sig);
+    plot.draw();
+    if (context.cancelled()) return {};
+    const int k = wavelet::columnsplot2(filter.graph(), *out, iv, track, filtcoi);
+    filter.draw();
+    wavelet::fillgrid(*grid, *out, iv, linear);
+    if (context.cancelled()) return {};
+    const double s = out->scale[static_cast<std::size_t>(k)] * iv;
+    const QString scale = QString::fromStdString(formatresult(s, 5)), logscale = QString::fromStdString(formatresult(std::log2(s), 5));
+    return [=] {
       if (!self) return;
       self->vec = *series;
       self->lagval = o.lag;
       self->interval = iv;
       self->res = std::move(*out);
       self->computed = true;
-      self->columnsplot();
-      self->columnsplot2();
-      self->fillgrid();
+      self->PaintBox1->take(plot);
+      self->PaintBox2->take(filter);
+      self->scaleLabel->setText(scale);
+      self->logscaleLabel->setText(logscale);
+      self->Grid1->take(*grid);
     };
   });
 }

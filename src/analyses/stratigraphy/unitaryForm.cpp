@@ -135,6 +135,8 @@ TunitaryForm::TunitaryForm(QWidget* owner) : AnalysisForm(owner)
     auto* box = new QVBoxLayout(page);
     auto* buttons = new QHBoxLayout;
     load = named(new QPushButton(QStringLiteral("Load from file"), page), loadname);
+    // The grid is a setting of the run: it is not loaded anew while a run computes.
+    addsettingbutton(load);
     save = named(new QPushButton(QStringLiteral("Save to file"), page), savename);
     buttons->addWidget(load);
     buttons->addWidget(save);

@@ -102,7 +102,13 @@ TinsolationForm::TinsolationForm(QWidget* owner)
       if (on) outputChange();
     });
   connect(computeButton, &QPushButton::clicked, this, &TinsolationForm::computeButtonClick);
-  connect(taskrunner(), &TaskRunner::finished, statusLabel, [this] { statusLabel->setText(QStringLiteral("Done")); });
+  // The status says what became of the run: its results shown, stopped, or (refused, failed) the
+  // state of what the window shows, as before the run.
+  connect(taskrunner(), &TaskRunner::finished, statusLabel, [this] {
+    statusLabel->setText(taskrunner()->shown()     ? QStringLiteral("Done")
+                         : taskrunner()->stopped() ? QStringLiteral("Cancelled")
+                                                   : statusbefore);
+  });
   outputChange();
   resize(746, 400);
 
@@ -150,23 +156,27 @@ void TinsolationForm::insola()
   rq.filename = insolationfilename;
   // The run reads into a copy of the store: the blocks it reads are kept only with its results.
   auto store = std::make_shared<insolation::OrbitalStore>(*orbital);
+  // A table of a million steps is written in the task too, and shown at once.
+  auto grid = std::make_shared<CellGrid>();
   QPointer<TinsolationForm> self(this);
-  if (!runtask([self, rq, store](TaskContext& context) -> TaskRunner::Publisher {
+  if (!runtask([self, rq, store, grid](TaskContext& context) -> TaskRunner::Publisher {
         auto res = std::make_shared<insolation::InsolaResult>();
         if (!insolation::insola(rq, *store, *res, {}, context.keepgoing()) || context.cancelled()) return {};
-        return [self, store, res] {
+        filltable(*grid, *res);
+        if (context.cancelled()) return {};
+        return [self, store, grid] {
           if (!self) return;
           self->orbital = std::make_unique<insolation::OrbitalStore>(std::move(*store));
-          self->filltable(*res);
+          self->Grid1->take(*grid);
         };
       }))
     return;
+  statusbefore = statusLabel->text();
   statusLabel->setText(QStringLiteral("Computing"));
 }
 
-void TinsolationForm::filltable(const insolation::InsolaResult& res)
+void TinsolationForm::filltable(CellGrid& g, const insolation::InsolaResult& res)
 {
-  CellGrid& g = Grid1->grid();
   CellGridUpdate u(g);
   const int N = static_cast<int>(res.kyr.size());
   g.clear();

@@ -14,6 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QTabWidget;
+class CellGrid;
 class ResultGrid;
 
 class TinsolationForm : public AnalysisForm {
@@ -43,6 +44,7 @@ public:
 
 private:
   std::unique_ptr<insolation::OrbitalStore> orbital;
+  QString statusbefore; // the status of the results shown, while a run computes
   void outputChange();
-  void filltable(const insolation::InsolaResult& res);
+  static void filltable(CellGrid& g, const insolation::InsolaResult& res);
 };

@@ -12,6 +12,7 @@
 #include "analyses/timeseries/mantelcorr.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -102,6 +103,11 @@ void TmantelcorrForm::start(TmyarrayP fresh)
   };
   auto data = std::make_shared<const TarrayDD>(a.arr);
   const QStringList datatypes = a.datatypes;
+  // The scalogram of thousands of rows takes long to draw too: the graphs and tables are made in
+  // the task and shown at once.
+  const int style = std::max(plotCombo->currentIndex(), 0);
+  const PreparedGraph corrplot = PaintBox1->prepare(), specplot = PaintBox2->prepare(), archplot = PaintBox3->prepare();
+  auto corrgrid = std::make_shared<CellGrid>(), specgrid = std::make_shared<CellGrid>();
   QPointer<TmantelcorrForm> self(this);
   const bool started = runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     TarrayDD cmat;
@@ -124,31 +130,33 @@ void TmantelcorrForm::start(TmyarrayP fresh)
     out->w2 = mantelcorr::computearch(cmat, M, out->minsim, out->maxsim,
                                       [&ctx](double f) { return ctx.step(0.7 + 0.3 * f, 1.0); });
     if (ctx.cancelled()) return {};
-    return [self, out] {
+    mantelcorr::redrawcorr(corrplot.graph(), out->r, style);
+    corrplot.draw();
+    mantelcorr::filltable(*corrgrid, out->r);
+    mantelcorr::redrawspec(specplot.graph(), out->specy);
+    specplot.draw();
+    mantelcorr::specfilltable(*specgrid, out->specy);
+    if (ctx.cancelled()) return {};
+    mantelcorr::redrawarch(archplot.graph(), out->w2, M, out->minsim, out->maxsim);
+    archplot.draw();
+    if (ctx.cancelled()) return {};
+    return [=] {
       if (!self) return;
-      self->publish(std::move(out->r), std::move(out->specy), std::move(out->w2), out->minsim, out->maxsim);
+      self->r = std::move(out->r);
+      self->specy = std::move(out->specy);
+      self->w2 = std::move(out->w2);
+      self->minsim = out->minsim;
+      self->maxsim = out->maxsim;
+      self->computed = true;
+      self->PaintBox1->take(corrplot);
+      self->Grid1->take(*corrgrid);
+      self->PaintBox2->take(specplot);
+      self->Grid2->take(*specgrid);
+      self->PaintBox3->take(archplot);
     };
   });
   // The index list names the views on screen (and copied) until the new ones are shown.
   if (started) restoresettings();
-}
-
-void TmantelcorrForm::publish(TarrayD&& fresh, TarrayD&& freshspec, TarrayDD&& freshw2, double lo, double hi)
-{
-  r = std::move(fresh);
-  specy = std::move(freshspec);
-  w2 = std::move(freshw2);
-  minsim = lo;
-  maxsim = hi;
-  const int M = arr->numrows;
-  computed = true;
-  redrawcorr();
-  mantelcorr::filltable(Grid1->grid(), r);
-  mantelcorr::redrawspec(PaintBox2->graph(), specy);
-  PaintBox2->redraw();
-  mantelcorr::specfilltable(Grid2->grid(), specy);
-  mantelcorr::redrawarch(PaintBox3->graph(), w2, M, minsim, maxsim);
-  PaintBox3->redraw();
 }
 
 void TmantelcorrForm::redrawcorr()

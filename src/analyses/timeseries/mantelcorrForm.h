@@ -32,7 +32,6 @@ public:
 private:
   // Computes on a new selection (held once its results are shown) or, with null, the held one.
   void start(TmyarrayP fresh);
-  void publish(TarrayD&& fresh, TarrayD&& freshspec, TarrayDD&& freshw2, double lo, double hi);
   TarrayD r, specy;
   TarrayDD w2;
   double minsim = 0, maxsim = 0;

@@ -126,6 +126,7 @@ void TtwosampleForm::start(const twosample::Samples& from, std::vector<Job> jobs
     return [self, copy, texts, jobs] {
       if (!self) return;
       self->samples = copy;
+      self->unshown = nullptr;
       for (std::size_t i = 0; i < jobs.size(); ++i) self->report(jobs[i].tab)->setReport(texts[i]);
     };
   });
@@ -148,12 +149,12 @@ void TtwosampleForm::execute()
     freecolumns(fresh);
     return;
   }
-  int P = 0, B = 0, FP = 0, MP = 0, KP = 0, CB = 0;
-  if (!readcount(permEdit, P) || !readcount(bootEdit, B) || !readcount(F_permEdit, FP) || !readcount(mann_permEdit, MP) ||
-      !readcount(ks_permEdit, KP) || !readcount(CV_bootEdit, CB)) {
-    freecolumns(fresh);
-    return;
-  }
+  int count = 0;
+  for (QLineEdit* e : {permEdit, bootEdit, F_permEdit, mann_permEdit, ks_permEdit, CV_bootEdit})
+    if (!readcount(e, count)) {
+      freecolumns(fresh);
+      return;
+    }
   twosample::Samples s;
   s.name1 = c1.name.toStdString();
   s.name2 = c2.name.toStdString();
@@ -165,49 +166,70 @@ void TtwosampleForm::execute()
   }
   holdcolumns(fresh);
   show();
+  // A window without results computes on these samples again on any Recompute, until a run on
+  // them shows its results; one with results recomputes those.
+  if (startall(s)) unshown = samples ? nullptr : std::make_shared<const twosample::Samples>(s);
+}
+
+bool TtwosampleForm::startall(const twosample::Samples& from)
+{
+  int P = 0, B = 0, FP = 0, MP = 0, KP = 0, CB = 0;
+  if (!readcount(permEdit, P) || !readcount(bootEdit, B) || !readcount(F_permEdit, FP) || !readcount(mann_permEdit, MP) ||
+      !readcount(ks_permEdit, KP) || !readcount(CV_bootEdit, CB))
+    return false;
   using twosample::Keepgoing;
   using twosample::Samples;
-  start(s, {{0, [P, B](Samples& x, const Keepgoing& k) { return twosample::ttests(x, P, B, k); }},
-            {1, [FP](Samples& x, const Keepgoing& k) { return twosample::Ftests(x, FP, k); }},
-            {2, [MP](Samples& x, const Keepgoing& k) { return twosample::manntests(x, MP, k); }},
-            {3, [](Samples& x, const Keepgoing&) { return twosample::moodtests(x); }},
-            {4, [KP](Samples& x, const Keepgoing& k) { return twosample::kstests(x, KP, k); }},
-            {5, [](Samples& x, const Keepgoing& k) { return twosample::adtest(x, k); }},
-            {6, [](Samples& x, const Keepgoing&) { return twosample::eppstest(x); }},
-            {7, [CB](Samples& x, const Keepgoing& k) { return twosample::cvartests(x, CB, k); }}});
+  start(from, {{0, [P, B](Samples& x, const Keepgoing& k) { return twosample::ttests(x, P, B, k); }},
+               {1, [FP](Samples& x, const Keepgoing& k) { return twosample::Ftests(x, FP, k); }},
+               {2, [MP](Samples& x, const Keepgoing& k) { return twosample::manntests(x, MP, k); }},
+               {3, [](Samples& x, const Keepgoing&) { return twosample::moodtests(x); }},
+               {4, [KP](Samples& x, const Keepgoing& k) { return twosample::kstests(x, KP, k); }},
+               {5, [](Samples& x, const Keepgoing& k) { return twosample::adtest(x, k); }},
+               {6, [](Samples& x, const Keepgoing&) { return twosample::eppstest(x); }},
+               {7, [CB](Samples& x, const Keepgoing& k) { return twosample::cvartests(x, CB, k); }}});
+  return true;
+}
+
+bool TtwosampleForm::recompute(std::vector<Job> jobs)
+{
+  if (computing()) return false;
+  // A window whose first run was stopped shows no results yet: every tab is computed.
+  if (!samples) return unshown && startall(*unshown);
+  start(*samples, std::move(jobs));
+  return true;
 }
 
 void TtwosampleForm::computeButtonClick()
 {
   int P = 0, B = 0;
-  if (!samples || computing() || !readcount(permEdit, P) || !readcount(bootEdit, B)) return;
-  start(*samples, {{0, [P, B](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::ttests(x, P, B, k); }}});
+  if (computing() || !readcount(permEdit, P) || !readcount(bootEdit, B)) return;
+  recompute({{0, [P, B](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::ttests(x, P, B, k); }}});
 }
 
 void TtwosampleForm::F_computeButtonClick()
 {
   int P = 0;
-  if (!samples || computing() || !readcount(F_permEdit, P)) return;
-  start(*samples, {{1, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::Ftests(x, P, k); }}});
+  if (computing() || !readcount(F_permEdit, P)) return;
+  recompute({{1, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::Ftests(x, P, k); }}});
 }
 
 void TtwosampleForm::mann_computeButtonClick()
 {
   int P = 0;
-  if (!samples || computing() || !readcount(mann_permEdit, P)) return;
-  start(*samples, {{2, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::manntests(x, P, k); }}});
+  if (computing() || !readcount(mann_permEdit, P)) return;
+  recompute({{2, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::manntests(x, P, k); }}});
 }
 
 void TtwosampleForm::ks_computeButtonClick()
 {
   int P = 0;
-  if (!samples || computing() || !readcount(ks_permEdit, P)) return;
-  start(*samples, {{4, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::kstests(x, P, k); }}});
+  if (computing() || !readcount(ks_permEdit, P)) return;
+  recompute({{4, [P](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::kstests(x, P, k); }}});
 }
 
 void TtwosampleForm::cvar_computeButtonClick()
 {
   int B = 0;
-  if (!samples || computing() || !readcount(CV_bootEdit, B)) return;
-  start(*samples, {{7, [B](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::cvartests(x, B, k); }}});
+  if (computing() || !readcount(CV_bootEdit, B)) return;
+  recompute({{7, [B](twosample::Samples& x, const twosample::Keepgoing& k) { return twosample::cvartests(x, B, k); }}});
 }

@@ -39,6 +39,9 @@ private:
   // The samples of the reports shown; a task works on its own copy and hands the (sorted)
   // samples back when it publishes.
   std::shared_ptr<const twosample::Samples> samples;
+  // The samples the menu command read while no run on them has shown its results (the first run
+  // was stopped): any Recompute computes every tab on them.
+  std::shared_ptr<const twosample::Samples> unshown;
   bool readcount(QLineEdit* edit, int& value);
   // Runs report builders in the background on a copy of `from` and publishes their texts into
   // the tabs, each builder's text into the report of its tab (its index in TabControl1).
@@ -48,5 +51,9 @@ private:
     Builder build;
   };
   void start(const twosample::Samples& from, std::vector<Job> jobs);
+  // Every tab's tests on `from`, with the counts shown; false after a count's message.
+  bool startall(const twosample::Samples& from);
+  // A tab's Recompute: its own tests on the samples shown, or every tab's on those not shown yet.
+  bool recompute(std::vector<Job> jobs);
   ReportView* report(int tab) const;
 };

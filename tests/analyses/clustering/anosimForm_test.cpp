@@ -49,9 +49,12 @@ TEST_F(AnosimWindows, OneWayReportPairwiseViewsAndBoxPlot)
   const grcontextP g = f->PaintBox1->graph();
   EXPECT_EQ(g->xlabelstringlist, (QStringList{"Between", "Group 1", "Group 2", "Group 3", "Group 4"}));
   const auto objects = g->grobjects.size();
+  // The boxes of the ranked distances are drawn again in the window's task.
   f->outlierCheck->setChecked(true);
+  f->waitForResults();
   EXPECT_GE(g->grobjects.size(), objects);
   f->roundingRadio->setChecked(true);
+  f->waitForResults();
   EXPECT_EQ(g->xlabelstringlist.size(), 5);
 
   // Recompute with another measure; while the permutations run the window is busy.

@@ -2,6 +2,7 @@
 // every refusal.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +83,42 @@ TEST_F(PermanovaWindows, OneWayReportPairwiseViewsAndBusyState)
   f->recomputeButton->click();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"The number of permutations can not be negative"});
   EXPECT_NEAR(f->result().F, kDunePermanovaBrayF, 1e-10);
+}
+
+// After a stopped run the index and the count are those of the results shown, and the report
+// names them: a p value cannot be copied under an index it was not computed with.
+TEST_F(PermanovaWindows, AfterCancelTheIndexAndCountAreThoseOfTheResultsShown)
+{
+  setrandomseed(-2);
+  dune();
+  auto* f = menudone<TpermanovaForm>("MenuItemOnePermanova");
+  const QString index = f->corrCombo->currentText();
+  ASSERT_NE(index, QStringLiteral("Bray-Curtis"));
+  const QString report = f->HTMLText1->report();
+  EXPECT_TRUE(f->HTMLText1->plainText().contains(QStringLiteral("Similarity index:\t") + index)) << report.toStdString();
+  EXPECT_TRUE(f->HTMLText1->plainText().contains(QStringLiteral("9999")));
+  f->corrCombo->setCurrentText(QStringLiteral("Bray-Curtis"));
+  f->NEdit->setText(QStringLiteral("4999"));
+  QApplication::processEvents();
+  const Stop stop = cancelatfirststep(f, [&] { f->recomputeButton->click(); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(f->corrCombo->currentText(), index);
+  EXPECT_EQ(f->NEdit->text(), QStringLiteral("9999"));
+  EXPECT_EQ(f->HTMLText1->report(), report);
+  EXPECT_NEAR(f->result().F, kDunePermanovaF, 1e-10);
+
+  // The two-way window alike.
+  balanced();
+  auto* g = menudone<TtwowaypermanovaForm>("MenuItemTwoPermanova");
+  const QString tworeport = g->HTMLText1->report();
+  EXPECT_TRUE(g->HTMLText1->plainText().contains(QStringLiteral("Similarity index:\t") + g->corrCombo->currentText()));
+  g->corrCombo->setCurrentText(QStringLiteral("Bray-Curtis"));
+  g->NEdit->setText(QStringLiteral("4999"));
+  QApplication::processEvents();
+  ASSERT_TRUE(cancelatfirststep(g, [&] { g->recomputeButton->click(); }).reached);
+  EXPECT_EQ(g->corrCombo->currentText(), index);
+  EXPECT_EQ(g->NEdit->text(), QStringLiteral("9999"));
+  EXPECT_EQ(g->HTMLText1->report(), tworeport);
 }
 
 // The overall test's report goes up with the pairwise table, never beside an earlier one: when

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/landmarks/land2dCACForm.h"
@@ -40,7 +39,7 @@ protected:
       column(5 + j, j == 0 ? QStringLiteral("Size") : QStringLiteral("%1%2").arg(j % 2 ? 'x' : 'y').arg((j + 1) / 2), cells);
     }
   }
-  Tland2dCACForm* run() { return menu<Tland2dCACForm>("MenuItemLand2dCAC"); }
+  Tland2dCACForm* run() { return menudone<Tland2dCACForm>("MenuItemLand2dCAC"); }
 };
 
 TEST_F(CacWindow, TablesListsAndTheDeformation)
@@ -116,6 +115,7 @@ TEST_F(CacWindow, RefusedReExecuteKeepsTheLastGoodSelection)
   scripted().clear();
   f->logCheck->setChecked(false);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_NE(f->R2Label->text(), r2);
   EXPECT_EQ(f->Grid2->grid().rows(), 9);
@@ -135,16 +135,11 @@ TEST_F(CacWindow, MenuCallDuringTheComputationStartsNothing)
   main->selectrange(3, 4, 14, 13);
   Tland2dCACForm* f = run();
   ASSERT_TRUE(f->isVisible());
-  bool busy = false, refused = false;
-  QTimer::singleShot(0, f, [&] {
-    busy = f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled();
-    refused = !f->close();
-    main->selectrange(3, 4, 14, 11); // size + three landmarks: another result if it ran
-    run();
-  });
   f->recomputeButton->click();
-  EXPECT_TRUE(busy);
-  EXPECT_TRUE(refused);
+  EXPECT_TRUE(f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled());
+  main->selectrange(3, 4, 14, 11); // size + three landmarks: another result if it ran
+  choose("MenuItemLand2dCAC");
+  f->waitForResults();
   EXPECT_EQ(f->Grid2->grid().rows(), 9) << "still the eight coordinates of the first selection";
   EXPECT_FALSE(f->processing());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());

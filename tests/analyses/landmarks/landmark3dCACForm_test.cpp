@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <cmath>
 
@@ -38,7 +37,7 @@ protected:
       column(5 + j, QStringLiteral("%1%2").arg(QChar("xyz"[j % 3])).arg(j / 3 + 1), cells);
     }
   }
-  Tlandmark3dCACForm* run() { return menu<Tlandmark3dCACForm>("MenuItemLand3dCAC"); }
+  Tlandmark3dCACForm* run() { return menudone<Tlandmark3dCACForm>("MenuItemLand3dCAC"); }
 };
 
 TEST_F(Landmark3dCACWindow, ComponentsAgreeWithRAndTheSceneFollowsTheList)
@@ -98,6 +97,7 @@ TEST_F(Landmark3dCACWindow, ComponentsAgreeWithRAndTheSceneFollowsTheList)
   EXPECT_EQ(shown, 0);
   // A new computation builds anew at the kept score, on the CAC.
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(s.size(), std::size_t(4 + 4 + 4 + 4 + 3));
   EXPECT_EQ(f->compoCombo->currentIndex(), 0);
 }
@@ -111,6 +111,7 @@ TEST_F(Landmark3dCACWindow, ScalingTheSizesChangesNothing)
     SCOPED_TRACE(logsizes);
     f->logCheck->setChecked(logsizes);
     f->recomputeButton->click();
+    f->waitForResults();
     const pca::Result before = f->result().pc;
     for (int r = 3; r <= 14; ++r) main->sheet.setcell(r, 4, QString::number(kCac3dSizes[std::size_t(r - 3)] * 3.5, 'g', 15));
     f->execute();
@@ -154,6 +155,7 @@ TEST_F(Landmark3dCACWindow, RefusalsKeepTheEarlierSelection)
     run();
     EXPECT_EQ(scripted().messageTexts(), QStringList{"Size values (column 1) must be non-zero, positive"});
     f->recomputeButton->click();
+    f->waitForResults();
     EXPECT_EQ(f->result().pc.N, 9);
     EXPECT_EQ(f->deformPage->scene().count(Shape3D::Sphere), 3);
   }
@@ -164,19 +166,15 @@ TEST_F(Landmark3dCACWindow, ASecondMenuCallDuringTheComputationStartsNothing)
   main->selectrange(3, 4, 14, 16);
   Tlandmark3dCACForm* f = run();
   ASSERT_TRUE(f->isVisible());
-  // The decomposition lets events run: closing is refused, Recompute is off, and the menu reaches
-  // the window without starting a computation over the running one.
-  bool refused = false, busy = false;
-  QTimer::singleShot(0, f, [&] {
-    busy = f->processing() && !f->recomputeButton->isEnabled();
-    refused = !f->close();
-    main->selectrange(3, 4, 14, 13);
-    run();
-    f->deformPage->compoCombo->setCurrentIndex(1);
-  });
+  // While the decomposition runs in the window's task, Recompute is off and the menu reaches the
+  // window without starting a computation over the running one.
   f->recomputeButton->click();
-  EXPECT_TRUE(busy);
-  EXPECT_TRUE(refused);
+  EXPECT_TRUE(f->processing());
+  EXPECT_FALSE(f->recomputeButton->isEnabled());
+  main->selectrange(3, 4, 14, 13);
+  choose("MenuItemLand3dCAC");
+  f->waitForResults();
+  f->deformPage->compoCombo->setCurrentIndex(1);
   EXPECT_EQ(f->result().pc.N, 12);
   EXPECT_EQ(f->deformPage->scene().count(Shape3D::Sphere), 4);
   EXPECT_FALSE(f->processing());

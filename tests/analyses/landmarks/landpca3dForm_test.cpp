@@ -16,7 +16,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cmath>
 
@@ -42,7 +41,7 @@ protected:
       column(4 + j, QStringLiteral("%1%2").arg(QChar("xyz"[j % 3])).arg(j / 3 + 1), cells);
     }
   }
-  Tlandpca3dForm* run() { return menu<Tlandpca3dForm>("MenuItemLandpca3d"); }
+  Tlandpca3dForm* run() { return menudone<Tlandpca3dForm>("MenuItemLandpca3d"); }
   static int visible(Scene3D& s, Shape3D kind)
   {
     int n = 0;
@@ -130,6 +129,7 @@ TEST_F(Landpca3dWindow, ComponentsAgreeWithPrcompAndTheSceneShowsTheirDeformatio
 
   // A new computation builds the scene anew at the kept score: nothing accumulates.
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(s.size(), std::size_t(4 + 4 + 11));
   EXPECT_EQ(page->scoreSpin->value(), 0.1);
 }
@@ -171,19 +171,17 @@ TEST_F(Landpca3dWindow, BootstrapRefusesASecondMenuCallAndTakesOneReplicate)
   Tlandpca3dForm* f = run();
   ASSERT_TRUE(f->isVisible());
   f->bootEdit->setText(QStringLiteral("1000"));
-  bool refused = false;
-  QTimer::singleShot(0, f, [&] {
-    refused = !f->close();
-    main->selectrange(3, 4, 14, 9);
-    run();
-    f->deformPage->compoCombo->setCurrentIndex(1);
-  });
   f->recomputeButton->click();
-  EXPECT_TRUE(refused);
+  EXPECT_TRUE(f->processing());
+  main->selectrange(3, 4, 14, 9);
+  choose("MenuItemLandpca3d");
+  f->waitForResults();
+  f->deformPage->compoCombo->setCurrentIndex(1);
   EXPECT_EQ(f->Grid2->grid().rows(), 13) << "still the twelve coordinates";
   EXPECT_EQ(f->deformPage->scene().count(Shape3D::Sphere), 4);
   f->bootEdit->setText(QStringLiteral("1"));
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->summaryGrid->grid().cell(1, 3), f->summaryGrid->grid().cell(1, 4));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <cmath>
 
@@ -48,7 +47,7 @@ protected:
       column(5 + j, QStringLiteral("%1%2").arg(j % 2 ? 'y' : 'x').arg(j / 2 + 1), cells);
     }
   }
-  TlandpcaForm* run() { return menu<TlandpcaForm>("MenuItemLandpca"); }
+  TlandpcaForm* run() { return menudone<TlandpcaForm>("MenuItemLandpca"); }
   static int count(GraphView* view, otype kind)
   {
     int n = 0;
@@ -95,6 +94,7 @@ TEST_F(LandpcaWindow, TablesAndTheDeformationOfAComponent)
   f->splineCheck->setChecked(true);
   // A new computation shows the undeformed mean shape again.
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->scoreSpin->value(), 0);
 }
 
@@ -105,19 +105,16 @@ TEST_F(LandpcaWindow, BootstrapLimitsAndASecondMenuCallMeanwhile)
   ASSERT_TRUE(f->isVisible());
   f->bootEdit->setText(QStringLiteral("1000"));
   const QString first = f->summaryGrid->grid().cell(1, 1);
-  // While the replicates let events run: closing is refused, the menu reaches the window but
-  // starts nothing over the running computation, and the options still redraw.
-  bool refused = false, busy = false;
-  QTimer::singleShot(0, f, [&] {
-    busy = f->processing() && !f->recomputeButton->isEnabled();
-    refused = !f->close();
-    main->selectrange(3, 5, 14, 8);
-    run();
-    f->scoreSpin->setValue(1.0);
-  });
+  // While the replicates run in the window's task it is busy, and the menu reaches the window but
+  // starts nothing over the running computation.
   f->recomputeButton->click();
-  EXPECT_TRUE(busy);
-  EXPECT_TRUE(refused);
+  EXPECT_TRUE(f->processing());
+  EXPECT_FALSE(f->recomputeButton->isEnabled());
+  EXPECT_FALSE(f->closeButton->isEnabled());
+  main->selectrange(3, 5, 14, 8);
+  choose("MenuItemLandpca");
+  f->waitForResults();
+  f->scoreSpin->setValue(1.0);
   const CellGrid& sum = f->summaryGrid->grid();
   EXPECT_EQ(f->Grid2->grid().rows(), 11) << "still the ten coordinates of the first selection";
   EXPECT_EQ(sum.cell(1, 1), first);
@@ -129,6 +126,7 @@ TEST_F(LandpcaWindow, BootstrapLimitsAndASecondMenuCallMeanwhile)
   // B = 1: both limits are the one replicate's share.
   f->bootEdit->setText(QStringLiteral("1"));
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(sum.cell(1, 3), sum.cell(1, 4));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }

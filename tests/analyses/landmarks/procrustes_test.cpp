@@ -55,7 +55,7 @@ double peerdistance(const TarrayDD& ours, const std::vector<double>& peer, int M
   TarrayD w = newvector(d);
   TarrayDD v = newmatrix(d, d);
   int err = 0;
-  svd(a, d, d, w, v, err, false);
+  svd(a, d, d, w, v, err);
   double worst = 0;
   for (int i = 1; i <= M; ++i)
     for (int l = 0; l < k; ++l)

@@ -132,7 +132,7 @@ TEST_F(CaWindow, RefusalsKeepWhatIsShownAndZeroInertiaFillsNothing)
   ASSERT_TRUE(f->isVisible());
   const QString shown = f->Grid1->text();
 
-  // Refused tables: the window is hidden, its options still act on what it showed.
+  // Refused tables: the window stays as it was, its options still act on what it shows.
   const struct {
     std::vector<const char*> cells; // 3 x 3
     const char* message;
@@ -146,7 +146,7 @@ TEST_F(CaWindow, RefusalsKeepWhatIsShownAndZeroInertiaFillsNothing)
     main->selectrange(30, 5, 32, 7);
     run();
     EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
-    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->isVisible());
     f->scaleCombo->setCurrentIndex(1 - f->scaleCombo->currentIndex());
     f->scaleCombo->setCurrentIndex(1 - f->scaleCombo->currentIndex());
     EXPECT_EQ(f->Grid1->text(), shown);

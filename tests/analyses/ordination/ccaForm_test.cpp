@@ -230,13 +230,14 @@ TEST_F(CcaWindow, MysteryRowsAndRefusals)
   EXPECT_EQ(scripted().messageTexts(),
             QStringList{"Mystery rows (all ? for environmental variables) must be at the bottom of the matrix"});
   scripted().clear();
-  // A refusal of the computation hides the window.
+  // A refusal of the computation leaves the window as it was, with its results.
   for (int i = 3; i <= 22; ++i) main->sheet.setcell(i, 6, QStringLiteral("2"));
   main->selectrange(3, 4, 22, 38);
   run(QStringLiteral("4"));
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero standard deviation in envir. variable 2"});
-  EXPECT_FALSE(f->isVisible());
-  EXPECT_FALSE(f->computed());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->computed());
+  EXPECT_EQ(f->Grid1->text(), shown);
 }
 
 } // namespace

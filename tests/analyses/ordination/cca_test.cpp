@@ -279,7 +279,7 @@ TEST(Cca, RefitAgreesWithTheSpeciesCrossProducts)
       for (int i = 1; i <= N; ++i) S[j][k] += fit[i][j] * fit[i][k];
   TarrayD e = newvector(P);
   int nrot = 0;
-  ASSERT_TRUE(jacobieigen(S, P, e, V, nrot, false));
+  ASSERT_TRUE(jacobieigen(S, P, e, V, nrot));
   sorteigen(e, V, P);
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(lam[k], e[k], 1e-12) << "axis " << k;
   EXPECT_NEAR(e[5], 0, 1e-12);

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "ScriptedDialogs.h"
 #include "analyses/outlines/efacacForm.h"
@@ -50,7 +49,7 @@ protected:
       column(5 + j, QStringLiteral("%1%2").arg(j % 2 ? 'y' : 'x').arg(j / 2 + 1), cells);
     }
   }
-  TefapcaForm* run() { return menu<TefapcaForm>("MenuItemEFAPCA"); }
+  TefapcaForm* run() { return menudone<TefapcaForm>("MenuItemEFAPCA"); }
   static double num(const CellGrid& g, int r, int c) { return g.cell(r, c).toDouble(); }
 };
 
@@ -77,6 +76,7 @@ TEST_F(EfapcaWindow, ComputeMatchesPrcompInEveryMode)
 
   f->modesSpin->setValue(kPcaK / 4);
   f->recomputeButton->click();
+  f->waitForResults();
   ASSERT_TRUE(f->computed());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   const CellGrid& sum = f->summaryGrid->grid();
@@ -105,18 +105,21 @@ TEST_F(EfapcaWindow, ComputeMatchesPrcompInEveryMode)
 
   f->groupsCombo->setCurrentIndex(2); // between-group
   f->recomputeButton->click();
+  f->waitForResults();
   ASSERT_EQ(sum.rows(), 2);
   EXPECT_NEAR(num(sum, 1, 1), kPcaBetweenD[0], 1e-5 * kPcaBetweenD[0]);
   EXPECT_EQ(f->Grid1->grid().cols(), 2);
   EXPECT_EQ(f->pc2Combo->currentIndex(), 0); // only one component
   f->groupsCombo->setCurrentIndex(1); // within-group
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_NEAR(num(sum, 1, 1), kPcaWithinD[0], 1e-5 * kPcaWithinD[0]);
 
   // The default 20 harmonics: 80 loadings, still M - 1 components, at most ten to deform.
   f->groupsCombo->setCurrentIndex(0);
   f->modesSpin->setValue(20);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->Grid2->grid().rows(), 81);
   EXPECT_EQ(f->Grid2->grid().cell(80, 0), "siny 20");
   EXPECT_EQ(sum.rows(), kPcaM);
@@ -129,6 +132,7 @@ TEST_F(EfapcaWindow, BootstrapOptionAndBusyState)
   TefapcaForm* f = run();
   f->modesSpin->setValue(4);
   f->recomputeButton->click();
+  f->waitForResults();
   const CellGrid& sum = f->summaryGrid->grid();
   const QString first = sum.cell(1, 1);
 
@@ -137,6 +141,7 @@ TEST_F(EfapcaWindow, BootstrapOptionAndBusyState)
   f->bootEdit->setText(QStringLiteral("12x"));
   f->modesSpin->setValue(5);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"'12x' is not a valid integer value"});
   EXPECT_FALSE(f->processing());
   EXPECT_TRUE(f->recomputeButton->isEnabled());
@@ -148,6 +153,7 @@ TEST_F(EfapcaWindow, BootstrapOptionAndBusyState)
   f->modesSpin->setValue(4);
   f->bootEdit->setText(QStringLiteral("1"));
   f->recomputeButton->click();
+  f->waitForResults();
   ASSERT_EQ(sum.cols(), 5);
   EXPECT_EQ(sum.cell(0, 3), "Eig 2.5%");
   EXPECT_EQ(sum.cell(0, 4), "Eig 97.5%");
@@ -157,29 +163,25 @@ TEST_F(EfapcaWindow, BootstrapOptionAndBusyState)
   // A negative count: no bootstrap, and no empty limit columns without headings.
   f->bootEdit->setText(QStringLiteral("-3"));
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(sum.cols(), 3);
 
   // In a group mode the bootstrap is refused and its count goes back to 0.
   f->bootEdit->setText(QStringLiteral("10"));
   f->groupsCombo->setCurrentIndex(1);
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Bootstrapping not yet supported for within- or between-group PCA"});
   EXPECT_EQ(f->bootEdit->text(), "0");
   scripted().clear();
 
-  // While the replicates let events run: closing and a second run are refused.
+  // While the replicates run in the window's task it is busy and a second run is refused.
   f->groupsCombo->setCurrentIndex(0);
   f->bootEdit->setText(QStringLiteral("2000"));
-  bool refused = false, busy = false, second = true;
-  QTimer::singleShot(0, f, [&] {
-    busy = f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled();
-    refused = !f->close();
-    second = f->recompute();
-  });
   f->recomputeButton->click();
-  EXPECT_TRUE(busy);
-  EXPECT_TRUE(refused);
-  EXPECT_FALSE(second);
+  EXPECT_TRUE(f->processing() && !f->recomputeButton->isEnabled() && !f->closeButton->isEnabled());
+  EXPECT_FALSE(f->recompute());
+  f->waitForResults();
   EXPECT_FALSE(f->processing());
   EXPECT_LE(num(sum, 1, 3), num(sum, 1, 4));
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
@@ -191,6 +193,7 @@ TEST_F(EfapcaWindow, ResultsStayWholeUntilAComputeCompletes)
   TefapcaForm* f = run();
   f->modesSpin->setValue(4);
   f->recomputeButton->click();
+  f->waitForResults();
   const QString scores = f->Grid1->text();
 
   // A new selection of five outlines: the window shows the eight until "Compute", and redraws
@@ -208,6 +211,7 @@ TEST_F(EfapcaWindow, ResultsStayWholeUntilAComputeCompletes)
   run();
   scripted().clear();
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), (QStringList{"Consecutive points identical - can not compute", "Error in EFA"}));
   EXPECT_EQ(f->Grid1->grid().rows(), kPcaM + 1);
   f->scaleCheck->setChecked(false);
@@ -217,6 +221,7 @@ TEST_F(EfapcaWindow, ResultsStayWholeUntilAComputeCompletes)
   main->sheet.setcell(5, 8, QString::number(kPcaOutlines[2 * kPcaN + 3], 'g', 17));
   run();
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(f->Grid1->grid().rows(), 6);
   EXPECT_EQ(f->summaryGrid->grid().rows(), 5); // five outlines, four components
 }
@@ -227,6 +232,7 @@ TEST_F(EfapcaWindow, DeformationScreeAndCopy)
   TefapcaForm* f = run();
   f->modesSpin->setValue(4);
   f->recomputeButton->click();
+  f->waitForResults();
   auto xs = [&] { return std::vector<double>(f->PaintBox2->graph()->grobjects.front()->pointlistx); };
   ASSERT_EQ(f->PaintBox2->graph()->grobjects.size(), 1u);
   EXPECT_DOUBLE_EQ(f->scoreSpin->value(), 0.1);
@@ -280,6 +286,7 @@ TEST_F(EfapcaWindow, Refusals)
   TefapcaForm* f = run();
   ASSERT_TRUE(f->isVisible());
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Total variance is zero"});
   EXPECT_FALSE(f->computed());
   EXPECT_FALSE(f->processing());
@@ -288,7 +295,7 @@ TEST_F(EfapcaWindow, Refusals)
 TEST_F(EfapcaWindow, CommonAllometricComponent)
 {
   main->selectrange(3, 4, 10, 4 + kPcaN);
-  auto* f = menu<TefacacForm>("MenuItemCAC");
+  auto* f = menudone<TefacacForm>("MenuItemCAC");
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(f->windowTitle(), "EFA Common Allometric Component");
   EXPECT_FALSE(f->bootEdit->isEnabled());
@@ -296,6 +303,7 @@ TEST_F(EfapcaWindow, CommonAllometricComponent)
   f->shapeCombo->setCurrentIndex(0); // nothing to draw yet
   f->modesSpin->setValue(4);
   f->recomputeButton->click();
+  f->waitForResults();
   ASSERT_TRUE(f->computed());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
@@ -333,16 +341,18 @@ TEST_F(EfapcaWindow, CommonAllometricComponent)
 
   // Two outlines leave no residual variance; the shown results stay.
   main->selectrange(3, 4, 4, 4 + kPcaN);
-  menu<TefacacForm>("MenuItemCAC");
+  menudone<TefacacForm>("MenuItemCAC");
   scripted().clear();
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Total variance is zero"});
   EXPECT_EQ(sum.rows(), kPcaM - 1);
   // Without a group column every outline is in one group.
   scripted().clear();
   main->selectrange(3, 5, 10, 4 + kPcaN);
-  menu<TefacacForm>("MenuItemCAC");
+  menudone<TefacacForm>("MenuItemCAC");
   f->recomputeButton->click();
+  f->waitForResults();
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(f->Grid1->grid().rows(), kPcaM + 1);
   EXPECT_EQ(f->summaryGrid->grid().rows(), kPcaM - 1);

@@ -46,7 +46,14 @@ protected:
     column(9, "hx", {"-1E308", "1E308", "0"});
     column(10, "hy", {"0", "1", "2"});
   }
-  TneighbourForm* run() { return menu<TneighbourForm>("MenuItemNeighbour"); }
+  // The analysis runs in the window's task: the results once it has ended.
+  TneighbourForm* run() { return menudone<TneighbourForm>("MenuItemNeighbour"); }
+  // An option that analyses again, and its task waited for.
+  static void pick(QComboBox* box, int index)
+  {
+    box->setCurrentIndex(index);
+    qobject_cast<TneighbourForm*>(box->window())->waitForResults();
+  }
 };
 
 TEST_F(NeighbourWindow, ReportTableAndHistogram)
@@ -83,10 +90,10 @@ TEST_F(NeighbourWindow, ReportTableAndHistogram)
   EXPECT_NEAR(barwidth(), wide / 2, 1e-9);
 
   // No correction: every distance is the spacing, R = 2n/(n - 1) for the 6 x 6 lattice.
-  form->edgeCombo->setCurrentIndex(0);
+  pick(form->edgeCombo, 0);
   EXPECT_NEAR(form->result().R, 12.0 / 5, 1e-12);
   EXPECT_TRUE(form->HTMLText1->report().contains("There is statistically significant overdispersion<br>"));
-  form->edgeCombo->setCurrentIndex(2);
+  pick(form->edgeCombo, 2);
   EXPECT_TRUE(form->HTMLText1->report().contains(QString::fromUtf8("with Donnelly\u00b4s edge correction")));
   EXPECT_EQ(form->Grid1->grid().cell(1, 1), "2");
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
@@ -115,8 +122,8 @@ TEST_F(NeighbourWindow, RegularLatticeAtExtremeScales)
     TneighbourForm* form = run();
     Shown out;
     EXPECT_TRUE(form->isVisible());
-    form->edgeCombo->setCurrentIndex(1); // wrap-around, the window's own choice
-    form->areaCombo->setCurrentIndex(0);
+    pick(form->edgeCombo, 1); // wrap-around, the window's own choice
+    pick(form->areaCombo, 0);
     const QString report = form->HTMLText1->report();
     EXPECT_TRUE(report.contains("There is statistically significant overdispersion<br>")) << report.toStdString();
     EXPECT_FALSE(report.contains("clustering"));
@@ -128,8 +135,8 @@ TEST_F(NeighbourWindow, RegularLatticeAtExtremeScales)
     for (const grobject* o : ofkind(form->PaintBox1->graph(), otype::Polyline))
       if (o->Color == 0xFF000000u)
         for (double v : o->pointlisty) out.curvetop = std::max(out.curvetop, v);
-    form->areaCombo->setCurrentIndex(1);
-    form->edgeCombo->setCurrentIndex(0);
+    pick(form->areaCombo, 1);
+    pick(form->edgeCombo, 0);
     out.Rnone = form->result().R;
     EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join('\n').toStdString();
     return out;
@@ -196,20 +203,20 @@ TEST_F(NeighbourWindow, ZeroAreaLeavesTheResultsShown)
   EXPECT_EQ(form->HTMLText1->report(), report);
   // The options still act on the lattice.
   scripted().clear();
-  form->edgeCombo->setCurrentIndex(0);
+  pick(form->edgeCombo, 0);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_EQ(form->result().N, 36);
 
   // The diagonal alone: its smallest rectangle has an area, its convex hull none.
   form->close();
   TneighbourForm* diagonal = findorcreateform<TneighbourForm>(main);
-  diagonal->areaCombo->setCurrentIndex(1);
+  pick(diagonal->areaCombo, 1);
   scripted().clear();
   run();
   ASSERT_TRUE(diagonal->computed()) << scripted().messageTexts().join('|').toStdString();
   const QString shown = diagonal->HTMLText1->report();
   QApplication::processEvents();
-  diagonal->areaCombo->setCurrentIndex(0);
+  pick(diagonal->areaCombo, 0);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Zero area"});
   EXPECT_EQ(diagonal->areaCombo->currentIndex(), 1) << "the estimation of the results shown";
   EXPECT_EQ(diagonal->HTMLText1->report(), shown);

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -367,6 +369,31 @@ TEST_F(UnitaryWindow, ClosingWhileComputingAsksFirst)
   EXPECT_TRUE(f->computed());
   EXPECT_TRUE(f->goButton->isEnabled());
   EXPECT_TRUE(f->close());
+}
+
+// While the run computes, the sections chosen and the grid files are locked; a section deselected
+// meanwhile is chosen again after Cancel, as the results shown (and the next Compute) use it.
+TEST_F(UnitaryWindow, SectionsAndGridFilesAreLockedWhileTheRunComputes)
+{
+  TunitaryForm* f = run();
+  f->goButton->click();
+  f->waitForResults();
+  ASSERT_TRUE(f->computed());
+  const QString shown = f->uaGrid->text();
+  ASSERT_EQ(f->sectionListBox->selectedItems().size(), 3);
+  const Stop stop = cancelatfirststep(f, [&] {
+    f->goButton->click();
+    EXPECT_FALSE(f->sectionListBox->isEnabled());
+    EXPECT_FALSE(f->hardsuperpos_loadButton->isEnabled());
+    EXPECT_FALSE(f->loadmarkerButton->isEnabled());
+    f->sectionListBox->item(1)->setSelected(false);
+  });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(f->sectionListBox->selectedItems().size(), 3) << "every section, as the results shown used";
+  EXPECT_TRUE(f->sectionListBox->isEnabled());
+  EXPECT_TRUE(f->hardsuperpos_loadButton->isEnabled());
+  EXPECT_TRUE(f->loadmarkerButton->isEnabled());
+  EXPECT_EQ(f->uaGrid->text(), shown);
 }
 
 } // namespace

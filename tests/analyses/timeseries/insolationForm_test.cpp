@@ -136,7 +136,7 @@ TEST_F(InsolationWindow, CancelledFileDialogAndRefusals)
   f->computeButton->click();
   f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"La04 orbital file not found"});
-  EXPECT_EQ(f->statusLabel->text(), "Done");
+  EXPECT_EQ(f->statusLabel->text(), "") << "a refused run is not done: the status of the results shown, none";
   EXPECT_EQ(f->Grid1->grid().rows(), 1);
   EXPECT_TRUE(f->computeButton->isEnabled());
 
@@ -145,6 +145,32 @@ TEST_F(InsolationWindow, CancelledFileDialogAndRefusals)
   f->computeButton->click();
   f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Step size must be greater than 1 year"});
+}
+
+// Stopped: the status says so, and a month chosen in the list meanwhile goes back; the table is
+// the one shown before.
+TEST_F(InsolationWindow, CancelSaysCancelledAndPutsTheMonthBack)
+{
+  TinsolationForm* f = open(put(QStringLiteral("La04.txt"), orbitaltest::file(present, 300)));
+  // A hundred thousand steps: long enough to be stopped.
+  f->startEdit->setText(QStringLiteral("-0.2"));
+  f->stepEdit->setText(QStringLiteral("2"));
+  f->RadioButton2->setChecked(true);
+  f->ListBox1->setCurrentRow(3);
+  f->computeButton->click();
+  f->waitForResults();
+  ASSERT_EQ(f->statusLabel->text(), "Done");
+  const QString table = f->Grid1->text();
+  const Stop stop = cancelatfirststep(f, [&] {
+    f->computeButton->click();
+    EXPECT_FALSE(f->ListBox1->isEnabled());
+    f->ListBox1->setCurrentRow(7);
+  });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_EQ(f->statusLabel->text(), "Cancelled");
+  EXPECT_EQ(f->ListBox1->currentRow(), 3);
+  EXPECT_TRUE(f->ListBox1->isEnabled());
+  EXPECT_EQ(f->Grid1->text(), table);
 }
 
 TEST_F(InsolationWindow, ClosingIsRefusedWhileTheComputationRunsUnlessStopped)

@@ -85,6 +85,31 @@ TEST_F(TwoSampleWindow, TwoColumnsComputeInTheBackgroundWhileTheWindowIsBusy)
   EXPECT_TRUE(form->close());
 }
 
+// A window whose first run is stopped shows no results; any Recompute then computes every tab on
+// the samples it was opened with.
+TEST_F(TwoSampleWindow, RecomputeAfterAStoppedFirstRunComputesEveryTab)
+{
+  main->selectcolumns({5, 6});
+  auto* form = findorcreateform<TtwosampleForm>(main);
+  const Stop stop = cancelatfirststep(form, [&] { choose("MenuItemTwosample"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->F_HTMLText->report(), QStringLiteral("Results will appear here"));
+  for (QPushButton* b : {form->F_computeButton, form->computeButton}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    scripted().clear();
+    ASSERT_TRUE(b->isEnabled());
+    b->click();
+    EXPECT_TRUE(form->busy()) << "Recompute computes";
+    form->waitForResults();
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    for (ReportView* r : {form->t_HTMLText, form->F_HTMLText, form->mann_HTMLText, form->cvar_HTMLText}) {
+      EXPECT_FALSE(r->report().contains(QStringLiteral("Cancelled")));
+      EXPECT_FALSE(r->report().contains(QStringLiteral("Results will appear here")));
+    }
+  }
+}
+
 TEST_F(TwoSampleWindow, OneColumnSplitByGroupsAndRefusals)
 {
   main->selectrange(3, 4, 12, 5);
