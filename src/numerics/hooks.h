@@ -1,6 +1,6 @@
 #pragma once
-// How library routines reach the outside without knowing about windows: messages for the user,
-// the event pump of long loops, and a diagnostics log. The program installs the hooks at start.
+// How library routines reach the outside without knowing about windows: messages for the user
+// and a diagnostics log. The program installs the hooks at start.
 
 #include <cstddef>
 #include <functional>

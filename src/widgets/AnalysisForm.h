@@ -168,8 +168,8 @@ protected:
     AnalysisForm* f;
   };
 
-  // Re-entry guard: a computation that pumps events holds one; a second computation started
-  // from a pumped event (a check box, the menu) finds it taken and returns at once.
+  // Re-entry guard: a computation on the UI thread holds one; a second computation started from
+  // within it (a signal it sends, the menu) finds it taken and returns at once.
   class RunGuard {
   public:
     explicit RunGuard(AnalysisForm* form) : f(form), acquired(!form->running && !form->busyState)

@@ -50,8 +50,7 @@ Dialogs& dialogs();
 std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> impl);
 
 // Routes the numerical library's hooks through the Qt world: library messages to an error dialog
-// on the UI thread (collected inside background tasks, logged elsewhere), the event pump to
-// QCoreApplication::processEvents on the UI thread only, diagnostics to the log.
+// on the UI thread (collected inside background tasks, logged elsewhere), diagnostics to the log.
 void installLibraryHooks();
 
 // The diagnostics log: lines kept in memory (the last few thousand) and written to stderr.

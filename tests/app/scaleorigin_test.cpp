@@ -143,7 +143,8 @@ void printed(const QString& t, Token& k)
 {
   QString mantissa = t;
   int exp10 = 0;
-  if (int e = t.indexOf(QRegularExpression(QStringLiteral("[eE]"))); e >= 0) {
+  static const QRegularExpression exponent(QStringLiteral("[eE]"));
+  if (int e = t.indexOf(exponent); e >= 0) {
     mantissa = t.left(e);
     exp10 = t.mid(e + 1).toInt();
   }
@@ -160,9 +161,11 @@ void printed(const QString& t, Token& k)
 
 void tokenize(const QString& text, const QString& context, std::vector<Token>& out)
 {
+  // Compiled once: a window's tables hold hundreds of thousands of words.
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
   qsizetype at = 0;
   auto words = [&](const QString& s) {
-    for (const QString& w : s.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString& w : s.split(blanks, Qt::SkipEmptyParts)) {
       Token k;
       k.text = w;
       k.context = context;

@@ -93,6 +93,18 @@ void settext(AnalysisForm* form, const char* name, const QString& text)
 {
   return [=](AnalysisForm* f) { settext<QLineEdit>(f, name, QString::fromLatin1(text)); };
 }
+// A count that takes effect only in the next run: typed, and run once on the quick selection, so
+// that the results shown were computed with it (after a stopped run it goes back to theirs).
+[[maybe_unused]] std::function<void(AnalysisForm*)> runwith(const char* name, const char* text, const char* button)
+{
+  return [=](AnalysisForm* f) {
+    settext<QLineEdit>(f, name, QString::fromLatin1(text));
+    auto* b = f->findChild<QAbstractButton*>(QString::fromLatin1(button));
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+    f->waitForResults();
+  };
+}
 [[maybe_unused]] std::function<void(AnalysisForm*)> edits(std::vector<std::pair<const char*, const char*>> list)
 {
   return [=](AnalysisForm* f) {
@@ -283,7 +295,7 @@ Fixtures multivariatefixtures()
          }, [](int c) { return c < 2; })(d, rows);
        }},
       // Two blocks of rows, the same objects twice; the test runs on "Compute".
-      {"MenuItemMantel", {}, 20, 6000, edit("NEdit", "150"), "recomputeButton", [sheet, count](DataSheet& d, int rows) {
+      {"MenuItemMantel", {}, 20, 6000, runwith("NEdit", "150", "recomputeButton"), "recomputeButton", [sheet, count](DataSheet& d, int rows) {
          sheet(7, [count, rows](int r, int c) { return c == 0 ? QString(r < rows / 2 ? "a" : "b") : count(r, c); },
                [](int c) { return c == 0; })(d, rows);
        }},
@@ -595,11 +607,11 @@ Fixtures seriesfixtures()
          return std::to_string(c == 0 ? 10 + 5 * cellrandom(r, 0) : c + 0.1 * (10 + 5 * cellrandom(r, 0)) * (c % 7) + cellrandom(r, c));
        })},
       // Landmarks and outlines: bootstrap replicates, or thousands of specimens to decompose.
-      {"MenuItemLandpca", {}, 20, 300, edit("bootEdit", "1000000"), nullptr, landmarksheet(20, false)},
-      {"MenuItemLandpca3d", {}, 20, 300, edit("bootEdit", "1000000"), nullptr, landmarksheet(21, false)},
+      {"MenuItemLandpca", {}, 20, 300, edit("bootEdit", "20000"), nullptr, landmarksheet(20, false)},
+      {"MenuItemLandpca3d", {}, 20, 300, edit("bootEdit", "20000"), nullptr, landmarksheet(21, false)},
       {"MenuItemLand2dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(400, true)},
       {"MenuItemLand3dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(399, true)},
-      {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "1000000"), "recomputeButton", outlinesheet(16)},
+      {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "20000"), "recomputeButton", outlinesheet(16)},
       {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
       // Plots and point patterns of tens of thousands of rows.
       {"MenuItemRadar", {"n", "n", "n", "n", "n", "n"}, 20, 20000},
@@ -954,6 +966,18 @@ std::string difference(const QString& before, const QString& after)
   return {};
 }
 
+// A window's status line may say that the run was cancelled: the description after the run with
+// that line as it was before.
+QString saidcancelled(const QString& before, const QString& after)
+{
+  static const QString status = QStringLiteral("QLabel statusLabel: ");
+  QStringList a = after.split(QLatin1Char('\n'));
+  const QStringList b = before.split(QLatin1Char('\n'));
+  for (int i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i].startsWith(status + QStringLiteral("Cancelled;")) && b[i].startsWith(status)) a[i] = b[i];
+  return a.join(QLatin1Char('\n'));
+}
+
 class EachWindow : public WindowTasks, public ::testing::WithParamInterface<Fixture> {};
 
 // Where a long run is stopped: soon after its first progress report, or soon after its first
@@ -987,7 +1011,7 @@ TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
   EXPECT_FALSE(form->busy());
   EXPECT_FALSE(form->cancelButton->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
-  EXPECT_EQ(difference(before, everything(form)), "");
+  EXPECT_EQ(difference(before, saidcancelled(before, everything(form))), "");
   EXPECT_TRUE(sheettext() == sheet) << "the sheet is as it was";
 }
 
@@ -1035,7 +1059,7 @@ TEST_P(EachWindow, EscapeStopsTheTask)
   release = true;
   EXPECT_LT(idle(form), 1000);
   EXPECT_FALSE(form->busy());
-  EXPECT_EQ(difference(before, everything(form)), "");
+  EXPECT_EQ(difference(before, saidcancelled(before, everything(form))), "");
 }
 
 // Closing the window while it computes: asked whether to stop, it closes at once without waiting

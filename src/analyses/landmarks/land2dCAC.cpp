@@ -224,14 +224,9 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   }
   pc.arr = RowMatrix(M, N);
   pc.scores = RowMatrix(M, numcomp);
-  for (int i = 1; i <= M; ++i) {
+  for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) pc.arr[i][j] = c[i][j];
-    for (int k = 1; k <= numcomp; ++k) {
-      double sc = 0;
-      for (int j = 1; j <= N; ++j) sc += c[i][j] * pc.V[j][k];
-      pc.scores[i][k] = sc;
-    }
-  }
+  if (!pca::project(pc.arr, pc.V, pc.scores, M, N, numcomp, [&](double f) { return step(0.8 + 0.2 * f); })) return false;
   pc.colvar = newvector(N);
   pc.total = total;
   pc.f = unit;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -197,6 +198,24 @@ void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int
     }
   }
 }
+
+} // namespace
+
+bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, int N, int nc, const Keepgoing& keepgoing)
+{
+  // Thousands of rows on hundreds of components take seconds: blocks of rows of a few tens of
+  // millions of products each, threaded, with a stop check between blocks.
+  const double perrow = std::max(1.0, static_cast<double>(N) * nc);
+  const int rows = static_cast<int>(std::clamp(3e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
+  for (int i0 = 1; i0 <= M; i0 += rows) {
+    if (keepgoing && !keepgoing(static_cast<double>(i0 - 1) / M)) return false;
+    const int i1 = std::min(M + 1, i0 + rows);
+    parallelranges(i0, i1, [&](int a, int b) { projectrows(arr, V, scores, N, nc, a, b); }, perrow);
+  }
+  return true;
+}
+
+namespace {
 
 double sumsquares(const double* a, const double* b, int n)
 {
@@ -432,14 +451,14 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
 {
   const int M = out.M, N = out.N, K = out.K, nc = out.numcomp;
   // Every replicate's percentages and loadings are kept for the percentiles: N x numcomp x B,
-  // hundreds of megabytes for a million replicates. Left unset, their pages are first touched
-  // as the replicates fill them, between stop checks, rather than all zeroed before the first.
-  const std::size_t percentages = static_cast<std::size_t>(nc) * static_cast<std::size_t>(B);
-  const LargeBlock P = largeblock(std::max<std::size_t>(1, percentages));
-  const LargeBlock L = largeblock(std::max<std::size_t>(1, static_cast<std::size_t>(N) * percentages));
-  auto pat = [&](int k, int r) -> double& { return P[static_cast<std::size_t>(k - 1) * B + (r - 1)]; };
+  // gigabytes for a million replicates of many variables. Each replicate's values lie together,
+  // so that memory is first touched as the replicates fill it, between stop checks, rather than
+  // all zeroed before the first (a quantity-major block would touch every page at once).
+  const std::size_t Qn = static_cast<std::size_t>(nc) * static_cast<std::size_t>(N + 1);
+  const auto block = std::make_unique_for_overwrite<double[]>(std::max<std::size_t>(1, Qn * static_cast<std::size_t>(B)));
+  auto pat = [&](int k, int r) -> double& { return block[static_cast<std::size_t>(r - 1) * Qn + (k - 1)]; };
   auto lat = [&](int j, int k, int r) -> double& {
-    return L[(static_cast<std::size_t>(k - 1) * N + (j - 1)) * B + (r - 1)];
+    return block[static_cast<std::size_t>(r - 1) * Qn + nc + static_cast<std::size_t>(k - 1) * N + (j - 1)];
   };
   TarrayDD x = newmatrix(M, N);
   int used = 0, failed = 0;
@@ -504,20 +523,33 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
   if (used == 0) return true;
   int lo = 0, hi = 0;
   limitpositions(used, lo, hi);
-  // The two order statistics of each quantity: selected rather than sorted, each a pass over the
-  // replicates, with a stop check between them.
-  auto limits = [&](double* first, double& l, double& h) {
+  // The two order statistics of each quantity, selected rather than sorted: the quantities eight
+  // at a time (a cache line of each replicate) gathered into columns, with a stop check between.
+  constexpr std::size_t width = 8;
+  const auto column = std::make_unique_for_overwrite<double[]>(width * static_cast<std::size_t>(used));
+  for (std::size_t q0 = 0; q0 < Qn; q0 += width) {
     if (keepgoing && !keepgoing(1)) return false;
-    std::nth_element(first, first + (lo - 1), first + used);
-    l = first[lo - 1];
-    std::nth_element(first + (lo - 1), first + (hi - 1), first + used);
-    h = first[hi - 1];
-    return true;
-  };
-  for (int k = 1; k <= nc; ++k) {
-    if (!limits(&pat(k, 1), out.booteiglo[k], out.booteighi[k])) return false;
-    for (int j = 1; j <= N; ++j)
-      if (!limits(&lat(j, k, 1), out.bootloadlo[j][k], out.bootloadhi[j][k])) return false;
+    const std::size_t w = std::min(width, Qn - q0);
+    for (int r = 0; r < used; ++r) {
+      const double* from = &block[static_cast<std::size_t>(r) * Qn + q0];
+      for (std::size_t c = 0; c < w; ++c) column[c * used + r] = from[c];
+    }
+    for (std::size_t c = 0; c < w; ++c) {
+      double* first = &column[c * used];
+      std::nth_element(first, first + (lo - 1), first + used);
+      const double l = first[lo - 1];
+      std::nth_element(first + (lo - 1), first + (hi - 1), first + used);
+      const double h = first[hi - 1];
+      const std::size_t q = q0 + c;
+      if (q < static_cast<std::size_t>(nc)) {
+        out.booteiglo[q + 1] = l;
+        out.booteighi[q + 1] = h;
+      } else {
+        const int j = static_cast<int>((q - nc) % N) + 1, k = static_cast<int>((q - nc) / N) + 1;
+        out.bootloadlo[j][k] = l;
+        out.bootloadhi[j][k] = h;
+      }
+    }
   }
   return true;
 }
@@ -681,9 +713,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
       for (int j = 1; j <= N; ++j) res.V[j][k] = -res.V[j][k];
   }
   res.scores = std::move(spare).reshaped(M, res.numcomp);
-  parallelranges(
-      1, M + 1, [&](int i0, int i1) { projectrows(res.arr, res.V, res.scores, N, res.numcomp, i0, i1); },
-      static_cast<double>(N) * res.numcomp);
+  if (!project(res.arr, res.V, res.scores, M, N, res.numcomp, share(0.3, 0.35))) return false;
   // Variances of the working columns, for the loadings as correlations: the rows in order, so
   // each column's sums run as they would column by column.
   res.colvar = newvector(N);
@@ -708,7 +738,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   }
   if (bootwanted) {
     try {
-      if (!bootstrap(bootfrom, correlation, o.bootn, res, progress, share(0.3, 1))) return false;
+      if (!bootstrap(bootfrom, correlation, o.bootn, res, progress, share(0.35, 1))) return false;
     } catch (const std::bad_alloc&) {
       // The analysis stands without limits.
       res.bootlimits = false;

@@ -59,6 +59,11 @@ struct Result {
 // larger than the smaller of N x N and R x R: w2[1..K] descending (K = min(R, N)), the vectors in
 // v[1..N][1..K]. False when the eigen-decomposition did not converge; the library's message is
 // held back (the caller decides what to say).
+// scores[1..M][1..nc] += arr V over the first nc columns of V (scores zeroed by the caller),
+// threaded; false when keepgoing (asked with the share of rows done) stopped it.
+bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, int N, int nc,
+             const Keepgoing& keepgoing = {});
+
 bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
 bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v);
 

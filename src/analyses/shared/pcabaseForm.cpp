@@ -222,13 +222,16 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
   QPointer<PcaBaseForm> self(this);
   return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     bool bootreset = false;
-    const Outcome outcome = work(*copy, bootn, bootreset, context.keepgoing());
-    if (!outcome.adopt || !outcome.pc || context.cancelled()) return {};
+    // The computation is the first four fifths of the run, the tables and graphs the rest.
+    const Keepgoing whole = context.keepgoing();
+    const Outcome outcome = work(*copy, bootn, bootreset, [&whole](double f) { return whole(0.8 * f); });
+    if (!outcome.adopt || !outcome.pc || !context.step(0.8, 1)) return {};
     const pca::Result& pc = *outcome.pc; // not captured below: adopt takes it
     summary(*summarytable, pc, options.cac);
     scores(*scoretable, pc, *copy, options.scatter.eigscale, options.cac);
+    if (!context.step(0.85, 1)) return {};
     loadings(*loadingtable, pc, *copy, outcome.loadingnames, options.correlations, options.cac);
-    if (context.cancelled()) return {};
+    if (!context.step(0.9, 1)) return {};
     // The first two components, as the axis lists start.
     pca::ScatterOptions o = options.scatter;
     o.a = 1;
@@ -238,6 +241,7 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
       scatter(scatterplot.graph(), pc, *copy, o, options.cac);
       scatterplot.draw();
     }
+    if (!context.step(0.95, 1)) return {};
     scree(screeplot.graph(), pc, options.brokenstick, options.cac);
     screeplot.draw();
     const bool own = ownview && outcome.ownplot;

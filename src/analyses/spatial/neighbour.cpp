@@ -36,12 +36,12 @@ double convexarea(const TarrayD& x, const TarrayD& y)
 
 double torusside(double side, int N) { return side * (N + 1.0) / (N - 1.0); }
 
-void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, double tw, double th, TarrayD& dist,
-                       TarrayD& dir)
+bool nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, double tw, double th, TarrayD& dist,
+                       TarrayD& dir, const Keepgoing& keepgoing)
 {
   dist = newvector(N);
   dir = newvector(N);
-  if (N < 2) return;
+  if (N < 2) return true;
   const pointpattern::Extent box = pointpattern::extent(x, y, N);
   const double xmin = box.xmin, ymin = box.ymin;
   // The buckets tile the extent, or the whole torus when the plane wraps; about two points each.
@@ -77,6 +77,8 @@ void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, dou
   // exact), so that they neither vanish nor overflow at any scale of the coordinates.
   const double unit = binaryscale(std::max(spanx, spany));
   for (int i = 1; i <= N; ++i) {
+    // A point's search is a pass over all others where the points crowd into one bucket.
+    if (i % 64 == 0 && keepgoing && !keepgoing(static_cast<double>(i) / N)) return false;
     const int cx = cellx(x[i]), cy = celly(y[i]);
     double best = std::numeric_limits<double>::infinity(); // squared, scaled
     int bestj = 0;
@@ -129,9 +131,10 @@ void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, dou
     while (angle < 0) angle += 180;
     dir[i] = angle;
   }
+  return true;
 }
 
-bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Result& r)
+bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Result& r, const Keepgoing& keepgoing)
 {
   if (N < 1) return false;
   const pointpattern::Extent box = pointpattern::extent(x, y, N);
@@ -168,7 +171,7 @@ bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Resu
     fresh.delta = std::sqrt(A / dn) / 2;
     fresh.se = std::sqrt(A * 0.8584073464102068 / (dn * 12.566370614359172 * dn));
   }
-  nearestneighbours(sx, sy, N, wrap, tw, th, fresh.nndists, fresh.directions);
+  if (!nearestneighbours(sx, sy, N, wrap, tw, th, fresh.nndists, fresh.directions, keepgoing)) return false;
   double sum = 0;
   for (int i = 1; i <= N; ++i) {
     sum += fresh.nndists[i];

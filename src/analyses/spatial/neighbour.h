@@ -6,10 +6,13 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
 
 class CellGrid;
+using Keepgoing = std::function<bool(double)>;
 
 namespace neighbour {
 
@@ -36,12 +39,13 @@ double torusside(double side, int N);
 // dist[i] := distance from point i to its nearest other point, dir[i] := the axial direction
 // (0..180 degrees) of the raw difference to it; the first of equally near points wins. With wrap
 // the plane is the torus of sides tw x th holding the points. A grid of buckets keeps it near
-// linear in N.
-void nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, double tw, double th, TarrayD& dist,
-                       TarrayD& dir);
+// linear in N. `keepgoing` is asked with the share of points done; false when it stopped the search.
+bool nearestneighbours(const TarrayD& x, const TarrayD& y, int N, bool wrap, double tw, double th, TarrayD& dist,
+                       TarrayD& dir, const Keepgoing& keepgoing = {});
 
-// The whole analysis. False when the area is not positive ("Zero area"); r is then untouched.
-bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Result& r);
+// The whole analysis. False when the area is not positive ("Zero area") or keepgoing stopped it;
+// r is then untouched.
+bool compute(const TarrayD& x, const TarrayD& y, int N, int area, int edge, Result& r, const Keepgoing& keepgoing = {});
 
 QString report(const Result& r);
 // One row per point: "Direction", "Distance".

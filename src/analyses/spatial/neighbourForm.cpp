@@ -152,8 +152,10 @@ bool TneighbourForm::start(std::shared_ptr<TarrayD> x, std::shared_ptr<TarrayD> 
   const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     auto r = std::make_shared<neighbour::Result>();
     if (!context.step(0, 1)) return {};
-    const bool found = neighbour::compute(*x, *y, n, area, edge, *r);
-    if (context.cancelled()) return {};
+    // The search is most of the run; the histogram and the table of every point the rest.
+    const Keepgoing whole = context.keepgoing();
+    const bool found = neighbour::compute(*x, *y, n, area, edge, *r, [&whole](double f) { return whole(0.7 * f); });
+    if (!context.step(0.7, 1)) return {};
     // Points without an area leave the results shown as they are; a window without any takes
     // the points, for another area estimation to try.
     if (!found) {
@@ -175,10 +177,10 @@ bool TneighbourForm::start(std::shared_ptr<TarrayD> x, std::shared_ptr<TarrayD> 
     double from = 0, to = 0;
     neighbour::histogram(plot.graph(), *r, bins, from, to);
     plot.draw();
-    if (context.cancelled()) return {};
+    if (!context.step(0.8, 1)) return {};
     neighbour::fillgrid(*grid, *r);
     const QString text = neighbour::report(*r);
-    if (context.cancelled()) return {};
+    if (!context.step(1, 1)) return {};
     return [=] {
       if (!self) return;
       if (*record) self->holdcolumns(record->release());

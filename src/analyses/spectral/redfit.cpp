@@ -683,7 +683,7 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
   TarrayD grrsum = newvector(nout), fsim;
   iset = 0;
   // Simulations go in batches that share each read of the phase tables; the batch divides the
-  // 100 simulations between event pumps, and the draws keep their order.
+  // 100 simulations between stop checks, and the draws keep their order.
   const int batch = nsim % simbatch == 0 ? simbatch : 1;
   std::vector<TarrayD> reds(at(batch), newvector(np)), gsims;
   for (int isim = 1; isim <= nsim; isim += batch) {
