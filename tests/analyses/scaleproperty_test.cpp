@@ -178,6 +178,20 @@ double reported(const std::string& report, const std::string& label)
 
 // ---- The analyses ------------------------------------------------------------------------------
 
+// The lower triangle of a distance matrix of the data's rows, each pair named by the rows' own
+// numbers (the same pair under any order of the rows).
+Outcome distances(const Data& d, const TarrayDD& out)
+{
+  Outcome o;
+  for (int i = 1; i <= d.rows(); ++i)
+    for (int j = 1; j < i; ++j) {
+      const int a = std::min(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
+      const int b = std::max(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
+      o.values.push_back({"d " + std::to_string(a) + "-" + std::to_string(b), out[i][j]});
+    }
+  return o;
+}
+
 Outcome summary(const Data& d)
 {
   TarrayD x = vec(d.x[0]);
@@ -430,14 +444,7 @@ Outcome mahalanobis(const Data& d)
   int err = 0;
   dist_mahalanobis(matrixof(d), out, d.rows(), static_cast<int>(d.x.size()), err);
   if (err != 0) return {{}, messages.messages().empty() ? "refused" : messages.messages().front()};
-  Outcome o;
-  for (int i = 1; i <= d.rows(); ++i)
-    for (int j = 1; j < i; ++j) {
-      const int a = std::min(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
-      const int b = std::max(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
-      o.values.push_back({"d " + std::to_string(a) + "-" + std::to_string(b), out[i][j]});
-    }
-  return o;
+  return distances(d, out);
 }
 
 anova::Samples groupsof(const Data& d, int k)
@@ -589,14 +596,7 @@ Outcome correlationdistance(const Data& d)
   int err = 0;
   dist_correlation(matrixof(d), out, d.rows(), static_cast<int>(d.x.size()), err, true, {});
   if (err != 0) return {{}, "refused"};
-  Outcome o;
-  for (int i = 1; i <= d.rows(); ++i)
-    for (int j = 1; j < i; ++j) {
-      const int a = std::min(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
-      const int b = std::max(d.id[static_cast<std::size_t>(i - 1)], d.id[static_cast<std::size_t>(j - 1)]);
-      o.values.push_back({"d " + std::to_string(a) + "-" + std::to_string(b), out[i][j]});
-    }
-  return o;
+  return distances(d, out);
 }
 
 // LOWESS of y (the first variable) on x (the second): the smooth at every row.

@@ -661,29 +661,11 @@ TEST_F(ScaleOrigin, EveryWindowOfTheMenusIsCovered)
 {
   std::set<QString> covered;
   for (const Row& r : table()) covered.insert(rowname(r));
-  DataSheet& d = main->sheet;
-  for (int r = 3; r < 13; ++r)
-    for (int c = 4; c < 8; ++c) d.setcell(r, c, QString::number((r * 7 + c * 3) % 11 + 1));
   QStringList missing, twice;
-  for (const MenuEntry& e : menuentries()) {
-    const QString item = QString::fromLatin1(e.field);
-    if (covered.count(item) && withoutresults().count(item)) twice << item;
-    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit")) continue;
-    main->selectrange(3, 4, 12, 7);
-    std::set<QWidget*> before;
-    for (QWidget* w : openforms()) before.insert(w);
-    scripted().clear();
-    choose(e.field);
-    settle();
-    bool opened = false;
-    for (QWidget* w : openforms())
-      if (!before.count(w) && qobject_cast<AnalysisForm*>(w)) opened = true;
-    if (opened && !covered.count(item) && !withoutresults().count(item)) missing << item;
-    for (QWidget* w : openforms())
-      if (!before.count(w)) delete w;
-    QApplication::processEvents();
-    main->dirtyflag = false;
-  }
+  for (const QString& item : covered)
+    if (withoutresults().count(item)) twice << item;
+  for (const QString& item : windowitems())
+    if (!covered.count(item) && !withoutresults().count(item)) missing << item;
   EXPECT_TRUE(missing.isEmpty()) << "windows neither in the table nor among those without such results: "
                                  << missing.join(", ").toStdString();
   EXPECT_TRUE(twice.isEmpty()) << "in the table and listed without results: " << twice.join(", ").toStdString();

@@ -1192,29 +1192,9 @@ TEST_F(WindowTasks, EveryWindowOfTheMenusIsCovered)
 {
   std::set<QString> withfixture;
   for (const Fixture& f : fixtures()) withfixture.insert(QString::fromLatin1(f.item));
-  // A small sheet: enough for most windows to open; one that refuses is still created.
-  DataSheet& d = main->sheet;
-  for (int r = 3; r < 13; ++r)
-    for (int c = 4; c < 8; ++c) d.setcell(r, c, QString::number((r * 7 + c * 3) % 11 + 1));
   QStringList missing;
-  for (const MenuEntry& e : menuentries()) {
-    const QString item = QString::fromLatin1(e.field);
-    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit")) continue;
-    main->selectrange(3, 4, 12, 7);
-    std::set<QWidget*> before;
-    for (QWidget* w : openforms()) before.insert(w);
-    scripted().clear();
-    choose(e.field);
-    settle();
-    bool opened = false;
-    for (QWidget* w : openforms())
-      if (!before.count(w) && qobject_cast<AnalysisForm*>(w)) opened = true;
-    if (opened && !withfixture.count(item) && !atonce().count(item)) missing << item;
-    for (QWidget* w : openforms())
-      if (!before.count(w)) delete w;
-    QApplication::processEvents();
-    main->dirtyflag = false;
-  }
+  for (const QString& item : windowitems())
+    if (!withfixture.count(item) && !atonce().count(item)) missing << item;
   EXPECT_TRUE(missing.isEmpty()) << "windows with neither a fixture nor a place among those computing at once: "
                                  << missing.join(", ").toStdString();
 }

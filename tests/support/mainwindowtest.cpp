@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QThread>
 #include <atomic>
+#include <set>
 
 #include "app/importfileForm.h"
+#include "app/menudispatch.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
@@ -121,4 +123,31 @@ QString MainWindowTest::sheettext() const
   for (int r = 0; r < main->sheet.rowcount(); ++r)
     for (int c = 0; c < main->sheet.colcount(); ++c) s += main->sheet.cell(r, c) + "\t";
   return s;
+}
+
+QStringList MainWindowTest::windowitems()
+{
+  DataSheet& d = main->sheet;
+  for (int r = 3; r < 13; ++r)
+    for (int c = 4; c < 8; ++c) d.setcell(r, c, QString::number((r * 7 + c * 3) % 11 + 1));
+  QStringList items;
+  for (const MenuEntry& e : menuentries()) {
+    const QString item = QString::fromLatin1(e.field);
+    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit")) continue;
+    main->selectrange(3, 4, 12, 7);
+    std::set<QWidget*> before;
+    for (QWidget* w : openforms()) before.insert(w);
+    scripted().clear();
+    choose(e.field);
+    settle();
+    bool opened = false;
+    for (QWidget* w : openforms())
+      if (!before.count(w) && qobject_cast<AnalysisForm*>(w)) opened = true;
+    if (opened) items << item;
+    for (QWidget* w : openforms())
+      if (!before.count(w)) delete w;
+    QApplication::processEvents();
+    main->dirtyflag = false;
+  }
+  return items;
 }

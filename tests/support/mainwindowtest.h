@@ -60,6 +60,9 @@ protected:
   static QString showing(const QWidget* form);
   // The texts of every sheet cell.
   QString sheettext() const;
+  // The menu items that open an analysis window, each chosen on a small sheet of counts (enough
+  // for most windows to open; one that refuses is still created); the windows are closed again.
+  QStringList windowitems();
 
   TmainForm* main = nullptr;
 

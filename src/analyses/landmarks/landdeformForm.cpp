@@ -62,17 +62,23 @@ void LandDeformForm::adddeformationpage()
   connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, redraw2);
 }
 
-LandDeformForm::Deformer LandDeformForm::firstdeformation() const
+landpca::DeformOptions LandDeformForm::deformoptions(int component, double score) const
 {
   landpca::DeformOptions o;
-  o.component = 1;
-  o.score = 0;
+  o.component = component;
+  o.score = score;
   o.eigscale = eigenvalCheck->isChecked();
   o.vectors = vectorCheck->isChecked();
   o.grid = splineCheck->isChecked();
   o.jacobian = jacobiCheck->isChecked();
   o.links = linkCheck->isChecked();
   o.gridlines = gridlinesSpin->value();
+  return o;
+}
+
+LandDeformForm::Deformer LandDeformForm::firstdeformation() const
+{
+  const landpca::DeformOptions o = deformoptions(1, 0);
   static const landlink3d::Links none;
   const Workbook* book = activeworkbook();
   const landlink3d::Links links = book ? book->landmarkpolygons : none;
@@ -105,15 +111,7 @@ void LandDeformForm::columnsplot2()
     const QSignalBlocker quiet(scoreSpin);
     scoreSpin->setValue(0);
   }
-  landpca::DeformOptions o;
-  o.component = std::max(compoCombo->currentIndex(), 0) + 1;
-  o.score = scoreSpin->value();
-  o.eigscale = eigenvalCheck->isChecked();
-  o.vectors = vectorCheck->isChecked();
-  o.grid = splineCheck->isChecked();
-  o.jacobian = jacobiCheck->isChecked();
-  o.links = linkCheck->isChecked();
-  o.gridlines = gridlinesSpin->value();
+  const landpca::DeformOptions o = deformoptions(std::max(compoCombo->currentIndex(), 0) + 1, scoreSpin->value());
   static const landlink3d::Links none;
   const Workbook* book = activeworkbook();
   landpca::deformationplot(PaintBox2->graph(), landresult(), book ? book->landmarkpolygons : none, o, extentfixed, xstart,

@@ -38,6 +38,8 @@ protected:
   virtual const landpca::Result& landresult() const = 0;
 
 private:
+  // The drawing options of the page's controls, for a component at a score.
+  landpca::DeformOptions deformoptions(int component, double score) const;
   bool first = true; // the next deformation drawing is the first after a computation
   bool extentfixed = false;
   double xstart = 0, xend = 1, ystart = 0, yend = 1;
