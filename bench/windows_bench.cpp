@@ -97,27 +97,34 @@ TmainForm& bigsheet()
   return *form;
 }
 
+// runs > 1: the command again on the window showing its results, which the new ones replace.
 template <class T>
-void timewindow(benchmark::State& state, const char* item, int lastcol, int lastrow = rows + 2)
+void timewindow(benchmark::State& state, const char* item, int lastcol, int lastrow = rows + 2, int runs = 1)
 {
   TmainForm& m = bigsheet();
   for (auto _ : state) {
     m.selectrange(3, 4, lastrow, lastcol);
     QElapsedTimer t;
     t.start();
-    m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
-    qint64 hold = t.elapsed();
-    T* w = findorcreateform<T>(&m);
-    // Painting as the screen would, with the events a task's publication brings.
-    auto step = [&] {
-      QElapsedTimer e;
-      e.start();
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-      w->grab();
-      hold = std::max(hold, e.elapsed());
-    };
-    while (w->busy()) step();
-    step();
+    qint64 hold = 0;
+    T* w = nullptr;
+    for (int run = 0; run < runs; ++run) {
+      QElapsedTimer c;
+      c.start();
+      m.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+      hold = std::max(hold, c.elapsed());
+      w = findorcreateform<T>(&m);
+      // Painting as the screen would, with the events a task's publication brings.
+      auto step = [&] {
+        QElapsedTimer e;
+        e.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        w->grab();
+        hold = std::max(hold, e.elapsed());
+      };
+      while (w->busy()) step();
+      step();
+    }
     state.SetIterationTime(t.elapsed() / 1000.0);
     state.counters["hold"] = hold / 1000.0;
     std::fprintf(stderr, "%s: %.1f s, longest hold %.2f s\n", item, t.elapsed() / 1000.0, hold / 1000.0);
@@ -137,7 +144,8 @@ void BM_pco(benchmark::State& s) { timewindow<TpcoForm>(s, "MenuItemPCoA", cols 
 void BM_hangle(benchmark::State& s) { timewindow<ThangleForm>(s, "MenuItemHangle2", cols + 3); }
 void BM_quadratcount(benchmark::State& s) { timewindow<TquadratcountForm>(s, "MenuItemQuadratcount", 4); }
 void BM_histogram(benchmark::State& s) { timewindow<ThistogramForm>(s, "Histogram", cols + 3); }
-void BM_network(benchmark::State& s) { timewindow<TnetworkForm>(s, "MenuItemNetwork", cols + 3); }
+// Twice: the second network replaces a picture of millions of objects.
+void BM_network(benchmark::State& s) { timewindow<TnetworkForm>(s, "MenuItemNetwork", cols + 3, rows + 2, 2); }
 // 9,999 rows: just below the table that asks first.
 void BM_similarity(benchmark::State& s) { timewindow<TsimilarityForm>(s, "MenuItemSimilarity", cols + 3, rows + 1); }
 

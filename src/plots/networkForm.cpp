@@ -128,11 +128,12 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
       net->M = m;
     }
     if (!drawpicture(*picture, *labels, *net, cut, o, ctx, 0.6)) return {};
-    return [self, net, cut, picture, o, size] {
+    const long long lines = edgecount(*picture);
+    return [self, net, cut, picture, o, size, lines] {
       if (!self) return;
       self->net = net;
       self->cutoff = cut;
-      if (!self->showpicture(*picture, o, size)) self->drawnow();
+      if (!self->showpicture(*picture, o, size, lines)) self->drawnow();
     };
   });
   // The controls name the network on screen (and copied) until the new one is shown.
@@ -153,13 +154,20 @@ std::shared_ptr<grcontext> TnetworkForm::blankpicture(QSize& size)
   return picture;
 }
 
-bool TnetworkForm::showpicture(grcontext& picture, const NetworkOptions& o, QSize size)
+long long TnetworkForm::edgecount(const grcontext& picture)
+{
+  return std::count_if(picture.grobjects.begin(), picture.grobjects.end(),
+                       [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
+}
+
+bool TnetworkForm::showpicture(grcontext& picture, const NetworkOptions& o, QSize size, long long lines)
 {
   if (drawoptions() != o || PaintBox1->size().expandedTo(QSize(1, 1)) != size) return false;
-  edges = std::count_if(picture.grobjects.begin(), picture.grobjects.end(),
-                        [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
+  edges = lines;
   grcontextP g = graph();
   g->grobjects.swap(picture.grobjects);
+  GraphView::discard(std::move(picture.grobjects));
+  picture.grobjects.clear();
   g->bitmap = picture.bitmap;
   g->thumbnail = picture.thumbnail;
   g->xscalestart = picture.xscalestart;
@@ -184,9 +192,10 @@ void TnetworkForm::drawlater()
   QPointer<TnetworkForm> self(this);
   runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     if (!drawpicture(*picture, *labels, *shown, cut, o, ctx, 0)) return {};
-    return [self, picture, o, size] {
+    const long long lines = edgecount(*picture);
+    return [self, picture, o, size, lines] {
       if (!self) return;
-      if (!self->showpicture(*picture, o, size)) self->drawnow();
+      if (!self->showpicture(*picture, o, size, lines)) self->drawnow();
     };
   });
 }
@@ -227,7 +236,6 @@ void TnetworkForm::columnsplot()
 void TnetworkForm::drawnow()
 {
   networkplot(graph(), *arr, *net, cutoff, drawoptions());
-  edges = std::count_if(graph()->grobjects.begin(), graph()->grobjects.end(),
-                        [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
+  edges = edgecount(*graph());
   drawgraph();
 }

@@ -55,7 +55,9 @@ private:
   std::shared_ptr<grcontext> blankpicture(QSize& size);
   // Shows a picture drawn in a task with the options o at the size given; false, showing nothing,
   // when the view's size or the check boxes have changed since.
-  bool showpicture(grcontext& picture, const NetworkOptions& o, QSize size);
+  // lines: the edges drawn, counted in the task.
+  bool showpicture(grcontext& picture, const NetworkOptions& o, QSize size, long long lines);
+  static long long edgecount(const grcontext& picture);
   void drawnow();
   // The picture of the network shown, drawn in a background task.
   void drawlater();

@@ -1,7 +1,9 @@
 #include "widgets/GraphView.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
+#include <memory>
 #include <utility>
 
 #include "widgets/graphprefForm.h"
@@ -70,6 +72,12 @@ PreparedGraph GraphView::prepare() const
   return p;
 }
 
+void GraphView::discard(std::vector<std::unique_ptr<grobject>>&& objects)
+{
+  auto old = std::make_shared<std::vector<std::unique_ptr<grobject>>>(std::move(objects));
+  if (old->size() > 100000) QThreadPool::globalInstance()->start([old] { old->clear(); });
+}
+
 void GraphView::take(const PreparedGraph& prepared)
 {
   grcontextP g = prepared.state->grc;
@@ -77,6 +85,8 @@ void GraphView::take(const PreparedGraph& prepared)
   grc->paintbox = this;
   g->paintbox = nullptr;
   // The old picture goes with the prepared graph; no export is open on either.
+  discard(std::move(g->grobjects));
+  g->grobjects.clear();
   const QSize drawn = grc->bitmap.size();
   const bool ownsize = prepared.state->ownsize;
   // Not drawn, or drawn before the view was resized: drawn again here.

@@ -68,6 +68,9 @@ public:
   // Shows a prepared graph in place of this one (its settings and objects, and its picture, drawn
   // again where the view has been resized since); the preferences dialog stays with the view.
   void take(const PreparedGraph& prepared);
+  // Frees the objects of a picture no longer shown: millions (a network plot) take a fifth of a
+  // second, and are freed off the UI thread.
+  static void discard(std::vector<std::unique_ptr<grobject>>&& objects);
 
   void graphRepaint() override { update(); }
   void graphScaleChanged(double xstart, double xend, double ystart, double yend) override;
