@@ -740,9 +740,8 @@ const std::vector<Row>& table()
        {{Reverse, "", "a new selection compares its first two groups in the order they appear"}}},
       {"MenuPairhotel", &irispaired, "gm*"},
       {"MenuItemMAT", &mitecores, "mC*", true},
-      // The default one component. With two or more the later components are taken off the
-      // earlier ones unnormalised, as the reference computation does (calibration_peer.R): their
-      // results do not follow a scale of the environmental variable.
+      // The default one component; two and three follow the scale and origin of the water too
+      // (CalibrationWindows.WaPLSOfTheMiteCoresFollowsTheScaleAndOriginOfTheWater).
       {"MenuItemWAPLS", &mitecores, "mC*", true},
       {"MenuItemSimilarity", &swiss, "m*"},
       // Models.

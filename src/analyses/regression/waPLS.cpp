@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/regression/matcalibration.h"
+#include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/linsolve.h"
@@ -81,17 +82,15 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
   double xbar = 0;
   for (int i = 1; i <= n; ++i) xbar += R[i] * x[i];
   xbar /= N;
-  // Centred values near the ends of the range of numbers are brought near unit size (a power of
-  // two, exact), so that the sums of squares of the components neither vanish nor overflow; what
-  // is shown goes back to the data's units. Values of ordinary size are taken as they are: the
-  // later components are taken off the earlier ones unnormalised, as the reference does, which
-  // the scale of x would change.
+  // The centred values times a power of two that brings them near 1 (exact, so data times 2^k
+  // give the same bits), so that the sums of squares of the components neither vanish nor
+  // overflow; what is shown goes back to the data's units.
   double big = 0;
   for (int i = 1; i <= n; ++i) {
     x[i] -= xbar;
     big = std::max(big, std::fabs(x[i]));
   }
-  const double unit = sumscale(big);
+  const double unit = big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0;
   double scale = 0;
   for (int i = 1; i <= n; ++i) {
     x[i] *= unit;
@@ -109,7 +108,6 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
       for (int k = 1; k <= ntax; ++k) u[k] += y[k] * ri;
     }
     for (int k = 1; k <= ntax; ++k) u[k] /= C[k];
-    f.allu[j] = u;
     double before = 0;
     for (int i = 1; i <= n; ++i) {
       const TarrayD& y = d.Y[train[i]];
@@ -118,16 +116,25 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
       r[i] = s / R[i];
       before += R[i] * r[i] * r[i];
     }
+    // Made orthogonal to the earlier components (of unit weighted norm) and scaled to unit
+    // weighted norm itself; the taxon scores take the same coefficients, so that every sample
+    // score stays the weighted average of its taxa's scores and the model estimates a training
+    // sample at its fitted value.
     for (int e = 1; e < j; ++e) {
       double s = 0;
       for (int i = 1; i <= n; ++i) s += R[i] * r[i] * f.allr[e][i];
       s /= N;
       for (int i = 1; i <= n; ++i) r[i] -= s * f.allr[e][i];
+      for (int k = 1; k <= ntax; ++k) u[k] -= s * f.allu[e][k];
     }
     double after = 0;
     for (int i = 1; i <= n; ++i) after += R[i] * r[i] * r[i];
     if (before <= vanishing * scale || after <= collinear * before) return Status::Singular;
+    const double norm = std::sqrt(after / N);
+    for (int i = 1; i <= n; ++i) r[i] /= norm;
+    for (int k = 1; k <= ntax; ++k) u[k] /= norm;
     f.allr[j] = r;
+    f.allu[j] = u;
     // Weighted least squares of x on (1, allr[1..j]).
     const int m = j + 1;
     TarrayDD A = newmatrix(m, m), B = newmatrix(m, 1);
@@ -166,12 +173,9 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
     for (int p = 1; p <= ncomp; ++p) s += f.beta[p + 1] * f.allu[p][k];
     f.b[k] = s / unit;
   }
-  // The scores and the intercept in the data's units too.
+  // The intercept in the data's units too; the scores have unit weighted norm.
   f.beta[1] /= unit;
-  for (int p = 1; p <= ncomp; ++p) {
-    for (int i = 1; i <= n; ++i) f.allr[p][i] /= unit;
-    for (int k = 1; k <= ntax; ++k) f.allu[p][k] /= unit;
-  }
+  for (int p = 1; p <= ncomp; ++p) f.beta[p + 1] /= unit;
   return Status::Ok;
 }
 

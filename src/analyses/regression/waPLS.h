@@ -31,7 +31,10 @@ QString readdata(const Tmyarray& sel, Data& d);
 struct Fit {
   int ncomp = 0;
   TarrayD beta;          // [1..ncomp + 1] intercept, then one coefficient per component
-  TarrayDD allr, allu;   // [p][i] sample scores, [p][k] taxon scores of component p
+  // [p][i] sample scores, [p][k] taxon scores of component p: orthogonal to the earlier
+  // components and of unit norm, both weighted by the sample totals (so without units); a
+  // sample score is the weighted average of its taxa's scores.
+  TarrayDD allr, allu;
   TarrayD b;             // [1..ntax] taxon coefficients
   double temp_bias = 0;  // the weighted mean of the environmental values
   TarrayD xhat;          // [1..n] fitted values of the training samples

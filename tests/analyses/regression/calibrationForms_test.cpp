@@ -249,6 +249,49 @@ TEST_F(CalibrationWindows, WaPLS)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No modern samples specified"});
 }
 
+// vegan's mite cores with the water content as given, scaled and moved, at one to three
+// components: the window shows R's estimates and errors, scaled and moved with the water content.
+TEST_F(CalibrationWindows, WaPLSOfTheMiteCoresFollowsTheScaleAndOriginOfTheWater)
+{
+  const int nmod = 15, npal = 5;
+  const double* xpal[] = {kWaplsMiteXpal1, kWaplsMiteXpal2, kWaplsMiteXpal3};
+  const double rmse[] = {kWaplsMiteRmse1, kWaplsMiteRmse2, kWaplsMiteRmse3};
+  const double rmsep[] = {kWaplsMiteRmsep1, kWaplsMiteRmsep2, kWaplsMiteRmsep3};
+  const struct {
+    double factor, origin;
+  } transforms[] = {{1, 0}, {1e-3, 0}, {1e3, 0}, {std::ldexp(1.0, 600), 0}, {1, 1.7e9}};
+  const int ntax = static_cast<int>(std::size(kWaplsMiteTaxa));
+  main->sheet.setsize(std::max(main->sheet.rowcount(), nmod + npal + 3), std::max(main->sheet.colcount(), ntax + 6));
+  for (const auto& t : transforms) {
+    QStringList env;
+    for (int i = 0; i < nmod + npal; ++i)
+      env << (i < nmod ? QString::number(kMiteEnv[i] * t.factor + t.origin, 'g', 17) : QStringLiteral("?"));
+    column(4, QStringLiteral("Water"), env);
+    int c = 5;
+    for (double k : kWaplsMiteTaxa) {
+      QStringList v;
+      for (int i = 0; i < nmod + npal; ++i) v << QString::number(kMiteCounts[i * kMiteTax + static_cast<int>(k) - 1]);
+      column(c++, QStringLiteral("T%1").arg(k), v);
+    }
+    main->selectrange(3, 4, 2 + nmod + npal, c - 1);
+    scripted().clear();
+    auto* f = menudone<TwaPLSForm>("MenuItemWAPLS");
+    for (int ncomp = 1; ncomp <= 3; ++ncomp) {
+      SCOPED_TRACE(testing::Message() << "x " << t.factor << " + " << t.origin << ", " << ncomp << " components");
+      f->ncompSpin->setValue(ncomp);
+      f->waitForResults();
+      EXPECT_TRUE(scripted().messageTexts().isEmpty());
+      ASSERT_TRUE(f->results().fitted);
+      EXPECT_EQ(f->rmseLabel->text(), g(rmse[ncomp - 1] * t.factor, 5));
+      EXPECT_EQ(f->rmsepLabel->text(), g(rmsep[ncomp - 1] * t.factor, 5));
+      for (int i = 1; i <= npal; ++i)
+        EXPECT_NEAR(f->results().xpal[i], xpal[ncomp - 1][i - 1] * t.factor + t.origin, 1e-10 * t.factor * 400 + 1e-15 * t.origin);
+    }
+    f->ncompSpin->setValue(1);
+    f->waitForResults();
+  }
+}
+
 TEST_F(CalibrationWindows, ReconstructionFromAFileOfTheCabfacWindow)
 {
   const int M = static_cast<int>(kCabEnv.size());

@@ -1,11 +1,13 @@
-// WA-PLS against the algorithm written out in R (components as the program builds them, the
-// weighted regression by lm), then what cannot be computed and the refusals.
+// WA-PLS against the algorithm of ter Braak and Juggins written out in R (and checked there against
+// PLS1 by the pls package), on the small fixture and on vegan's mite cores at scales and origins
+// of the environmental variable; then what cannot be computed and the refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "analyses/regression/waPLS.h"
 #include "calibrationdata.h"
+#include "regression/mat_mite.h"
 
 namespace {
 
@@ -52,20 +54,59 @@ TEST(Wapls, OneToThreeComponentsAgainstTheRReference)
   EXPECT_EQ(asked, 4);
 }
 
-TEST(Wapls, OneComponentIsTheRegressionOnTheWeightedAverage)
+// The model applied to a training sample gives its fitted value, at every number of components;
+// with one that is the regression on the weighted average of the taxon scores.
+TEST(Wapls, TheModelEstimatesEveryTrainingSampleAtItsFittedValue)
 {
   const wapls::Data d = fixturedata();
-  wapls::Result r;
-  ASSERT_EQ(wapls::computepls(d, 1, 0, r), 0);
-  const wapls::Fit& f = r.model;
-  for (int i = 1; i <= d.nmod; ++i) {
-    double s = 0, t = 0;
-    for (int k = 1; k <= d.ntax; ++k) {
-      s += d.Y[i][k] * f.allu[1][k];
-      t += d.Y[i][k];
+  for (int c = 1; c <= 3; ++c) {
+    wapls::Result r;
+    ASSERT_EQ(wapls::computepls(d, c, 0, r), 0);
+    const wapls::Fit& f = r.model;
+    for (int i = 1; i <= d.nmod; ++i) {
+      EXPECT_NEAR(wapls::estimate(f, d.Y[i], d.ntax), r.xhat[i], 1e-12 * std::fabs(r.xhat[i])) << c << " " << i;
+      if (c > 1) continue;
+      double s = 0, t = 0;
+      for (int k = 1; k <= d.ntax; ++k) {
+        s += d.Y[i][k] * f.allu[1][k];
+        t += d.Y[i][k];
+      }
+      EXPECT_NEAR(f.beta[1] + f.beta[2] * s / t + f.temp_bias, r.xhat[i], 1e-12 * std::fabs(r.xhat[i]));
     }
-    EXPECT_NEAR(f.beta[1] + f.beta[2] * s / t + f.temp_bias, r.xhat[i], 1e-10 * std::fabs(r.xhat[i]));
-    EXPECT_NEAR(wapls::estimate(f, d.Y[i], d.ntax), r.xhat[i], 1e-10 * std::fabs(r.xhat[i]));
+  }
+}
+
+// vegan's mite cores, the water content as given, scaled and moved: the estimates follow it (a
+// scale of the water content scales them, an origin moves them), the errors follow its scale.
+TEST(Wapls, MiteCoresFollowTheScaleAndOriginOfTheEnvironment)
+{
+  const int nmod = 15, npal = 5, ntax = static_cast<int>(std::size(kWaplsMiteTaxa));
+  const double* xpal[] = {kWaplsMiteXpal1, kWaplsMiteXpal2, kWaplsMiteXpal3};
+  const double rmse[] = {kWaplsMiteRmse1, kWaplsMiteRmse2, kWaplsMiteRmse3};
+  const double rmsep[] = {kWaplsMiteRmsep1, kWaplsMiteRmsep2, kWaplsMiteRmsep3};
+  const struct {
+    double factor, origin;
+  } transforms[] = {{1, 0},    {1e-3, 0}, {1e3, 0}, {std::ldexp(1.0, -600), 0}, {std::ldexp(1.0, 600), 0},
+                    {1e-300, 0}, {1, 1e6}, {1, 1.7e9}, {1e-3, 2000}};
+  for (const auto& t : transforms) {
+    std::vector<double> rows;
+    for (int i = 0; i < nmod + npal; ++i) {
+      rows.push_back(i < nmod ? kMiteEnv[i] * t.factor + t.origin : MISSING_VALUE);
+      for (double k : kWaplsMiteTaxa) rows.push_back(kMiteCounts[i * kMiteTax + static_cast<int>(k) - 1]);
+    }
+    wapls::Data d;
+    ASSERT_EQ(wapls::readdata(calibrationselection(rows, ntax + 1), d), QString());
+    for (int c = 1; c <= 3; ++c) {
+      SCOPED_TRACE(testing::Message() << "x " << t.factor << " + " << t.origin << ", " << c << " components");
+      const wapls::Result r = wapls::compute(d, c);
+      ASSERT_TRUE(r.fitted);
+      EXPECT_EQ(r.failed, 0);
+      // The rounding of the moved values is the origin's.
+      const double slack = 1e-10 * t.factor * 400 + 1e-15 * t.origin;
+      for (int i = 1; i <= npal; ++i) EXPECT_NEAR(r.xpal[i], xpal[c - 1][i - 1] * t.factor + t.origin, slack) << i;
+      EXPECT_NEAR(r.rmse, rmse[c - 1] * t.factor, slack);
+      EXPECT_NEAR(r.rmsep, rmsep[c - 1] * t.factor, slack);
+    }
   }
 }
 
