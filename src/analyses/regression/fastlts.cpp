@@ -391,31 +391,38 @@ private:
   // Least squares over the rows of hsub[1..c]; false when the system is singular.
   bool lsreg(int c, Coef& b) const
   {
-    double sxx = 0, sx = 0, sxy = 0, sy = 0;
-    for (int i = 1; i <= c; ++i) {
-      const double xv = cx[hsub[i]], yv = cy[hsub[i]];
-      sxx += xv * xv;
-      sx += xv;
-      sxy += xv * yv;
-      sy += yv;
-    }
     if (p == 1) {
+      double sxx = 0, sxy = 0;
+      for (int i = 1; i <= c; ++i) {
+        const double xv = cx[hsub[i]], yv = cy[hsub[i]];
+        sxx += xv * xv;
+        sxy += xv * yv;
+      }
       if (sxx == 0) return false;
       b.b1 = sxy / sxx;
       b.b2 = 0;
       return true;
     }
-    // Gauss-Jordan on [[sxx, sx | sxy], [sx, c | sy]] with partial pivoting.
-    double m[3][4] = {{0, 0, 0, 0}, {0, sxx, sx, sxy}, {0, sx, static_cast<double>(c), sy}};
-    if (std::abs(m[2][1]) > std::abs(m[1][1]))
-      for (int k = 1; k <= 3; ++k) std::swap(m[1][k], m[2][k]);
-    if (m[1][1] == 0) return false;
-    const double f = m[2][1] / m[1][1];
-    for (int k = 1; k <= 3; ++k) m[2][k] -= f * m[1][k];
-    // All regressor values of the subset equal: the second pivot vanishes up to rounding.
-    if (std::abs(m[2][2]) <= 1e-12 * c) return false;
-    b.b2 = m[2][3] / m[2][2];
-    b.b1 = (m[1][3] - m[1][2] * b.b2) / m[1][1];
+    // About the subset's means, not by the normal equations of raw sums, which keep little but
+    // rounding when the subset lies far from the centre of all rows against its own spread.
+    double mx = 0, my = 0;
+    for (int i = 1; i <= c; ++i) {
+      mx += cx[hsub[i]];
+      my += cy[hsub[i]];
+    }
+    mx /= c;
+    my /= c;
+    double sxx = 0, sxy = 0, raw = 0;
+    for (int i = 1; i <= c; ++i) {
+      const double xv = cx[hsub[i]], dx = xv - mx;
+      sxx += dx * dx;
+      sxy += dx * (cy[hsub[i]] - my);
+      raw += xv * xv;
+    }
+    // All regressor values of the subset equal: their spread vanishes against the values.
+    if (!(sxx > 1e-12 * std::max(raw, std::abs(mx) * c))) return false;
+    b.b1 = sxy / sxx;
+    b.b2 = my - b.b1 * mx;
     return true;
   }
 

@@ -494,7 +494,7 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
 }
 
 void praislinreg(const TarrayD& xvec, const TarrayD& yvec, int n, bool zero, double& beta0, double& beta1,
-                 double& sig0, double& sig1, double rho, int& err)
+                 double& sig0, double& sig1, double& cov01, double rho, int& err)
 {
   if (zero) {
     double Sxx = 0, Syy = 0, Sxy = 0;
@@ -506,6 +506,7 @@ void praislinreg(const TarrayD& xvec, const TarrayD& yvec, int n, bool zero, dou
     beta0 = 0;
     beta1 = Sxy / Sxx;
     sig0 = 0;
+    cov01 = 0;
     sig1 = std::abs(beta1) * std::sqrt(std::max(0.0, 1 - Sxy * Sxy / (Sxx * Syy)) / (n - 1));
     return;
   }
@@ -533,15 +534,40 @@ void praislinreg(const TarrayD& xvec, const TarrayD& yvec, int n, bool zero, dou
   for (int i = 1; i <= n; ++i) sse += sq(yvec[i] - (beta0 * z(i) + beta1 * xvec[i]));
   sig0 = std::sqrt(i11 * sse / (n - 2));
   sig1 = std::sqrt(i22 * sse / (n - 2));
+  cov01 = i12 * sse / (n - 2);
 }
 
 void praiswinsten(const TarrayD& x, const TarrayD& y, int n, bool zero, double& a, double& b, double& sa, double& sb,
                   double& rho, int& err)
 {
+  // With an intercept the line is fitted to x and y less their means, each times the power of two
+  // that brings it near 1: the normal equations of values far from their spread (times in
+  // seconds since 1970) keep little but rounding, and the residuals of a line whose intercept is
+  // far from the data lose their digits. Slope, rho and their errors do not depend on the origins;
+  // the intercept and its error go back to x = 0 at the end.
+  double mx = 0, my = 0, gx = 1, gy = 1;
+  TarrayD xw(x.begin(), x.begin() + n + 1), yw(y.begin(), y.begin() + n + 1);
+  if (!zero) {
+    mx = meanof(x.data() + 1, n);
+    my = meanof(y.data() + 1, n);
+    double bx = 0, by = 0;
+    for (int i = 1; i <= n; ++i) {
+      xw[i] -= mx;
+      yw[i] -= my;
+      bx = std::max(bx, std::fabs(xw[i]));
+      by = std::max(by, std::fabs(yw[i]));
+    }
+    gx = bx > 0 && std::isfinite(bx) ? binaryscale(bx) : 1.0;
+    gy = by > 0 && std::isfinite(by) ? binaryscale(by) : 1.0;
+    for (int i = 1; i <= n; ++i) {
+      xw[i] *= gx;
+      yw[i] *= gy;
+    }
+  }
   const TarrayD sig = newvector(n);
-  double chi2 = 0, q = 0;
+  double chi2 = 0, q = 0, cov = 0;
   bool lerr = false;
-  linefit(x, y, n, sig, false, a, b, sa, sb, chi2, q, zero, lerr);
+  linefit(xw, yw, n, sig, false, a, b, sa, sb, chi2, q, zero, lerr);
   if (lerr) {
     err = 1;
     return;
@@ -553,7 +579,7 @@ void praiswinsten(const TarrayD& x, const TarrayD& y, int n, bool zero, double& 
   for (int passes = 0; std::abs(rho - previous) > 0.001 && passes < 10;) {
     ++passes;
     previous = rho;
-    for (int i = 1; i <= n; ++i) u[i] = y[i] - b * x[i] - a;
+    for (int i = 1; i <= n; ++i) u[i] = yw[i] - b * xw[i] - a;
     for (int t = 1; t <= n - 1; ++t) {
       ut[t] = u[t];
       ut1[t] = u[t + 1];
@@ -563,14 +589,25 @@ void praiswinsten(const TarrayD& x, const TarrayD& y, int n, bool zero, double& 
     linefit(ut, ut1, n - 1, sig1, false, ra, rb, rsa, rsb, chi2, q, true, rerr);
     if (!rerr && std::isfinite(rb)) rho = rb;
     const double s = std::sqrt(std::max(0.0, 1 - rho * rho));
-    ys[1] = y[1] * s;
-    xs[1] = x[1] * s;
+    ys[1] = yw[1] * s;
+    xs[1] = xw[1] * s;
     for (int i = 2; i <= n; ++i) {
-      ys[i] = y[i] - rho * y[i - 1];
-      xs[i] = x[i] - rho * x[i - 1];
+      ys[i] = yw[i] - rho * yw[i - 1];
+      xs[i] = xw[i] - rho * xw[i - 1];
     }
-    praislinreg(xs, ys, n, zero, a, b, sa, sb, rho, err);
+    praislinreg(xs, ys, n, zero, a, b, sa, sb, cov, rho, err);
   }
+  if (zero) return;
+  // Back to the units of x and y, then the intercept and its variance at x = 0:
+  // var(a - b mx) = var(a) + mx^2 var(b) - 2 mx cov(a, b).
+  b *= gx / gy;
+  sb *= gx / gy;
+  a /= gy;
+  sa /= gy;
+  cov *= gx / (gy * gy);
+  const double at0 = a - b * mx;
+  sa = std::sqrt(std::max(0.0, sa * sa + mx * (mx * sb * sb - 2 * cov)));
+  a = my + at0;
 }
 
 double GRADSOL(const TarrayD& A, int M, double C, int N)

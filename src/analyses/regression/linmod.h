@@ -78,8 +78,9 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
 // failure.
 void praiswinsten(const TarrayD& x, const TarrayD& y, int n, bool zero, double& a, double& b, double& sa, double& sb,
                   double& rho, int& err);
+// One refit on the transformed pairs: intercept, slope, their errors and their covariance.
 void praislinreg(const TarrayD& xvec, const TarrayD& yvec, int n, bool zero, double& beta0, double& beta1,
-                 double& sig0, double& sig1, double rho, int& err);
+                 double& sig0, double& sig1, double& cov01, double rho, int& err);
 
 // Standard error of estimate, Durbin-Watson with its probability and Breusch-Pagan of pair k.
 void residualstats(const TarrayD& x, const TarrayD& y, int n, double slope, double intercept, int k, Results& r);

@@ -199,6 +199,47 @@ TEST_F(Linmod, PraisWinstenAgreesWithTheIterationByHand)
   EXPECT_EQ(neg.r.avec[1], 0);
 }
 
+// Prais-Winsten of a series read every 10 s and of cars, x moved to another origin (seconds since
+// 1970 and beyond) and both scaled: the same slope, rho and errors in the data's units, the
+// intercept the line's value at the new x = 0 with its error.
+TEST_F(Linmod, PraisWinstenFollowsTheScaleAndOriginOfTheData)
+{
+  struct Peer {
+    const TarrayD x, y;
+    double a, b, sa, sb, rho, cov;
+  };
+  const Peer series{onebased(kSeriesTime), onebased(kSeriesY), kSeriesIntercept, kSeriesSlope, kSeriesSeIntercept,
+                    kSeriesSeSlope, kSeriesRho, kSeriesCov};
+  const Peer cars{cx, cy, kPraisIntercept, kPraisSlope, kPraisSeIntercept, kPraisSeSlope, kPraisRho, kPraisCov};
+  const double tiny = std::ldexp(1.0, -600), huge = std::ldexp(1.0, 600);
+  const struct {
+    const Peer& p;
+    double origin, fx, fy;   // x := fx (x + origin), y := fy y
+  } cases[] = {{series, 0, 1, 1},     {series, 1e8, 1, 1},      {series, 1.7e9, 1, 1},
+               {series, 0, 1e-6, 1e6}, {series, 1.7e9, 1e-6, 1e6}, {series, 1.7e9, 1e6, 1e-6},
+               {series, 0, tiny, tiny}, {series, 1.7e9, huge, huge}, {cars, 5e6, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x + " << c.origin << " times " << c.fx << ", y times " << c.fy);
+    const Peer& p = c.p;
+    TarrayD x = p.x, y = p.y;
+    for (int i = 1; i <= highindex(x); ++i) {
+      x[i] = c.fx * (x[i] + c.origin);
+      y[i] *= c.fy;
+    }
+    const Fitted f = regress(x, y, Method::Prais);
+    ASSERT_TRUE(f.ok);
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    const double b = p.b * c.fy / c.fx, a = c.fy * (p.a - p.b * c.origin);
+    const double sa = c.fy * std::sqrt(p.sa * p.sa + c.origin * c.origin * p.sb * p.sb - 2 * c.origin * p.cov);
+    EXPECT_NEAR(f.r.bvec[1], b, 1e-9 * std::fabs(b));
+    // x times 1e-6 after 1.7e9 rounds away a few digits of its spread itself.
+    EXPECT_NEAR(f.r.rhovec[1], p.rho, 1e-8);
+    EXPECT_NEAR(f.r.sigbvec[1], p.sb * c.fy / c.fx, 1e-8 * p.sb * c.fy / c.fx);
+    EXPECT_NEAR(f.r.avec[1], a, 1e-9 * c.fy * (std::fabs(p.a) + std::fabs(p.b * c.origin)));
+    EXPECT_NEAR(f.r.sigavec[1], sa, 1e-8 * sa);
+  }
+}
+
 TEST_F(Linmod, LeastTrimmedSquaresAgreesWithLtsReg)
 {
   const TarrayD x = onebased(kLtsX), y = onebased(kLtsY);
