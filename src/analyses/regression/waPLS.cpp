@@ -173,7 +173,7 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
     for (int p = 1; p <= ncomp; ++p) s += f.beta[p + 1] * f.allu[p][k];
     f.b[k] = s / unit;
   }
-  // The intercept in the data's units too; the scores have unit weighted norm.
+  // The coefficients in the data's units; the scores have unit weighted norm and no units.
   f.beta[1] /= unit;
   for (int p = 1; p <= ncomp; ++p) f.beta[p + 1] /= unit;
   return Status::Ok;
