@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,20 @@ void setImportSettingsHook(ImportSettingsHook hook) { settingshook() = std::move
 
 namespace {
 
+// A number as the fewest digits, up to the 17 a double needs, that read back as the same double:
+// 15 keep what the user typed (0.1, not 0.10000000000000001), more only where 15 would change it.
+std::string celltext(double x, char sep)
+{
+  if (x == 0 && std::signbit(x)) return std::string("-0");
+  std::string text;
+  double back = 0;
+  for (int digits = 15; digits <= 17; ++digits) {
+    text = formatgeneral(x, digits, sep);
+    if (parsenumber(text, sep, back) && back == x) break;
+  }
+  return text;
+}
+
 // Walks the first worksheet of `fname`: `dims` once with its size, then `cell` for every cell that
 // holds something, row by row. False with the reason when the file is no readable spreadsheet.
 bool walkxls(const QString& fname, const std::function<void(int rows, int cols)>& dims,
@@ -100,7 +115,7 @@ bool walkxls(const QString& fname, const std::function<void(int rows, int cols)>
       text.clear();
       switch (v.type) {
       case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
-      case FREEXL_CELL_DOUBLE: text = formatgeneral(v.value.double_value, 15, sep); break;
+      case FREEXL_CELL_DOUBLE: text = celltext(v.value.double_value, sep); break;
       case FREEXL_CELL_TEXT:
       case FREEXL_CELL_SST_TEXT:
       case FREEXL_CELL_DATE:

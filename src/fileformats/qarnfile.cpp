@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <tuple>
 
 #include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
@@ -68,10 +69,12 @@ void appendquoted(std::string& out, std::string_view text)
   out.push_back('"');
 }
 
+bool cellbreaks(std::string_view text) { return text.find_first_of("\t\r\n") != std::string_view::npos; }
+
 // One cell of a cell line. The reader empties a field that begins with "." and unquotes one that
 // begins with a double quote, and a line that begins with "<" is a tag line; such texts are
 // written quoted so that they come back as they are. A TAB or line break would split the cell,
-// so each is written as a blank.
+// so each is written as a blank there, and the cell's whole text follows in a "<celltext" line.
 void appendcell(std::string& out, std::string_view text, int r, int c)
 {
   if (text.empty()) {
@@ -80,7 +83,7 @@ void appendcell(std::string& out, std::string_view text, int r, int c)
     return;
   }
   const bool quote = text[0] == '.' || text[0] == '"' || (c == 1 && text[0] == '<');
-  const bool breaks = text.find_first_of("\t\r\n") != std::string_view::npos;
+  const bool breaks = cellbreaks(text);
   if (!quote && !breaks) {
     out.append(text);
     return;
@@ -100,6 +103,40 @@ void appendcell(std::string& out, std::string_view text, int r, int c)
 }
 
 std::string number(double x) { return formatgeneral(x, 15); }
+
+// A cell's text on one line: a backslash, TAB, CR and LF as "\\", "\t", "\r" and "\n".
+void appendescaped(std::string& out, std::string_view text)
+{
+  for (char ch : text) {
+    switch (ch) {
+    case '\\': out += "\\\\"; break;
+    case '\t': out += "\\t"; break;
+    case '\r': out += "\\r"; break;
+    case '\n': out += "\\n"; break;
+    default: out.push_back(ch);
+    }
+  }
+}
+
+bool unescaped(std::string_view text, std::string& out)
+{
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+    case '\\': out.push_back('\\'); break;
+    case 't': out.push_back('\t'); break;
+    case 'r': out.push_back('\r'); break;
+    case 'n': out.push_back('\n'); break;
+    default: return false;
+    }
+  }
+  return true;
+}
 
 std::string quotedtoken(const QString& s)
 {
@@ -191,10 +228,15 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
     for (int r = 1; r <= std::min(lastrow, 64); ++r) guess += g.cell(r, c).size() + 1;
   out.reserve(guess * static_cast<std::size_t>(std::max(lastrow / 64, 1)) + 4096);
 
+  std::vector<std::pair<int, int>> broken;
   for (int r = 1; r <= lastrow; ++r) {
     for (int c = 1; c <= lastcol; ++c) {
       if (r == 1 && c == 1) out += ':';
-      else appendcell(out, g.cell(r, c), r, c);
+      else {
+        const std::string_view text = g.cell(r, c);
+        appendcell(out, text, r, c);
+        if (cellbreaks(text)) broken.emplace_back(r, c);
+      }
       out += '\t';
     }
     out += "\r\n";
@@ -242,6 +284,16 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
     out += "<colwidths ";
     for (int c = 4; c <= lastcol; ++c) out += std::to_string(width(c)) + ' ';
     out += ">\r\n";
+  }
+  // Last, so that a reader that knows no such line has read the cell with blanks already.
+  for (const auto& [r, c] : broken) {
+    out += "<celltext ";
+    out += std::to_string(r);
+    out += ' ';
+    out += std::to_string(c);
+    out += '>';
+    appendescaped(out, g.cell(r, c));
+    out += "\r\n";
   }
   return out;
 }
@@ -456,6 +508,8 @@ int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
 
   bool decimalsline = false;
   bool polygonsread = false;
+  // Whole texts of cells that hold TABs or line breaks, put in after the cell lines.
+  std::vector<std::tuple<int, int, std::string>> celltexts;
   int row = 0;
   std::vector<std::string> tok;
   for (std::size_t li = 0; li < lines.size(); ++li) {
@@ -538,6 +592,17 @@ int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
           link.push_back(k);
         }
         data.landmarkpolygons.push_back(std::move(link));
+      } else if (line.substr(0, 10) == "<celltext ") {
+        const std::size_t close = line.find('>');
+        if (close == std::string_view::npos) return bad(li);
+        const std::string place(line.substr(10, close - 10));
+        const std::size_t blank = place.find(' ');
+        int r = 0, c = 0;
+        std::string text;
+        if (blank == std::string::npos || !tointeger(place.substr(0, blank), r) || !tointeger(place.substr(blank + 1), c) ||
+            r < 1 || r >= g.rowcount() || c < 1 || c >= g.colcount() || !unescaped(line.substr(close + 1), text))
+          return bad(li);
+        celltexts.emplace_back(r, c, std::move(text));
       }
       continue;
     }
@@ -554,6 +619,7 @@ int readqarnfile(LoadedData& data, const QByteArray& content, QString& error)
     pendingrows.push_back(row);
   }
   flush();
+  for (const auto& [r, c, text] : celltexts) g.setcell(r, c, text);
   if (!decimalsline) data.decimals = -1;
   return 0;
 }

@@ -18,6 +18,19 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool isbreak(char c) { return c == '\r' || c == '\n'; }
 
+// Whether a pass over a text goes on, asked every few thousand records.
+bool goon(const TextKeepgoing& keepgoing, std::size_t count, std::size_t offset, std::size_t size)
+{
+  return !keepgoing || (count & 4095) != 0 || keepgoing(size > 0 ? static_cast<double>(offset) / static_cast<double>(size) : 1.0);
+}
+
+// The part [from, to] of the progress of a pass made of several.
+TextKeepgoing share(const TextKeepgoing& keepgoing, double from, double to)
+{
+  if (!keepgoing) return {};
+  return [keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); };
+}
+
 } // namespace
 
 TextLines::TextLines(const QByteArray& raw)
@@ -367,7 +380,7 @@ namespace {
 bool decimalcomma(std::string_view t);
 }
 
-TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords)
+TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing)
 {
   TextShape s;
   std::vector<std::string_view> fields;
@@ -376,7 +389,7 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
   std::size_t pending = 0;   // blank lines since the last record
   std::vector<std::size_t> pendinglines;
   RecordReader reader(text, sep, exact);
-  while (s.records < maxrecords && !reader.atend()) {
+  for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && goon(keepgoing, passes, reader.offset(), text.size()); ++passes) {
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) {
       // Blank lines before the first record and after the last are no gap between rows.
@@ -415,9 +428,9 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
   return s;
 }
 
-TextShape scantext(const TextLines& lines, TextSeparator sep)
+TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoing& keepgoing)
 {
-  return scantext(lines.text(), sep, lines.ownlayout() && sep == TextSeparator::Tab);
+  return scantext(lines.text(), sep, lines.ownlayout() && sep == TextSeparator::Tab, std::string_view::npos, keepgoing);
 }
 
 namespace {
@@ -533,7 +546,7 @@ bool numbersalone(const std::vector<std::string_view>& fields)
 
 } // namespace
 
-TextImportChoice guesschoice(std::string_view text)
+TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing)
 {
   if (isownlayout(text)) return {1, 1, TextSeparator::Tab};
   // A comment line ("# site: Upper lake") above a table is no line of names one short.
@@ -541,13 +554,14 @@ TextImportChoice guesschoice(std::string_view text)
   const bool comment = start != npos && text[start] == '#';
   const bool cutnumbers = commasinnumbers(text);
   TextImportChoice choice;
-  const TextShape tab = scantext(text, TextSeparator::Tab);
+  const TextShape tab = scantext(text, TextSeparator::Tab, false, npos, share(keepgoing, 0, 0.3));
   TextShape shape = tab;   // under the separator chosen
   bool found = false;
   auto fits = [comment](const TextShape& s) { return s.fits() && (s.equal() || !comment); };
   for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon}) {
     if (sep == TextSeparator::Comma && cutnumbers) continue;
-    TextShape s = sep == TextSeparator::Tab ? tab : scantext(text, sep);
+    TextShape s = sep == TextSeparator::Tab ? tab
+                  : scantext(text, sep, false, npos, share(keepgoing, sep == TextSeparator::Comma ? 0.3 : 0.6, sep == TextSeparator::Comma ? 0.6 : 0.9));
     if (!fits(s)) continue;
     // Fewer records otherwise win; semicolons between decimal commas win over the commas.
     const bool better = !found || s.odd() < shape.odd() ||
@@ -560,7 +574,7 @@ TextImportChoice guesschoice(std::string_view text)
     }
   }
   if (!found) {
-    TextShape s = scantext(text, TextSeparator::Whitespace);
+    TextShape s = scantext(text, TextSeparator::Whitespace, false, npos, share(keepgoing, 0.9, 1));
     if (fits(s)) {
       choice.separator = TextSeparator::Whitespace;
       shape = std::move(s);
@@ -581,7 +595,7 @@ TextImportChoice guesschoice(std::string_view text)
   if (choice.firstrow == 3 || (shape.named && shape.equal())) {
     bool data = choice.firstrow == 3 ? numberormissing(fields[0], number) : !numberormissing(fields[0], number);
     std::size_t numbers = number && choice.firstrow == 3 ? 1 : 0;
-    while (data && !reader.atend()) {
+    for (std::size_t passes = 1; data && !reader.atend() && goon(keepgoing, passes, reader.offset(), text.size()); ++passes) {
       reader.next(fields, unquoted, trailing);
       if (reader.blank()) continue;
       data = numberormissing(fields[0], number);
@@ -596,7 +610,7 @@ namespace {
 
 // The sheet of the first `nlines` records, whose fields are at most `widest`, blank lines left out.
 SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, bool nocorner, std::size_t nlines,
-                   std::size_t widest)
+                   std::size_t widest, const TextKeepgoing& keepgoing = {})
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   // At least one data row, so that the sheet stays a sheet even for an empty file.
@@ -623,6 +637,7 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
 
   for (int blk = 0; blk * blockrows < rows; ++blk) {
     const int top = blk * blockrows;
+    if (keepgoing && (blk & 63) == 0 && !keepgoing(static_cast<double>(top) / rows)) return SheetGrid();
     std::size_t blockwidest = 0;
     for (int i = 0; i < blockrows; ++i) {
       const int r = top + i;
@@ -671,15 +686,22 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
 
 } // namespace
 
-bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error, QString* notice)
+bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error, QString* notice,
+                const TextKeepgoing& keepgoing)
 {
-  const TextShape shape = scantext(lines, choice.separator);
+  const TextShape shape = scantext(lines, choice.separator, share(keepgoing, 0, 0.25));
+  if (keepgoing && !keepgoing(0.25)) return false;
   const long long wantrows = std::max(static_cast<long long>(shape.records) + choice.firstrow, 4LL);
   const long long wantcols = std::max(30LL, choice.firstcol + static_cast<long long>(shape.widest));
   if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
   const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
-  grid = filltext(lines.text(), choice, exact, shape.nocorner(choice), shape.records, shape.widest);
-  if (notice) *notice = importnotes(lines, choice, shape).join(QLatin1Char('\n'));
+  SheetGrid filled = filltext(lines.text(), choice, exact, shape.nocorner(choice), shape.records, shape.widest, share(keepgoing, 0.25, 0.75));
+  if (keepgoing && !keepgoing(0.75)) return false;
+  QStringList notes;
+  if (notice) notes = importnotes(lines, choice, shape, share(keepgoing, 0.75, 1));
+  if (keepgoing && !keepgoing(1)) return false;
+  grid = std::move(filled);
+  if (notice) *notice = notes.join(QLatin1Char('\n'));
   return true;
 }
 
@@ -756,7 +778,7 @@ struct ColumnMarks {
 
 } // namespace
 
-QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape)
+QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape, const TextKeepgoing& keepgoing)
 {
   QStringList notes;
   const QString eightbit = eightbitnotice(lines.eightbitlines());
@@ -810,7 +832,7 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
   std::string unquoted;
   bool trailing = false;
   RecordReader reader(lines.text(), choice.separator, exact);
-  for (std::size_t record = 0; !reader.atend();) {
+  for (std::size_t record = 0, passes = 1; !reader.atend() && goon(keepgoing, passes, reader.offset(), lines.bytes()); ++passes) {
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) continue;
     const long sheetrow = static_cast<long>(record++) + r0;

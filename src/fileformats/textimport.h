@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ public:
   // The line of the text (from 1) on which the record last read begins, and the line it ends on.
   std::size_t firstline() const { return recordfirst; }
   std::size_t lastline() const { return line - 1; }
+  // How far into the text it has read, in bytes.
+  std::size_t offset() const { return pos; }
 
 private:
   bool quoted(std::size_t open, std::size_t& end, std::string_view& field, bool& escaped) const;
@@ -160,11 +163,15 @@ struct TextShape {
   bool firstodd(const TextImportChoice& choice) const;
 };
 
+// A long pass over a text asks `keepgoing` (the fraction read) every few thousand records and
+// stops when it answers false, its result then incomplete; an empty one never stops.
+using TextKeepgoing = std::function<bool(double)>;
+
 // Reads the text's records (at most `maxrecords`) under `sep`, exactly (RecordReader) or not.
 TextShape scantext(std::string_view text, TextSeparator sep, bool exact = false,
-                   std::size_t maxrecords = std::string_view::npos);
+                   std::size_t maxrecords = std::string_view::npos, const TextKeepgoing& keepgoing = {});
 // The text's records under the choice's separator, read as the import reads them.
-TextShape scantext(const TextLines& lines, TextSeparator sep);
+TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoing& keepgoing = {});
 
 // The choices the whole text shows, else the dialog's defaults. The program's own text export
 // gets its attribute columns and rows. Otherwise the separator is the one of Tab, Comma and
@@ -175,7 +182,7 @@ TextShape scantext(const TextLines& lines, TextSeparator sep);
 // does. A first line of numbers alone is data, not names; the rows hold only data where the first
 // column holds numbers (and missing values) alone, under a name, as write.csv writes a table
 // without row names, or in a table without names.
-TextImportChoice guesschoice(std::string_view text);
+TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing = {});
 
 // The sheet the import makes: one row per record from `firstrow` (blank lines left out), default
 // attributes, columns named by their number, the fields from `firstcol`, attributes repaired as
@@ -184,15 +191,17 @@ TextImportChoice guesschoice(std::string_view text);
 // when the records hold row names and the first one does not start with an empty field of its own
 // (TextShape::nocorner). False with the reason in `error` (and `grid` untouched) when the text
 // makes too large a sheet. `notice`, when given, gets importnotes.
+// Stopped by `keepgoing`, false with no error and `grid` untouched.
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error,
-                QString* notice = nullptr);
+                QString* notice = nullptr, const TextKeepgoing& keepgoing = {});
 
 // What the user must know of the sheet the choice makes, one sentence a line, before and after
 // the import: lines that were not UTF-8 like the rest, records that took several lines of the file,
 // the records whose number of fields differs from the rest (their lines), blank lines left out,
 // and columns whose numbers look grouped in thousands, which the sheet reads with a decimal mark.
 // `shape` is scantext(lines, choice.separator).
-QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape);
+QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape,
+                        const TextKeepgoing& keepgoing = {});
 
 // The first `records` records in the sheet's first 30 columns as the import puts them, for a
 // preview; `shape` is the whole text's under the choice's separator, so that the corner is read as

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
+#include <functional>
 
 #include "ScriptedDialogs.h"
 #include "app/importfileForm.h"
@@ -478,6 +482,98 @@ TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)
   EXPECT_EQ(main->sheet.cell(3, 3), "A-2");
   EXPECT_EQ(main->sheet.cell(4, 5), "1");
   EXPECT_EQ(main->sheet.cell(1, 4), "Group");
+}
+
+// A file too large to judge at once: the dialog shows its first lines at once and judges the whole
+// text in a task; the import runs in a task, which Cancel stops with the sheet as it was.
+TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
+{
+  const qsizetype atonce = TimportfileForm::atoncebytes;
+  TimportfileForm::atoncebytes = 0;
+  struct Restore {
+    qsizetype v;
+    ~Restore() { TimportfileForm::atoncebytes = v; }
+  } restore{atonce};
+  auto waitfor = [](const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  };
+  // 30,000 rows; line 20,001, far beyond the first lines, holds a field more.
+  QByteArray text = "\"\",\"a\",\"b\",\"c\"\n";
+  for (int r = 1; r <= 30000; ++r)
+    text += QStringLiteral("\"row%1\",%2,%3,%4%5\n").arg(r).arg(r * 0.25).arg(r % 7).arg(r % 100 / 8.0).arg(r == 20000 ? ",9" : "").toUtf8();
+  const QString csv = put(QStringLiteral("large.csv"), text);
+  main->sheet.setcell(3, 4, QStringLiteral("mine"));
+  main->undosave(false);
+  main->dirtyflag = false;
+
+  open(csv);
+  TimportfileForm* d = textdialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(d->judging());
+  EXPECT_EQ(d->notesLabel->text(), "Reading the whole file ...");
+  EXPECT_EQ(d->previewGrid->item(1, 0)->text(), "row1");   // the first lines show at once
+  ASSERT_TRUE(waitfor([d] { return !d->judging(); }));
+  EXPECT_EQ(d->choice().separator, TextSeparator::Comma);
+  EXPECT_TRUE(d->notesLabel->text().contains(QStringLiteral("Line 20001"))) << d->notesLabel->text().toStdString();
+  EXPECT_FALSE(d->progressBar->isVisible());
+
+  // Another separator is judged again; the first lines show meanwhile.
+  d->semicolonRadio->setChecked(true);
+  EXPECT_TRUE(d->judging());
+  ASSERT_TRUE(waitfor([d] { return !d->judging(); }));
+  EXPECT_EQ(d->choice().separator, TextSeparator::Semicolon);
+  EXPECT_NE(d->notesLabel->text(), "Reading the whole file ...");
+  d->commaRadio->setChecked(true);   // judged before: at once
+  EXPECT_FALSE(d->judging());
+  EXPECT_TRUE(d->notesLabel->text().contains(QStringLiteral("Line 20001")));
+
+  // Cancel stops the import: the sheet, its history and the dialog stay.
+  d->okButton->click();
+  EXPECT_TRUE(d->importing());
+  EXPECT_FALSE(d->okButton->isEnabled());
+  EXPECT_FALSE(d->tabRadio->isEnabled());
+  d->cancelButton->click();
+  ASSERT_TRUE(waitfor([d] { return !d->importing(); }));
+  EXPECT_EQ(textdialog(), d);
+  EXPECT_TRUE(d->okButton->isEnabled());
+  EXPECT_TRUE(d->tabRadio->isEnabled());
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");
+  EXPECT_FALSE(main->dirtyflag);
+
+  // Imported whole, the dialog gone, its notes said once the sheet holds the file.
+  scripted().clear();
+  d->okButton->click();
+  QPointer<TimportfileForm> alive(d);
+  ASSERT_TRUE(waitfor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !alive;
+  }));
+  EXPECT_EQ(main->sheet.cell(3, 3), "row1");
+  EXPECT_EQ(main->sheet.cell(30002, 3), "row30000");
+  EXPECT_EQ(main->sheet.cell(20002, 7), "9");
+  EXPECT_EQ(main->windowTitle(), "large.csv");
+  ASSERT_EQ(scripted().messages.size(), 1u);
+  EXPECT_TRUE(scripted().messageTexts()[0].contains(QStringLiteral("Line 20001")));
+
+  // The user's choice made while the whole text is judged stays; closing does not wait for the task.
+  main->dirtyflag = false;
+  open(csv);
+  d = textdialog();
+  ASSERT_NE(d, nullptr);
+  d->tabRadio->setChecked(true);
+  ASSERT_TRUE(waitfor([d] { return !d->judging(); }));
+  EXPECT_EQ(d->choice().separator, TextSeparator::Tab);
+  d->semicolonRadio->setChecked(true);
+  ASSERT_TRUE(d->judging());
+  alive = d;
+  d->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_EQ(main->sheet.cell(3, 3), "row1");
 }
 
 } // namespace

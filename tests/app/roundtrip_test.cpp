@@ -403,14 +403,8 @@ TEST_F(RoundTrip, AnImportSavedInEveryFormatOpensToTheSameSheet)
       usedarea(main->sheet.grid(), backrow, backcol);
       EXPECT_EQ(backrow, lastrow);
       EXPECT_EQ(backcol, lastcol);
-      // The own format writes a TAB or a line break in a cell as a blank.
-      const bool own = QLatin1String(file).endsWith(QLatin1String(".dat"));
       for (int r = 1; r <= lastrow; ++r)
-        for (int c = 1; c <= lastcol; ++c) {
-          std::string cell(imported.cell(r, c));
-          if (own) std::replace_if(cell.begin(), cell.end(), [](char ch) { return ch == '\t' || ch == '\n'; }, ' ');
-          ASSERT_EQ(main->sheet.grid().cell(r, c), cell) << r << "," << c;
-        }
+        for (int c = 1; c <= lastcol; ++c) ASSERT_EQ(main->sheet.grid().cell(r, c), imported.cell(r, c)) << r << "," << c;
     }
   }
 }

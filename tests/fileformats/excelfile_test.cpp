@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <cstring>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "fileformats/datafile.h"
@@ -310,6 +312,36 @@ TEST_F(ExcelFiles, ExportKeepsAttributesBeyondTheLastDataCell)
   ASSERT_TRUE(opendatafile(back, file, o)) << scripted().messageTexts().join(';').toStdString();
   for (const auto& [r, c] : std::vector<std::pair<int, int>>{{3, 4}, {2, 6}, {1, 7}, {5, 1}, {6, 2}, {7, 3}})
     EXPECT_EQ(back.sheet.cell(r, c), wb.sheet.cell(r, c)) << r << "," << c;
+}
+
+// Numbers of 16 and 17 significant digits, whole numbers beyond 2^53, the extremes and -0 come back
+// as the same double; numbers typed with fewer digits keep their text.
+TEST_F(ExcelFiles, EveryNumberReopensAsTheSameDouble)
+{
+  const std::vector<const char*> typed = {"0.1", "1.5", "3", "123456789012345678", "0.12345678901234567", "9007199254740993",
+                                          "1e-300", "-1.7976931348623157e+308", "4.9406564584124654e-324", "2.2250738585072014e-308",
+                                          "0.30000000000000004", "1234567.8901234567", "-0"};
+  for (char sep : {'.', ','}) {
+    numberSettings().decimalSeparator = sep;
+    for (std::size_t k = 0; k < typed.size(); ++k)
+      wb.sheet.setcell(3 + static_cast<int>(k), 4, QString::fromLatin1(typed[k]).replace(QLatin1Char('.'), QLatin1Char(sep)));
+    const QString file = path(QStringLiteral("digits.xls"));
+    ASSERT_EQ(writeExcel(wb, file), 0);
+    Workbook back;
+    back.startup();
+    OpenedFile o;
+    ASSERT_TRUE(opendatafile(back, file, o)) << scripted().messageTexts().join(';').toStdString();
+    for (std::size_t k = 0; k < typed.size(); ++k) {
+      const int r = 3 + static_cast<int>(k);
+      double a = 0, b = 0;
+      ASSERT_TRUE(parsenumber(wb.sheet.cell(r, 4).toStdString(), sep, a));
+      ASSERT_TRUE(parsenumber(back.sheet.cell(r, 4).toStdString(), sep, b)) << back.sheet.cell(r, 4).toStdString();
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << typed[k] << " came back as " << back.sheet.cell(r, 4).toStdString();
+    }
+    EXPECT_EQ(back.sheet.cell(3, 4), sep == '.' ? "0.1" : "0,1");
+    EXPECT_EQ(back.sheet.cell(5, 4), "3");
+  }
+  numberSettings().decimalSeparator = '.';
 }
 
 TEST_F(ExcelFiles, ALargeSheetSurvivesTheCompoundDocument)

@@ -8,6 +8,8 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "numerics/hooks.h"
@@ -215,24 +217,66 @@ TEST_F(DataFiles, ChartNumbersReadWithEitherDecimalMark)
   EXPECT_EQ(b.stratchart.fontsize, 8.5);
 }
 
-TEST_F(DataFiles, CellsTheFormatCannotCarryBecomeBlanks)
+// TABs and line breaks would split a cell line: the line carries blanks, which is what a reader
+// that knows no "<celltext" line shows, and the whole text follows in a tag line.
+TEST_F(DataFiles, CellsWithTabsAndLineBreaksComeBackWhole)
 {
   Workbook a;
   a.startup();
-  a.sheet.setcell(3, 4, QStringLiteral("a\tb"));
-  a.sheet.setcell(3, 5, QStringLiteral("c\r\nd"));
-  a.sheet.setcell(4, 4, QStringLiteral("e\nf\rg"));
-  a.sheet.setcell(4, 5, QStringLiteral("\t.5"));
+  const std::vector<std::tuple<int, int, QString, QString>> cells = {
+      {3, 4, QStringLiteral("a\tb"), QStringLiteral("a b")},
+      {3, 5, QStringLiteral("c\r\nd"), QStringLiteral("c d")},
+      {4, 4, QStringLiteral("e\nf\rg\\n"), QStringLiteral("e f g\\n")},
+      {4, 5, QStringLiteral("\t.5"), QStringLiteral(" .5")},
+      {5, 5, QStringLiteral(".x\ny"), QStringLiteral(".x y")},
+      {2, 4, QStringLiteral("name\twith tab"), QStringLiteral("name with tab")},
+      {6, 3, QStringLiteral("row\nname"), QStringLiteral("row name")},
+  };
+  for (const auto& [r, c, text, blanks] : cells) a.sheet.setcell(r, c, text);
   const QString file = path(QStringLiteral("tabs.dat"));
   ASSERT_EQ(writeQarn(a, file, {}), 0);
   Workbook b;
   b.startup();
   ASSERT_TRUE(open(b, file));
-  EXPECT_EQ(b.sheet.cell(3, 4), "a b");
-  EXPECT_EQ(b.sheet.cell(3, 5), "c d");
-  EXPECT_EQ(b.sheet.cell(4, 4), "e f g");
-  EXPECT_EQ(b.sheet.cell(4, 5), " .5");
+  for (const auto& [r, c, text, blanks] : cells) EXPECT_EQ(b.sheet.cell(r, c), text) << r << "," << c;
   EXPECT_EQ(b.sheet.rowcount(), 40);   // no row was split
+
+  // Without its tag lines (a reader that knows none) the cells read with blanks, in their rows.
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray bytes = f.readAll();
+  f.close();
+  QByteArray older;
+  for (const QByteArray& line : bytes.split('\n'))
+    if (!line.startsWith("<celltext") && !line.isEmpty()) older += line + '\n';
+  const QString olderfile = path(QStringLiteral("older.dat"));
+  QFile o(olderfile);
+  ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+  o.write(older);
+  o.close();
+  Workbook c;
+  c.startup();
+  ASSERT_TRUE(open(c, olderfile));
+  for (const auto& [r, col, text, blanks] : cells) EXPECT_EQ(c.sheet.cell(r, col), blanks) << r << "," << col;
+}
+
+TEST_F(DataFiles, MalformedCellTextLinesAreRefused)
+{
+  for (const char* tag : {"<celltext 3 4", "<celltext 3>x", "<celltext 3 x>y", "<celltext 500 4>y", "<celltext 3 4>a\\q",
+                          "<celltext 3 4>a\\"}) {
+    const QString file = path(QStringLiteral("bad.dat"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(":\t\t\t\t\r\n\t\t\tA\t\r\n\t\t\t1\t\r\n") + tag + "\r\n");
+    f.close();
+    Workbook b;
+    b.startup();
+    b.sheet.setcell(3, 4, QStringLiteral("kept"));
+    scripted().clear();
+    EXPECT_FALSE(open(b, file)) << tag;
+    EXPECT_EQ(b.sheet.cell(3, 4), "kept") << tag;
+    EXPECT_EQ(scripted().messageTexts().size(), 1) << tag;
+  }
 }
 
 TEST_F(DataFiles, SheetWithoutDataOpensAgain)

@@ -40,9 +40,10 @@ QString ScriptedDialogs::openFileName(const QString&, const QString&, QString* s
   return takeFront(fileNames, QString());
 }
 
-QString ScriptedDialogs::saveFileName(const QString&, const QString&, const QString& suggestedName, QString* selectedFilter)
+QString ScriptedDialogs::saveFileName(const QString&, const QString& offered, const QString& suggestedName, QString* selectedFilter)
 {
   suggestedNames << suggestedName;
+  offeredFilters << offered;
   const QString filter = takeFront(selectedFilters, QString());
   if (selectedFilter) *selectedFilter = filter;
   return takeFront(fileNames, QString());
@@ -75,6 +76,7 @@ void ScriptedDialogs::clear()
   fileNames.clear();
   selectedFilters.clear();
   suggestedNames.clear();
+  offeredFilters.clear();
   printed.clear();
   printAccepted = true;
   printFails = false;

@@ -27,6 +27,7 @@ public:
   std::deque<QString> fileNames;   // answers of open and save dialogs
   std::deque<QString> selectedFilters;   // the filter entries chosen in them (none: the first)
   QStringList suggestedNames;   // the names the save dialogs proposed, in order
+  QStringList offeredFilters;   // the filters the save dialogs offered, in order
   std::vector<QImage> printed;
   bool printAccepted = true;
   bool printFails = false;   // the accepted job fails
