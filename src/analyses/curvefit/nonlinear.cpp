@@ -48,6 +48,15 @@ double power(double base, double exponent)
   return invalid ? std::nan("") : v;
 }
 
+// v e^e, in logarithms where the factors leave the range of numbers and the product does not
+// (a e^(b x) over calendar years with b x above 709.78).
+double timesexp(double v, double e)
+{
+  const double direct = v * std::exp(e);
+  if ((std::isfinite(direct) && (direct != 0 || v == 0)) || v == 0 || std::isnan(e) || std::isnan(v)) return direct;
+  return std::copysign(std::exp(std::log(std::fabs(v)) + e), v);
+}
+
 bool finite4(const double p[4]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]); }
 
 // Sums at the level of rounding against the data count as zero.
@@ -414,12 +423,16 @@ double funcs(int eq, double a, double b, double c, double d, double x, bool zero
   switch (eq) {
   case Linear: return zero ? a * x : a * x + b;
   case Quadratic: return zero ? a * x * x + b * x : a * x * x + b * x + c;
-  case Power: return zero ? a * power(x, b) : a * power(x, b) + c;
-  case Exponential: return zero ? a * std::exp(b * x) : a * std::exp(b * x) + c;
-  case Bertalanffy: return a * (1 - b * std::exp(-c * x));
+  case Power: {
+    double t = a * power(x, b);
+    if (!std::isfinite(t) && x > 0) t = timesexp(a, b * std::log(x));
+    return zero ? t : t + c;
+  }
+  case Exponential: return zero ? timesexp(a, b * x) : timesexp(a, b * x) + c;
+  case Bertalanffy: return a * (1 - timesexp(b, -c * x));
   case Michaelis: return b + x == 0 ? MISSING_VALUE : a * x / (b + x);
-  case Logistic: return a / (1 + b * std::exp(-c * x));
-  case Gompertz: return a * std::exp(b * std::exp(c * x));
+  case Logistic: return a / (1 + timesexp(b, -c * x));
+  case Gompertz: return timesexp(a, timesexp(b, c * x));
   case Gaussian: {
     // In units of the width: the squares of x - b and c themselves overflow or vanish near the
     // ends of the range.

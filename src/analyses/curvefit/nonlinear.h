@@ -31,8 +31,9 @@ bool showsb(int model, bool zero);
 bool showsc(int model, bool zero);
 bool showsd(int model);
 
-// The formula of a model at x in the data's units, as its title writes it. With zero the constant
-// of models 0 to 3 is left out. Michaelis gives the missing value where b + x = 0. The curve of a
+// The formula of a model at x in the data's units, as its title writes it, its products with
+// exponentials taken in logarithms where the factors leave the range of numbers and the product
+// does not. With zero the constant of models 0 to 3 is left out. Michaelis gives the missing value where b + x = 0. The curve of a
 // fit is `value`, which evaluates the model as it was fitted (in the frame, where the Gompertz
 // exponents are limited to 70 as the fitter limits them).
 double funcs(int eq, double a, double b, double c, double d, double x, bool zero);

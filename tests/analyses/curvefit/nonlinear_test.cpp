@@ -553,12 +553,12 @@ TEST(Nonlinear, CurvesOverCalendarYears)
   EXPECT_NEAR(e.c, kGrowthYears.p[2], 1e-5 * kGrowthYears.p[2]);
   EXPECT_NEAR(e.rss, kGrowthYears.rss, 1e-6 * kGrowthYears.rss);
   EXPECT_NE(aictext(e), "NA");
-  EXPECT_NEAR(value(e, 2040), kGrowthAt2040, 1e-6 * kGrowthAt2040);
+  EXPECT_NEAR(value(e, 2045), kGrowthAt2045, 1e-6 * kGrowthAt2045);
   for (int v = 1; v <= curvepoints; ++v) EXPECT_TRUE(std::isfinite(value(e, curvex(d, v)))) << v;
   const std::vector<double> et = titlenumbers(title(e));
   ASSERT_EQ(et.size(), 3u) << title(e).toStdString();
   for (const double x : kGrowthYears.x)
-    EXPECT_NEAR(std::exp(std::log(et[0]) + et[1] * x) + et[2], value(e, x), 1e-3 * 1900) << title(e).toStdString();
+    EXPECT_NEAR(funcs(Exponential, et[0], et[1], et[2], 0, x, false), value(e, x), 1e-3 * kGrowthAt2045) << title(e).toStdString();
   // The band of the bootstrap is drawn everywhere, about the curve.
   seedPlatformRandom(3);
   const Boot b = bootstrap(d, e, {}, 9999, 199);
@@ -567,8 +567,8 @@ TEST(Nonlinear, CurvesOverCalendarYears)
     EXPECT_TRUE(std::isfinite(b.conflo[v]) && std::isfinite(b.confhi[v])) << v;
     EXPECT_LE(b.conflo[v], b.confhi[v]);
   }
-  EXPECT_LT(b.conflo[curvepoints], kGrowthAt2040);
-  EXPECT_GT(b.confhi[curvepoints], kGrowthAt2040);
+  EXPECT_LT(b.conflo[curvepoints], kGrowthAt2045);
+  EXPECT_GT(b.confhi[curvepoints], kGrowthAt2045);
 }
 
 // A curve approaching a limit far from zero: fitted as converged with c 5109716 and the sum of
