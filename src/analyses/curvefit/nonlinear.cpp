@@ -285,9 +285,16 @@ void unframed(int model, bool zero, const levenbergframe& fr, const double q[4],
 // y = a g(u; b) + c with g = e^(b u) or u^b in the frame: for each b of a grid that spans curves
 // from nearly straight to steep in either sense, a and c by least squares, and the b of the least
 // sum of squares. The constant is found with the curve, where a linearisation of ln y takes it 0
-// and misses a curve that approaches a limit far from zero.
-Start projectedstart(int model, const TarrayD& u, const TarrayD& v, int n, double q[4])
+// and misses a curve that approaches a limit far from zero. A start needs no more than every k-th
+// of many points (at most 100 of them), which keeps it a fraction of the fit's work.
+Start projectedstart(int model, const TarrayD& uall, const TarrayD& vall, int nall, double q[4])
 {
+  const int stride = (nall + 99) / 100, n = (nall + stride - 1) / stride;
+  TarrayD u = newvector(n), v = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    u[i] = uall[1 + (i - 1) * stride];
+    v[i] = vall[1 + (i - 1) * stride];
+  }
   const double vbar = meanof(v.data() + 1, n);
   double svv = 0;
   for (int i = 1; i <= n; ++i) svv += (v[i] - vbar) * (v[i] - vbar);
@@ -609,6 +616,9 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
   const int batch = std::max(1, std::min({200, 16000000 / std::max(N, 1),
                                           std::max(threads, static_cast<int>(4 * threads * parallelminimumwork / fitwork))}));
   TarrayD xs = newvector(N), ys = newvector(N), us = newvector(N), vs = newvector(N);
+  // The search of a constant with the curve is no cheap start: it runs with the fit, on the worker
+  // threads, and a replicate without one is drawn again as one whose fit fails.
+  const bool projected = (model == Power || model == Exponential) && !zero;
   // A failed decomposition would show its message at every attempt: show it once, at the end.
   std::vector<std::string> messages;
   bool stop = false;
@@ -640,7 +650,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
               us[i] = u[j];
               vs[i] = v[j];
             }
-            if (framestart(model, zero, xs, ys, us, vs, N, frame, fr, k.q) == Start::Ok) break;
+            if (projected || framestart(model, zero, xs, ys, us, vs, N, frame, fr, k.q) == Start::Ok) break;
           }
           if (!stop) cand.push_back(std::move(k));
         }
@@ -657,6 +667,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
             ur[i] = u[k.pick[static_cast<std::size_t>(i)]];
             vr[i] = v[k.pick[static_cast<std::size_t>(i)]];
           }
+          if (projected && projectedstart(model, ur, vr, N, k.q) != Start::Ok) return;
           if (lmfit(model, zero, ur, vr, N, k.q, code) != Outcome::Converged) return;
         }
         k.curve.resize(curvepoints);
