@@ -548,7 +548,8 @@ Fit fitmodel(const Data& data, int model, bool zero)
   rss = unscaled(rss, unit * fr.yunit, 2);
   f.rss = rss;
   f.aic = rss + 2.0 * f.k;
-  f.aicknown = N - f.k - 1 > 0 && std::isfinite(rss);
+  // A sum of squares beyond the range of numbers leaves the criterion not computable, not "NA".
+  f.aicknown = N - f.k - 1 > 0;
   f.aicc = f.aicknown ? f.aic + 2.0 * f.k * (f.k + 1) / (N - f.k - 1) : 0.0;
   // The title in as many digits as its formula needs to give the curve at the data's x.
   TarrayD curve = newvector(N);
@@ -777,7 +778,7 @@ QString title(const Fit& f)
   return t;
 }
 
-QString aictext(const Fit& f) { return f.aicknown && std::isfinite(f.aicc) ? value5(f.aicc) : QStringLiteral("NA"); }
+QString aictext(const Fit& f) { return f.aicknown ? value5(f.aicc) : QStringLiteral("NA"); }
 
 void plot(grcontextP grc, const Tcolumns& columns, const Data& data, const Fit& fit, const Boot* band, bool labels)
 {

@@ -120,8 +120,12 @@ TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
     EXPECT_NEAR(f.c, want[2] * ys, 1e-6 * std::fabs(want[2] * ys) + 1e-8 * 12595 * ys);
     // A sum of squares beyond the range of numbers is not computable, never 0 or infinite.
     const double rss = want[3] * ys * ys;
-    if (std::isfinite(rss) && rss > 1e-300) EXPECT_NEAR(f.rss, rss, 1e-9 * rss);
-    else EXPECT_TRUE(std::isnan(f.rss)) << f.rss;
+    if (std::isfinite(rss) && rss > 1e-300) {
+      EXPECT_NEAR(f.rss, rss, 1e-9 * rss);
+    } else {
+      EXPECT_TRUE(std::isnan(f.rss)) << f.rss;
+      EXPECT_EQ(aictext(f), value5(std::nan(""))) << "not computable, not NA";
+    }
   };
   for (const double ys : {1.0, 1e-6, 1e-9, 0x1p-600, 0x1p600}) {
     std::vector<double> y = kScaleY;
