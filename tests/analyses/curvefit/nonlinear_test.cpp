@@ -548,6 +548,15 @@ TEST(Nonlinear, CurvesOverCalendarYears)
   ASSERT_EQ(gt.size(), 3u) << title(g).toStdString();
   for (const double x : kGompertzYears.x)
     EXPECT_NEAR(funcs(Gompertz, gt[0], gt[1], gt[2], 0, x, false), value(g, x), 1e-3 * 100) << title(g).toStdString();
+  // Its band lies about the curve (it was the band of another curve).
+  const Data gd = pairs(kGompertzYears.x, kGompertzYears.y);
+  seedPlatformRandom(5);
+  const Boot gb = bootstrap(gd, g, {}, 9999, 199);
+  ASSERT_TRUE(gb.limits);
+  for (int v = 1; v <= curvepoints; ++v) {
+    EXPECT_LE(gb.conflo[v], value(g, curvex(gd, v)) + 1e-9) << v;
+    EXPECT_GE(gb.confhi[v], value(g, curvex(gd, v)) - 1e-9) << v;
+  }
 
   const Data d = pairs(kGrowthYears.x, kGrowthYears.y);
   const Fit e = fitmodel(d, Exponential, false);
