@@ -1,6 +1,6 @@
-// The nonlinear fit's bootstrap of 1999 replicates of the Gompertz model on 1,000 points, and
-// Gaussian species packing of 500 taxa along 200 samples. Peers: bench/peers/nonlinear_peer.py
-// (scipy) and bench/peers/speciespack_peer.R (nlsLM).
+// The nonlinear fit's bootstrap of 1999 replicates of the Gompertz and Exponential models on 1,000
+// points, and Gaussian species packing of 500 taxa along 200 samples. Peers:
+// bench/peers/nonlinear_peer.py (scipy) and bench/peers/speciespack_peer.R (nlsLM).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,6 +35,27 @@ void BM_gompertzbootstrap(benchmark::State& state)
   }
 }
 BENCHMARK(BM_gompertzbootstrap)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same for y = 3·exp(0.3 x) − 2 on 0..5 with the wobble: the Exponential's start searches its
+// constant with the curve.
+void BM_exponentialbootstrap(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x = newvector(n), y = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    x[i] = 5.0 * (i - 1) / (n - 1);
+    y[i] = std::max(0.0, 3 * std::exp(0.3 * x[i]) - 2 + 0.3 * std::sin(2.3 * i + 0.4) * std::cos(0.7 * i));
+  }
+  const nonlinear::Data d = nonlinear::makedata(x, y, n);
+  seedPlatformRandom(1);
+  for (auto _ : state) {
+    const nonlinear::Fit f = nonlinear::fitmodel(d, nonlinear::Exponential, false);
+    const nonlinear::Boot b = nonlinear::bootstrap(d, f);
+    if (b.done != 1999) state.SkipWithError("replicates missing");
+    benchmark::DoNotOptimize(b.conflo.data());
+  }
+}
+BENCHMARK(BM_exponentialbootstrap)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 200 samples along a gradient 0..100; taxon t has its optimum at 100·t/500, tolerance 5 to 15 and
 // maximum 10 to 60, with a deterministic wobble of ±10 % and abundances below 0.01 set to 0.

@@ -207,29 +207,13 @@ void levenbergstep(int n, Matrix r, const std::vector<int>& ipvt, const std::vec
   }
 }
 
-// The fit's frame, x = x0 + u / xunit and y = v / yunit (both units powers of two): the iteration
-// runs on u and v, which lie near unit size and, for the models whose exponent or centre takes an
-// origin, about zero, so that every parameter in it has a natural size near 1.
-struct Frame {
-  double x0 = 0, xunit = 1, yunit = 1;
-};
+using Frame = levenbergframe;
 
 // The models whose x enters through e^(c·x) or (x - b): shifting x changes only their parameters.
 bool centres(int modeltype) { return modeltype == 3 || modeltype == 4 || modeltype == 6 || modeltype == 7 || modeltype == 8; }
 
-Frame frameof(int modeltype, const TarrayD& x, const TarrayD& y, int m)
-{
-  Frame f;
-  if (centres(modeltype)) f.x0 = meanof(x.data() + 1, m);
-  double bx = 0, by = 0;
-  for (int i = 1; i <= m; ++i) {
-    bx = dmax(bx, std::fabs(x[i] - f.x0));
-    by = dmax(by, std::fabs(y[i]));
-  }
-  f.xunit = binaryscale(bx);
-  f.yunit = binaryscale(by);
-  return f;
-}
+// The models whose varied parameters take up a shift of y (an additive constant).
+bool shifts(int modeltype, int n) { return ((modeltype == 2 || modeltype == 3) && n >= 3) || (modeltype == 9 && n >= 4); }
 
 // value·e^e·2^k, finite wherever the result is, without overflowing on the way.
 double scaledexp(double value, double e, int k)
@@ -251,12 +235,12 @@ void toframe(int modeltype, const Frame& f, std::vector<double>& p)
   switch (modeltype) {
   case 2: // p0 x^p1 = p0 (u/s)^p1
     p[0] = scaledexp(p[0], (kt - ks * p[1]) * std::numbers::ln2, 0);
-    p[2] *= t;
+    p[2] = (p[2] - f.y0) * t;
     break;
   case 3: // p0 e^(p1 x) = p0 e^(p1 x0) e^((p1/s) u)
     p[0] = scaledexp(p[0], p[1] * f.x0, kt);
     p[1] /= s;
-    p[2] *= t;
+    p[2] = (p[2] - f.y0) * t;
     break;
   case 4: case 6: // p1 e^(-p2 x) = p1 e^(-p2 x0) e^(-(p2/s) u)
     p[0] *= t;
@@ -270,7 +254,7 @@ void toframe(int modeltype, const Frame& f, std::vector<double>& p)
     p[2] /= s;
     break;
   case 8: p[0] *= t; p[1] = (p[1] - f.x0) * s; p[2] *= s; break;
-  case 9: p[0] *= t; p[3] *= t; p[1] *= s; break;
+  case 9: p[0] = (p[0] - f.y0) * t; p[3] = (p[3] - f.y0) * t; p[1] *= s; break;
   default: break;
   }
 }
@@ -280,11 +264,11 @@ void fromframe(int modeltype, const Frame& f, std::vector<double>& p)
   const double s = f.xunit, t = f.yunit;
   const int ks = log2of(s), kt = log2of(t);
   switch (modeltype) {
-  case 2: p[0] = scaledexp(p[0], (ks * p[1] - kt) * std::numbers::ln2, 0); p[2] /= t; break;
+  case 2: p[0] = scaledexp(p[0], (ks * p[1] - kt) * std::numbers::ln2, 0); p[2] = p[2] / t + f.y0; break;
   case 3:
     p[1] *= s;
     p[0] = scaledexp(p[0], -p[1] * f.x0, -kt);
-    p[2] /= t;
+    p[2] = p[2] / t + f.y0;
     break;
   case 4: case 6:
     p[0] /= t;
@@ -298,7 +282,7 @@ void fromframe(int modeltype, const Frame& f, std::vector<double>& p)
     p[1] = scaledexp(p[1], -p[2] * f.x0, 0);
     break;
   case 8: p[0] /= t; p[1] = p[1] / s + f.x0; p[2] /= s; break;
-  case 9: p[0] /= t; p[3] /= t; p[1] /= s; break;
+  case 9: p[0] = p[0] / t + f.y0; p[3] = p[3] / t + f.y0; p[1] /= s; break;
   default: break;
   }
 }
@@ -536,28 +520,7 @@ bool levenbergmodel(const std::vector<double>& p, int m, std::vector<double>& re
   if (modeltype < 2 || modeltype > 9) return true;
   bool invalid = false;
   for (int i = 1; i <= m; ++i) {
-    const double xi = x[i];
-    double f = 0.0;
-    switch (modeltype) {
-    case 2: f = p[0] * levenbergpower(xi, p[1], invalid) + p[2]; break;
-    case 3: f = p[0] * std::exp(p[1] * xi) + p[2]; break;
-    case 4: f = p[0] * (1.0 - p[1] * std::exp(-p[2] * xi)); break;
-    case 5: f = p[0] * xi / (p[1] + xi); break;
-    case 6: f = p[0] / (1.0 + p[1] * std::exp(-p[2] * xi)); break;
-    case 7: {
-      const double v = p[2] * xi;
-      double u = v > 70.0 ? p[1] * std::exp(70.0) : p[1] * std::exp(v);
-      if (u > 70.0) u = 70.0;
-      f = p[0] * std::exp(u);
-      break;
-    }
-    case 8: {
-      const double dx = xi - p[1];
-      f = p[0] * std::exp(-(dx * dx) / (2.0 * p[2] * p[2]));
-      break;
-    }
-    case 9: f = p[3] + (p[0] - p[3]) / (1.0 + levenbergpower(p[1] / xi, p[2], invalid)); break;
-    }
+    const double f = levenbergcurve(modeltype, p.data(), x[i], invalid);
     if (invalid) return false;
     residuals[i - 1] = y[i] - f;
   }
@@ -590,34 +553,22 @@ void levenbergtrace(int n, const std::vector<double>& params, int m,
   }
 }
 
-void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const TarrayD& y, int m,
-                  int modeltype, const levenbergsettings& settings, levenbergresult& result, int trace)
+namespace {
+
+// Arrays shorter than the counts or the model say would be read out of bounds: improper input.
+bool improper(int n, const std::vector<double>& params, const TarrayD& x, const TarrayD& y, int m, int modeltype)
 {
-  result.resnorm = 0.0;
-  result.evalcount = 0;
-  result.stopcode = 0;
-  // Arrays shorter than the counts or the model say would be read out of bounds: improper input.
   const int needed = std::max(n, levenbergparamcount(modeltype));
-  if (n < 1 || m < n || static_cast<int>(params.size()) < needed || highindex(x) < m ||
-      highindex(y) < m) {
-    result.stopcode = 10;
-    return;
-  }
-  std::vector<double> fvec(m, 0.0), diag(n, 0.0);
-  const bool fixedscale = settings.scalecols == 0;
-  if (fixedscale) std::fill(diag.begin(), diag.end(), 1.0);
-  // The iteration runs in the frame of the data (x centred where the model allows, x and y near
-  // unit size), so that its steps and tests, which MINPACK takes relative to the parameters or
-  // absolutely, are relative to the data's scale and origin.
-  const int type = modeltype >= 2 && modeltype <= 9 ? modeltype : 0;
-  const Frame frame = type != 0 ? frameof(type, x, y, m) : Frame{};
-  TarrayD u = newvector(m), v = newvector(m);
-  for (int i = 1; i <= m; ++i) {
-    u[i] = (x[i] - frame.x0) * frame.xunit;
-    v[i] = y[i] * frame.yunit;
-  }
-  std::vector<double> q(params);
-  toframe(type, frame, q);
+  return n < 1 || m < n || static_cast<int>(params.size()) < needed || highindex(x) < m || highindex(y) < m;
+}
+
+// The iteration on u, v and q in the frame; fvec the residuals there at the returned q.
+void fitframed(int n, std::vector<double>& q, const TarrayD& u, const TarrayD& v, int m, int modeltype,
+               const levenbergsettings& settings, levenbergresult& result, int trace, const Frame& frame,
+               std::vector<double>& fvec)
+{
+  fvec.assign(static_cast<std::size_t>(m), 0.0);
+  const int needed = std::max(n, levenbergparamcount(modeltype));
   for (int j = 0; j < needed; ++j)
     if (!std::isfinite(q[static_cast<std::size_t>(j)])) {
       // A start that is no number, or whose curve the frame cannot hold (e^(b x0) beyond the
@@ -625,19 +576,79 @@ void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const Ta
       result.stopcode = 10;
       return;
     }
+  std::vector<double> diag(n, 0.0);
+  const bool fixedscale = settings.scalecols == 0;
+  if (fixedscale) std::fill(diag.begin(), diag.end(), 1.0);
   const Problem pb{n, m, modeltype, u, v, trace != 0, settings.traceflags, frame};
   int nfev = 0;
   const long long budget = static_cast<long long>(settings.evalfactor) * (n + 1);
   const int maxfev = budget > 2147483647LL ? 2147483647 : static_cast<int>(budget);
-  const std::vector<double> start(q);
   result.stopcode = levenbergiterate(pb, q, fvec, settings, maxfev, fixedscale, diag, nfev);
   result.evalcount = nfev;
-  if (result.stopcode == 10) return;
-  if (result.stopcode == levenbergInvalidModel && nfev == 1) {
-    // The starting point itself cannot be evaluated: no residuals to report.
-    result.resnorm = 0.0;
+  // The starting point itself cannot be evaluated: no residuals to report.
+  if (result.stopcode == 10 || (result.stopcode == levenbergInvalidModel && nfev == 1)) return;
+  result.resnorm = scalednorm(m, fvec.data(), 0) / frame.yunit;
+}
+
+} // namespace
+
+levenbergframe levenbergframeof(int modeltype, int n, const TarrayD& x, const TarrayD& y, int m)
+{
+  Frame f;
+  if (centres(modeltype)) f.x0 = meanof(x.data() + 1, m);
+  if (shifts(modeltype, n)) f.y0 = meanof(y.data() + 1, m);
+  double bx = 0, by = 0;
+  for (int i = 1; i <= m; ++i) {
+    bx = dmax(bx, std::fabs(x[i] - f.x0));
+    by = dmax(by, std::fabs(y[i] - f.y0));
+  }
+  f.xunit = binaryscale(bx);
+  f.yunit = binaryscale(by);
+  return f;
+}
+
+void levenbergtoframe(int modeltype, const levenbergframe& f, std::vector<double>& params) { toframe(modeltype, f, params); }
+void levenbergfromframe(int modeltype, const levenbergframe& f, std::vector<double>& params) { fromframe(modeltype, f, params); }
+
+void levenbergfitinframe(int n, std::vector<double>& params, const TarrayD& u, const TarrayD& v, int m, int modeltype,
+                         const levenbergsettings& settings, levenbergresult& result)
+{
+  result = levenbergresult{};
+  if (improper(n, params, u, v, m, modeltype)) {
+    result.stopcode = 10;
     return;
   }
+  std::vector<double> fvec;
+  std::vector<double> q(params);
+  fitframed(n, q, u, v, m, modeltype, settings, result, 0, Frame{}, fvec);
+  if (result.stopcode == 10) return;
+  for (int j = 0; j < n; ++j) params[static_cast<std::size_t>(j)] = q[static_cast<std::size_t>(j)];
+}
+
+void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const TarrayD& y, int m,
+                  int modeltype, const levenbergsettings& settings, levenbergresult& result, int trace)
+{
+  result = levenbergresult{};
+  if (improper(n, params, x, y, m, modeltype)) {
+    result.stopcode = 10;
+    return;
+  }
+  // The iteration runs in the frame of the data (x centred where the model allows, y where its
+  // constant allows, both near unit size), so that its steps and tests, which MINPACK takes
+  // relative to the parameters or absolutely, are relative to the data's scale and origin.
+  const int type = modeltype >= 2 && modeltype <= 9 ? modeltype : 0;
+  const Frame frame = type != 0 ? levenbergframeof(type, n, x, y, m) : Frame{};
+  TarrayD u = newvector(m), v = newvector(m);
+  for (int i = 1; i <= m; ++i) {
+    u[i] = (x[i] - frame.x0) * frame.xunit;
+    v[i] = (y[i] - frame.y0) * frame.yunit;
+  }
+  std::vector<double> q(params);
+  toframe(type, frame, q);
+  const std::vector<double> start(q);
+  std::vector<double> fvec;
+  fitframed(n, q, u, v, m, modeltype, settings, result, trace, frame, fvec);
+  if (result.stopcode == 10 || (result.stopcode == levenbergInvalidModel && result.evalcount == 1)) return;
   // The varied parameters back in the data's units; where no step was taken, and for the held
   // ones, the values given, as they were.
   if (q != start) {
@@ -645,9 +656,7 @@ void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const Ta
     for (int j = 0; j < n; ++j) params[static_cast<std::size_t>(j)] = q[static_cast<std::size_t>(j)];
   }
   if (trace != 0) {
-    std::vector<double> residuals(fvec);
-    for (double& r : residuals) r /= frame.yunit;
-    levenbergtrace(n, params, m, residuals, settings.traceflags, -1, 0, nfev);
+    for (double& r : fvec) r /= frame.yunit;
+    levenbergtrace(n, params, m, fvec, settings.traceflags, -1, 0, result.evalcount);
   }
-  result.resnorm = scalednorm(m, fvec.data(), 0) / frame.yunit;
 }

@@ -10,13 +10,16 @@
 // code in the result.
 //
 // The iteration runs in a frame of the data: x less its mean for the models whose x enters
-// through an exponent or a centre (3, 4, 6, 7, 8), x and y times powers of two that bring them
-// near unit size, the parameters carried along. Its difference steps (relative to each parameter,
+// through an exponent or a centre (3, 4, 6, 7, 8), y less its mean for the models whose additive
+// constant is varied (the c of 2 and 3, the a and d of 9), x and y times powers of two that bring
+// them near unit size, the parameters carried along. Its difference steps (relative to each parameter,
 // and to 1, a parameter's natural size in the frame, for a parameter near 0) and its tests then
 // do not depend on the data's units or origin: y = 100 x^1.5 + c, whose residuals a step of 1e-14
-// in c left unchanged, or a growth curve over calendar years, fit as at unit scale. The Gompertz
-// exponents are capped at 70 in the frame.
+// in c left unchanged, a growth curve over calendar years, or values of 5e6 that approach a limit,
+// fit as at unit scale. The Gompertz exponents are capped at 70 in the frame, so the curve of a
+// fit is its model in the frame (levenbergframeof, levenbergcurve), not the formula in x.
 
+#include <cmath>
 #include <vector>
 
 #include "numerics/types.h"
@@ -54,6 +57,23 @@ void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const Ta
 bool levenbergmodel(const std::vector<double>& params, int m, std::vector<double>& residuals,
                     const TarrayD& x, const TarrayD& y, int modeltype);
 
+// The frame of levenbergfit for a model with n varied parameters on the m points x, y:
+// x = x0 + u / xunit and y = y0 + v / yunit, both units powers of two.
+struct levenbergframe {
+  double x0 = 0, xunit = 1, y0 = 0, yunit = 1;
+};
+levenbergframe levenbergframeof(int modeltype, int n, const TarrayD& x, const TarrayD& y, int m);
+// Every parameter entry a model reads into the frame and back; an entry the frame cannot hold
+// (e^(b x0) beyond the range of numbers) becomes infinite or 0.
+void levenbergtoframe(int modeltype, const levenbergframe& f, std::vector<double>& params);
+void levenbergfromframe(int modeltype, const levenbergframe& f, std::vector<double>& params);
+// levenbergfit on points u, v and parameters already in a frame, which it leaves as they are.
+void levenbergfitinframe(int n, std::vector<double>& params, const TarrayD& u, const TarrayD& v, int m,
+                         int modeltype, const levenbergsettings& settings, levenbergresult& result);
+
+// The curve of a model at x, the function the fit minimises with; invalid as levenbergpower.
+inline double levenbergcurve(int modeltype, const double* p, double x, bool& invalid);
+
 // How many parameter entries a model reads (0 for an unknown type).
 int levenbergparamcount(int modeltype);
 
@@ -71,3 +91,26 @@ double scalednorm(int count, const double* v, int start);
 void levenbergtrace(int n, const std::vector<double>& params, int m,
                     const std::vector<double>& residuals, int traceflags, int kind, int iteration,
                     int evaluations);
+
+inline double levenbergcurve(int modeltype, const double* p, double x, bool& invalid)
+{
+  switch (modeltype) {
+  case 2: return p[0] * levenbergpower(x, p[1], invalid) + p[2];
+  case 3: return p[0] * std::exp(p[1] * x) + p[2];
+  case 4: return p[0] * (1.0 - p[1] * std::exp(-p[2] * x));
+  case 5: return p[0] * x / (p[1] + x);
+  case 6: return p[0] / (1.0 + p[1] * std::exp(-p[2] * x));
+  case 7: {
+    const double v = p[2] * x;
+    double u = v > 70.0 ? p[1] * std::exp(70.0) : p[1] * std::exp(v);
+    if (u > 70.0) u = 70.0;
+    return p[0] * std::exp(u);
+  }
+  case 8: {
+    const double dx = x - p[1];
+    return p[0] * std::exp(-(dx * dx) / (2.0 * p[2] * p[2]));
+  }
+  case 9: return p[3] + (p[0] - p[3]) / (1.0 + levenbergpower(p[1] / x, p[2], invalid));
+  default: return 0.0;
+  }
+}

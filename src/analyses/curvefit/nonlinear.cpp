@@ -48,6 +48,15 @@ double power(double base, double exponent)
   return invalid ? std::nan("") : v;
 }
 
+// v e^e, in logarithms where the factors leave the range of numbers and the product does not
+// (a e^(b x) over calendar years with b x above 709.78).
+double timesexp(double v, double e)
+{
+  const double direct = v * std::exp(e);
+  if ((std::isfinite(direct) && (direct != 0 || v == 0)) || v == 0 || std::isnan(e) || std::isnan(v)) return direct;
+  return std::copysign(std::exp(std::log(std::fabs(v)) + e), v);
+}
+
 bool finite4(const double p[4]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]); }
 
 // Sums at the level of rounding against the data count as zero.
@@ -60,7 +69,7 @@ struct Frame {
   double fittedb;   // the window's fitted optimum (Gaussian replicates)
 };
 
-enum class Start { Ok, Undefined, NoSpread };
+enum class Start { Ok, Undefined, NoSpread, Beyond };
 
 // A line fit of v on u over n points: intercept and slope. NoSpread when u has no spread,
 // Undefined when a transformed value is not a finite number.
@@ -100,30 +109,6 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     p[0] = slope;
     p[1] = intercept;
     return s;
-  case Quadratic: {
-    // On x less its mean (unless the constant is held at 0) times a power of two that brings it
-    // near 1: the columns 1, x and x^2 of calendar years or map coordinates are collinear to
-    // the rounding that the decomposition's cut-off takes for no spread. The polynomial in u is
-    // then written in x.
-    TarrayD coef = newvector(3), w = newvector(3), u = newvector(n);
-    TarrayDD um = newmatrix(n, 3), vm = newmatrix(3, 3);
-    const double m = zero ? 0 : meanof(x.data() + 1, n);
-    double big = 0;
-    for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(x[i] - m));
-    const double s = binaryscale(big);
-    for (int i = 1; i <= n; ++i) u[i] = (x[i] - m) * s;
-    double chisq = 0, r2 = 0, F = 0;
-    int err = 0;
-    curvefit::svdfit(u, y, n, coef, 3, um, vm, w, chisq, r2, F, [zero](double t, TarrayD& b) { quadfunc(t, b, zero); },
-                     err);
-    if (err != 0) return Start::NoSpread;
-    // c1 + c2 u + c3 u^2 with u = (x - m) s.
-    const double c2 = coef[2] * s, c3 = coef[3] * s * s;
-    p[0] = c3;
-    p[1] = c2 - 2 * c3 * m;
-    p[2] = zero ? 0 : coef[1] - c2 * m + c3 * m * m;
-    return finite4(p) ? Start::Ok : Start::Undefined;
-  }
   case Power:
     for (int i = 1; i <= n; ++i) {
       u[i] = logof(x[i] + 1e-9 * xs);
@@ -222,9 +207,11 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     const double R = dt.maxy - dt.miny;
     if (nearzero(R, std::fabs(dt.maxy))) return Start::Undefined;
     p[3] = dt.miny;
+    // The logit of y within its range widened by a thousandth of the range (of the range, not of
+    // the least y: values of 5e6 that vary by 100 left the logits no slope).
     for (int i = 1; i <= n; ++i) {
       u[i] = logof(x[i]);
-      v[i] = logof(((y[i] - 0.999 * dt.miny) / R) / (1 - (y[i] - 1.001 * dt.miny) / R));
+      v[i] = logof(((y[i] - dt.miny + 0.001 * R) / R) / (1 - (y[i] - dt.miny - 0.001 * R) / R));
     }
     s = line(u, v, n, false, intercept, slope);
     p[2] = slope;
@@ -239,22 +226,166 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   return finite4(p) ? Start::Ok : Start::Undefined;
 }
 
-// The Levenberg-Marquardt fit from p: Converged, or why not.
-enum class Outcome { Converged, NotConverged, BeyondRange };
-Outcome lmfit(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, double p[4], int& stopcode)
+// The frame of a model's fit on the data: the Levenberg-Marquardt fitter's, for the Quadratic x less
+// its mean (unless the constant is held at 0) times a power of two that brings it near 1 (the
+// columns 1, x and x^2 of calendar years or map coordinates are collinear to the rounding that the
+// decomposition's cut-off takes for no spread), none for the line.
+levenbergframe frameof(const Data& data, int model, bool zero)
 {
-  std::vector<double> par(p, p + 4);
+  levenbergframe fr;
+  if (model == Quadratic) {
+    fr.x0 = zero ? 0 : meanof(data.x.data() + 1, data.N);
+    double big = 0;
+    for (int i = 1; i <= data.N; ++i) big = std::max(big, std::fabs(data.x[i] - fr.x0));
+    fr.xunit = binaryscale(big);
+  } else if (model >= Power) {
+    fr = levenbergframeof(model, paramcount(model, zero), data.x, data.y, data.N);
+  }
+  return fr;
+}
+
+// The curve of parameters q in the frame fr at u, in the frame's units of y.
+double framedcurve(int model, bool zero, const double q[4], double u)
+{
+  switch (model) {
+  case Linear: return zero ? q[0] * u : q[0] * u + q[1];
+  case Quadratic: return (zero ? 0 : q[0]) + u * (q[1] + u * q[2]);
+  default: {
+    bool invalid = false;
+    const double v = levenbergcurve(model, q, u, invalid);
+    return invalid ? std::nan("") : v;
+  }
+  }
+}
+
+// The same at x in the data's units.
+double framedvalue(int model, bool zero, const levenbergframe& fr, const double q[4], double x)
+{
+  return fr.y0 + framedcurve(model, zero, q, (x - fr.x0) * fr.xunit) / fr.yunit;
+}
+
+// The parameters of the frame in the data's units.
+void unframed(int model, bool zero, const levenbergframe& fr, const double q[4], double p[4])
+{
+  if (model == Quadratic) {
+    // c1 + c2 u + c3 u^2 with u = (x - m) s.
+    const double m = fr.x0, s = fr.xunit;
+    const double c2 = q[1] * s, c3 = q[2] * s * s;
+    p[0] = c3;
+    p[1] = c2 - 2 * c3 * m;
+    p[2] = zero ? 0 : q[0] - c2 * m + c3 * m * m;
+    p[3] = 0;
+    return;
+  }
+  std::vector<double> par(q, q + 4);
+  if (model >= Power) levenbergfromframe(model, fr, par);
+  std::copy(par.begin(), par.end(), p);
+}
+
+// y = a g(u; b) + c with g = e^(b u) or u^b in the frame: for each b of a grid that spans curves
+// from nearly straight to steep in either sense, a and c by least squares, and the b of the least
+// sum of squares. The constant is found with the curve, where a linearisation of ln y takes it 0
+// and misses a curve that approaches a limit far from zero. A start needs no more than every k-th
+// of many points (at most 100 of them), which keeps it a fraction of the fit's work.
+Start projectedstart(int model, const TarrayD& uall, const TarrayD& vall, int nall, double q[4])
+{
+  const int stride = (nall + 99) / 100, n = (nall + stride - 1) / stride;
+  TarrayD u = newvector(n), v = newvector(n);
+  for (int i = 1; i <= n; ++i) {
+    u[i] = uall[1 + (i - 1) * stride];
+    v[i] = vall[1 + (i - 1) * stride];
+  }
+  const double vbar = meanof(v.data() + 1, n);
+  double svv = 0;
+  for (int i = 1; i <= n; ++i) svv += (v[i] - vbar) * (v[i] - vbar);
+  std::vector<double> w(static_cast<std::size_t>(n) + 1);
+  double best = std::numeric_limits<double>::infinity();
+  for (const double sign : {1.0, -1.0})
+    for (double step = 0.02; step < 50; step *= 1.5) {
+      const double b = sign * step;
+      double wbar = 0;
+      bool finite = true;
+      for (int i = 1; i <= n && finite; ++i) {
+        w[static_cast<std::size_t>(i)] = model == Exponential ? std::exp(b * u[i]) : power(u[i], b);
+        finite = std::isfinite(w[static_cast<std::size_t>(i)]);
+        wbar += w[static_cast<std::size_t>(i)];
+      }
+      if (!finite) continue;
+      wbar /= n;
+      double sww = 0, swv = 0, sw2 = 0;
+      for (int i = 1; i <= n; ++i) {
+        const double d = w[static_cast<std::size_t>(i)] - wbar;
+        sww += d * d;
+        swv += d * (v[i] - vbar);
+        sw2 += w[static_cast<std::size_t>(i)] * w[static_cast<std::size_t>(i)];
+      }
+      if (nearzero(sww, sw2)) continue;
+      const double a = swv / sww, rss = svv - a * swv;
+      if (rss < best) {
+        best = rss;
+        q[0] = a;
+        q[1] = b;
+        q[2] = vbar - a * wbar;
+        q[3] = 0;
+      }
+    }
+  return std::isfinite(best) && finite4(q) ? Start::Ok : Start::Undefined;
+}
+
+// The starting values of a model in its frame fr (the fit itself for the linear models) from the
+// n pairs x, y, in the frame u, v. The Quadratic, Michaelis and the Power and Exponential with a
+// constant start in the frame; the others from their linearisations in the data's units.
+Start framestart(int model, bool zero, const TarrayD& x, const TarrayD& y, const TarrayD& u, const TarrayD& v, int n,
+                 const Frame& ctx, const levenbergframe& fr, double q[4])
+{
+  q[0] = q[1] = q[2] = q[3] = 0;
+  if (model == Quadratic) {
+    TarrayD coef = newvector(3), w = newvector(3);
+    TarrayDD um = newmatrix(n, 3), vm = newmatrix(3, 3);
+    double chisq = 0, r2 = 0, F = 0;
+    int err = 0;
+    curvefit::svdfit(u, y, n, coef, 3, um, vm, w, chisq, r2, F, [zero](double t, TarrayD& b) { quadfunc(t, b, zero); },
+                     err);
+    if (err != 0) return Start::NoSpread;
+    q[0] = zero ? 0 : coef[1];
+    q[1] = coef[2];
+    q[2] = coef[3];
+    return finite4(q) ? Start::Ok : Start::Undefined;
+  }
+  if ((model == Power || model == Exponential) && !zero) return projectedstart(model, u, v, n, q);
+  // Michaelis-Menten's start is in units of y^3/x^2: in the data's units it leaves the range of
+  // numbers long before the data do.
+  const bool inframe = model == Michaelis;
+  const Start s = startvalues(model, zero, inframe ? u : x, inframe ? v : y, n, ctx, q);
+  if (s != Start::Ok || inframe || model < Power) return s;
+  std::vector<double> par(q, q + 4);
+  levenbergtoframe(model, fr, par);
+  std::copy(par.begin(), par.end(), q);
+  // A start the frame cannot hold (e^(b x0) beyond the range of numbers).
+  return finite4(q) ? Start::Ok : Start::Beyond;
+}
+
+// The Levenberg-Marquardt fit in the frame from q: Converged, or why not.
+enum class Outcome { Converged, NotConverged };
+Outcome lmfit(int model, bool zero, const TarrayD& u, const TarrayD& v, int n, double q[4], int& stopcode)
+{
+  std::vector<double> par(q, q + 4);
   levenbergresult r;
-  levenbergsettings s = levenbergdefaults;
-  levenbergfit(paramcount(model, zero), par, x, y, n, model, s, r, 0);
+  levenbergfitinframe(paramcount(model, zero), par, u, v, n, model, levenbergdefaults, r);
   stopcode = r.stopcode;
-  for (int j = 0; j < 4; ++j) p[j] = par[static_cast<std::size_t>(j)];
+  for (int j = 0; j < 4; ++j) q[j] = par[static_cast<std::size_t>(j)];
   // The sign of the Gaussian's width is of no meaning (the model uses its square).
-  if (model == Gaussian) p[2] = std::fabs(p[2]);
-  // A fit found in the data's frame whose parameters the numbers cannot hold in the data's own
-  // units (e^(b x) over times in seconds since 1970), or a start the frame cannot hold.
-  if ((converged(stopcode) && !finite4(p)) || (stopcode == 10 && n >= paramcount(model, zero))) return Outcome::BeyondRange;
-  return converged(stopcode) && finite4(p) ? Outcome::Converged : Outcome::NotConverged;
+  if (model == Gaussian) q[2] = std::fabs(q[2]);
+  return converged(stopcode) && finite4(q) ? Outcome::Converged : Outcome::NotConverged;
+}
+
+// Parameters that the numbers cannot hold in the data's units although the curve is finite in the
+// frame: not finite, or a factor of the curve lost to 0 (e^(b x) over times in seconds since 1970).
+bool beyond(int model, const double q[4], const double p[4])
+{
+  if (!finite4(p)) return true;
+  const int factor = model == Power || model == Exponential ? 0 : model == Bertalanffy || model == Logistic || model == Gompertz ? 1 : -1;
+  return factor >= 0 && q[factor] != 0 && p[factor] == 0;
 }
 
 QString general(double v, int digits) { return QString::fromStdString(formatresult(v, digits)); }
@@ -299,16 +430,16 @@ double funcs(int eq, double a, double b, double c, double d, double x, bool zero
   switch (eq) {
   case Linear: return zero ? a * x : a * x + b;
   case Quadratic: return zero ? a * x * x + b * x : a * x * x + b * x + c;
-  case Power: return zero ? a * power(x, b) : a * power(x, b) + c;
-  case Exponential: return zero ? a * std::exp(b * x) : a * std::exp(b * x) + c;
-  case Bertalanffy: return a * (1 - b * std::exp(-c * x));
-  case Michaelis: return b + x == 0 ? MISSING_VALUE : a * x / (b + x);
-  case Logistic: return a / (1 + b * std::exp(-c * x));
-  case Gompertz: {
-    // The exponents limited as in the fitter's own model.
-    const double u = b * std::exp(std::min(c * x, 70.0));
-    return a * std::exp(std::min(u, 70.0));
+  case Power: {
+    double t = a * power(x, b);
+    if (!std::isfinite(t) && x > 0) t = timesexp(a, b * std::log(x));
+    return zero ? t : t + c;
   }
+  case Exponential: return zero ? timesexp(a, b * x) : timesexp(a, b * x) + c;
+  case Bertalanffy: return a * (1 - timesexp(b, -c * x));
+  case Michaelis: return b + x == 0 ? MISSING_VALUE : a * x / (b + x);
+  case Logistic: return a / (1 + timesexp(b, -c * x));
+  case Gompertz: return timesexp(a, timesexp(b, c * x));
   case Gaussian: {
     // In units of the width: the squares of x - b and c themselves overflow or vanish near the
     // ends of the range.
@@ -380,38 +511,65 @@ Fit fitmodel(const Data& data, int model, bool zero)
   default:
     break;
   }
-  double p[4];
-  const Start s = startvalues(model, zero, x, y, N, Frame{data, false, 0.0}, p);
+  const levenbergframe fr = frameof(data, model, zero);
+  TarrayD u = newvector(N), v = newvector(N);
+  for (int i = 1; i <= N; ++i) {
+    u[i] = (x[i] - fr.x0) * fr.xunit;
+    v[i] = (y[i] - fr.y0) * fr.yunit;
+  }
+  double q[4], p[4];
+  const Start s = framestart(model, zero, x, y, u, v, N, Frame{data, false, 0.0}, fr, q);
   if (s == Start::Undefined) return refuse(notfittable);
+  if (s == Start::Beyond) return refuse(beyondrange);
   if (s == Start::NoSpread) return f; // silent, as a line without spread ends the fit
-  std::copy(p, p + 4, f.start);
+  unframed(model, zero, fr, q, f.start);
   if (model >= Power) {
     if (N < f.k) return refuse(toofewpairs);
-    switch (lmfit(model, zero, x, y, N, p, f.stopcode)) {
-    case Outcome::Converged: break;
-    case Outcome::BeyondRange: return refuse(beyondrange);
-    case Outcome::NotConverged: return refuse(notconverged);
-    }
+    if (lmfit(model, zero, u, v, N, q, f.stopcode) != Outcome::Converged) return refuse(notconverged);
   }
+  unframed(model, zero, fr, q, p);
+  if (beyond(model, q, p)) return refuse(beyondrange);
   f.a = p[0];
   f.b = p[1];
   f.c = p[2];
   f.d = p[3];
-  // The residuals times a power of two near 1/|y|: their squares neither overflow nor vanish.
-  const double unit = binaryscale(std::max(std::fabs(data.miny), std::fabs(data.maxy)));
+  f.frame = fr;
+  std::copy(q, q + 4, f.q);
+  // The residuals of the curve the fit minimised, in its frame and times a power of two near
+  // 1/|v|: their squares neither overflow nor vanish.
+  double big = 0;
+  for (int i = 1; i <= N; ++i) big = std::max(big, std::fabs(v[i]));
+  const double unit = binaryscale(big);
   double rss = 0;
   for (int i = 1; i <= N; ++i) {
-    const double r = (y[i] - funcs(model, f.a, f.b, f.c, f.d, x[i], zero)) * unit;
+    const double r = (v[i] - framedcurve(model, zero, q, u[i])) * unit;
     rss += r * r;
   }
-  rss = unscaled(rss, unit, 2);
+  rss = unscaled(rss, unit * fr.yunit, 2);
   f.rss = rss;
   f.aic = rss + 2.0 * f.k;
-  f.aicknown = N - f.k - 1 > 0 && std::isfinite(rss);
+  // A sum of squares beyond the range of numbers leaves the criterion not computable, not "NA".
+  f.aicknown = N - f.k - 1 > 0;
   f.aicc = f.aicknown ? f.aic + 2.0 * f.k * (f.k + 1) / (N - f.k - 1) : 0.0;
+  // The title in as many digits as its formula needs to give the curve at the data's x.
+  TarrayD curve = newvector(N);
+  for (int i = 1; i <= N; ++i) curve[i] = framedvalue(model, zero, fr, q, x[i]);
+  double w[4] = {0, 0, 0, 0};
+  int digits = 0;
+  f.digits = polynomial::equationdigits(5, curve, N, [&](int d, int i) {
+    if (d != digits) {
+      for (int j = 0; j < 4; ++j) w[j] = polynomial::written(p[j], d);
+      // The Gaussian's title writes c^2.
+      if (model == Gaussian) w[2] = std::sqrt(polynomial::written(p[2] * p[2], d));
+      digits = d;
+    }
+    return funcs(model, w[0], w[1], w[2], w[3], x[i], zero);
+  });
   f.ok = true;
   return f;
 }
+
+double value(const Fit& f, double x) { return framedvalue(f.model, f.zero, f.frame, f.q, x); }
 
 double curvex(const Data& data, int v) { return data.minx + (v - 1) / 199.0 * (data.maxx - data.minx); }
 
@@ -429,6 +587,13 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
   const int N = data.N, model = fit.model;
   const bool zero = fit.zero;
   const Frame frame{data, true, fit.b};
+  // The replicates in the frame of the window's fit: their curves are the same function as its.
+  const levenbergframe fr = fit.frame;
+  TarrayD u = newvector(N), v = newvector(N);
+  for (int i = 1; i <= N; ++i) {
+    u[i] = (data.x[i] - fr.x0) * fr.xunit;
+    v[i] = (data.y[i] - fr.y0) * fr.yunit;
+  }
   const std::size_t R = static_cast<std::size_t>(std::max(replicates, 0));
   std::vector<double> par[4];
   for (auto& v : par) v.assign(R, 0.0);
@@ -438,7 +603,8 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
 
   struct Candidate {
     std::vector<int> pick; // the drawn pairs
-    double p[4];
+    double q[4]; // in the frame
+    double p[4]; // in the data's units
     bool ok;
     std::vector<double> curve;
   };
@@ -450,7 +616,10 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
   const int threads = workerthreads();
   const int batch = std::max(1, std::min({200, 16000000 / std::max(N, 1),
                                           std::max(threads, static_cast<int>(4 * threads * parallelminimumwork / fitwork))}));
-  TarrayD xs = newvector(N), ys = newvector(N);
+  TarrayD xs = newvector(N), ys = newvector(N), us = newvector(N), vs = newvector(N);
+  // The search of a constant with the curve is no cheap start: it runs with the fit, on the worker
+  // threads, and a replicate without one is drawn again as one whose fit fails.
+  const bool projected = (model == Power || model == Exponential) && !zero;
   // A failed decomposition would show its message at every attempt: show it once, at the end.
   std::vector<std::string> messages;
   bool stop = false;
@@ -467,7 +636,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
         MessageCollector collect;
         // The draws and the cheap starts in turn, so the stream's use does not depend on threads.
         for (int c = 0; c < std::min(need, batch) && !stop; ++c) {
-          Candidate k{std::vector<int>(static_cast<std::size_t>(N) + 1, 0), {0, 0, 0, 0}, false, {}};
+          Candidate k{std::vector<int>(static_cast<std::size_t>(N) + 1, 0), {0, 0, 0, 0}, {0, 0, 0, 0}, false, {}};
           for (;;) {
             if (bt.attempts >= maxattempts) {
               stop = true;
@@ -479,8 +648,10 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
               k.pick[static_cast<std::size_t>(i)] = j;
               xs[i] = data.x[j];
               ys[i] = data.y[j];
+              us[i] = u[j];
+              vs[i] = v[j];
             }
-            if (startvalues(model, zero, xs, ys, N, frame, k.p) == Start::Ok) break;
+            if (projected || framestart(model, zero, xs, ys, us, vs, N, frame, fr, k.q) == Start::Ok) break;
           }
           if (!stop) cand.push_back(std::move(k));
         }
@@ -492,19 +663,22 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
         Candidate& k = cand[static_cast<std::size_t>(t)];
         int code = -1;
         if (model >= Power) {
-          TarrayD x = newvector(N), y = newvector(N);
+          TarrayD ur = newvector(N), vr = newvector(N);
           for (int i = 1; i <= N; ++i) {
-            x[i] = data.x[k.pick[static_cast<std::size_t>(i)]];
-            y[i] = data.y[k.pick[static_cast<std::size_t>(i)]];
+            ur[i] = u[k.pick[static_cast<std::size_t>(i)]];
+            vr[i] = v[k.pick[static_cast<std::size_t>(i)]];
           }
-          if (lmfit(model, zero, x, y, N, k.p, code) != Outcome::Converged) return;
+          if (projected && projectedstart(model, ur, vr, N, k.q) != Start::Ok) return;
+          if (lmfit(model, zero, ur, vr, N, k.q, code) != Outcome::Converged) return;
         }
         k.curve.resize(curvepoints);
-        for (int v = 1; v <= curvepoints; ++v) {
-          const double f = funcs(model, k.p[0], k.p[1], k.p[2], k.p[3], cx[v], zero);
+        for (int c = 1; c <= curvepoints; ++c) {
+          const double f = framedvalue(model, zero, fr, k.q, cx[c]);
           if (std::isnan(f)) return;
-          k.curve[static_cast<std::size_t>(v - 1)] = f;
+          k.curve[static_cast<std::size_t>(c - 1)] = f;
         }
+        unframed(model, zero, fr, k.q, k.p);
+        if (beyond(model, k.q, k.p)) return;
         k.ok = true;
       }, fitwork); // a Levenberg-Marquardt fit, then the curve
       for (const Candidate& k : cand) {
@@ -555,8 +729,9 @@ QString value5(double v) { return general(v, 5); }
 
 QString title(const Fit& f)
 {
-  const QString A = value5(f.a), B = value5(f.b), C = value5(f.c), D = value5(f.d);
-  const QString absB = value5(std::fabs(f.b)), absC = value5(std::fabs(f.c));
+  const auto shown = [&f](double v) { return general(v, f.digits); };
+  const QString A = shown(f.a), B = shown(f.b), C = shown(f.c), D = shown(f.d);
+  const QString absB = shown(std::fabs(f.b)), absC = shown(std::fabs(f.c));
   auto constant = [&] { return f.c > 0 ? QStringLiteral(" + ") + C : QStringLiteral(" - ") + absC; };
   QString t = QStringLiteral("y = ");
   switch (f.model) {
@@ -592,7 +767,7 @@ QString title(const Fit& f)
   case Gompertz: t += A + QStringLiteral("*exp(") + B + QStringLiteral("*exp(") + C + QStringLiteral("x))"); break;
   case Gaussian:
     t += A + QStringLiteral("*exp(-((x ") + (f.b > 0 ? QStringLiteral("- ") + B : QStringLiteral("+ ") + absB) +
-         QStringLiteral(")^2) / (2*") + value5(f.c * f.c) + QStringLiteral("))");
+         QStringLiteral(")^2) / (2*") + shown(f.c * f.c) + QStringLiteral("))");
     break;
   case Hill:
     t += D + QStringLiteral(" + (") + A + QStringLiteral("-") + D + QStringLiteral(") / (1+(") + B + QStringLiteral("/x)^") + C +
@@ -603,7 +778,7 @@ QString title(const Fit& f)
   return t;
 }
 
-QString aictext(const Fit& f) { return f.aicknown && std::isfinite(f.aicc) ? value5(f.aicc) : QStringLiteral("NA"); }
+QString aictext(const Fit& f) { return f.aicknown ? value5(f.aicc) : QStringLiteral("NA"); }
 
 void plot(grcontextP grc, const Tcolumns& columns, const Data& data, const Fit& fit, const Boot* band, bool labels)
 {
@@ -614,7 +789,7 @@ void plot(grcontextP grc, const Tcolumns& columns, const Data& data, const Fit& 
   TarrayD cx = newvector(curvepoints), cy = newvector(curvepoints);
   for (int v = 1; v <= curvepoints; ++v) {
     cx[v] = curvex(data, v);
-    const double f = funcs(fit.model, fit.a, fit.b, fit.c, fit.d, cx[v], fit.zero);
+    const double f = value(fit, cx[v]);
     cy[v] = std::isfinite(f) ? f : MISSING_VALUE;
   }
   graddpolyline(grc, cx, cy, 1, 0xFFFF0000u, TStrokeDash::Solid, false);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "graphics/grcontext.h"
+#include "numerics/levenberg.h"
 #include "numerics/types.h"
 #include "workbench/readers.h"
 
@@ -30,9 +31,11 @@ bool showsb(int model, bool zero);
 bool showsc(int model, bool zero);
 bool showsd(int model);
 
-// The curve of a model at x. With zero the constant of models 0 to 3 is left out. Michaelis gives
-// the missing value where b + x = 0; the Gompertz exponents are limited to 70 as in the fitter,
-// so its curve stays finite.
+// The formula of a model at x in the data's units, as its title writes it, its products with
+// exponentials taken in logarithms where the factors leave the range of numbers and the product
+// does not. With zero the constant of models 0 to 3 is left out. Michaelis gives the missing value where b + x = 0. The curve of a
+// fit is `value`, which evaluates the model as it was fitted (in the frame, where the Gompertz
+// exponents are limited to 70 as the fitter limits them).
 double funcs(int eq, double a, double b, double c, double d, double x, bool zero);
 
 // The basis of the Quadratic model at x: p[1] = 1 (0 with zero), p[2] = x, p[3] = x².
@@ -61,15 +64,26 @@ struct Fit {
   int k = 0;
   double rss = 0, aic = 0, aicc = 0;
   bool aicknown = false; // N - k - 1 > 0
+  // The fit as computed: the curve is y0 + f(q, (x - x0) xunit) / yunit with the fitter's model
+  // in its frame (the Quadratic q0 + q1 u + q2 u^2, the line in x itself). a, b, c and d are q in
+  // the data's units; the curve's values stay finite in the frame where a e^(b x) would not.
+  levenbergframe frame;
+  double q[4] = {0, 0, 0, 0};
+  int digits = 5; // of the numbers of the title: 5, more where its formula needs them
 };
 // Refusals of a model's domain: "Negative values not accepted for this equation" and the like,
 // and `notfittable` where the linearisation would take the logarithm of a non-positive number or
 // divide by zero. A fitter outcome other than convergence is a failed fit with `notconverged`
 // (or `toofewpairs` when there are fewer pairs than parameters); a curve whose parameters the
 // numbers cannot hold in the data's units (the fit runs in a frame of the data, see
-// numerics/levenberg.h) is refused with `beyondrange`. The linearisations' small constants are
+// numerics/levenberg.h) is refused with `beyondrange`. The starts of Power and Exponential with
+// their constant find the constant with the curve (in the frame), Michaelis-Menten's start is
+// taken in the frame, the others are the linearisations in the data's units. The linearisations' small constants are
 // relative to the data's size.
 Fit fitmodel(const Data& data, int model, bool zero);
+// The fitted curve at x: the function the fit minimised, in its frame (the sum of squares, the
+// graph and the band all use it).
+double value(const Fit& fit, double x);
 extern const char* const notfittable;
 extern const char* const notconverged;
 extern const char* const toofewpairs;
@@ -81,7 +95,8 @@ bool converged(int stopcode);
 inline constexpr int curvepoints = 200;
 double curvex(const Data& data, int v);
 
-// The bootstrap: 1999 replicates of the pairs, each fitted from its own linearised start; failed
+// The bootstrap: 1999 replicates of the pairs, each fitted from its own start in the frame of the
+// window's fit, whose curve function the replicates' curves share; failed
 // attempts (no spread for a line, an undefined start, a fit that does not converge) are drawn
 // again, at most maxattempts draws in all.
 struct Boot {

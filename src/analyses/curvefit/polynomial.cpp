@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
@@ -62,11 +63,40 @@ double value(const Fit& f, double x)
   return f.my + s / f.fy;
 }
 
-QString equation(const TarrayD& a, int order)
+double written(double v, int digits)
 {
-  QString eq = general(a[1], 4);
+  bool ok = false;
+  const double w = general(v, digits).toDouble(&ok);
+  return ok ? w : std::nan("");
+}
+
+int equationdigits(int least, const TarrayD& curve, int n, const std::function<double(int, int)>& shown)
+{
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo, big = 0;
+  for (int i = 1; i <= n; ++i)
+    if (std::isfinite(curve[i])) {
+      lo = std::min(lo, curve[i]);
+      hi = std::max(hi, curve[i]);
+      big = std::max(big, std::fabs(curve[i]));
+    }
+  if (!(hi >= lo)) return least;
+  const double tolerance = 1e-3 * (hi - lo > 1e-9 * big ? hi - lo : big);
+  for (int digits = least; digits < 17; ++digits) {
+    bool close = true;
+    for (int i = 1; i <= n && close; ++i) {
+      const double v = shown(digits, i);
+      if (std::isfinite(v) && std::isfinite(curve[i])) close = std::fabs(v - curve[i]) <= tolerance;
+    }
+    if (close) return digits;
+  }
+  return 17;
+}
+
+QString equation(const TarrayD& a, int order, int digits)
+{
+  QString eq = general(a[1], digits);
   for (int k = 1; k <= order; ++k) {
-    QString term = general(a[k + 1], 4) + QStringLiteral("x");
+    QString term = general(a[k + 1], digits) + QStringLiteral("x");
     if (k >= 2) term += QString::number(k);
     if (a[k] >= 0) term += QStringLiteral("+");
     eq = term + eq;
@@ -147,7 +177,19 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
     f.Ftext = general(f.F, 5);
     f.ptext = general(incompletebeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f.F)), 5);
   }
-  f.equation = equation(f.a, order);
+  // As many digits as the equation needs to give the fitted curve at the data's x: the
+  // coefficients of powers of calendar years cancel to a small part of themselves.
+  TarrayD curve = newvector(N), shown = newvector(order + 1);
+  for (int i = 1; i <= N; ++i) curve[i] = value(f, x[i]);
+  int digits = 0;
+  const int chosen = equationdigits(4, curve, N, [&](int d, int i) {
+    if (d != digits) {
+      for (int j = 1; j <= order + 1; ++j) shown[j] = written(f.a[j], d);
+      digits = d;
+    }
+    return value(shown, order, x[i]);
+  });
+  f.equation = equation(f.a, order, chosen);
   return f;
 }
 

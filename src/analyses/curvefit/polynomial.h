@@ -4,6 +4,7 @@
 // the residual grid and the graph.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -30,8 +31,17 @@ struct Fit {
 };
 
 Fit fit(const TarrayD& x, const TarrayD& y, int N, int order);
-// The equation in 4 significant digits, highest power first: 3x2-2x+1.
-QString equation(const TarrayD& a, int order);
+// The equation in `digits` significant digits, highest power first: 3x2-2x+1. The fit writes it
+// in at least 4 digits, more where the coefficients of a curve far from x = 0 need them to give
+// its values (equationdigits).
+QString equation(const TarrayD& a, int order, int digits = 4);
+// The fewest significant digits, from least to 17, in which an equation gives its curve at the
+// data's x: shown(digits, i) is the equation's value at point i with its numbers as written in
+// `digits`, curve[i] (i = 1..n) the fitted value there. Within 1e-3 of the curve's range there
+// (of its size where it is flat); points where either is no number are left out.
+int equationdigits(int least, const TarrayD& curve, int n, const std::function<double(int, int)>& shown);
+// A number as the equation writes it in `digits` significant digits.
+double written(double v, int digits);
 QString report(const Fit& f);
 double value(const TarrayD& a, int order, double x);
 // The fitted value at x.

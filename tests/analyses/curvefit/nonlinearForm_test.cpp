@@ -22,6 +22,7 @@
 #include "widgets/GraphView.h"
 #include "app/mainForm.h"
 
+#include "curvefit/nonlinear_frames.h"
 #include "curvefit/nonlinear_peer.h"
 
 namespace {
@@ -80,14 +81,12 @@ TEST_F(NonlinearWindow, EveryModel)
     SCOPED_TRACE(m);
     f->TableView1->setCurrentRow(m);
     const Fit expected = fitmodel(data, m, false);
-    if (m == Exponential) {
-      // The concave data drive the exponential into a line (scipy's leastsq gives up as well).
-      EXPECT_FALSE(expected.ok);
-      EXPECT_EQ(scripted().messageTexts().value(0), "The fit did not converge");
-      EXPECT_EQ(f->result().model, Power);
-      continue;
-    }
     ASSERT_TRUE(expected.ok);
+    // The concave data approach a limit: the exponential's constant found with the curve (from
+    // c = 0 the fit ran into a line).
+    if (m == Exponential) {
+      EXPECT_NEAR(f->result().c, kConcaveExponential[0].p[2], 1e-6 * kConcaveExponential[0].p[2]);
+    }
     EXPECT_EQ(f->result().model, m);
     EXPECT_EQ(f->aLabel->text(), value5(expected.a));
     EXPECT_EQ(f->bLabel->text(), value5(expected.b));
@@ -110,7 +109,7 @@ TEST_F(NonlinearWindow, EveryModel)
   f->aLabel->setText("stale");
   emit f->TableView1->itemClicked(f->TableView1->item(9));
   EXPECT_EQ(f->aLabel->text(), value5(f->result().a));
-  EXPECT_EQ(scripted().messageTexts().size(), 1);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
   // Copy takes the graph.
   QApplication::clipboard()->clear();

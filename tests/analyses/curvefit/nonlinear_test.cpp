@@ -3,6 +3,7 @@
 // the title, and the bootstrap's limits and band.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "numerics/random.h"
 #include "onebased.h"
 
+#include "curvefit/nonlinear_frames.h"
 #include "curvefit/nonlinear_nlslm.h"
 #include "curvefit/nonlinear_peer.h"
 #include "curvefit/nonlinear_scale.h"
@@ -37,7 +39,9 @@ TEST(Nonlinear, TenModelsAgreeWithScipyAndNlsLM)
     const Data d = pairs(c.x, c.y);
     const Fit f = fitmodel(d, c.model, c.zero);
     ASSERT_TRUE(f.ok) << f.message.toStdString();
-    if (c.model >= Power) {
+    // The starts of the linearisations (Power and Exponential with their constant find it with
+    // the curve instead; Hill's logits take y within its range widened by a part of the range).
+    if (c.model >= Power && c.model != Hill && !((c.model == Power || c.model == Exponential) && !c.zero)) {
       for (int j = 0; j < 4; ++j) EXPECT_NEAR(f.start[j], c.start[j], 1e-9 * std::max(1.0, std::fabs(c.start[j]))) << j;
     }
     const double ours[4] = {f.a, f.b, f.c, f.d};
@@ -111,11 +115,17 @@ TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
     SCOPED_TRACE(what);
     ASSERT_TRUE(f.ok) << f.message.toStdString();
     EXPECT_NEAR(f.b, want[1] / xs, 1e-6 * std::fabs(want[1] / xs));
-    EXPECT_NEAR(f.c, want[2] * ys, 1e-6 * std::fabs(want[2] * ys));
+    // The constant is known to the fit's accuracy against the values, of which it is a small part
+    // here (c = 59 among values up to 12595, c = -31 among populations up to 203).
+    EXPECT_NEAR(f.c, want[2] * ys, 1e-6 * std::fabs(want[2] * ys) + 1e-8 * 12595 * ys);
     // A sum of squares beyond the range of numbers is not computable, never 0 or infinite.
     const double rss = want[3] * ys * ys;
-    if (std::isfinite(rss) && rss > 1e-300) EXPECT_NEAR(f.rss, rss, 1e-9 * rss);
-    else EXPECT_TRUE(std::isnan(f.rss)) << f.rss;
+    if (std::isfinite(rss) && rss > 1e-300) {
+      EXPECT_NEAR(f.rss, rss, 1e-9 * rss);
+    } else {
+      EXPECT_TRUE(std::isnan(f.rss)) << f.rss;
+      EXPECT_EQ(aictext(f), value5(std::nan(""))) << "not computable, not NA";
+    }
   };
   for (const double ys : {1.0, 1e-6, 1e-9, 0x1p-600, 0x1p600}) {
     std::vector<double> y = kScaleY;
@@ -139,7 +149,8 @@ TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
   const Fit overyears = fitmodel(pairs(years, kUspop), Exponential, false);
   check(overyears, kUspopYears, 1, 1, "over calendar years");
   EXPECT_NEAR(overyears.a, kUspopYears[0], 1e-6 * kUspopYears[0]);
-  EXPECT_NEAR(overyears.b * 10, overdecades.b, 1e-9 * overdecades.b);
+  // To the accuracy the fits stop at (nlsLM's two fits agree to 4e-9).
+  EXPECT_NEAR(overyears.b * 10, overdecades.b, 1e-8 * overdecades.b);
   // The Quadratic model over calendar years: 1, x and x^2 are collinear to within the cut-off of
   // the decomposition unless x is centred first.
   const Fit quadratic = fitmodel(pairs(years, kUspop), Quadratic, false);
@@ -212,7 +223,7 @@ TEST(Nonlinear, CurveFunction)
       {Michaelis, 4, -2, 9, 9, 2, false, MISSING_VALUE}, // b + x = 0
       {Logistic, 10, 1, 1, 9, 0, false, 5},
       {Gompertz, 2, -1, 0, 9, 5, false, 2 * std::exp(-1.0)},
-      {Gompertz, 2, 5, 3, 9, 100, false, 2 * std::exp(70.0)}, // both exponents limited
+      {Gompertz, 2, 0.5, 0.1, 9, 10, false, 2 * std::exp(0.5 * std::exp(1.0))},
       {Gompertz, 2, -5, 3, 9, 100, false, 0},
       {Gaussian, 4, 5, 2, 9, 5, false, 4},
       {Gaussian, 4, 5e200, 2e200, 9, 7e200, false, 4 * std::exp(-0.5)},    // squares beyond the range
@@ -222,9 +233,13 @@ TEST(Nonlinear, CurveFunction)
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(funcs(c.eq, c.a, c.b, c.c, c.d, c.x, c.zero), c.expected) << c.eq << " at " << c.x;
-  // Far outside the data the Gompertz curve stays finite.
-  for (double x : {-1e6, -800.0, 0.0, 800.0, 1e6})
-    EXPECT_TRUE(std::isfinite(funcs(Gompertz, 3, 2, 5, 0, x, false))) << x;
+  // Far outside the data the fitted Gompertz curve stays finite: its exponents are limited in
+  // the frame of the fit, as the fitter limits them.
+  const NonlinearCase& gompertz = kNonlinearCases[11];
+  ASSERT_EQ(gompertz.model, Gompertz);
+  const Fit g = fitmodel(pairs(gompertz.x, gompertz.y), Gompertz, false);
+  ASSERT_TRUE(g.ok);
+  for (double x : {-1e6, -800.0, 0.0, 800.0, 1e6}) EXPECT_TRUE(std::isfinite(value(g, x))) << x;
 }
 
 TEST(Nonlinear, Titles)
@@ -389,6 +404,208 @@ TEST(Nonlinear, BootstrapThatRunsOutOfAttempts)
   EXPECT_TRUE(none.failed);
   EXPECT_FALSE(none.limits);
   EXPECT_EQ(none.done, 0);
+}
+
+// ---- Every model at the data's scale and origin, against R's nls ------------------------------
+
+// x' = sx x + x0 and y' = sy y + y0.
+struct Transform {
+  const char* name;
+  double sx, x0, sy, y0;
+};
+
+// The models that take up a shift of y (an additive constant) and of x (a centre or a factor).
+bool shiftsy(int model) { return model == Linear || model == Quadratic || model == Power || model == Exponential || model == Hill; }
+bool shiftsx(int model) { return model != Power && model != Michaelis && model != Hill; }
+
+// The parameters of nls's fit p after the transform; `added` marks those that take up y0.
+void transformed(int model, const double p[4], const Transform& t, double e[4], bool added[4])
+{
+  // Powers of sy and sx in each parameter's units (the Power's a is a sy sx^-b).
+  static const int units[nmodels][4][2] = {
+      {{1, -1}, {1, 0}, {0, 0}, {0, 0}},  {{1, -2}, {1, -1}, {1, 0}, {0, 0}}, {{1, 0}, {0, 0}, {1, 0}, {0, 0}},
+      {{1, 0}, {0, -1}, {1, 0}, {0, 0}},  {{1, 0}, {0, 0}, {0, -1}, {0, 0}},  {{1, 0}, {0, 1}, {0, 0}, {0, 0}},
+      {{1, 0}, {0, 0}, {0, -1}, {0, 0}},  {{1, 0}, {0, 0}, {0, -1}, {0, 0}},  {{1, 0}, {0, 1}, {0, 1}, {0, 0}},
+      {{1, 0}, {0, 1}, {0, 0}, {1, 0}}};
+  for (int j = 0; j < 4; ++j) {
+    e[j] = p[j] * std::pow(t.sy, units[model][j][0]) * std::pow(t.sx, units[model][j][1]);
+    added[j] = false;
+  }
+  if (model == Power) e[0] = p[0] * t.sy * std::pow(t.sx, -p[1]);
+  const double x0 = t.x0;
+  switch (model) {
+  case Linear: e[1] -= e[0] * x0; break;
+  case Quadratic: e[2] += (e[0] * x0 - e[1]) * x0; e[1] -= 2 * e[0] * x0; break;
+  case Exponential: e[0] *= std::exp(-e[1] * x0); break;
+  case Bertalanffy: case Logistic: e[1] *= std::exp(e[2] * x0); break;
+  case Gompertz: e[1] *= std::exp(-e[2] * x0); break;
+  case Gaussian: e[1] += x0; break;
+  default: break;
+  }
+  const int constant[nmodels] = {1, 2, 2, 2, -1, -1, -1, -1, -1, 3};
+  if (constant[model] >= 0) {
+    e[constant[model]] += t.y0;
+    added[constant[model]] = true;
+  }
+  if (model == Hill) {
+    e[0] += t.y0;
+    added[0] = true;
+  }
+}
+
+// The fit of every model follows its data's scale, a shift of y where the model has a constant and
+// calendar years where it takes a shift of x: the same parameters (transformed), curve and sum of
+// squares as R's nls at unit scale, or, where the parameters leave the range of numbers in the
+// data's units, the refusal that says so. Before, a Gompertz fit over calendar years showed the
+// curve and criterion of another curve, a curve approaching a limit at 5e6 converged far from it,
+// and Michaelis-Menten refused Puromycin times 1e150.
+TEST(Nonlinear, EveryModelFollowsTheDataScaleAndOrigin)
+{
+  const Transform transforms[] = {
+      {"y x 1e6", 1, 0, 1e6, 0},
+      {"y x 1e150", 1, 0, 1e150, 0},
+      {"x x 1e-150", 1e-150, 0, 1, 0},
+      {"x x 1e3, y x 1e-6", 1e3, 0, 1e-6, 0},
+      {"y + 5123456", 1, 0, 1, 5123456},
+      {"y + 1e8", 1, 0, 1, 1e8},
+      {"x in decades from the year 2000", 10, 2000, 1, 0},
+      {"x in decades from 2000, y + 5123456", 10, 2000, 1, 5123456},
+  };
+  std::vector<const FrameCase*> cases;
+  for (const FrameCase& c : kFrameCases) cases.push_back(&c);
+  for (const FrameCase& c : kBaseCases) cases.push_back(&c);
+  cases.push_back(&kConcaveExponential[0]);
+  cases.push_back(&kNorthing);
+  cases.push_back(&kPuromycin);
+  ASSERT_EQ(static_cast<int>(std::size(kFrameCases)), nmodels);
+  for (const FrameCase* c : cases) {
+    const int n = static_cast<int>(c->x.size());
+    double lo = c->y[0], hi = c->y[0];
+    for (const double v : c->y) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    for (const Transform& t : transforms) {
+      if ((t.y0 != 0 && !shiftsy(c->model)) || (t.x0 != 0 && !shiftsx(c->model))) continue;
+      SCOPED_TRACE(testing::Message() << "model " << c->model << ", " << t.name);
+      std::vector<double> x = c->x, y = c->y;
+      for (double& v : x) v = t.sx * v + t.x0;
+      for (double& v : y) v = t.sy * v + t.y0;
+      const Fit f = fitmodel(pairs(x, y), c->model, false);
+      double e[4];
+      bool added[4];
+      transformed(c->model, c->p, t, e, added);
+      if (!std::isfinite(e[0]) || !std::isfinite(e[1]) || !std::isfinite(e[2]) || !std::isfinite(e[3])) {
+        EXPECT_EQ(f.message, QString::fromLatin1(beyondrange));
+        continue;
+      }
+      ASSERT_TRUE(f.ok) << f.message.toStdString();
+      const double got[4] = {f.a, f.b, f.c, f.d};
+      const double spread = t.sy * (hi - lo);
+      for (int j = 0; j < 4; ++j) {
+        // A constant is known to the fit's accuracy against the values' spread, not against its
+        // own size with the origin added.
+        const double tol = added[j] ? 1e-6 * (std::fabs(e[j] - t.y0) + spread) : 1e-6 * std::fabs(e[j]);
+        EXPECT_NEAR(got[j], e[j], tol) << "parameter " << j;
+      }
+      EXPECT_NEAR(f.rss, c->rss * t.sy * t.sy, 1e-6 * c->rss * t.sy * t.sy);
+      EXPECT_TRUE(f.aicknown);
+      for (int i = 0; i < n; ++i) {
+        const double want = t.sy * funcs(c->model, c->p[0], c->p[1], c->p[2], c->p[3], c->x[static_cast<std::size_t>(i)], false) + t.y0;
+        EXPECT_NEAR(value(f, x[static_cast<std::size_t>(i)]), want, 1e-6 * spread) << "at x = " << x[static_cast<std::size_t>(i)];
+      }
+    }
+  }
+}
+
+// The numbers of a title in order, with their signs ("y = 3*exp(0.3x) - 2": 3, 0.3, -2).
+std::vector<double> titlenumbers(const QString& title)
+{
+  static const QRegularExpression number(QStringLiteral("[-+]?[0-9]+(?:\\.[0-9]*)?(?:[eE][-+]?[0-9]+)?"));
+  QString t = title;
+  t.remove(QLatin1Char(' '));
+  std::vector<double> v;
+  for (auto it = number.globalMatch(t.mid(2)); it.hasNext();) v.push_back(it.next().captured().toDouble());
+  return v;
+}
+
+// A Gompertz curve over calendar years: a, b and c were right, but the curve, the sum of squares
+// and the criterion were another curve's (the exponent's limit of 70 taken on the years where
+// the fit had taken it on centred years). Exponential growth with b x above the logarithm of the
+// largest double: the sum of squares was no number, the criterion "NA" and the curve cut off.
+TEST(Nonlinear, CurvesOverCalendarYears)
+{
+  const Fit g = fitmodel(pairs(kGompertzYears.x, kGompertzYears.y), Gompertz, false);
+  ASSERT_TRUE(g.ok) << g.message.toStdString();
+  EXPECT_NEAR(g.a, kGompertzYears.p[0], 1e-6 * kGompertzYears.p[0]);
+  EXPECT_NEAR(g.b, kGompertzYears.p[1], 1e-5 * std::fabs(kGompertzYears.p[1]));
+  EXPECT_NEAR(g.c, kGompertzYears.p[2], 1e-6 * kGompertzYears.p[2]);
+  EXPECT_NEAR(g.rss, kGompertzYears.rss, 1e-6 * kGompertzYears.rss);
+  EXPECT_NEAR(value(g, 2030), kGompertzAt2030, 1e-6 * kGompertzAt2030);
+  EXPECT_EQ(aictext(g), value5(kGompertzYears.rss + 6 + 24.0 / 9));
+  // The title's numbers give the curve at the data's x.
+  const std::vector<double> gt = titlenumbers(title(g));
+  ASSERT_EQ(gt.size(), 3u) << title(g).toStdString();
+  for (const double x : kGompertzYears.x)
+    EXPECT_NEAR(funcs(Gompertz, gt[0], gt[1], gt[2], 0, x, false), value(g, x), 1e-3 * 100) << title(g).toStdString();
+  // Its band lies about the curve (it was the band of another curve).
+  const Data gd = pairs(kGompertzYears.x, kGompertzYears.y);
+  seedPlatformRandom(5);
+  const Boot gb = bootstrap(gd, g, {}, 9999, 199);
+  ASSERT_TRUE(gb.limits);
+  for (int v = 1; v <= curvepoints; ++v) {
+    EXPECT_LE(gb.conflo[v], value(g, curvex(gd, v)) + 1e-9) << v;
+    EXPECT_GE(gb.confhi[v], value(g, curvex(gd, v)) - 1e-9) << v;
+  }
+
+  const Data d = pairs(kGrowthYears.x, kGrowthYears.y);
+  const Fit e = fitmodel(d, Exponential, false);
+  ASSERT_TRUE(e.ok) << e.message.toStdString();
+  EXPECT_NEAR(e.a, kGrowthYears.p[0], 1e-5 * kGrowthYears.p[0]);
+  EXPECT_NEAR(e.b, kGrowthYears.p[1], 1e-7 * kGrowthYears.p[1]);
+  EXPECT_NEAR(e.c, kGrowthYears.p[2], 1e-5 * kGrowthYears.p[2]);
+  EXPECT_NEAR(e.rss, kGrowthYears.rss, 1e-6 * kGrowthYears.rss);
+  EXPECT_NE(aictext(e), "NA");
+  EXPECT_NEAR(value(e, 2045), kGrowthAt2045, 1e-6 * kGrowthAt2045);
+  for (int v = 1; v <= curvepoints; ++v) EXPECT_TRUE(std::isfinite(value(e, curvex(d, v)))) << v;
+  const std::vector<double> et = titlenumbers(title(e));
+  ASSERT_EQ(et.size(), 3u) << title(e).toStdString();
+  for (const double x : kGrowthYears.x)
+    EXPECT_NEAR(funcs(Exponential, et[0], et[1], et[2], 0, x, false), value(e, x), 1e-3 * kGrowthAt2045) << title(e).toStdString();
+  // The band of the bootstrap is drawn everywhere, about the curve.
+  seedPlatformRandom(3);
+  const Boot b = bootstrap(d, e, {}, 9999, 199);
+  ASSERT_TRUE(b.limits);
+  for (int v = 1; v <= curvepoints; ++v) {
+    EXPECT_TRUE(std::isfinite(b.conflo[v]) && std::isfinite(b.confhi[v])) << v;
+    EXPECT_LE(b.conflo[v], b.confhi[v]);
+  }
+  EXPECT_LT(b.conflo[curvepoints], kGrowthAt2045);
+  EXPECT_GT(b.confhi[curvepoints], kGrowthAt2045);
+}
+
+// A curve approaching a limit far from zero: fitted as converged with c 5109716 and the sum of
+// squares 751.75, and 5 e^(0.3 x) + base did not converge at bases 3e5 and 1e6 and was wrong at
+// 1e7: the same a, b and c + base at every base.
+TEST(Nonlinear, TheConstantFollowsAnyBase)
+{
+  struct Case {
+    const FrameCase& c;
+    double spread;
+  };
+  const Case cases[] = {{kNorthing, 100}, {kBaseCases[0], 200}, {kBaseCases[1], 200}};
+  for (const Case& k : cases)
+    for (const double base : {0.0, 1e5, 3e5, 1e6, kNorthingOrigin, 1e7, 1e8}) {
+      SCOPED_TRACE(testing::Message() << "model " << k.c.model << " + " << base);
+      std::vector<double> y = k.c.y;
+      for (double& v : y) v += base;
+      const Fit f = fitmodel(pairs(k.c.x, y), k.c.model, false);
+      ASSERT_TRUE(f.ok) << f.message.toStdString();
+      EXPECT_NEAR(f.a, k.c.p[0], 1e-6 * std::fabs(k.c.p[0]));
+      EXPECT_NEAR(f.b, k.c.p[1], 1e-6 * std::fabs(k.c.p[1]));
+      EXPECT_NEAR(f.c - base, k.c.p[2], 1e-6 * (std::fabs(k.c.p[2]) + k.spread));
+      EXPECT_NEAR(f.rss, k.c.rss, 1e-5 * k.c.rss);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // years case on standardised x, and the statistics without degrees of freedom.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <cmath>
 #include <iterator>
 
@@ -10,6 +11,7 @@
 #include "numerics/numbers.h"
 #include "onebased.h"
 
+#include "curvefit/nonlinear_frames.h"
 #include "curvefit/polynomial_peer.h"
 
 namespace {
@@ -41,6 +43,40 @@ TEST(Polynomial, YearsAreFittedOnStandardisedX)
     const polynomial::Fit f = polynomial::fit(x, y, 21, order);
     for (int i = 1; i <= 21; ++i)
       EXPECT_NEAR(polynomial::value(f.a, order, x[i]), kYearsFitted[order - 1][i - 1], 1e-5) << order << " " << i;
+  }
+}
+
+// The equation as written, "2x3+0x2+1x+5", at x.
+long double written(const QString& equation, long double x)
+{
+  static const QRegularExpression term(QStringLiteral("([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?)(x([0-9])?)?"));
+  long double sum = 0;
+  for (auto it = term.globalMatch(equation); it.hasNext();) {
+    const auto m = it.next();
+    const int power = m.captured(2).isEmpty() ? 0 : m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+    sum += m.captured(1).toDouble() * std::pow(x, static_cast<long double>(power));
+  }
+  return sum;
+}
+
+// The cubic of the US census over calendar years, written in 4 digits, gave 213.0 at 1970 and
+// 15.4 at 1790 for a curve of 200.0 and 4.27: the equation gives the curve at the data's x.
+TEST(Polynomial, TheEquationGivesItsCurve)
+{
+  const TarrayD x = onebased(kUspopYearsX), y = onebased(kUspopPop);
+  const int n = static_cast<int>(kUspopYearsX.size());
+  const double range = kUspopCubicFitted.back() - kUspopCubicFitted.front();
+  for (const double origin : {0.0, -1790.0}) {
+    TarrayD moved = x;
+    for (int i = 1; i <= n; ++i) moved[i] += origin;
+    const polynomial::Fit f = polynomial::fit(moved, y, n, 3);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_NEAR(polynomial::value(f, moved[i]), kUspopCubicFitted[i - 1], 1e-6 * range) << i;
+      EXPECT_NEAR(static_cast<double>(written(f.equation, moved[i])), kUspopCubicFitted[i - 1], 1e-3 * range)
+          << f.equation.toStdString() << " at " << moved[i];
+    }
+    // Over decades from 0 the four digits do.
+    if (origin != 0) EXPECT_EQ(f.equation, polynomial::equation(f.a, 3));
   }
 }
 
