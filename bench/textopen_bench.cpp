@@ -90,8 +90,9 @@ void BM_open_and_import_million_rows(benchmark::State& state)
       QElapsedTimer c;
       c.start();
       m.openfile(file);
+      hold = c.elapsed();
+      pump(hold, [&] { return !m.opening(); });   // a large file is read in a task
       dialog = c.elapsed();
-      hold = dialog;
     }
     auto* d = m.findChild<TimportfileForm*>();
     if (!d) {

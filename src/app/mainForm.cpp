@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -47,6 +48,7 @@
 #include "fileformats/fastafile.h"
 #include "workbench/readers.h"
 #include "workbench/sheetreset.h"
+#include "workbench/taskrunner.h"
 #include "widgets/formregistry.h"
 #include "widgets/windowedge.h"
 #include "widgets/AnalysisForm.h"
@@ -909,11 +911,55 @@ void TmainForm::MenuExitClick() { close(); }
 void TmainForm::openfile(const QString& fname)
 {
   MainGrid->setFocus();   // ends an edit in progress before the sheet is replaced
-  OpenedFile opened;
-  if (!opendatafile(workbook, fname, opened)) {
-    if (opened.textimport) readtextfile(fname, opened.content);
+  if (opening()) return;
+  if (QFileInfo(fname).size() > largefilebytes) {
+    openinbackground(fname);
     return;
   }
+  OpenedFile file;
+  if (!opendatafile(workbook, fname, file)) {
+    if (file.textimport) readtextfile(fname, file.content);
+    return;
+  }
+  opened(file);
+}
+
+bool TmainForm::opening() const { return openrunner && openrunner->busy(); }
+
+void TmainForm::openinbackground(const QString& fname)
+{
+  if (!openrunner) {
+    openrunner = new TaskRunner(this);
+    openprogress = new QProgressDialog(this);
+    openprogress->setObjectName(QStringLiteral("openprogress"));
+    openprogress->setWindowModality(Qt::WindowModal);
+    openprogress->setRange(0, 0);   // a reader tells no progress
+    openprogress->setMinimumDuration(0);
+    openprogress->setAutoReset(false);
+    openprogress->setAutoClose(false);
+    connect(openprogress, &QProgressDialog::canceled, openrunner, &TaskRunner::cancel);
+    connect(openprogress, &QDialog::rejected, openrunner, &TaskRunner::cancel);   // Escape
+    connect(openrunner, &TaskRunner::finished, openprogress, &QProgressDialog::hide);
+  }
+  openprogress->setLabelText(QStringLiteral("Opening %1 ...").arg(QFileInfo(fname).fileName()));
+  openprogress->show();
+  // The reading changes nothing: the sheet is replaced by the publisher, all at once.
+  openrunner->start([fname, start = startload(workbook), this](TaskContext& context) -> TaskRunner::Publisher {
+    auto read = std::make_shared<FileRead>(readdatafile(fname, start, true));
+    if (context.cancelled()) return {};
+    return [this, fname, read] {
+      OpenedFile file;
+      if (!commitdatafile(workbook, fname, *read, file)) {
+        if (file.textimport) readtextfile(fname, file.content);
+        return;
+      }
+      opened(file);
+    };
+  });
+}
+
+void TmainForm::opened(const OpenedFile& opened)
+{
   pathisqarn = opened.ownformat;
   {
     const QSignalBlocker block(decimalCombo);

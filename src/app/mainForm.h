@@ -16,8 +16,11 @@ class QMimeData;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
+class TaskRunner;
+struct OpenedFile;
 class QTableView;
 class QToolBar;
 class SheetPanes;
@@ -66,8 +69,13 @@ public:
   void MenuSaveClick();
   void MenuSaveAsClick();
   void MenuExitClick();
-  // Reads a data file into the sheet; on failure one message and nothing changes.
+  // Reads a data file into the sheet; on failure one message and nothing changes. A file larger
+  // than `largefilebytes` is read in a task while a modal progress window offers Cancel, which
+  // leaves the sheet as it was.
+  static inline qint64 largefilebytes = 4 << 20;
   void openfile(const QString& fname);
+  // A file is being read in a task.
+  bool opening() const;
   // Writes the own data file: 0 when written, 1 after a message.
   int writeQarn(const QString& filename);
   // The foreign writers of "Save as ...", each 0 when written, 1 after a message.
@@ -192,6 +200,10 @@ private:
   void showfound(int col, int row);
   // Asks before unsaved changes are replaced by another file; true to go on.
   bool discardchanges();
+  void openinbackground(const QString& fname);
+  void opened(const OpenedFile& opened);
+  TaskRunner* openrunner = nullptr;
+  QProgressDialog* openprogress = nullptr;
 
   SheetPanes* panes = nullptr;
   SelectionMode selmode = SelectionMode::CellRange;

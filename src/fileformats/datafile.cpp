@@ -34,20 +34,21 @@ struct ReaderEntry {
   bool (*sniff)(const QByteArray& content);   // nullptr: the extension decides alone
   Reader read;
   bool ownformat;
+  bool quiet;   // asks and tells the user nothing while it reads: it may read in a task
 };
 
 const ReaderEntry readerentries[] = {
-  {".xls", false, isexcelfile, readexcel, false},
-  {".nts", true, isntsysfile, readntsysfile, false},
-  {".phy", true, isphylipfile, readphylipfile, false},
-  {nullptr, false, isnexusFile, ReadNexusFile, false},
-  {nullptr, false, isTpsFile, ReadTpsFile, false},
-  {nullptr, false, isbgdatumFile, ReadBgDatumFile, false},
-  {nullptr, false, israscFile, readrascfile, false},
-  {nullptr, false, isfastafile, readfastafile, false},
-  {nullptr, false, isarlequinFile, readarlequinFile, false},
-  {nullptr, false, isoldqarnfile, readoldqarnfile, false},
-  {nullptr, false, isqarnfile, readqarnfile, true},
+  {".xls", false, isexcelfile, readexcel, false, false},
+  {".nts", true, isntsysfile, readntsysfile, false, false},
+  {".phy", true, isphylipfile, readphylipfile, false, false},
+  {nullptr, false, isnexusFile, ReadNexusFile, false, false},
+  {nullptr, false, isTpsFile, ReadTpsFile, false, false},
+  {nullptr, false, isbgdatumFile, ReadBgDatumFile, false, false},
+  {nullptr, false, israscFile, readrascfile, false, false},
+  {nullptr, false, isfastafile, readfastafile, false, false},
+  {nullptr, false, isarlequinFile, readarlequinFile, false, false},
+  {nullptr, false, isoldqarnfile, readoldqarnfile, false, true},
+  {nullptr, false, isqarnfile, readqarnfile, true, true},
 };
 
 const ReaderEntry* choosereader(const QString& fname, const QByteArray& content)
@@ -125,44 +126,77 @@ void fixgrid(DataSheet& sheet)
   sheet.setgrid(g);
 }
 
-bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
+FileRead readdatafile(const QString& fname, LoadedData start, bool quietonly)
 {
+  FileRead read;
   QFile file(fname);
   if (QFileInfo(fname).isDir() || !file.open(QIODevice::ReadOnly)) {
-    dialogs().error(QStringLiteral("Could not open file"));
-    return false;
+    read.result = 1;
+    read.error = QStringLiteral("Could not open file");
+    return read;
   }
-  const QByteArray content = file.readAll();
+  read.content = file.readAll();
   file.close();
+  return readdatacontent(fname, std::move(read.content), std::move(start), quietonly);
+}
 
-  const ReaderEntry* reader = choosereader(fname, content);
+FileRead readdatacontent(const QString& fname, QByteArray content, LoadedData start, bool quietonly)
+{
+  FileRead read;
+  read.content = std::move(content);
+  const ReaderEntry* reader = choosereader(fname, read.content);
   if (!reader) {
+    read.textimport = true;
+    return read;
+  }
+  if (quietonly && !reader->quiet) {
+    read.later = true;
+    return read;
+  }
+  read.ownformat = reader->ownformat;
+  read.data = std::move(start);
+  read.data.folder = QFileInfo(fname).absolutePath();
+  read.data.path = fname;
+  read.result = reader->read(read.data, read.content, read.error);
+  if (read.result == readdeclined) {
+    read.result = 0;
+    read.textimport = true;
+    return read;
+  }
+  if (read.result != 0) {
+    if (read.error.isEmpty()) read.error = QStringLiteral("Could not read %1").arg(QFileInfo(fname).fileName());
+    return read;
+  }
+  fixgrid(read.data.grid);
+  return read;
+}
+
+bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
+{
+  FileRead read = readdatafile(fname, startload(wb), false);
+  return commitdatafile(wb, fname, read, opened);
+}
+
+bool commitdatafile(Workbook& wb, const QString& fname, FileRead& read, OpenedFile& opened)
+{
+  if (read.later) read = readdatacontent(fname, std::move(read.content), startload(wb), false);
+  if (read.textimport) {
     opened.textimport = true;
-    opened.content = content;
+    opened.content = read.content;
     return false;
   }
-  LoadedData data = startload(wb);
-  data.folder = QFileInfo(fname).absolutePath();
-  data.path = fname;
-  QString error;
-  const int result = reader->read(data, content, error);
-  if (result == readdeclined) {
-    opened.textimport = true;
-    opened.content = content;
+  if (read.result != 0) {
+    dialogs().error(read.error);
     return false;
   }
-  if (result != 0) {
-    dialogs().error(error.isEmpty() ? QStringLiteral("Could not read %1").arg(QFileInfo(fname).fileName()) : error);
-    return false;
-  }
-  fixgrid(data.grid);
+  LoadedData& data = read.data;
 
   // The whole file is read: now it replaces the sheet, as one change that undo steps back over
   // (all or nothing), and the workbook's other state after it, by moves that cannot fail.
   DataSheet& sheet = wb.sheet;
   const QFileInfo info(fname);
   wb.undostore.doundo = true;
-  wb.undostore.commit(std::move(data.grid), false, SheetFile{info.fileName(), fname, reader->ownformat});
+  wb.undostore.commit(std::move(data.grid), false, SheetFile{info.fileName(), fname, read.ownformat});
   emit sheet.gridInitialized();
   if (sheet.decimals() != data.decimals) sheet.setdecimals(data.decimals);
   wb.symbitmaps = std::move(data.symbitmaps);
@@ -182,7 +216,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   sheet.dirtyflag = false;
 
   opened.colwidths = std::move(data.colwidths);
-  opened.ownformat = reader->ownformat;
+  opened.ownformat = read.ownformat;
   opened.chartread = data.chartread;
   // Said once the sheet holds the file, so that the user can look at the lines named.
   if (!data.notes.isEmpty()) dialogs().information(data.notes.join(QLatin1Char('\n')));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+#include "fileformats/qarnfile.h"
+
 struct Workbook;
 class DataSheet;
 class SheetGrid;
@@ -28,6 +30,24 @@ struct OpenedFile {
 // when no reader takes the file (or the user declined its reader), no message and
 // `opened.textimport` set, for the text import.
 bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened);
+
+// Opening in two halves, so that a large file is read in a task: `readdatafile` reads the bytes
+// and, with the reader that takes them, the data, and changes nothing (safe in a task);
+// `commitdatafile` then does the rest of opendatafile on the UI thread. With `quietonly` a reader
+// that asks or tells the user something while it reads (the spreadsheet's settings) is left
+// `later`, to read when the read is committed.
+struct FileRead {
+  QByteArray content;
+  LoadedData data;
+  int result = 0;   // 0, or the file cannot be read: `error` says why
+  QString error;
+  bool ownformat = false;
+  bool textimport = false;   // no reader takes the file, or the user declined its reader
+  bool later = false;
+};
+FileRead readdatafile(const QString& fname, LoadedData start, bool quietonly);
+FileRead readdatacontent(const QString& fname, QByteArray content, LoadedData start, bool quietonly);
+bool commitdatafile(Workbook& wb, const QString& fname, FileRead& read, OpenedFile& opened);
 
 // Row attributes and column types that are not valid become the defaults: a colour that is no
 // colour "Black", an unknown symbol "Dot", an empty row name its row number, an unknown type "-".

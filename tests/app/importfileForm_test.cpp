@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -15,6 +16,7 @@
 
 #include "ScriptedDialogs.h"
 #include "app/importfileForm.h"
+#include "app/mainForm.h"
 #include "app/importsettingsForm.h"
 #include "fileformats/excelfile.h"
 #include "mainwindowtest.h"
@@ -574,6 +576,75 @@ TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
   EXPECT_EQ(main->sheet.cell(3, 3), "row1");
+}
+
+// A large file is read in a task behind a modal progress window: the sheet changes only when it
+// has been read whole, Cancel leaves it as it was, and a file no reader takes goes on to the text
+// import, a spreadsheet to its reader on the UI thread.
+TEST_F(ImportWindows, LargeFilesAreReadInATask)
+{
+  const qint64 large = TmainForm::largefilebytes;
+  TmainForm::largefilebytes = 0;
+  struct Restore {
+    qint64 v;
+    ~Restore() { TmainForm::largefilebytes = v; }
+  } restore{large};
+  auto waitfor = [](const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  };
+  main->sheet.setcell(3, 4, QStringLiteral("mine"));
+  main->undosave(false);
+  saveas(path(QStringLiteral("own.dat")), "QARN (*.dat)");
+  main->sheet.setcell(3, 4, QStringLiteral("other"));
+  main->undosave(false);
+  main->dirtyflag = false;
+  const QString dat = path(QStringLiteral("own.dat"));
+
+  // Cancel: nothing changes.
+  open(dat);
+  ASSERT_TRUE(main->opening());
+  auto* progress = main->findChild<QProgressDialog*>(QStringLiteral("openprogress"));
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_TRUE(progress->isModal() || progress->windowModality() != Qt::NonModal);
+  EXPECT_EQ(main->sheet.cell(3, 4), "other");
+  ASSERT_NE(progress->findChild<QPushButton*>(), nullptr);
+  progress->findChild<QPushButton*>()->click();
+  ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
+  EXPECT_EQ(main->sheet.cell(3, 4), "other");
+  EXPECT_FALSE(progress->isVisible());
+  open(dat);
+  progress->reject();   // Escape
+  ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
+  EXPECT_EQ(main->sheet.cell(3, 4), "other");
+
+  // Read whole, then the sheet holds it.
+  open(dat);
+  EXPECT_EQ(main->sheet.cell(3, 4), "other");
+  ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
+  EXPECT_EQ(main->sheet.cell(3, 4), "mine");
+  EXPECT_EQ(main->windowTitle(), "own.dat");
+  EXPECT_FALSE(progress->isVisible());
+
+  // A file no reader takes: the text import.
+  const QString csv = put(QStringLiteral("t.csv"), " ,p,q\r\nr1,1.5,2\r\n");
+  open(csv);
+  ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
+  ASSERT_NE(textdialog(), nullptr);
+  textdialog()->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
+
+  // A file that cannot be read: one message, the sheet as it was.
+  scripted().clear();
+  const QString bad = put(QStringLiteral("bad.dat"), ":\t\r\n<decimals>x\r\n");
+  open(bad);
+  ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
+  EXPECT_EQ(scripted().messages.size(), 1u);
+  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
 }
 
 } // namespace
