@@ -374,16 +374,22 @@ double advariance(int n1, int n2)
 
 namespace {
 
-// A2 for the sorted pooled values z(1..N) and sample 1 given sorted in a(1..n1).
+// A2 for the sorted pooled values z(1..N) and sample 1 given sorted in a(1..n1), in the form of
+// Scholz and Stephens for tied data: one term per distinct value below the largest, weighted by
+// its multiplicity, with B the number of pooled values up to it. Without ties every value is its
+// own run and this is the statistic for continuous data; with ties that statistic would split
+// runs of equal values and find differences between identical samples.
 double adsum(const TarrayD& z, const TarrayD& a, int n1, int N)
 {
   const int n2 = N - n1;
   double sum = 0;
-  int M = 0;
+  int M = 0, start = 1;
   for (int j = 1; j <= N - 1; ++j) {
+    if (z[j + 1] == z[j]) continue;   // j ends its run only where the next value is larger
     while (M < n1 && a[M + 1] <= z[j]) ++M;
     const double t = static_cast<double>(N) * M - static_cast<double>(n1) * j;
-    sum += t * t / (static_cast<double>(j) * (N - j));
+    sum += (j - start + 1) * t * t / (static_cast<double>(j) * (N - j));
+    start = j + 1;
   }
   return sum / (static_cast<double>(n1) * n2);
 }
@@ -584,7 +590,7 @@ std::string adtest(const Samples& s, const Keepgoing& keepgoing)
       shuffle(c, N, RandomStream::Library);
       for (int i = 1; i <= n1; ++i) part[i] = c[i];
       sortvector(n1, part);
-      if (adsum(z, part, n1, N) >= A2) ++hits;
+      if (reaches(adsum(z, part, n1, N), A2)) ++hits;
     }
     st += "<b>Monte Carlo permutation, N=999:</b><ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5((hits + 1.0) / (reps + 1.0)) + "<br>";
   } else {

@@ -22,6 +22,7 @@
 
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
+#include "univariate/adties.inc"
 
 namespace {
 
@@ -97,10 +98,8 @@ TEST_F(TwoSampleFixture, ReportsMatchRAndScipy)
     if (std::string(c.name) == "B") EXPECT_DOUBLE_EQ(after(ks, "<b><i>D</i> :</b>"), 0.625);
     else EXPECT_NEAR(after(ks, "<b><i>D</i> :</b>"), c.ksD, 1e-5);
 
-    if (std::string(c.name) != "B") { // scipy's statistic without midranks equals ours only without ties
-      const std::string ad = twosample::adtest(s);
-      EXPECT_NEAR(after(ad, "<b><i>Z</i> :</b>"), c.adZ, 1e-4 * std::fabs(c.adZ));
-    }
+    const std::string ad = twosample::adtest(s);
+    EXPECT_NEAR(after(ad, "<b><i>Z</i> :</b>"), c.adZ, 1e-4 * std::fabs(c.adZ));
 
     const std::string es = twosample::eppstest(s);
     EXPECT_NEAR(after(es, "<b><i>W2</i> :</b>"), c.W2, 1e-4 * c.W2);
@@ -370,6 +369,28 @@ TEST_F(TwoSampleFixture, SizeLimitsAndEdgeReports)
   EXPECT_NE(twosample::eppstest(samples(e1, e2)).find("Small sample correction was applied"), std::string::npos);
   e2.push_back(0.123);
   EXPECT_EQ(twosample::eppstest(samples(e1, e2)).find("Small sample correction was applied"), std::string::npos);
+}
+
+// Anderson-Darling in the form for tied data against R's kSamples (which, without ties, is the
+// form for continuous data); identical samples and samples of one value give A2 = 0 and p = 1 by
+// both the fitted and the Monte Carlo p.
+TEST_F(TwoSampleFixture, AndersonDarlingWithTies)
+{
+  for (const auto& c : kAdTies) {
+    SCOPED_TRACE(c.name);
+    const twosample::Samples s = samples(c.x, c.y);
+    EXPECT_NEAR(twosample::adstatistic(s.v1, s.v2), c.A2, 1e-12 * std::max(1.0, c.A2));
+    EXPECT_NEAR(after(twosample::adtest(s), "<b><i>Z</i> :</b>"), c.Z, 1e-4 * std::fabs(c.Z));
+  }
+  const std::vector<double> setosa = kAdTies[4].x, fives(20, 5.0);
+  for (const auto& v : {setosa, fives}) {
+    const std::string r = twosample::adtest(samples(v, v));
+    SCOPED_TRACE(r);
+    EXPECT_EQ(after(r, "<i>A<sup>2</sup><sub>mn</sub></i> :</b>"), 0);
+    EXPECT_LT(after(r, "<b><i>Z</i> :</b>"), -1.1);
+    EXPECT_EQ(after(r, "<b><i>Z</i> :</b>", 2), 1);
+    EXPECT_EQ(after(r, "<b>Monte Carlo permutation, N=999:</b>", 1), 1);
+  }
 }
 
 TEST_F(TwoSampleFixture, CoefficientOfVariation)
