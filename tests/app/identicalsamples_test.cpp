@@ -66,6 +66,9 @@ struct Row {
   Layout layout;
   const char* what;   // the tests it shows
   std::vector<Pairs> pairs = {};
+  // What the window must say: identical samples share every value, which a test that does not
+  // foresee ties must tell.
+  const char* says = "";
 };
 
 // Faults this table found that are not mended yet, skipped and named: the window on a shape.
@@ -94,7 +97,7 @@ const std::vector<Row>& table()
       {"MenuPairhotel", Layout::Groups, "paired multivariate means"},
       {"MenuItemDivcompare", Layout::Counts, "diversity indices by permutation"},
       {"MenuItemDivttest", Layout::Counts, "diversity t tests"},
-      {"MenuItemCirctwo", Layout::Angles, "mean angles and distributions of two circular samples"},
+      {"MenuItemCirctwo", Layout::Angles, "mean angles and distributions of two circular samples", {}, "Equal angles in both samples"},
   };
   return rows;
 }
@@ -265,10 +268,26 @@ TEST_F(IdenticalSamples, NeverDiffer)
         if (!ok && !explained) faults << QStringLiteral("p not computable, and nothing says why: ") + where;
         else if (ok && p < 0.05) faults << QStringLiteral("p %1: ").arg(p) + where;
       };
+      // A table in a report: a heading line with a column "p ..." gives the p of the lines below
+      // it that fill that column, until a line of one or two fields.
+      int pcolumn = -1;
       for (const QString& line : reports) {
         if (nonfinite.match(line).hasMatch()) faults << QStringLiteral("shows a value that is not finite: ") + line;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() <= 2) pcolumn = -1;
+        bool heading = false;
+        for (int f = 1; f < fields.size(); ++f)
+          if (fields[f].startsWith(QLatin1String("p ")) && !fields[f].contains(QLatin1Char(':')) && reportp.match(fields[f]).capturedLength(1) == 0) {
+            pcolumn = f;
+            heading = true;
+          }
+        if (!heading && pcolumn > 0 && pcolumn < fields.size() && !fields[pcolumn].trimmed().isEmpty() &&
+            !reportp.match(line).hasMatch())
+          check(fields[pcolumn].trimmed(), line);
         for (auto it = reportp.globalMatch(line); it.hasNext();) check(it.next().captured(1), line);
       }
+      if (*row.says && !reports.join(QLatin1Char('\n')).contains(QLatin1String(row.says)))
+        faults << QStringLiteral("does not say \"%1\"").arg(QLatin1String(row.says));
       for (const Cell& k : cells) {
         const QString where = QStringLiteral("%1 [%2 | %3] %4").arg(k.grid, k.rowhead, k.colhead, k.text);
         if (nonfinite.match(k.text).hasMatch()) faults << QStringLiteral("grid shows a value that is not finite: ") + where;

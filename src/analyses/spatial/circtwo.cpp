@@ -119,6 +119,7 @@ Result compute(const TarrayD& vec1, int n1, const TarrayD& vec2, int n2, bool ax
     int j = i;
     int first = 0;
     while (j <= n && a[j] == a[i]) first += label[j++] == 0;
+    if (first > 0 && first < j - i) r.sharedties = true;
     for (int k = i; k < j; ++k) label[k] = k - i < first ? 0 : 1;
     i = j;
   }
@@ -161,6 +162,9 @@ QString report(const Result& r, const QString& name1, const QString& name2)
   s += QStringLiteral("<b>Mardia-Watson-Wheeler test for equal distributions</b><br>");
   s += QStringLiteral("<b><i>W</i> :</b><ind x=\"100\">") + num(r.W) +
        QStringLiteral("<ind x=\"200\"><b><i>p</i> (same):</b><ind x=\"310\">") + num(r.pW) + QStringLiteral("<br>");
+  if (r.sharedties)
+    s += QStringLiteral("Equal angles in both samples: the test assumes no ties, and ranks them one after the other, "
+                        "so W and p are approximate<br>");
   return s;
 }
 

@@ -70,6 +70,10 @@ TEST(Circtwo, TiedAnglesRankAlikeInAnyOrderOfTheRows)
   EXPECT_EQ(run(ar, br).W, W);
   EXPECT_EQ(run(as, bs).W, W);
   EXPECT_NEAR(run(at, bt).W, W, 1e-12);
+  // The report says the test does not foresee angles shared by the samples; ties within one
+  // sample change nothing.
+  EXPECT_TRUE(circtwo::report(run(a, b), "a", "b").contains("Equal angles in both samples"));
+  EXPECT_FALSE(circtwo::report(run({20, 10, 20}, {30, 40}), "a", "b").contains("Equal angles"));
 }
 
 TEST(Circtwo, EqualMeansAndAxialData)
