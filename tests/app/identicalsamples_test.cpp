@@ -1,8 +1,8 @@
 // Identical samples never differ. Every window of the menus that compares samples or groups runs,
 // as the menu starts it, on two identical samples of three shapes: without ties, with ties (iris
 // setosa's sepal lengths, 50 values of 15), and whole numbers with many ties (1..5 repeated).
-// Every p it shows (a report's "p" and the grid cells headed "p") is at least 0.05, it shows no
-// NaN or infinity, and a test that cannot take such data says so in words. The windows come from
+// Every p it shows (a report's "p" and the grid cells headed "p") is at least 0.05, no F is below
+// 0, it shows no NaN or infinity, and a test that cannot take such data says so in words. The windows come from
 // the menu: a window that compares samples is in the table or listed, with its reason, among
 // those left out.
 #include <gtest/gtest.h>
@@ -233,6 +233,8 @@ const QRegularExpression nonfinite(QStringLiteral("(?<![A-Za-z])(nan|inf|infinit
 // "p (same), asymptotic: 0.5".
 const QRegularExpression reportp(QStringLiteral(
     R"((?<![A-Za-z])p(?:\s*\([^)]*\))?(?:,[^:\t]*)?\s*[:=]?\s*(not computable|error|[-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?))"));
+// An F label in a report line and the number after it: "F: 0.5", "F = 0.5".
+const QRegularExpression reportF(QStringLiteral(R"((?<![A-Za-z])F\s*[:=]\s*([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?))"));
 // Words that tell why a test is not computed.
 const QRegularExpression reason(QStringLiteral(
     R"(identical|all values|are equal|values equal|zero (error|variance|spread|sum|standard)|no (spread|variation|differences)|singular|constant|can ?not|not computable:|too few)"),
@@ -268,23 +270,32 @@ TEST_F(IdenticalSamples, NeverDiffer)
         if (!ok && !explained) faults << QStringLiteral("p not computable, and nothing says why: ") + where;
         else if (ok && p < 0.05) faults << QStringLiteral("p %1: ").arg(p) + where;
       };
-      // A table in a report: a heading line with a column "p ..." gives the p of the lines below
-      // it that fill that column, until a line of one or two fields.
-      int pcolumn = -1;
+      // An F is never below 0 (a sum of squares rounded below zero shows as one).
+      auto checkF = [&](const QString& text, const QString& where) {
+        bool ok = false;
+        const double F = text.toDouble(&ok);
+        if (ok && F < 0) faults << QStringLiteral("F %1 below 0: ").arg(F) + where;
+      };
+      // A table in a report: a heading line with a column "p ..." or "F" gives the p or F of the
+      // lines below it that fill that column, until a line of one or two fields.
+      int pcolumn = -1, fcolumn = -1;
       for (const QString& line : reports) {
         if (nonfinite.match(line).hasMatch()) faults << QStringLiteral("shows a value that is not finite: ") + line;
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() <= 2) pcolumn = -1;
+        if (fields.size() <= 2) pcolumn = fcolumn = -1;
         bool heading = false;
-        for (int f = 1; f < fields.size(); ++f)
+        for (int f = 1; f < fields.size(); ++f) {
           if (fields[f].startsWith(QLatin1String("p ")) && !fields[f].contains(QLatin1Char(':')) && reportp.match(fields[f]).capturedLength(1) == 0) {
             pcolumn = f;
             heading = true;
           }
-        if (!heading && pcolumn > 0 && pcolumn < fields.size() && !fields[pcolumn].trimmed().isEmpty() &&
-            !reportp.match(line).hasMatch())
-          check(fields[pcolumn].trimmed(), line);
+          if (fields[f].trimmed() == QLatin1String("F")) fcolumn = f;
+        }
+        auto cell = [&](int f) { return f > 0 && f < fields.size() ? fields[f].trimmed() : QString(); };
+        if (!heading && !cell(pcolumn).isEmpty() && !reportp.match(line).hasMatch()) check(cell(pcolumn), line);
+        if (!heading) checkF(cell(fcolumn), line);
         for (auto it = reportp.globalMatch(line); it.hasNext();) check(it.next().captured(1), line);
+        for (auto it = reportF.globalMatch(line); it.hasNext();) checkF(it.next().captured(1), line);
       }
       if (*row.says && !reports.join(QLatin1Char('\n')).contains(QLatin1String(row.says)))
         faults << QStringLiteral("does not say \"%1\"").arg(QLatin1String(row.says));

@@ -62,7 +62,8 @@ bool iszero(double ss, double total) { return std::fabs(ss) <= 1e-12 * std::fabs
 double pseudoF(double sst, double ssw, int groups, int M)
 {
   if (iszero(ssw, sst)) return infinity;
-  return ((sst - ssw) / (groups - 1)) / (ssw / (M - groups));
+  // Identical groups leave sst - ssw as rounding of either sign; F is never below 0.
+  return (std::max(sst - ssw, 0.0) / (groups - 1)) / (ssw / (M - groups));
 }
 
 bool prepareoneway(const Tmyarray& sel, permtest::MeasureContext& mc, OneWayData& d)

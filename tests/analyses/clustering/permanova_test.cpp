@@ -123,6 +123,8 @@ TEST(Permanova, ZeroWithinSumsOfSquares)
     EXPECT_TRUE(std::isinf(F) && F > 0) << ssw;
     EXPECT_TRUE(permtest::atleast(F, 1e12));
   }
+  // Identical groups: a between sum rounded below zero gives F = 0, never a negative F.
+  EXPECT_EQ(permanova::pseudoF(64.15, 64.15 + 1e-13, 2, 40), 0);
 }
 
 TEST(Permanova, UntestedPairsAreEmptyAndNeverMarkedBySequentialBonferroni)
