@@ -154,7 +154,7 @@ bool compute(const std::vector<Group>& values, Result& res, std::string& error)
   }
   res.grandx = unscaled(res.grandx, fx) + cx;
   res.bwg = slopeunits(res.bwg);
-  const double ssslopes = ssrsep - sxyW * (sxyW / sxxW);
+  const double ssslopes = std::max(ssrsep - sxyW * (sxyW / sxxW), 0.0);   // never below 0, as ssM
   res.dfslopes1 = k - 1;
   res.dfslopes2 = res.N - 2 * k;
   const double ssres = res.ssE - ssslopes;
