@@ -52,6 +52,7 @@ enum class Layout {
   Groups,      // a group column and two measurements, the samples one above the other
   Ancova,      // x and y of sample 1, then x and y of sample 2
   Survival,    // time and event (1) of sample 1, then of sample 2
+  Twoway,      // the sample as factor A, crossed by a factor B that also splits no values apart
 };
 
 // A grid of p values between pairs of samples, headed by the samples' names: every cell off the
@@ -69,6 +70,7 @@ struct Row {
   // What the window must say: identical samples share every value, which a test that does not
   // foresee ties must tell.
   const char* says = "";
+  int measurements = 2;   // the measurement columns of the group layouts
 };
 
 // Faults this table found that are not mended yet, skipped and named: the window on a shape.
@@ -95,6 +97,9 @@ const std::vector<Row>& table()
       {"MenuItemOneANOSIM", Layout::Groups, "distances within and between the groups", {{"pairGrid"}}},
       {"MenuItemOnePermanova", Layout::Groups, "distances within and between the groups", {{"pairGrid"}}},
       {"MenuPairhotel", Layout::Groups, "paired multivariate means"},
+      {"MenuItemTwowayANOVA", Layout::Twoway, "the sample and a second factor crossing both alike", {}, "", 1},
+      {"MenuItemTwoANOSIM", Layout::Twoway, "the sample and a second factor crossing both alike"},
+      {"MenuItemTwoPermanova", Layout::Twoway, "the sample and a second factor crossing both alike"},
       {"MenuItemDivcompare", Layout::Counts, "diversity indices by permutation"},
       {"MenuItemDivttest", Layout::Counts, "diversity t tests"},
       {"MenuItemCirctwo", Layout::Angles, "mean angles and distributions of two circular samples", {}, "Equal angles in both samples"},
@@ -112,11 +117,8 @@ const std::map<QString, const char*>& leftout()
       {"MenuItemRiskodds", "a two-by-two table: its two columns are no samples of values"},
       {"MenuItemMantelcochran", "two-by-two tables by stratum: its columns are no samples of values"},
       {"MenuItemMultipleprop", "intervals of each proportion, no test between the columns"},
-      {"MenuItemTwowayANOVA", "two factors of a crossed design: two samples are no such design"},
       {"MenuItemTwowayrepmeas", "two factors within subjects: two samples are no such design"},
-      {"MenuItemTwoANOSIM", "two factors of a crossed design: two samples are no such design"},
-      {"MenuItemtwowayANOSIMnorep", "two factors of a crossed design: two samples are no such design"},
-      {"MenuItemTwoPermanova", "two factors of a crossed design: two samples are no such design"},
+      {"MenuItemtwowayANOSIMnorep", "one row for each pair of levels: two samples of 20 and 50 rows are no such design"},
       {"MenuItemSimper", "the shares of the groups' dissimilarity, no test"},
       {"MenuItemDiscrim", "classifies into the groups; it shows no test between them"},
       {"MenuItemOnesample", "tests one sample against a given value"},
@@ -156,7 +158,7 @@ protected:
     // A second measurement that is no linear function of the first.
     auto other = [&](int i) { return v[static_cast<std::size_t>((3 * i + 1) % n)]; };
     int rows = n, cols = 2;
-    d.setsize(std::max(2 * n + 3, d.rowcount()), std::max(10, d.colcount()));
+    d.setsize(std::max(4 * n + 3, d.rowcount()), std::max(10, d.colcount()));
     for (int r = 1; r < d.rowcount(); ++r)
       for (int c = 1; c < d.colcount(); ++c) d.setcell(r, c, QString());
     switch (row.layout) {
@@ -174,19 +176,28 @@ protected:
       }
       break;
     case Layout::Groups:
-      rows = 2 * n;
-      cols = 3;
-      d.setcell(1, 4, QStringLiteral("Group"));
-      d.setcell(2, 4, QStringLiteral("group"));
-      d.setcell(2, 5, QStringLiteral("x"));
-      d.setcell(2, 6, QStringLiteral("y"));
+    case Layout::Twoway: {
+      // Two-way: every value of a sample once in each level of B, so that B is no factor either.
+      const int factors = row.layout == Layout::Twoway ? 2 : 1, copies = factors;
+      rows = 2 * copies * n;
+      cols = factors + row.measurements;
+      for (int f = 0; f < factors; ++f) {
+        d.setcell(1, 4 + f, QStringLiteral("Group"));
+        d.setcell(2, 4 + f, f ? QStringLiteral("B") : QStringLiteral("sample"));
+      }
+      d.setcell(2, 4 + factors, QStringLiteral("x"));
+      if (row.measurements > 1) d.setcell(2, 5 + factors, QStringLiteral("y"));
+      int r = 3;
       for (int g = 0; g < 2; ++g)
-        for (int i = 0; i < n; ++i) {
-          d.setcell(3 + g * n + i, 4, QString::number(g + 1));
-          d.setcell(3 + g * n + i, 5, num(v[static_cast<std::size_t>(i)]));
-          d.setcell(3 + g * n + i, 6, num(other(i)));
-        }
+        for (int b = 0; b < copies; ++b)
+          for (int i = 0; i < n; ++i, ++r) {
+            d.setcell(r, 4, QString::number(g + 1));
+            if (factors == 2) d.setcell(r, 5, QString::number(b + 1));
+            d.setcell(r, 4 + factors, num(v[static_cast<std::size_t>(i)]));
+            if (row.measurements > 1) d.setcell(r, 5 + factors, num(other(i)));
+          }
       break;
+    }
     case Layout::Ancova:
     case Layout::Survival:
       cols = 4;
@@ -285,7 +296,7 @@ TEST_F(IdenticalSamples, NeverDiffer)
         if (fields.size() <= 2) pcolumn = fcolumn = -1;
         bool heading = false;
         for (int f = 1; f < fields.size(); ++f) {
-          if (fields[f].startsWith(QLatin1String("p ")) && !fields[f].contains(QLatin1Char(':')) && reportp.match(fields[f]).capturedLength(1) == 0) {
+          if ((fields[f].startsWith(QLatin1String("p ")) || fields[f].trimmed() == QLatin1String("p")) && !fields[f].contains(QLatin1Char(':')) && reportp.match(fields[f]).capturedLength(1) == 0) {
             pcolumn = f;
             heading = true;
           }
