@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -53,6 +54,8 @@ enum class Layout {
   Ancova,      // x and y of sample 1, then x and y of sample 2
   Survival,    // time and event (1) of sample 1, then of sample 2
   Twoway,      // the sample as factor A, crossed by a factor B that also splits no values apart
+  Repeated,    // Twoway with the values' positions as the subjects measured in every cell
+  Table,       // a row of counts (values up to the first, and above it) for each sample
 };
 
 // A grid of p values between pairs of samples, headed by the samples' names: every cell off the
@@ -97,6 +100,8 @@ const std::vector<Row>& table()
       {"MenuItemOneANOSIM", Layout::Groups, "distances within and between the groups", {{"pairGrid"}}},
       {"MenuItemOnePermanova", Layout::Groups, "distances within and between the groups", {{"pairGrid"}}},
       {"MenuPairhotel", Layout::Groups, "paired multivariate means"},
+      {"MenuItemTwowayrepmeas", Layout::Repeated, "the sample and a second factor within subjects", {}, "", 1},
+      {"MenuItemRiskodds", Layout::Table, "risks and odds of the two groups (rows)"},
       {"MenuItemTwowayANOVA", Layout::Twoway, "the sample and a second factor crossing both alike", {}, "", 1},
       {"MenuItemTwoANOSIM", Layout::Twoway, "the sample and a second factor crossing both alike"},
       {"MenuItemTwoPermanova", Layout::Twoway, "the sample and a second factor crossing both alike"},
@@ -114,10 +119,8 @@ const std::map<QString, const char*>& leftout()
       {"MenuItemFandt", "computes from the parameters typed into it, not from the sheet"},
       {"MenuItemProportion", "computes from counts typed into it"},
       {"MenuItemCountratio", "computes from counts typed into it"},
-      {"MenuItemRiskodds", "a two-by-two table: its two columns are no samples of values"},
       {"MenuItemMantelcochran", "two-by-two tables by stratum: its columns are no samples of values"},
       {"MenuItemMultipleprop", "intervals of each proportion, no test between the columns"},
-      {"MenuItemTwowayrepmeas", "two factors within subjects: two samples are no such design"},
       {"MenuItemtwowayANOSIMnorep", "one row for each pair of levels: two samples of 20 and 50 rows are no such design"},
       {"MenuItemSimper", "the shares of the groups' dissimilarity, no test"},
       {"MenuItemDiscrim", "classifies into the groups; it shows no test between them"},
@@ -176,14 +179,16 @@ protected:
       }
       break;
     case Layout::Groups:
-    case Layout::Twoway: {
+    case Layout::Twoway:
+    case Layout::Repeated: {
       // Two-way: every value of a sample once in each level of B, so that B is no factor either.
-      const int factors = row.layout == Layout::Twoway ? 2 : 1, copies = factors;
+      const int factors = row.layout == Layout::Groups ? 1 : row.layout == Layout::Twoway ? 2 : 3;
+      const int copies = factors == 1 ? 1 : 2;
       rows = 2 * copies * n;
       cols = factors + row.measurements;
       for (int f = 0; f < factors; ++f) {
         d.setcell(1, 4 + f, QStringLiteral("Group"));
-        d.setcell(2, 4 + f, f ? QStringLiteral("B") : QStringLiteral("sample"));
+        d.setcell(2, 4 + f, f == 0 ? QStringLiteral("sample") : f == 1 ? QStringLiteral("B") : QStringLiteral("subject"));
       }
       d.setcell(2, 4 + factors, QStringLiteral("x"));
       if (row.measurements > 1) d.setcell(2, 5 + factors, QStringLiteral("y"));
@@ -192,10 +197,22 @@ protected:
         for (int b = 0; b < copies; ++b)
           for (int i = 0; i < n; ++i, ++r) {
             d.setcell(r, 4, QString::number(g + 1));
-            if (factors == 2) d.setcell(r, 5, QString::number(b + 1));
+            if (factors >= 2) d.setcell(r, 5, QString::number(b + 1));
+            if (factors == 3) d.setcell(r, 6, QString::number(i + 1));
             d.setcell(r, 4 + factors, num(v[static_cast<std::size_t>(i)]));
             if (row.measurements > 1) d.setcell(r, 5 + factors, num(other(i)));
           }
+      break;
+    }
+    case Layout::Table: {
+      rows = 2;
+      const auto upto = static_cast<int>(std::count_if(v.begin(), v.end(), [&](double x) { return x <= v[0]; }));
+      d.setcell(2, 4, QStringLiteral("events"));
+      d.setcell(2, 5, QStringLiteral("others"));
+      for (int g = 0; g < 2; ++g) {
+        d.setcell(3 + g, 4, QString::number(upto));
+        d.setcell(3 + g, 5, QString::number(n - upto));
+      }
       break;
     }
     case Layout::Ancova:
