@@ -1,10 +1,10 @@
 // Identical samples never differ. Every window of the menus that compares samples or groups runs,
 // as the menu starts it, on two identical samples of three shapes: without ties, with ties (iris
 // setosa's sepal lengths, 50 values of 15), and whole numbers with many ties (1..5 repeated).
-// Every p it shows (a report's "p" and the grid cells headed "p") is at least 0.05, no F is below
-// 0, it shows no NaN or infinity, and a test that cannot take such data says so in words. The windows come from
-// the menu: a window that compares samples is in the table or listed, with its reason, among
-// those left out.
+// Every p it shows (a report's "p", a report table's column "p" and the grid cells headed "p") is
+// at least 0.05, no F is below 0, it shows no NaN or infinity, and a test that cannot take such
+// data says so in words. The windows come from the menu: a window that compares samples is in the
+// table or listed, with its reason, among those left out.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,12 +50,13 @@ enum class Layout {
   Columns,     // one column per sample
   Counts,      // one column of counts per sample (the values times ten)
   Angles,      // one column of angles in degrees per sample
-  Groups,      // a group column and two measurements, the samples one above the other
+  Groups,      // a group column and the measurements, the samples one above the other
   Ancova,      // x and y of sample 1, then x and y of sample 2
   Survival,    // time and event (1) of sample 1, then of sample 2
   Twoway,      // the sample as factor A, crossed by a factor B that also splits no values apart
   Repeated,    // Twoway with the values' positions as the subjects measured in every cell
   Table,       // a row of counts (values up to the first, and above it) for each sample
+  Strata,      // Table for three thresholds (the first three values), one after the other
 };
 
 // A grid of p values between pairs of samples, headed by the samples' names: every cell off the
@@ -102,6 +103,7 @@ const std::vector<Row>& table()
       {"MenuPairhotel", Layout::Groups, "paired multivariate means"},
       {"MenuItemTwowayrepmeas", Layout::Repeated, "the sample and a second factor within subjects", {}, "", 1},
       {"MenuItemRiskodds", Layout::Table, "risks and odds of the two groups (rows)"},
+      {"MenuItemMantelcochran", Layout::Strata, "the two groups (rows) over three strata"},
       {"MenuItemTwowayANOVA", Layout::Twoway, "the sample and a second factor crossing both alike", {}, "", 1},
       {"MenuItemTwoANOSIM", Layout::Twoway, "the sample and a second factor crossing both alike"},
       {"MenuItemTwoPermanova", Layout::Twoway, "the sample and a second factor crossing both alike"},
@@ -119,7 +121,6 @@ const std::map<QString, const char*>& leftout()
       {"MenuItemFandt", "computes from the parameters typed into it, not from the sheet"},
       {"MenuItemProportion", "computes from counts typed into it"},
       {"MenuItemCountratio", "computes from counts typed into it"},
-      {"MenuItemMantelcochran", "two-by-two tables by stratum: its columns are no samples of values"},
       {"MenuItemMultipleprop", "intervals of each proportion, no test between the columns"},
       {"MenuItemtwowayANOSIMnorep", "one row for each pair of levels: two samples of 20 and 50 rows are no such design"},
       {"MenuItemSimper", "the shares of the groups' dissimilarity, no test"},
@@ -204,14 +205,19 @@ protected:
           }
       break;
     }
-    case Layout::Table: {
-      rows = 2;
-      const auto upto = static_cast<int>(std::count_if(v.begin(), v.end(), [&](double x) { return x <= v[0]; }));
+    case Layout::Table:
+    case Layout::Strata: {
+      const int strata = row.layout == Layout::Table ? 1 : 3;
+      rows = 2 * strata;
       d.setcell(2, 4, QStringLiteral("events"));
       d.setcell(2, 5, QStringLiteral("others"));
-      for (int g = 0; g < 2; ++g) {
-        d.setcell(3 + g, 4, QString::number(upto));
-        d.setcell(3 + g, 5, QString::number(n - upto));
+      for (int t = 0; t < strata; ++t) {
+        const double at = v[static_cast<std::size_t>(t)];
+        const auto upto = static_cast<int>(std::count_if(v.begin(), v.end(), [&](double x) { return x <= at; }));
+        for (int g = 0; g < 2; ++g) {
+          d.setcell(3 + 2 * t + g, 4, QString::number(upto));
+          d.setcell(3 + 2 * t + g, 5, QString::number(n - upto));
+        }
       }
       break;
     }
