@@ -552,17 +552,7 @@ std::string kstests(Samples& s, int P, const Keepgoing& keepgoing)
     for (int i = 1; i <= n2; ++i) b[i] = z[n1 + i];
     sortvector(n1, a);
     sortvector(n2, b);
-    int i = 1, j = 1;
-    double F1 = 0, F2 = 0, Ds = 0;
-    while (i <= n1 && j <= n2) {
-      const double ai = a[i], bj = b[j];
-      if (ai >= bj) F2 = static_cast<double>(j) / n2;
-      if (ai <= bj) F1 = static_cast<double>(i) / n1;
-      Ds = std::max(Ds, std::fabs(F2 - F1));
-      if (ai <= bj) ++i;
-      if (ai >= bj) ++j;
-    }
-    if (Ds >= D) ++hits;
+    if (reaches(ksdistance(a, n1, b, n2), D)) ++hits;
   }
   st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5((hits + 1.0) / (P + 1.0)) + "<br>";
   return st;

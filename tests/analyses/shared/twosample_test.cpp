@@ -93,10 +93,9 @@ TEST_F(TwoSampleFixture, ReportsMatchRAndScipy)
 
     twosample::Samples sorted = s;
     const std::string ks = twosample::kstests(sorted, 9);
-    // With values tied across the samples the merge walk also stops between tied values, so D
-    // can exceed R's (0.625 against 0.60714 in case B).
-    if (std::string(c.name) == "B") EXPECT_DOUBLE_EQ(after(ks, "<b><i>D</i> :</b>"), 0.625);
-    else EXPECT_NEAR(after(ks, "<b><i>D</i> :</b>"), c.ksD, 1e-5);
+    // Case B ties values across the samples: R's D compares the distribution functions only after
+    // each shared value.
+    EXPECT_NEAR(after(ks, "<b><i>D</i> :</b>"), c.ksD, 1e-5);
 
     const std::string ad = twosample::adtest(s);
     EXPECT_NEAR(after(ad, "<b><i>Z</i> :</b>"), c.adZ, 1e-4 * std::fabs(c.adZ));
