@@ -702,10 +702,14 @@ std::string cvartests(const Samples& s, int B, const Keepgoing& keepgoing)
   const double amean = total / M, E = amean * (std::min(n1, n2) - 1);
   st += "<b><i>T </i>:</b><ind x=\"100\">" + g5(T) + "<br>";
   st += "<b>Expected <i>T </i>:</b><ind x=\"100\">" + g5(E) + "<br>";
-  double ss = 0;
-  for (int i = 1; i <= M; ++i) ss += (abar[i] - amean) * (abar[i] - amean);
+  double ss = 0, squares = 0;
+  for (int i = 1; i <= M; ++i) {
+    ss += (abar[i] - amean) * (abar[i] - amean);
+    squares += abar[i] * abar[i];
+  }
   const double V = ss * (n1 - 1.0) * (n2 - 1.0) / ((n1 + n2 - 3.0) * (n1 + n2 - 2.0));
-  if (!(V > 0)) return st + "<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>";
+  // Scores that are all equal leave a spread of rounding, which would make any T significant.
+  if (!(ss > 1e-20 * squares)) return st + "<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>";
   const double z = (T - E) / std::sqrt(V), p2 = erfcomp(std::fabs(z) / std::sqrt(2.0));
   st += "<b><i>z </i>:</b><ind x=\"100\">" + g5(z) + "<br>";
   st += "<b><i>p</i> (one-tailed):</b><ind x=\"100\">" + g5(p2 / 2) + "<br>";

@@ -398,6 +398,9 @@ TEST_F(TwoSampleFixture, CoefficientOfVariation)
   const std::string r = twosample::cvartests(samples({1, 2, 4}, {1, 2, 4}), 99);
   EXPECT_NE(r.find("<b>CV:</b><ind x=\"100\">65.465<ind x=\"200\"><b>CV:</b><ind x=\"310\">65.465<br>"), std::string::npos);
   EXPECT_TRUE(QString::fromStdString(r).endsWith("<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>"));
+  // Twenty 5s in each: every score equal up to rounding, never a p of 1e-24.
+  const std::vector<double> fives(20, 5.0);
+  EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples(fives, fives), 9)).endsWith("<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>"));
   EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples({1, 0, 4}, {1, 2, 4}), 9)).endsWith("<b>Zero or negative value in column 1</b><br>"));
   EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples({1, 3, 4}, {1, -2, 4}), 9)).endsWith("<b>Zero or negative value in column 2</b><br>"));
 
