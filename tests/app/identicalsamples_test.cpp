@@ -1,6 +1,7 @@
 // Identical samples never differ. Every window of the menus that compares samples or groups runs,
-// as the menu starts it, on two identical samples of three shapes: without ties, with ties (iris
-// setosa's sepal lengths, 50 values of 15), and whole numbers with many ties (1..5 repeated).
+// as the menu starts it, on two identical samples of four shapes: without ties, with ties (iris
+// setosa's sepal lengths, 50 values of 15), whole numbers with many ties (1..5 repeated), and one
+// value repeated.
 // Every p it shows (a report's "p", a report table's column "p" and the grid cells headed "p") is
 // at least 0.05, no F is below 0, it shows no NaN or infinity, and a test that cannot take such
 // data says so in words. The windows come from the menu: a window that compares samples is in the
@@ -41,6 +42,7 @@ const std::vector<Shape>& shapes()
                          5.1, 5.7, 5.1, 5.4, 5.1, 4.6, 5.1, 4.8, 5.0, 5.0, 5.2, 5.2, 4.7, 4.8, 5.4, 5.2, 5.5,
                          4.9, 5.0, 5.5, 4.9, 4.4, 5.1, 5.0, 4.5, 4.4, 5.0, 5.1, 4.8, 5.1, 4.6, 5.3, 5.0}},
       {"whole numbers", {1, 2, 3, 4, 5, 2, 3, 4, 5, 1, 3, 4, 5, 1, 2, 4, 5, 1, 2, 3}},
+      {"one value", std::vector<double>(20, 5.0)},
   };
   return all;
 }
@@ -345,8 +347,8 @@ TEST_F(IdenticalSamples, NeverDiffer)
       EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString() << "\nmessages: "
                                     << messages.join(QStringLiteral("; ")).toStdString() << "\nreports:\n"
                                     << reports.join(QStringLiteral("\n")).toStdString();
-      // Every window shows at least one p, or says in a message why it shows none.
-      EXPECT_TRUE(ps > 0 || !messages.isEmpty()) << "no p shown\n" << reports.join(QStringLiteral("\n")).toStdString();
+      // Every window shows at least one p, or says why it shows none.
+      EXPECT_TRUE(ps > 0 || explained) << "no p shown\n" << reports.join(QStringLiteral("\n")).toStdString();
     }
   if (!skipped.isEmpty() && !HasFailure()) GTEST_SKIP() << "not yet mended: " << skipped.join(QStringLiteral("; ")).toStdString();
 }
