@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -381,6 +382,20 @@ TEST_F(TwoSampleFixture, AndersonDarlingWithTies)
     EXPECT_NEAR(twosample::adstatistic(s.v1, s.v2), c.A2, 1e-12 * std::max(1.0, c.A2));
     EXPECT_NEAR(after(twosample::adtest(s), "<b><i>Z</i> :</b>"), c.Z, 1e-4 * std::fabs(c.Z));
   }
+  // Without ties: the form for continuous data, one term per pooled value.
+  const auto& u = kAdTies[0];
+  std::vector<double> z = u.x;
+  z.insert(z.end(), u.y.begin(), u.y.end());
+  std::sort(z.begin(), z.end());
+  const double n1 = u.x.size(), N = z.size();
+  double continuous = 0;
+  for (std::size_t j = 1; j < z.size(); ++j) {
+    const double M = std::count_if(u.x.begin(), u.x.end(), [&](double v) { return v <= z[j - 1]; });
+    continuous += (N * M - n1 * j) * (N * M - n1 * j) / (j * (N - j));
+  }
+  continuous /= n1 * (N - n1);
+  EXPECT_NEAR(twosample::adstatistic(onebased(u.x), onebased(u.y)), continuous, 1e-12 * continuous);
+
   const std::vector<double> setosa = kAdTies[4].x, fives(20, 5.0);
   for (const auto& v : {setosa, fives}) {
     const std::string r = twosample::adtest(samples(v, v));
