@@ -341,19 +341,26 @@ void eppssingleton(int n1, int n2, const TarrayD& x, const TarrayD& y, double& W
   p = GAMMQ(rank / 2.0, w / 2);
 }
 
+double ksdistance(const TarrayD& x, int n1, const TarrayD& y, int n2)
+{
+  // The two distribution functions compared at each distinct value, after every value equal to
+  // it in either sample: a value shared by the samples is one step of both, not two steps apart.
+  int i = 1, j = 1;
+  double D = 0;
+  while (i <= n1 && j <= n2) {
+    const double t = std::min(x[i], y[j]);
+    while (i <= n1 && x[i] == t) ++i;
+    while (j <= n2 && y[j] == t) ++j;
+    D = std::max(D, std::fabs(static_cast<double>(j - 1) / n2 - static_cast<double>(i - 1) / n1));
+  }
+  return D;
+}
+
 void kstwosample(int n1, int n2, TarrayD& x, TarrayD& y, double& D, double& p)
 {
   sortvector(n1, x);
   sortvector(n2, y);
-  int i = 1, j = 1;
-  double f1 = 0, f2 = 0;
-  D = 0;
-  while (i <= n1 && j <= n2) {
-    const double d1 = x[i], d2 = y[j];
-    if (d1 <= d2) f1 = static_cast<double>(i++) / n1;
-    if (d2 <= d1) f2 = static_cast<double>(j++) / n2;
-    D = std::max(D, std::fabs(f2 - f1));
-  }
+  D = ksdistance(x, n1, y, n2);
   const double en = std::sqrt(static_cast<double>(n1) * n2 / (n1 + n2));
   p = ksprob((en + 0.12 + 0.11 / en) * D);
 }

@@ -37,6 +37,8 @@ bool permtestvariances(const TarrayD& x, const TarrayD& y, double observed, doub
 // W2 and p are the missing value when the pooled sample is too small for its quartiles or its
 // interquartile range is zero.
 void eppssingleton(int n1, int n2, const TarrayD& x, const TarrayD& y, double& W2, double& p);
+// The Kolmogorov-Smirnov D of x(1..n1) and y(1..n2), both sorted ascending.
+double ksdistance(const TarrayD& x, int n1, const TarrayD& y, int n2);
 void kstwosample(int n1, int n2, TarrayD& x, TarrayD& y, double& D, double& p);   // sorts x and y
 
 void spearman(const TarrayD& x, const TarrayD& y, int n, double& D, double& zd, double& probd, double& rs, double& probrs);

@@ -186,6 +186,12 @@ TEST(TwoSample, EdgeCases)
   kstwosample(3, 3, x, y, D, p);
   EXPECT_EQ(D, 0);
   EXPECT_EQ(p, 1);
+  // A value shared by the samples is one step of both distribution functions: D is 1/4 at 1,
+  // not 1/2 from a step of one sample taken before the other's.
+  x = onebased({1, 1});
+  y = onebased({1, 1, 1, 5});
+  kstwosample(2, 4, x, y, D, p);
+  EXPECT_DOUBLE_EQ(D, 0.25);
 }
 
 TEST(TwoSample, EppsSingletonRefusesWhatItCannotScale)

@@ -131,7 +131,8 @@ bool compute(const std::vector<Group>& values, Result& res, std::string& error)
   res.N = static_cast<int>(t.n);
   res.grandx = t.mx;
   res.ssT = t.syy - t.sxy * (t.sxy / t.sxx);
-  res.ssM = res.ssT - res.ssE;
+  // A difference of two sums of squares: equal adjusted means leave rounding of either sign.
+  res.ssM = std::max(res.ssT - res.ssE, 0.0);
   res.dfT = res.N - 2;
   res.dfE = res.N - k - 1;
   res.dfM = k - 1;
@@ -153,7 +154,7 @@ bool compute(const std::vector<Group>& values, Result& res, std::string& error)
   }
   res.grandx = unscaled(res.grandx, fx) + cx;
   res.bwg = slopeunits(res.bwg);
-  const double ssslopes = ssrsep - sxyW * (sxyW / sxxW);
+  const double ssslopes = std::max(ssrsep - sxyW * (sxyW / sxxW), 0.0);   // never below 0, as ssM
   res.dfslopes1 = k - 1;
   res.dfslopes2 = res.N - 2 * k;
   const double ssres = res.ssE - ssslopes;

@@ -181,6 +181,7 @@ std::string anovareport(const Anova& r)
   t += line("Error", r.sse, r.dfe, r.mse) + "<br>";
   t += line("Between subjects", r.sss, r.dfs, r.mss) + "<br>";
   t += "<b>Total:</b><ind x=\"150\">" + g(r.ssb + r.ssw, 6) + "<ind x=\"250\">" + integer(r.dfb + r.dfw) + "<br><br>";
+  if (!r.computable) t += "Zero error sum of squares (every subject differs alike between the samples): F is not computable<br><br>";
   t += "<b>Levene\u00b4s test for homogeneity of variance, from means<ind x=\"350\"><i>p</i> (same):</b><ind x=\"450\">" +
        levene(r.levenemeans) + "<br>";
   t += "<b>Levene\u00b4s test, from medians<ind x=\"350\"><i>p</i> (same):</b><ind x=\"450\">" + levene(r.levenemedians) +
@@ -272,6 +273,7 @@ std::string friedmanreport(const Friedman& r)
   t += "<b>chi<sup>2</sup>, continuity corrected:</b><ind x=\"200\">" + g5(r.chi2c) + "<br>";
   t += "<b><i>p</i> (same), asymptotic:</b><ind x=\"200\">" + g5(r.p) + "<br>";
   if (r.hasexact) t += "<b><i>p</i> (same), exact:</b><ind x=\"200\">" + g(r.exactp, 5) + "<br>";
+  if (!r.computable) t += "Every subject's values are all equal: the test is not computable<br>";
   return t;
 }
 

@@ -131,6 +131,8 @@ std::string report(const Result& r)
   s += row("B x subj", r.BS) + "<br>";
   s += row("A x B x sub", r.ABS) + "<br>";
   s += "<b>Total:</b><ind x=\"100\">" + g(r.sstotal, 6) + "<ind x=\"200\">" + std::to_string(r.M - 1);
+  if (!r.A.computable || !r.B.computable || !r.AB.computable)
+    s += "<br><br>No error variance (zero error sum of squares or degrees of freedom): F is not computable where so marked";
   return s;
 }
 

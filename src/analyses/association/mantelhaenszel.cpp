@@ -49,6 +49,7 @@ Result compute(const TarrayDD& arr, int rows)
     den += b * c / n;
   }
   // V sums products of non-negative margins: it is zero only when a margin is zero in every stratum.
+  r.small = small;
   r.testok = !small && r.V > 0;
   if (r.testok) {
     const double dev = std::max(0.0, std::fabs(r.S) - 0.5);
@@ -67,6 +68,10 @@ std::string report(const Result& r)
   s += "<b>chi<sup>2</sup><sub>MH</sub></b>:<ind x=\"150\">" + num(r.testok, r.chi2) + "<br>";
   s += "<b><i>p</i> (same)</b>:<ind x=\"150\">" + num(r.testok, r.p) + "<br>";
   s += "<b>Common odds ratio</b>:<ind x=\"150\">" + num(r.ratiook, r.oddsratio) + "<br>";
+  if (!r.testok)
+    s += std::string("<br>chi<sup>2</sup> not computable: ") +
+         (r.small ? "a stratum holds at most one case" : "zero variance, a margin of zero in every stratum") + "<br>";
+  if (!r.ratiook) s += "Odds ratio not computable: an empty stratum, or b or c zero in every stratum<br>";
   return s;
 }
 

@@ -11,6 +11,7 @@ namespace mantelhaenszel {
 struct Result {
   double S = 0, V = 0, chi2 = 0, p = 1, oddsratio = 0;
   bool testok = false, ratiook = false; // false: "not computable"
+  bool small = false;                    // a stratum of at most one case
 };
 
 // Refuses a selection that is not two columns of an even number of rows, a missing cell or a

@@ -156,16 +156,21 @@ std::string report(const std::vector<Group>& groups)
     s += averages(groups[1]);
     static const char* names[3] = {"Log rank test", "Wilcoxon test", "Tarone-Ware test"};
     const std::vector<Test> tests = twogrouptests(groups[0], groups[1]);
+    bool failed = false;
     for (int k = 0; k < 3; ++k) {
       const Test& t = tests[static_cast<std::size_t>(k)];
       if (!t.ok) {
         s += std::string("<b>") + names[k] + " failed</b><br>";
+        failed = true;
         continue;
       }
       s += std::string("<b>") + names[k] + "</b><br>";
       s += "<b>chi<sup>2</sup>:</b><ind x=\"100\">" + g5(t.chi2);
       s += "<ind x=\"200\"><b><i>p</i> (same):</b><ind x=\"300\">" + g5(t.p) + "<br><br>";
     }
+    if (failed)
+      s += "Zero variance: at no event time are both groups at risk with cases that survive it, so a failed test "
+           "is not computable<br>";
   }
   for (std::size_t g = 2; g < groups.size(); ++g)
     if (groups[g].leftout > 0)

@@ -59,10 +59,18 @@ void dostat(const TarrayDD& cmat, const TarrayI& group, const TarrayI& groupn, i
 
 bool iszero(double ss, double total) { return std::fabs(ss) <= 1e-12 * std::fabs(total); }
 
+namespace {
+
+// A sum of squares as the difference of two: identical groups leave rounding of either sign, which
+// is 0 (no negative F); a semimetric distance can make it truly negative, which stays.
+double between(double a, double b, double total) { return iszero(a - b, total) ? 0 : a - b; }
+
+} // namespace
+
 double pseudoF(double sst, double ssw, int groups, int M)
 {
   if (iszero(ssw, sst)) return infinity;
-  return ((sst - ssw) / (groups - 1)) / (ssw / (M - groups));
+  return (between(sst, ssw, sst) / (groups - 1)) / (ssw / (M - groups));
 }
 
 bool prepareoneway(const Tmyarray& sel, permtest::MeasureContext& mc, OneWayData& d)
@@ -249,9 +257,9 @@ bool twoway(const TwoWayData& d, int P, permtest::Runner& runner, TwoWayResult& 
     x.SS = SS;
     x.MS = SS / x.df;
   };
-  fill(out.A, SST - WA);
-  fill(out.B, SST - WB);
-  fill(out.AB, SST - out.A.SS - out.B.SS - SSR);
+  fill(out.A, between(SST, WA, SST));
+  fill(out.B, between(SST, WB, SST));
+  fill(out.AB, between(SST - out.A.SS - out.B.SS, SSR, SST));
   out.computable = !iszero(SSR, SST);
   if (!out.computable) {
     unscale(out, d.f);

@@ -189,6 +189,8 @@ void TtwowaypermanovaForm::compute(TmyarrayP read)
       text += row(QStringLiteral("Interaction"), r.AB, true, true);
       text += row(QStringLiteral("Residual"), r.R, true, false);
       text += row(QStringLiteral("Total"), r.T, false, false);
+      if (!r.computable)
+        text += QStringLiteral("<br>Zero residual sum of squares (the rows of every cell alike): F and p cannot be computed<br>");
       self->HTMLText1->setReport(text);
     };
   });

@@ -113,7 +113,9 @@ Tests tests(const Model& md, int constraints)
   const double l = std::pow(t.wilks, 1 / tt);
   t.F = (1 - l) / l * t.df2 / t.df1;
   if (t.df2 < 1) t.warnings << QStringLiteral("Too many variables compared with cases");
-  if (t.F > 0 && t.df2 > 0) t.pW = incompletebeta(t.df2 / 2, t.df1 / 2, t.df2 / (t.df2 + t.df1 * t.F));
+  // Equal group means give lambda = 1 and F = 0: p = 1, no failure.
+  t.Fvalid = t.F >= 0 && t.df2 > 0;
+  if (t.Fvalid) t.pW = incompletebeta(t.df2 / 2, t.df1 / 2, t.df2 / (t.df2 + t.df1 * t.F));
   const int s = std::min(pp, q);
   t.pdf1 = pp * q;
   t.pdf2 = s * (N - G - pp + s);
@@ -155,9 +157,9 @@ QString report(const Tests& t)
        g4(t.pillai) + "<br>";
   s += "<b>df1:</b><ind x=\"100\">" + g4(t.df1) + "<ind x=\"200\"><b>df1:</b><ind x=\"300\">" + g4(t.pdf1) + "<br>";
   s += "<b>df2:</b><ind x=\"100\">" + g4(t.df2) + "<ind x=\"200\"><b>df2:</b><ind x=\"300\">" + g4(t.pdf2) + "<br>";
-  s += "<b><i>F</i>:</b><ind x=\"100\">" + (t.F > 0 ? g4(t.F) : QStringLiteral("error")) +
+  s += "<b><i>F</i>:</b><ind x=\"100\">" + (t.Fvalid ? g4(t.F) : QStringLiteral("error")) +
        "<ind x=\"200\"><b><i>F</i>:</b><ind x=\"300\">" + (t.big ? QStringLiteral("Big") : g4(t.pF));
-  s += "<br><b><i>p</i> (same):</b><ind x=\"100\">" + (t.F > 0 ? g4(t.pW) : QStringLiteral("error")) +
+  s += "<br><b><i>p</i> (same):</b><ind x=\"100\">" + (t.Fvalid ? g4(t.pW) : QStringLiteral("error")) +
        "<ind x=\"200\"><b><i>p</i> (same):</b><ind x=\"300\">" + g4(t.pP) + "<br>";
   return s;
 }

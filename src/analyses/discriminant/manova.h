@@ -25,6 +25,7 @@ struct Model {
 
 struct Tests {
   double wilks = 0, df1 = 0, df2 = 0, F = 0, pW = 0;
+  bool Fvalid = false;  // F and pW defined (F >= 0 with df2 > 0)
   double pillai = 0, pdf1 = 0, pdf2 = 0, pF = 0, pP = 0;
   bool big = false;
   TarrayDD p, d2;     // [1..G][1..G]; -1 for a pair that could not be tested

@@ -374,16 +374,22 @@ double advariance(int n1, int n2)
 
 namespace {
 
-// A2 for the sorted pooled values z(1..N) and sample 1 given sorted in a(1..n1).
+// A2 for the sorted pooled values z(1..N) and sample 1 given sorted in a(1..n1), in the form of
+// Scholz and Stephens for tied data: one term per distinct value below the largest, weighted by
+// its multiplicity, with B the number of pooled values up to it. Without ties every value is its
+// own run and this is the statistic for continuous data; with ties that statistic would split
+// runs of equal values and find differences between identical samples.
 double adsum(const TarrayD& z, const TarrayD& a, int n1, int N)
 {
   const int n2 = N - n1;
   double sum = 0;
-  int M = 0;
+  int M = 0, start = 1;
   for (int j = 1; j <= N - 1; ++j) {
+    if (z[j + 1] == z[j]) continue;   // j ends its run only where the next value is larger
     while (M < n1 && a[M + 1] <= z[j]) ++M;
     const double t = static_cast<double>(N) * M - static_cast<double>(n1) * j;
-    sum += t * t / (static_cast<double>(j) * (N - j));
+    sum += (j - start + 1) * t * t / (static_cast<double>(j) * (N - j));
+    start = j + 1;
   }
   return sum / (static_cast<double>(n1) * n2);
 }
@@ -546,17 +552,7 @@ std::string kstests(Samples& s, int P, const Keepgoing& keepgoing)
     for (int i = 1; i <= n2; ++i) b[i] = z[n1 + i];
     sortvector(n1, a);
     sortvector(n2, b);
-    int i = 1, j = 1;
-    double F1 = 0, F2 = 0, Ds = 0;
-    while (i <= n1 && j <= n2) {
-      const double ai = a[i], bj = b[j];
-      if (ai >= bj) F2 = static_cast<double>(j) / n2;
-      if (ai <= bj) F1 = static_cast<double>(i) / n1;
-      Ds = std::max(Ds, std::fabs(F2 - F1));
-      if (ai <= bj) ++i;
-      if (ai >= bj) ++j;
-    }
-    if (Ds >= D) ++hits;
+    if (reaches(ksdistance(a, n1, b, n2), D)) ++hits;
   }
   st += "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5((hits + 1.0) / (P + 1.0)) + "<br>";
   return st;
@@ -584,7 +580,7 @@ std::string adtest(const Samples& s, const Keepgoing& keepgoing)
       shuffle(c, N, RandomStream::Library);
       for (int i = 1; i <= n1; ++i) part[i] = c[i];
       sortvector(n1, part);
-      if (adsum(z, part, n1, N) >= A2) ++hits;
+      if (reaches(adsum(z, part, n1, N), A2)) ++hits;
     }
     st += "<b>Monte Carlo permutation, N=999:</b><ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">" + g5((hits + 1.0) / (reps + 1.0)) + "<br>";
   } else {
@@ -706,10 +702,14 @@ std::string cvartests(const Samples& s, int B, const Keepgoing& keepgoing)
   const double amean = total / M, E = amean * (std::min(n1, n2) - 1);
   st += "<b><i>T </i>:</b><ind x=\"100\">" + g5(T) + "<br>";
   st += "<b>Expected <i>T </i>:</b><ind x=\"100\">" + g5(E) + "<br>";
-  double ss = 0;
-  for (int i = 1; i <= M; ++i) ss += (abar[i] - amean) * (abar[i] - amean);
+  double ss = 0, squares = 0;
+  for (int i = 1; i <= M; ++i) {
+    ss += (abar[i] - amean) * (abar[i] - amean);
+    squares += abar[i] * abar[i];
+  }
   const double V = ss * (n1 - 1.0) * (n2 - 1.0) / ((n1 + n2 - 3.0) * (n1 + n2 - 2.0));
-  if (!(V > 0)) return st + "<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>";
+  // Scores that are all equal leave a spread of rounding, which would make any T significant.
+  if (!(ss > 1e-20 * squares)) return st + "<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>";
   const double z = (T - E) / std::sqrt(V), p2 = erfcomp(std::fabs(z) / std::sqrt(2.0));
   st += "<b><i>z </i>:</b><ind x=\"100\">" + g5(z) + "<br>";
   st += "<b><i>p</i> (one-tailed):</b><ind x=\"100\">" + g5(p2 / 2) + "<br>";

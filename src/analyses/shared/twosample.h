@@ -49,8 +49,9 @@ struct Mood {
 };
 Mood moodtest(const TarrayD& x, const TarrayD& y);
 
-// The Anderson-Darling statistic A2 of Scholz and Stephens (k = 2) for sorted pooled values z,
-// and its standardized Z and fitted p.
+// The Anderson-Darling statistic A2 of Scholz and Stephens (k = 2) in their form for tied data
+// (sums over the distinct values; the form for continuous data when nothing ties), and its
+// standardized Z and fitted p.
 double adstatistic(const TarrayD& x, const TarrayD& y);
 double advariance(int n1, int n2);
 double adfittedp(double Z);

@@ -101,37 +101,39 @@ Result compute(const TarrayD& vec1, int n1, const TarrayD& vec2, int n2, bool ax
       r.pmean = r.F <= 0 ? 1 : incompletebeta((N - q) / 2, (q - 1) / 2, (N - q) / ((N - q) + (q - 1) * r.F));
   }
 
-  // Uniform scores: every angle on [0, 2 pi), negative ones included, before ranking.
+  // Uniform scores: every angle on one turn, negative ones included, before ranking; wrapped in
+  // degrees, so that the same direction written as another turn (-340, 20, 380) ties exactly.
   const int n = n1 + n2;
+  const double turn = axial ? 180 : 360;
   TarrayD a(static_cast<std::size_t>(n) + 1, 0.0), label(static_cast<std::size_t>(n) + 1, 0.0);
   for (int i = 1; i <= n; ++i) {
-    const double x = f * (i <= n1 ? vec1[i] : vec2[i - n1]);
-    double w = x - 2 * pi * std::floor(x / (2 * pi));
-    if (w >= 2 * pi) w = 0;
+    const double x = i <= n1 ? vec1[i] : vec2[i - n1];
+    double w = x - turn * std::floor(x / turn);
+    if (w >= turn) w = 0;
     a[i] = w;
     label[i] = i <= n1 ? 0 : 1;
   }
   sortvector2(n, a, label);
-  // Equal angles take consecutive ranks, as R's circular gives them (mid-ranks would change W where
-  // a sample repeats an angle); those of sample 1 first, so that W does not depend on the order
-  // of the rows.
-  for (int i = 1; i <= n;) {
-    int j = i;
-    int first = 0;
-    while (j <= n && a[j] == a[i]) first += label[j++] == 0;
-    for (int k = i; k < j; ++k) label[k] = k - i < first ? 0 : 1;
-    i = j;
-  }
+  // Equal angles share the mean of the uniform scores at their consecutive ranks: without an angle
+  // in both samples that is R's circular; breaking a shared tie instead (one sample's angles
+  // first) would find identical samples, or samples of one angle, far apart. W does not depend on
+  // the order of the rows.
   double Cs1 = 0, Ss1 = 0, Cs2 = 0, Ss2 = 0;
-  for (int i = 1; i <= n; ++i) {
-    const double s = 2 * pi * i / n;
-    if (label[i] == 0) {
-      Cs1 += std::cos(s);
-      Ss1 += std::sin(s);
-    } else {
-      Cs2 += std::cos(s);
-      Ss2 += std::sin(s);
+  for (int i = 1; i <= n;) {
+    int j = i, first = 0;
+    double c = 0, sn = 0;
+    for (; j <= n && a[j] == a[i]; ++j) {
+      first += label[j] == 0;
+      c += std::cos(2 * pi * j / n);
+      sn += std::sin(2 * pi * j / n);
     }
+    const int t = j - i;
+    if (first > 0 && first < t) r.sharedties = true;
+    Cs1 += c * first / t;
+    Ss1 += sn * first / t;
+    Cs2 += c * (t - first) / t;
+    Ss2 += sn * (t - first) / t;
+    i = j;
   }
   r.W = 2 * ((Cs1 * Cs1 + Ss1 * Ss1) / n1 + (Cs2 * Cs2 + Ss2 * Ss2) / n2);
   r.pW = GAMMQ(1, r.W / 2);
@@ -157,10 +159,17 @@ QString report(const Result& r, const QString& name1, const QString& name2)
   s += QStringLiteral("<b>Overall <i>R</i> :</b><ind x=\"100\">") + num(r.R) + QStringLiteral("<br>");
   s += QStringLiteral("<b><i>U</i> :</b><ind x=\"100\">") + (r.Fcomputable ? num(r.F) : undefined) +
        QStringLiteral("<ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">") +
-       (r.Fcomputable ? num(r.pmean) : undefined) + QStringLiteral("<br><br>");
+       (r.Fcomputable ? num(r.pmean) : undefined) + QStringLiteral("<br>");
+  if (!r.Fcomputable)
+    s += QStringLiteral("U is not computable: the samples have no spread, or a concentration beyond what its correction "
+                        "covers<br>");
+  s += QStringLiteral("<br>");
   s += QStringLiteral("<b>Mardia-Watson-Wheeler test for equal distributions</b><br>");
   s += QStringLiteral("<b><i>W</i> :</b><ind x=\"100\">") + num(r.W) +
        QStringLiteral("<ind x=\"200\"><b><i>p</i> (same):</b><ind x=\"310\">") + num(r.pW) + QStringLiteral("<br>");
+  if (r.sharedties)
+    s += QStringLiteral("Equal angles in both samples share the mean of their uniform scores: the test assumes no "
+                        "ties, and its p is approximate<br>");
   return s;
 }
 

@@ -24,6 +24,7 @@ struct Result {
   bool Fcomputable = false;
   double F = 0, pmean = 1;
   double W = 0, pW = 1;
+  bool sharedties = false; // an angle in both samples, which the test does not foresee
 };
 
 // The valid values of the two selected columns. False with the user's message when the selection

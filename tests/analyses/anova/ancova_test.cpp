@@ -94,6 +94,20 @@ TEST(Ancova, DegenerateGroups)
   }
 }
 
+// Identical groups: the adjusted means' sum of squares and F are 0 or above, never rounded below.
+TEST(Ancova, IdenticalGroupsGiveNoNegativeSumOfSquares)
+{
+  const std::vector<double> x = {4.3, 5.8, 5.1, 6.7, 4.9, 6.1, 5.5, 7.2, 5.0, 6.4, 4.6, 5.3, 6.9, 5.7, 6.2, 4.8, 7.7, 5.9, 6.5, 5.2};
+  std::vector<double> y;
+  for (std::size_t i = 0; i < x.size(); ++i) y.push_back(2 * x[i] + x[(3 * i + 1) % x.size()]);
+  ancova::Result r;
+  std::string error;
+  ASSERT_TRUE(ancova::compute({group(x, y), group(x, y)}, r, error)) << error;
+  EXPECT_GE(r.ssM, 0);
+  EXPECT_GE(r.F, 0);
+  EXPECT_NEAR(r.p, 1, 1e-9);
+}
+
 // With two pairs in every group each group's own line fits exactly: the common-slope test still
 // runs, the test of equal slopes has no residual and reads "not computable" (never NaN or p = 1).
 TEST(Ancova, SlopesTestWithoutResidualIsNotComputable)

@@ -57,6 +57,7 @@ TEST(RepeatedMeasures, ZeroErrorAndConstantColumn)
   ASSERT_TRUE(repmeas::computeanova(table({0.1, 0.2, 0.3, 0.2, 0.3, 0.4, 0.3, 0.4, 0.5}, 3, 3), 3, 3, r, error));
   EXPECT_FALSE(r.computable);
   EXPECT_NE(repmeas::anovareport(r).find("<ind x=\"400\">not computable<ind x=\"500\">not computable<br>"), std::string::npos);
+  EXPECT_NE(repmeas::anovareport(r).find("Zero error sum of squares"), std::string::npos);
   EXPECT_FALSE(repmeas::computeanova(table({1, 2, 3, 1, 5, 4, 1, 2, 2}, 3, 3), 3, 3, r, error));
   EXPECT_EQ(error, "Column contains all equal values (no variance)");
 }
@@ -89,6 +90,7 @@ TEST(Friedman, WorkedExamplesAndTieFree)
   EXPECT_FALSE(flat.computable);
   EXPECT_FALSE(flat.hasexact);
   EXPECT_NE(repmeas::friedmanreport(flat).find("tie corrected:</b><ind x=\"200\">not computable"), std::string::npos);
+  EXPECT_NE(repmeas::friedmanreport(flat).find("Every subject's values are all equal"), std::string::npos);
 }
 
 TEST(Friedman, ThreeTreatmentTablesAreTheRoundedExactDistribution)

@@ -55,6 +55,7 @@ TEST(TwoWayRepeatedMeasures, DesignChecksAndUntestableEffects)
   EXPECT_NE(twowayrepmeas::report(r).find("<b>Factor A:</b><ind x=\"100\">4<ind x=\"200\">1<ind x=\"250\">4<ind x=\"350\">"
                                           "not computable<ind x=\"450\">not computable<br>"),
             std::string::npos);
+  EXPECT_NE(twowayrepmeas::report(r).find("No error variance"), std::string::npos);
   // Additive in A and subjects: the A x subjects error vanishes while A has an effect.
   ASSERT_TRUE(twowayrepmeas::compute(vec({0.1, 0.7, 1.2, 0.5, 0.3, 0.9, 1.4, 0.7}), ivec({1, 1, 2, 2, 1, 1, 2, 2}),
                                      ivec({1, 2, 1, 2, 1, 2, 1, 2}), ivec({1, 1, 1, 1, 2, 2, 2, 2}), 2, 2, 2, r, error));

@@ -69,9 +69,11 @@ TEST(MantelHaenszel, DegenerateStrataAreNotComputable)
     if (!k.testok) {
       EXPECT_EQ(s.rfind("<b>chi<sup>2</sup><sub>MH</sub></b>:<ind x=\"150\">not computable<br>"
                         "<b><i>p</i> (same)</b>:<ind x=\"150\">not computable<br>", 0), 0u);
+      EXPECT_NE(s.find("<sup>2</sup> not computable: "), std::string::npos);
     }
     if (!k.ratiook) {
       EXPECT_NE(s.find("Common odds ratio</b>:<ind x=\"150\">not computable<br>"), std::string::npos);
+      EXPECT_NE(s.find("Odds ratio not computable: "), std::string::npos);
     }
   }
 }

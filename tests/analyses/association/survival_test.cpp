@@ -131,7 +131,7 @@ TEST(SurvivalTests, IdenticalGroupsAndZeroVariance)
   const Group gone = group({1, 2}, {0, 0}), late = group({5, 6}, {1, 1});
   for (const survival::Test& t : survival::twogrouptests(gone, late)) EXPECT_FALSE(t.ok);
   const std::string r = survival::report({gone, late});
-  EXPECT_NE(r.find("<b>Log rank test failed</b><br><b>Wilcoxon test failed</b><br><b>Tarone-Ware test failed</b><br>"),
+  EXPECT_NE(r.find("<b>Log rank test failed</b><br><b>Wilcoxon test failed</b><br><b>Tarone-Ware test failed</b><br>Zero variance"),
             std::string::npos);
 }
 

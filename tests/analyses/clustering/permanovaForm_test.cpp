@@ -264,6 +264,7 @@ TEST_F(PermanovaWindows, TwoWayRefusalsAndZeroResidual)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
   EXPECT_FALSE(f->result().computable);
   EXPECT_EQ(f->HTMLText1->plainText().count("not computable"), 6);
+  EXPECT_TRUE(f->HTMLText1->plainText().contains("Zero residual sum of squares"));
 }
 
 } // namespace

@@ -123,6 +123,10 @@ TEST(Permanova, ZeroWithinSumsOfSquares)
     EXPECT_TRUE(std::isinf(F) && F > 0) << ssw;
     EXPECT_TRUE(permtest::atleast(F, 1e12));
   }
+  // Identical groups: a between sum rounded below zero gives F = 0, never a negative F; a truly
+  // negative one (a semimetric distance) stays.
+  EXPECT_EQ(permanova::pseudoF(64.15, 64.15 + 1e-13, 2, 40), 0);
+  EXPECT_LT(permanova::pseudoF(0.51, 1.0, 2, 4), 0);
 }
 
 TEST(Permanova, UntestedPairsAreEmptyAndNeverMarkedBySequentialBonferroni)

@@ -97,3 +97,15 @@ TEST(Manova, RefusalsAndSingularWithinMatrix)
 }
 
 } // namespace
+
+// Identical groups: lambda = 1, F = 0 and p = 1, not a failure.
+TEST(Manova, IdenticalGroupsGiveFZeroAndPOne)
+{
+  std::vector<double> data(kLdaData.begin(), kLdaData.begin() + 3 * 6);
+  data.insert(data.end(), kLdaData.begin(), kLdaData.begin() + 3 * 6);
+  const manova::Tests t = manova::tests(prepared(makeselection(data, 3, {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2})), 0);
+  EXPECT_NEAR(t.wilks, 1, 1e-12);
+  EXPECT_NEAR(t.F, 0, 1e-12);
+  EXPECT_NEAR(t.pW, 1, 1e-12);
+  EXPECT_FALSE(manova::report(t).contains(QStringLiteral("error")));
+}

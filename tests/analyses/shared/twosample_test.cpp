@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@
 
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
+#include "univariate/adties.inc"
 
 namespace {
 
@@ -92,15 +94,12 @@ TEST_F(TwoSampleFixture, ReportsMatchRAndScipy)
 
     twosample::Samples sorted = s;
     const std::string ks = twosample::kstests(sorted, 9);
-    // With values tied across the samples the merge walk also stops between tied values, so D
-    // can exceed R's (0.625 against 0.60714 in case B).
-    if (std::string(c.name) == "B") EXPECT_DOUBLE_EQ(after(ks, "<b><i>D</i> :</b>"), 0.625);
-    else EXPECT_NEAR(after(ks, "<b><i>D</i> :</b>"), c.ksD, 1e-5);
+    // Case B ties values across the samples: R's D compares the distribution functions only after
+    // each shared value.
+    EXPECT_NEAR(after(ks, "<b><i>D</i> :</b>"), c.ksD, 1e-5);
 
-    if (std::string(c.name) != "B") { // scipy's statistic without midranks equals ours only without ties
-      const std::string ad = twosample::adtest(s);
-      EXPECT_NEAR(after(ad, "<b><i>Z</i> :</b>"), c.adZ, 1e-4 * std::fabs(c.adZ));
-    }
+    const std::string ad = twosample::adtest(s);
+    EXPECT_NEAR(after(ad, "<b><i>Z</i> :</b>"), c.adZ, 1e-4 * std::fabs(c.adZ));
 
     const std::string es = twosample::eppstest(s);
     EXPECT_NEAR(after(es, "<b><i>W2</i> :</b>"), c.W2, 1e-4 * c.W2);
@@ -372,12 +371,51 @@ TEST_F(TwoSampleFixture, SizeLimitsAndEdgeReports)
   EXPECT_EQ(twosample::eppstest(samples(e1, e2)).find("Small sample correction was applied"), std::string::npos);
 }
 
+// Anderson-Darling in the form for tied data against R's kSamples (which, without ties, is the
+// form for continuous data); identical samples and samples of one value give A2 = 0 and p = 1 by
+// both the fitted and the Monte Carlo p.
+TEST_F(TwoSampleFixture, AndersonDarlingWithTies)
+{
+  for (const auto& c : kAdTies) {
+    SCOPED_TRACE(c.name);
+    const twosample::Samples s = samples(c.x, c.y);
+    EXPECT_NEAR(twosample::adstatistic(s.v1, s.v2), c.A2, 1e-12 * std::max(1.0, c.A2));
+    EXPECT_NEAR(after(twosample::adtest(s), "<b><i>Z</i> :</b>"), c.Z, 1e-4 * std::fabs(c.Z));
+  }
+  // Without ties: the form for continuous data, one term per pooled value.
+  const auto& u = kAdTies[0];
+  std::vector<double> z = u.x;
+  z.insert(z.end(), u.y.begin(), u.y.end());
+  std::sort(z.begin(), z.end());
+  const double n1 = u.x.size(), N = z.size();
+  double continuous = 0;
+  for (std::size_t j = 1; j < z.size(); ++j) {
+    const double M = std::count_if(u.x.begin(), u.x.end(), [&](double v) { return v <= z[j - 1]; });
+    continuous += (N * M - n1 * j) * (N * M - n1 * j) / (j * (N - j));
+  }
+  continuous /= n1 * (N - n1);
+  EXPECT_NEAR(twosample::adstatistic(onebased(u.x), onebased(u.y)), continuous, 1e-12 * continuous);
+
+  const std::vector<double> setosa = kAdTies[4].x, fives(20, 5.0);
+  for (const auto& v : {setosa, fives}) {
+    const std::string r = twosample::adtest(samples(v, v));
+    SCOPED_TRACE(r);
+    EXPECT_EQ(after(r, "<i>A<sup>2</sup><sub>mn</sub></i> :</b>"), 0);
+    EXPECT_LT(after(r, "<b><i>Z</i> :</b>"), -1.1);
+    EXPECT_EQ(after(r, "<b><i>Z</i> :</b>", 2), 1);
+    EXPECT_EQ(after(r, "<b>Monte Carlo permutation, N=999:</b>", 1), 1);
+  }
+}
+
 TEST_F(TwoSampleFixture, CoefficientOfVariation)
 {
   // Identical samples (1, 2, 4): CV 65.465 each, every deviation ln 2, V = 0.
   const std::string r = twosample::cvartests(samples({1, 2, 4}, {1, 2, 4}), 99);
   EXPECT_NE(r.find("<b>CV:</b><ind x=\"100\">65.465<ind x=\"200\"><b>CV:</b><ind x=\"310\">65.465<br>"), std::string::npos);
   EXPECT_TRUE(QString::fromStdString(r).endsWith("<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>"));
+  // Twenty 5s in each: every score equal up to rounding, never a p of 1e-24.
+  const std::vector<double> fives(20, 5.0);
+  EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples(fives, fives), 9)).endsWith("<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>"));
   EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples({1, 0, 4}, {1, 2, 4}), 9)).endsWith("<b>Zero or negative value in column 1</b><br>"));
   EXPECT_TRUE(QString::fromStdString(twosample::cvartests(samples({1, 3, 4}, {1, -2, 4}), 9)).endsWith("<b>Zero or negative value in column 2</b><br>"));
 

@@ -70,6 +70,22 @@ TEST(Circtwo, TiedAnglesRankAlikeInAnyOrderOfTheRows)
   EXPECT_EQ(run(ar, br).W, W);
   EXPECT_EQ(run(as, bs).W, W);
   EXPECT_NEAR(run(at, bt).W, W, 1e-12);
+  // The report says the test does not foresee angles shared by the samples; ties within one
+  // sample change nothing.
+  EXPECT_TRUE(circtwo::report(run(a, b), "a", "b").contains("Equal angles in both samples"));
+  EXPECT_FALSE(circtwo::report(run({20, 10, 20}, {30, 40}), "a", "b").contains("Equal angles"));
+}
+
+// Identical samples, and samples of one angle, share every angle: W = 0 and p = 1 (breaking the
+// ties one sample first gave W = 32.5, p = 9e-8 for twice eight equal angles).
+TEST(Circtwo, IdenticalSamplesAndOneAngleGiveWZero)
+{
+  for (const std::vector<double>& v : {std::vector<double>{20, 10, 40, 20, 90, 40}, std::vector<double>(8, 75.0)}) {
+    const circtwo::Result r = run(v, v);
+    EXPECT_NEAR(r.W, 0, 1e-12);
+    EXPECT_NEAR(r.pW, 1, 1e-12);
+    EXPECT_TRUE(r.sharedties);
+  }
 }
 
 TEST(Circtwo, EqualMeansAndAxialData)
@@ -116,6 +132,7 @@ TEST(Circtwo, ConcentrationAndFCorners)
   EXPECT_FALSE(flat.Fcomputable);
   const QString text = circtwo::report(flat, "a", "b");
   EXPECT_TRUE(text.contains("<b><i>U</i> :</b><ind x=\"100\">not computable"));
+  EXPECT_TRUE(text.contains("U is not computable: the samples have no spread"));
   EXPECT_FALSE(text.contains("nan", Qt::CaseInsensitive));
   EXPECT_FALSE(text.contains("inf", Qt::CaseInsensitive));
 
