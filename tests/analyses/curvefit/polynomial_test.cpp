@@ -76,7 +76,9 @@ TEST(Polynomial, TheEquationGivesItsCurve)
           << f.equation.toStdString() << " at " << moved[i];
     }
     // Over decades from 0 the four digits do.
-    if (origin != 0) EXPECT_EQ(f.equation, polynomial::equation(f.a, 3));
+    if (origin != 0) {
+      EXPECT_EQ(f.equation, polynomial::equation(f.a, 3));
+    }
   }
 }
 
