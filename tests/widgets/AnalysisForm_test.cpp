@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QMouseEvent>
+#include <atomic>
 #include <new>
 #include <stdexcept>
 
@@ -858,6 +859,48 @@ TEST_F(WindowBase, AComputationEndedWithoutResultsLeavesNoReportSayingComputing)
     EXPECT_TRUE(form->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// A "Cancelled" left by a stopped run gives way to the placeholder while the next run goes on;
+// that run's end decides what the report says: "Cancelled" again after a stop, what it said before
+// after a refusal, and its results.
+TEST_F(WindowBase, AReportSaysCancelledOnlyAfterTheRunThatWasStopped)
+{
+  auto* form = new TedgeForm(main);
+  std::atomic<bool> release{false};
+  auto start = [&](std::function<TaskRunner::Publisher(TaskContext&)> end) {
+    release = false;
+    ASSERT_TRUE(form->runtask([&release, end](TaskContext& ctx) -> TaskRunner::Publisher {
+      while (!release && !ctx.cancelled()) QThread::msleep(1);
+      if (ctx.cancelled()) return {};
+      return end(ctx);
+    }));
+  };
+  auto finish = [&] {
+    release = true;
+    waitidle(form);
+  };
+  const auto results = [form](TaskContext&) -> TaskRunner::Publisher {
+    return [form] { form->report->setReport(QStringLiteral("Results")); };
+  };
+  for (int stops = 0; stops < 2; ++stops) {
+    start(results);
+    EXPECT_EQ(form->report->report(), QStringLiteral("Computing ...")) << "run " << stops + 1;
+    form->cancelButton->click();
+    waitidle(form);
+    EXPECT_EQ(form->report->report(), QStringLiteral("Cancelled"));
+  }
+  start([](TaskContext& ctx) { return ctx.refuse(QStringLiteral("At least two rows required")); });
+  EXPECT_EQ(form->report->report(), QStringLiteral("Computing ..."));
+  finish();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"At least two rows required"});
+  EXPECT_EQ(form->report->report(), QStringLiteral("Cancelled"));
+  start(results);
+  EXPECT_EQ(form->report->report(), QStringLiteral("Computing ..."));
+  finish();
+  EXPECT_EQ(form->report->report(), QStringLiteral("Results"));
+  EXPECT_TRUE(form->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // An exception thrown on the UI thread by a computation, whichever way it was started (a menu
