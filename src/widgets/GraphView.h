@@ -38,6 +38,8 @@ private:
     std::shared_ptr<const std::atomic<quint64>> size;
     bool ownsize = false; // drawn at a size of its own, which the view takes
     bool scaled = false;
+    // The settings the user may change meanwhile, as the view had them when the task started.
+    std::shared_ptr<const grcontext> atstart;
     ~State();
   };
   std::shared_ptr<State> state;
@@ -66,7 +68,8 @@ public:
   // A graph for a background task to make (see PreparedGraph), with this graph's settings.
   PreparedGraph prepare() const;
   // Shows a prepared graph in place of this one (its settings and objects, and its picture, drawn
-  // again where the view has been resized since); the preferences dialog stays with the view.
+  // again where the view has been resized since); the preferences dialog stays with the view, and
+  // what was changed in it while the task ran is kept (the picture is then drawn again here).
   void take(const PreparedGraph& prepared);
   // Frees the objects of a picture no longer shown: millions (a network plot) take a fifth of a
   // second, and are freed off the UI thread.
