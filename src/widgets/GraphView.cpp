@@ -109,6 +109,11 @@ PreparedGraph GraphView::prepare() const
   return p;
 }
 
+bool GraphView::samesettings(const grcontext& a, const grcontext& b)
+{
+  return std::apply([&](auto... member) { return ((a.*member == b.*member) && ...); }, usersettings);
+}
+
 void GraphView::discard(std::vector<std::unique_ptr<grobject>>&& objects)
 {
   auto old = std::make_shared<std::vector<std::unique_ptr<grobject>>>(std::move(objects));

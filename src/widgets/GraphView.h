@@ -71,6 +71,9 @@ public:
   // again where the view has been resized since); the preferences dialog stays with the view, and
   // what was changed in it while the task ran is kept (the picture is then drawn again here).
   void take(const PreparedGraph& prepared);
+  // The two graphs have the same settings of the preferences dialog that hold from one run to the
+  // next: a picture drawn with the one shows the other.
+  static bool samesettings(const grcontext& a, const grcontext& b);
   // Frees the objects of a picture no longer shown: millions (a network plot) take a fifth of a
   // second, and are freed off the UI thread.
   static void discard(std::vector<std::unique_ptr<grobject>>&& objects);
