@@ -1032,14 +1032,23 @@ SelectionMode TmainForm::selectionshape(const QItemSelection& ranges) const
 {
   // The mode the clicks set holds while the selection still has its shape (whole columns, whole
   // rows); a selection moved with the keyboard reads as the cells it shows.
-  SelectionMode mode = selmode;
-  for (const QItemSelectionRange& range : ranges) {
-    if (mode == SelectionMode::DisjunctColumns && (range.top() > 0 || range.bottom() < sheet.rowCount() - 1))
-      mode = SelectionMode::CellRange;
-    if (mode == SelectionMode::DisjunctRows && (range.left() > 0 || range.right() < sheet.columnCount() - 1))
-      mode = SelectionMode::CellRange;
+  const auto keeps = [&](SelectionMode mode) {
+    for (const QItemSelectionRange& range : ranges) {
+      if (mode == SelectionMode::DisjunctColumns && (range.top() > 0 || range.bottom() < sheet.rowCount() - 1))
+        return false;
+      if (mode == SelectionMode::DisjunctRows && (range.left() > 0 || range.right() < sheet.columnCount() - 1))
+        return false;
+    }
+    return true;
+  };
+  if (selmode == SelectionMode::DisjunctColumns || selmode == SelectionMode::DisjunctRows)
+    return keeps(selmode) ? selmode : SelectionMode::CellRange;
+  // The drag mode keeps the selection made before it, in the shape it was made.
+  if (selmode == SelectionMode::None && !ranges.isEmpty()) {
+    if (keeps(SelectionMode::DisjunctColumns)) return SelectionMode::DisjunctColumns;
+    if (keeps(SelectionMode::DisjunctRows)) return SelectionMode::DisjunctRows;
   }
-  return mode;
+  return SelectionMode::CellRange;
 }
 
 QItemSelectionRange TmainForm::rangeblock(const QItemSelection& ranges) const

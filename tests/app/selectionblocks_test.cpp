@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <set>
@@ -178,6 +179,14 @@ TEST_F(SelectionBlocks, EachModeReadsOnlyWhatIsSelected)
          key(Qt::Key_Down, Qt::ShiftModifier, 2);
        },
        {{6}, 3, 3, 0, {"gamma"}, 0, 1}, 0},
+      // The drag mode keeps the selection as it was made (last: it takes the clicks).
+      {"columns, then the drag mode",
+       [&] {
+         colheader(4);
+         colheader(6, Qt::ControlModifier);
+         main->dragRadio->setChecked(true);
+       },
+       {{4, 6}, 3, 10, 0, {"alpha", "gamma"}, 0, 2}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
