@@ -11,11 +11,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "analyses/stratigraphy/stratchartForm.h"
@@ -226,6 +229,17 @@ protected:
   // selection goes with the cell (and Shift stretches it from its anchor).
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
   {
+    // Cells clicked or dragged over make one rectangle, with Ctrl too: only whole rows and
+    // columns, by their headers, are picked one by one.
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                  event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)) {
+      const auto* e = static_cast<const QMouseEvent*>(event);
+      if (e->modifiers() & Qt::ControlModifier) {
+        const std::unique_ptr<QMouseEvent> plain(e->clone());
+        plain->setModifiers(e->modifiers() & ~Qt::ControlModifier);
+        return QTableView::selectionCommand(index, plain.get());
+      }
+    }
     if (event && event->type() == QEvent::KeyPress) {
       const auto* e = static_cast<const QKeyEvent*>(event);
       switch (e->key()) {
@@ -605,6 +619,10 @@ TmainForm::TmainForm(QWidget* parent)
   // At least as wide as the menu bar, so that no menu hides behind its overflow button.
   resize(std::max(width(), MainMenu->sizeHint().width()), height());
 
+  // The grid keeps one rectangle in the cell-range mode: a block marked beside others (Ctrl+Space,
+  // Shift after whole columns or rows, a header of the other kind) replaces them, so that what
+  // shows selected is what the readers read.
+  connect(MainGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TmainForm::keeponerectangle);
   for (QTableView* v : panes->views()) {
     connect(v, &QAbstractItemView::pressed, this, [this] { selmode = SelectionMode::CellRange; });
     connect(v->verticalHeader(), &QHeaderView::sectionPressed, this, [this] { selmode = SelectionMode::DisjunctRows; });
@@ -1056,20 +1074,59 @@ QString TmainForm::celltext(int r, int c) const
   return sheet.cell(r, c);
 }
 
+SelectionMode TmainForm::selectionshape(const QItemSelection& ranges) const
+{
+  // The mode the clicks set holds while the selection still has its shape (whole columns, whole
+  // rows); a selection moved with the keyboard reads as the cells it shows.
+  const auto keeps = [&](SelectionMode mode) {
+    for (const QItemSelectionRange& range : ranges) {
+      if (mode == SelectionMode::DisjunctColumns && (range.top() > 0 || range.bottom() < sheet.rowCount() - 1))
+        return false;
+      if (mode == SelectionMode::DisjunctRows && (range.left() > 0 || range.right() < sheet.columnCount() - 1))
+        return false;
+    }
+    return true;
+  };
+  if (selmode == SelectionMode::DisjunctColumns || selmode == SelectionMode::DisjunctRows)
+    return keeps(selmode) ? selmode : SelectionMode::CellRange;
+  // The drag mode keeps the selection made before it, in the shape it was made.
+  if (selmode == SelectionMode::None && !ranges.isEmpty()) {
+    if (keeps(SelectionMode::DisjunctColumns)) return SelectionMode::DisjunctColumns;
+    if (keeps(SelectionMode::DisjunctRows)) return SelectionMode::DisjunctRows;
+  }
+  return SelectionMode::CellRange;
+}
+
+QItemSelectionRange TmainForm::rangeblock(const QItemSelection& ranges) const
+{
+  const QModelIndex cur = MainGrid->currentIndex();
+  for (auto it = ranges.crbegin(); it != ranges.crend(); ++it)
+    if (it->contains(cur)) return *it;
+  if (cur.isValid()) return QItemSelectionRange(cur);
+  return ranges.isEmpty() ? QItemSelectionRange() : ranges.last();
+}
+
+void TmainForm::keeponerectangle()
+{
+  QItemSelectionModel* model = MainGrid->selectionModel();
+  const QItemSelection ranges = model->selection();
+  if (ranges.size() < 2 || selectionshape(ranges) != SelectionMode::CellRange) return;
+  const QItemSelectionRange block = rangeblock(ranges);
+  model->select(QItemSelection(block.topLeft(), block.bottomRight()), QItemSelectionModel::ClearAndSelect);
+}
+
 SheetSelection TmainForm::selection() const
 {
   SheetSelection sel;
-  const QItemSelection ranges = MainGrid->selectionModel()->selection();
-  // The mode the clicks set holds while the selection still has its shape (whole columns, whole
-  // rows); a selection moved with the keyboard reads as the cells it shows.
-  sel.mode = selmode;
+  QItemSelection ranges = MainGrid->selectionModel()->selection();
+  sel.mode = selectionshape(ranges);
   sel.rowattributes = rowAttribCheck->isChecked();
   sel.colattributes = colAttribCheck->isChecked();
-  for (const QItemSelectionRange& range : ranges) {
-    if (sel.mode == SelectionMode::DisjunctColumns && (range.top() > 0 || range.bottom() < sheet.rowCount() - 1))
-      sel.mode = SelectionMode::CellRange;
-    if (sel.mode == SelectionMode::DisjunctRows && (range.left() > 0 || range.right() < sheet.columnCount() - 1))
-      sel.mode = SelectionMode::CellRange;
+  // The cell range is one rectangle, never the box around blocks marked apart.
+  if (sel.mode == SelectionMode::CellRange && ranges.size() > 1) {
+    const QItemSelectionRange block = rangeblock(ranges);
+    ranges.clear();
+    ranges.append(block);
   }
   int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
   for (const QItemSelectionRange& range : ranges) {

@@ -11,6 +11,8 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QItemSelection;
+class QItemSelectionRange;
 class QLabel;
 class QMimeData;
 class QAction;
@@ -204,6 +206,14 @@ private:
   void opened(const OpenedFile& opened);
   TaskRunner* openrunner = nullptr;
   QProgressDialog* openprogress = nullptr;
+
+  // The mode the grid's selection has: the one the last click set while the blocks keep its shape
+  // (whole columns, whole rows), else the cell range.
+  SelectionMode selectionshape(const QItemSelection& ranges) const;
+  // The one rectangle of the cell-range mode: the block holding the current cell (the one marked
+  // last), or that cell alone.
+  QItemSelectionRange rangeblock(const QItemSelection& ranges) const;
+  void keeponerectangle();
 
   SheetPanes* panes = nullptr;
   SelectionMode selmode = SelectionMode::CellRange;

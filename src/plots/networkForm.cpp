@@ -165,6 +165,8 @@ bool TnetworkForm::showpicture(grcontext& picture, const NetworkOptions& o, QSiz
   if (drawoptions() != o || PaintBox1->size().expandedTo(QSize(1, 1)) != size) return false;
   edges = lines;
   grcontextP g = graph();
+  // Settings changed in the preferences dialog while the task drew: drawn again with them.
+  const bool stale = !GraphView::samesettings(picture, *g);
   g->grobjects.swap(picture.grobjects);
   GraphView::discard(std::move(picture.grobjects));
   picture.grobjects.clear();
@@ -175,7 +177,8 @@ bool TnetworkForm::showpicture(grcontext& picture, const NetworkOptions& o, QSiz
   g->yscalestart = picture.yscalestart;
   g->yscaleend = picture.yscaleend;
   grsetscale(g);
-  PaintBox1->update();
+  if (stale) PaintBox1->redraw();
+  else PaintBox1->update();
   return true;
 }
 

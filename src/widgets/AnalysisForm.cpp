@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -458,8 +459,27 @@ void AnalysisForm::endcommand(bool failed)
 void AnalysisForm::settlereports(const QString& text)
 {
   if (computing() || (tasks && tasks->busy())) return;
-  for (ReportView* view : findChildren<ReportView*>())
-    if (view->awaitsresults()) view->setReport(text);
+  const QString stopped = QStringLiteral("Cancelled");
+  std::vector<Stopped> resumed = std::move(resumedreports);
+  resumedreports.clear();
+  for (ReportView* view : findChildren<ReportView*>()) {
+    if (!view->awaitsresults()) continue;
+    const auto earlier = std::find_if(resumed.begin(), resumed.end(), [view](const Stopped& s) { return s.view == view; });
+    const QString placeholder = view->report();
+    // A run that ends without results leaves what the report said before it.
+    view->setReport(text.isEmpty() && earlier != resumed.end() ? stopped : text);
+    if (view->report() == stopped) stoppedreports.push_back({view, placeholder});
+  }
+}
+
+void AnalysisForm::resumereports()
+{
+  for (const Stopped& s : stoppedreports)
+    if (s.view && s.view->report() == QLatin1String("Cancelled")) {
+      s.view->setReport(s.placeholder);
+      resumedreports.push_back(s);
+    }
+  stoppedreports.clear();
 }
 
 void AnalysisForm::canceltask()
@@ -537,7 +557,11 @@ TaskRunner* AnalysisForm::taskrunner()
     connect(escape, &QShortcut::activated, this, &AnalysisForm::canceltask);
     connect(tasks, &TaskRunner::started, escape, [escape] { escape->setEnabled(true); });
     connect(tasks, &TaskRunner::finished, escape, [escape] { escape->setEnabled(false); });
-    connect(tasks, &TaskRunner::started, this, [this] { locksettings(); });
+    connect(tasks, &TaskRunner::started, this, [this] {
+      locksettings();
+      // A "Cancelled" left by an earlier stop belongs to that run, not to this one.
+      resumereports();
+    });
     // The results come with the settings and the record they were computed from.
     connect(tasks, &TaskRunner::publishing, this, [this] {
       nothingwasshown = false;

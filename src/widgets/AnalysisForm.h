@@ -275,6 +275,14 @@ private:
   TaskRunner* tasks = nullptr;
   std::vector<QPointer<QAbstractButton>> startbuttons;
   void settlereports(const QString& text);
+  // Reports that say "Cancelled" after a stopped run, with the placeholder they showed during it:
+  // the next run shows the placeholder again, and one that ends without results the word.
+  struct Stopped {
+    QPointer<ReportView> view;
+    QString placeholder;
+  };
+  std::vector<Stopped> stoppedreports, resumedreports;
+  void resumereports();
   // The setting controls: what they showed when the window last waited for the user, and, while a
   // task runs, what they showed at its start and whether they were enabled.
   struct Setting {

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "widgets/graphprefForm.h"
@@ -28,6 +29,41 @@ GraphView::~GraphView()
 namespace {
 QSize unpacksize(quint64 v) { return QSize(static_cast<int>(v >> 32), static_cast<int>(v & 0xFFFFFFFFu)); }
 quint64 packsize(QSize s) { return (static_cast<quint64>(s.width()) << 32) | static_cast<quint32>(s.height()); }
+
+// The settings of the preferences dialog that hold from one run to the next (the viewport and the
+// colour-scale limits follow each run's data). The log switches scale anew.
+constexpr auto usersettings =
+    std::make_tuple(&grcontext::colors, &grcontext::penwidth, &grcontext::filledpoly, &grcontext::frame,
+                    &grcontext::pointsymbols, &grcontext::axes, &grcontext::centerAx, &grcontext::grid,
+                    &grcontext::font, &grcontext::fontsize, &grcontext::symbolsize, &grcontext::vertfontrotation,
+                    &grcontext::ellipselevel, &grcontext::mintick, &grcontext::mintick2, &grcontext::xlabeltext,
+                    &grcontext::ylabeltext, &grcontext::colorscheme, &grcontext::name, &grcontext::logx,
+                    &grcontext::logy);
+
+std::shared_ptr<const grcontext> settingsof(const grcontext& g)
+{
+  auto copy = std::make_shared<grcontext>();
+  std::apply([&](auto... member) { ((copy.get()->*member = g.*member), ...); }, usersettings);
+  return copy;
+}
+
+// The settings changed on `now` since `then` go to `fresh`; true when there were any.
+bool keepchanged(const grcontext& then, const grcontext& now, grcontext& fresh)
+{
+  bool changed = false;
+  std::apply(
+      [&](auto... member) {
+        const auto one = [&](auto m) {
+          if (now.*m == then.*m) return;
+          fresh.*m = now.*m;
+          changed = true;
+        };
+        (one(member), ...);
+      },
+      usersettings);
+  if (now.logx != then.logx || now.logy != then.logy) grautoscale(&fresh, true, false);
+  return changed;
+}
 } // namespace
 
 PreparedGraph::State::~State() { grfree(grc); }
@@ -69,7 +105,13 @@ PreparedGraph GraphView::prepare() const
   p.state->grc->framecol = grc->framecol;
   p.state->grc->paintbox = nullptr;
   p.state->size = sizecell;
+  p.state->atstart = settingsof(*grc);
   return p;
+}
+
+bool GraphView::samesettings(const grcontext& a, const grcontext& b)
+{
+  return std::apply([&](auto... member) { return ((a.*member == b.*member) && ...); }, usersettings);
 }
 
 void GraphView::discard(std::vector<std::unique_ptr<grobject>>&& objects)
@@ -81,6 +123,8 @@ void GraphView::discard(std::vector<std::unique_ptr<grobject>>&& objects)
 void GraphView::take(const PreparedGraph& prepared)
 {
   grcontextP g = prepared.state->grc;
+  // Settings changed in the preferences dialog while the task ran are the user's latest word.
+  const bool changed = prepared.state->atstart && keepchanged(*prepared.state->atstart, *grc, *g);
   std::swap(*grc, *g);
   grc->paintbox = this;
   g->paintbox = nullptr;
@@ -93,6 +137,11 @@ void GraphView::take(const PreparedGraph& prepared)
   if (drawn.isEmpty() || (!ownsize && drawn != size().expandedTo(QSize(1, 1)))) {
     redraw();
     return;
+  }
+  if (changed) {
+    // Drawn again with them, at the size it was drawn for, as a change in the dialog draws.
+    grsetscale(grc);
+    drawhere();
   }
   graphScaleChanged(grc->xscalestart, grc->xscaleend, grc->yscalestart, grc->yscaleend);
   if (drawn != size()) {

@@ -38,6 +38,8 @@ private:
     std::shared_ptr<const std::atomic<quint64>> size;
     bool ownsize = false; // drawn at a size of its own, which the view takes
     bool scaled = false;
+    // The settings the user may change meanwhile, as the view had them when the task started.
+    std::shared_ptr<const grcontext> atstart;
     ~State();
   };
   std::shared_ptr<State> state;
@@ -66,8 +68,12 @@ public:
   // A graph for a background task to make (see PreparedGraph), with this graph's settings.
   PreparedGraph prepare() const;
   // Shows a prepared graph in place of this one (its settings and objects, and its picture, drawn
-  // again where the view has been resized since); the preferences dialog stays with the view.
+  // again where the view has been resized since); the preferences dialog stays with the view, and
+  // what was changed in it while the task ran is kept (the picture is then drawn again here).
   void take(const PreparedGraph& prepared);
+  // The two graphs have the same settings of the preferences dialog that hold from one run to the
+  // next: a picture drawn with the one shows the other.
+  static bool samesettings(const grcontext& a, const grcontext& b);
   // Frees the objects of a picture no longer shown: millions (a network plot) take a fifth of a
   // second, and are freed off the UI thread.
   static void discard(std::vector<std::unique_ptr<grobject>>&& objects);

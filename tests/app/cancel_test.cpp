@@ -36,6 +36,7 @@
 #include "analyses/timeseries/mantelcorrForm.h"
 #include "analyses/timeseries/markovForm.h"
 #include "analyses/univariate/normalityForm.h"
+#include "analyses/univariate/twosampleForm.h"
 #include "mainwindowtest.h"
 #include "numerics/hotloops.h"
 #include "plots/networkForm.h"
@@ -233,6 +234,22 @@ TEST_F(CancelledTasks, SeveralSampleTestsKeepWhatTheyShowedWhereverStopped)
   form->waitForResults();
   EXPECT_FALSE(showing(form).contains(QStringLiteral("Cancelled")));
   EXPECT_EQ(form->Grid2->grid().cols(), 4);
+}
+
+// The two-sample window whose first run was stopped says "Cancelled" until the next run starts,
+// which shows its placeholder there while it computes.
+TEST_F(CancelledTasks, TheNextRunShowsItsOwnPlaceholderWhereAStopSaidCancelled)
+{
+  main->selectcolumns({4, 5});
+  auto* form = findorcreateform<TtwosampleForm>(main);
+  ASSERT_TRUE(cancelatfirststep(form, [&] { choose("MenuItemTwosample"); }).reached);
+  EXPECT_EQ(form->t_HTMLText->report(), QStringLiteral("Cancelled"));
+  form->computeButton->click();
+  ASSERT_TRUE(form->busy());
+  EXPECT_EQ(form->t_HTMLText->report(), QStringLiteral("Computing ..."));
+  form->waitForResults();
+  EXPECT_TRUE(form->t_HTMLText->report().startsWith(QStringLiteral("<b>Tests for equal means</b>")));
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 // The normality tests see a stop after each Monte Carlo replicate. Stopped on new samples or in a

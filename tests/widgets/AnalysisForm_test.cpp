@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QMouseEvent>
+#include <atomic>
 #include <new>
 #include <stdexcept>
 
@@ -30,6 +31,7 @@
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
+#include "widgets/graphprefForm.h"
 #include "widgets/windowedge.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
@@ -95,6 +97,7 @@ public:
 
   TcolumnsP samples() const { return columns; }
   using AnalysisForm::runtask;
+  using AnalysisForm::drawintask;
   using AnalysisForm::taskrunner;
   using AnalysisForm::holdcolumns;
   using AnalysisForm::addsettingbutton;
@@ -626,6 +629,45 @@ TEST_F(WindowBase, APreparedGraphAndGridAreMadeInTheTaskAndShownAtOnce)
   EXPECT_EQ(view->graph()->bitmap.size(), QSize(2000, 240));
 }
 
+// Graph settings changed in the preferences dialog while a run makes the new graph are kept when
+// it arrives, beside the settings the run set itself, and the picture shown is drawn with them.
+TEST_F(WindowBase, GraphSettingsChangedDuringARunAreKept)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  auto* view = new GraphView(form->Layout1);
+  view->resize(300, 240);
+  view->show();
+  gradddot(view->graph(), 1, 1, 0, 0xFF000000u);
+  view->redraw();
+  view->showPreferences();
+  TgraphprefForm* prefs = view->preferences();
+  ASSERT_FALSE(view->graph()->grid);
+  ASSERT_TRUE(view->graph()->frame);
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(form->drawintask(view, [&release](grcontextP g) {
+    for (int k = 0; k < 100; ++k) gradddot(g, k, k % 7, 0, 0xFF0000FFu);
+    g->xlabeltext = QStringLiteral("made in the run");
+    while (!release) QThread::msleep(1);
+  }));
+  prefs->gridCheck->setChecked(true);
+  prefs->frameCheck->setChecked(false);
+  prefs->symbolsizeSpin->setValue(7);
+  release = true;
+  while (form->busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const grcontextP g = view->graph();
+  EXPECT_EQ(g->grobjects.size(), 100u);
+  EXPECT_TRUE(g->grid);
+  EXPECT_FALSE(g->frame);
+  EXPECT_EQ(g->symbolsize, 3.5);
+  EXPECT_EQ(g->xlabeltext, QStringLiteral("made in the run"));
+  EXPECT_TRUE(prefs->gridCheck->isChecked());
+  EXPECT_EQ(prefs->mygrc, g);
+  const QImage shown = g->bitmap.copy();
+  view->redraw();
+  EXPECT_TRUE(g->bitmap == shown) << "the picture shown is drawn with the settings";
+}
+
 // Item lists and the buttons that load settings are setting controls too: locked while a task
 // runs, and after Cancel back to their chosen and ticked items; a window whose first run was
 // stopped keeps the record it was opened with.
@@ -858,6 +900,48 @@ TEST_F(WindowBase, AComputationEndedWithoutResultsLeavesNoReportSayingComputing)
     EXPECT_TRUE(form->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// A "Cancelled" left by a stopped run gives way to the placeholder while the next run goes on;
+// that run's end decides what the report says: "Cancelled" again after a stop, what it said before
+// after a refusal, and its results.
+TEST_F(WindowBase, AReportSaysCancelledOnlyAfterTheRunThatWasStopped)
+{
+  auto* form = new TedgeForm(main);
+  std::atomic<bool> release{false};
+  auto start = [&](std::function<TaskRunner::Publisher(TaskContext&)> end) {
+    release = false;
+    ASSERT_TRUE(form->runtask([&release, end](TaskContext& ctx) -> TaskRunner::Publisher {
+      while (!release && !ctx.cancelled()) QThread::msleep(1);
+      if (ctx.cancelled()) return {};
+      return end(ctx);
+    }));
+  };
+  auto finish = [&] {
+    release = true;
+    waitidle(form);
+  };
+  const auto results = [form](TaskContext&) -> TaskRunner::Publisher {
+    return [form] { form->report->setReport(QStringLiteral("Results")); };
+  };
+  for (int stops = 0; stops < 2; ++stops) {
+    start(results);
+    EXPECT_EQ(form->report->report(), QStringLiteral("Computing ...")) << "run " << stops + 1;
+    form->cancelButton->click();
+    waitidle(form);
+    EXPECT_EQ(form->report->report(), QStringLiteral("Cancelled"));
+  }
+  start([](TaskContext& ctx) { return ctx.refuse(QStringLiteral("At least two rows required")); });
+  EXPECT_EQ(form->report->report(), QStringLiteral("Computing ..."));
+  finish();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"At least two rows required"});
+  EXPECT_EQ(form->report->report(), QStringLiteral("Cancelled"));
+  start(results);
+  EXPECT_EQ(form->report->report(), QStringLiteral("Computing ..."));
+  finish();
+  EXPECT_EQ(form->report->report(), QStringLiteral("Results"));
+  EXPECT_TRUE(form->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // An exception thrown on the UI thread by a computation, whichever way it was started (a menu
