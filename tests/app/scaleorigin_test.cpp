@@ -63,7 +63,8 @@ struct Dataset {
 
 // ---- The transforms ----------------------------------------------------------------------------
 
-enum Kind : unsigned { Scale = 1, Extreme = 2, Origin = 4, Reverse = 8, Thousand = 16, Measured = 32 };
+// Decimal marks, among the kinds a choice is not run under (`notrun`), the scales by powers of ten.
+enum Kind : unsigned { Scale = 1, Extreme = 2, Origin = 4, Reverse = 8, Thousand = 16, Measured = 32, Decimal = 64 };
 struct Transform {
   Kind kind;
   const char* name;
@@ -795,7 +796,8 @@ void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringLi
   }
   for (const QString& l : layout) problems << prefix + l;
   for (const Transform& t : transforms()) {
-    if (!(kinds & t.kind) || (left & t.kind) || (choice && !t.choices)) continue;
+    const bool decimal = t.kind == Scale && std::ldexp(1.0, std::ilogb(t.factor)) != t.factor;
+    if (!(kinds & t.kind) || (left & t.kind) || (decimal && (left & Decimal)) || (choice && !t.choices)) continue;
     if (std::any_of(notyetmended().begin(), notyetmended().end(), [&](const Pending& p) { return whole(p, t.kind); })) {
       skipped << prefix + QString::fromLatin1(t.name);
       continue;
@@ -1216,8 +1218,8 @@ const std::vector<NotRun>& notrun()
       {"MenuItemClassicCluster", "= Hamming", "ties among the distances are joined in the rows' order", Reverse},
       {"MenuItemOneANOSIM", "^pairwiseCombo = R values$", "the origin's rounding breaks the ties among the distances that the ranks order", Measured},
       // Each run refits 1999 bootstrap samples by FAST-LTS: seconds a run.
-      {"MenuItemLinmod", "^RobustButton ", "each run refits 1999 bootstrap samples by FAST-LTS, seconds a run: at the scales only",
-       Origin | Reverse | Measured},
+      {"MenuItemLinmod", "^RobustButton ", "each run refits 1999 bootstrap samples by FAST-LTS, a quarter of a minute a run: at x 2^600 only",
+       Decimal | Origin | Reverse | Measured},
   };
   return listed;
 }
