@@ -309,6 +309,7 @@ Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, 
 struct Law {
   enum { Same, Zero, Power, Step } kind = Same;   // Same: not a number, or not computable
   double power = 0, step = 0;
+  double steperror = 0;   // what the printed digits of the two numbers leave of the step
 };
 
 double ulpof(double v, int digits)
@@ -338,6 +339,7 @@ Law lawof(const Token& unit, const Token& doubled)
   }
   l.kind = Law::Step;
   l.step = doubled.value - unit.value;
+  l.steperror = 0.5 * (unit.ulp + doubled.ulp);
   return l;
 }
 
@@ -380,7 +382,7 @@ bool follows(const Token& unit, const Law& law, const Token& shown, const Transf
   if (law.kind == Law::Step) {
     const double e = a + k * law.step;
     expected = QString::number(e, 'g', 10);
-    return !std::isnan(b) && std::fabs(b - e) <= (ua + ub) * (1 + std::fabs(k)) + rel * std::fabs(e) + floor;
+    return !std::isnan(b) && std::fabs(b - e) <= (ua + ub + law.steperror) * (1 + std::fabs(k)) + rel * std::fabs(e) + floor;
   }
   const double exponent = std::log2(std::fabs(a)) + k * law.power;
   expected = QStringLiteral("%1 x 2^%2").arg(a, 0, 'g', 10).arg(k * law.power);
@@ -1162,7 +1164,6 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemRedfit", Scale | Extreme, "",
        "with a window other than the rectangle the spectrum of the flows times 1e-6 is 3.19e-14 where 2.23e-14 is expected "
        "(Hanning; the AR(1) and chi2 lines alike), and with Welch's the similarity 1 where -1.931", "winCombo = "},
-      {"MenuItemArma", Scale | Extreme, "", "at x 1e-6 the log-likelihood is 649.4 where 659.06 is expected (q = 3; p = 1: 614.5 for 624.06)", "Spin = "},
       {"MenuItemGridding", Scale | Extreme, "", "kriging refuses the points times 2^600 and 1e-6 (Error in Gauss - singular matrix)", "krigingRadio"},
       // Being mended.
       {"MenuItemNonlinear", Scale | Extreme | Origin | Measured | Reverse, "", "the models other than the line do not follow the data's scale and origin: being mended", "TableView1 = "},
