@@ -1,26 +1,37 @@
-// Every window of the menus that computes numbers, at the units and origins researchers have. Each
-// row of the table runs one window with its default settings on a small data set of R's, at unit
-// scale and transformed:
+// Every window of the menus that computes numbers, and every command that writes computed numbers
+// into the sheet, at the units and origins researchers have. Each row of the table runs one window
+// with its default settings on a small data set of R's, at unit scale and transformed:
 // - measurements times 2^k (k = 1, +-600), 1e-6 and 1e6: every number shown (grid cells, report
-//   lines, labels, edits, the coordinates and texts of its graphs) must be the unit-scale number
-//   times 2^(k p) for one power p per number, found at k = 1 (or, for a logarithm, the number
-//   plus k c); exactly for powers of two, to the accuracy the rounding leaves otherwise;
+//   lines, labels, edits, the coordinates and texts of its graphs, the cells it writes) must be
+//   the unit-scale number times 2^(k p) for one power p per number, found at k = 1 (or, for a
+//   logarithm, the number plus k c); exactly for powers of two, to the accuracy the rounding
+//   leaves otherwise;
 // - times 1e-150, 1e150, 1e-300 and 1e300: the same, or "not computable" where the scaled value
 //   truly leaves the doubles, or a refusal with its message; never another number;
 // - the origins users have added to the coordinate and time columns (map coordinates in metres,
-//   seconds since 1970, calendar years): each number as before, or moved by the origin, to the
-//   accuracy the origin leaves; numbers that legitimately change otherwise (intercepts) are
-//   declared with the window;
+//   seconds since 1970, calendar years), and 5e6 added to the measurements too: each number as
+//   before, or moved by the origin, to the accuracy the origin leaves; numbers that legitimately
+//   change otherwise (intercepts, coefficients of variation) are declared with the window;
 // - the rows reversed, for windows whose results do not depend on the rows' order;
 // - counts times 1000 ("counts in thousands") for windows of counts.
-// The windows come from the menu table: a window that computes numbers is in the table or listed,
-// with its reason, among those without such results.
+// Each number is compared at its own size and printed digits, down to the rounding that the
+// largest number of its power in its place leaves (a small p beside a large F is compared).
+// Then every value of every control that selects a method, measure, model, family or number of
+// components, read from the window, runs with the window's other settings at their defaults at
+// unit scale, x 2^600, x 1e-6, + 1.7e9, + 5e6, reversed and in thousands (`notrun` lists the
+// controls that only choose what is drawn, and values for other data).
+// The windows and commands come from the menu table: one that computes numbers is in the table or
+// listed, with its reason, among those without such results.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -52,29 +63,32 @@ struct Dataset {
 
 // ---- The transforms ----------------------------------------------------------------------------
 
-enum Kind : unsigned { Scale = 1, Extreme = 2, Origin = 4, Reverse = 8, Thousand = 16 };
+// Decimal marks, among the kinds a choice is not run under (`notrun`), the scales by powers of ten.
+enum Kind : unsigned { Scale = 1, Extreme = 2, Origin = 4, Reverse = 8, Thousand = 16, Measured = 32, Decimal = 64 };
 struct Transform {
   Kind kind;
   const char* name;
   double factor = 1;   // measurements (and coordinates) times this
-  double origin = 0;   // added to the coordinate and time columns
+  double origin = 0;   // added to the coordinate and time columns (Measured: to the measurements too)
+  bool choices = false;   // also run for every value of a selecting control
 };
 const std::vector<Transform>& transforms()
 {
   static const std::vector<Transform> all = {
       {Scale, "x 2^-600", std::ldexp(1.0, -600)},
-      {Scale, "x 2^600", std::ldexp(1.0, 600)},
-      {Scale, "x 1e-6", 1e-6},
+      {Scale, "x 2^600", std::ldexp(1.0, 600), 0, true},
+      {Scale, "x 1e-6", 1e-6, 0, true},
       {Scale, "x 1e6", 1e6},
       {Extreme, "x 1e-150", 1e-150},
       {Extreme, "x 1e150", 1e150},
       {Extreme, "x 1e-300", 1e-300},
       {Extreme, "x 1e300", 1e300},
       {Origin, "+ 1e6 (map coordinates in metres)", 1, 1e6},
-      {Origin, "+ 1.7e9 (seconds since 1970)", 1, 1.7e9},
+      {Origin, "+ 1.7e9 (seconds since 1970)", 1, 1.7e9, true},
       {Origin, "+ 2000 (calendar years)", 1, 2000},
-      {Reverse, "rows reversed"},
-      {Thousand, "counts x 1000", 1000},
+      {Measured, "+ 5e6 (measured far from zero)", 1, 5e6, true},
+      {Reverse, "rows reversed", 1, 0, true},
+      {Thousand, "counts x 1000", 1000, 0, true},
   };
   return all;
 }
@@ -83,15 +97,17 @@ const std::vector<Transform>& transforms()
 
 // Numbers that legitimately follow a transform otherwise than the rule says, with the reason: those
 // whose context (grid row and column headers, report line, label or graph object) holds `context`
-// are not compared under the transforms of `kinds`.
+// are not compared under the transforms of `kinds` (those of Origin also under Measured, which
+// moves the coordinates too), in the runs whose choice (below) holds `choice` ("" every run).
 struct Except {
   unsigned kinds;
   const char* context;
   const char* reason;
+  const char* choice = "";
 };
 
 struct Row {
-  const char* item;
+  const char* item;   // the menu item (window or sheet command)
   const Dataset* data;
   // One letter per column of the data set: m a measurement (scaled), o a coordinate or time
   // (scaled and moved by the origins), c a count, C a count whose statistics are those of the
@@ -107,17 +123,33 @@ struct Row {
   // search that stops within a tolerance of its own.
   double looser = 0;
   bool lines = false;   // the graph draws the data as lines: their ends are compared too
+  bool sheet = false;   // a command that writes its results into the selected cells
 };
 
 // Faults this table found that are not mended yet, skipped and named when skipped: the numbers
-// whose context holds `context` ("" every number, and then the runs are left out) under `kinds`.
+// whose context holds `context` ("" every number, and then the runs are left out) under `kinds`,
+// in the runs whose choice holds `choice` ("" every run).
 struct Pending {
   const char* item;
   unsigned kinds;
   const char* context;
   const char* what;
+  const char* choice = "";
 };
 const std::vector<Pending>& notyetmended();
+
+// Values of a window's controls that are not run, with the reason: those of the window `item`
+// ("" every window) whose label ("control = caption", "radio (caption)") matches `pattern`; or,
+// given `kinds`, run but not under the transforms of those kinds.
+struct NotRun {
+  const char* item;
+  const char* pattern;
+  const char* reason;
+  unsigned kinds = 0;
+};
+const std::vector<NotRun>& notrun();
+// The spin boxes that choose a number of components (or of a model's terms), by name.
+const char* componentspins();
 
 // ---- What a window shows -----------------------------------------------------------------------
 
@@ -229,12 +261,13 @@ void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& ou
   }
 }
 
-Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, int cols, bool lines)
+// whole: the selected cells too (a command that writes its results there).
+Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, int cols, bool lines, bool whole)
 {
   Shown s;
   for (int r = 1; r < sheet.rowcount(); ++r)
     for (int c = 1; c < sheet.colcount(); ++c) {
-      const bool input = (r >= 1 && r <= 2 + rows && c >= 3 && c <= 3 + cols);
+      const bool input = whole ? (r <= 2 || c <= 3) && r <= 2 + rows && c <= 3 + cols : (r >= 1 && r <= 2 + rows && c >= 3 && c <= 3 + cols);
       const QString t = input ? QString() : sheet.cell(r, c);
       if (!t.isEmpty()) tokenize(t, QStringLiteral("sheet row %1").arg(r), s.places[QStringLiteral("sheet")]);
     }
@@ -276,6 +309,7 @@ Shown shownby(const QList<QWidget*>& windows, const DataSheet& sheet, int rows, 
 struct Law {
   enum { Same, Zero, Power, Step } kind = Same;   // Same: not a number, or not computable
   double power = 0, step = 0;
+  double steperror = 0;   // what the printed digits of the two numbers leave of the step
 };
 
 double ulpof(double v, int digits)
@@ -305,6 +339,7 @@ Law lawof(const Token& unit, const Token& doubled)
   }
   l.kind = Law::Step;
   l.step = doubled.value - unit.value;
+  l.steperror = 0.5 * (unit.ulp + doubled.ulp);
   return l;
 }
 
@@ -313,7 +348,8 @@ double relative(const Transform& t)
 {
   switch (t.kind) {
   case Scale: return std::ldexp(1.0, std::ilogb(t.factor)) == t.factor ? 1e-12 : 1e-9;
-  case Origin: return 1e-6;
+  case Origin:
+  case Measured: return 1e-6;
   default: return 1e-9;
   }
 }
@@ -328,11 +364,11 @@ bool follows(const Token& unit, const Law& law, const Token& shown, const Transf
   const double ua = 0.5 * ulpof(a, digits), ub = 0.5 * ulpof(b, digits);
   expected = QString::number(a, 'g', 10);
   if (law.kind == Law::Same) return std::isnan(a) ? std::isnan(b) : a == b;
-  if (t.kind == Origin || t.kind == Reverse) {
+  if (t.kind == Origin || t.kind == Measured || t.kind == Reverse) {
     if (std::isnan(b)) return false;
     const double tol = ua + ub + rel * std::fabs(a) + floor;
     if (std::fabs(b - a) <= tol) return true;
-    if (t.kind == Origin) {
+    if (t.kind != Reverse) {
       expected += QStringLiteral(" or ") + QString::number(a + t.origin, 'g', 12);
       return std::fabs(b - (a + t.origin)) <= tol + ua + 1e-12 * t.origin;
     }
@@ -346,7 +382,7 @@ bool follows(const Token& unit, const Law& law, const Token& shown, const Transf
   if (law.kind == Law::Step) {
     const double e = a + k * law.step;
     expected = QString::number(e, 'g', 10);
-    return !std::isnan(b) && std::fabs(b - e) <= (ua + ub) * (1 + std::fabs(k)) + rel * std::fabs(e) + floor;
+    return !std::isnan(b) && std::fabs(b - e) <= (ua + ub + law.steperror) * (1 + std::fabs(k)) + rel * std::fabs(e) + floor;
   }
   const double exponent = std::log2(std::fabs(a)) + k * law.power;
   expected = QStringLiteral("%1 x 2^%2").arg(a, 0, 'g', 10).arg(k * law.power);
@@ -378,26 +414,89 @@ unsigned kindsof(const Row& row)
   unsigned k = 0;
   for (char c : rolesof(row)) {
     if (c == 'm' || c == 'o') k |= Scale | Extreme;
-    if (c == 'o') k |= Origin;
+    if (c == 'o') k |= Origin | Measured;
+    if (c == 'm') k |= Measured;
     if (c == 'C') k |= Thousand;
   }
   if (!row.ordered) k |= Reverse;
   return k;
 }
 
+// One value of a selecting control of a window: its control's name and the value set (the index
+// of a drop-down list's item, a spin box's value; a radio button is clicked).
+struct Choice {
+  QString control;
+  char kind = 'c';   // c a drop-down list, r a radio button, s a spin box, l a list's row
+  int value = 0;
+  QString label;   // "control = caption", as it is named in the lists and messages
+};
+
+// How a run transforms the row's data.
+struct Transformed {
+  double factor = 1;      // measurements and coordinates times this
+  double origin = 0;      // added to the coordinates
+  bool measured = false;  // and to the measurements
+  double counts = 1;      // counts times this
+  bool reversed = false;  // the rows in reverse order
+};
+Transformed transformedby(const Transform& t)
+{
+  Transformed s;
+  if (t.kind == Thousand) {
+    s.counts = t.factor;
+  } else {
+    s.factor = t.factor;
+    s.origin = t.origin;
+    s.measured = t.kind == Measured;
+    s.reversed = t.kind == Reverse;
+  }
+  return s;
+}
+
+// The controls of a window that may select a method, by name: each drop-down list, radio button,
+// list of items and whole-number spin box the user can reach (enabled and not hidden). An unnamed one is named
+// by its class and its place among the unnamed ones of its class.
+std::vector<std::pair<QString, QWidget*>> controlsof(const QList<QWidget*>& windows)
+{
+  std::vector<std::pair<QString, QWidget*>> found;
+  for (QWidget* w : windows) {
+    std::map<QString, int> unnamed;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      // Controls of other windows (a graph's preferences) are theirs.
+      if (c->window() != w) continue;
+      const bool control = qobject_cast<QComboBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QSpinBox*>(c) ||
+                           (qobject_cast<QListWidget*>(c) != nullptr);
+      if (!control) continue;
+      QString name = c->objectName();
+      if (name.isEmpty()) {
+        const QString cls = QString::fromLatin1(c->metaObject()->className());
+        name = cls + QLatin1Char('#') + QString::number(unnamed[cls]++);
+      }
+      if (c->isEnabled() && !c->isHidden()) found.emplace_back(name, c);
+    }
+  }
+  return found;
+}
+
 class ScaleOrigin : public MainWindowTest {
-protected:
-  // Fills the sheet with the row's data (measurements times `factor` and coordinates moved by
-  // `origin`, or counts times `counts`), runs the window and returns what it shows.
-  Shown run(const Row& row, double factor, double origin, double counts, bool reversed)
+public:
+  // Fills the sheet with the row's data as `setup` transforms it, runs the window (with `choice`
+  // set after its first results, when given) and returns what it shows; `controls` receives the
+  // window's controls, before the choice is set.
+  Shown run(const Row& row, const Transformed& setup, const Choice* choice = nullptr, std::vector<Choice>* controls = nullptr)
   {
     const std::vector<char> roles = rolesof(row);
     DataSheet& d = main->sheet;
+    chosen = false;
     std::vector<int> used;
     for (std::size_t j = 0; j < roles.size(); ++j)
       if (roles[j] != '-') used.push_back(static_cast<int>(j));
     const int n = static_cast<int>(row.data->columns[0].second.size());
     const int cols = static_cast<int>(used.size());
+    // What an earlier run wrote is gone (the rows' colours and symbols stay).
+    for (int r = 1; r < d.rowcount(); ++r)
+      for (int c = 4; r >= 3 && c < d.colcount(); ++c)
+        if (!d.cell(r, c).isEmpty()) d.setcell(r, c, QString());
     d.setsize(std::max(n + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
     for (int c = 0; c < cols; ++c) {
       const auto& [name, values] = row.data->columns[static_cast<std::size_t>(used[static_cast<std::size_t>(c)])];
@@ -405,14 +504,14 @@ protected:
       d.setcell(1, 4 + c, role == 'g' ? QStringLiteral("Group") : QString());
       d.setcell(2, 4 + c, QString::fromLatin1(name));
       for (int r = 0; r < n; ++r) {
-        double v = values[static_cast<std::size_t>(reversed ? n - 1 - r : r)];
-        if (role == 'm' || role == 'o') v *= factor;
-        if (role == 'o') v += origin;
-        if (role == 'c' || role == 'C') v *= counts;
+        double v = values[static_cast<std::size_t>(setup.reversed ? n - 1 - r : r)];
+        if (role == 'm' || role == 'o') v *= setup.factor;
+        if (role == 'o' || (role == 'm' && setup.measured)) v += setup.origin;
+        if (role == 'c' || role == 'C') v *= setup.counts;
         d.setcell(3 + r, 4 + c, std::isnan(v) ? QString() : QString::number(v, 'g', 17));
       }
     }
-    for (int r = 0; r < n; ++r) d.setcell(3 + r, 3, QStringLiteral("r%1").arg(reversed ? n - r : r + 1));
+    for (int r = 0; r < n; ++r) d.setcell(3 + r, 3, QStringLiteral("r%1").arg(setup.reversed ? n - r : r + 1));
     main->selectrange(3, 4, 2 + n, 3 + cols);
     scripted().clear();
     for (const QString& a : row.answers) scripted().inputAnswers.push_back(a);
@@ -427,12 +526,50 @@ protected:
     QList<QWidget*> windows;
     for (QWidget* w : openforms())
       if (w != main) windows << w;
-    Shown shown = shownby(windows, d, n, cols, row.lines);
+    if (controls) controls->clear();
+    for (const auto& [name, w] : controlsof(windows)) {
+      if (controls) {
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+          for (int i = 0; i < c->count(); ++i)
+            if (i != c->currentIndex()) controls->push_back({name, 'c', i, name + QStringLiteral(" = ") + c->itemText(i)});
+        } else if (auto* b = qobject_cast<QRadioButton*>(w)) {
+          if (!b->isChecked()) controls->push_back({name, 'r', 0, name + QStringLiteral(" (") + b->text() + QLatin1Char(')')});
+        } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+          for (int i = 0; i < l->count(); ++i)
+            if (i != l->currentRow()) controls->push_back({name, 'l', i, name + QStringLiteral(" = ") + l->item(i)->text()});
+        } else if (auto* sp = qobject_cast<QSpinBox*>(w)) {
+          for (int v = std::max(1, sp->minimum()); v <= std::min(3, sp->maximum()); ++v)
+            if (v != sp->value()) controls->push_back({name, 's', v, name + QStringLiteral(" = ") + QString::number(v)});
+        }
+      }
+      if (choice && name == choice->control) {
+        chosen = true;
+        if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(choice->value);
+        else if (auto* b = qobject_cast<QRadioButton*>(w)) b->click();
+        else if (auto* sp = qobject_cast<QSpinBox*>(w)) sp->setValue(choice->value);
+        else if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(choice->value);
+        // Setting it may have rebuilt the window's controls.
+        break;
+      }
+    }
+    if (choice) {
+      settle();
+      if (row.then) {
+        row.then();
+        settle();
+      }
+      // The choice may open another window.
+      windows.clear();
+      for (QWidget* w : openforms())
+        if (w != main) windows << w;
+    }
+    Shown shown = shownby(windows, d, n, cols, row.lines, row.sheet);
     for (QWidget* w : windows) delete w;
     QApplication::processEvents();
     main->dirtyflag = false;
     return shown;
   }
+  bool chosen = false;   // the last run found the control of its choice
 };
 
 // The largest unit-scale magnitude among the numbers of each power in a place.
@@ -449,12 +586,24 @@ const int shownmost = qEnvironmentVariableIsSet("QARN_SCALE_SHOW") ? qEnvironmen
 
 // Whether a number is not compared: declared with the window, or not yet mended (noted in
 // `pending`).
-bool excepted(const Row& row, const Transform& t, const QString& context, bool& pending)
+bool ofchoice(const char* choice, const QString& label) { return !*choice || label.contains(QString::fromLatin1(choice)); }
+unsigned widened(unsigned kinds) { return kinds & Origin ? kinds | Measured : kinds; }
+
+// A context that begins with the kind of a place ("report cvar") names numbers by their place.
+bool inplace(const char* context, const QString& place, const QString& shown)
+{
+  static const QRegularExpression placed(QStringLiteral("^(grid|report|graph|label|edit) "));
+  const QString c = QString::fromLatin1(context);
+  return placed.match(c).hasMatch() ? place.startsWith(c) : shown.contains(c);
+}
+
+bool excepted(const Row& row, const Transform& t, const QString& label, const QString& place, const QString& context, bool& pending)
 {
   for (const Except& e : row.except)
-    if ((e.kinds & t.kind) && context.contains(QString::fromLatin1(e.context))) return true;
+    if ((widened(e.kinds) & t.kind) && ofchoice(e.choice, label) && inplace(e.context, place, context)) return true;
   for (const Pending& p : notyetmended())
-    if (QLatin1String(p.item) == QLatin1String(row.item) && (p.kinds & t.kind) && context.contains(QString::fromLatin1(p.context))) {
+    if (QLatin1String(p.item) == QLatin1String(row.item) && (p.kinds & t.kind) && ofchoice(p.choice, label) &&
+        inplace(p.context, place, context)) {
       pending = true;
       return true;
     }
@@ -463,9 +612,24 @@ bool excepted(const Row& row, const Transform& t, const QString& context, bool& 
 
 // The differences between what a window shows at unit scale and under a transform (none: it
 // follows the rule), at most a few of them described.
-QStringList differences(const Row& row, const Shown& unit, const std::map<QString, std::vector<Law>>& laws, const Shown& other,
+QStringList differences(const Row& row, const QString& label, const Shown& unit, const std::map<QString, std::vector<Law>>& laws, const Shown& other,
                         const Transform& t, bool& pending)
 {
+  // What the origin's digits leave, relative to the narrowest range of the columns it moves.
+  double originrounding = 0;
+  if (t.kind == Origin || t.kind == Measured) {
+    const std::vector<char> roles = rolesof(row);
+    for (std::size_t j = 0; j < roles.size(); ++j) {
+      if (roles[j] != 'o' && !(roles[j] == 'm' && t.kind == Measured)) continue;
+      double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+      for (double v : row.data->columns[j].second)
+        if (!std::isnan(v)) {
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+      if (hi > lo) originrounding = std::max(originrounding, 256 * std::numeric_limits<double>::epsilon() * t.origin / (hi - lo));
+    }
+  }
   QStringList found;
   const bool refused = other.messages.size() > unit.messages.size();
   if (refused) {
@@ -495,16 +659,21 @@ QStringList differences(const Row& row, const Shown& unit, const std::map<QStrin
       }
       for (std::size_t i = 0; i < ua.size() && out.size() < shownmost; ++i) {
         const Token &a = tu[ua[i]], &b = ts[ub[i]];
-        if (excepted(row, t, a.context, pending)) continue;
+        if (excepted(row, t, label, place, a.context, pending)) continue;
         if (!a.number || !b.number) {
           if (a.number != b.number || a.text != b.text)
             out << QStringLiteral("%1 [%2]: \"%3\" where unit scale shows \"%4\"").arg(place, a.context.left(80), b.number ? QString::number(b.value) : b.text, a.number ? QString::number(a.value) : a.text);
           continue;
         }
         const Law& l = law[ua[i]];
-        const double setting = t.kind == Scale || t.kind == Extreme ? row.looser : 0;
-        double floor = ((t.kind == Origin ? 1e-6 : 1e-9) + setting) * (l.kind == Law::Power ? big.at(l.power) : 0);
-        if (l.kind == Law::Zero) floor = 1e-9 * bigzero;
+        const double setting = t.kind == Scale || t.kind == Extreme || t.kind == Reverse ? row.looser : 0;
+        // Each number is compared at its own size and printed digits (in `follows`), down to
+        // the rounding its place's largest number of its power leaves (a difference of large
+        // numbers carries it): about ten thousand of its units in the last place, and under an
+        // origin what the origin's digits leave of the data's range.
+        const double rounding = std::max(1e-12, originrounding);
+        double floor = l.kind == Law::Power ? (rounding + setting) * big.at(l.power) : 0;
+        if (l.kind == Law::Zero) floor = std::max(1e-9, rounding) * bigzero;
         QString expected;
         if (!follows(a, l, b, t, floor, expected, row.looser))
           out << QStringLiteral("%1 [%2]: %3 where %4 is expected").arg(place, a.context.left(80), std::isnan(b.value) ? QStringLiteral("not computable") : QString::number(b.value, 'g', 12), expected);
@@ -573,48 +742,130 @@ QString rowname(const Row& r) { return QString::fromLatin1(r.item); }
 
 const std::vector<Row>& table();
 const std::map<QString, const char*>& withoutresults();
+const std::map<QString, const char*>& notcomputing();
 
 class EachWindow : public ScaleOrigin, public ::testing::WithParamInterface<std::size_t> {};
+constexpr std::size_t choiceparts = 4;
+class EachChoice : public ScaleOrigin, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(EachWindow, NumbersFollowTheScaleAndOriginOfTheData)
+// Runs the row (with `choice` set, when given: then under the transforms run for the choices) at
+// unit scale and under the transforms, adding what does not follow to `problems` and the
+// transforms left out as not yet mended to `skipped`.
+void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringList& problems, QStringList& skipped, unsigned left = 0)
 {
-  const Row& row = table()[GetParam()];
+  const QString label = choice ? choice->label : QString();
   const unsigned kinds = kindsof(row);
+  const auto whole = [&](const Pending& p, unsigned k) {
+    return rowname(row) == QLatin1String(p.item) && (p.kinds & k) == k && !*p.context && ofchoice(p.choice, label);
+  };
   for (const Pending& p : notyetmended())
-    if (QLatin1String(p.item) == QLatin1String(row.item) && !*p.context && (p.kinds & kinds) == kinds)
-      GTEST_SKIP() << "not yet mended: " << p.what;
-  const Shown unit = run(row, 1, 0, 1, false);
-  ASSERT_TRUE(unit.messages.isEmpty()) << "the window refuses the unit-scale data: " << unit.messages.join("; ").toStdString();
+    if (whole(p, kinds)) {
+      skipped << QString::fromLatin1(p.what);
+      return;
+    }
+  const QString prefix = choice ? label + QStringLiteral(": ") : QString();
+  const Shown unit = test.run(row, Transformed{}, choice);
+  if (choice && !test.chosen) {
+    problems << prefix + QStringLiteral("the control is not found again");
+    return;
+  }
+  if (!unit.messages.isEmpty()) {
+    problems << prefix + QStringLiteral("the window refuses the unit-scale data: ") + unit.messages.join(QStringLiteral("; "));
+    return;
+  }
   std::size_t numbers = 0;
   for (const auto& [place, tokens] : unit.places)
     for (const Token& t : tokens) numbers += t.number;
-  ASSERT_GT(numbers, 0U) << "the window shows no number";
-  QStringList problems, skipped;
+  if (numbers == 0) {
+    problems << prefix + QStringLiteral("the window shows no number");
+    return;
+  }
   std::map<QString, std::vector<Law>> scalelaws, countlaws;
-  if (kinds & Scale) {
-    const Shown doubled = run(row, 2, 0, 1, false);
-    scalelaws = lawsof(unit, &doubled, problems);
+  QStringList layout;
+  if ((kinds & Scale) && (~left & (Scale | Extreme))) {
+    Transformed doubled;
+    doubled.factor = 2;
+    const Shown other = test.run(row, doubled, choice);
+    scalelaws = lawsof(unit, &other, layout);
   } else {
-    scalelaws = lawsof(unit, nullptr, problems);
+    scalelaws = lawsof(unit, nullptr, layout);
   }
-  if (kinds & Thousand) {
-    const Shown doubled = run(row, 1, 0, 2, false);
-    countlaws = lawsof(unit, &doubled, problems);
+  if ((kinds & Thousand) && !(left & Thousand)) {
+    Transformed doubled;
+    doubled.counts = 2;
+    const Shown other = test.run(row, doubled, choice);
+    countlaws = lawsof(unit, &other, layout);
   }
+  for (const QString& l : layout) problems << prefix + l;
   for (const Transform& t : transforms()) {
-    if (!(kinds & t.kind)) continue;
-    const auto whole = [&](const Pending& p) { return rowname(row) == QLatin1String(p.item) && (p.kinds & t.kind) && !*p.context; };
-    if (std::any_of(notyetmended().begin(), notyetmended().end(), whole)) {
-      skipped << QString::fromLatin1(t.name);
+    const bool decimal = t.kind == Scale && std::ldexp(1.0, std::ilogb(t.factor)) != t.factor;
+    if (!(kinds & t.kind) || (left & t.kind) || (decimal && (left & Decimal)) || (choice && !t.choices)) continue;
+    if (std::any_of(notyetmended().begin(), notyetmended().end(), [&](const Pending& p) { return whole(p, t.kind); })) {
+      skipped << prefix + QString::fromLatin1(t.name);
       continue;
     }
-    const Shown other = t.kind == Thousand ? run(row, 1, 0, t.factor, false)
-                                           : run(row, t.factor, t.origin, 1, t.kind == Reverse);
+    const Shown other = test.run(row, transformedby(t), choice);
     bool pending = false;
-    const QStringList d = differences(row, unit, t.kind == Thousand ? countlaws : scalelaws, other, t, pending);
-    if (pending) skipped << QString::fromLatin1(t.name) + QStringLiteral(" (in part)");
-    if (!d.isEmpty()) problems << QString::fromLatin1(t.name) + QStringLiteral(":\n    ") + d.join(QStringLiteral("\n    "));
+    const QStringList d = differences(row, label, unit, t.kind == Thousand ? countlaws : scalelaws, other, t, pending);
+    if (pending) skipped << prefix + QString::fromLatin1(t.name) + QStringLiteral(" (in part)");
+    if (!d.isEmpty()) problems << prefix + QString::fromLatin1(t.name) + QStringLiteral(":\n    ") + d.join(QStringLiteral("\n    "));
   }
+}
+
+TEST_P(EachWindow, NumbersFollowTheScaleAndOriginOfTheData)
+{
+  QStringList problems, skipped;
+  checkrow(*this, table()[GetParam()], nullptr, problems, skipped);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+  if (problems.isEmpty() && !skipped.isEmpty())
+    GTEST_SKIP() << "not yet mended: " << skipped.join(", ").toStdString();
+}
+
+// The transforms under which a value of a control is not run (every kind: it is not run at all).
+unsigned notrunkinds(const Row& row, const Choice& c)
+{
+  struct Compiled {
+    QString item;
+    QRegularExpression pattern;
+    unsigned kinds;
+  };
+  static const std::vector<Compiled> compiled = [] {
+    std::vector<Compiled> v;
+    for (const NotRun& n : notrun())
+      v.push_back({QString::fromLatin1(n.item), QRegularExpression(QString::fromLatin1(n.pattern)), n.kinds ? n.kinds : ~0U});
+    return v;
+  }();
+  unsigned kinds = 0;
+  for (const Compiled& n : compiled)
+    if ((n.item.isEmpty() || n.item == QLatin1String(row.item)) && n.pattern.match(c.label).hasMatch()) kinds |= n.kinds;
+  return kinds;
+}
+
+// Every value of every control that selects a method, model, measure, family or number of
+// components, with the window's other settings at their defaults, under the transforms marked
+// for the choices. The controls are read from the window: every drop-down list and radio button
+// is run unless listed in `notrun` with the reason, and every spin box is either one of
+// `componentspins` (run from 1 to 3) or listed.
+TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
+{
+  // Each window's choices in parts, so that the shards share the long lists of measures.
+  const Row& row = table()[GetParam() / choiceparts];
+  const std::size_t part = GetParam() % choiceparts;
+  std::vector<Choice> controls;
+  run(row, Transformed{}, nullptr, &controls);
+  static const QRegularExpression components(QString::fromLatin1(componentspins()));
+  QStringList problems, skipped, unlisted;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const Choice& c = controls[i];
+    const unsigned left = notrunkinds(row, c);
+    if (left == ~0U) continue;
+    if (c.kind == 's' && !components.match(c.control).hasMatch()) {
+      if (!unlisted.contains(c.control)) unlisted << c.control;
+      continue;
+    }
+    if (i % choiceparts == part) checkrow(*this, row, &c, problems, skipped, left);
+  }
+  EXPECT_TRUE(unlisted.isEmpty()) << "spin boxes neither counted as components nor listed in notrun: " << unlisted.join(", ").toStdString();
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
   if (problems.isEmpty() && !skipped.isEmpty())
     GTEST_SKIP() << "not yet mended: " << skipped.join(", ").toStdString();
@@ -623,6 +874,11 @@ TEST_P(EachWindow, NumbersFollowTheScaleAndOriginOfTheData)
 std::string itemname(const ::testing::TestParamInfo<std::size_t>& info) { return table()[info.param].item; }
 
 INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::Range<std::size_t>(0, table().size()), itemname);
+std::string partname(const ::testing::TestParamInfo<std::size_t>& info)
+{
+  return table()[info.param / choiceparts].item + std::string("_") + std::to_string(info.param % choiceparts);
+}
+INSTANTIATE_TEST_SUITE_P(Menu, EachChoice, ::testing::Range<std::size_t>(0, choiceparts * table().size()), partname);
 
 // At unit scale the windows show R's values (datasets.R), each to the digits it prints.
 TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
@@ -644,7 +900,7 @@ TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
   for (const auto& p : peers) {
     SCOPED_TRACE(p.item);
     Row row{p.item, p.data, p.roles};
-    const Shown shown = run(row, 1, 0, 1, false);
+    const Shown shown = run(row, Transformed{});
     for (double v : p.values) {
       bool found = false;
       for (const auto& [place, tokens] : shown.places)
@@ -656,18 +912,29 @@ TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
   }
 }
 
-// Every menu item that opens a window is in the table or among the windows without such results.
+// Every menu item that opens a window is in the table or among the windows without such results;
+// every other command is in the table (it writes computed numbers into the sheet) or among the
+// commands that compute none.
 TEST_F(ScaleOrigin, EveryWindowOfTheMenusIsCovered)
 {
   std::set<QString> covered;
   for (const Row& r : table()) covered.insert(rowname(r));
-  QStringList missing, twice;
+  QStringList missing, twice, commands;
+  const QStringList windows = windowitems();
   for (const QString& item : covered)
-    if (withoutresults().count(item)) twice << item;
-  for (const QString& item : windowitems())
+    if (withoutresults().count(item) || notcomputing().count(item)) twice << item;
+  for (const QString& item : windows)
     if (!covered.count(item) && !withoutresults().count(item)) missing << item;
+  for (const MenuEntry& e : menuentries()) {
+    const QString item = QString::fromLatin1(e.field);
+    if (!e.handler || e.handler == donothing || windows.contains(item) || withoutresults().count(item) || item == QLatin1String("MenuExit"))
+      continue;
+    if (!covered.count(item) && !notcomputing().count(item)) commands << item;
+  }
   EXPECT_TRUE(missing.isEmpty()) << "windows neither in the table nor among those without such results: "
                                  << missing.join(", ").toStdString();
+  EXPECT_TRUE(commands.isEmpty()) << "commands neither in the table nor among those that compute no numbers: "
+                                  << commands.join(", ").toStdString();
   EXPECT_TRUE(twice.isEmpty()) << "in the table and listed without results: " << twice.join(", ").toStdString();
 }
 
@@ -691,13 +958,15 @@ const std::vector<Row>& table()
   const Except intercepts{Origin, "ntercept", "the intercept is the value at x = 0"};
   const char* bootstrap = "bootstrap intervals: another order or number of individuals draws other samples";
   const char* perindividual = "an index of the number of individuals, not of their proportions";
+  const char* fromzero = "a ratio or product of the values, taken from zero";
   const Except montecarlo{Reverse, "p (same", "a Monte Carlo p: another order draws other permutations"};
   const Except bootstrapped{Reverse, "(", "bootstrapped intervals: another order draws other samples"};
   static const std::vector<Row> rows = {
       // Univariate, ANOVA, association and survival.
-      {"MenuItemUnisummary", &trees, "m*"},
+      {"MenuItemUnisummary", &trees, "m*", false,
+       {{Measured, "Sum", fromzero}, {Measured, "Geom. mean", fromzero}, {Measured, "Harm. mean", fromzero}, {Measured, "Coeff. var", fromzero}}},
       {"MenuItemOnesample", &sleep, "m-"},
-      {"MenuItemTwosample", &sepals, "mm", false, {montecarlo}},
+      {"MenuItemTwosample", &sepals, "mm", false, {montecarlo, {Measured, "report cvar", "the coefficients of variation and their test: spreads against the means"}}},
       {"MenuItemTwosamplepaired", &sleep, "mm"},
       {"MenuItemANOVA", &spraytable, "m*"},
       {"MenuItemOnewayrepmeas", &spraytable, "m*"},
@@ -711,8 +980,12 @@ const std::vector<Row>& table()
       {"MenuItemContingency", &haireye, "c*"},
       {"MenuItemMantelcochran", &ucb, "c*", true},
       {"MenuItemMultipleprop", &ucbrates, "kc"},
-      {"MenuItemSurvival", &gehan, "gmk"},
-      {"MenuItemCombineErrors", &spraymeans, "om"},
+      // The rows are the two groups in their order; the risks and the odds are those of the
+      // proportions, their intervals and p values those of the numbers of individuals.
+      {"MenuItemRiskodds", &ucbtotal, "C*", true,
+       {{Thousand, "confidence", perindividual}, {Thousand, "(same)", perindividual}, {Thousand, "(ratio=1)", perindividual}}},
+      {"MenuItemSurvival", &gehan, "gmk", false, {{Measured, "hazard", "the hazard is events per time from zero"}}},
+      {"MenuItemCombineErrors", &spraymeans, "om", false, {{Measured, "", "the second column holds spreads: moved, they are other spreads"}}},
       // Multivariate.
       {"MenuItemPCA", &swiss, "m*"},
       {"MenuItemPCoA", &swiss, "m*"},
@@ -747,8 +1020,9 @@ const std::vector<Row>& table()
       // Models.
       {"MenuItemLinmod", &cars, "om", false, {intercepts, {Origin, "intLabel", "the intercept is the value at x = 0"}, bootstrapped}},
       {"MenuItemLinmultivar", &trees, "om*", false, {intercepts, {Origin, "intLabel", "the intercept is the value at x = 0"}, {Origin, "errb", "the error of the intercept grows with the distance to x = 0"}, {Origin, "| Error", "the error of the intercept grows with the distance to x = 0"}}},
-      {"MenuItemMultiple", &stackloss, "m*"},
-      {"MenuItemLinmultimulti", &stackloss, "m*", false, {}, {}, {"1"}},
+      {"MenuItemMultiple", &stackloss, "m*", false, {{Measured, "Constant", "the constant is the value where every x is 0"}}},
+      {"MenuItemLinmultimulti", &stackloss, "m*", false,
+       {{Measured, "Air.Flow | ", "the first line of each dependent's table is its constant, the value where x is 0"}}, {}, {"1"}},
       {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"}}},
       {"MenuItemPolynomial", &cars, "om", false,
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
@@ -789,6 +1063,7 @@ const std::vector<Row>& table()
       {"MenuItemDivcompare", &dunesamples, "cc-*", false, {{Reverse, "Perm p", "a Monte Carlo test: another order draws other permutations"}}},
       {"MenuItemDivttest", &dunesamples, "cc-*"},
       {"MenuItemDivfamily", &dunesamples, "C*"},
+      {"MenuItemDistinct", &dunetaxa, "gggC*", false, {{Thousand, "Diversity", perindividual}, {Thousand, "limit", perindividual}, {Reverse, "limit", bootstrap}}},
       // Time series and spectra.
       {"MenuItemSpectral", &nile, "om", true},
       {"MenuItemRedfit", &nile, "om", true, {}, press("computeButton")},
@@ -823,11 +1098,13 @@ const std::vector<Row>& table()
       {"MenuItemGridding", &quakes, "oo-m", false, {}, press("computeButton")},
       {"MenuItemLandpca", &digits, "-o*"},
       {"MenuItemLandTPS", &digits, "-o*", true},
-      {"MenuItemLandlinreg", &digits, "mo*"},
-      {"MenuItemLand2dCAC", &digits, "mo*"},
+      {"MenuItemLandlinreg", &digits, "mo*", false, {{Measured, "| Intercept", "the intercept is the shape at size 0"}, {Measured, "| Error", "the error of the intercept grows with the distance to size 0"},
+        {Measured, "interceptLabel", "the intercept is the shape at size 0"}}},
+      {"MenuItemLand2dCAC", &digits, "mo*", false, {{Measured, "", "the shapes are regressed on the logarithm of their size"}}},
       {"MenuItemLandpca3d", &dna, "-o*"},
-      {"MenuItemLandlinreg3d", &dna, "mo*"},
-      {"MenuItemLand3dCAC", &dna, "mo*"},
+      {"MenuItemLandlinreg3d", &dna, "mo*", false, {{Measured, "| Intercept", "the intercept is the shape at size 0"}, {Measured, "| Error", "the error of the intercept grows with the distance to size 0"},
+        {Measured, "interceptLabel", "the intercept is the shape at size 0"}}},
+      {"MenuItemLand3dCAC", &dna, "mo*", false, {{Measured, "", "the shapes are regressed on the logarithm of their size"}}},
       {"MenuItemProcrustes", &digits, "-o*"},
       {"MenuItemLandtrans", &digits, "-o*"},
       {"MenuItemRemsizedist", &trees, "m*"},
@@ -848,24 +1125,103 @@ const std::vector<Row>& table()
       {"Stackedchart", &dune, "C*"},
       {"Percentiles", &nile, "-o"},
       {"Normalprob", &nile, "-o"},
-      {"Ternary", &trees, "mmm"},
+      {"Ternary", &trees, "mmm", false, {{Measured, "", "shares of each row's sum: values far from zero have other shares"}}},
       {"Bubble", &quakes, "oom"},
       {"Matrixplot", &swiss, "m*"},
       {"MenuItemMosaic", &haireye, "CC--"},
       {"MenuItemRadar", &trees, "m*"},
-      {"MenuItemPolar", &orientations, "km"},
+      {"MenuItemPolar", &orientations, "km", false, {{Measured, "", "the values are radii: moved, the points lie elsewhere"}}},
       {"MenuItemNetwork", &swiss, "m*", false, {{Reverse, "object", "the layout is found from the rows in their order"}}},
       // The program's own windows.
-      {"MenuItemBoxcox", &nile, "-m"},
+      {"MenuItemBoxcox", &nile, "-m", false, {{Measured, "", "the power transform is of the values from zero"}}},
       {"MenuItemReginterpol", &nile, "om", true},
+      // The commands that write computed numbers into the selected cells.
+      {"MenuItemLogtrans", &trees, "m*", false, {{Measured, "", "the logarithm of a value far from zero is another"}}, {}, {}, 0, false, true},
+      {"MenuItemSubtractmean", &trees, "m*", false, {}, {}, {}, 0, false, true},
+      {"MenuItemRemovetrend", &cars, "om", false, {}, {}, {}, 0, false, true},
+      {"MenuItemRank", &trees, "m*", false, {}, {}, {}, 0, false, true},
+      {"MenuItemRowperc", &trees, "m*", false, {{Measured, "", "shares of a row's sum: a value far from zero has another share"}}, {}, {}, 0, false, true},
+      {"MenuItemRownormalize", &trees, "m*", false, {{Measured, "", "a row at unit length: values far from zero point elsewhere"}}, {}, {}, 0, false, true},
+      {"MenuItemBookstein", &digits, "-o*", false, {}, {}, {}, 0, false, true},
   };
   return rows;
 }
 
 const std::vector<Pending>& notyetmended()
 {
-  static const std::vector<Pending> found = {};
+  static const std::vector<Pending> found = {
+      {"MenuItemLand3dCAC", Scale | Extreme | Origin, "graph PaintBox1",
+       "the marks of its graph move by about 1e-6 of themselves with the data times 2^+-600 and under the origin 1.7e9 "
+       "(0.4808475 becomes 0.4808480), where those of the 2-D window follow to 1e-12"},
+      {"MenuItemGlim", Scale | Extreme, "",
+       "the log link refuses the distances times 2^600 (IRLS failed: the fitted mean is not finite) and at x 1e-6 shows 359 "
+       "words and numbers where it shows 361 at unit scale", "linkCombo = Log"},
+      {"MenuItemGlim", Scale | Extreme, "", "the reciprocal link refuses the distances times 2^600 (IRLS failed: the fitted mean is "
+       "not finite) and at x 1e-6 its equation's intercept reads -1 where 0 is expected", "linkCombo = Reciprocal"},
+      {"MenuItemGlim", Scale | Extreme, "", "the gamma family refuses the distances times 2^600 (Error in Gauss - ill conditioned matrix)",
+       "distribCombo = Gamma"},
+      {"MenuItemRedfit", Scale | Extreme, "",
+       "with a window other than the rectangle the spectrum of the flows times 1e-6 is 3.19e-14 where 2.23e-14 is expected "
+       "(Hanning; the AR(1) and chi2 lines alike), and with Welch's the similarity 1 where -1.931", "winCombo = "},
+      {"MenuItemGridding", Scale | Extreme, "", "kriging refuses the points times 2^600 and 1e-6 (Error in Gauss - singular matrix)", "krigingRadio"},
+      // Being mended.
+      {"MenuItemNonlinear", Scale | Extreme | Origin | Measured | Reverse, "", "the models other than the line do not follow the data's scale and origin: being mended", "TableView1 = "},
+      {"MenuItemPolynomial", Scale | Extreme | Origin | Measured | Reverse, "", "orders above 2: being mended", "orderSpin = 3"},
+      {"MenuItemLinmod", Origin | Measured | Reverse, "", "Prais-Winsten under an origin and reversed: being mended", "praisButton"},
+      {"MenuItemWAPLS", Scale | Extreme, "", "two or three components under a scale: being mended", "ncompSpin = "},
+  };
   return found;
+}
+
+const char* componentspins() { return "^(ncompSpin|factorsSpin|orderSpin|pSpin|qSpin|groupSpin|modesSpin|modeSpin)$"; }
+
+const std::vector<NotRun>& notrun()
+{
+  static const std::vector<NotRun> listed = {
+      // What is shown of the results.
+      {"", "^(pc1Combo|pc2Combo|compoCombo|xCombo|yCombo|axisCombo|xaxisCombo|yaxisCombo|xblockCombo|yblockCombo) = ",
+       "which component, axis or block is drawn"},
+      {"", "^(block2Radio|ax23Radio) ", "which block or pair of axes is drawn"},
+      {"", "^(shapeCombo|fromCombo|toCombo|varCombo|sampleCombo|taxaCombo|explodeCombo) = ", "which specimen, variable, sample or taxon is drawn"},
+      {"", "^(groupCombo1|groupCombo2|pairCombo) = ", "which groups are compared: another part of the same results"},
+      {"", "^(plotCombo|res_histRadio|countRadio|countsRadio|historyRadio|modelRadio) ", "which graph is drawn"},
+      {"", "^(lineRadioButton|coarseRadio|noneRadio|arrowRadio|densityFinebutton|typeNonebutton|typePolarbutton|givenRadio|mapRadio) ",
+       "how the graph is drawn: style, grid and labels"},
+      {"MenuItemNeighbourJoin", "^rootCombo = ", "which row roots the tree, named by the data"},
+      // Parameters rather than methods.
+      {"", "^binsSpin = ", "the number of bins of a histogram"},
+      {"MenuItemDetrend", "^MKSpin = ", "the number of segments of the detrending, a parameter"},
+      {"MenuItemMANOVA", "^constraintsSpin = ", "the number of constraints, a parameter of the test"},
+      {"MenuItemRedfit", "^(ofacSpinBox|segSpinBox) = ", "oversampling and segments of the spectrum, parameters"},
+      {"Graph", "^typeComboBox = Barchart$", "the bars are rectangles, which the table does not read (boxes are also placed by the axes' round numbers)"},
+      // Choices for other data.
+      {"", "^corrCombo\\d? = (Kimura|Tamura|Tajima-Nei|Jukes-Cantor)$", "distances of nucleotide sequences: the data are numbers"},
+      {"", "^corrCombo\\d? = User-supplied", "the sheet holds the data, not a matrix of distances"},
+      {"", "^corrCombo\\d? = Mixed$", "the mixed measure takes each column's type from a dialog of its own"},
+      {"MenuItemMantel", "^corrCombo\\d = (Rho|Kulczynski|Ochiai|Jaccard|Raup-Crick|Dice|Simpson)$",
+       "refused: the matrix of these data has no spread (every value is present; every row ranks its columns alike)"},
+      {"MenuItemCorrelation", "^polyserialRadio ", "the polyserial correlation is of two columns; the data have three"},
+      {"MenuItemStft", "^winsizeCombo = (64|128|256|512|1024)$", "windows longer than the 40 values"},
+      {"MenuItemGlim", "^(distribCombo = Binomial|linkCombo = Logit)$", "the binomial family and the logit link take proportions; the distances are none"},
+      {"MenuItemMixture", "^modelCombo = Poisson$", "Poisson components are of counts; the times are none", Scale | Extreme | Origin | Measured},
+      // Measures and models of the values from zero: they follow the scale, not an origin.
+      {"", "^corrCombo\\d? = (Horn|Cosine|Bray-Curtis|Chord|Morisita)$", "a measure of the rows' shares or directions, taken from zero", Measured},
+      {"", "^corrCombo\\d? = Horn$", "Horn's index is of counts: its totals are the values truncated to whole numbers", Scale | Extreme},
+      {"", "^corrCombo\\d? = Geographical distance$", "longitudes and latitudes in degrees: they neither scale nor move",
+       Scale | Extreme | Origin | Measured},
+      {"MenuItemMixture", "^modelCombo = Exponential$", "exponential components start at zero", Origin | Measured},
+      {"MenuItemGlim", "^(distribCombo|linkCombo) = ", "a family or link other than the normal identity is of the values from zero", Measured},
+      {"MenuItemGlim", "^distribCombo = Poisson$", "the Poisson deviance is of counts, which do not scale", Scale | Extreme},
+      {"MenuItemDiversity", "^indexCombo = (Brillouin|Fisher's alpha|Margalef|Menhinick|Chao|ACE)", "an index of the number of individuals", Thousand},
+      // Another order draws other samples or joins tied pairs otherwise.
+      {"MenuItemCorrelation", "^permutRadio ", "a Monte Carlo p: another order draws other permutations", Reverse},
+      {"MenuItemClassicCluster", "= Hamming", "ties among the distances are joined in the rows' order", Reverse},
+      {"MenuItemOneANOSIM", "^pairwiseCombo = R values$", "the origin's rounding breaks the ties among the distances that the ranks order", Measured},
+      // Each run refits 1999 bootstrap samples by FAST-LTS: seconds a run.
+      {"MenuItemLinmod", "^RobustButton ", "each run refits 1999 bootstrap samples by FAST-LTS, a quarter of a minute a run: at x 2^600 only",
+       Decimal | Origin | Reverse | Measured},
+  };
+  return listed;
 }
 
 const std::map<QString, const char*>& withoutresults()
@@ -874,18 +1230,18 @@ const std::map<QString, const char*>& withoutresults()
       {"MenuItemFandt", "computes from the parameters typed into it, not from the sheet"},
       {"MenuItemProportion", "computes from the counts typed into it, not from the sheet"},
       {"MenuItemCountratio", "computes from the counts typed into it, not from the sheet"},
-      {"MenuItemRiskodds", "a two-by-two table of counts in its given order: no transform leaves it as it is"},
       {"MenuItemGenetic", "sequences of nucleotide codes: nothing scales"},
-      {"MenuItemCabrecon", "reconstructs from a factor model read from a file"},
+      {"MenuItemCabrecon", "reconstructs the sheet's samples with a factor model read from a file, which holds the units of "
+                           "the data it was made from: a transform of the sheet alone is another question"},
       {"MenuItemMarkov", "transitions between categories: nothing scales, and order is the data"},
       {"MenuItemInsolation", "computes from an orbital solution read from a file and the dates typed into it"},
       {"MenuItemTimetrans", "converts dates and times between calendars: nothing scales"},
       {"MenuItemCoordtrans", "converts between map projections: each has its own origin and scale"},
       {"MenuItemUA", "stratigraphic events: presences in sections, no scale"},
       {"MenuItemRASC", "stratigraphic events: ranks in wells, no scale"},
-      {"MenuItemCONOP", "stratigraphic events: levels as ranks in sections, no scale"},
+      {"MenuItemCONOP", "the annealing accepts a worse order by its penalty in level units against a temperature set in "
+                        "those units, and draws its moves at random: scaled levels take another path"},
       {"MenuItemStratchart", "draws the result of the stratigraphic windows"},
-      {"MenuItemDistinct", "taxonomic distinctness: presences under a taxonomy, no scale"},
       {"MenuItem3dPlot", "a 3-D view: its numbers are the ticks of its axes"},
       {"MenuItemSurface", "a 3-D view: its numbers are the ticks of its axes"},
       {"MenuItemParamsurf", "a 3-D view of a surface typed as a formula"},
@@ -898,6 +1254,40 @@ const std::map<QString, const char*>& withoutresults()
       {"MenuItemAbout", "the program's version"},
       {"MenuItemWalsh", "the Walsh transform of a binary series: nothing scales, and order is the data"},
       {"MenuItemKmeans", "starts from clusters drawn by the system's generator: every run may number its clusters otherwise"},
+  };
+  return listed;
+}
+
+// The menu's commands that open no window and write no computed number.
+const std::map<QString, const char*>& notcomputing()
+{
+  static const std::map<QString, const char*> listed = {
+      {"MenuNew", "empties the sheet"},
+      {"MenuOpen", "reads a file"},
+      {"MenuSave", "writes the sheet to a file"},
+      {"MenuSaveAs", "writes the sheet to a file"},
+      {"undoMenuItem", "puts back an earlier state of the sheet"},
+      {"redoMenuItem", "puts back a later state of the sheet"},
+      {"MenuItemCut", "moves cells to the clipboard"},
+      {"MenuItemCopy", "copies cells to the clipboard"},
+      {"MenuItemPaste", "writes the clipboard's cells as they are"},
+      {"MenuItemSelall", "selects the data"},
+      {"MenuItemInsertrows", "inserts empty rows"},
+      {"MenuItemInsertcols", "inserts empty columns"},
+      {"MenuItemRemove", "removes the selected rows or columns"},
+      {"MenuItemFind", "finds text"},
+      {"MenuItemReplace", "replaces text typed into it"},
+      {"MenuItemFill", "fills the selection with what is typed into it"},
+      {"MenuItemTranspose", "rearranges the cells"},
+      {"MenuItemGroupcolMulti", "rearranges the cells"},
+      {"MenuItemGrouprowMultivar", "rearranges the cells"},
+      {"MenuItemNomtoConting", "counts the observations of each pair of categories: categories, nothing scales"},
+      {"MenuItemStackGroups", "rearranges the cells"},
+      {"MenuItemValuePairs", "rearranges the cells"},
+      {"sortascMenuItem", "reorders the rows"},
+      {"MenuItemSortdesc", "reorders the rows"},
+      {"MenuItemBasket", "shows the graphics basket"},
+      {"MenuItemHelp", "shows the help"},
   };
   return listed;
 }

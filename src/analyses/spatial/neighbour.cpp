@@ -26,11 +26,11 @@ double convexarea(const TarrayD& x, const TarrayD& y)
   convexhull(x, y, hx, hy);
   const int m = highindex(hx);
   if (m < 3) return 0;
+  // About the first corner: products of coordinates far from their origin (map coordinates,
+  // times) would cancel to their rounding.
   double s = 0;
-  for (int k = 1; k <= m; ++k) {
-    const int l = k == m ? 1 : k + 1;
-    s += hx[k] * hy[l] - hx[l] * hy[k];
-  }
+  for (int k = 2; k < m; ++k)
+    s += (hx[k] - hx[1]) * (hy[k + 1] - hy[1]) - (hx[k + 1] - hx[1]) * (hy[k] - hy[1]);
   return std::fabs(s) / 2;
 }
 

@@ -199,6 +199,9 @@ TEST(Neighbour, AreasAndLattice)
   EXPECT_DOUBLE_EQ(r.A, 12);
   // Points on the hull's edges and inside add nothing.
   EXPECT_DOUBLE_EQ(neighbour::convexarea(onebased({0, 1, 2, 2, 2, 1, 0, 0, 1}), onebased({0, 0, 0, 1, 2, 2, 2, 1, 1})), 4);
+  // The same far from the origin (seconds since 1970): the products of coordinates cancel.
+  const double t0 = 1.7e9;
+  EXPECT_DOUBLE_EQ(neighbour::convexarea(onebased({t0, t0 + 2, t0 + 2, t0}), onebased({t0, t0, t0 + 2, t0 + 2})), 4);
 
   // A 10 x 10 lattice without correction: every distance the spacing, R = 2n/(n - 1).
   TarrayD lx = newvector(100), ly = newvector(100);
