@@ -1164,11 +1164,6 @@ const std::vector<Pending>& notyetmended()
        "with a window other than the rectangle the spectrum of the flows times 1e-6 is 3.19e-14 where 2.23e-14 is expected "
        "(Hanning; the AR(1) and chi2 lines alike), and with Welch's the similarity 1 where -1.931", "winCombo = "},
       {"MenuItemGridding", Scale | Extreme, "", "kriging refuses the points times 2^600 and 1e-6 (Error in Gauss - singular matrix)", "krigingRadio"},
-      // Being mended.
-      {"MenuItemNonlinear", Scale | Extreme | Origin | Measured | Reverse, "", "the models other than the line do not follow the data's scale and origin: being mended", "TableView1 = "},
-      {"MenuItemPolynomial", Scale | Extreme | Origin | Measured | Reverse, "", "orders above 2: being mended", "orderSpin = 3"},
-      {"MenuItemLinmod", Origin | Measured | Reverse, "", "Prais-Winsten under an origin and reversed: being mended", "praisButton"},
-      {"MenuItemWAPLS", Scale | Extreme, "", "two or three components under a scale: being mended", "ncompSpin = "},
   };
   return found;
 }
