@@ -279,15 +279,24 @@ bool isownlayout(std::string_view text)
   std::string unquoted;
   bool trailing = false;
   std::size_t k = 0;
+  // A sheet without data columns has no types to show: its rows' colours and symbols alone do.
+  bool attributesonly = false;
   for (; !reader.atend(); ++k) {
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) return false;
+    // An empty last cell ends its line with a TAB.
+    const std::size_t count = fields.size() + (trailing ? 1 : 0);
     if (k == 0) {
-      if (fields.size() < 4) return false;
+      if (count < 3) return false;
+      attributesonly = count == 3;
       for (std::size_t j = 3; j < fields.size(); ++j)
         if (!among(types, fields[j])) return false;
-    } else if (k >= 2 && (fields.size() < 3 || !among(symbols, fields[1]))) {
+    } else if (k >= 2 && (count < 3 || !among(symbols, fields[1]))) {
       return false;
+    } else if (k >= 2 && attributesonly) {
+      TAlphaColor color = 0;
+      if (count != 3 || !colorfromtext(QString::fromUtf8(fields[0].data(), static_cast<qsizetype>(fields[0].size())), color))
+        return false;
     }
   }
   return k >= 3;
@@ -611,8 +620,11 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
   g.resize(rows, cols);
 
   constexpr int blockrows = SheetGrid::blockrows;
+  // Columns the file leaves unnamed are named by their number; the program's own text export
+  // leaves the names the sheet gives its columns.
   std::vector<std::string> colnames(static_cast<std::size_t>(cols));
-  for (int c = 4; c < cols; ++c) colnames[static_cast<std::size_t>(c)] = std::to_string(c - 3);
+  for (int c = 4; c < cols; ++c)
+    colnames[static_cast<std::size_t>(c)] = exact && c < initcols ? std::string(g.cell(2, c)) : std::to_string(c - 3);
   std::vector<std::string> rownumbers(blockrows);
   std::vector<std::vector<std::string_view>> linefields(blockrows);
   std::vector<std::string> lineunquoted(blockrows);

@@ -105,7 +105,7 @@ void splitfields(std::string_view line, TextSeparator sep, std::vector<std::stri
 
 // Whether the text is a sheet as the program's text export writes it: read as the clipboard's
 // cells, a first line of the corner's three cells and column types, then the names, then rows
-// whose second field is a row symbol.
+// whose second field is a row symbol (and whose first is a colour, where no data column follows).
 bool isownlayout(std::string_view text);
 
 // What the records of a text are under one separator, the whole text judged: their number and

@@ -443,6 +443,32 @@ TEST_F(ImportWindows, ThePreviewShowsTheChoicesMade)
   d->cancelButton->click();
 }
 
+// Row names typed into an empty sheet, saved as text and opened with the dialog's defaults: the
+// names back in their rows and column, nothing said.
+TEST_F(ImportWindows, RowNamesAloneSavedAsTextOpenTheSame)
+{
+  for (int r = 3; r <= 5; ++r) main->sheet.setcell(r, 3, QStringLiteral("site %1").arg(r));
+  main->undosave(false);
+  saveas(path(QStringLiteral("names.txt")), "Text (*.txt)");
+  scripted().clear();
+  open(path(QStringLiteral("names.txt")));
+  ASSERT_NE(textdialog(), nullptr);
+  textdialog()->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
+  ASSERT_EQ(main->sheet.rowcount(), 6);
+  for (int r = 2; r <= 5; ++r)
+    for (int c = 1; c <= 5; ++c) {
+      const QString want = c == 3 && r >= 3 ? QStringLiteral("site %1").arg(r)
+                         : c == 1 && r >= 3        ? QStringLiteral("Black")
+                         : c == 2 && r >= 3        ? QStringLiteral("Dot")
+                         : r == 2 && c == 4        ? QStringLiteral("A")
+                         : r == 2 && c == 5        ? QStringLiteral("B")
+                                                   : QString();
+      EXPECT_EQ(main->sheet.cell(r, c), want) << r << "," << c;
+    }
+}
+
 TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)
 {
   column(4, QStringLiteral("T_one"), {"10", "0", "5"});
