@@ -88,25 +88,11 @@ std::size_t RecordReader::fieldend(std::size_t p) const
   return p >= n || isbreak(text[p]) || text[p] == separator() ? p : npos;
 }
 
-// A single quote alone in its field after a separator, as a ditto mark stands in a column.
-// (Between blanks it may close R's text that ends with a blank; at the start of a line, a text
-// that ends with a line break.)
-bool RecordReader::dittomark(std::size_t q) const
-{
-  if (sep == TextSeparator::Whitespace || fieldend(q + 1) == npos) return false;
-  std::size_t b = q;
-  while (b > 0 && edgeblank(text[b - 1])) --b;
-  return b > 0 && text[b - 1] == separator();
-}
-
 // Quotes in a run pair up, so the quote sought is the last of the first run of odd length (with
-// `escapes`, a quote after a backslash is text); npos when that run is a ditto mark on a later line
-// than the opening quote at `open`, which leaves the field open. (On the opening quote's own line
-// such a quote closes a text that ends with a separator, "see also,".) A search stops at the first
-// such run, and the opening quote of a field that searches starts one, so the searches of the
-// whole text cover a character at most twice (once with escapes, once without) and the look back
-// for a line break no more, however many quotes are left open.
-std::size_t RecordReader::unpairedquote(std::size_t open, std::size_t from, bool escapes) const
+// `escapes`, a quote after a backslash is text). A search stops at the first such run, and the
+// opening quote of a field that searches starts one, so the searches of the whole text cover a
+// character at most twice (once with escapes, once without) however many quotes are left open.
+std::size_t RecordReader::unpairedquote(std::size_t from, bool escapes) const
 {
   const std::size_t n = text.size();
   for (std::size_t p = from;;) {
@@ -118,24 +104,22 @@ std::size_t RecordReader::unpairedquote(std::size_t open, std::size_t from, bool
     }
     std::size_t e = q + 1;
     while (e < n && text[e] == '"') ++e;
-    if ((e - q) % 2 == 1) {
-      if (e - q == 1 && dittomark(q) && text.find_first_of("\r\n", open) < q) return npos;
-      return e - 1;
-    }
+    if ((e - q) % 2 == 1) return e - 1;
     p = e;
   }
 }
 
 // Whether the field in double quotes that opens at `open` closes, reading doubled quotes (and,
-// with `escapes`, quotes after a backslash) as text: its text between the quotes in `field`, and
-// in `end` where it stops (its separator, a line break or the end of the text).
-bool RecordReader::closes(std::size_t open, bool escapes, std::size_t& end, std::string_view& field) const
+// with `escapes`, quotes after a backslash) as text: its text between the quotes in `field`, its
+// closing quote in `close`, and in `end` where it stops (its separator, a line break or the end of
+// the text).
+bool RecordReader::closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const
 {
   const std::size_t n = text.size();
   std::size_t run = open + 1;
   while (run < n && text[run] == '"') ++run;
   // An even run ("", """") closes itself; after an odd one the quotes that follow decide.
-  const std::size_t close = (run - open) % 2 == 0 ? run - 1 : unpairedquote(open, run, escapes);
+  close = (run - open) % 2 == 0 ? run - 1 : unpairedquote(run, escapes);
   if (close == npos) return false;
   end = fieldend(close + 1);
   if (end == npos) return false;
@@ -164,24 +148,93 @@ bool RecordReader::closesexactly(std::size_t open, std::size_t& end, std::string
 
 // The field in double quotes that opens at `open`; `escaped` when it closes only with write.table's
 // escapes. R writes them between blanks, so there they are tried first; spreadsheets double their
-// quotes and keep a backslash as text ("C:\"), so between TABs and commas escapes come second.
-// False for a ditto mark and for a quote that nothing closes, so that the field reads as written.
-bool RecordReader::quoted(std::size_t open, std::size_t& end, std::string_view& field, bool& escaped) const
+// quotes and keep a backslash as text ("C:\\"), so between TABs and commas escapes come second.
+// False for a quote that nothing closes, so that the field reads as written, and where a ditto mark
+// is the better reading (takes).
+bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field,
+                          bool& escaped)
 {
   const std::size_t n = text.size();
   escaped = false;
   if (open + 1 >= n) return false;
   if (exact) return closesexactly(open, end, field);
-  // A quote whose text would start with a separator (",", R's " ") may be a ditto mark: it opens a
-  // text that closes on its own line only.
-  const bool startsep = text[open + 1] != '"' && !isbreak(text[open + 1]) && fieldend(open + 1) != npos;
   const bool first = sep == TextSeparator::Whitespace;
+  std::size_t close = 0;
   for (const bool escapes : {first, !first})
-    if (closes(open, escapes, end, field)) {
-      if (startsep && field.find_first_of("\r\n") != npos) return false;
+    if (closes(open, escapes, end, close, field)) {
+      if (!takes(from, open, close, prior, field)) return false;
       escaped = escapes && field.find("\\\"") != npos;
       return true;
     }
+  return false;
+}
+
+// A quote that stands alone in its field is a ditto mark ("as above"); a quote next to a separator
+// or a line break may also open or close a text that starts or ends with one ("see also,",
+// "\nafter a break", R's " "). A field whose two quotes both look so, or one of them and its text
+// runs over lines, is read whichever way makes the record hold as many fields as the first record
+// of the text: as quoted where it does (and where the lines read as written do not all fit), else
+// as written. The first record, with nothing to hold it against, and the records an evaluation
+// reads take the quotes that are plain in one way (a text over lines only where neither quote
+// looks alone in its field there).
+bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field)
+{
+  const std::size_t n = text.size();
+  const char s = separator();
+  // Each quote next to a separator (`...sep`) or a line break.
+  bool opensep = false, closesep = false, openbreak = false, closebreak = false;
+  if (sep == TextSeparator::Whitespace) {
+    opensep = open + 1 < n && isblank(text[open + 1]);
+    closesep = close > open + 1 && isblank(text[close - 1]);
+  } else {
+    const std::size_t after = fieldend(open + 1);
+    opensep = after != npos && after < n && text[after] == s;
+    std::size_t b = close;
+    while (b > open + 1 && edgeblank(text[b - 1])) --b;
+    closesep = b > open + 1 && text[b - 1] == s;
+    closebreak = b > open + 1 && isbreak(text[b - 1]);
+  }
+  openbreak = open + 1 < n && isbreak(text[open + 1]);
+  if (sep == TextSeparator::Whitespace) closebreak = close > open + 1 && isbreak(text[close - 1]);
+  const bool openlone = opensep || openbreak, closelone = closesep || closebreak;
+  const bool spans = field.find_first_of("\r\n") != npos;
+  if (!(openlone && closelone) && !((openlone || closelone) && spans)) return true;
+  if (open == forcedopen) return forcedtake;
+  if (nested) return !(openlone && closelone);
+  if (!expected || evaluations >= maxevaluations) return !spans || !(opensep || closesep || (openlone && closelone));
+  ++evaluations;
+  // The record read from this field on, the field quoted and written.
+  auto fieldsfrom = [this](std::size_t at, std::size_t forced, bool take, bool& trailing) {
+    RecordReader r(text, sep);
+    r.nested = true;
+    r.pos = at;
+    r.forcedopen = forced;
+    r.forcedtake = take;
+    std::vector<std::string_view> f;
+    std::string u;
+    r.next(f, u, trailing);
+    return f.size();
+  };
+  bool trailing = false;
+  const std::size_t quotedcount = prior + fieldsfrom(from, open, true, trailing);
+  if (!fits(quotedcount, trailing)) return false;
+  const std::size_t writtencount = prior + fieldsfrom(from, open, false, trailing);
+  if (!fits(writtencount, trailing)) return true;
+  if (!spans) return false;
+  // Both fit: the line of the closing quote decides, read as written from its start.
+  std::size_t linestart = close;
+  while (linestart > open && !isbreak(text[linestart - 1])) --linestart;
+  const std::size_t lastcount = fieldsfrom(linestart, npos, false, trailing);
+  return !fits(lastcount, trailing);
+}
+
+// A record of `count` fields (and a separator after them) holds as many as the first record, or
+// one more, as R's rows hold under its names.
+bool RecordReader::fits(std::size_t count, bool trailing) const
+{
+  for (const std::size_t c : {count, count + (trailing ? 1 : 0)})
+    for (const std::size_t want : {expectfields, expectfields + (expecttrailing ? 1 : 0), expectfields + 1})
+      if (c == want) return true;
   return false;
 }
 
@@ -192,6 +245,7 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   rewritten.clear();
   trailing = false;
   recordfirst = line;
+  evaluations = 0;
   const std::size_t n = text.size();
   std::size_t i = pos, end = 0;
   std::string_view field;
@@ -218,7 +272,7 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
     for (;;) {
       while (i < n && isblank(text[i])) ++i;
       if (i >= n || isbreak(text[i])) break;
-      if (text[i] == '"' && quoted(i, end, field, escaped)) {
+      if (text[i] == '"' && quoted(i, i, fields.size(), end, field, escaped)) {
         takequoted();
         i = end;
         continue;
@@ -233,7 +287,7 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
       // Blanks before an opening quote go with the quotes.
       std::size_t open = i;
       while (open < n && edgeblank(text[open])) ++open;
-      if (open < n && text[open] == '"' && quoted(open, end, field, escaped)) {
+      if (open < n && text[open] == '"' && quoted(i, open, fields.size(), end, field, escaped)) {
         takequoted();
       } else {
         end = i;
@@ -258,6 +312,11 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   pos = i < n ? i + 1 : n;
   ++line;
   for (const Rewritten& r : rewritten) fields[r.field] = std::string_view(unquoted.data() + r.from, r.size);
+  if (!expected && !wasblank && !nested) {
+    expected = true;
+    expectfields = fields.size();
+    expecttrailing = trailing;
+  }
 }
 
 void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields, std::string& unquoted)

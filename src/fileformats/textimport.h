@@ -55,10 +55,11 @@ struct TextImportChoice {
 // stands for one, and so does a quote after a backslash where the field closes only that way
 // (write.table's escapes), a separator inside belongs to the field, and line breaks inside belong
 // to it too (as LF), so that the record goes on over the next lines. A quote that opens no such
-// field (5'11", a quote that no quote closes, a ditto mark: a field that is only a quote, which
-// closes no quote opened on an earlier line) stays as written, and the line ends the record as any
-// other. An empty line is a blank record, which holds no field; so is a line of blanks but between
-// TABs.
+// field (5'11", a quote that no quote closes) stays as written, and the line ends the record as any
+// other. So does a ditto mark, a field that is only a quote: where a quote next to a separator or
+// a line break may be one or may open or close a text ("see also,", ",\nafter"), the reading that
+// gives the record as many fields as the first record of the text wins. An empty line is a blank
+// record, which holds no field; so is a line of blanks but between TABs.
 //
 // `exact` reads the text as the clipboard's cells (the program's own text export): TABs separate,
 // a field in quotes is one wherever it closes before a TAB or a line break, and no blank is cut.
@@ -77,12 +78,13 @@ public:
   std::size_t lastline() const { return line - 1; }
 
 private:
-  bool quoted(std::size_t open, std::size_t& end, std::string_view& field, bool& escaped) const;
-  bool closes(std::size_t open, bool escapes, std::size_t& end, std::string_view& field) const;
+  bool quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field, bool& escaped);
+  bool takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field);
+  bool fits(std::size_t count, bool trailing) const;
+  bool closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const;
   bool closesexactly(std::size_t open, std::size_t& end, std::string_view& field) const;
-  std::size_t unpairedquote(std::size_t open, std::size_t from, bool escapes) const;
+  std::size_t unpairedquote(std::size_t from, bool escapes) const;
   std::size_t fieldend(std::size_t p) const;
-  bool dittomark(std::size_t q) const;
   bool edgeblank(char c) const;
   bool cutsblanks() const;
   char separator() const;
@@ -93,6 +95,16 @@ private:
   bool wasblank = false;
   std::size_t pos = 0;
   std::size_t line = 1, recordfirst = 0;
+  // The first record's number of fields, which a quote that may be a ditto mark is judged by;
+  // how many such quotes the record being read has had judged (a few: each reads the record
+  // again), and in an evaluation's reader, the quote whose reading is given.
+  bool expected = false, expecttrailing = false;
+  std::size_t expectfields = 0;
+  int evaluations = 0;
+  static constexpr int maxevaluations = 8;
+  bool nested = false;
+  std::size_t forcedopen = std::string_view::npos;
+  bool forcedtake = false;
   struct Rewritten {
     std::size_t field, from, size;   // a field's text in `unquoted`
   };

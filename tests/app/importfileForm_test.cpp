@@ -363,10 +363,25 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
      {"# site: Upper lake|1", "# logger 2041, every 10 min|", "time,temp,cond,|", "2024-05-01 12:00,12.5,301,|"}, {}},
     // Quotes that close nothing stay as written and join no rows; a quoted comma is a text.
     {"unclosed.csv", 5, {"|id|note|value|4", "1|1|\"unfinished|3|", "2|2|fine|4|"}, {}},
+    // Ditto marks side by side and at the ends of lines are ditto marks, between commas, TABs and
+    // blanks alike; a quoted text that starts or ends with a separator is a text.
     {"ditto.csv", 8,
-     {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", ",|South|5||",
-      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"},
-     QStringLiteral("Line 4 holds 3 fields where the other lines hold 4; its fields stand in order from the first column.")},
+     {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", "\"|\"|South|5|",
+      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"}, {}},
+    {"ditto_tab.txt", 8,
+     {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
+      "\"|\"|9|\"|"}, {}},
+    {"ditto_blank.txt", 8,
+     {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
+      "\"|\"|9|\"|"}, {}},
+    {"r_edges_end.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith,\nand Jones,|20|", "3|3|last|30|"},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+    {"r_edges_end2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith;\nand Jones;|20|", "3|3|last|30|"},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+    {"r_edges_start.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|,\nafter a comma|20|", "3|3|  \nafter blanks|30|"},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
+    {"r_edges_start2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|;\nafter a semicolon|20|", "3|3|  \nafter blanks|30|"},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
     // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over.
     {"unclosed_inch.csv", 15, {"|id|note|value|4"},
      QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.")},

@@ -83,7 +83,8 @@ TEST(TextImport, FieldsBySeparator)
     // A ditto mark does not close a quote left open either; a quote that ends a field does.
     {"a,\"open\nb,\",4\n", TextSeparator::Comma, {"a", "\"open"}},
     {"\",a\n\",b\n", TextSeparator::Comma, {"\"", "a"}},   // in the first column
-    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\n", "2"}},   // a text of one line break
+    // A line that ends with a ditto mark over one that starts with one: two ditto marks.
+    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\""}},
     {"a,\"x\ty\",1\n", TextSeparator::Comma, {"a", "x\ty", "1"}},
     {"a,\"open\nb,5'11\",7\n", TextSeparator::Comma, {"a", "open\nb,5'11", "7"}},
     // A quoted text that ends with a separator or starts with a line break, as R writes it.
