@@ -8,6 +8,7 @@
 #include "fileformats/qarnfile.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
+#include "workbench/gridtext.h"
 #include "workbench/sheetattributes.h"
 #include "workbench/sheetreset.h"
 #include "workbench/workbook.h"
@@ -767,64 +768,6 @@ QString linelist(const std::vector<std::size_t>& lines, std::size_t total)
   return listeditems(shown, total);
 }
 
-// How a number with points or commas looks: grouped in thousands where it has more than one
-// ("1.234.567", "1,234.5"), three digits after its one mark ("1,234", not "0,125"), or a decimal
-// mark.
-struct MarkUse {
-  enum Kind { None, Grouped, Threes, Decimal } kind = None;
-  int mark = 0;   // 0 point, 1 comma
-};
-
-MarkUse markuse(std::string_view t)
-{
-  while (!t.empty() && isblank(t.front())) t.remove_prefix(1);
-  t = numberpart(rtrim(t));
-  bool exponent = false;
-  const std::size_t e = t.find_first_of("eE");
-  if (e != npos) {
-    std::size_t f = e + 1;
-    if (f < t.size() && (t[f] == '+' || t[f] == '-')) ++f;
-    if (!digitsfrom(t, f) || f != t.size()) return {};
-    t = t.substr(0, e);
-    exponent = true;
-  }
-  if (t.empty() || !isdigit(t.front()) || !isdigit(t.back())) return {};
-  std::size_t marks = 0, last = 0;
-  for (std::size_t k = 0; k < t.size(); ++k) {
-    if (t[k] == '.' || t[k] == ',') {
-      ++marks;
-      last = k;
-    } else if (!isdigit(t[k])) {
-      return {};
-    }
-  }
-  if (marks == 0) return {};
-  const int lastmark = t[last] == ',' ? 1 : 0;
-  if (marks == 1) {
-    const bool threes = !exponent && t.size() - last - 1 == 3 && t[0] != '0';
-    return {threes ? MarkUse::Threes : MarkUse::Decimal, lastmark};
-  }
-  // Groups of three after one to three digits, all with one mark, perhaps a decimal mark last.
-  std::size_t i = 0;
-  digitsfrom(t, i);
-  if (i > 3) return {};
-  const char group = t[i];
-  const std::size_t k = groupsfrom(t, i, group);
-  if (k == t.size()) return {MarkUse::Grouped, group == ',' ? 1 : 0};
-  if (k > i && k == last && t[k] != group) return {MarkUse::Grouped, group == ',' ? 1 : 0};
-  return {};
-}
-
-// What the numbers of one sheet column show of their marks.
-struct ColumnMarks {
-  bool grouped = false;
-  std::size_t threes[2] = {0, 0}, decimal[2] = {0, 0};
-  std::string example[2];   // the first grouped-looking number with each mark, and its line
-  std::size_t exampleline[2] = {0, 0};
-  std::string groupedexample;
-  std::size_t groupedline = 0;
-};
-
 } // namespace
 
 QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape)
@@ -871,11 +814,11 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
 
   // Numbers that look grouped in thousands: the sheet reads a point or a comma in a number as its
   // decimal mark, so "1,234" is 1.234 there. A file separated by commas writes decimal points, one
-  // separated by semicolons decimal commas.
+  // separated by semicolons decimal commas; between TABs and blanks either may stand.
   const int filemark = choice.separator == TextSeparator::Comma ? 0 : choice.separator == TextSeparator::Semicolon ? 1 : -1;
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   const bool nocorner = shape.nocorner(choice);
-  std::vector<ColumnMarks> columns;
+  GroupedNumbers numbers(filemark);
   std::vector<std::string> names;
   std::vector<std::string_view> fields;
   std::string unquoted;
@@ -893,57 +836,16 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
       if (sheetrow == 2) {
         if (names.size() <= col) names.resize(col + 1);
         names[col] = fields[k];
-        continue;
-      }
-      if (sheetrow < 3) continue;
-      const MarkUse use = markuse(fields[k]);
-      if (use.kind == MarkUse::None) continue;
-      if (columns.size() <= col) columns.resize(col + 1);
-      ColumnMarks& m = columns[col];
-      if (use.kind == MarkUse::Grouped && !m.grouped) {
-        m.grouped = true;
-        m.groupedexample = rtrim(fields[k]);
-        m.groupedline = reader.firstline();
-      } else if (use.kind == MarkUse::Threes && m.threes[use.mark]++ == 0) {
-        m.example[use.mark] = rtrim(fields[k]);
-        m.exampleline[use.mark] = reader.firstline();
-      } else if (use.kind == MarkUse::Decimal) {
-        ++m.decimal[use.mark];
+      } else if (sheetrow >= 3) {
+        numbers.add(col, fields[k], reader.firstline());
       }
     }
   }
-  std::size_t flagged = 0;
-  constexpr std::size_t shownmost = 3;
-  for (std::size_t col = 0; col < columns.size(); ++col) {
-    const ColumnMarks& m = columns[col];
-    std::string example = m.groupedexample;
-    std::size_t line = m.groupedline;
-    for (const int mark : {0, 1}) {
-      const int other = 1 - mark;
-      if (!m.grouped && m.threes[mark] > 0 && m.decimal[mark] == 0 && (m.decimal[other] > 0 || filemark == other)) {
-        example = m.example[mark];
-        line = m.exampleline[mark];
-      }
-    }
-    if (example.empty()) continue;
-    if (flagged++ >= shownmost) continue;
+  notes << numbers.notes([&names](std::size_t col) {
     const std::string& name = col < names.size() ? names[col] : std::string();
-    const QString column = name.empty() ? QStringLiteral("column %1").arg(col + 1)
-                                        : QStringLiteral("column \"%1\"").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    double v = 0;
-    std::string normalized;
-    const QString reads = cellnumber(example, v, normalized)
-                              ? QStringLiteral("is %1 there").arg(QString::fromStdString(formatgeneral(v, 15)))
-                              : QStringLiteral("is no number there");
-    const QString text = QString::fromUtf8(example.data(), static_cast<qsizetype>(example.size()));
-    notes << QStringLiteral("The numbers of %1 look grouped in thousands, as \"%2\" on line %3: the sheet reads a point or a "
-                            "comma in a number as its decimal mark, so \"%2\" %4.")
-                 .arg(column, text)
-                 .arg(line)
-                 .arg(reads);
-  }
-  if (flagged > shownmost)
-    notes << QStringLiteral("The numbers of %1 more columns look grouped in thousands too.").arg(flagged - shownmost);
+    return name.empty() ? QStringLiteral("column %1").arg(col + 1)
+                        : QStringLiteral("column \"%1\"").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  });
   return notes;
 }
 

@@ -353,7 +353,9 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
      QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.")},
     // Decimal commas and thousands separators stay in their numbers, which semicolons separate.
     {"decimalcomma.txt", 6, {"|value|2", "1|1,5|", "2|2,25|", "3|3,0|"}, {}},
-    {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"}, {}},
+    {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"},
+     QStringLiteral("The numbers of column \"Pop\" look grouped in thousands, as \"198,590\" on line 2: the sheet reads a "
+                    "point or a comma in a number as its decimal mark, so \"198,590\" is 198.59 there.")},
     {"r_csv2.csv", 6, {"|depth|count|3", "1|1,5|12|", "2|2,25|NA|", "3|3|7|"}, {}},
     // A separator at the end of every line (the names' own or not) shifts no name; comment lines
     // above a table leave every line whole.
