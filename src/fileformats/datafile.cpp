@@ -14,6 +14,7 @@
 #include "fileformats/tpsfile.h"
 #include "fileformats/ntsysfile.h"
 #include "fileformats/fastafile.h"
+#include "fileformats/filetext.h"
 #include "fileformats/arlequinfile.h"
 #include "workbench/sheetreset.h"
 #include "workbench/dialogs.h"
@@ -135,8 +136,31 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   const QByteArray content = file.readAll();
   file.close();
 
+  // A file with nothing to read, or that is no text and no format a reader knows, is said to be
+  // so, and the sheet stays.
+  const QString name = QFileInfo(fname).fileName();
+  const qsizetype bom = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  bool blank = true;
+  for (qsizetype i = bom; blank && i < content.size(); ++i) {
+    const char c = content[i];
+    blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+  }
+  if (blank) {
+    dialogs().error(content.size() == bom ? QStringLiteral("%1 is empty: nothing was read, and the sheet stays as it was.").arg(name)
+                                          : QStringLiteral("%1 holds only blank lines: nothing was read, and the sheet stays as it was.")
+                                                .arg(name));
+    return false;
+  }
   const ReaderEntry* reader = choosereader(fname, content);
   if (!reader) {
+    // A compound document is offered as text all the same (a spreadsheet whose extension is not
+    // exactly ".xls" may still be wanted so); the import's notes say what it is.
+    const QString binary = content.startsWith("\xD0\xCF\x11\xE0") ? QString() : binarycontent(content);
+    if (!binary.isEmpty()) {
+      dialogs().error(QStringLiteral("%1 is no text file but %2, which this program cannot read; the sheet stays as it was.")
+                          .arg(name, binary));
+      return false;
+    }
     opened.textimport = true;
     opened.content = content;
     return false;

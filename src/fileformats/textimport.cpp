@@ -31,6 +31,7 @@ TextLines::TextLines(const QByteArray& raw)
     data = datafiletext(marked ? raw.mid(3) : raw, &eightbit, marked);
   }
   own = isownlayout(text());
+  nottext = binarycontent(raw);
 }
 
 namespace {
@@ -773,6 +774,8 @@ QString linelist(const std::vector<std::size_t>& lines, std::size_t total)
 QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape)
 {
   QStringList notes;
+  if (!lines.binary().isEmpty())
+    notes << QStringLiteral("The file is no text but %1: its bytes are read as characters.").arg(lines.binary());
   const QString eightbit = eightbitnotice(lines.eightbitlines());
   if (!eightbit.isEmpty()) notes << eightbit;
   // Quotes that run over lines join lines into one row: rightly in a text of several lines, wrongly

@@ -31,11 +31,14 @@ public:
   const EightBitLines& eightbitlines() const { return eightbit; }
   // The text is a sheet as this program's text export writes it (isownlayout).
   bool ownlayout() const { return own; }
+  // What the bytes are where they are no text (binarycontent), else empty.
+  const QString& binary() const { return nottext; }
 
 private:
   QByteArray data;   // shares the bytes read where they are UTF-8 already
   EightBitLines eightbit;
   bool own = false;
+  QString nottext;
 };
 
 enum class TextSeparator { Tab, Whitespace, Comma, Semicolon };
@@ -200,7 +203,8 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
                 QString* notice = nullptr);
 
 // What the user must know of the sheet the choice makes, one sentence a line, before and after
-// the import: lines that were not UTF-8 like the rest, records that took several lines of the file,
+// the import: bytes that are no text, lines that were not UTF-8 like the rest (or were, in an
+// 8-bit file), records that took several lines of the file,
 // the records whose number of fields differs from the rest (their lines), blank lines left out,
 // and columns whose numbers look grouped in thousands, which the sheet reads with a decimal mark.
 // `shape` is scantext(lines, choice.separator).

@@ -280,8 +280,8 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
 }
 
-// Files at the edges: an empty one and one of a single line give a sheet without data rows' values
-// and no message; ten thousand rows import in one go.
+// Files at the edges: one of a single line gives a sheet without data rows' values and no message;
+// ten thousand rows import in one go.
 TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
 {
   std::string many = "\"\",\"x\",\"label\"\n";
@@ -293,7 +293,6 @@ TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
     int rows;
     const char *corner, *firstname, *first, *last;   // the values of the first column
   } cases[] = {
-    {"empty.csv", "", "tabRadio", 4, "", "1", "", ""},
     {"line.csv", "a,b,c\r\n", "commaRadio", 4, "a", "b", "", ""},
     {"many.csv", QByteArray::fromStdString(many), "commaRadio", 10003, "", "x", "1.5", "10000.5"},
   };
@@ -315,6 +314,47 @@ TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
   }
   EXPECT_EQ(main->sheet.cell(10002, 3), "10000");
   EXPECT_EQ(main->sheet.cell(10002, 5), "s 10000");
+}
+
+// Files that hold no table say what they are, and the sheet stays; an 8-bit file with a line of
+// UTF-8 reads that line as UTF-8 and names it.
+TEST_F(ImportWindows, FilesThatAreNoTableSayWhatTheyAre)
+{
+  main->sheet.setcell(3, 4, QStringLiteral("kept"));
+  main->undosave(false);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  } cases[] = {
+    {"empty.csv", "", "empty.csv is empty: nothing was read, and the sheet stays as it was."},
+    {"blank.csv", "\r\n \r\n", "blank.csv holds only blank lines: nothing was read, and the sheet stays as it was."},
+    {"zipped.csv", QByteArray("PK\x03\x04\x14\0\x06\0", 8) + QByteArray(200, '\x01'),
+     "zipped.csv is no text file but a zip archive (as spreadsheets of newer formats and other documents are), which "
+     "this program cannot read; the sheet stays as it was."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted().clear();
+    open(put(QLatin1String(c.name), c.bytes));
+    EXPECT_EQ(textdialog(), nullptr);
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(main->sheet.cell(3, 4), "kept");
+    EXPECT_NE(main->windowTitle(), QLatin1String(c.name));
+  }
+
+  scripted().clear();
+  open(put(QStringLiteral("latin.txt"), "name\tcity\nM\xFCller\tK\xF6ln\nS\xC3\xBC\xC3\x9F\tZ\xC3\xBCrich\n\xC9mile\tCaen\n"));
+  ASSERT_NE(textdialog(), nullptr);
+  const QString said = QStringLiteral("Line 3 is UTF-8 unlike the rest of the file, which is read as Windows-1252; the line is read as UTF-8.");
+  EXPECT_EQ(textdialog()->notesLabel->text(), said);
+  textdialog()->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{said});
+  EXPECT_EQ(main->sheet.cell(3, 4), QStringLiteral("K\u00f6ln"));
+  EXPECT_EQ(main->sheet.cell(4, 3), QStringLiteral("S\u00fc\u00df"));
+  EXPECT_EQ(main->sheet.cell(4, 4), QStringLiteral("Z\u00fcrich"));
+  EXPECT_EQ(main->sheet.cell(5, 3), QStringLiteral("\u00c9mile"));
 }
 
 // Files as researchers get them, opened with "File" > "Open ..." and imported with whatever the
