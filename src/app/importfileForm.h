@@ -43,7 +43,7 @@ public:
 
 private:
   void showpreview();
-  std::array<std::optional<TextShape>, 4> shapes;   // the whole text's, by separator
+  std::array<std::optional<TextShape>, std::size(separatorbuttons)> shapes;   // the whole text's, by separator
 
 protected:
   // However it closes, the dialog leaves the open windows and is freed.

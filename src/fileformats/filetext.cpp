@@ -174,14 +174,7 @@ QString binarycontent(const QByteArray& raw)
   };
   for (const auto& k : kinds)
     if (raw.startsWith(QByteArray::fromRawData(k.magic, k.size))) return QString::fromLatin1(k.what);
-  // Text holds no NUL, and other control characters (but TAB, line breaks, form feed, the old end
-  // of file mark and escape) only now and then.
+  // Text holds no NUL byte (UTF-16 without its mark aside, which is no text of this program).
   const qsizetype n = std::min<qsizetype>(raw.size(), 65536);
-  qsizetype control = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(raw[i]);
-    if (b == 0) return QStringLiteral("binary data");
-    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A && b != 0x1B) ++control;
-  }
-  return control * 20 > n ? QStringLiteral("binary data") : QString();
+  return std::memchr(raw.constData(), 0, static_cast<std::size_t>(n)) ? QStringLiteral("binary data") : QString();
 }

@@ -32,8 +32,8 @@ QByteArray datafiletext(const QByteArray& raw, EightBitLines* eightbit = nullptr
 QString eightbitnotice(const EightBitLines& lines, const QString& file = {});
 
 // What a file that is no text is, by its first bytes ("a zip archive", "a PDF document", ...) or
-// by the bytes no text holds (NUL and other control characters: "binary data"); empty for text,
-// and for text in UTF-16 with its byte-order mark.
+// by the byte no text holds (NUL: "binary data"); empty for text, and for text in UTF-16 with its
+// byte-order mark.
 QString binarycontent(const QByteArray& raw);
 
 // "5", "5 and 9", "5, 9, 12, 14, 20 and 7 more": the first few of `total` items.

@@ -162,24 +162,116 @@ bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior,
   if (exact) return closesexactly(open, end, field);
   const bool first = sep == TextSeparator::Whitespace;
   std::size_t close = 0;
-  for (const bool escapes : {first, !first})
-    if (closes(open, escapes, end, close, field)) {
-      if (!takes(from, open, close, prior, field)) return false;
-      escaped = escapes && field.find("\\\"") != npos;
-      return true;
+  for (const bool escapes : {first, !first}) {
+    if (open == forcedopen && forcedescapes >= 0 && escapes != (forcedescapes == 1)) continue;
+    if (!closes(open, escapes, end, close, field)) continue;
+    // A backslash before a quote reads two ways.
+    if (text[close - 1] == '\\' || field.find("\\\"") != npos) doubtful = true;
+    // Where the other reading of a backslash closes the field elsewhere, the one that gives the
+    // record the fields of the others wins (R escapes its quotes between TABs and commas too).
+    std::size_t otherend = 0, otherclose = 0;
+    std::string_view otherfield;
+    if (escapes == first && depth < maxdepth && expected && evaluations < maxevaluations && open != forcedopen &&
+        closes(open, !escapes, otherend, otherclose, otherfield) && otherclose != close) {
+      ++evaluations;
+      lookahead();
+      bool trailing = false;
+      const std::size_t before = base + prior;
+      const std::size_t thiscount = before + fieldsfrom(from, before, open, true, escapes ? 1 : 0, trailing);
+      const std::size_t thisdistance = distance(thiscount, trailing);
+      const std::size_t othercount = before + fieldsfrom(from, before, open, true, escapes ? 0 : 1, trailing);
+      const std::size_t otherdistance = distance(othercount, trailing);
+      // Both fit where the other runs on over lines: the line it closes on decides, as written.
+      bool other = otherdistance < thisdistance;
+      if (!other && otherdistance == thisdistance && otherclose > close &&
+          text.find_first_of("\r\n", close) < otherclose) {
+        std::size_t linestart = otherclose;
+        while (linestart > close && !isbreak(text[linestart - 1])) --linestart;
+        other = distance(fieldsfrom(linestart, 0, npos, false, -1, trailing, text.find_first_of("\r\n", otherclose)), trailing) > 0;
+      }
+      if (other) {
+        end = otherend;
+        close = otherclose;
+        field = otherfield;
+        if (!takes(from, open, close, prior, field, !escapes)) return false;
+        escaped = !escapes && field.find("\\\"") != npos;
+        return true;
+      }
     }
+    if (!takes(from, open, close, prior, field, escapes)) return false;
+    escaped = escapes && field.find("\\\"") != npos;
+    return true;
+  }
+  // A quote that nothing closes: the record is no sure measure of the others.
+  doubtful = true;
+  unclosed = true;
   return false;
+}
+
+// Before two records below the first agree, the records after the first that hold no quote that
+// may be a ditto mark, read plainly, say how many fields the records hold.
+void RecordReader::lookahead()
+{
+  if (lookedahead || modecount >= 2) return;
+  lookedahead = true;
+  RecordReader r(text, sep);
+  r.depth = maxdepth;
+  r.pos = firstend;
+  std::map<std::size_t, std::size_t> counts;
+  std::vector<std::string_view> f;
+  std::string u;
+  bool trailing = false;
+  for (int k = 0; k < 64 && !r.atend(); ++k) {
+    r.next(f, u, trailing);
+    if (r.blank() || r.doubtful) continue;
+    std::size_t& seen = counts[f.size() + (trailing ? 1 : 0)];
+    if (++seen > aheadcount) {
+      aheadcount = seen;
+      aheadfields = f.size() + (trailing ? 1 : 0);
+    }
+  }
+}
+
+// The number of fields of the record read from `at` (up to `limit`; `before` fields before it),
+// the field at `forced` read as quoted or not (`take`) and with the backslash's reading given
+// (`escapes`: 1 or 0, -1 either in their order); quotes elsewhere that may be ditto marks judged
+// as this reader judges them, but a level deeper.
+std::size_t RecordReader::fieldsfrom(std::size_t at, std::size_t before, std::size_t forced, bool take, int escapes,
+                                     bool& trailing, std::size_t limit) const
+{
+  RecordReader r(text.substr(0, limit), sep);
+  r.depth = depth + 1;
+  r.base = before;
+  r.expected = expected;
+  r.expectfields = expectfields;
+  r.expecttrailing = expecttrailing;
+  r.modefields = modefields;
+  r.modecount = modecount;
+  r.aheadfields = aheadfields;
+  r.aheadcount = aheadcount;
+  r.lookedahead = true;
+  r.pos = at;
+  r.forcedopen = forced;
+  r.forcedtake = take;
+  r.forcedescapes = escapes;
+  r.written = written || (forced != npos && !take);
+  std::vector<std::string_view> f;
+  std::string u;
+  r.next(f, u, trailing);
+  return f.size();
 }
 
 // A quote that stands alone in its field is a ditto mark ("as above"); a quote next to a separator
 // or a line break may also open or close a text that starts or ends with one ("see also,",
 // "\nafter a break", R's " "). A field whose two quotes both look so, or one of them and its text
-// runs over lines, is read whichever way makes the record hold as many fields as the first record
-// of the text: as quoted where it does (and where the lines read as written do not all fit), else
-// as written. The first record, with nothing to hold it against, and the records an evaluation
-// reads take the quotes that are plain in one way (a text over lines only where neither quote
-// looks alone in its field there).
-bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field)
+// runs over lines, is read whichever way gives the record the number of fields the records hold
+// (distance): quoted where only that fits, written where only that does, the nearer where neither
+// does (quoted on a tie); where both fit, quoted on one line, and over lines only where the line of
+// the closing quote, read as written, does not fit. The first record, with nothing to hold it
+// against, takes a text over lines only where neither quote looks alone in its field; the records
+// an evaluation reads judge a level deeper, and the deepest take all but two lone quotes.
+bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field,
+                         bool escapes)
 {
   const std::size_t n = text.size();
   const char s = separator();
@@ -201,43 +293,52 @@ bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, 
   const bool openlone = opensep || openbreak, closelone = closesep || closebreak;
   const bool spans = field.find_first_of("\r\n") != npos;
   if (!(openlone && closelone) && !((openlone || closelone) && spans)) return true;
+  doubtful = true;
   if (open == forcedopen) return forcedtake;
-  if (nested) return !(openlone && closelone);
+  // The line as written: its quotes that may be ditto marks join no lines either.
+  if (written && spans) return false;
+  if (depth >= maxdepth) return !(openlone && closelone);
   if (!expected || evaluations >= maxevaluations) return !spans || !(opensep || closesep || (openlone && closelone));
   ++evaluations;
-  // The record read from this field on, the field quoted and written.
-  auto fieldsfrom = [this](std::size_t at, std::size_t forced, bool take, bool& trailing) {
-    RecordReader r(text, sep);
-    r.nested = true;
-    r.pos = at;
-    r.forcedopen = forced;
-    r.forcedtake = take;
-    std::vector<std::string_view> f;
-    std::string u;
-    r.next(f, u, trailing);
-    return f.size();
-  };
+  lookahead();
+  // The record read from this field on, the field quoted (as closed here) and written.
   bool trailing = false;
-  const std::size_t quotedcount = prior + fieldsfrom(from, open, true, trailing);
-  if (!fits(quotedcount, trailing)) return false;
-  const std::size_t writtencount = prior + fieldsfrom(from, open, false, trailing);
-  if (!fits(writtencount, trailing)) return true;
-  if (!spans) return false;
+  const std::size_t before = base + prior;
+  const std::size_t quotedcount = before + fieldsfrom(from, before, open, true, escapes ? 1 : 0, trailing);
+  const std::size_t quoteddistance = distance(quotedcount, trailing);
+  const std::size_t writtencount = before + fieldsfrom(from, before, open, false, -1, trailing);
+  const std::size_t writtendistance = distance(writtencount, trailing);
+  // Where one fits, it wins; where neither does (a line a hand has changed), the nearer, and on a
+  // tie the quoted text, which leaves one record odd where the lines as written leave two.
+  if (quoteddistance == 0 || writtendistance == 0) {
+    if (quoteddistance > 0 || writtendistance > 0) return quoteddistance == 0;
+  } else {
+    return quoteddistance <= writtendistance;
+  }
+  // Both fit (one more field than the first record is no less R's layout): on one line the
+  // quoted reading, as R and spreadsheets read it.
+  if (!spans) return true;
   // Both fit: the line of the closing quote decides, read as written from its start.
   std::size_t linestart = close;
   while (linestart > open && !isbreak(text[linestart - 1])) --linestart;
-  const std::size_t lastcount = fieldsfrom(linestart, npos, false, trailing);
-  return !fits(lastcount, trailing);
+  const std::size_t lastcount = fieldsfrom(linestart, 0, npos, false, -1, trailing, text.find_first_of("\r\n", close));
+  return distance(lastcount, trailing) > 0;
 }
 
-// A record of `count` fields (and a separator after them) holds as many as the first record, or
-// one more, as R's rows hold under its names.
-bool RecordReader::fits(std::size_t count, bool trailing) const
+// How many fields a record of `count` fields (and a separator after them) holds more or fewer
+// than most records below the first so far, where two at least agree, else than those or the first
+// record (or one more, as R's rows hold under its names); 0 where it fits.
+std::size_t RecordReader::distance(std::size_t count, bool trailing) const
 {
-  for (const std::size_t c : {count, count + (trailing ? 1 : 0)})
-    for (const std::size_t want : {expectfields, expectfields + (expecttrailing ? 1 : 0), expectfields + 1})
-      if (c == want) return true;
-  return false;
+  std::size_t best = npos;
+  const bool settled = modecount >= 2, ahead = !settled && aheadcount >= 2;
+  const bool first = !settled && !ahead;
+  for (const std::size_t want : {first ? expectfields : 0, first ? expectfields + (expecttrailing ? 1 : 0) : 0,
+                                 first ? expectfields + 1 : 0, ahead ? aheadfields : modefields}) {
+    if (want == 0) continue;
+    for (const std::size_t c : {count, count + (trailing ? 1 : 0)}) best = std::min(best, c > want ? c - want : want - c);
+  }
+  return best;
 }
 
 void RecordReader::next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing)
@@ -248,6 +349,8 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   trailing = false;
   recordfirst = line;
   evaluations = 0;
+  doubtful = false;
+  unclosed = false;
   const std::size_t n = text.size();
   std::size_t i = pos, end = 0;
   std::string_view field;
@@ -314,10 +417,28 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   pos = i < n ? i + 1 : n;
   ++line;
   for (const Rewritten& r : rewritten) fields[r.field] = std::string_view(unquoted.data() + r.from, r.size);
-  if (!expected && !wasblank && !nested) {
-    expected = true;
-    expectfields = fields.size();
-    expecttrailing = trailing;
+  if (!wasblank && depth == 0) {
+    if (!expected) {
+      expected = true;
+      expectfields = fields.size();
+      expecttrailing = trailing;
+      firstend = pos;
+    } else {
+      // Few numbers of fields occur, most records repeat the last one's.
+      const std::size_t held = fields.size() + (trailing ? 1 : 0);
+      if (lastheld >= heldcounts.size() || heldcounts[lastheld].first != held) {
+        lastheld = 0;
+        while (lastheld < heldcounts.size() && heldcounts[lastheld].first != held) ++lastheld;
+        // A ragged text's many widths: the first few are measure enough.
+        if (lastheld == heldcounts.size() && heldcounts.size() < 64) heldcounts.emplace_back(held, 0);
+      }
+      if (lastheld == heldcounts.size()) return;
+      const std::size_t seen = ++heldcounts[lastheld].second;
+      if (seen >= modecount) {
+        modecount = seen;
+        modefields = held;
+      }
+    }
   }
 }
 
@@ -465,6 +586,7 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
       s.spanto = reader.lastline();
     }
     s.widest = std::max(s.widest, fields.size());
+    s.unclosed += reader.hasunclosed() ? 1 : 0;
     if (sep == TextSeparator::Semicolon)
       for (const std::string_view f : fields) s.decimalcommas += f.find(',') != npos && decimalcomma(f) ? 1 : 0;
     if (s.records++ == 0) {
@@ -629,9 +751,10 @@ TextImportChoice guesschoice(std::string_view text)
       found = true;
     }
   }
-  if (!found) {
+  // Blanks where quotes left open under the separator found close under blanks: R's table.
+  if (!found || shape.unclosed > 0) {
     TextShape s = scantext(text, TextSeparator::Whitespace);
-    if (fits(s)) {
+    if (fits(s) && (!found || s.unclosed < shape.unclosed)) {
       choice.separator = TextSeparator::Whitespace;
       shape = std::move(s);
     }

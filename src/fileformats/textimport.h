@@ -43,6 +43,19 @@ private:
 
 enum class TextSeparator { Tab, Whitespace, Comma, Semicolon };
 
+// The separators the import dialog offers, in its order: its button's object name and text.
+struct SeparatorButton {
+  TextSeparator separator;
+  const char* object;
+  const char* text;
+};
+inline constexpr SeparatorButton separatorbuttons[] = {
+  {TextSeparator::Tab, "tabRadio", "Tab"},
+  {TextSeparator::Whitespace, "whitespaceRadio", "Whitespace"},
+  {TextSeparator::Comma, "commaRadio", "Comma"},
+  {TextSeparator::Semicolon, "semicolonRadio", "Semicolon"},
+};
+
 struct TextImportChoice {
   int firstcol = 3;   // sheet column of a line's first field: 4 data, 3 names, 2 symbols, 1 colours
   int firstrow = 2;   // sheet row of the first line: 3 data, 2 names, 1 types
@@ -74,16 +87,21 @@ public:
   // texts of quoted fields that had to be rewritten. `trailing` tells that a separator ended the
   // record, a field the record holds but does not store.
   void next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing);
-  // The record last read is a blank line.
+  // The record last read is a blank line; holds a quote at the start of a field that nothing
+  // closes.
   bool blank() const { return wasblank; }
+  bool hasunclosed() const { return unclosed; }
   // The line of the text (from 1) on which the record last read begins, and the line it ends on.
   std::size_t firstline() const { return recordfirst; }
   std::size_t lastline() const { return line - 1; }
 
 private:
   bool quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field, bool& escaped);
-  bool takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field);
-  bool fits(std::size_t count, bool trailing) const;
+  bool takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field, bool escapes);
+  std::size_t distance(std::size_t count, bool trailing) const;
+  void lookahead();
+  std::size_t fieldsfrom(std::size_t at, std::size_t before, std::size_t forced, bool take, int escapes, bool& trailing,
+                         std::size_t limit = std::string_view::npos) const;
   bool closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const;
   bool closesexactly(std::size_t open, std::size_t& end, std::string_view& field) const;
   std::size_t unpairedquote(std::size_t from, bool escapes) const;
@@ -98,16 +116,30 @@ private:
   bool wasblank = false;
   std::size_t pos = 0;
   std::size_t line = 1, recordfirst = 0;
-  // The first record's number of fields, which a quote that may be a ditto mark is judged by;
-  // how many such quotes the record being read has had judged (a few: each reads the record
-  // again), and in an evaluation's reader, the quote whose reading is given.
+  // The first record's number of fields and the number most records below it hold (with a
+  // separator at their end), which a quote that may be a ditto mark is judged by; how many such
+  // quotes the record being read has had judged (a few: each reads the record again), and in an
+  // evaluation's reader, the quote whose reading is given.
   bool expected = false, expecttrailing = false;
   std::size_t expectfields = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> heldcounts;   // (fields, records)
+  std::size_t lastheld = 0;
+  std::size_t modefields = 0, modecount = 0;
+  std::size_t firstend = 0, aheadfields = 0, aheadcount = 0;   // the records after the first, read ahead
+  bool lookedahead = false;
+  bool doubtful = false;   // the record read last holds such a quote
+  bool unclosed = false;   // or a quote that nothing closes
   int evaluations = 0;
   static constexpr int maxevaluations = 8;
-  bool nested = false;
+  // An evaluation reads the record again a level deeper (from `base` fields on); the deepest
+  // level takes what is plain.
+  int depth = 0;
+  static constexpr int maxdepth = 2;
+  std::size_t base = 0;
+  bool written = false;   // the reading of a line as written
   std::size_t forcedopen = std::string_view::npos;
   bool forcedtake = false;
+  int forcedescapes = -1;
   struct Rewritten {
     std::size_t field, from, size;   // a field's text in `unquoted`
   };
@@ -146,6 +178,7 @@ struct TextShape {
   std::size_t blanks = 0;   // blank lines between records, and the first few
   std::vector<std::size_t> blanklines;
   std::size_t decimalcommas = 0;   // fields that are numbers with a decimal comma (Semicolon only)
+  std::size_t unclosed = 0;   // records with a quote at the start of a field that nothing closes
 
   static constexpr std::size_t keptlines = 5;
 
@@ -185,7 +218,7 @@ TextShape scantext(const TextLines& lines, TextSeparator sep);
 // gets its attribute columns and rows. Otherwise the separator is the one of Tab, Comma and
 // Semicolon that splits the text alike with the fewest records otherwise (in that order where
 // they tie, but Semicolon before Comma where its fields hold decimal commas), Whitespace only
-// where none of them does; Comma only where the commas of the text stand inside numbers but for a
+// where none of them does or where it leaves fewer quotes unclosed; Comma only where the commas of the text stand inside numbers but for a
 // few (decimal commas, thousands separators), and never where every comma of the first line
 // does. A first line of numbers alone is data, not names; the rows hold only data where the first
 // column holds numbers (and missing values) alone, under a name, as write.csv writes a table

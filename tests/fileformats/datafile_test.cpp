@@ -119,6 +119,7 @@ TEST_F(ReaderChoice, EachReaderTakesItsFilesAndLeavesOthersToTheTextImport)
        Outcome::Refused, 0, 0, "data.csv is no text file but a zip archive"},
       {"a PDF named .txt", "table.txt", "%PDF-1.7\n%\xE2\xE3\n1 0 obj\n", Outcome::Refused, 0, 0, "a PDF document"},
       {"bytes no text holds", "dump.txt", QByteArray("ab\0\x01\x02" "cd", 7), Outcome::Refused, 0, 0, "binary data"},
+      {"control characters in text", "odd.txt", "\x01\x02garbage\n", Outcome::TextImport},
       {"UTF-16 with its mark", "wide.txt", QByteArray("\xFF\xFEx\0\t\0y\0", 8), Outcome::TextImport},
       {"a compound document not named .xls", "book.doc", compound + QByteArray(24, '\0'), Outcome::TextImport},
   };
