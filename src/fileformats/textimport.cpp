@@ -208,11 +208,11 @@ bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior,
   return false;
 }
 
-// Before two records below the first agree, the records after the first that hold no quote that
-// may be a ditto mark, read plainly, say how many fields the records hold.
+// Before enough records below the first agree, the records after the first that hold no quote
+// that may be a ditto mark, read plainly, say how many fields the records hold.
 void RecordReader::lookahead()
 {
-  if (lookedahead || modecount >= 2) return;
+  if (lookedahead || modecount >= settledcount) return;
   lookedahead = true;
   RecordReader r(text, sep);
   r.depth = maxdepth;
@@ -224,12 +224,17 @@ void RecordReader::lookahead()
   for (int k = 0; k < 64 && !r.atend(); ++k) {
     r.next(f, u, trailing);
     if (r.blank() || r.doubtful) continue;
-    std::size_t& seen = counts[f.size() + (trailing ? 1 : 0)];
-    if (++seen > aheadcount) {
-      aheadcount = seen;
-      aheadfields = f.size() + (trailing ? 1 : 0);
-    }
+    ++counts[f.size() + (trailing ? 1 : 0)];
   }
+  // The most records, and on a tie the number the first record allows.
+  auto allowed = [this](std::size_t k) {
+    return k == expectfields || k == expectfields + (expecttrailing ? 1 : 0) || k == expectfields + 1;
+  };
+  for (const auto& [k, seen] : counts)
+    if (seen > aheadcount || (seen == aheadcount && allowed(k) && !allowed(aheadfields))) {
+      aheadcount = seen;
+      aheadfields = k;
+    }
 }
 
 // The number of fields of the record read from `at` (up to `limit`; `before` fields before it),
@@ -326,12 +331,13 @@ bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, 
 }
 
 // How many fields a record of `count` fields (and a separator after them) holds more or fewer
-// than most records below the first so far, where two at least agree, else than those or the first
-// record (or one more, as R's rows hold under its names); 0 where it fits.
+// than most records below the first so far, where enough agree, else than most of the records
+// read ahead, else than the first record (or one more, as R's rows hold under its names); 0 where
+// it fits.
 std::size_t RecordReader::distance(std::size_t count, bool trailing) const
 {
   std::size_t best = npos;
-  const bool settled = modecount >= 2, ahead = !settled && aheadcount >= 2;
+  const bool settled = modecount >= settledcount, ahead = !settled && aheadcount > 0;
   const bool first = !settled && !ahead;
   for (const std::size_t want : {first ? expectfields : 0, first ? expectfields + (expecttrailing ? 1 : 0) : 0,
                                  first ? expectfields + 1 : 0, ahead ? aheadfields : modefields}) {
@@ -741,10 +747,15 @@ TextImportChoice guesschoice(std::string_view text)
     if (sep == TextSeparator::Comma && cutnumbers) continue;
     TextShape s = sep == TextSeparator::Tab ? tab : scantext(text, sep);
     if (!fits(s)) continue;
-    // Fewer records otherwise win; semicolons between decimal commas win over the commas.
-    const bool better = !found || s.odd() < shape.odd() ||
-                        (s.odd() == shape.odd() && sep == TextSeparator::Semicolon &&
-                         choice.separator == TextSeparator::Comma && s.decimalcommas > 0);
+    // Fewer quotes left unclosed win, then fewer records otherwise, then more fields (a text of
+    // very few lines); semicolons between decimal commas win over the commas.
+    const bool better =
+        !found || s.unclosed < shape.unclosed ||
+        (s.unclosed == shape.unclosed &&
+         (s.odd() < shape.odd() ||
+          (s.odd() == shape.odd() && (s.common() > shape.common() || (sep == TextSeparator::Semicolon &&
+                                                                      choice.separator == TextSeparator::Comma &&
+                                                                      s.decimalcommas > 0)))));
     if (better) {
       choice.separator = sep;
       shape = std::move(s);

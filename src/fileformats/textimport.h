@@ -125,6 +125,7 @@ private:
   std::vector<std::pair<std::size_t, std::size_t>> heldcounts;   // (fields, records)
   std::size_t lastheld = 0;
   std::size_t modefields = 0, modecount = 0;
+  static constexpr std::size_t settledcount = 16;
   std::size_t firstend = 0, aheadfields = 0, aheadcount = 0;   // the records after the first, read ahead
   bool lookedahead = false;
   bool doubtful = false;   // the record read last holds such a quote
@@ -216,7 +217,8 @@ TextShape scantext(const TextLines& lines, TextSeparator sep);
 
 // The choices the whole text shows, else the dialog's defaults. The program's own text export
 // gets its attribute columns and rows. Otherwise the separator is the one of Tab, Comma and
-// Semicolon that splits the text alike with the fewest records otherwise (in that order where
+// Semicolon that splits the text alike with the fewest quotes left unclosed and then the fewest
+// records otherwise (in that order where
 // they tie, but Semicolon before Comma where its fields hold decimal commas), Whitespace only
 // where none of them does or where it leaves fewer quotes unclosed; Comma only where the commas of the text stand inside numbers but for a
 // few (decimal commas, thousands separators), and never where every comma of the first line

@@ -181,7 +181,7 @@ TEST(TextImportProperty, EveryCellLandsAsWrittenOrItsLineIsNamed)
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.name);
     std::mt19937 random(20261214);
-    for (int n = 0; n < 120; ++n) {
+    for (int n = 0; n < 200; ++n) {
       Table t = generate(random, w);
       const std::string text = write(t, w);
       SCOPED_TRACE("table " + std::to_string(n) + ":\n" + shown(text));
