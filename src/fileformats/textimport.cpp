@@ -171,7 +171,7 @@ bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior,
     // record the fields of the others wins (R escapes its quotes between TABs and commas too).
     std::size_t otherend = 0, otherclose = 0;
     std::string_view otherfield;
-    if (escapes == first && depth < maxdepth && expected && evaluations < maxevaluations && open != forcedopen &&
+    if (escapes == first && depth < maxdepth && expected && evaluations < maxevaluations && *spent < budget && open != forcedopen &&
         closes(open, !escapes, otherend, otherclose, otherfield) && otherclose != close) {
       ++evaluations;
       lookahead();
@@ -260,9 +260,11 @@ std::size_t RecordReader::fieldsfrom(std::size_t at, std::size_t before, std::si
   r.forcedtake = take;
   r.forcedescapes = escapes;
   r.written = written || (forced != npos && !take);
+  r.spent = spent;
   std::vector<std::string_view> f;
   std::string u;
   r.next(f, u, trailing);
+  *spent += r.pos - at;
   return f.size();
 }
 
@@ -303,7 +305,8 @@ bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, 
   // The line as written: its quotes that may be ditto marks join no lines either.
   if (written && spans) return false;
   if (depth >= maxdepth) return !(openlone && closelone);
-  if (!expected || evaluations >= maxevaluations) return !spans || !(opensep || closesep || (openlone && closelone));
+  if (!expected || evaluations >= maxevaluations || *spent >= budget)
+    return !spans || !(opensep || closesep || (openlone && closelone));
   ++evaluations;
   lookahead();
   // The record read from this field on, the field quoted (as closed here) and written.
@@ -355,6 +358,7 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   trailing = false;
   recordfirst = line;
   evaluations = 0;
+  if (depth == 0) ownspent = 0;
   doubtful = false;
   unclosed = false;
   const std::size_t n = text.size();

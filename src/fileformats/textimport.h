@@ -82,6 +82,8 @@ struct TextImportChoice {
 class RecordReader {
 public:
   RecordReader(std::string_view text, TextSeparator sep, bool exact = false) : text(text), sep(sep), exact(exact) {}
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
   bool atend() const { return pos >= text.size(); }
   // The fields of the next record; they point into the text and into `unquoted`, which holds the
   // texts of quoted fields that had to be rewritten. `trailing` tells that a separator ended the
@@ -132,6 +134,11 @@ private:
   bool unclosed = false;   // or a quote that nothing closes
   int evaluations = 0;
   static constexpr int maxevaluations = 8;
+  // The bytes the evaluations of the record have read, all levels together: a long record is
+  // judged within a bound of work and then read as the deepest level reads it.
+  std::size_t ownspent = 0;
+  std::size_t* spent = &ownspent;
+  static constexpr std::size_t budget = std::size_t(1) << 20;
   // An evaluation reads the record again a level deeper (from `base` fields on); the deepest
   // level takes what is plain.
   int depth = 0;
