@@ -208,11 +208,11 @@ bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior,
   return false;
 }
 
-// Before enough records below the first agree, the records after the first that hold no quote
-// that may be a ditto mark, read plainly, say how many fields the records hold.
+// The records after the first that hold no quote that may be a ditto mark, the first few read
+// plainly, say how many fields the records hold.
 void RecordReader::lookahead()
 {
-  if (lookedahead || modecount >= settledcount) return;
+  if (lookedahead) return;
   lookedahead = true;
   RecordReader r(text, sep);
   r.depth = maxdepth;
@@ -221,7 +221,7 @@ void RecordReader::lookahead()
   std::vector<std::string_view> f;
   std::string u;
   bool trailing = false;
-  for (int k = 0; k < 64 && !r.atend(); ++k) {
+  for (int k = 0; k < 256 && !r.atend(); ++k) {
     r.next(f, u, trailing);
     if (r.blank() || r.doubtful) continue;
     ++counts[f.size() + (trailing ? 1 : 0)];
@@ -250,8 +250,6 @@ std::size_t RecordReader::fieldsfrom(std::size_t at, std::size_t before, std::si
   r.expected = expected;
   r.expectfields = expectfields;
   r.expecttrailing = expecttrailing;
-  r.modefields = modefields;
-  r.modecount = modecount;
   r.aheadfields = aheadfields;
   r.aheadcount = aheadcount;
   r.lookedahead = true;
@@ -334,16 +332,14 @@ bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, 
 }
 
 // How many fields a record of `count` fields (and a separator after them) holds more or fewer
-// than most records below the first so far, where enough agree, else than most of the records
-// read ahead, else than the first record (or one more, as R's rows hold under its names); 0 where
-// it fits.
+// than most of the records read ahead, or where none was, than the first record (or one more, as
+// R's rows hold under its names); 0 where it fits.
 std::size_t RecordReader::distance(std::size_t count, bool trailing) const
 {
   std::size_t best = npos;
-  const bool settled = modecount >= settledcount, ahead = !settled && aheadcount > 0;
-  const bool first = !settled && !ahead;
-  for (const std::size_t want : {first ? expectfields : 0, first ? expectfields + (expecttrailing ? 1 : 0) : 0,
-                                 first ? expectfields + 1 : 0, ahead ? aheadfields : modefields}) {
+  const bool ahead = aheadcount > 0;
+  for (const std::size_t want : {ahead ? 0 : expectfields, ahead ? 0 : expectfields + (expecttrailing ? 1 : 0),
+                                 ahead ? 0 : expectfields + 1, ahead ? aheadfields : 0}) {
     if (want == 0) continue;
     for (const std::size_t c : {count, count + (trailing ? 1 : 0)}) best = std::min(best, c > want ? c - want : want - c);
   }
@@ -427,28 +423,11 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   pos = i < n ? i + 1 : n;
   ++line;
   for (const Rewritten& r : rewritten) fields[r.field] = std::string_view(unquoted.data() + r.from, r.size);
-  if (!wasblank && depth == 0) {
-    if (!expected) {
-      expected = true;
-      expectfields = fields.size();
-      expecttrailing = trailing;
-      firstend = pos;
-    } else {
-      // Few numbers of fields occur, most records repeat the last one's.
-      const std::size_t held = fields.size() + (trailing ? 1 : 0);
-      if (lastheld >= heldcounts.size() || heldcounts[lastheld].first != held) {
-        lastheld = 0;
-        while (lastheld < heldcounts.size() && heldcounts[lastheld].first != held) ++lastheld;
-        // A ragged text's many widths: the first few are measure enough.
-        if (lastheld == heldcounts.size() && heldcounts.size() < 64) heldcounts.emplace_back(held, 0);
-      }
-      if (lastheld == heldcounts.size()) return;
-      const std::size_t seen = ++heldcounts[lastheld].second;
-      if (seen >= modecount) {
-        modecount = seen;
-        modefields = held;
-      }
-    }
+  if (!wasblank && depth == 0 && !expected) {
+    expected = true;
+    expectfields = fields.size();
+    expecttrailing = trailing;
+    firstend = pos;
   }
 }
 

@@ -118,17 +118,13 @@ private:
   bool wasblank = false;
   std::size_t pos = 0;
   std::size_t line = 1, recordfirst = 0;
-  // The first record's number of fields and the number most records below it hold (with a
-  // separator at their end), which a quote that may be a ditto mark is judged by; how many such
-  // quotes the record being read has had judged (a few: each reads the record again), and in an
-  // evaluation's reader, the quote whose reading is given.
+  // The first record's number of fields and the number most records after it hold (with a
+  // separator at their end, read ahead), which a quote that may be a ditto mark is judged by; how
+  // many such quotes the record being read has had judged (a few: each reads the record again),
+  // and in an evaluation's reader, the quote whose reading is given.
   bool expected = false, expecttrailing = false;
   std::size_t expectfields = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> heldcounts;   // (fields, records)
-  std::size_t lastheld = 0;
-  std::size_t modefields = 0, modecount = 0;
-  static constexpr std::size_t settledcount = 16;
-  std::size_t firstend = 0, aheadfields = 0, aheadcount = 0;   // the records after the first, read ahead
+  std::size_t firstend = 0, aheadfields = 0, aheadcount = 0;
   bool lookedahead = false;
   bool doubtful = false;   // the record read last holds such a quote
   bool unclosed = false;   // or a quote that nothing closes
