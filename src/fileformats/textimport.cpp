@@ -171,8 +171,8 @@ bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior,
     // record the fields of the others wins (R escapes its quotes between TABs and commas too).
     std::size_t otherend = 0, otherclose = 0;
     std::string_view otherfield;
-    if (escapes == first && depth < maxdepth && expected && evaluations < maxevaluations && *spent < budget && open != forcedopen &&
-        closes(open, !escapes, otherend, otherclose, otherfield) && otherclose != close) {
+    if (escapes == first && depth < maxdepth && expected && evaluations < maxevaluations && *spent < budget &&
+        open != forcedopen && closes(open, !escapes, otherend, otherclose, otherfield) && otherclose != close) {
       ++evaluations;
       lookahead();
       bool trailing = false;
@@ -321,10 +321,9 @@ bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, 
   } else {
     return quoteddistance <= writtendistance;
   }
-  // Both fit (one more field than the first record is no less R's layout): on one line the
-  // quoted reading, as R and spreadsheets read it.
+  // Both fit: on one line the quoted reading, as R and spreadsheets read it; over lines the line
+  // of the closing quote decides, read as written from its start.
   if (!spans) return true;
-  // Both fit: the line of the closing quote decides, read as written from its start.
   std::size_t linestart = close;
   while (linestart > open && !isbreak(text[linestart - 1])) --linestart;
   const std::size_t lastcount = fieldsfrom(linestart, 0, npos, false, -1, trailing, text.find_first_of("\r\n", close));
