@@ -160,6 +160,7 @@ bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior,
   escaped = false;
   if (open + 1 >= n) return false;
   if (exact) return closesexactly(open, end, field);
+  thisrecord();
   const bool first = sep == TextSeparator::Whitespace;
   std::size_t close = 0;
   for (const bool escapes : {first, !first}) {
@@ -208,6 +209,17 @@ bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior,
   return false;
 }
 
+// The state of the record being read that only its quotes touch, begun anew at its first quote.
+void RecordReader::thisrecord()
+{
+  if (markedrecord == recordfirst) return;
+  markedrecord = recordfirst;
+  evaluations = 0;
+  if (depth == 0) ownspent = 0;
+  doubtful = false;
+  unclosed = false;
+}
+
 // The records after the first that hold no quote that may be a ditto mark, the first few read
 // plainly, say how many fields the records hold.
 void RecordReader::lookahead()
@@ -223,7 +235,7 @@ void RecordReader::lookahead()
   bool trailing = false;
   for (int k = 0; k < 256 && !r.atend(); ++k) {
     r.next(f, u, trailing);
-    if (r.blank() || r.doubtful) continue;
+    if (r.blank() || r.isdoubtful()) continue;
     ++counts[f.size() + (trailing ? 1 : 0)];
   }
   // The most records, and on a tie the number the first record allows.
@@ -352,10 +364,6 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   rewritten.clear();
   trailing = false;
   recordfirst = line;
-  evaluations = 0;
-  if (depth == 0) ownspent = 0;
-  doubtful = false;
-  unclosed = false;
   const std::size_t n = text.size();
   std::size_t i = pos, end = 0;
   std::string_view field;

@@ -92,16 +92,20 @@ public:
   // The record last read is a blank line; holds a quote at the start of a field that nothing
   // closes.
   bool blank() const { return wasblank; }
-  bool hasunclosed() const { return unclosed; }
+  bool hasunclosed() const { return markedrecord == recordfirst && unclosed; }
+  bool isdoubtful() const { return markedrecord == recordfirst && doubtful; }
   // The line of the text (from 1) on which the record last read begins, and the line it ends on.
   std::size_t firstline() const { return recordfirst; }
   std::size_t lastline() const { return line - 1; }
 
 private:
-  bool quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field, bool& escaped);
+  // Out of the way of the loop over fields: most fields hold no quote.
+  [[gnu::noinline]] bool quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field,
+                                bool& escaped);
   bool takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field, bool escapes);
   std::size_t distance(std::size_t count, bool trailing) const;
   void lookahead();
+  void thisrecord();
   std::size_t fieldsfrom(std::size_t at, std::size_t before, std::size_t forced, bool take, int escapes, bool& trailing,
                          std::size_t limit = std::string_view::npos) const;
   bool closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const;
@@ -128,6 +132,7 @@ private:
   bool lookedahead = false;
   bool doubtful = false;   // the record read last holds such a quote
   bool unclosed = false;   // or a quote that nothing closes
+  std::size_t markedrecord = std::string_view::npos;   // the record (its first line) these are of
   int evaluations = 0;
   static constexpr int maxevaluations = 8;
   // The bytes the evaluations of the record have read, all levels together: a long record is
