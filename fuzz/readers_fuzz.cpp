@@ -80,7 +80,8 @@ void fuzzone(const QByteArray& bytes)
     // What the dialog does: it looks for the choices and previews them, and the user may pick any.
     const TextLines lines(bytes);
     guesschoice(lines.text());
-    for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Whitespace, TextSeparator::Semicolon}) {
+    for (const SeparatorButton& b : separatorbuttons) {
+      const TextSeparator sep = b.separator;
       const TextShape shape = scantext(lines, sep);
       importpreview(lines, TextImportChoice{3, 2, sep}, shape, 6);
       importnotes(lines, TextImportChoice{4, 3, sep}, shape);

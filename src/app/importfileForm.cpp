@@ -23,10 +23,9 @@ QGroupBox* separatorgroup(QWidget* parent)
 {
   auto* box = new QGroupBox(QStringLiteral("Separator"), parent);
   auto* layout = new QVBoxLayout(box);
-  for (auto [name, text] : {std::pair{"tabRadio", "Tab"}, std::pair{"whitespaceRadio", "Whitespace"}, std::pair{"commaRadio", "Comma"},
-                            std::pair{"semicolonRadio", "Semicolon"}}) {
-    auto* r = new QRadioButton(QString::fromLatin1(text), box);
-    r->setObjectName(QString::fromLatin1(name));
+  for (const SeparatorButton& b : separatorbuttons) {
+    auto* r = new QRadioButton(QString::fromLatin1(b.text), box);
+    r->setObjectName(QString::fromLatin1(b.object));
     layout->addWidget(r);
   }
   return box;
@@ -151,11 +150,8 @@ void TimportfileForm::execute(const QString& fname, const QByteArray& content)
 void TimportfileForm::setchoice(const TextImportChoice& c)
 {
   choosing = true;
-  (c.separator == TextSeparator::Comma       ? commaRadio
-   : c.separator == TextSeparator::Semicolon ? semicolonRadio
-   : c.separator == TextSeparator::Whitespace ? whitespaceRadio
-                                              : tabRadio)
-      ->setChecked(true);
+  for (const SeparatorButton& b : separatorbuttons)
+    if (b.separator == c.separator) findChild<QRadioButton*>(QLatin1String(b.object))->setChecked(true);
   (c.firstcol == 4 ? norowRadio : c.firstcol == 2 ? rowsymRadio : c.firstcol == 1 ? rowcolorRadio : rownameRadio)->setChecked(true);
   (c.firstrow == 3 ? nocolumnRadio : c.firstrow == 1 ? columntypeRadio : columnnameRadio)->setChecked(true);
   choosing = false;
@@ -265,10 +261,8 @@ TextImportChoice TimportfileForm::choice() const
   TextImportChoice c;
   c.firstcol = firstcol();
   c.firstrow = firstrow();
-  c.separator = whitespaceRadio->isChecked()  ? TextSeparator::Whitespace
-              : commaRadio->isChecked()     ? TextSeparator::Comma
-              : semicolonRadio->isChecked() ? TextSeparator::Semicolon
-                                            : TextSeparator::Tab;
+  for (const SeparatorButton& b : separatorbuttons)
+    if (findChild<QRadioButton*>(QLatin1String(b.object))->isChecked()) c.separator = b.separator;
   return c;
 }
 

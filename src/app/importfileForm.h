@@ -61,13 +61,13 @@ private:
   void startimport();
   void setchoice(const TextImportChoice& c);
   void fillpreview(const SheetGrid& g, int top, int left);
-  std::array<std::optional<TextShape>, 4> shapes;   // the whole text's, by separator
+  std::array<std::optional<TextShape>, std::size(separatorbuttons)> shapes;   // the whole text's, by separator
   // A large file: its bytes, its first lines and their shapes until the whole text is judged,
   // and the notes of the choices judged so far.
   bool large = false;
   QByteArray bytes;
   TextLines head;
-  std::array<std::optional<TextShape>, 4> headshapes;
+  std::array<std::optional<TextShape>, std::size(separatorbuttons)> headshapes;
   std::shared_ptr<const TextLines> whole;
   std::map<int, QStringList> judgednotes;
   bool chosen = false;   // the user changed a choice since the file was opened

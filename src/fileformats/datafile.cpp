@@ -14,6 +14,7 @@
 #include "fileformats/tpsfile.h"
 #include "fileformats/ntsysfile.h"
 #include "fileformats/fastafile.h"
+#include "fileformats/filetext.h"
 #include "fileformats/arlequinfile.h"
 #include "workbench/sheetreset.h"
 #include "workbench/dialogs.h"
@@ -144,8 +145,32 @@ FileRead readdatacontent(const QString& fname, QByteArray content, LoadedData st
 {
   FileRead read;
   read.content = std::move(content);
+  // A file with nothing to read, or that is no text and no format a reader knows, is said to be
+  // so, and the sheet stays.
+  const QString name = QFileInfo(fname).fileName();
+  const QByteArray& bytes = read.content;
+  const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  bool blank = true;
+  for (qsizetype i = bom; blank && i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+  }
+  if (blank) {
+    read.result = 1;
+    read.error = bytes.size() == bom ? QStringLiteral("%1 is empty: nothing was read, and the sheet stays as it was.").arg(name)
+                                     : QStringLiteral("%1 holds only blank lines: nothing was read, and the sheet stays as it was.").arg(name);
+    return read;
+  }
   const ReaderEntry* reader = choosereader(fname, read.content);
   if (!reader) {
+    // A compound document is offered as text all the same (a spreadsheet whose extension is not
+    // exactly ".xls" may still be wanted so); the import's notes say what it is.
+    const QString binary = bytes.startsWith("\xD0\xCF\x11\xE0") ? QString() : binarycontent(bytes);
+    if (!binary.isEmpty()) {
+      read.result = 1;
+      read.error = QStringLiteral("%1 is no text file but %2, which this program cannot read; the sheet stays as it was.").arg(name, binary);
+      return read;
+    }
     read.textimport = true;
     return read;
   }

@@ -26,7 +26,8 @@ struct OpenedFile {
 // the sheet and the state the file carries are replaced, the file becomes the workbook's file
 // (path, caption, folder), one undo state is recorded and the sheet counts as saved; lines that
 // were not UTF-8 like the rest of the file (see datafiletext) are named in one message. Otherwise
-// one message ("Could not open file", or what is wrong with the file) and nothing changes; or,
+// one message ("Could not open file", a file that is empty or holds blank lines alone, a file that
+// no reader takes and that is no text, or what is wrong with the file) and nothing changes; or,
 // when no reader takes the file (or the user declined its reader), no message and
 // `opened.textimport` set, for the text import.
 bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened);

@@ -99,20 +99,22 @@ QByteArray datafiletext(const QByteArray& raw, EightBitLines* eightbit, bool mar
   }
   QByteArray out;
   out.reserve(raw.size() + raw.size() / 8);
-  if (!markedutf8 && utf8 < other) {
+  const bool eightbitfile = !markedutf8 && utf8 < other;
+  if (eightbitfile && utf8 == 0) {
     appendwindows1252(out, t);
     return out;
   }
+  if (eightbit) eightbit->utf8 = eightbitfile;
   std::size_t number = 1;
   for (std::size_t from = 0, next = 0; from < t.size(); from = next, ++number) {
     const std::size_t e = lineend(t, from, next);
     const std::string_view l = t.substr(from, e - from);
-    if (validutf8(l)) {
-      out.append(l.data(), static_cast<qsizetype>(l.size()));
-    } else {
-      appendwindows1252(out, l);
-      if (eightbit && eightbit->count++ < EightBitLines::kept) eightbit->first.push_back(number);
-    }
+    // The lines unlike the rest of the file are named.
+    const bool asutf8 = validutf8(l);
+    if (asutf8) out.append(l.data(), static_cast<qsizetype>(l.size()));
+    else appendwindows1252(out, l);
+    if (eightbit && (eightbitfile ? asutf8 && !ascii(l) : !asutf8) && eightbit->count++ < EightBitLines::kept)
+      eightbit->first.push_back(number);
     out.append(t.data() + e, static_cast<qsizetype>(std::min(next, t.size()) - e));
   }
   return out;
@@ -133,10 +135,46 @@ QString eightbitnotice(const EightBitLines& lines, const QString& file)
 {
   if (lines.count == 0 || lines.first.empty()) return {};
   const QString of = file.isEmpty() ? QString() : QStringLiteral(" of ") + file;
+  if (lines.utf8) {
+    QStringList shown;
+    for (const std::size_t l : lines.first) shown << QString::number(static_cast<qulonglong>(l));
+    return (lines.count == 1 ? QStringLiteral("Line %1%2 is UTF-8 unlike the rest of the file, which is read as Windows-1252; "
+                                              "the line is read as UTF-8.")
+                             : QStringLiteral("Lines %1%2 are UTF-8 unlike the rest of the file, which is read as Windows-1252; "
+                                              "the lines are read as UTF-8."))
+        .arg(listeditems(shown, lines.count), of);
+  }
   if (lines.count == 1)
     return QStringLiteral("Line %1%2 is not UTF-8 like the rest of the file and is read as Windows-1252.").arg(QString::number(static_cast<qulonglong>(lines.first[0])), of);
   QStringList shown;
   for (const std::size_t l : lines.first) shown << QString::number(static_cast<qulonglong>(l));
   return QStringLiteral("Lines %1%2 are not UTF-8 like the rest of the file and are read as Windows-1252.")
       .arg(listeditems(shown, lines.count), of);
+}
+
+QString binarycontent(const QByteArray& raw)
+{
+  if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) return {};
+  static const struct {
+    const char* magic;
+    int size;
+    const char* what;
+  } kinds[] = {
+    {"PK\x03\x04", 4, "a zip archive (as spreadsheets of newer formats and other documents are)"},
+    {"PK\x05\x06", 4, "an empty zip archive"},
+    {"\x1F\x8B", 2, "a gzip archive"},
+    {"7z\xBC\xAF\x27\x1C", 6, "a 7-Zip archive"},
+    {"Rar!\x1A\x07", 6, "a RAR archive"},
+    {"%PDF-", 5, "a PDF document"},
+    {"\x89PNG\r\n\x1A\n", 8, "a PNG image"},
+    {"\xFF\xD8\xFF", 3, "a JPEG image"},
+    {"GIF8", 4, "a GIF image"},
+    {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8, "a compound document (as older spreadsheets and other documents are)"},
+    {"\x7F" "ELF", 4, "a program"},
+  };
+  for (const auto& k : kinds)
+    if (raw.startsWith(QByteArray::fromRawData(k.magic, k.size))) return QString::fromLatin1(k.what);
+  // Text holds no NUL byte (UTF-16 without its mark aside, which is no text of this program).
+  const qsizetype n = std::min<qsizetype>(raw.size(), 65536);
+  return std::memchr(raw.constData(), 0, static_cast<std::size_t>(n)) ? QStringLiteral("binary data") : QString();
 }

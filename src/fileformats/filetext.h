@@ -14,6 +14,8 @@
 struct EightBitLines {
   std::size_t count = 0;
   std::vector<std::size_t> first;
+  // The lines named are the other way round: UTF-8 lines of a text that is Windows-1252 otherwise.
+  bool utf8 = false;
   static constexpr std::size_t kept = 5;
 };
 
@@ -21,12 +23,18 @@ struct EightBitLines {
 // lines (a line pasted in from an older file), or that a byte-order mark says is UTF-8
 // (`markedutf8`, the mark already taken off), keeps its UTF-8 and reads those lines as
 // Windows-1252, counted in `eightbit`; a text whose lines with other characters than ASCII are
-// mostly not UTF-8 is read as Windows-1252 throughout. Lines end at CR, LF or CR LF.
+// mostly not UTF-8 is read as Windows-1252 but for its lines that are UTF-8, which are read as
+// such and counted in `eightbit` (marked `utf8`). Lines end at CR, LF or CR LF.
 QByteArray datafiletext(const QByteArray& raw, EightBitLines* eightbit = nullptr, bool markedutf8 = false);
 
 // What the user is told of such lines, one sentence naming them (and `file`, where the lines are
 // those of another file than the one opened); empty when there are none.
 QString eightbitnotice(const EightBitLines& lines, const QString& file = {});
+
+// What a file that is no text is, by its first bytes ("a zip archive", "a PDF document", ...) or
+// by the byte no text holds (NUL: "binary data"); empty for text, and for text in UTF-16 with its
+// byte-order mark.
+QString binarycontent(const QByteArray& raw);
 
 // "5", "5 and 9", "5, 9, 12, 14, 20 and 7 more": the first few of `total` items.
 QString listeditems(const QStringList& shown, std::size_t total);

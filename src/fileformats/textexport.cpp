@@ -12,7 +12,7 @@
 namespace {
 
 // The area in use as the spreadsheet and the own format write it: data, and the rows and columns
-// whose attributes the user set.
+// whose attributes the user set; the name row and the name column at least.
 void usedbounds(const DataSheet& sheet, int& lastrow, int& lastcol)
 {
   usedarea(sheet.grid(), lastrow, lastcol);
@@ -26,6 +26,9 @@ std::string sheettabtext(const DataSheet& sheet)
 {
   int lastrow = 0, lastcol = 0;
   usedbounds(sheet, lastrow, lastcol);
+  // A row at least, whose colour and symbol mark the layout for the import however few columns
+  // the sheet uses (a first row as the sheet resets it reads back the same).
+  lastrow = std::max(lastrow, 3);
   return gridtotext(lastrow, lastcol, [&sheet](int r, int c) { return sheet.cell(r + 1, c + 1); }).toStdString();
 }
 

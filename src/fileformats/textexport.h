@@ -9,7 +9,7 @@ class DataSheet;
 struct Workbook;
 
 // The cells from the type row and the colour column to the last used ones (with data, or with
-// attributes the user set) in UTF-8, as the
+// attributes the user set; the first row and the name column at least) in UTF-8, as the
 // clipboard writes a block (gridtotext): a TAB between the cells of a row, CR LF after it, a cell
 // holding a TAB, a line break or a quote in quotes. The text import knows this layout and reads it
 // back to the same cells, attributes included.

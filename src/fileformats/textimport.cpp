@@ -8,6 +8,7 @@
 #include "fileformats/qarnfile.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
+#include "workbench/gridtext.h"
 #include "workbench/sheetattributes.h"
 #include "workbench/sheetreset.h"
 #include "workbench/workbook.h"
@@ -43,6 +44,7 @@ TextLines::TextLines(const QByteArray& raw)
     data = datafiletext(marked ? raw.mid(3) : raw, &eightbit, marked);
   }
   own = isownlayout(text());
+  nottext = binarycontent(raw);
 }
 
 namespace {
@@ -101,25 +103,11 @@ std::size_t RecordReader::fieldend(std::size_t p) const
   return p >= n || isbreak(text[p]) || text[p] == separator() ? p : npos;
 }
 
-// A single quote alone in its field after a separator, as a ditto mark stands in a column.
-// (Between blanks it may close R's text that ends with a blank; at the start of a line, a text
-// that ends with a line break.)
-bool RecordReader::dittomark(std::size_t q) const
-{
-  if (sep == TextSeparator::Whitespace || fieldend(q + 1) == npos) return false;
-  std::size_t b = q;
-  while (b > 0 && edgeblank(text[b - 1])) --b;
-  return b > 0 && text[b - 1] == separator();
-}
-
 // Quotes in a run pair up, so the quote sought is the last of the first run of odd length (with
-// `escapes`, a quote after a backslash is text); npos when that run is a ditto mark on a later line
-// than the opening quote at `open`, which leaves the field open. (On the opening quote's own line
-// such a quote closes a text that ends with a separator, "see also,".) A search stops at the first
-// such run, and the opening quote of a field that searches starts one, so the searches of the
-// whole text cover a character at most twice (once with escapes, once without) and the look back
-// for a line break no more, however many quotes are left open.
-std::size_t RecordReader::unpairedquote(std::size_t open, std::size_t from, bool escapes) const
+// `escapes`, a quote after a backslash is text). A search stops at the first such run, and the
+// opening quote of a field that searches starts one, so the searches of the whole text cover a
+// character at most twice (once with escapes, once without) however many quotes are left open.
+std::size_t RecordReader::unpairedquote(std::size_t from, bool escapes) const
 {
   const std::size_t n = text.size();
   for (std::size_t p = from;;) {
@@ -131,24 +119,22 @@ std::size_t RecordReader::unpairedquote(std::size_t open, std::size_t from, bool
     }
     std::size_t e = q + 1;
     while (e < n && text[e] == '"') ++e;
-    if ((e - q) % 2 == 1) {
-      if (e - q == 1 && dittomark(q) && text.find_first_of("\r\n", open) < q) return npos;
-      return e - 1;
-    }
+    if ((e - q) % 2 == 1) return e - 1;
     p = e;
   }
 }
 
 // Whether the field in double quotes that opens at `open` closes, reading doubled quotes (and,
-// with `escapes`, quotes after a backslash) as text: its text between the quotes in `field`, and
-// in `end` where it stops (its separator, a line break or the end of the text).
-bool RecordReader::closes(std::size_t open, bool escapes, std::size_t& end, std::string_view& field) const
+// with `escapes`, quotes after a backslash) as text: its text between the quotes in `field`, its
+// closing quote in `close`, and in `end` where it stops (its separator, a line break or the end of
+// the text).
+bool RecordReader::closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const
 {
   const std::size_t n = text.size();
   std::size_t run = open + 1;
   while (run < n && text[run] == '"') ++run;
   // An even run ("", """") closes itself; after an odd one the quotes that follow decide.
-  const std::size_t close = (run - open) % 2 == 0 ? run - 1 : unpairedquote(open, run, escapes);
+  close = (run - open) % 2 == 0 ? run - 1 : unpairedquote(run, escapes);
   if (close == npos) return false;
   end = fieldend(close + 1);
   if (end == npos) return false;
@@ -177,25 +163,211 @@ bool RecordReader::closesexactly(std::size_t open, std::size_t& end, std::string
 
 // The field in double quotes that opens at `open`; `escaped` when it closes only with write.table's
 // escapes. R writes them between blanks, so there they are tried first; spreadsheets double their
-// quotes and keep a backslash as text ("C:\"), so between TABs and commas escapes come second.
-// False for a ditto mark and for a quote that nothing closes, so that the field reads as written.
-bool RecordReader::quoted(std::size_t open, std::size_t& end, std::string_view& field, bool& escaped) const
+// quotes and keep a backslash as text ("C:\\"), so between TABs and commas escapes come second.
+// False for a quote that nothing closes, so that the field reads as written, and where a ditto mark
+// is the better reading (takes).
+bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field,
+                          bool& escaped)
 {
   const std::size_t n = text.size();
   escaped = false;
   if (open + 1 >= n) return false;
   if (exact) return closesexactly(open, end, field);
-  // A quote whose text would start with a separator (",", R's " ") may be a ditto mark: it opens a
-  // text that closes on its own line only.
-  const bool startsep = text[open + 1] != '"' && !isbreak(text[open + 1]) && fieldend(open + 1) != npos;
+  thisrecord();
   const bool first = sep == TextSeparator::Whitespace;
-  for (const bool escapes : {first, !first})
-    if (closes(open, escapes, end, field)) {
-      if (startsep && field.find_first_of("\r\n") != npos) return false;
-      escaped = escapes && field.find("\\\"") != npos;
-      return true;
+  std::size_t close = 0;
+  for (const bool escapes : {first, !first}) {
+    if (open == forcedopen && forcedescapes >= 0 && escapes != (forcedescapes == 1)) continue;
+    if (!closes(open, escapes, end, close, field)) continue;
+    // A backslash before a quote reads two ways.
+    if (text[close - 1] == '\\' || field.find("\\\"") != npos) doubtful = true;
+    // Where the other reading of a backslash closes the field elsewhere, the one that gives the
+    // record the fields of the others wins (R escapes its quotes between TABs and commas too).
+    std::size_t otherend = 0, otherclose = 0;
+    std::string_view otherfield;
+    if (escapes == first && depth < maxdepth && expected && evaluations < maxevaluations && *spent < budget &&
+        open != forcedopen && closes(open, !escapes, otherend, otherclose, otherfield) && otherclose != close) {
+      ++evaluations;
+      lookahead();
+      bool trailing = false;
+      const std::size_t before = base + prior;
+      const std::size_t thiscount = before + fieldsfrom(from, before, open, true, escapes ? 1 : 0, trailing);
+      const std::size_t thisdistance = distance(thiscount, trailing);
+      const std::size_t othercount = before + fieldsfrom(from, before, open, true, escapes ? 0 : 1, trailing);
+      const std::size_t otherdistance = distance(othercount, trailing);
+      // Both fit where the other runs on over lines: the line it closes on decides, as written.
+      bool other = otherdistance < thisdistance;
+      if (!other && otherdistance == thisdistance && otherclose > close &&
+          text.find_first_of("\r\n", close) < otherclose) {
+        std::size_t linestart = otherclose;
+        while (linestart > close && !isbreak(text[linestart - 1])) --linestart;
+        other = distance(fieldsfrom(linestart, 0, npos, false, -1, trailing, text.find_first_of("\r\n", otherclose)), trailing) > 0;
+      }
+      if (other) {
+        end = otherend;
+        close = otherclose;
+        field = otherfield;
+        if (!takes(from, open, close, prior, field, !escapes)) return false;
+        escaped = !escapes && field.find("\\\"") != npos;
+        return true;
+      }
     }
+    if (!takes(from, open, close, prior, field, escapes)) return false;
+    escaped = escapes && field.find("\\\"") != npos;
+    return true;
+  }
+  // A quote that nothing closes: the record is no sure measure of the others.
+  doubtful = true;
+  unclosed = true;
   return false;
+}
+
+// The state of the record being read that only its quotes touch, begun anew at its first quote.
+void RecordReader::thisrecord()
+{
+  if (markedrecord == recordfirst) return;
+  markedrecord = recordfirst;
+  evaluations = 0;
+  if (depth == 0) ownspent = 0;
+  doubtful = false;
+  unclosed = false;
+}
+
+// The records after the first that hold no quote that may be a ditto mark, the first few read
+// plainly, say how many fields the records hold.
+void RecordReader::lookahead()
+{
+  if (lookedahead) return;
+  lookedahead = true;
+  RecordReader r(text, sep);
+  r.depth = maxdepth;
+  r.pos = firstend;
+  std::map<std::size_t, std::size_t> counts;
+  std::vector<std::string_view> f;
+  std::string u;
+  bool trailing = false;
+  for (int k = 0; k < 256 && !r.atend(); ++k) {
+    r.next(f, u, trailing);
+    if (r.blank() || r.isdoubtful()) continue;
+    ++counts[f.size() + (trailing ? 1 : 0)];
+  }
+  // The most records, and on a tie the number the first record allows.
+  auto allowed = [this](std::size_t k) {
+    return k == expectfields || k == expectfields + (expecttrailing ? 1 : 0) || k == expectfields + 1;
+  };
+  for (const auto& [k, seen] : counts)
+    if (seen > aheadcount || (seen == aheadcount && allowed(k) && !allowed(aheadfields))) {
+      aheadcount = seen;
+      aheadfields = k;
+    }
+}
+
+// The number of fields of the record read from `at` (up to `limit`; `before` fields before it),
+// the field at `forced` read as quoted or not (`take`) and with the backslash's reading given
+// (`escapes`: 1 or 0, -1 either in their order); quotes elsewhere that may be ditto marks judged
+// as this reader judges them, but a level deeper.
+std::size_t RecordReader::fieldsfrom(std::size_t at, std::size_t before, std::size_t forced, bool take, int escapes,
+                                     bool& trailing, std::size_t limit) const
+{
+  RecordReader r(text.substr(0, limit), sep);
+  r.depth = depth + 1;
+  r.base = before;
+  r.expected = expected;
+  r.expectfields = expectfields;
+  r.expecttrailing = expecttrailing;
+  r.aheadfields = aheadfields;
+  r.aheadcount = aheadcount;
+  r.lookedahead = true;
+  r.pos = at;
+  r.forcedopen = forced;
+  r.forcedtake = take;
+  r.forcedescapes = escapes;
+  r.written = written || (forced != npos && !take);
+  r.spent = spent;
+  std::vector<std::string_view> f;
+  std::string u;
+  r.next(f, u, trailing);
+  *spent += r.pos - at;
+  return f.size();
+}
+
+// A quote that stands alone in its field is a ditto mark ("as above"); a quote next to a separator
+// or a line break may also open or close a text that starts or ends with one ("see also,",
+// "\nafter a break", R's " "). A field whose two quotes both look so, or one of them and its text
+// runs over lines, is read whichever way gives the record the number of fields the records hold
+// (distance): quoted where only that fits, written where only that does, the nearer where neither
+// does (quoted on a tie); where both fit, quoted on one line, and over lines only where the line of
+// the closing quote, read as written, does not fit. The first record, with nothing to hold it
+// against, takes a text over lines only where neither quote looks alone in its field; the records
+// an evaluation reads judge a level deeper, and the deepest take all but two lone quotes.
+bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field,
+                         bool escapes)
+{
+  const std::size_t n = text.size();
+  const char s = separator();
+  // Each quote next to a separator (`...sep`) or a line break.
+  bool opensep = false, closesep = false, openbreak = false, closebreak = false;
+  if (sep == TextSeparator::Whitespace) {
+    opensep = open + 1 < n && isblank(text[open + 1]);
+    closesep = close > open + 1 && isblank(text[close - 1]);
+  } else {
+    const std::size_t after = fieldend(open + 1);
+    opensep = after != npos && after < n && text[after] == s;
+    std::size_t b = close;
+    while (b > open + 1 && edgeblank(text[b - 1])) --b;
+    closesep = b > open + 1 && text[b - 1] == s;
+    closebreak = b > open + 1 && isbreak(text[b - 1]);
+  }
+  openbreak = open + 1 < n && isbreak(text[open + 1]);
+  if (sep == TextSeparator::Whitespace) closebreak = close > open + 1 && isbreak(text[close - 1]);
+  const bool openlone = opensep || openbreak, closelone = closesep || closebreak;
+  const bool spans = field.find_first_of("\r\n") != npos;
+  if (!(openlone && closelone) && !((openlone || closelone) && spans)) return true;
+  doubtful = true;
+  if (open == forcedopen) return forcedtake;
+  // The line as written: its quotes that may be ditto marks join no lines either.
+  if (written && spans) return false;
+  if (depth >= maxdepth) return !(openlone && closelone);
+  if (!expected || evaluations >= maxevaluations || *spent >= budget)
+    return !spans || !(opensep || closesep || (openlone && closelone));
+  ++evaluations;
+  lookahead();
+  // The record read from this field on, the field quoted (as closed here) and written.
+  bool trailing = false;
+  const std::size_t before = base + prior;
+  const std::size_t quotedcount = before + fieldsfrom(from, before, open, true, escapes ? 1 : 0, trailing);
+  const std::size_t quoteddistance = distance(quotedcount, trailing);
+  const std::size_t writtencount = before + fieldsfrom(from, before, open, false, -1, trailing);
+  const std::size_t writtendistance = distance(writtencount, trailing);
+  // Where one fits, it wins; where neither does (a line a hand has changed), the nearer, and on a
+  // tie the quoted text, which leaves one record odd where the lines as written leave two.
+  if (quoteddistance == 0 || writtendistance == 0) {
+    if (quoteddistance > 0 || writtendistance > 0) return quoteddistance == 0;
+  } else {
+    return quoteddistance <= writtendistance;
+  }
+  // Both fit: on one line the quoted reading, as R and spreadsheets read it; over lines the line
+  // of the closing quote decides, read as written from its start.
+  if (!spans) return true;
+  std::size_t linestart = close;
+  while (linestart > open && !isbreak(text[linestart - 1])) --linestart;
+  const std::size_t lastcount = fieldsfrom(linestart, 0, npos, false, -1, trailing, text.find_first_of("\r\n", close));
+  return distance(lastcount, trailing) > 0;
+}
+
+// How many fields a record of `count` fields (and a separator after them) holds more or fewer
+// than most of the records read ahead, or where none was, than the first record (or one more, as
+// R's rows hold under its names); 0 where it fits.
+std::size_t RecordReader::distance(std::size_t count, bool trailing) const
+{
+  std::size_t best = npos;
+  const bool ahead = aheadcount > 0;
+  for (const std::size_t want : {ahead ? 0 : expectfields, ahead ? 0 : expectfields + (expecttrailing ? 1 : 0),
+                                 ahead ? 0 : expectfields + 1, ahead ? aheadfields : 0}) {
+    if (want == 0) continue;
+    for (const std::size_t c : {count, count + (trailing ? 1 : 0)}) best = std::min(best, c > want ? c - want : want - c);
+  }
+  return best;
 }
 
 void RecordReader::next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing)
@@ -231,7 +403,7 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
     for (;;) {
       while (i < n && isblank(text[i])) ++i;
       if (i >= n || isbreak(text[i])) break;
-      if (text[i] == '"' && quoted(i, end, field, escaped)) {
+      if (text[i] == '"' && quoted(i, i, fields.size(), end, field, escaped)) {
         takequoted();
         i = end;
         continue;
@@ -246,7 +418,7 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
       // Blanks before an opening quote go with the quotes.
       std::size_t open = i;
       while (open < n && edgeblank(text[open])) ++open;
-      if (open < n && text[open] == '"' && quoted(open, end, field, escaped)) {
+      if (open < n && text[open] == '"' && quoted(i, open, fields.size(), end, field, escaped)) {
         takequoted();
       } else {
         end = i;
@@ -271,6 +443,12 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
   pos = i < n ? i + 1 : n;
   ++line;
   for (const Rewritten& r : rewritten) fields[r.field] = std::string_view(unquoted.data() + r.from, r.size);
+  if (!wasblank && depth == 0 && !expected) {
+    expected = true;
+    expectfields = fields.size();
+    expecttrailing = trailing;
+    firstend = pos;
+  }
 }
 
 void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields, std::string& unquoted)
@@ -292,15 +470,24 @@ bool isownlayout(std::string_view text)
   std::string unquoted;
   bool trailing = false;
   std::size_t k = 0;
+  // A sheet without data columns has no types to show: its rows' colours and symbols alone do.
+  bool attributesonly = false;
   for (; !reader.atend(); ++k) {
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) return false;
+    // An empty last cell ends its line with a TAB.
+    const std::size_t count = fields.size() + (trailing ? 1 : 0);
     if (k == 0) {
-      if (fields.size() < 4) return false;
+      if (count < 3) return false;
+      attributesonly = count == 3;
       for (std::size_t j = 3; j < fields.size(); ++j)
         if (!among(types, fields[j])) return false;
-    } else if (k >= 2 && (fields.size() < 3 || !among(symbols, fields[1]))) {
+    } else if (k >= 2 && (count < 3 || !among(symbols, fields[1]))) {
       return false;
+    } else if (k >= 2 && attributesonly) {
+      TAlphaColor color = 0;
+      if (count != 3 || !colorfromtext(QString::fromUtf8(fields[0].data(), static_cast<qsizetype>(fields[0].size())), color))
+        return false;
     }
   }
   return k >= 3;
@@ -408,6 +595,7 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
       s.spanto = reader.lastline();
     }
     s.widest = std::max(s.widest, fields.size());
+    s.unclosed += reader.hasunclosed() ? 1 : 0;
     if (sep == TextSeparator::Semicolon)
       for (const std::string_view f : fields) s.decimalcommas += f.find(',') != npos && decimalcomma(f) ? 1 : 0;
     if (s.records++ == 0) {
@@ -563,19 +751,25 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
     TextShape s = sep == TextSeparator::Tab ? tab
                   : scantext(text, sep, false, npos, share(keepgoing, sep == TextSeparator::Comma ? 0.3 : 0.6, sep == TextSeparator::Comma ? 0.6 : 0.9));
     if (!fits(s)) continue;
-    // Fewer records otherwise win; semicolons between decimal commas win over the commas.
-    const bool better = !found || s.odd() < shape.odd() ||
-                        (s.odd() == shape.odd() && sep == TextSeparator::Semicolon &&
-                         choice.separator == TextSeparator::Comma && s.decimalcommas > 0);
+    // Fewer quotes left unclosed win, then fewer records otherwise, then more fields (a text of
+    // very few lines); semicolons between decimal commas win over the commas.
+    const bool better =
+        !found || s.unclosed < shape.unclosed ||
+        (s.unclosed == shape.unclosed &&
+         (s.odd() < shape.odd() ||
+          (s.odd() == shape.odd() && (s.common() > shape.common() || (sep == TextSeparator::Semicolon &&
+                                                                      choice.separator == TextSeparator::Comma &&
+                                                                      s.decimalcommas > 0)))));
     if (better) {
       choice.separator = sep;
       shape = std::move(s);
       found = true;
     }
   }
-  if (!found) {
+  // Blanks where quotes left open under the separator found close under blanks: R's table.
+  if (!found || shape.unclosed > 0) {
     TextShape s = scantext(text, TextSeparator::Whitespace, false, npos, share(keepgoing, 0.9, 1));
-    if (fits(s)) {
+    if (fits(s) && (!found || s.unclosed < shape.unclosed)) {
       choice.separator = TextSeparator::Whitespace;
       shape = std::move(s);
     }
@@ -625,8 +819,11 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
   g.resize(rows, cols);
 
   constexpr int blockrows = SheetGrid::blockrows;
+  // Columns the file leaves unnamed are named by their number; the program's own text export
+  // leaves the names the sheet gives its columns.
   std::vector<std::string> colnames(static_cast<std::size_t>(cols));
-  for (int c = 4; c < cols; ++c) colnames[static_cast<std::size_t>(c)] = std::to_string(c - 3);
+  for (int c = 4; c < cols; ++c)
+    colnames[static_cast<std::size_t>(c)] = exact && c < initcols ? std::string(g.cell(2, c)) : std::to_string(c - 3);
   std::vector<std::string> rownumbers(blockrows);
   std::vector<std::vector<std::string_view>> linefields(blockrows);
   std::vector<std::string> lineunquoted(blockrows);
@@ -718,69 +915,13 @@ QString linelist(const std::vector<std::size_t>& lines, std::size_t total)
   return listeditems(shown, total);
 }
 
-// How a number with points or commas looks: grouped in thousands where it has more than one
-// ("1.234.567", "1,234.5"), three digits after its one mark ("1,234", not "0,125"), or a decimal
-// mark.
-struct MarkUse {
-  enum Kind { None, Grouped, Threes, Decimal } kind = None;
-  int mark = 0;   // 0 point, 1 comma
-};
-
-MarkUse markuse(std::string_view t)
-{
-  while (!t.empty() && isblank(t.front())) t.remove_prefix(1);
-  t = numberpart(rtrim(t));
-  bool exponent = false;
-  const std::size_t e = t.find_first_of("eE");
-  if (e != npos) {
-    std::size_t f = e + 1;
-    if (f < t.size() && (t[f] == '+' || t[f] == '-')) ++f;
-    if (!digitsfrom(t, f) || f != t.size()) return {};
-    t = t.substr(0, e);
-    exponent = true;
-  }
-  if (t.empty() || !isdigit(t.front()) || !isdigit(t.back())) return {};
-  std::size_t marks = 0, last = 0;
-  for (std::size_t k = 0; k < t.size(); ++k) {
-    if (t[k] == '.' || t[k] == ',') {
-      ++marks;
-      last = k;
-    } else if (!isdigit(t[k])) {
-      return {};
-    }
-  }
-  if (marks == 0) return {};
-  const int lastmark = t[last] == ',' ? 1 : 0;
-  if (marks == 1) {
-    const bool threes = !exponent && t.size() - last - 1 == 3 && t[0] != '0';
-    return {threes ? MarkUse::Threes : MarkUse::Decimal, lastmark};
-  }
-  // Groups of three after one to three digits, all with one mark, perhaps a decimal mark last.
-  std::size_t i = 0;
-  digitsfrom(t, i);
-  if (i > 3) return {};
-  const char group = t[i];
-  const std::size_t k = groupsfrom(t, i, group);
-  if (k == t.size()) return {MarkUse::Grouped, group == ',' ? 1 : 0};
-  if (k > i && k == last && t[k] != group) return {MarkUse::Grouped, group == ',' ? 1 : 0};
-  return {};
-}
-
-// What the numbers of one sheet column show of their marks.
-struct ColumnMarks {
-  bool grouped = false;
-  std::size_t threes[2] = {0, 0}, decimal[2] = {0, 0};
-  std::string example[2];   // the first grouped-looking number with each mark, and its line
-  std::size_t exampleline[2] = {0, 0};
-  std::string groupedexample;
-  std::size_t groupedline = 0;
-};
-
 } // namespace
 
 QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape, const TextKeepgoing& keepgoing)
 {
   QStringList notes;
+  if (!lines.binary().isEmpty())
+    notes << QStringLiteral("The file is no text but %1: its bytes are read as characters.").arg(lines.binary());
   const QString eightbit = eightbitnotice(lines.eightbitlines());
   if (!eightbit.isEmpty()) notes << eightbit;
   // Quotes that run over lines join lines into one row: rightly in a text of several lines, wrongly
@@ -822,11 +963,11 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
 
   // Numbers that look grouped in thousands: the sheet reads a point or a comma in a number as its
   // decimal mark, so "1,234" is 1.234 there. A file separated by commas writes decimal points, one
-  // separated by semicolons decimal commas.
+  // separated by semicolons decimal commas; between TABs and blanks either may stand.
   const int filemark = choice.separator == TextSeparator::Comma ? 0 : choice.separator == TextSeparator::Semicolon ? 1 : -1;
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   const bool nocorner = shape.nocorner(choice);
-  std::vector<ColumnMarks> columns;
+  GroupedNumbers numbers(filemark);
   std::vector<std::string> names;
   std::vector<std::string_view> fields;
   std::string unquoted;
@@ -844,57 +985,16 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
       if (sheetrow == 2) {
         if (names.size() <= col) names.resize(col + 1);
         names[col] = fields[k];
-        continue;
-      }
-      if (sheetrow < 3) continue;
-      const MarkUse use = markuse(fields[k]);
-      if (use.kind == MarkUse::None) continue;
-      if (columns.size() <= col) columns.resize(col + 1);
-      ColumnMarks& m = columns[col];
-      if (use.kind == MarkUse::Grouped && !m.grouped) {
-        m.grouped = true;
-        m.groupedexample = rtrim(fields[k]);
-        m.groupedline = reader.firstline();
-      } else if (use.kind == MarkUse::Threes && m.threes[use.mark]++ == 0) {
-        m.example[use.mark] = rtrim(fields[k]);
-        m.exampleline[use.mark] = reader.firstline();
-      } else if (use.kind == MarkUse::Decimal) {
-        ++m.decimal[use.mark];
+      } else if (sheetrow >= 3) {
+        numbers.add(col, fields[k], reader.firstline());
       }
     }
   }
-  std::size_t flagged = 0;
-  constexpr std::size_t shownmost = 3;
-  for (std::size_t col = 0; col < columns.size(); ++col) {
-    const ColumnMarks& m = columns[col];
-    std::string example = m.groupedexample;
-    std::size_t line = m.groupedline;
-    for (const int mark : {0, 1}) {
-      const int other = 1 - mark;
-      if (!m.grouped && m.threes[mark] > 0 && m.decimal[mark] == 0 && (m.decimal[other] > 0 || filemark == other)) {
-        example = m.example[mark];
-        line = m.exampleline[mark];
-      }
-    }
-    if (example.empty()) continue;
-    if (flagged++ >= shownmost) continue;
+  notes << numbers.notes([&names](std::size_t col) {
     const std::string& name = col < names.size() ? names[col] : std::string();
-    const QString column = name.empty() ? QStringLiteral("column %1").arg(col + 1)
-                                        : QStringLiteral("column \"%1\"").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    double v = 0;
-    std::string normalized;
-    const QString reads = cellnumber(example, v, normalized)
-                              ? QStringLiteral("is %1 there").arg(QString::fromStdString(formatgeneral(v, 15)))
-                              : QStringLiteral("is no number there");
-    const QString text = QString::fromUtf8(example.data(), static_cast<qsizetype>(example.size()));
-    notes << QStringLiteral("The numbers of %1 look grouped in thousands, as \"%2\" on line %3: the sheet reads a point or a "
-                            "comma in a number as its decimal mark, so \"%2\" %4.")
-                 .arg(column, text)
-                 .arg(line)
-                 .arg(reads);
-  }
-  if (flagged > shownmost)
-    notes << QStringLiteral("The numbers of %1 more columns look grouped in thousands too.").arg(flagged - shownmost);
+    return name.empty() ? QStringLiteral("column %1").arg(col + 1)
+                        : QStringLiteral("column \"%1\"").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  });
   return notes;
 }
 

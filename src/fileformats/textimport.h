@@ -32,14 +32,30 @@ public:
   const EightBitLines& eightbitlines() const { return eightbit; }
   // The text is a sheet as this program's text export writes it (isownlayout).
   bool ownlayout() const { return own; }
+  // What the bytes are where they are no text (binarycontent), else empty.
+  const QString& binary() const { return nottext; }
 
 private:
   QByteArray data;   // shares the bytes read where they are UTF-8 already
   EightBitLines eightbit;
   bool own = false;
+  QString nottext;
 };
 
 enum class TextSeparator { Tab, Whitespace, Comma, Semicolon };
+
+// The separators the import dialog offers, in its order: its button's object name and text.
+struct SeparatorButton {
+  TextSeparator separator;
+  const char* object;
+  const char* text;
+};
+inline constexpr SeparatorButton separatorbuttons[] = {
+  {TextSeparator::Tab, "tabRadio", "Tab"},
+  {TextSeparator::Whitespace, "whitespaceRadio", "Whitespace"},
+  {TextSeparator::Comma, "commaRadio", "Comma"},
+  {TextSeparator::Semicolon, "semicolonRadio", "Semicolon"},
+};
 
 struct TextImportChoice {
   int firstcol = 3;   // sheet column of a line's first field: 4 data, 3 names, 2 symbols, 1 colours
@@ -56,23 +72,29 @@ struct TextImportChoice {
 // stands for one, and so does a quote after a backslash where the field closes only that way
 // (write.table's escapes), a separator inside belongs to the field, and line breaks inside belong
 // to it too (as LF), so that the record goes on over the next lines. A quote that opens no such
-// field (5'11", a quote that no quote closes, a ditto mark: a field that is only a quote, which
-// closes no quote opened on an earlier line) stays as written, and the line ends the record as any
-// other. An empty line is a blank record, which holds no field; so is a line of blanks but between
-// TABs.
+// field (5'11", a quote that no quote closes) stays as written, and the line ends the record as any
+// other. So does a ditto mark, a field that is only a quote: where a quote next to a separator or
+// a line break may be one or may open or close a text ("see also,", ",\nafter"), the reading that
+// gives the record as many fields as the first record of the text wins. An empty line is a blank
+// record, which holds no field; so is a line of blanks but between TABs.
 //
 // `exact` reads the text as the clipboard's cells (the program's own text export): TABs separate,
 // a field in quotes is one wherever it closes before a TAB or a line break, and no blank is cut.
 class RecordReader {
 public:
   RecordReader(std::string_view text, TextSeparator sep, bool exact = false) : text(text), sep(sep), exact(exact) {}
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
   bool atend() const { return pos >= text.size(); }
   // The fields of the next record; they point into the text and into `unquoted`, which holds the
   // texts of quoted fields that had to be rewritten. `trailing` tells that a separator ended the
   // record, a field the record holds but does not store.
   void next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing);
-  // The record last read is a blank line.
+  // The record last read is a blank line; holds a quote at the start of a field that nothing
+  // closes.
   bool blank() const { return wasblank; }
+  bool hasunclosed() const { return markedrecord == recordfirst && unclosed; }
+  bool isdoubtful() const { return markedrecord == recordfirst && doubtful; }
   // The line of the text (from 1) on which the record last read begins, and the line it ends on.
   std::size_t firstline() const { return recordfirst; }
   std::size_t lastline() const { return line - 1; }
@@ -80,12 +102,19 @@ public:
   std::size_t offset() const { return pos; }
 
 private:
-  bool quoted(std::size_t open, std::size_t& end, std::string_view& field, bool& escaped) const;
-  bool closes(std::size_t open, bool escapes, std::size_t& end, std::string_view& field) const;
+  // Out of the way of the loop over fields: most fields hold no quote.
+  [[gnu::noinline]] bool quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field,
+                                bool& escaped);
+  bool takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field, bool escapes);
+  std::size_t distance(std::size_t count, bool trailing) const;
+  void lookahead();
+  void thisrecord();
+  std::size_t fieldsfrom(std::size_t at, std::size_t before, std::size_t forced, bool take, int escapes, bool& trailing,
+                         std::size_t limit = std::string_view::npos) const;
+  bool closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const;
   bool closesexactly(std::size_t open, std::size_t& end, std::string_view& field) const;
-  std::size_t unpairedquote(std::size_t open, std::size_t from, bool escapes) const;
+  std::size_t unpairedquote(std::size_t from, bool escapes) const;
   std::size_t fieldend(std::size_t p) const;
-  bool dittomark(std::size_t q) const;
   bool edgeblank(char c) const;
   bool cutsblanks() const;
   char separator() const;
@@ -96,6 +125,33 @@ private:
   bool wasblank = false;
   std::size_t pos = 0;
   std::size_t line = 1, recordfirst = 0;
+  // The first record's number of fields and the number most records after it hold (with a
+  // separator at their end, read ahead), which a quote that may be a ditto mark is judged by; how
+  // many such quotes the record being read has had judged (a few: each reads the record again),
+  // and in an evaluation's reader, the quote whose reading is given.
+  bool expected = false, expecttrailing = false;
+  std::size_t expectfields = 0;
+  std::size_t firstend = 0, aheadfields = 0, aheadcount = 0;
+  bool lookedahead = false;
+  bool doubtful = false;   // the record read last holds such a quote
+  bool unclosed = false;   // or a quote that nothing closes
+  std::size_t markedrecord = std::string_view::npos;   // the record (its first line) these are of
+  int evaluations = 0;
+  static constexpr int maxevaluations = 8;
+  // The bytes the evaluations of the record have read, all levels together: a long record is
+  // judged within a bound of work and then read as the deepest level reads it.
+  std::size_t ownspent = 0;
+  std::size_t* spent = &ownspent;
+  static constexpr std::size_t budget = std::size_t(1) << 20;
+  // An evaluation reads the record again a level deeper (from `base` fields on); the deepest
+  // level takes what is plain.
+  int depth = 0;
+  static constexpr int maxdepth = 2;
+  std::size_t base = 0;
+  bool written = false;   // the reading of a line as written
+  std::size_t forcedopen = std::string_view::npos;
+  bool forcedtake = false;
+  int forcedescapes = -1;
   struct Rewritten {
     std::size_t field, from, size;   // a field's text in `unquoted`
   };
@@ -108,7 +164,7 @@ void splitfields(std::string_view line, TextSeparator sep, std::vector<std::stri
 
 // Whether the text is a sheet as the program's text export writes it: read as the clipboard's
 // cells, a first line of the corner's three cells and column types, then the names, then rows
-// whose second field is a row symbol.
+// whose second field is a row symbol (and whose first is a colour, where no data column follows).
 bool isownlayout(std::string_view text);
 
 // What the records of a text are under one separator, the whole text judged: their number and
@@ -134,6 +190,7 @@ struct TextShape {
   std::size_t blanks = 0;   // blank lines between records, and the first few
   std::vector<std::size_t> blanklines;
   std::size_t decimalcommas = 0;   // fields that are numbers with a decimal comma (Semicolon only)
+  std::size_t unclosed = 0;   // records with a quote at the start of a field that nothing closes
 
   static constexpr std::size_t keptlines = 5;
 
@@ -175,9 +232,10 @@ TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoin
 
 // The choices the whole text shows, else the dialog's defaults. The program's own text export
 // gets its attribute columns and rows. Otherwise the separator is the one of Tab, Comma and
-// Semicolon that splits the text alike with the fewest records otherwise (in that order where
+// Semicolon that splits the text alike with the fewest quotes left unclosed and then the fewest
+// records otherwise (in that order where
 // they tie, but Semicolon before Comma where its fields hold decimal commas), Whitespace only
-// where none of them does; Comma only where the commas of the text stand inside numbers but for a
+// where none of them does or where it leaves fewer quotes unclosed; Comma only where the commas of the text stand inside numbers but for a
 // few (decimal commas, thousands separators), and never where every comma of the first line
 // does. A first line of numbers alone is data, not names; the rows hold only data where the first
 // column holds numbers (and missing values) alone, under a name, as write.csv writes a table
@@ -196,7 +254,8 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
                 QString* notice = nullptr, const TextKeepgoing& keepgoing = {});
 
 // What the user must know of the sheet the choice makes, one sentence a line, before and after
-// the import: lines that were not UTF-8 like the rest, records that took several lines of the file,
+// the import: bytes that are no text, lines that were not UTF-8 like the rest (or were, in an
+// 8-bit file), records that took several lines of the file,
 // the records whose number of fields differs from the rest (their lines), blank lines left out,
 // and columns whose numbers look grouped in thousands, which the sheet reads with a decimal mark.
 // `shape` is scantext(lines, choice.separator).

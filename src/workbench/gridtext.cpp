@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
+#include "workbench/sheetreset.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
   qsizetype at = 0;
   std::size_t line = 1;
   bool rowspans = false; // a text in quotes of this row runs over lines
+  seen.rowlines.push_back(1);
   for (;;) {
     qsizetype end = at; // where the field's separator (or the text's end) stands
     bool quoted = false;
@@ -136,6 +139,7 @@ std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
     rowspans = false;
     if (at == n) break; // one line break at the end closes the last row
     ++line;
+    seen.rowlines.push_back(line);
   }
   if (!row.isEmpty()) rows.push_back(std::move(row));
   seen.lines = line;
@@ -153,4 +157,158 @@ QString pastedlinesnotice(const PastedLines& lines, std::size_t rows)
                           .arg(lines.spanning)
                           .arg(lines.spanfrom)
                           .arg(lines.spanto);
+}
+
+namespace {
+
+bool isdigit(char c) { return c >= '0' && c <= '9'; }
+
+bool digitsfrom(std::string_view t, std::size_t& i)
+{
+  const std::size_t b = i;
+  while (i < t.size() && isdigit(t[i])) ++i;
+  return i > b;
+}
+
+std::string_view trimmed(std::string_view t)
+{
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
+
+// How a number with points or commas looks: grouped in thousands where it has more than one
+// ("1.234.567", "1,234.5"), three digits after its one mark and at most three before ("1,234",
+// not "0,125" nor "1234,567"), or a decimal mark.
+struct MarkUse {
+  enum Kind { None, Grouped, Threes, Decimal } kind = None;
+  int mark = 0;   // 0 point, 1 comma
+};
+
+MarkUse markuse(std::string_view t)
+{
+  t = trimmed(t);
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  if (!t.empty() && t.back() == '%') t.remove_suffix(1);
+  bool exponent = false;
+  const std::size_t e = t.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    std::size_t f = e + 1;
+    if (f < t.size() && (t[f] == '+' || t[f] == '-')) ++f;
+    if (!digitsfrom(t, f) || f != t.size()) return {};
+    t = t.substr(0, e);
+    exponent = true;
+  }
+  if (t.empty() || !isdigit(t.front()) || !isdigit(t.back())) return {};
+  std::size_t marks = 0, last = 0;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (t[k] == '.' || t[k] == ',') {
+      ++marks;
+      last = k;
+    } else if (!isdigit(t[k])) {
+      return {};
+    }
+  }
+  if (marks == 0) return {};
+  const int lastmark = t[last] == ',' ? 1 : 0;
+  if (marks == 1) {
+    const bool threes = !exponent && t.size() - last - 1 == 3 && last <= 3 && t[0] != '0';
+    return {threes ? MarkUse::Threes : MarkUse::Decimal, lastmark};
+  }
+  // Groups of three after one to three digits, all with one mark, perhaps a decimal mark last.
+  std::size_t i = 0;
+  digitsfrom(t, i);
+  if (i > 3) return {};
+  const char group = t[i];
+  std::size_t k = i;
+  while (k < t.size() && t[k] == group) {
+    std::size_t g = k + 1;
+    if (!digitsfrom(t, g) || g - k != 4) break;
+    k = g;
+  }
+  if (k == t.size()) return {MarkUse::Grouped, group == ',' ? 1 : 0};
+  if (k > i && k == last && t[k] != group) return {MarkUse::Grouped, group == ',' ? 1 : 0};
+  return {};
+}
+
+} // namespace
+
+void GroupedNumbers::add(std::size_t column, std::string_view cell, std::size_t line)
+{
+  const MarkUse use = markuse(cell);
+  if (use.kind == MarkUse::None) return;
+  if (columns.size() <= column) columns.resize(column + 1);
+  Column& m = columns[column];
+  if (use.kind == MarkUse::Grouped && !m.grouped) {
+    m.grouped = true;
+    m.groupedexample = trimmed(cell);
+    m.groupedline = line;
+  } else if (use.kind == MarkUse::Threes && m.threes[use.mark]++ == 0) {
+    m.example[use.mark] = trimmed(cell);
+    m.exampleline[use.mark] = line;
+  } else if (use.kind == MarkUse::Decimal) {
+    ++m.decimal[use.mark];
+  }
+}
+
+QStringList GroupedNumbers::notes(const std::function<QString(std::size_t)>& columnname, const QString& lineof) const
+{
+  QStringList out;
+  std::size_t flagged = 0;
+  constexpr std::size_t shownmost = 3;
+  for (std::size_t col = 0; col < columns.size(); ++col) {
+    const Column& m = columns[col];
+    std::string example = m.groupedexample;
+    std::size_t line = m.groupedline;
+    for (const int mark : {0, 1}) {
+      const int other = 1 - mark;
+      if (!m.grouped && m.threes[mark] > 0 && m.decimal[mark] == 0 &&
+          (m.decimal[other] > 0 || filemark == other || filemark < 0)) {
+        example = m.example[mark];
+        line = m.exampleline[mark];
+      }
+    }
+    if (example.empty()) continue;
+    if (flagged++ >= shownmost) continue;
+    double v = 0;
+    std::string normalized;
+    const QString reads = cellnumber(example, v, normalized)
+                              ? QStringLiteral("is %1 there").arg(QString::fromStdString(formatgeneral(v, 15)))
+                              : QStringLiteral("is no number there");
+    const QString text = QString::fromUtf8(example.data(), static_cast<qsizetype>(example.size()));
+    out << QStringLiteral("The numbers of %1 look grouped in thousands, as \"%2\" on line %3%4: the sheet reads a point or a "
+                          "comma in a number as its decimal mark, so \"%2\" %5.")
+               .arg(columnname(col), text)
+               .arg(line)
+               .arg(lineof, reads);
+  }
+  if (flagged > shownmost)
+    out << QStringLiteral("The numbers of %1 more columns look grouped in thousands too.").arg(flagged - shownmost);
+  return out;
+}
+
+QString pastedgroupednotice(const std::vector<QStringList>& cells, const PastedLines& lines, int r0, int c0,
+                            const std::function<QString(int)>& columnname)
+{
+  GroupedNumbers numbers;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (r0 + static_cast<long long>(i) < 3) continue;
+    const std::size_t line = i < lines.rowlines.size() ? lines.rowlines[i] : i + 1;
+    const QStringList& row = cells[i];
+    for (qsizetype j = 0; j < row.size(); ++j) {
+      // Only what may be a number is looked at closer.
+      const QString t = row[j].trimmed();
+      if (c0 + j < 4 || t.isEmpty() || t.size() > 64 || !(t[0].isDigit() || t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')))
+        continue;
+      const std::string cell = row[j].toStdString();
+      numbers.add(static_cast<std::size_t>(c0 + j - 4), cell, line);
+    }
+  }
+  const QStringList notes = numbers.notes(
+      [&](std::size_t col) {
+        const QString name = columnname(static_cast<int>(col) + 4);
+        return name.isEmpty() ? QStringLiteral("column %1").arg(col + 1) : QStringLiteral("column \"%1\"").arg(name);
+      },
+      QStringLiteral(" of the clipboard"));
+  return notes.join(QLatin1Char('\n'));
 }

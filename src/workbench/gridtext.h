@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CellGrid;
@@ -37,6 +39,7 @@ struct PastedLines {
   std::size_t lines = 0;      // lines of the text (a line break at the very end starts none)
   std::size_t spanning = 0;   // rows that run over several lines
   std::size_t spanfrom = 0, spanto = 0;   // the lines of the first one's texts in quotes
+  std::vector<std::size_t> rowlines;   // the line each row starts on
 };
 
 // The cells of clipboard text, row by row. A line break (CR LF, LF or CR) ends a row, and one at
@@ -49,3 +52,39 @@ std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines = nu
 
 // The one message that says which lines were joined into rows (empty when none were).
 QString pastedlinesnotice(const PastedLines& lines, std::size_t rows);
+
+// The one message that names the pasted columns whose numbers look grouped in thousands (see
+// GroupedNumbers), for the cells pasted from sheet row r0 and column c0 that land in data cells;
+// `columnname` gives a sheet column's name after the paste. Empty when none do.
+QString pastedgroupednotice(const std::vector<QStringList>& cells, const PastedLines& lines, int r0, int c0,
+                            const std::function<QString(int)>& columnname);
+
+// Numbers whose points or commas look like thousands separators, gathered column by column: the
+// sheet reads a point or a comma in a number as its decimal mark, so "1,234" is 1.234 there. A
+// column is named where a number has marks between groups of three ("1.234.567", "1,234.5"), or
+// where its numbers with one mark all have three digits after it and no more than three before
+// ("1,234", not "0,125" nor "1234,5") while its decimals, or the text's, use the other mark or
+// none is known.
+class GroupedNumbers {
+public:
+  // `filemark`: the decimal mark the text writes where its separator tells (0 a point, 1 a comma),
+  // -1 where nothing does (TABs, blanks, the clipboard).
+  explicit GroupedNumbers(int filemark = -1) : filemark(filemark) {}
+  // A cell of a data column (from 0) that starts on `line`.
+  void add(std::size_t column, std::string_view cell, std::size_t line);
+  // One sentence for each of the first three columns named, then how many more: the column
+  // (`columnname`), a number of it and its line, and what the sheet reads there.
+  QStringList notes(const std::function<QString(std::size_t)>& columnname, const QString& lineof = {}) const;
+
+private:
+  struct Column {
+    bool grouped = false;
+    std::size_t threes[2] = {0, 0}, decimal[2] = {0, 0};
+    std::string example[2];   // the first number with each mark that looks grouped, and its line
+    std::size_t exampleline[2] = {0, 0};
+    std::string groupedexample;
+    std::size_t groupedline = 0;
+  };
+  int filemark;
+  std::vector<Column> columns;
+};

@@ -105,8 +105,12 @@ void pastecells(Workbook& book, int r, int c, const QString& text)
   SheetGrid g = book.sheet.grid();
   pasterows(g, std::max(r, 1), std::max(c, 1), cells);
   changed(book, std::move(g));
-  const QString notice = pastedlinesnotice(joined, cells.size());
-  if (!notice.isEmpty()) dialogs().information(notice);
+  QStringList notices;
+  for (const QString& notice :
+       {pastedlinesnotice(joined, cells.size()),
+        pastedgroupednotice(cells, joined, std::max(r, 1), std::max(c, 1), [&book](int col) { return book.sheet.cell(2, col); })})
+    if (!notice.isEmpty()) notices << notice;
+  if (!notices.isEmpty()) dialogs().information(notices.join(QLatin1Char('\n')));
 }
 
 // Inserting and removing ---------------------------------------------------------------------

@@ -286,8 +286,8 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
 }
 
-// Files at the edges: an empty one and one of a single line give a sheet without data rows' values
-// and no message; ten thousand rows import in one go.
+// Files at the edges: one of a single line gives a sheet without data rows' values and no message;
+// ten thousand rows import in one go.
 TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
 {
   std::string many = "\"\",\"x\",\"label\"\n";
@@ -299,7 +299,6 @@ TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
     int rows;
     const char *corner, *firstname, *first, *last;   // the values of the first column
   } cases[] = {
-    {"empty.csv", "", "tabRadio", 4, "", "1", "", ""},
     {"line.csv", "a,b,c\r\n", "commaRadio", 4, "a", "b", "", ""},
     {"many.csv", QByteArray::fromStdString(many), "commaRadio", 10003, "", "x", "1.5", "10000.5"},
   };
@@ -321,6 +320,47 @@ TEST_F(ImportWindows, EmptyOneLineAndLongFiles)
   }
   EXPECT_EQ(main->sheet.cell(10002, 3), "10000");
   EXPECT_EQ(main->sheet.cell(10002, 5), "s 10000");
+}
+
+// Files that hold no table say what they are, and the sheet stays; an 8-bit file with a line of
+// UTF-8 reads that line as UTF-8 and names it.
+TEST_F(ImportWindows, FilesThatAreNoTableSayWhatTheyAre)
+{
+  main->sheet.setcell(3, 4, QStringLiteral("kept"));
+  main->undosave(false);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  } cases[] = {
+    {"empty.csv", "", "empty.csv is empty: nothing was read, and the sheet stays as it was."},
+    {"blank.csv", "\r\n \r\n", "blank.csv holds only blank lines: nothing was read, and the sheet stays as it was."},
+    {"zipped.csv", QByteArray("PK\x03\x04\x14\0\x06\0", 8) + QByteArray(200, '\x01'),
+     "zipped.csv is no text file but a zip archive (as spreadsheets of newer formats and other documents are), which "
+     "this program cannot read; the sheet stays as it was."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted().clear();
+    open(put(QLatin1String(c.name), c.bytes));
+    EXPECT_EQ(textdialog(), nullptr);
+    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(main->sheet.cell(3, 4), "kept");
+    EXPECT_NE(main->windowTitle(), QLatin1String(c.name));
+  }
+
+  scripted().clear();
+  open(put(QStringLiteral("latin.txt"), "name\tcity\nM\xFCller\tK\xF6ln\nS\xC3\xBC\xC3\x9F\tZ\xC3\xBCrich\n\xC9mile\tCaen\n"));
+  ASSERT_NE(textdialog(), nullptr);
+  const QString said = QStringLiteral("Line 3 is UTF-8 unlike the rest of the file, which is read as Windows-1252; the line is read as UTF-8.");
+  EXPECT_EQ(textdialog()->notesLabel->text(), said);
+  textdialog()->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(scripted().messageTexts(), QStringList{said});
+  EXPECT_EQ(main->sheet.cell(3, 4), QStringLiteral("K\u00f6ln"));
+  EXPECT_EQ(main->sheet.cell(4, 3), QStringLiteral("S\u00fc\u00df"));
+  EXPECT_EQ(main->sheet.cell(4, 4), QStringLiteral("Z\u00fcrich"));
+  EXPECT_EQ(main->sheet.cell(5, 3), QStringLiteral("\u00c9mile"));
 }
 
 // Files as researchers get them, opened with "File" > "Open ..." and imported with whatever the
@@ -359,7 +399,9 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
      QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.")},
     // Decimal commas and thousands separators stay in their numbers, which semicolons separate.
     {"decimalcomma.txt", 6, {"|value|2", "1|1,5|", "2|2,25|", "3|3,0|"}, {}},
-    {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"}, {}},
+    {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"},
+     QStringLiteral("The numbers of column \"Pop\" look grouped in thousands, as \"198,590\" on line 2: the sheet reads a "
+                    "point or a comma in a number as its decimal mark, so \"198,590\" is 198.59 there.")},
     {"r_csv2.csv", 6, {"|depth|count|3", "1|1,5|12|", "2|2,25|NA|", "3|3|7|"}, {}},
     // A separator at the end of every line (the names' own or not) shifts no name; comment lines
     // above a table leave every line whole.
@@ -369,10 +411,25 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
      {"# site: Upper lake|1", "# logger 2041, every 10 min|", "time,temp,cond,|", "2024-05-01 12:00,12.5,301,|"}, {}},
     // Quotes that close nothing stay as written and join no rows; a quoted comma is a text.
     {"unclosed.csv", 5, {"|id|note|value|4", "1|1|\"unfinished|3|", "2|2|fine|4|"}, {}},
+    // Ditto marks side by side and at the ends of lines are ditto marks, between commas, TABs and
+    // blanks alike; a quoted text that starts or ends with a separator is a text.
     {"ditto.csv", 8,
-     {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", ",|South|5||",
-      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"},
-     QStringLiteral("Line 4 holds 3 fields where the other lines hold 4; its fields stand in order from the first column.")},
+     {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", "\"|\"|South|5|",
+      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"}, {}},
+    {"ditto_tab.txt", 8,
+     {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
+      "\"|\"|9|\"|"}, {}},
+    {"ditto_blank.txt", 8,
+     {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
+      "\"|\"|9|\"|"}, {}},
+    {"r_edges_end.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith,\nand Jones,|20|", "3|3|last|30|"},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+    {"r_edges_end2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith;\nand Jones;|20|", "3|3|last|30|"},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+    {"r_edges_start.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|,\nafter a comma|20|", "3|3|  \nafter blanks|30|"},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
+    {"r_edges_start2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|;\nafter a semicolon|20|", "3|3|  \nafter blanks|30|"},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
     // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over.
     {"unclosed_inch.csv", 15, {"|id|note|value|4"},
      QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.")},
@@ -447,6 +504,32 @@ TEST_F(ImportWindows, ThePreviewShowsTheChoicesMade)
   EXPECT_EQ(row(0), "site|temp||-|-");   // the types the file gives, repaired
   EXPECT_EQ(row(2), "Black|Dot|1||");
   d->cancelButton->click();
+}
+
+// Row names typed into an empty sheet, saved as text and opened with the dialog's defaults: the
+// names back in their rows and column, nothing said.
+TEST_F(ImportWindows, RowNamesAloneSavedAsTextOpenTheSame)
+{
+  for (int r = 3; r <= 5; ++r) main->sheet.setcell(r, 3, QStringLiteral("site %1").arg(r));
+  main->undosave(false);
+  saveas(path(QStringLiteral("names.txt")), "Text (*.txt)");
+  scripted().clear();
+  open(path(QStringLiteral("names.txt")));
+  ASSERT_NE(textdialog(), nullptr);
+  textdialog()->okButton->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(';').toStdString();
+  ASSERT_EQ(main->sheet.rowcount(), 6);
+  for (int r = 2; r <= 5; ++r)
+    for (int c = 1; c <= 5; ++c) {
+      const QString want = c == 3 && r >= 3 ? QStringLiteral("site %1").arg(r)
+                         : c == 1 && r >= 3        ? QStringLiteral("Black")
+                         : c == 2 && r >= 3        ? QStringLiteral("Dot")
+                         : r == 2 && c == 4        ? QStringLiteral("A")
+                         : r == 2 && c == 5        ? QStringLiteral("B")
+                                                   : QString();
+      EXPECT_EQ(main->sheet.cell(r, c), want) << r << "," << c;
+    }
 }
 
 TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)

@@ -367,6 +367,38 @@ TEST_F(RoundTrip, EveryWriterBackThroughTheImportAndPaste)
   }
 }
 
+// Numbers grouped in thousands on the clipboard land as they are, and the paste says which
+// columns the sheet reads otherwise; decimals and texts say nothing.
+TEST_F(RoundTrip, PasteSaysWhichColumnsLookGroupedInThousands)
+{
+  struct Case {
+    const char* text;
+    QStringList notes;
+  } cases[] = {
+    {"1,234\t56,789\r\n",
+     {"The numbers of column \"A\" look grouped in thousands, as \"1,234\" on line 1 of the clipboard: the sheet reads a "
+      "point or a comma in a number as its decimal mark, so \"1,234\" is 1.234 there.",
+      "The numbers of column \"B\" look grouped in thousands, as \"56,789\" on line 1 of the clipboard: the sheet reads a "
+      "point or a comma in a number as its decimal mark, so \"56,789\" is 56.789 there."}},
+    {"\"a\nb\"\t1.5\r\nx\t12.500.000\r\n",
+     {"The clipboard's 3 lines are pasted as 2 rows: one text in quotes runs from line 1 to line 2.",
+      "The numbers of column \"B\" look grouped in thousands, as \"12.500.000\" on line 3 of the clipboard: the sheet "
+      "reads a point or a comma in a number as its decimal mark, so \"12.500.000\" is no number there."}},
+    {"1,5\t0,125\r\n2,25\tx\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    scripted().confirmAnswers = {true};
+    choose("MenuNew");
+    scripted().clear();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+    main->selectrange(3, 4, 3, 4);
+    main->MenuItemPasteClick();
+    EXPECT_EQ(scripted().messageTexts(), c.notes.isEmpty() ? QStringList() : QStringList{c.notes.join(QLatin1Char('\n'))});
+  }
+  EXPECT_EQ(main->sheet.cell(3, 4), "1,5");
+}
+
 // An imported table saved in each format that keeps a sheet whole (the own format, the
 // spreadsheet, the text export) opens again to the same sheet: the columns the import numbered
 // beyond the file's own are no columns the user named, and no export carries them.

@@ -27,7 +27,7 @@ QByteArray fixture(const QString& name)
 
 enum class Outcome {
   Lands,        // a reader took the file and read it
-  Refused,      // a reader took the file and refused it with one message: a damaged file of its format
+  Refused,      // one message and nothing read: a damaged file of a reader's format, or no table at all
   TextImport,   // no reader took it: the text import gets it, without a word
 };
 
@@ -111,7 +111,17 @@ TEST_F(ReaderChoice, EachReaderTakesItsFilesAndLeavesOthersToTheTextImport)
       {"numbers beginning with a point, TABs", "numbers.dat", ".5\t.25\r\n.1\t.3\r\n", Outcome::TextImport},
       // Anything else.
       {"a plain table", "plain.txt", "a\tb\n1\t2\n", Outcome::TextImport},
-      {"an empty file", "empty.txt", "", Outcome::TextImport},
+      // Files with nothing to read, and files that are no text: said, and the sheet stays.
+      {"an empty file", "empty.txt", "", Outcome::Refused, 0, 0, "empty.txt is empty"},
+      {"a byte-order mark alone", "empty.csv", "\xEF\xBB\xBF", Outcome::Refused, 0, 0, "empty.csv is empty"},
+      {"blank lines", "blank.csv", " \r\n\t\r\n\r\n", Outcome::Refused, 0, 0, "holds only blank lines"},
+      {"a zip archive named .csv", "data.csv", QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10) + "xl/workbook.xml",
+       Outcome::Refused, 0, 0, "data.csv is no text file but a zip archive"},
+      {"a PDF named .txt", "table.txt", "%PDF-1.7\n%\xE2\xE3\n1 0 obj\n", Outcome::Refused, 0, 0, "a PDF document"},
+      {"bytes no text holds", "dump.txt", QByteArray("ab\0\x01\x02" "cd", 7), Outcome::Refused, 0, 0, "binary data"},
+      {"control characters in text", "odd.txt", "\x01\x02garbage\n", Outcome::TextImport},
+      {"UTF-16 with its mark", "wide.txt", QByteArray("\xFF\xFEx\0\t\0y\0", 8), Outcome::TextImport},
+      {"a compound document not named .xls", "book.doc", compound + QByteArray(24, '\0'), Outcome::TextImport},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -211,8 +221,8 @@ TEST_F(ReaderChoice, EveryReaderReadsALineOfAnotherCodePageAndNamesIt)
 }
 
 // The lines with other characters than ASCII decide: mostly UTF-8, and the others are read as
-// Windows-1252 one by one and named; mostly not, and the whole text is 8-bit, a pair of bytes
-// that happens to be UTF-8 included.
+// Windows-1252 one by one and named; mostly not, and the text is 8-bit but for its UTF-8 lines,
+// which are named.
 TEST(FileText, TheLinesThatAreNotUtf8AreReadAsWindows1252)
 {
   QByteArray mixed;
@@ -225,9 +235,15 @@ TEST(FileText, TheLinesThatAreNotUtf8AreReadAsWindows1252)
   EXPECT_EQ(eightbitnotice(lines),
             QStringLiteral("Lines 1, 3, 5, 7, 9 and 2 more are not UTF-8 like the rest of the file and are read as Windows-1252."));
 
+  // Mostly 8-bit: a line that is UTF-8 all the same is read so, and named.
+  EightBitLines utf8;
+  EXPECT_EQ(QString::fromUtf8(datafiletext("caf\xC3\xA9\r\n\xE9t\xE9\r\nna\xEFve\r\nM\xFCller\r\n", &utf8)),
+            QStringLiteral("caf\u00e9\r\n\u00e9t\u00e9\r\nna\u00efve\r\nM\u00fcller\r\n"));
+  EXPECT_EQ(utf8.count, 1u);
+  EXPECT_EQ(eightbitnotice(utf8),
+            QStringLiteral("Line 1 is UTF-8 unlike the rest of the file, which is read as Windows-1252; the line is read as UTF-8."));
   EightBitLines none;
-  EXPECT_EQ(QString::fromUtf8(datafiletext("caf\xC3\xA9\r\n\xE9t\xE9\r\nna\xEFve\r\n", &none)),
-            QStringLiteral("caf\u00c3\u00a9\r\n\u00e9t\u00e9\r\nna\u00efve\r\n"));
+  EXPECT_EQ(QString::fromUtf8(datafiletext("\xE9t\xE9\r\nna\xEFve\r\n", &none)), QStringLiteral("\u00e9t\u00e9\r\nna\u00efve\r\n"));
   EXPECT_EQ(none.count, 0u);
   EXPECT_TRUE(eightbitnotice(none).isEmpty());
   EXPECT_EQ(datafiletext("plain\n"), QByteArray("plain\n"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "fileformats/textexport.h"
@@ -75,6 +78,49 @@ TEST_F(TextExport, TheTextImportReadsItBackToTheSameCells)
       const std::string_view cell = g.cell(r, c);
       EXPECT_EQ(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())), s.cell(r, c)) << r << "," << c;
     }
+}
+
+// A sheet without data columns (row names alone, colours alone, a corner name, nothing) writes its
+// three attribute columns and a row at least, and the import knows the layout by them.
+TEST_F(TextExport, ASheetWithoutDataColumnsReadsBackTheSame)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<int, int, const char*>> cells;
+  } cases[] = {
+    {"row names", {{3, 3, "alpha"}, {4, 3, "beta"}, {5, 3, "gamma"}}},
+    {"a colour and a symbol", {{4, 1, "Red"}, {6, 2, "Star"}}},
+    {"a corner name", {{2, 3, "Site"}}},
+    {"nothing", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workbook fresh;
+    fresh.startup();
+    for (const auto& [r, col, text] : c.cells) fresh.sheet.setcell(r, col, QString::fromUtf8(text));
+    const TextLines lines(QByteArray::fromStdString(sheettabtext(fresh.sheet)));
+    EXPECT_TRUE(lines.ownlayout());
+    const TextImportChoice choice = guesschoice(lines.text());
+    EXPECT_EQ(choice.firstcol, 1);
+    EXPECT_EQ(choice.firstrow, 1);
+    SheetGrid g;
+    QString error, notice;
+    ASSERT_TRUE(importtext(lines, choice, g, error, &notice));
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+    // The rows the file holds, the first at least.
+    int lastrow = 3;
+    for (const auto& [r, col, text] : c.cells) lastrow = std::max(lastrow, r);
+    ASSERT_EQ(g.rowcount(), lastrow + 1);
+    for (int r = 1; r <= lastrow; ++r)
+      for (int col = 1; col < 6; ++col) {
+        const std::string_view cell = g.cell(r, col);
+        EXPECT_EQ(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())), fresh.sheet.cell(r, col)) << r << "," << col;
+      }
+  }
+  // Three fields a line under an empty first line are no sheet of this program where the rows'
+  // first fields are no colours.
+  EXPECT_FALSE(isownlayout("\t\t\r\n\t\t\r\nfoo\tDot\t1\r\n"));
+  EXPECT_FALSE(isownlayout("\t\t\r\n\t\t\r\nBlack\tDot\t1\t2\r\n"));
 }
 
 TEST_F(TextExport, RichTextTableFromTheNameRowAndColumn)

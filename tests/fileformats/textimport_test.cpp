@@ -83,7 +83,8 @@ TEST(TextImport, FieldsBySeparator)
     // A ditto mark does not close a quote left open either; a quote that ends a field does.
     {"a,\"open\nb,\",4\n", TextSeparator::Comma, {"a", "\"open"}},
     {"\",a\n\",b\n", TextSeparator::Comma, {"\"", "a"}},   // in the first column
-    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\n", "2"}},   // a text of one line break
+    // A line that ends with a ditto mark over one that starts with one: two ditto marks.
+    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\""}},
     {"a,\"x\ty\",1\n", TextSeparator::Comma, {"a", "x\ty", "1"}},
     {"a,\"open\nb,5'11\",7\n", TextSeparator::Comma, {"a", "open\nb,5'11", "7"}},
     // A quoted text that ends with a separator or starts with a line break, as R writes it.
@@ -449,6 +450,19 @@ TEST(TextImport, TheWholeFileIsJudged)
      {"The numbers of column \"b\" look grouped in thousands, as \"1.234\" on line 2: the sheet reads a point or a "
       "comma in a number as its decimal mark, so \"1.234\" is 1.234 there."}},
     {"decimals of three digits", "a;b\nx;0,125\ny;2,5\nz;1,375\n", {3, 2, semicolon}, {{5, 4, "1,375"}}, {}},
+    // Between blanks and TABs either mark may be a decimal mark: numbers with one mark and three
+    // digits after it are said too, beside decimal commas or not.
+    {"thousands between blanks", "Name Pop\nA 1,234\nB 56,789\n", {3, 2, blank}, {{3, 4, "1,234"}},
+     {"The numbers of column \"Pop\" look grouped in thousands, as \"1,234\" on line 2: the sheet reads a point or a "
+      "comma in a number as its decimal mark, so \"1,234\" is 1.234 there."}},
+    {"points between TABs beside decimal commas", "site\tweight\tcount\nA\t1,5\t3.500\nB\t2,25\t12.750\nC\t1.234,5\t7\n",
+     {3, 2, TextSeparator::Tab}, {{3, 5, "3.500"}, {4, 5, "12.750"}},
+     {"The numbers of column \"weight\" look grouped in thousands, as \"1.234,5\" on line 4: the sheet reads a point or a "
+      "comma in a number as its decimal mark, so \"1.234,5\" is no number there.",
+      "The numbers of column \"count\" look grouped in thousands, as \"3.500\" on line 2: the sheet reads a point or a "
+      "comma in a number as its decimal mark, so \"3.500\" is 3.5 there."}},
+    // Three digits after the mark but more than three before it are no thousands.
+    {"long numbers with three decimals", "a\tb\nx\t1234.125\ny\t2345.375\n", {3, 2, TextSeparator::Tab}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
