@@ -384,6 +384,9 @@ Outcome lmfit(int model, bool zero, const TarrayD& u, const TarrayD& v, int n, d
 bool beyond(int model, const double q[4], const double p[4])
 {
   if (!finite4(p)) return true;
+  // The parabola's x^2 coefficient is q2 over the square of x's unit: it vanishes for x near the
+  // largest numbers, and the equation would read as a line.
+  if (model == Quadratic && q[2] != 0 && p[0] == 0) return true;
   const int factor = model == Power || model == Exponential ? 0 : model == Bertalanffy || model == Logistic || model == Gompertz ? 1 : -1;
   return factor >= 0 && q[factor] != 0 && p[factor] == 0;
 }

@@ -94,6 +94,8 @@ int equationdigits(int least, const TarrayD& curve, int n, const std::function<d
 
 QString equation(const TarrayD& a, int order, int digits)
 {
+  for (int k = 1; k <= order + 1; ++k)
+    if (!std::isfinite(a[k])) return notcomputable;
   QString eq = general(a[1], digits);
   for (int k = 1; k <= order; ++k) {
     QString term = general(a[k + 1], digits) + QStringLiteral("x");
@@ -144,8 +146,12 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
   TarrayD& a = f.a;
   const double m = mx;
   for (int k = 0; k <= order; ++k) {
+    const bool nonzero = a[k + 1] != 0;
     a[k + 1] /= fy;
     for (int j = 0; j < k; ++j) a[k + 1] /= s;
+    // Below the range of numbers (x near the largest ones) the coefficient has no value in the
+    // data's units, as it has none beyond it.
+    if (nonzero && a[k + 1] == 0) a[k + 1] = std::numeric_limits<double>::quiet_NaN();
   }
   for (int i = 0; i < order; ++i)
     for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];

@@ -33,7 +33,8 @@ struct Fit {
 Fit fit(const TarrayD& x, const TarrayD& y, int N, int order);
 // The equation in `digits` significant digits, highest power first: 3x2-2x+1. The fit writes it
 // in at least 4 digits, more where the coefficients of a curve far from x = 0 need them to give
-// its values (equationdigits).
+// its values (equationdigits). "not computable" when a coefficient lies below or beyond the
+// range of numbers in the data's units.
 QString equation(const TarrayD& a, int order, int digits = 4);
 // The fewest significant digits, from least to 17, in which an equation gives its curve at the
 // data's x: shown(digits, i) is the equation's value at point i with its numbers as written in

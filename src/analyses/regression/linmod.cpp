@@ -606,7 +606,10 @@ void praiswinsten(const TarrayD& x, const TarrayD& y, int n, bool zero, double& 
   sa /= gy;
   cov *= gx / (gy * gy);
   const double at0 = a - b * mx;
-  sa = std::sqrt(std::max(0.0, sa * sa + mx * (mx * sb * sb - 2 * cov)));
+  // Rounding may leave the variance a little below 0; without degrees of freedom it is no number
+  // and stays none, as the slope's error does.
+  const double va = sa * sa + mx * (mx * sb * sb - 2 * cov);
+  sa = va < 0 ? 0.0 : std::sqrt(va);
   a = my + at0;
 }
 

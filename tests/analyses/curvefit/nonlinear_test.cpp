@@ -176,6 +176,15 @@ TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
   const Fit beyond = fitmodel(pairs(seconds, kUspop), Exponential, false);
   EXPECT_FALSE(beyond.ok);
   EXPECT_EQ(beyond.message, QString::fromLatin1(beyondrange));
+  // Nor a parabola over x near the largest numbers, whose x^2 coefficient vanishes in the data's
+  // units; over x near the smallest it would overflow.
+  for (const double unit : {1e200, 1e-200}) {
+    std::vector<double> x;
+    for (int i = 1; i <= 6; ++i) x.push_back(i * unit);
+    const Fit parabola = fitmodel(pairs(x, {1, 4, 9, 16, 25, 36}), Quadratic, false);
+    EXPECT_FALSE(parabola.ok) << title(parabola).toStdString();
+    EXPECT_EQ(parabola.message, QString::fromLatin1(beyondrange)) << unit;
+  }
 }
 
 TEST(Nonlinear, TheCurveSpansTheDataAtAnyMagnitude)

@@ -104,6 +104,28 @@ TEST(Polynomial, EquationAndReport)
   EXPECT_EQ(polynomial::report(failed), "<b>FAILED</b><br>");
 }
 
+// A parabola over x near the largest or the smallest numbers: its x^2 coefficient lies below or
+// beyond the range of numbers in the data's units, so the equation is not computable (never "0x2"
+// or a coefficient per term that reads as no number); the fit, its curve and statistics stand.
+TEST(Polynomial, CoefficientsBeyondTheRangeOfNumbers)
+{
+  for (const double unit : {1e200, 1e-200}) {
+    SCOPED_TRACE(unit);
+    TarrayD x = newvector(6), y = newvector(6);
+    for (int i = 1; i <= 6; ++i) {
+      x[i] = i * unit;
+      y[i] = i * i;
+    }
+    const polynomial::Fit f = polynomial::fit(x, y, 6, 2);
+    ASSERT_EQ(f.err, 0);
+    EXPECT_EQ(f.equation, "not computable");
+    EXPECT_NE(f.a[3], 0.0) << "a vanished coefficient is no number, not 0";
+    EXPECT_NEAR(f.r2, 1, 1e-12);
+    for (int i = 1; i <= 6; ++i) EXPECT_NEAR(polynomial::value(f, x[i]), y[i], 1e-9);
+    EXPECT_TRUE(polynomial::report(f).endsWith("<b>Equation:</b> not computable<br>"));
+  }
+}
+
 TEST(Polynomial, ConstantYHasNoTestableRegression)
 {
   const TarrayD x{0, 1, 2, 3, 4, 5}, y{0, 0.3, 0.3, 0.3, 0.3, 0.3};

@@ -190,6 +190,15 @@ TEST_F(Linmod, PraisWinstenAgreesWithTheIterationByHand)
   EXPECT_NEAR(exact.r.avec[1], 1, 1e-12);
   EXPECT_NEAR(exact.r.sigbvec[1], 0, 1e-12);
 
+  // Two pairs leave no degree of freedom: the intercept's error is no more computable than the
+  // slope's, at any origin of x.
+  for (const double origin : {0.0, 1.7e9}) {
+    const Fitted two = regress(onebased({origin, origin + 10}), onebased({5, 6}), Method::Prais);
+    ASSERT_TRUE(two.ok);
+    EXPECT_EQ(num(two.r.sigbvec[1]), "not computable");
+    EXPECT_EQ(num(two.r.sigavec[1]), "not computable") << origin;
+  }
+
   // Through the origin with a negative slope the standard error stays positive.
   const Fitted neg = regress(onebased({1, 2, 3, 4, 5, 6}), onebased({-2.1, -3.9, -6.2, -7.8, -10.3, -11.9}),
                              Method::Prais, true);
