@@ -139,16 +139,18 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
   f.my = my;
   f.fy = fy;
   f.chi2 = unscaled(f.chi2, fy, 2);
-  // Back to the scale of the data: the coefficients of the powers of (x - m) / s divided by s^k
-  // one division at a time, then moved to powers of x by repeated synthetic division.
+  // Back to the scale of the data: the coefficients of the powers of (x - m) / s moved to powers
+  // of x / s by repeated synthetic division, then divided by s^k one division at a time. Divided
+  // first, a coefficient that leaves the doubles (the cubic's of x times 2^600) took its share of
+  // the lower ones with it.
   TarrayD& a = f.a;
-  const double m = mx;
+  const double m = mx / s;
+  for (int i = 0; i < order; ++i)
+    for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];
   for (int k = 0; k <= order; ++k) {
     a[k + 1] /= fy;
     for (int j = 0; j < k; ++j) a[k + 1] /= s;
   }
-  for (int i = 0; i < order; ++i)
-    for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];
   a[1] += my;
   if (f.err != 0) return f;
 
