@@ -1030,8 +1030,10 @@ const std::vector<Row>& table()
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
         {Scale | Extreme, "Akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Scale | Extreme, "aic", "the criterion adds the count of parameters to the sum of squares in the data's units"},
-        {Scale | Extreme, "Equation", "the equation's coefficients stand against the letter x, as one word"},
-        {Scale | Extreme, "labels", "the equation's coefficients stand against the letter x, as one word"}}},
+        {Scale | Extreme, "Equation", "the cubic's coefficient times 2^-1200 leaves the doubles: the equation without it cannot give the curve, and "
+         "is written in as many digits as the search for them reaches", "orderSpin = 3"},
+        {Scale | Extreme, "labels", "the cubic's coefficient times 2^-1200 leaves the doubles: the equation without it cannot give the curve, and "
+         "is written in as many digits as the search for them reaches", "orderSpin = 3"}}},
       // The models are fitted until their sums of squares settle to 1e-14, which leaves their
       // curves to about 1e-8 of themselves (the line is exact).
       {"MenuItemNonlinear", &cars, "om", false,

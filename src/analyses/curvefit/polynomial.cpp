@@ -45,13 +45,11 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
   return true;
 }
 
+// By Horner's rule: the powers of x of data times 2^-600 leave the doubles where the terms do not.
 double value(const TarrayD& a, int order, double x)
 {
-  double s = 0, pw = 1;
-  for (int k = 0; k <= order; ++k) {
-    s += a[k + 1] * pw;
-    pw *= x;
-  }
+  double s = 0;
+  for (int k = order; k >= 0; --k) s = s * x + a[k + 1];
   return s;
 }
 

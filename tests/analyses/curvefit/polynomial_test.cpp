@@ -101,6 +101,18 @@ TEST(Polynomial, CoefficientsFollowTheScaleWhereAHigherOneLeavesTheDoubles)
     EXPECT_NEAR(scaled.a[k + 1], expected, 1e-9 * std::fabs(expected)) << k;
   }
   EXPECT_EQ(scaled.a[4], 0);
+  // Summed by powers of x, the curve of x times 2^-600 lost its square to underflow (and the
+  // equation was written in 17 digits looking for it).
+  TarrayD sx = x, sy = y;
+  for (int i = 1; i <= 31; ++i) {
+    sx[i] = std::ldexp(x[i], -600);
+    sy[i] = std::ldexp(y[i], -600);
+  }
+  const polynomial::Fit quadratic = polynomial::fit(x, y, 31, 2), small = polynomial::fit(sx, sy, 31, 2);
+  for (int i = 1; i <= 31; ++i) {
+    const double expected = std::ldexp(polynomial::value(quadratic.a, 2, x[i]), -600);
+    EXPECT_NEAR(polynomial::value(small.a, 2, sx[i]), expected, 1e-9 * std::fabs(expected)) << i;
+  }
 }
 
 TEST(Polynomial, EquationAndReport)
