@@ -167,8 +167,10 @@ struct Shown {
   QStringList messages;
 };
 
+// A number written against the letter x of an equation ("0.0999x^2", "-85.5x / (") is a
+// coefficient: a number, and the x a word after it.
 const QRegularExpression numberpattern(
-    QStringLiteral(R"((not computable)|(?<![A-Za-z0-9_.])([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?)(?![A-Za-z0-9_]))"));
+    QStringLiteral(R"((not computable)|(?<![A-Za-z0-9_.])([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?)(?:(?=x(?![A-Za-z]))|(?![A-Za-z0-9_])))"));
 
 // Digits and last-digit unit of a printed number.
 void printed(const QString& t, Token& k)
@@ -1028,11 +1030,19 @@ const std::vector<Row>& table()
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
         {Scale | Extreme, "Akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Scale | Extreme, "aic", "the criterion adds the count of parameters to the sum of squares in the data's units"},
-        {Scale | Extreme, "Equation", "the equation's coefficients stand against the letter x, as one word"},
-        {Scale | Extreme, "labels", "the equation's coefficients stand against the letter x, as one word"}}},
+        {Scale | Extreme, "Equation", "the cubic's coefficient times 2^-1200 leaves the doubles: the equation without it cannot give the curve, and "
+         "is written in as many digits as the search for them reaches", "orderSpin = 3"},
+        {Scale | Extreme, "labels", "the cubic's coefficient times 2^-1200 leaves the doubles: the equation without it cannot give the curve, and "
+         "is written in as many digits as the search for them reaches", "orderSpin = 3"}}},
+      // The models are fitted until their sums of squares settle to 1e-14, which leaves their
+      // curves to about 1e-8 of themselves (the line is exact).
       {"MenuItemNonlinear", &cars, "om", false,
        {{Origin, "bLabel", "the line's b is its value at x = 0"}, {Origin, "labels", "the equation's b is the line's value at x = 0"},
-        {Scale | Extreme, "aicLabel", "the criterion adds the count of parameters to the sum of squares in the data's units"}}},
+        {Scale | Extreme, "aicLabel", "the criterion adds the count of parameters to the sum of squares in the data's units"},
+        {Origin, "cLabel", "the quadratic's c is its value at x = 0", "= Quadratic"},
+        {Scale | Extreme, "aLabel", "the a of a x^b changes by 2^(k (1 - b)) with the data times 2^k: no fixed power of the units when b is fitted", "= Power"},
+        {Scale | Extreme, "labels", "the equation's a of a x^b changes by 2^(k (1 - b)) with the data times 2^k", "= Power"}},
+       {}, {}, 1e-6},
       // The default periods are fitted as the edits show them, in four digits.
       {"MenuItemSinusoidal", &nile, "om", true,
        {{Scale | Extreme, "akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"}}, {}, {}, 1e-2},
@@ -1212,6 +1222,15 @@ const std::vector<NotRun>& notrun()
       {"MenuItemCorrelation", "^permutRadio ", "a Monte Carlo p: another order draws other permutations", Reverse},
       {"MenuItemClassicCluster", "= Hamming", "ties among the distances are joined in the rows' order", Reverse},
       {"MenuItemOneANOSIM", "^pairwiseCombo = R values$", "the origin's rounding breaks the ties among the distances that the ranks order", Measured},
+      {"MenuItemLinmod", "^praisButton ", "Prais-Winsten's AR(1) takes the rows in their time order: reversed, they are another series", Reverse},
+      {"MenuItemNonlinear", "^TableView1 = (Michaelis|Power)\\b", "a x / (b + x) and a x^b are curves of x from 0: moved, x gives another curve", Origin | Measured},
+      {"MenuItemNonlinear", "^TableView1 = (Exponential|Logistic|Gompertz)\\b",
+       "with x moved by 1.7e9 or 5e6 their factor e^(-b x0) or e^(c x0) leaves the range of numbers, and the logistic and Gompertz "
+       "curves, without a constant, cannot follow y moved: refused", Origin | Measured},
+      {"MenuItemNonlinear", "^TableView1 = Gaussian\\b", "a Gaussian without a constant falls to 0 away from its peak: y moved by 5e6 is no Gaussian", Measured},
+      {"MenuItemNonlinear", "^TableView1 = (von Bertalanffy|Hill)\\b",
+       "curves that level off: the cars' distances grow faster than a line, and their fits run off to a -> infinity (Hill's to the "
+       "power curve, von Bertalanffy's from its levelling start towards the exponential): refused as not converged"},
       // Each run refits 1999 bootstrap samples by FAST-LTS: seconds a run.
       {"MenuItemLinmod", "^RobustButton ", "each run refits 1999 bootstrap samples by FAST-LTS, a quarter of a minute a run: at x 2^600 only",
        Decimal | Origin | Reverse | Measured},

@@ -178,27 +178,29 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     p[2] = slope / dt.maxx;
     break;
   case Gaussian: {
+    // Sums of x y and of squares of x in units of x near 1: of data times 2^600 they overflowed.
     double sxy = 0, sy = 0, sabs = 0;
     for (int i = 1; i <= n; ++i) {
-      sxy += x[i] * y[i];
+      sxy += x[i] / xs * y[i];
       sy += y[i];
       sabs += std::fabs(y[i]);
     }
     if (nearzero(sy, sabs)) return Start::Undefined;
     p[0] = dt.maxy;
-    p[1] = sxy / sy;
+    p[1] = sxy / sy * xs;
     const double centre = fr.replicate ? fr.fittedb : p[1];
     double ss = 0, xscale = 0;
     int m = 0;
     for (int i = 1; i <= n; ++i)
       if (y[i] > 0) {
-        ss += (x[i] - centre) * (x[i] - centre);
+        const double d = (x[i] - centre) / xs;
+        ss += d * d;
         xscale = std::max(xscale, std::fabs(x[i]));
         ++m;
       }
     const int divisor = fr.replicate ? m : m - 1;
     if (divisor < 1) return Start::Undefined;
-    p[2] = std::sqrt(ss / divisor);
+    p[2] = std::sqrt(ss / divisor) * xs;
     // All positive values at the centre: a curve of no width.
     if (nearzero(p[2], std::max(xscale, dt.maxx - dt.minx))) return Start::Undefined;
     break;

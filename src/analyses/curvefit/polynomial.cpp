@@ -45,13 +45,11 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
   return true;
 }
 
+// By Horner's rule: the powers of x of data times 2^-600 leave the doubles where the terms do not.
 double value(const TarrayD& a, int order, double x)
 {
-  double s = 0, pw = 1;
-  for (int k = 0; k <= order; ++k) {
-    s += a[k + 1] * pw;
-    pw *= x;
-  }
+  double s = 0;
+  for (int k = order; k >= 0; --k) s = s * x + a[k + 1];
   return s;
 }
 
@@ -141,10 +139,14 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
   f.my = my;
   f.fy = fy;
   f.chi2 = unscaled(f.chi2, fy, 2);
-  // Back to the scale of the data: the coefficients of the powers of (x - m) / s divided by s^k
-  // one division at a time, then moved to powers of x by repeated synthetic division.
+  // Back to the scale of the data: the coefficients of the powers of (x - m) / s moved to powers
+  // of x / s by repeated synthetic division, then divided by s^k one division at a time. Divided
+  // first, a coefficient that leaves the doubles (the cubic's of x times 2^600) took its share of
+  // the lower ones with it.
   TarrayD& a = f.a;
-  const double m = mx;
+  const double m = mx / s;
+  for (int i = 0; i < order; ++i)
+    for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];
   for (int k = 0; k <= order; ++k) {
     const bool nonzero = a[k + 1] != 0;
     a[k + 1] /= fy;
@@ -153,8 +155,6 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
     // data's units, as it has none beyond it.
     if (nonzero && a[k + 1] == 0) a[k + 1] = std::numeric_limits<double>::quiet_NaN();
   }
-  for (int i = 0; i < order; ++i)
-    for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];
   a[1] += my;
   if (f.err != 0) return f;
 

@@ -199,6 +199,21 @@ TEST(Nonlinear, TheCurveSpansTheDataAtAnyMagnitude)
   EXPECT_EQ(curvex(d, 1), 1.7e12);
 }
 
+// The Gaussian's start summed x y and squares of x in the data's units: of x and y times 2^600
+// they overflowed and the curve was refused as not fittable. Its width squared leaves the doubles.
+TEST(Nonlinear, GaussianOfDataTimes2To600)
+{
+  const FrameCase& c = kFrameCases[Gaussian];
+  ASSERT_EQ(c.model, Gaussian);
+  std::vector<double> x = c.x, y = c.y;
+  for (double& v : x) v = std::ldexp(v, 600);
+  for (double& v : y) v = std::ldexp(v, 600);
+  const Fit f = fitmodel(pairs(x, y), Gaussian, false);
+  ASSERT_TRUE(f.ok) << f.message.toStdString();
+  const double got[3] = {f.a, f.b, f.c};
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[j], std::ldexp(c.p[j], 600), 1e-6 * std::ldexp(std::fabs(c.p[j]), 600)) << j;
+}
+
 TEST(Nonlinear, GaussianWidthIsShownAsItsMagnitude)
 {
   // From its start (c = 3.53) the fitter stops at c = -0.7367, the same curve as +0.7367.

@@ -82,6 +82,39 @@ TEST(Polynomial, TheEquationGivesItsCurve)
   }
 }
 
+// Girth times 2^600: the cubic's coefficient (times 2^-1800) leaves the doubles, and the others
+// still follow the scale (they were 7.4e181, -0.49 and 3e-182 for -19.5, 6.8 and -0.35 of the
+// distances of cars).
+TEST(Polynomial, CoefficientsFollowTheScaleWhereAHigherOneLeavesTheDoubles)
+{
+  const TarrayD x = onebased(kTreesGirth), y = onebased(kTreesVolume);
+  const double f = std::ldexp(1.0, 600);
+  TarrayD fx = x, fy = y;
+  for (int i = 1; i <= 31; ++i) {
+    fx[i] *= f;
+    fy[i] *= f;
+  }
+  const polynomial::Fit unit = polynomial::fit(x, y, 31, 3), scaled = polynomial::fit(fx, fy, 31, 3);
+  ASSERT_EQ(scaled.err, 0);
+  for (int k = 0; k <= 2; ++k) {
+    const double expected = std::ldexp(unit.a[k + 1], 600 * (1 - k));
+    EXPECT_NEAR(scaled.a[k + 1], expected, 1e-9 * std::fabs(expected)) << k;
+  }
+  EXPECT_EQ(scaled.a[4], 0);
+  // Summed by powers of x, the curve of x times 2^-600 lost its square to underflow (and the
+  // equation was written in 17 digits looking for it).
+  TarrayD sx = x, sy = y;
+  for (int i = 1; i <= 31; ++i) {
+    sx[i] = std::ldexp(x[i], -600);
+    sy[i] = std::ldexp(y[i], -600);
+  }
+  const polynomial::Fit quadratic = polynomial::fit(x, y, 31, 2), small = polynomial::fit(sx, sy, 31, 2);
+  for (int i = 1; i <= 31; ++i) {
+    const double expected = std::ldexp(polynomial::value(quadratic.a, 2, x[i]), -600);
+    EXPECT_NEAR(polynomial::value(small.a, 2, sx[i]), expected, 1e-9 * std::fabs(expected)) << i;
+  }
+}
+
 TEST(Polynomial, EquationAndReport)
 {
   EXPECT_EQ(polynomial::equation(TarrayD{0, 1, -2, 3}, 2), "3x2-2x+1");
