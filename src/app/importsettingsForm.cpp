@@ -1,6 +1,7 @@
 #include "app/importsettingsForm.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 
 TimportsettingsForm::TimportsettingsForm(QWidget* owner) : ImportChoicesDialog(owner, QStringLiteral("OK"), nullptr)
 {
@@ -10,6 +11,7 @@ TimportsettingsForm::TimportsettingsForm(QWidget* owner) : ImportChoicesDialog(o
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   // The spreadsheet reader asks this dialog from now on.
   setImportSettingsHook([this](ExcelStart& s) {
+    preselect(s);
     if (exec() != QDialog::Accepted) return false;
     s = start();
     return true;
@@ -17,3 +19,10 @@ TimportsettingsForm::TimportsettingsForm(QWidget* owner) : ImportChoicesDialog(o
 }
 
 TimportsettingsForm::~TimportsettingsForm() { setImportSettingsHook({}); }
+
+void TimportsettingsForm::preselect(const ExcelStart& shown)
+{
+  if (shown.row == 1) columntypeRadio->setChecked(true);
+  if (shown.col == 1) rowcolorRadio->setChecked(true);
+  else if (shown.col == 2) rowsymRadio->setChecked(true);
+}

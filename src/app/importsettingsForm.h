@@ -14,4 +14,7 @@ public:
 
   // The start cell of the choices.
   ExcelStart start() const { return {firstrow(), firstcol()}; }
+  // Chooses what a file's cells show of its layout (layoutstart), keeping the last choice where
+  // they show nothing.
+  void preselect(const ExcelStart& shown);
 };

@@ -39,6 +39,8 @@
 #include "numerics/numbers.h"
 #include "numerics/sysmemory.h"
 #include "workbench/dialogs.h"
+#include "workbench/sheetattributes.h"
+#include "workbench/sheetreset.h"
 #include "workbench/workbook.h"
 
 namespace {
@@ -342,13 +344,65 @@ int xlschildmain(int argc, char** argv)
 
 bool isexcelfile(const QByteArray& content) { return content.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); }
 
+ExcelStart layoutstart(const SheetGrid& cells)
+{
+  ExcelStart found{0, 0};
+  auto text = [&cells](int r, int c) {
+    const std::string_view t = cells.cell(r, c);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+  };
+  // The first filled cell of a row or column when every filled one is one of `names`, else -1.
+  auto first = [&](bool row, int k, const QStringList& names) {
+    int at = -1;
+    const int n = row ? cells.colcount() : cells.rowcount();
+    if (k >= (row ? cells.rowcount() : cells.colcount())) return -1;
+    for (int i = 0; i < n; ++i) {
+      const QString t = row ? text(k, i) : text(i, k);
+      if (t.isEmpty()) continue;
+      if (!names.contains(t)) return -1;
+      if (at < 0) at = i;
+    }
+    return at;
+  };
+  // Colours, then symbols, down the first columns from the first data row; or symbols alone.
+  const int colours = first(false, 0, colornames()), symbols = first(false, 1, symbolnames());
+  const int alone = first(false, 0, symbolnames());
+  int datarow = -1;
+  if (colours >= 0 && colours <= 2 && symbols >= 0) {
+    found.col = 1;
+    datarow = colours;
+  } else if (alone >= 0 && alone <= 2) {
+    found.col = 2;
+    datarow = alone;
+  }
+  if (datarow >= 0) found.row = 3 - datarow;
+  // Column types along the first row from the first data column.
+  const int types = first(true, 0, columntypes());
+  if (types >= 0 && types <= 3) {
+    found.row = 1;
+    if (found.col == 0) found.col = 4 - types;
+  }
+  return found;
+}
+
 int readexcel(LoadedData& data, const QByteArray& content, QString& error)
 {
   Q_UNUSED(content);
+  // Read first, so that the settings can start from what the file shows of its layout.
+  SheetGrid cells(1, 1);
+  if (!readxlsisolated(data.path, {0, 0}, cells, error)) return 1;
   ExcelStart start = excelstart();
-  if (settingshook() && !settingshook()(start)) return readdeclined;
+  if (settingshook()) {
+    start = layoutstart(cells);
+    if (!settingshook()(start)) return readdeclined;
+  }
   excelstart() = start;
-  return readxlsisolated(data.path, start, data.grid, error) ? 0 : 1;
+  SheetGrid& g = data.grid;
+  g.resize(std::max(g.rowcount(), start.row + cells.rowcount()), std::max(g.colcount(), start.col + cells.colcount()));
+  for (int r = 0; r < cells.rowcount(); ++r)
+    for (int c = 0; c < cells.colcount(); ++c)
+      if (!cells.cellempty(r, c)) g.setcell(start.row + r, start.col + c, cells.cell(r, c));
+  return 0;
 }
 
 namespace {
@@ -661,9 +715,46 @@ int writeExcel(Workbook& wb, const QString& filename)
   usedarea(wb.sheet.grid(), lastrow, lastcol);
   lastrow = std::max(lastrow, 2);
   lastcol = std::max(lastcol, 3);
+  // The export starts where the last spreadsheet import put its first cell: what the user set
+  // before it is not written, and is said to be so first.
+  const SheetGrid& g = wb.sheet.grid();
+  const ExcelStart start = excelstart();
+  QStringList left;
+  auto anyset = [&](bool row, int k, int from, int to, std::string_view unset) {
+    for (int i = from; i <= to; ++i) {
+      const std::string_view t = row ? g.cell(k, i) : g.cell(i, k);
+      if (!t.empty() && t != unset) return true;
+    }
+    return false;
+  };
+  if (start.row > 1 && anyset(true, 1, 4, lastcol, "-")) left << QStringLiteral("the column types");
+  if (start.row > 2) {
+    for (int c = 4; c <= lastcol; ++c)
+      if (!g.cellempty(2, c) && !defaultcolumnname(c, g.cell(2, c))) {
+        left << QStringLiteral("the column names");
+        break;
+      }
+  }
+  if (start.col > 1 && anyset(false, 1, 3, lastrow, "Black")) left << QStringLiteral("the row colours");
+  if (start.col > 2 && anyset(false, 2, 3, lastrow, "Dot")) left << QStringLiteral("the row symbols");
+  if (start.col > 3) {
+    for (int r = 3; r <= lastrow; ++r)
+      if (!g.cellempty(r, 3) && g.cell(r, 3) != std::to_string(r - 2)) {
+        left << QStringLiteral("the row names");
+        break;
+      }
+  }
+  if (!left.isEmpty()) {
+    const QString last = left.takeLast();
+    dialogs().information(QStringLiteral("The spreadsheet is written from row %1 and column %2 of the sheet, where the last "
+                                         "spreadsheet import put its first cell: %3 before them are not written.")
+                              .arg(start.row)
+                              .arg(start.col)
+                              .arg(left.isEmpty() ? last : left.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last));
+  }
   QByteArray bytes;
   QString error;
-  if (!xlsbytes(wb.sheet.grid(), excelstart(), lastrow, lastcol, bytes, error)) {
+  if (!xlsbytes(g, start, lastrow, lastcol, bytes, error)) {
     dialogs().error(error);
     return 1;
   }

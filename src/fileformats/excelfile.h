@@ -19,10 +19,19 @@ struct ExcelStart {
 // The start cell in force for this run.
 ExcelStart& excelstart();
 
-// Asks where names and attributes stand (the import settings dialog): false when cancelled.
-// Without a hook the start cell in force is used.
+// Asks where names and attributes stand (the import settings dialog): false when cancelled. It is
+// handed the start the file shows (layoutstart; 0 where it shows nothing, and the dialog keeps the
+// user's last choice there) and gives the start chosen. Without a hook the start cell in force is
+// used.
 using ImportSettingsHook = std::function<bool(ExcelStart& start)>;
 void setImportSettingsHook(ImportSettingsHook hook);
+
+// The start cell a spreadsheet's cells (from its top-left cell) show they were written from, as the
+// program's export writes the type row and the colour and symbol columns: column 1 where its first
+// column holds row colours and the second symbols, column 2 where the first holds symbols, the
+// start row then from the first row they fill; row 1 where its first row holds column types, the
+// start column then from the first column they fill; 0 where the cells show nothing.
+ExcelStart layoutstart(const SheetGrid& cells);
 
 // The first worksheet of `fname` into the grid from the start cell (the grid grows to fit; cells
 // outside are kept). False with the reason when the file is no readable spreadsheet. This reads

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -18,6 +19,8 @@
 
 #include "ScriptedDialogs.h"
 #include "app/importfileForm.h"
+#include "app/importsettingsForm.h"
+#include "fileformats/excelfile.h"
 #include "fileformats/qarnfile.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
@@ -144,6 +147,22 @@ protected:
 
 TEST_F(Writers, EveryWriterReopensToTheSameCells)
 {
+  // The spreadsheet's settings as the dialog offers them, from its defaults, OK pressed.
+  TimportsettingsForm settings;
+  setImportSettingsHook([&settings](ExcelStart& s) {
+    settings.rownameRadio->setChecked(true);
+    settings.columnnameRadio->setChecked(true);
+    settings.preselect(s);
+    s = settings.start();
+    return true;
+  });
+  struct Unhook {
+    ~Unhook()
+    {
+      setImportSettingsHook({});
+      excelstart() = {};
+    }
+  } unhook;
   // The writers: "Save as ..." for each file type the menu offers, then the two Copies.
   scripted().clear();
   scripted().fileNames = {QString()};

@@ -344,6 +344,67 @@ TEST_F(ExcelFiles, EveryNumberReopensAsTheSameDouble)
   numberSettings().decimalSeparator = '.';
 }
 
+// The settings start from what the file shows of its layout: the program's export from the type
+// row and the colour column shows both, another program's sheet nothing.
+TEST_F(ExcelFiles, TheSettingsAreOfferedWhatTheFileShowsOfItsLayout)
+{
+  std::vector<ExcelStart> offered;
+  setImportSettingsHook([&offered](ExcelStart& s) {
+    offered.push_back(s);
+    s = {1, 1};
+    return true;
+  });
+  wb.sheet.setcell(1, 4, QStringLiteral("Group"));
+  wb.sheet.setcell(2, 4, QStringLiteral("site"));
+  wb.sheet.setcell(3, 4, QStringLiteral("1.5"));
+  wb.sheet.setcell(4, 1, QStringLiteral("Red"));
+  wb.sheet.setcell(3, 2, QStringLiteral("Star"));
+  const QString file = path(QStringLiteral("layout.xls"));
+  ASSERT_EQ(writeExcel(wb, file), 0);   // from (1, 1)
+  ASSERT_TRUE(open(file));
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].row, 1);
+  EXPECT_EQ(offered[0].col, 1);
+  EXPECT_EQ(cell(1, 4), "Group");
+  EXPECT_EQ(cell(4, 1), "Red");
+  EXPECT_EQ(cell(3, 4), "1.5");
+
+  // Cells as they stand: symbols from the third row, colours and symbols from the second, types
+  // from the fourth column, and a table of numbers.
+  SheetGrid g(5, 6);
+  for (int r = 2; r < 5; ++r) g.setcell(r, 0, "Dot");
+  EXPECT_EQ(layoutstart(g).row, 1);
+  EXPECT_EQ(layoutstart(g).col, 2);
+  g.setcell(3, 0, "Blue?");
+  EXPECT_EQ(layoutstart(g).col, 0);
+  SheetGrid h(5, 6);
+  for (int r = 1; r < 5; ++r) {
+    h.setcell(r, 0, "Red");
+    h.setcell(r, 1, "Star");
+  }
+  EXPECT_EQ(layoutstart(h).row, 2);
+  EXPECT_EQ(layoutstart(h).col, 1);
+  SheetGrid t(5, 6);
+  t.setcell(0, 3, "Group");
+  t.setcell(0, 4, "-");
+  EXPECT_EQ(layoutstart(t).row, 1);
+  EXPECT_EQ(layoutstart(t).col, 1);
+  SheetGrid n(5, 6);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 6; ++c) n.setcell(r, c, std::to_string(r * c));
+  EXPECT_EQ(layoutstart(n).row, 0);
+  EXPECT_EQ(layoutstart(n).col, 0);
+
+  // An export from the start of the last import says what it leaves out.
+  excelstart() = {2, 3};
+  scripted().clear();
+  ASSERT_EQ(writeExcel(wb, path(QStringLiteral("later.xls"))), 0);
+  ASSERT_EQ(scripted().messages.size(), 1u);
+  EXPECT_EQ(scripted().messageTexts()[0].toStdString(),
+            "The spreadsheet is written from row 2 and column 3 of the sheet, where the last spreadsheet import put its first "
+            "cell: the column types, the row colours and the row symbols before them are not written.");
+}
+
 TEST_F(ExcelFiles, ALargeSheetSurvivesTheCompoundDocument)
 {
   // Beyond 109 allocation sectors the document needs its extra allocation sectors.
