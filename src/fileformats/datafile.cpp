@@ -165,7 +165,7 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
   wb.undostore.commit(std::move(data.grid), false, SheetFile{info.fileName(), fname, reader->ownformat});
   emit sheet.gridInitialized();
   if (sheet.decimals() != data.decimals) sheet.setdecimals(data.decimals);
-  wb.symbitmaps = std::move(data.symbitmaps);
+  wb.symbitmaps = makepictures(data.symbitmaps);
   wb.symbitmapnames = std::move(data.symbitmapnames);
   wb.landmarkpolygons = std::move(data.landmarkpolygons);
   wb.stratchart = std::move(data.stratchart);

@@ -5,11 +5,15 @@
 #include <QTimer>
 #include <QPointer>
 #include <QThread>
-#include <QtConcurrent/QtConcurrent>
+#include <QThreadPool>
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+
+#include "graphics/symbolpictures.h"
 
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
@@ -93,6 +97,25 @@ std::function<void()> TaskContext::refuse(const QString& message)
   return {};
 }
 
+struct TaskRunner::WorkEnd {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  void mark()
+  {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      done = true;
+    }
+    ended.notify_all();
+  }
+  void wait()
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ended.wait(hold, [this] { return done; });
+  }
+};
+
 void TaskRunner::setprogressprobe(ProgressProbe p) { probe() = std::move(p); }
 
 TaskRunner::TaskRunner(QObject* parent) : QObject(parent) {}
@@ -100,7 +123,12 @@ TaskRunner::TaskRunner(QObject* parent) : QObject(parent) {}
 TaskRunner::~TaskRunner()
 {
   cancel();
-  future.waitForFinished();
+  waitForWork();
+}
+
+void TaskRunner::waitForWork()
+{
+  if (workend) workend->wait();
 }
 
 bool TaskRunner::start(Work work)
@@ -113,16 +141,36 @@ bool TaskRunner::start(Work work)
   own.separator = decimalseparator();
   std::shared_ptr<TaskStreams> streams = TaskStreams::take();
   own.streams = streams.get();
+  own.pictures = grpictures();
+  auto end = std::make_shared<WorkEnd>();
   running = true;
   laststopped = false;
   lastshown = false;
   cancelFlag = flag;
+  workend = end;
   emit started();
   try {
     QPointer<TaskRunner> self(this);
-    // The runner outlives its task (its destructor waits), so the probe may have it plainly.
-    auto task = [self, runner = this, flag, own, streams, work = std::move(work)]() {
+    // The runner outlives its task's work (its destructor waits for it), so the probe may have it
+    // plainly.
+    auto task = [self, runner = this, flag, own, streams, end, work = std::move(work)]() {
+      // Marked last, when nothing of the runner is touched any more.
+      struct Marker {
+        WorkEnd& e;
+        ~Marker() { e.mark(); }
+      } marker{*end};
       const ThreadContextScope scope(own);
+      if (flag->load()) {
+        // Stopped before a worker took it (its window freed meanwhile): no work at all.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, streams] {
+              streams->giveback();
+              if (self) self->end(true);
+            },
+            Qt::QueuedConnection);
+        return;
+      }
       TaskContext context;
       context.cancelFlag = flag;
       context.report = [self, runner](int percent) {
@@ -158,9 +206,10 @@ bool TaskRunner::start(Work work)
           },
           Qt::QueuedConnection);
     };
-    future = QtConcurrent::run(std::move(task));
+    QThreadPool::globalInstance()->start(std::move(task));
   } catch (...) {
     // A task that cannot start (no memory for it) ends at once: its window is not left busy.
+    end->mark();
     running = false;
     emit finished();
     throw;
@@ -236,8 +285,6 @@ void TaskRunner::cancel()
 
 void TaskRunner::waitForFinished()
 {
-  while (running) {
-    future.waitForFinished();
-    QCoreApplication::processEvents();
-  }
+  // The task's end comes as an event; its work is never taken onto this thread.
+  while (running) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
