@@ -15,10 +15,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QMouseEvent>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
@@ -724,6 +726,54 @@ TEST_F(WindowBase, AWindowFreedWhileItsTaskRunsCancelsItAndNothingIsPublished)
   delete form; // the owner going away frees its windows
   QCoreApplication::processEvents();
   EXPECT_FALSE(published);
+}
+
+// A task no worker has taken yet (every thread of the pool busy) is not run by whoever waits for
+// it: waiting for the results leaves it to a worker, and a window freed with it stopped frees
+// without running it.
+TEST_F(WindowBase, WaitingForATaskNoWorkerHasTakenLeavesItToTheWorkers)
+{
+  QThreadPool* pool = QThreadPool::globalInstance();
+  std::atomic<bool> release{false};
+  std::atomic<int> holding{0};
+  const auto occupy = [&] {
+    pool->waitForDone();
+    release = false;
+    holding = 0;
+    for (int k = 0; k < pool->maxThreadCount(); ++k)
+      pool->start([&] {
+        ++holding;
+        while (!release) QThread::msleep(1);
+      });
+    while (holding < pool->maxThreadCount()) QThread::msleep(1);
+  };
+
+  occupy();
+  auto* form = findorcreateform<TkitForm>(main);
+  std::atomic<QThread*> ranon{nullptr};
+  ASSERT_TRUE(form->runtask([&ranon](TaskContext&) -> TaskRunner::Publisher {
+    ranon = QThread::currentThread();
+    return [] {};
+  }));
+  QTimer::singleShot(20, [&release] { release = true; });
+  form->waitForResults();
+  EXPECT_NE(ranon.load(), nullptr);
+  EXPECT_NE(ranon.load(), QCoreApplication::instance()->thread());
+
+  occupy();
+  std::atomic<bool> ran{false};
+  ASSERT_TRUE(form->runtask([&ran](TaskContext&) -> TaskRunner::Publisher {
+    ran = true;
+    return [] {};
+  }));
+  std::thread later([&release] {
+    QThread::msleep(20);
+    release = true;
+  });
+  delete form;
+  later.join();
+  pool->waitForDone();
+  EXPECT_FALSE(ran);
 }
 
 class TgraphKitForm : public AnalysisForm {
