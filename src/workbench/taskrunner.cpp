@@ -43,6 +43,21 @@ struct Sliced {
 
 // A slice of preparation hands the UI thread back after this long.
 constexpr qint64 slicemilliseconds = 30;
+
+// Qt's pool and event queue hand a task to its worker and its results back with locks that
+// ThreadSanitizer does not see (Qt is not built with it): the hand-overs are named to it
+// (scripts/tsan), so that it reports races of our own alone. A worker names what it posted just
+// after posting it, long before the UI thread takes it.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+char handovers;
+void handover() { __tsan_release(&handovers); }
+void takeover() { __tsan_acquire(&handovers); }
+#else
+void handover() {}
+void takeover() {}
+#endif
 } // namespace
 
 TaskRunner::Publisher TaskRunner::inslices(std::function<bool()> prepare, Publisher show)
@@ -154,6 +169,7 @@ bool TaskRunner::start(Work work)
     // The runner outlives its task's work (its destructor waits for it), so the probe may have it
     // plainly.
     auto task = [self, runner = this, flag, own, streams, end, work = std::move(work)]() {
+      takeover();
       // Marked last, when nothing of the runner is touched any more.
       struct Marker {
         WorkEnd& e;
@@ -165,10 +181,12 @@ bool TaskRunner::start(Work work)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, streams] {
+              takeover();
               streams->giveback();
               if (self) self->end(true);
             },
             Qt::QueuedConnection);
+        handover();
         return;
       }
       TaskContext context;
@@ -178,9 +196,11 @@ bool TaskRunner::start(Work work)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, percent] {
+              takeover();
               if (self) emit self->progressChanged(percent);
             },
             Qt::QueuedConnection);
+        handover();
       };
       Publisher publisher;
       std::vector<std::string> messages;
@@ -199,14 +219,18 @@ bool TaskRunner::start(Work work)
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [self, flag, publisher, messages, streams] {
+            takeover();
             // The shared streams go on from the task's, where nothing drew from them meanwhile.
             streams->giveback();
             if (self && !flag->load()) self->publish(publisher, messages);
             else if (self) self->end(true);
           },
           Qt::QueuedConnection);
+      handover();
     };
-    QThreadPool::globalInstance()->start(std::move(task));
+    std::function<void()> job = std::move(task);
+    handover();
+    QThreadPool::globalInstance()->start(std::move(job));
   } catch (...) {
     // A task that cannot start (no memory for it) ends at once: its window is not left busy.
     end->mark();
