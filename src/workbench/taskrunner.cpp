@@ -22,10 +22,18 @@
 #include "workbench/dialogs.h"
 
 namespace {
-TaskRunner::ProgressProbe& probe()
+// Set by a test on the UI thread while tasks of an earlier test may still report: each report
+// takes its own copy.
+std::mutex probelock;
+std::shared_ptr<const TaskRunner::ProgressProbe>& probeslot()
 {
-  static TaskRunner::ProgressProbe p;
+  static std::shared_ptr<const TaskRunner::ProgressProbe> p;
   return p;
+}
+std::shared_ptr<const TaskRunner::ProgressProbe> probe()
+{
+  const std::lock_guard<std::mutex> hold(probelock);
+  return probeslot();
 }
 
 // What inslices returns: the runner knows it by its type. Called as a plain publisher (outside a
@@ -45,17 +53,17 @@ struct Sliced {
 constexpr qint64 slicemilliseconds = 30;
 
 // Qt's pool and event queue hand a task to its worker and its results back with locks that
-// ThreadSanitizer does not see (Qt is not built with it): the hand-overs are named to it
-// (scripts/tsan), so that it reports races of our own alone. A worker names what it posted just
-// after posting it, long before the UI thread takes it.
+// ThreadSanitizer does not see (Qt is not built with it). In its build (scripts/tsan) each hand-over
+// also passes a lock of ours, held while the task or the call is posted and taken by whoever
+// takes it, so that the sanitizer reports races of our own alone.
 #if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
-char handovers;
-void handover() { __tsan_release(&handovers); }
-void takeover() { __tsan_acquire(&handovers); }
+std::mutex handovers;
+struct Posting {
+  std::lock_guard<std::mutex> hold{handovers};
+};
+void takeover() { const std::lock_guard<std::mutex> hold(handovers); }
 #else
-void handover() {}
+struct Posting {};
 void takeover() {}
 #endif
 } // namespace
@@ -131,7 +139,12 @@ struct TaskRunner::WorkEnd {
   }
 };
 
-void TaskRunner::setprogressprobe(ProgressProbe p) { probe() = std::move(p); }
+void TaskRunner::setprogressprobe(ProgressProbe p)
+{
+  auto next = p ? std::make_shared<const ProgressProbe>(std::move(p)) : nullptr;
+  const std::lock_guard<std::mutex> hold(probelock);
+  probeslot() = std::move(next);
+}
 
 TaskRunner::TaskRunner(QObject* parent) : QObject(parent) {}
 
@@ -178,6 +191,7 @@ bool TaskRunner::start(Work work)
       const ThreadContextScope scope(own);
       if (flag->load()) {
         // Stopped before a worker took it (its window freed meanwhile): no work at all.
+        [[maybe_unused]] const Posting posting;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, streams] {
@@ -186,13 +200,13 @@ bool TaskRunner::start(Work work)
               if (self) self->end(true);
             },
             Qt::QueuedConnection);
-        handover();
         return;
       }
       TaskContext context;
       context.cancelFlag = flag;
       context.report = [self, runner](int percent) {
-        if (probe()) probe()(runner, percent);
+        if (const auto test = probe()) (*test)(runner, percent);
+        [[maybe_unused]] const Posting posting;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, percent] {
@@ -200,7 +214,6 @@ bool TaskRunner::start(Work work)
               if (self) emit self->progressChanged(percent);
             },
             Qt::QueuedConnection);
-        handover();
       };
       Publisher publisher;
       std::vector<std::string> messages;
@@ -216,6 +229,7 @@ bool TaskRunner::start(Work work)
         // A routine that failed at every step of a loop is reported once.
         messages = distinctmessages(collector.messages());
       }
+      [[maybe_unused]] const Posting posting;
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [self, flag, publisher, messages, streams] {
@@ -226,11 +240,9 @@ bool TaskRunner::start(Work work)
             else if (self) self->end(true);
           },
           Qt::QueuedConnection);
-      handover();
     };
-    std::function<void()> job = std::move(task);
-    handover();
-    QThreadPool::globalInstance()->start(std::move(job));
+    [[maybe_unused]] const Posting posting;
+    QThreadPool::globalInstance()->start(std::move(task));
   } catch (...) {
     // A task that cannot start (no memory for it) ends at once: its window is not left busy.
     end->mark();

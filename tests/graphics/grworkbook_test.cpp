@@ -48,21 +48,25 @@ TEST(WorkbookPictures, ATaskDrawsThePicturesOfItsStartWhileTheyAreReplaced)
     const QColor atstart = colours[run];
     for (int k = 1; k <= 8; ++k) book.setpicture(k, filled(atstart), QString());
     // Made on the UI thread, as a view prepares its graph; drawn in the task.
-    Graph g = makegraph(200, 200);
-    g->symbolsize = 3;
-    for (int k = 1; k <= 8; ++k) graddimage(g.get(), 1 + k, 0.5, 0, k, 0xFF000000u);
-    std::atomic<int> passes{0}, otherpixels{0};
-    ASSERT_TRUE(runner.start([&](TaskContext& context) -> TaskRunner::Publisher {
+    struct Drawing {
+      Graph g = makegraph(200, 200);
+      std::atomic<int> passes{0}, otherpixels{0};
+    };
+    const auto d = std::make_shared<Drawing>();
+    d->g->symbolsize = 3;
+    for (int k = 1; k <= 8; ++k) graddimage(d->g.get(), 1 + k, 0.5, 0, k, 0xFF000000u);
+    ASSERT_TRUE(runner.start([d, atstart](TaskContext& context) -> TaskRunner::Publisher {
+      grcontextP g = d->g.get();
       for (int pass = 0; pass < 300 && !context.cancelled(); ++pass) {
         g->bitmap.fill(Qt::white);
-        grdraw(g.get());
+        grdraw(g);
         for (int k = 1; k <= 8; ++k) {
           double x = 1 + k, y = 0.5;
-          grtopixel(g.get(), x, y);
-          if (g->bitmap.pixelColor(static_cast<int>(x), static_cast<int>(y)) != atstart) ++otherpixels;
+          grtopixel(g, x, y);
+          if (g->bitmap.pixelColor(static_cast<int>(x), static_cast<int>(y)) != atstart) ++d->otherpixels;
         }
-        if (grsymbolbitmap(1 + pass % 8).pixelColor(0, 0) != atstart) ++otherpixels;
-        ++passes;
+        if (grsymbolbitmap(1 + pass % 8).pixelColor(0, 0) != atstart) ++d->otherpixels;
+        ++d->passes;
       }
       return [] {};
     }));
@@ -75,8 +79,8 @@ TEST(WorkbookPictures, ATaskDrawsThePicturesOfItsStartWhileTheyAreReplaced)
       }
       QCoreApplication::processEvents();
     }
-    EXPECT_EQ(passes, 300);
-    EXPECT_EQ(otherpixels, 0) << "drawn with pictures replaced after the start";
+    EXPECT_EQ(d->passes, 300);
+    EXPECT_EQ(d->otherpixels, 0) << "drawn with pictures replaced after the start";
   }
 }
 

@@ -734,14 +734,15 @@ TEST_F(WindowBase, AWindowFreedWhileItsTaskRunsCancelsItAndNothingIsPublished)
 TEST_F(WindowBase, WaitingForATaskNoWorkerHasTakenLeavesItToTheWorkers)
 {
   QThreadPool* pool = QThreadPool::globalInstance();
-  std::atomic<bool> release{false};
-  std::atomic<int> holding{0};
-  const auto occupy = [&] {
+  // Shared with the pool's threads, which the sanitizer sees end only through Qt.
+  static std::atomic<bool> release{false};
+  static std::atomic<int> holding{0};
+  const auto occupy = [pool] {
     pool->waitForDone();
     release = false;
     holding = 0;
     for (int k = 0; k < pool->maxThreadCount(); ++k)
-      pool->start([&] {
+      pool->start([] {
         ++holding;
         while (!release) QThread::msleep(1);
       });
@@ -750,23 +751,25 @@ TEST_F(WindowBase, WaitingForATaskNoWorkerHasTakenLeavesItToTheWorkers)
 
   occupy();
   auto* form = findorcreateform<TkitForm>(main);
-  std::atomic<QThread*> ranon{nullptr};
-  ASSERT_TRUE(form->runtask([&ranon](TaskContext&) -> TaskRunner::Publisher {
+  static std::atomic<QThread*> ranon;
+  ranon = nullptr;
+  ASSERT_TRUE(form->runtask([](TaskContext&) -> TaskRunner::Publisher {
     ranon = QThread::currentThread();
     return [] {};
   }));
-  QTimer::singleShot(20, [&release] { release = true; });
+  QTimer::singleShot(20, [] { release = true; });
   form->waitForResults();
   EXPECT_NE(ranon.load(), nullptr);
   EXPECT_NE(ranon.load(), QCoreApplication::instance()->thread());
 
   occupy();
-  std::atomic<bool> ran{false};
-  ASSERT_TRUE(form->runtask([&ran](TaskContext&) -> TaskRunner::Publisher {
+  static std::atomic<bool> ran;
+  ran = false;
+  ASSERT_TRUE(form->runtask([](TaskContext&) -> TaskRunner::Publisher {
     ran = true;
     return [] {};
   }));
-  std::thread later([&release] {
+  std::thread later([] {
     QThread::msleep(20);
     release = true;
   });
