@@ -419,7 +419,7 @@ private:
 // and header stands beside its own data whatever scrolled or reshaped the sheet.
 class SheetPanes : public QObject {
 public:
-  SheetPanes(SheetView* view, DataSheet& s, const std::array<QImage, 9>& pictures)
+  SheetPanes(SheetView* view, DataSheet& s, const SymbolPicturesP& pictures)
       : QObject(view), main(view), sheet(s), images(pictures)
   {
     setup(main);
@@ -588,7 +588,7 @@ private:
   FrozenPane* left = nullptr;
   FrozenPane* corner = nullptr;
   DataSheet& sheet;
-  const std::array<QImage, 9>& images;
+  const SymbolPicturesP& images;
   int headerheight = 22;
   bool rowattr = false;
   bool colattr = false;

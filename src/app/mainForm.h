@@ -111,7 +111,7 @@ public:
   int& dictionarynum;
   QStringList& dictionarycode;
   QStringList& dictionaryname;
-  std::array<QImage, 9>& symbitmaps;
+  SymbolPicturesP& symbitmaps;
   std::array<QString, 9>& symbitmapnames;
   std::vector<std::vector<int>>& landmarkpolygons;
   // Commands that write many cells switch recording off while they work (workbench/undo.h).

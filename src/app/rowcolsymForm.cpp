@@ -200,11 +200,9 @@ void TrowcolsymForm::openimage(const QString& fname, int num)
   if (!book || num < 1 || num > 8) return;
   QImage picture;
   const bool loaded = picture.load(fname);
-  const auto k = static_cast<std::size_t>(num);
   // A file that cannot be read takes the old picture with it, so that picture and file name agree
   // and the data file saved next stores nothing for the symbol.
-  book->symbitmaps[k] = loaded ? picture : QImage();
-  book->symbitmapnames[k] = loaded ? fname : QString();
+  book->setpicture(num, loaded ? picture : QImage(), loaded ? fname : QString());
   showpicture(num);
   // The row headers draw the pictures: show the new one at once.
   book->sheet.setgrid(book->sheet.grid());
@@ -214,7 +212,7 @@ void TrowcolsymForm::showpicture(int num)
 {
   Workbook* book = activeworkbook();
   QPushButton* b = imageButtons[static_cast<std::size_t>(num - 1)];
-  const QImage& picture = book ? book->symbitmaps[static_cast<std::size_t>(num)] : QImage();
+  const QImage picture = book ? (*book->symbitmaps)[static_cast<std::size_t>(num)] : QImage();
   b->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
 }
 

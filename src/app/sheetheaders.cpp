@@ -96,7 +96,7 @@ void SheetColumnHeader::paintbeside(QPainter* painter, const QRect&, int logical
     painter->drawImage(l.badge, model()->headerData(logical, Qt::Horizontal, Qt::DecorationRole).value<QImage>());
 }
 
-SheetRowHeader::SheetRowHeader(DataSheet& s, const std::array<QImage, 9>& pictures, QWidget* parent)
+SheetRowHeader::SheetRowHeader(DataSheet& s, const SymbolPicturesP& pictures, QWidget* parent)
     : SheetHeader(Qt::Vertical, parent), sheet(s), images(pictures)
 {
   setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -113,12 +113,12 @@ HeaderLabel SheetRowHeader::label(const QRect& rect, int logical) const
   const int r = DataSheet::gridrow(logical);
   const QString name = model()->headerData(logical, Qt::Vertical).toString();
   // Data rows keep the right edge for their symbol.
-  const int reserve = r >= 3 ? sheetsymbolwidth(rect, sheet.cell(r, 2), &images[1]) + 1 : 0;
+  const int reserve = r >= 3 ? sheetsymbolwidth(rect, sheet.cell(r, 2), &(*images)[1]) + 1 : 0;
   return headerlabel(rect, name, QSize(), reserve, fontMetrics(), Qt::AlignLeft);
 }
 
 void SheetRowHeader::paintbeside(QPainter* painter, const QRect& rect, int logical, const HeaderLabel&) const
 {
   const int r = DataSheet::gridrow(logical);
-  if (r >= 3) drawsheetsymbol(*painter, rect, sheet.cell(r, 2), sheet.rowcolorat(r), &images[1]);
+  if (r >= 3) drawsheetsymbol(*painter, rect, sheet.cell(r, 2), sheet.rowcolorat(r), &(*images)[1]);
 }

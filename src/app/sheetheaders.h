@@ -7,6 +7,8 @@
 #include <QImage>
 #include <array>
 
+#include "graphics/symbolpictures.h"
+
 class DataSheet;
 class QFontMetrics;
 
@@ -51,7 +53,7 @@ protected:
 
 class SheetRowHeader : public SheetHeader {
 public:
-  SheetRowHeader(DataSheet& s, const std::array<QImage, 9>& pictures, QWidget* parent);
+  SheetRowHeader(DataSheet& s, const SymbolPicturesP& pictures, QWidget* parent);
 
 protected:
   HeaderLabel label(const QRect& rect, int logical) const override;
@@ -59,5 +61,6 @@ protected:
 
 private:
   DataSheet& sheet;
-  const std::array<QImage, 9>& images;
+  // The workbook's set, replaced whole when a picture changes.
+  const SymbolPicturesP& images;
 };

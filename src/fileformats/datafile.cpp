@@ -224,7 +224,7 @@ bool commitdatafile(Workbook& wb, const QString& fname, FileRead& read, OpenedFi
   wb.undostore.commit(std::move(data.grid), false, SheetFile{info.fileName(), fname, read.ownformat});
   emit sheet.gridInitialized();
   if (sheet.decimals() != data.decimals) sheet.setdecimals(data.decimals);
-  wb.symbitmaps = std::move(data.symbitmaps);
+  wb.symbitmaps = makepictures(data.symbitmaps);
   wb.symbitmapnames = std::move(data.symbitmapnames);
   wb.landmarkpolygons = std::move(data.landmarkpolygons);
   wb.stratchart = std::move(data.stratchart);

@@ -208,7 +208,7 @@ LoadedData startload(const Workbook& wb)
   initializeGrid(empty);
   d.grid = empty.grid();
   d.decimals = wb.sheet.decimals();
-  d.symbitmaps = wb.symbitmaps;
+  d.symbitmaps = *wb.symbitmaps;
   d.symbitmapnames = wb.symbitmapnames;
   d.landmarkpolygons = wb.landmarkpolygons;
   d.stratchart = wb.stratchart;

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::function<QImage(int)>& symbolProvider()
-{
-  static std::function<QImage(int)> provider;
-  return provider;
-}
-
 // Tokens joined by single blanks: numbers in the export format, words as they are.
 struct Tok {
   QString s;
@@ -198,12 +192,11 @@ QString thicknesstext(double t) { return grnumf(static_cast<float>(t)); }
 
 } // namespace
 
-void grsetsymbolbitmaps(std::function<QImage(int)> provider) { symbolProvider() = std::move(provider); }
-
 QImage grsymbolbitmap(int n)
 {
-  if (n < 1 || n > 8 || !symbolProvider()) return QImage();
-  return symbolProvider()(n);
+  if (n < 1 || n > 8) return QImage();
+  const SymbolPicturesP set = grpictures();
+  return set ? (*set)[static_cast<std::size_t>(n)] : QImage();
 }
 
 void graddmarker(grcontextP grc, otype kind, double x, double y, int tag, TAlphaColor color)

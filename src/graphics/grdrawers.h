@@ -11,11 +11,11 @@
 
 #include "graphics/grcanvas.h"
 #include "graphics/grcontext.h"
+#include "graphics/symbolpictures.h"
 
 class QPainter;
 
-// The eight user symbol images (1..8) that Image markers draw; the main window installs them.
-void grsetsymbolbitmaps(std::function<QImage(int)> provider);
+// User picture n (1..8) that Image markers draw: of the set this thread draws (grpictures).
 QImage grsymbolbitmap(int n);
 
 // Markers.

@@ -1,12 +1,13 @@
 #include "graphics/grworkbook.h"
 
-#include "graphics/grdrawers.h"
+#include "graphics/symbolpictures.h"
 #include "workbench/workbook.h"
 
 void grinstallworkbookpictures()
 {
-  grsetsymbolbitmaps([](int n) {
+  // Asked on the UI thread alone: a task draws the set it took when it started.
+  grsetsymbolbitmaps([] {
     const Workbook* w = activeworkbook();
-    return w && n >= 1 && n <= 8 ? w->symbitmaps[static_cast<std::size_t>(n)] : QImage();
+    return w ? w->symbitmaps : nullptr;
   });
 }

@@ -199,11 +199,12 @@ AnalysisForm::~AnalysisForm()
   // parts are gone, and a focused edit would then report its editing finished to them.
   for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
   // A running task must not publish into a window being freed. Its work reads only its own
-  // copies, but it is waited for: the program ends only once every task has stopped.
+  // copies, but it is waited for: the program ends only once every task has stopped. Waited for
+  // where it runs, handling no events of a window half freed.
   if (tasks) {
     tasks->disconnect(this);
     tasks->cancel();
-    tasks->waitForFinished();
+    tasks->waitForWork();
   }
   freecolumns(columns);
   freearray(arr);

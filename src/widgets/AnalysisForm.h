@@ -62,7 +62,8 @@ public:
   // Asks this window's background task to stop: it publishes nothing, and the window shows what
   // it showed before the task started. The Cancel button does this (and closing, when confirmed).
   void canceltask();
-  // Blocks until a running background task of this window has published or stopped (tests).
+  // Handles events until a running background task of this window has published or stopped
+  // (tests); its work stays on its worker.
   void waitForResults();
   // The end of the program: the background task of every window is asked to stop and every open
   // window but `except` (the main window) closes at once, none asking whether to stop and none

@@ -5,11 +5,15 @@
 #include <QTimer>
 #include <QPointer>
 #include <QThread>
-#include <QtConcurrent/QtConcurrent>
+#include <QThreadPool>
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+
+#include "graphics/symbolpictures.h"
 
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
@@ -18,10 +22,18 @@
 #include "workbench/dialogs.h"
 
 namespace {
-TaskRunner::ProgressProbe& probe()
+// Set by a test on the UI thread while tasks of an earlier test may still report: each report
+// takes its own copy.
+std::mutex probelock;
+std::shared_ptr<const TaskRunner::ProgressProbe>& probeslot()
 {
-  static TaskRunner::ProgressProbe p;
+  static std::shared_ptr<const TaskRunner::ProgressProbe> p;
   return p;
+}
+std::shared_ptr<const TaskRunner::ProgressProbe> probe()
+{
+  const std::lock_guard<std::mutex> hold(probelock);
+  return probeslot();
 }
 
 // What inslices returns: the runner knows it by its type. Called as a plain publisher (outside a
@@ -39,6 +51,21 @@ struct Sliced {
 
 // A slice of preparation hands the UI thread back after this long.
 constexpr qint64 slicemilliseconds = 30;
+
+// Qt's pool and event queue hand a task to its worker and its results back with locks that
+// ThreadSanitizer does not see (Qt is not built with it). In its build (scripts/tsan) each hand-over
+// also passes a lock of ours, held while the task or the call is posted and taken by whoever
+// takes it, so that the sanitizer reports races of our own alone.
+#if defined(__SANITIZE_THREAD__)
+std::mutex handovers;
+struct Posting {
+  std::lock_guard<std::mutex> hold{handovers};
+};
+void takeover() { const std::lock_guard<std::mutex> hold(handovers); }
+#else
+struct Posting {};
+void takeover() {}
+#endif
 } // namespace
 
 TaskRunner::Publisher TaskRunner::inslices(std::function<bool()> prepare, Publisher show)
@@ -93,14 +120,43 @@ std::function<void()> TaskContext::refuse(const QString& message)
   return {};
 }
 
-void TaskRunner::setprogressprobe(ProgressProbe p) { probe() = std::move(p); }
+struct TaskRunner::WorkEnd {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  void mark()
+  {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      done = true;
+    }
+    ended.notify_all();
+  }
+  void wait()
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ended.wait(hold, [this] { return done; });
+  }
+};
+
+void TaskRunner::setprogressprobe(ProgressProbe p)
+{
+  auto next = p ? std::make_shared<const ProgressProbe>(std::move(p)) : nullptr;
+  const std::lock_guard<std::mutex> hold(probelock);
+  probeslot() = std::move(next);
+}
 
 TaskRunner::TaskRunner(QObject* parent) : QObject(parent) {}
 
 TaskRunner::~TaskRunner()
 {
   cancel();
-  future.waitForFinished();
+  waitForWork();
+}
+
+void TaskRunner::waitForWork()
+{
+  if (workend) workend->wait();
 }
 
 bool TaskRunner::start(Work work)
@@ -113,23 +169,48 @@ bool TaskRunner::start(Work work)
   own.separator = decimalseparator();
   std::shared_ptr<TaskStreams> streams = TaskStreams::take();
   own.streams = streams.get();
+  own.pictures = grpictures();
+  auto end = std::make_shared<WorkEnd>();
   running = true;
   laststopped = false;
   lastshown = false;
   cancelFlag = flag;
+  workend = end;
   emit started();
   try {
     QPointer<TaskRunner> self(this);
-    // The runner outlives its task (its destructor waits), so the probe may have it plainly.
-    auto task = [self, runner = this, flag, own, streams, work = std::move(work)]() {
+    // The runner outlives its task's work (its destructor waits for it), so the probe may have it
+    // plainly.
+    auto task = [self, runner = this, flag, own, streams, end, work = std::move(work)]() {
+      takeover();
+      // Marked last, when nothing of the runner is touched any more.
+      struct Marker {
+        WorkEnd& e;
+        ~Marker() { e.mark(); }
+      } marker{*end};
       const ThreadContextScope scope(own);
+      if (flag->load()) {
+        // Stopped before a worker took it (its window freed meanwhile): no work at all.
+        [[maybe_unused]] const Posting posting;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, streams] {
+              takeover();
+              streams->giveback();
+              if (self) self->end(true);
+            },
+            Qt::QueuedConnection);
+        return;
+      }
       TaskContext context;
       context.cancelFlag = flag;
       context.report = [self, runner](int percent) {
-        if (probe()) probe()(runner, percent);
+        if (const auto test = probe()) (*test)(runner, percent);
+        [[maybe_unused]] const Posting posting;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, percent] {
+              takeover();
               if (self) emit self->progressChanged(percent);
             },
             Qt::QueuedConnection);
@@ -148,9 +229,11 @@ bool TaskRunner::start(Work work)
         // A routine that failed at every step of a loop is reported once.
         messages = distinctmessages(collector.messages());
       }
+      [[maybe_unused]] const Posting posting;
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [self, flag, publisher, messages, streams] {
+            takeover();
             // The shared streams go on from the task's, where nothing drew from them meanwhile.
             streams->giveback();
             if (self && !flag->load()) self->publish(publisher, messages);
@@ -158,9 +241,11 @@ bool TaskRunner::start(Work work)
           },
           Qt::QueuedConnection);
     };
-    future = QtConcurrent::run(std::move(task));
+    [[maybe_unused]] const Posting posting;
+    QThreadPool::globalInstance()->start(std::move(task));
   } catch (...) {
     // A task that cannot start (no memory for it) ends at once: its window is not left busy.
+    end->mark();
     running = false;
     emit finished();
     throw;
@@ -236,8 +321,6 @@ void TaskRunner::cancel()
 
 void TaskRunner::waitForFinished()
 {
-  while (running) {
-    future.waitForFinished();
-    QCoreApplication::processEvents();
-  }
+  // The task's end comes as an event; its work is never taken onto this thread.
+  while (running) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

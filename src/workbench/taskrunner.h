@@ -3,12 +3,14 @@
 // window (its options are captured before the start); it reports progress, may check for
 // cancellation, and returns a closure that publishes its results on the UI thread. Library
 // messages raised inside the task are collected and shown when it publishes. The task formats
-// and reads numbers with the decimal separator as it stood at the start and draws from random
-// streams of its own taken then (numerics/threadcontext.h, numerics/random.h): it shares no
-// state with the user interface.
+// and reads numbers with the decimal separator as it stood at the start, draws from random
+// streams of its own taken then and draws the "Image" markers with the workbook's pictures of
+// then (numerics/threadcontext.h, numerics/random.h, graphics/symbolpictures.h): it shares no
+// state with the user interface. Its work always runs on a worker of the pool: nothing here waits
+// for it in a way that would run it on the waiting thread (as QFuture::waitForFinished does with a
+// task no worker has taken yet).
 
 #include <QObject>
-#include <QFuture>
 #include <QString>
 #include <atomic>
 #include <exception>
@@ -72,8 +74,12 @@ public:
   bool stopped() const { return laststopped; }
   // The last task showed results: its work returned a publisher, which ran (until the next start).
   bool shown() const { return lastshown; }
-  // Blocks until the running task has published (tests, shutdown).
+  // Handles events until the running task has published or ended (tests, shutdown); the work
+  // stays on its worker.
   void waitForFinished();
+  // Blocks, handling no events, until the work of the last task has returned (a window being
+  // freed); nothing is published meanwhile.
+  void waitForWork();
 
   // Tests: called on the task's thread with every percentage a task reports, before it is
   // delivered; a test cancels from here at a known point of the work.
@@ -91,7 +97,9 @@ private:
   bool running = false;
   bool laststopped = false;
   bool lastshown = false;
-  QFuture<void> future;
+  struct WorkEnd;
+  // The end of the last task's work, which the worker marks as it lets go of the task.
+  std::shared_ptr<WorkEnd> workend;
   std::shared_ptr<std::atomic<bool>> cancelFlag;
   void publish(const Publisher& publisher, const std::vector<std::string>& messages);
   // The slices of a publisher made by inslices, while they run.

@@ -36,8 +36,13 @@ void Workbook::startup()
   setrandomseed(-2);
   resetnormaldeviate(0);
   landmarkpolygons.clear();
-  for (int k = 1; k <= 8; ++k) {
-    symbitmaps[static_cast<std::size_t>(k)] = QImage();
-    symbitmapnames[static_cast<std::size_t>(k)].clear();
-  }
+  symbitmaps = nopictures();
+  for (int k = 1; k <= 8; ++k) symbitmapnames[static_cast<std::size_t>(k)].clear();
+}
+
+void Workbook::setpicture(int k, const QImage& picture, const QString& file)
+{
+  if (k < 1 || k > 8) return;
+  symbitmaps = withpicture(symbitmaps, k, picture);
+  symbitmapnames[static_cast<std::size_t>(k)] = file;
 }

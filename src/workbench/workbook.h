@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "graphics/symbolpictures.h"
 #include "workbench/datasheet.h"
 #include "workbench/undo.h"
 
@@ -50,8 +51,13 @@ struct Workbook {
   bool pathisqarn = false;
   int dictionarynum = 0;
   QStringList dictionarycode, dictionaryname;   // 3001 entries each, 0 to 3000
-  std::array<QImage, 9> symbitmaps;             // pictures of "Image 1" to "Image 8", entries 1 to 8
+  // The pictures of "Image 1" to "Image 8", entries 1 to 8: a set never changed, replaced whole
+  // (setpicture, opening a file, startup) on the UI thread alone, so that tasks drawing the set
+  // they took at their start share nothing that changes.
+  SymbolPicturesP symbitmaps = nopictures();
   std::array<QString, 9> symbitmapnames;        // their files, empty when none
+  // Picture k (1 to 8) loaded from `file` (a null picture and an empty name: none).
+  void setpicture(int k, const QImage& picture, const QString& file);
   std::vector<std::vector<int>> landmarkpolygons;   // each link a list of 1-based landmark numbers
   StratChartSetup stratchart;
 };

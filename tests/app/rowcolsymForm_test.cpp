@@ -123,7 +123,7 @@ TEST_F(RowColSym, LoadsTheImageSymbols)
   // Through the button and the file dialog.
   scripted().fileNames = {good};
   f->imageButtons[2]->click();
-  EXPECT_EQ(main->symbitmaps[3].size(), QSize(8, 6));
+  EXPECT_EQ((*main->symbitmaps)[3].size(), QSize(8, 6));
   EXPECT_EQ(main->symbitmapnames[3], good);
   EXPECT_FALSE(f->imageButtons[2]->icon().isNull());
   // A cancelled dialog changes nothing.
@@ -131,7 +131,7 @@ TEST_F(RowColSym, LoadsTheImageSymbols)
   EXPECT_EQ(main->symbitmapnames[3], good);
   // A file that cannot be read leaves no picture and no name behind.
   f->openimage(bad, 3);
-  EXPECT_TRUE(main->symbitmaps[3].isNull());
+  EXPECT_TRUE((*main->symbitmaps)[3].isNull());
   EXPECT_TRUE(main->symbitmapnames[3].isEmpty());
   EXPECT_TRUE(f->imageButtons[2]->icon().isNull());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -479,7 +480,7 @@ AtOnce geometryatonce()
 {
   return {
       "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemCoordtrans",
-      "MenuItemRangeConf", "MenuItemRangeFree", "MenuItemStratchart",
+      "MenuItemRangeConf", "MenuItemRangeFree",
   };
 }
 
@@ -632,8 +633,7 @@ AtOnce seriesatonce()
       "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemPolar",
       "MenuItem3dPlot", "MenuItemSurface", "MenuItemParamsurf",
       // The program's own windows.
-      "MenuItemBoxcox", "MenuItemReginterpol", "MenuItemRemovenodata", "MenuItemRowcolsym", "MenuItemCounter",
-      "MenuItemExpression",
+      "MenuItemBoxcox", "MenuItemReginterpol",
   };
 }
 
@@ -659,6 +659,57 @@ const std::set<QString>& atonce()
   return all;
 }
 
+// What a task may not touch, seen wherever it happens: a widget (every event a widget receives off
+// the UI thread, its making included) and what Qt warns of (a pixmap outside the GUI thread, on
+// platforms without threaded pixmaps; a timer or a parent of another thread).
+class UiThreadWatch {
+public:
+  UiThreadWatch()
+  {
+    QInternal::registerCallback(QInternal::EventNotifyCallback, &event);
+    previous = qInstallMessageHandler(&message);
+  }
+  ~UiThreadWatch()
+  {
+    QInternal::unregisterCallback(QInternal::EventNotifyCallback, &event);
+    qInstallMessageHandler(previous);
+    const std::lock_guard<std::mutex> hold(lock);
+    seen.clear();
+  }
+  static QStringList found()
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    return seen;
+  }
+
+private:
+  static void note(const QString& what)
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (seen.size() < 10) seen << what;
+  }
+  static bool offuithread() { return QThread::currentThread() != QCoreApplication::instance()->thread(); }
+  static bool event(void** data)
+  {
+    auto* receiver = static_cast<QObject*>(data[0]);
+    if (receiver && receiver->isWidgetType() && offuithread())
+      note(QStringLiteral("a %1 got event %2 off the UI thread")
+               .arg(QString::fromLatin1(receiver->metaObject()->className()))
+               .arg(static_cast<QEvent*>(data[1])->type()));
+    return false;
+  }
+  static void message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+  {
+    if (text.contains(QLatin1String("outside the GUI thread")) || text.contains(QLatin1String("different thread")) ||
+        text.contains(QLatin1String("another thread")))
+      note(text);
+    if (previous) previous(type, context, text);
+  }
+  static inline std::mutex lock;
+  static inline QStringList seen;
+  static inline QtMessageHandler previous = nullptr;
+};
+
 class WindowTasks : public MainWindowTest {
 protected:
   void SetUp() override
@@ -674,7 +725,10 @@ protected:
     MainWindowTest::TearDown();
     TaskRunner::setprogressprobe({});
     setworkerthreads(0);
+    EXPECT_TRUE(UiThreadWatch::found().isEmpty()) << "a task touched the user interface: "
+                                                  << UiThreadWatch::found().join("; ").toStdString();
   }
+  UiThreadWatch uithread;
 
   void fill(const Fixture& f, int rows)
   {
@@ -870,9 +924,15 @@ protected:
     choose(f.item);
   }
 
-  // Runs the fixture's first, quick computation and waits for its results.
+  // Runs the fixture's first, quick computation and waits for its results. Its tasks run on
+  // workers as in the program (waiting takes none onto this thread), where the watch sees what
+  // they touch.
   AnalysisForm* firstrun(const Fixture& f)
   {
+    firstonui = false;
+    TaskRunner::setprogressprobe([this](TaskRunner*, int) {
+      if (QThread::currentThread() == QCoreApplication::instance()->thread()) firstonui = true;
+    });
     fill(f, f.quickrows);
     menuitem(f);
     AnalysisForm* form = openwindow();
@@ -886,6 +946,8 @@ protected:
       }
     if (f.prepare) f.prepare(form);
     QApplication::processEvents();
+    TaskRunner::setprogressprobe({});
+    EXPECT_FALSE(firstonui) << "a task of the first run ran on the UI thread";
     return form;
   }
 
@@ -947,6 +1009,7 @@ protected:
   // The task's first step was reached; the test lets it go on; it was held there until the probe
   // gave up (whoever should have let it go waited for the task instead).
   std::atomic<bool> reached{false}, release{false}, heldtoolong{false};
+  std::atomic<bool> firstonui{false};
 };
 
 // The first line where two descriptions of a window differ, under the line that heads it (the
@@ -1187,16 +1250,23 @@ INSTANTIATE_TEST_SUITE_P(Menu, EachPublisher,
                                            Publishing{"MenuItemCAC", 0}),
                          publishingname);
 
-// Every menu item that opens a window is either one of the fixtures above or computes at once.
+// Every menu item that opens a window is either one of the fixtures above or computes at once, and
+// every item listed there opens a window of the menus.
 TEST_F(WindowTasks, EveryWindowOfTheMenusIsCovered)
 {
   std::set<QString> withfixture;
   for (const Fixture& f : fixtures()) withfixture.insert(QString::fromLatin1(f.item));
-  QStringList missing;
-  for (const QString& item : windowitems())
+  const QStringList windows = windowitems();
+  QStringList missing, unknown;
+  for (const QString& item : windows)
     if (!withfixture.count(item) && !atonce().count(item)) missing << item;
+  std::set<QString> listed = atonce();
+  listed.insert(withfixture.begin(), withfixture.end());
+  for (const QString& item : listed)
+    if (!windows.contains(item)) unknown << item;
   EXPECT_TRUE(missing.isEmpty()) << "windows with neither a fixture nor a place among those computing at once: "
                                  << missing.join(", ").toStdString();
+  EXPECT_TRUE(unknown.isEmpty()) << "listed, but opening no window of the menus: " << unknown.join(", ").toStdString();
 }
 
 } // namespace

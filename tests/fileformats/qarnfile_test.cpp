@@ -82,8 +82,7 @@ void fillsheet(Workbook& wb, const QString& picture)
   QImage img(4, 4, QImage::Format_ARGB32);
   img.fill(Qt::red);
   img.save(picture);
-  wb.symbitmapnames[3] = picture;
-  wb.symbitmaps[3] = img;
+  wb.setpicture(3, img, picture);
   wb.landmarkpolygons = {{1, 2, 3}, {4, 5, 6, 7}};
   StratChartSetup& ch = wb.stratchart;
   ch.chartheight = 400;
@@ -138,7 +137,7 @@ TEST_F(DataFiles, RoundTripKeepsEveryCellAttributeAndTagLine)
 
   EXPECT_EQ(b.sheet.decimals(), 2);
   EXPECT_EQ(b.symbitmapnames[3], a.symbitmapnames[3]);
-  EXPECT_EQ(b.symbitmaps[3].size(), QSize(4, 4));
+  EXPECT_EQ((*b.symbitmaps)[3].size(), QSize(4, 4));
   EXPECT_EQ(b.landmarkpolygons, a.landmarkpolygons);
   const StratChartSetup& ch = b.stratchart;
   EXPECT_EQ(ch.chartheight, 400);
@@ -614,7 +613,7 @@ TEST_F(DataFiles, PicturesOnlyFromLocalFilesBesideTheDataFile)
     b.startup();
     const QString file = put(QStringLiteral("pic.dat"), ":\t\r\n<image 2>" + c.name.toUtf8() + "\r\n");
     ASSERT_TRUE(open(b, file)) << c.name.toStdString();
-    EXPECT_EQ(b.symbitmaps[2].size(), c.loads ? QSize(3, 2) : QSize(0, 0)) << c.name.toStdString();
+    EXPECT_EQ((*b.symbitmaps)[2].size(), c.loads ? QSize(3, 2) : QSize(0, 0)) << c.name.toStdString();
     EXPECT_EQ(b.symbitmapnames[2], c.loads ? c.name : QString()) << c.name.toStdString();
   }
   EXPECT_TRUE(scripted().messages.empty());

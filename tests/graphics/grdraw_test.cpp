@@ -173,7 +173,7 @@ TEST(GrMarkers, ImageMarkersReachEveryOutput)
 {
   QImage sym(6, 6, QImage::Format_ARGB32);
   sym.fill(QColor(0, 0, 255));
-  grsetsymbolbitmaps([sym](int n) { return n == 2 ? sym : QImage(); });
+  grsetsymbolbitmaps([set = withpicture(nopictures(), 2, sym)] { return set; });
   Graph g = makegraph();
   g->symbolsize = 3;  // scale 1
   graddimage(g.get(), 5, 0.5, 2, 2, red);
@@ -528,7 +528,7 @@ TEST(GrDraw, ToolsAcceptTheDocuments)
   QSize s(8, 8);
   QImage sym(s, QImage::Format_ARGB32);
   sym.fill(QColor(200, 30, 30, 128));
-  grsetsymbolbitmaps([sym](int) { return sym; });
+  grsetsymbolbitmaps([set = makepictures({sym, sym, sym, sym, sym, sym, sym, sym, sym})] { return set; });
   graddimage(g.get(), 9, 9, 2, 1, red);
   g->legend = false;
   expecttoolsaccept(g.get());

@@ -15,11 +15,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QMouseEvent>
 #include <atomic>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
@@ -766,6 +768,57 @@ TEST_F(WindowBase, AWindowFreedWhileItsTaskRunsCancelsItAndNothingIsPublished)
   delete form; // the owner going away frees its windows
   QCoreApplication::processEvents();
   EXPECT_FALSE(published);
+}
+
+// A task no worker has taken yet (every thread of the pool busy) is not run by whoever waits for
+// it: waiting for the results leaves it to a worker, and a window freed with it stopped frees
+// without running it.
+TEST_F(WindowBase, WaitingForATaskNoWorkerHasTakenLeavesItToTheWorkers)
+{
+  QThreadPool* pool = QThreadPool::globalInstance();
+  // Shared with the pool's threads, which the sanitizer sees end only through Qt.
+  static std::atomic<bool> release{false};
+  static std::atomic<int> holding{0};
+  const auto occupy = [pool] {
+    pool->waitForDone();
+    release = false;
+    holding = 0;
+    for (int k = 0; k < pool->maxThreadCount(); ++k)
+      pool->start([] {
+        ++holding;
+        while (!release) QThread::msleep(1);
+      });
+    while (holding < pool->maxThreadCount()) QThread::msleep(1);
+  };
+
+  occupy();
+  auto* form = findorcreateform<TkitForm>(main);
+  static std::atomic<QThread*> ranon;
+  ranon = nullptr;
+  ASSERT_TRUE(form->runtask([](TaskContext&) -> TaskRunner::Publisher {
+    ranon = QThread::currentThread();
+    return [] {};
+  }));
+  QTimer::singleShot(20, [] { release = true; });
+  form->waitForResults();
+  EXPECT_NE(ranon.load(), nullptr);
+  EXPECT_NE(ranon.load(), QCoreApplication::instance()->thread());
+
+  occupy();
+  static std::atomic<bool> ran;
+  ran = false;
+  ASSERT_TRUE(form->runtask([](TaskContext&) -> TaskRunner::Publisher {
+    ran = true;
+    return [] {};
+  }));
+  std::thread later([] {
+    QThread::msleep(20);
+    release = true;
+  });
+  delete form;
+  later.join();
+  pool->waitForDone();
+  EXPECT_FALSE(ran);
 }
 
 class TgraphKitForm : public AnalysisForm {
