@@ -592,6 +592,15 @@ bool AnalysisForm::drawintask(GraphView* view, std::function<void(grcontextP)> b
   });
 }
 
+bool AnalysisForm::atonceorintask(bool atonce,
+                                  std::function<TaskRunner::Publisher(const std::function<bool(double)>& keepgoing)> work)
+{
+  if (!atonce) return runtask([work](TaskContext& context) { return work(context.keepgoing()); });
+  if (busy()) return false;
+  if (const TaskRunner::Publisher show = work([](double) { return true; })) show();
+  return true;
+}
+
 void AnalysisForm::holdcolumns(TcolumnsP fresh)
 {
   if (fresh == columns) return;

@@ -71,6 +71,15 @@ void PlotWindow::execute()
 
 void PlotWindow::drawgraph() { PaintBox1->redraw(); }
 
+bool PlotWindow::buildgraph(double values, std::function<void(grcontextP)> build)
+{
+  if (values > drawatonce) return drawintask(PaintBox1, std::move(build));
+  if (busy()) return false;
+  build(graph());
+  drawgraph();
+  return true;
+}
+
 void PlotWindow::keepaspect(double ratio)
 {
   if (!aspectbox) {

@@ -5,6 +5,7 @@
 // keeps it; columnsplot rebuilds the graph from the kept selection after every option change.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "widgets/AnalysisForm.h"
@@ -63,6 +64,12 @@ protected:
   void rebuildonresize();
   // Shows the rebuilt graph.
   void drawgraph();
+  // A graph of more values than this is built and drawn in the window's task (drawintask): each
+  // takes a symbol, a bar or a line, so hundreds of thousands hold the window for seconds.
+  static constexpr double drawatonce = 5000;
+  // Builds the graph of `values` values with `build` and shows it: at once, or beyond drawatonce
+  // in the task, where `build` reads only copies it holds. False when a task runs already.
+  bool buildgraph(double values, std::function<void(grcontextP)> build);
 
   // Options redraw only once a selection is held.
   bool hasselection() const { return columns != nullptr || arr != nullptr; }
