@@ -22,6 +22,7 @@ TgraphForm::TgraphForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Graph
   flipCheck = addcheck("flipCheck", QStringLiteral("Flip axes"), false);
   rowsCheck = addcheck("rowsCheck", QStringLiteral("Plot rows"), false);
   options()->addStretch();
+  graphintask = true;
   addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 

@@ -27,6 +27,7 @@ TgraphxyForm::TgraphxyForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("X
   flipCheck = addcheck("flipCheck", QStringLiteral("Flip axes"), false);
   columnCheck = addcheck("columnCheck", QStringLiteral("Group by columns"), false);
   options()->addStretch();
+  graphintask = true;
   addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 

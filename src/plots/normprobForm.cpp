@@ -25,6 +25,7 @@ TnormprobForm::TnormprobForm(QWidget* owner) : PlotWindow(owner, QStringLiteral(
   Grid->verticalHeader()->setDefaultSectionSize(20);
   Grid->grid().setSize(100, 2);
   TabControl1 = addpages(QStringLiteral("Graph"), Grid, QStringLiteral("Numbers"));
+  graphintask = true;
   addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 
@@ -50,7 +51,7 @@ void TnormprobForm::columnsplot()
   // Tens of thousands of points and twice as many cells: the columns, their table, report and
   // graph are made from a copy of the selection, in a task beyond a few thousand values.
   const std::shared_ptr<const Tcolumns> data = copycolumns(*columns);
-  const PreparedGraph plot = PaintBox1->prepare();
+  const PreparedGraph plot = preparegraph();
   auto table = std::make_shared<CellGrid>();
   QPointer<TnormprobForm> self(this);
   const double values = static_cast<double>(data->numrows) * data->numcolumns;

@@ -30,6 +30,7 @@ TpolarplotForm::TpolarplotForm(QWidget* owner) : PlotWindow(owner, QStringLitera
   arrowCheck = addcheck("arrowCheck", QStringLiteral("Spokes"), false);
   radvalsCheck = addcheck("radvalsCheck", QStringLiteral("Radius values"), false);
   options()->addStretch();
+  graphintask = true;
   addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 

@@ -20,6 +20,7 @@ TstackedchartForm::TstackedchartForm(QWidget* owner) : PlotWindow(owner, QString
   flipCheck = addcheck("flipCheck", QStringLiteral("Flip axes"), false);
   percCheck = addcheck("percCheck", QStringLiteral("Percentages"), false);
   options()->addStretch();
+  graphintask = true;
   addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 

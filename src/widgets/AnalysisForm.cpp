@@ -578,7 +578,11 @@ bool AnalysisForm::runtask(TaskRunner::Work work)
 
 bool AnalysisForm::drawintask(GraphView* view, std::function<void(grcontextP)> build)
 {
-  const PreparedGraph plot = view->prepare();
+  return drawintask(view, view->prepare(), std::move(build));
+}
+
+bool AnalysisForm::drawintask(GraphView* view, const PreparedGraph& plot, std::function<void(grcontextP)> build)
+{
   QPointer<GraphView> target(view);
   return runtask([target, plot, build](TaskContext& context) -> TaskRunner::Publisher {
     if (!context.step(0, 2)) return {};

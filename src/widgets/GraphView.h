@@ -38,6 +38,7 @@ private:
     std::shared_ptr<const std::atomic<quint64>> size;
     bool ownsize = false; // drawn at a size of its own, which the view takes
     bool scaled = false;
+    bool fresh = false;   // default settings: replaces the graph, its preferences dialog too
     ~State();
   };
   std::shared_ptr<State> state;
@@ -63,8 +64,9 @@ public:
   // Builds the graph again where it has a builder (else draws it as it is) and shows it.
   void rebuild();
 
-  // A graph for a background task to make (see PreparedGraph), with this graph's settings.
-  PreparedGraph prepare() const;
+  // A graph for a background task to make (see PreparedGraph), with this graph's settings, or
+  // with fresh ones the default settings (it replaces the graph as resetGraph does, once shown).
+  PreparedGraph prepare(bool fresh = false) const;
   // Shows a prepared graph in place of this one (its settings and objects, and its picture, drawn
   // again where the view has been resized since); the preferences dialog stays with the view.
   void take(const PreparedGraph& prepared);

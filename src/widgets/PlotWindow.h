@@ -70,6 +70,12 @@ protected:
   // Builds the graph of `values` values with `build` and shows it: at once, or beyond drawatonce
   // in the task, where `build` reads only copies it holds. False when a task runs already.
   bool buildgraph(double values, std::function<void(grcontextP)> build);
+  // Set by windows whose graph is made in a task (buildgraph, preparegraph): a new run's graph
+  // with its settings at their defaults is then made there too, so that a stopped run leaves the
+  // graph shown as it was.
+  bool graphintask = false;
+  // The graph for the task to make: the view's, or a new one for a new run (see graphintask).
+  PreparedGraph preparegraph();
 
   // Options redraw only once a selection is held.
   bool hasselection() const { return columns != nullptr || arr != nullptr; }
@@ -79,4 +85,5 @@ private:
   QTabWidget* tabs = nullptr;
   SquareBox* aspectbox = nullptr; // holds PaintBox1 once keepaspect is called
   bool graphmade = false;
+  bool resetpending = false; // a new run's graph not made yet (graphintask)
 };

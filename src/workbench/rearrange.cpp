@@ -30,8 +30,10 @@ void finish(Workbook& book, SheetGrid&& g) { book.undostore.commit(std::move(g),
 
 void cleardata(SheetGrid& g)
 {
+  // Each column down to its last filled cell: a grid widened by tens of thousands of columns
+  // holds billions of cells, nearly all empty.
   for (int c = 4; c < g.colcount(); ++c)
-    for (int r = 3; r < g.rowcount(); ++r) g.setcell(r, c, {});
+    for (int r = g.lastfilledrow(c, 3); r >= 3; --r) g.setcell(r, c, {});
 }
 
 // Widens the grid to `cols` columns; the new ones are typed "-" and, when `named`, named by their

@@ -366,13 +366,18 @@ Fixtures modelfixtures()
       {"MenuItemDivfamily", {"n", "n", "n"}, 20, 250, tick("bootCheck")},
       {"MenuItemDistinct", {"g5", "g2", "n", "n", "n"}, 20, 700},
       {"MenuItemQuadrat", {"n", "n", "n", "n", "n", "n", "n", "n"}, 20, 30000},
+      // Forty taxa along a gradient, each a Gaussian response fitted over every row.
+      {"MenuItemSpeciespack", {}, 20, 20000, {}, nullptr, gridsheet(41, [](int r, int c, int rows) {
+         const double x = 100.0 * r / rows, z = (x - 2.5 * c) / (5 + c % 7);
+         return c == 0 ? std::to_string(x) : std::to_string(std::round(20 * std::exp(-z * z / 2) + 3 * cellrandom(r, c)));
+       })},
   };
 }
 AtOnce modelatonce()
 {
   return {
       "MenuItemLinmultivar", "MenuItemMultiple", "MenuItemLinmultimulti", "MenuItemGlim", "MenuItemPolynomial",
-      "MenuItemAbundance", "MenuItemSpeciespack", "MenuItemLogspiral", "MenuItemCabrecon",
+      "MenuItemAbundance", "MenuItemLogspiral", "MenuItemCabrecon",
       "MenuItemBetadiv", "MenuItemSamprarefact", "MenuItemSHE", "MenuItemDivttest",
   };
 }
@@ -615,6 +620,13 @@ Fixtures seriesfixtures()
       {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
       // Plots and point patterns of tens of thousands of rows.
       {"MenuItemRadar", {"n", "n", "n", "n", "n", "n"}, 20, 20000},
+      {"Graph", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
+      {"XYGraph", {}, 20, 20000, {}, nullptr, gridsheet(8, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
+      {"Stackedchart", {}, 20, 10000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(1 + cellrandom(r, c) * 100); })},
+      {"Normalprob", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
+      {"MenuItemPolar", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 360); })},
+      // Every lag of a long pair of series.
+      {"MenuItemCrosscorr", {}, 30, 30000, {}, nullptr, gridsheet(2, [](int r, int c, int) { return std::to_string(std::sin(0.01 * r + c) + cellrandom(r, c)); })},
       {"MenuItemNeighbour", {"x", "x"}, 30, 100000},
   };
 }
@@ -622,14 +634,14 @@ AtOnce seriesatonce()
 {
   return {
       // Spectra and time series.
-      "MenuItemWalsh", "MenuItemAutocorr", "MenuItemCrosscorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
+      "MenuItemWalsh", "MenuItemAutocorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
       "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
       // Landmarks and outlines.
       "MenuItemLandTPS", "MenuItemLandlink2d", "MenuItemLandlink3d", "MenuItemProcrustes", "MenuItemLandtrans",
       "MenuItemRemsizedist", "MenuItemEFA2",
       // Plots.
-      "Graph", "XYGraph", "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Stackedchart", "Percentiles",
-      "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemPolar",
+      "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Percentiles",
+      "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic",
       "MenuItem3dPlot", "MenuItemSurface", "MenuItemParamsurf",
       // The program's own windows.
       "MenuItemBoxcox", "MenuItemReginterpol", "MenuItemRemovenodata", "MenuItemRowcolsym", "MenuItemCounter",

@@ -80,7 +80,7 @@ Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k)
   return t;
 }
 
-Result compute(const Tmyarray& arr)
+Result compute(const Tmyarray& arr, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   r.M = arr.numrows;
@@ -95,17 +95,23 @@ Result compute(const Tmyarray& arr)
     r.maxx = std::max(r.maxx, r.tvec[i]);
   }
   r.taxa.resize(static_cast<std::size_t>(std::max(r.N, 0)));
-  parallelfor(r.N, [&](int t) {
-    TarrayD x = newvector(0), y = newvector(0);
-    for (int i = 1; i <= r.M; ++i) {
-      const double a = arr.arr[i][t + 2];
-      if (ismissing(r.tvec[i]) || ismissing(a)) continue;
-      x.push_back(r.tvec[i]);
-      y.push_back(a);
-    }
-    Taxon& taxon = r.taxa[static_cast<std::size_t>(t)];
-    taxon = fittaxon(x, y, highindex(x));
-  }, 2000.0 * r.M); // a Levenberg-Marquardt fit of some tens of iterations over the rows
+  // Groups of taxa, a taxon on each thread; a stop between groups.
+  const int group = std::max(workerthreads(), 1);
+  for (int from = 0; from < r.N; from += group) {
+    if (keepgoing && !keepgoing(static_cast<double>(from) / r.N)) return r;
+    parallelfor(std::min(group, r.N - from), [&](int g) {
+      const int t = from + g;
+      TarrayD x = newvector(0), y = newvector(0);
+      for (int i = 1; i <= r.M; ++i) {
+        const double a = arr.arr[i][t + 2];
+        if (ismissing(r.tvec[i]) || ismissing(a)) continue;
+        x.push_back(r.tvec[i]);
+        y.push_back(a);
+      }
+      Taxon& taxon = r.taxa[static_cast<std::size_t>(t)];
+      taxon = fittaxon(x, y, highindex(x));
+    }, 2000.0 * r.M); // a Levenberg-Marquardt fit of some tens of iterations over the rows
+  }
   for (int t = 1; t <= r.N; ++t) r.taxa[static_cast<std::size_t>(t - 1)].name = arr.colnames.value(t);
   return r;
 }
