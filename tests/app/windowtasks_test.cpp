@@ -219,6 +219,12 @@ Fixtures univariatefixtures()
       {"MenuItemTwosamplepaired", {"x", "x"}, 20, 600},
       {"MenuItemNormality", {"x"}, 20, 1000},
       {"MenuItemANOVA", {"x", "x", "x"}, 20, 6000},
+      // Four groups of x-y pairs, a marker for each.
+      {"MenuItemAncova", {}, 20, 10000, {}, nullptr, gridsheet(8, [](int r, int c, int) {
+         return std::to_string(c % 2 == 0 ? cellrandom(r, c) * 10 : cellrandom(r, c - 1) * 10 * (1 + 0.1 * c) + cellrandom(r, c));
+       })},
+      // A signed-rank test for every pair of thirty columns.
+      {"MenuItemOnewayrepmeas", {}, 20, 10000, {}, nullptr, gridsheet(30, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100 + c); })},
       {"MenuItemCorrelation", {"x", "x", "x"}, 20, 2000,
        [=](AnalysisForm* f) {
          choice("kendallRadio")(f);
@@ -230,8 +236,8 @@ Fixtures univariatefixtures()
 AtOnce univariateatonce()
 {
   return {
-      "MenuItemOnesample", "MenuItemFandt", "MenuItemOnewayrepmeas", "MenuItemTwowayANOVA", "MenuItemTwowaynorep",
-      "MenuItemTwowayrepmeas", "MenuItemAncova", "MenuItemIntraclass", "MenuItemMantelcochran", "MenuItemRiskodds",
+      "MenuItemOnesample", "MenuItemFandt", "MenuItemTwowayANOVA", "MenuItemTwowaynorep",
+      "MenuItemTwowayrepmeas", "MenuItemIntraclass", "MenuItemMantelcochran", "MenuItemRiskodds",
       "MenuItemProportion", "MenuItemMultipleprop", "MenuItemCountratio", "MenuItemSurvival", "MenuItemCombineErrors",
   };
 }
@@ -478,13 +484,15 @@ Fixtures geometryfixtures()
       {"MenuItemPointalign", {"x", "x"}, 30, 6000},
       {"MenuItemSpherical", {"x", "x"}, 30, 40000, contours},
       {"MenuItemRASC", {}, 4, 120, {}, "goButton", rascwells},
+      // Levels of six taxa, a dot for each.
+      {"MenuItemRangeFree", {}, 20, 10000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(r + cellrandom(r, c)); })},
   };
 }
 AtOnce geometryatonce()
 {
   return {
       "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemCoordtrans",
-      "MenuItemRangeConf", "MenuItemRangeFree", "MenuItemStratchart",
+      "MenuItemRangeConf", "MenuItemStratchart",
   };
 }
 
