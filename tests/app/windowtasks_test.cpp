@@ -354,6 +354,10 @@ Fixtures modelfixtures()
 {
   return {
       {"MenuItemLinmod", {"x", "x", "x", "x"}, 30, 10000},
+      // Two responses on thirty columns of tens of thousands of rows.
+      {"MenuItemLinmultimulti", {}, 60, 40000, {}, nullptr,
+       gridsheet(32, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 10 + (c < 2 ? cellrandom(r, c + 5) : 0)); }),
+       inputanswer("2")},
       {"MenuItemLoess", {"x", "x"}, 30, 700, tick("bootCheck")},
       {"MenuItemNonlinear", {"x", "x"}, 30, 20000, tick("confCheck")},
       {"MenuItemSinusoidal", {"t", "x"}, 30, 6000,
@@ -382,7 +386,7 @@ Fixtures modelfixtures()
 AtOnce modelatonce()
 {
   return {
-      "MenuItemLinmultivar", "MenuItemMultiple", "MenuItemLinmultimulti", "MenuItemGlim", "MenuItemPolynomial",
+      "MenuItemLinmultivar", "MenuItemMultiple", "MenuItemGlim", "MenuItemPolynomial",
       "MenuItemAbundance", "MenuItemLogspiral", "MenuItemCabrecon",
       "MenuItemBetadiv", "MenuItemSamprarefact", "MenuItemSHE", "MenuItemDivttest",
   };
