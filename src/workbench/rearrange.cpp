@@ -125,9 +125,10 @@ void groupedcolumnstomultivar(Workbook& book)
     }
   }
   cleardata(g);
-  for (int i = 1; i <= n; ++i)
-    for (int d = 1; d <= R; ++d)
-      for (int e = 1; e <= k; ++e) g.setcell(2 + i, 3 + (d - 1) * k + e, old.cell(2 + d, 3 + (i - 1) * k + e));
+  // Column by column, each new column's cells written down its block at once.
+  for (int d = 1; d <= R; ++d)
+    for (int e = 1; e <= k; ++e)
+      for (int i = 1; i <= n; ++i) g.setcell(2 + i, 3 + (d - 1) * k + e, old.cell(2 + d, 3 + (i - 1) * k + e));
   finish(book, std::move(g));
 }
 

@@ -1,8 +1,10 @@
 #include "analyses/curvefit/speciespack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "analyses/curvefit/nonlinear.h"
 #include "graphics/grbasics.h"
@@ -95,23 +97,26 @@ Result compute(const Tmyarray& arr, const std::function<bool(double)>& keepgoing
     r.maxx = std::max(r.maxx, r.tvec[i]);
   }
   r.taxa.resize(static_cast<std::size_t>(std::max(r.N, 0)));
-  // Groups of taxa, a taxon on each thread; a stop between groups.
-  const int group = std::max(workerthreads(), 1);
-  for (int from = 0; from < r.N; from += group) {
-    if (keepgoing && !keepgoing(static_cast<double>(from) / r.N)) return r;
-    parallelfor(std::min(group, r.N - from), [&](int g) {
-      const int t = from + g;
-      TarrayD x = newvector(0), y = newvector(0);
-      for (int i = 1; i <= r.M; ++i) {
-        const double a = arr.arr[i][t + 2];
-        if (ismissing(r.tvec[i]) || ismissing(a)) continue;
-        x.push_back(r.tvec[i]);
-        y.push_back(a);
-      }
-      Taxon& taxon = r.taxa[static_cast<std::size_t>(t)];
-      taxon = fittaxon(x, y, highindex(x));
-    }, 2000.0 * r.M); // a Levenberg-Marquardt fit of some tens of iterations over the rows
-  }
+  // A taxon on each thread; the calling thread reports the share done after each of its taxa and
+  // a stop leaves the taxa not yet begun.
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> stop{false};
+  std::atomic<int> done{0};
+  parallelfor(r.N, [&](int t) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    TarrayD x = newvector(0), y = newvector(0);
+    for (int i = 1; i <= r.M; ++i) {
+      const double a = arr.arr[i][t + 2];
+      if (ismissing(r.tvec[i]) || ismissing(a)) continue;
+      x.push_back(r.tvec[i]);
+      y.push_back(a);
+    }
+    Taxon& taxon = r.taxa[static_cast<std::size_t>(t)];
+    taxon = fittaxon(x, y, highindex(x));
+    const int finished = ++done;
+    if (keepgoing && std::this_thread::get_id() == caller && !keepgoing(static_cast<double>(finished) / r.N)) stop = true;
+  }, 2000.0 * r.M); // a Levenberg-Marquardt fit of some tens of iterations over the rows
+  if (stop) return r;
   for (int t = 1; t <= r.N; ++t) r.taxa[static_cast<std::size_t>(t - 1)].name = arr.colnames.value(t);
   return r;
 }
