@@ -233,7 +233,7 @@ std::vector<double> scaleddeviations(const std::vector<double>& v)
   return d;
 }
 
-double Comoments::correlation() const
+double correlationofsums(double k, double sx, double sy, double sxx, double syy, double sxy)
 {
   if (!(k > 0)) return MISSING_VALUE;
   // About the pairs' own means: the deviations are taken from the whole series' mean, so these

@@ -27,20 +27,29 @@ Result compute(const std::vector<double>& y1, const std::vector<double>& y2, int
     const auto at = static_cast<std::size_t>(L + cn);
     // Pairs (y1[t], y2[t - L]) with both present.
     const int lo = std::max(0, L), hi = std::min(n1, n2 + L);
-    Comoments m;
+    // The sums in locals: kept in registers, not in memory, through the pass.
+    double k = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    const double* p1 = d1.data();
+    const double* p2 = d2.data();
     for (int t = lo; t < hi; ++t) {
-      const double u = d1[static_cast<std::size_t>(t)], v = d2[static_cast<std::size_t>(t - L)];
-      if (!std::isnan(u) && !std::isnan(v)) m.add(u, v);
+      const double u = p1[t], v = p2[t - L];
+      if (std::isnan(u) || std::isnan(v)) continue;
+      k += 1;
+      sx += u;
+      sy += v;
+      sxx += u * u;
+      syy += v * v;
+      sxy += u * v;
     }
-    if (m.k == 0) return;
-    const double r = m.correlation();
+    if (k == 0) return;
+    const double r = correlationofsums(k, sx, sy, sxx, syy, sxy);
     // A series without spread over the overlap has no correlation (not a perfect one).
     if (ismissing(r)) {
       out.r[at] = out.p[at] = MISSING_VALUE;
       return;
     }
     out.r[at] = r;
-    const double d = m.k - 2;
+    const double d = k - 2;
     const double t = r * r >= 1 ? 999999 : r * std::sqrt(d / (1 - r * r));
     out.p[at] = d > 0 ? incompletebeta(d / 2, 0.5, d / (d + t * t)) : 1;
   };
