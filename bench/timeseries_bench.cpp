@@ -6,6 +6,7 @@
 
 #include "analyses/timeseries/autocorr.h"
 #include "analyses/timeseries/crosscorr.h"
+#include "numerics/hotloops.h"
 #include "analyses/timeseries/mantelcorr.h"
 #include "analyses/timeseries/runs.h"
 #include "numerics/distances.h"
@@ -61,6 +62,20 @@ void BM_crosscorr(benchmark::State& state)
   for (auto _ : state) benchmark::DoNotOptimize(crosscorr::compute(a, b, 200).r.data());
 }
 BENCHMARK(BM_crosscorr)->Unit(benchmark::kMillisecond);
+
+// Every lag of two series of 20,000 values (the window's count), on one thread and on all.
+void BM_crosscorr_alllags(benchmark::State& state)
+{
+  std::vector<double> a(20000), b(20000);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = std::sin(0.01 * static_cast<double>(i)) + 0.1 * std::cos(static_cast<double>(i * i % 97));
+    b[i] = std::sin(0.01 * static_cast<double>(i) + 0.3);
+  }
+  setworkerthreads(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(crosscorr::compute(a, b, 10000).r.data());
+  setworkerthreads(0);
+}
+BENCHMARK(BM_crosscorr_alllags)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The Mantel correlogram of 2,000 samples x 50 variables (Euclidean): similarities, correlogram,
 // spectrum and scalogram.

@@ -218,6 +218,33 @@ double correlationknown(const TarrayD& x, const TarrayD& y, int n)
   return std::clamp(sxy / std::sqrt(sxx) / std::sqrt(syy), -1.0, 1.0);
 }
 
+std::vector<double> scaleddeviations(const std::vector<double>& v)
+{
+  const int n = static_cast<int>(v.size());
+  const auto at = [&](int i) { return v[static_cast<std::size_t>(i - 1)]; };
+  const Centre c = centreof(n, at, [&](int i) { return !ismissing(at(i)); }, false);
+  double big = 0;
+  for (double x : v)
+    if (!ismissing(x)) big = std::max(big, std::fabs(x * c.f - c.mean));
+  const double g = sumscale(big);
+  std::vector<double> d(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i)
+    d[i] = ismissing(v[i]) ? std::numeric_limits<double>::quiet_NaN() : (v[i] * c.f - c.mean) * g;
+  return d;
+}
+
+double correlationofsums(double k, double sx, double sy, double sxx, double syy, double sxy)
+{
+  if (!(k > 0)) return MISSING_VALUE;
+  // About the pairs' own means: the deviations are taken from the whole series' mean, so these
+  // corrections are small beside the sums unless the pairs sit far out in the series.
+  const double cxx = sxx - sx * (sx / k), cyy = syy - sy * (sy / k), cxy = sxy - sx * (sy / k);
+  // Pairs without spread leave the rounding of k terms of their sums of squares.
+  const double rounding = 4 * (k + 2) * std::numeric_limits<double>::epsilon();
+  if (!(cxx > rounding * sxx) || !(cyy > rounding * syy)) return MISSING_VALUE;
+  return std::clamp(cxy / std::sqrt(cxx) / std::sqrt(cyy), -1.0, 1.0);
+}
+
 namespace {
 
 // standardisedmoments of v with the mean and deviation of `spread`, on the values scaled as the

@@ -48,6 +48,15 @@ double covarianceknown(const TarrayD& x, const TarrayD& y, int n); // over compl
 // deviations in the data's own units overflows or vanishes beyond about 1e154 and 1e-154). The
 // missing value when either variable has no spread.
 double correlationknown(const TarrayD& x, const TarrayD& y, int n);
+// The known values of v less their mean, scaled by powers of two as correlationknown scales them
+// (the values by their size, then the deviations by theirs), NaN where v is missing. Pearson's r
+// over any subset of pairs of two such series is then one pass of sums (correlationofsums), for
+// data of any scale and offset (the cross-correlation's lags).
+std::vector<double> scaleddeviations(const std::vector<double>& v);
+// r of k pairs (x, y) of scaled deviations about their own means, from the sums of x, y, x^2, y^2
+// and x y (taken in locals, which stay in registers); the missing value when either variable has
+// no spread beyond the rounding of its sums.
+double correlationofsums(double k, double sx, double sy, double sxx, double syy, double sxy);
 double skewness(const TarrayD& v);
 double kurtosis(const TarrayD& v);                                // excess kurtosis
 void skewnesskurtosis(const TarrayD& v, double& skew, double& kurt); // both from one pass

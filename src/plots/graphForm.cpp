@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "plots/graphplot.h"
+#include "widgets/GraphView.h"
 #include "widgets/sheethost.h"
 
 TgraphForm::TgraphForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Graph"))
@@ -20,6 +22,8 @@ TgraphForm::TgraphForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Graph
   flipCheck = addcheck("flipCheck", QStringLiteral("Flip axes"), false);
   rowsCheck = addcheck("rowsCheck", QStringLiteral("Plot rows"), false);
   options()->addStretch();
+  graphintask = true;
+  addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 
 bool TgraphForm::readselection()
@@ -51,6 +55,9 @@ void TgraphForm::columnsplot()
   o.rowlabels = xlabelsCheck->isChecked();
   o.flip = flipCheck->isChecked();
   o.rows = rowsCheck->isChecked();
-  graphplot(graph(), *columns, arr, o);
-  drawgraph();
+  // A line or symbol for each of hundreds of thousands of cells: built and drawn in a task
+  // beyond a few thousand.
+  const std::shared_ptr<const Tcolumns> data = copycolumns(*columns);
+  const auto table = arr ? std::make_shared<const Tmyarray>(*arr) : nullptr;
+  buildgraph(static_cast<double>(data->numrows) * data->numcolumns, [data, table, o](grcontextP grc) { graphplot(grc, *data, table.get(), o); });
 }

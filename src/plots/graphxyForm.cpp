@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "plots/graphplot.h"
+#include "widgets/GraphView.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
 
@@ -25,6 +27,8 @@ TgraphxyForm::TgraphxyForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("X
   flipCheck = addcheck("flipCheck", QStringLiteral("Flip axes"), false);
   columnCheck = addcheck("columnCheck", QStringLiteral("Group by columns"), false);
   options()->addStretch();
+  graphintask = true;
+  addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 
 bool TgraphxyForm::readselection()
@@ -61,6 +65,8 @@ void TgraphxyForm::columnsplot()
   o.vankrevelen = vankrevelenCheck->isChecked();
   o.flip = flipCheck->isChecked();
   o.bycolumns = columnCheck->isChecked();
-  graphxyplot(graph(), *columns, o);
-  drawgraph();
+  // A symbol for each of hundreds of thousands of pairs: built and drawn in a task
+  // beyond a few thousand.
+  const std::shared_ptr<const Tcolumns> data = copycolumns(*columns);
+  buildgraph(static_cast<double>(data->numrows) * data->numcolumns, [data, o](grcontextP grc) { graphxyplot(grc, *data, o); });
 }

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "plots/plotoptionsForm.h"
 #include "plots/polarplot.h"
@@ -29,6 +30,8 @@ TpolarplotForm::TpolarplotForm(QWidget* owner) : PlotWindow(owner, QStringLitera
   arrowCheck = addcheck("arrowCheck", QStringLiteral("Spokes"), false);
   radvalsCheck = addcheck("radvalsCheck", QStringLiteral("Radius values"), false);
   options()->addStretch();
+  graphintask = true;
+  addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 
 void TpolarplotForm::initgraph(grcontextP grc)
@@ -59,6 +62,8 @@ void TpolarplotForm::columnsplot()
   o.spokes = arrowCheck->isChecked();
   o.radiusvalues = radvalsCheck->isChecked();
   o.grid = noneRadio->isChecked() ? PolarGrid::None : coarseRadio->isChecked() ? PolarGrid::Coarse : PolarGrid::Fine;
-  polarplot(graph(), *columns, o);
-  drawgraph();
+  // A symbol for each of hundreds of thousands of pairs: built and drawn in a task
+  // beyond a few thousand.
+  const std::shared_ptr<const Tcolumns> data = copycolumns(*columns);
+  buildgraph(static_cast<double>(data->numrows) * data->numcolumns, [data, o](grcontextP grc) { polarplot(grc, *data, o); });
 }

@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "plots/stackedchart.h"
+#include "widgets/GraphView.h"
 #include "widgets/sheethost.h"
 
 TstackedchartForm::TstackedchartForm(QWidget* owner) : PlotWindow(owner, QStringLiteral("Stacked chart"))
@@ -18,6 +20,8 @@ TstackedchartForm::TstackedchartForm(QWidget* owner) : PlotWindow(owner, QString
   flipCheck = addcheck("flipCheck", QStringLiteral("Flip axes"), false);
   percCheck = addcheck("percCheck", QStringLiteral("Percentages"), false);
   options()->addStretch();
+  graphintask = true;
+  addbusyindicator(qobject_cast<QBoxLayout*>(Panel1->layout()), QStringLiteral("ProgressBar1"));
 }
 
 bool TstackedchartForm::readselection()
@@ -36,6 +40,8 @@ void TstackedchartForm::columnsplot()
   o.area = typeComboBox->currentIndex() == 1;
   o.flip = flipCheck->isChecked();
   o.percentages = percCheck->isChecked();
-  stackedchartplot(graph(), *arr, o);
-  drawgraph();
+  // A bar or area for each of hundreds of thousands of cells: built and drawn in a task
+  // beyond a few thousand.
+  const auto data = std::make_shared<const Tmyarray>(*arr);
+  buildgraph(static_cast<double>(data->numrows) * data->numcolumns, [data, o](grcontextP grc) { stackedchartplot(grc, *data, o); });
 }

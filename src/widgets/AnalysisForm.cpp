@@ -603,7 +603,11 @@ bool AnalysisForm::runtask(TaskRunner::Work work)
 
 bool AnalysisForm::drawintask(GraphView* view, std::function<void(grcontextP)> build)
 {
-  const PreparedGraph plot = view->prepare();
+  return drawintask(view, view->prepare(), std::move(build));
+}
+
+bool AnalysisForm::drawintask(GraphView* view, const PreparedGraph& plot, std::function<void(grcontextP)> build)
+{
   QPointer<GraphView> target(view);
   return runtask([target, plot, build](TaskContext& context) -> TaskRunner::Publisher {
     if (!context.step(0, 2)) return {};
@@ -615,6 +619,15 @@ bool AnalysisForm::drawintask(GraphView* view, std::function<void(grcontextP)> b
       if (target) target->take(plot);
     };
   });
+}
+
+bool AnalysisForm::atonceorintask(bool atonce,
+                                  std::function<TaskRunner::Publisher(const std::function<bool(double)>& keepgoing)> work)
+{
+  if (!atonce) return runtask([work](TaskContext& context) { return work(context.keepgoing()); });
+  if (busy()) return false;
+  if (const TaskRunner::Publisher show = work([](double) { return true; })) show();
+  return true;
 }
 
 void AnalysisForm::holdcolumns(TcolumnsP fresh)

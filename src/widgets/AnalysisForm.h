@@ -50,6 +50,7 @@ class QComboBox;
 class QTabWidget;
 class CellGrid;
 class GraphView;
+class PreparedGraph;
 class ReportView;
 
 class AnalysisForm : public QWidget {
@@ -203,6 +204,13 @@ protected:
   // reads; the task draws it and the view shows it when both are done. Cancel leaves the graph
   // shown. False when a task runs already.
   bool drawintask(GraphView* view, std::function<void(grcontextP)> build);
+  // The same on a graph prepared already (GraphView::prepare).
+  bool drawintask(GraphView* view, const PreparedGraph& plot, std::function<void(grcontextP)> build);
+  // Work that is quick on a small selection and long on a large one: with atonce it runs on the UI
+  // thread and its publisher straight after it (as a window that computes at once), else it is
+  // the window's task (runtask). The work asks `keepgoing` with the share done, as a task's loops
+  // ask step. False when a task runs already.
+  bool atonceorintask(bool atonce, std::function<TaskRunner::Publisher(const std::function<bool(double)>& keepgoing)> work);
   // Called by a publisher that shows no results after all (a measure that failed): the settings
   // and the record go back as after Cancel.
   void nothingshown() { nothingwasshown = true; }

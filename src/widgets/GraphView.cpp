@@ -93,10 +93,16 @@ void PreparedGraph::draw(QSize size) const
   grdraw(state->grc);
 }
 
-PreparedGraph GraphView::prepare() const
+PreparedGraph GraphView::prepare(bool fresh) const
 {
   PreparedGraph p;
   p.state = std::make_shared<PreparedGraph::State>();
+  if (fresh) {
+    p.state->grc = grcreate(QImage(), nullptr);
+    p.state->size = sizecell;
+    p.state->fresh = true;
+    return p;
+  }
   // The settings without the objects, which the task builds anew.
   std::vector<std::unique_ptr<grobject>> objects = std::move(grc->grobjects);
   grc->grobjects.clear();
@@ -125,6 +131,10 @@ void GraphView::take(const PreparedGraph& prepared)
   grcontextP g = prepared.state->grc;
   // Settings changed in the preferences dialog while the task ran are the user's latest word.
   const bool changed = prepared.state->atstart && keepchanged(*prepared.state->atstart, *grc, *g);
+  if (prepared.state->fresh) {
+    delete prefForm;
+    prefForm = nullptr;
+  }
   std::swap(*grc, *g);
   grc->paintbox = this;
   g->paintbox = nullptr;

@@ -40,6 +40,7 @@ private:
     bool scaled = false;
     // The settings the user may change meanwhile, as the view had them when the task started.
     std::shared_ptr<const grcontext> atstart;
+    bool fresh = false;   // default settings: replaces the graph, its preferences dialog too
     ~State();
   };
   std::shared_ptr<State> state;
@@ -65,8 +66,9 @@ public:
   // Builds the graph again where it has a builder (else draws it as it is) and shows it.
   void rebuild();
 
-  // A graph for a background task to make (see PreparedGraph), with this graph's settings.
-  PreparedGraph prepare() const;
+  // A graph for a background task to make (see PreparedGraph), with this graph's settings, or
+  // with fresh ones the default settings (it replaces the graph as resetGraph does, once shown).
+  PreparedGraph prepare(bool fresh = false) const;
   // Shows a prepared graph in place of this one (its settings and objects, and its picture, drawn
   // again where the view has been resized since); the preferences dialog stays with the view, and
   // what was changed in it while the task ran is kept (the picture is then drawn again here).

@@ -61,15 +61,42 @@ void PlotWindow::execute()
   if (computing()) return;
   if (!readselection()) return;
   if (!keepgraph || !graphmade) {
-    PaintBox1->resetGraph();
-    initgraph(graph());
+    if (graphintask) {
+      resetpending = true;
+    } else {
+      PaintBox1->resetGraph();
+      initgraph(graph());
+    }
     graphmade = true;
   }
   columnsplot();
+  resetpending = false;
   show();
 }
 
 void PlotWindow::drawgraph() { PaintBox1->redraw(); }
+
+PreparedGraph PlotWindow::preparegraph()
+{
+  const PreparedGraph plot = PaintBox1->prepare(resetpending);
+  if (resetpending) initgraph(plot.graph());
+  resetpending = false;
+  return plot;
+}
+
+bool PlotWindow::buildgraph(double values, std::function<void(grcontextP)> build)
+{
+  if (values > drawatonce) return drawintask(PaintBox1, preparegraph(), std::move(build));
+  if (busy()) return false;
+  if (resetpending) {
+    PaintBox1->resetGraph();
+    initgraph(graph());
+    resetpending = false;
+  }
+  build(graph());
+  drawgraph();
+  return true;
+}
 
 void PlotWindow::keepaspect(double ratio)
 {

@@ -5,6 +5,7 @@
 // keeps it; columnsplot rebuilds the graph from the kept selection after every option change.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "widgets/AnalysisForm.h"
@@ -63,6 +64,18 @@ protected:
   void rebuildonresize();
   // Shows the rebuilt graph.
   void drawgraph();
+  // A graph of more values than this is built and drawn in the window's task (drawintask): each
+  // takes a symbol, a bar or a line, so hundreds of thousands hold the window for seconds.
+  static constexpr double drawatonce = 5000;
+  // Builds the graph of `values` values with `build` and shows it: at once, or beyond drawatonce
+  // in the task, where `build` reads only copies it holds. False when a task runs already.
+  bool buildgraph(double values, std::function<void(grcontextP)> build);
+  // Set by windows whose graph is made in a task (buildgraph, preparegraph): a new run's graph
+  // with its settings at their defaults is then made there too, so that a stopped run leaves the
+  // graph shown as it was.
+  bool graphintask = false;
+  // The graph for the task to make: the view's, or a new one for a new run (see graphintask).
+  PreparedGraph preparegraph();
 
   // Options redraw only once a selection is held.
   bool hasselection() const { return columns != nullptr || arr != nullptr; }
@@ -72,4 +85,5 @@ private:
   QTabWidget* tabs = nullptr;
   SquareBox* aspectbox = nullptr; // holds PaintBox1 once keepaspect is called
   bool graphmade = false;
+  bool resetpending = false; // a new run's graph not made yet (graphintask)
 };

@@ -30,8 +30,10 @@ void finish(Workbook& book, SheetGrid&& g) { book.undostore.commit(std::move(g),
 
 void cleardata(SheetGrid& g)
 {
+  // Each column down to its last filled cell: a grid widened by tens of thousands of columns
+  // holds billions of cells, nearly all empty.
   for (int c = 4; c < g.colcount(); ++c)
-    for (int r = 3; r < g.rowcount(); ++r) g.setcell(r, c, {});
+    for (int r = g.lastfilledrow(c, 3); r >= 3; --r) g.setcell(r, c, {});
 }
 
 // Widens the grid to `cols` columns; the new ones are typed "-" and, when `named`, named by their
@@ -123,9 +125,10 @@ void groupedcolumnstomultivar(Workbook& book)
     }
   }
   cleardata(g);
-  for (int i = 1; i <= n; ++i)
-    for (int d = 1; d <= R; ++d)
-      for (int e = 1; e <= k; ++e) g.setcell(2 + i, 3 + (d - 1) * k + e, old.cell(2 + d, 3 + (i - 1) * k + e));
+  // Column by column, each new column's cells written down its block at once.
+  for (int d = 1; d <= R; ++d)
+    for (int e = 1; e <= k; ++e)
+      for (int i = 1; i <= n; ++i) g.setcell(2 + i, 3 + (d - 1) * k + e, old.cell(2 + d, 3 + (i - 1) * k + e));
   finish(book, std::move(g));
 }
 

@@ -220,6 +220,12 @@ Fixtures univariatefixtures()
       {"MenuItemTwosamplepaired", {"x", "x"}, 20, 600},
       {"MenuItemNormality", {"x"}, 20, 1000},
       {"MenuItemANOVA", {"x", "x", "x"}, 20, 6000},
+      // Four groups of x-y pairs, a marker for each.
+      {"MenuItemAncova", {}, 20, 10000, {}, nullptr, gridsheet(8, [](int r, int c, int) {
+         return std::to_string(c % 2 == 0 ? cellrandom(r, c) * 10 : cellrandom(r, c - 1) * 10 * (1 + 0.1 * c) + cellrandom(r, c));
+       })},
+      // A signed-rank test for every pair of thirty columns.
+      {"MenuItemOnewayrepmeas", {}, 20, 10000, {}, nullptr, gridsheet(30, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100 + c); })},
       {"MenuItemCorrelation", {"x", "x", "x"}, 20, 2000,
        [=](AnalysisForm* f) {
          choice("kendallRadio")(f);
@@ -231,8 +237,8 @@ Fixtures univariatefixtures()
 AtOnce univariateatonce()
 {
   return {
-      "MenuItemOnesample", "MenuItemFandt", "MenuItemOnewayrepmeas", "MenuItemTwowayANOVA", "MenuItemTwowaynorep",
-      "MenuItemTwowayrepmeas", "MenuItemAncova", "MenuItemIntraclass", "MenuItemMantelcochran", "MenuItemRiskodds",
+      "MenuItemOnesample", "MenuItemFandt", "MenuItemTwowayANOVA", "MenuItemTwowaynorep",
+      "MenuItemTwowayrepmeas", "MenuItemIntraclass", "MenuItemMantelcochran", "MenuItemRiskodds",
       "MenuItemProportion", "MenuItemMultipleprop", "MenuItemCountratio", "MenuItemSurvival", "MenuItemCombineErrors",
   };
 }
@@ -349,6 +355,10 @@ Fixtures modelfixtures()
 {
   return {
       {"MenuItemLinmod", {"x", "x", "x", "x"}, 30, 10000},
+      // Two responses on thirty columns of tens of thousands of rows.
+      {"MenuItemLinmultimulti", {}, 60, 40000, {}, nullptr,
+       gridsheet(32, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 10 + (c < 2 ? cellrandom(r, c + 5) : 0)); }),
+       inputanswer("2")},
       {"MenuItemLoess", {"x", "x"}, 30, 700, tick("bootCheck")},
       {"MenuItemNonlinear", {"x", "x"}, 30, 20000, tick("confCheck")},
       {"MenuItemSinusoidal", {"t", "x"}, 30, 6000,
@@ -367,13 +377,18 @@ Fixtures modelfixtures()
       {"MenuItemDivfamily", {"n", "n", "n"}, 20, 250, tick("bootCheck")},
       {"MenuItemDistinct", {"g5", "g2", "n", "n", "n"}, 20, 700},
       {"MenuItemQuadrat", {"n", "n", "n", "n", "n", "n", "n", "n"}, 20, 30000},
+      // Forty taxa along a gradient, each a Gaussian response fitted over every row.
+      {"MenuItemSpeciespack", {}, 20, 20000, {}, nullptr, gridsheet(41, [](int r, int c, int rows) {
+         const double x = 100.0 * r / rows, z = (x - 2.5 * c) / (5 + c % 7);
+         return c == 0 ? std::to_string(x) : std::to_string(std::round(20 * std::exp(-z * z / 2) + 3 * cellrandom(r, c)));
+       })},
   };
 }
 AtOnce modelatonce()
 {
   return {
-      "MenuItemLinmultivar", "MenuItemMultiple", "MenuItemLinmultimulti", "MenuItemGlim", "MenuItemPolynomial",
-      "MenuItemAbundance", "MenuItemSpeciespack", "MenuItemLogspiral", "MenuItemCabrecon",
+      "MenuItemLinmultivar", "MenuItemMultiple", "MenuItemGlim", "MenuItemPolynomial",
+      "MenuItemAbundance", "MenuItemLogspiral", "MenuItemCabrecon",
       "MenuItemBetadiv", "MenuItemSamprarefact", "MenuItemSHE", "MenuItemDivttest",
   };
 }
@@ -474,13 +489,15 @@ Fixtures geometryfixtures()
       {"MenuItemPointalign", {"x", "x"}, 30, 6000},
       {"MenuItemSpherical", {"x", "x"}, 30, 40000, contours},
       {"MenuItemRASC", {}, 4, 120, {}, "goButton", rascwells},
+      // Levels of six taxa, a dot for each.
+      {"MenuItemRangeFree", {}, 20, 10000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(r + cellrandom(r, c)); })},
   };
 }
 AtOnce geometryatonce()
 {
   return {
       "MenuItemCirctwo", "MenuItemCirccorr", "MenuItemCoordtrans",
-      "MenuItemRangeConf", "MenuItemRangeFree",
+      "MenuItemRangeConf",
   };
 }
 
@@ -616,6 +633,13 @@ Fixtures seriesfixtures()
       {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
       // Plots and point patterns of tens of thousands of rows.
       {"MenuItemRadar", {"n", "n", "n", "n", "n", "n"}, 20, 20000},
+      {"Graph", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
+      {"XYGraph", {}, 20, 20000, {}, nullptr, gridsheet(8, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
+      {"Stackedchart", {}, 20, 10000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(1 + cellrandom(r, c) * 100); })},
+      {"Normalprob", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
+      {"MenuItemPolar", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 360); })},
+      // Every lag of a long pair of series.
+      {"MenuItemCrosscorr", {}, 30, 60000, {}, nullptr, gridsheet(2, [](int r, int c, int) { return std::to_string(std::sin(0.01 * r + c) + cellrandom(r, c)); })},
       {"MenuItemNeighbour", {"x", "x"}, 30, 100000},
   };
 }
@@ -623,14 +647,14 @@ AtOnce seriesatonce()
 {
   return {
       // Spectra and time series.
-      "MenuItemWalsh", "MenuItemAutocorr", "MenuItemCrosscorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
+      "MenuItemWalsh", "MenuItemAutocorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
       "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
       // Landmarks and outlines.
       "MenuItemLandTPS", "MenuItemLandlink2d", "MenuItemLandlink3d", "MenuItemProcrustes", "MenuItemLandtrans",
       "MenuItemRemsizedist", "MenuItemEFA2",
       // Plots.
-      "Graph", "XYGraph", "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Stackedchart", "Percentiles",
-      "Normalprob", "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic", "MenuItemPolar",
+      "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Percentiles",
+      "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic",
       "MenuItem3dPlot", "MenuItemSurface", "MenuItemParamsurf",
       // The program's own windows.
       "MenuItemBoxcox", "MenuItemReginterpol",

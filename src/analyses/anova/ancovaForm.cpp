@@ -2,14 +2,18 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
+#include <string>
 
 #include "analyses/shared/twosamplepaired.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 TancovaForm::TancovaForm(QWidget* owner) : AnalysisForm(owner)
@@ -42,6 +46,7 @@ TancovaForm::TancovaForm(QWidget* owner) : AnalysisForm(owner)
 
   auto* bottom = new QHBoxLayout;
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch(1);
   outer->addLayout(bottom);
 
@@ -78,21 +83,67 @@ void TancovaForm::execute()
     for (int j = 1; j <= p.N(); ++j) gr.attr.push_back(p.rows[static_cast<std::size_t>(j)] - fresh->firstrow);
     fresh_groups.push_back(std::move(gr));
   }
-  ancova::Result fresh_res;
-  std::string error;
-  if (!ancova::compute(fresh_groups, fresh_res, error)) return refuse(QString::fromStdString(error));
+  // Hundreds of thousands of points to fit and draw: in a task beyond a few thousand, with the
+  // report, table and graph; a refusal found there leaves the window as it was.
+  std::size_t points = 0;
+  for (const ancova::Group& g : fresh_groups) points += g.x.size();
+  if (points <= 5000) {
+    // Refused before the record is held, as a window that computes at once.
+    ancova::Result check;
+    std::string error;
+    if (!ancova::compute(fresh_groups, check, error)) return refuse(QString::fromStdString(error));
+  }
+  auto data = std::make_shared<std::vector<ancova::Group>>(std::move(fresh_groups));
+  const QStringList symbols = fresh->rowsymbols, rownames = fresh->rownames;
+  const bool labels = labelsCheck->isChecked();
   holdcolumns(fresh);
-  groups = std::move(fresh_groups);
-  res = fresh_res;
-  ancova_HTMLText->setReport(QString::fromStdString(ancova::report(res)));
-  ancova::fillgroups(Grid1->grid(), groups, res);
-  columnsplot();
-  show();
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto table = std::make_shared<CellGrid>();
+  QPointer<TancovaForm> self(this);
+  const bool opening = !isVisible();
+  const bool started = atonceorintask(points <= 5000, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    auto out = std::make_shared<ancova::Result>();
+    std::string error;
+    if (!ancova::compute(*data, *out, error))
+      return [self, opening, message = QString::fromStdString(error)] {
+        dialogs().error(message);
+        if (!self) return;
+        self->nothingshown();
+        if (opening) self->hide();
+      };
+    if (!keepgoing(0.2)) return {};
+    const QString report = QString::fromStdString(ancova::report(*out));
+    ancova::fillgroups(*table, *data, *out);
+    if (!keepgoing(0.3)) return {};
+    ancova::ancovaplot(plot.graph(), *data, *out, symbols, rownames, labels);
+    if (!keepgoing(0.6)) return {};
+    plot.draw();
+    if (!keepgoing(1)) return {};
+    return [=] {
+      if (!self) return;
+      self->groups = std::move(*data);
+      self->res = std::move(*out);
+      self->ancova_HTMLText->setReport(report);
+      self->Grid1->take(*table);
+      self->PaintBox1->take(plot);
+    };
+  });
+  if (started) show();
 }
 
 void TancovaForm::columnsplot()
 {
   if (!columns) return;
+  std::size_t points = 0;
+  for (const ancova::Group& g : groups) points += g.x.size();
+  if (points > 5000) {
+    auto data = std::make_shared<const std::vector<ancova::Group>>(groups);
+    auto fit = std::make_shared<const ancova::Result>(res);
+    const QStringList symbols = columns->rowsymbols, rownames = columns->rownames;
+    const bool labels = labelsCheck->isChecked();
+    drawintask(PaintBox1, [=](grcontextP grc) { ancova::ancovaplot(grc, *data, *fit, symbols, rownames, labels); });
+    return;
+  }
   ancova::ancovaplot(PaintBox1->graph(), groups, res, columns->rowsymbols, columns->rownames, labelsCheck->isChecked());
   PaintBox1->redraw();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/shared/twosamplepaired.h"
+#include "numerics/hotloops.h"
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
@@ -298,14 +299,17 @@ double signedrank(const TarrayD& d, double tie, double& W)
   return erfcomp(std::fabs(z) / std::sqrt(2.0));
 }
 
-anova::Pairwise wilcoxonpairs(const TarrayDD& x, int n, int k)
+anova::Pairwise wilcoxonpairs(const TarrayDD& x, int n, int k, const std::function<bool(double)>& keepgoing)
 {
   anova::Pairwise w;
   w.k = k;
   w.p = w.bonfP = w.stat = newmatrix(k, k);
   const double pairs = k * (k - 1) / 2.0;
-  for (int j = 1; j <= k; ++j)
-    for (int i = 1; i < j; ++i) {
+  // Each column with those before it, a pair on each thread (each writes its own cells).
+  for (int j = 2; j <= k; ++j) {
+    if (keepgoing && !keepgoing((j - 1) * (j - 2) / 2.0 / pairs)) return w;
+    parallelfor(j - 1, [&](int i0) {
+      const int i = i0 + 1;
       double big = 0;
       for (int s = 1; s <= n; ++s) big = std::max({big, std::fabs(x[s][j]), std::fabs(x[s][i])});
       const double tie = differencetolerance(big);
@@ -317,7 +321,8 @@ anova::Pairwise wilcoxonpairs(const TarrayDD& x, int n, int k)
       w.p[i][j] = w.p[j][i] = p;
       w.bonfP[i][j] = w.bonfP[j][i] = std::min(1.0, p * pairs);
       w.stat[i][j] = w.stat[j][i] = W;
-    }
+    }, 30.0 * n); // the differences and their sort
+  }
   w.holm = sequentialbonferroni(w.p, k);
   return w;
 }

@@ -5,6 +5,7 @@
 // missing values.
 
 #include <QStringList>
+#include <functional>
 #include <string>
 
 #include "analyses/anova/anova.h"
@@ -52,6 +53,8 @@ double signedrank(const TarrayD& d, double& W);
 // subtraction, differencetolerance of the values subtracted).
 double signedrank(const TarrayD& d, double tie, double& W);
 // Every pair of treatments, with Bonferroni p, W as the statistic and Holm's marks.
-anova::Pairwise wilcoxonpairs(const TarrayDD& x, int n, int k);
+// keepgoing, asked with the share done between columns, stops the tests when it answers false
+// (the result is then incomplete).
+anova::Pairwise wilcoxonpairs(const TarrayDD& x, int n, int k, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace repmeas

@@ -3,13 +3,17 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 TonewayrepmeasForm::TonewayrepmeasForm(QWidget* owner) : AnalysisForm(owner)
@@ -44,6 +48,7 @@ TonewayrepmeasForm::TonewayrepmeasForm(QWidget* owner) : AnalysisForm(owner)
 
   auto* bottom = new QHBoxLayout;
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
   bottom->addStretch(1);
   outer->addLayout(bottom);
   connect(mannwhitCombo, &QComboBox::currentIndexChanged, this, [this] { fillwilcox(); });
@@ -52,6 +57,7 @@ TonewayrepmeasForm::TonewayrepmeasForm(QWidget* owner) : AnalysisForm(owner)
 
 void TonewayrepmeasForm::execute()
 {
+  if (computing()) return;
   TmyarrayP sel = nullptr;
   if (!mainForm || !mainForm->getarray(sel, false)) return;
   auto refuse = [&](const char* text) {
@@ -63,25 +69,52 @@ void TonewayrepmeasForm::execute()
   for (int s = 1; s <= n; ++s)
     for (int t = 1; t <= k; ++t)
       if (ismissing(sel->arr[s][t])) return refuse("Missing values not supported for repeated measures ANOVA");
-  const TarrayDD x = sel->arr;
-  names = sel->colnames.mid(0, k);
+  auto x = std::make_shared<const TarrayDD>(std::move(sel->arr));
+  const QStringList columnnames = sel->colnames.mid(0, k);
   freearray(sel);
-
-  std::string error;
-  if (repmeas::computeanova(x, n, k, res, error)) {
-    anova_HTMLText->setReport(QString::fromStdString(repmeas::anovareport(res)));
-    repmeas::filltukey(Grid1->grid(), names, res);
-  } else {
-    dialogs().error(QString::fromStdString(error));
-    // No table or comparisons of earlier data beside the new rank tests.
-    anova_HTMLText->setReport(QString());
-    Grid1->grid().setSize(0, 0);
-  }
-  fr = repmeas::friedman(x, n, k);
-  friedman_HTMLText->setReport(QString::fromStdString(repmeas::friedmanreport(fr)));
-  wilcox = repmeas::wilcoxonpairs(x, n, k);
-  fillwilcox();
-  show();
+  // A signed-rank test for every pair of dozens of columns of thousands of rows: in a task beyond
+  // a few thousand values, with the reports and tables.
+  const int shown = std::max(mannwhitCombo->currentIndex(), 0);
+  auto tukey = std::make_shared<CellGrid>(), pairwise = std::make_shared<CellGrid>();
+  QPointer<TonewayrepmeasForm> self(this);
+  const bool atonce = static_cast<double>(n) * k <= 5000;
+  const bool started = atonceorintask(atonce, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    struct Outcome {
+      repmeas::Anova res;
+      repmeas::Friedman fr;
+      anova::Pairwise wilcox;
+      std::string error;
+      bool anova = false;
+      QString anovareport, friedmanreport;
+    };
+    auto out = std::make_shared<Outcome>();
+    out->anova = repmeas::computeanova(*x, n, k, out->res, out->error);
+    if (out->anova) {
+      out->anovareport = QString::fromStdString(repmeas::anovareport(out->res));
+      repmeas::filltukey(*tukey, columnnames, out->res);
+    }
+    if (!keepgoing(0.05)) return {};
+    out->fr = repmeas::friedman(*x, n, k);
+    out->friedmanreport = QString::fromStdString(repmeas::friedmanreport(out->fr));
+    if (!keepgoing(0.1)) return {};
+    out->wilcox = repmeas::wilcoxonpairs(*x, n, k, [&keepgoing](double f) { return keepgoing(0.1 + 0.9 * f); });
+    if (!keepgoing(1)) return {};
+    if (out->wilcox.k >= 2) anova::fillpairwise(*pairwise, columnnames, out->wilcox, shown, 4);
+    return [=] {
+      if (!self) return;
+      if (!out->anova) dialogs().error(QString::fromStdString(out->error));
+      self->names = columnnames;
+      self->res = std::move(out->res);
+      self->fr = std::move(out->fr);
+      self->wilcox = std::move(out->wilcox);
+      // No table or comparisons of earlier data beside the new rank tests.
+      self->anova_HTMLText->setReport(out->anovareport);
+      self->Grid1->take(*tukey);
+      self->friedman_HTMLText->setReport(out->friedmanreport);
+      self->Grid2->take(*pairwise);
+    };
+  });
+  if (started) show();
 }
 
 void TonewayrepmeasForm::fillwilcox()

@@ -1,8 +1,10 @@
 #include "analyses/curvefit/speciespack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "analyses/curvefit/nonlinear.h"
 #include "graphics/grbasics.h"
@@ -80,7 +82,7 @@ Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k)
   return t;
 }
 
-Result compute(const Tmyarray& arr)
+Result compute(const Tmyarray& arr, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   r.M = arr.numrows;
@@ -95,7 +97,13 @@ Result compute(const Tmyarray& arr)
     r.maxx = std::max(r.maxx, r.tvec[i]);
   }
   r.taxa.resize(static_cast<std::size_t>(std::max(r.N, 0)));
+  // A taxon on each thread; the calling thread reports the share done after each of its taxa and
+  // a stop leaves the taxa not yet begun.
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> stop{false};
+  std::atomic<int> done{0};
   parallelfor(r.N, [&](int t) {
+    if (stop.load(std::memory_order_relaxed)) return;
     TarrayD x = newvector(0), y = newvector(0);
     for (int i = 1; i <= r.M; ++i) {
       const double a = arr.arr[i][t + 2];
@@ -105,7 +113,10 @@ Result compute(const Tmyarray& arr)
     }
     Taxon& taxon = r.taxa[static_cast<std::size_t>(t)];
     taxon = fittaxon(x, y, highindex(x));
+    const int finished = ++done;
+    if (keepgoing && std::this_thread::get_id() == caller && !keepgoing(static_cast<double>(finished) / r.N)) stop = true;
   }, 2000.0 * r.M); // a Levenberg-Marquardt fit of some tens of iterations over the rows
+  if (stop) return r;
   for (int t = 1; t <= r.N; ++t) r.taxa[static_cast<std::size_t>(t - 1)].name = arr.colnames.value(t);
   return r;
 }

@@ -4,6 +4,7 @@
 // the first column, with its table and graph.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "graphics/grcontext.h"
@@ -38,7 +39,9 @@ QString check(const Tmyarray& arr);
 // Every taxon is fitted alone; a taxon with no known or no positive abundance, no defined optimum
 // (abundances summing to 0), a starting tolerance of 0, fewer than three complete rows or a fit
 // that does not converge is not computed and says why.
-Result compute(const Tmyarray& arr);
+// keepgoing, asked with the share done between groups of taxa, stops it when it answers false
+// (the result is then incomplete).
+Result compute(const Tmyarray& arr, const std::function<bool(double)>& keepgoing = {});
 // One taxon from its complete rows x, y [1..k].
 Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k);
 

@@ -5,11 +5,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <memory>
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 TspeciespackForm::TspeciespackForm(QWidget* owner) : AnalysisForm(owner)
@@ -33,7 +37,8 @@ TspeciespackForm::TspeciespackForm(QWidget* owner) : AnalysisForm(owner)
   Grid1->setFixed(1, 1);
   PageControl1->addTab(Grid1, QStringLiteral("Numbers"));
 
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
 
   connect(taxaCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
   connect(flipCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
@@ -53,18 +58,37 @@ void TspeciespackForm::execute()
     return;
   }
   holdarray(fresh);
-  {
-    const QSignalBlocker block(taxaCombo);
-    taxaCombo->clear();
-    taxaCombo->addItem(QStringLiteral("All"));
-    for (int j = 2; j <= arr->numcolumns; ++j) taxaCombo->addItem(arr->colnames.value(j - 1));
-    taxaCombo->setCurrentIndex(0);
-  }
-  res = speciespack::compute(*arr);
-  computed = true;
-  columnsplot();
-  filltable();
-  show();
+  // A fit over thousands of rows for each of dozens of taxa: in a task beyond a few thousand
+  // values, with the graph (all taxa) and table, from a copy of the selection.
+  const auto data = std::make_shared<const Tmyarray>(*arr);
+  const bool flip = flipCheck->isChecked();
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto table = std::make_shared<CellGrid>();
+  QPointer<TspeciespackForm> self(this);
+  const bool atonce = static_cast<double>(data->numrows) * data->numcolumns <= 5000;
+  const bool started = atonceorintask(atonce, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    auto out = std::make_shared<speciespack::Result>(speciespack::compute(*data, [&keepgoing](double f) { return keepgoing(0.9 * f); }));
+    if (!keepgoing(0.9)) return {};
+    speciespack::plot(plot.graph(), *data, *out, 0, flip);
+    plot.draw();
+    speciespack::filltable(*table, *out);
+    if (!keepgoing(1)) return {};
+    return [=] {
+      if (!self) return;
+      self->res = std::move(*out);
+      self->computed = true;
+      {
+        const QSignalBlocker block(self->taxaCombo);
+        self->taxaCombo->clear();
+        self->taxaCombo->addItem(QStringLiteral("All"));
+        for (int j = 2; j <= data->numcolumns; ++j) self->taxaCombo->addItem(data->colnames.value(j - 1));
+        self->taxaCombo->setCurrentIndex(0);
+      }
+      self->PaintBox1->take(plot);
+      self->Grid1->take(*table);
+    };
+  });
+  if (started) show();
 }
 
 void TspeciespackForm::columnsplot()

@@ -4,9 +4,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
+#include <memory>
 
 #include "analyses/regression/linmultimulti.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -38,7 +41,8 @@ TlinmultimultiForm::TlinmultimultiForm(QWidget* owner) : AnalysisForm(owner)
   Grid1->setDefaultColumnWidth(95);
   outer->addWidget(Grid1, 1);
   setmainview(Grid1);
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
   resize(740, 520);
 }
 
@@ -61,24 +65,44 @@ void TlinmultimultiForm::execute()
     mainForm->freearray(fresh);
     return;
   }
-  linmultimulti::Labels labels;
-  QList<int> sections;
-  err = 0;
-  if (!linmultimulti::compute(*fresh, k, Grid1->grid(), labels, sections)) err = 1;
-  else {
-    depn = k;
-    n = fresh->numrows;
-    p = fresh->numcolumns - k;
-    Grid1->setMergedRows(sections);
-    lambdaLabel->setText(labels.lambda);
-    FLabel->setText(labels.F);
-    df1Label->setText(labels.df1);
-    df2Label->setText(labels.df2);
-    pregLabel->setText(labels.preg);
-    missingLabel->setText(QStringLiteral("Missing values: ") + labels.missing);
-    missingLabel->setVisible(!labels.missing.isEmpty());
-  }
+  // Regressions of dozens of columns on thousands of rows: in a task beyond a few thousand values.
+  auto data = std::make_shared<const Tmyarray>(*fresh);
   // The record is not kept: nothing is recomputed from this window.
   mainForm->freearray(fresh);
-  if (!err) show();
+  auto table = std::make_shared<CellGrid>();
+  QPointer<TlinmultimultiForm> self(this);
+  const bool opening = !isVisible();
+  const bool atonce = static_cast<double>(data->numrows) * data->numcolumns <= 5000;
+  const bool started = atonceorintask(atonce, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    auto labels = std::make_shared<linmultimulti::Labels>();
+    QList<int> sections;
+    if (!linmultimulti::compute(*data, k, *table, *labels, sections))
+      return [self, opening, atonce] {
+        if (!self) return;
+        self->err = 1;
+        if (atonce) return;
+        self->nothingshown();
+        if (opening) self->hide();
+      };
+    if (!keepgoing(1)) return {};
+    return [=] {
+      if (!self) return;
+      self->err = 0;
+      self->depn = k;
+      self->n = data->numrows;
+      self->p = data->numcolumns - k;
+      self->Grid1->take(*table);
+      self->Grid1->setMergedRows(sections);
+      self->lambdaLabel->setText(labels->lambda);
+      self->FLabel->setText(labels->F);
+      self->df1Label->setText(labels->df1);
+      self->df2Label->setText(labels->df2);
+      self->pregLabel->setText(labels->preg);
+      self->missingLabel->setText(QStringLiteral("Missing values: ") + labels->missing);
+      self->missingLabel->setVisible(!labels->missing.isEmpty());
+      self->show();
+    };
+  });
+  // A new window shows its Cancel while it computes; one that computes at once shows its results.
+  if (started && !atonce) show();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/grdrawers.h"
 #include "numerics/numbers.h"
@@ -20,20 +21,39 @@ constexpr TAlphaColor black = 0xFF000000;
 
 double LnPermute(int n, int r) { return lngamma9(n + 1) - lngamma9(n - r + 1) - lngamma9(r + 1); }
 
-void computeranks(double C, double gamma, int N, int& xlow, int& xup)
+namespace {
+
+// lngamma9(j) for j = 0..N + 1: the logs of the binomial coefficients of N, for every level.
+std::vector<double> lngammas(int N)
+{
+  std::vector<double> lg(ix(N) + 2);
+  for (int j = 0; j <= N + 1; ++j) lg[ix(j)] = lngamma9(j);
+  return lg;
+}
+
+void ranks(const std::vector<double>& lg, double C, double gamma, int N, int& xlow, int& xup)
 {
   xlow = -1;
   xup = N + 1;
   double S = 0;
+  const double logC = C > 0 ? std::log(C) : 0, log1C = C < 1 ? std::log1p(-C) : 0;
   for (int i = 0; i <= N; ++i) {
     // In logs: the binomial coefficient of thousands of levels overflows, its powers vanish.
-    const double lnC = C > 0 ? i * std::log(C) : (i == 0 ? 0 : -HUGE_VAL);
-    const double ln1C = C < 1 ? (N - i) * std::log1p(-C) : (i == N ? 0 : -HUGE_VAL);
-    S += std::exp(LnPermute(N, i) + lnC + ln1C);
+    const double lnC = C > 0 ? i * logC : (i == 0 ? 0 : -HUGE_VAL);
+    const double ln1C = C < 1 ? (N - i) * log1C : (i == N ? 0 : -HUGE_VAL);
+    S += std::exp(lg[ix(N + 1)] - lg[ix(N - i + 1)] - lg[ix(i + 1)] + lnC + ln1C);
     if (S < gamma && i > xlow) xlow = i;
-    if (S > 1 - gamma && i < xup) xup = i;
+    if (S > 1 - gamma && i < xup) {
+      // The sum only grows from here: neither rank changes again.
+      xup = i;
+      break;
+    }
   }
 }
+
+} // namespace
+
+void computeranks(double C, double gamma, int N, int& xlow, int& xup) { ranks(lngammas(N), C, gamma, N, xlow, xup); }
 
 bool compute(const std::vector<Column>& columns, CellGrid& g, Result& r, int& failed)
 {
@@ -72,9 +92,10 @@ bool compute(const std::vector<Column>& columns, CellGrid& g, Result& r, int& fa
     std::sort(gaps.begin() + 1, gaps.end());
     const int gc = i + 1;
     g.setCell(0, gc, c.name);
+    const std::vector<double> lg = lngammas(N);
     for (int k = 0; k < 3; ++k) {
       int xlow = 0, xup = 0;
-      computeranks(levels[k], gamma, N, xlow, xup);
+      ranks(lg, levels[k], gamma, N, xlow, xup);
       const int row = 1 + 4 * k;
       if (xlow == -1) {
         g.setCell(row, gc, QStringLiteral("*"));

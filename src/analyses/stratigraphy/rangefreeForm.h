@@ -30,6 +30,9 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
+  // The levels of all columns; a graph of more is drawn in the task.
+  static std::size_t count(const std::vector<rangefree::Column>& columns);
+  static constexpr std::size_t drawatonce = 5000;
   std::vector<rangefree::Column> data;
   rangefree::Result res;
   bool done = false;

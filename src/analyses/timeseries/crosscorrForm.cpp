@@ -6,12 +6,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QPointer>
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 #include "workbench/reportmarkup.h"
@@ -38,7 +42,8 @@ TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
   Grid1 = named(new ResultGrid(numbers), "Grid1");
   ncol->addWidget(Grid1, 1);
   PageControl1->addTab(numbers, QStringLiteral("Numbers"));
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/crosscorr.htm"));
+  QHBoxLayout* buttons = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/crosscorr.htm"));
+  addbusyindicator(buttons, QStringLiteral("ProgressBar1"));
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TcrosscorrForm::columnsplot);
   connect(confCheck, &QCheckBox::toggled, this, &TcrosscorrForm::columnsplot);
   connect(graphsetButton, &QPushButton::clicked, this, [this] {
@@ -49,6 +54,7 @@ TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)
 
 void TcrosscorrForm::execute()
 {
+  if (computing()) return;
   TcolumnsP columns = nullptr;
   if (!mainForm || !mainForm->getcolumns(columns)) return;
   auto refuse = [&](const QString& text) {
@@ -56,7 +62,7 @@ void TcrosscorrForm::execute()
     freecolumns(columns);
   };
   if (columns->columnlist.size() != 2) return refuse(QStringLiteral("Two columns must be selected"));
-  std::vector<double> y[2];
+  auto y = std::make_shared<std::array<std::vector<double>, 2>>();
   int present[2] = {0, 0};
   const Tcolumn* c[2] = {columns->columnlist[0], columns->columnlist[1]};
   // Both series over the rows either spans, so lag 0 pairs values of one sheet row.
@@ -64,20 +70,44 @@ void TcrosscorrForm::execute()
   const int last = std::max(c[0]->firstrow + c[0]->nall, c[1]->firstrow + c[1]->nall) - 1;
   for (int s = 0; s < 2; ++s) {
     if (c[s]->datatype == QLatin1String("String")) return refuse(QStringLiteral("Text columns can not be tested"));
+    auto& v = (*y)[static_cast<std::size_t>(s)];
+    v.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
     for (int r = first; r <= last; ++r) {
-      y[s].push_back(valueatrow(*c[s], r));
-      present[s] += !ismissing(y[s].back());
+      v.push_back(valueatrow(*c[s], r));
+      present[s] += !ismissing(v.back());
     }
   }
   if (present[0] < 5 || present[1] < 5) return refuse(QStringLiteral("Need at least five values"));
   const QString leads = onelinetext(columns->columnlist[1]->name) + QStringLiteral(" leads");
   freecolumns(columns);
-  res = crosscorr::compute(y[0], y[1], std::max(present[0], present[1]) / 2);
-  computed = true;
-  columnsplot();
-  filltable();
-  lagLabel->setText(leads);
-  show();
+  // Every pair of rows of thousands: the lags, their table and graph are made in a task beyond a
+  // few thousand rows.
+  const int cn = std::max(present[0], present[1]) / 2;
+  const int style = std::max(plotCombo->currentIndex(), 0);
+  const bool pvalues = confCheck->isChecked();
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto table = std::make_shared<CellGrid>();
+  QPointer<TcrosscorrForm> self(this);
+  const bool atonce = (*y)[0].size() <= 2000;
+  const bool started = atonceorintask(atonce, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    auto out = std::make_shared<crosscorr::Result>(
+        crosscorr::compute((*y)[0], (*y)[1], cn, [&keepgoing](double f) { return keepgoing(0.9 * f); }));
+    if (!keepgoing(0.9)) return {};
+    crosscorr::columnsplot(plot.graph(), *out, style, pvalues);
+    plot.draw();
+    if (!keepgoing(0.95)) return {};
+    crosscorr::filltable(*table, *out);
+    if (!keepgoing(1)) return {};
+    return [=] {
+      if (!self) return;
+      self->res = std::move(*out);
+      self->computed = true;
+      self->PaintBox1->take(plot);
+      self->Grid1->take(*table);
+      self->lagLabel->setText(leads);
+    };
+  });
+  if (started) show();
 }
 
 void TcrosscorrForm::columnsplot()
