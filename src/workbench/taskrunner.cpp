@@ -7,9 +7,12 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrent>
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
@@ -39,6 +42,20 @@ struct Sliced {
 
 // A slice of preparation hands the UI thread back after this long.
 constexpr qint64 slicemilliseconds = 30;
+
+thread_local TaskContext* runningtask = nullptr;
+
+long long steadynow()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::mutex checkprobelock;
+TaskContext::CheckProbe& checkprobe()
+{
+  static TaskContext::CheckProbe p;
+  return p;
+}
 } // namespace
 
 TaskRunner::Publisher TaskRunner::inslices(std::function<bool()> prepare, Publisher show)
@@ -87,6 +104,33 @@ std::function<bool(double)> TaskContext::keepgoing()
   return [this](double fraction) { return step(fraction, 1.0); };
 }
 
+TaskContext* TaskContext::current() { return runningtask; }
+
+void TaskContext::setcheckprobe(CheckProbe probe)
+{
+  const std::lock_guard lock(checkprobelock);
+  checkprobe() = std::move(probe);
+  timingchecks.store(static_cast<bool>(checkprobe()));
+}
+
+void TaskContext::notecheck() const
+{
+  const long long now = steadynow();
+  long long before = lastcheck.exchange(now);
+  if (before == 0) {
+    long long none = 0;
+    firstcheck.compare_exchange_strong(none, now);
+    return;
+  }
+  const long long gap = now - before;
+  long long longest = longestgap.load();
+  while (gap > longest)
+    if (longestgap.compare_exchange_weak(longest, gap)) {
+      longestat.store(lastpercent.load());
+      break;
+    }
+}
+
 std::function<void()> TaskContext::refuse(const QString& message)
 {
   librarymessage(message.toStdString());
@@ -121,9 +165,11 @@ bool TaskRunner::start(Work work)
   try {
     QPointer<TaskRunner> self(this);
     // The runner outlives its task (its destructor waits), so the probe may have it plainly.
-    auto task = [self, runner = this, flag, own, streams, work = std::move(work)]() {
+    const long long startedat = TaskContext::timingchecks.load() ? steadynow() : 0;
+    auto task = [self, runner = this, flag, own, streams, startedat, work = std::move(work)]() {
       const ThreadContextScope scope(own);
       TaskContext context;
+      TaskContext* const outer = std::exchange(runningtask, &context);
       context.cancelFlag = flag;
       context.report = [self, runner](int percent) {
         if (probe()) probe()(runner, percent);
@@ -147,6 +193,18 @@ bool TaskRunner::start(Work work)
         }
         // A routine that failed at every step of a loop is reported once.
         messages = distinctmessages(collector.messages());
+      }
+      runningtask = outer;
+      if (TaskContext::timingchecks.load()) {
+        TaskContext::Checks checks;
+        checks.started = startedat;
+        checks.first = context.firstcheck.load();
+        checks.last = context.lastcheck.load();
+        checks.returned = steadynow();
+        checks.longest = context.longestgap.load();
+        checks.at = context.longestat.load();
+        const std::lock_guard lock(checkprobelock);
+        if (checkprobe()) checkprobe()(checks);
       }
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),

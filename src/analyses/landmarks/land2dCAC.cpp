@@ -180,7 +180,10 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   if (!step(0.4)) return false;
   TarrayD w2;
   TarrayDD Vr;
-  if (!pca::decompose(X, M, N, w2, Vr)) {
+  bool stopped = false;
+  const bool decomposed = pca::decompose(X, M, N, w2, Vr, [&](double f) { return !(stopped = !step(0.4 + 0.4 * f)); });
+  if (stopped) return false;
+  if (!decomposed) {
     librarymessage("SVD did not converge");
     return false;
   }

@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -95,7 +97,9 @@ void reflectandgather(double* a, int m, int n, int k, bool apply, const double* 
 // overwritten); the n x n triangular factor goes to r. The rows are swept once per reflection:
 // the next reflector comes first from its own column, updated on the side, so that its sums can
 // be gathered while the current reflection is applied.
-void householderr(double* const a, int m, int n, TarrayDD& r)
+// `keepgoing`, when given, hears the share of the reflections done before each; false stops
+// (false returned, r unfinished).
+bool householderr(double* const a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {})
 {
   r = newmatrix(n, n);
   const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; }; // 0-based
@@ -104,6 +108,7 @@ void householderr(double* const a, int m, int n, TarrayDD& r)
   bool active = false;
   double f = 0, alpha = 0;
   for (int k = -1; k < n; ++k) {
+    if (keepgoing && !keepgoing((k + 1.0) / n)) return false;
     // The reflector of column k + 1 from its values after reflection k.
     bool next = false;
     double fn = 0, alphan = 0;
@@ -143,6 +148,7 @@ void householderr(double* const a, int m, int n, TarrayDD& r)
     f = fn;
     alpha = alphan;
   }
+  return true;
 }
 
 // Row blocks for the triangular factor of a tall m x n matrix: each block's factor comes on a
@@ -153,26 +159,37 @@ void householderr(double* const a, int m, int n, TarrayDD& r)
 // zeros that the sweeps skip, add a few per cent to the work.
 int qrblocks(int m, int n) { return m >= 16 * n && static_cast<double>(m) * n * n >= 2e7 ? 8 : 1; }
 
-// The triangular factor of the m x n matrix a (rows in one block, overwritten).
-void triangularfactor(double* a, int m, int n, TarrayDD& r)
+// The triangular factor of the m x n matrix a (rows in one block, overwritten). `keepgoing` as
+// for householderr; the blocks' threads ask it through a lock.
+bool triangularfactor(double* a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {})
 {
   const int blocks = qrblocks(m, n);
-  if (blocks == 1) {
-    householderr(a, m, n, r);
-    return;
-  }
+  if (blocks == 1) return householderr(a, m, n, r, keepgoing);
   RowMatrix stacked(blocks * n, n);
+  std::mutex asking;
+  std::atomic<bool> stop{false};
+  Keepgoing blockgoing;
+  if (keepgoing)
+    blockgoing = [&](double f) {
+      const std::lock_guard lock(asking);
+      if (!stop.load() && !keepgoing(0.9 * f)) stop.store(true);
+      return !stop.load();
+    };
   parallelfor(
       blocks,
       [&](int b) {
         const int i0 = static_cast<int>(static_cast<long long>(m) * b / blocks);
         const int i1 = static_cast<int>(static_cast<long long>(m) * (b + 1) / blocks);
         TarrayDD rb;
-        householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb);
+        if (!householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb, b == 0 ? blockgoing : Keepgoing()) ||
+            stop.load())
+          return;
         for (int i = 1; i <= n; ++i) std::copy(&rb[i][1], &rb[i][1] + n, stacked[b * n + i] + 1);
       },
       2.0 * n * n * m / blocks);
-  householderr(stacked.data(), blocks * n, n, r);
+  if (stop.load()) return false;
+  return householderr(stacked.data(), blocks * n, n, r,
+                      keepgoing ? Keepgoing([&keepgoing](double f) { return keepgoing(0.9 + 0.1 * f); }) : Keepgoing());
 }
 
 // scores[i] = sum over j of arr[i][j] V[j] for the rows i0..i1-1, the first nc columns of V.
@@ -255,7 +272,8 @@ bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = tru
 // decompose on either kind of matrix; `spare` (when given and R >= N) receives the work block,
 // whose memory the caller may reuse.
 template <class Matrix>
-bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare = nullptr)
+bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare = nullptr,
+                   const Keepgoing& keepgoing = {})
 {
   const int K = std::min(R, N);
   MessageCollector quiet;
@@ -264,13 +282,17 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
     RowMatrix a = RowMatrix::uninitialised(R, N);
     for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
     TarrayDD r;
-    triangularfactor(a.data(), R, N, r);
+    // The factor takes about as long as the decomposition of it.
+    const auto part = [&keepgoing](double from, double to) {
+      return keepgoing ? Keepgoing([&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); }) : Keepgoing();
+    };
+    if (!triangularfactor(a.data(), R, N, r, part(0, 0.5))) return false;
     if (spare) *spare = std::move(a);
     else a = RowMatrix();
     TarrayD w = newvector(N);
     TarrayDD vv = newmatrix(N, N);
     int err = 0;
-    svd(r, N, N, w, vv, err);
+    svd(r, N, N, w, vv, err, part(0.5, 1));
     if (err) return false;
     sortsingular(w, vv, r, N, N);
     w2 = newvector(K);
@@ -321,7 +343,10 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
 } // namespace
 
 bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
-bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
+bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v, const Keepgoing& keepgoing)
+{
+  return decomposerows(x, R, N, w2, v, nullptr, keepgoing);
+}
 
 bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoing& keepgoing)
 {

@@ -65,7 +65,9 @@ bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, 
              const Keepgoing& keepgoing = {});
 
 bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
-bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v);
+// `keepgoing`, when given, hears the share done; false stops the decomposition (false returned,
+// without a message either).
+bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v, const Keepgoing& keepgoing = {});
 
 // Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
 // of the (standardised) data, repeated until the fills settle (root of the summed squared change,
