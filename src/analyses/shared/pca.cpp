@@ -220,10 +220,10 @@ void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int
 
 bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, int N, int nc, const Keepgoing& keepgoing)
 {
-  // Thousands of rows on hundreds of components take seconds: blocks of rows of a few tens of
-  // millions of products each, threaded, with a stop check between blocks.
+  // Thousands of rows on hundreds of components take seconds: blocks of rows of ten million
+  // products each, threaded, with a stop check between blocks.
   const double perrow = std::max(1.0, static_cast<double>(N) * nc);
-  const int rows = static_cast<int>(std::clamp(3e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
+  const int rows = static_cast<int>(std::clamp(1e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
   for (int i0 = 1; i0 <= M; i0 += rows) {
     if (keepgoing && !keepgoing(static_cast<double>(i0 - 1) / M)) return false;
     const int i1 = std::min(M + 1, i0 + rows);
@@ -843,32 +843,38 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
   }
 }
 
-void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale)
+bool fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale, const Keepgoing& keepgoing)
 {
   CellGridUpdate update(grid);
   grid.setSize(r.M + 1, r.numcomp + 1);
   grid.clear();
+  if (keepgoing && !keepgoing(0.2)) return false;
   for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
   // The scores are formatted when shown: a large table would otherwise be millions of texts.
   const int nc = r.numcomp;
   std::vector<double> values(static_cast<std::size_t>(r.M) * nc);
   for (int i = 1; i <= r.M; ++i) {
+    if (keepgoing && i % 256 == 0 && !keepgoing(0.2 + 0.6 * i / r.M)) return false;
     grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
     for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = score(r, i, k, eigscale);
   }
+  if (keepgoing && !keepgoing(0.8)) return false;
   grid.setNumbers(1, 1, r.M, nc, std::move(values), 5);
+  return true;
 }
 
-void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations)
+bool filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations, const Keepgoing& keepgoing)
 {
   CellGridUpdate update(grid);
   grid.setSize(r.N + 1, r.numcomp + 1);
   grid.clear();
   for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
   for (int j = 1; j <= r.N; ++j) {
+    if (keepgoing && j % 16 == 0 && !keepgoing(static_cast<double>(j) / r.N)) return false;
     grid.setCell(j, 0, j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString());
     for (int k = 1; k <= r.numcomp; ++k) grid.setCell(j, k, general(loading(r, j, k, correlations), 5));
   }
+  return true;
 }
 
 } // namespace pca

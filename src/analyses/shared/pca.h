@@ -131,7 +131,9 @@ double loading(const Result& r, int j, int k, bool correlations);
 TarrayD brokenstick(int n);
 
 void fillsummarygrid(CellGrid& grid, const Result& r);
-void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale);
-void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations);
+bool fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale, const Keepgoing& keepgoing = {});
+// `keepgoing`, when given, is asked every few rows (hundreds of thousands of texts take a moment);
+// false stops the filling (false returned, the table unfinished).
+bool filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations, const Keepgoing& keepgoing = {});
 
 } // namespace pca

@@ -148,11 +148,11 @@ void TwaveletForm::start(std::shared_ptr<const TarrayD> series, double lag, doub
   runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<wavelet::Result>();
     if (!wavelet::compute(*series, o, *out, context.keepgoing())) return {};
+    // The graphs and the table of tens of thousands of times take a moment each: asked between.
     wavelet::columnsplot(plot.graph(), *out, iv, linear, coi, sig);
-    plot.draw();
-    if (context.cancelled()) return {};
+    if (!plot.draw()) return {};
     const int k = wavelet::columnsplot2(filter.graph(), *out, iv, track, filtcoi);
-    filter.draw();
+    if (!filter.draw()) return {};
     wavelet::fillgrid(*grid, *out, iv, linear);
     if (context.cancelled()) return {};
     const double s = out->scale[static_cast<std::size_t>(k)] * iv;
