@@ -4,6 +4,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grtext.h"
 #include "numerics/hotloops.h"
+#include "numerics/largematrix.h"
 #include "numerics/random.h"
 
 #include <algorithm>
@@ -216,7 +217,8 @@ bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datat
   net = Network();
   net.M = m;
   net.algorithm = algorithm;
-  net.carr = newmatrix(m, m);
+  // A hundred megabytes of zeros for thousands of rows take a moment on a busy machine.
+  if (!newmatrix(net.carr, m, m, [&keepgoing] { return !keepgoing || keepgoing(0); })) return false;
   int err = 0;
   // The measure, then the rescaling and the degrees (a tenth of the measure), then the layout.
   const double measured = algorithm == NetworkAlgorithm::Circular ? 0.9 : 0.27, finished = algorithm == NetworkAlgorithm::Circular ? 1 : 0.3;

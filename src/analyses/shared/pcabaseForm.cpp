@@ -244,15 +244,15 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
     const bool scattered = pc.ncombo > 0;
     if (scattered) {
       scatter(scatterplot.graph(), pc, *copy, o, options.cac);
-      scatterplot.draw();
+      if (!scatterplot.draw()) return {};
     }
     if (!context.step(0.95, 1)) return {};
     scree(screeplot.graph(), pc, options.brokenstick, options.cac);
-    screeplot.draw();
+    if (!screeplot.draw()) return {};
     const bool own = ownview && outcome.ownplot;
     if (own) {
       outcome.ownplot(ownplot.graph(), *copy);
-      ownplot.draw();
+      if (!ownplot.draw()) return {};
     }
     if (context.cancelled()) return {};
     const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
