@@ -1036,8 +1036,9 @@ struct Stage {
   int percent;
 };
 constexpr int afterlast = -1, afterclick = -2;
-const Stage stages[] = {{"Start", 0},   {"Tenth", 10},          {"Half", 50},
-                        {"NineTenths", 90}, {"Last", afterlast}, {"First", afterclick}};
+const Stage stages[] = {{"Start", 0}, {"Tenth", 10}, {"Half", 50}, {"NineTenths", 90}};
+// Instantiated apart, so that the shards, which take every n-th test, share the runs to the end.
+const Stage ends[] = {{"Last", afterlast}, {"First", afterclick}};
 
 class EachStage : public WindowTasks, public ::testing::WithParamInterface<std::tuple<Fixture, Stage>> {};
 
@@ -1177,6 +1178,8 @@ void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
 INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::ValuesIn(fixtures()), itemname);
 INSTANTIATE_TEST_SUITE_P(Menu, EachStage, ::testing::Combine(::testing::ValuesIn(fixtures()), ::testing::ValuesIn(stages)),
+                         stagename);
+INSTANTIATE_TEST_SUITE_P(Ends, EachStage, ::testing::Combine(::testing::ValuesIn(fixtures()), ::testing::ValuesIn(ends)),
                          stagename);
 
 // The results of a long run, of the sizes of the table above, are made in the task: no graph is
