@@ -19,9 +19,12 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +52,8 @@
 #include "analyses/univariate/twosampleForm.h"
 #include "analyses/univariate/twosamplepairedForm.h"
 #include "analyses/univariate/unisummaryForm.h"
+#include "analyses/landmarks/land2dCACForm.h"
+#include "analyses/spectral/multitaperForm.h"
 #include "analyses/spectral/redfitForm.h"
 #include "analyses/spectral/spectralForm.h"
 #include "analyses/spectral/stftForm.h"
@@ -378,11 +383,14 @@ void BM_cancel_pointevents(benchmark::State& s) { timecancel<TpointeventsForm>(s
 // Stops at several points of a long run. A sheet of its own (`fill` writes rows 3.. from column 4
 // on); the selection of rows 3..lastrow and columns 4..lastcol. `start` starts the long run on the
 // window the menu item opened (nothing: the menu item itself is the long run). The run is timed
-// once until its task hands over its results (T); then it is started again and Cancel clicked at
-// a tenth, half and nine tenths of T, each time measuring the time from Cancel until the window is
-// idle; last, File > Exit at half of T, measuring the time from Exit until no task of any window
-// runs (the program then ends). A window without a task (it computes on the UI thread) reports
-// how long its command held the UI. The benchmark's time is the longest of the stops.
+// once until its task hands over its results (T), and the stop checks of its task with it: the
+// longest time between two checks from the click (for a run that `start` starts, from the start
+// of its task) to the publisher, the time until the first check and from the last check to the
+// publisher included; a Cancel waits up to that long. Then it is started again and Cancel clicked
+// at a tenth, half and nine tenths of T, each time measuring the time from Cancel until the window
+// is idle; last, File > Exit at half of T, measuring the time from Exit until no task of any
+// window runs (the program then ends). A window without a task (it computes on the UI thread)
+// reports how long its command held the UI. The benchmark's time is the longest of the stops.
 TmainForm& stopsheet()
 {
   static TmainForm* form = [] {
@@ -421,6 +429,45 @@ double cellvalue(int r, int c)
   return (h & 0xFFFFFF) / 16777216.0;
 }
 
+long long steadynow()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The stop checks of the tasks that ran since it was made (the last one that returned kept).
+class CheckTimes {
+public:
+  CheckTimes()
+  {
+    TaskContext::setcheckprobe([this](const TaskContext::Checks& c) {
+      const std::lock_guard lock(guard);
+      last = c;
+      any = true;
+    });
+  }
+  ~CheckTimes() { TaskContext::setcheckprobe({}); }
+  // The longest wait for a check from `click` (0: the start of the task) to `published`, and
+  // where it lay, as text.
+  std::string longest(long long click, long long published, double& seconds)
+  {
+    const std::lock_guard lock(guard);
+    if (!any) return "no task";
+    const long long from = click > 0 ? click : last.started;
+    const double first = ((last.first > 0 ? last.first : published) - from) / 1e9;
+    const double between = last.longest / 1e9, after = (published - (last.last > 0 ? last.last : from)) / 1e9;
+    seconds = std::max({first, between, after});
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "longest without a stop check %.3f s (to the first %.3f s, between two %.3f s at %d%%, "
+                  "from the last to the publisher %.3f s)", seconds, first, between, last.at, after);
+    return buf;
+  }
+
+private:
+  std::mutex guard;
+  TaskContext::Checks last;
+  bool any = false;
+};
+
 template <class T>
 void timestops(benchmark::State& state, const char* item, int lastrow, int lastcol,
                const std::function<void(T*)>& start = {})
@@ -455,15 +502,25 @@ void timestops(benchmark::State& state, const char* item, int lastrow, int lastc
   for (auto _ : state) {
     qint64 hold = 0;
     QElapsedTimer whole;
+    auto checks = std::make_unique<CheckTimes>();
+    const long long click = start ? 0 : steadynow();
     T* w = begin(hold);
     whole.start();
     const bool task = running(w);
     // The run's length is that of its task's work, until its results are handed over.
     qint64 T0 = -1;
+    long long published = 0;
     if (auto* runner = w->template findChild<TaskRunner*>())
-      QObject::connect(runner, &TaskRunner::publishing, w, [&] { T0 = whole.elapsed(); });
+      QObject::connect(runner, &TaskRunner::publishing, w, [&] {
+        T0 = whole.elapsed();
+        published = steadynow();
+      });
     while (running(w)) QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (T0 < 0) T0 = whole.elapsed();
+    double gap = 0;
+    const std::string gaps = checks->longest(click, published > 0 ? published : steadynow(), gap);
+    checks.reset();
+    state.counters["gap"] = gap;
     w->close();
     delete w;
     if (!task) {
@@ -507,8 +564,8 @@ void timestops(benchmark::State& state, const char* item, int lastrow, int lastc
     const double exit = t.elapsed() / 1000.0;
     longest = std::max(longest, exit);
     state.SetIterationTime(longest);
-    std::fprintf(stderr, "%s: run %.1f s; idle after Cancel at%s; no task left %.3f s after Exit at 50%%\n", item,
-                 T0 / 1000.0, line.c_str(), exit);
+    std::fprintf(stderr, "%s: run %.1f s, %s; idle after Cancel at%s; no task left %.3f s after Exit at 50%%\n", item,
+                 T0 / 1000.0, gaps.c_str(), line.c_str(), exit);
   }
   installDialogs(std::move(previous));
 }
@@ -635,6 +692,22 @@ void BM_stops_kerneldensity(benchmark::State& s)
     w->findChild<QPushButton*>(QStringLiteral("computeButton"))->click();
   });
 }
+// Half a million values, read in the task.
+void BM_stops_multitaper(benchmark::State& s)
+{
+  fillstops(500000, 1, [](int r, int) { return std::to_string(std::sin(0.01 * r) + cellvalue(r, 0)); });
+  timestops<TmultitaperForm>(s, "MenuItemMultitaper", 500002, 4);
+}
+// A size and 400 landmarks of 3,000 specimens.
+void BM_stops_landmarkcac(benchmark::State& s)
+{
+  fillstops(3000, 801, [](int r, int c) {
+    if (c == 0) return std::to_string(1 + (r * 37) % 19);
+    const int k = c - 1;
+    return std::to_string(std::cos(k * 0.7) * (1 + k % 5) + (r % 7) * 0.01 * k + 0.05 * cellvalue(r, c));
+  });
+  timestops<Tland2dCACForm>(s, "MenuItemLand2dCAC", 3002, 804);
+}
 void BM_stops_nmds(benchmark::State& s)
 {
   fillstops(1000, 6, counts());
@@ -714,5 +787,7 @@ STOPS(BM_stops_redfit);
 STOPS(BM_stops_mat);
 STOPS(BM_stops_kerneldensity);
 STOPS(BM_stops_nmds);
+STOPS(BM_stops_multitaper);
+STOPS(BM_stops_landmarkcac);
 
 } // namespace

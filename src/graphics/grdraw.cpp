@@ -195,10 +195,17 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
     if (grc->svg) grsvgline(grc, QStringLiteral("</g>"));
     if (grc->pdf) grpdfop(grc, QStringLiteral("Q "));
   };
+  const auto stopped = [&](double fraction) {
+    if (!keepgoing || keepgoing(fraction)) return false;
+    canvas.painter().end();
+    return true;
+  };
+  if (stopped(0)) return false;
   enterclip();
   const int count = static_cast<int>(grc->grobjects.size());
-  // Asked every few thousand objects: a million lines take seconds to draw.
-  constexpr int every = 4096;
+  // Asked every few hundred objects: a million lines take seconds to draw, and a few hundred
+  // polylines of thousands of points a tenth of one.
+  constexpr int every = 256;
   for (int layer = 0; layer <= 3; ++layer) {
     for (int i = 0; i < count; ++i) {
       if (keepgoing && i % every == every - 1 && !keepgoing((layer * static_cast<double>(count) + i) / (4.0 * count))) {
@@ -228,6 +235,7 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
     }
   }
   leaveclip();
+  if (stopped(1)) return false;
 
   if (grc->axes) graxes(grc, canvas);
   if (grc->legend) grlegend(grc, canvas);
@@ -280,6 +288,8 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
     grc->pdfcontent.clear();
   }
   canvas.painter().end();
+  // A picture tens of thousands of pixels wide (a dendrogram) takes a moment to shrink.
+  if (keepgoing && !keepgoing(1)) return false;
   grc->thumbnail = bmp.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   return true;
 }

@@ -4,6 +4,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grtext.h"
 #include "numerics/hotloops.h"
+#include "numerics/largematrix.h"
 #include "numerics/random.h"
 
 #include <algorithm>
@@ -16,31 +17,41 @@ QString networkcheck(const Tmyarray& arr)
   return {};
 }
 
-void networkrescale(TarrayDD& carr, int m)
+bool networkrescale(TarrayDD& carr, int m, const std::function<bool(double)>& keepgoing)
 {
+  // Two passes over a matrix of millions of entries: asked every few rows.
+  const auto going = [&](int i, double from) { return !keepgoing || i % 64 != 0 || keepgoing(from + 0.5 * i / m); };
   double largest = -std::numeric_limits<double>::infinity(), smallest = std::numeric_limits<double>::infinity();
-  for (int i = 1; i <= m; ++i)
+  for (int i = 1; i <= m; ++i) {
+    if (!going(i, 0)) return false;
     for (int j = 1; j <= m; ++j) {
       const double s = carr[i][j];
       if (s > largest) largest = s;
       if (s < smallest) smallest = s;
     }
+  }
   const double range = largest - smallest;
   const bool flat = !(range > 1e-12 * std::max(std::fabs(largest), std::fabs(smallest)));
-  for (int i = 1; i <= m; ++i)
+  for (int i = 1; i <= m; ++i) {
+    if (!going(i, 0.5)) return false;
     for (int j = 1; j <= m; ++j) carr[i][j] = flat ? 100.0 : (carr[i][j] - smallest) * 100 / range;
+  }
+  return true;
 }
 
-void networkdegrees(const TarrayDD& carr, int m, double cutoff, TarrayI& cardinality, int& maxcard)
+bool networkdegrees(const TarrayDD& carr, int m, double cutoff, TarrayI& cardinality, int& maxcard,
+                    const std::function<bool(double)>& keepgoing)
 {
   cardinality = newivector(m);
   maxcard = 0;
   for (int i = 1; i <= m; ++i) {
+    if (keepgoing && i % 64 == 0 && !keepgoing(static_cast<double>(i) / m)) return false;
     for (int j = 1; j <= m; ++j)
       if (j != i && carr[i][j] >= cutoff) ++cardinality[i];
     maxcard = std::max(maxcard, cardinality[i]);
   }
   if (maxcard == 0) maxcard = 1;
+  return true;
 }
 
 void circularlayout(int m, TarrayD& x, TarrayD& y)
@@ -158,12 +169,20 @@ double networknoderadius(NetworkAlgorithm algorithm, int m, int degree, int maxc
 namespace {
 
 // The rescaled matrix, the degrees and the layout from a similarity matrix just computed.
-bool networkfinish(Network& net, int m, NetworkAlgorithm algorithm, double cutoff, const std::function<bool(double)>& keepgoing)
+// `keepgoing` hears the share of the rescaling and the degrees (before `layout`) and of the
+// layout after it.
+bool networkfinish(Network& net, int m, NetworkAlgorithm algorithm, double cutoff, const std::function<bool(double)>& keepgoing,
+                   double layout = 0)
 {
-  networkrescale(net.carr, m);
-  networkdegrees(net.carr, m, cutoff, net.cardinality, net.maxcard);
+  const auto part = [&keepgoing](double from, double to) -> std::function<bool(double)> {
+    if (!keepgoing) return {};
+    return [&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); };
+  };
+  if (!networkrescale(net.carr, m, part(0, layout * 0.7)) ||
+      !networkdegrees(net.carr, m, cutoff, net.cardinality, net.maxcard, part(layout * 0.7, layout)))
+    return false;
   if (algorithm == NetworkAlgorithm::Circular) circularlayout(m, net.Vposx, net.Vposy);
-  else if (!frlayout(net.carr, m, cutoff, net.Vposx, net.Vposy, keepgoing)) return false;
+  else if (!frlayout(net.carr, m, cutoff, net.Vposx, net.Vposy, part(layout, 1))) return false;
   net.valid = true;
   return true;
 }
@@ -198,9 +217,11 @@ bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datat
   net = Network();
   net.M = m;
   net.algorithm = algorithm;
-  net.carr = newmatrix(m, m);
+  // A hundred megabytes of zeros for thousands of rows take a moment on a busy machine.
+  if (!newmatrix(net.carr, m, m, [&keepgoing] { return !keepgoing || keepgoing(0); })) return false;
   int err = 0;
-  const double measured = algorithm == NetworkAlgorithm::Circular ? 0.9 : 0.3;
+  // The measure, then the rescaling and the degrees (a tenth of the measure), then the layout.
+  const double measured = algorithm == NetworkAlgorithm::Circular ? 0.9 : 0.27, finished = algorithm == NetworkAlgorithm::Circular ? 1 : 0.3;
   // A stopped measure is not asked again: nothing is reported after a stop.
   bool stopped = false;
   Keepgoing measuring;
@@ -212,8 +233,8 @@ bool networkcompute(const TarrayDD& data, int m, int n, const QStringList& datat
     net.carr.clear();
     return true;
   }
-  const auto layout = [&](double f) { return !keepgoing || keepgoing(0.3 + 0.7 * f); };
-  return networkfinish(net, m, algorithm, cutoff, layout);
+  const auto rest = [&](double f) { return !keepgoing || keepgoing(measured + (1 - measured) * f); };
+  return networkfinish(net, m, algorithm, cutoff, rest, (finished - measured) / (1 - measured));
 }
 
 bool networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double cutoff, const NetworkOptions& o,

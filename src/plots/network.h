@@ -35,9 +35,12 @@ QString networkcheck(const Tmyarray& arr);
 
 // Rescales carr[1..m][1..m] so that its smallest entry becomes 0 and its largest 100. A matrix
 // whose entries are all equal (to rounding) has every pair equally similar: all become 100.
-void networkrescale(TarrayDD& carr, int m);
+// `keepgoing`, when given, hears the share done every few rows; false stops (false returned, the
+// matrix half done), as for the degrees.
+bool networkrescale(TarrayDD& carr, int m, const std::function<bool(double)>& keepgoing = {});
 // Degrees at the cut-off (an entry at least the cut-off is an edge) and the largest, at least 1.
-void networkdegrees(const TarrayDD& carr, int m, double cutoff, TarrayI& cardinality, int& maxcard);
+bool networkdegrees(const TarrayDD& carr, int m, double cutoff, TarrayI& cardinality, int& maxcard,
+                    const std::function<bool(double)>& keepgoing = {});
 // Node i at angle (i - 1) 2 pi / m on the unit circle.
 void circularlayout(int m, TarrayD& x, TarrayD& y);
 // Fruchterman-Reingold on a 10 x 10 frame from start positions drawn from the platform generator,

@@ -129,6 +129,7 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
     }
     if (!drawpicture(*picture, *labels, *net, cut, o, ctx, 0.6)) return {};
     const long long lines = edgecount(*picture);
+    if (ctx.cancelled()) return {};
     return [self, net, cut, picture, o, size, lines] {
       if (!self) return;
       self->net = net;
@@ -196,6 +197,7 @@ void TnetworkForm::drawlater()
   runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     if (!drawpicture(*picture, *labels, *shown, cut, o, ctx, 0)) return {};
     const long long lines = edgecount(*picture);
+    if (ctx.cancelled()) return {};
     return [self, picture, o, size, lines] {
       if (!self) return;
       if (!self->showpicture(*picture, o, size, lines)) self->drawnow();

@@ -690,6 +690,19 @@ bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span, QString* nam
 {
   TcolumnsP columns = nullptr;
   if (!mainForm || !mainForm->getcolumns(columns)) return false;
+  return onecolumn(columns, x, span, name);
+}
+
+bool AnalysisForm::readonecolumn(const DataSheet& sheet, const SheetSelection& selection, std::vector<double>& x,
+                                 bool span, QString* name)
+{
+  TcolumnsP columns = nullptr;
+  if (!getcolumns(sheet, selection, columns)) return false;
+  return onecolumn(columns, x, span, name);
+}
+
+bool AnalysisForm::onecolumn(TcolumnsP& columns, std::vector<double>& x, bool span, QString* name)
+{
   bool ok = false;
   if (columns->columnlist.size() != 1) {
     dialogs().error(QStringLiteral("One column must be selected"));

@@ -237,6 +237,10 @@ protected:
   // error dialog ("One column must be selected", or a text column); the record is freed. name,
   // when given, receives the column's name.
   static bool readonecolumn(std::vector<double>& x, bool span = false, QString* name = nullptr);
+  // The same from a copy of the sheet (SheetHost::sheetcopy) and its selection, for a task that
+  // reads a long column itself: its refusals become the task's messages.
+  static bool readonecolumn(const DataSheet& sheet, const SheetSelection& selection, std::vector<double>& x,
+                            bool span = false, QString* name = nullptr);
 
   // Before a result table of rows x cols cells is built: true for a table below 10,000 x 10,000
   // cells, else the user's answer to whether to build it (it takes minutes and gigabytes).
@@ -276,6 +280,8 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // The checks of readonecolumn on the columns read (freed here).
+  static bool onecolumn(TcolumnsP& columns, std::vector<double>& x, bool span, QString* name);
   bool busyState = false;
   bool running = false;
   QString helppage;

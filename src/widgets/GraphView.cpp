@@ -10,6 +10,7 @@
 #include "widgets/graphprefForm.h"
 #include "graphics/grbasics.h"
 #include "graphics/grdraw.h"
+#include "workbench/taskrunner.h"
 
 GraphView::GraphView(QWidget* parent) : QWidget(parent)
 {
@@ -85,12 +86,19 @@ void PreparedGraph::scale(QSize size) const
   grsetscale(g);
 }
 
-void PreparedGraph::draw(QSize size) const
+bool PreparedGraph::draw(QSize size) const
 {
   state->ownsize = !size.isEmpty();
+  const TaskContext* task = TaskContext::current();
+  if (task && task->cancelled()) return false;
   scale(size);
-  state->grc->bitmap.fill(Qt::white);
-  grdraw(state->grc);
+  // The pass paints the whole picture white itself.
+  if (!task) {
+    grdraw(state->grc);
+    return true;
+  }
+  grdraw(state->grc, [task](double) { return !task->cancelled(); });
+  return !task->cancelled();
 }
 
 PreparedGraph GraphView::prepare(bool fresh) const

@@ -28,8 +28,10 @@ public:
   // out by the scale.
   void scale(QSize size = QSize()) const;
   // Scales and draws the graph at `size` (the view's size when empty), in the task. A view given
-  // a picture of another size than its own takes that size when it shows it.
-  void draw(QSize size = QSize()) const;
+  // a picture of another size than its own takes that size when it shows it. The drawing stops
+  // once the task is asked to (the kit asks the task running on this thread): false, the picture
+  // unfinished, which the stopped task never shows.
+  bool draw(QSize size = QSize()) const;
 
 private:
   friend class GraphView;

@@ -14,6 +14,7 @@
 #include "workbench/reportmarkup.h"
 #include "workbench/selection.h"
 #include "workbench/sheetattributes.h"
+#include "workbench/taskrunner.h"
 #include "workbench/vectorstate.h"
 
 SheetSelection SheetSelection::range(int top, int left, int bottom, int right)
@@ -122,6 +123,11 @@ void nonemptyspan(const DataSheet& sheet, int c, int from, int to, int& first, i
 // large enough to read on several threads.
 constexpr double cellwork = 40;
 
+// A selection read in a background task (from a copy of the sheet) stops when the task is asked
+// to: hundreds of thousands of rows take a moment. The readers then answer false without a
+// message. The task is taken on the reading thread, for the threads of its parallel loops.
+bool stopasked(const TaskContext* task) { return task && task->cancelled(); }
+
 struct ColumnRead {
   int known = 0;          // cells holding a number
   int badrow = -1;        // the first cell that is neither a number nor missing
@@ -131,11 +137,13 @@ struct ColumnRead {
 // The numbers of column c from row `first` into vec[1..]: missing cells (empty or "?") as
 // MISSING_VALUE. After a cell that is no number it only looks on for a number, which tells a
 // column of text from a numeric column with a stray text.
-ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec)
+ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec, const TaskContext* task = nullptr)
 {
   ColumnRead out;
   std::string normalized;
+  bool stopped = false;
   sheet.grid().eachcell(c, first, first + highindex(vec) - 1, [&](int r, std::string_view text) {
+    if (stopped || (r % 16384 == 0 && (stopped = stopasked(task)))) return;
     if (out.badrow >= 0 && out.known > 0) return;
     double& v = vec[static_cast<std::size_t>(r - first + 1)];
     if (cellnumber(text, v, normalized)) {
@@ -157,7 +165,7 @@ void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int&
 }
 
 void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringList& names, QStringList& symbols,
-                   TarrayCol& colors)
+                   TarrayCol& colors, const TaskContext* task = nullptr)
 {
   colors.assign(static_cast<std::size_t>(numrows) + 1, 0);
   names.reserve(numrows);
@@ -167,6 +175,7 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
   QString symbol;
   TAlphaColor color = 0;
   for (int i = 1; i <= numrows; ++i) {
+    if (i % 16384 == 0 && stopasked(task)) break;
     const int r = firstrow + i - 1;
     names << sheet.cell(r, 3);
     const std::string_view s = sheet.cellview(r, 2);
@@ -266,7 +275,12 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   a->numrows = bottom - top + 1;
   const int n = a->numrows;
   for (int k = 1; k <= 6; ++k) a->groupnums(k).assign(static_cast<std::size_t>(n) + 1, 0);
-  rowattributes(sheet, top, n, a->rownames, a->rowsymbols, a->rowcolors);
+  const TaskContext* task = TaskContext::current();
+  rowattributes(sheet, top, n, a->rownames, a->rowsymbols, a->rowcolors, task);
+  if (stopasked(task)) {
+    freearray(a);
+    return false;
+  }
 
   // Read every value column once; the matrix is filled after all of them proved valid.
   std::vector<int> valuecols;
@@ -282,9 +296,14 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   // The columns are independent: large selections are read on several threads.
   const auto readcolumn = [&](int k) {
     values[static_cast<std::size_t>(k)] = newvector(n);
-    reads[static_cast<std::size_t>(k)] = readnumbers(sheet, valuecols[static_cast<std::size_t>(k)], top, values[static_cast<std::size_t>(k)]);
+    reads[static_cast<std::size_t>(k)] =
+        readnumbers(sheet, valuecols[static_cast<std::size_t>(k)], top, values[static_cast<std::size_t>(k)], task);
   };
   parallelfor(static_cast<int>(valuecols.size()), readcolumn, cellwork * n);
+  if (stopasked(task)) {
+    freearray(a);
+    return false;
+  }
   bool anyvalid = false;
   for (std::size_t k = 0; k < valuecols.size(); ++k) {
     const ColumnRead& read = reads[k];
@@ -346,7 +365,12 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   const int n = cols->numrows;
   cols->group1nums.assign(static_cast<std::size_t>(n) + 1, 0);
   cols->group2nums.assign(static_cast<std::size_t>(n) + 1, 0);
-  rowattributes(sheet, toprow, n, cols->rownames, cols->rowsymbols, cols->rowcolors);
+  const TaskContext* task = TaskContext::current();
+  rowattributes(sheet, toprow, n, cols->rownames, cols->rowsymbols, cols->rowcolors, task);
+  if (stopasked(task)) {
+    freecolumns(cols);
+    return false;
+  }
 
   int rfrom, rto;
   datarows(sheet, sel, rfrom, rto);
@@ -384,10 +408,14 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   const auto readcolumn = [&](int k) {
     TcolumnP col = numeric[static_cast<std::size_t>(k)];
     col->vec = newvector(col->nall);
-    reads[static_cast<std::size_t>(k)] = readnumbers(sheet, col->colnum, col->firstrow, col->vec);
+    reads[static_cast<std::size_t>(k)] = readnumbers(sheet, col->colnum, col->firstrow, col->vec, task);
     col->n = reads[static_cast<std::size_t>(k)].known;
   };
   if (!numeric.empty()) parallelfor(static_cast<int>(numeric.size()), readcolumn, cellwork * cells / static_cast<double>(numeric.size()));
+  if (stopasked(task)) {
+    freecolumns(cols);
+    return false;
+  }
   for (std::size_t k = 0; k < numeric.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {

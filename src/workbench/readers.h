@@ -60,6 +60,8 @@ struct Tcolumns {
 };
 using TcolumnsP = Tcolumns*;
 
+// Read in a background task (from a copy of the sheet), they stop once the task is asked to:
+// false without a message.
 bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty);
 bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns);
 // True when every column of the record holds numbers; otherwise refuses the first text column with

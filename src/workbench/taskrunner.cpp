@@ -7,11 +7,13 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "graphics/symbolpictures.h"
 
@@ -66,6 +68,20 @@ void takeover() { const std::lock_guard<std::mutex> hold(handovers); }
 struct Posting {};
 void takeover() {}
 #endif
+
+thread_local TaskContext* runningtask = nullptr;
+
+long long steadynow()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::mutex checkprobelock;
+TaskContext::CheckProbe& checkprobe()
+{
+  static TaskContext::CheckProbe p;
+  return p;
+}
 } // namespace
 
 TaskRunner::Publisher TaskRunner::inslices(std::function<bool()> prepare, Publisher show)
@@ -112,6 +128,33 @@ bool TaskContext::step(double done, double total)
 std::function<bool(double)> TaskContext::keepgoing()
 {
   return [this](double fraction) { return step(fraction, 1.0); };
+}
+
+TaskContext* TaskContext::current() { return runningtask; }
+
+void TaskContext::setcheckprobe(CheckProbe probe)
+{
+  const std::lock_guard lock(checkprobelock);
+  checkprobe() = std::move(probe);
+  timingchecks.store(static_cast<bool>(checkprobe()));
+}
+
+void TaskContext::notecheck() const
+{
+  const long long now = steadynow();
+  long long before = lastcheck.exchange(now);
+  if (before == 0) {
+    long long none = 0;
+    firstcheck.compare_exchange_strong(none, now);
+    return;
+  }
+  const long long gap = now - before;
+  long long longest = longestgap.load();
+  while (gap > longest)
+    if (longestgap.compare_exchange_weak(longest, gap)) {
+      longestat.store(lastpercent.load());
+      break;
+    }
 }
 
 std::function<void()> TaskContext::refuse(const QString& message)
@@ -181,7 +224,8 @@ bool TaskRunner::start(Work work)
     QPointer<TaskRunner> self(this);
     // The runner outlives its task's work (its destructor waits for it), so the probe may have it
     // plainly.
-    auto task = [self, runner = this, flag, own, streams, end, work = std::move(work)]() {
+    const long long startedat = TaskContext::timingchecks.load() ? steadynow() : 0;
+    auto task = [self, runner = this, flag, own, streams, end, startedat, work = std::move(work)]() {
       takeover();
       // Marked last, when nothing of the runner is touched any more.
       struct Marker {
@@ -203,6 +247,7 @@ bool TaskRunner::start(Work work)
         return;
       }
       TaskContext context;
+      TaskContext* const outer = std::exchange(runningtask, &context);
       context.cancelFlag = flag;
       context.report = [self, runner](int percent) {
         if (const auto test = probe()) (*test)(runner, percent);
@@ -228,6 +273,18 @@ bool TaskRunner::start(Work work)
         }
         // A routine that failed at every step of a loop is reported once.
         messages = distinctmessages(collector.messages());
+      }
+      runningtask = outer;
+      if (TaskContext::timingchecks.load()) {
+        TaskContext::Checks checks;
+        checks.started = startedat;
+        checks.first = context.firstcheck.load();
+        checks.last = context.lastcheck.load();
+        checks.returned = steadynow();
+        checks.longest = context.longestgap.load();
+        checks.at = context.longestat.load();
+        const std::lock_guard lock(checkprobelock);
+        if (checkprobe()) checkprobe()(checks);
       }
       [[maybe_unused]] const Posting posting;
       QMetaObject::invokeMethod(

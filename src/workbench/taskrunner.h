@@ -25,7 +25,11 @@ class TaskContext {
 public:
   // Progress in percent, delivered to the UI thread (queued, never blocking the task).
   void progress(int percent);
-  bool cancelled() const { return cancelFlag->load(std::memory_order_relaxed); }
+  bool cancelled() const
+  {
+    if (timingchecks.load(std::memory_order_relaxed)) notecheck();
+    return cancelFlag->load(std::memory_order_relaxed);
+  }
   // The flag itself, for core routines that poll an atomic instead of calling back.
   const std::atomic<bool>& cancelflag() const { return *cancelFlag; }
   // For the loops of a task: `done` of `total` units of work are done. Reports the percentage when
@@ -40,11 +44,31 @@ public:
   // (the window keeps its results and its settings). `return context.refuse("...")`.
   std::function<void()> refuse(const QString& message);
 
+  // The context of the task running on this thread (null elsewhere), for what the kit does in
+  // every task without the work handing it over: a prepared graph's drawing asks it to stop.
+  static TaskContext* current();
+
+  // Benchmarks: the stop checks of a task (step, cancelled, keepgoing), timed while a probe is
+  // set; the probe hears them on the task's thread when its work returns. Nanoseconds of the
+  // steady clock (std::chrono::steady_clock); `longest` is the longest time between two checks,
+  // ending at the percentage `at` had reached (the checks of a parallel loop's threads count too).
+  struct Checks {
+    long long started = 0, first = 0, last = 0, returned = 0, longest = 0;
+    int at = -1;
+  };
+  using CheckProbe = std::function<void(const Checks&)>;
+  static void setcheckprobe(CheckProbe probe);
+
 private:
   friend class TaskRunner;
   std::function<void(int)> report;
   std::shared_ptr<std::atomic<bool>> cancelFlag;
   std::atomic<int> lastpercent{-1};
+  // Off unless a benchmark times the checks: one relaxed load per check.
+  static inline std::atomic<bool> timingchecks{false};
+  void notecheck() const;
+  mutable std::atomic<long long> firstcheck{0}, lastcheck{0}, longestgap{0};
+  mutable std::atomic<int> longestat{-1};
 };
 
 class TaskRunner : public QObject {

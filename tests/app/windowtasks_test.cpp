@@ -1012,6 +1012,53 @@ protected:
     return reached;
   }
 
+  // Starts the fixture's long computation and lets it run for a tenth of a second from the click
+  // (the reading of its selection, the first steps of its task). False when it is not running
+  // then.
+  bool startbriefly(const Fixture& f, AnalysisForm* form)
+  {
+    reached = release = heldtoolong = false;
+    TaskRunner::setprogressprobe({});
+    QElapsedTimer t;
+    t.start();
+    clickorchoose(f, form);
+    while (form->busy() && t.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return form->busy();
+  }
+
+  // Runs the fixture's long computation to its end and answers the percentage of its last
+  // progress report (-1: none), so that a run can then be stopped right after it, where the
+  // results are made. The window then shows the long run's results.
+  int lastreport(const Fixture& f, AnalysisForm* form)
+  {
+    std::atomic<int> highest{-1};
+    TaskRunner::setprogressprobe([&highest](TaskRunner*, int reported) {
+      for (int h = highest.load(); reported > h && !highest.compare_exchange_weak(h, reported);) {
+      }
+    });
+    seedPlatformRandom(3);
+    clickorchoose(f, form);
+    QElapsedTimer t;
+    t.start();
+    while (form->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    TaskRunner::setprogressprobe({});
+    QApplication::processEvents();
+    // The same random starts again, so that the stopped run reports as far.
+    seedPlatformRandom(3);
+    return highest;
+  }
+
+  void clickorchoose(const Fixture& f, AnalysisForm* form)
+  {
+    if (f.button) {
+      auto* b = form->findChild<QAbstractButton*>(QString::fromLatin1(f.button));
+      EXPECT_NE(b, nullptr) << f.button;
+      if (b) b->click();
+    } else {
+      menuitem(f);
+    }
+  }
+
   // Lets the held task go on for a moment, to some point between two of its stop checks; the UI
   // handles nothing meanwhile, as when it is slow to answer.
   void goon()
@@ -1068,12 +1115,17 @@ QString saidcancelled(const QString& before, const QString& after)
 class EachWindow : public WindowTasks, public ::testing::WithParamInterface<Fixture> {};
 
 // Where a long run is stopped: soon after its first progress report, or soon after its first
-// report of at least a tenth, half or nine tenths of its work.
+// report of at least a tenth, half or nine tenths of its work; right after its last report, where
+// its results are made (`lastreport`); and a tenth of a second after the click, while it reads its
+// selection or starts its work.
 struct Stage {
   const char* name;
   int percent;
 };
+constexpr int afterlast = -1, afterclick = -2;
 const Stage stages[] = {{"Start", 0}, {"Tenth", 10}, {"Half", 50}, {"NineTenths", 90}};
+// Instantiated apart, so that the shards, which take every n-th test, share the runs to the end.
+const Stage ends[] = {{"Last", afterlast}, {"First", afterclick}};
 
 class EachStage : public WindowTasks, public ::testing::WithParamInterface<std::tuple<Fixture, Stage>> {};
 
@@ -1086,10 +1138,17 @@ TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
   ASSERT_NE(form, nullptr) << "the window opens";
   ASSERT_FALSE(form->busy());
   readylong(f, form);
+  int percent = stage.percent * f.reaches / 100;
+  if (stage.percent == afterlast) {
+    percent = lastreport(f, form);
+    ASSERT_GE(percent, 0) << "the long run reports its progress";
+  }
   scripted().clear();
   const QString before = everything(form), sheet = sheettext();
-  ASSERT_TRUE(startlong(f, form, stage.percent * f.reaches / 100))
-      << "the long run is a task that reports its progress up to " << stage.percent * f.reaches / 100 << "%";
+  if (stage.percent == afterclick)
+    ASSERT_TRUE(startbriefly(f, form)) << "the long run is a task that runs for more than a tenth of a second";
+  else
+    ASSERT_TRUE(startlong(f, form, percent)) << "the long run is a task that reports its progress up to " << percent << "%";
   ASSERT_TRUE(form->busy());
   ASSERT_TRUE(form->cancelButton && form->cancelButton->isVisible()) << "a running task shows Cancel";
   goon();
@@ -1206,6 +1265,8 @@ void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
 INSTANTIATE_TEST_SUITE_P(Menu, EachWindow, ::testing::ValuesIn(fixtures()), itemname);
 INSTANTIATE_TEST_SUITE_P(Menu, EachStage, ::testing::Combine(::testing::ValuesIn(fixtures()), ::testing::ValuesIn(stages)),
+                         stagename);
+INSTANTIATE_TEST_SUITE_P(Ends, EachStage, ::testing::Combine(::testing::ValuesIn(fixtures()), ::testing::ValuesIn(ends)),
                          stagename);
 
 // The results of a long run, of the sizes of the table above, are made in the task: no graph is

@@ -81,6 +81,9 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   const int M = sel.numrows, N = sel.numcolumns - 1;
   Result res;
   const TarrayDD y = landcoeffs(sel);
+  // Thousands of specimens of hundreds of landmarks take a tenth of a second a pass: asked between
+  // the passes.
+  if (!step(0.02)) return false;
   // Coordinates near the ends of the range times a power of two (exact), so that their products
   // and squares neither vanish nor overflow: the components carry it as pca's results do (f), the
   // residual eigenvalues and the mean shape go back to the data's units at the end. The sizes
@@ -92,8 +95,10 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   TarrayDD ys = y;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) ys[i][j] *= unit;
+  if (!step(0.05)) return false;
   TarrayD meanshape;
   const TarrayDD c = landcenter(ys, M, N, meanshape);
+  if (!step(0.08)) return false;
   TarrayD s = newvector(M);
   for (int i = 1; i <= M; ++i) s[i] = o.logsize ? std::log(sel.arr[i][1]) : sel.arr[i][1];
   {
@@ -114,6 +119,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     ++count[g];
     for (int j = 1; j <= N; ++j) G[g][j] += ys[i][j];
   }
+  if (!step(0.1)) return false;
   RowMatrix X(M, N);
   for (int i = 1; i <= M; ++i) {
     const int g = groupof(sel, i);
@@ -128,6 +134,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
       for (int i = 1; i <= M; ++i) A[i][j] -= m;
     }
   };
+  if (!step(0.15)) return false;
   centre(X);
   if (!step(0.2)) return false;
 
@@ -151,6 +158,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   }
   for (int j = 1; j <= N; ++j) a[j] /= len;
 
+  if (!step(0.25)) return false;
   // CAC R2: per coordinate the line of X on s with intercept; the share of the sums of squares
   // that the lines carry.
   {
@@ -170,17 +178,22 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     res.R2 = E + F > 0 ? F / (E + F) : 0;
   }
 
+  if (!step(0.3)) return false;
   // Residuals R = X (I - a a'), centred again.
   for (int i = 1; i <= M; ++i) {
     double pr = 0;
     for (int j = 1; j <= N; ++j) pr += X[i][j] * a[j];
     for (int j = 1; j <= N; ++j) X[i][j] -= pr * a[j];
   }
+  if (!step(0.35)) return false;
   centre(X);
   if (!step(0.4)) return false;
   TarrayD w2;
   TarrayDD Vr;
-  if (!pca::decompose(X, M, N, w2, Vr)) {
+  bool stopped = false;
+  const bool decomposed = pca::decompose(X, M, N, w2, Vr, [&](double f) { return !(stopped = !step(0.4 + 0.4 * f)); });
+  if (stopped) return false;
+  if (!decomposed) {
     librarymessage("SVD did not converge");
     return false;
   }
@@ -222,6 +235,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     pc.V[j][1] = a[j];
     for (int k = 2; k <= numcomp; ++k) pc.V[j][k] = k - 1 <= K ? Vr[j][k - 1] : 0;
   }
+  if (!step(0.8)) return false;
   pc.arr = RowMatrix(M, N);
   pc.scores = RowMatrix(M, numcomp);
   for (int i = 1; i <= M; ++i)

@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -95,7 +97,9 @@ void reflectandgather(double* a, int m, int n, int k, bool apply, const double* 
 // overwritten); the n x n triangular factor goes to r. The rows are swept once per reflection:
 // the next reflector comes first from its own column, updated on the side, so that its sums can
 // be gathered while the current reflection is applied.
-void householderr(double* const a, int m, int n, TarrayDD& r)
+// `keepgoing`, when given, hears the share of the reflections done before each; false stops
+// (false returned, r unfinished).
+bool householderr(double* const a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {})
 {
   r = newmatrix(n, n);
   const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; }; // 0-based
@@ -104,6 +108,7 @@ void householderr(double* const a, int m, int n, TarrayDD& r)
   bool active = false;
   double f = 0, alpha = 0;
   for (int k = -1; k < n; ++k) {
+    if (keepgoing && !keepgoing((k + 1.0) / n)) return false;
     // The reflector of column k + 1 from its values after reflection k.
     bool next = false;
     double fn = 0, alphan = 0;
@@ -143,6 +148,7 @@ void householderr(double* const a, int m, int n, TarrayDD& r)
     f = fn;
     alpha = alphan;
   }
+  return true;
 }
 
 // Row blocks for the triangular factor of a tall m x n matrix: each block's factor comes on a
@@ -153,26 +159,37 @@ void householderr(double* const a, int m, int n, TarrayDD& r)
 // zeros that the sweeps skip, add a few per cent to the work.
 int qrblocks(int m, int n) { return m >= 16 * n && static_cast<double>(m) * n * n >= 2e7 ? 8 : 1; }
 
-// The triangular factor of the m x n matrix a (rows in one block, overwritten).
-void triangularfactor(double* a, int m, int n, TarrayDD& r)
+// The triangular factor of the m x n matrix a (rows in one block, overwritten). `keepgoing` as
+// for householderr; the blocks' threads ask it through a lock.
+bool triangularfactor(double* a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {})
 {
   const int blocks = qrblocks(m, n);
-  if (blocks == 1) {
-    householderr(a, m, n, r);
-    return;
-  }
+  if (blocks == 1) return householderr(a, m, n, r, keepgoing);
   RowMatrix stacked(blocks * n, n);
+  std::mutex asking;
+  std::atomic<bool> stop{false};
+  Keepgoing blockgoing;
+  if (keepgoing)
+    blockgoing = [&](double f) {
+      const std::lock_guard lock(asking);
+      if (!stop.load() && !keepgoing(0.9 * f)) stop.store(true);
+      return !stop.load();
+    };
   parallelfor(
       blocks,
       [&](int b) {
         const int i0 = static_cast<int>(static_cast<long long>(m) * b / blocks);
         const int i1 = static_cast<int>(static_cast<long long>(m) * (b + 1) / blocks);
         TarrayDD rb;
-        householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb);
+        if (!householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb, b == 0 ? blockgoing : Keepgoing()) ||
+            stop.load())
+          return;
         for (int i = 1; i <= n; ++i) std::copy(&rb[i][1], &rb[i][1] + n, stacked[b * n + i] + 1);
       },
       2.0 * n * n * m / blocks);
-  householderr(stacked.data(), blocks * n, n, r);
+  if (stop.load()) return false;
+  return householderr(stacked.data(), blocks * n, n, r,
+                      keepgoing ? Keepgoing([&keepgoing](double f) { return keepgoing(0.9 + 0.1 * f); }) : Keepgoing());
 }
 
 // scores[i] = sum over j of arr[i][j] V[j] for the rows i0..i1-1, the first nc columns of V.
@@ -203,10 +220,10 @@ void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int
 
 bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, int N, int nc, const Keepgoing& keepgoing)
 {
-  // Thousands of rows on hundreds of components take seconds: blocks of rows of a few tens of
-  // millions of products each, threaded, with a stop check between blocks.
+  // Thousands of rows on hundreds of components take seconds: blocks of rows of ten million
+  // products each, threaded, with a stop check between blocks.
   const double perrow = std::max(1.0, static_cast<double>(N) * nc);
-  const int rows = static_cast<int>(std::clamp(3e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
+  const int rows = static_cast<int>(std::clamp(1e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
   for (int i0 = 1; i0 <= M; i0 += rows) {
     if (keepgoing && !keepgoing(static_cast<double>(i0 - 1) / M)) return false;
     const int i1 = std::min(M + 1, i0 + rows);
@@ -255,7 +272,8 @@ bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = tru
 // decompose on either kind of matrix; `spare` (when given and R >= N) receives the work block,
 // whose memory the caller may reuse.
 template <class Matrix>
-bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare = nullptr)
+bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare = nullptr,
+                   const Keepgoing& keepgoing = {})
 {
   const int K = std::min(R, N);
   MessageCollector quiet;
@@ -264,13 +282,17 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
     RowMatrix a = RowMatrix::uninitialised(R, N);
     for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
     TarrayDD r;
-    triangularfactor(a.data(), R, N, r);
+    // The factor takes about as long as the decomposition of it.
+    const auto part = [&keepgoing](double from, double to) {
+      return keepgoing ? Keepgoing([&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); }) : Keepgoing();
+    };
+    if (!triangularfactor(a.data(), R, N, r, part(0, 0.5))) return false;
     if (spare) *spare = std::move(a);
     else a = RowMatrix();
     TarrayD w = newvector(N);
     TarrayDD vv = newmatrix(N, N);
     int err = 0;
-    svd(r, N, N, w, vv, err);
+    svd(r, N, N, w, vv, err, part(0.5, 1));
     if (err) return false;
     sortsingular(w, vv, r, N, N);
     w2 = newvector(K);
@@ -321,7 +343,10 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
 } // namespace
 
 bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
-bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
+bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v, const Keepgoing& keepgoing)
+{
+  return decomposerows(x, R, N, w2, v, nullptr, keepgoing);
+}
 
 bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoing& keepgoing)
 {
@@ -818,32 +843,38 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
   }
 }
 
-void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale)
+bool fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale, const Keepgoing& keepgoing)
 {
   CellGridUpdate update(grid);
   grid.setSize(r.M + 1, r.numcomp + 1);
   grid.clear();
+  if (keepgoing && !keepgoing(0.2)) return false;
   for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
   // The scores are formatted when shown: a large table would otherwise be millions of texts.
   const int nc = r.numcomp;
   std::vector<double> values(static_cast<std::size_t>(r.M) * nc);
   for (int i = 1; i <= r.M; ++i) {
+    if (keepgoing && i % 256 == 0 && !keepgoing(0.2 + 0.6 * i / r.M)) return false;
     grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
     for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = score(r, i, k, eigscale);
   }
+  if (keepgoing && !keepgoing(0.8)) return false;
   grid.setNumbers(1, 1, r.M, nc, std::move(values), 5);
+  return true;
 }
 
-void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations)
+bool filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations, const Keepgoing& keepgoing)
 {
   CellGridUpdate update(grid);
   grid.setSize(r.N + 1, r.numcomp + 1);
   grid.clear();
   for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
   for (int j = 1; j <= r.N; ++j) {
+    if (keepgoing && j % 16 == 0 && !keepgoing(static_cast<double>(j) / r.N)) return false;
     grid.setCell(j, 0, j - 1 < sel.colnames.size() ? sel.colnames[j - 1] : QString());
     for (int k = 1; k <= r.numcomp; ++k) grid.setCell(j, k, general(loading(r, j, k, correlations), 5));
   }
+  return true;
 }
 
 } // namespace pca

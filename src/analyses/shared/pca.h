@@ -65,7 +65,9 @@ bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, 
              const Keepgoing& keepgoing = {});
 
 bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
-bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v);
+// `keepgoing`, when given, hears the share done; false stops the decomposition (false returned,
+// without a message either).
+bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v, const Keepgoing& keepgoing = {});
 
 // Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
 // of the (standardised) data, repeated until the fills settle (root of the summed squared change,
@@ -129,7 +131,9 @@ double loading(const Result& r, int j, int k, bool correlations);
 TarrayD brokenstick(int n);
 
 void fillsummarygrid(CellGrid& grid, const Result& r);
-void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale);
-void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations);
+bool fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale, const Keepgoing& keepgoing = {});
+// `keepgoing`, when given, is asked every few rows (hundreds of thousands of texts take a moment);
+// false stops the filling (false returned, the table unfinished).
+bool filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool correlations, const Keepgoing& keepgoing = {});
 
 } // namespace pca

@@ -228,10 +228,15 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
     if (!outcome.adopt || !outcome.pc || !context.step(0.8, 1)) return {};
     const pca::Result& pc = *outcome.pc; // not captured below: adopt takes it
     summary(*summarytable, pc, options.cac);
-    scores(*scoretable, pc, *copy, options.scatter.eigscale, options.cac);
-    if (!context.step(0.85, 1)) return {};
-    loadings(*loadingtable, pc, *copy, outcome.loadingnames, options.correlations, options.cac);
-    if (!context.step(0.9, 1)) return {};
+    if (!context.step(0.81, 1) ||
+        !scores(*scoretable, pc, *copy, options.scatter.eigscale, options.cac,
+                [&context](double f) { return context.step(0.81 + 0.04 * f, 1); }) ||
+        !context.step(0.85, 1))
+      return {};
+    if (!loadings(*loadingtable, pc, *copy, outcome.loadingnames, options.correlations, options.cac,
+                  [&context](double f) { return context.step(0.85 + 0.05 * f, 1); }) ||
+        !context.step(0.9, 1))
+      return {};
     // The first two components, as the axis lists start.
     pca::ScatterOptions o = options.scatter;
     o.a = 1;
@@ -239,15 +244,15 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
     const bool scattered = pc.ncombo > 0;
     if (scattered) {
       scatter(scatterplot.graph(), pc, *copy, o, options.cac);
-      scatterplot.draw();
+      if (!scatterplot.draw()) return {};
     }
     if (!context.step(0.95, 1)) return {};
     scree(screeplot.graph(), pc, options.brokenstick, options.cac);
-    screeplot.draw();
+    if (!screeplot.draw()) return {};
     const bool own = ownview && outcome.ownplot;
     if (own) {
       outcome.ownplot(ownplot.graph(), *copy);
-      ownplot.draw();
+      if (!ownplot.draw()) return {};
     }
     if (context.cancelled()) return {};
     const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
@@ -337,23 +342,22 @@ void PcaBaseForm::summary(CellGrid& g, const pca::Result& pc, bool cac)
   }
 }
 
-void PcaBaseForm::scores(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, bool eigscale, bool cac)
+bool PcaBaseForm::scores(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, bool eigscale, bool cac,
+                         const Keepgoing& keepgoing)
 {
-  pca::fillscoretable(g, pc, sel, eigscale);
+  if (!pca::fillscoretable(g, pc, sel, eigscale, keepgoing)) return false;
   if (cac) cacheaders(g, pc);
+  return true;
 }
 
-void PcaBaseForm::loadings(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, const QStringList& names,
-                           bool correlations, bool cac)
+bool PcaBaseForm::loadings(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, const QStringList& names,
+                           bool correlations, bool cac, const Keepgoing& keepgoing)
 {
-  if (names.isEmpty()) {
-    pca::filloadtable(g, pc, sel, correlations);
-  } else {
-    Tmyarray named;
-    named.colnames = names;
-    pca::filloadtable(g, pc, named, correlations);
-  }
+  Tmyarray named;
+  named.colnames = names;
+  if (!pca::filloadtable(g, pc, names.isEmpty() ? sel : named, correlations, keepgoing)) return false;
   if (cac) cacheaders(g, pc);
+  return true;
 }
 
 void PcaBaseForm::scatter(grcontextP grc, const pca::Result& pc, const Tmyarray& sel, const pca::ScatterOptions& o, bool cac)

@@ -120,9 +120,11 @@ private:
   };
   ViewOptions viewoptions() const;
   static void summary(CellGrid& g, const pca::Result& pc, bool cac);
-  static void scores(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, bool eigscale, bool cac);
-  static void loadings(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, const QStringList& names, bool correlations,
-                       bool cac);
+  static bool scores(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, bool eigscale, bool cac,
+                     const Keepgoing& keepgoing = {});
+  static bool loadings(CellGrid& g, const pca::Result& pc, const Tmyarray& sel, const QStringList& names, bool correlations,
+                       bool cac,
+                       const Keepgoing& keepgoing = {});
   static void scatter(grcontextP grc, const pca::Result& pc, const Tmyarray& sel, const pca::ScatterOptions& o, bool cac);
   static void scree(grcontextP grc, const pca::Result& pc, bool brokenstick, bool cac);
 };

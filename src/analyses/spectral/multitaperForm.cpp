@@ -14,6 +14,9 @@
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "widgets/sheethost.h"
+#include "workbench/datasheet.h"
+#include "workbench/selection.h"
 #include "workbench/dialogs.h"
 
 TmultitaperForm::TmultitaperForm(QWidget* owner) : AnalysisForm(owner)
@@ -83,16 +86,30 @@ int TmultitaperForm::tapers() const { return taper3Radio->isChecked() ? 3 : tape
 
 void TmultitaperForm::execute()
 {
-  if (computing()) return;
-  std::vector<double> values;
-  if (!readonecolumn(values)) return;
-  TarrayD fresh;
-  QString error;
-  if (!multitaperwin::prepare(values, fresh, error)) {
-    dialogs().error(error);
-    return;
-  }
-  if (start(std::make_shared<const TarrayD>(std::move(fresh)))) show();
+  if (computing() || !mainForm) return;
+  // Half a million values take seconds to read: the column is read in the task, from a copy of
+  // the sheet. A refused selection shows its message and leaves the window as it was (one opened
+  // by it goes again).
+  const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+  const SheetSelection selection = mainForm->selection();
+  const bool opening = !isVisible();
+  const Reader read = [sheet, selection](TaskContext& context, TarrayD& series) {
+    std::vector<double> values;
+    if (!readonecolumn(*sheet, selection, values) || !context.step(0, 1)) return false;
+    QString error;
+    if (multitaperwin::prepare(values, series, error)) return true;
+    context.refuse(error);
+    return false;
+  };
+  if (!start(nullptr, read)) return;
+  if (opening)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this] {
+          if (!computed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+        },
+        Qt::SingleShotConnection);
+  show();
 }
 
 bool TmultitaperForm::compute()
@@ -100,26 +117,34 @@ bool TmultitaperForm::compute()
   return !computing() && highindex(vec) > 0 && start(std::make_shared<const TarrayD>(vec));
 }
 
-bool TmultitaperForm::start(std::shared_ptr<const TarrayD> series)
+bool TmultitaperForm::start(std::shared_ptr<const TarrayD> series, Reader read)
 {
   if (computing()) return false;
   const int k = tapers();
-  // Too short a series is refused before the run, so a refused selection never opens the window.
-  if (highindex(*series) < k) {
-    dialogs().error(QStringLiteral("At least %1 values must be given for %1 tapers").arg(k));
+  const QString tooshort = QStringLiteral("At least %1 values must be given for %1 tapers").arg(k);
+  // Too short a series is refused before the run.
+  if (series && highindex(*series) < k) {
+    dialogs().error(tooshort);
     restoresettings();
     return false;
   }
   QPointer<TmultitaperForm> self(this);
-  return runtask([self, series, k](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([self, series, read, k, tooshort](TaskContext& context) -> TaskRunner::Publisher {
+    std::shared_ptr<const TarrayD> values = series;
+    if (read) {
+      auto fresh = std::make_shared<TarrayD>();
+      if (!read(context, *fresh) || context.cancelled()) return {};
+      if (highindex(*fresh) < k) return context.refuse(tooshort);
+      values = fresh;
+    }
     auto out = std::make_shared<multitaperwin::Result>();
     QString error;
-    const bool computed = multitaperwin::compute(*series, k, *out, error, context.keepgoing());
+    const bool computed = multitaperwin::compute(*values, k, *out, error, context.keepgoing());
     if (context.cancelled()) return {};
     if (!computed) return context.refuse(error);
-    return [self, series, out] {
+    return [self, values, out] {
       if (!self) return;
-      self->vec = *series;
+      self->vec = *values;
       self->res = std::move(*out);
       self->computed = true;
       self->columnsplot();

@@ -3,6 +3,7 @@
 // with the harmonic F test, its critical levels and degrees of freedom, beside the periodogram and
 // the smoothed periodogram, computed as the window's background task.
 
+#include <functional>
 #include <memory>
 
 #include "analyses/spectral/multitaperwin.h"
@@ -36,7 +37,9 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
-  bool start(std::shared_ptr<const TarrayD> series);
+  // Reads the series in the task (from a copy of the sheet), false after its message.
+  using Reader = std::function<bool(TaskContext&, TarrayD&)>;
+  bool start(std::shared_ptr<const TarrayD> series, Reader read = {});
   TarrayD vec;
   multitaperwin::Result res;
   bool computed = false;

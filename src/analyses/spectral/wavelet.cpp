@@ -224,8 +224,10 @@ bool compute(const TarrayD& vec, const Options& o, Result& r, const std::functio
   return true;
 }
 
-void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, bool coi, bool sig)
+bool columnsplot(grcontextP grc, const Result& r, double interval, bool linear, bool coi, bool sig,
+                 const std::function<bool(double)>& keepgoing)
 {
+  const auto going = [&keepgoing](int t) { return !keepgoing || t % 1024 != 0 || keepgoing(0); };
   const int n = r.npoints, ns = r.nscale;
   grclear(grc);
   grc->axes = true;
@@ -239,7 +241,8 @@ void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, 
   double lo = 0, hi = 0;
   bool first = true;
   // Times outer: each row of all is read once, and the writes go to ns rows side by side.
-  for (int t = 1; t <= n; ++t)
+  for (int t = 1; t <= n; ++t) {
+    if (!going(t)) return false;
     for (int i = 1; i <= ns; ++i) {
       double v = r.all[at(t)][at(ns - i + 1)];
       // A power of zero goes to the floor of the scale below, not to a fixed small power that
@@ -250,6 +253,8 @@ void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, 
       if (first || v < lo) lo = v;
       first = false;
     }
+  }
+  if (keepgoing && !keepgoing(0)) return false;
   if (r.power) {
     // Without any power every cell takes the one value a zero power had.
     const bool none = !std::isfinite(hi);
@@ -296,6 +301,7 @@ void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, 
   grc->yscalestart = s1;
   grc->yscaleend = s2;
   grsetscale(grc);
+  return !keepgoing || keepgoing(0);
 }
 
 int scaleindex(const Result& r, int track)
@@ -337,8 +343,9 @@ int columnsplot2(grcontextP grc, const Result& r, double interval, int track, bo
   return k;
 }
 
-void fillgrid(CellGrid& grid, const Result& r, double interval, bool linear)
+bool fillgrid(CellGrid& grid, const Result& r, double interval, bool linear, const std::function<bool(double)>& keepgoing)
 {
+  const auto going = [&keepgoing](int t) { return !keepgoing || t % 1024 != 0 || keepgoing(0); };
   const int n = r.npoints, ns = r.nscale, c = r.power ? 2 : 1;
   CellGridUpdate update(grid);
   grid.setSize(0, 0);
@@ -350,12 +357,18 @@ void fillgrid(CellGrid& grid, const Result& r, double interval, bool linear)
     grid.setCell(i, 0, gen(linear ? s : std::log2(s), 6));
     if (r.power) grid.setCell(i, 1, gen(r.signif[at(i)], 6));
   }
-  for (int t = 1; t <= n; ++t) grid.setCell(0, t + c - 1, gen(t * interval, 15));
+  for (int t = 1; t <= n; ++t) {
+    if (!going(t)) return false;
+    grid.setCell(0, t + c - 1, gen(t * interval, 15));
+  }
   // The coefficients as one number block: a long series has millions of them.
   std::vector<double> values(at(ns) * at(n));
-  for (int t = 1; t <= n; ++t)
+  for (int t = 1; t <= n; ++t) {
+    if (!going(t)) return false;
     for (int i = 1; i <= ns; ++i) values[at(i - 1) * at(n) + at(t - 1)] = r.all[at(t)][at(ns - i + 1)];
+  }
   grid.setNumbers(1, c, ns, n, std::move(values), 5);
+  return true;
 }
 
 } // namespace wavelet

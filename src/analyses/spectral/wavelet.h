@@ -77,10 +77,12 @@ bool prepare(std::vector<double>& values, TarrayD& vec, QString& error);
 bool compute(const TarrayD& vec, const Options& o, Result& r, const std::function<bool(double)>& keepgoing = {});
 
 // The scalogram (significance contour and cone as asked), the filter view of the scale chosen by
-// a track value 1..100 (returns the chosen scale index), and the table.
-void columnsplot(grcontextP grc, const Result& r, double interval, bool linear, bool coi, bool sig);
+// a track value 1..100 (returns the chosen scale index), and the table. `keepgoing`, when given,
+// is asked every thousand times of a long series; false stops (false returned, unfinished).
+bool columnsplot(grcontextP grc, const Result& r, double interval, bool linear, bool coi, bool sig,
+                 const std::function<bool(double)>& keepgoing = {});
 int scaleindex(const Result& r, int track);
 int columnsplot2(grcontextP grc, const Result& r, double interval, int track, bool filtcoi);
-void fillgrid(CellGrid& grid, const Result& r, double interval, bool linear);
+bool fillgrid(CellGrid& grid, const Result& r, double interval, bool linear, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace wavelet

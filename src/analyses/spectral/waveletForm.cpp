@@ -148,13 +148,11 @@ void TwaveletForm::start(std::shared_ptr<const TarrayD> series, double lag, doub
   runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<wavelet::Result>();
     if (!wavelet::compute(*series, o, *out, context.keepgoing())) return {};
-    wavelet::columnsplot(plot.graph(), *out, iv, linear, coi, sig);
-    plot.draw();
-    if (context.cancelled()) return {};
+    // The graphs and the table of tens of thousands of times take a moment each: asked between.
+    const auto going = [&context](double) { return !context.cancelled(); };
+    if (!wavelet::columnsplot(plot.graph(), *out, iv, linear, coi, sig, going) || !plot.draw()) return {};
     const int k = wavelet::columnsplot2(filter.graph(), *out, iv, track, filtcoi);
-    filter.draw();
-    wavelet::fillgrid(*grid, *out, iv, linear);
-    if (context.cancelled()) return {};
+    if (!filter.draw() || !wavelet::fillgrid(*grid, *out, iv, linear, going)) return {};
     const double s = out->scale[static_cast<std::size_t>(k)] * iv;
     const QString scale = QString::fromStdString(formatresult(s, 5)), logscale = QString::fromStdString(formatresult(std::log2(s), 5));
     return [=] {

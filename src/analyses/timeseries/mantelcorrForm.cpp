@@ -114,7 +114,7 @@ void TmantelcorrForm::start(TmyarrayP fresh)
     int errflag = 0;
     MixedMeasures none = mixed;
     computeMeasure(MeasureList::D, MeasureFamily::Similarity, position, *data, cmat, M, N, datatypes, errflag, nullptr,
-                   none, true, [&ctx](double f) { return ctx.step(0.5 * f, 1.0); });
+                   none, true, [&ctx](double f) { return ctx.step(0.45 * f, 1.0); });
     if (ctx.cancelled()) return {};
     if (errflag != 0)
       return [self, opening] {
@@ -123,23 +123,24 @@ void TmantelcorrForm::start(TmyarrayP fresh)
         if (opening) self->hide();
       };
     auto out = std::make_shared<Outcome>();
-    out->r = mantelcorr::correlogram(cmat, M, [&ctx](double f) { return ctx.step(0.5 + 0.1 * f, 1.0); });
+    out->r = mantelcorr::correlogram(cmat, M, [&ctx](double f) { return ctx.step(0.45 + 0.1 * f, 1.0); });
     if (ctx.cancelled()) return {};
-    out->specy = mantelcorr::computespec(out->r, [&ctx](double f) { return ctx.step(0.6 + 0.1 * f, 1.0); });
+    out->specy = mantelcorr::computespec(out->r, [&ctx](double f) { return ctx.step(0.55 + 0.05 * f, 1.0); });
     if (ctx.cancelled()) return {};
     out->w2 = mantelcorr::computearch(cmat, M, out->minsim, out->maxsim,
-                                      [&ctx](double f) { return ctx.step(0.7 + 0.3 * f, 1.0); });
+                                      [&ctx](double f) { return ctx.step(0.6 + 0.3 * f, 1.0); });
     if (ctx.cancelled()) return {};
+    // The graphs and tables are the last tenth of the work: the scalogram of thousands of rows
+    // takes a second to make and draw.
     mantelcorr::redrawcorr(corrplot.graph(), out->r, style);
-    corrplot.draw();
+    if (!corrplot.draw() || !ctx.step(0.91, 1.0)) return {};
     mantelcorr::filltable(*corrgrid, out->r);
     mantelcorr::redrawspec(specplot.graph(), out->specy);
-    specplot.draw();
+    if (!specplot.draw() || !ctx.step(0.92, 1.0)) return {};
     mantelcorr::specfilltable(*specgrid, out->specy);
-    if (ctx.cancelled()) return {};
+    if (!ctx.step(0.93, 1.0)) return {};
     mantelcorr::redrawarch(archplot.graph(), out->w2, M, out->minsim, out->maxsim);
-    archplot.draw();
-    if (ctx.cancelled()) return {};
+    if (!ctx.step(0.95, 1.0) || !archplot.draw() || !ctx.step(1, 1.0)) return {};
     return [=] {
       if (!self) return;
       self->r = std::move(out->r);
