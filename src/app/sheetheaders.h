@@ -7,7 +7,7 @@
 #include <QImage>
 #include <array>
 
-#include "graphics/symbolpictures.h"
+#include "workbench/symbolpictures.h"
 
 class DataSheet;
 class QFontMetrics;

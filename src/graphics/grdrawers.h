@@ -11,7 +11,7 @@
 
 #include "graphics/grcanvas.h"
 #include "graphics/grcontext.h"
-#include "graphics/symbolpictures.h"
+#include "workbench/symbolpictures.h"
 
 class QPainter;
 

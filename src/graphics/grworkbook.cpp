@@ -1,6 +1,6 @@
 #include "graphics/grworkbook.h"
 
-#include "graphics/symbolpictures.h"
+#include "workbench/symbolpictures.h"
 #include "workbench/workbook.h"
 
 void grinstallworkbookpictures()

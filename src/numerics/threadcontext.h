@@ -5,7 +5,7 @@
 // to "Image 8". A background task puts its own on its thread for its length (copies taken when it
 // starts, workbench/taskrunner.h), a drawing pass its own separator; a parallel loop runs its
 // indices on other threads in the context of the thread that started it. Nothing here is changed
-// by another thread (the pictures are a set that is never changed, graphics/symbolpictures.h), so
+// by another thread (the pictures are a set that is never changed, workbench/symbolpictures.h), so
 // a task never reads what the user interface changes, nor the other way round.
 
 #include <memory>

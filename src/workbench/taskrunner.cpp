@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "graphics/symbolpictures.h"
+#include "workbench/symbolpictures.h"
 
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"

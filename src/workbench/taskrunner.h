@@ -5,7 +5,7 @@
 // messages raised inside the task are collected and shown when it publishes. The task formats
 // and reads numbers with the decimal separator as it stood at the start, draws from random
 // streams of its own taken then and draws the "Image" markers with the workbook's pictures of
-// then (numerics/threadcontext.h, numerics/random.h, graphics/symbolpictures.h): it shares no
+// then (numerics/threadcontext.h, numerics/random.h, workbench/symbolpictures.h): it shares no
 // state with the user interface. Its work always runs on a worker of the pool: nothing here waits
 // for it in a way that would run it on the waiting thread (as QFuture::waitForFinished does with a
 // task no worker has taken yet).

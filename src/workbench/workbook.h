@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "graphics/symbolpictures.h"
+#include "workbench/symbolpictures.h"
 #include "workbench/datasheet.h"
 #include "workbench/undo.h"
 

@@ -1029,11 +1029,7 @@ const std::vector<Row>& table()
       {"MenuItemPolynomial", &cars, "om", false,
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
         {Scale | Extreme, "Akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"},
-        {Scale | Extreme, "aic", "the criterion adds the count of parameters to the sum of squares in the data's units"},
-        {Scale | Extreme, "Equation", "the cubic's coefficient times 2^-1200 leaves the doubles: the equation without it cannot give the curve, and "
-         "is written in as many digits as the search for them reaches", "orderSpin = 3"},
-        {Scale | Extreme, "labels", "the cubic's coefficient times 2^-1200 leaves the doubles: the equation without it cannot give the curve, and "
-         "is written in as many digits as the search for them reaches", "orderSpin = 3"}}},
+        {Scale | Extreme, "aic", "the criterion adds the count of parameters to the sum of squares in the data's units"}}},
       // The models are fitted until their sums of squares settle to 1e-14, which leaves their
       // curves to about 1e-8 of themselves (the line is exact).
       {"MenuItemNonlinear", &cars, "om", false,
@@ -1223,6 +1219,9 @@ const std::vector<NotRun>& notrun()
       {"MenuItemClassicCluster", "= Hamming", "ties among the distances are joined in the rows' order", Reverse},
       {"MenuItemOneANOSIM", "^pairwiseCombo = R values$", "the origin's rounding breaks the ties among the distances that the ranks order", Measured},
       {"MenuItemLinmod", "^praisButton ", "Prais-Winsten's AR(1) takes the rows in their time order: reversed, they are another series", Reverse},
+      {"MenuItemPolynomial", "^orderSpin = 3$",
+       "the cubic's coefficient of x times 2^+-600 leaves the doubles (times 2^-+1800): it and the equation read not computable, "
+       "and the other coefficients are tested at that scale on their own", Scale | Extreme},
       {"MenuItemNonlinear", "^TableView1 = (Michaelis|Power)\\b", "a x / (b + x) and a x^b are curves of x from 0: moved, x gives another curve", Origin | Measured},
       {"MenuItemNonlinear", "^TableView1 = (Exponential|Logistic|Gompertz)\\b",
        "with x moved by 1.7e9 or 5e6 their factor e^(-b x0) or e^(c x0) leaves the range of numbers, and the logistic and Gompertz "

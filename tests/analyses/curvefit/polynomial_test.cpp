@@ -100,7 +100,7 @@ TEST(Polynomial, CoefficientsFollowTheScaleWhereAHigherOneLeavesTheDoubles)
     const double expected = std::ldexp(unit.a[k + 1], 600 * (1 - k));
     EXPECT_NEAR(scaled.a[k + 1], expected, 1e-9 * std::fabs(expected)) << k;
   }
-  EXPECT_EQ(scaled.a[4], 0);
+  EXPECT_TRUE(std::isnan(scaled.a[4]));   // no value in the data's units
   // Summed by powers of x, the curve of x times 2^-600 lost its square to underflow (and the
   // equation was written in 17 digits looking for it).
   TarrayD sx = x, sy = y;

@@ -1,4 +1,4 @@
-#include "graphics/symbolpictures.h"
+#include "workbench/symbolpictures.h"
 
 #include <QCoreApplication>
 #include <QThread>
