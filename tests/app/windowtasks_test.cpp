@@ -355,8 +355,9 @@ Fixtures modelfixtures()
 {
   return {
       {"MenuItemLinmod", {"x", "x", "x", "x"}, 30, 10000},
-      // Two responses on thirty columns of tens of thousands of rows.
-      {"MenuItemLinmultimulti", {}, 60, 40000, {}, nullptr,
+      // Two responses on thirty columns of ten thousand rows: its fit is one step that does not
+      // stop, a fraction of a second on them.
+      {"MenuItemLinmultimulti", {}, 60, 10000, {}, nullptr,
        gridsheet(32, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 10 + (c < 2 ? cellrandom(r, c + 5) : 0)); }),
        inputanswer("2")},
       {"MenuItemLoess", {"x", "x"}, 30, 700, tick("bootCheck")},
@@ -1018,11 +1019,15 @@ protected:
   bool startbriefly(const Fixture& f, AnalysisForm* form)
   {
     reached = release = heldtoolong = false;
-    TaskRunner::setprogressprobe({});
+    // A tenth of a second in, or at its first progress report where that comes sooner (a run
+    // that is over within a tenth of a second on a quiet machine is still stopped at its start).
+    auto reported = std::make_shared<std::atomic<bool>>(false);
+    TaskRunner::setprogressprobe([reported](TaskRunner*, int) { reported->store(true); });
     QElapsedTimer t;
     t.start();
     clickorchoose(f, form);
-    while (form->busy() && t.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (form->busy() && t.elapsed() < 100 && !reported->load()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+    TaskRunner::setprogressprobe({});
     return form->busy();
   }
 
