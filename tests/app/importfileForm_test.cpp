@@ -569,6 +569,15 @@ TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)
   EXPECT_EQ(main->sheet.cell(1, 4), "Group");
 }
 
+// Handles events until `done` (a task's results shown), a minute at most.
+bool waitfor(const std::function<bool()>& done)
+{
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
 // A file too large to judge at once: the dialog shows its first lines at once and judges the whole
 // text in a task; the import runs in a task, which Cancel stops with the sheet as it was.
 TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
@@ -579,12 +588,6 @@ TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
     qsizetype v;
     ~Restore() { TimportfileForm::atoncebytes = v; }
   } restore{atonce};
-  auto waitfor = [](const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-  };
   // 30,000 rows; line 20,001, far beyond the first lines, holds a field more.
   QByteArray text = "\"\",\"a\",\"b\",\"c\"\n";
   for (int r = 1; r <= 30000; ++r)
@@ -672,12 +675,6 @@ TEST_F(ImportWindows, LargeFilesAreReadInATask)
     qint64 v;
     ~Restore() { TmainForm::largefilebytes = v; }
   } restore{large};
-  auto waitfor = [](const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-  };
   main->sheet.setcell(3, 4, QStringLiteral("mine"));
   main->undosave(false);
   saveas(path(QStringLiteral("own.dat")), "QARN (*.dat)");
