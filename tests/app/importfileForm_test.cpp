@@ -122,6 +122,16 @@ TEST_F(ImportWindows, TextImportReplacesTheSheetOnlyOnImport)
   EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
 }
 
+// Acts on a modal dialog once it shows: the spreadsheet's reader reads the file first, handling
+// events meanwhile.
+void whenshown(QDialog* d, const std::function<void()>& act)
+{
+  QTimer::singleShot(5, d, [d, act] {
+    if (d->isVisible()) act();
+    else whenshown(d, act);
+  });
+}
+
 TEST_F(ImportWindows, SpreadsheetsThroughTheSettingsDialog)
 {
   auto* settings = new TimportsettingsForm(main);
@@ -129,7 +139,7 @@ TEST_F(ImportWindows, SpreadsheetsThroughTheSettingsDialog)
                                           "Colors, symbols, names, data", "Columns contain", "Only data cells",
                                           "Names, data*", "Types, names, data"}));
   const QString xls = QStringLiteral(QARN_FIXTURES "/fileformats/xlwt_sheet.xls");
-  QTimer::singleShot(0, settings, [settings] {
+  whenshown(settings, [settings] {
     settings->rowcolorRadio->setChecked(true);
     settings->columntypeRadio->setChecked(true);
     settings->okButton->click();
@@ -141,7 +151,7 @@ TEST_F(ImportWindows, SpreadsheetsThroughTheSettingsDialog)
   EXPECT_EQ(main->windowTitle(), "xlwt_sheet.xls");
 
   // The dialog keeps its choices; cancelled, the file goes to the text import.
-  QTimer::singleShot(0, settings, [settings] {
+  whenshown(settings, [settings] {
     EXPECT_TRUE(settings->rowcolorRadio->isChecked());
     settings->cancelButton->click();
   });
