@@ -1,8 +1,8 @@
 // The bivariate line with its 9,999 permutations and 1,999 bootstrap replicates on 10,000
 // points for each method, least trimmed squares of 10,000 points, and a polynomial of order 5
 // on 1,000,000 points; the multiple regression of 100,000 rows on 50 columns, the multivariate
-// multiple regression of 5 dependents on 20 independents over 100,000 rows, and the generalized
-// linear model of 100,000 points.
+// multiple regression of 5 dependents on 20 independents over 100,000 rows and of 2 on 30 over
+// 40,000 rows, and the generalized linear model of 100,000 points.
 #include <benchmark/benchmark.h>
 
 #include <QList>
@@ -127,6 +127,21 @@ void BM_multivariatemultiple(benchmark::State& state)
   }
 }
 BENCHMARK(BM_multivariatemultiple)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Two dependents on thirty independents, the size of the window task table's stopped run.
+void BM_multivariatemultiplewide(benchmark::State& state)
+{
+  Tmyarray a = regressiondata(static_cast<int>(state.range(0)), 32);
+  for (int i = 1; i <= a.numrows; ++i) a.arr[i][2] = a.arr[i][1] * 0.5 + a.arr[i][32];
+  for (auto _ : state) {
+    CellGrid grid;
+    linmultimulti::Labels labels;
+    QList<int> sections;
+    linmultimulti::compute(a, 2, grid, labels, sections);
+    benchmark::DoNotOptimize(labels.F);
+  }
+}
+BENCHMARK(BM_multivariatemultiplewide)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // Family 0..3 with its usual link: Normal identity, Gamma reciprocal, Binomial logit, Poisson log.
 void BM_glim(benchmark::State& state)

@@ -1,6 +1,8 @@
 #include "analyses/regression/linmultimulti.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/shared/lsqcore.h"
 #include "workbench/cellgrid.h"
@@ -23,26 +25,61 @@ QString refusal(int numrows, int numcolumns, int k)
   return {};
 }
 
-bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<int>& sections)
+bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<int>& sections,
+             const std::function<bool(double)>& keepgoing)
 {
   const int p = sel.numcolumns - k, q = p + 1;
   if (k < 1 || p < 1) return false;
-  const lsq::Completed kept = lsq::completerows(sel.arr, sel.numrows, sel.numcolumns, 1, k);
+  // The work in rough counts of operations, for the progress: reading the rows, their cross
+  // products, the simple r^2 of every coefficient and the passes over the rows of the p + 1 fits.
+  const double rows = std::max(1, sel.numrows);
+  const double reading = 2.0 * rows * sel.numcolumns, cross = rows * (p * (p + 1) / 2.0 + p * k + 8.0 * (p + k)),
+               simple = rows * 8.0 * p * k, pass = rows * (3.0 * p * k + k * (k + 1) / 2.0);
+  const double total = reading + cross + simple + (p + 1) * pass;
+  double done = 0;
+  // The question for the next `amount` of the work, the share of it done in.
+  const auto share = [&](double amount) -> std::function<bool(double)> {
+    const double from = done / total, width = amount / total;
+    done += amount;
+    if (!keepgoing) return {};
+    return [&keepgoing, from, width](double f) { return keepgoing(from + width * f); };
+  };
+  const auto going = [&] { return !keepgoing || keepgoing(done / total); };
+
+  lsq::Completed kept;
+  if (!lsq::completerows(sel.arr, sel.numrows, sel.numcolumns, 1, k, kept, share(reading / 2))) return false;
   const int n = kept.m, nu = n - p - 1;
   if (n <= p) {
     dialogs().error(QStringLiteral("Need more rows than independent variables"));
     return false;
   }
+  // The design and responses, and every column of the rows kept for the simple r^2, read row by
+  // row.
   TarrayDD D = newmatrix(n, q), Y = newmatrix(n, k);
-  for (int r = 1; r <= n; ++r) {
-    D[r][1] = 1;
-    for (int j = 1; j <= p; ++j) D[r][j + 1] = kept.arr[r][k + j];
-    for (int i = 1; i <= k; ++i) Y[r][i] = kept.arr[r][i];
+  std::vector<TarrayD> column(static_cast<std::size_t>(sel.numcolumns) + 1, newvector(n));
+  {
+    const std::function<bool(double)> reads = share(reading / 2);
+    for (int r = 1; r <= n; ++r) {
+      if (reads && r % 4096 == 0 && !reads(static_cast<double>(r) / n)) return false;
+      const TarrayD& row = kept.arr[static_cast<std::size_t>(r)];
+      D[r][1] = 1;
+      for (int j = 1; j <= p; ++j) D[r][j + 1] = row[k + j];
+      for (int i = 1; i <= k; ++i) Y[r][i] = row[i];
+      for (int c = 1; c <= sel.numcolumns; ++c) column[static_cast<std::size_t>(c)][r] = row[c];
+    }
   }
+  // The cross products of the design are taken once: each independent left out below is a solve.
+  lsq::Design design;
+  if (lsq::prepare(D, n, q, Y, k, design, share(cross)) == lsq::Outcome::stopped) return false;
+  D = TarrayDD();
+  Y = TarrayDD();
   lsq::Fit f;
-  if (!lsq::fit(D, n, q, Y, k, f)) {
+  switch (lsq::fit(design, f, 0, share(pass))) {
+  case lsq::Outcome::stopped: return false;
+  case lsq::Outcome::singular:
     dialogs().error(QStringLiteral("Matrix not invertible - multiple regression failed"));
     return false;
+  case lsq::Outcome::fitted: break;
   }
   labels.missing = lsq::missingtext(kept);
   auto depname = [&](int i) { return sel.colnames.value(i - 1); };
@@ -63,12 +100,13 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
   for (int c = 2; c <= 6; ++c) grid.setCell(p + k + 5, c, QString::fromLatin1(coefheads[c - 2]));
 
   // Coefficients.
-  TarrayD x = newvector(n), y = newvector(n);
+  const std::function<bool(double)> simples = share(simple);
   for (int i = 1; i <= k; ++i) {
     const int r0 = (i - 1) * (p + 1) + p + k + 6;
     grid.setCell(r0, 0, depname(i));
-    for (int r = 1; r <= n; ++r) y[r] = Y[r][i];
+    const TarrayD& y = column[static_cast<std::size_t>(i)];
     for (int m = 1; m <= q; ++m) {
+      if (simples && !simples((static_cast<double>(i - 1) * q + m - 1) / (static_cast<double>(k) * q))) return false;
       const int row = r0 + m - 1;
       grid.setCell(row, 1, m == 1 ? QStringLiteral("Constant") : indname(m - 1));
       const lsq::Coefficient c = lsq::coefficient(f, m, i, nu);
@@ -76,10 +114,7 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
       grid.setCell(row, 3, g5(c.se));
       grid.setCell(row, 4, g5(c.t));
       grid.setCell(row, 5, g5(c.p));
-      if (m > 1) {
-        for (int r = 1; r <= n; ++r) x[r] = D[r][m];
-        grid.setCell(row, 6, g5(lsq::simpler2(y, x, n)));
-      }
+      if (m > 1) grid.setCell(row, 6, g5(lsq::simpler2(y, column[static_cast<std::size_t>(k + m - 1)], n)));
     }
   }
 
@@ -101,7 +136,8 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
   if (!enough) dialogs().error(QStringLiteral("Need two more cases than variables for MANOVA"));
   double lambda = 0;
   bool zero = false;
-  if (enough && lsq::wilks(E, T, k, lambda, zero)) {
+  const auto wilksgoing = [&](double) { return going(); };
+  if (enough && lsq::wilks(E, T, k, lambda, zero, wilksgoing)) {
     labels.lambda = g4(lambda);
     if (zero) {
       // An infinite F is not shown as a number.
@@ -113,6 +149,7 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
       labels.preg = F > 0 ? g4(lsq::fprob(F, df1, df2)) : errortext;
     }
   } else {
+    if (!going()) return false;
     labels.lambda = labels.F = labels.preg = errortext;
   }
 
@@ -123,14 +160,10 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
     grid.setCell(row, 0, indname(j));
     grid.setCell(row, 3, QString::number(k));
     grid.setCell(row, 4, lsq::numdf(df2j, 4));
-    TarrayDD Dj = newmatrix(n, p);
-    for (int r = 1; r <= n; ++r) {
-      int c = 0;
-      for (int m = 1; m <= q; ++m)
-        if (m != j + 1) Dj[r][++c] = D[r][m];
-    }
     lsq::Fit fj;
-    if (!lsq::fit(Dj, n, p, Y, k, fj)) {
+    const lsq::Outcome fitted = lsq::fit(design, fj, j + 1, share(pass));
+    if (fitted == lsq::Outcome::stopped) return false;
+    if (fitted == lsq::Outcome::singular) {
       grid.setCell(row, 1, errortext);
       continue;
     }
@@ -141,7 +174,8 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
     const TarrayDD Ej = lsq::crossproducts(fj.residual, n, k);
     double lj = 0;
     bool zj = false;
-    if (!lsq::wilks(E, Ej, k, lj, zj)) {
+    if (!lsq::wilks(E, Ej, k, lj, zj, wilksgoing)) {
+      if (!going()) return false;
       for (int c : {1, 2, 5}) grid.setCell(row, c, errortext);
       continue;
     }
@@ -173,7 +207,7 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
     grid.setCell(row, 2, F > 0 ? g4(F) : errortext);
     grid.setCell(row, 5, F > 0 ? g4(lsq::fprob(F, p, nu)) : errortext);
   }
-  return true;
+  return going();
 }
 
 } // namespace linmultimulti

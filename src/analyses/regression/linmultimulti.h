@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "numerics/types.h"
 
@@ -24,7 +25,10 @@ QString refusal(int numrows, int numcolumns, int k);
 // values are all known (a missing independent cell filled with its column's mean over them):
 // fills the grid (7 columns, no fixed row or column), the labels and `sections`, the grid rows
 // that span every column as section titles. False after the error dialogs of too few rows kept or
-// a singular design; the grid and labels are then untouched.
-bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<int>& sections);
+// a singular design; the grid and labels are then untouched. keepgoing hears the share of the work
+// done, every few milliseconds; once it says stop, false without a message (the grid and labels
+// then unusable).
+bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<int>& sections,
+             const std::function<bool(double)>& keepgoing = {});
 
 } // namespace linmultimulti

@@ -76,7 +76,10 @@ void TlinmultimultiForm::execute()
   const bool started = atonceorintask(atonce, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
     auto labels = std::make_shared<linmultimulti::Labels>();
     QList<int> sections;
-    if (!linmultimulti::compute(*data, k, *table, *labels, sections))
+    const bool computed = linmultimulti::compute(*data, k, *table, *labels, sections, keepgoing);
+    // A stop leaves the window as it was.
+    if (!keepgoing(1)) return {};
+    if (!computed)
       return [self, opening, atonce] {
         if (!self) return;
         self->err = 1;
@@ -84,7 +87,6 @@ void TlinmultimultiForm::execute()
         self->nothingshown();
         if (opening) self->hide();
       };
-    if (!keepgoing(1)) return {};
     return [=] {
       if (!self) return;
       self->err = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "numerics/rowmatrix.h"
 #include "numerics/types.h"
 
 namespace lsq {
@@ -20,7 +21,10 @@ struct Completed {
   std::vector<int> rows; // [1..m]: the selection's row of each kept row
   int m = 0, leftout = 0, filled = 0;
 };
+// keepgoing hears the share of rows read; false once it says stop (the rows then unusable).
 Completed completerows(const TarrayDD& arr, int n, int cols, int depfirst, int deplast);
+bool completerows(const TarrayDD& arr, int n, int cols, int depfirst, int deplast, Completed& out,
+                  const std::function<bool(double)>& keepgoing);
 // "37 rows left out, 7 independent cells filled" for a report; empty when nothing was left out
 // or filled.
 QString missingtext(const Completed& c);
@@ -41,8 +45,8 @@ struct Fit {
   TarrayD vfac;        // [q] the variance of Bs[m][i] is vfac[m] sse[i] / (residual degrees of freedom)
   TarrayD xscale;      // [q]
   TarrayD yscale;      // [k]
-  TarrayDD residual;   // [n][k] residuals, times yscale
-  TarrayDD explained;  // [n][k] fitted values less the responses' mean (less 0 without a constant), times yscale
+  RowMatrix residual;  // [n][k] residuals, times yscale
+  RowMatrix explained; // [n][k] fitted values less the responses' mean (less 0 without a constant), times yscale
   TarrayD sse;         // [k] residual sum of squares, times yscale^2
   TarrayD sst;         // [k] sum of squares of the responses about their mean (about 0 without a constant), times yscale^2
   TarrayD rounding;    // [k] the residual sum of squares that the rounding of the data leaves of an exact fit
@@ -51,6 +55,30 @@ struct Fit {
 // False, after the inversion's own message, when X'X is singular or singular within the precision
 // of the numbers.
 bool fit(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Fit& out);
+
+// The data of a fit brought to their common footing, with the cross products of the scaled design
+// columns and responses: the fit on the whole design, or on the design less one of its columns
+// (other than the constant term, whose means and scales are those of the whole design), is then a
+// solve of the few columns' system and one pass over the rows, with the numbers fit() gives on
+// those columns.
+struct Design {
+  int n = 0, q = 0, k = 0, constant = 0;
+  std::vector<int> cols;  // the design's columns in the system (all but the constant term)
+  TarrayD xmean, xscale;  // [q]
+  TarrayD ymean, yscale;  // [k]
+  RowMatrix x, y;         // [n][p], [n][k] the system's columns and the responses as given
+  RowMatrix xs, ys;       // the same, less their means and scaled
+  RowMatrix xx, xy;       // [p][p] xs'xs, [p][k] xs'ys
+  double kappa = 1;       // the value of the constant term
+};
+enum class Outcome { fitted, singular, stopped };
+// keepgoing hears the share done and is asked every few milliseconds; after a stop the design is
+// unusable.
+Outcome prepare(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Design& d,
+                const std::function<bool(double)>& keepgoing = {});
+// The fit on the design less its column `leftout` (0: none), its columns numbered as in that
+// design (those after it one less).
+Outcome fit(const Design& d, Fit& out, int leftout = 0, const std::function<bool(double)>& keepgoing = {});
 
 // An exact fit: residuals at the level of the rounding of the data and of the fitted values.
 bool exactfit(const Fit& f, int i);
@@ -73,10 +101,10 @@ double fprob(double F, double df1, double df2);
 double simpler2(const TarrayD& y, const TarrayD& x, int n);
 
 // Sum over rows 1..n of u(r) u(r)' for u[1..n][1..k].
-TarrayDD crossproducts(const TarrayDD& u, int n, int k);
+TarrayDD crossproducts(const RowMatrix& u, int n, int k);
 // The same into s, `going` asked every million or so products; false, s unusable, once it says
 // stop.
-bool crossproducts(const TarrayDD& u, int n, int k, TarrayDD& s, const std::function<bool()>& going);
+bool crossproducts(const RowMatrix& u, int n, int k, TarrayDD& s, const std::function<bool()>& going);
 
 // Wilks' lambda det(E)/det(T) of two k x k matrices. False when T cannot be decomposed or det(T) is
 // 0 (the test fails). An E singular against the scale of T gives lambda 0 with `zero` set: the
