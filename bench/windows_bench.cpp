@@ -45,6 +45,7 @@
 #include "analyses/spatial/griddingForm.h"
 #include "analyses/spatial/kerneldens2dForm.h"
 #include "analyses/regression/linmodForm.h"
+#include "analyses/regression/linmultimultiForm.h"
 #include "analyses/spatial/quadratcountForm.h"
 #include "analyses/spatial/ripleyForm.h"
 #include "analyses/spatial/spatautocorrForm.h"
@@ -183,13 +184,18 @@ void stopandtime(benchmark::State& state, const char* item, AnalysisForm* form)
   std::fprintf(stderr, "%s: Exit returned in %.3f s, the window freed after %.3f s\n", item, returned, t.elapsed() / 1000.0);
 }
 
-// Every question answered Yes (the table of 10,000 x 10,000 cells asks first); messages ignored.
+// Every question answered Yes (the table of 10,000 x 10,000 cells asks first), an input with
+// `typed` where set; messages ignored.
 class YesDialogs : public Dialogs {
 public:
+  static inline QString typed;
   void message(Kind, const QString&) override {}
   bool confirm(const QString&, Answer) override { return true; }
   Answer askYesNoCancel(const QString&, Answer) override { return Answer::Yes; }
-  std::optional<QString> input(const QString&, const QString&, const QString& text) override { return text; }
+  std::optional<QString> input(const QString&, const QString&, const QString& text) override
+  {
+    return typed.isEmpty() ? text : typed;
+  }
   QString openFileName(const QString&, const QString&, QString*) override { return {}; }
   QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
   PrintResult printImage(const QImage&, const QString&) override { return PrintResult::Cancelled; }
@@ -708,6 +714,14 @@ void BM_stops_landmarkcac(benchmark::State& s)
   });
   timestops<Tland2dCACForm>(s, "MenuItemLand2dCAC", 3002, 804);
 }
+// Two dependents on thirty independents of 40,000 rows, the fit and its thirty drop-one fits.
+void BM_stops_multivariatemultiple(benchmark::State& s)
+{
+  fillstops(40000, 32, [](int r, int c) { return std::to_string(cellvalue(r, c) * 10 + (c < 2 ? cellvalue(r, c + 5) : 0)); });
+  YesDialogs::typed = QStringLiteral("2");
+  timestops<TlinmultimultiForm>(s, "MenuItemLinmultimulti", 40002, 35);
+  YesDialogs::typed.clear();
+}
 void BM_stops_nmds(benchmark::State& s)
 {
   fillstops(1000, 6, counts());
@@ -789,5 +803,6 @@ STOPS(BM_stops_kerneldensity);
 STOPS(BM_stops_nmds);
 STOPS(BM_stops_multitaper);
 STOPS(BM_stops_landmarkcac);
+STOPS(BM_stops_multivariatemultiple);
 
 } // namespace

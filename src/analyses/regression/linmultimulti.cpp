@@ -30,11 +30,12 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
 {
   const int p = sel.numcolumns - k, q = p + 1;
   if (k < 1 || p < 1) return false;
-  // The work in rough counts of operations, for the progress: reading the rows, their cross
-  // products, the simple r^2 of every coefficient and the passes over the rows of the p + 1 fits.
+  // The work in units of about the time of a product of the cross products, for the progress:
+  // reading the rows (an allocation and copies), the cross products, the simple r^2 of every
+  // coefficient and the passes over the rows of the p + 1 fits.
   const double rows = std::max(1, sel.numrows);
-  const double reading = 2.0 * rows * sel.numcolumns, cross = rows * (p * (p + 1) / 2.0 + p * k + 8.0 * (p + k)),
-               simple = rows * 8.0 * p * k, pass = rows * (3.0 * p * k + k * (k + 1) / 2.0);
+  const double reading = 16.0 * rows * sel.numcolumns, cross = rows * (p * (p + 1) / 2.0 + p * k + 8.0 * (p + k)),
+               simple = rows * 16.0 * p * k, pass = rows * (1.5 * p * k + k * (k + 1) / 2.0);
   const double total = reading + cross + simple + (p + 1) * pass;
   double done = 0;
   // The question for the next `amount` of the work, the share of it done in.
