@@ -292,9 +292,8 @@ Fixtures modelfixtures()
 {
   return {
       {"MenuItemLinmod", {"x", "x", "x", "x"}, 30, 10000},
-      // Two responses on thirty columns of ten thousand rows: its fit is one step that does not
-      // stop, a fraction of a second on them.
-      {"MenuItemLinmultimulti", {}, 60, 10000, {}, nullptr,
+      // Two responses on thirty columns: the fit and its thirty drop-one fits.
+      {"MenuItemLinmultimulti", {}, 60, 40000, {}, nullptr,
        gridsheet(32, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 10 + (c < 2 ? cellrandom(r, c + 5) : 0)); }),
        inputanswer("2")},
       {"MenuItemLoess", {"x", "x"}, 30, 700, tick("bootCheck")},
