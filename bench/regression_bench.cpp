@@ -2,7 +2,8 @@
 // points for each method, least trimmed squares of 10,000 points, and a polynomial of order 5
 // on 1,000,000 points; the multiple regression of 100,000 rows on 50 columns, the multivariate
 // multiple regression of 5 dependents on 20 independents over 100,000 rows and of 2 on 30 over
-// 40,000 rows, and the generalized linear model of 100,000 points.
+// 40,000 rows, the multivariate linear regression of 100 responses on 20,000 rows, and the
+// generalized linear model of 100,000 points.
 #include <benchmark/benchmark.h>
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include "analyses/regression/glim.h"
 #include "analyses/regression/linmultimulti.h"
 #include "analyses/regression/linmultiple.h"
+#include "analyses/shared/linmultivar.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
@@ -18,6 +20,7 @@
 #include "benchdata.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -142,6 +145,19 @@ void BM_multivariatemultiplewide(benchmark::State& state)
   }
 }
 BENCHMARK(BM_multivariatemultiplewide)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// A hundred responses on one x, the one fit of the multivariate linear regression.
+void BM_multivariatelinear(benchmark::State& state)
+{
+  Tmyarray a = regressiondata(static_cast<int>(state.range(0)), 101);
+  for (int i = 1; i <= a.numrows; ++i) std::swap(a.arr[i][1], a.arr[i][2]);
+  for (auto _ : state) {
+    linmultivar::Result r;
+    linmultivar::compute(a, r);
+    benchmark::DoNotOptimize(r.R2);
+  }
+}
+BENCHMARK(BM_multivariatelinear)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Family 0..3 with its usual link: Normal identity, Gamma reciprocal, Binomial logit, Poisson log.
 void BM_glim(benchmark::State& state)
