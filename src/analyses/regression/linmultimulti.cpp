@@ -38,14 +38,20 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
                simple = rows * 16.0 * p * k, pass = rows * (1.5 * p * k + k * (k + 1) / 2.0);
   const double total = reading + cross + simple + (p + 1) * pass;
   double done = 0;
+  bool stopped = false;
+  // Whether to go on at `at` of the work; once told to stop, it is not asked again.
+  const auto ask = [&](double at) {
+    if (!stopped && keepgoing && !keepgoing(at)) stopped = true;
+    return !stopped;
+  };
   // The question for the next `amount` of the work, the share of it done in.
   const auto share = [&](double amount) -> std::function<bool(double)> {
     const double from = done / total, width = amount / total;
     done += amount;
     if (!keepgoing) return {};
-    return [&keepgoing, from, width](double f) { return keepgoing(from + width * f); };
+    return [&ask, from, width](double f) { return ask(from + width * f); };
   };
-  const auto going = [&] { return !keepgoing || keepgoing(done / total); };
+  const auto going = [&] { return ask(done / total); };
 
   lsq::Completed kept;
   if (!lsq::completerows(sel.arr, sel.numrows, sel.numcolumns, 1, k, kept, share(reading / 2))) return false;
@@ -150,7 +156,7 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
       labels.preg = F > 0 ? g4(lsq::fprob(F, df1, df2)) : errortext;
     }
   } else {
-    if (!going()) return false;
+    if (stopped) return false;
     labels.lambda = labels.F = labels.preg = errortext;
   }
 
@@ -176,7 +182,7 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
     double lj = 0;
     bool zj = false;
     if (!lsq::wilks(E, Ej, k, lj, zj, wilksgoing)) {
-      if (!going()) return false;
+      if (stopped) return false;
       for (int c : {1, 2, 5}) grid.setCell(row, c, errortext);
       continue;
     }

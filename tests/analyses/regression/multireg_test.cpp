@@ -4,6 +4,7 @@
 // the refusals and the degenerate fits (exact fits, singular matrices, Wilks' lambda 0).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -507,6 +508,74 @@ TEST_F(Multireg, MultivariateMultipleWithAnExactDependent)
   EXPECT_EQ(grid.cell(2 + 3 + 2, 2), "not computable");   // y2's F
   EXPECT_EQ(grid.cell(2 + 3 + 1, 2).isEmpty(), false);
   EXPECT_NE(grid.cell(2 + 3 + 1, 2), "not computable");   // y1's F is ordinary
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// The drop-one fits are solves of the whole design's cross products: each must be the fit of the
+// design without that column to the last digit, a singular one too (a column twice).
+TEST_F(Multireg, AFitLessOneColumnIsTheFitOfTheDesignWithoutIt)
+{
+  const int n = kRows, q = 5, k = 2;
+  TarrayDD X = newmatrix(n, q), Y = newmatrix(n, k);
+  for (int r = 1; r <= n; ++r) {
+    const double row[q] = {1, kWt[r - 1], kHp[r - 1], kDisp[r - 1], kWt[r - 1]};
+    for (int j = 1; j <= q; ++j) X[r][j] = row[j - 1];
+    Y[r][1] = kMpg[r - 1];
+    Y[r][2] = kQsec[r - 1] * 1e6 + 3e9;
+  }
+  lsq::Design design;
+  ASSERT_EQ(lsq::prepare(X, n, q, Y, k, design), lsq::Outcome::fitted);
+  for (int leftout = 0; leftout <= q; ++leftout) {
+    if (leftout == 1) continue; // the constant term
+    const int qj = leftout > 0 ? q - 1 : q;
+    TarrayDD Xj = newmatrix(n, qj);
+    for (int r = 1; r <= n; ++r)
+      for (int j = 1, c = 0; j <= q; ++j)
+        if (j != leftout) Xj[r][++c] = X[r][j];
+    lsq::Fit whole, solved;
+    const bool fitted = lsq::fit(Xj, n, qj, Y, k, whole);
+    const lsq::Outcome outcome = lsq::fit(design, solved, leftout);
+    EXPECT_EQ(outcome, fitted ? lsq::Outcome::fitted : lsq::Outcome::singular) << leftout;
+    EXPECT_EQ(fitted, leftout == 2 || leftout == 5) << leftout;
+    if (!fitted) continue;
+    EXPECT_EQ(solved.constant, whole.constant);
+    EXPECT_EQ(solved.B, whole.B) << leftout;
+    EXPECT_EQ(solved.vfac, whole.vfac) << leftout;
+    EXPECT_EQ(solved.xscale, whole.xscale) << leftout;
+    EXPECT_EQ(solved.residual.toarray(), whole.residual.toarray()) << leftout;
+    EXPECT_EQ(solved.explained.toarray(), whole.explained.toarray()) << leftout;
+    EXPECT_EQ(solved.sse, whole.sse) << leftout;
+    EXPECT_EQ(solved.rounding, whole.rounding) << leftout;
+  }
+}
+
+// The computation asks whether to go on from its reading to its last table, the share done never
+// falling; stopped at any of its questions it answers false without a message.
+TEST_F(Multireg, MultivariateMultipleStopsAtEveryQuestion)
+{
+  const Tmyarray sel = selection({col(kMpg), col(kQsec), col(kWt), col(kHp), col(kDisp)}, {"mpg", "qsec", "wt", "hp", "disp"});
+  std::vector<double> shares;
+  {
+    CellGrid grid;
+    linmultimulti::Labels labels;
+    QList<int> sections;
+    ASSERT_TRUE(linmultimulti::compute(sel, 2, grid, labels, sections, [&](double f) {
+      shares.push_back(f);
+      return true;
+    }));
+  }
+  ASSERT_GT(shares.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GE(shares.front(), 0);
+  EXPECT_NEAR(shares.back(), 1, 1e-12);
+  for (std::size_t stop = 0; stop < shares.size(); ++stop) {
+    CellGrid grid;
+    linmultimulti::Labels labels;
+    QList<int> sections;
+    std::size_t asked = 0;
+    EXPECT_FALSE(linmultimulti::compute(sel, 2, grid, labels, sections, [&](double) { return asked++ < stop; })) << stop;
+    EXPECT_EQ(asked, stop + 1) << "no question after the stop";
+  }
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
