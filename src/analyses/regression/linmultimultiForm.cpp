@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 #include "analyses/regression/linmultimulti.h"
 #include "widgets/ResultGrid.h"
@@ -66,8 +67,9 @@ void TlinmultimultiForm::execute()
     return;
   }
   // Regressions of dozens of columns on thousands of rows: in a task beyond a few thousand values.
-  auto data = std::make_shared<const Tmyarray>(*fresh);
-  // The record is not kept: nothing is recomputed from this window.
+  // The record is not kept (nothing is recomputed from this window): the task takes its rows,
+  // not a copy made on the UI thread.
+  auto data = std::make_shared<const Tmyarray>(std::move(*fresh));
   mainForm->freearray(fresh);
   auto table = std::make_shared<CellGrid>();
   QPointer<TlinmultimultiForm> self(this);
