@@ -62,18 +62,19 @@ bool compute(const Tmyarray& sel, int k, CellGrid& grid, Labels& labels, QList<i
   }
   // The design and responses, and every column of the rows kept for the simple r^2, read row by
   // row.
+  const std::function<bool(double)> reads = share(reading / 2);
+  const auto read = [&reads](double f) { return !reads || reads(f); };
   TarrayDD D = newmatrix(n, q), Y = newmatrix(n, k);
+  if (!read(0.2)) return false;
   std::vector<TarrayD> column(static_cast<std::size_t>(sel.numcolumns) + 1, newvector(n));
-  {
-    const std::function<bool(double)> reads = share(reading / 2);
-    for (int r = 1; r <= n; ++r) {
-      if (reads && r % 4096 == 0 && !reads(static_cast<double>(r) / n)) return false;
-      const TarrayD& row = kept.arr[static_cast<std::size_t>(r)];
-      D[r][1] = 1;
-      for (int j = 1; j <= p; ++j) D[r][j + 1] = row[k + j];
-      for (int i = 1; i <= k; ++i) Y[r][i] = row[i];
-      for (int c = 1; c <= sel.numcolumns; ++c) column[static_cast<std::size_t>(c)][r] = row[c];
-    }
+  if (!read(0.4)) return false;
+  for (int r = 1; r <= n; ++r) {
+    if (r % 4096 == 0 && !read(0.4 + 0.6 * r / n)) return false;
+    const TarrayD& row = kept.arr[static_cast<std::size_t>(r)];
+    D[r][1] = 1;
+    for (int j = 1; j <= p; ++j) D[r][j + 1] = row[k + j];
+    for (int i = 1; i <= k; ++i) Y[r][i] = row[i];
+    for (int c = 1; c <= sel.numcolumns; ++c) column[static_cast<std::size_t>(c)][r] = row[c];
   }
   // The cross products of the design are taken once: each independent left out below is a solve.
   lsq::Design design;

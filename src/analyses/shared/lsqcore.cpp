@@ -100,18 +100,18 @@ Outcome prepare(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Desig
     return !keepgoing || r % rowsperask != 0 || keepgoing(from + (to - from) * r / n);
   };
   // The rows are read once each, row after row (each row is an allocation of its own, and a
-  // column's values lie a row apart); the means and scales are taken down the columns of a copy.
+  // column's values lie a row apart), into single blocks; the means and scales are taken down
+  // each column gathered from them.
   d.x = RowMatrix::uninitialised(n, p);
   d.y = RowMatrix::uninitialised(n, k);
-  RowMatrix down = RowMatrix::uninitialised(p + k, n);
   for (int r = 1; r <= n; ++r) {
     if (!ask(r, 0, 0.1)) return Outcome::stopped;
     const double* from = X[static_cast<std::size_t>(r)].data();
     double* to = d.x[r];
-    for (int a = 1; a <= p; ++a) down[a][r] = to[a] = from[d.cols[static_cast<std::size_t>(a - 1)]];
+    for (int a = 1; a <= p; ++a) to[a] = from[d.cols[static_cast<std::size_t>(a - 1)]];
     const double* yfrom = Y[static_cast<std::size_t>(r)].data();
     double* yto = d.y[r];
-    for (int i = 1; i <= k; ++i) down[p + i][r] = yto[i] = yfrom[i];
+    for (int i = 1; i <= k; ++i) yto[i] = yfrom[i];
   }
   d.xmean = newvector(q);
   d.xscale = newvector(q);
@@ -119,22 +119,25 @@ Outcome prepare(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Desig
   d.yscale = newvector(k);
   // Each column less its mean (with a constant term) and times the power of two of its largest
   // deviation.
-  const auto footing = [&](const double* column, double& mean, double& scale) {
-    mean = c0 != 0 ? meanof(column + 1, n) : 0.0;
+  const auto footing = [&](const double* values, double& mean, double& scale) {
+    mean = c0 != 0 ? meanof(values + 1, n) : 0.0;
     double big = 0;
-    for (int r = 1; r <= n; ++r) big = std::max(big, std::fabs(column[r] - mean));
+    for (int r = 1; r <= n; ++r) big = std::max(big, std::fabs(values[r] - mean));
     scale = unitof(big);
   };
+  TarrayD column = newvector(n);
   for (int a = 1; a <= p + k; ++a) {
     if (keepgoing && !keepgoing(0.1 + 0.1 * a / (p + k))) return Outcome::stopped;
+    const RowMatrix& from = a <= p ? d.x : d.y;
+    const int c = a <= p ? a : a - p;
+    for (int r = 1; r <= n; ++r) column[r] = from[r][c];
     if (a <= p) {
       const int j = d.cols[static_cast<std::size_t>(a - 1)];
-      footing(down[a], d.xmean[j], d.xscale[j]);
+      footing(column.data(), d.xmean[j], d.xscale[j]);
     } else {
-      footing(down[a], d.ymean[a - p], d.yscale[a - p]);
+      footing(column.data(), d.ymean[a - p], d.yscale[a - p]);
     }
   }
-  down = RowMatrix();
   std::vector<double> mean(static_cast<std::size_t>(p) + 1), scale(static_cast<std::size_t>(p) + 1);
   for (int a = 1; a <= p; ++a) {
     const int j = d.cols[static_cast<std::size_t>(a - 1)];
