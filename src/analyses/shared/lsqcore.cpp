@@ -27,6 +27,7 @@ bool completerows(const TarrayDD& arr, int n, int cols, int depfirst, int deplas
                   const std::function<bool(double)>& keepgoing)
 {
   c = Completed{};
+  if (keepgoing && !keepgoing(0)) return false;
   c.rows.push_back(0);
   for (int i = 1; i <= n; ++i) {
     bool known = true;
@@ -36,8 +37,9 @@ bool completerows(const TarrayDD& arr, int n, int cols, int depfirst, int deplas
   c.m = static_cast<int>(c.rows.size()) - 1;
   c.leftout = n - c.m;
   c.arr = newmatrix(c.m, cols);
+  if (keepgoing && !keepgoing(0.2)) return false;
   for (int r = 1; r <= c.m; ++r) {
-    if (keepgoing && r % 4096 == 0 && !keepgoing(0.9 * r / c.m)) return false;
+    if (keepgoing && r % 4096 == 0 && !keepgoing(0.2 + 0.7 * r / c.m)) return false;
     const TarrayD& from = arr[c.rows[static_cast<std::size_t>(r)]];
     for (int j = 1; j <= cols; ++j) {
       c.arr[r][j] = from[j];
