@@ -177,6 +177,8 @@ Outcome fit(const Design& d, Fit& out, int leftout, const std::function<bool(dou
 {
   out = Fit{};
   const int n = d.n, k = d.k, c0 = d.constant, all = static_cast<int>(d.cols.size());
+  // Without the constant term the means would not be those of the fit.
+  if (leftout < 0 || leftout > d.q || (leftout > 0 && leftout == c0)) return Outcome::singular;
   // The system's column left out (0: none), and the columns of the design fitted (renumbered).
   int gone = 0;
   for (int a = 1; a <= all; ++a)

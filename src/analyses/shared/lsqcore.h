@@ -63,7 +63,7 @@ bool fit(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Fit& out);
 // those columns.
 struct Design {
   int n = 0, q = 0, k = 0, constant = 0;
-  std::vector<int> cols;  // the design's columns in the system (all but the constant term)
+  std::vector<int> cols;  // the design's columns in the system (all but the constant term), p of them
   TarrayD xmean, xscale;  // [q]
   TarrayD ymean, yscale;  // [k]
   RowMatrix x, y;         // [n][p], [n][k] the system's columns and the responses as given
@@ -76,8 +76,9 @@ enum class Outcome { fitted, singular, stopped };
 // unusable.
 Outcome prepare(const TarrayDD& X, int n, int q, const TarrayDD& Y, int k, Design& d,
                 const std::function<bool(double)>& keepgoing = {});
-// The fit on the design less its column `leftout` (0: none), its columns numbered as in that
-// design (those after it one less).
+// The fit on the design less its column `leftout` (0: none; never the constant term, refused as
+// singular), its columns numbered as in that design (those after it one less); singular after the
+// inversion's own message, as fit() above.
 Outcome fit(const Design& d, Fit& out, int leftout = 0, const std::function<bool(double)>& keepgoing = {});
 
 // An exact fit: residuals at the level of the rounding of the data and of the fitted values.
