@@ -13,6 +13,7 @@
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
+#include "workbench/gridtext.h"
 
 namespace {
 
@@ -638,8 +639,6 @@ constexpr OldSymbol oldsymbols[16] = {
 };
 constexpr const char* oldtypes[5] = {"-", "Ordinal", "Nominal", "Binary", "String"};
 
-bool isdigit(char ch) { return ch >= '0' && ch <= '9'; }
-
 // The text in UTF-8, by its byte-order mark when it has one; false when UTF-16 bytes are not what
 // the mark says (a file is never taken half decoded). Lines of a file marked as UTF-8 that are not
 // are read as every data file's are, and named in a note of `data`.
@@ -712,7 +711,7 @@ int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
         value.clear();
       } else {
         if (i == 1 && field[0] == '_') {
-          if (field.size() < 2 || !isdigit(field[1])) {
+          if (field.size() < 2 || !asciidigit(field[1])) {
             error = QStringLiteral("Invalid column type code in line 1 of the file");
             return 1;
           }
@@ -721,15 +720,15 @@ int readoldqarnfile(LoadedData& data, const QByteArray& content, QString& error)
           field = firstchars(field, 3, 256);
         } else if (c == 3 && field[0] == '_') {
           int code = 0;
-          if (field.size() > 2 && isdigit(field[2])) {
-            if (!isdigit(field[1])) {
+          if (field.size() > 2 && asciidigit(field[2])) {
+            if (!asciidigit(field[1])) {
               error = QStringLiteral("Invalid row symbol code in line %1 of the file").arg(i);
               return 1;
             }
             code = (field[1] - '0') * 10 + (field[2] - '0');
             field = firstchars(field, 4, 256);
           } else {
-            if (field.size() < 2 || !isdigit(field[1])) {
+            if (field.size() < 2 || !asciidigit(field[1])) {
               error = QStringLiteral("Invalid row symbol code in line %1 of the file").arg(i);
               return 1;
             }

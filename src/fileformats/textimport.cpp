@@ -623,26 +623,6 @@ TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoin
 
 namespace {
 
-bool isdigit(char c) { return c >= '0' && c <= '9'; }
-
-bool digitsfrom(std::string_view t, std::size_t& i)
-{
-  const std::size_t b = i;
-  while (i < t.size() && isdigit(t[i])) ++i;
-  return i > b;
-}
-
-// Groups of three digits after `mark` from `k` on; where they end.
-std::size_t groupsfrom(std::string_view t, std::size_t k, char mark)
-{
-  while (k < t.size() && t[k] == mark) {
-    std::size_t g = k + 1;
-    if (!digitsfrom(t, g) || g - k != 4) break;
-    k = g;
-  }
-  return k;
-}
-
 std::string_view numberpart(std::string_view t)
 {
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
@@ -716,7 +696,7 @@ bool numberormissing(std::string_view field, bool& number)
   const std::string_view t = rtrim(field);
   if (t.empty() || t == "?" || t == "NA") return true;
   // The sheet reads a lone A, T, C, G or U as a base; as a name it is no number.
-  if (t.size() == 1 && !isdigit(t[0])) return false;
+  if (t.size() == 1 && !asciidigit(t[0])) return false;
   number = cellnumber(t, v, normalized);
   return number;
 }

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrent>
+#include <QThreadPool>
 #include <memory>
 
 #include "graphics/scene3d/render3d.h"
@@ -14,8 +14,9 @@ Viewport3D::Viewport3D(QWidget* parent) : QWidget(parent)
   setMinimumSize(120, 120);
 }
 
-// A frame still rendering is awaited: its thread must not outlive the program.
-Viewport3D::~Viewport3D() { rendered.waitForFinished(); }
+// A frame still rendering is not awaited: its work holds only its copy of the scene, and its
+// frame is dropped when it finds the view gone (the pool's threads end with the application).
+Viewport3D::~Viewport3D() = default;
 
 void Viewport3D::refresh()
 {
@@ -43,10 +44,12 @@ void Viewport3D::renderlater(QSize want)
   auto copy = std::make_shared<const Scene3D>(sc.snapshot());
   QPointer<Viewport3D> self(this);
   const int before = frames;
-  rendered = QtConcurrent::run([self, copy, want, before] {
+  QThreadPool::globalInstance()->start([self, copy, want, before] {
     auto result = std::make_shared<QImage>(render3d(*copy, want));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        app,
         [self, result, before] {
           if (!self) return;
           self->busy = false;

@@ -5,7 +5,6 @@
 // ten thousand rows) is rendered on another thread: the view keeps showing its last frame until
 // the new one is ready, so the window never waits for the renderer.
 
-#include <QFuture>
 #include <QImage>
 #include <QWidget>
 
@@ -43,5 +42,4 @@ private:
   bool dirty = true;
   bool busy = false;
   int frames = 0;
-  QFuture<void> rendered;
 };

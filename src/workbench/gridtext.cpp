@@ -159,16 +159,24 @@ QString pastedlinesnotice(const PastedLines& lines, std::size_t rows)
                           .arg(lines.spanto);
 }
 
-namespace {
-
-bool isdigit(char c) { return c >= '0' && c <= '9'; }
-
 bool digitsfrom(std::string_view t, std::size_t& i)
 {
   const std::size_t b = i;
-  while (i < t.size() && isdigit(t[i])) ++i;
+  while (i < t.size() && asciidigit(t[i])) ++i;
   return i > b;
 }
+
+std::size_t groupsfrom(std::string_view t, std::size_t k, char mark)
+{
+  while (k < t.size() && t[k] == mark) {
+    std::size_t g = k + 1;
+    if (!digitsfrom(t, g) || g - k != 4) break;
+    k = g;
+  }
+  return k;
+}
+
+namespace {
 
 std::string_view trimmed(std::string_view t)
 {
@@ -199,13 +207,13 @@ MarkUse markuse(std::string_view t)
     t = t.substr(0, e);
     exponent = true;
   }
-  if (t.empty() || !isdigit(t.front()) || !isdigit(t.back())) return {};
+  if (t.empty() || !asciidigit(t.front()) || !asciidigit(t.back())) return {};
   std::size_t marks = 0, last = 0;
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (t[k] == '.' || t[k] == ',') {
       ++marks;
       last = k;
-    } else if (!isdigit(t[k])) {
+    } else if (!asciidigit(t[k])) {
       return {};
     }
   }
@@ -220,12 +228,7 @@ MarkUse markuse(std::string_view t)
   digitsfrom(t, i);
   if (i > 3) return {};
   const char group = t[i];
-  std::size_t k = i;
-  while (k < t.size() && t[k] == group) {
-    std::size_t g = k + 1;
-    if (!digitsfrom(t, g) || g - k != 4) break;
-    k = g;
-  }
+  const std::size_t k = groupsfrom(t, i, group);
   if (k == t.size()) return {MarkUse::Grouped, group == ',' ? 1 : 0};
   if (k > i && k == last && t[k] != group) return {MarkUse::Grouped, group == ',' ? 1 : 0};
   return {};

@@ -59,6 +59,12 @@ QString pastedlinesnotice(const PastedLines& lines, std::size_t rows);
 QString pastedgroupednotice(const std::vector<QStringList>& cells, const PastedLines& lines, int r0, int c0,
                             const std::function<QString(int)>& columnname);
 
+// Reading numbers from text: whether `c` is an ASCII digit; past the digits from `i` (true when
+// there was one); past the groups of a mark and three digits from `k` ("," "234" ...).
+inline bool asciidigit(char c) { return c >= '0' && c <= '9'; }
+bool digitsfrom(std::string_view t, std::size_t& i);
+std::size_t groupsfrom(std::string_view t, std::size_t k, char mark);
+
 // Numbers whose points or commas look like thousands separators, gathered column by column: the
 // sheet reads a point or a comma in a number as its decimal mark, so "1,234" is 1.234 there. A
 // column is named where a number has marks between groups of three ("1.234.567", "1,234.5"), or

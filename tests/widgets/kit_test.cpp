@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 
 #include <cmath>
 
@@ -156,4 +159,30 @@ TEST(Viewport3DView, ALargeSceneRendersWithoutHoldingTheWindow)
     }
     EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), render3d(view.scene(), view.size()));
   }
+}
+
+// A view freed while its frame waits for a thread of the pool: the frame, rendered after, finds
+// the view gone.
+TEST(Viewport3DView, AViewFreedBeforeItsFrameRendersLeavesTheFrameToThePool)
+{
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  std::atomic<bool> release{false};
+  pool->start([&release] {
+    while (!release) QThread::msleep(1);
+  });
+  auto view = std::make_unique<Viewport3D>();
+  view->resize(160, 120);
+  Object3D& o = view->scene().add(Shape3D::Mesh);
+  o.mesh = wavy(200);
+  o.material = Material3D::lit(Qt::yellow, Qt::darkGray);
+  view->show();
+  view->grab();
+  ASSERT_TRUE(view->rendering());
+  view.reset();
+  release = true;
+  pool->waitForDone();
+  QApplication::processEvents();
+  pool->setMaxThreadCount(threads);
 }
