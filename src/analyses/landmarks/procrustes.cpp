@@ -97,7 +97,7 @@ public:
   }
 
 private:
-  static constexpr double ratio = 0.75;
+  static constexpr double ratio = 0.9;
   Ask ask;
   double from, to, done = 0, left = 1;
   double share(double part) const { return from + (to - from) * part; }
