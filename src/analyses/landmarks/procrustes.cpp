@@ -64,17 +64,24 @@ private:
 };
 
 // The stop checks of the loops over the rows: keepgoing is asked every quarter of a million or so
-// multiply-adds (rows of n values), with the share of the work done.
+// multiply-adds (rows of n values), with the share of the work done; the rows between cost a count.
 class Ask {
 public:
   Ask(const Keepgoing& keepgoing, int M, int n) : keepgoing(keepgoing), M(M), chunk(std::max(1, 250000 / std::max(n, 1))) {}
+  // Whether this row of a loop is one to ask at: every chunk-th, when there is a keepgoing.
+  bool due()
+  {
+    if (!keepgoing || --countdown > 0) return false;
+    countdown = chunk;
+    return true;
+  }
   // Row i (1..M) of a loop done that takes the share from `from` to `to`.
-  bool row(int i, double from, double to) const { return !keepgoing || i % chunk != 0 || keepgoing(from + (to - from) * i / M); }
+  bool row(int i, double from, double to) { return !due() || keepgoing(from + (to - from) * i / M); }
   bool at(double share) const { return !keepgoing || keepgoing(share); }
 
 private:
   const Keepgoing& keepgoing;
-  int M, chunk;
+  int M, chunk, countdown = chunk;
 };
 
 // The share of an iterative fit whose number of passes over the rows is not known ahead: pass p
@@ -82,11 +89,13 @@ private:
 // and goes to the end where the fit settles.
 class Passes {
 public:
-  Passes(const Keepgoing& keepgoing, int M, int n, double from, double to) : ask(keepgoing, M, n), from(from), to(to) {}
+  Passes(const Keepgoing& keepgoing, int M, int n, double from, double to) : ask(keepgoing, M, n), from(from), to(to), M(M) {}
   // Row i (1..M) of loop `loop` (0..loops - 1) of the current pass done.
-  bool row(int i, int loop = 0, int loops = 1) const
+  bool row(int i, int loop = 0, int loops = 1)
   {
-    return ask.row(i, share(done + left * (1 - ratio) * loop / loops), share(done + left * (1 - ratio) * (loop + 1) / loops));
+    if (!ask.due()) return true;
+    const double part = left * (1 - ratio) / loops;
+    return ask.at(share(done + part * (loop + static_cast<double>(i) / M)));
   }
   // The current pass is over.
   bool next()
@@ -100,6 +109,7 @@ private:
   static constexpr double ratio = 0.9;
   Ask ask;
   double from, to, done = 0, left = 1;
+  int M = 0;
   double share(double part) const { return from + (to - from) * part; }
 };
 
@@ -281,7 +291,7 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S, co
   }
   const int k = N / d;
   // The checks and the centring take the first tenth of the work, the fit the next eight tenths.
-  const Ask ask(keepgoing, M, N);
+  Ask ask(keepgoing, M, N);
   double scale = 0;
   for (int i = 1; i <= M; ++i) {
     for (int j = 1; j <= N; ++j) {
@@ -377,7 +387,7 @@ bool putresults(SheetResults& results, const Tmyarray& sel, const Options& o, co
     shift = 1;
   }
   // A number's text costs some fifty multiply-adds.
-  const Ask ask(keepgoing, sel.numrows, 50 * sel.numcolumns);
+  Ask ask(keepgoing, sel.numrows, 50 * sel.numcolumns);
   for (int i = 1; i <= sel.numrows; ++i) {
     for (int c = 1; c <= sel.numcolumns; ++c)
       results.put(sel.firstrow + i - 1, sel.datacolnums[c] + shift, fitted[i][c], 7, 2);
