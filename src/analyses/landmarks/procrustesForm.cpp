@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include <memory>
+#include <utility>
 
 #include "widgets/sheethost.h"
 #include "workbench/sheetresults.h"
@@ -48,7 +49,7 @@ TprocrustesForm::TprocrustesForm(QWidget* owner) : AnalysisForm(owner)
   connect(computeButton, &QPushButton::clicked, this, &TprocrustesForm::computeButtonClick);
   // The window closes once a run in the task has written its results (or refused), as OK does.
   connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    if (taskrunner()->shown()) close();
+    if (std::exchange(ended, false)) close();
   });
 }
 
@@ -92,7 +93,9 @@ void TprocrustesForm::computeButtonClick()
     };
     // A refusal has said why; the window then closes as after results.
     const auto refused = [self] {
-      if (self) self->nothingshown();
+      if (!self) return;
+      self->nothingshown();
+      self->ended = true;
     };
     auto fitted = std::make_shared<TarrayDD>();
     auto S = std::make_shared<TarrayD>();
@@ -106,15 +109,17 @@ void TprocrustesForm::computeButtonClick()
       *cells = std::move(results.grid());
     }
     return [=] {
-      Workbook* now = activeworkbook();
-      if (!now) return;
-      if (now->sheet.grid().samecells(*base)) {
-        now->undostore.commit(std::move(*cells), true);
-        return;
+      if (Workbook* now = activeworkbook()) {
+        if (now->sheet.grid().samecells(*base)) {
+          now->undostore.commit(std::move(*cells), true);
+        } else {
+          // The sheet was changed while the fit ran: the results go into it as it is now.
+          SheetResults results(*now);
+          procrustes::writeback(results, *sel, o, *fitted, *S);
+        }
       }
-      // The sheet was changed while the fit ran: the results go into it as it is now.
-      SheetResults results(*now);
-      procrustes::writeback(results, *sel, o, *fitted, *S);
+      // Not after a failure: the window then stays, as after one on the UI thread.
+      if (self) self->ended = true;
     };
   });
   if (started && atonce) close();

@@ -23,4 +23,8 @@ public:
   QRadioButton *Radio2D = nullptr, *Radio3D = nullptr;
   QCheckBox *majorCheck = nullptr, *rescaleCheck = nullptr, *addsizeCheck = nullptr;
   QPushButton* computeButton = nullptr;
+
+private:
+  // The run in the task has written its results or refused: the window closes when it ends.
+  bool ended = false;
 };
