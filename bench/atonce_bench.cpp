@@ -22,6 +22,8 @@
 #include "widgets/formregistry.h"
 #include "workbench/dialogs.h"
 
+#include "benchwindows.h"
+
 namespace {
 
 constexpr int tallrows = 20000, widerows = 10000, cols = 50, sixcols = 6;
@@ -29,54 +31,8 @@ constexpr int tallrows = 20000, widerows = 10000, cols = 50, sixcols = 6;
 // Whole numbers 1..1000 in 20,000 rows of 50 columns, the same every run.
 TmainForm& bigsheet()
 {
-  static TmainForm* form = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "atonce_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    auto* f = new TmainForm;
-    SheetGrid g = f->sheet.grid();
-    g.resize(tallrows + 3, cols + 4);
-    std::mt19937 random(7);
-    for (int c = 4; c < cols + 4; ++c) g.setcell(2, c, "C" + std::to_string(c));
-    for (int r = 3; r < tallrows + 3; ++r) {
-      g.setcell(r, 3, std::to_string(r - 2));
-      for (int c = 4; c < cols + 4; ++c) g.setcell(r, c, std::to_string(1 + random() % 1000));
-    }
-    f->sheet.setgrid(g);
-    return f;
-  }();
+  static TmainForm* form = wholenumberwindow("atonce_bench", tallrows, cols);
   return *form;
-}
-
-// Every question answered Yes or with its default (an input without one with `answer`); messages
-// ignored.
-class QuietDialogs : public Dialogs {
-public:
-  explicit QuietDialogs(const char* answer) : answer(answer) {}
-  void message(Kind, const QString&) override {}
-  bool confirm(const QString&, Answer) override { return true; }
-  Answer askYesNoCancel(const QString&, Answer) override { return Answer::Yes; }
-  std::optional<QString> input(const QString&, const QString&, const QString& text) override
-  {
-    return text.isEmpty() && answer ? QString::fromLatin1(answer) : text;
-  }
-  QString openFileName(const QString&, const QString&, QString*) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
-  PrintResult printImage(const QImage&, const QString&) override { return PrintResult::Cancelled; }
-
-private:
-  const char* answer;
-};
-
-// The analysis window the command opened, if any.
-AnalysisForm* openwindow()
-{
-  AnalysisForm* found = nullptr;
-  for (QWidget* w : openforms())
-    if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->isVisible()) found = f;
-  return found;
 }
 
 // A menu item, the columns of its tall selection, the answer to its question and the button that
@@ -94,7 +50,7 @@ void timeitem(benchmark::State& state, const Item& it, int lastrow, int lastcol)
 {
   const char* item = it.name;
   TmainForm& m = bigsheet();
-  auto previous = installDialogs(std::make_unique<QuietDialogs>(it.answer));
+  auto previous = installDialogs(std::make_unique<YesDialogs>(it.answer));
   for (auto _ : state) {
     m.selectrange(3, 4, lastrow, lastcol);
     QElapsedTimer t;

@@ -73,6 +73,8 @@
 #include "workbench/dialogs.h"
 #include "workbench/taskrunner.h"
 
+#include "benchwindows.h"
+
 namespace {
 
 constexpr int rows = 10000, cols = 50;
@@ -81,24 +83,7 @@ constexpr int tallrows = 14000;
 // Whole numbers 1..1000, the same every run.
 TmainForm& bigsheet()
 {
-  static TmainForm* form = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "windows_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    auto* f = new TmainForm;
-    SheetGrid g = f->sheet.grid();
-    g.resize(rows + 3, cols + 4);
-    std::mt19937 random(7);
-    for (int c = 4; c < cols + 4; ++c) g.setcell(2, c, "C" + std::to_string(c));
-    for (int r = 3; r < rows + 3; ++r) {
-      g.setcell(r, 3, std::to_string(r - 2));
-      for (int c = 4; c < cols + 4; ++c) g.setcell(r, c, std::to_string(1 + random() % 1000));
-    }
-    f->sheet.setgrid(g);
-    return f;
-  }();
+  static TmainForm* form = wholenumberwindow("windows_bench", rows, cols);
   return *form;
 }
 
@@ -182,18 +167,6 @@ void stopandtime(benchmark::State& state, const char* item, AnalysisForm* form)
   state.SetIterationTime(returned);
   std::fprintf(stderr, "%s: Exit returned in %.3f s, the window freed after %.3f s\n", item, returned, t.elapsed() / 1000.0);
 }
-
-// Every question answered Yes (the table of 10,000 x 10,000 cells asks first); messages ignored.
-class YesDialogs : public Dialogs {
-public:
-  void message(Kind, const QString&) override {}
-  bool confirm(const QString&, Answer) override { return true; }
-  Answer askYesNoCancel(const QString&, Answer) override { return Answer::Yes; }
-  std::optional<QString> input(const QString&, const QString&, const QString& text) override { return text; }
-  QString openFileName(const QString&, const QString&, QString*) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
-  PrintResult printImage(const QImage&, const QString&) override { return PrintResult::Cancelled; }
-};
 
 // Cancel: the window shows the default measure (Euclidean); its measure is changed to
 // Raup-Crick, the Monte Carlo measure that takes longest (hours on these sheets), and, where a
@@ -428,45 +401,6 @@ double cellvalue(int r, int c)
   h ^= h >> 13;
   return (h & 0xFFFFFF) / 16777216.0;
 }
-
-long long steadynow()
-{
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The stop checks of the tasks that ran since it was made (the last one that returned kept).
-class CheckTimes {
-public:
-  CheckTimes()
-  {
-    TaskContext::setcheckprobe([this](const TaskContext::Checks& c) {
-      const std::lock_guard lock(guard);
-      last = c;
-      any = true;
-    });
-  }
-  ~CheckTimes() { TaskContext::setcheckprobe({}); }
-  // The longest wait for a check from `click` (0: the start of the task) to `published`, and
-  // where it lay, as text.
-  std::string longest(long long click, long long published, double& seconds)
-  {
-    const std::lock_guard lock(guard);
-    if (!any) return "no task";
-    const long long from = click > 0 ? click : last.started;
-    const double first = ((last.first > 0 ? last.first : published) - from) / 1e9;
-    const double between = last.longest / 1e9, after = (published - (last.last > 0 ? last.last : from)) / 1e9;
-    seconds = std::max({first, between, after});
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "longest without a stop check %.3f s (to the first %.3f s, between two %.3f s at %d%%, "
-                  "from the last to the publisher %.3f s)", seconds, first, between, last.at, after);
-    return buf;
-  }
-
-private:
-  std::mutex guard;
-  TaskContext::Checks last;
-  bool any = false;
-};
 
 template <class T>
 void timestops(benchmark::State& state, const char* item, int lastrow, int lastcol,
