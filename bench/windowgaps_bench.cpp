@@ -124,8 +124,17 @@ AnalysisForm* ready(TmainForm& main, const Fixture& f, std::string& why)
   form->waitForResults();
   if (f.button && f.longrows > 0)
     if (auto* b = form->findChild<QAbstractButton*>(QString::fromLatin1(f.button))) {
+      const QPointer<AnalysisForm> window(form);
       b->click();
-      form->waitForResults();
+      if (window) window->waitForResults();
+      // A window that closes once it has written its results into the sheet is opened again.
+      if (!window || !window->isVisible()) {
+        choose(main, f);
+        if (!(form = openwindow())) {
+          why = "no window opened again";
+          return nullptr;
+        }
+      }
     }
   if (f.prepare) f.prepare(form);
   QApplication::processEvents();
@@ -175,13 +184,15 @@ void timegaps(benchmark::State& state, const Fixture& f)
       const double hold = (steadynow() - click) / 1e9;
       listen();
       const bool task = form->busy();
-      while (form->busy() && whole.elapsed() < runlimit) QApplication::processEvents(QEventLoop::AllEvents, 5);
-      const bool overdue = form->busy();
+      // A window may close once it has written its results into the sheet.
+      const QPointer<AnalysisForm> window(form);
+      while (window && window->busy() && whole.elapsed() < runlimit) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      const bool overdue = window && window->busy();
       if (overdue) {
-        form->canceltask();
+        window->canceltask();
         QElapsedTimer t;
         t.start();
-        while (form->busy() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (window && window->busy() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 5);
       }
       if (length < 0) length = whole.elapsed();
       const CheckTimes::Gaps g = checks->gaps(click, published > 0 ? published : steadynow());

@@ -72,6 +72,11 @@ public:
   void removerows(const std::vector<int>& which);
   void removecolumns(const std::vector<int>& which);
 
+  // True when both hold the very same cells: one is a copy of the other and neither has been
+  // written since (a write copies a block that another grid shares). For a task that built a new
+  // grid from a copy of the sheet's: whether the sheet has changed meanwhile.
+  bool samecells(const SheetGrid& other) const { return rows == other.rows && cols == other.cols && blocks == other.blocks; }
+
   // Bytes held by the blocks that this grid shares with no other grid (for the benchmarks).
   std::size_t unsharedbytes() const;
 

@@ -7,7 +7,9 @@
 #include "workbench/resulttext.h"
 #include "workbench/workbook.h"
 
-SheetResults::SheetResults(Workbook& book) : book(book), g(book.sheet.grid()) {}
+SheetResults::SheetResults(Workbook& book) : book(&book), g(book.sheet.grid()) {}
+
+SheetResults::SheetResults(SheetGrid cells) : g(std::move(cells)) {}
 
 void SheetResults::put(int r, int c, double x, int digits, int expdigits)
 {
@@ -19,13 +21,17 @@ void SheetResults::put(int r, int c, double x, int digits, int expdigits)
   g.setcell(r, c, std::string_view(buf, static_cast<std::size_t>(len)));
 }
 
+bool SheetResults::finish()
+{
+  if (finite) return true;
+  messages.discard();
+  dialogs().error(beyondrangemessage());
+  return false;
+}
+
 bool SheetResults::commit()
 {
-  if (!finite) {
-    messages.discard();
-    dialogs().error(beyondrangemessage());
-    return false;
-  }
-  book.undostore.commit(std::move(g), true);
+  if (!finish()) return false;
+  book->undostore.commit(std::move(g), true);
   return true;
 }

@@ -7,7 +7,8 @@
 // A command makes its SheetResults before it computes: from then on the library's messages are
 // gathered and each distinct one is shown once when the SheetResults goes, so that a routine that
 // fails at every step of a loop is reported once; a refused commit forgets them, its message
-// being the one the command shows.
+// being the one the command shows. A background task makes its SheetResults on a copy of the
+// sheet's cells and finishes it; its publisher then puts grid() in place with UndoStore::commit.
 
 #include <cmath>
 
@@ -19,6 +20,8 @@ struct Workbook;
 class SheetResults {
 public:
   explicit SheetResults(Workbook& book);
+  // In a task: the results go into `cells`, a copy of the sheet's cells the task was given.
+  explicit SheetResults(SheetGrid cells);
   SheetResults(const SheetResults&) = delete;
   SheetResults& operator=(const SheetResults&) = delete;
 
@@ -37,10 +40,13 @@ public:
   // The copy into the sheet and true; or, when a result was not finite, false after the one
   // message (beyondrangemessage) with the sheet as it was.
   bool commit();
+  // What commit checks, without the write (a task's results): true when every result was
+  // finite, else false after the one message.
+  bool finish();
 
 private:
   CommandMessages messages;   // first made, last gone
-  Workbook& book;
+  Workbook* book = nullptr;
   SheetGrid g;
   bool finite = true;
 };

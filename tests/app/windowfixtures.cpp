@@ -568,6 +568,9 @@ Fixtures seriesfixtures()
       {"MenuItemLand3dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(399, true)},
       {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "20000"), "recomputeButton", outlinesheet(16)},
       {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
+      // Ten thousand specimens of 25 landmarks placed at random, which take many rounds to fit,
+      // written into the sheet on OK; the window closes after its results.
+      {"MenuItemProcrustes", {}, 20, 10000, {}, "computeButton", gridsheet(50, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
       // Plots and point patterns of tens of thousands of rows.
       {"MenuItemRadar", {"n", "n", "n", "n", "n", "n"}, 20, 20000},
       {"Graph", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
@@ -587,7 +590,7 @@ AtOnce seriesatonce()
       "MenuItemWalsh", "MenuItemAutocorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
       "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
       // Landmarks and outlines.
-      "MenuItemLandTPS", "MenuItemLandlink2d", "MenuItemLandlink3d", "MenuItemProcrustes", "MenuItemLandtrans",
+      "MenuItemLandTPS", "MenuItemLandlink2d", "MenuItemLandlink3d", "MenuItemLandtrans",
       "MenuItemRemsizedist", "MenuItemEFA2",
       // Plots.
       "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Percentiles",

@@ -311,14 +311,25 @@ protected:
     // A window that computes on its button shows its first results after it.
     if (f.button && f.longrows > 0)
       if (auto* b = form->findChild<QAbstractButton*>(QString::fromLatin1(f.button))) {
+        const QPointer<AnalysisForm> window(form);
         b->click();
-        form->waitForResults();
+        if (window) window->waitForResults();
+        if (!(form = again(f, window))) return nullptr;
       }
     if (f.prepare) f.prepare(form);
     QApplication::processEvents();
     TaskRunner::setprogressprobe({});
     EXPECT_FALSE(firstonui) << "a task of the first run ran on the UI thread";
     return form;
+  }
+
+  // The window after a run to its end: a window that closes once it has written its results into
+  // the sheet is opened again with the menu item (on the selection of the sheet it wrote into).
+  AnalysisForm* again(const Fixture& f, const QPointer<AnalysisForm>& window)
+  {
+    if (window && window->isVisible()) return window;
+    menuitem(f);
+    return openwindow();
   }
 
   // The sheet of the fixture's long computation, and the menu item on it where a button starts
@@ -378,8 +389,8 @@ protected:
 
   // Runs the fixture's long computation to its end and answers the percentage of its last
   // progress report (-1: none), so that a run can then be stopped right after it, where the
-  // results are made. The window then shows the long run's results.
-  int lastreport(const Fixture& f, AnalysisForm* form)
+  // results are made. The window then shows the long run's results (or is open again, see again).
+  int lastreport(const Fixture& f, AnalysisForm*& form)
   {
     std::atomic<int> highest{-1};
     TaskRunner::setprogressprobe([&highest](TaskRunner*, int reported) {
@@ -387,12 +398,15 @@ protected:
       }
     });
     seedPlatformRandom(3);
+    const QPointer<AnalysisForm> window(form);
     clickorchoose(f, form);
     QElapsedTimer t;
     t.start();
-    while (form->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (window && window->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
     TaskRunner::setprogressprobe({});
     QApplication::processEvents();
+    form = again(f, window);
+    if (form && form != window && f.prepare) f.prepare(form);
     // The same random starts again, so that the stopped run reports as far.
     seedPlatformRandom(3);
     return highest;
@@ -492,6 +506,7 @@ TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
   if (stage.percent == afterlast) {
     percent = lastreport(f, form);
     ASSERT_GE(percent, 0) << "the long run reports its progress";
+    ASSERT_NE(form, nullptr);
   }
   scripted().clear();
   const QString before = everything(form), sheet = sheettext();

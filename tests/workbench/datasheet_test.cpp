@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBrush>
 #include <QPainter>
 
@@ -152,6 +154,27 @@ TEST_F(Sheet, GridBlocksKeepTheirCellsThroughResizes)
   EXPECT_EQ(g.cell(0, 1), "a much longer text than before");
   EXPECT_EQ(g.cell(1, 1), "1");
   EXPECT_EQ(copy.cell(0, 1), "0");
+}
+
+// A copy holds the same cells until either grid is written, even with the text it had: a task that
+// built its results on a copy finds so whether the sheet changed meanwhile.
+TEST_F(Sheet, CopiesHoldTheSameCellsUntilWritten)
+{
+  SheetGrid g(300, 3);
+  g.setcell(5, 1, "a");
+  const std::function<void(SheetGrid&)> writes[] = {
+      [](SheetGrid& x) { x.setcell(5, 1, "a"); },         // a shared block, the same text
+      [](SheetGrid& x) { x.setcell(200, 2, "b"); },       // an empty block
+      [](SheetGrid& x) { x.resize(300, 4); },
+      [](SheetGrid& x) { x.insertcolumns(1, 1); },
+  };
+  for (const auto& write : writes) {
+    SheetGrid copy = g;
+    EXPECT_TRUE(copy.samecells(g));
+    write(copy);
+    EXPECT_FALSE(copy.samecells(g));
+    EXPECT_FALSE(g.samecells(copy));
+  }
 }
 
 // The column walk and the last filled row read the blocks directly: across block borders, past

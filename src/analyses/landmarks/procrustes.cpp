@@ -63,6 +63,56 @@ private:
   TarrayD tmp;
 };
 
+// The stop checks of the loops over the rows: keepgoing is asked every quarter of a million or so
+// multiply-adds (rows of n values), with the share of the work done; the rows between cost a count.
+class Ask {
+public:
+  Ask(const Keepgoing& keepgoing, int M, int n) : keepgoing(keepgoing), M(M), chunk(std::max(1, 250000 / std::max(n, 1))) {}
+  // Whether this row of a loop is one to ask at: every chunk-th, when there is a keepgoing.
+  bool due()
+  {
+    if (!keepgoing || --countdown > 0) return false;
+    countdown = chunk;
+    return true;
+  }
+  // Row i (1..M) of a loop done that takes the share from `from` to `to`.
+  bool row(int i, double from, double to) { return !due() || keepgoing(from + (to - from) * i / M); }
+  bool at(double share) const { return !keepgoing || keepgoing(share); }
+
+private:
+  const Keepgoing& keepgoing;
+  int M, chunk, countdown = chunk;
+};
+
+// The share of an iterative fit whose number of passes over the rows is not known ahead: pass p
+// takes the part from 1 - r^p to 1 - r^(p+1) of the fit's share, so the bar moves on every pass
+// and goes to the end where the fit settles.
+class Passes {
+public:
+  Passes(const Keepgoing& keepgoing, int M, int n, double from, double to) : ask(keepgoing, M, n), from(from), to(to), M(M) {}
+  // Row i (1..M) of loop `loop` (0..loops - 1) of the current pass done.
+  bool row(int i, int loop = 0, int loops = 1)
+  {
+    if (!ask.due()) return true;
+    const double part = left * (1 - ratio) / loops;
+    return ask.at(share(done + part * (loop + static_cast<double>(i) / M)));
+  }
+  // The current pass is over.
+  bool next()
+  {
+    done += left * (1 - ratio);
+    left *= ratio;
+    return ask.at(share(done));
+  }
+
+private:
+  static constexpr double ratio = 0.9;
+  Ask ask;
+  double from, to, done = 0, left = 1;
+  int M = 0;
+  double share(double part) const { return from + (to - from) * part; }
+};
+
 double dot(const TarrayD& a, const TarrayD& b, int n)
 {
   double s = 0;
@@ -94,20 +144,28 @@ double pairsum(const TarrayDD& X, int M, int n, TarrayD& sum)
 
 } // namespace
 
-int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2)
+int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2, const Keepgoing& keepgoing)
 {
   const int n = 2 * N2;
   Rotator rot(2);
+  Passes passes(keepgoing, M, n, 0, 1);
   TarrayD Y = newvector(n);
   // The first pass aims at the first specimen, which stays as it is.
   Y = Xp[1];
-  for (int i = 2; i <= M; ++i) rot.rotate(Xp[i].data(), Y.data(), N2);
+  for (int i = 2; i <= M; ++i) {
+    rot.rotate(Xp[i].data(), Y.data(), N2);
+    if (!passes.row(i)) return 0;
+  }
   meanrows(Xp, M, n, Y);
+  if (!passes.next()) return 0;
   double Qprev = M * (1 - dot(Y, Y, n));
   int it = 0;
   while (it < 1000) {
     ++it;
-    for (int i = 1; i <= M; ++i) rot.rotate(Xp[i].data(), Y.data(), N2);
+    for (int i = 1; i <= M; ++i) {
+      rot.rotate(Xp[i].data(), Y.data(), N2);
+      if (!passes.row(i, 0, 2)) return 0;
+    }
     meanrows(Xp, M, n, Y);
     const double s = dot(Y, Y, n);
     TarrayD beta = newvector(M);
@@ -118,6 +176,7 @@ int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2)
       beta[i] = xy > 0 && xx > 0 && s > 0 ? std::sqrt(xy / (xx * s)) : 1.0;
       for (int j = 1; j <= n; ++j) Xp[i][j] *= beta[i];
       bsum += beta[i];
+      if (!passes.row(i, 1, 2)) return 0;
     }
     std::fill(Y.begin(), Y.end(), 0.0);
     for (int i = 1; i <= M; ++i)
@@ -126,14 +185,17 @@ int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2)
     const double Q = M * (1 - dot(Y, Y, n));
     if (std::fabs(Qprev - Q) <= 0.0001) break;
     Qprev = Q;
+    if (!passes.next()) return 0;
   }
   return it;
 }
 
-bool procrustes3d(TarrayDD& X, int M, int k)
+bool procrustes3d(TarrayDD& X, int M, int k, const Keepgoing& keepgoing)
 {
   const int n = 3 * k;
   Rotator rot(3);
+  // Every sweep of rotations and every step of the power iteration is a pass.
+  Passes passes(keepgoing, M, n, 0, 1);
   TarrayD sum = newvector(n), T = newvector(n);
   double Gouter = MISSING_VALUE;
   for (;;) {
@@ -146,7 +208,9 @@ bool procrustes3d(TarrayDD& X, int M, int k)
         for (int j = 1; j <= n; ++j) sum[j] -= X[i][j];
         rot.rotate(X[i].data(), T.data(), k);
         for (int j = 1; j <= n; ++j) sum[j] += X[i][j];
+        if (!passes.row(i)) return false;
       }
+      if (!passes.next()) return false;
       const double G = pairsum(X, M, n, sum);
       // Written so that a sum that is not a number also ends the sweeps.
       const bool done = !(Gprev - G >= 0.1);
@@ -177,6 +241,7 @@ bool procrustes3d(TarrayDD& X, int M, int k)
       for (int i = 1; i <= M; ++i) {
         const double f = v[i] / sd[i];
         for (int j = 1; j <= n; ++j) zv[j] += (X[i][j] - m[i]) * f;
+        if (!passes.row(i, 0, 2)) return false;
       }
       double norm = 0;
       for (int i = 1; i <= M; ++i) {
@@ -184,6 +249,7 @@ bool procrustes3d(TarrayDD& X, int M, int k)
         for (int j = 1; j <= n; ++j) s += (X[i][j] - m[i]) * zv[j];
         w[i] = s / sd[i] / (n - 1);
         norm += w[i] * w[i];
+        if (!passes.row(i, 1, 2)) return false;
       }
       norm = std::sqrt(norm);
       double e = 0;
@@ -193,6 +259,7 @@ bool procrustes3d(TarrayDD& X, int M, int k)
       }
       v.swap(w);
       if (std::sqrt(e) < 0.01) break;
+      if (!passes.next()) return false;
     }
     double total = 0;
     for (int i = 1; i <= M; ++i) {
@@ -210,7 +277,7 @@ bool procrustes3d(TarrayDD& X, int M, int k)
   }
 }
 
-bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
+bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S, const Keepgoing& keepgoing)
 {
   const int d = o.dims == 3 ? 3 : 2;
   const int M = sel.numrows, N = sel.numcolumns;
@@ -223,8 +290,10 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
     return false;
   }
   const int k = N / d;
+  // The checks and the centring take the first tenth of the work, the fit the next eight tenths.
+  Ask ask(keepgoing, M, N);
   double scale = 0;
-  for (int i = 1; i <= M; ++i)
+  for (int i = 1; i <= M; ++i) {
     for (int j = 1; j <= N; ++j) {
       if (ismissing(sel.arr[i][j])) {
         // A missing coordinate would be fitted as a number and written back as one.
@@ -233,6 +302,8 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
       }
       scale = std::max(scale, std::fabs(sel.arr[i][j]));
     }
+    if (!ask.row(i, 0, 0.05)) return false;
+  }
   TarrayDD X = newmatrix(M, N);
   S = newvector(M);
   // Each specimen is centred and sized in units of a power of two near its largest coordinate:
@@ -260,12 +331,15 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
       return false;
     }
     for (int j = 1; j <= N; ++j) X[i][j] /= size[i];
+    if (!ask.row(i, 0.05, 0.1)) return false;
   }
+  const Keepgoing fitting = keepgoing ? Keepgoing([&keepgoing](double f) { return keepgoing(0.1 + 0.8 * f); }) : Keepgoing();
   if (d == 2) {
-    RohlfSliceLs2D(X, M, k);
-  } else if (!procrustes3d(X, M, k)) {
+    if (RohlfSliceLs2D(X, M, k, fitting) == 0) return false;
+  } else if (!procrustes3d(X, M, k, fitting)) {
     return false;
   }
+  if (!ask.at(0.9)) return false;
   if (o.major) {
     const int n = M * k;
     TarrayD px = newvector(n), py = newvector(n), pz = newvector(n);
@@ -280,6 +354,7 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
     for (int i = 1, p = 1; i <= M; ++i)
       for (int j = 0; j < k; ++j, ++p)
         for (int c = 1; c <= d; ++c) X[i][j * d + c] = (*axes[c])[p];
+    if (!ask.at(0.95)) return false;
   }
   if (o.rescale) {
     for (int i = 1; i <= M; ++i) {
@@ -294,6 +369,12 @@ bool fit(const Tmyarray& sel, const Options& o, TarrayDD& fitted, TarrayD& S)
 
 bool writeback(SheetResults& results, const Tmyarray& sel, const Options& o, const TarrayDD& fitted, const TarrayD& S)
 {
+  return putresults(results, sel, o, fitted, S) && results.commit();
+}
+
+bool putresults(SheetResults& results, const Tmyarray& sel, const Options& o, const TarrayDD& fitted, const TarrayD& S,
+                const Keepgoing& keepgoing)
+{
   SheetGrid& g = results.grid();
   int shift = 0;
   if (o.addsize) {
@@ -305,10 +386,14 @@ bool writeback(SheetResults& results, const Tmyarray& sel, const Options& o, con
     for (int i = 1; i <= sel.numrows; ++i) results.put(sel.firstrow + i - 1, 4, S[i], 7, 2);
     shift = 1;
   }
-  for (int i = 1; i <= sel.numrows; ++i)
+  // A number's text costs some fifty multiply-adds.
+  Ask ask(keepgoing, sel.numrows, 50 * sel.numcolumns);
+  for (int i = 1; i <= sel.numrows; ++i) {
     for (int c = 1; c <= sel.numcolumns; ++c)
       results.put(sel.firstrow + i - 1, sel.datacolnums[c] + shift, fitted[i][c], 7, 2);
-  return results.commit();
+    if (!ask.row(i, 0, 1)) return false;
+  }
+  return true;
 }
 
 } // namespace procrustes

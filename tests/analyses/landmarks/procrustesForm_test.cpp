@@ -1,16 +1,24 @@
 // The "Procrustes fit" window through the menu: the fit written into the sheet where the values
-// came from, the size column, undo of the whole change, and refusals that change nothing.
+// came from, the size column, undo of the whole change, and refusals that change nothing; a large
+// selection fitted in the window's task, which Cancel stops with nothing changed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cmath>
+#include <random>
 
 #include "ScriptedDialogs.h"
 #include "analyses/landmarks/procrustesForm.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
 #include "app/mainForm.h"
+#include "workbench/readers.h"
+#include "workbench/sheetresults.h"
+#include "workbench/workbook.h"
 
 namespace {
 
@@ -44,6 +52,50 @@ protected:
     return x;
   }
   TprocrustesForm* open() { return menu<TprocrustesForm>("MenuItemProcrustes"); }
+
+  // `rows` specimens of four 3-D (six 2-D) landmarks in columns 20..31: one shape, each specimen
+  // turned, sized and moved, a little rough. Selected.
+  void landmarks(int rows)
+  {
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 0.02);
+    std::uniform_real_distribution<double> turn(0, 6.28), grow(0.5, 2);
+    const double shape[12] = {0, 0, 0, 1, 0, 0.2, 0.5, 1, 0.1, 0.4, 0.3, 0.9};
+    SheetGrid g = main->sheet.grid();
+    g.resize(rows + 3, 33);
+    for (int c = 20; c < 32; ++c) g.setcell(2, c, "c" + std::to_string(c));
+    for (int r = 3; r < rows + 3; ++r) {
+      const double a = turn(random), s = grow(random), dx = 10 * grow(random);
+      for (int l = 0; l < 4; ++l) {
+        const double x = shape[3 * l] + noise(random), y = shape[3 * l + 1] + noise(random), z = shape[3 * l + 2] + noise(random);
+        const double v[3] = {s * (x * std::cos(a) - y * std::sin(a)) + dx, s * (x * std::sin(a) + y * std::cos(a)), s * z};
+        for (int k = 0; k < 3; ++k) g.setcell(r, 20 + 3 * l + k, std::to_string(v[k]));
+      }
+    }
+    main->sheet.setgrid(g);
+    main->undosave(true);
+    main->selectrange(3, 20, rows + 2, 31);
+  }
+  // The sheet as the fit of the selection with these options writes it, from the core.
+  SheetGrid expected(const procrustes::Options& o)
+  {
+    SelectedArray sel;
+    EXPECT_TRUE(sel.read(main->sheet, main->selection()));
+    TarrayDD fitted;
+    TarrayD S;
+    SheetResults results(main->sheet.grid());
+    EXPECT_TRUE(procrustes::fit(*sel, o, fitted, S));
+    EXPECT_TRUE(procrustes::putresults(results, *sel, o, fitted, S));
+    EXPECT_TRUE(results.finish());
+    return results.grid();
+  }
+  QString gridtext(const SheetGrid& g) const
+  {
+    QString s;
+    for (int r = 1; r < g.rowcount(); ++r)
+      for (int c = 1; c < g.colcount(); ++c) s += QString::fromUtf8(g.cell(r, c)) + (c + 1 < g.colcount() ? "\t" : "\n");
+    return s;
+  }
 };
 
 TEST_F(ProcrustesWindow, FitsInPlaceWithSizeColumnAndUndoesAsOneChange)
@@ -124,6 +176,80 @@ TEST_F(ProcrustesWindow, RefusalsLeaveTheSheetUnchanged)
   scripted().clear();
   choose("MenuItemProcrustes");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No data selected"});
+}
+
+// Two thousand specimens are fitted in the task: Cancel at its first step changes nothing and
+// leaves the window open with its options; run to the end, it writes what the fit writes at once,
+// as one undo step, and the window closes.
+TEST_F(ProcrustesWindow, LargeSelectionIsFittedInTheTask)
+{
+  landmarks(2000);
+  const QString before = sheettext();
+  main->sheet.dirtyflag = false;
+  TprocrustesForm* f = open();
+  ASSERT_TRUE(f->isVisible());
+  f->Radio3D->setChecked(true);
+  f->addsizeCheck->setChecked(true);
+  f->rescaleCheck->setChecked(true);
+  // As between the user's clicks: the window waits with these options.
+  QApplication::processEvents();
+  procrustes::Options o;
+  o.dims = 3;
+  o.addsize = o.rescale = true;
+  const SheetGrid fitted = expected(o);
+  scripted().clear();
+  const Stop stop = cancelatfirststep(f, [f] { f->computeButton->click(); });
+  ASSERT_TRUE(stop.reached) << "a task that reports its progress";
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->Radio3D->isChecked() && f->addsizeCheck->isChecked() && f->rescaleCheck->isChecked());
+  EXPECT_TRUE(f->computeButton->isEnabled());
+  EXPECT_EQ(sheettext(), before);
+  EXPECT_FALSE(main->sheet.dirtyflag);
+  QPointer<TprocrustesForm> window(f);
+  f->computeButton->click();
+  EXPECT_TRUE(f->busy());
+  f->waitForResults();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("|").toStdString();
+  EXPECT_TRUE(!window || !window->isVisible());
+  EXPECT_TRUE(main->sheet.dirtyflag);
+  EXPECT_EQ(gridtext(main->sheet.grid()), gridtext(fitted));
+  main->undo();
+  EXPECT_EQ(sheettext(), before);
+}
+
+// A refusal found in the task says so once, changes nothing and closes the window, as OK does at once.
+TEST_F(ProcrustesWindow, RefusalInTheTaskLeavesTheSheetUnchanged)
+{
+  landmarks(2000);
+  main->sheet.setcell(1500, 25, QString());
+  const QString before = sheettext();
+  main->sheet.dirtyflag = false;
+  TprocrustesForm* f = open();
+  QPointer<TprocrustesForm> window(f);
+  scripted().clear();
+  f->computeButton->click();
+  ASSERT_TRUE(f->busy());
+  f->waitForResults();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Missing values are not allowed in Procrustes fitting"});
+  EXPECT_TRUE(!window || !window->isVisible());
+  EXPECT_EQ(sheettext(), before);
+  EXPECT_FALSE(main->sheet.dirtyflag);
+}
+
+// A cell typed while the fit runs stays: the results go into the sheet as it is then.
+TEST_F(ProcrustesWindow, SheetChangedDuringTheRunKeepsTheChange)
+{
+  landmarks(2000);
+  TprocrustesForm* f = open();
+  const SheetGrid fitted = expected({});
+  f->computeButton->click();
+  ASSERT_TRUE(f->busy());
+  main->sheet.setcell(5, 3, QStringLiteral("typed"));
+  f->waitForResults();
+  EXPECT_EQ(main->sheet.cell(5, 3), "typed");
+  SheetGrid typed = fitted;
+  typed.setcell(5, 3, "typed");
+  EXPECT_EQ(gridtext(main->sheet.grid()), gridtext(typed));
 }
 
 } // namespace

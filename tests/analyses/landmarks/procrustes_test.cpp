@@ -2,6 +2,7 @@
 // own invariants in two and three dimensions, the options and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ScriptedDialogs.h"
@@ -269,6 +270,43 @@ TEST(Procrustes, TwoDimensionalFitStopsWhenTheResidualSettles)
   EXPECT_EQ(procrustes::RohlfSliceLs2D(again, 6, 5), 1);
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 10; ++j) EXPECT_NEAR(again[i][j], fitted[i][j], 1e-4);
+}
+
+// The fit asks keepgoing as it goes, its share rising to the end: one that never stops gives the
+// same bits as none, and a stop at any of its asks ends the fit without a message.
+TEST(Procrustes, KeepgoingStopsTheFitAtEveryAsk)
+{
+  struct Case {
+    int d, M, N;
+    const std::vector<double>& raw;
+  } cases[] = {{2, 6, 10, kProcrustes2dRaw}, {3, 5, 15, kProcrustes3dRaw}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    const Tmyarray sel = makearray(c.raw, c.M, c.N);
+    procrustes::Options o;
+    o.dims = c.d;
+    TarrayDD plain, fitted;
+    TarrayD S0, S;
+    ASSERT_TRUE(procrustes::fit(sel, o, plain, S0));
+    std::vector<double> shares;
+    ASSERT_TRUE(procrustes::fit(sel, o, fitted, S, [&shares](double f) {
+      shares.push_back(f);
+      return true;
+    }));
+    EXPECT_EQ(fitted, plain);
+    EXPECT_EQ(S, S0);
+    ASSERT_GE(shares.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GE(shares.front(), 0);
+    EXPECT_LE(shares.back(), 1);
+    for (std::size_t stop = 0; stop < shares.size(); ++stop) {
+      scripted().clear();
+      std::size_t asked = 0;
+      EXPECT_FALSE(procrustes::fit(sel, o, fitted, S, [&](double) { return asked++ < stop; })) << stop;
+      EXPECT_EQ(asked, stop + 1);
+      EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    }
+  }
 }
 
 } // namespace
