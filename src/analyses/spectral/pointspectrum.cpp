@@ -1,9 +1,11 @@
 #include "analyses/spectral/pointspectrum.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "graphics/grseries.h"
@@ -119,6 +121,10 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
   std::vector<double> sims(at(specN) * at(monteN));
   const int batch = batchfor(N);
   std::vector<double> series(at(batch) * at(N));
+  // The calling thread asks to go on after each of its series, as a batch on a loaded machine
+  // takes longer than a stop may wait; the other threads then leave the series not yet begun.
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> stop{false};
   for (int first = 0; first < monteN; first += batch) {
     for (int b = 0; b < batch; ++b) {
       double* t = series.data() + at(b) * at(N);
@@ -133,14 +139,17 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
       }
     }
     parallelfor(batch, [&](int b) {
+      if (stop.load(std::memory_order_relaxed)) return;
       const double* t = series.data() + at(b) * at(N);
       for (int i = 1; i <= specN; ++i)
         sims[at(i - 1) * at(monteN) + at(first + b)] = statistic(t, N, T, out.periodvec[at(i)], o.wrap);
+      if (progress && std::this_thread::get_id() == caller && !progress(first + b + 1)) stop = true;
     }, 20.0 * N * specN);
-    if (progress && !progress(first + batch)) return false;
+    if (stop || (progress && !progress(first + batch))) return false;
   }
   TarrayD row = newvector(monteN);
   for (int i = 1; i <= specN; ++i) {
+    if (progress && i % 50 == 0 && !progress(monteN)) return false;
     std::copy(sims.begin() + static_cast<std::ptrdiff_t>(at(i - 1) * at(monteN)),
               sims.begin() + static_cast<std::ptrdiff_t>(at(i) * at(monteN)), row.begin() + 1);
     sortvector(monteN, row);
