@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "graphics/grseries.h"
@@ -121,9 +121,11 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
   std::vector<double> sims(at(specN) * at(monteN));
   const int batch = batchfor(N);
   std::vector<double> series(at(batch) * at(N));
-  // The calling thread asks to go on after each of its series, as a batch on a loaded machine
-  // takes longer than a stop may wait; the other threads then leave the series not yet begun.
-  const auto caller = std::this_thread::get_id();
+  // Asked after every series, as a batch on a loaded machine takes longer than a stop may wait:
+  // by whichever thread ends one, one thread at a time (a thread finding another asking goes on),
+  // with the series made so far. After a stop the threads leave the series not yet begun.
+  std::mutex asking;
+  std::atomic<int> made{0};
   std::atomic<bool> stop{false};
   for (int first = 0; first < monteN; first += batch) {
     for (int b = 0; b < batch; ++b) {
@@ -143,7 +145,9 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
       const double* t = series.data() + at(b) * at(N);
       for (int i = 1; i <= specN; ++i)
         sims[at(i - 1) * at(monteN) + at(first + b)] = statistic(t, N, T, out.periodvec[at(i)], o.wrap);
-      if (progress && std::this_thread::get_id() == caller && !progress(first + b + 1)) stop = true;
+      ++made;
+      if (const std::unique_lock ask(asking, std::try_to_lock); progress && ask.owns_lock() && !stop)
+        if (!progress(made.load())) stop = true;
     }, 20.0 * N * specN);
     if (stop || (progress && !progress(first + batch))) return false;
   }
