@@ -294,6 +294,7 @@ struct Problem {
   bool trace;
   int traceflags;
   Frame frame;
+  const std::function<bool()>* going; // null or empty: never stops
 };
 
 // MINPACK lmdif on params (the first n varied), with the stop tests and constants of this fitter.
@@ -317,7 +318,12 @@ int levenbergiterate(const Problem& pb, std::vector<double>& params, std::vector
   std::vector<int> ipvt(n, 0);
   std::vector<double> trial(params);
 
+  bool stopped = false;
   auto evaluate = [&](const std::vector<double>& p, std::vector<double>& out) {
+    if (pb.going && *pb.going && !(*pb.going)()) {
+      stopped = true;
+      return false;
+    }
     ++nfev;
     return levenbergmodel(p, m, out, pb.x, pb.y, pb.modeltype);
   };
@@ -330,7 +336,7 @@ int levenbergiterate(const Problem& pb, std::vector<double>& params, std::vector
   };
 
   const double h0 = std::sqrt(dmax(st.resacc, epsmch));
-  if (!evaluate(params, fvec)) return levenbergInvalidModel;
+  if (!evaluate(params, fvec)) return stopped ? levenbergStopped : levenbergInvalidModel;
   if (pb.trace) traceline(params, fvec, 0, 0);
   double fnorm = scalednorm(m, fvec.data(), 0);
   if (fnorm <= dwarf) return 0;
@@ -347,7 +353,7 @@ int levenbergiterate(const Problem& pb, std::vector<double>& params, std::vector
       const bool valid = evaluate(params, wa4);
       if (pb.trace && valid) traceline(params, wa4, 1, k);
       params[j] = t;
-      if (!valid) return levenbergInvalidModel;
+      if (!valid) return stopped ? levenbergStopped : levenbergInvalidModel;
       for (int i = 0; i < m; ++i) fjac(i, j) = (wa4[i] - fvec[i]) / h;
     }
     qrfactor(m, n, fjac, ipvt, wa1, wa2, wa3);
@@ -394,7 +400,7 @@ int levenbergiterate(const Problem& pb, std::vector<double>& params, std::vector
       const double pnorm = scalednorm(n, wa3.data(), 0);
       if (nfev <= n + 1) delta = dmin(delta, pnorm);
       const bool valid = evaluate(trial, wa4);
-      if (!valid) return levenbergInvalidModel;
+      if (!valid) return stopped ? levenbergStopped : levenbergInvalidModel;
       if (pb.trace) traceline(trial, wa4, 2, k);
       const double fnorm1 = scalednorm(m, wa4.data(), 0);
 
@@ -565,7 +571,7 @@ bool improper(int n, const std::vector<double>& params, const TarrayD& x, const 
 // The iteration on u, v and q in the frame; fvec the residuals there at the returned q.
 void fitframed(int n, std::vector<double>& q, const TarrayD& u, const TarrayD& v, int m, int modeltype,
                const levenbergsettings& settings, levenbergresult& result, int trace, const Frame& frame,
-               std::vector<double>& fvec)
+               std::vector<double>& fvec, const std::function<bool()>* going)
 {
   fvec.assign(static_cast<std::size_t>(m), 0.0);
   const int needed = std::max(n, levenbergparamcount(modeltype));
@@ -579,7 +585,7 @@ void fitframed(int n, std::vector<double>& q, const TarrayD& u, const TarrayD& v
   std::vector<double> diag(n, 0.0);
   const bool fixedscale = settings.scalecols == 0;
   if (fixedscale) std::fill(diag.begin(), diag.end(), 1.0);
-  const Problem pb{n, m, modeltype, u, v, trace != 0, settings.traceflags, frame};
+  const Problem pb{n, m, modeltype, u, v, trace != 0, settings.traceflags, frame, going};
   int nfev = 0;
   const long long budget = static_cast<long long>(settings.evalfactor) * (n + 1);
   const int maxfev = budget > 2147483647LL ? 2147483647 : static_cast<int>(budget);
@@ -620,13 +626,14 @@ void levenbergfitinframe(int n, std::vector<double>& params, const TarrayD& u, c
   }
   std::vector<double> fvec;
   std::vector<double> q(params);
-  fitframed(n, q, u, v, m, modeltype, settings, result, 0, Frame{}, fvec);
+  fitframed(n, q, u, v, m, modeltype, settings, result, 0, Frame{}, fvec, nullptr);
   if (result.stopcode == 10) return;
   for (int j = 0; j < n; ++j) params[static_cast<std::size_t>(j)] = q[static_cast<std::size_t>(j)];
 }
 
 void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const TarrayD& y, int m,
-                  int modeltype, const levenbergsettings& settings, levenbergresult& result, int trace)
+                  int modeltype, const levenbergsettings& settings, levenbergresult& result, int trace,
+                  const std::function<bool()>& going)
 {
   result = levenbergresult{};
   if (improper(n, params, x, y, m, modeltype)) {
@@ -647,7 +654,7 @@ void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const Ta
   toframe(type, frame, q);
   const std::vector<double> start(q);
   std::vector<double> fvec;
-  fitframed(n, q, u, v, m, modeltype, settings, result, trace, frame, fvec);
+  fitframed(n, q, u, v, m, modeltype, settings, result, trace, frame, fvec, &going);
   if (result.stopcode == 10 || (result.stopcode == levenbergInvalidModel && result.evalcount == 1)) return;
   // The varied parameters back in the data's units; where no step was taken, and for the held
   // ones, the values given, as they were.

@@ -20,6 +20,7 @@
 // fit is its model in the frame (levenbergframeof, levenbergcurve), not the formula in x.
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "numerics/types.h"
@@ -48,9 +49,12 @@ struct levenbergresult {
 // input (also a start that is no number or whose curve the frame cannot hold, as e^(b x0)
 // beyond the range of numbers); 11 invalid operation in the model (a negative base with a non-integral exponent).
 inline constexpr int levenbergInvalidModel = 11;
+// 12: `going` answered false (asked before every evaluation); the parameters are of no use.
+inline constexpr int levenbergStopped = 12;
 
 void levenbergfit(int n, std::vector<double>& params, const TarrayD& x, const TarrayD& y, int m,
-                  int modeltype, const levenbergsettings& settings, levenbergresult& result, int trace);
+                  int modeltype, const levenbergsettings& settings, levenbergresult& result, int trace,
+                  const std::function<bool()>& going = {});
 
 // residuals[i − 1] = y[i] − f(x[i]) for i = 1..m; a type outside 2..9 writes nothing. Returns
 // false when the model met an invalid operation (the residuals are then of no use).

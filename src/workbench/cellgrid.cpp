@@ -19,21 +19,36 @@ void CellGrid::settext(long long k, const QString& t)
   else sparse[k] = t;
 }
 
-void CellGrid::setSize(int rows, int cols)
+void CellGrid::setSize(int rows, int cols) { setSize(rows, cols, {}); }
+
+bool CellGrid::setSize(int rows, int cols, const std::function<bool(double)>& keepgoing)
 {
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
-  if (rows == nrows && cols == ncols) return;
+  if (rows == nrows && cols == ncols) return true;
+  const bool nextdense = static_cast<long long>(rows) * cols <= densecells;
+  std::vector<QString, LargeAllocator<QString>> next;
+  if (nextdense) {
+    const std::size_t total = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    if (!keepgoing) {
+      next.resize(total);
+    } else {
+      // The memory of millions of cells is first touched here, slice by slice.
+      constexpr std::size_t slice = std::size_t{1} << 17;
+      next.reserve(total);
+      for (std::size_t made = 0; made < total; made += slice) {
+        if (!keepgoing(static_cast<double>(made) / static_cast<double>(total))) return false;
+        next.resize(std::min(total, made + slice));
+      }
+    }
+  }
   if (!updating) beginResetModel();
   // The number block stays numbers, cut to the new size: turning a block of millions into texts
   // only to drop them would cost more than the block.
   numbers.rows = std::max(0, std::min(numbers.rows, rows - numbers.r0));
   numbers.cols = std::max(0, std::min(numbers.cols, cols - numbers.c0));
   if (numbers.rows == 0 || numbers.cols == 0) numbers = NumberBlock();
-  const bool nextdense = static_cast<long long>(rows) * cols <= densecells;
-  std::vector<QString, LargeAllocator<QString>> next;
   std::unordered_map<long long, QString> nextsparse;
-  if (nextdense) next.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
   auto keep = [&](int r, int c, QString&& t) {
     if (r >= rows || c >= cols || t.isEmpty()) return;
     const long long k = static_cast<long long>(r) * cols + c;
@@ -58,6 +73,7 @@ void CellGrid::setSize(int rows, int cols)
   nrows = rows;
   ncols = cols;
   if (!updating) endResetModel();
+  return true;
 }
 
 void CellGrid::clear()

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,9 @@ public:
 
   // Cells keep their text when the grid grows; cells outside the new size are dropped.
   void setSize(int rows, int cols);
+  // The same in a task: a grid of millions of cells takes a while to lay out, and it asks
+  // keepgoing (the share laid out) now and then; a false answer leaves the grid as it was.
+  bool setSize(int rows, int cols, const std::function<bool(double)>& keepgoing);
   int rows() const { return nrows; }
   int cols() const { return ncols; }
   void clear(); // every cell empty and every background default, size kept

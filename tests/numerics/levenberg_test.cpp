@@ -176,6 +176,33 @@ TEST(LevenbergFit, ExactFitAtTheStartStopsAfterOneEvaluation)
   EXPECT_EQ(f.params, p);
 }
 
+TEST(LevenbergFit, GoingIsAskedBeforeEachEvaluation)
+{
+  TarrayD x = newvector(40), y = newvector(40);
+  for (int i = 1; i <= 40; ++i) {
+    x[i] = i;
+    y[i] = 7 * std::exp(-(i - 18.0) * (i - 18.0) / 50) + 0.1 * std::sin(i);
+  }
+  const std::vector<double> start{6.0, 20.0, 4.0};
+  const Fit plain = fit(3, start, x, y, 8);
+  ASSERT_TRUE(plain.result.stopcode >= 1 && plain.result.stopcode <= 4) << plain.result.stopcode;
+  // Going on: the same fit to the bit, asked once per evaluation.
+  Fit asked{start, {}};
+  int asks = 0;
+  levenbergfit(3, asked.params, x, y, 40, 8, levenbergdefaults, asked.result, 0, [&] { return ++asks > 0; });
+  EXPECT_EQ(asked.params, plain.params);
+  EXPECT_EQ(asked.result.stopcode, plain.result.stopcode);
+  EXPECT_EQ(asked.result.evalcount, plain.result.evalcount);
+  EXPECT_EQ(asks, plain.result.evalcount);
+  // Stopped after four evaluations: code 12, the fifth never made.
+  Fit stopped{start, {}};
+  asks = 0;
+  levenbergfit(3, stopped.params, x, y, 40, 8, levenbergdefaults, stopped.result, 0, [&] { return ++asks <= 4; });
+  EXPECT_EQ(stopped.result.stopcode, levenbergStopped);
+  EXPECT_EQ(stopped.result.evalcount, 4);
+  EXPECT_EQ(asks, 5);
+}
+
 TEST(LevenbergFit, InvalidPowerEndsTheFitWithCode11InsteadOfThrowing)
 {
   // Power model with negative x and a non-integral exponent; Hill model with p1/x < 0.

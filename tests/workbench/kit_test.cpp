@@ -103,6 +103,35 @@ TEST(CellGridModel, KeepsCellsAcrossResizeAndCopiesAsText)
   EXPECT_EQ(gridtotext(grid), QStringLiteral("\tMean\r\n"));
 }
 
+TEST(CellGridModel, AResizeInATaskStopsWithTheGridAsItWas)
+{
+  CellGrid grid;
+  grid.setSize(2, 2);
+  grid.setCell(1, 0, QStringLiteral("A"));
+  grid.setNumbers(1, 1, 1, 1, {3.5}, 5);
+  const QString before = gridtotext(grid);
+  // A million cells are laid out in slices, asked about before each.
+  int asked = 0;
+  EXPECT_FALSE(grid.setSize(1000, 1000, [&](double) { return ++asked < 3; }));
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(grid.rows(), 2);
+  EXPECT_EQ(gridtotext(grid), before);
+  asked = 0;
+  double last = -1;
+  EXPECT_TRUE(grid.setSize(1000, 1000, [&](double f) {
+    ++asked;
+    EXPECT_GT(f, last);
+    last = f;
+    return true;
+  }));
+  EXPECT_GT(asked, 3);
+  EXPECT_LT(last, 1);
+  EXPECT_EQ(grid.rows(), 1000);
+  EXPECT_EQ(grid.cell(1, 0), QStringLiteral("A"));
+  EXPECT_EQ(grid.cell(1, 1), QStringLiteral("3.5"));
+  EXPECT_TRUE(grid.cell(999, 999).isEmpty());
+}
+
 TEST(CellGridModel, ANumberBlockReadsLikeItsTextsUntilReplacedOrCleared)
 {
   CellGrid grid;

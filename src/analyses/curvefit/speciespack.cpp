@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "analyses/curvefit/nonlinear.h"
 #include "graphics/grbasics.h"
@@ -25,7 +24,7 @@ QString check(const Tmyarray& arr)
   return arr.numcolumns < 2 ? QStringLiteral("At least two columns required") : QString();
 }
 
-Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k)
+Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k, const std::function<bool()>& going)
 {
   Taxon t;
   t.k = k;
@@ -66,7 +65,7 @@ Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k)
   std::vector<double> p{maximum, u, tol, 0.0};
   levenbergresult res;
   levenbergsettings s = levenbergdefaults;
-  levenbergfit(3, p, x, y, k, 8, s, res, 0);
+  levenbergfit(3, p, x, y, k, 8, s, res, 0, going);
   t.stopcode = res.stopcode;
   if (!nonlinear::converged(res.stopcode) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) ||
       p[2] == 0) {
@@ -97,13 +96,17 @@ Result compute(const Tmyarray& arr, const std::function<bool(double)>& keepgoing
     r.maxx = std::max(r.maxx, r.tvec[i]);
   }
   r.taxa.resize(static_cast<std::size_t>(std::max(r.N, 0)));
-  // A taxon on each thread; the calling thread reports the share done after each of its taxa and
-  // a stop leaves the taxa not yet begun.
-  const auto caller = std::this_thread::get_id();
+  // A taxon on each thread; every thread asks to go on within its fit too (a fit over many rows
+  // is long for a stop to wait), and a stop leaves the fits unfinished and the taxa not begun.
   std::atomic<bool> stop{false};
   std::atomic<int> done{0};
+  const std::function<bool()> going = [&] {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    if (keepgoing && !keepgoing(static_cast<double>(done.load(std::memory_order_relaxed)) / r.N)) stop = true;
+    return !stop.load(std::memory_order_relaxed);
+  };
   parallelfor(r.N, [&](int t) {
-    if (stop.load(std::memory_order_relaxed)) return;
+    if (!going()) return;
     TarrayD x = newvector(0), y = newvector(0);
     for (int i = 1; i <= r.M; ++i) {
       const double a = arr.arr[i][t + 2];
@@ -112,9 +115,8 @@ Result compute(const Tmyarray& arr, const std::function<bool(double)>& keepgoing
       y.push_back(a);
     }
     Taxon& taxon = r.taxa[static_cast<std::size_t>(t)];
-    taxon = fittaxon(x, y, highindex(x));
-    const int finished = ++done;
-    if (keepgoing && std::this_thread::get_id() == caller && !keepgoing(static_cast<double>(finished) / r.N)) stop = true;
+    taxon = fittaxon(x, y, highindex(x), going);
+    ++done;
   }, 2000.0 * r.M); // a Levenberg-Marquardt fit of some tens of iterations over the rows
   if (stop) return r;
   for (int t = 1; t <= r.N; ++t) r.taxa[static_cast<std::size_t>(t - 1)].name = arr.colnames.value(t);

@@ -39,11 +39,12 @@ QString check(const Tmyarray& arr);
 // Every taxon is fitted alone; a taxon with no known or no positive abundance, no defined optimum
 // (abundances summing to 0), a starting tolerance of 0, fewer than three complete rows or a fit
 // that does not converge is not computed and says why.
-// keepgoing, asked with the share done between groups of taxa, stops it when it answers false
-// (the result is then incomplete).
+// keepgoing, asked with the share done from the threads of the fits (several at once) before
+// each taxon and within its fit, stops it when it answers false (the result is then incomplete).
 Result compute(const Tmyarray& arr, const std::function<bool(double)>& keepgoing = {});
-// One taxon from its complete rows x, y [1..k].
-Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k);
+// One taxon from its complete rows x, y [1..k]; going is asked within the fit, and a false answer
+// leaves the taxon not converged.
+Taxon fittaxon(const TarrayD& x, const TarrayD& y, int k, const std::function<bool()>& going = {});
 
 void filltable(CellGrid& g, const Result& r);
 // taxon 0: every fitted curve with a legend; taxon t: its curve and its points.

@@ -21,7 +21,8 @@ double permutationp(int n, long long individuals, double Id, int permutations, c
   // multinomial instead (each quadrat's count a binomial of the individuals left), whose cost
   // grows with the quadrats only. Both give the same distribution of counts.
   const bool multinomial = individuals > 4LL * n;
-  const double cost = multinomial ? n : T + 1;
+  // In placements: a binomial draw costs some tens of them.
+  const double cost = multinomial ? 30.0 * n : T + 1;
   const int check = static_cast<int>(std::clamp(1e6 / cost, 1.0, 1000.0));
   long long count = 0;
   for (int rep = 0; rep < permutations; ++rep) {

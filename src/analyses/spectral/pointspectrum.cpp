@@ -1,9 +1,11 @@
 #include "analyses/spectral/pointspectrum.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <mutex>
 #include <vector>
 
 #include "graphics/grseries.h"
@@ -119,6 +121,12 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
   std::vector<double> sims(at(specN) * at(monteN));
   const int batch = batchfor(N);
   std::vector<double> series(at(batch) * at(N));
+  // Asked after every series, as a batch on a loaded machine takes longer than a stop may wait:
+  // by whichever thread ends one, one thread at a time (a thread finding another asking goes on),
+  // with the series made so far. After a stop the threads leave the series not yet begun.
+  std::mutex asking;
+  std::atomic<int> made{0};
+  std::atomic<bool> stop{false};
   for (int first = 0; first < monteN; first += batch) {
     for (int b = 0; b < batch; ++b) {
       double* t = series.data() + at(b) * at(N);
@@ -133,14 +141,19 @@ bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::functi
       }
     }
     parallelfor(batch, [&](int b) {
+      if (stop.load(std::memory_order_relaxed)) return;
       const double* t = series.data() + at(b) * at(N);
       for (int i = 1; i <= specN; ++i)
         sims[at(i - 1) * at(monteN) + at(first + b)] = statistic(t, N, T, out.periodvec[at(i)], o.wrap);
+      ++made;
+      if (const std::unique_lock ask(asking, std::try_to_lock); progress && ask.owns_lock() && !stop)
+        if (!progress(made.load())) stop = true;
     }, 20.0 * N * specN);
-    if (progress && !progress(first + batch)) return false;
+    if (stop || (progress && !progress(first + batch))) return false;
   }
   TarrayD row = newvector(monteN);
   for (int i = 1; i <= specN; ++i) {
+    if (progress && i % 50 == 0 && !progress(monteN)) return false;
     std::copy(sims.begin() + static_cast<std::ptrdiff_t>(at(i - 1) * at(monteN)),
               sims.begin() + static_cast<std::ptrdiff_t>(at(i) * at(monteN)), row.begin() + 1);
     sortvector(monteN, row);

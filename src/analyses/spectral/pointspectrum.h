@@ -35,8 +35,9 @@ struct Result {
   TarrayD periodvec, Rvec, sigvec, phasevec; // 1..specN
 };
 
-// The whole computation on vec[1..N] (sorted, span > 0). progress(mont) after every 50th
-// simulation; a false return from it stops the run, and compute2 then returns false.
+// The whole computation on vec[1..N] (sorted, span > 0). progress(mont) with the simulations
+// made, rising, after each (from the threads of the simulations, one at a time) and now and then
+// after the last; a false return from it stops the run, and compute2 then returns false.
 bool compute2(const TarrayD& vec, const Options& o, Result& r, const std::function<bool(int)>& progress = {});
 
 struct Curves {

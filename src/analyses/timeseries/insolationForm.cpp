@@ -161,9 +161,11 @@ void TinsolationForm::insola()
   QPointer<TinsolationForm> self(this);
   if (!runtask([self, rq, store, grid](TaskContext& context) -> TaskRunner::Publisher {
         auto res = std::make_shared<insolation::InsolaResult>();
-        if (!insolation::insola(rq, *store, *res, {}, context.keepgoing()) || context.cancelled()) return {};
-        filltable(*grid, *res);
-        if (context.cancelled()) return {};
+        // The rows take about nine tenths of the run, their table the rest.
+        const auto keepgoing = context.keepgoing();
+        if (!insolation::insola(rq, *store, *res, {}, [&](double f) { return keepgoing(0.9 * f); }) ||
+            !filltable(*grid, *res, [&](double f) { return keepgoing(0.9 + 0.1 * f); }))
+          return {};
         return [self, store, grid] {
           if (!self) return;
           self->orbital = std::make_unique<insolation::OrbitalStore>(std::move(*store));
@@ -175,19 +177,21 @@ void TinsolationForm::insola()
   statusLabel->setText(QStringLiteral("Computing"));
 }
 
-void TinsolationForm::filltable(CellGrid& g, const insolation::InsolaResult& res)
+bool TinsolationForm::filltable(CellGrid& g, const insolation::InsolaResult& res, const std::function<bool(double)>& keepgoing)
 {
   CellGridUpdate u(g);
   const int N = static_cast<int>(res.kyr.size());
   g.clear();
-  g.setSize(N + 1, 2);
+  if (!g.setSize(N + 1, 2, [&](double f) { return keepgoing(0.5 * f); })) return false;
   g.setCell(0, 0, QStringLiteral("kyr"));
   g.setCell(0, 1, QStringLiteral("W/m2"));
   const char sep = decimalseparator();
   char buf[formatgeneralsize];
   for (int i = 0; i < N; ++i) {
+    if (i % 4096 == 0 && !keepgoing(0.5 + 0.5 * i / N)) return false;
     const int n = formatresultto(buf, res.kyr[static_cast<std::size_t>(i)], 15, sep);
     g.setCell(i + 1, 0, QString::fromLatin1(buf, n));
   }
   g.setNumbers(1, 1, N, 1, std::vector<double>(res.W), 6);
+  return keepgoing(1);
 }

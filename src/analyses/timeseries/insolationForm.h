@@ -3,6 +3,7 @@
 // of time, from the orbital-parameter file chosen when the window is created, computed as the
 // window's background task.
 
+#include <functional>
 #include <memory>
 
 #include "analyses/timeseries/insolation.h"
@@ -46,5 +47,6 @@ private:
   std::unique_ptr<insolation::OrbitalStore> orbital;
   QString statusbefore; // the status of the results shown, while a run computes
   void outputChange();
-  static void filltable(CellGrid& g, const insolation::InsolaResult& res);
+  // False when keepgoing (fraction of the rows written) stopped it.
+  static bool filltable(CellGrid& g, const insolation::InsolaResult& res, const std::function<bool(double)>& keepgoing);
 };

@@ -72,7 +72,8 @@ TEST(PointSpectrum, SimulatedLevelFollowsRayleigh)
       steps.push_back(mont);
       return true;
     }));
-    EXPECT_EQ(steps.size(), 20u);
+    EXPECT_GE(steps.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
     EXPECT_EQ(steps.back(), 1000);
     double mean = 0;
     for (int i = 1; i <= pointspectrum::specN; ++i) mean += r.sigvec[at(i)];
