@@ -122,6 +122,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   if (!step(0.1)) return false;
   RowMatrix X(M, N);
   for (int i = 1; i <= M; ++i) {
+    if (i % 256 == 0 && !step(0.1 + 0.05 * i / M)) return false;
     const int g = groupof(sel, i);
     if (g < 1 || g > ng) continue;
     for (int j = 1; j <= N; ++j) X[i][j] = ys[i][j] - G[g][j] / count[g];
@@ -165,6 +166,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     TarrayD col = newvector(M), sig = newvector(M);
     double F = 0, E = 0;
     for (int j = 1; j <= N; ++j) {
+      if (j % 32 == 0 && !step(0.25 + 0.05 * j / N)) return false;
       for (int i = 1; i <= M; ++i) col[i] = X[i][j];
       double b0 = 0, b1 = 0, sa = 0, sb = 0, chi2 = 0, q = 0;
       bool err = false;
@@ -238,8 +240,10 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   if (!step(0.8)) return false;
   pc.arr = RowMatrix(M, N);
   pc.scores = RowMatrix(M, numcomp);
-  for (int i = 1; i <= M; ++i)
+  for (int i = 1; i <= M; ++i) {
+    if (i % 256 == 0 && !step(0.8)) return false;
     for (int j = 1; j <= N; ++j) pc.arr[i][j] = c[i][j];
+  }
   if (!pca::project(pc.arr, pc.V, pc.scores, M, N, numcomp, [&](double f) { return step(0.8 + 0.2 * f); })) return false;
   pc.colvar = newvector(N);
   pc.total = total;
@@ -251,10 +255,13 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   // The coordinates as a selection of their own, for the tables and the scatter plot.
   Tmyarray& t = res.table;
   t = sel;
+  if (!step(1)) return false;
   t.numcolumns = N;
   t.arr = newmatrix(M, N);
-  for (int i = 1; i <= M; ++i)
+  for (int i = 1; i <= M; ++i) {
+    if (i % 256 == 0 && !step(1)) return false;
     for (int j = 1; j <= N; ++j) t.arr[i][j] = y[i][j];
+  }
   if (!t.colnames.isEmpty()) t.colnames.removeFirst();
   if (!t.datatypes.isEmpty()) t.datatypes.removeFirst();
   if (t.datacolnums.size() > 1) t.datacolnums.erase(t.datacolnums.begin() + 1);

@@ -39,13 +39,22 @@ bool applyorder(const std::vector<int>& order, Move move)
   return changed;
 }
 
-// One pass over the rows (columns when `columns`); true when it changed the matrix.
-bool pass(Matrix& m, bool columns, bool movenames)
+// One pass over the rows (columns when `columns`); true when it changed the matrix. `ask`, when
+// given, hears the share of the pass done every few tens of thousands of values; false stops the
+// pass with the matrix as it was (`stopped` set).
+bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(double)>& ask, bool& stopped)
 {
   const int lines = columns ? m.N : m.M, across = columns ? m.M : m.N;
+  const int linesperask = std::max(1, 32768 / std::max(across, 1));
+  const auto going = [&](int l, double from) {
+    if (!ask || l % linesperask != 0 || ask(from + 0.5 * l / lines)) return true;
+    stopped = true;
+    return false;
+  };
   auto at = [&](int line, int pos) -> double& { return columns ? m.data[pos][line] : m.data[line][pos]; };
   TarrayD centre = newvector(lines);
   for (int l = 1; l <= lines; ++l) {
+    if (!going(l, 0)) return false;
     double s = 0;
     int c = 0;
     for (int p = 1; p <= across; ++p)
@@ -56,16 +65,30 @@ bool pass(Matrix& m, bool columns, bool movenames)
     centre[l] = c == 0 ? nopresence : s / c;
   }
   const std::vector<int> order = byscentre(centre, lines);
-  TarrayDD moved = m.data;
+  const auto from = [&](int l) { return order[static_cast<std::size_t>(l - 1)]; };
   bool changed = false;
-  for (int l = 1; l <= lines; ++l)
+  for (int l = 1; l <= lines && !changed; ++l) {
+    if (!going(l, 0.5)) return false;
+    for (int p = 1; p <= across; ++p)
+      if (at(l, p) != at(from(l), p)) {
+        changed = true;
+        break;
+      }
+  }
+  // The lines move without a copy of the matrix: rows as whole rows, columns through one row's
+  // buffer.
+  if (columns) {
+    TarrayD buffer = newvector(lines);
     for (int p = 1; p <= across; ++p) {
-      const double v = columns ? m.data[p][order[static_cast<std::size_t>(l - 1)]] : m.data[order[static_cast<std::size_t>(l - 1)]][p];
-      double& target = columns ? moved[p][l] : moved[l][p];
-      if (target != v) changed = true;
-      target = v;
+      TarrayD& row = m.data[static_cast<std::size_t>(p)];
+      for (int l = 1; l <= lines; ++l) buffer[static_cast<std::size_t>(l)] = row[static_cast<std::size_t>(from(l))];
+      std::copy(buffer.begin() + 1, buffer.end(), row.begin() + 1);
     }
-  m.data = std::move(moved);
+  } else {
+    std::vector<TarrayD> rows(static_cast<std::size_t>(lines));
+    for (int l = 1; l <= lines; ++l) rows[static_cast<std::size_t>(l - 1)] = std::move(m.data[static_cast<std::size_t>(from(l))]);
+    for (int l = 1; l <= lines; ++l) m.data[static_cast<std::size_t>(l)] = std::move(rows[static_cast<std::size_t>(l - 1)]);
+  }
   if (movenames) {
     QStringList& names = columns ? m.colnames : m.rownames;
     applyorder(order, [&] {
@@ -79,14 +102,22 @@ bool pass(Matrix& m, bool columns, bool movenames)
 
 } // namespace
 
-int reorder(Matrix& m, bool unconstrained, bool movenames, const std::function<bool()>& keepgoing)
+int reorder(Matrix& m, bool unconstrained, bool movenames, const std::function<bool(double)>& keepgoing)
 {
   int level = 0;
-  bool changed = true;
+  bool changed = true, stopped = false;
+  // Within a pass the share of the passes' maximum.
+  const double parts = unconstrained ? 2 : 1;
+  const auto within = [&](int part) -> std::function<bool(double)> {
+    if (!keepgoing) return {};
+    return [&keepgoing, &level, part, parts](double f) { return keepgoing((level + (part + f) / parts) / maxpasses); };
+  };
   while (changed && level < maxpasses) {
-    if (keepgoing && !keepgoing()) break;
-    changed = pass(m, false, movenames);
-    if (unconstrained && pass(m, true, movenames)) changed = true;
+    if (keepgoing && !keepgoing(static_cast<double>(level) / maxpasses)) break;
+    changed = pass(m, false, movenames, within(0), stopped);
+    if (stopped) break;
+    if (unconstrained && pass(m, true, movenames, within(1), stopped)) changed = true;
+    if (stopped) break;
     ++level;
   }
   return level;
@@ -110,9 +141,14 @@ double criterion(const Matrix& m)
   return range == 0 ? 0 : 1 - static_cast<double>(gaps) / static_cast<double>(range);
 }
 
-void randomdata(Matrix& m)
+bool randomdata(Matrix& m, const std::function<bool()>& keepgoing)
 {
-  for (int i = 1; i <= m.M; ++i) shuffle(m.data[i], m.N, RandomStream::Platform);
+  const int rowsperask = std::max(1, 16384 / std::max(m.N, 1));
+  for (int i = 1; i <= m.M; ++i) {
+    if (keepgoing && i % rowsperask == 0 && !keepgoing()) return false;
+    shuffle(m.data[i], m.N, RandomStream::Platform);
+  }
+  return true;
 }
 
 bool wholeparts(const TarrayDD& data, int M, int N)
@@ -128,10 +164,9 @@ Result compute(const Matrix& input, bool unconstrained, const std::function<bool
   Result r;
   // The data's own order and each randomised matrix's a share of the work.
   const double shares = unconstrained ? 1 : randomisations + 1;
-  int share = 0, pass = 0;
-  const std::function<bool()> going = [&] {
-    ++pass;
-    if (!keepgoing || keepgoing((share + static_cast<double>(pass) / maxpasses) / shares)) return true;
+  int share = 0;
+  const std::function<bool(double)> going = [&](double passes) {
+    if (!keepgoing || keepgoing((share + passes) / shares)) return true;
     r.stopped = true;
     return false;
   };
@@ -145,12 +180,14 @@ Result compute(const Matrix& input, bool unconstrained, const std::function<bool
   r.dcrit = criterion(r.ordered);
   if (unconstrained) return r;
   r.montecarlo = true;
+  share = 1;
+  if (!going(0)) return r;
   Matrix work = r.ordered;
   TarrayD c = newvector(randomisations);
   for (int k = 1; k <= randomisations; ++k) {
     share = k;
-    pass = 0;
-    randomdata(work);
+    // The shuffle of thousands of rows takes as long as a pass.
+    if (!randomdata(work, [&] { return going(0); })) return r;
     reorder(work, false, false, going);
     if (r.stopped) return r;
     c[k] = criterion(work);

@@ -20,14 +20,18 @@ struct Matrix {
 
 // Reorders the matrix in passes until a pass changes nothing or 50 passes are made; names move
 // along when `movenames` is set. Returns the number of passes. `keepgoing`, asked before every
-// pass, ends the passes early when it answers false.
-int reorder(Matrix& m, bool unconstrained, bool movenames, const std::function<bool()>& keepgoing = {});
+// pass and every few tens of thousands of values within one with the share of the 50 passes
+// done, ends the passes early when it answers false (a pass cut short leaves the matrix as the
+// last whole pass left it).
+int reorder(Matrix& m, bool unconstrained, bool movenames, const std::function<bool(double)>& keepgoing = {});
 
 // 1 - gaps / range lengths over the rows with a presence; 0 when no row has one.
 double criterion(const Matrix& m);
 
 // Each row's values shuffled along the row (row totals kept), from the platform generator.
-void randomdata(Matrix& m);
+// `keepgoing`, asked every few thousand values, stops the shuffle (false returned) when it
+// answers false.
+bool randomdata(Matrix& m, const std::function<bool()>& keepgoing = {});
 
 struct Result {
   Matrix ordered;           // the reordered matrix with its names
@@ -44,8 +48,8 @@ inline constexpr int randomisations = 30;
 // shown in whole numbers.
 bool wholeparts(const TarrayDD& data, int M, int N);
 
-// In a background task `keepgoing` is asked at every pass of the reordering and of each of the
-// randomised matrices with the share of the work done; false stops the computation (`stopped`).
+// In a background task `keepgoing` is asked within every pass of the reordering and of each of
+// the randomised matrices with the share of the work done; false stops the computation (`stopped`).
 Result compute(const Matrix& m, bool unconstrained, const std::function<bool(double)>& keepgoing = {});
 
 // The drawing of the result: a line per element, CR LF line ends, names escaped.

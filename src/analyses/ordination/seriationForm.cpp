@@ -139,7 +139,9 @@ void TseriationForm::compute(TmyarrayP read)
     {
       CellGridUpdate update(*grid);
       grid->setSize(M + 1, N + 1);
+      const int rowsperask = std::max(1, 65536 / (N + 1));
       for (int i = 1; i <= M; ++i) {
+        if (i % rowsperask == 0 && context.cancelled()) return {};
         grid->setCell(i, 0, r->ordered.rownames.value(i - 1));
         for (int j = 1; j <= N; ++j) grid->setCell(i, j, QString::number(r->serdata[i][j]));
       }

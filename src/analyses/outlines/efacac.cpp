@@ -20,7 +20,8 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   res.kmax = kmax;
   Tmyarray table;
   TarrayD size;
-  if (!efapca::coefficients(sel, kmax, o.rotinv, table, res.A0, res.C0, &size)) return false;
+  if (!efapca::coefficients(sel, kmax, o.rotinv, table, res.A0, res.C0, &size, [&](double f) { return step(0.3 * f); }))
+    return false;
   if (!step(0.3)) return false;
   const TarrayDD& c = table.arr;
   res.meanshape = newvector(KM);
@@ -43,13 +44,13 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     ++count[g];
     for (int k = 1; k <= KM; ++k) G[g][k] += c[i][k];
   }
-  TarrayDD X = newmatrix(M, KM);
+  RowMatrix X(M, KM);
   for (int i = 1; i <= M; ++i) {
     const int g = groupof(i);
     if (g < 1 || g > ng) continue;
     for (int k = 1; k <= KM; ++k) X[i][k] = c[i][k] - G[g][k] / count[g];
   }
-  auto centre = [&](TarrayDD& A) {
+  auto centre = [&](RowMatrix& A) {
     for (int k = 1; k <= KM; ++k) {
       double m = 0;
       for (int i = 1; i <= M; ++i) m += A[i][k];
@@ -100,7 +101,10 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   if (!step(0.5)) return false;
   TarrayD w2;
   TarrayDD Vr;
-  if (!pca::decompose(X, M, KM, w2, Vr)) {
+  bool stopped = false;
+  const bool decomposed = pca::decompose(X, M, KM, w2, Vr, [&](double f) { return !(stopped = !step(0.5 + 0.4 * f)); });
+  if (stopped) return false;
+  if (!decomposed) {
     librarymessage("SVD did not converge");
     return false;
   }
@@ -145,6 +149,8 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   pc.arr = RowMatrix(M, KM);
   pc.scores = RowMatrix(M, numcomp);
   for (int i = 1; i <= M; ++i) {
+    // Thousands of outlines on a hundred components take a tenth of a second.
+    if (i % 64 == 0 && !step(0.9 + 0.1 * i / M)) return false;
     for (int k = 1; k <= KM; ++k) pc.arr[i][k] = c[i][k] - res.meanshape[k];
     for (int j = 1; j <= numcomp; ++j) {
       double s = 0;

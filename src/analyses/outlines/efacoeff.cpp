@@ -49,12 +49,13 @@ bool computefourier(int specimen, int npic, const TarrayDD& arr, bool rotinv, in
   return true;
 }
 
-bool computeall(const Tmyarray& arr, bool rotinv, int H, std::vector<Outline>& out)
+bool computeall(const Tmyarray& arr, bool rotinv, int H, std::vector<Outline>& out, const std::function<bool(double)>& keepgoing)
 {
   std::vector<Outline> res(static_cast<std::size_t>(arr.numrows));
   const int npic = arr.numcolumns / 2;
   for (int r = 1; r <= arr.numrows; ++r)
-    if (!computefourier(r, npic, arr.arr, rotinv, H, res[static_cast<std::size_t>(r - 1)])) return false;
+    if ((keepgoing && r % 64 == 0 && !keepgoing(static_cast<double>(r) / arr.numrows)) ||
+        !computefourier(r, npic, arr.arr, rotinv, H, res[static_cast<std::size_t>(r - 1)])) return false;
   out = std::move(res);
   return true;
 }

@@ -3,6 +3,7 @@
 // the odd, y in the even data columns), closed by the segment from the last point to the first.
 
 #include <QString>
+#include <functional>
 
 #include "numerics/types.h"
 #include "workbench/readers.h"
@@ -32,7 +33,10 @@ QString checkoutlines(const Tmyarray& arr);
 bool computefourier(int specimen, int npic, const TarrayDD& arr, bool rotinv, int H, Outline& out);
 
 // Every row of the selection; false at the first outline that fails (nothing is returned then).
-bool computeall(const Tmyarray& arr, bool rotinv, int H, std::vector<Outline>& out);
+// `keepgoing`, when given, hears the share of the rows done every few dozen rows; false stops
+// (false returned, nothing returned).
+bool computeall(const Tmyarray& arr, bool rotinv, int H, std::vector<Outline>& out,
+                const std::function<bool(double)>& keepgoing = {});
 
 // The coefficient table: header row, row names in column 0, "Size" in column 1 and the four
 // terms of each harmonic in columns 4j-2 .. 4j+1, in the general format with 6 digits.

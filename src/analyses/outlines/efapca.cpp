@@ -8,11 +8,15 @@
 
 namespace efapca {
 
-bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, double& A0, double& C0, TarrayD* sizes)
+bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, double& A0, double& C0, TarrayD* sizes,
+                  const Keepgoing& keepgoing)
 {
   std::vector<efacoeff::Outline> outlines;
-  if (!efacoeff::computeall(sel, rotinv, kmax, outlines)) {
-    librarymessage("Error in EFA");
+  bool stopped = false;
+  Keepgoing rows;
+  if (keepgoing) rows = [&](double f) { return !(stopped = !keepgoing(f)); };
+  if (!efacoeff::computeall(sel, rotinv, kmax, outlines, rows)) {
+    if (!stopped) librarymessage("Error in EFA");
     return false;
   }
   const int M = sel.numrows, KM = 4 * kmax;
@@ -57,7 +61,10 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   Result res;
   res.kmax = kmax;
   Tmyarray table;
-  if (!coefficients(sel, kmax, o.rotinv, table, res.A0, res.C0)) return false;
+  // The coefficients of thousands of outlines take tenths of a second: asked without progress.
+  Keepgoing outlines;
+  if (keepgoing) outlines = [&keepgoing](double) { return keepgoing(0); };
+  if (!coefficients(sel, kmax, o.rotinv, table, res.A0, res.C0, nullptr, outlines)) return false;
   const int M = table.numrows;
   res.meanshape.assign(static_cast<std::size_t>(KM + 1), 0.0);
   for (int i = 1; i <= M; ++i)

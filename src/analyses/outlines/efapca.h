@@ -29,9 +29,10 @@ struct Result {
 // The coefficient table of the selection: one row per outline with its row name, colour, symbol
 // and groups, and the columns "cosx i", "sinx i", "cosy i", "siny i" for i = 1..kmax. False
 // after the library's message and "Error in EFA" when an outline fails.
-// sizes, when given, receives each outline's size E ([1..M]).
+// sizes, when given, receives each outline's size E ([1..M]). keepgoing as efacoeff::computeall
+// (false without a message when it stops).
 bool coefficients(const Tmyarray& sel, int kmax, bool rotinv, Tmyarray& table, double& A0, double& C0,
-                  TarrayD* sizes = nullptr);
+                  TarrayD* sizes = nullptr, const Keepgoing& keepgoing = {});
 
 // The whole run. The selection must have passed efacoeff::checkoutlines and hold two rows. False
 // after one library message (out untouched), or without one when keepgoing stops it; bootreset,

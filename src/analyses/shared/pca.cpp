@@ -280,7 +280,11 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
   if (R >= N) {
     // The singular values of x are those of its triangular factor: an N x N problem.
     RowMatrix a = RowMatrix::uninitialised(R, N);
-    for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
+    // Millions of values take a few hundredths of a second to copy.
+    for (int i = 1; i <= R; ++i) {
+      if (keepgoing && i % 512 == 0 && !keepgoing(0)) return false;
+      std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
+    }
     TarrayDD r;
     // The factor takes about as long as the decomposition of it.
     const auto part = [&keepgoing](double from, double to) {

@@ -16,6 +16,9 @@ namespace {
 
 std::size_t ix(int i) { return static_cast<std::size_t>(i); }
 
+// Rows of the N x N z matrix between two stop checks.
+constexpr int rowsperask = 32;
+
 constexpr double twopi = 6.283185308;
 
 bool informative(double v) { return v >= -3 && v <= 3; }
@@ -98,10 +101,11 @@ bool compute_s_again(const Ranking& r, int M, int mc2, TarrayDD& s, const KeepGo
   return !s.empty();
 }
 
-void compute_z(TarrayDD& z, int N, double aaa)
+bool compute_z(TarrayDD& z, int N, double aaa, const KeepGoing& keepgoing)
 {
   const double lo = ZTOF(-aaa), hi = ZTOF(aaa);
-  for (int i = 1; i <= N - 1; ++i)
+  for (int i = 1; i <= N - 1; ++i) {
+    if (keepgoing && i % rowsperask == 0 && !keepgoing(double(i) / N)) return false;
     for (int j = i + 1; j <= N; ++j) {
       double& up = z[ix(i)][ix(j)];
       double& down = z[ix(j)][ix(i)];
@@ -121,6 +125,8 @@ void compute_z(TarrayDD& z, int N, double aaa)
         down = hi * g;
       }
     }
+  }
+  return true;
 }
 
 void dist(const TarrayDD& z, int N, TarrayD& QDAR, TarrayI& MPAIR, double aaa)
@@ -166,13 +172,14 @@ void ORDER(TarrayD& QDAR, int N, TarrayI& ircode, TarrayI& temporder)
   }
 }
 
-void wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const TarrayI& MPAIR, double aaa, TarrayD& st,
-           TarrayD& wgt, TarrayI& ssize, TarrayI& ircode)
+bool wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const TarrayI& MPAIR, double aaa, TarrayD& st,
+           TarrayD& wgt, TarrayI& ssize, TarrayI& ircode, const KeepGoing& keepgoing)
 {
   QDAR[1] = 0;
   for (int i = 1; i <= N; ++i) ircode[ix(i)] = JIRCOD[ix(i)];
   const double v = ZTOF(-aaa);
   for (int j = 1; j <= N - 1; ++j) {
+    if (keepgoing && j % rowsperask == 0 && !keepgoing(double(j) / N)) return false;
     WeightedSums sums{aaa, v};
     for (int k = j - 1; k >= 1; --k)
       if (!sums.add(z[ix(k)][ix(j)], z[ix(j)][ix(k)], z[ix(k)][ix(j + 1)], z[ix(j + 1)][ix(k)], false)) break;
@@ -200,6 +207,7 @@ void wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const
     wgt[ix(j)] = total;
     ssize[ix(j)] = pairs;
   }
+  return true;
 }
 
 void REORD(TarrayDD& z, int N, const TarrayI& temporder, double aaa)
@@ -237,8 +245,15 @@ bool scale(const Ranking& r, int M, int mc2, Scaling& sc, const KeepGoing& keepg
   KeepGoing frequencies;
   if (keepgoing) frequencies = [&](double f) { return keepgoing(0.5 * f); };
   if (!compute_s_again(r, M, mc2, sc.s, frequencies)) return false;
+  // Each of the passes (the first and at most five more) a twelfth; within one the conversion to z
+  // values and the weighted distances, each tenths of a second on a thousand events, are asked
+  // every few rows.
+  const auto within = [&](int part, double from, double to) -> KeepGoing {
+    if (!keepgoing) return {};
+    return [&keepgoing, part, from, to](double f) { return keepgoing(0.5 + (part + from + (to - from) * f) / 12); };
+  };
   sc.z = sc.s;
-  compute_z(sc.z, N, AAA);
+  if (!compute_z(sc.z, N, AAA, within(0, 0, 0.5))) return false;
   sc.qdar = newvector(N + 1);
   sc.mpair = newivector(N);
   sc.ircode = newivector(N);
@@ -249,24 +264,25 @@ bool scale(const Ranking& r, int M, int mc2, Scaling& sc, const KeepGoing& keepg
   sc.temporder = newivector(N);
   for (int m = 1; m <= N; ++m) sc.ircode[ix(m)] = static_cast<int>(r.rank[ix(m)]);
   sc.jircod = sc.ircode;
-  auto pass = [&] {
-    if (N >= 1) {
-      dist(sc.z, N, sc.qdar, sc.mpair, AAA);
-      wdist(sc.z, N, sc.jircod, sc.qdar, sc.mpair, AAA, sc.st, sc.wgt, sc.ssize, sc.ircode);
-      ORDER(sc.qdar, N, sc.ircode, sc.temporder);
-    }
+  auto pass = [&](int part) {
+    if (N < 1) return true;
+    dist(sc.z, N, sc.qdar, sc.mpair, AAA);
+    if (!wdist(sc.z, N, sc.jircod, sc.qdar, sc.mpair, AAA, sc.st, sc.wgt, sc.ssize, sc.ircode, within(part, 0.5, 1)))
+      return false;
+    ORDER(sc.qdar, N, sc.ircode, sc.temporder);
+    return true;
   };
-  pass();
+  if (!pass(0)) return false;
   int u = 1;
   for (;; ++u) {
-    if (keepgoing && !keepgoing(0.5 + 0.1 * u)) return false;
+    if (keepgoing && !keepgoing(0.5 + u / 12.0)) return false;
     const bool converged = sc.ircode == sc.jircod || u == 5;
     if (!converged) {
       REORD(sc.z, N, sc.temporder, AAA);
       sc.jircod = sc.ircode;
-      compute_z(sc.z, N, AAA);
+      if (!compute_z(sc.z, N, AAA, within(u, 0, 0.5))) return false;
     }
-    pass();
+    if (!pass(u)) return false;
     if (converged) break;
   }
   sc.iterations = u;

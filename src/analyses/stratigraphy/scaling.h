@@ -30,14 +30,16 @@ struct Scaling {
 // The standard normal distribution function (Abramowitz and Stegun 26.2.17).
 double ZTOF(double z);
 bool compute_s_again(const Ranking& r, int M, int mc2, TarrayDD& s, const KeepGoing& keepgoing = {});
-void compute_z(TarrayDD& z, int N, double aaa);
+// compute_z and wdist ask keepgoing every few rows with the share done; false when it said stop.
+bool compute_z(TarrayDD& z, int N, double aaa, const KeepGoing& keepgoing = {});
 void dist(const TarrayDD& z, int N, TarrayD& QDAR, TarrayI& MPAIR, double aaa);
 void ORDER(TarrayD& QDAR, int N, TarrayI& ircode, TarrayI& temporder);
-void wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const TarrayI& MPAIR, double aaa, TarrayD& st,
-           TarrayD& wgt, TarrayI& ssize, TarrayI& ircode);
+bool wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const TarrayI& MPAIR, double aaa, TarrayD& st,
+           TarrayD& wgt, TarrayI& ssize, TarrayI& ircode, const KeepGoing& keepgoing = {});
 void REORD(TarrayDD& z, int N, const TarrayI& temporder, double aaa);
 // The whole scaling of a ranking.
-// keepgoing is asked per well of the frequencies and before every pass; false when it said stop.
+// keepgoing is asked per well of the frequencies and every few rows of each pass; false when it
+// said stop.
 bool scale(const Ranking& r, int M, int mc2, Scaling& sc, const KeepGoing& keepgoing = {});
 // The "Scaling" grid: last position at the top.
 void fillscaling(CellGrid& g, const Scaling& sc, const Ranking& r, const Data& d);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "analyses/ordination/seriation.h"
 #include "numerics/random.h"
@@ -110,6 +111,48 @@ TEST(Seriation, MonteCarloRepeatsWithTheSeedAndKeepsRowTotals)
   EXPECT_EQ(full.sd, 0);
   EXPECT_EQ(full.z, 0);
   EXPECT_NEAR(full.p, 1, 1e-6);
+}
+
+// Thousands of rows: the passes ask within themselves, with shares of the passes' maximum in
+// [0, 1] that never fall; a stop there leaves the matrix and its names as the last whole pass left
+// them, in either mode, and the computation says it stopped.
+TEST(Seriation, StopWithinAPassKeepsTheLastWholePass)
+{
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<double> row(30, 0);
+    for (int j = 0; j < 30; ++j) row[static_cast<std::size_t>(j)] = (i * 7 + j * 13) % 5 == 0 ? 1 : 0;
+    rows.push_back(row);
+  }
+  const seriation::Matrix m = matrix(rows);
+  for (const bool unconstrained : {false, true}) {
+    std::vector<double> asked;
+    seriation::Matrix whole = m;
+    seriation::reorder(whole, unconstrained, true, [&](double f) {
+      asked.push_back(f);
+      return true;
+    });
+    ASSERT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+    ASSERT_GE(asked.front(), 0);
+    ASSERT_LE(asked.back(), 1);
+    // The first question within the second pass, and the one before that pass.
+    const auto second = std::find(asked.begin(), asked.end(), 1.0 / 50);
+    ASSERT_NE(second, asked.end()) << "at least two passes";
+    ASSERT_LT(second + 1, asked.end());
+    ASSERT_LT(second[1], 2.0 / 50) << "questions within the pass";
+    const auto stopat = [](std::size_t n) {
+      return [n, count = std::size_t{0}](double) mutable { return ++count < n; };
+    };
+    const std::size_t before = static_cast<std::size_t>(second - asked.begin()) + 1;
+    seriation::Matrix a = m, b = m;
+    seriation::reorder(a, unconstrained, true, stopat(before + 1));
+    seriation::reorder(b, unconstrained, true, stopat(before));
+    EXPECT_EQ(a.data, b.data) << unconstrained;
+    EXPECT_EQ(a.rownames, b.rownames) << unconstrained;
+    EXPECT_EQ(a.colnames, b.colnames) << unconstrained;
+    EXPECT_NE(a.data, m.data) << "the first pass moved rows";
+    EXPECT_TRUE(seriation::compute(m, unconstrained, stopat(before + 1)).stopped) << unconstrained;
+  }
 }
 
 class SeriationSvg : public ::testing::Test, protected ScratchFiles {};

@@ -77,7 +77,8 @@ Data ring(int n)
 }
 
 // The superpositions (per well), the exchanges (every 256) and the scaling (per well, then per
-// pass) ask whether to go on and leave when told; told to go on they give the plain results.
+// pass and every few rows within one) ask whether to go on and leave when told; told to go on
+// they give the plain results.
 TEST(Rasc, StepsStopWhenTold)
 {
   // Eleven events on a ring, each pair of neighbours in one well: the exchanges run to the limit.
@@ -118,6 +119,18 @@ TEST(Rasc, StepsStopWhenTold)
   rasc::scale(plain, d.M, 1, plainsc);
   EXPECT_EQ(sc.qdar, plainsc.qdar);
   EXPECT_EQ(sc.iterations, plainsc.iterations);
+
+  // A hundred events: the z values and weighted distances of each pass ask every few rows too.
+  const Data big = ring(100);
+  const Ranking rb = rank(big);
+  int questions = 0;
+  ASSERT_TRUE(rasc::scale(rb, big.M, 1, sc, [&](double f) {
+    ++questions;
+    return goon(f);
+  }));
+  EXPECT_GT(questions, big.M + 2 * sc.iterations + 1);
+  EXPECT_FALSE(rasc::scale(rb, big.M, 1, sc, stopat(big.M + 1)));
+  EXPECT_EQ(asked, big.M + 1) << "every well, then the first rows of the z values";
 }
 
 } // namespace
