@@ -138,7 +138,7 @@ void TseriationForm::compute(TmyarrayP read)
     const int M = r->ordered.M, N = r->ordered.N;
     {
       CellGridUpdate update(*grid);
-      grid->setSize(M + 1, N + 1);
+      if (!grid->setSize(M + 1, N + 1, [&context](double) { return !context.cancelled(); })) return {};
       const int rowsperask = std::max(1, 65536 / (N + 1));
       for (int i = 1; i <= M; ++i) {
         if (i % rowsperask == 0 && context.cancelled()) return {};

@@ -850,7 +850,11 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
 bool fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool eigscale, const Keepgoing& keepgoing)
 {
   CellGridUpdate update(grid);
-  grid.setSize(r.M + 1, r.numcomp + 1);
+  if (keepgoing) {
+    if (!grid.setSize(r.M + 1, r.numcomp + 1, [&](double f) { return keepgoing(0.1 * f); })) return false;
+  } else {
+    grid.setSize(r.M + 1, r.numcomp + 1);
+  }
   grid.clear();
   if (keepgoing && !keepgoing(0.2)) return false;
   for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
