@@ -126,5 +126,9 @@ void grpositionscale(grcontextP grc, int count, bool flip);
 void grautoscale(grcontextP grc, bool nicex, bool nicey);
 void grmantissa(double x, double& mantissa, int& exponent);
 
+// Passes that only look at each object (its kind, a label's anchor) ask their task to stop once
+// every so many: a few milliseconds of millions of objects.
+inline constexpr std::size_t grobjectstride = 16384;
+
 // The one new object of an adder: appended to grobjects, all fields zero but the kind.
 grobject& gradd(grcontextP grc, otype kind);

@@ -87,7 +87,13 @@ QString axisfault(const char* name, double start, double end, double length)
 bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(double)>& keepgoing)
 {
   QImage& bmp = grc->bitmap;
-  const int nmatrix = grmatrixcount(grc);
+  // The passes over the objects before the first layer ask with the start's share; once told to
+  // stop, the pass ends without asking again.
+  bool halted = false;
+  const std::function<bool()> going = keepgoing ? std::function<bool()>([&] { return !(halted = !keepgoing(0)); })
+                                                : std::function<bool()>();
+  const int nmatrix = grmatrixcount(grc, going);
+  if (halted) return false;
   const bool hasmatrix = nmatrix > 0;
   if (bmp.isNull()) return false;
   const int W = bmp.width(), H = bmp.height();
@@ -174,7 +180,11 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
     }
   }
 
-  grplacelabels(grc, canvas);
+  grplacelabels(grc, canvas, going);
+  if (halted) {
+    canvas.painter().end();
+    return false;
+  }
 
   // Layers, clipped to the plot area. A marker (or bubble) that reaches over the border of the
   // plot area is drawn whole: the pass steps out of the clip for it (its own size bounds it), so
@@ -238,9 +248,18 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
   if (stopped(1)) return false;
 
   if (grc->axes) graxes(grc, canvas);
-  if (grc->legend) grlegend(grc, canvas);
+  const std::function<bool()> ending = keepgoing ? std::function<bool()>([&keepgoing] { return keepgoing(1); })
+                                                 : std::function<bool()>();
+  if (grc->legend && !grlegend(grc, canvas, ending)) {
+    canvas.painter().end();
+    return false;
+  }
 
   for (int i = 0; i < count; ++i) {
+    if (ending && static_cast<std::size_t>(i) % grobjectstride == grobjectstride - 1 && !ending()) {
+      canvas.painter().end();
+      return false;
+    }
     const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
     if (o.tag == 10 && o.otyp == otype::Toplabel) grdrawtoplabel(grc, i, canvas);
   }

@@ -246,11 +246,14 @@ void grdrawmatrix(grcontextP grc, int index, GrCanvas& canvas)
   }
 }
 
-int grmatrixcount(grcontextP grc)
+int grmatrixcount(grcontextP grc, const std::function<bool()>& going)
 {
   int k = 0;
-  for (const auto& o : grc->grobjects)
-    if (o->otyp == otype::Matrix) ++k;
+  const std::size_t count = grc->grobjects.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (going && i % grobjectstride == grobjectstride - 1 && !going()) break;
+    if (grc->grobjects[i]->otyp == otype::Matrix) ++k;
+  }
   return k;
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
+#include <functional>
 
 #include "graphics/grcanvas.h"
 #include "graphics/grcontext.h"
@@ -27,7 +28,9 @@ bool grmatrixrange(const TarrayDD& grid, double& zmin, double& zmax);
 
 // The PDF side of every Matrix of a graph. Image k (1-based, in list order) is object 6 for k = 1
 // and content + k - 1 after it, so a graph with one Matrix keeps the classic numbering.
-int grmatrixcount(grcontextP grc);
+// `going`, when given, is asked every few thousand objects (a network plot has millions); once it
+// answers false the count stops there.
+int grmatrixcount(grcontextP grc, const std::function<bool()>& going = {});
 int grmatriximageobject(int k, int contentobject);
 // The /XObject entries of the page resources ("/Im1 6 0 R /Im2 8 0 R").
 QByteArray grmatrixresources(int count, int contentobject);

@@ -106,7 +106,7 @@ void grgrid(grcontextP grc, GrCanvas& canvas)
   canvas.dash = TStrokeDash::Solid;
 }
 
-void grlegend(grcontextP grc, GrCanvas& canvas)
+bool grlegend(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going)
 {
   const int W = canvas.width(), H = canvas.height();
   const int n = static_cast<int>(grc->legendstringlist.size());
@@ -115,6 +115,10 @@ void grlegend(grcontextP grc, GrCanvas& canvas)
   // A narrow bitmap must not push the columns leftwards off the picture.
   const double cw = n > 4 ? std::max(0, W - 180) / static_cast<double>(n / 4) : 0;
   for (int i = 1; i <= n; ++i) {
+    if (going && i % 256 == 0 && !going()) {
+      canvas.thickness = 1;
+      return false;
+    }
     const double x = ((i - 1) / 4) * cw + 60;
     const double y = ((i - 1) % 4) * 12 + 10;
     const TAlphaColor c = static_cast<std::size_t>(i) < grc->legendcolors.size() ? grc->legendcolors[static_cast<std::size_t>(i)] : 0xFF000000u;
@@ -141,6 +145,7 @@ void grlegend(grcontextP grc, GrCanvas& canvas)
     if (grc->pdf) grpdftext(grc, text, x + 15, H - y - 10, 0xFF000000u, grc->fontsize);
   }
   canvas.thickness = 1;
+  return true;
 }
 
 // Arcs and sectors.

@@ -2,6 +2,7 @@
 // The grid and the legend of a graph; arcs and pie sectors; plain and confidence ellipses and
 // colour circles. Drawers paint on the bitmap and, during an export, write SVG or PDF.
 
+#include <functional>
 #include <vector>
 
 #include "graphics/grcanvas.h"
@@ -10,7 +11,9 @@
 // Dashed grey lines at round values across the plot area (nothing with polargrid).
 void grgrid(grcontextP grc, GrCanvas& canvas);
 // The legend above the plot area: columns of four entries, a coloured bar and a text each.
-void grlegend(grcontextP grc, GrCanvas& canvas);
+// `going`, when given, is asked every few hundred entries (a radar chart has one a row); once it
+// answers false the legend ends there (false).
+bool grlegend(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going = {});
 
 // A pie slice from a1 to a2 degrees about the origin shifted by (offx, offy); radius value, or
 // its square root with sqrtradius; label adds the value (cut to a whole number) inside it.

@@ -175,7 +175,7 @@ void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas)
                 -grc->vertfontrotation, text);
 }
 
-void grplacelabels(grcontextP grc, GrCanvas& canvas)
+void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going)
 {
   const int W = canvas.width(), H = canvas.height();
   // Labels that take part, with their anchors in pixels. An anchor whose pixel is not finite or
@@ -183,8 +183,10 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas)
   const double far = 4.0 * (W + H) + 1000;
   std::vector<grobject*> labels;
   std::vector<double> axp, ayp;
-  for (auto& op : grc->grobjects) {
-    grobject& o = *op;
+  const std::size_t count = grc->grobjects.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (going && k % grobjectstride == grobjectstride - 1 && !going()) return;
+    grobject& o = *grc->grobjects[k];
     if (o.otyp != otype::Txt || !o.visible) continue;
     double x = o.x1r, y = o.y1r;
     if (grc->logx) x = grlog10(x);

@@ -3,6 +3,7 @@
 // labels and column headings), turned text, and the automatic placement of point labels.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcanvas.h"
 #include "graphics/grcontext.h"
@@ -24,4 +25,5 @@ void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas);
 void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double angle, const QString& text);
 
 // Moves visible Txt labels apart so that they cover neither labelled points nor each other.
-void grplacelabels(grcontextP grc, GrCanvas& canvas);
+// `going`, when given, is asked every few thousand objects; once it answers false nothing moves.
+void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going = {});

@@ -53,9 +53,10 @@ inline constexpr const char* kNoCommonValues = "Matrix contains pairs of rows wi
 // The one failure rule of the measures: the message unless quiet, then the flag.
 void fail(int& err, bool quiet, const char* text);
 
-// Similarity from distance, every cell of out[1..n][1..n].
-void negatecells(TarrayDD& out, int n);
-void oneminuscells(TarrayDD& out, int n);
+// Similarity from distance, every cell of out[1..n][1..n]. `keepgoing` (the measure done) is asked
+// every few dozen rows of thousands; a stop sets err, as in the measure itself.
+void negatecells(TarrayDD& out, int n, int& err, const Keepgoing& keepgoing);
+void oneminuscells(TarrayDD& out, int n, int& err, const Keepgoing& keepgoing);
 
 // Pair-failure modes: the public routines stop at the first pair they cannot compute; the mixed
 // measure instead needs the other pairs, so with nanpairs such a pair gets NaN (undefined) and

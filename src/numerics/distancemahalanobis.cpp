@@ -86,5 +86,5 @@ void dist_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
 void sim_mahalanobis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
   dist_mahalanobis(data, out, n, m, err, keepgoing);
-  if (err == 0) negatecells(out, n);
+  if (err == 0) negatecells(out, n, err, keepgoing);
 }

@@ -164,7 +164,7 @@ QARN_PRESENCE_MEASURE(simpson)
                   const Keepgoing& keepgoing)                                                           \
   {                                                                                                      \
     dist_##name(data, out, n, m, err, quiet, keepgoing);                                                 \
-    if (err == 0) oneminuscells(out, n);                                                                 \
+    if (err == 0) oneminuscells(out, n, err, keepgoing);                                                 \
   }
 QARN_ONEMINUS_TWIN(dice)
 QARN_ONEMINUS_TWIN(jaccard)

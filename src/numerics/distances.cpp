@@ -29,16 +29,28 @@ void fail(int& err, bool quiet, const char* text)
   err = 1;
 }
 
-void negatecells(TarrayDD& out, int n)
+namespace {
+template <class F>
+void eachcell(TarrayDD& out, int n, int& err, const Keepgoing& keepgoing, F f)
 {
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) out[i][j] = -out[i][j];
+  for (int i = 1; i <= n; ++i) {
+    if (keepgoing && i % 64 == 0 && !keepgoing(1)) {
+      err = 1;
+      return;
+    }
+    for (int j = 1; j <= n; ++j) out[i][j] = f(out[i][j]);
+  }
+}
+} // namespace
+
+void negatecells(TarrayDD& out, int n, int& err, const Keepgoing& keepgoing)
+{
+  eachcell(out, n, err, keepgoing, [](double x) { return -x; });
 }
 
-void oneminuscells(TarrayDD& out, int n)
+void oneminuscells(TarrayDD& out, int n, int& err, const Keepgoing& keepgoing)
 {
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) out[i][j] = 1.0 - out[i][j];
+  eachcell(out, n, err, keepgoing, [](double x) { return 1.0 - x; });
 }
 
 void newsquare(TarrayDD& out, int n, Poll* poll)
@@ -448,8 +460,10 @@ void differencedistance(const TarrayDD& data, TarrayDD& out, int n, int m, int& 
           if (!ismissing(scaled[i][k])) scaled[i][k] *= f;
       differenceunscaled<Squared>(scaled, out, n, m, err, poll);
       if (err == 0 && static_cast<int>(out.size()) > n)
-        for (int i = 1; i <= n; ++i)
+        for (int i = 1; i <= n; ++i) {
+          if (i % 64 == 0 && !poll(1)) return;
           for (int j = 1; j <= n; ++j) out[i][j] /= f;
+        }
       return;
     }
   }
@@ -466,7 +480,7 @@ void dist_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err,
 void sim_euclidean(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
   dist_euclidean(data, out, n, m, err, keepgoing);
-  if (err == 0) negatecells(out, n);
+  if (err == 0) negatecells(out, n, err, keepgoing);
 }
 
 // A pair with nothing in common has no Manhattan distance either: it fails like Euclidean
@@ -479,7 +493,7 @@ void dist_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err,
 void sim_manhattan(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, const Keepgoing& keepgoing)
 {
   dist_manhattan(data, out, n, m, err, keepgoing);
-  if (err == 0) negatecells(out, n);
+  if (err == 0) negatecells(out, n, err, keepgoing);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,7 +560,7 @@ void dist_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, boo
 void sim_gower(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_gower(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) negatecells(out, n);
+  if (err == 0) negatecells(out, n, err, keepgoing);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -614,7 +628,7 @@ void dist_chord(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, b
 void sim_chord(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_chord(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) negatecells(out, n);
+  if (err == 0) negatecells(out, n, err, keepgoing);
 }
 
 void dist_cosine(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
@@ -662,7 +676,7 @@ void dist_cosine(const TarrayDD& values, TarrayDD& out, int n, int m, int& err, 
 void sim_cosine(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_cosine(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) oneminuscells(out, n);
+  if (err == 0) oneminuscells(out, n, err, keepgoing);
 }
 
 void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool, const Keepgoing& keepgoing)
@@ -693,7 +707,7 @@ void dist_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err
 void sim_braycurtis(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_braycurtis(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) oneminuscells(out, n);
+  if (err == 0) oneminuscells(out, n, err, keepgoing);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -744,7 +758,7 @@ void dist_morisita(const TarrayDD& values, TarrayDD& out, int n, int m, int& err
 void sim_morisita(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_morisita(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) oneminuscells(out, n);
+  if (err == 0) oneminuscells(out, n, err, keepgoing);
 }
 
 // Horn's index takes its totals, like everything else, over the columns known in both rows, so
@@ -785,7 +799,7 @@ void dist_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool
 void sim_horn(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_horn(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) oneminuscells(out, n);
+  if (err == 0) oneminuscells(out, n, err, keepgoing);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -885,7 +899,7 @@ void dist_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& er
 void sim_correlation(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_correlation(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) oneminuscells(out, n);
+  if (err == 0) oneminuscells(out, n, err, keepgoing);
 }
 
 // Spearman's coefficient with tie corrections. A row's ranks do not depend on the row it is
@@ -935,7 +949,7 @@ void dist_rho(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool,
 void sim_rho(const TarrayDD& data, TarrayDD& out, int n, int m, int& err, bool quiet, const Keepgoing& keepgoing)
 {
   dist_rho(data, out, n, m, err, quiet, keepgoing);
-  if (err == 0) oneminuscells(out, n);
+  if (err == 0) oneminuscells(out, n, err, keepgoing);
 }
 
 // ---------------------------------------------------------------------------------------------

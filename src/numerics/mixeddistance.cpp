@@ -161,5 +161,5 @@ void sim_mixed(const TarrayDD& data, TarrayDD& out, int n, int m, const std::vec
                const Keepgoing& keepgoing)
 {
   dist_mixed(data, out, n, m, types, err, keep, continuous, ordinal, nominal, binary, owner, keepgoing);
-  if (err == 0) oneminuscells(out, n);
+  if (err == 0) oneminuscells(out, n, err, keepgoing);
 }

@@ -214,7 +214,7 @@ void dist_tajimanei(const TarrayDD& data, TarrayDD& out, int n, int m, int& err,
                   const Keepgoing& keepgoing)                                                   \
   {                                                                                              \
     dist_##name(data, out, n, m, err, quiet, keepgoing);                                         \
-    if (err == 0) negatecells(out, n);                                                           \
+    if (err == 0) negatecells(out, n, err, keepgoing);                                           \
   }
 QARN_NEGATED_TWIN(hamming)
 QARN_NEGATED_TWIN(jukescantor)

@@ -254,6 +254,15 @@ bool networkplot(grcontextP grc, const Tmyarray& arr, const Network& net, double
     if (o.labels)
       for (int i = 1; i <= m; ++i)
         graddtext(grc, net.Vposx[i] + 0.05, net.Vposy[i], 2, colour(i), arr.rownames.value(i - 1), true);
+    // Millions of edges: the list of objects takes them all at once, rather than moving its
+    // millions of entries as it grows (a tenth of a second each time).
+    std::size_t edges = 0;
+    for (int i = 1; i <= m; ++i) {
+      if (keepgoing && i % 64 == 0 && !keepgoing(0)) return false;
+      const double* row = net.carr[i].data();
+      for (int j = 1; j < i; ++j) edges += row[j] >= cutoff;
+    }
+    grc->grobjects.reserve(grc->grobjects.size() + edges);
     for (int i = 1; i <= m; ++i) {
       if (keepgoing && !keepgoing((static_cast<double>(i) - 1) * (i - 1) / (static_cast<double>(m) * m))) return false;
       for (int j = 1; j < i; ++j)

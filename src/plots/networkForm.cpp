@@ -128,7 +128,7 @@ void TnetworkForm::start(TmyarrayP selection, double cut)
       net->M = m;
     }
     if (!drawpicture(*picture, *labels, *net, cut, o, ctx, 0.6)) return {};
-    const long long lines = edgecount(*picture);
+    const long long lines = edgecount(*picture, [&ctx] { return !ctx.cancelled(); });
     if (ctx.cancelled()) return {};
     return [self, net, cut, picture, o, size, lines] {
       if (!self) return;
@@ -155,10 +155,15 @@ std::shared_ptr<grcontext> TnetworkForm::blankpicture(QSize& size)
   return picture;
 }
 
-long long TnetworkForm::edgecount(const grcontext& picture)
+long long TnetworkForm::edgecount(const grcontext& picture, const std::function<bool()>& going)
 {
-  return std::count_if(picture.grobjects.begin(), picture.grobjects.end(),
-                       [](const std::unique_ptr<grobject>& g) { return g->otyp == otype::Line; });
+  long long lines = 0;
+  const std::size_t count = picture.grobjects.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (going && i % grobjectstride == grobjectstride - 1 && !going()) break;
+    lines += picture.grobjects[i]->otyp == otype::Line;
+  }
+  return lines;
 }
 
 bool TnetworkForm::showpicture(grcontext& picture, const NetworkOptions& o, QSize size, long long lines)
@@ -196,7 +201,7 @@ void TnetworkForm::drawlater()
   QPointer<TnetworkForm> self(this);
   runtask([=](TaskContext& ctx) -> TaskRunner::Publisher {
     if (!drawpicture(*picture, *labels, *shown, cut, o, ctx, 0)) return {};
-    const long long lines = edgecount(*picture);
+    const long long lines = edgecount(*picture, [&ctx] { return !ctx.cancelled(); });
     if (ctx.cancelled()) return {};
     return [self, picture, o, size, lines] {
       if (!self) return;

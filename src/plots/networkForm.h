@@ -1,6 +1,7 @@
 #pragma once
 // "Network plot": the rows as nodes joined where their rescaled similarity reaches a cut-off.
 
+#include <functional>
 #include <memory>
 
 #include "analyses/shared/distancechoice.h"
@@ -57,7 +58,9 @@ private:
   // when the view's size or the check boxes have changed since.
   // lines: the edges drawn, counted in the task.
   bool showpicture(grcontext& picture, const NetworkOptions& o, QSize size, long long lines);
-  static long long edgecount(const grcontext& picture);
+  // In a task `going` is asked every few thousand objects (millions of them); false stops the
+  // count there.
+  static long long edgecount(const grcontext& picture, const std::function<bool()>& going = {});
   void drawnow();
   // The picture of the network shown, drawn in a background task.
   void drawlater();

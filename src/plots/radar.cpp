@@ -30,7 +30,7 @@ QString radarcheck(const Tmyarray& arr)
   return QStringLiteral("Either one, or at least three, columns must be given");
 }
 
-void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o)
+void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o, const std::function<bool()>& going)
 {
   grclear(grc);
   grsetscale(grc);
@@ -59,6 +59,7 @@ void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o)
     else graddtextright(grc, ex, ey, 1, blue, label, true);
   }
   for (int i = 1; i <= polygons; ++i) {
+    if (going && i % 1024 == 0 && !going()) return;
     const TAlphaColor colour = static_cast<std::size_t>(i) < arr.rowcolors.size() ? arr.rowcolors[i] : black;
     grc->legendstringlist << arr.rownames.value(i - 1);
     grc->legendcolors[static_cast<std::size_t>(i)] = colour;

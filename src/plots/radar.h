@@ -3,6 +3,7 @@
 // polygon with its vertices on the spokes at the row's values, over a web or ring grid.
 
 #include <QString>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "workbench/readers.h"
@@ -26,5 +27,6 @@ QString radarcheck(const Tmyarray& arr);
 // three or more columns each column is a spoke and each row a polygon; with one column each row is
 // a spoke and the column one polygon. Without a positive value there is nothing to scale the chart
 // by: the graph stays empty over the viewport of a chart of radius 1. More than radarfilledmost
-// polygons are left unfilled.
-void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o);
+// polygons are left unfilled. `going`, when given, is asked every thousand polygons (a row each);
+// once it answers false the chart ends there, unfinished.
+void radarplot(grcontextP grc, const Tmyarray& arr, const RadarOptions& o, const std::function<bool()>& going = {});

@@ -9,6 +9,7 @@
 #include "plots/plotoptionsForm.h"
 #include "plots/radar.h"
 #include "widgets/GraphView.h"
+#include "workbench/taskrunner.h"
 
 TradarForm::TradarForm(QWidget* owner)
     : PlotWindow(owner, QStringLiteral("Radar chart"), QStringLiteral("qarnhelp/radar.htm"))
@@ -55,5 +56,8 @@ void TradarForm::columnsplot()
   o.points = pointsCheck->isChecked();
   // A polygon and a legend line for each of tens of thousands of rows: built and drawn in a task.
   auto data = std::make_shared<const Tmyarray>(*arr);
-  drawintask(PaintBox1, [data, o](grcontextP grc) { radarplot(grc, *data, o); });
+  drawintask(PaintBox1, [data, o](grcontextP grc) {
+    const TaskContext* task = TaskContext::current();
+    radarplot(grc, *data, o, [task] { return !task || !task->cancelled(); });
+  });
 }

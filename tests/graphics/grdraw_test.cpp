@@ -1028,3 +1028,42 @@ TEST(GrDraw, FarOutsidePointsStayCheap)
   g->grobjects.back()->style = TStrokeDash::DashDot;
   EXPECT_TRUE(grdraw(g.get()));
 }
+
+// A pass over tens of thousands of objects with a legend of a thousand entries asks to go on in
+// its passes over the objects before and after the layers and within the legend too. Asked without
+// a stop it draws the picture of a pass never asked; stopped at any question, it ends there
+// (false, nothing asked after).
+TEST(GrDraw, AStopAtAnyQuestionEndsThePass)
+{
+  const auto build = [] {
+    Graph g = makegraph(600, 440, 0, 10, 0, 1);
+    for (int i = 0; i < 20000; ++i) {
+      const double x = (i % 200) / 20.0, y = (i / 200) / 100.0;
+      graddline(g.get(), x, y, x + 0.04, y + 0.005, 1, red, TStrokeDash::Solid, -1);
+    }
+    g->legend = true;
+    for (int i = 1; i <= 1000; ++i) g->legendstringlist << QString::number(i);
+    g->legendcolors.assign(1001, blue);
+    return g;
+  };
+  Graph plain = build();
+  ASSERT_TRUE(grdraw(plain.get()));
+  Graph asked = build();
+  std::vector<double> shares;
+  ASSERT_TRUE(grdraw(asked.get(), [&](double f) { return shares.push_back(f), true; }));
+  EXPECT_EQ(asked->bitmap, plain->bitmap);
+  const int asks = static_cast<int>(shares.size());
+  // The passes over the objects (20000 of them) and the legend ask more than the layers alone.
+  ASSERT_GT(asks, 4 * 20000 / 256 + 6);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  std::vector<int> stops;
+  for (int k = 1; k < asks; k += std::max(1, asks / 30)) stops.push_back(k);
+  // The last few: the legend's and the pass after it.
+  for (int k = std::max(1, asks - 6); k <= asks; ++k) stops.push_back(k);
+  for (const int stopat : stops) {
+    Graph g = build();
+    int n = 0;
+    EXPECT_FALSE(grdraw(g.get(), [&](double) { return ++n < stopat; })) << stopat << " of " << asks;
+    EXPECT_EQ(n, stopat);
+  }
+}

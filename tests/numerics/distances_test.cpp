@@ -761,6 +761,18 @@ TEST_F(Distances, EveryMeasureAsksToGoOnAndStopsWhenTold)
       EXPECT_EQ(err, 1);
       EXPECT_EQ(asks, stopat) << "nothing is asked after the answer";
       EXPECT_TRUE(scripted().messageTexts().isEmpty());
+      if (workers == 1) {
+        // Stopped at its last question (a similarity turned from the distances at the end): a
+        // stop all the same.
+        asks = 0;
+        const int last = static_cast<int>(shares.size());
+        setrandomseed(-3);
+        TarrayDD fresh; // a matrix to be made, as in the run asked
+        err = 0;
+        c.f(data, fresh, n, columns, err, [&](double) { return ++asks < last; });
+        EXPECT_EQ(err, 1);
+        EXPECT_EQ(asks, last);
+      }
     }
   }
   setworkerthreads(0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "analyses/clustering/treeboot.h"
 #include "analyses/clustering/treefile.h"
@@ -42,15 +43,18 @@ void makeleaves(Tree& tree, int count, double leaflevel, const TarrayI& groups, 
 
 namespace {
 
-// Whether rows[i][j] == rows[j][i] for all i, j < n.
-bool issymmetric(const std::vector<double*>& rows, std::size_t n)
+// Whether rows[i][j] == rows[j][i] for all i, j < n; nothing when `going` (asked every few dozen
+// rows) answered false.
+std::optional<bool> issymmetric(const std::vector<double*>& rows, std::size_t n, const std::function<bool()>& going)
 {
   constexpr std::size_t tile = 64;
-  for (std::size_t bi = 0; bi < n; bi += tile)
+  for (std::size_t bi = 0; bi < n; bi += tile) {
+    if (going && !going()) return std::nullopt;
     for (std::size_t bj = bi; bj < n; bj += tile)
       for (std::size_t i = bi; i < std::min(bi + tile, n); ++i)
         for (std::size_t j = std::max(bj, i + 1); j < std::min(bj + tile, n); ++j)
           if (!(rows[i][j] == rows[j][i])) return false;
+  }
   return true;
 }
 
@@ -83,7 +87,13 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
     active[static_cast<sz>(a)] = a;
     node[static_cast<sz>(a)] = tree.leaf(a + 1);
   }
-  const bool incremental = constraint == NoConstraint && issymmetric(link, un);
+  bool incremental = false;
+  if (constraint == NoConstraint) {
+    const std::optional<bool> symmetric =
+        issymmetric(link, un, keepgoing ? std::function<bool()>([&keepgoing] { return keepgoing(0); }) : std::function<bool()>());
+    if (!symmetric) return false;
+    incremental = *symmetric;
+  }
   auto at = [&](int a, int b) -> double& { return link[static_cast<sz>(a)][b]; };
   // The searches for the largest linkage start below every linkage. Two linkages are tied within
   // 1e-10 of the larger of the two in size, the rounding of a mean of linkages that are equal in
@@ -126,6 +136,10 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
     const int m = static_cast<int>(active.size());
     const sz um = static_cast<sz>(m);
     if (keepgoing && !keepgoing(1 - static_cast<double>(m) / n)) return false;
+    // A round of thousands of clusters takes a while too: its loops ask every few hundred of them.
+    const auto stop = [&keepgoing, m, n](int k) {
+      return keepgoing && k % 256 == 255 && !keepgoing(1 - static_cast<double>(m) / n);
+    };
     for (int p = 0; p < m; ++p) pos[static_cast<sz>(active[static_cast<sz>(p)])] = p;
     partner.assign(um, 0);
     if (!incremental) {
@@ -156,6 +170,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
         }
       };
       for (int i = 0; i < m; ++i) {
+        if (stop(i)) return false;
         if (constraint == Stratigraphic) {
           if (i > 0) visit(i, i - 1);
           if (i + 1 < m) visit(i, i + 1);
@@ -168,6 +183,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
     // Position 0 never initiates; it pairs when another cluster chooses it.
     int merges = 0;
     for (int i = 1; i < m; ++i) {
+      if (stop(i)) return false;
       const sz ui = static_cast<sz>(i);
       if (partner[ui] != 0) continue;
       int b;
@@ -204,6 +220,7 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
     next.reserve(um - static_cast<sz>(merges));
     changedlist.clear();
     for (int i = 0; i < m; ++i) {
+      if (stop(i)) return false;
       const int p = partner[static_cast<sz>(i)];
       if (p < 0) continue;
       const int sa = active[static_cast<sz>(i)];
@@ -262,7 +279,9 @@ bool agglomerate(TarrayDD& s, Tree& tree, Constraint constraint, bool average, i
       // cluster's entries, and a merged cluster's entries of the clusters merged after it); then
       // each cluster's best partner.
       for (std::size_t c = 0; c < changedlist.size(); ++c) mergedat[static_cast<sz>(changedlist[c])] = c;
+      int k = 0;
       for (int y : active) {
+        if (stop(k++)) return false;
         const sz uy = static_cast<sz>(y);
         double* row = link[uy];
         for (std::size_t c = changed[uy] ? mergedat[uy] + 1 : 0; c < changedlist.size(); ++c) {
@@ -536,19 +555,30 @@ Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, in
   Cophenetic out;
   if (!root || M < 2) return out;
   const double npairs = 0.5 * M * (M - 1.0);
-  double ms = 0, mc = 0, scale = 0, sscale = 0;
-  for (double x : lower) {
-    ms += x;
-    sscale = std::max(sscale, std::abs(x));
-  }
   // The means as R takes them, the running mean corrected by the mean of the deviations from it
   // (a running sum of values far from zero rounds away their spread); the deviations times powers
   // of two near their size, so that the sums of their squares and products neither overflow nor
   // vanish at any scale of the data. Three passes over the pairs, asked now and then with the
-  // share of the pairs done.
+  // share of the pairs done; the two over the matrix alone ask every so many values (tens of
+  // millions of them).
   double pairs = 0;
   std::function<bool()> going;
   if (keepgoing) going = [&] { return keepgoing(std::min(1.0, pairs / (3 * npairs))); };
+  const auto overlower = [&](const auto& f) {
+    constexpr std::size_t block = std::size_t{1} << 16;
+    for (std::size_t from = 0; from < lower.size(); from += block) {
+      if (going && !going()) return false;
+      const std::size_t to = std::min(lower.size(), from + block);
+      for (std::size_t i = from; i < to; ++i) f(lower[i]);
+    }
+    return true;
+  };
+  double ms = 0, mc = 0, scale = 0, sscale = 0;
+  if (!overlower([&](double x) {
+        ms += x;
+        sscale = std::max(sscale, std::abs(x));
+      }))
+    return out;
   std::vector<int> below;
   auto sum = [&](int, int, double level) {
     pairs += 1;
@@ -559,10 +589,11 @@ Cophenetic cophenetic(const nodetype* root, const std::vector<double>& lower, in
   ms /= npairs;
   mc /= npairs;
   double ex = 0, ey = 0, bx = 0, by = 0;
-  for (double x : lower) {
-    ex += x - ms;
-    bx = std::max(bx, std::abs(x - ms));
-  }
+  if (!overlower([&](double x) {
+        ex += x - ms;
+        bx = std::max(bx, std::abs(x - ms));
+      }))
+    return out;
   auto deviations = [&](int, int, double level) {
     pairs += 1;
     ey += level - mc;

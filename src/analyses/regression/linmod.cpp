@@ -358,8 +358,10 @@ bool oneregress(const TarrayD& xin, const TarrayD& yin, int n, int k, const Opti
       c0 += dx[i] * yp[i];
     }
     int count = 0;
+    // As for the bootstrap: fewer permutations between two questions the more rows.
+    const int every = std::clamp(262144 / n, 1, 256);
     for (int rep = 1; rep <= kPermutations; ++rep) {
-      if (rep % 256 == 0 && !ask(0.5 + 0.5 * rep / kPermutations)) {
+      if (rep % every == 0 && !ask(0.5 + 0.5 * rep / kPermutations)) {
         r.clearpair(k);
         return false;
       }
@@ -422,8 +424,11 @@ bool bootstrap(const TarrayD& x, const TarrayD& y, int n, const Options& o, doub
       attempts += block;
     }
   }
+  // Asked every so many refits, fewer the more rows each resamples: a refit of tens of thousands
+  // of rows takes a millisecond.
+  const int every = std::clamp(65536 / std::max(n, 1), 1, 128);
   for (int attempts = 1; o.method != Method::Robust && i <= kReplicates && attempts <= kAttempts; ++attempts) {
-    if (attempts % 128 == 0 && stop(i - 1)) return false;
+    if (attempts % every == 0 && stop(i - 1)) return false;
     for (int j = 1; j <= n; ++j) {
       const int mm = static_cast<int>(randomuniform() * n) + 1;
       xs[j] = x[mm];

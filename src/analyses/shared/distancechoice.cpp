@@ -166,8 +166,14 @@ void computeMeasure(MeasureList list, MeasureFamily family, int position, const 
   case Measure::Tamura:
     dist_tamura(data, result, rows, columns, errflag, false, keepgoing);
     if (similarity && errflag == 0)
-      for (int i = 1; i <= rows; ++i)
+      for (int i = 1; i <= rows; ++i) {
+        // Thousands of rows: a stop is heard here too, as in the measure.
+        if (keepgoing && i % 64 == 0 && !keepgoing(1)) {
+          errflag = 1;
+          break;
+        }
         for (int j = 1; j <= rows; ++j) result[i][j] = -result[i][j];
+      }
     break;
   case Measure::Geographic:
     if (similarity) {

@@ -15,6 +15,7 @@
 #include "analyses/clustering/cluster.h"
 #include "analyses/shared/distancechoice.h"
 #include "analyses/clustering/treeboot.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 
 #include "clustering/hclust.inc"
@@ -545,4 +546,80 @@ TEST(Agglomeration, AStopEndsTheLowerTriangle)
   EXPECT_FALSE(cluster::buildtree(cluster::Options{}, data, M, N, cluster::varmeans(data, M, N), tree, &lower, types,
                                   nullptr, mixed, [](double f) { return f < 0.5; }, true));
   EXPECT_EQ(tree.root, nullptr);
+}
+
+// A clustering of hundreds of rows asks to go on within its rounds and its passes over the matrix
+// too. Asked without a stop, it gives the tree and the cophenetic correlation of a run never
+// asked, to the bit; stopped at any question, it ends there: no tree, or no correlation, and
+// nothing asked after.
+TEST(Agglomeration, AStopAtAnyQuestionEndsTheClustering)
+{
+  setworkerthreads(1); // the measure asks from the calling thread alone: the same questions every run
+  setrandomseed(-13);
+  const int M = 700, N = 3;
+  TarrayDD data = newmatrix(M, N);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) data[i][j] = std::round(50 * randomuniform());
+  const TarrayD means = varmeans(data, M, N);
+  const QStringList types(N, QStringLiteral("-"));
+  // Some forty questions from the first to the last.
+  const auto stopsof = [](int asks) {
+    std::vector<int> out;
+    for (int k = 1; k < asks; k += std::max(1, asks / 40)) out.push_back(k);
+    out.push_back(asks);
+    return out;
+  };
+  const auto bitsof = [](const Tree& t) {
+    std::vector<std::uint64_t> out;
+    for (const auto& node : t.nodes) {
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &node->level, sizeof bits);
+      out.push_back(bits);
+      out.push_back(static_cast<std::uint64_t>(node->left ? node->left->indx + 10 * node->left->nodesabove : 0));
+    }
+    return out;
+  };
+  for (const Algorithm a : {UPGMA, SingleLinkage})
+    for (const Constraint c : {NoConstraint, Stratigraphic}) {
+      SCOPED_TRACE(std::to_string(a) + " " + std::to_string(c));
+      Options o;
+      o.algorithm = a;
+      o.constraint = c;
+      MixedMeasures mixed;
+      Tree plain;
+      makeleaves(plain, M, leaflevelof(o));
+      std::vector<double> lower;
+      ASSERT_TRUE(buildtree(o, data, M, N, means, plain, &lower, types, nullptr, mixed));
+      const Cophenetic coph = cophenetic(plain.root, lower, M);
+      ASSERT_TRUE(coph.defined);
+
+      int asks = 0;
+      Tree asked;
+      makeleaves(asked, M, leaflevelof(o));
+      std::vector<double> askedlower;
+      ASSERT_TRUE(buildtree(o, data, M, N, means, asked, &askedlower, types, nullptr, mixed,
+                            [&](double) { return ++asks, true; }, true));
+      EXPECT_EQ(bitsof(asked), bitsof(plain));
+      int cophasks = 0;
+      const Cophenetic again = cophenetic(asked.root, askedlower, M, [&](double) { return ++cophasks, true; });
+      EXPECT_EQ(std::memcmp(&again.r, &coph.r, sizeof coph.r), 0);
+
+      for (const int stopat : stopsof(asks)) {
+        int n = 0;
+        Tree stopped;
+        makeleaves(stopped, M, leaflevelof(o));
+        std::vector<double> s;
+        EXPECT_FALSE(buildtree(o, data, M, N, means, stopped, &s, types, nullptr, mixed,
+                               [&](double) { return ++n < stopat; }, true))
+            << stopat << " of " << asks;
+        EXPECT_EQ(stopped.root, nullptr);
+        EXPECT_EQ(n, stopat);
+      }
+      for (const int stopat : stopsof(cophasks)) {
+        int n = 0;
+        EXPECT_FALSE(cophenetic(asked.root, askedlower, M, [&](double) { return ++n < stopat; }).defined) << stopat;
+        EXPECT_EQ(n, stopat);
+      }
+    }
+  setworkerthreads(0);
 }
