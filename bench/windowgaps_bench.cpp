@@ -4,7 +4,7 @@
 // button) until its task hands over its results. Reported per window: the longest time without a
 // stop check from the click to the publisher (to the first check, between two, from the last to
 // the publisher), which a Cancel may have to wait; how long the click held the UI thread (the
-// reading of the selection included); and the run's length. Each should stay under a tenth of a
+// reading of the selection included) and how long the publisher held it; and the run's length. Each should stay under a tenth of a
 // second. The benchmark's time is the longest gap. One iteration per window; a window that has
 // not ended after two minutes is stopped and reported, and one that hangs in its setup ends the
 // run with its name.
@@ -164,6 +164,7 @@ void timegaps(benchmark::State& state, const Fixture& f)
       scripted().clear();
       // The run ends when the results are handed over: the last publisher of the window's tasks.
       long long published = 0;
+      double shown = 0;
       qint64 length = -1;
       QElapsedTimer whole;
       QObject guard;
@@ -171,10 +172,16 @@ void timegaps(benchmark::State& state, const Fixture& f)
       const auto listen = [&] {
         for (TaskRunner* runner : form->findChildren<TaskRunner*>())
           if (heard.insert(runner).second)
+          {
             QObject::connect(runner, &TaskRunner::publishing, &guard, [&] {
               published = steadynow();
               length = whole.elapsed();
             });
+            // The publisher holds the UI thread from here until the task is over.
+            QObject::connect(runner, &TaskRunner::finished, &guard, [&] {
+              if (published > 0) shown = std::max(shown, (steadynow() - published) / 1e9);
+            });
+          }
       };
       listen();
       auto checks = std::make_unique<CheckTimes>();
@@ -204,6 +211,7 @@ void timegaps(benchmark::State& state, const Fixture& f)
       state.counters["at"] = g.at;
       state.counters["after"] = g.after;
       state.counters["hold"] = hold;
+      state.counters["shown"] = shown;
       state.counters["run"] = length / 1000.0;
       state.SetIterationTime(task ? g.longest : hold);
       if (!started) {
@@ -214,9 +222,9 @@ void timegaps(benchmark::State& state, const Fixture& f)
         why = "no task";
       }
       std::fprintf(stderr,
-                   "GAP %s: run %.2f s, hold %.3f s, gap %.3f s (to the first %.3f s, between two %.3f s at %d%%, "
+                   "GAP %s: run %.2f s, hold %.3f s, publisher %.3f s, gap %.3f s (to the first %.3f s, between two %.3f s at %d%%, "
                    "from the last to the publisher %.3f s, to the end of the work %.3f s)%s%s%s%s\n",
-                   f.item, length / 1000.0, hold, g.longest, g.first, g.between, g.at, g.after, g.toreturn,
+                   f.item, length / 1000.0, hold, shown, g.longest, g.first, g.between, g.at, g.after, g.toreturn,
                    g.tasks > 1 ? (", " + std::to_string(g.tasks) + " tasks, the last counted").c_str() : "",
                    why.empty() ? "" : "; ", why.c_str(),
                    said.isEmpty() ? "" : ("; said: " + said.join("; ").left(200).toStdString()).c_str());
