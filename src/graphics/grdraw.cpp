@@ -39,7 +39,7 @@ void writematriximages(grcontextP grc, int first, int last, int C)
       grwritematriximage(grc, i, grmatriximageobject(k, C));
 }
 
-void drawobject(grcontextP grc, int index, GrCanvas& canvas)
+void drawobject(grcontextP grc, int index, GrCanvas& canvas, const std::function<bool()>& going = {})
 {
   switch (grc->grobjects[static_cast<std::size_t>(index)]->otyp) {
   case otype::Line: grdrawline(grc, index, canvas); break;
@@ -64,7 +64,7 @@ void drawobject(grcontextP grc, int index, GrCanvas& canvas)
   case otype::TxtRight: grdrawtextright(grc, index, canvas); break;
   case otype::TxtCenter: grdrawtextcenter(grc, index, canvas); break;
   case otype::TxtRot: grdrawtextrot(grc, index, canvas); break;
-  case otype::Matrix: grdrawmatrix(grc, index, canvas); break;
+  case otype::Matrix: grdrawmatrix(grc, index, canvas, going); break;
   // Arc, Sector, Ellipse and Colcircle get their drawers with their own kinds; Toplabel
   // is drawn after the axes; Bbitmap, the 3-D kinds, Polybez and PolyCard are never drawn.
   default: break;
@@ -236,7 +236,12 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
           continue;
         }
       }
-      drawobject(grc, i, canvas);
+      drawobject(grc, i, canvas, going);
+      if (halted) {
+        leaveclip();
+        canvas.painter().end();
+        return false;
+      }
     }
     // The grid lies above layer 0 and below the others.
     if (layer == 0 && grc->grid) {

@@ -12,20 +12,28 @@
 #include <cstdio>
 
 bool graddmatrix(grcontextP grc, const TarrayDD& grid, double x1, double y1, double x2, double y2, int tag,
-                 int clip, bool interpolate)
+                 int clip, bool interpolate, const std::function<bool()>& going)
 {
   if (grid.empty()) return false;
   const std::size_t M = grid.size() - 1, N = grid[0].empty() ? 0 : grid[0].size() - 1;
   for (std::size_t i = 1; i <= M; ++i)
     if (grid[i].size() < N + 1) return false;
+  // Copied before the object is added, so that a stop leaves the graph as it was.
+  TarrayDD matrix;
+  matrix.reserve(M + 1);
+  matrix.emplace_back(N + 1, 0.0);
+  const std::size_t every = std::max<std::size_t>(1, 65536 / (N + 1));
+  for (std::size_t i = 1; i <= M; ++i) {
+    if (going && i % every == 0 && !going()) return false;
+    matrix.emplace_back(grid[i].begin(), grid[i].begin() + static_cast<std::ptrdiff_t>(N + 1));
+    matrix.back()[0] = 0.0;
+  }
   grobject& o = gradd(grc, otype::Matrix);
   o.x1 = x1; o.y1 = y1; o.x2 = x2; o.y2 = y2;
   o.tag = tag;
   o.symbol = clip;
   o.colormapped = interpolate;
-  o.matrix.assign(M + 1, TarrayD(N + 1, 0.0));
-  for (std::size_t i = 1; i <= M; ++i)
-    for (std::size_t j = 1; j <= N; ++j) o.matrix[i][j] = grid[i][j];
+  o.matrix = std::move(matrix);
   return true;
 }
 
@@ -51,7 +59,7 @@ int rowsof(const grobject& o) { return o.matrix.empty() ? 0 : static_cast<int>(o
 int colsof(const grobject& o) { return o.matrix.empty() || o.matrix[0].empty() ? 0 : static_cast<int>(o.matrix[0].size()) - 1; }
 
 // One pixel per cell; matrices beyond 8192 cells a side are sampled down by halving.
-QImage matriximage(grcontextP grc, const grobject& o)
+QImage matriximage(grcontextP grc, const grobject& o, const std::function<bool()>& going = {})
 {
   const int M = rowsof(o), N = colsof(o);
   if (M < 1 || N < 1) return QImage();
@@ -64,7 +72,9 @@ QImage matriximage(grcontextP grc, const grobject& o)
     cj[static_cast<std::size_t>(j)] = std::clamp(c, 1, N);
   }
   QImage img(C, R, QImage::Format_RGB32);
+  const int every = std::max(1, 65536 / C);
   for (int i = 1; i <= R; ++i) {
+    if (going && i % every == 0 && !going()) return QImage();
     int ri = M <= maximage ? i : static_cast<int>(static_cast<long long>(i) * M / R);
     ri = std::clamp(ri, 1, M);
     const TarrayD& row = o.matrix[static_cast<std::size_t>(ri)];
@@ -165,11 +175,11 @@ QString base64lines(const QByteArray& bytes)
 
 } // namespace
 
-void grdrawmatrix(grcontextP grc, int index, GrCanvas& canvas)
+void grdrawmatrix(grcontextP grc, int index, GrCanvas& canvas, const std::function<bool()>& going)
 {
   const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
   const int Wc = canvas.width(), Hc = canvas.height();
-  const QImage img = matriximage(grc, o);
+  const QImage img = matriximage(grc, o, going);
   QPainter& p = canvas.painter();
   // The object paints the whole (clipped) canvas: white wherever the image does not lie.
   p.fillRect(QRectF(0, 0, Wc, Hc), Qt::white);

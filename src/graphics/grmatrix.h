@@ -18,10 +18,13 @@ inline constexpr int grmatrixnoclip = 0, grmatrixdisk = 1, grmatrixtriangle = 2;
 
 // Appends a Matrix over (x1, y1)-(x2, y2) (lower left, upper right) holding a copy of grid[1..M]
 // [1..N] (N from row 0's length; row 1 at the top). false, and nothing added, when row 0 is missing
-// or a row is shorter than row 0.
+// or a row is shorter than row 0. `going`, when given, is asked every few rows (a matrix of
+// millions of cells takes a tenth of a second to copy); false, and nothing added, once it says no.
 bool graddmatrix(grcontextP grc, const TarrayDD& grid, double x1, double y1, double x2, double y2, int tag,
-                 int clip, bool interpolate);
-void grdrawmatrix(grcontextP grc, int index, GrCanvas& canvas);
+                 int clip, bool interpolate, const std::function<bool()>& going = {});
+// Draws the Matrix; `going`, when given, is asked every few rows of its image, and a Matrix
+// stopped so is left blank (its drawing pass is then stopped too).
+void grdrawmatrix(grcontextP grc, int index, GrCanvas& canvas, const std::function<bool()>& going = {});
 
 // The smallest and largest cell of grid[1..][1..] that is not missing; false when there is none.
 bool grmatrixrange(const TarrayDD& grid, double& zmin, double& zmax);

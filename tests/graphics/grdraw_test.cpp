@@ -1067,3 +1067,46 @@ TEST(GrDraw, AStopAtAnyQuestionEndsThePass)
     EXPECT_EQ(n, stopat);
   }
 }
+
+// A matrix of a million cells asks to go on while it is copied into the graph and while its image
+// is made: asked without a stop it gives what it gives unasked; stopped, the copy adds nothing and
+// the drawing ends there (false, nothing asked after).
+TEST(GrDraw, AMatrixAsksWhileCopiedAndDrawn)
+{
+  TarrayDD cells(1001, TarrayD(1001, 0.0));
+  for (int i = 1; i <= 1000; ++i)
+    for (int j = 1; j <= 1000; ++j) cells[i][j] = std::sin(i * 0.01) * std::cos(j * 0.02);
+  const auto build = [&](const std::function<bool()>& going) {
+    Graph g = makegraph(500, 400, 0, 1000, -1000, 0);
+    const bool added = graddmatrix(g.get(), cells, 0, -1000, 1000, 0, 0, grmatrixnoclip, true, going);
+    g->colorscale = true;
+    g->colorscalemin = -1;
+    g->colorscalemax = 1;
+    return std::make_pair(std::move(g), added);
+  };
+  auto [plain, plainadded] = build({});
+  ASSERT_TRUE(plainadded);
+  int copyasks = 0;
+  auto [asked, askedadded] = build([&] { return ++copyasks, true; });
+  ASSERT_TRUE(askedadded);
+  ASSERT_GT(copyasks, 10);
+  EXPECT_EQ(asked->grobjects.back()->matrix, plain->grobjects.back()->matrix);
+  for (const int stopat : {1, copyasks / 2, copyasks}) {
+    int n = 0;
+    auto [g, added] = build([&] { return ++n < stopat; });
+    EXPECT_FALSE(added) << stopat;
+    EXPECT_EQ(n, stopat);
+    EXPECT_TRUE(g->grobjects.empty());
+  }
+
+  ASSERT_TRUE(grdraw(plain.get()));
+  int drawasks = 0;
+  ASSERT_TRUE(grdraw(asked.get(), [&](double) { return ++drawasks, true; }));
+  EXPECT_EQ(asked->bitmap, plain->bitmap);
+  for (int stopat = 1; stopat <= drawasks; stopat += std::max(1, drawasks / 20)) {
+    auto [g, added] = build({});
+    int n = 0;
+    EXPECT_FALSE(grdraw(g.get(), [&](double) { return ++n < stopat; })) << stopat << " of " << drawasks;
+    EXPECT_EQ(n, stopat);
+  }
+}

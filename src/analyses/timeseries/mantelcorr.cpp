@@ -186,7 +186,7 @@ void redrawspec(grcontextP grc, const TarrayD& specy)
   grsetscale(grc);
 }
 
-void redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double maxsim)
+bool redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double maxsim, const std::function<bool()>& going)
 {
   grclear(grc);
   grc->axes = true;
@@ -194,7 +194,7 @@ void redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double
   grc->xlabeltext = QStringLiteral("Position");
   grc->ylabeltext = QStringLiteral("Distance");
   grc->negativey = true;
-  graddmatrix(grc, w2, 0, -M, M, 0, 0, grmatrixnoclip, false);
+  if (!graddmatrix(grc, w2, 0, -M, M, 0, 0, grmatrixnoclip, false, going) && going && !going()) return false;
   grc->colorscale = true;
   grc->colorscalemin = minsim;
   grc->colorscalemax = maxsim;
@@ -203,6 +203,7 @@ void redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double
   grc->yscalestart = -M;
   grc->yscaleend = 0;
   grsetscale(grc);
+  return true;
 }
 
 } // namespace mantelcorr

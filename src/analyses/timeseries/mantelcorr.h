@@ -28,6 +28,8 @@ void filltable(CellGrid& grid, const TarrayD& r);
 void specfilltable(CellGrid& grid, const TarrayD& specy);
 void redrawcorr(grcontextP grc, const TarrayD& r, int style);
 void redrawspec(grcontextP grc, const TarrayD& specy);
-void redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double maxsim);
+// false when `going` said to stop while the matrix was copied.
+bool redrawarch(grcontextP grc, const TarrayDD& w2, int M, double minsim, double maxsim,
+                const std::function<bool()>& going = {});
 
 } // namespace mantelcorr

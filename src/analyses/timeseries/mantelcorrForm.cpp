@@ -139,7 +139,8 @@ void TmantelcorrForm::start(TmyarrayP fresh)
     if (!specplot.draw() || !ctx.step(0.92, 1.0)) return {};
     mantelcorr::specfilltable(*specgrid, out->specy);
     if (!ctx.step(0.93, 1.0)) return {};
-    mantelcorr::redrawarch(archplot.graph(), out->w2, M, out->minsim, out->maxsim);
+    if (!mantelcorr::redrawarch(archplot.graph(), out->w2, M, out->minsim, out->maxsim, [&ctx] { return !ctx.cancelled(); }))
+      return {};
     if (!ctx.step(0.95, 1.0) || !archplot.draw() || !ctx.step(1, 1.0)) return {};
     return [=] {
       if (!self) return;
