@@ -69,7 +69,7 @@ void Viewport3D::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
   const QSize want = size().expandedTo(QSize(1, 1));
-  if ((dirty || image.size() != want) && sc.trianglecount() > backgroundtriangles) {
+  if ((dirty || image.size() != want) && sc.trianglecount() > threshold) {
     if (!busy) renderlater(want);
     p.fillRect(rect(), sc.background);
     p.drawImage(0, 0, image);

@@ -28,6 +28,9 @@ public:
   bool rendering() const { return busy; }
   // Scenes of more triangles than this render on another thread.
   static constexpr std::size_t backgroundtriangles = 50000;
+  // A view whose triangles may each cover much of it (a surface through scattered points) sends
+  // fewer of them to another thread: the time to fill them goes with their area, not their number.
+  void setbackgroundtriangles(std::size_t n) { threshold = n; }
 
   QSize sizeHint() const override { return QSize(488, 440); }
 
@@ -42,4 +45,5 @@ private:
   bool dirty = true;
   bool busy = false;
   int frames = 0;
+  std::size_t threshold = backgroundtriangles;
 };
