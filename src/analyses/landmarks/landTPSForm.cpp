@@ -32,6 +32,11 @@ TlandTPSForm::TlandTPSForm(QWidget* owner) : AnalysisForm(owner)
   side->addWidget(new QLabel(QStringLiteral("To shape"), Layout1));
   toCombo = named(new QComboBox(Layout1), "toCombo");
   side->addWidget(toCombo);
+  // One entry per specimen: sizing the lists by their widest name would measure thousands of them.
+  for (QComboBox* c : {fromCombo, toCombo}) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(12);
+  }
   auto check = [&](const char* name, const char* caption, bool on) {
     auto* c = named(new QCheckBox(QString::fromLatin1(caption), Layout1), name);
     c->setChecked(on);
@@ -98,12 +103,12 @@ void TlandTPSForm::execute()
   filling = true;
   fromCombo->clear();
   toCombo->clear();
+  QStringList names;
+  names.reserve(M);
+  for (int i = 1; i <= M; ++i) names.append(i - 1 < arr->rownames.size() ? arr->rownames[i - 1] : QString::number(i));
   fromCombo->addItem(QStringLiteral("Mean shape"));
-  for (int i = 1; i <= M; ++i) {
-    const QString name = i - 1 < arr->rownames.size() ? arr->rownames[i - 1] : QString::number(i);
-    fromCombo->addItem(name);
-    toCombo->addItem(name);
-  }
+  fromCombo->addItems(names);
+  toCombo->addItems(names);
   fromCombo->setCurrentIndex(0);
   toCombo->setCurrentIndex(0);
   filling = false;
