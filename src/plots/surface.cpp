@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace surfacetags;
 
@@ -132,11 +133,24 @@ Mesh3DP generateParamMesh(const Tmyarray& arr, QVector3D& scale)
   mesh->positions.reserve(4 * quads);
   mesh->texcoords.reserve(4 * quads);
   mesh->indices.reserve(6 * quads);
+  // Each point once, for the up to four quads it corners.
+  const std::size_t points = std::size_t(std::max(0, M)) * std::size_t(std::max(0, K));
+  std::vector<QVector3D> pos(points);
+  std::vector<float> tcs(points);
+  std::vector<char> ok(points);
+  auto at = [&](int i, int p) { return std::size_t(i - 1) * std::size_t(K) + std::size_t(p - 1); };
+  for (int i = 1; i <= M; ++i)
+    for (int p = 1; p <= K; ++p)
+      if ((ok[at(i, p)] = present(i, p))) {
+        pos[at(i, p)] = S(i, p);
+        tcs[at(i, p)] = tex(i, p);
+      }
   for (int i = 1; i <= M - 1; ++i)
     for (int p = 1; p <= K - 1; ++p) {
-      if (!present(i, p) || !present(i + 1, p) || !present(i + 1, p + 1) || !present(i, p + 1)) continue;
-      const QVector3D q[4] = {S(i, p), S(i + 1, p), S(i + 1, p + 1), S(i, p + 1)};
-      const float tc[4] = {tex(i, p), tex(i + 1, p), tex(i + 1, p + 1), tex(i, p + 1)};
+      const std::size_t c[4] = {at(i, p), at(i + 1, p), at(i + 1, p + 1), at(i, p + 1)};
+      if (!ok[c[0]] || !ok[c[1]] || !ok[c[2]] || !ok[c[3]]) continue;
+      const QVector3D q[4] = {pos[c[0]], pos[c[1]], pos[c[2]], pos[c[3]]};
+      const float tc[4] = {tcs[c[0]], tcs[c[1]], tcs[c[2]], tcs[c[3]]};
       addquad(*mesh, q, tc);
     }
   mesh->computeFaceNormals();

@@ -123,19 +123,24 @@ Mesh3DP wavy(int n)
 
 // A scene of many triangles renders on another thread: painting shows the last frame at once,
 // and the new frame, when it comes, is the one a render here and now gives. A small scene renders
-// at the paint, as before.
+// at the paint, as before; a view told that its triangles are costly sends fewer to the thread.
 TEST(Viewport3DView, ALargeSceneRendersWithoutHoldingTheWindow)
 {
-  for (const int n : {20, 200}) {
-    SCOPED_TRACE(n);
+  const struct {
+    int n;
+    std::size_t threshold;
+    bool large;
+  } cases[] = {{20, Viewport3D::backgroundtriangles, false}, {200, Viewport3D::backgroundtriangles, true}, {20, 500, true}};
+  for (const auto& [n, threshold, large] : cases) {
+    SCOPED_TRACE(testing::Message() << n << " " << threshold);
     Viewport3D view;
+    view.setbackgroundtriangles(threshold);
     view.resize(160, 120);
     Object3D& o = view.scene().add(Shape3D::Mesh);
     o.mesh = wavy(n);
     o.size = QVector3D(3, 1, 3);
     o.material = Material3D::lit(Qt::yellow, Qt::darkGray);
-    const bool large = view.scene().trianglecount() > Viewport3D::backgroundtriangles;
-    ASSERT_EQ(large, n == 200);
+    ASSERT_EQ(large, view.scene().trianglecount() > threshold);
     view.show();
     view.refresh();
     view.grab();
