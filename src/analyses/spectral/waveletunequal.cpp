@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 #include "graphics/grmatrix.h"
@@ -126,15 +126,20 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   const double dcon = out.grid.dcon;
   out.all = newmatrix(ntau, nfreq);
   std::vector<int> singular(at(ntau) + 1, 0);
-  // One shift of thousands of points takes long at the low frequencies: the calling thread asks
-  // `progress` every few frequencies (at the percentage reached), the loop's other threads read
-  // its answer.
+  // One shift of thousands of points takes long at the low frequencies, and the calling thread
+  // may wait for the loop's other threads to end theirs: every thread asks `progress` every few
+  // frequencies (at the percentage reached), one at a time (a thread that finds another asking
+  // goes on), and all read the answer.
   std::atomic<bool> stop{false};
+  std::mutex asking;
   int percent = 0;
-  const std::thread::id caller = std::this_thread::get_id();
   const auto going = [&] {
     if (stop.load(std::memory_order_relaxed)) return false;
-    if (!progress || std::this_thread::get_id() != caller || progress(percent)) return true;
+    if (!progress) return true;
+    const std::unique_lock lock(asking, std::try_to_lock);
+    if (!lock.owns_lock()) return true;
+    if (stop.load(std::memory_order_relaxed)) return false;
+    if (progress(percent)) return true;
     stop.store(true);
     return false;
   };

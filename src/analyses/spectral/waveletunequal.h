@@ -41,7 +41,8 @@ struct Result {
 };
 
 // The whole transform; progress(percent) as the shifts are done, and every few frequencies of a
-// shift on the calling thread; a false return stops it and wwt returns false.
+// shift on any of the loop's threads, never two at once; a false return stops it and wwt returns
+// false.
 bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bool(int)>& progress = {});
 
 void columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi);
