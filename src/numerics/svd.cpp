@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
@@ -279,7 +280,11 @@ void sortsingular(TarrayD& w, TarrayDD& p, TarrayDD& q, int n, int m)
 
 void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
 {
-  TarrayD su = newvector(m), sv = newvector(n);
+  // The sort moves the columns' numbers; the columns are then moved once and their signs counted
+  // and turned a row at a time: a column moved or read entry by entry touches a cache line per
+  // entry, seconds on a table of thousands.
+  std::vector<int> from(static_cast<std::size_t>(std::max(n, 0)) + 1);
+  for (int j = 1; j <= n; ++j) from[j] = j;
   int inc = 1;
   do {
     inc = 3 * inc + 1;
@@ -288,32 +293,39 @@ void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
     inc /= 3;
     for (int i = inc + 1; i <= n; ++i) {
       const double sw = w[i];
-      for (int k = 1; k <= m; ++k) su[k] = u[k][i];
-      for (int k = 1; k <= n; ++k) sv[k] = v[k][i];
+      const int si = from[i];
       int j = i;
       while (w[j - inc] < sw) {
         w[j] = w[j - inc];
-        for (int k = 1; k <= m; ++k) u[k][j] = u[k][j - inc];
-        for (int k = 1; k <= n; ++k) v[k][j] = v[k][j - inc];
+        from[j] = from[j - inc];
         j -= inc;
         if (j <= inc) break;
       }
       w[j] = sw;
-      for (int k = 1; k <= m; ++k) u[k][j] = su[k];
-      for (int k = 1; k <= n; ++k) v[k][j] = sv[k];
+      from[j] = si;
     }
   } while (inc > 1);
-  for (int k = 1; k <= n; ++k) {
-    int s = 0;
-    for (int i = 1; i <= m; ++i)
-      if (u[i][k] < 0) ++s;
-    for (int j = 1; j <= n; ++j)
-      if (v[j][k] < 0) ++s;
-    if (s > (m + n) / 2) {
-      for (int i = 1; i <= m; ++i) u[i][k] = -u[i][k];
-      for (int j = 1; j <= n; ++j) v[j][k] = -v[j][k];
+  std::vector<double> moved(from.size());
+  std::vector<int> negative(from.size(), 0);
+  const auto reorder = [&](TarrayDD& a, int rows) {
+    for (int i = 1; i <= rows; ++i) {
+      TarrayD& row = a[i];
+      for (int j = 1; j <= n; ++j) moved[j] = row[from[j]];
+      for (int j = 1; j <= n; ++j) {
+        row[j] = moved[j];
+        if (row[j] < 0) ++negative[j];
+      }
     }
-  }
+  };
+  reorder(u, m);
+  reorder(v, n);
+  const auto turn = [&](TarrayDD& a, int rows) {
+    for (int i = 1; i <= rows; ++i)
+      for (int k = 1; k <= n; ++k)
+        if (negative[k] > (m + n) / 2) a[i][k] = -a[i][k];
+  };
+  turn(u, m);
+  turn(v, n);
 }
 
 void svdsolve(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, int /*mp*/, int np,

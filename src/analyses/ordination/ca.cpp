@@ -103,10 +103,11 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   res.w = w;
   res.F = newmatrix(M, n);
   res.G = newmatrix(N, n);
-  for (int k = 1; k <= n; ++k) {
-    for (int i = 1; i <= M; ++i) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
-    for (int j = 1; j <= N; ++j) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
-  }
+  // Row by row: a column at a time touches a cache line per entry.
+  for (int i = 1; i <= M; ++i)
+    for (int k = 1; k <= n; ++k) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
+  for (int j = 1; j <= N; ++j)
+    for (int k = 1; k <= n; ++k) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
   // The last singular value of a residual table is zero: it is not counted.
   for (int k = 1; k < n; ++k) res.inertia += w[k] * w[k];
   if (res.inertia <= 1e-24) return Outcome::ZeroInertia;
@@ -148,7 +149,8 @@ void fillsummary(CellGrid& grid, const Result& r)
   }
 }
 
-void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal)
+bool fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal,
+                const std::function<bool(double)>& keepgoing)
 {
   CellGridUpdate update(grid);
   const int n = rows ? r.M : r.N;
@@ -157,10 +159,12 @@ void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows,
   grid.clear();
   for (int k = 1; k < r.it; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
   for (int i = 1; i <= n; ++i) {
+    if (keepgoing && i % 16 == 0 && !keepgoing(static_cast<double>(i) / n)) return false;
     grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
     for (int k = 1; k < r.it; ++k)
       grid.setCell(i, k, general(rows ? rowscore(r, i, k, columnprincipal) : colscore(r, i, k, columnprincipal), 6));
   }
+  return true;
 }
 
 } // namespace ca

@@ -154,9 +154,10 @@ void TcorrespondForm::execute()
     scatter(plot.graph(), *result, *names, 1, std::min(2, std::max(result->naxes, 1)), colprincipal, rows, cols, o);
     plot.draw();
     if (context.cancelled()) return {};
-    ca::fillscores(*rowscores, *result, *names, true, colprincipal);
-    ca::fillscores(*colscores, *result, *names, false, colprincipal);
-    if (context.cancelled()) return {};
+    const auto going = [&context](double) { return !context.cancelled(); };
+    if (!ca::fillscores(*rowscores, *result, *names, true, colprincipal, going) ||
+        !ca::fillscores(*colscores, *result, *names, false, colprincipal, going) || context.cancelled())
+      return {};
     return [=] {
       if (!self) return;
       self->res = std::move(*result);
