@@ -37,12 +37,15 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
                const std::function<bool(double)>& keepgoing = {})
 {
   // At the start of each outer step of the four phases the share of the work done (each phase a
-  // quarter) is offered to keepgoing, whose false ends the decomposition.
+  // quarter) is offered to keepgoing, whose false ends the decomposition. The steps of the first
+  // three run down columns, a cache line per entry: on thousands of rows one takes tenths of a
+  // second, and it asks again every few columns.
   const auto stop = [&](int phase, int step, int steps) {
     if (!keepgoing || keepgoing((phase + static_cast<double>(step) / std::max(steps, 1)) / 4)) return false;
     err = 1;
     return true;
   };
+  constexpr int columns = 16;
   if (n < 1 || m < 1) return;
   // The shift squares elements: the matrix is brought near unit size first, and the singular
   // values go back to their own scale on every return.
@@ -79,6 +82,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
         h = f * g - s;
         a[i][i] = f - g;
         for (int j = l; j <= n; ++j) {
+          if ((j - l) % columns == columns - 1 && stop(0, i - 1, n)) return;
           s = 0;
           for (int k = i; k <= m; ++k) s += a[k][i] * a[k][j];
           f = s / h;
@@ -117,6 +121,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
       if (g != 0) {
         for (int j = l; j <= n; ++j) v[j][i] = (a[i][j] / a[i][l]) / g;
         for (int j = l; j <= n; ++j) {
+          if ((j - l) % columns == columns - 1 && stop(1, n - i, n)) return;
           s = 0;
           for (int k = l; k <= n; ++k) s += a[i][k] * v[k][j];
           for (int k = l; k <= n; ++k) v[k][j] += s * v[k][i];
@@ -136,6 +141,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
     if (g != 0) {
       g = 1.0 / g;
       for (int j = l; j <= n; ++j) {
+        if ((j - l) % columns == columns - 1 && stop(2, std::min(m, n) - i, std::min(m, n))) return;
         s = 0;
         for (int k = l; k <= m; ++k) s += a[k][i] * a[k][j];
         f = (s / a[i][i]) * g;
