@@ -128,8 +128,9 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   std::vector<int> singular(at(ntau) + 1, 0);
   // One shift of thousands of points takes long at the low frequencies, and the calling thread
   // may wait for the loop's other threads to end theirs: every thread asks `progress` every few
-  // frequencies (at the percentage reached), one at a time (a thread that finds another asking
-  // goes on), and all read the answer.
+  // frequencies from a shift's first (at the percentage reached; the shifts of a stopped loop
+  // left to start then end at once), one at a time (a thread that finds another asking goes on),
+  // and all read the answer.
   std::atomic<bool> stop{false};
   std::mutex asking;
   int percent = 0;
@@ -161,7 +162,7 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
     std::vector<Point> reached(at(numdat));
     int s = 1;
     for (int j = 1; j <= nfreq; ++j) {
-      if (j % 16 == 0 && !going()) return;
+      if (j % 16 == 1 && !going()) return;
       const double omega = 2 * std::numbers::pi * out.grid.freq[at(j)];
       std::size_t count = 0;
       double S0 = 0, S00 = 0, Sc = 0, Ss = 0, Y1 = 0;
