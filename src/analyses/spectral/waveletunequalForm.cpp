@@ -83,10 +83,10 @@ void TwaveletUnequalForm::start(std::shared_ptr<const TarrayD> t, std::shared_pt
       return {};
     out->timename = name;
     // The image and the table of hundreds of thousands of cells take a moment each: asked between.
-    wwzwin::columnsplot(plot.graph(), *out, *t, coi);
-    if (context.cancelled() || !plot.draw() || context.cancelled()) return {};
-    wwzwin::fillgrid(*grid, *out);
-    if (context.cancelled()) return {};
+    const auto going = [&context](double) { return !context.cancelled(); };
+    if (!wwzwin::columnsplot(plot.graph(), *out, *t, coi, going) || !plot.draw() ||
+        !wwzwin::fillgrid(*grid, *out, going) || context.cancelled())
+      return {};
     return [self, t, x, name, out, plot, grid] {
       if (!self) return;
       // The series goes with its results: the cone of influence is drawn on its times.
