@@ -155,16 +155,40 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
   }
   // The iteration turns pairs of columns of a and v: they are held transposed here, so that each
   // turn runs along two contiguous rows (the same operations on the same values).
+  // Turned over a block of rows at a time, so that the rows written stay in the cache; the first
+  // time asked between blocks (tenths of a second on thousands of rows).
   RowMatrix at(n, m), vt(n, n);
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= n; ++c) at[c][r] = a[r][c];
-  for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c) vt[c][r] = v[r][c];
+  constexpr int block = 64;
+  const auto inblocks = [&](int rows, auto&& copy) {
+    for (int r0 = 1; r0 <= rows; r0 += block) {
+      if (copy(r0, std::min(rows, r0 + block - 1))) return true;
+    }
+    return false;
+  };
+  if (inblocks(m, [&](int r0, int r1) {
+        if (stop(3, 0, n)) return true;
+        for (int c = 1; c <= n; ++c)
+          for (int r = r0; r <= r1; ++r) at[c][r] = a[r][c];
+        return false;
+      }) ||
+      inblocks(n, [&](int r0, int r1) {
+        if (stop(3, 0, n)) return true;
+        for (int c = 1; c <= n; ++c)
+          for (int r = r0; r <= r1; ++r) vt[c][r] = v[r][c];
+        return false;
+      }))
+    return;
   const auto giveback = [&] {
-    for (int r = 1; r <= m; ++r)
-      for (int c = 1; c <= n; ++c) a[r][c] = at[c][r];
-    for (int r = 1; r <= n; ++r)
-      for (int c = 1; c <= n; ++c) v[r][c] = vt[c][r];
+    inblocks(m, [&](int r0, int r1) {
+      for (int c = 1; c <= n; ++c)
+        for (int r = r0; r <= r1; ++r) a[r][c] = at[c][r];
+      return false;
+    });
+    inblocks(n, [&](int r0, int r1) {
+      for (int c = 1; c <= n; ++c)
+        for (int r = r0; r <= r1; ++r) v[r][c] = vt[c][r];
+      return false;
+    });
   };
   for (int k = n; k >= 1; --k) {
     if (stop(3, n - k, n)) return;
@@ -284,8 +308,9 @@ void sortsingular(TarrayD& w, TarrayDD& p, TarrayDD& q, int n, int m)
   }
 }
 
-void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
+bool sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n, const std::function<bool(double)>& keepgoing)
 {
+  const auto going = [&keepgoing](int i, int rows) { return !keepgoing || i % 64 != 0 || keepgoing(static_cast<double>(i) / rows); };
   // The sort moves the columns' numbers; the columns are then moved once and their signs counted
   // and turned a row at a time: a column moved or read entry by entry touches a cache line per
   // entry, seconds on a table of thousands.
@@ -315,6 +340,7 @@ void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
   std::vector<int> negative(from.size(), 0);
   const auto reorder = [&](TarrayDD& a, int rows) {
     for (int i = 1; i <= rows; ++i) {
+      if (!going(i, rows)) return false;
       TarrayD& row = a[i];
       for (int j = 1; j <= n; ++j) moved[j] = row[from[j]];
       for (int j = 1; j <= n; ++j) {
@@ -322,16 +348,18 @@ void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
         if (row[j] < 0) ++negative[j];
       }
     }
+    return true;
   };
-  reorder(u, m);
-  reorder(v, n);
+  if (!reorder(u, m) || !reorder(v, n)) return false;
   const auto turn = [&](TarrayDD& a, int rows) {
-    for (int i = 1; i <= rows; ++i)
+    for (int i = 1; i <= rows; ++i) {
+      if (!going(i, rows)) return false;
       for (int k = 1; k <= n; ++k)
         if (negative[k] > (m + n) / 2) a[i][k] = -a[i][k];
+    }
+    return true;
   };
-  turn(u, m);
-  turn(v, n);
+  return turn(u, m) && turn(v, n);
 }
 
 void svdsolve(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, int /*mp*/, int np,

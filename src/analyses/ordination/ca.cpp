@@ -94,7 +94,10 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   svd(S, m, n, w, V, err, keepgoing);
   if (keepgoing && !keepgoing(1)) return Outcome::Stopped;
   if (err != 0) return Outcome::Failed;
-  sortsingularshell(S, V, w, m, n);
+  // The rest asks too: on a table of thousands each part takes hundredths of a second.
+  const auto atend = [&keepgoing](double) { return keepgoing(1); };
+  if (!sortsingularshell(S, V, w, m, n, keepgoing ? std::function<bool(double)>(atend) : std::function<bool(double)>()))
+    return Outcome::Stopped;
 
   Result res;
   res.M = M;
@@ -104,10 +107,14 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   res.F = newmatrix(M, n);
   res.G = newmatrix(N, n);
   // Row by row: a column at a time touches a cache line per entry.
-  for (int i = 1; i <= M; ++i)
+  for (int i = 1; i <= M; ++i) {
+    if (keepgoing && i % 256 == 0 && !keepgoing(1)) return Outcome::Stopped;
     for (int k = 1; k <= n; ++k) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
-  for (int j = 1; j <= N; ++j)
+  }
+  for (int j = 1; j <= N; ++j) {
+    if (keepgoing && j % 256 == 0 && !keepgoing(1)) return Outcome::Stopped;
     for (int k = 1; k <= n; ++k) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
+  }
   // The last singular value of a residual table is zero: it is not counted.
   for (int k = 1; k < n; ++k) res.inertia += w[k] * w[k];
   if (res.inertia <= 1e-24) return Outcome::ZeroInertia;

@@ -151,6 +151,7 @@ void TcorrespondForm::execute()
         if (self) self->nothingshown();
       };
     ca::fillsummary(*summary, *result);
+    if (context.cancelled()) return {};
     scatter(plot.graph(), *result, *names, 1, std::min(2, std::max(result->naxes, 1)), colprincipal, rows, cols, o);
     plot.draw();
     if (context.cancelled()) return {};
