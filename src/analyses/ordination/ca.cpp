@@ -162,8 +162,11 @@ bool fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows,
   CellGridUpdate update(grid);
   const int n = rows ? r.M : r.N;
   const QStringList& names = rows ? sel.rownames : sel.colnames;
+  // Millions of cells take hundredths of a second to make and to clear: asked between.
   grid.setSize(n + 1, r.it);
+  if (keepgoing && !keepgoing(0)) return false;
   grid.clear();
+  if (keepgoing && !keepgoing(0)) return false;
   for (int k = 1; k < r.it; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
   for (int i = 1; i <= n; ++i) {
     if (keepgoing && i % 16 == 0 && !keepgoing(static_cast<double>(i) / n)) return false;
