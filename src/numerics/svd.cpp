@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
@@ -36,12 +37,15 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
                const std::function<bool(double)>& keepgoing = {})
 {
   // At the start of each outer step of the four phases the share of the work done (each phase a
-  // quarter) is offered to keepgoing, whose false ends the decomposition.
+  // quarter) is offered to keepgoing, whose false ends the decomposition. The steps of the first
+  // three run down columns, a cache line per entry: on thousands of rows one takes tenths of a
+  // second, and it asks again every few columns.
   const auto stop = [&](int phase, int step, int steps) {
     if (!keepgoing || keepgoing((phase + static_cast<double>(step) / std::max(steps, 1)) / 4)) return false;
     err = 1;
     return true;
   };
+  constexpr int columns = 16;
   if (n < 1 || m < 1) return;
   // The shift squares elements: the matrix is brought near unit size first, and the singular
   // values go back to their own scale on every return.
@@ -78,6 +82,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
         h = f * g - s;
         a[i][i] = f - g;
         for (int j = l; j <= n; ++j) {
+          if ((j - l) % columns == columns - 1 && stop(0, i - 1, n)) return;
           s = 0;
           for (int k = i; k <= m; ++k) s += a[k][i] * a[k][j];
           f = s / h;
@@ -116,6 +121,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
       if (g != 0) {
         for (int j = l; j <= n; ++j) v[j][i] = (a[i][j] / a[i][l]) / g;
         for (int j = l; j <= n; ++j) {
+          if ((j - l) % columns == columns - 1 && stop(1, n - i, n)) return;
           s = 0;
           for (int k = l; k <= n; ++k) s += a[i][k] * v[k][j];
           for (int k = l; k <= n; ++k) v[k][j] += s * v[k][i];
@@ -135,6 +141,7 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
     if (g != 0) {
       g = 1.0 / g;
       for (int j = l; j <= n; ++j) {
+        if ((j - l) % columns == columns - 1 && stop(2, std::min(m, n) - i, std::min(m, n))) return;
         s = 0;
         for (int k = l; k <= m; ++k) s += a[k][i] * a[k][j];
         f = (s / a[i][i]) * g;
@@ -148,16 +155,40 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
   }
   // The iteration turns pairs of columns of a and v: they are held transposed here, so that each
   // turn runs along two contiguous rows (the same operations on the same values).
+  // Turned over a block of rows at a time, so that the rows written stay in the cache; the first
+  // time asked between blocks (tenths of a second on thousands of rows).
   RowMatrix at(n, m), vt(n, n);
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= n; ++c) at[c][r] = a[r][c];
-  for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c) vt[c][r] = v[r][c];
+  constexpr int block = 64;
+  const auto inblocks = [&](int rows, auto&& copy) {
+    for (int r0 = 1; r0 <= rows; r0 += block) {
+      if (copy(r0, std::min(rows, r0 + block - 1))) return true;
+    }
+    return false;
+  };
+  if (inblocks(m, [&](int r0, int r1) {
+        if (stop(3, 0, n)) return true;
+        for (int c = 1; c <= n; ++c)
+          for (int r = r0; r <= r1; ++r) at[c][r] = a[r][c];
+        return false;
+      }) ||
+      inblocks(n, [&](int r0, int r1) {
+        if (stop(3, 0, n)) return true;
+        for (int c = 1; c <= n; ++c)
+          for (int r = r0; r <= r1; ++r) vt[c][r] = v[r][c];
+        return false;
+      }))
+    return;
   const auto giveback = [&] {
-    for (int r = 1; r <= m; ++r)
-      for (int c = 1; c <= n; ++c) a[r][c] = at[c][r];
-    for (int r = 1; r <= n; ++r)
-      for (int c = 1; c <= n; ++c) v[r][c] = vt[c][r];
+    inblocks(m, [&](int r0, int r1) {
+      for (int c = 1; c <= n; ++c)
+        for (int r = r0; r <= r1; ++r) a[r][c] = at[c][r];
+      return false;
+    });
+    inblocks(n, [&](int r0, int r1) {
+      for (int c = 1; c <= n; ++c)
+        for (int r = r0; r <= r1; ++r) v[r][c] = vt[c][r];
+      return false;
+    });
   };
   for (int k = n; k >= 1; --k) {
     if (stop(3, n - k, n)) return;
@@ -277,9 +308,14 @@ void sortsingular(TarrayD& w, TarrayDD& p, TarrayDD& q, int n, int m)
   }
 }
 
-void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
+bool sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n, const std::function<bool(double)>& keepgoing)
 {
-  TarrayD su = newvector(m), sv = newvector(n);
+  const auto going = [&keepgoing](int i, int rows) { return !keepgoing || i % 64 != 0 || keepgoing(static_cast<double>(i) / rows); };
+  // The sort moves the columns' numbers; the columns are then moved once and their signs counted
+  // and turned a row at a time: a column moved or read entry by entry touches a cache line per
+  // entry, seconds on a table of thousands.
+  std::vector<int> from(static_cast<std::size_t>(std::max(n, 0)) + 1);
+  for (int j = 1; j <= n; ++j) from[j] = j;
   int inc = 1;
   do {
     inc = 3 * inc + 1;
@@ -288,32 +324,42 @@ void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n)
     inc /= 3;
     for (int i = inc + 1; i <= n; ++i) {
       const double sw = w[i];
-      for (int k = 1; k <= m; ++k) su[k] = u[k][i];
-      for (int k = 1; k <= n; ++k) sv[k] = v[k][i];
+      const int si = from[i];
       int j = i;
       while (w[j - inc] < sw) {
         w[j] = w[j - inc];
-        for (int k = 1; k <= m; ++k) u[k][j] = u[k][j - inc];
-        for (int k = 1; k <= n; ++k) v[k][j] = v[k][j - inc];
+        from[j] = from[j - inc];
         j -= inc;
         if (j <= inc) break;
       }
       w[j] = sw;
-      for (int k = 1; k <= m; ++k) u[k][j] = su[k];
-      for (int k = 1; k <= n; ++k) v[k][j] = sv[k];
+      from[j] = si;
     }
   } while (inc > 1);
-  for (int k = 1; k <= n; ++k) {
-    int s = 0;
-    for (int i = 1; i <= m; ++i)
-      if (u[i][k] < 0) ++s;
-    for (int j = 1; j <= n; ++j)
-      if (v[j][k] < 0) ++s;
-    if (s > (m + n) / 2) {
-      for (int i = 1; i <= m; ++i) u[i][k] = -u[i][k];
-      for (int j = 1; j <= n; ++j) v[j][k] = -v[j][k];
+  std::vector<double> moved(from.size());
+  std::vector<int> negative(from.size(), 0);
+  const auto reorder = [&](TarrayDD& a, int rows) {
+    for (int i = 1; i <= rows; ++i) {
+      if (!going(i, rows)) return false;
+      TarrayD& row = a[i];
+      for (int j = 1; j <= n; ++j) moved[j] = row[from[j]];
+      for (int j = 1; j <= n; ++j) {
+        row[j] = moved[j];
+        if (row[j] < 0) ++negative[j];
+      }
     }
-  }
+    return true;
+  };
+  if (!reorder(u, m) || !reorder(v, n)) return false;
+  const auto turn = [&](TarrayDD& a, int rows) {
+    for (int i = 1; i <= rows; ++i) {
+      if (!going(i, rows)) return false;
+      for (int k = 1; k <= n; ++k)
+        if (negative[k] > (m + n) / 2) a[i][k] = -a[i][k];
+    }
+    return true;
+  };
+  return turn(u, m) && turn(v, n);
 }
 
 void svdsolve(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, int /*mp*/, int np,

@@ -16,8 +16,10 @@ double hypotenuse(double a, double b);
 // Descending w[1..n]; columns of p (rows 1..n, V) and q (rows 1..m, U) moved along.
 void sortsingular(TarrayD& w, TarrayDD& p, TarrayDD& q, int n, int m);
 // Descending w[1..n] by a Shell sort (equal values keep their order), then each vector pair is
-// negated when most of its entries are negative.
-void sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n);
+// negated when most of its entries are negative. `keepgoing`, when given, is asked every few rows
+// with the share done; false stops the sort (false returned, u and v unusable).
+bool sortsingularshell(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n,
+                       const std::function<bool(double)>& keepgoing = {});
 
 // x[1..n] := V diag(1/w) U^T b over the non-zero w; np (>= n) sizes the scratch, mp is unused.
 void svdsolve(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, int mp, int np,

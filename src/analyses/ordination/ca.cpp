@@ -94,7 +94,10 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   svd(S, m, n, w, V, err, keepgoing);
   if (keepgoing && !keepgoing(1)) return Outcome::Stopped;
   if (err != 0) return Outcome::Failed;
-  sortsingularshell(S, V, w, m, n);
+  // The rest asks too: on a table of thousands each part takes hundredths of a second.
+  const auto atend = [&keepgoing](double) { return keepgoing(1); };
+  if (!sortsingularshell(S, V, w, m, n, keepgoing ? std::function<bool(double)>(atend) : std::function<bool(double)>()))
+    return Outcome::Stopped;
 
   Result res;
   res.M = M;
@@ -103,9 +106,14 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   res.w = w;
   res.F = newmatrix(M, n);
   res.G = newmatrix(N, n);
-  for (int k = 1; k <= n; ++k) {
-    for (int i = 1; i <= M; ++i) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
-    for (int j = 1; j <= N; ++j) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
+  // Row by row: a column at a time touches a cache line per entry.
+  for (int i = 1; i <= M; ++i) {
+    if (keepgoing && i % 256 == 0 && !keepgoing(1)) return Outcome::Stopped;
+    for (int k = 1; k <= n; ++k) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
+  }
+  for (int j = 1; j <= N; ++j) {
+    if (keepgoing && j % 256 == 0 && !keepgoing(1)) return Outcome::Stopped;
+    for (int k = 1; k <= n; ++k) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
   }
   // The last singular value of a residual table is zero: it is not counted.
   for (int k = 1; k < n; ++k) res.inertia += w[k] * w[k];
@@ -148,19 +156,25 @@ void fillsummary(CellGrid& grid, const Result& r)
   }
 }
 
-void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal)
+bool fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal,
+                const std::function<bool(double)>& keepgoing)
 {
   CellGridUpdate update(grid);
   const int n = rows ? r.M : r.N;
   const QStringList& names = rows ? sel.rownames : sel.colnames;
+  // Millions of cells take hundredths of a second to make and to clear: asked between.
   grid.setSize(n + 1, r.it);
+  if (keepgoing && !keepgoing(0)) return false;
   grid.clear();
+  if (keepgoing && !keepgoing(0)) return false;
   for (int k = 1; k < r.it; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
   for (int i = 1; i <= n; ++i) {
+    if (keepgoing && i % 16 == 0 && !keepgoing(static_cast<double>(i) / n)) return false;
     grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
     for (int k = 1; k < r.it; ++k)
       grid.setCell(i, k, general(rows ? rowscore(r, i, k, columnprincipal) : colscore(r, i, k, columnprincipal), 6));
   }
+  return true;
 }
 
 } // namespace ca

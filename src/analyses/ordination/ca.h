@@ -56,6 +56,9 @@ double colscore(const Result& r, int j, int k, bool columnprincipal);
 
 void fillsummary(CellGrid& grid, const Result& r);
 // rows true: the row scores named after sel's rows; else the column scores after its columns.
-void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal);
+// `keepgoing`, when given, is asked every few rows (millions of texts take a moment) with the
+// share done; false stops the filling (false returned, the table unfinished).
+bool fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal,
+                const std::function<bool(double)>& keepgoing = {});
 
 } // namespace ca

@@ -151,12 +151,14 @@ void TcorrespondForm::execute()
         if (self) self->nothingshown();
       };
     ca::fillsummary(*summary, *result);
+    if (context.cancelled()) return {};
     scatter(plot.graph(), *result, *names, 1, std::min(2, std::max(result->naxes, 1)), colprincipal, rows, cols, o);
     plot.draw();
     if (context.cancelled()) return {};
-    ca::fillscores(*rowscores, *result, *names, true, colprincipal);
-    ca::fillscores(*colscores, *result, *names, false, colprincipal);
-    if (context.cancelled()) return {};
+    const auto going = [&context](double) { return !context.cancelled(); };
+    if (!ca::fillscores(*rowscores, *result, *names, true, colprincipal, going) ||
+        !ca::fillscores(*colscores, *result, *names, false, colprincipal, going) || context.cancelled())
+      return {};
     return [=] {
       if (!self) return;
       self->res = std::move(*result);

@@ -553,17 +553,23 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
   int lo = 0, hi = 0;
   limitpositions(used, lo, hi);
   // The two order statistics of each quantity, selected rather than sorted: the quantities eight
-  // at a time (a cache line of each replicate) gathered into columns, with a stop check between.
+  // at a time (a cache line of each replicate) gathered into columns, with stop checks in the
+  // gathering and before each selection (either takes hundredths of a second over a million
+  // replicates).
   constexpr std::size_t width = 8;
+  constexpr int gathered = 1 << 18;
   const auto column = std::make_unique_for_overwrite<double[]>(width * static_cast<std::size_t>(used));
   for (std::size_t q0 = 0; q0 < Qn; q0 += width) {
-    if (keepgoing && !keepgoing(1)) return false;
     const std::size_t w = std::min(width, Qn - q0);
-    for (int r = 0; r < used; ++r) {
-      const double* from = &block[static_cast<std::size_t>(r) * Qn + q0];
-      for (std::size_t c = 0; c < w; ++c) column[c * used + r] = from[c];
+    for (int r0 = 0; r0 < used; r0 += gathered) {
+      if (keepgoing && !keepgoing(1)) return false;
+      for (int r = r0; r < std::min(used, r0 + gathered); ++r) {
+        const double* from = &block[static_cast<std::size_t>(r) * Qn + q0];
+        for (std::size_t c = 0; c < w; ++c) column[c * used + r] = from[c];
+      }
     }
     for (std::size_t c = 0; c < w; ++c) {
+      if (keepgoing && !keepgoing(1)) return false;
       double* first = &column[c * used];
       std::nth_element(first, first + (lo - 1), first + used);
       const double l = first[lo - 1];

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 #include "graphics/grmatrix.h"
@@ -126,15 +126,21 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   const double dcon = out.grid.dcon;
   out.all = newmatrix(ntau, nfreq);
   std::vector<int> singular(at(ntau) + 1, 0);
-  // One shift of thousands of points takes long at the low frequencies: the calling thread asks
-  // `progress` every few frequencies (at the percentage reached), the loop's other threads read
-  // its answer.
+  // One shift of thousands of points takes long at the low frequencies, and the calling thread
+  // may wait for the loop's other threads to end theirs: every thread asks `progress` every few
+  // frequencies from a shift's first (at the percentage reached; the shifts of a stopped loop
+  // left to start then end at once), one at a time (a thread that finds another asking goes on),
+  // and all read the answer.
   std::atomic<bool> stop{false};
+  std::mutex asking;
   int percent = 0;
-  const std::thread::id caller = std::this_thread::get_id();
   const auto going = [&] {
     if (stop.load(std::memory_order_relaxed)) return false;
-    if (!progress || std::this_thread::get_id() != caller || progress(percent)) return true;
+    if (!progress) return true;
+    const std::unique_lock lock(asking, std::try_to_lock);
+    if (!lock.owns_lock()) return true;
+    if (stop.load(std::memory_order_relaxed)) return false;
+    if (progress(percent)) return true;
     stop.store(true);
     return false;
   };
@@ -156,7 +162,7 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
     std::vector<Point> reached(at(numdat));
     int s = 1;
     for (int j = 1; j <= nfreq; ++j) {
-      if (j % 16 == 0 && !going()) return;
+      if (j % 16 == 1 && !going()) return;
       const double omega = 2 * std::numbers::pi * out.grid.freq[at(j)];
       std::size_t count = 0;
       double S0 = 0, S00 = 0, Sc = 0, Ss = 0, Y1 = 0;
@@ -225,8 +231,9 @@ bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bo
   return true;
 }
 
-void columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi)
+bool columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi, const std::function<bool(double)>& keepgoing)
 {
+  const auto going = [&keepgoing](int k) { return !keepgoing || k % 64 != 0 || keepgoing(0); };
   grclear(grc);
   grc->axes = true;
   grc->xlabeltext = r.timename;
@@ -236,26 +243,33 @@ void columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi)
   // A power of zero is drawn at the floor of the scale (13 octaves below the largest power), not
   // at a fixed small power that the powers of data of a small scale lie below.
   double hi = -std::numeric_limits<double>::infinity();
-  for (int k = 1; k <= ntau; ++k)
+  for (int k = 1; k <= ntau; ++k) {
+    if (!going(k)) return false;
     for (int j = 1; j <= nfreq; ++j) {
       const double v = r.all[at(k)][at(j)];
       if (!ismissing(v) && v > 0) hi = std::max(hi, std::log2(v));
     }
+  }
   const double zero = hi > -std::numeric_limits<double>::infinity() ? hi - 13 : std::log2(1e-20);
   hi = std::max(hi, zero);
-  for (int k = 1; k <= ntau; ++k)
+  for (int k = 1; k <= ntau; ++k) {
+    if (!going(k)) return false;
     for (int j = 1; j <= nfreq; ++j) {
       const double v = r.all[at(k)][at(j)];
       G[at(nfreq - j + 1)][at(k)] = ismissing(v) ? MISSING_VALUE : v > 0 ? std::log2(v) : zero;
     }
+  }
   double lo = hi;
-  for (int i = 1; i <= nfreq; ++i)
+  for (int i = 1; i <= nfreq; ++i) {
+    if (!going(i)) return false;
     for (int k = 1; k <= ntau; ++k) {
       double& g = G[at(i)][at(k)];
       if (ismissing(g)) continue;
       g = std::max(g, hi - 13);
       lo = std::min(lo, g);
     }
+  }
+  if (keepgoing && !keepgoing(0)) return false;
   const int n = highindex(dt);
   const double f1 = r.grid.freq[1], f2 = r.grid.freq[at(nfreq)];
   graddmatrix(grc, G, dt[1], f1, dt[at(n)], f2, 0, grmatrixnoclip, false);
@@ -268,10 +282,12 @@ void columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi)
   grc->yscalestart = f1;
   grc->yscaleend = f2;
   grsetscale(grc);
+  return true;
 }
 
-void fillgrid(CellGrid& grid, const Result& r)
+bool fillgrid(CellGrid& grid, const Result& r, const std::function<bool(double)>& keepgoing)
 {
+  const auto going = [&keepgoing](int k) { return !keepgoing || k % 64 != 0 || keepgoing(0); };
   CellGridUpdate update(grid);
   const int ntau = highindex(r.grid.tau), nfreq = highindex(r.grid.freq);
   grid.setSize(0, 0);
@@ -280,13 +296,19 @@ void fillgrid(CellGrid& grid, const Result& r)
   for (int j = 1; j <= nfreq; ++j) grid.setCell(j, 0, QString::fromStdString(formatresult(r.grid.freq[at(j)], 6)));
   for (int k = 1; k <= ntau; ++k) grid.setCell(0, k, QString::fromStdString(formatresult(r.grid.tau[at(k)], 15)));
   std::vector<double> values(at(nfreq) * at(ntau));
-  for (int j = 1; j <= nfreq; ++j)
+  for (int j = 1; j <= nfreq; ++j) {
+    if (!going(j)) return false;
     for (int k = 1; k <= ntau; ++k) values[at(j - 1) * at(ntau) + at(k - 1)] = r.all[at(k)][at(j)];
+  }
+  if (keepgoing && !keepgoing(0)) return false;
   grid.setNumbers(1, 1, nfreq, ntau, std::move(values), 5);
   if (r.singular > 0)
-    for (int j = 1; j <= nfreq; ++j)
+    for (int j = 1; j <= nfreq; ++j) {
+      if (!going(j)) return false;
       for (int k = 1; k <= ntau; ++k)
         if (ismissing(r.all[at(k)][at(j)])) grid.setCell(j, k, QString());
+    }
+  return true;
 }
 
 } // namespace wwzwin

@@ -41,10 +41,14 @@ struct Result {
 };
 
 // The whole transform; progress(percent) as the shifts are done, and every few frequencies of a
-// shift on the calling thread; a false return stops it and wwt returns false.
+// shift on any of the loop's threads, never two at once; a false return stops it and wwt returns
+// false.
 bool wwt(const TarrayD& dt, const TarrayD& dx, Result& r, const std::function<bool(int)>& progress = {});
 
-void columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi);
-void fillgrid(CellGrid& grid, const Result& r);
+// `keepgoing`, when given, is asked every few rows of the hundreds of thousands of cells; false
+// stops the building (false returned, the graph or table unfinished).
+bool columnsplot(grcontextP grc, const Result& r, const TarrayD& dt, bool coi,
+                 const std::function<bool(double)>& keepgoing = {});
+bool fillgrid(CellGrid& grid, const Result& r, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace wwzwin

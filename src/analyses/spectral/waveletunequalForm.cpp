@@ -11,6 +11,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 TwaveletUnequalForm::TwaveletUnequalForm(QWidget* owner) : AnalysisForm(owner)
@@ -73,12 +74,20 @@ void TwaveletUnequalForm::start(std::shared_ptr<const TarrayD> t, std::shared_pt
 {
   if (computing() || highindex(*t) < 32) return;
   QPointer<TwaveletUnequalForm> self(this);
-  runtask([self, t, x, name](TaskContext& context) -> TaskRunner::Publisher {
+  const PreparedGraph plot = PaintBox1->prepare();
+  const bool coi = coiCheck->isChecked();
+  auto grid = std::make_shared<CellGrid>();
+  runtask([self, t, x, name, plot, coi, grid](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<wwzwin::Result>();
     if (!wwzwin::wwt(*t, *x, *out, [&](int percent) { return context.step(percent, 100); }))
       return {};
     out->timename = name;
-    return [self, t, x, name, out] {
+    // The image and the table of hundreds of thousands of cells take a moment each: asked between.
+    const auto going = [&context](double) { return !context.cancelled(); };
+    if (!wwzwin::columnsplot(plot.graph(), *out, *t, coi, going) || !plot.draw() ||
+        !wwzwin::fillgrid(*grid, *out, going) || context.cancelled())
+      return {};
+    return [self, t, x, name, out, plot, grid] {
       if (!self) return;
       // The series goes with its results: the cone of influence is drawn on its times.
       self->dt = *t;
@@ -89,8 +98,8 @@ void TwaveletUnequalForm::start(std::shared_ptr<const TarrayD> t, std::shared_pt
       const int bad = self->res.singular;
       self->singularLabel->setText(QStringLiteral("%1 fits without a solution (left empty)").arg(bad));
       self->singularLabel->setVisible(bad > 0);
-      self->columnsplot();
-      self->fillgrid();
+      self->PaintBox1->take(plot);
+      self->Grid1->take(*grid);
     };
   });
 }

@@ -52,8 +52,7 @@ TEST_F(WaveletUnequalWindow, BackgroundRunImageAndTable)
   EXPECT_TRUE(form->processing());
   EXPECT_FALSE(form->closeButton->isEnabled());
   EXPECT_FALSE(form->close());
-  form->coiCheck->setChecked(false); // nothing published yet: nothing drawn
-  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Matrix), 0);
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Matrix), 0); // nothing published yet
   run(); // ignored while busy
   form->waitForResults();
   ASSERT_TRUE(form->hasresult());
@@ -64,12 +63,13 @@ TEST_F(WaveletUnequalWindow, BackgroundRunImageAndTable)
   EXPECT_EQ(highindex(r.grid.freq), 1001);
   grcontextP g = form->PaintBox1->graph();
   EXPECT_EQ(countkind(g, otype::Matrix), 1);
-  EXPECT_EQ(countkind(g, otype::Polyline), 0);
+  EXPECT_EQ(countkind(g, otype::Polyline), 1); // the cone of influence, ticked
   EXPECT_EQ(g->xlabeltext, "age");
   EXPECT_EQ(g->ylabeltext, "Frequency");
   EXPECT_NEAR(g->colorscalemax - g->colorscalemin, 13.0, 1e-9);
-  form->coiCheck->setChecked(true);
-  EXPECT_EQ(countkind(g, otype::Polyline), 1);
+  form->coiCheck->setChecked(false);
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Matrix), 1);
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Polyline), 0);
   const CellGrid& grid = form->Grid1->grid();
   EXPECT_EQ(grid.rows(), 1002);
   EXPECT_EQ(grid.cols(), highindex(r.grid.tau) + 1);
