@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <vector>
 
 #include "numerics/numbers.h"
 #include "widgets/sheethost.h"
@@ -75,7 +76,10 @@ void TboxcoxForm::execute()
     const QString shown = general6(lambda);
     double typed = 0;
     const bool usable = parsenumber(shown.toStdString(), typed) && typed >= -4 && typed <= 4;
-    const double like = usable ? boxcox::func(p->vec, p->N, typed) : minimum;
+    std::vector<double> powers;
+    const std::function<bool()> goon = [&keepgoing] { return keepgoing(0.95); };
+    const double like =
+        usable ? boxcox::func(p->vec, p->N, typed, boxcox::sumoflogs(p->vec, p->N, goon), powers, goon) : minimum;
     if (!keepgoing(1)) return {};
     return [=] {
       if (!self) return;

@@ -71,25 +71,39 @@ bool pool(const Tcolumns& columns, Pool& p)
 
 double transform(double v, double lambda) { return lambda == 0 ? std::log(v) : (std::pow(v, lambda) - 1) / lambda; }
 
-double sumoflogs(const TarrayD& vec, int N)
+namespace {
+// Millions of powers or logarithms take seconds: a stop is asked for every few thousand.
+constexpr int block = 16384;
+} // namespace
+
+double sumoflogs(const TarrayD& vec, int N, const std::function<bool()>& goon)
 {
   double sumlog = 0;
-  for (int i = 1; i <= N; ++i) sumlog += std::log(vec[i]);
+  for (int from = 1; from <= N; from += block) {
+    if (goon && !goon()) return sumlog;
+    const int to = std::min(N, from + block - 1);
+    for (int i = from; i <= to; ++i) sumlog += std::log(vec[i]);
+  }
   return sumlog;
 }
 
-double func(const TarrayD& vec, int N, double lambda, double sumlog, std::vector<double>& powers)
+double func(const TarrayD& vec, int N, double lambda, double sumlog, std::vector<double>& powers,
+            const std::function<bool()>& goon)
 {
   if (lambda <= -4 || lambda >= 4 || N < 2) return 1e100;
   // The variance of v^lambda / lambda, which is that of the transform: subtracting 1 / lambda
   // would leave only rounding of powers far below 1.
   powers.resize(static_cast<std::size_t>(N));
   double sum = 0;
-  for (int i = 1; i <= N; ++i) {
-    const double v = vec[i];
-    const double p = lambda == 0 ? std::log(v) : std::pow(v, lambda) / lambda;
-    powers[static_cast<std::size_t>(i - 1)] = p;
-    sum += p;
+  for (int from = 1; from <= N; from += block) {
+    if (goon && !goon()) return 1e100;
+    const int to = std::min(N, from + block - 1);
+    for (int i = from; i <= to; ++i) {
+      const double v = vec[i];
+      const double p = lambda == 0 ? std::log(v) : std::pow(v, lambda) / lambda;
+      powers[static_cast<std::size_t>(i - 1)] = p;
+      sum += p;
+    }
   }
   const double m = sum / N;
   double ss = 0;
@@ -130,17 +144,20 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum, 
   const double scale = binaryscale(big);
   TarrayD scaled = vec;
   for (int i = 1; i <= N; ++i) scaled[i] *= scale;
-  // The logarithms do not change with the exponent, nor the room for the powers.
-  const double sumlog = sumoflogs(scaled, N);
-  std::vector<double> powers;
-  // Asked before every pass over the values; once stopped, every exponent is undefined, which
-  // ends the search at once.
+  // Asked as the logarithms and powers are taken; once stopped, every exponent is undefined,
+  // which ends the search at once. The search takes a few dozen passes.
   int passes = 0;
   bool stopped = false;
+  const std::function<bool()> goon = [&] {
+    if (keepgoing && !stopped) stopped = !keepgoing(0.9 * passes / (passes + 10.0));
+    return !stopped;
+  };
+  // The logarithms do not change with the exponent, nor the room for the powers.
+  const double sumlog = sumoflogs(scaled, N, goon);
+  std::vector<double> powers;
   const Function f = [&](double l) {
-    if (keepgoing && !stopped) stopped = !keepgoing(0.9 * passes / (passes + 40.0));
     ++passes;
-    return stopped ? 1e100 : func(scaled, N, l, sumlog, powers);
+    return stopped ? 1e100 : func(scaled, N, l, sumlog, powers, goon);
   };
   double a = -4, b = 0, c = 0, fa = 0, fb = 0, fc = 0;
   // A likelihood undefined at every exponent is flat at 1e100: nothing to bracket.
@@ -149,9 +166,9 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum, 
   if (stopped) return false;
   // The likelihood of the values themselves where their powers stay among the ordinary numbers;
   // else that of the scaled values taken back.
-  if (big >= 0x1p-240 && big <= 0x1p240) minimum = func(vec, N, lambda);
+  if (big >= 0x1p-240 && big <= 0x1p240) minimum = func(vec, N, lambda, sumoflogs(vec, N, goon), powers, goon);
   else if (minimum < 1e100) minimum -= N * std::log(scale);
-  return true;
+  return !stopped;
 }
 
 bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda)

@@ -30,10 +30,12 @@ bool pool(const Tcolumns& columns, Pool& p);
 // The function minimised: the negative profile log-likelihood of lambda (up to a constant), 1e100
 // outside (-4, 4) and where it is undefined.
 double func(const TarrayD& vec, int N, double lambda);
-// The same with the sum of the logarithms of the values given and room for the powers, for
-// evaluating many exponents.
-double sumoflogs(const TarrayD& vec, int N);
-double func(const TarrayD& vec, int N, double lambda, double sumlog, std::vector<double>& powers);
+// The same with the sum of the logarithms of the values (sumoflogs) given and room for the
+// powers, for evaluating many exponents. Both ask `goon` every few thousand values; func gives
+// 1e100 when it says stop, sumoflogs what it summed so far.
+double sumoflogs(const TarrayD& vec, int N, const std::function<bool()>& goon = {});
+double func(const TarrayD& vec, int N, double lambda, double sumlog, std::vector<double>& powers,
+            const std::function<bool()>& goon = {});
 
 // Bracketing of a minimum of f from a and b, and Brent's minimisation on the bracket (ax, bx, cx)
 // with the relative tolerance tol; brent returns the minimum and puts its place into xmin.
