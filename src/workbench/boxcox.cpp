@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "numerics/binaryscale.h"
 #include "numerics/hooks.h"
@@ -70,27 +71,57 @@ bool pool(const Tcolumns& columns, Pool& p)
 
 double transform(double v, double lambda) { return lambda == 0 ? std::log(v) : (std::pow(v, lambda) - 1) / lambda; }
 
-double func(const TarrayD& vec, int N, double lambda)
+namespace {
+// Millions of powers or logarithms take seconds: a stop is asked for every few thousand.
+constexpr int block = 16384;
+} // namespace
+
+double sumoflogs(const TarrayD& vec, int N, const std::function<bool()>& goon)
+{
+  double sumlog = 0;
+  for (int from = 1; from <= N; from += block) {
+    if (goon && !goon()) return sumlog;
+    const int to = std::min(N, from + block - 1);
+    for (int i = from; i <= to; ++i) sumlog += std::log(vec[i]);
+  }
+  return sumlog;
+}
+
+double func(const TarrayD& vec, int N, double lambda, double sumlog, std::vector<double>& powers,
+            const std::function<bool()>& goon)
 {
   if (lambda <= -4 || lambda >= 4 || N < 2) return 1e100;
   // The variance of v^lambda / lambda, which is that of the transform: subtracting 1 / lambda
   // would leave only rounding of powers far below 1.
-  auto power = [lambda](double v) { return lambda == 0 ? std::log(v) : std::pow(v, lambda) / lambda; };
-  double sum = 0, sumlog = 0;
-  for (int i = 1; i <= N; ++i) {
-    sum += power(vec[i]);
-    sumlog += std::log(vec[i]);
+  powers.resize(static_cast<std::size_t>(N));
+  double sum = 0;
+  for (int from = 1; from <= N; from += block) {
+    if (goon && !goon()) return 1e100;
+    const int to = std::min(N, from + block - 1);
+    for (int i = from; i <= to; ++i) {
+      const double v = vec[i];
+      const double p = lambda == 0 ? std::log(v) : std::pow(v, lambda) / lambda;
+      powers[static_cast<std::size_t>(i - 1)] = p;
+      sum += p;
+    }
   }
   const double m = sum / N;
   double ss = 0;
-  for (int i = 1; i <= N; ++i) {
-    const double d = power(vec[i]) - m;
+  for (const double p : powers) {
+    const double d = p - m;
     ss += d * d;
   }
   const double s2 = ss / (N - 1);
   const double r = (N / 2.0) * std::log(s2) - (lambda - 1) * sumlog;
   // A variance of 0 or an overflowing power: no usable likelihood at this exponent.
   return std::isfinite(r) ? r : 1e100;
+}
+
+double func(const TarrayD& vec, int N, double lambda)
+{
+  if (lambda <= -4 || lambda >= 4 || N < 2) return 1e100;
+  std::vector<double> powers;
+  return func(vec, N, lambda, sumoflogs(vec, N), powers);
 }
 
 bool mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc, const Function& f)
@@ -103,7 +134,7 @@ double brent(double ax, double bx, double cx, const Function& f, double tol, dou
   return linemin::brent(ax, bx, cx, f, tol, xmin);
 }
 
-bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
+bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum, const std::function<bool(double)>& keepgoing)
 {
   // The best exponent is the same for the values times any constant, and powers of values near 1
   // neither vanish nor overflow: the values times a power of two (exact) near the reciprocal of
@@ -113,16 +144,31 @@ bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum)
   const double scale = binaryscale(big);
   TarrayD scaled = vec;
   for (int i = 1; i <= N; ++i) scaled[i] *= scale;
-  const Function f = [&](double l) { return func(scaled, N, l); };
+  // Asked as the logarithms and powers are taken; once stopped, every exponent is undefined,
+  // which ends the search at once. The search takes a few dozen passes.
+  int passes = 0;
+  bool stopped = false;
+  const std::function<bool()> goon = [&] {
+    if (keepgoing && !stopped) stopped = !keepgoing(0.9 * passes / (passes + 10.0));
+    return !stopped;
+  };
+  // The logarithms do not change with the exponent, nor the room for the powers.
+  const double sumlog = sumoflogs(scaled, N, goon);
+  std::vector<double> powers;
+  const Function f = [&](double l) {
+    ++passes;
+    return stopped ? 1e100 : func(scaled, N, l, sumlog, powers, goon);
+  };
   double a = -4, b = 0, c = 0, fa = 0, fb = 0, fc = 0;
   // A likelihood undefined at every exponent is flat at 1e100: nothing to bracket.
   if (!mnbrak(a, b, c, fa, fb, fc, f) || !(fb < 1e100)) return false;
   minimum = brent(a, b, c, f, 1e-6, lambda);
+  if (stopped) return false;
   // The likelihood of the values themselves where their powers stay among the ordinary numbers;
   // else that of the scaled values taken back.
-  if (big >= 0x1p-240 && big <= 0x1p240) minimum = func(vec, N, lambda);
+  if (big >= 0x1p-240 && big <= 0x1p240) minimum = func(vec, N, lambda, sumoflogs(vec, N, goon), powers, goon);
   else if (minimum < 1e100) minimum -= N * std::log(scale);
-  return true;
+  return !stopped;
 }
 
 bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lambda)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "numerics/types.h"
 
@@ -29,6 +30,12 @@ bool pool(const Tcolumns& columns, Pool& p);
 // The function minimised: the negative profile log-likelihood of lambda (up to a constant), 1e100
 // outside (-4, 4) and where it is undefined.
 double func(const TarrayD& vec, int N, double lambda);
+// The same with the sum of the logarithms of the values (sumoflogs) given and room for the
+// powers, for evaluating many exponents. Both ask `goon` every few thousand values; func gives
+// 1e100 when it says stop, sumoflogs what it summed so far.
+double sumoflogs(const TarrayD& vec, int N, const std::function<bool()>& goon = {});
+double func(const TarrayD& vec, int N, double lambda, double sumlog, std::vector<double>& powers,
+            const std::function<bool()>& goon = {});
 
 // Bracketing of a minimum of f from a and b, and Brent's minimisation on the bracket (ax, bx, cx)
 // with the relative tolerance tol; brent returns the minimum and puts its place into xmin.
@@ -37,8 +44,10 @@ bool mnbrak(double& a, double& b, double& c, double& fa, double& fb, double& fc,
 double brent(double ax, double bx, double cx, const Function& f, double tol, double& xmin);
 
 // The maximum-likelihood lambda of the pooled values; `minimum` gets func at it. False when the
-// likelihood has no optimum to find (undefined or flat at every exponent).
-bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum);
+// likelihood has no optimum to find (undefined or flat at every exponent), or when `keepgoing`,
+// asked with the share done before every pass over the values, says stop.
+bool optimizelambda(const TarrayD& vec, int N, double& lambda, double& minimum,
+                    const std::function<bool(double)>& keepgoing = {});
 
 // (v^lambda - 1) / lambda, or ln v for lambda 0.
 double transform(double v, double lambda);

@@ -581,6 +581,8 @@ Fixtures seriesfixtures()
       // Every lag of a long pair of series.
       {"MenuItemCrosscorr", {}, 30, 60000, {}, nullptr, gridsheet(2, [](int r, int c, int) { return std::to_string(std::sin(0.01 * r + c) + cellrandom(r, c)); })},
       {"MenuItemNeighbour", {"x", "x"}, 30, 100000},
+      // The program's own windows: the exponent of 600,000 values, a few dozen passes over them.
+      {"MenuItemBoxcox", {}, 20, 100000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(1 + cellrandom(r, c) * 100); })},
   };
 }
 AtOnce seriesatonce()
@@ -597,7 +599,7 @@ AtOnce seriesatonce()
       "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic",
       "MenuItem3dPlot", "MenuItemSurface", "MenuItemParamsurf",
       // The program's own windows.
-      "MenuItemBoxcox", "MenuItemReginterpol",
+      "MenuItemReginterpol",
   };
 }
 

@@ -84,6 +84,36 @@ TEST(Boxcox, BracketAndMinimise)
   EXPECT_NEAR(xmin, 1.3, 1e-6);
 }
 
+// The search asked to go on finds what it finds unasked, to the bit, and asks at least every
+// few thousand values; a stop ends it without an exponent, however late it comes.
+TEST(Boxcox, AskedToGoOnTheSameAndAStopEndsIt)
+{
+  const int n = 40000;
+  TarrayD v = newvector(n);
+  for (int i = 1; i <= n; ++i) v[i] = 1 + std::fmod(i * 0.618034, 1.0) * 50 + 0.001 * i;
+  double lambda = 0, minimum = 0;
+  ASSERT_TRUE(boxcox::optimizelambda(v, n, lambda, minimum));
+  int asked = 0;
+  double last = 0, asklambda = 0, askminimum = 0;
+  ASSERT_TRUE(boxcox::optimizelambda(v, n, asklambda, askminimum, [&](double f) {
+    EXPECT_GE(f, last);
+    EXPECT_LT(f, 1);
+    last = f;
+    ++asked;
+    return true;
+  }));
+  EXPECT_EQ(asklambda, lambda);
+  EXPECT_EQ(askminimum, minimum);
+  // Every pass of 40,000 values asks three times.
+  EXPECT_GE(asked, 3 * 10);
+  EXPECT_EQ(minimum, boxcox::func(v, n, lambda));
+  for (const int stopat : {1, 2, asked / 2, asked}) {
+    int calls = 0;
+    EXPECT_FALSE(boxcox::optimizelambda(v, n, asklambda, askminimum, [&](double) { return ++calls < stopat; })) << stopat;
+    EXPECT_EQ(calls, stopat);
+  }
+}
+
 TEST(Boxcox, FlatLikelihoodHasNoOptimumAndBracketingEnds)
 {
   // Without spread, or with a 0 that the shift of -1e20 leaves (1 - -1e20 rounds to 1e20), func

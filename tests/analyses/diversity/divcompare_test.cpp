@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -138,6 +140,33 @@ TEST(BetaDiversity, PairsMatchBetadiverAndEdgeCases)
   EXPECT_EQ(v[7], 0.5);
   // No presence at all is refused; missing cells are absences.
   EXPECT_FALSE(betadiv::indices(sheet({{0, MISSING_VALUE}, {0, 0}}), 2, {1, 2}, v));
+}
+
+// The pairwise grid counts shared taxa by bits: the same indices to the bit as a pass over the
+// taxa, across word boundaries, with missing, negative and empty samples.
+TEST(BetaDiversity, PairsByBitsEqualPairsByTaxa)
+{
+  seedPlatformRandom(5);
+  for (const int taxa : {1, 63, 64, 65, 130}) {
+    const int samples = 6;
+    TarrayDD d = newmatrix(taxa, samples);
+    for (int t = 1; t <= taxa; ++t)
+      for (int s = 1; s <= samples - 1; ++s) {
+        const int draw = platformRandomInt(5);
+        d[t][s] = draw == 0 ? MISSING_VALUE : draw == 1 ? -1.0 : draw == 2 ? 0.0 : draw;
+      }
+    const betadiv::Presences p = betadiv::presences(d, taxa, samples);
+    for (int i = 1; i <= samples; ++i)
+      for (int j = 1; j < i; ++j) {
+        double byTaxa[betadiv::numindices], byBits[betadiv::numindices];
+        const bool ok = betadiv::indices(d, taxa, {i, j}, byTaxa);
+        ASSERT_EQ(betadiv::pairindices(p, i, j, byBits), ok) << taxa << ": " << i << "-" << j;
+        if (!ok) continue;
+        for (int k = 0; k < betadiv::numindices; ++k)
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(byBits[k]), std::bit_cast<std::uint64_t>(byTaxa[k]))
+              << taxa << ": " << i << "-" << j << " index " << k;
+      }
+  }
 }
 
 TEST(DiversityPermutation, IndicesOfTheWorkedSample)
