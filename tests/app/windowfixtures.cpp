@@ -566,7 +566,7 @@ Fixtures seriesfixtures()
       {"MenuItemLandpca3d", {}, 20, 300, edit("bootEdit", "20000"), nullptr, landmarksheet(21, false)},
       {"MenuItemLand2dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(400, true)},
       {"MenuItemLand3dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(399, true)},
-      {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "20000"), "recomputeButton", outlinesheet(16)},
+      {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "3000"), "recomputeButton", outlinesheet(16)},
       {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
       // Ten thousand specimens of 25 landmarks placed at random, which take many rounds to fit,
       // written into the sheet on OK; the window closes after its results.

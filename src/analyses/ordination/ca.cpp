@@ -163,8 +163,11 @@ bool fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows,
   const int n = rows ? r.M : r.N;
   const QStringList& names = rows ? sel.rownames : sel.colnames;
   // Millions of cells take hundredths of a second to make and to clear: asked between.
-  grid.setSize(n + 1, r.it);
-  if (keepgoing && !keepgoing(0)) return false;
+  if (keepgoing) {
+    if (!grid.setSize(n + 1, r.it, [&](double) { return keepgoing(0); })) return false;
+  } else {
+    grid.setSize(n + 1, r.it);
+  }
   grid.clear();
   if (keepgoing && !keepgoing(0)) return false;
   for (int k = 1; k < r.it; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
