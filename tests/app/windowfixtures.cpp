@@ -568,8 +568,8 @@ Fixtures seriesfixtures()
       {"MenuItemLand3dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(399, true)},
       {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "20000"), "recomputeButton", outlinesheet(16)},
       {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
-      // Ten thousand outlines of a hundred points, each with its row of the table.
-      {"MenuItemEFA2", {}, 20, 10000, {}, nullptr, outlinesheet(100)},
+      // Fourteen thousand outlines of a hundred points, each with its row of the table.
+      {"MenuItemEFA2", {}, 20, 14000, {}, nullptr, outlinesheet(100)},
       // Ten thousand specimens of 25 landmarks placed at random, which take many rounds to fit,
       // written into the sheet on OK; the window closes after its results.
       {"MenuItemProcrustes", {}, 20, 10000, {}, "computeButton", gridsheet(50, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
