@@ -101,7 +101,7 @@ void TautocorrForm::execute()
     if (!keepgoing(1)) return {};
     return [=] {
       if (!self) return;
-      self->res = std::move(*out);
+      self->res = out;
       self->computed = true;
       self->PaintBox1->take(plot);
       self->Grid1->take(*table);
@@ -113,8 +113,15 @@ void TautocorrForm::execute()
 void TautocorrForm::columnsplot()
 {
   if (!computed) return;
-  autocorrelation::columnsplot(PaintBox1->graph(), res,
-                               static_cast<autocorrelation::PlotStyle>(std::max(plotCombo->currentIndex(), 0)),
-                               confCheck->isChecked());
+  const auto style = static_cast<autocorrelation::PlotStyle>(std::max(plotCombo->currentIndex(), 0));
+  const bool band = confCheck->isChecked();
+  // Lags of more than a few thousand values, as computed in the task, are redrawn there.
+  long long lags = 0;
+  for (std::size_t i = 1; i < res->clengths.size(); ++i) lags += res->clengths[i];
+  if (lags > 2000) {
+    drawintask(PaintBox1, [r = res, style, band](grcontextP grc) { autocorrelation::columnsplot(grc, *r, style, band); });
+    return;
+  }
+  autocorrelation::columnsplot(PaintBox1->graph(), *res, style, band);
   PaintBox1->redraw();
 }

@@ -129,6 +129,11 @@ TEST_F(AutocorrWindow, LongSeriesInTheTaskGiveTheNumbersOfTheCore)
   }
   EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Line), 2 * (n / 2 - 1));
   EXPECT_EQ(form->PaintBox1->graph()->legendstringlist, (QStringList{"s0", "s1"}));
+  // So is the graph redrawn on an option.
+  form->plotCombo->setCurrentIndex(1);
+  form->waitForResults();
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Rec), n);
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Line), 0);
 }
 
 } // namespace
