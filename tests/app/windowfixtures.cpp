@@ -568,6 +568,8 @@ Fixtures seriesfixtures()
       {"MenuItemLand3dCAC", {}, 20, 3000, {}, nullptr, landmarksheet(399, true)},
       {"MenuItemEFAPCA", {}, 20, 300, edit("bootEdit", "3000"), "recomputeButton", outlinesheet(16)},
       {"MenuItemCAC", {}, 20, 6000, spin("modesSpin", 30), "recomputeButton", outlinesheet(30)},
+      // Fourteen thousand outlines of a hundred points, each with its row of the table.
+      {"MenuItemEFA2", {}, 20, 14000, {}, nullptr, outlinesheet(100)},
       // Ten thousand specimens of 25 landmarks placed at random, which take many rounds to fit,
       // written into the sheet on OK; the window closes after its results.
       {"MenuItemProcrustes", {}, 20, 10000, {}, "computeButton", gridsheet(50, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
@@ -578,6 +580,8 @@ Fixtures seriesfixtures()
       {"Stackedchart", {}, 20, 10000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(1 + cellrandom(r, c) * 100); })},
       {"Normalprob", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 100); })},
       {"MenuItemPolar", {}, 20, 20000, {}, nullptr, gridsheet(6, [](int r, int c, int) { return std::to_string(cellrandom(r, c) * 360); })},
+      // Every lag of long series.
+      {"MenuItemAutocorr", {"x", "x", "x", "x"}, 30, 60000},
       // Every lag of a long pair of series.
       {"MenuItemCrosscorr", {}, 30, 60000, {}, nullptr, gridsheet(2, [](int r, int c, int) { return std::to_string(std::sin(0.01 * r + c) + cellrandom(r, c)); })},
       {"MenuItemNeighbour", {"x", "x"}, 30, 100000},
@@ -589,11 +593,11 @@ AtOnce seriesatonce()
 {
   return {
       // Spectra and time series.
-      "MenuItemWalsh", "MenuItemAutocorr", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
+      "MenuItemWalsh", "MenuItemRuns", "MenuItemMannkendall", "MenuItemArma",
       "MenuItemSmooth", "MenuItemFilter", "MenuItemTimetrans",
       // Landmarks and outlines.
       "MenuItemLandTPS", "MenuItemLandlink2d", "MenuItemLandlink3d", "MenuItemLandtrans",
-      "MenuItemRemsizedist", "MenuItemEFA2",
+      "MenuItemRemsizedist",
       // Plots.
       "XYGraphError", "Histogram", "Boxplot", "MenuItemPiechart", "Percentiles",
       "Ternary", "Bubble", "Matrixplot", "MenuItemMosaic",

@@ -72,11 +72,16 @@ double shown(double v)
 }
 } // namespace
 
-void fillgrid(CellGrid& grid, const Tmyarray& arr, const std::vector<Outline>& outlines)
+bool fillgrid(CellGrid& grid, const Tmyarray& arr, const std::vector<Outline>& outlines,
+              const std::function<bool(double)>& keepgoing)
 {
   CellGridUpdate update(grid);
   grid.clear();
-  grid.setSize(static_cast<int>(outlines.size()) + 1, 4 * harmonics + 2);
+  const auto half = [&keepgoing](double from) {
+    return keepgoing ? std::function<bool(double)>([&keepgoing, from](double f) { return keepgoing(from + f / 2); })
+                     : std::function<bool(double)>();
+  };
+  if (!grid.setSize(static_cast<int>(outlines.size()) + 1, 4 * harmonics + 2, half(0))) return false;
   grid.setCell(0, 1, QStringLiteral("Size"));
   for (int j = 1; j <= harmonics; ++j) {
     grid.setCell(0, 4 * j - 2, QStringLiteral("cosx %1").arg(j));
@@ -84,7 +89,9 @@ void fillgrid(CellGrid& grid, const Tmyarray& arr, const std::vector<Outline>& o
     grid.setCell(0, 4 * j, QStringLiteral("cosy %1").arg(j));
     grid.setCell(0, 4 * j + 1, QStringLiteral("siny %1").arg(j));
   }
+  const std::function<bool(double)> written = half(0.5);
   for (std::size_t r = 0; r < outlines.size(); ++r) {
+    if (written && r % 256 == 255 && !written(static_cast<double>(r) / static_cast<double>(outlines.size()))) return false;
     const Outline& o = outlines[r];
     const int gr = static_cast<int>(r) + 1;
     grid.setCell(gr, 0, arr.rownames.value(static_cast<int>(r)));
@@ -98,6 +105,7 @@ void fillgrid(CellGrid& grid, const Tmyarray& arr, const std::vector<Outline>& o
       grid.setCell(gr, 4 * j + 1, num(o.d[sj]));
     }
   }
+  return true;
 }
 
 void drawshape(grcontext* grc, const Outline& outline, int k)

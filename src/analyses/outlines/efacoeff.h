@@ -39,8 +39,10 @@ bool computeall(const Tmyarray& arr, bool rotinv, int H, std::vector<Outline>& o
                 const std::function<bool(double)>& keepgoing = {});
 
 // The coefficient table: header row, row names in column 0, "Size" in column 1 and the four
-// terms of each harmonic in columns 4j-2 .. 4j+1, in the general format with 6 digits.
-void fillgrid(CellGrid& grid, const Tmyarray& arr, const std::vector<Outline>& outlines);
+// terms of each harmonic in columns 4j-2 .. 4j+1, in the general format with 6 digits. False when
+// `keepgoing` (the share laid out and written, asked every few hundred rows) stopped it.
+bool fillgrid(CellGrid& grid, const Tmyarray& arr, const std::vector<Outline>& outlines,
+              const std::function<bool(double)>& keepgoing = {});
 
 // The outline rebuilt from its first k harmonics as the displayed (6-digit) values give them, as
 // one blue filled polygon of 100 points, the two axes spanning data ranges of equal width.

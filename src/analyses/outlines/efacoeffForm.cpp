@@ -5,14 +5,18 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <memory>
+#include <utility>
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 
 TefacoeffForm::TefacoeffForm(QWidget* owner) : AnalysisForm(owner)
@@ -60,6 +64,7 @@ TefacoeffForm::TefacoeffForm(QWidget* owner) : AnalysisForm(owner)
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn, QString());
   bottom->addStretch();
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
 
   grcontextP g = PaintBox1->graph();
   g->axes = false;
@@ -78,6 +83,7 @@ TefacoeffForm::TefacoeffForm(QWidget* owner) : AnalysisForm(owner)
 
 void TefacoeffForm::execute()
 {
+  if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
   const QString refusal = efacoeff::checkoutlines(*fresh);
@@ -86,35 +92,70 @@ void TefacoeffForm::execute()
     freearray(fresh);
     return;
   }
-  std::vector<efacoeff::Outline> computed;
-  // An outline that fails (after the library's message) ends the run; the window keeps the
-  // selection and the results it showed.
-  if (!efacoeff::computeall(*fresh, rotCheck->isChecked(), efacoeff::harmonics, computed)) {
-    freearray(fresh);
-    return;
-  }
-  holdarray(fresh);
-  res = std::move(computed);
-  M = arr->numrows;
-  N2 = arr->numcolumns / 2;
-  efacoeff::fillgrid(coeffGrid->grid(), *arr, res);
-  filling = true;
-  shapeCombo->clear();
-  shapeCombo->addItems(arr->rownames.mid(0, M));
-  shapeCombo->setCurrentIndex(0);
-  filling = false;
-  drawshape();
-  show();
+  // Shown once its task starts, or with the results computed at once.
+  const int before = published;
+  if (compute(fresh, true) == Outcome::NotStarted) freearray(fresh);
+  else if (computing() || published != before) show();
 }
 
 void TefacoeffForm::rotCheckChange()
 {
-  if (!arr) return;
-  std::vector<efacoeff::Outline> computed;
-  if (!efacoeff::computeall(*arr, rotCheck->isChecked(), efacoeff::harmonics, computed)) return;
-  res = std::move(computed);
-  efacoeff::fillgrid(coeffGrid->grid(), *arr, res);
-  drawshape();
+  if (arr) compute(arr, false);
+}
+
+TefacoeffForm::Outcome TefacoeffForm::compute(TmyarrayP sel, bool fresh)
+{
+  // Thousands of outlines make a table of as many rows and a list of their names: beyond a few
+  // thousand values all is made in the task. An outline that fails (after the library's message)
+  // ends the run; the window keeps the selection and the results it showed. A fresh selection is
+  // the task's until its results are shown.
+  struct Owned {
+    TmyarrayP p = nullptr;
+    ~Owned() { freearray(p); }
+  };
+  auto owned = std::make_shared<Owned>();
+  if (fresh) owned->p = sel;
+  const Tmyarray* in = sel;
+  const bool rotinv = rotCheck->isChecked();
+  const int row = fresh ? 0 : shapeCombo->currentIndex(), modes = modesSpin->value();
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto table = std::make_shared<CellGrid>();
+  const QStringList names = fresh ? sel->rownames.mid(0, sel->numrows) : QStringList();
+  QPointer<TefacoeffForm> self(this);
+  const bool atonce = static_cast<double>(sel->numrows) * sel->numcolumns <= 5000;
+  const bool started = atonceorintask(atonce, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    auto out = std::make_shared<std::vector<efacoeff::Outline>>();
+    if (!efacoeff::computeall(*in, rotinv, efacoeff::harmonics, *out, [&keepgoing](double f) { return keepgoing(0.6 * f); }) ||
+        !keepgoing(0.6))
+      return {};
+    if (!efacoeff::fillgrid(*table, *in, *out, [&keepgoing](double f) { return keepgoing(0.6 + 0.35 * f); }) || !keepgoing(0.95))
+      return {};
+    if (row >= 0 && row < static_cast<int>(out->size())) {
+      efacoeff::drawshape(plot.graph(), (*out)[static_cast<std::size_t>(row)], modes);
+      if (!plot.draw()) return {};
+    }
+    if (!keepgoing(1)) return {};
+    return [=] {
+      if (!self) return;
+      ++self->published;
+      if (fresh) self->holdarray(std::exchange(owned->p, nullptr));
+      self->res = std::move(*out);
+      self->M = self->arr->numrows;
+      self->N2 = self->arr->numcolumns / 2;
+      self->coeffGrid->take(*table);
+      if (fresh) {
+        self->filling = true;
+        self->shapeCombo->clear();
+        self->shapeCombo->addItems(names);
+        self->shapeCombo->setCurrentIndex(0);
+        self->filling = false;
+      }
+      if (row >= 0 && row < static_cast<int>(self->res.size())) self->PaintBox1->take(plot);
+    };
+  });
+  // Not started: the selection stays the caller's.
+  if (!started) owned->p = nullptr;
+  return started ? Outcome::Started : Outcome::NotStarted;
 }
 
 void TefacoeffForm::drawshape()

@@ -42,6 +42,13 @@ public:
   int N2 = 0;   // points per outline
 
 private:
+  // Computes on sel (a fresh selection, which becomes the window's with the results, or the one
+  // held) at once or in the task. Started, a fresh selection is the run's (the window's with its
+  // results, freed without them).
+  enum class Outcome { NotStarted, Started };
+  Outcome compute(TmyarrayP sel, bool fresh);
+
   std::vector<efacoeff::Outline> res;
+  int published = 0;  // runs whose results were shown
   bool filling = false;
 };

@@ -33,10 +33,10 @@ double lagdot(const double* a, const double* b, std::size_t m)
 
 } // namespace
 
-void autocorr(const TarrayD& y, int n, TarrayD& r, int rn)
+bool autocorr(const TarrayD& y, int n, TarrayD& r, int rn, const std::function<bool(double)>& keepgoing)
 {
   r.assign(static_cast<std::size_t>(std::max(rn, 0)) + 1, MISSING_VALUE);
-  if (n < 1 || rn < 1) return;
+  if (n < 1 || rn < 1) return true;
   const auto N = static_cast<std::size_t>(n);
   // The values centred on the mean of all present ones (0 where missing), w marks the present.
   // Centring first keeps the sums of squares below from cancelling.
@@ -46,7 +46,7 @@ void autocorr(const TarrayD& y, int n, TarrayD& r, int rn)
   std::size_t present = 0;
   for (std::size_t j = 0; j < N; ++j)
     if (!ismissing(y[j + 1])) ++present;
-  if (present == 0) return;
+  if (present == 0) return true;
   const double c = meanknown(y);
   double big = 0;
   for (std::size_t j = 0; j < N; ++j) {
@@ -70,6 +70,7 @@ void autocorr(const TarrayD& y, int n, TarrayD& r, int rn)
   // Sums of squares at this fraction of the whole series' are rounding noise, not spread.
   const double tiny = 1e-12 * total;
   for (int L = 0; L < rn && L < n; ++L) {
+    if (keepgoing && L % 256 == 255 && !keepgoing(static_cast<double>(L) / rn)) return false;
     const std::size_t m = N - static_cast<std::size_t>(L);
     const double n1 = pc[m], n2 = pc[N] - pc[static_cast<std::size_t>(L)];
     if (n1 == 0 || n2 == 0) continue;
@@ -90,6 +91,7 @@ void autocorr(const TarrayD& y, int n, TarrayD& r, int rn)
     }
     r[static_cast<std::size_t>(L) + 1] = L == 0 ? 1.0 : std::clamp(Sxy / std::sqrt(Sxx) / std::sqrt(Syy), -1.0, 1.0);
   }
+  return true;
 }
 
 bool zerovariance(const TarrayD& y)
@@ -103,7 +105,7 @@ bool zerovariance(const TarrayD& y)
   return !(s.scaledsd > 1e-12 * top * s.scale);
 }
 
-Result correlograms(const Tcolumns& columns)
+Result correlograms(const Tcolumns& columns, const std::function<bool(double)>& keepgoing)
 {
   Result o;
   const int k = static_cast<int>(columns.columnlist.size());
@@ -117,10 +119,17 @@ Result correlograms(const Tcolumns& columns)
   o.cvec2 = newmatrix(o.cmax, k);
   o.confvec2 = newmatrix(o.cmax, k);
   TarrayD work;
+  // Each column's work grows with its length times its lags.
+  double total = 0, done = 0;
+  for (const Tcolumn* c : columns.columnlist) total += static_cast<double>(c->nall) * (c->nall / 2 + 1);
   for (int i = 1; i <= k; ++i) {
     const Tcolumn& c = *columns.columnlist[static_cast<std::size_t>(i - 1)];
     const int H = c.nall / 2;
-    autocorr(c.vec, c.nall, work, H);
+    const double share = static_cast<double>(c.nall) * (H + 1);
+    std::function<bool(double)> ask;
+    if (keepgoing) ask = [&](double f) { return keepgoing((done + f * share) / total); };
+    if (!autocorr(c.vec, c.nall, work, H, ask) || (keepgoing && !keepgoing((done + share) / total))) return {};
+    done += share;
     for (int q = 1; q <= H; ++q) {
       o.cvec2[static_cast<std::size_t>(q)][static_cast<std::size_t>(i)] = work[static_cast<std::size_t>(q)];
       o.confvec2[static_cast<std::size_t>(q)][static_cast<std::size_t>(i)] = 1.76 * std::sqrt(1.0 / (H - q + 3));
@@ -136,11 +145,11 @@ QString value5(double v)
 }
 } // namespace
 
-void filltable(CellGrid& grid, const Result& r)
+bool filltable(CellGrid& grid, const Result& r, const std::function<bool(double)>& keepgoing)
 {
   CellGridUpdate update(grid);
   const int k = r.count();
-  grid.setSize(r.cmax + 1, 2 * k + 1);
+  if (!grid.setSize(r.cmax + 1, 2 * k + 1, keepgoing)) return false;
   grid.clear();
   grid.setCell(0, 0, QStringLiteral("Lag"));
   for (int i = 1; i <= k; ++i) {
@@ -148,15 +157,17 @@ void filltable(CellGrid& grid, const Result& r)
     grid.setCell(0, 2 * i, QStringLiteral("Confidence"));
   }
   for (int q = 1; q <= r.cmax; ++q) {
+    if (keepgoing && q % 256 == 0 && !keepgoing(static_cast<double>(q) / r.cmax)) return false;
     grid.setCell(q, 0, QString::number(q - 1));
     for (int i = 1; i <= k; ++i) {
       grid.setCell(q, 2 * i - 1, value5(r.cvec2[static_cast<std::size_t>(q)][static_cast<std::size_t>(i)]));
       grid.setCell(q, 2 * i, value5(r.confvec2[static_cast<std::size_t>(q)][static_cast<std::size_t>(i)]));
     }
   }
+  return true;
 }
 
-void columnsplot(grcontextP grc, const Result& r, PlotStyle style, bool band)
+bool columnsplot(grcontextP grc, const Result& r, PlotStyle style, bool band, const std::function<bool(double)>& keepgoing)
 {
   constexpr TAlphaColor green = 0xFF008000u;
   TAlphaColor palette[24];
@@ -189,8 +200,10 @@ void columnsplot(grcontextP grc, const Result& r, PlotStyle style, bool band)
       grlineseries(grc, conf, 0, green, TStrokeDash::Dash, false);
       grlineseries(grc, neg, 0, green, TStrokeDash::Dash, false);
     }
+    if (keepgoing && !keepgoing(static_cast<double>(i) / k)) return false;
   }
   grautoscale(grc, false, true);
+  return true;
 }
 
 } // namespace autocorrelation

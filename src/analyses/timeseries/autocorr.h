@@ -4,6 +4,7 @@
 // grid and the graph of the autocorrelation window.
 
 #include <QStringList>
+#include <functional>
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
@@ -17,8 +18,9 @@ namespace autocorrelation {
 // the product-moment correlation of y[1..n-L] and y[1+L..n], each segment centred on the mean
 // of its present values and scaled by their sum of squares, the cross products taken over the
 // complete pairs. A lag without a defined coefficient (a segment without spread or without a
-// present value, no complete pair) is MISSING_VALUE.
-void autocorr(const TarrayD& y, int n, TarrayD& r, int rn);
+// present value, no complete pair) is MISSING_VALUE. `keepgoing`, when given, hears the share of
+// the lags done every few hundred lags; false stops (false returned, r incomplete).
+bool autocorr(const TarrayD& y, int n, TarrayD& r, int rn, const std::function<bool(double)>& keepgoing = {});
 
 // True when the present values of y[1..] have no spread (fewer than two included), judged
 // relative to their magnitude.
@@ -33,11 +35,15 @@ struct Result {
   int cmax = 0;
   int count() const { return static_cast<int>(names.size()); }
 };
-Result correlograms(const Tcolumns& columns);
+// `keepgoing`, when given, hears the share of the values done; false stops (an empty Result).
+Result correlograms(const Tcolumns& columns, const std::function<bool(double)>& keepgoing = {});
 
-void filltable(CellGrid& grid, const Result& r);
+// False when `keepgoing` (asked as the rows are laid out) stopped it.
+bool filltable(CellGrid& grid, const Result& r, const std::function<bool(double)>& keepgoing = {});
 
 enum class PlotStyle { Line = 0, Bars = 1, Points = 2 };
-void columnsplot(grcontextP grc, const Result& r, PlotStyle style, bool band);
+// False when `keepgoing` (asked after each column) stopped it.
+bool columnsplot(grcontextP grc, const Result& r, PlotStyle style, bool band,
+                 const std::function<bool(double)>& keepgoing = {});
 
 } // namespace autocorrelation

@@ -5,11 +5,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QTabWidget>
+#include <algorithm>
+#include <memory>
 #include <new>
 
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "widgets/sheethost.h"
 
@@ -35,6 +39,7 @@ TautocorrForm::TautocorrForm(QWidget* owner) : AnalysisForm(owner)
   outer->addLayout(bottom);
   addstandardbuttons(bottom, CloseBtn | CopyBtn | PrintBtn | HelpBtn, QStringLiteral("qarnhelp/autocorr.htm"));
   bottom->addStretch(1);
+  addbusyindicator(bottom, QStringLiteral("ProgressBar1"));
 
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TautocorrForm::columnsplot);
   connect(confCheck, &QCheckBox::toggled, this, &TautocorrForm::columnsplot);
@@ -46,6 +51,7 @@ TautocorrForm::TautocorrForm(QWidget* owner) : AnalysisForm(owner)
 
 void TautocorrForm::execute()
 {
+  if (computing()) return;
   err = 0;
   TcolumnsP fresh = nullptr;
   if (!mainForm || !mainForm->getcolumns(fresh)) return;
@@ -62,26 +68,60 @@ void TautocorrForm::execute()
       freecolumns(fresh);
       return;
     }
-  try {
-    res = autocorrelation::correlograms(*fresh);
-  } catch (const std::bad_alloc&) {
-    dialogs().error(QStringLiteral("Out of memory"));
-    err = 1;
-    freecolumns(fresh);
-    return;
-  }
+  // Every lag of every column, a table and a graph of as many rows: made in the task beyond a few
+  // thousand values. The task reads the selection held here, which stays until it ends.
+  std::size_t values = 0;
+  for (const Tcolumn* c : fresh->columnlist) values += static_cast<std::size_t>(std::max(c->nall, 0));
   holdcolumns(fresh);
-  computed = true;
-  show();
-  columnsplot();
-  autocorrelation::filltable(Grid1->grid(), res);
+  const Tcolumns* sel = fresh;
+  const auto style = static_cast<autocorrelation::PlotStyle>(std::max(plotCombo->currentIndex(), 0));
+  const bool band = confCheck->isChecked();
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto table = std::make_shared<CellGrid>();
+  QPointer<TautocorrForm> self(this);
+  const bool started = atonceorintask(values <= 4000, [=](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    std::shared_ptr<autocorrelation::Result> out;
+    try {
+      out = std::make_shared<autocorrelation::Result>(
+          autocorrelation::correlograms(*sel, [&keepgoing](double f) { return keepgoing(0.8 * f); }));
+    } catch (const std::bad_alloc&) {
+      return [self] {
+        dialogs().error(QStringLiteral("Out of memory"));
+        if (self) {
+          self->err = 1;
+          self->nothingshown();
+        }
+      };
+    }
+    if (!keepgoing(0.8)) return {};
+    if (!autocorrelation::columnsplot(plot.graph(), *out, style, band, [&keepgoing](double f) { return keepgoing(0.8 + 0.05 * f); }))
+      return {};
+    if (!plot.draw() || !keepgoing(0.9)) return {};
+    if (!autocorrelation::filltable(*table, *out, [&keepgoing](double f) { return keepgoing(0.9 + 0.1 * f); })) return {};
+    if (!keepgoing(1)) return {};
+    return [=] {
+      if (!self) return;
+      self->res = out;
+      self->computed = true;
+      self->PaintBox1->take(plot);
+      self->Grid1->take(*table);
+    };
+  });
+  if (started) show();
 }
 
 void TautocorrForm::columnsplot()
 {
   if (!computed) return;
-  autocorrelation::columnsplot(PaintBox1->graph(), res,
-                               static_cast<autocorrelation::PlotStyle>(std::max(plotCombo->currentIndex(), 0)),
-                               confCheck->isChecked());
+  const auto style = static_cast<autocorrelation::PlotStyle>(std::max(plotCombo->currentIndex(), 0));
+  const bool band = confCheck->isChecked();
+  // Lags of more than a few thousand values, as computed in the task, are redrawn there.
+  long long lags = 0;
+  for (std::size_t i = 1; i < res->clengths.size(); ++i) lags += res->clengths[i];
+  if (lags > 2000) {
+    drawintask(PaintBox1, [r = res, style, band](grcontextP grc) { autocorrelation::columnsplot(grc, *r, style, band); });
+    return;
+  }
+  autocorrelation::columnsplot(PaintBox1->graph(), *res, style, band);
   PaintBox1->redraw();
 }

@@ -2,6 +2,8 @@
 // The autocorrelation window: the correlogram of each selected column with its 95 % band, as a
 // graph and as a table.
 
+#include <memory>
+
 #include "analyses/timeseries/autocorr.h"
 #include "widgets/AnalysisForm.h"
 
@@ -24,7 +26,7 @@ public:
 
   // 1 when the last computation was refused.
   int err = 0;
-  const autocorrelation::Result& result() const { return res; }
+  const autocorrelation::Result& result() const { return *res; }
 
   QTabWidget* PageControl1 = nullptr;
   GraphView* PaintBox1 = nullptr;
@@ -34,6 +36,7 @@ public:
   QPushButton* graphsetButton = nullptr;
 
 private:
-  autocorrelation::Result res;
+  // Shared with a redraw in the task.
+  std::shared_ptr<const autocorrelation::Result> res = std::make_shared<const autocorrelation::Result>();
   bool computed = false;
 };

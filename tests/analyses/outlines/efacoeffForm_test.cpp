@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include "mainwindowtest.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 
 namespace {
 
@@ -153,6 +155,50 @@ TEST_F(EfaWindow, FirstRunThatFailsShowsNoWindow)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Consecutive points identical - can not compute"});
   f->rotCheck->setChecked(true);   // nothing to recompute, nothing breaks
   EXPECT_TRUE(f->outlines().empty());
+}
+
+TEST_F(EfaWindow, ManyOutlinesInTheTaskGiveTheNumbersOfTheCore)
+{
+  // Beyond a few thousand values the coefficients, table and shape are made in the task, on the
+  // menu command and on the rotation option; a failing outline there keeps what is shown.
+  constexpr int rows = 240;
+  main->sheet.setsize(std::max(main->sheet.rowcount(), rows + 10), main->sheet.colcount());
+  for (int r = 1; r <= rows; ++r) outline(r, 12, 1 + 0.01 * r, 2, r, -r, 0.003 * r);
+  main->selectrange(3, 4, 2 + rows, 27);
+  TefacoeffForm* f = menudone<TefacoeffForm>("MenuItemEFA2");
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_EQ(f->shapeCombo->count(), rows);
+  EXPECT_EQ(polygon(f).pointlistx.size(), 100u);
+  TmyarrayP sel = nullptr;
+  ASSERT_TRUE(main->getarray(sel, false));
+  const std::unique_ptr<Tmyarray> owned(sel);
+  for (bool rotinv : {false, true}) {
+    SCOPED_TRACE(rotinv);
+    if (rotinv) {
+      f->rotCheck->setChecked(true);
+      f->waitForResults();
+    }
+    std::vector<efacoeff::Outline> expected;
+    ASSERT_TRUE(efacoeff::computeall(*sel, rotinv, efacoeff::harmonics, expected));
+    CellGrid g;
+    efacoeff::fillgrid(g, *sel, expected);
+    const CellGrid& shown = f->coeffGrid->grid();
+    ASSERT_EQ(shown.rows(), g.rows());
+    ASSERT_EQ(shown.cols(), g.cols());
+    int differ = 0;
+    for (int r = 0; r < g.rows(); ++r)
+      for (int c = 0; c < g.cols(); ++c) differ += shown.cell(r, c) != g.cell(r, c);
+    EXPECT_EQ(differ, 0);
+  }
+  const QString before = f->coeffGrid->text();
+  main->sheet.setcell(100, 9, main->sheet.cell(100, 7));
+  main->sheet.setcell(100, 8, main->sheet.cell(100, 6));
+  choose("MenuItemEFA2");
+  f->waitForResults();
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Consecutive points identical - can not compute"});
+  EXPECT_EQ(f->coeffGrid->text(), before);
+  EXPECT_EQ(f->shapeCombo->count(), rows);
 }
 
 } // namespace

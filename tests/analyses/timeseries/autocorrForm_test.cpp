@@ -100,4 +100,40 @@ TEST_F(AutocorrWindow, ZeroVarianceIsRefused)
   EXPECT_EQ(form->PaintBox1->graph()->legendstringlist, QStringList{"lynx"});
 }
 
+TEST_F(AutocorrWindow, LongSeriesInTheTaskGiveTheNumbersOfTheCore)
+{
+  // Beyond a few thousand values the correlograms, table and graph are made in the task.
+  constexpr int n = 2500;
+  main->sheet.setsize(std::max(main->sheet.rowcount(), n + 10), std::max(main->sheet.colcount(), 10));
+  TarrayD y[2] = {newvector(n), newvector(n)};
+  for (int s = 0; s < 2; ++s) {
+    QStringList cells;
+    for (int i = 1; i <= n; ++i) {
+      y[s][static_cast<std::size_t>(i)] = std::sin(0.05 * i * (s + 1)) + 0.001 * ((i * 7919) % 101);
+      cells << QString::number(y[s][static_cast<std::size_t>(i)], 'g', 17);
+    }
+    column(7 + s, QStringLiteral("s%1").arg(s), cells);
+  }
+  main->selectrange(3, 7, 2 + n, 8);
+  TautocorrForm* form = menudone<TautocorrForm>("MenuItemAutocorr");
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  const CellGrid& g = form->Grid1->grid();
+  ASSERT_EQ(g.rows(), n / 2 + 1);
+  ASSERT_EQ(g.cols(), 5);
+  for (int s = 0; s < 2; ++s) {
+    TarrayD r;
+    autocorrelation::autocorr(y[s], n, r, n / 2);
+    for (int k : {1, 2, 300, n / 2})
+      EXPECT_EQ(g.cell(k, 2 * s + 1), QString::fromStdString(formatgeneral(r[static_cast<std::size_t>(k)], 5))) << s << " lag " << k - 1;
+  }
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Line), 2 * (n / 2 - 1));
+  EXPECT_EQ(form->PaintBox1->graph()->legendstringlist, (QStringList{"s0", "s1"}));
+  // So is the graph redrawn on an option.
+  form->plotCombo->setCurrentIndex(1);
+  form->waitForResults();
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Rec), n);
+  EXPECT_EQ(countkind(form->PaintBox1->graph(), otype::Line), 0);
+}
+
 } // namespace
