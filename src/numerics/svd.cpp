@@ -193,6 +193,8 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
   for (int k = n; k >= 1; --k) {
     if (stop(3, n - k, n)) return;
     for (int its = 1;; ++its) {
+      // An iteration turns every row of both matrices: on thousands, a few take a tenth of a second.
+      if (its > 1 && stop(3, n - k, n)) return;
       bool flag = true;
       int nm = 0;
       for (l = k; l >= 1; --l) {
