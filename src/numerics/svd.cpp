@@ -157,7 +157,9 @@ void decompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, int& err,
   // turn runs along two contiguous rows (the same operations on the same values).
   // Turned over a block of rows at a time, so that the rows written stay in the cache; the first
   // time asked between blocks (tenths of a second on thousands of rows).
-  RowMatrix at(n, m), vt(n, n);
+  // Every element is written by the turning over, between checks: zeros first would touch the
+  // block of millions unasked.
+  RowMatrix at = RowMatrix::uninitialised(n, m), vt = RowMatrix::uninitialised(n, n);
   constexpr int block = 64;
   const auto inblocks = [&](int rows, auto&& copy) {
     for (int r0 = 1; r0 <= rows; r0 += block) {
