@@ -309,7 +309,7 @@ int writeNTSYS(Workbook& wb, const SheetSelection& sel, const QString& filename)
   QString error;
   for (int i = 1; i <= a->numrows && error.isEmpty(); ++i)
     for (int j = 1; j <= a->numcolumns; ++j) {
-      const int r = a->firstrow + i - 1, c = a->datacolnums[static_cast<std::size_t>(j)];
+      const int r = sheetrowof(*a, a->firstrow + i - 1), c = a->datacolnums[static_cast<std::size_t>(j)];
       const std::string t = uppercased(trimmed(wb.sheet.cellview(r, c)));
       if (t.size() == 1 && std::string_view("ATCGU").find(t[0]) != std::string_view::npos) {
         error = QStringLiteral("The cell at %1 holds \"%2\": an NTSYS matrix holds numbers only")

@@ -221,10 +221,12 @@ bool tpsspecimens(const DataSheet& sheet, const SheetSelection& sel, const Tmyar
   // Rows of the selection above the first one with data are specimens without points: the
   // matrix starts at its first row with data.
   const int top = std::max(sel.top, 3);
-  for (int r = top; r < a.firstrow; ++r) nopoints(r);
+  const int first = sheetrowof(a, a.firstrow), last = sheetrowof(a, a.firstrow + a.numrows - 1);
+  for (int r = top; r < first; ++r)
+    if (sel.rowpicked(r)) nopoints(r);
   for (int i = 1; i <= a.numrows; ++i) {
     const TarrayD& row = a.arr[static_cast<std::size_t>(i)];
-    const int r = a.firstrow + i - 1;
+    const int r = sheetrowof(a, a.firstrow + i - 1);
     // A specimen's points end at its last filled pair; empty cells after it leave points out.
     int last = n;
     auto emptypair = [&](int k) {
@@ -246,13 +248,14 @@ bool tpsspecimens(const DataSheet& sheet, const SheetSelection& sel, const Tmyar
   }
   // Below the last row with data, the rows that carry a name of their own (a specimen without
   // points that had an ID).
-  const int after = a.firstrow + a.numrows;
+  const int after = last + 1;
   int lastnamed = after - 1;
   for (int r = after; r <= std::min(sel.bottom, sheet.rowcount() - 1); ++r) {
     const std::string_view name = sheet.cellview(r, 3);
-    if (!name.empty() && name != std::to_string(r - 2)) lastnamed = r;
+    if (sel.rowpicked(r) && !name.empty() && name != std::to_string(r - 2)) lastnamed = r;
   }
-  for (int r = after; r <= lastnamed; ++r) nopoints(r);
+  for (int r = after; r <= lastnamed; ++r)
+    if (sel.rowpicked(r)) nopoints(r);
   return true;
 }
 

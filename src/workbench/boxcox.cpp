@@ -178,7 +178,7 @@ bool writeback(Workbook& book, const Tcolumns& columns, double shift, double lam
     if (col->vec.empty()) continue;
     for (int i = 1; i <= highindex(col->vec) && i <= col->nall; ++i) {
       const double v = col->vec[static_cast<std::size_t>(i)];
-      if (!ismissing(v)) results.put(col->firstrow + i - 1, col->colnum, transform(v + shift, lambda));
+      if (!ismissing(v)) results.put(sheetrowof(columns, col->firstrow + i - 1), col->colnum, transform(v + shift, lambda));
     }
   }
   return results.commit();

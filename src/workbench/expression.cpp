@@ -492,7 +492,7 @@ Outcome evaluate(Workbook& book, const Tcolumns& cols, const QString& text)
       p.pvari = j;
       p.pvarj = i;
       // "%" columns are read in the row of the cell being computed.
-      const int row = col.firstrow + j - 1;
+      const int row = sheetrowof(cols, col.firstrow + j - 1);
       p.currentrow = row;
       p.Parse();
       ++out.written;

@@ -58,6 +58,22 @@ SheetSelection SheetSelection::rowsof(int top, int bottom, int colcount)
   return s;
 }
 
+SheetSelection SheetSelection::rowsof(const std::vector<int>& gridrows, int colcount)
+{
+  SheetSelection s = rowsof(INT_MAX, -1, colcount);
+  s.top = INT_MAX;
+  s.bottom = -1;
+  for (int r : gridrows) {
+    if (r < 0) continue;
+    if (r >= static_cast<int>(s.rows.size())) s.rows.resize(static_cast<std::size_t>(r) + 1, false);
+    s.rows[static_cast<std::size_t>(r)] = true;
+    s.top = std::min(s.top, r);
+    s.bottom = std::max(s.bottom, r);
+  }
+  if (s.bottom < 0) s.top = 0;
+  return s;
+}
+
 namespace {
 
 // One of the six group slots; k outside 1..6 is taken as the nearest slot.
@@ -229,10 +245,10 @@ void allgroup(int numrows, QStringList& names, TarrayI& nums, int& count)
 
 // The refusal of a cell that is no number, with what the column needs: a column without any
 // number is taken for labels. A row without a name is named by its number.
-QString invalidvalue(const ColumnRead& read, const DataSheet& sheet, const QString& colname)
+QString invalidvalue(const ColumnRead& read, const DataSheet& sheet, const QString& colname, const std::vector<int>& rows)
 {
   QString rowname = sheet.cell(read.badrow, 3);
-  if (rowname.isEmpty()) rowname = QString::number(read.badrow - 2);
+  if (rowname.isEmpty()) rowname = QString::number((rows.empty() ? read.badrow : rows[static_cast<std::size_t>(read.badrow - 3)]) - 2);
   QString shown = QString::fromUtf8(read.badtext.data(), static_cast<qsizetype>(read.badtext.size()));
   constexpr qsizetype longest = 40;
   if (shown.size() > longest) {
@@ -246,9 +262,104 @@ QString invalidvalue(const ColumnRead& read, const DataSheet& sheet, const QStri
                           : QStringLiteral("a column of group labels needs the type Group"));
 }
 
+// The data rows of a selection of rows picked one by one, ascending, when it leaves rows out
+// between its first and last; empty when its rows run without a gap, as every other mode's do.
+std::vector<int> gappedrows(const DataSheet& sheet, const SheetSelection& sel)
+{
+  if (sel.mode != SelectionMode::DisjunctRows || sel.rows.empty()) return {};
+  int from, to;
+  datarows(sheet, sel, from, to);
+  std::vector<int> rows;
+  for (int r = from; r <= to; ++r)
+    if (sel.rowpicked(r)) rows.push_back(r);
+  if (rows.empty() || static_cast<int>(rows.size()) == to - from + 1) return {};
+  return rows;
+}
+
+// The three top rows and the picked rows one below the other, every column: what the readers of
+// a gapped selection read, as they would read those rows copied alone into a sheet.
+SheetGrid compactgrid(const DataSheet& sheet, const std::vector<int>& rows, const TaskContext* task)
+{
+  const SheetGrid& from = sheet.grid();
+  const int top = std::min(3, sheet.rowcount());
+  SheetGrid g(top + static_cast<int>(rows.size()), sheet.colcount());
+  for (int c = 0; c < sheet.colcount() && !stopasked(task); ++c) {
+    for (int r = 0; r < top; ++r)
+      if (!from.cellempty(r, c)) g.setcell(r, c, from.cell(r, c));
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (!from.cellempty(rows[k], c)) g.setcell(top + static_cast<int>(k), c, from.cell(rows[k], c));
+  }
+  return g;
+}
+
+// The selection of the compact grid: its picked rows, in the columns the selection spans.
+SheetSelection compactselection(const SheetSelection& sel, const std::vector<int>& rows)
+{
+  SheetSelection s = SheetSelection::range(3, sel.left, 2 + static_cast<int>(rows.size()), sel.right);
+  s.rowattributes = sel.rowattributes;
+  s.colattributes = sel.colattributes;
+  return s;
+}
+
+// A record read from the compact grid, back in the sheet's terms: its rows are numbered from the
+// first picked row on, and sheetrows names the sheet row of each.
+void tosheetrows(const std::vector<int>& rows, int& firstrow, int numrows, TarrayI& sheetrows)
+{
+  sheetrows = newivector(numrows);
+  for (int i = 1; i <= numrows; ++i)
+    sheetrows[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(firstrow + i - 1 - 3)];
+  firstrow += rows.front() - 3;
+}
+
+bool readarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty,
+               const std::vector<int>& rows);
+bool readcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns, const std::vector<int>& rows);
+int boundcells(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,
+               int& rightcol);
+
 } // namespace
 
+// A selection of rows picked apart is read as those rows alone: the readers read a compact copy
+// of them, so that no reader can take in the rows between.
 bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty)
+{
+  const std::vector<int> rows = gappedrows(sheet, sel);
+  if (rows.empty()) return readarray(sheet, sel, arr, acceptempty, rows);
+  const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
+  if (!readarray(view, compactselection(sel, rows), arr, acceptempty, rows)) return false;
+  tosheetrows(rows, arr->firstrow, arr->numrows, arr->sheetrows);
+  return true;
+}
+
+bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns)
+{
+  const std::vector<int> rows = gappedrows(sheet, sel);
+  if (rows.empty()) return readcolumns(sheet, sel, columns, rows);
+  const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
+  if (!readcolumns(view, compactselection(sel, rows), columns, rows)) return false;
+  for (TcolumnP col : columns->columnlist) col->firstrow += rows.front() - 3;
+  tosheetrows(rows, columns->firstrow, columns->numrows, columns->sheetrows);
+  return true;
+}
+
+int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,
+                  int& rightcol)
+{
+  const std::vector<int> rows = gappedrows(sheet, sel);
+  if (rows.empty()) return boundcells(sheet, sel, toprow, botrow, leftcol, rightcol);
+  const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
+  const int count = boundcells(view, compactselection(sel, rows), toprow, botrow, leftcol, rightcol);
+  if (count > 0) {
+    toprow = rows[static_cast<std::size_t>(toprow - 3)];
+    botrow = rows[static_cast<std::size_t>(botrow - 3)];
+  }
+  return count;
+}
+
+namespace {
+
+bool readarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty,
+               const std::vector<int>& rows)
 {
   arr = nullptr;
   int rfrom, rto;
@@ -308,7 +419,7 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   for (std::size_t k = 0; k < valuecols.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {
-      refusal(invalidvalue(read, sheet, sheet.cell(2, valuecols[k])));
+      refusal(invalidvalue(read, sheet, sheet.cell(2, valuecols[k]), rows));
       freearray(a);
       return false;
     }
@@ -350,11 +461,11 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
   return true;
 }
 
-bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns)
+bool readcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns, const std::vector<int>& rows)
 {
   columns = nullptr;
   int toprow, botrow, leftcol, rightcol;
-  if (boundselected(sheet, sel, toprow, botrow, leftcol, rightcol) == 0) {
+  if (boundcells(sheet, sel, toprow, botrow, leftcol, rightcol) == 0) {
     refusal(QStringLiteral("No data columns selected"));
     return false;
   }
@@ -419,7 +530,7 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   for (std::size_t k = 0; k < numeric.size(); ++k) {
     const ColumnRead& read = reads[k];
     if (read.badrow >= 0) {
-      refusal(invalidvalue(read, sheet, numeric[k]->name));
+      refusal(invalidvalue(read, sheet, numeric[k]->name, rows));
       freecolumns(cols);
       return false;
     }
@@ -447,6 +558,8 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
   clearvectorstate();
   return true;
 }
+
+} // namespace
 
 bool numericcolumns(const Tcolumns& columns)
 {
@@ -539,6 +652,21 @@ void rowattributesof(const Tcolumns& columns, const TarrayI& rows, QStringList& 
   }
 }
 
+namespace {
+
+template <class Record>
+int recordsheetrow(const Record& rec, int row)
+{
+  const int i = row - rec.firstrow + 1;
+  if (i < 1 || i > highindex(rec.sheetrows)) return row;
+  return rec.sheetrows[static_cast<std::size_t>(i)];
+}
+
+} // namespace
+
+int sheetrowof(const Tmyarray& arr, int row) { return recordsheetrow(arr, row); }
+int sheetrowof(const Tcolumns& columns, int row) { return recordsheetrow(columns, row); }
+
 void freearray(TmyarrayP& arr)
 {
   delete arr;
@@ -563,6 +691,7 @@ std::shared_ptr<const Tcolumns> copycolumns(const Tcolumns& from)
   to->group1nums = from.group1nums;
   to->group2nums = from.group2nums;
   to->rowcolors = from.rowcolors;
+  to->sheetrows = from.sheetrows;
   to->firstrow = from.firstrow;
   to->firstcol = from.firstcol;
   to->numrows = from.numrows;
@@ -573,8 +702,10 @@ std::shared_ptr<const Tcolumns> copycolumns(const Tcolumns& from)
   return to;
 }
 
-int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,
-                  int& rightcol)
+namespace {
+
+int boundcells(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,
+               int& rightcol)
 {
   toprow = INT_MAX;
   leftcol = INT_MAX;
@@ -596,6 +727,8 @@ int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow
   }
   return count;
 }
+
+} // namespace
 
 void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol)
 {

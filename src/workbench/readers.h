@@ -25,6 +25,10 @@ struct Tmyarray {
   int firstrow = 0, firstcol = 0, numrows = 0, numcolumns = 0, numgroups = 0;
   int numgroups1 = 0, numgroups2 = 0, numgroups3 = 0, numgroups4 = 0, numgroups5 = 0, numgroups6 = 0;
   QString group1name, group2name, group3name, group4name, group5name, group6name;
+  // The sheet row of each index (numrows + 1 entries) when rows picked one by one leave gaps: the
+  // record then holds the picked rows one below the other, as if the rows between were not there,
+  // and its row numbers (firstrow + i - 1) count the picked rows from the first. Empty otherwise.
+  TarrayI sheetrows;
 
   // Group column k = 1..6 by number.
   QStringList& groupnames(int k);
@@ -52,6 +56,9 @@ struct Tcolumns {
   TarrayI group1nums, group2nums;
   TarrayCol rowcolors;
   int firstrow = 0, firstcol = 0, numrows = 0, numcolumns = 0, numgroups = 0, numgroups1 = 0, numgroups2 = 0;
+  // As in Tmyarray: the sheet row of each record row when picked rows leave gaps, else empty. The
+  // columns' firstrow are record rows then too.
+  TarrayI sheetrows;
 
   Tcolumns() = default;
   Tcolumns(const Tcolumns&) = delete;
@@ -105,6 +112,11 @@ Trowpairs rowpairs(const Tcolumn& a, const Tcolumn& b);
 // The row attributes of sheet rows rows[1..]: names and symbols entry k - 1, colours [k].
 void rowattributesof(const Tcolumns& columns, const TarrayI& rows, QStringList& names, QStringList& symbols,
                      TarrayCol& colours);
+
+// The sheet row of record row `row` (firstrow + i - 1 for index i): the same row unless the
+// record skips rows the selection left out.
+int sheetrowof(const Tmyarray& arr, int row);
+int sheetrowof(const Tcolumns& columns, int row);
 
 // The number of selected columns holding a non-empty data cell, and the bounds of those cells
 // (2147483647 / -2147483647 when there are none).

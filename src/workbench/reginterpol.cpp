@@ -45,6 +45,12 @@ double parabola(const TarrayD& x, const TarrayD& y, int p1, double a)
 bool prepare(Tmyarray& arr, Series& s)
 {
   s = Series{};
+  if (!arr.sheetrows.empty()) {
+    // The new series fills rows one after another from the first: rows left out between picked
+    // ones would be overwritten.
+    dialogs().error(QStringLiteral("Select rows that follow one another: the interpolated series replaces them"));
+    return false;
+  }
   fillmissingmeans(arr.arr);
   s.M = arr.numrows;
   s.N = arr.numcolumns;

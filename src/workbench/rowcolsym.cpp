@@ -37,7 +37,7 @@ void applygrouplooks(Workbook& book, const Tmyarray& arr, const std::vector<Grou
   for (int i = 1; i <= arr.numrows; ++i) {
     const int grp = arr.group1nums[static_cast<std::size_t>(i)];
     if (grp < 1 || grp > static_cast<int>(looks.size())) continue;
-    const int r = arr.firstrow + i - 1;
+    const int r = sheetrowof(arr, arr.firstrow + i - 1);
     if (r >= g.rowcount()) continue;
     const GroupLook& look = looks[static_cast<std::size_t>(grp - 1)];
     g.setcell(r, 1, look.color.toStdString());

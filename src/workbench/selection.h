@@ -13,8 +13,8 @@ struct SheetSelection {
   // Disjunct-column mode: the selected grid columns (index = grid column).
   std::vector<bool> columns;
   // Disjunct-row mode: the rows picked one by one (index = grid row); empty when not known, and
-  // then every row of the rectangle counts. Only commands that act on exactly the picked rows
-  // use it: for the readers the rows between two picked ones belong.
+  // then every row of the rectangle counts. The readers read the picked rows alone, never the
+  // rows between two picked ones.
   std::vector<bool> rows;
   // The attribute columns (colour, symbol, name) and rows (type, name) are shown: whole rows or
   // columns then take their attribute cells to the clipboard.
@@ -43,4 +43,6 @@ struct SheetSelection {
   static SheetSelection range(int top, int left, int bottom, int right);
   static SheetSelection columnsof(const std::vector<int>& gridcolumns, int rowcount);
   static SheetSelection rowsof(int top, int bottom, int colcount);
+  // Rows picked one by one, as Ctrl on the row headers picks them.
+  static SheetSelection rowsof(const std::vector<int>& gridrows, int colcount);
 };

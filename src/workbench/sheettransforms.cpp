@@ -48,6 +48,21 @@ public:
   {
     if (!results.allfinite()) return results.commit();
     SheetGrid& g = results.grid();
+    if (!a.sheetrows.empty()) {
+      // Rows picked apart go back to their own rows one by one: the bands below assume no gaps.
+      const char sep = decimalseparator();
+      std::vector<char> buf(formatgeneralsize);
+      for (int i = 1; i <= a.numrows; ++i)
+        for (int j = 1; j <= a.numcolumns; ++j) {
+          const char s = state[at(i, j)];
+          const int r = a.sheetrows[static_cast<std::size_t>(i)], c = a.datacolnums[static_cast<std::size_t>(j)];
+          if (s == number)
+            g.setcell(r, c, std::string_view(buf.data(), static_cast<std::size_t>(formatgeneralto(buf.data(), a.arr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], 15, sep))));
+          else if (s == missing)
+            g.setcell(r, c, "?");
+        }
+      return results.commit();
+    }
     constexpr int B = SheetGrid::blockrows;
     const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
     // Bands of rows are independent (each writes only its own blocks), so large selections are

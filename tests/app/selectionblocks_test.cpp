@@ -163,9 +163,9 @@ TEST_F(SelectionBlocks, EachModeReadsOnlyWhatIsSelected)
       // Whole columns join one by one; the rows are those that hold data.
       {"columns by their headers with Ctrl", [&] { colheader(4); colheader(6, Qt::ControlModifier); colheader(8, Qt::ControlModifier); },
        {{4, 6}, 3, 10, 1, {"alpha", "gamma"}, 1, 3}, 0},
-      // Whole rows: those between two picked rows belong too.
+      // Whole rows: the picked ones alone, never those between them.
       {"rows by their headers with Ctrl", [&] { rowheader(4); rowheader(6, Qt::ControlModifier); },
-       {{4, 5, 6, 7}, 4, 3, 1, {"alpha", "beta", "gamma", "delta"}, 1, 5}, 0},
+       {{4, 5, 6, 7}, 4, 2, 1, {"alpha", "beta", "gamma", "delta"}, 1, 5}, 0},
       // A header of the other kind, or a cell, with Ctrl starts anew in its own mode.
       {"rows, then Ctrl on a column header", [&] { rowheader(4); rowheader(6, Qt::ControlModifier); colheader(6, Qt::ControlModifier); },
        {{6}, 3, 10, 0, {"gamma"}, 0, 1}, 0},

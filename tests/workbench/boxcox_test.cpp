@@ -217,6 +217,18 @@ TEST_F(BoxcoxSheet, WritesEachValueBackWhereItCameFrom)
   EXPECT_TRUE(samegrid(sheet.grid(), before));
 }
 
+// Rows picked apart with Ctrl: their values go back into their own rows, the rows between stay.
+TEST_F(BoxcoxSheet, RowsPickedApartGoBackToTheirOwnRows)
+{
+  putrows(3, 4, {{"1"}, {"100"}, {"3"}, {"100"}});
+  settle();
+  TcolumnsP cols = nullptr;
+  ASSERT_TRUE(getcolumns(sheet, SheetSelection::rowsof({3, 5}, sheet.colcount()), cols));
+  boxcox::writeback(book, *cols, 0, 0.5);
+  freecolumns(cols);
+  EXPECT_EQ(column(sheet, 4, 3, 6), (std::vector<std::string>{"0", "100", "1.46410161513775", "100"}));
+}
+
 // A transformed value beyond the range of numbers is never written as text: one message, the
 // sheet as it was.
 TEST_F(BoxcoxSheet, RefusesToWriteValuesBeyondTheRangeOfNumbers)

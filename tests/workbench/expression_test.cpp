@@ -216,6 +216,19 @@ TEST_F(ExpressionCommand, PercentNamesReadOtherColumnsInTheCellsRow)
   EXPECT_EQ(column(sheet, 4, 3, 4), (std::vector<std::string>{"1", "2"}));
 }
 
+// Rows picked apart with Ctrl: the picked rows are computed, each reading its own row, and the
+// rows between keep their cells.
+TEST_F(ExpressionCommand, RowsPickedApartAreComputedInTheirOwnRows)
+{
+  sheet.setcell(2, 5, "w");
+  putrows(3, 4, {{"10", "1"}, {"20", "2"}, {"30", "3"}, {"40", "4"}});
+  TcolumnsP cols = nullptr;
+  ASSERT_TRUE(getcolumns(sheet, SheetSelection::rowsof({3, 5}, sheet.colcount()), cols));
+  EXPECT_TRUE(expression::evaluate(book, *cols, "x + %W").completed);
+  freecolumns(cols);
+  EXPECT_EQ(block(sheet, 3, 4, 6, 5), (Block{{"11", "2"}, {"20", "2"}, {"33", "6"}, {"40", "4"}}));
+}
+
 TEST_F(ExpressionCommand, PercentCellsMissingOrNoNumber)
 {
   sheet.setcell(2, 4, "v");

@@ -432,4 +432,49 @@ TEST_F(Readers, LargeSelectionsReadAlikeOnAnyThreadCount)
   setworkerthreads(0);
 }
 
+
+// Rows picked with Ctrl on their headers: every reader takes those rows alone, as if they stood
+// one below the other, and tells the sheet row of each; a text in a row between is not read.
+TEST_F(Readers, RowsPickedApartAreReadAlone)
+{
+  putcolumn(sheet, A, 3, {"1", "2", "3", "4", "5", "6", "7"});
+  putcolumn(sheet, B, 3, {"x", "w", "w", "y", "w", "w", "x"});
+  sheet.setcell(1, B, "Group");
+  putcolumn(sheet, C, 3, {"", "abc", "", "40", "", "", "70"});
+  const SheetSelection sel = SheetSelection::rowsof({3, 6, 9}, sheet.colcount());
+
+  ASSERT_TRUE(readarray(sel).isEmpty());
+  EXPECT_EQ(arr->numrows, 3);
+  EXPECT_EQ(arr->firstrow, 3);
+  EXPECT_EQ(arr->sheetrows, (TarrayI{0, 3, 6, 9}));
+  EXPECT_EQ(arr->numcolumns, 2);
+  EXPECT_EQ((std::vector<double>{arr->arr[1][1], arr->arr[2][1], arr->arr[3][1]}), (std::vector<double>{1, 4, 7}));
+  EXPECT_EQ((std::vector<double>{arr->arr[1][2], arr->arr[2][2], arr->arr[3][2]}), (std::vector<double>{MISSING_VALUE, 40, 70}));
+  EXPECT_EQ(arr->group1names, (QStringList{"x", "y"}));
+  EXPECT_EQ(arr->rownames, (QStringList{"1", "4", "7"}));
+  EXPECT_EQ(sheetrowof(*arr, arr->firstrow + 1), 6);
+
+  ASSERT_TRUE(readcolumns(sel).isEmpty());
+  ASSERT_EQ(cols->numcolumns, 2);
+  EXPECT_EQ(cols->numrows, 3);
+  const Tcolumn& c = *cols->columnlist[1];
+  EXPECT_EQ(c.nall, 2) << "the picked rows 6 and 9, not the rows between";
+  EXPECT_EQ(sheetrowof(*cols, c.firstrow), 6);
+  EXPECT_EQ(valueatrow(c, c.firstrow + 1), 70.0);
+  EXPECT_EQ(cols->group1nums, (TarrayI{0, 1, 2, 1}));
+
+  int t, b, l, r;
+  EXPECT_EQ(boundselected(sheet, sel, t, b, l, r), 3);
+  EXPECT_EQ(std::tie(t, b, l, r), std::make_tuple(3, 9, A, C));
+
+  // Refusals name the sheet row, whatever place it has among the picked ones.
+  sheet.setcell(9, 3, "");
+  sheet.setcell(9, C, "bad");
+  EXPECT_EQ(readarray(sel), QStringList{"Invalid value \"bad\" in row 7 column C: a numeric column holds numbers, and an empty cell or \"?\" marks a missing value"});
+  // Picked rows that run without a gap read as they always did.
+  ASSERT_TRUE(readarray(SheetSelection::rowsof({5, 6}, sheet.colcount())).isEmpty());
+  EXPECT_TRUE(arr->sheetrows.empty());
+  EXPECT_EQ(arr->numrows, 2);
+}
+
 } // namespace

@@ -185,4 +185,17 @@ TEST_F(ReginterpolSheet, RefusalsLeaveTheSheetAlone)
   }
 }
 
+
+// The new series fills rows one after another: rows picked apart are refused before any change,
+// as the rows between would be overwritten.
+TEST_F(ReginterpolSheet, RowsPickedApartAreRefused)
+{
+  putrows(3, 4, {{"0", "0"}, {"1", "5"}, {"2", "20"}});
+  settle();
+  const SheetGrid before = sheet.grid();
+  EXPECT_FALSE(run(SheetSelection::rowsof({3, 5}, sheet.colcount()), Method::Linear, 4));
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Select rows that follow one another: the interpolated series replaces them"});
+  EXPECT_TRUE(samegrid(sheet.grid(), before));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "numerics/descriptive.h"
@@ -61,9 +62,9 @@ struct TransformCase {
   Block input, expected;
 };
 
-TEST_F(Transforms, WriteTheirResultsIntoTheCellsTheyCameFrom)
+const std::vector<TransformCase>& transformcases()
 {
-  const TransformCase cases[] = {
+  static const std::vector<TransformCase> cases = {
       {"log", logtransform, {{"1", "0.001"}, {"10", "?"}, {"100", ""}}, {{"0", "-3"}, {"1", "?"}, {"2", ""}}},
       {"mean", subtractmean, {{"1", "?"}, {"?", "?"}, {"3", "?"}}, {{"-1", "?"}, {"?", "?"}, {"1", "?"}}},
       {"ranks", converttoranks, {{"10"}, {"20"}, {"20"}, {"5"}}, {{"2"}, {"3.5"}, {"3.5"}, {"1"}}},
@@ -81,10 +82,43 @@ TEST_F(Transforms, WriteTheirResultsIntoTheCellsTheyCameFrom)
        {{"0", "0", "1", "0", "0.5", "0.5", "7"}, {"0", "0", "1", "0", "0.5", "0", "8"}}},
       {"trend", removetrend, {{"3"}, {"3"}, {""}, {"7"}, {"11"}}, {{"1"}, {"-1"}, {"?"}, {"-1"}, {"1"}}},
   };
-  for (const auto& t : cases) {
+  return cases;
+}
+
+TEST_F(Transforms, WriteTheirResultsIntoTheCellsTheyCameFrom)
+{
+  for (const auto& t : transformcases()) {
     SCOPED_TRACE(t.name);
     book.startup();
     EXPECT_EQ(run(t.command, t.input), t.expected);
+    EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
+    undoesexactly();
+  }
+}
+
+// Rows picked apart with Ctrl: each command works on those rows as if they stood alone, writes
+// its results back into them, and leaves the rows between as they were.
+TEST_F(Transforms, RowsPickedApartChangeThoseRowsAlone)
+{
+  for (const auto& t : transformcases()) {
+    SCOPED_TRACE(t.name);
+    book.startup();
+    scripted().clear();
+    const int width = static_cast<int>(t.input.front().size());
+    Block spaced;
+    std::vector<int> picked;
+    for (std::size_t i = 0; i < t.input.size(); ++i) {
+      picked.push_back(3 + 2 * static_cast<int>(i));
+      spaced.push_back(t.input[i]);
+      if (i + 1 < t.input.size()) spaced.push_back(Block::value_type(static_cast<std::size_t>(width), "999"));
+    }
+    putrows(3, 4, spaced);
+    settle();
+    before = sheet.grid();
+    t.command(book, SheetSelection::rowsof(picked, sheet.colcount()));
+    const Block after = block(sheet, 3, 4, 2 + static_cast<int>(spaced.size()), 3 + width);
+    for (std::size_t i = 0; i < spaced.size(); ++i)
+      EXPECT_EQ(after[i], i % 2 ? spaced[i] : t.expected[i / 2]) << "row " << 3 + i;
     EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
     undoesexactly();
   }

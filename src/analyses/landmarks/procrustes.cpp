@@ -383,14 +383,14 @@ bool putresults(SheetResults& results, const Tmyarray& sel, const Options& o, co
     g.insertcolumns(4, 1);
     g.setcell(1, 4, "-");
     g.setcell(2, 4, "Size");
-    for (int i = 1; i <= sel.numrows; ++i) results.put(sel.firstrow + i - 1, 4, S[i], 7, 2);
+    for (int i = 1; i <= sel.numrows; ++i) results.put(sheetrowof(sel, sel.firstrow + i - 1), 4, S[i], 7, 2);
     shift = 1;
   }
   // A number's text costs some fifty multiply-adds.
   Ask ask(keepgoing, sel.numrows, 50 * sel.numcolumns);
   for (int i = 1; i <= sel.numrows; ++i) {
     for (int c = 1; c <= sel.numcolumns; ++c)
-      results.put(sel.firstrow + i - 1, sel.datacolnums[c] + shift, fitted[i][c], 7, 2);
+      results.put(sheetrowof(sel, sel.firstrow + i - 1), sel.datacolnums[c] + shift, fitted[i][c], 7, 2);
     if (!ask.row(i, 0, 1)) return false;
   }
   return true;
