@@ -73,6 +73,21 @@ TEST_F(RowColSym, GivesEveryGroupOneColourAndSymbolInOneUndoStep)
   }
 }
 
+// Rows picked apart with Ctrl: the groups of those rows, written into those rows alone.
+TEST_F(RowColSym, RowsPickedApartGetTheLooksOfTheirGroupsAlone)
+{
+  groups();
+  main->selectrows({3, 5, 7});
+  auto* f = menu<TrowcolsymForm>("MenuItemRowcolsym");
+  ASSERT_EQ(f->symGrid->rowCount(), 3);
+  EXPECT_EQ(gridrow(f, 1), (QStringList{"a", "Red", "Square"}));
+  EXPECT_EQ(gridrow(f, 2), (QStringList{"b", "Green", "Plus"})) << "row 4 of group b is not picked";
+  f->symGrid->item(1, 1)->setText(QStringLiteral("Lime"));
+  const QStringList colors{cell(3, 1), cell(4, 1), cell(5, 1), cell(6, 1), cell(7, 1)};
+  EXPECT_EQ(colors, (QStringList{"Lime", "Blue", "Lime", "Yellow", "Green"}));
+  EXPECT_EQ(cell(4, 2), "Dot");
+}
+
 TEST_F(RowColSym, WithoutAGroupColumnAllRowsAreOneGroup)
 {
   column(4, QStringLiteral("x"), {"1", "2", "3"});

@@ -466,6 +466,15 @@ TEST_F(ExchangeFiles, TpsWriterWritesColumnPairsAndRefusesMissingValues)
   EXPECT_TRUE(scripted().messages[0].text.contains(QLatin1String("no code for missing values")));
 }
 
+// Rows picked apart with Ctrl: their specimens alone, each with its own row's points and ID.
+TEST_F(ExchangeFiles, TpsWriterWritesRowsPickedApartAlone)
+{
+  sheet({{"1", "2"}, {"3", "4"}, {"5", "6"}}, {"a", "b", "c"});
+  const QString file = path(QStringLiteral("picked.tps"));
+  ASSERT_EQ(writeTPS(wb, SheetSelection::rowsof({3, 5}, wb.sheet.colcount()), file), 0);
+  EXPECT_EQ(content(file), QByteArray("LM=1\n1 2\nID=a\nLM=1\n5 6\nID=c\n"));
+}
+
 // Files the reader takes are written back as they were, the whole sheet selected: specimens
 // without points (first, inside, and last with an ID of their own) and specimens of different
 // numbers of points.
