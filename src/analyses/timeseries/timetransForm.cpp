@@ -62,9 +62,14 @@ void TtimetransForm::execute()
     return;
   }
   numcols = count;
-  top = toprow;
-  M = botrow - toprow + 1;
+  // Rows picked apart with Ctrl are read alone, never the rows between them.
+  const SheetSelection sel = mainForm->selection();
+  rows.clear();
+  for (int r = toprow; r <= botrow; ++r)
+    if (sel.rowpicked(r)) rows.push_back(r);
+  M = static_cast<int>(rows.size());
   left = leftcol;
+  right = rightcol;
   col1ListBox->setCurrentRow(0);
   col2ListBox->setCurrentRow(3);
   outListBox->setCurrentRow(0);
@@ -78,9 +83,9 @@ void TtimetransForm::goButtonClick()
   CellGrid& g = timeGrid->grid();
   g.setSize(M, 1);
   QStringList col1, col2;
-  for (int r = 0; r < M; ++r) {
-    col1 << mainForm->celltext(top + r, left);
-    if (numcols == 2) col2 << mainForm->celltext(top + r, left + 1);
+  for (int r : rows) {
+    col1 << mainForm->celltext(r, left);
+    if (numcols == 2) col2 << mainForm->celltext(r, right);
   }
   auto at = [](QListWidget* l) { return std::max(l->currentRow(), 0); };
   timetrans::Conversion out;

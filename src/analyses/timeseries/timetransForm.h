@@ -2,6 +2,8 @@
 // The date and time conversion window: dates and clock times in one or two selected columns as
 // the time since a chosen zero, in its own one-column table; the data sheet is not changed.
 
+#include <vector>
+
 #include "widgets/AnalysisForm.h"
 
 class QListWidget;
@@ -18,6 +20,8 @@ public:
   QPushButton* goButton = nullptr;
   ResultGrid* timeGrid = nullptr;
 
-  // The cells read: sheet rows top .. top + M - 1 of the column left (and the one to its right).
-  int numcols = 0, top = 0, M = 0, left = 0;
+  // The cells read: the M selected sheet rows `rows` of the column left and, with two columns,
+  // of the column right (columns picked apart may lie between them).
+  std::vector<int> rows;
+  int numcols = 0, M = 0, left = 0, right = 0;
 };

@@ -75,6 +75,32 @@ TEST_F(TimetransWindow, DatesAndTimesSideBySide)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Can not have days in both columns or time in both columns"});
 }
 
+// Columns and rows picked apart with Ctrl: the picked ones alone, never those between them.
+TEST_F(TimetransWindow, ReadsTheColumnsAndRowsPickedApartAlone)
+{
+  column(4, QStringLiteral("date"), {"2014/8/14", "2014/8/15", "2014/8/16"});
+  column(5, QStringLiteral("note"), {"x", "y", "z"});
+  column(6, QStringLiteral("time"), {"12:00", "06:00", "18:00"});
+  main->selectcolumns({4, 6});
+  TtimetransForm* f = menu<TtimetransForm>("MenuItemTimetrans");
+  ASSERT_EQ(f->numcols, 2);
+  const auto convert = [&] {
+    f->col2ListBox->setCurrentRow(2);
+    f->outListBox->setCurrentRow(2);
+    f->startListBox->setCurrentRow(1);
+    f->goButton->click();
+  };
+  convert();
+  EXPECT_EQ(results(f), (QStringList{"12", "30", "66"}));
+
+  for (int r = 3; r <= 5; ++r) main->sheet.setcell(r, 5, QString());
+  main->selectrows({3, 5});
+  f = menu<TtimetransForm>("MenuItemTimetrans");
+  convert();
+  EXPECT_EQ(results(f), (QStringList{"12", "66"}));
+  EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join("; ").toStdString();
+}
+
 TEST_F(TimetransWindow, OneColumnAndDatesThatDoNotExist)
 {
   column(4, QStringLiteral("date"), {"2014/2/28", "2014/2/31", "2014/3/1"});
