@@ -251,7 +251,8 @@ TEST_F(MainWindow, SelectionModesReachTheReaders)
   main->selectrows({4, 6});
   EXPECT_EQ(main->selection().mode, SelectionMode::DisjunctRows);
   ASSERT_TRUE(main->getarray(arr, false));
-  EXPECT_EQ(arr->numrows, 3) << "rows between two selected rows belong";
+  EXPECT_EQ(arr->numrows, 2) << "the picked rows alone, not the row between them";
+  EXPECT_EQ(arr->sheetrows, (TarrayI{0, 4, 6}));
   main->freearray(arr);
 
   // Select all reads every data cell that holds something, and selects no empty row or column
