@@ -262,18 +262,20 @@ QString invalidvalue(const ColumnRead& read, const DataSheet& sheet, const QStri
                           : QStringLiteral("a column of group labels needs the type Group"));
 }
 
-// The data rows of a selection of rows picked one by one, ascending, when it leaves rows out
-// between its first and last; empty when its rows run without a gap, as every other mode's do.
-std::vector<int> gappedrows(const DataSheet& sheet, const SheetSelection& sel)
+// Whether a selection of rows picked one by one leaves rows out between its first and last; its
+// data rows, ascending, then go to `rows`. Every other mode's rows run without a gap.
+bool gappedrows(const DataSheet& sheet, const SheetSelection& sel, std::vector<int>& rows)
 {
-  if (sel.mode != SelectionMode::DisjunctRows || sel.rows.empty()) return {};
+  rows.clear();
+  if (sel.mode != SelectionMode::DisjunctRows || sel.rows.empty()) return false;
   int from, to;
   datarows(sheet, sel, from, to);
-  std::vector<int> rows;
-  for (int r = from; r <= to; ++r)
+  int r = from;
+  while (r <= to && sel.rowpicked(r)) ++r;
+  if (r > to) return false;
+  for (r = from; r <= to; ++r)
     if (sel.rowpicked(r)) rows.push_back(r);
-  if (rows.empty() || static_cast<int>(rows.size()) == to - from + 1) return {};
-  return rows;
+  return true;
 }
 
 // The three top rows and the picked rows one below the other, every column: what the readers of
@@ -323,8 +325,8 @@ int boundcells(const DataSheet& sheet, const SheetSelection& sel, int& toprow, i
 // of them, so that no reader can take in the rows between.
 bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty)
 {
-  const std::vector<int> rows = gappedrows(sheet, sel);
-  if (rows.empty()) return readarray(sheet, sel, arr, acceptempty, rows);
+  std::vector<int> rows;
+  if (!gappedrows(sheet, sel, rows)) return readarray(sheet, sel, arr, acceptempty, rows);
   const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
   if (!readarray(view, compactselection(sel, rows), arr, acceptempty, rows)) return false;
   tosheetrows(rows, arr->firstrow, arr->numrows, arr->sheetrows);
@@ -333,8 +335,8 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
 
 bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns)
 {
-  const std::vector<int> rows = gappedrows(sheet, sel);
-  if (rows.empty()) return readcolumns(sheet, sel, columns, rows);
+  std::vector<int> rows;
+  if (!gappedrows(sheet, sel, rows)) return readcolumns(sheet, sel, columns, rows);
   const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
   if (!readcolumns(view, compactselection(sel, rows), columns, rows)) return false;
   for (TcolumnP col : columns->columnlist) col->firstrow += rows.front() - 3;
@@ -345,8 +347,8 @@ bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& co
 int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow, int& botrow, int& leftcol,
                   int& rightcol)
 {
-  const std::vector<int> rows = gappedrows(sheet, sel);
-  if (rows.empty()) return boundcells(sheet, sel, toprow, botrow, leftcol, rightcol);
+  std::vector<int> rows;
+  if (!gappedrows(sheet, sel, rows)) return boundcells(sheet, sel, toprow, botrow, leftcol, rightcol);
   const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
   const int count = boundcells(view, compactselection(sel, rows), toprow, botrow, leftcol, rightcol);
   if (count > 0) {
