@@ -68,6 +68,24 @@ TEST_F(LandtransWindow, RotatesAndFlipsInPlaceAndUndoesAsOneChange)
     for (int c = 4; c <= 9; ++c) EXPECT_EQ(main->sheet.cellview(r, c), before.cell(r, c)) << r << " " << c;
 }
 
+// Rows picked apart with Ctrl: the specimens of those rows alone, written back into their rows.
+TEST_F(LandtransWindow, RowsPickedApartAreTransformedAlone)
+{
+  // The second specimen moves a row down; the row between holds another one.
+  for (int c = 4; c <= 9; ++c) main->sheet.setcell(5, c, main->sheet.cell(4, c));
+  for (int c : {4, 6, 7, 8}) main->sheet.setcell(4, c, QStringLiteral("100"));
+  main->selectrows({3, 5});
+  TlandtransForm* f = open();
+  f->rot90Radio->setChecked(true);
+  f->fliptopRadio->setChecked(true);
+  f->computeButton->click();
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("|").toStdString();
+  EXPECT_NEAR(value(3, 4), 2 - 2.25, 1e-6);
+  EXPECT_NEAR(value(5, 4), 2 - 2.25, 1e-6);
+  EXPECT_NEAR(value(5, 6), 0 - 1, 1e-6);
+  for (int c : {4, 6, 7, 8}) EXPECT_EQ(main->sheet.cell(4, c), "100") << c;
+}
+
 TEST_F(LandtransWindow, TypedAngle)
 {
   main->selectrange(3, 4, 4, 8);
