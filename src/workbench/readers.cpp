@@ -28,22 +28,32 @@ SheetSelection SheetSelection::range(int top, int left, int bottom, int right)
   return s;
 }
 
+namespace {
+
+// Marks the picked grid rows or columns in `set` and bounds them by lo..hi (0..-1 for none).
+void pick(const std::vector<int>& which, std::vector<bool>& set, int& lo, int& hi)
+{
+  lo = INT_MAX;
+  hi = -1;
+  for (int k : which) {
+    if (k < 0) continue;
+    if (k >= static_cast<int>(set.size())) set.resize(static_cast<std::size_t>(k) + 1, false);
+    set[static_cast<std::size_t>(k)] = true;
+    lo = std::min(lo, k);
+    hi = std::max(hi, k);
+  }
+  if (hi < 0) lo = 0;
+}
+
+} // namespace
+
 SheetSelection SheetSelection::columnsof(const std::vector<int>& gridcolumns, int rowcount)
 {
   SheetSelection s;
   s.mode = SelectionMode::DisjunctColumns;
   s.top = 0;
   s.bottom = rowcount - 1;
-  s.left = INT_MAX;
-  s.right = -1;
-  for (int c : gridcolumns) {
-    if (c < 0) continue;
-    if (c >= static_cast<int>(s.columns.size())) s.columns.resize(static_cast<std::size_t>(c) + 1, false);
-    s.columns[static_cast<std::size_t>(c)] = true;
-    s.left = std::min(s.left, c);
-    s.right = std::max(s.right, c);
-  }
-  if (s.right < 0) s.left = 0;
+  pick(gridcolumns, s.columns, s.left, s.right);
   return s;
 }
 
@@ -60,17 +70,8 @@ SheetSelection SheetSelection::rowsof(int top, int bottom, int colcount)
 
 SheetSelection SheetSelection::rowsof(const std::vector<int>& gridrows, int colcount)
 {
-  SheetSelection s = rowsof(INT_MAX, -1, colcount);
-  s.top = INT_MAX;
-  s.bottom = -1;
-  for (int r : gridrows) {
-    if (r < 0) continue;
-    if (r >= static_cast<int>(s.rows.size())) s.rows.resize(static_cast<std::size_t>(r) + 1, false);
-    s.rows[static_cast<std::size_t>(r)] = true;
-    s.top = std::min(s.top, r);
-    s.bottom = std::max(s.bottom, r);
-  }
-  if (s.bottom < 0) s.top = 0;
+  SheetSelection s = rowsof(0, 0, colcount);
+  pick(gridrows, s.rows, s.top, s.bottom);
   return s;
 }
 
