@@ -127,7 +127,7 @@ void TimportfileForm::execute(const QString& fname, const QByteArray& content)
   judgednotes.clear();
   whole.reset();
   chosen = false;
-  large = content.size() > atoncebytes;
+  large = content.size() > atoncebytes || textfields(content, atoncefields) > atoncefields;
   fileLabel->setText(QStringLiteral("File: ") + QFileInfo(fname).fileName());
   fileLabel->setToolTip(QFileInfo(fname).absoluteFilePath());
   if (large) {

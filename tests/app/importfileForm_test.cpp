@@ -588,6 +588,22 @@ bool waitfor(const std::function<bool()>& done)
   return done();
 }
 
+// The work decides, not the bytes: one line of 150,000 fields, 1 MB, is judged in a task while its
+// first fields show at once.
+TEST_F(ImportWindows, ALineOfManyFieldsIsJudgedInATask)
+{
+  QByteArray text = "x";
+  for (int k = 1; k < 150000; ++k) text += "," + QByteArray::number(k % 1000);
+  ASSERT_LT(text.size(), TimportfileForm::atoncebytes);
+  open(put(QStringLiteral("wide.csv"), text + "\n"));
+  TimportfileForm* d = textdialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->judging());
+  ASSERT_TRUE(waitfor([d] { return !d->judging(); }));
+  EXPECT_EQ(d->choice().separator, TextSeparator::Comma);
+  d->cancelButton->click();
+}
+
 // A file too large to judge at once: the dialog shows its first lines at once and judges the whole
 // text in a task; the import runs in a task, which Cancel stops with the sheet as it was.
 TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
