@@ -262,7 +262,9 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(6, 4), "8");
   EXPECT_EQ(main->windowTitle(), "sheet_sitetemp.csv");
   EXPECT_EQ(scripted().messageTexts(),
-            QStringList{"The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5."});
+            QStringList{"The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.\n"
+                        "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 1 of them "
+                        "with another number of fields than the rest."});
   scripted().clear();
 
   // Another separator: each line one field, as the user asked.
@@ -283,7 +285,9 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(5, 4), "NA");
   EXPECT_EQ(main->sheet.cell(6, 3), "S 4");
   EXPECT_EQ(scripted().messageTexts(),
-            QStringList{"The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3."});
+            QStringList{"The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.\n"
+                        "Read line by line, a quote alone in its field as a ditto mark, the file would give 7 rows, 2 of them "
+                        "with another number of fields than the rest."});
   scripted().clear();
 
   open(sheetcsv);
@@ -379,7 +383,10 @@ TEST_F(ImportWindows, FilesThatAreNoTableSayWhatTheyAre)
 // same first rows and columns before the import.
 TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
 {
-  const QString spannotes = QStringLiteral("The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.");
+  // A text over lines, and the rows its lines would give read one by one.
+  const QString spannotes = QStringLiteral("The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.\n"
+                                           "Read line by line, a quote alone in its field as a ditto mark, the file would give 7 "
+                                           "rows, 2 of them with another number of fields than the rest.");
   const QStringList iris{"|Sepal.Length|Sepal.Width|Petal.Length|Petal.Width|Species|6", "1|5.1|3.5|1.4|0.2|setosa|"};
   const QStringList air{"|Ozone|Solar.R|Wind|Temp|Month|Day|7", "1|41|190|7.4|67|5|1|", "2|36|118|8|72|5|2|",
                         "3|12|149|12.6|74|5|3|", "4|18|313|11.5|62|5|4|", "5|NA|NA|14.3|56|5|5|"};
@@ -406,7 +413,8 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     // A spreadsheet's CR LF text: a name over the row names, a last column without a name.
     {"sheet_sitetemp.csv", 7,
      {"Site|Temp|2|3", "A|12.5|3|", "B||4|", "C, north|7.25|first line\nsecond \"quoted\" line|", "D|8||"},
-     QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.")},
+     QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 1 of them with another number of fields than the rest.")},
     // Decimal commas and thousands separators stay in their numbers, which semicolons separate.
     {"decimalcomma.txt", 6, {"|value|2", "1|1,5|", "2|2,25|", "3|3,0|"}, {}},
     {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"},
@@ -425,24 +433,35 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     // blanks alike; a quoted text that starts or ends with a separator is a text.
     {"ditto.csv", 8,
      {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", "\"|\"|South|5|",
-      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"}, {}},
+      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"},
+     QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the file would give 4 rows, 1 of them with another number of fields than the rest.")},
     {"ditto_tab.txt", 8,
      {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
-      "\"|\"|9|\"|"}, {}},
+      "\"|\"|9|\"|"},
+     QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the file would give 5 rows, 3 of them with another number of fields than the rest.")},
     {"ditto_blank.txt", 8,
      {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
-      "\"|\"|9|\"|"}, {}},
+      "\"|\"|9|\"|"},
+     QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the file would give 5 rows, 3 of them with another number of fields than the rest.")},
     {"r_edges_end.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith,\nand Jones,|20|", "3|3|last|30|"},
-     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 5 rows, 1 of them with another number of fields than the rest.")},
     {"r_edges_end2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith;\nand Jones;|20|", "3|3|last|30|"},
-     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 5 rows, 1 of them with another number of fields than the rest.")},
     {"r_edges_start.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|,\nafter a comma|20|", "3|3|  \nafter blanks|30|"},
-     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 3 of them with "
+                    "another number of fields than the rest.")},
     {"r_edges_start2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|;\nafter a semicolon|20|", "3|3|  \nafter blanks|30|"},
-     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
-    // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over.
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 3 of them with "
+                    "another number of fields than the rest.")},
+    // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over, the
+    // reading line by line named.
     {"unclosed_inch.csv", 15, {"|id|note|value|4"},
-     QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.")},
+     QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 2012 rows.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -460,7 +479,8 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     d->okButton->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(textdialog(), nullptr);
-    EXPECT_EQ(scripted().messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(scripted().messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+        << scripted().messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(main->sheet.rowcount(), c.rows);
     EXPECT_EQ(main->windowTitle(), QLatin1String(c.file));
     for (int r = 0; r < c.cells.size(); ++r) {

@@ -206,7 +206,7 @@ TEST(TextEnumeration, EverySmallTableReadsAsWritten)
       aspeer += likepeer ? 1 : 0;
       if (!astable && !likepeer) {
         ++failed;
-        if (failed <= 100000) {
+        if (failed <= 12) {
           std::string shown;
           for (const auto& row : ours) {
             for (const auto& cell : row) shown += "[" + cell + "]";
