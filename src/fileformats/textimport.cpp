@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/gridtext.h"
@@ -199,6 +201,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
   spanned = 0;
   fromseparator = true;
   firstquoted = false;
+  openedalone = false;
   const std::size_t n = text.size();
   std::size_t end = 0;
   std::string_view field;
@@ -230,6 +233,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
       if (i >= n || isbreak(text[i])) break;
       if (text[i] == '"') {
         if (quoted(i, online, end, field, escaped)) {
+          openedalone = openedalone || (!online && lonequote(i));
           takequoted();
           i = end;
           continue;
@@ -249,7 +253,10 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
       bool taken = false;
       if (open < n && text[open] == '"') {
         taken = quoted(open, online, end, field, escaped);
-        if (taken) takequoted();
+        if (taken) {
+          openedalone = openedalone || (!online && lonequote(open));
+          takequoted();
+        }
         else if (!online && !exact) return false;
       }
       if (!taken) {
@@ -474,6 +481,7 @@ TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int rea
     }
     s.widest = std::max(s.widest, fields.size());
     s.unclosed += reader.hasunclosed() ? 1 : 0;
+    s.aloneopened += reader.opensalone() ? 1 : 0;
     if (sep == TextSeparator::Semicolon)
       for (const std::string_view f : fields) s.decimalcommas += f.find(',') != npos && decimalcomma(f) ? 1 : 0;
     if (s.records++ == 0) {
@@ -507,12 +515,13 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
     TextShape e = scanwith(text, sep, exact, TextReading::EscapesFirst, maxrecords, going);
     if (e.uneven() + e.unclosed < s.uneven() + s.unclosed) s = std::move(e);
   }
-  // Where quotes join lines, leave a record unread by the rule or stand in records of another
-  // width, the lines read one by one with ditto marks are the other reading: taken where it gives
+  // Where quotes join lines or a quote alone in its field opens a text, the lines read one by one
+  // with ditto marks are the other reading: taken where it gives
   // fewer records of another width, or as few where every text over lines lies between quotes
   // that look alone in their fields (",y,2\n" between two lines that begin with a ditto mark),
   // named either way.
-  if (s.spanning == 0 && s.unclosed == 0 && s.uneven() == 0) return s;
+  // Elsewhere a record reads alike both ways (one the rule cannot read is read line by line).
+  if (s.spanning == 0 && s.aloneopened == 0) return s;
   TextShape l = scanwith(text, sep, exact, s.reading | TextReading::ByLines, maxrecords, going);
   if (l.uneven() < s.uneven() || (l.uneven() == s.uneven() && s.spanning > 0 && s.separatorspans == s.spanning)) {
     l.otherrecords = s.records;
@@ -624,22 +633,32 @@ bool numbersalone(const std::vector<std::string_view>& fields)
 
 } // namespace
 
-TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing)
+TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing, TextShape* chosen)
 {
   if (isownlayout(text)) return {1, 1, TextSeparator::Tab};
   // A comment line ("# site: Upper lake") above a table is no line of names one short.
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   const bool comment = start != npos && text[start] == '#';
-  const bool cutnumbers = commasinnumbers(text);
+  // The text under each separator, and whether its commas stand in numbers: passes of their own
+  // over the whole text, side by side on the cores (a short text on this thread alone).
+  constexpr TextSeparator separators[] = {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon};
+  std::array<TextShape, 3> shapes;
+  bool cutnumbers = false;
+  parallelfor(
+      4,
+      [&](int k) {
+        if (k == 3) cutnumbers = commasinnumbers(text);
+        else shapes[static_cast<std::size_t>(k)] = scantext(text, separators[k], false, npos, share(keepgoing, 0.3 * k, 0.3 * (k + 1)));
+      },
+      4.0 * static_cast<double>(text.size()));
   TextImportChoice choice;
-  const TextShape tab = scantext(text, TextSeparator::Tab, false, npos, share(keepgoing, 0, 0.3));
-  TextShape shape = tab;   // under the separator chosen
+  TextShape shape = shapes[0];   // under the separator chosen
   bool found = false;
   auto fits = [comment](const TextShape& s) { return s.fits() && (s.equal() || !comment); };
-  for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon}) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const TextSeparator sep = separators[k];
     if (sep == TextSeparator::Comma && cutnumbers) continue;
-    TextShape s = sep == TextSeparator::Tab ? tab
-                  : scantext(text, sep, false, npos, share(keepgoing, sep == TextSeparator::Comma ? 0.3 : 0.6, sep == TextSeparator::Comma ? 0.6 : 0.9));
+    TextShape& s = shapes[k];
     if (!fits(s)) continue;
     // Fewer quotes left unclosed win, then fewer records otherwise, then a first line as wide as
     // the rest over one short, then more fields (a text of very few lines); semicolons between
@@ -665,6 +684,7 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
       shape = std::move(s);
     }
   }
+  if (chosen) *chosen = shape;
   if (shape.records == 0) return choice;
 
   std::vector<std::string_view> fields;
@@ -775,18 +795,27 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
 } // namespace
 
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error, QString* notice,
-                const TextKeepgoing& keepgoing)
+                const TextKeepgoing& keepgoing, const TextShape* known)
 {
-  const TextShape shape = scantext(lines, choice.separator, share(keepgoing, 0, 0.25));
+  const TextShape shape = known ? *known : scantext(lines, choice.separator, share(keepgoing, 0, 0.25));
   if (keepgoing && !keepgoing(0.25)) return false;
   const long long wantrows = std::max(static_cast<long long>(shape.records) + choice.firstrow, 4LL);
   const long long wantcols = std::max(30LL, choice.firstcol + static_cast<long long>(shape.widest));
   if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
   const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
-  SheetGrid filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest, share(keepgoing, 0.25, 0.75));
-  if (keepgoing && !keepgoing(0.75)) return false;
+  // The sheet and the notes are passes of their own over the text, side by side.
+  SheetGrid filled;
   QStringList notes;
-  if (notice) notes = importnotes(lines, choice, shape, share(keepgoing, 0.75, 1));
+  parallelfor(
+      notice ? 2 : 1,
+      [&](int k) {
+        if (k == 0)
+          filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
+                            share(keepgoing, 0.25, 1));
+        else
+          notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
+      },
+      4.0 * static_cast<double>(lines.bytes()));
   if (keepgoing && !keepgoing(1)) return false;
   grid = std::move(filled);
   if (notice) *notice = notes.join(QLatin1Char('\n'));

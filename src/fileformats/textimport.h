@@ -112,6 +112,8 @@ public:
   // line was read as written.
   bool blank() const { return wasblank; }
   bool hasunclosed() const { return unclosed; }
+  // A quote alone in its field opened one of its texts (a ditto mark where lines are read alone).
+  bool opensalone() const { return openedalone; }
   // Its first field was written in quotes (an empty name "" is a name, no empty corner).
   bool quotedfirst() const { return firstquoted; }
   // Its texts over lines (where it has them) all start and end with a separator or a line break,
@@ -148,6 +150,7 @@ private:
   std::size_t breakfrom = 0, breakat = 0;   // a line's end, sought from a quote on it
   std::size_t spanned = 0;   // the line breaks inside the record's texts in quotes
   bool firstquoted = false;
+  bool openedalone = false;
   bool fromseparator = true;   // and every text over lines lies between quotes that look alone
   struct Rewritten {
     std::size_t field, from, size;   // a field's text in `unquoted`
@@ -189,6 +192,7 @@ struct TextShape {
   };
   std::map<std::size_t, Width> stored, held;
   std::size_t spanning = 0, spanfrom = 0, spanto = 0;   // records over several lines, the first's lines
+  std::size_t aloneopened = 0;   // records where a quote alone in its field opens a text
   std::size_t separatorspans = 0;   // of them, those whose texts over lines lie between ditto marks
   std::size_t blanks = 0;   // blank lines between records, and the first few
   std::vector<std::size_t> blanklines;
@@ -250,8 +254,9 @@ TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoin
 // few (decimal commas, thousands separators), and never where every comma of the first line
 // does. A first line of numbers alone is data, not names; the rows hold only data where the first
 // column holds numbers (and missing values) alone, under a name, as write.csv writes a table
-// without row names, or in a table without names.
-TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing = {});
+// without row names, or in a table without names. `chosen`, where given, gets the text's shape
+// under the separator chosen (scantext's), but for the program's own text export.
+TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing = {}, TextShape* chosen = nullptr);
 
 // The sheet the import makes: one row per record from `firstrow` (blank lines left out), default
 // attributes, columns named by their number, the fields from `firstcol`, attributes repaired as
@@ -260,9 +265,10 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
 // when the records hold row names and the first one does not start with an empty field of its own
 // (TextShape::nocorner). False with the reason in `error` (and `grid` untouched) when the text
 // makes too large a sheet. `notice`, when given, gets importnotes.
-// Stopped by `keepgoing`, false with no error and `grid` untouched.
+// Stopped by `keepgoing`, false with no error and `grid` untouched. `known`: the text's shape under
+// the choice's separator where it is judged already.
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error,
-                QString* notice = nullptr, const TextKeepgoing& keepgoing = {});
+                QString* notice = nullptr, const TextKeepgoing& keepgoing = {}, const TextShape* known = nullptr);
 
 // What the user must know of the sheet the choice makes, one sentence a line, before and after
 // the import: bytes that are no text, lines that were not UTF-8 like the rest (or were, in an
