@@ -397,7 +397,12 @@ int readexcel(LoadedData& data, const QByteArray& content, QString& error)
   Q_UNUSED(content);
   // Read first, so that the settings can start from what the file shows of its layout.
   SheetGrid cells(1, 1);
-  if (!readxlsisolated(data.path, {0, 0}, cells, error)) return 1;
+  if (data.readahead) {
+    cells = std::move(*data.readahead);
+    data.readahead.reset();
+  } else if (!readxlsisolated(data.path, {0, 0}, cells, error)) {
+    return 1;
+  }
   ExcelStart start = excelstart();
   if (settingshook()) {
     start = layoutstart(cells);
@@ -410,6 +415,14 @@ int readexcel(LoadedData& data, const QByteArray& content, QString& error)
     for (int c = 0; c < cells.colcount(); ++c)
       if (!cells.cellempty(r, c)) g.setcell(start.row + r, start.col + c, cells.cell(r, c));
   return 0;
+}
+
+bool readexcelahead(LoadedData& data, QString& error)
+{
+  SheetGrid cells(1, 1);
+  if (!readxlsisolated(data.path, {0, 0}, cells, error)) return false;
+  data.readahead = std::move(cells);
+  return true;
 }
 
 namespace {

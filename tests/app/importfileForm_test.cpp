@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -712,7 +713,7 @@ TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
 
 // A large file is read in a task behind a modal progress window: the sheet changes only when it
 // has been read whole, Cancel leaves it as it was, and a file no reader takes goes on to the text
-// import, a spreadsheet to its reader on the UI thread.
+// import, a spreadsheet's cells are read in the task and its settings asked on the UI thread.
 TEST_F(ImportWindows, LargeFilesAreReadInATask)
 {
   const qint64 large = TmainForm::largefilebytes;
@@ -764,13 +765,36 @@ TEST_F(ImportWindows, LargeFilesAreReadInATask)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
 
+  // A spreadsheet: read in the task, asked once read, on the UI thread.
+  bool asked = false;
+  setImportSettingsHook([&](ExcelStart& s) {
+    asked = true;
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    s = {1, 1};
+    return true;
+  });
+  struct Unhook {
+    ~Unhook()
+    {
+      setImportSettingsHook({});
+      excelstart() = {};
+    }
+  } unhook;
+  open(QStringLiteral(QARN_FIXTURES "/fileformats/xlwt_sheet.xls"));
+  EXPECT_TRUE(main->opening());
+  EXPECT_FALSE(asked);
+  ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(main->sheet.cell(2, 4), "length");
+  EXPECT_EQ(main->sheet.cell(4, 5), "s\u00fcd \u20ac");
+
   // A file that cannot be read: one message, the sheet as it was.
   scripted().clear();
   const QString bad = put(QStringLiteral("bad.dat"), ":\t\r\n<decimals>x\r\n");
   open(bad);
   ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
   EXPECT_EQ(scripted().messages.size(), 1u);
-  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
+  EXPECT_EQ(main->sheet.cell(4, 5), "s\u00fcd \u20ac");
 }
 
 } // namespace
