@@ -127,7 +127,7 @@ void TimportfileForm::execute(const QString& fname, const QByteArray& content)
   judgednotes.clear();
   whole.reset();
   chosen = false;
-  large = content.size() > atoncebytes;
+  large = content.size() > atoncebytes || textfields(content, atoncefields) > atoncefields;
   fileLabel->setText(QStringLiteral("File: ") + QFileInfo(fname).fileName());
   fileLabel->setToolTip(QFileInfo(fname).absoluteFilePath());
   if (large) {
@@ -184,9 +184,17 @@ void TimportfileForm::judge()
     auto lines = text ? text : std::make_shared<const TextLines>(content);
     if (context.cancelled()) return {};
     TextImportChoice c = shown;
-    if (guess) c = guesschoice(lines->text(), [&context](double f) { return context.step(0.1 + 0.6 * f, 1); });
+    std::optional<TextShape> guessed;
+    if (guess) {
+      guessed.emplace();
+      c = guesschoice(lines->text(), [&context](double f) { return context.step(0.1 + 0.6 * f, 1); }, &*guessed);
+      // The own text export is read exactly: its shape is not the guess's.
+      if (lines->ownlayout() || guessed->lines == 0) guessed.reset();
+    }
     if (context.cancelled()) return {};
-    const TextShape shape = known ? *known : scantext(*lines, c.separator, [&context](double f) { return context.step(0.7 + 0.15 * f, 1); });
+    const TextShape shape = known     ? *known
+                            : guessed ? *guessed
+                                      : scantext(*lines, c.separator, [&context](double f) { return context.step(0.7 + 0.15 * f, 1); });
     if (context.cancelled()) return {};
     const QStringList notes = importnotes(*lines, c, shape, [&context](double f) { return context.step(0.85 + 0.15 * f, 1); });
     if (context.cancelled()) return {};
@@ -296,6 +304,8 @@ void TimportfileForm::startimport()
   const TextImportChoice c = choice();
   const QByteArray content = bytes;
   std::shared_ptr<const TextLines> text = whole;
+  // The whole text judged under this separator already is not read again.
+  const std::optional<TextShape> known = text ? shapes[static_cast<std::size_t>(c.separator)] : std::nullopt;
   okButton->setEnabled(false);
   for (QRadioButton* r : findChildren<QRadioButton*>()) r->setEnabled(false);
   progressBar->setValue(0);
@@ -305,12 +315,13 @@ void TimportfileForm::startimport()
     for (QRadioButton* r : findChildren<QRadioButton*>()) r->setEnabled(true);
   };
   connect(importrunner, &TaskRunner::finished, this, unlock, Qt::SingleShotConnection);
-  importrunner->start([this, c, content, text](TaskContext& context) -> TaskRunner::Publisher {
+  importrunner->start([this, c, content, text, known](TaskContext& context) -> TaskRunner::Publisher {
     auto lines = text ? text : std::make_shared<const TextLines>(content);
     if (context.cancelled()) return {};
     auto grid = std::make_shared<SheetGrid>();
     QString error, notice;
-    const bool done = importtext(*lines, c, *grid, error, &notice, [&context](double f) { return context.step(0.1 + 0.9 * f, 1); });
+    const bool done = importtext(*lines, c, *grid, error, &notice, [&context](double f) { return context.step(0.1 + 0.9 * f, 1); },
+                                 known ? &*known : nullptr);
     if (context.cancelled()) return {};
     // The form stays, for another choice or Cancel.
     if (!done) return context.refuse(error);

@@ -24,11 +24,13 @@ public:
   explicit TimportfileForm(QWidget* owner = nullptr);
 
   // Reads the file (or takes the bytes already read), takes the choices its whole text shows and
-  // shows the dialog (not modally). A file larger than `atoncebytes` shows its first lines at
-  // once and is judged whole in a task, with progress, which then sets the choices the whole text
-  // shows (unless the user has chosen meanwhile) and fills in the notes; its import runs in a task
-  // too, which Cancel stops, the sheet as it was.
+  // shows the dialog (not modally). A file of more work than a blink's (more than `atoncebytes`,
+  // or more than `atoncefields` fields however few its bytes: a line of 400,000) shows its first
+  // lines at once and is judged whole in a task, with progress, which then sets the choices the
+  // whole text shows (unless the user has chosen meanwhile) and fills in the notes; its import runs
+  // in a task too, which Cancel stops, the sheet as it was.
   static inline qsizetype atoncebytes = 4 << 20;
+  static inline qsizetype atoncefields = 100000;
   void execute(const QString& fname);
   void execute(const QString& fname, const QByteArray& content);
   // The choices of the three groups.

@@ -36,20 +36,22 @@ struct ReaderEntry {
   Reader read;
   bool ownformat;
   bool quiet;   // asks and tells the user nothing while it reads: it may read in a task
+  // Where it is not: the part of its reading that asks nothing, in the task.
+  bool (*readahead)(LoadedData& data, QString& error) = nullptr;
 };
 
 const ReaderEntry readerentries[] = {
-  {".xls", false, isexcelfile, readexcel, false, false},
-  {".nts", true, isntsysfile, readntsysfile, false, false},
-  {".phy", true, isphylipfile, readphylipfile, false, false},
-  {nullptr, false, isnexusFile, ReadNexusFile, false, false},
-  {nullptr, false, isTpsFile, ReadTpsFile, false, false},
-  {nullptr, false, isbgdatumFile, ReadBgDatumFile, false, false},
-  {nullptr, false, israscFile, readrascfile, false, false},
-  {nullptr, false, isfastafile, readfastafile, false, false},
-  {nullptr, false, isarlequinFile, readarlequinFile, false, false},
-  {nullptr, false, isoldqarnfile, readoldqarnfile, false, true},
-  {nullptr, false, isqarnfile, readqarnfile, true, true},
+  {".xls", false, isexcelfile, readexcel, false, false, readexcelahead},
+  {".nts", true, isntsysfile, readntsysfile, false, false, nullptr},
+  {".phy", true, isphylipfile, readphylipfile, false, false, nullptr},
+  {nullptr, false, isnexusFile, ReadNexusFile, false, false, nullptr},
+  {nullptr, false, isTpsFile, ReadTpsFile, false, false, nullptr},
+  {nullptr, false, isbgdatumFile, ReadBgDatumFile, false, false, nullptr},
+  {nullptr, false, israscFile, readrascfile, false, false, nullptr},
+  {nullptr, false, isfastafile, readfastafile, false, false, nullptr},
+  {nullptr, false, isarlequinFile, readarlequinFile, false, false, nullptr},
+  {nullptr, false, isoldqarnfile, readoldqarnfile, false, true, nullptr},
+  {nullptr, false, isqarnfile, readqarnfile, true, true, nullptr},
 };
 
 const ReaderEntry* choosereader(const QString& fname, const QByteArray& content)
@@ -176,6 +178,14 @@ FileRead readdatacontent(const QString& fname, QByteArray content, LoadedData st
   }
   if (quietonly && !reader->quiet) {
     read.later = true;
+    if (reader->readahead) {
+      read.data = std::move(start);
+      read.data.path = fname;
+      if (!reader->readahead(read.data, read.error)) {
+        read.later = false;
+        read.result = 1;
+      }
+    }
     return read;
   }
   read.ownformat = reader->ownformat;
@@ -204,7 +214,11 @@ bool opendatafile(Workbook& wb, const QString& fname, OpenedFile& opened)
 
 bool commitdatafile(Workbook& wb, const QString& fname, FileRead& read, OpenedFile& opened)
 {
-  if (read.later) read = readdatacontent(fname, std::move(read.content), startload(wb), false);
+  if (read.later) {
+    LoadedData start = startload(wb);
+    start.readahead = std::move(read.data.readahead);
+    read = readdatacontent(fname, std::move(read.content), std::move(start), false);
+  }
   if (read.textimport) {
     opened.textimport = true;
     opened.content = read.content;

@@ -77,6 +77,13 @@ std::string celltext(double x, char sep)
   return text;
 }
 
+// Digits led by a zero that is not the number's only digit before its mark: "0012", "-007".
+bool iscode(std::string_view t)
+{
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+  return t.size() >= 2 && t[0] == '0' && t[1] >= '0' && t[1] <= '9';
+}
+
 // Walks the first worksheet of `fname`: `dims` once with its size, then `cell` for every cell that
 // holds something, row by row. False with the reason when the file is no readable spreadsheet.
 bool walkxls(const QString& fname, const std::function<void(int rows, int cols)>& dims,
@@ -390,7 +397,12 @@ int readexcel(LoadedData& data, const QByteArray& content, QString& error)
   Q_UNUSED(content);
   // Read first, so that the settings can start from what the file shows of its layout.
   SheetGrid cells(1, 1);
-  if (!readxlsisolated(data.path, {0, 0}, cells, error)) return 1;
+  if (data.readahead) {
+    cells = std::move(*data.readahead);
+    data.readahead.reset();
+  } else if (!readxlsisolated(data.path, {0, 0}, cells, error)) {
+    return 1;
+  }
   ExcelStart start = excelstart();
   if (settingshook()) {
     start = layoutstart(cells);
@@ -403,6 +415,14 @@ int readexcel(LoadedData& data, const QByteArray& content, QString& error)
     for (int c = 0; c < cells.colcount(); ++c)
       if (!cells.cellempty(r, c)) g.setcell(start.row + r, start.col + c, cells.cell(r, c));
   return 0;
+}
+
+bool readexcelahead(LoadedData& data, QString& error)
+{
+  SheetGrid cells(1, 1);
+  if (!readxlsisolated(data.path, {0, 0}, cells, error)) return false;
+  data.readahead = std::move(cells);
+  return true;
 }
 
 namespace {
@@ -571,7 +591,8 @@ bool xlsbytes(const SheetGrid& g, const ExcelStart& start, int lastrow, int last
     error = QStringLiteral("An Excel file holds at most 65536 rows and 256 columns");
     return false;
   }
-  // Cells: numbers in data cells, texts in the shared string table.
+  // Cells: numbers in data cells, texts in the shared string table. A code ("0012", "007") reads
+  // as a number but is a text: as a number it would come back without its zeros.
   Bytes cells;
   std::vector<std::u16string> strings;
   std::unordered_map<std::string, std::uint32_t> index;
@@ -588,7 +609,7 @@ bool xlsbytes(const SheetGrid& g, const ExcelStart& start, int lastrow, int last
       d.u16(15);
       double v = 0;
       t.assign(text);
-      if (r >= 3 && c >= 4 && parsenumber(t, sep, v)) {
+      if (r >= 3 && c >= 4 && !iscode(t) && parsenumber(t, sep, v)) {
         d.f64(v);
         cells.record(0x0203, d.b);
         continue;

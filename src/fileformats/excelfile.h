@@ -70,6 +70,9 @@ bool isexcelfile(const QByteArray& content);
 // The reader of `data.path`: asks for the start cell, then reads in the child. readdeclined when
 // cancelled.
 int readexcel(LoadedData& data, const QByteArray& content, QString& error);
+// The cells of the spreadsheet `data.path` into `data.readahead`, asking nothing (safe in a
+// task); readexcel then only asks its settings. False with the reason.
+bool readexcelahead(LoadedData& data, QString& error);
 
 // The file of the cells from the start cell to (lastrow, lastcol) as one worksheet from A1:
 // numbers in data cells as numbers, everything else as text. False with the reason when the block

@@ -174,7 +174,23 @@ QString binarycontent(const QByteArray& raw)
   };
   for (const auto& k : kinds)
     if (raw.startsWith(QByteArray::fromRawData(k.magic, k.size))) return QString::fromLatin1(k.what);
-  // Text holds no NUL byte (UTF-16 without its mark aside, which is no text of this program).
+  if (unmarkedutf16(raw) != Utf16::None) return {};
+  // Text holds no NUL byte but the few a logger may pad with; binary data many.
   const qsizetype n = std::min<qsizetype>(raw.size(), 65536);
-  return std::memchr(raw.constData(), 0, static_cast<std::size_t>(n)) ? QStringLiteral("binary data") : QString();
+  const auto nuls = static_cast<qsizetype>(std::count(raw.constData(), raw.constData() + n, '\0'));
+  return nuls * 100 > n ? QStringLiteral("binary data") : QString();
+}
+
+Utf16 unmarkedutf16(const QByteArray& raw)
+{
+  const qsizetype n = std::min<qsizetype>(raw.size(), 65536) & ~qsizetype(1);
+  if (n < 4) return Utf16::None;
+  qsizetype nul[2] = {0, 0};
+  for (qsizetype i = 0; i < n; ++i) nul[i & 1] += raw[i] == '\0' ? 1 : 0;
+  const qsizetype pairs = n / 2;
+  // Nearly every pair with its NUL on the one side, nearly none on the other.
+  for (const int high : {1, 0})
+    if (nul[high] * 10 >= pairs * 9 && nul[1 - high] * 50 <= pairs)
+      return high == 1 ? Utf16::LittleEndian : Utf16::BigEndian;
+  return Utf16::None;
 }

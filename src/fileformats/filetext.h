@@ -32,9 +32,16 @@ QByteArray datafiletext(const QByteArray& raw, EightBitLines* eightbit = nullptr
 QString eightbitnotice(const EightBitLines& lines, const QString& file = {});
 
 // What a file that is no text is, by its first bytes ("a zip archive", "a PDF document", ...) or
-// by the byte no text holds (NUL: "binary data"); empty for text, and for text in UTF-16 with its
-// byte-order mark.
+// by the byte no text holds where more than one in a hundred are (NUL: "binary data"); empty for text, for
+// text in UTF-16 with its byte-order mark or without (unmarkedutf16), and for a text with a few
+// NUL bytes (a logger's padding).
 QString binarycontent(const QByteArray& raw);
+
+enum class Utf16 { None, LittleEndian, BigEndian };
+// Text in UTF-16 without a byte-order mark, as R's fileEncoding writes it: its first bytes in
+// pairs whose one byte is NUL (the high byte of ASCII and Latin characters) and the other almost
+// never.
+Utf16 unmarkedutf16(const QByteArray& raw);
 
 // "5", "5 and 9", "5, 9, 12, 14, 20 and 7 more": the first few of `total` items.
 QString listeditems(const QStringList& shown, std::size_t total);

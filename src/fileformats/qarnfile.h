@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
 #include "fileformats/filetext.h"
 #include "workbench/sheetgrid.h"
 #include "workbench/workbook.h"
@@ -32,6 +34,9 @@ struct LoadedData {
   bool dictionaryread = false;                   // the file came with a taxon dictionary
   QStringList dictionarycode, dictionaryname;
   QStringList notes;                             // what the user is told once the file has landed
+  // The cells a reader that asks the user something read ahead in a task (the spreadsheet's),
+  // which it lays out once asked.
+  std::optional<SheetGrid> readahead;
 };
 
 // Whether a file of `bytes` bytes may make a sheet of rows x cols: what a sheet can hold, and

@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/gridtext.h"
@@ -39,9 +41,17 @@ TextLines::TextLines(const QByteArray& raw)
   if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
     QStringDecoder dec(raw.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
     data = QString(dec(raw.mid(2))).toUtf8();
+  } else if (const Utf16 utf16 = unmarkedutf16(raw); utf16 != Utf16::None) {
+    QStringDecoder dec(utf16 == Utf16::LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    data = QString(dec(raw)).toUtf8();
   } else {
     const bool marked = raw.startsWith("\xEF\xBB\xBF");
     data = datafiletext(marked ? raw.mid(3) : raw, &eightbit, marked);
+    // The few NUL bytes a text may hold (a logger's padding) are no characters of its cells.
+    if (data.contains('\0')) {
+      nuls = static_cast<std::size_t>(data.count('\0'));
+      data.replace(QByteArray(1, '\0'), QByteArray());
+    }
   }
   own = isownlayout(text());
   nottext = binarycontent(raw);
@@ -103,43 +113,29 @@ std::size_t RecordReader::fieldend(std::size_t p) const
   return p >= n || isbreak(text[p]) || text[p] == separator() ? p : npos;
 }
 
-// Quotes in a run pair up, so the quote sought is the last of the first run of odd length (with
-// `escapes`, a quote after a backslash is text). A search stops at the first such run, and the
-// opening quote of a field that searches starts one, so the searches of the whole text cover a
-// character at most twice (once with escapes, once without) however many quotes are left open.
-std::size_t RecordReader::unpairedquote(std::size_t from, bool escapes) const
+// Whether the field in double quotes that opens at `open` closes before `limit` by the rule: the
+// first quote that is not doubled (nor, with `escapes`, after a backslash) closes it, where its
+// separator, a line break or the end of the text follows; its text between the quotes in `field`,
+// in `end` where it stops.
+bool RecordReader::closes(std::size_t open, bool escapes, std::size_t limit, std::size_t& end, std::string_view& field) const
 {
   const std::size_t n = text.size();
-  for (std::size_t p = from;;) {
+  for (std::size_t p = open + 1;;) {
     const std::size_t q = text.find('"', p);
-    if (q == npos) return npos;
-    if (escapes && q > 0 && text[q - 1] == '\\') {
+    if (q == npos || q >= limit) return false;
+    if (escapes && q > open + 1 && text[q - 1] == '\\') {
       p = q + 1;
       continue;
     }
-    std::size_t e = q + 1;
-    while (e < n && text[e] == '"') ++e;
-    if ((e - q) % 2 == 1) return e - 1;
-    p = e;
+    if (q + 1 < n && text[q + 1] == '"') {
+      p = q + 2;
+      continue;
+    }
+    end = fieldend(q + 1);
+    if (end == npos) return false;
+    field = text.substr(open + 1, q - open - 1);
+    return true;
   }
-}
-
-// Whether the field in double quotes that opens at `open` closes, reading doubled quotes (and,
-// with `escapes`, quotes after a backslash) as text: its text between the quotes in `field`, its
-// closing quote in `close`, and in `end` where it stops (its separator, a line break or the end of
-// the text).
-bool RecordReader::closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const
-{
-  const std::size_t n = text.size();
-  std::size_t run = open + 1;
-  while (run < n && text[run] == '"') ++run;
-  // An even run ("", """") closes itself; after an odd one the quotes that follow decide.
-  close = (run - open) % 2 == 0 ? run - 1 : unpairedquote(run, escapes);
-  if (close == npos) return false;
-  end = fieldend(close + 1);
-  if (end == npos) return false;
-  field = text.substr(open + 1, close - open - 1);
-  return true;
 }
 
 // The clipboard's reading: the first quote that is not doubled closes the field, where a TAB, a
@@ -161,252 +157,88 @@ bool RecordReader::closesexactly(std::size_t open, std::size_t& end, std::string
   }
 }
 
-// The field in double quotes that opens at `open`; `escaped` when it closes only with write.table's
-// escapes. R writes them between blanks, so there they are tried first; spreadsheets double their
-// quotes and keep a backslash as text ("C:\\"), so between TABs and commas escapes come second.
-// False for a quote that nothing closes, so that the field reads as written, and where a ditto mark
-// is the better reading (takes).
-bool RecordReader::quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field,
-                          bool& escaped)
+// A quote alone in its field, blanks aside: a ditto mark where lines are read as written.
+bool RecordReader::lonequote(std::size_t open) const
 {
-  const std::size_t n = text.size();
+  if (sep == TextSeparator::Whitespace) return open + 1 >= text.size() || isblank(text[open + 1]) || isbreak(text[open + 1]);
+  return fieldend(open + 1) != npos;
+}
+
+// The field in double quotes that opens at `open`, by the rule (`online`: closing on its line, a
+// quote alone being a ditto mark); `escaped` when it closes only with write.table's escapes. R
+// writes them between blanks, so there they are tried first; spreadsheets double their quotes and
+// keep a backslash as text ("C:\\"), so between TABs and commas escapes come second.
+bool RecordReader::quoted(std::size_t open, bool online, std::size_t& end, std::string_view& field, bool& escaped)
+{
   escaped = false;
-  if (open + 1 >= n) return false;
   if (exact) return closesexactly(open, end, field);
-  thisrecord();
-  const bool first = sep == TextSeparator::Whitespace;
-  std::size_t close = 0;
-  for (const bool escapes : {first, !first}) {
-    if (open == forcedopen && forcedescapes >= 0 && escapes != (forcedescapes == 1)) continue;
-    if (!closes(open, escapes, end, close, field)) continue;
-    // A backslash before a quote reads two ways.
-    if (text[close - 1] == '\\' || field.find("\\\"") != npos) doubtful = true;
-    // Where the other reading of a backslash closes the field elsewhere, the one that gives the
-    // record the fields of the others wins (R escapes its quotes between TABs and commas too).
-    std::size_t otherend = 0, otherclose = 0;
-    std::string_view otherfield;
-    if (escapes == first && depth < maxdepth && expected && evaluations < maxevaluations && *spent < budget &&
-        open != forcedopen && closes(open, !escapes, otherend, otherclose, otherfield) && otherclose != close) {
-      ++evaluations;
-      lookahead();
-      bool trailing = false;
-      const std::size_t before = base + prior;
-      const std::size_t thiscount = before + fieldsfrom(from, before, open, true, escapes ? 1 : 0, trailing);
-      const std::size_t thisdistance = distance(thiscount, trailing);
-      const std::size_t othercount = before + fieldsfrom(from, before, open, true, escapes ? 0 : 1, trailing);
-      const std::size_t otherdistance = distance(othercount, trailing);
-      // Both fit where the other runs on over lines: the line it closes on decides, as written.
-      bool other = otherdistance < thisdistance;
-      if (!other && otherdistance == thisdistance && otherclose > close &&
-          text.find_first_of("\r\n", close) < otherclose) {
-        std::size_t linestart = otherclose;
-        while (linestart > close && !isbreak(text[linestart - 1])) --linestart;
-        other = distance(fieldsfrom(linestart, 0, npos, false, -1, trailing, text.find_first_of("\r\n", otherclose)), trailing) > 0;
-      }
-      if (other) {
-        end = otherend;
-        close = otherclose;
-        field = otherfield;
-        if (!takes(from, open, close, prior, field, !escapes)) return false;
-        escaped = !escapes && field.find("\\\"") != npos;
-        return true;
-      }
-    }
-    if (!takes(from, open, close, prior, field, escapes)) return false;
-    escaped = escapes && field.find("\\\"") != npos;
-    return true;
+  if (online && lonequote(open)) return false;
+  // The line's end, sought once for the quotes of a line.
+  if (online && (open < breakfrom || open >= breakat)) {
+    breakfrom = open;
+    breakat = std::min(text.find_first_of("\r\n", open), text.size());
   }
-  // A quote that nothing closes: the record is no sure measure of the others.
-  doubtful = true;
-  unclosed = true;
+  const std::size_t limit = online ? breakat : text.size();
+  const bool first = sep == TextSeparator::Whitespace || escapesfirst;
+  for (const bool escapes : {first, !first})
+    if (closes(open, escapes, limit, end, field)) {
+      escaped = escapes && field.find("\\\"") != npos;
+      return true;
+    }
   return false;
 }
 
-// The state of the record being read that only its quotes touch, begun anew at its first quote.
-void RecordReader::thisrecord()
-{
-  if (markedrecord == recordfirst) return;
-  markedrecord = recordfirst;
-  evaluations = 0;
-  if (depth == 0) ownspent = 0;
-  doubtful = false;
-  unclosed = false;
-}
-
-// The records after the first that hold no quote that may be a ditto mark, the first few read
-// plainly, say how many fields the records hold.
-void RecordReader::lookahead()
-{
-  if (lookedahead) return;
-  lookedahead = true;
-  RecordReader r(text, sep);
-  r.depth = maxdepth;
-  r.pos = firstend;
-  std::map<std::size_t, std::size_t> counts;
-  std::vector<std::string_view> f;
-  std::string u;
-  bool trailing = false;
-  for (int k = 0; k < 256 && !r.atend(); ++k) {
-    r.next(f, u, trailing);
-    if (r.blank() || r.isdoubtful()) continue;
-    ++counts[f.size() + (trailing ? 1 : 0)];
-  }
-  // The most records, and on a tie the number the first record allows.
-  auto allowed = [this](std::size_t k) {
-    return k == expectfields || k == expectfields + (expecttrailing ? 1 : 0) || k == expectfields + 1;
-  };
-  for (const auto& [k, seen] : counts)
-    if (seen > aheadcount || (seen == aheadcount && allowed(k) && !allowed(aheadfields))) {
-      aheadcount = seen;
-      aheadfields = k;
-    }
-}
-
-// The number of fields of the record read from `at` (up to `limit`; `before` fields before it),
-// the field at `forced` read as quoted or not (`take`) and with the backslash's reading given
-// (`escapes`: 1 or 0, -1 either in their order); quotes elsewhere that may be ditto marks judged
-// as this reader judges them, but a level deeper.
-std::size_t RecordReader::fieldsfrom(std::size_t at, std::size_t before, std::size_t forced, bool take, int escapes,
-                                     bool& trailing, std::size_t limit) const
-{
-  RecordReader r(text.substr(0, limit), sep);
-  r.depth = depth + 1;
-  r.base = before;
-  r.expected = expected;
-  r.expectfields = expectfields;
-  r.expecttrailing = expecttrailing;
-  r.aheadfields = aheadfields;
-  r.aheadcount = aheadcount;
-  r.lookedahead = true;
-  r.pos = at;
-  r.forcedopen = forced;
-  r.forcedtake = take;
-  r.forcedescapes = escapes;
-  r.written = written || (forced != npos && !take);
-  r.spent = spent;
-  std::vector<std::string_view> f;
-  std::string u;
-  r.next(f, u, trailing);
-  *spent += r.pos - at;
-  return f.size();
-}
-
-// A quote that stands alone in its field is a ditto mark ("as above"); a quote next to a separator
-// or a line break may also open or close a text that starts or ends with one ("see also,",
-// "\nafter a break", R's " "). A field whose two quotes both look so, or one of them and its text
-// runs over lines, is read whichever way gives the record the number of fields the records hold
-// (distance): quoted where only that fits, written where only that does, the nearer where neither
-// does (quoted on a tie); where both fit, quoted on one line, and over lines only where the line of
-// the closing quote, read as written, does not fit. The first record, with nothing to hold it
-// against, takes a text over lines only where neither quote looks alone in its field; the records
-// an evaluation reads judge a level deeper, and the deepest take all but two lone quotes.
-bool RecordReader::takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field,
-                         bool escapes)
-{
-  const std::size_t n = text.size();
-  const char s = separator();
-  // Each quote next to a separator (`...sep`) or a line break.
-  bool opensep = false, closesep = false, openbreak = false, closebreak = false;
-  if (sep == TextSeparator::Whitespace) {
-    opensep = open + 1 < n && isblank(text[open + 1]);
-    closesep = close > open + 1 && isblank(text[close - 1]);
-  } else {
-    const std::size_t after = fieldend(open + 1);
-    opensep = after != npos && after < n && text[after] == s;
-    std::size_t b = close;
-    while (b > open + 1 && edgeblank(text[b - 1])) --b;
-    closesep = b > open + 1 && text[b - 1] == s;
-    closebreak = b > open + 1 && isbreak(text[b - 1]);
-  }
-  openbreak = open + 1 < n && isbreak(text[open + 1]);
-  if (sep == TextSeparator::Whitespace) closebreak = close > open + 1 && isbreak(text[close - 1]);
-  const bool openlone = opensep || openbreak, closelone = closesep || closebreak;
-  const bool spans = field.find_first_of("\r\n") != npos;
-  if (!(openlone && closelone) && !((openlone || closelone) && spans)) return true;
-  doubtful = true;
-  if (open == forcedopen) return forcedtake;
-  // The line as written: its quotes that may be ditto marks join no lines either.
-  if (written && spans) return false;
-  if (depth >= maxdepth) return !(openlone && closelone);
-  if (!expected || evaluations >= maxevaluations || *spent >= budget)
-    return !spans || !(opensep || closesep || (openlone && closelone));
-  ++evaluations;
-  lookahead();
-  // The record read from this field on, the field quoted (as closed here) and written.
-  bool trailing = false;
-  const std::size_t before = base + prior;
-  const std::size_t quotedcount = before + fieldsfrom(from, before, open, true, escapes ? 1 : 0, trailing);
-  const std::size_t quoteddistance = distance(quotedcount, trailing);
-  const std::size_t writtencount = before + fieldsfrom(from, before, open, false, -1, trailing);
-  const std::size_t writtendistance = distance(writtencount, trailing);
-  // Where one fits, it wins; where neither does (a line a hand has changed), the nearer, and on a
-  // tie the quoted text, which leaves one record odd where the lines as written leave two.
-  if (quoteddistance == 0 || writtendistance == 0) {
-    if (quoteddistance > 0 || writtendistance > 0) return quoteddistance == 0;
-  } else {
-    return quoteddistance <= writtendistance;
-  }
-  // Both fit: on one line the quoted reading, as R and spreadsheets read it; over lines the line
-  // of the closing quote decides, read as written from its start.
-  if (!spans) return true;
-  std::size_t linestart = close;
-  while (linestart > open && !isbreak(text[linestart - 1])) --linestart;
-  const std::size_t lastcount = fieldsfrom(linestart, 0, npos, false, -1, trailing, text.find_first_of("\r\n", close));
-  return distance(lastcount, trailing) > 0;
-}
-
-// How many fields a record of `count` fields (and a separator after them) holds more or fewer
-// than most of the records read ahead, or where none was, than the first record (or one more, as
-// R's rows hold under its names); 0 where it fits.
-std::size_t RecordReader::distance(std::size_t count, bool trailing) const
-{
-  std::size_t best = npos;
-  const bool ahead = aheadcount > 0;
-  for (const std::size_t want : {ahead ? 0 : expectfields, ahead ? 0 : expectfields + (expecttrailing ? 1 : 0),
-                                 ahead ? 0 : expectfields + 1, ahead ? aheadfields : 0}) {
-    if (want == 0) continue;
-    for (const std::size_t c : {count, count + (trailing ? 1 : 0)}) best = std::min(best, c > want ? c - want : want - c);
-  }
-  return best;
-}
-
-void RecordReader::next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing)
+// Reads the record that starts at `from` into `fields`, on its line alone where `online`; false
+// where a quote at the start of a field does not close by the rule (never when `online`). `i` is
+// where the record ends: its line break or the end of the text.
+bool RecordReader::record(std::size_t from, bool online, std::vector<std::string_view>& fields, std::string& unquoted,
+                          bool& trailing, std::size_t& i)
 {
   fields.clear();
   unquoted.clear();
   rewritten.clear();
   trailing = false;
-  recordfirst = line;
+  spanned = 0;
+  fromseparator = true;
+  firstquoted = false;
+  openedalone = false;
   const std::size_t n = text.size();
-  std::size_t i = pos, end = 0;
+  std::size_t end = 0;
   std::string_view field;
   bool escaped = false;
+  i = from;
   // Rewritten texts get their views once the record is read: `unquoted` may move as it grows.
   auto takequoted = [&] {
     const std::size_t breaks = field.find_first_of("\r\n");
+    if (breaks != npos) {
+      // A text over lines between two quotes that look alone in their fields (after them a
+      // separator or a line break, before the closing one the same) may be two ditto marks.
+      auto alone = [this](char ch) { return isbreak(ch) || (sep == TextSeparator::Whitespace ? isblank(ch) : ch == separator()); };
+      fromseparator = fromseparator && alone(field.front()) && alone(field.back());
+    }
     if (breaks != npos)
       for (std::size_t k = breaks; k < field.size(); ++k)
-        if (field[k] == '\n' || (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] != '\n'))) ++line;
+        if (field[k] == '\n' || (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] != '\n'))) ++spanned;
+    if (fields.empty()) firstquoted = true;
     if (escaped || field.find_first_of("\"\r") != npos) {
-      const std::size_t from = unquoted.size();
+      const std::size_t at = unquoted.size();
       unquote(field, escaped, unquoted);
-      rewritten.push_back({fields.size(), from, unquoted.size() - from});
+      rewritten.push_back({fields.size(), at, unquoted.size() - at});
     }
     fields.push_back(field);
   };
-  std::size_t b = i;
-  while (b < n && cutsblanks() && edgeblank(text[b])) ++b;
-  wasblank = b >= n || isbreak(text[b]);
-  if (wasblank) {
-    i = b;
-  } else if (sep == TextSeparator::Whitespace) {
+  if (sep == TextSeparator::Whitespace) {
     for (;;) {
       while (i < n && isblank(text[i])) ++i;
       if (i >= n || isbreak(text[i])) break;
-      if (text[i] == '"' && quoted(i, i, fields.size(), end, field, escaped)) {
-        takequoted();
-        i = end;
-        continue;
+      if (text[i] == '"') {
+        if (quoted(i, online, end, field, escaped)) {
+          openedalone = openedalone || (!online && lonequote(i));
+          takequoted();
+          i = end;
+          continue;
+        }
+        if (!online) return false;
       }
       const std::size_t f = i;
       while (i < n && !isblank(text[i]) && !isbreak(text[i])) ++i;
@@ -418,9 +250,16 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
       // Blanks before an opening quote go with the quotes.
       std::size_t open = i;
       while (open < n && edgeblank(text[open])) ++open;
-      if (open < n && text[open] == '"' && quoted(i, open, fields.size(), end, field, escaped)) {
-        takequoted();
-      } else {
+      bool taken = false;
+      if (open < n && text[open] == '"') {
+        taken = quoted(open, online, end, field, escaped);
+        if (taken) {
+          openedalone = openedalone || (!online && lonequote(open));
+          takequoted();
+        }
+        else if (!online && !exact) return false;
+      }
+      if (!taken) {
         end = i;
         while (end < n && text[end] != s && !isbreak(text[end])) ++end;
         const std::string_view f = text.substr(i, end - i);
@@ -439,16 +278,50 @@ void RecordReader::next(std::vector<std::string_view>& fields, std::string& unqu
       }
     }
   }
+  return true;
+}
+
+void RecordReader::next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing)
+{
+  recordfirst = line;
+  unclosed = false;
+  const std::size_t n = text.size();
+  std::size_t i = pos;
+  std::size_t b = i;
+  while (b < n && cutsblanks() && edgeblank(text[b])) ++b;
+  wasblank = b >= n || isbreak(text[b]);
+  if (wasblank) {
+    fields.clear();
+    unquoted.clear();
+    rewritten.clear();
+    trailing = false;
+    i = b;
+  } else if (!record(pos, bylines, fields, unquoted, trailing, i)) {
+    unclosed = true;
+    record(pos, true, fields, unquoted, trailing, i);
+  }
+  // The lines the record's texts in quotes took.
+  line += wasblank ? 0 : spanned;
   if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
   pos = i < n ? i + 1 : n;
   ++line;
   for (const Rewritten& r : rewritten) fields[r.field] = std::string_view(unquoted.data() + r.from, r.size);
-  if (!wasblank && depth == 0 && !expected) {
-    expected = true;
-    expectfields = fields.size();
-    expecttrailing = trailing;
-    firstend = pos;
+}
+
+qsizetype textfields(const QByteArray& raw, qsizetype most)
+{
+  qsizetype fields = 0;
+  const char* p = raw.constData();
+  const qsizetype n = raw.size();
+  // In blocks, so that a long text stops soon after `most`.
+  for (qsizetype from = 0; from < n && fields <= most; from += 65536) {
+    const qsizetype to = std::min(n, from + 65536);
+    for (qsizetype i = from; i < to; ++i) {
+      const char c = p[i];
+      fields += c == '\t' || c == ',' || c == ';' || c == ' ' || c == '\n' ? 1 : 0;
+    }
   }
+  return fields;
 }
 
 void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields, std::string& unquoted)
@@ -477,8 +350,11 @@ bool isownlayout(std::string_view text)
     if (reader.blank()) return false;
     // An empty last cell ends its line with a TAB.
     const std::size_t count = fields.size() + (trailing ? 1 : 0);
+    // The corner's attribute cells, which the sheet leaves empty above its rows' colours and
+    // symbols, mark the layout: a table whose first line holds names is none however wide.
+    if (k < 2 && (count < 3 || !fields[0].empty() || (fields.size() > 1 && !fields[1].empty()))) return false;
+    if (k == 0 && fields.size() > 2 && !fields[2].empty()) return false;
     if (k == 0) {
-      if (count < 3) return false;
       attributesonly = count == 3;
       for (std::size_t j = 3; j < fields.size(); ++j)
         if (!among(types, fields[j])) return false;
@@ -545,6 +421,8 @@ std::vector<std::pair<std::size_t, std::size_t>> TextShape::oddlines() const
   return out;
 }
 
+std::size_t TextShape::uneven() const { return odd() + (records > 0 && !equal() && !oneshort() ? 1 : 0); }
+
 bool TextShape::equal() const { return records > 0 && firstcount() == common(); }
 
 bool TextShape::oneshort() const { return records > 0 && named && below > 0 && firstcount() + 1 == common(); }
@@ -567,15 +445,19 @@ namespace {
 bool decimalcomma(std::string_view t);
 }
 
-TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing)
+namespace {
+
+TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int reading, std::size_t maxrecords,
+                   const TextKeepgoing& keepgoing)
 {
   TextShape s;
+  s.reading = exact ? TextReading::ByRule : reading;
   std::vector<std::string_view> fields;
   std::string unquoted;
   bool trailing = false;
   std::size_t pending = 0;   // blank lines since the last record
   std::vector<std::size_t> pendinglines;
-  RecordReader reader(text, sep, exact);
+  RecordReader reader(text, sep, exact, reading);
   for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && goon(keepgoing, passes, reader.offset(), text.size()); ++passes) {
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) {
@@ -590,19 +472,23 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
       pending = 0;
       pendinglines.clear();
     }
-    if (reader.lastline() > reader.firstline() && s.spanning++ == 0) {
-      s.spanfrom = reader.firstline();
-      s.spanto = reader.lastline();
+    if (reader.lastline() > reader.firstline()) {
+      s.separatorspans += reader.spansfromseparator() ? 1 : 0;
+      if (s.spanning++ == 0) {
+        s.spanfrom = reader.firstline();
+        s.spanto = reader.lastline();
+      }
     }
     s.widest = std::max(s.widest, fields.size());
     s.unclosed += reader.hasunclosed() ? 1 : 0;
+    s.aloneopened += reader.opensalone() ? 1 : 0;
     if (sep == TextSeparator::Semicolon)
       for (const std::string_view f : fields) s.decimalcommas += f.find(',') != npos && decimalcomma(f) ? 1 : 0;
     if (s.records++ == 0) {
       s.firstfields = fields.size();
       s.firsttrailing = trailing;
       s.firstline = reader.firstline();
-      s.named = !fields[0].empty();
+      s.named = !fields[0].empty() || reader.quotedfirst();
       continue;
     }
     ++s.below;
@@ -613,6 +499,39 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
     }
   }
   s.lines = reader.lastline();
+  return s;
+}
+
+} // namespace
+
+TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing)
+{
+  TextShape s = scanwith(text, sep, exact, TextReading::ByRule, maxrecords, keepgoing);
+  if (exact || s.records == 0 || text.find('"') == npos) return s;
+  const TextKeepgoing going = keepgoing ? TextKeepgoing([&keepgoing](double) { return keepgoing(1); }) : TextKeepgoing();
+  // A quote after a backslash may be text (write.table's escapes) or close a text: where the
+  // escapes leave fewer records of another width or unread, they are the text's.
+  if (sep != TextSeparator::Whitespace && s.uneven() + s.unclosed > 0 && text.find("\\\"") != npos) {
+    TextShape e = scanwith(text, sep, exact, TextReading::EscapesFirst, maxrecords, going);
+    if (e.uneven() + e.unclosed < s.uneven() + s.unclosed) s = std::move(e);
+  }
+  // Where quotes join lines or a quote alone in its field opens a text, the lines read one by one
+  // with ditto marks are the other reading: taken where it gives
+  // fewer records of another width, or as few where every text over lines lies between quotes
+  // that look alone in their fields (",y,2\n" between two lines that begin with a ditto mark),
+  // named either way.
+  // Elsewhere a record reads alike both ways (one the rule cannot read is read line by line).
+  if (s.spanning == 0 && s.aloneopened == 0) return s;
+  TextShape l = scanwith(text, sep, exact, s.reading | TextReading::ByLines, maxrecords, going);
+  if (l.uneven() < s.uneven() || (l.uneven() == s.uneven() && s.spanning > 0 && s.separatorspans == s.spanning)) {
+    l.otherrecords = s.records;
+    l.otheruneven = s.uneven();
+    return l;
+  }
+  if (s.spanning > 0) {
+    s.otherrecords = l.records;
+    s.otheruneven = l.uneven();
+  }
   return s;
 }
 
@@ -714,32 +633,43 @@ bool numbersalone(const std::vector<std::string_view>& fields)
 
 } // namespace
 
-TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing)
+TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing, TextShape* chosen)
 {
   if (isownlayout(text)) return {1, 1, TextSeparator::Tab};
   // A comment line ("# site: Upper lake") above a table is no line of names one short.
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   const bool comment = start != npos && text[start] == '#';
-  const bool cutnumbers = commasinnumbers(text);
+  // The text under each separator, and whether its commas stand in numbers: passes of their own
+  // over the whole text, side by side on the cores (a short text on this thread alone).
+  constexpr TextSeparator separators[] = {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon};
+  std::array<TextShape, 3> shapes;
+  bool cutnumbers = false;
+  parallelfor(
+      4,
+      [&](int k) {
+        if (k == 3) cutnumbers = commasinnumbers(text);
+        else shapes[static_cast<std::size_t>(k)] = scantext(text, separators[k], false, npos, share(keepgoing, 0.3 * k, 0.3 * (k + 1)));
+      },
+      4.0 * static_cast<double>(text.size()));
   TextImportChoice choice;
-  const TextShape tab = scantext(text, TextSeparator::Tab, false, npos, share(keepgoing, 0, 0.3));
-  TextShape shape = tab;   // under the separator chosen
+  TextShape shape = shapes[0];   // under the separator chosen
   bool found = false;
   auto fits = [comment](const TextShape& s) { return s.fits() && (s.equal() || !comment); };
-  for (const TextSeparator sep : {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon}) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const TextSeparator sep = separators[k];
     if (sep == TextSeparator::Comma && cutnumbers) continue;
-    TextShape s = sep == TextSeparator::Tab ? tab
-                  : scantext(text, sep, false, npos, share(keepgoing, sep == TextSeparator::Comma ? 0.3 : 0.6, sep == TextSeparator::Comma ? 0.6 : 0.9));
+    TextShape& s = shapes[k];
     if (!fits(s)) continue;
-    // Fewer quotes left unclosed win, then fewer records otherwise, then more fields (a text of
-    // very few lines); semicolons between decimal commas win over the commas.
+    // Fewer quotes left unclosed win, then fewer records otherwise, then a first line as wide as
+    // the rest over one short, then more fields (a text of very few lines); semicolons between
+    // decimal commas win over the commas.
     const bool better =
         !found || s.unclosed < shape.unclosed ||
         (s.unclosed == shape.unclosed &&
          (s.odd() < shape.odd() ||
-          (s.odd() == shape.odd() && (s.common() > shape.common() || (sep == TextSeparator::Semicolon &&
-                                                                      choice.separator == TextSeparator::Comma &&
-                                                                      s.decimalcommas > 0)))));
+          (s.odd() == shape.odd() &&
+           ((s.equal() && !shape.equal()) || (s.equal() == shape.equal() && s.common() > shape.common()) ||
+            (sep == TextSeparator::Semicolon && choice.separator == TextSeparator::Comma && s.decimalcommas > 0)))));
     if (better) {
       choice.separator = sep;
       shape = std::move(s);
@@ -754,12 +684,13 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
       shape = std::move(s);
     }
   }
+  if (chosen) *chosen = shape;
   if (shape.records == 0) return choice;
 
   std::vector<std::string_view> fields;
   std::string unquoted;
   bool trailing = false, number = false;
-  RecordReader reader(text, choice.separator);
+  RecordReader reader(text, choice.separator, false, shape.reading);
   do reader.next(fields, unquoted, trailing);
   while (reader.blank());
   // A first line of numbers alone is a table without names.
@@ -783,7 +714,7 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
 namespace {
 
 // The sheet of the first `nlines` records, whose fields are at most `widest`, blank lines left out.
-SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, bool nocorner, std::size_t nlines,
+SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, int reading, bool nocorner, std::size_t nlines,
                    std::size_t widest, const TextKeepgoing& keepgoing = {})
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
@@ -810,7 +741,7 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
   std::vector<int> linestart(blockrows);
   std::vector<bool> hasline(blockrows);
   std::vector<std::string_view> texts(blockrows);
-  RecordReader reader(text, choice.separator, exact);   // the records in the order of their rows
+  RecordReader reader(text, choice.separator, exact, reading);   // the records in the order of their rows
 
   for (int blk = 0; blk * blockrows < rows; ++blk) {
     const int top = blk * blockrows;
@@ -864,18 +795,27 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
 } // namespace
 
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error, QString* notice,
-                const TextKeepgoing& keepgoing)
+                const TextKeepgoing& keepgoing, const TextShape* known)
 {
-  const TextShape shape = scantext(lines, choice.separator, share(keepgoing, 0, 0.25));
+  const TextShape shape = known ? *known : scantext(lines, choice.separator, share(keepgoing, 0, 0.25));
   if (keepgoing && !keepgoing(0.25)) return false;
   const long long wantrows = std::max(static_cast<long long>(shape.records) + choice.firstrow, 4LL);
   const long long wantcols = std::max(30LL, choice.firstcol + static_cast<long long>(shape.widest));
   if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
   const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
-  SheetGrid filled = filltext(lines.text(), choice, exact, shape.nocorner(choice), shape.records, shape.widest, share(keepgoing, 0.25, 0.75));
-  if (keepgoing && !keepgoing(0.75)) return false;
+  // The sheet and the notes are passes of their own over the text, side by side.
+  SheetGrid filled;
   QStringList notes;
-  if (notice) notes = importnotes(lines, choice, shape, share(keepgoing, 0.75, 1));
+  parallelfor(
+      notice ? 2 : 1,
+      [&](int k) {
+        if (k == 0)
+          filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
+                            share(keepgoing, 0.25, 1));
+        else
+          notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
+      },
+      4.0 * static_cast<double>(lines.bytes()));
   if (keepgoing && !keepgoing(1)) return false;
   grid = std::move(filled);
   if (notice) *notice = notes.join(QLatin1Char('\n'));
@@ -902,6 +842,9 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
   QStringList notes;
   if (!lines.binary().isEmpty())
     notes << QStringLiteral("The file is no text but %1: its bytes are read as characters.").arg(lines.binary());
+  else if (lines.nulbytes() > 0)
+    notes << (lines.nulbytes() == 1 ? QStringLiteral("The file holds a NUL byte, which is left out.")
+                                    : QStringLiteral("The file holds %1 NUL bytes, which are left out.").arg(lines.nulbytes()));
   const QString eightbit = eightbitnotice(lines.eightbitlines());
   if (!eightbit.isEmpty()) notes << eightbit;
   // Quotes that run over lines join lines into one row: rightly in a text of several lines, wrongly
@@ -917,6 +860,19 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
                                .arg(shape.spanfrom)
                                .arg(shape.spanto));
   }
+  // Where the quotes read two ways, the reading taken is said and the other named.
+  const QString otheruneven =
+      shape.otheruneven == 0 ? QString()
+                             : QStringLiteral(", %1 of them with another number of fields than the rest").arg(shape.otheruneven);
+  if (shape.otherrecords > 0 && (shape.reading & TextReading::ByLines) != 0)
+    notes << QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes "
+                            "over lines, the file would give %1 rows%2.")
+                 .arg(shape.otherrecords)
+                 .arg(otheruneven);
+  else if (shape.otherrecords > 0)
+    notes << QStringLiteral("Read line by line, a quote alone in its field as a ditto mark, the file would give %1 rows%2.")
+                 .arg(shape.otherrecords)
+                 .arg(otheruneven);
   // Lines whose fields do not fit the rest: each lands as it is, and the user sees where.
   std::vector<std::pair<std::size_t, std::size_t>> odd = shape.oddlines();
   std::size_t oddtotal = shape.odd();
@@ -952,7 +908,7 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
   std::vector<std::string_view> fields;
   std::string unquoted;
   bool trailing = false;
-  RecordReader reader(lines.text(), choice.separator, exact);
+  RecordReader reader(lines.text(), choice.separator, exact, shape.reading);
   for (std::size_t record = 0, passes = 1; !reader.atend() && goon(keepgoing, passes, reader.offset(), lines.bytes()); ++passes) {
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) continue;
@@ -981,9 +937,9 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
 SheetGrid importpreview(const TextLines& lines, const TextImportChoice& choice, const TextShape& shape, std::size_t records)
 {
   const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
-  const TextShape head = scantext(lines.text(), choice.separator, exact, records);
+  const TextShape head = scanwith(lines.text(), choice.separator, exact, shape.reading, records, {});
   // The sheet's first 30 columns: a line of millions of fields makes no sheet of their width.
-  return filltext(lines.text(), choice, exact, shape.nocorner(choice), head.records, 26);
+  return filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), head.records, 26);
 }
 
 void committextimport(Workbook& wb, const QString& fname, SheetGrid grid)

@@ -18,7 +18,8 @@
 
 struct Workbook;
 
-// The text of a file in UTF-8, decoded by its byte-order mark (UTF-16) or else as every data file
+// The text of a file in UTF-8, decoded by its byte-order mark or the pattern of its bytes (UTF-16,
+// unmarkedutf16) or else as every data file
 // is (datafiletext: UTF-8, the few lines that are not read as Windows-1252). Its lines end at CR,
 // LF or CR LF; which of them make one record depends on the separator (a field in quotes may span
 // lines), so the text is kept whole.
@@ -34,12 +35,15 @@ public:
   bool ownlayout() const { return own; }
   // What the bytes are where they are no text (binarycontent), else empty.
   const QString& binary() const { return nottext; }
+  // The NUL bytes left out of a text.
+  std::size_t nulbytes() const { return nuls; }
 
 private:
   QByteArray data;   // shares the bytes read where they are UTF-8 already
   EightBitLines eightbit;
   bool own = false;
   QString nottext;
+  std::size_t nuls = 0;
 };
 
 enum class TextSeparator { Tab, Whitespace, Comma, Semicolon };
@@ -67,22 +71,36 @@ struct TextImportChoice {
 // separator at the very end adds no field); blanks and TABs in runs separate whitespace fields.
 // Trailing blanks and TABs are cut from the fields between commas and semicolons (and blanks after
 // the last separator of a line make no field there); between TABs a field keeps its blanks, as the
-// clipboard's cells and R's and spreadsheets' TAB-separated text hold them. A field written
-// in double quotes, as spreadsheets and R write text, is read without them: a doubled quote inside
-// stands for one, and so does a quote after a backslash where the field closes only that way
-// (write.table's escapes), a separator inside belongs to the field, and line breaks inside belong
-// to it too (as LF), so that the record goes on over the next lines. A quote that opens no such
-// field (5'11", a quote that no quote closes) stays as written, and the line ends the record as any
-// other. So does a ditto mark, a field that is only a quote: where a quote next to a separator or
-// a line break may be one or may open or close a text ("see also,", ",\nafter"), the reading that
-// gives the record as many fields as the first record of the text wins. An empty line is a blank
-// record, which holds no field; so is a line of blanks but between TABs.
+// clipboard's cells and R's and spreadsheets' TAB-separated text hold them.
+//
+// Quotes follow the rule R, pandas and spreadsheets write by: a field that begins with a double
+// quote (blanks before it aside) runs to its closing quote, over separators and line breaks (held
+// as LF), a doubled quote inside standing for one; the closing quote is the first quote that is
+// not doubled, and its separator, a line break or the end of the text follows it. Where the field
+// closes only when a quote after a backslash is text (write.table's escapes, which R writes
+// between blanks, where they are tried first), it closes so. A record the rule cannot read (a
+// quote that nothing closes, text after a closing quote: 5'11", ditto marks) is read from its
+// first line as ByLines reads every record.
+//
+// `reading` ByLines reads every line as one record: a quote alone in its field is a ditto mark
+// ("as above"), a field in quotes is one where it closes on its line, and any other quote stays
+// as written. EscapesFirst tries write.table's escapes before doubled quotes whatever the
+// separator (R writes them between TABs too). scantext takes such a reading where it gives the
+// table fewer records of another width.
 //
 // `exact` reads the text as the clipboard's cells (the program's own text export): TABs separate,
 // a field in quotes is one wherever it closes before a TAB or a line break, and no blank is cut.
+namespace TextReading {
+enum : int { ByRule = 0, ByLines = 1, EscapesFirst = 2 };
+}
+
 class RecordReader {
 public:
-  RecordReader(std::string_view text, TextSeparator sep, bool exact = false) : text(text), sep(sep), exact(exact) {}
+  RecordReader(std::string_view text, TextSeparator sep, bool exact = false, int reading = TextReading::ByRule)
+      : text(text), sep(sep), exact(exact), bylines(!exact && (reading & TextReading::ByLines) != 0),
+        escapesfirst((reading & TextReading::EscapesFirst) != 0)
+  {
+  }
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
   bool atend() const { return pos >= text.size(); }
@@ -90,11 +108,17 @@ public:
   // texts of quoted fields that had to be rewritten. `trailing` tells that a separator ended the
   // record, a field the record holds but does not store.
   void next(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing);
-  // The record last read is a blank line; holds a quote at the start of a field that nothing
-  // closes.
+  // The record last read is a blank line; holds a quote that the rule could not read, so that its
+  // line was read as written.
   bool blank() const { return wasblank; }
-  bool hasunclosed() const { return markedrecord == recordfirst && unclosed; }
-  bool isdoubtful() const { return markedrecord == recordfirst && doubtful; }
+  bool hasunclosed() const { return unclosed; }
+  // A quote alone in its field opened one of its texts (a ditto mark where lines are read alone).
+  bool opensalone() const { return openedalone; }
+  // Its first field was written in quotes (an empty name "" is a name, no empty corner).
+  bool quotedfirst() const { return firstquoted; }
+  // Its texts over lines (where it has them) all start and end with a separator or a line break,
+  // as the text between two ditto marks does.
+  bool spansfromseparator() const { return fromseparator; }
   // The line of the text (from 1) on which the record last read begins, and the line it ends on.
   std::size_t firstline() const { return recordfirst; }
   std::size_t lastline() const { return line - 1; }
@@ -102,18 +126,13 @@ public:
   std::size_t offset() const { return pos; }
 
 private:
+  bool record(std::size_t from, bool online, std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing,
+              std::size_t& i);
   // Out of the way of the loop over fields: most fields hold no quote.
-  [[gnu::noinline]] bool quoted(std::size_t from, std::size_t open, std::size_t prior, std::size_t& end, std::string_view& field,
-                                bool& escaped);
-  bool takes(std::size_t from, std::size_t open, std::size_t close, std::size_t prior, std::string_view field, bool escapes);
-  std::size_t distance(std::size_t count, bool trailing) const;
-  void lookahead();
-  void thisrecord();
-  std::size_t fieldsfrom(std::size_t at, std::size_t before, std::size_t forced, bool take, int escapes, bool& trailing,
-                         std::size_t limit = std::string_view::npos) const;
-  bool closes(std::size_t open, bool escapes, std::size_t& end, std::size_t& close, std::string_view& field) const;
+  [[gnu::noinline]] bool quoted(std::size_t open, bool online, std::size_t& end, std::string_view& field, bool& escaped);
+  bool closes(std::size_t open, bool escapes, std::size_t limit, std::size_t& end, std::string_view& field) const;
   bool closesexactly(std::size_t open, std::size_t& end, std::string_view& field) const;
-  std::size_t unpairedquote(std::size_t from, bool escapes) const;
+  bool lonequote(std::size_t open) const;
   std::size_t fieldend(std::size_t p) const;
   bool edgeblank(char c) const;
   bool cutsblanks() const;
@@ -122,48 +141,34 @@ private:
   std::string_view text;
   TextSeparator sep;
   bool exact;
+  bool bylines;
+  bool escapesfirst;
   bool wasblank = false;
+  bool unclosed = false;
   std::size_t pos = 0;
   std::size_t line = 1, recordfirst = 0;
-  // The first record's number of fields and the number most records after it hold (with a
-  // separator at their end, read ahead), which a quote that may be a ditto mark is judged by; how
-  // many such quotes the record being read has had judged (a few: each reads the record again),
-  // and in an evaluation's reader, the quote whose reading is given.
-  bool expected = false, expecttrailing = false;
-  std::size_t expectfields = 0;
-  std::size_t firstend = 0, aheadfields = 0, aheadcount = 0;
-  bool lookedahead = false;
-  bool doubtful = false;   // the record read last holds such a quote
-  bool unclosed = false;   // or a quote that nothing closes
-  std::size_t markedrecord = std::string_view::npos;   // the record (its first line) these are of
-  int evaluations = 0;
-  static constexpr int maxevaluations = 8;
-  // The bytes the evaluations of the record have read, all levels together: a long record is
-  // judged within a bound of work and then read as the deepest level reads it.
-  std::size_t ownspent = 0;
-  std::size_t* spent = &ownspent;
-  static constexpr std::size_t budget = std::size_t(1) << 20;
-  // An evaluation reads the record again a level deeper (from `base` fields on); the deepest
-  // level takes what is plain.
-  int depth = 0;
-  static constexpr int maxdepth = 2;
-  std::size_t base = 0;
-  bool written = false;   // the reading of a line as written
-  std::size_t forcedopen = std::string_view::npos;
-  bool forcedtake = false;
-  int forcedescapes = -1;
+  std::size_t breakfrom = 0, breakat = 0;   // a line's end, sought from a quote on it
+  std::size_t spanned = 0;   // the line breaks inside the record's texts in quotes
+  bool firstquoted = false;
+  bool openedalone = false;
+  bool fromseparator = true;   // and every text over lines lies between quotes that look alone
   struct Rewritten {
     std::size_t field, from, size;   // a field's text in `unquoted`
   };
   std::vector<Rewritten> rewritten;
 };
 
+// The work a text is to read, as the fields it may hold: its TABs, commas, semicolons, blanks and
+// line breaks, counted up to a little past `most`.
+qsizetype textfields(const QByteArray& raw, qsizetype most);
+
 // The fields of the first record of `line` (see RecordReader).
 void splitfields(std::string_view line, TextSeparator sep, std::vector<std::string_view>& fields,
                  std::string& unquoted);
 
 // Whether the text is a sheet as the program's text export writes it: read as the clipboard's
-// cells, a first line of the corner's three cells and column types, then the names, then rows
+// cells, a first line of the corner's three cells (empty) and column types, then the names (the
+// colour's and the symbol's cells empty before the corner's name), then rows
 // whose second field is a row symbol (and whose first is a colour, where no data column follows).
 bool isownlayout(std::string_view text);
 
@@ -176,7 +181,7 @@ struct TextShape {
   std::size_t lines = 0, widest = 0;
   std::size_t firstfields = 0, firstline = 0;   // of the first record
   bool firsttrailing = false;
-  bool named = false;   // its first field holds a text
+  bool named = false;   // its first field holds a text, or is written in quotes
   std::size_t below = 0, belowtrailing = 0;   // the records below it; how many end with a separator
   // How many records below hold a number of fields, and the first few of their lines: counting a
   // separator at the end of the line as the line's end (stored) or as ending an empty last field
@@ -187,10 +192,17 @@ struct TextShape {
   };
   std::map<std::size_t, Width> stored, held;
   std::size_t spanning = 0, spanfrom = 0, spanto = 0;   // records over several lines, the first's lines
+  std::size_t aloneopened = 0;   // records where a quote alone in its field opens a text
+  std::size_t separatorspans = 0;   // of them, those whose texts over lines lie between ditto marks
   std::size_t blanks = 0;   // blank lines between records, and the first few
   std::vector<std::size_t> blanklines;
   std::size_t decimalcommas = 0;   // fields that are numbers with a decimal comma (Semicolon only)
-  std::size_t unclosed = 0;   // records with a quote at the start of a field that nothing closes
+  std::size_t unclosed = 0;   // records with a quote at the start of a field that the rule cannot read
+  // How the text's quotes are read (RecordReader's `reading`); the reading line by line or by the
+  // rule, whichever is not taken, where it differs: its records and how many of them have another
+  // width (otherwise 0).
+  int reading = TextReading::ByRule;
+  std::size_t otherrecords = 0, otheruneven = 0;
 
   static constexpr std::size_t keptlines = 5;
 
@@ -207,6 +219,9 @@ struct TextShape {
   std::vector<std::pair<std::size_t, std::size_t>> oddlines() const;
   // The first record holds as many fields as the most below.
   bool equal() const;
+  // The records of another width than the most below (the first where it is neither equal nor
+  // one short).
+  std::size_t uneven() const;
   // The first names one column fewer than the most below, as R writes its names over row names
   // without a field for the corner.
   bool oneshort() const;
@@ -239,8 +254,9 @@ TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoin
 // few (decimal commas, thousands separators), and never where every comma of the first line
 // does. A first line of numbers alone is data, not names; the rows hold only data where the first
 // column holds numbers (and missing values) alone, under a name, as write.csv writes a table
-// without row names, or in a table without names.
-TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing = {});
+// without row names, or in a table without names. `chosen`, where given, gets the text's shape
+// under the separator chosen (scantext's), but for the program's own text export.
+TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing = {}, TextShape* chosen = nullptr);
 
 // The sheet the import makes: one row per record from `firstrow` (blank lines left out), default
 // attributes, columns named by their number, the fields from `firstcol`, attributes repaired as
@@ -249,9 +265,10 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
 // when the records hold row names and the first one does not start with an empty field of its own
 // (TextShape::nocorner). False with the reason in `error` (and `grid` untouched) when the text
 // makes too large a sheet. `notice`, when given, gets importnotes.
-// Stopped by `keepgoing`, false with no error and `grid` untouched.
+// Stopped by `keepgoing`, false with no error and `grid` untouched. `known`: the text's shape under
+// the choice's separator where it is judged already.
 bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGrid& grid, QString& error,
-                QString* notice = nullptr, const TextKeepgoing& keepgoing = {});
+                QString* notice = nullptr, const TextKeepgoing& keepgoing = {}, const TextShape* known = nullptr);
 
 // What the user must know of the sheet the choice makes, one sentence a line, before and after
 // the import: bytes that are no text, lines that were not UTF-8 like the rest (or were, in an

@@ -12,6 +12,8 @@ bool linebreak(QChar ch) { return ch == QLatin1Char('\n') || ch == QLatin1Char('
 
 bool needsquotes(const QString& cell)
 {
+  // A text's first character U+FEFF would read as a byte-order mark where the cell opens a file.
+  if (cell.startsWith(QChar(0xFEFF))) return true;
   for (const QChar ch : cell)
     if (ch == QLatin1Char('\t') || ch == QLatin1Char('"') || linebreak(ch)) return true;
   return false;
@@ -259,13 +261,18 @@ QStringList GroupedNumbers::notes(const std::function<QString(std::size_t)>& col
   QStringList out;
   std::size_t flagged = 0;
   constexpr std::size_t shownmost = 3;
+  // A mark that stands as a decimal mark anywhere in the text ("0.125", "1234.5") is the text's
+  // decimal mark: "1.250" beside them is a decimal, as writers of fixed decimals put it.
+  std::size_t textdecimal[2] = {0, 0};
+  for (const Column& m : columns)
+    for (const int mark : {0, 1}) textdecimal[mark] += m.decimal[mark];
   for (std::size_t col = 0; col < columns.size(); ++col) {
     const Column& m = columns[col];
     std::string example = m.groupedexample;
     std::size_t line = m.groupedline;
     for (const int mark : {0, 1}) {
       const int other = 1 - mark;
-      if (!m.grouped && m.threes[mark] > 0 && m.decimal[mark] == 0 &&
+      if (!m.grouped && m.threes[mark] > 0 && m.decimal[mark] == 0 && textdecimal[mark] == 0 &&
           (m.decimal[other] > 0 || filemark == other || filemark < 0)) {
         example = m.example[mark];
         line = m.exampleline[mark];

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -262,7 +263,9 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(6, 4), "8");
   EXPECT_EQ(main->windowTitle(), "sheet_sitetemp.csv");
   EXPECT_EQ(scripted().messageTexts(),
-            QStringList{"The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5."});
+            QStringList{"The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.\n"
+                        "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 1 of them "
+                        "with another number of fields than the rest."});
   scripted().clear();
 
   // Another separator: each line one field, as the user asked.
@@ -283,7 +286,9 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(5, 4), "NA");
   EXPECT_EQ(main->sheet.cell(6, 3), "S 4");
   EXPECT_EQ(scripted().messageTexts(),
-            QStringList{"The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3."});
+            QStringList{"The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.\n"
+                        "Read line by line, a quote alone in its field as a ditto mark, the file would give 7 rows, 2 of them "
+                        "with another number of fields than the rest."});
   scripted().clear();
 
   open(sheetcsv);
@@ -379,7 +384,10 @@ TEST_F(ImportWindows, FilesThatAreNoTableSayWhatTheyAre)
 // same first rows and columns before the import.
 TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
 {
-  const QString spannotes = QStringLiteral("The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.");
+  // A text over lines, and the rows its lines would give read one by one.
+  const QString spannotes = QStringLiteral("The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.\n"
+                                           "Read line by line, a quote alone in its field as a ditto mark, the file would give 7 "
+                                           "rows, 2 of them with another number of fields than the rest.");
   const QStringList iris{"|Sepal.Length|Sepal.Width|Petal.Length|Petal.Width|Species|6", "1|5.1|3.5|1.4|0.2|setosa|"};
   const QStringList air{"|Ozone|Solar.R|Wind|Temp|Month|Day|7", "1|41|190|7.4|67|5|1|", "2|36|118|8|72|5|2|",
                         "3|12|149|12.6|74|5|3|", "4|18|313|11.5|62|5|4|", "5|NA|NA|14.3|56|5|5|"};
@@ -406,7 +414,8 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     // A spreadsheet's CR LF text: a name over the row names, a last column without a name.
     {"sheet_sitetemp.csv", 7,
      {"Site|Temp|2|3", "A|12.5|3|", "B||4|", "C, north|7.25|first line\nsecond \"quoted\" line|", "D|8||"},
-     QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.")},
+     QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 1 of them with another number of fields than the rest.")},
     // Decimal commas and thousands separators stay in their numbers, which semicolons separate.
     {"decimalcomma.txt", 6, {"|value|2", "1|1,5|", "2|2,25|", "3|3,0|"}, {}},
     {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"},
@@ -425,24 +434,35 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     // blanks alike; a quoted text that starts or ends with a separator is a text.
     {"ditto.csv", 8,
      {"genus|species|site|count|4", "Abra|alba|North|12|", "\"|nitida|North|3|", "\"|\"|South|5|",
-      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"}, {}},
+      "Nucula|nitidosa|\"|8|", "Al|5'11\"|tall|1|"},
+     QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the file would give 4 rows, 1 of them with another number of fields than the rest.")},
     {"ditto_tab.txt", 8,
      {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
-      "\"|\"|9|\"|"}, {}},
+      "\"|\"|9|\"|"},
+     QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the file would give 5 rows, 3 of them with another number of fields than the rest.")},
     {"ditto_blank.txt", 8,
      {"genus|species|count|site|4", "Abra|alba|12|North|", "\"|nitida|3|\"|", "\"|\"|5|South|", "Nucula|nitidosa|8|\"|",
-      "\"|\"|9|\"|"}, {}},
+      "\"|\"|9|\"|"},
+     QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the file would give 5 rows, 3 of them with another number of fields than the rest.")},
     {"r_edges_end.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith,\nand Jones,|20|", "3|3|last|30|"},
-     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 5 rows, 1 of them with another number of fields than the rest.")},
     {"r_edges_end2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith;\nand Jones;|20|", "3|3|last|30|"},
-     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 5 rows, 1 of them with another number of fields than the rest.")},
     {"r_edges_start.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|,\nafter a comma|20|", "3|3|  \nafter blanks|30|"},
-     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 3 of them with "
+                    "another number of fields than the rest.")},
     {"r_edges_start2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|;\nafter a semicolon|20|", "3|3|  \nafter blanks|30|"},
-     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
-    // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over.
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 3 of them with "
+                    "another number of fields than the rest.")},
+    // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over, the
+    // reading line by line named.
     {"unclosed_inch.csv", 15, {"|id|note|value|4"},
-     QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.")},
+     QStringLiteral("The file's 2012 lines are read as 13 rows: one text in quotes runs from line 2 to line 2001.\n"
+                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 2012 rows.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -460,7 +480,8 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     d->okButton->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(textdialog(), nullptr);
-    EXPECT_EQ(scripted().messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(scripted().messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+        << scripted().messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(main->sheet.rowcount(), c.rows);
     EXPECT_EQ(main->windowTitle(), QLatin1String(c.file));
     for (int r = 0; r < c.cells.size(); ++r) {
@@ -588,6 +609,22 @@ bool waitfor(const std::function<bool()>& done)
   return done();
 }
 
+// The work decides, not the bytes: one line of 150,000 fields, 1 MB, is judged in a task while its
+// first fields show at once.
+TEST_F(ImportWindows, ALineOfManyFieldsIsJudgedInATask)
+{
+  QByteArray text = "x";
+  for (int k = 1; k < 150000; ++k) text += "," + QByteArray::number(k % 1000);
+  ASSERT_LT(text.size(), TimportfileForm::atoncebytes);
+  open(put(QStringLiteral("wide.csv"), text + "\n"));
+  TimportfileForm* d = textdialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->judging());
+  ASSERT_TRUE(waitfor([d] { return !d->judging(); }));
+  EXPECT_EQ(d->choice().separator, TextSeparator::Comma);
+  d->cancelButton->click();
+}
+
 // A file too large to judge at once: the dialog shows its first lines at once and judges the whole
 // text in a task; the import runs in a task, which Cancel stops with the sheet as it was.
 TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
@@ -676,7 +713,7 @@ TEST_F(ImportWindows, LargeFileIsJudgedAndImportedInTasks)
 
 // A large file is read in a task behind a modal progress window: the sheet changes only when it
 // has been read whole, Cancel leaves it as it was, and a file no reader takes goes on to the text
-// import, a spreadsheet to its reader on the UI thread.
+// import, a spreadsheet's cells are read in the task and its settings asked on the UI thread.
 TEST_F(ImportWindows, LargeFilesAreReadInATask)
 {
   const qint64 large = TmainForm::largefilebytes;
@@ -728,13 +765,36 @@ TEST_F(ImportWindows, LargeFilesAreReadInATask)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
 
+  // A spreadsheet: read in the task, asked once read, on the UI thread.
+  bool asked = false;
+  setImportSettingsHook([&](ExcelStart& s) {
+    asked = true;
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    s = {1, 1};
+    return true;
+  });
+  struct Unhook {
+    ~Unhook()
+    {
+      setImportSettingsHook({});
+      excelstart() = {};
+    }
+  } unhook;
+  open(QStringLiteral(QARN_FIXTURES "/fileformats/xlwt_sheet.xls"));
+  EXPECT_TRUE(main->opening());
+  EXPECT_FALSE(asked);
+  ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(main->sheet.cell(2, 4), "length");
+  EXPECT_EQ(main->sheet.cell(4, 5), "s\u00fcd \u20ac");
+
   // A file that cannot be read: one message, the sheet as it was.
   scripted().clear();
   const QString bad = put(QStringLiteral("bad.dat"), ":\t\r\n<decimals>x\r\n");
   open(bad);
   ASSERT_TRUE(waitfor([&] { return !main->opening(); }));
   EXPECT_EQ(scripted().messages.size(), 1u);
-  EXPECT_EQ(main->sheet.cell(3, 4), "1.5");
+  EXPECT_EQ(main->sheet.cell(4, 5), "s\u00fcd \u20ac");
 }
 
 } // namespace

@@ -53,6 +53,10 @@ const std::vector<Shape>& shapes()
       {"numbers at their extremes",
        {{2, 4, "v"}, {3, 4, "0.12345678901234567"}, {4, 4, "123456789012345678"}, {5, 4, "-0"}, {6, 4, "1e-300"},
         {7, 4, "1.7976931348623157e+308"}, {8, 4, "4.9406564584124654e-324"}, {9, 4, "9007199254740993"}}},
+      // Codes are texts that read as numbers: every writer keeps their zeros; a text may begin
+      // with U+FEFF.
+      {"codes", {{2, 4, "code"}, {2, 5, "tag"}, {3, 4, "0012"}, {4, 4, "-007"}, {5, 4, "0.5"}, {6, 4, "12"},
+                 {3, 5, "\xEF\xBB\xBF" "lead"}, {4, 5, "00"}}},
       {"unicode", {{2, 4, "Größe"}, {2, 5, "\xCE\xBB (nm)"}, {3, 3, "Zürich"}, {3, 4, "1"}, {3, 5, "\xF0\x9F\x90\x9F"}, {4, 3, "\xE6\x9D\xB1\xE4\xBA\xAC"}, {4, 4, "2"}}},
   };
   return all;
@@ -111,8 +115,11 @@ protected:
       for (int c = 1; c <= 10; ++c) out.push_back(main->sheet.cell(r, c));
     return out;
   }
+  // The same number, where the text is no code (a code keeps its leading zeros as text).
   static bool samenumber(const QString& a, const QString& b)
   {
+    const QString digits = a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('+')) ? a.mid(1) : a;
+    if (digits.size() >= 2 && digits[0] == QLatin1Char('0') && digits[1].isDigit()) return false;
     double x = 0, y = 0;
     if (!parsenumber(a.toStdString(), x) || !parsenumber(b.toStdString(), y)) return false;
     return std::memcmp(&x, &y, sizeof x) == 0;

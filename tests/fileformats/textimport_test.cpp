@@ -69,22 +69,25 @@ TEST(TextImport, FieldsBySeparator)
     {"\"say \\\"hi\\\" there\"\t2", TextSeparator::Tab, {"say \"hi\" there", "2"}},
     {"\"say \\\"hi\\\" there\",2", TextSeparator::Comma, {"say \"hi\" there", "2"}},
     {"\"a \\\" b\" 2", TextSeparator::Whitespace, {"a \" b", "2"}},
-    // Ditto marks (a quote alone in its field) and inch marks are text and join no lines; side by
-    // side each is a field. A quote alone opens only a text that starts with a separator and ends
-    // on its line, as R writes a text of one blank.
-    {"a,\",3\nb,\",4\n", TextSeparator::Comma, {"a", "\"", "3"}},
+    // A record read alone takes its quotes by the rule: a quote at the start of a field opens a
+    // text that runs to the quote that closes it, over separators and lines, however alone it
+    // looks (a ditto mark where the whole table reads better so: see the import's tests). Inch
+    // marks are text.
+    {"a,\",3\nb,\",4\n", TextSeparator::Comma, {"a", ",3\nb,", "4"}},
     {"x,\",\",y", TextSeparator::Comma, {"x", ",", "y"}},   // on its own line a quote closes a text
-    {"a\t\"\nb\t\"\n", TextSeparator::Tab, {"a", "\""}},
-    {"a \" 5\nb \" 6\n", TextSeparator::Whitespace, {"a", "\"", "5"}},
+    {"a\t\"\nb\t\"\n", TextSeparator::Tab, {"a", "\nb\t"}},
+    {"a \" 5\nb \" 6\n", TextSeparator::Whitespace, {"a", " 5\nb ", "6"}},
     {"\" \" 5", TextSeparator::Whitespace, {" ", "5"}},
     {"\",a\",1", TextSeparator::Comma, {",a", "1"}},   // a text that starts with a separator
-    {"\",8\nAl,5'11\",tall\n", TextSeparator::Comma, {"\"", "8"}},
+    {"\",8\nAl,5'11\",tall\n", TextSeparator::Comma, {",8\nAl,5'11", "tall"}},
     {"Al,5'11\",tall\nBo,6'2\",\n", TextSeparator::Comma, {"Al", "5'11\"", "tall"}},
-    // A ditto mark does not close a quote left open either; a quote that ends a field does.
-    {"a,\"open\nb,\",4\n", TextSeparator::Comma, {"a", "\"open"}},
-    {"\",a\n\",b\n", TextSeparator::Comma, {"\"", "a"}},   // in the first column
-    // A line that ends with a ditto mark over one that starts with one: two ditto marks.
-    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\""}},
+    // Any quote followed by its separator closes a text, and a quote followed by other text ends
+    // nothing: the record the rule cannot read is its line as written.
+    {"a,\"open\nb,\",4\n", TextSeparator::Comma, {"a", "open\nb,", "4"}},
+    {"\",a\n\",b\n", TextSeparator::Comma, {",a\n", "b"}},   // in the first column
+    {"a\t\"\n\"\t2\n", TextSeparator::Tab, {"a", "\n", "2"}},
+    {"a\t\"\n\"b\"\t2\n", TextSeparator::Tab, {"a", "\""}},
+    {"\"x\"y,1\n", TextSeparator::Comma, {"\"x\"y", "1"}},
     {"a,\"x\ty\",1\n", TextSeparator::Comma, {"a", "x\ty", "1"}},
     {"a,\"open\nb,5'11\",7\n", TextSeparator::Comma, {"a", "open\nb,5'11", "7"}},
     // A quoted text that ends with a separator or starts with a line break, as R writes it.
@@ -320,7 +323,8 @@ TEST(TextImport, AFieldInQuotesSpansLines)
 }
 
 // Records that take several lines of the file are named once, with the lines of the first:
-// rightly a text of several lines, wrongly a quote left open that a quote far below closes.
+// rightly a text of several lines, wrongly a quote left open that a quote far below closes; and
+// the rows the lines would give read one by one.
 TEST(TextImport, TheImportSaysWhichRecordsSpanLines)
 {
   struct Case {
@@ -329,9 +333,13 @@ TEST(TextImport, TheImportSaysWhichRecordsSpanLines)
     const char* notice;
   } cases[] = {
     {",x\nr1,\"one\r\ntwo\"\nr2,2\n", TextSeparator::Comma,
-     "The file's 4 lines are read as 3 rows: one text in quotes runs from line 2 to line 3."},
+     "The file's 4 lines are read as 3 rows: one text in quotes runs from line 2 to line 3.\n"
+     "Read line by line, a quote alone in its field as a ditto mark, the file would give 4 rows, 1 of them with another "
+     "number of fields than the rest."},
     {",x\nr1,\"a\n\nb\"\nr2,\"c\rd\"\n", TextSeparator::Comma,
-     "The file's 6 lines are read as 3 rows: texts in quotes run over several lines in 2 rows, the first from line 2 to line 4."},
+     "The file's 6 lines are read as 3 rows: texts in quotes run over several lines in 2 rows, the first from line 2 to line 4.\n"
+     "Read line by line, a quote alone in its field as a ditto mark, the file would give 5 rows, 2 of them with another "
+     "number of fields than the rest."},
     {",x\nr1,\"open\nr2,2\n", TextSeparator::Comma, ""},   // a quote left open joins nothing
     {",x\nr1,\"one\ntwo\"\n", TextSeparator::Tab, ""},
     {"", TextSeparator::Tab, ""},
@@ -558,6 +566,120 @@ TEST(TextImport, TablesOfRAndSpreadsheetsImportExactly)
         EXPECT_EQ(g.cell(r, 3 + k), want) << r << "," << 3 + k;
       }
   }
+}
+
+// Quotes by the rule R, pandas and spreadsheets write by, through the import's defaults: a text
+// in quotes runs over separators and lines however the lines look alone, ditto marks where the
+// rule cannot read a line or leaves the table less even, and the dialog says the reading taken
+// and names the other.
+TEST(TextImport, QuotesByTheRuleAndDittoMarksWhereItCannotRead)
+{
+  constexpr TextSeparator tab = TextSeparator::Tab, comma = TextSeparator::Comma;
+  struct Case {
+    const char* what;
+    std::string text;
+    TextSeparator sep;
+    std::vector<std::vector<std::string>> rows;   // from the name row and the name column
+    const char* note;                             // a note the import gives ("" none of quotes)
+  } cases[] = {
+    {"a text whose closing line alone fits", "\"site\",\"note\",\"n\"\n\"A\",\"sand,\nclay,\",1\n\"B\",\"silt\",2\n", comma,
+     {{"site", "note", "n"}, {"A", "sand,\nclay,", "1"}, {"B", "silt", "2"}},
+     "Read line by line, a quote alone in its field as a ditto mark, the file would give 4 rows."},
+    {"a text ending with a line break", "\"site\",\"who\",\"n\"\n\"A\",\"Smith, J.\n\",1\n\"B\",\"Li\",2\n", comma,
+     {{"site", "who", "n"}, {"A", "Smith, J.\n", "1"}, {"B", "Li", "2"}}, nullptr},
+    {"a text beginning with the separator", "site;who;n\r\nA;\";y\r\n;z\";1\r\nB;Li;2\r\n", TextSeparator::Semicolon,
+     {{"site", "who", "n"}, {"A", ";y\n;z", "1"}, {"B", "Li", "2"}}, nullptr},
+    {"every record with such a text", "site,note,n\nA,\"x,\ny,\",1\nB,\"u,\nv,\",2\nC,\"s,\nt,\",3\n", comma,
+     {{"site", "note", "n"}, {"A", "x,\ny,", "1"}, {"B", "u,\nv,", "2"}, {"C", "s,\nt,", "3"}}, nullptr},
+    // A quote alone in its field and a line that begins with a quoted text: two rows.
+    {"a ditto mark over a quoted text", "genus\tspecies\tn\nAbra\talba\t12\n\"\tnitida\t3\n\"Abra x\"\tprismatica\t4\n", tab,
+     {{"genus", "species", "n"}, {"Abra", "alba", "12"}, {"\"", "nitida", "3"}, {"Abra x", "prismatica", "4"}}, ""},
+    {"three ditto marks side by side", "a\tb\tc\nx\ty\t1\n\"\t\"\t\"\n", tab, {{"a", "b", "c"}, {"x", "y", "1"}, {"\"", "\"", "\""}}, ""},
+    {"ditto marks that quotes would pair", "a\tb\tc\nx\ty\t1\n\"\t\"\t2\n\"\t\"\t3\n", tab,
+     {{"a", "b", "c"}, {"x", "y", "1"}, {"\"", "\"", "2"}, {"\"", "\"", "3"}},
+     "Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the "
+     "file would give 4 rows, 2 of them with another number of fields than the rest."},
+    // A text's blanks and TABs at its end are its own.
+    {"blanks at the end of a quoted text", "x,y\n\"ok b c\t\",\"d \"\n", comma, {{"x", "y"}, {"ok b c\t", "d "}}, ""},
+    {"blanks at the end between blanks", "x y\n\"ok b c\t\" \"d \"\n", TextSeparator::Whitespace, {{"x", "y"}, {"ok b c\t", "d "}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextLines text(QByteArray::fromStdString(c.text));
+    TextImportChoice choice = guesschoice(text.text());
+    EXPECT_EQ(choice.separator, c.sep);
+    EXPECT_EQ(choice.firstrow, 2);
+    choice.firstcol = 3;
+    SheetGrid g;
+    QString error, notice;
+    ASSERT_TRUE(importtext(text, choice, g, error, &notice));
+    EXPECT_EQ(g.rowcount(), std::max<int>(static_cast<int>(c.rows.size()) + 2, 4));
+    for (std::size_t r = 0; r < c.rows.size(); ++r)
+      for (std::size_t k = 0; k <= c.rows[r].size(); ++k)
+        EXPECT_EQ(g.cell(static_cast<int>(r) + 2, static_cast<int>(k) + 3),
+                  k < c.rows[r].size() ? c.rows[r][k] : r == 0 ? std::to_string(k) : std::string())
+            << r << "," << k;
+    if (c.note && *c.note) {
+      EXPECT_TRUE(notice.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.note))) << notice.toStdString();
+    } else if (c.note) {
+      EXPECT_FALSE(notice.contains(QLatin1String("ditto"))) << notice.toStdString();
+    }
+  }
+}
+
+// The program's own text export is known by its empty corner, never by the number of fields: a
+// table of three columns whose rows hold a colour and a symbol is a table.
+TEST(TextImport, TheOwnLayoutByItsCorner)
+{
+  const char* table = "colour\tshape\tn\nRed\tSquare\t3\nBlue\tCircle\t5\nRed\tStar\t2\n";
+  EXPECT_FALSE(isownlayout(table));
+  const TextLines text{QByteArray(table)};
+  const TextImportChoice choice = guesschoice(text.text());
+  EXPECT_EQ(choice.firstrow, 2);
+  EXPECT_GE(choice.firstcol, 3);
+  const SheetGrid g = imported(text, choice);
+  const int c0 = choice.firstcol;
+  EXPECT_EQ(g.cell(2, c0), "colour");
+  EXPECT_EQ(g.cell(2, c0 + 2), "n");
+  EXPECT_EQ(g.cell(3, c0 + 1), "Square");
+  EXPECT_EQ(g.cell(5, c0 + 2), "2");
+  EXPECT_TRUE(isownlayout("\t\t\r\n\t\tSite\r\nRed\tStar\t1\r\n"));
+}
+
+// Text that is no UTF-8 nor 8-bit text by its bytes: UTF-16 without a byte-order mark as R writes
+// it, a logger's few NUL bytes; binary data stays refused.
+TEST(TextImport, Utf16WithoutItsMarkAndAFewNulBytes)
+{
+  QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+  const QString table = QStringLiteral("site,t\u00e9\nA,1.5\nB,2\n");
+  for (const QByteArray& raw : {QByteArray(le(table)), QByteArray(be(table))}) {
+    EXPECT_TRUE(binarycontent(raw).isEmpty());
+    const TextLines text(raw);
+    EXPECT_EQ(text.text(), table.toStdString());
+  }
+  QByteArray logger = "time,temp\n", clean = logger;
+  for (int i = 0; i < 40; ++i) {
+    const QByteArray line = QByteArray::number(i * 10) + ",12." + QByteArray::number(i % 10) + "\n";
+    logger += i == 20 ? line.chopped(1) + QByteArray(2, '\0') + "\n" : line;
+    clean += line;
+  }
+  EXPECT_TRUE(binarycontent(logger).isEmpty());
+  const TextLines text(logger);
+  EXPECT_EQ(text.text(), clean.toStdString());
+  const TextImportChoice choice = guesschoice(text.text());
+  EXPECT_EQ(importnotes(text, choice, scantext(text, choice.separator)), QStringList{"The file holds 2 NUL bytes, which are left out."});
+  QByteArray binary(4096, '\0');
+  for (int i = 0; i < binary.size(); i += 3) binary[i] = static_cast<char>(i * 7 + 1);
+  EXPECT_EQ(binarycontent(binary), "binary data");
+}
+
+// Decimals written with three digits ("%.3f") are decimals where the text writes its point as a
+// decimal mark elsewhere.
+TEST(TextImport, ThreeDecimalsBesideDecimalsAreNoThousands)
+{
+  const TextLines text(QByteArray("x\ty\tz\nA\t1.250\t0.125\nB\t2.500\t12.5\nC\t3.750\t0.5\n"));
+  const TextImportChoice choice = guesschoice(text.text());
+  EXPECT_TRUE(importnotes(text, choice, scantext(text, choice.separator)).isEmpty());
 }
 
 class TextImportOpen : public ::testing::Test, protected ScratchFiles {
