@@ -1169,7 +1169,6 @@ const std::vector<Pending>& notyetmended()
       {"MenuItemRedfit", Scale | Extreme, "",
        "with a window other than the rectangle the spectrum of the flows times 1e-6 is 3.19e-14 where 2.23e-14 is expected "
        "(Hanning; the AR(1) and chi2 lines alike), and with Welch's the similarity 1 where -1.931", "winCombo = "},
-      {"MenuItemGridding", Scale | Extreme, "", "kriging refuses the points times 2^600 and 1e-6 (Error in Gauss - singular matrix)", "krigingRadio"},
   };
   return found;
 }
@@ -1194,6 +1193,8 @@ const std::vector<NotRun>& notrun()
       {"MenuItemDetrend", "^MKSpin = ", "the number of segments of the detrending, a parameter"},
       {"MenuItemMANOVA", "^constraintsSpin = ", "the number of constraints, a parameter of the test"},
       {"MenuItemRedfit", "^(ofacSpinBox|segSpinBox) = ", "oversampling and segments of the spectrum, parameters"},
+      {"MenuItemGridding", "^krigingRadio ", "kriging of z times 2^600 is refused: its semivariances (z squared) are beyond the doubles "
+       "(the window says so); kriging of z in any unit the doubles hold is checked in gridding_test", Scale},
       {"Graph", "^typeComboBox = Barchart$", "the bars are rectangles, which the table does not read (boxes are also placed by the axes' round numbers)"},
       // Choices for other data.
       {"", "^corrCombo\\d? = (Kimura|Tamura|Tajima-Nei|Jukes-Cantor)$", "distances of nucleotide sequences: the data are numbers"},
