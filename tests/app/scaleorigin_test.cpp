@@ -1166,9 +1166,6 @@ const std::vector<Pending>& notyetmended()
        "not finite) and at x 1e-6 its equation's intercept reads -1 where 0 is expected", "linkCombo = Reciprocal"},
       {"MenuItemGlim", Scale | Extreme, "", "the gamma family refuses the distances times 2^600 (Error in Gauss - ill conditioned matrix)",
        "distribCombo = Gamma"},
-      {"MenuItemRedfit", Scale | Extreme, "",
-       "with a window other than the rectangle the spectrum of the flows times 1e-6 is 3.19e-14 where 2.23e-14 is expected "
-       "(Hanning; the AR(1) and chi2 lines alike), and with Welch's the similarity 1 where -1.931", "winCombo = "},
   };
   return found;
 }
