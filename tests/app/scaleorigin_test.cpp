@@ -597,16 +597,21 @@ public:
           double v = 0, lo = -std::numeric_limits<double>::infinity(), hi = -lo;
           bool whole = true, numeric = true;
           char kind = 's';
+          int decimals = -1;
           if (auto* i = qobject_cast<QSpinBox*>(w)) {
             v = i->value(), lo = i->minimum(), hi = i->maximum();
           } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
             v = d->value(), lo = d->minimum(), hi = d->maximum(), whole = false, kind = 'd';
+            decimals = d->decimals();
           } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?[0-9]+\\s*$"));
             numeric = parsenumber(e->text().toStdString(), v) && std::isfinite(v);
             whole = integer.match(e->text()).hasMatch(), kind = 'e';
           }
-          const std::vector<double> values = numeric ? besides(v, lo, hi, whole) : std::vector<double>{};
+          std::vector<double> values = numeric ? besides(v, lo, hi, whole) : std::vector<double>{};
+          // As the spin box holds them.
+          for (double& x : values)
+            if (decimals >= 0) x = std::round(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
           if (values.empty()) unvalued << name + QStringLiteral(" = ") + (kind == 'e' ? qobject_cast<QLineEdit*>(w)->text() : QString::number(v));
           for (double x : values) {
             Choice c{name, kind, static_cast<int>(x), name + QStringLiteral(" = ") + QString::number(x, 'g', 12), true, x, v};
@@ -960,16 +965,19 @@ TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
     c.label = u;
     if (notrunkinds(row, c) != ~0U) unlisted << u;
   }
-  int parametersrun = 0, parameterslisted = 0;
+  // Counted for the record: the check boxes' states and the numeric parameters' values run, and
+  // those listed.
+  int boxesrun = 0, numbersrun = 0, parameterslisted = 0;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const Choice& c = controls[i];
     const unsigned left = notrunkinds(row, c);
-    (left == ~0U ? parameterslisted : parametersrun) += c.parameter;
+    if (c.parameter) ++(left == ~0U ? parameterslisted : c.kind == 'b' ? boxesrun : numbersrun);
     if (left == ~0U) continue;
     if (i % choiceparts == part) checkrow(*this, row, &c, problems, skipped, left);
   }
   if (part == 0) {
-    RecordProperty("parameters_run", parametersrun);
+    RecordProperty("checkboxes_run", boxesrun);
+    RecordProperty("numbers_run", numbersrun);
     RecordProperty("parameters_listed", parameterslisted + static_cast<int>(unvalued.size()));
   }
   EXPECT_TRUE(unlisted.isEmpty()) << "parameters without another value, not listed in notrun: " << unlisted.join(", ").toStdString();
@@ -1363,6 +1371,8 @@ const std::vector<NotRun>& notrun()
        "gives no unit to follow", Scale | Extreme},
       {"MenuItemLand2dCAC", "^scoreSpin = ", "a score along the component, in the data's units, from the default 0: a value set "
        "gives no unit to follow", Scale | Extreme},
+      {"MenuItemLandlinreg", "^scoreSpin = ", "the shape is moved from the middle of x as the spin box shows it, in three decimals "
+       "that do not scale (43.8995 shows 43.9, doubled 87.799): the shapes follow to 1e-5", Scale | Extreme},
       {"MenuItemRadar", "^pointsCheck ", "the values are radii from zero: moved, the points lie elsewhere", Measured},
       {"MenuItemBoxcox", "^lambdaEdit = ", "the power transform is of the values from zero", Measured},
       {"MenuItemDivfamily", "^bootCheck ", "bootstrap intervals of the number of individuals", Thousand},
