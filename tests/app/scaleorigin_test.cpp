@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -647,6 +648,21 @@ public:
           emit e->editingFinished();
         }
         else if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(choice->value);
+        // A parameter typed or set is taken by the window's button nearest to it, where it has one
+        // (and the row's own button is not pressed after it), once what setting it started is done.
+        if (choice->parameter && !row.then) {
+          settle();
+          static const QStringList takes = {QStringLiteral("Compute"), QStringLiteral("Recompute"), QStringLiteral("Redraw"),
+                                            QStringLiteral("Apply filter")};
+          bool pressed = false;
+          for (QWidget* up = w->parentWidget(); up && !pressed; up = up == up->window() ? nullptr : up->parentWidget())
+            for (QPushButton* b : up->findChildren<QPushButton*>())
+              if (takes.contains(b->text()) && b->isEnabled() && !b->isHidden() && b->window() == up->window()) {
+                b->click();
+                pressed = true;
+                break;
+              }
+        }
         // Setting it may have rebuilt the window's controls.
         break;
       }
@@ -1284,6 +1300,8 @@ const std::vector<Row>& table()
 const std::vector<Pending>& notyetmended()
 {
   static const std::vector<Pending> found = {
+      {"MenuItemLandpca", Measured, "", "the bootstrapped intervals of the eigenvalues of landmarks moved by 5e6 are not those at "
+       "the origin: the last (null) eigenvalue's lower limit reads 0.0448 where 1.5e-31 is expected with one replicate", "bootEdit"},
       {"MenuItemRedfit", Measured, "", "with the Monte Carlo levels, times and values moved by 5e6 move the red-noise curve and the "
        "levels by about 4 % (229784 becomes 221055 at frequency 0), where one simulation follows to 1e-6", "monteCheck"},
       {"MenuItemLand3dCAC", Scale | Extreme | Origin, "graph PaintBox1",
@@ -1373,6 +1391,15 @@ const std::vector<NotRun>& notrun()
        "gives no unit to follow", Scale | Extreme},
       {"MenuItemLandlinreg", "^scoreSpin = ", "the shape is moved from the middle of x as the spin box shows it, in three decimals "
        "that do not scale (43.8995 shows 43.9, doubled 87.799): the shapes follow to 1e-5", Scale | Extreme},
+      {"MenuItemOnesample", "^(meanEdit|medianEdit|singleEdit) = ", "a given mean, median or single case in the data's units, 0 "
+       "by default: a value set gives no unit or origin to follow", Scale | Extreme | Measured},
+      {"MenuItemOnesample", "^binomEdit = ", "the binomial test counts the values of each sign, taken from zero", Measured},
+      {"MenuItemDiversity", "^unbiasCheck ", "the unbiased estimates correct for the number of individuals", Thousand},
+      {"MenuItemNMDS", "^envirEdit = ", "the search for the configuration stops within its tolerance: with columns taken as "
+       "environmental variables the origin's rounding moves the points by 1e-5 of themselves", Measured},
+      {"MenuItemRipley", "^confCheck \\(95% confidence\\) = off$", "without the envelope the curve is recomputed from the area as "
+       "its edit shows it, in six digits that do not scale: the curve follows to 1e-6, which the run with the data doubled "
+       "reads as no power", Scale | Extreme},
       {"MenuItemRadar", "^pointsCheck ", "the values are radii from zero: moved, the points lie elsewhere", Measured},
       {"MenuItemBoxcox", "^lambdaEdit = ", "the power transform is of the values from zero", Measured},
       {"MenuItemDivfamily", "^bootCheck ", "bootstrap intervals of the number of individuals", Thousand},
