@@ -867,7 +867,24 @@ class EachChoice : public ScaleOrigin, public ::testing::WithParamInterface<std:
 // Runs the row (with `choice` set, when given: then under the transforms run for the choices) at
 // unit scale and under the transforms, adding what does not follow to `problems` and the
 // transforms left out as not yet mended to `skipped`.
-void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringList& problems, QStringList& skipped, unsigned left = 0)
+// Whether two runs show the same words and numbers.
+bool sameshown(const Shown& a, const Shown& b)
+{
+  if (a.places.size() != b.places.size()) return false;
+  for (const auto& [place, tokens] : a.places) {
+    const auto at = b.places.find(place);
+    if (at == b.places.end() || at->second.size() != tokens.size()) return false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token &x = tokens[i], &y = at->second[i];
+      if (x.number != y.number || x.text != y.text || (x.value != y.value && !(std::isnan(x.value) && std::isnan(y.value)))) return false;
+    }
+  }
+  return true;
+}
+
+// `unchanged` counts the parameters' values whose unit-scale run shows what `defaults` shows.
+void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringList& problems, QStringList& skipped, unsigned left = 0,
+              const Shown* defaults = nullptr, int* unchanged = nullptr)
 {
   const QString label = choice ? choice->label : QString();
   const unsigned kinds = kindsof(row);
@@ -889,6 +906,7 @@ void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringLi
     problems << prefix + QStringLiteral("the window refuses the unit-scale data: ") + unit.messages.join(QStringLiteral("; "));
     return;
   }
+  if (defaults && unchanged && choice && choice->parameter && sameshown(unit, *defaults)) ++*unchanged;
   std::size_t numbers = 0;
   for (const auto& [place, tokens] : unit.places)
     for (const Token& t : tokens) numbers += t.number;
@@ -974,7 +992,8 @@ TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
   const Row& row = table()[GetParam() / choiceparts];
   const std::size_t part = GetParam() % choiceparts;
   std::vector<Choice> controls;
-  run(row, Transformed{}, nullptr, &controls);
+  const Shown defaults = run(row, Transformed{}, nullptr, &controls);
+  int unchanged = 0;
   QStringList problems, skipped, unlisted;
   for (const QString& u : unvalued) {
     Choice c;
@@ -989,8 +1008,11 @@ TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
     const unsigned left = notrunkinds(row, c);
     if (c.parameter) ++(left == ~0U ? parameterslisted : c.kind == 'b' ? boxesrun : numbersrun);
     if (left == ~0U) continue;
-    if (i % choiceparts == part) checkrow(*this, row, &c, problems, skipped, left);
+    if (i % choiceparts == part) checkrow(*this, row, &c, problems, skipped, left, &defaults, &unchanged);
   }
+  // The values of this part that change nothing shown (a setting of another mode, or of what is
+  // not drawn): counted, for the record.
+  RecordProperty("unchanged", unchanged);
   if (part == 0) {
     RecordProperty("checkboxes_run", boxesrun);
     RecordProperty("numbers_run", numbersrun);
