@@ -1055,6 +1055,7 @@ TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
       {"MenuItemLinmod", &cars, "om", carszero, "zeroCheck"},
       {"MenuItemLinmod", &cars, "om", carsloglog, "loglogCheck"},
       {"MenuItemPolynomial", &cars, "om", carsorder2, "orderSpin", 2},
+      {"MenuItemPolynomial", &cars, "om", carsorder3, "orderSpin", 3},
       {"MenuItemCorrelation", &trees, "m*", treesspearman, "spearmanRSRadio"},
       {"MenuItemCorrelation", &trees, "m*", treeskendall, "kendallRadio"},
   };
