@@ -124,8 +124,8 @@ HistogramResult grhistogram(grcontextP grc, const TarrayD& v, int k, int nseries
     vmin = std::min(vmin, v[static_cast<std::size_t>(i)]);
     vmax = std::max(vmax, v[static_cast<std::size_t>(i)]);
   }
-  if (start >= MISSING_VALUE) start = vmin;
-  if (finish >= MISSING_VALUE) finish = vmax;
+  if (ismissing(start)) start = vmin;
+  if (ismissing(finish)) finish = vmax;
   if (start == finish) {
     if (!quiet) dialogs().error(QStringLiteral("No spread in data"));
     return HistogramResult::NoSpread;

@@ -29,10 +29,11 @@ enum class HistogramResult { Drawn, NoSpread, Empty };
 
 // Adds the histogram of v[1..] (no missing values) as series k of nseries: transparent bars
 // (layer 1), with ci95 the intervals of the counts, with normal and density their curves (layer 2
-// polygons). start or finish of MISSING_VALUE or more take the data's minimum or maximum and are
-// written back. start equal to finish adds nothing and returns NoSpread after the message "No spread
-// in data" (none when quiet); start above finish (or no value, no bin) adds nothing and returns
-// Empty. flip lays the bars along the horizontal axis; downward hangs them below it, unshifted.
+// polygons). start or finish of MISSING_VALUE (that one value: a limit above it is one of data in
+// large units) take the data's minimum or maximum and are written back. start equal to finish adds
+// nothing and returns NoSpread after the message "No spread in data" (none when quiet); start above
+// finish (or no value, no bin) adds nothing and returns Empty. flip lays the bars along the
+// horizontal axis; downward hangs them below it, unshifted.
 HistogramResult grhistogram(grcontextP grc, const TarrayD& v, int k, int nseries, TAlphaColor color, int bins,
                             double& start, double& finish, bool normal, bool density, bool flip, bool ci95,
                             bool downward, bool quiet = false);

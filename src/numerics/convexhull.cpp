@@ -31,7 +31,7 @@ void convexhull(const TarrayD& x, const TarrayD& y, TarrayD& hx, TarrayD& hy)
     int start = 0;
     for (int i = 1; i < k; ++i)
       if (py[i] < py[start]) start = i;
-    auto cross = [&](int p, int q, int r) { return (px[q] - px[p]) * (py[r] - py[p]) - (py[q] - py[p]) * (px[r] - px[p]); };
+    auto cross = [&](int p, int q, int r) { return crosssign(px[q] - px[p], py[q] - py[p], px[r] - px[p], py[r] - py[p]); };
     // Q is a valid next corner from P when no kept point lies strictly right of the line P -> Q.
     auto valid = [&](int p, int q) {
       for (int r = 0; r < k; ++r)

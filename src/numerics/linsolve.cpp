@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "numerics/binaryscale.h"
+#include "numerics/convexhull.h"
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/hooks.h"
@@ -262,7 +263,7 @@ bool insideconvex(double x0, double y0, const TarrayD& x, const TarrayD& y)
   const int n = std::min(highindex(x), highindex(y));
   for (int i = 1; i <= n; ++i) {
     const int j = i == n ? 1 : i + 1;
-    const double c = (x[j] - x0) * (y[i] - y0) - (x[i] - x0) * (y[j] - y0);
+    const double c = crosssign(x[j] - x0, x[i] - x0, y[j] - y0, y[i] - y0);
     if (c > 0) return false;
   }
   return true;

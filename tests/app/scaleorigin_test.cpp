@@ -19,19 +19,26 @@
 // Then every value of every control that selects a method, measure, model, family or number of
 // components, read from the window, runs with the window's other settings at their defaults at
 // unit scale, x 2^600, x 1e-6, + 1.7e9, + 5e6, reversed and in thousands (`notrun` lists the
-// controls that only choose what is drawn, and values for other data).
+// controls that only choose what is drawn, and values for other data); a choice whose numbers
+// leave the doubles at 2^+-600 runs at x 1e6 instead. Every check box in its other state and every
+// numeric parameter (spin boxes, edits that hold a number) at two values besides its default runs
+// at unit scale, x 2^600, + 5e6 and in thousands; a number in the data's units is set in the units
+// the window's default follows.
 // The windows and commands come from the menu table: one that computes numbers is in the table or
 // listed, with its reason, among those without such results.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -63,21 +70,29 @@ struct Dataset {
 
 // ---- The transforms ----------------------------------------------------------------------------
 
-// Decimal marks, among the kinds a choice is not run under (`notrun`), the scales by powers of ten.
-enum Kind : unsigned { Scale = 1, Extreme = 2, Origin = 4, Reverse = 8, Thousand = 16, Measured = 32, Decimal = 64 };
+// Decimal and Binary mark, among the kinds a choice is not run under (`notrun`), the scales by
+// powers of ten and by 2^+-600.
+enum Kind : unsigned { Scale = 1, Extreme = 2, Origin = 4, Reverse = 8, Thousand = 16, Measured = 32, Decimal = 64, Binary = 128 };
 struct Transform {
   Kind kind;
   const char* name;
   double factor = 1;   // measurements (and coordinates) times this
   double origin = 0;   // added to the coordinate and time columns (Measured: to the measurements too)
   bool choices = false;   // also run for every value of a selecting control
+  // Also run for each value of a check box and numeric parameter. A parameter changes a method's
+  // settings, not which method runs: one scale that is exact in binary, the origin far from zero
+  // that moves the measurements too (the one that cancels digits) and counts in thousands tell
+  // whether the setting follows the data; the rows' order and the other origins are the method's,
+  // run with its choices.
+  bool parameters = false;
 };
 const std::vector<Transform>& transforms()
 {
   static const std::vector<Transform> all = {
       {Scale, "x 2^-600", std::ldexp(1.0, -600)},
-      {Scale, "x 2^600", std::ldexp(1.0, 600), 0, true},
+      {Scale, "x 2^600", std::ldexp(1.0, 600), 0, true, true},
       {Scale, "x 1e-6", 1e-6, 0, true},
+      // Run for the choices left out at 2^+-600 (their numbers leave the doubles there).
       {Scale, "x 1e6", 1e6},
       {Extreme, "x 1e-150", 1e-150},
       {Extreme, "x 1e150", 1e150},
@@ -86,9 +101,9 @@ const std::vector<Transform>& transforms()
       {Origin, "+ 1e6 (map coordinates in metres)", 1, 1e6},
       {Origin, "+ 1.7e9 (seconds since 1970)", 1, 1.7e9, true},
       {Origin, "+ 2000 (calendar years)", 1, 2000},
-      {Measured, "+ 5e6 (measured far from zero)", 1, 5e6, true},
+      {Measured, "+ 5e6 (measured far from zero)", 1, 5e6, true, true},
       {Reverse, "rows reversed", 1, 0, true},
-      {Thousand, "counts x 1000", 1000, 0, true},
+      {Thousand, "counts x 1000", 1000, 0, true, true},
   };
   return all;
 }
@@ -424,13 +439,19 @@ unsigned kindsof(const Row& row)
   return k;
 }
 
-// One value of a selecting control of a window: its control's name and the value set (the index
-// of a drop-down list's item, a spin box's value; a radio button is clicked).
+// One value of a control of a window: its control's name and the value set (the index of a
+// drop-down list's item, a spin box's value, a check box's state; a radio button is clicked).
 struct Choice {
   QString control;
-  char kind = 'c';   // c a drop-down list, r a radio button, s a spin box, l a list's row
+  char kind = 'c';   // c a drop-down list, r a radio button, s a spin box, l a list's row, b a check box,
+                     // d a spin box of decimals, e a numeric edit
   int value = 0;
   QString label;   // "control = caption", as it is named in the lists and messages
+  bool parameter = false;   // a check box or numeric parameter: run under the parameters' transforms
+  // A number set (d, e) and the window's own default at unit scale: a default that follows the
+  // data's transform (a width in the data's units, a start at the data's origin) marks a setting
+  // in the data's units, and the number set follows it as the default does.
+  double number = 0, base = 0;
 };
 
 // How a run transforms the row's data.
@@ -466,8 +487,11 @@ std::vector<std::pair<QString, QWidget*>> controlsof(const QList<QWidget*>& wind
     for (QWidget* c : w->findChildren<QWidget*>()) {
       // Controls of other windows (a graph's preferences) are theirs.
       if (c->window() != w) continue;
+      const auto* edit = qobject_cast<QLineEdit*>(c);
       const bool control = qobject_cast<QComboBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QSpinBox*>(c) ||
-                           (qobject_cast<QListWidget*>(c) != nullptr);
+                           qobject_cast<QListWidget*>(c) || qobject_cast<QCheckBox*>(c) || qobject_cast<QDoubleSpinBox*>(c) ||
+                           (edit && !edit->isReadOnly() && !edit->objectName().startsWith(QLatin1String("qt_")) &&
+                            !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<QComboBox*>(edit->parentWidget()));
       if (!control) continue;
       QString name = c->objectName();
       if (name.isEmpty()) {
@@ -478,6 +502,27 @@ std::vector<std::pair<QString, QWidget*>> controlsof(const QList<QWidget*>& wind
     }
   }
   return found;
+}
+
+// Two values of a numeric parameter besides its default `v`, within its range: near ones, and below
+// a large default (a count of permutations or of bootstrap samples: no run gets longer).
+std::vector<double> besides(double v, double lo, double hi, bool whole)
+{
+  std::vector<double> candidates;
+  if (whole) candidates = std::fabs(v) >= 10 ? std::vector<double>{std::round(v / 2), std::round(v * 3 / 4)} : std::vector<double>{v + 1, v + 2, v - 1};
+  else candidates = v == 0 ? std::vector<double>{1, 0.5} : std::vector<double>{v / 2, v * 3 / 4, v * 2};
+  // A range about the default (a value of the data's own).
+  if (std::isfinite(hi - lo)) candidates.insert(candidates.end(), {v - (hi - lo) / 4, v + (hi - lo) / 4});
+  std::vector<double> found;
+  for (double c : candidates)
+    if (c >= lo && c <= hi && c != v && found.size() < 2) found.push_back(c);
+  return found;
+}
+
+QString numbertext(double v)
+{
+  QString t = QString::number(v, 'g', QLocale::FloatingPointShortest);
+  return t.replace(QLatin1Char('.'), QLatin1Char(decimalseparator()));
 }
 
 class ScaleOrigin : public MainWindowTest {
@@ -529,6 +574,8 @@ public:
     for (QWidget* w : openforms())
       if (w != main) windows << w;
     if (controls) controls->clear();
+    unvalued.clear();
+    static const QRegularExpression components(QString::fromLatin1(componentspins()));
     for (const auto& [name, w] : controlsof(windows)) {
       if (controls) {
         if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -539,17 +586,83 @@ public:
         } else if (auto* l = qobject_cast<QListWidget*>(w)) {
           for (int i = 0; i < l->count(); ++i)
             if (i != l->currentRow()) controls->push_back({name, 'l', i, name + QStringLiteral(" = ") + l->item(i)->text()});
-        } else if (auto* sp = qobject_cast<QSpinBox*>(w)) {
+        } else if (auto* sp = qobject_cast<QSpinBox*>(w); sp && components.match(name).hasMatch()) {
           for (int v = std::max(1, sp->minimum()); v <= std::min(3, sp->maximum()); ++v)
             if (v != sp->value()) controls->push_back({name, 's', v, name + QStringLiteral(" = ") + QString::number(v)});
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+          const bool on = !box->isChecked();
+          controls->push_back({name, 'b', on, name + QStringLiteral(" (") + box->text() + QStringLiteral(") = ") + (on ? "on" : "off"), true});
+        } else {
+          // A numeric parameter: a spin box of another count, a spin box of decimals, an edit
+          // that holds a number.
+          double v = 0, lo = -std::numeric_limits<double>::infinity(), hi = -lo;
+          bool whole = true, numeric = true;
+          char kind = 's';
+          int decimals = -1;
+          if (auto* i = qobject_cast<QSpinBox*>(w)) {
+            v = i->value(), lo = i->minimum(), hi = i->maximum();
+          } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+            v = d->value(), lo = d->minimum(), hi = d->maximum(), whole = false, kind = 'd';
+            decimals = d->decimals();
+          } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?[0-9]+\\s*$"));
+            numeric = parsenumber(e->text().toStdString(), v) && std::isfinite(v);
+            whole = integer.match(e->text()).hasMatch(), kind = 'e';
+          }
+          std::vector<double> values = numeric ? besides(v, lo, hi, whole) : std::vector<double>{};
+          // As the spin box holds them.
+          for (double& x : values)
+            if (decimals >= 0) x = std::round(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+          if (values.empty()) unvalued << name + QStringLiteral(" = ") + (kind == 'e' ? qobject_cast<QLineEdit*>(w)->text() : QString::number(v));
+          for (double x : values) {
+            Choice c{name, kind, static_cast<int>(x), name + QStringLiteral(" = ") + QString::number(x, 'g', 12), true, x, v};
+            controls->push_back(c);
+          }
         }
       }
       if (choice && name == choice->control) {
         chosen = true;
+        // A number in the data's units (or their square or inverse) follows the data as the
+        // window's default does; the default may be shown in a few digits.
+        auto setting = [&](double now) {
+          const double scale = setup.counts != 1 ? setup.counts : setup.factor;
+          for (double p : {1.0, 2.0, -1.0, -2.0}) {
+            const double e = choice->base * std::pow(scale, p);
+            if (scale != 1 && e != 0 && std::isfinite(e) && std::fabs(now - e) <= 1e-3 * std::fabs(e)) return choice->number * std::pow(scale, p);
+          }
+          if (std::fabs(now - (choice->base + setup.origin)) < std::fabs(now - choice->base)) return choice->number + setup.origin;
+          return choice->number;
+        };
         if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(choice->value);
         else if (auto* b = qobject_cast<QRadioButton*>(w)) b->click();
-        else if (auto* sp = qobject_cast<QSpinBox*>(w)) sp->setValue(choice->value);
+        else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+          if (box->isChecked() != (choice->value != 0)) box->click();
+        } else if (auto* sp = qobject_cast<QSpinBox*>(w)) sp->setValue(choice->value);
+        else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(setting(d->value()));
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+          double now = 0;
+          parsenumber(e->text().toStdString(), now);
+          const QString t = numbertext(setting(now));
+          e->setText(t);
+          emit e->textEdited(t);
+          emit e->editingFinished();
+        }
         else if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(choice->value);
+        // A parameter typed or set is taken by the window's button nearest to it, where it has one
+        // (and the row's own button is not pressed after it), once what setting it started is done.
+        if (choice->parameter && !row.then) {
+          settle();
+          static const QStringList takes = {QStringLiteral("Compute"), QStringLiteral("Recompute"), QStringLiteral("Redraw"),
+                                            QStringLiteral("Apply filter")};
+          bool pressed = false;
+          for (QWidget* up = w->parentWidget(); up && !pressed; up = up == up->window() ? nullptr : up->parentWidget())
+            for (QPushButton* b : up->findChildren<QPushButton*>())
+              if (takes.contains(b->text()) && b->isEnabled() && !b->isHidden() && b->window() == up->window()) {
+                b->click();
+                pressed = true;
+                break;
+              }
+        }
         // Setting it may have rebuilt the window's controls.
         break;
       }
@@ -572,6 +685,7 @@ public:
     return shown;
   }
   bool chosen = false;   // the last run found the control of its choice
+  QStringList unvalued;   // the parameters of the last run's controls for which no other value is found
 };
 
 // The largest unit-scale magnitude among the numbers of each power in a place.
@@ -753,7 +867,24 @@ class EachChoice : public ScaleOrigin, public ::testing::WithParamInterface<std:
 // Runs the row (with `choice` set, when given: then under the transforms run for the choices) at
 // unit scale and under the transforms, adding what does not follow to `problems` and the
 // transforms left out as not yet mended to `skipped`.
-void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringList& problems, QStringList& skipped, unsigned left = 0)
+// Whether two runs show the same words and numbers.
+bool sameshown(const Shown& a, const Shown& b)
+{
+  if (a.places.size() != b.places.size()) return false;
+  for (const auto& [place, tokens] : a.places) {
+    const auto at = b.places.find(place);
+    if (at == b.places.end() || at->second.size() != tokens.size()) return false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token &x = tokens[i], &y = at->second[i];
+      if (x.number != y.number || x.text != y.text || (x.value != y.value && !(std::isnan(x.value) && std::isnan(y.value)))) return false;
+    }
+  }
+  return true;
+}
+
+// `unchanged` counts the parameters' values whose unit-scale run shows what `defaults` shows.
+void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringList& problems, QStringList& skipped, unsigned left = 0,
+              const Shown* defaults = nullptr, int* unchanged = nullptr)
 {
   const QString label = choice ? choice->label : QString();
   const unsigned kinds = kindsof(row);
@@ -775,6 +906,7 @@ void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringLi
     problems << prefix + QStringLiteral("the window refuses the unit-scale data: ") + unit.messages.join(QStringLiteral("; "));
     return;
   }
+  if (defaults && unchanged && choice && choice->parameter && sameshown(unit, *defaults)) ++*unchanged;
   std::size_t numbers = 0;
   for (const auto& [place, tokens] : unit.places)
     for (const Token& t : tokens) numbers += t.number;
@@ -801,7 +933,11 @@ void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringLi
   for (const QString& l : layout) problems << prefix + l;
   for (const Transform& t : transforms()) {
     const bool decimal = t.kind == Scale && std::ldexp(1.0, std::ilogb(t.factor)) != t.factor;
-    if (!(kinds & t.kind) || (left & t.kind) || (decimal && (left & Decimal)) || (choice && !t.choices)) continue;
+    const bool binary = t.kind == Scale && !decimal;
+    bool runs = !choice || (choice->parameter ? t.parameters : t.choices);
+    // A choice left out at 2^+-600 runs at x 1e6 too.
+    if (choice && (left & Binary) && decimal && t.factor > 1) runs = true;
+    if (!(kinds & t.kind) || (left & t.kind) || (decimal && (left & Decimal)) || (binary && (left & Binary)) || !runs) continue;
     if (std::any_of(notyetmended().begin(), notyetmended().end(), [&](const Pending& p) { return whole(p, t.kind); })) {
       skipped << prefix + QString::fromLatin1(t.name);
       continue;
@@ -845,29 +981,44 @@ unsigned notrunkinds(const Row& row, const Choice& c)
 
 // Every value of every control that selects a method, model, measure, family or number of
 // components, with the window's other settings at their defaults, under the transforms marked
-// for the choices. The controls are read from the window: every drop-down list and radio button
-// is run unless listed in `notrun` with the reason, and every spin box is either one of
-// `componentspins` (run from 1 to 3) or listed.
+// for the choices; and the other state of every check box and two values besides the default of
+// every numeric parameter (spin boxes other than `componentspins`, spin boxes of decimals, edits
+// that hold a number), under the transforms marked for the parameters. The controls are read
+// from the window: each is run unless listed in `notrun` with the reason, and a parameter for
+// which no other value is found (an edit of text, a spin box of one value) is listed.
 TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
 {
   // Each window's choices in parts, so that the shards share the long lists of measures.
   const Row& row = table()[GetParam() / choiceparts];
   const std::size_t part = GetParam() % choiceparts;
   std::vector<Choice> controls;
-  run(row, Transformed{}, nullptr, &controls);
-  static const QRegularExpression components(QString::fromLatin1(componentspins()));
+  const Shown defaults = run(row, Transformed{}, nullptr, &controls);
+  int unchanged = 0;
   QStringList problems, skipped, unlisted;
+  for (const QString& u : unvalued) {
+    Choice c;
+    c.label = u;
+    if (notrunkinds(row, c) != ~0U) unlisted << u;
+  }
+  // Counted for the record: the check boxes' states and the numeric parameters' values run, and
+  // those listed.
+  int boxesrun = 0, numbersrun = 0, parameterslisted = 0;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const Choice& c = controls[i];
     const unsigned left = notrunkinds(row, c);
+    if (c.parameter) ++(left == ~0U ? parameterslisted : c.kind == 'b' ? boxesrun : numbersrun);
     if (left == ~0U) continue;
-    if (c.kind == 's' && !components.match(c.control).hasMatch()) {
-      if (!unlisted.contains(c.control)) unlisted << c.control;
-      continue;
-    }
-    if (i % choiceparts == part) checkrow(*this, row, &c, problems, skipped, left);
+    if (i % choiceparts == part) checkrow(*this, row, &c, problems, skipped, left, &defaults, &unchanged);
   }
-  EXPECT_TRUE(unlisted.isEmpty()) << "spin boxes neither counted as components nor listed in notrun: " << unlisted.join(", ").toStdString();
+  // The values of this part that change nothing shown (a setting of another mode, or of what is
+  // not drawn): counted, for the record.
+  RecordProperty("unchanged", unchanged);
+  if (part == 0) {
+    RecordProperty("checkboxes_run", boxesrun);
+    RecordProperty("numbers_run", numbersrun);
+    RecordProperty("parameters_listed", parameterslisted + static_cast<int>(unvalued.size()));
+  }
+  EXPECT_TRUE(unlisted.isEmpty()) << "parameters without another value, not listed in notrun: " << unlisted.join(", ").toStdString();
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
   if (problems.isEmpty() && !skipped.isEmpty())
     GTEST_SKIP() << "not yet mended: " << skipped.join(", ").toStdString();
@@ -882,7 +1033,8 @@ std::string partname(const ::testing::TestParamInfo<std::size_t>& info)
 }
 INSTANTIATE_TEST_SUITE_P(Menu, EachChoice, ::testing::Range<std::size_t>(0, choiceparts * table().size()), partname);
 
-// At unit scale the windows show R's values (datasets.R), each to the digits it prints.
+// At unit scale the windows show R's values (datasets.R), each to the digits it prints, with
+// their defaults and with an option set (a control clicked, checked or set to a value).
 TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
 {
   const struct {
@@ -890,6 +1042,8 @@ TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
     const Dataset* data;
     const char* roles;
     std::vector<double> values;
+    const char* control = nullptr;
+    int value = 1;
   } peers[] = {
       {"MenuItemUnisummary", &cars, "-m", carsdist},
       {"MenuItemLinmod", &cars, "om", carsfit},
@@ -898,11 +1052,23 @@ TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
       {"MenuItemPCA", &swiss, "m*", swisseigen},
       {"MenuItemContingency", &haireye, "c*", haireyechi},
       {"MenuItemDiversity", &dunesamples, "C*", duneshannon},
+      {"MenuItemLinmod", &cars, "om", carszero, "zeroCheck"},
+      {"MenuItemLinmod", &cars, "om", carsloglog, "loglogCheck"},
+      {"MenuItemPolynomial", &cars, "om", carsorder2, "orderSpin", 2},
+      {"MenuItemPolynomial", &cars, "om", carsorder3, "orderSpin", 3},
+      {"MenuItemCorrelation", &trees, "m*", treesspearman, "spearmanRSRadio"},
+      {"MenuItemCorrelation", &trees, "m*", treeskendall, "kendallRadio"},
   };
   for (const auto& p : peers) {
-    SCOPED_TRACE(p.item);
+    SCOPED_TRACE(std::string(p.item) + " " + (p.control ? p.control : ""));
     Row row{p.item, p.data, p.roles};
-    const Shown shown = run(row, Transformed{});
+    Choice choice;
+    if (p.control) {
+      choice.control = QString::fromLatin1(p.control);
+      choice.value = p.value;
+    }
+    const Shown shown = run(row, Transformed{}, p.control ? &choice : nullptr);
+    EXPECT_TRUE(!p.control || chosen);
     for (double v : p.values) {
       bool found = false;
       for (const auto& [place, tokens] : shown.places)
@@ -1036,6 +1202,7 @@ const std::vector<Row>& table()
        {{Origin, "bLabel", "the line's b is its value at x = 0"}, {Origin, "labels", "the equation's b is the line's value at x = 0"},
         {Scale | Extreme, "aicLabel", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Origin, "cLabel", "the quadratic's c is its value at x = 0", "= Quadratic"},
+        {Origin, "bconfLabel", "the interval of the line's b, its value at x = 0", "confCheck"},
         {Scale | Extreme, "aLabel", "the a of a x^b changes by 2^(k (1 - b)) with the data times 2^k: no fixed power of the units when b is fitted", "= Power"},
         {Scale | Extreme, "labels", "the equation's a of a x^b changes by 2^(k (1 - b)) with the data times 2^k", "= Power"}},
        {}, {}, 1e-6},
@@ -1156,6 +1323,10 @@ const std::vector<Row>& table()
 const std::vector<Pending>& notyetmended()
 {
   static const std::vector<Pending> found = {
+      {"MenuItemLandpca", Measured, "", "the bootstrapped intervals of the eigenvalues of landmarks moved by 5e6 are not those at "
+       "the origin: the last (null) eigenvalue's lower limit reads 0.0448 where 1.5e-31 is expected with one replicate", "bootEdit"},
+      {"MenuItemRedfit", Measured, "", "with the Monte Carlo levels, times and values moved by 5e6 move the red-noise curve and the "
+       "levels by about 4 % (229784 becomes 221055 at frequency 0), where one simulation follows to 1e-6", "monteCheck"},
       {"MenuItemLand3dCAC", Scale | Extreme | Origin, "graph PaintBox1",
        "the marks of its graph move by about 1e-6 of themselves with the data times 2^+-600 and under the origin 1.7e9 "
        "(0.4808475 becomes 0.4808480), where those of the 2-D window follow to 1e-12"},
@@ -1166,10 +1337,6 @@ const std::vector<Pending>& notyetmended()
        "not finite) and at x 1e-6 its equation's intercept reads -1 where 0 is expected", "linkCombo = Reciprocal"},
       {"MenuItemGlim", Scale | Extreme, "", "the gamma family refuses the distances times 2^600 (Error in Gauss - ill conditioned matrix)",
        "distribCombo = Gamma"},
-      {"MenuItemRedfit", Scale | Extreme, "",
-       "with a window other than the rectangle the spectrum of the flows times 1e-6 is 3.19e-14 where 2.23e-14 is expected "
-       "(Hanning; the AR(1) and chi2 lines alike), and with Welch's the similarity 1 where -1.931", "winCombo = "},
-      {"MenuItemGridding", Scale | Extreme, "", "kriging refuses the points times 2^600 and 1e-6 (Error in Gauss - singular matrix)", "krigingRadio"},
   };
   return found;
 }
@@ -1189,11 +1356,8 @@ const std::vector<NotRun>& notrun()
       {"", "^(lineRadioButton|coarseRadio|noneRadio|arrowRadio|densityFinebutton|typeNonebutton|typePolarbutton|givenRadio|mapRadio) ",
        "how the graph is drawn: style, grid and labels"},
       {"MenuItemNeighbourJoin", "^rootCombo = ", "which row roots the tree, named by the data"},
-      // Parameters rather than methods.
-      {"", "^binsSpin = ", "the number of bins of a histogram"},
-      {"MenuItemDetrend", "^MKSpin = ", "the number of segments of the detrending, a parameter"},
-      {"MenuItemMANOVA", "^constraintsSpin = ", "the number of constraints, a parameter of the test"},
-      {"MenuItemRedfit", "^(ofacSpinBox|segSpinBox) = ", "oversampling and segments of the spectrum, parameters"},
+      {"MenuItemGridding", "^krigingRadio ", "kriging of z times 2^+-600 is refused: its semivariances (z squared) are beyond the doubles "
+       "(the window says so); kriging of z in any unit the doubles hold is checked in gridding_test", Binary},
       {"Graph", "^typeComboBox = Barchart$", "the bars are rectangles, which the table does not read (boxes are also placed by the axes' round numbers)"},
       // Choices for other data.
       {"", "^corrCombo\\d? = (Kimura|Tamura|Tajima-Nei|Jukes-Cantor)$", "distances of nucleotide sequences: the data are numbers"},
@@ -1230,6 +1394,42 @@ const std::vector<NotRun>& notrun()
       {"MenuItemNonlinear", "^TableView1 = (von Bertalanffy|Hill)\\b",
        "curves that level off: the cars' distances grow faster than a line, and their fits run off to a -> infinity (Hill's to the "
        "power curve, von Bertalanffy's from its levelling start towards the exponential): refused as not converged"},
+      // Check boxes and parameters.
+      {"MenuItemContingency", "^expectedCheck ", "a sample against its expected values takes two columns; the data are a table"},
+      {"", "^ellipseCheck ", "the ellipses' covariance, in squared units, leaves the doubles with the data times 2^+-600 (refused "
+       "as a degenerate matrix): run at x 1e6", Binary},
+      {"", "^(logCheck|loglogCheck) ", "a logarithm of values far from zero is another", Measured},
+      {"", "^(logCheck|loglogCheck) ", "a logarithm moves by a step with the scale, which the run with the data doubled cannot "
+       "tell from a power where a value is 2 (log 2 doubles to log 4, as one of the cars' distances does)", Scale | Extreme},
+      {"", "^zeroCheck ", "a line or curve through the origin is of the values from zero", Origin | Measured},
+      {"", "^scaleEdit = ", "the semivariogram's sill, in squared units of the values, leaves the doubles with the values times "
+       "2^+-600: run at x 1e6", Binary},
+      {"", "^nuggetEdit = ", "the semivariogram's nugget, in squared units of the values, is 0 by default: a value set gives no "
+       "unit to follow", Scale | Extreme},
+      {"MenuItemRipley", "^areaEdit = ", "the area, in squared units, leaves the doubles with the coordinates times 2^+-600: run at "
+       "x 1e6", Binary},
+      {"MenuItemLandpca", "^scoreSpin = ", "a score along the component, in the data's units, from the default 0: a value set "
+       "gives no unit to follow", Scale | Extreme},
+      {"MenuItemLand2dCAC", "^scoreSpin = ", "a score along the component, in the data's units, from the default 0: a value set "
+       "gives no unit to follow", Scale | Extreme},
+      {"MenuItemLandlinreg", "^scoreSpin = ", "the shape is moved from the middle of x as the spin box shows it, in three decimals "
+       "that do not scale (43.8995 shows 43.9, doubled 87.799): the shapes follow to 1e-5", Scale | Extreme},
+      {"MenuItemOnesample", "^(meanEdit|medianEdit|singleEdit) = ", "a given mean, median or single case in the data's units, 0 "
+       "by default: a value set gives no unit or origin to follow", Scale | Extreme | Measured},
+      {"MenuItemOnesample", "^binomEdit = ", "the binomial test counts the values of each sign, taken from zero", Measured},
+      {"MenuItemDiversity", "^unbiasCheck ", "the unbiased estimates correct for the number of individuals", Thousand},
+      {"MenuItemNMDS", "^envirEdit = ", "the search for the configuration stops within its tolerance: with columns taken as "
+       "environmental variables the origin's rounding moves the points by 1e-5 of themselves", Measured},
+      {"MenuItemRipley", "^confCheck \\(95% confidence\\) = off$", "without the envelope the curve is recomputed from the area as "
+       "its edit shows it, in six digits that do not scale: the curve follows to 1e-6, which the run with the data doubled "
+       "reads as no power", Scale | Extreme},
+      {"MenuItemRadar", "^pointsCheck ", "the values are radii from zero: moved, the points lie elsewhere", Measured},
+      {"MenuItemBoxcox", "^lambdaEdit = ", "the power transform is of the values from zero", Measured},
+      {"MenuItemDivfamily", "^bootCheck ", "bootstrap intervals of the number of individuals", Thousand},
+      {"MenuItemKerneldens2d", "^contourCheck ", "the density, per squared unit, leaves the doubles with the data times 2^+-600: "
+       "no contour is drawn; run at x 1e6", Binary},
+      {"MenuItemWavelet", "^sigCheck ", "the power, in squared units, leaves the doubles with the data times 2^+-600 and its "
+       "significance contours with it: run at x 1e6", Binary},
       // Each run refits 1999 bootstrap samples by FAST-LTS: seconds a run.
       {"MenuItemLinmod", "^RobustButton ", "each run refits 1999 bootstrap samples by FAST-LTS, a quarter of a minute a run: at x 2^600 only",
        Decimal | Origin | Reverse | Measured},

@@ -159,6 +159,19 @@ TEST(GrHistogram, SeriesShiftsColoursFlipAndDownward)
   EXPECT_EQ(grhistcolor(5), 0xFF00FF00u);
 }
 
+// Limits typed above the missing value's code (data in large units) are limits.
+TEST(GrHistogram, LimitsOfDataInLargeUnits)
+{
+  Graph g = makegraph();
+  for (double u : {1.0, 1e10, std::ldexp(1.0, 600)}) {
+    double s = 2 * u, f = 5 * u;
+    EXPECT_EQ(grhistogram(g.get(), onebased({1 * u, 3 * u, 4 * u, 8 * u}), 0, 1, 0, 3, s, f, false, false, false, false, false, true),
+              HistogramResult::Drawn);
+    EXPECT_EQ(s, 2 * u);
+    EXPECT_EQ(f, 5 * u);
+  }
+}
+
 TEST(GrHistogram, NoSpreadAndEmptyRanges)
 {
   scripted().clear();

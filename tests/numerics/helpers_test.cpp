@@ -161,6 +161,26 @@ TEST(ConvexHull, SquareWithCentreDuplicatesAndMissing)
   EXPECT_EQ(hy, TarrayD({0, 0, 1, 1, 0}));
 }
 
+// The same corners, scaled, in any unit of the coordinates (their cross products leave the doubles
+// at 2^+-600).
+TEST(ConvexHull, AnyUnitOfTheCoordinates)
+{
+  const TarrayD x = {0, 0, 1, 1, 0.5, 0, 0.25}, y = {0, 0, 1, 0, 0.5, 1, 0.1};
+  TarrayD hx, hy;
+  convexhull(x, y, hx, hy);
+  for (int k : {-600, 600}) {
+    TarrayD sx = x, sy = y, gx, gy;
+    for (double& v : sx) v = std::ldexp(v, k);
+    for (double& v : sy) v = std::ldexp(v, k);
+    convexhull(sx, sy, gx, gy);
+    ASSERT_EQ(gx.size(), hx.size()) << k;
+    for (std::size_t i = 1; i < hx.size(); ++i) {
+      EXPECT_EQ(gx[i], std::ldexp(hx[i], k)) << k;
+      EXPECT_EQ(gy[i], std::ldexp(hy[i], k)) << k;
+    }
+  }
+}
+
 TEST(ConvexHull, CollinearCandidatesTakeTheFirstInInputOrder)
 {
   // (2, 0) comes before (1, 0) on the bottom edge, so the walk goes to (2, 0) directly.

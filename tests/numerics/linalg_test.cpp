@@ -881,4 +881,17 @@ TEST(InsideConvex, SquareBothOrientations)
   EXPECT_TRUE(insideconvex(5, 5, TarrayD{0}, TarrayD{0}));
 }
 
+// The orientation of a point in any unit of the coordinates: at 2^+-600 the products of two
+// differences leave the doubles, and a point outside was taken as inside.
+TEST(InsideConvex, AnyUnitOfTheCoordinates)
+{
+  for (int k : {-600, 0, 600}) {
+    const double u = std::ldexp(1.0, k);
+    const TarrayD x = {0, 0, u, u, 0}, y = {0, 0, 0, u, u};
+    EXPECT_TRUE(insideconvex(0.5 * u, 0.5 * u, x, y)) << k;
+    EXPECT_FALSE(insideconvex(2 * u, 0.5 * u, x, y)) << k;
+    EXPECT_FALSE(insideconvex(0.5 * u, -0.25 * u, x, y)) << k;
+  }
+}
+
 } // namespace

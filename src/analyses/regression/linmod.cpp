@@ -502,17 +502,19 @@ void praislinreg(const TarrayD& xvec, const TarrayD& yvec, int n, bool zero, dou
                  double& sig0, double& sig1, double& cov01, double rho, int& err)
 {
   if (zero) {
-    double Sxx = 0, Syy = 0, Sxy = 0;
+    double Sxx = 0, Sxy = 0;
     for (int i = 1; i <= n; ++i) {
       Sxx += xvec[i] * xvec[i];
-      Syy += yvec[i] * yvec[i];
       Sxy += xvec[i] * yvec[i];
     }
     beta0 = 0;
     beta1 = Sxy / Sxx;
     sig0 = 0;
     cov01 = 0;
-    sig1 = std::abs(beta1) * std::sqrt(std::max(0.0, 1 - Sxy * Sxy / (Sxx * Syy)) / (n - 1));
+    // The error of the line through the origin of the transformed pairs, from its residuals.
+    double sse = 0;
+    for (int i = 1; i <= n; ++i) sse += sq(yvec[i] - beta1 * xvec[i]);
+    sig1 = std::sqrt(sse / (n - 1) / Sxx);
     return;
   }
   const double z1 = std::sqrt(std::max(0.0, 1 - rho * rho)), zi = 1 - rho;

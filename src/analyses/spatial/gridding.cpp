@@ -28,6 +28,8 @@ namespace gridding {
 namespace {
 
 const char* const singularmessage = "Error in Gauss - singular matrix";
+// z squared beyond the doubles (values of 1e160) leaves the semivariances no number.
+const char* const semivariancemessage = "The semivariances of these values are beyond the range of numbers: give z in a larger unit";
 
 QString g(double x, int digits) { return QString::fromStdString(formatresult(x, digits)); }
 
@@ -320,16 +322,35 @@ Lu splinesystem(const Points& p, const std::vector<int>& use, bool thinplate, co
   return lu;
 }
 
+// The kriging system borders semivariances (units of z squared) with the row and column of ones
+// of the unbiasedness condition. Its semivariances and those of a node's right-hand side are taken
+// times this power of two near 1 / sill, so that the blocks are of one size whatever the unit of z
+// (the singularity test of the factorisation is relative to the largest element), and exactly:
+// the weights are the same bits at any binary scale of z, the multiplier and the variances
+// g' G^-1 g come out times the factor.
+double krigingfactor(const Variogram& v) { return binaryscale(std::fabs(v.nugget) + std::fabs(v.scale)); }
+
+// False, with the message, when the model's semivariances are no numbers.
+bool finitemodel(const Variogram& v)
+{
+  if (std::isfinite(v.nugget) && std::isfinite(v.scale) && std::isfinite(std::fabs(v.nugget) + std::fabs(v.scale))) return true;
+  librarymessage(semivariancemessage);
+  return false;
+}
+
+double scaledsemi(double h, const Variogram& v, double f) { return semimodel(h, v) * f; }
+
 Lu krigingsystem(const Points& p, const std::vector<int>& use, const Variogram& v, const KeepGoing& keepgoing = {})
 {
   const int m = static_cast<int>(use.size());
+  const double f = krigingfactor(v);
   Lu lu(m + 1);
   for (int a = 0; a < m; ++a) {
     if (a % 256 == 255 && !goon(keepgoing, 0)) break;
     const int pa = use[static_cast<std::size_t>(a)];
     for (int b = 0; b < m; ++b) {
       const int pb = use[static_cast<std::size_t>(b)];
-      lu.at(a, b) = a == b ? 0 : semimodel(std::hypot(p.x[pa] - p.x[pb], p.y[pa] - p.y[pb]), v);
+      lu.at(a, b) = a == b ? 0 : scaledsemi(std::hypot(p.x[pa] - p.x[pb], p.y[pa] - p.y[pb]), v, f);
     }
     lu.at(a, m) = lu.at(m, a) = 1;
   }
@@ -688,7 +709,9 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
   const double factorwork = std::pow(m, 3) / 3, inversework = std::pow(m, 3), nodeswork = nodework * static_cast<double>(total);
   const double factored = factorwork / (factorwork + inversework + nodeswork);
   const double inverted = (factorwork + inversework) / (factorwork + inversework + nodeswork);
+  if (!finitemodel(v)) return false;
   StopCheck stop(keepgoing);
+  const double f = krigingfactor(v);
   Lu lu = krigingsystem(p, allpoints(p), v, stop.part(0, 0));
   if (stop.said()) return false;
   const bool factors = lu.factor(stop.part(0, factored));
@@ -726,7 +749,7 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
       for (int b = 0; b < B; ++b) {
         const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
         const double x0 = nodex(e, j, N), y0 = nodey(e, i, M);
-        for (int k = 1; k <= n; ++k) gv[static_cast<std::size_t>(k - 1)] = semimodel(std::hypot(p.x[k] - x0, p.y[k] - y0), v);
+        for (int k = 1; k <= n; ++k) gv[static_cast<std::size_t>(k - 1)] = scaledsemi(std::hypot(p.x[k] - x0, p.y[k] - y0), v, f);
         gv[static_cast<std::size_t>(n)] = 1;
         double est = 0;
         for (int q = 0; q < m; ++q) {
@@ -738,7 +761,7 @@ bool kriging(const Points& p, const Variogram& v, const Extent& e, TarrayDD& grd
       if (!quadforms(inv.data(), m, gq.data(), zeros.data(), var, [&] { return stop(done); })) return;
       for (int b = 0; b < B; ++b) {
         const int i = static_cast<int>((first + b) / N) + 1, j = static_cast<int>((first + b) % N) + 1;
-        varians[i][j] = var[b] < 0 ? 0 : std::sqrt(var[b]);
+        varians[i][j] = var[b] < 0 ? 0 : std::sqrt(var[b] / f);
       }
     }, blockwork);
   }
@@ -762,11 +785,12 @@ double jackdirect(const Points& p, int method, int K, const Variogram& v, int L)
   const std::vector<int> use = allpoints(p, L);
   const int m = static_cast<int>(use.size());
   if (method == Kriging) {
+    const double f = krigingfactor(v);
     Lu lu = krigingsystem(p, use, v);
     if (!lu.factor()) return MISSING_VALUE;
     std::vector<double> gv(static_cast<std::size_t>(m) + 1);
     for (int k = 0; k < m; ++k)
-      gv[static_cast<std::size_t>(k)] = semimodel(std::hypot(p.x[use[static_cast<std::size_t>(k)]] - p.x[L], p.y[use[static_cast<std::size_t>(k)]] - p.y[L]), v);
+      gv[static_cast<std::size_t>(k)] = scaledsemi(std::hypot(p.x[use[static_cast<std::size_t>(k)]] - p.x[L], p.y[use[static_cast<std::size_t>(k)]] - p.y[L]), v, f);
     gv[static_cast<std::size_t>(m)] = 1;
     lu.solve(gv.data());
     double s = 0;
@@ -792,6 +816,7 @@ bool crossvalidate(const Points& p, int method, int K, const Variogram& v, Tarra
 {
   const int n = p.n;
   jack = newvector(n);
+  if (method == Kriging && !finitemodel(v)) return false;
   StopCheck stop(keepgoing);
   // The points go to the threads in ranges; each point asks whether to go on.
   std::atomic<int> done{0};

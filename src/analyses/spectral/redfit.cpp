@@ -78,7 +78,12 @@ Geometry geometry(const TarrayD& t, int np, double ofac, double hifac, int n50)
   g.avgdt = (t[at(np)] - t[1]) / (np - 1);
   g.nseg = static_cast<int>(2.0 * np / (n50 + 1));
   g.df = 1 / (ofac * g.avgdt * g.nseg);
-  g.nfreq = static_cast<int>(hifac / (2 * g.avgdt) / g.df + 1);
+  // hifac / (2 avgdt) / df is hifac ofac nseg / 2, whatever the unit of time: counted without
+  // avgdt, and a count that rounding leaves just below a whole number (100.999...) keeps its last
+  // frequency, the Nyquist frequency.
+  const double count = hifac * ofac * g.nseg / 2;
+  const double whole = std::nearbyint(count);
+  g.nfreq = static_cast<int>((std::fabs(count - whole) <= 1e-9 * std::max(1.0, whole) ? whole : std::floor(count)) + 1);
   return g;
 }
 
@@ -162,6 +167,7 @@ void Estimator::walkstep(int i, double wz)
 
 void Estimator::trig(int iseg, const TarrayD& tsamp, int nn, double wz, int nfreq)
 {
+  const double spacing = nn > 1 && tsamp[at(nn)] > tsamp[1] ? (tsamp[at(nn)] - tsamp[1]) / (nn - 1) : 1.0;
   if (!tablesheld) walkstart(tsamp, nn, wz);
   for (int i = 2; i <= nfreq; ++i) {
     if (i % 64 == 0 && !ask()) return;
@@ -210,7 +216,9 @@ void Estimator::trig(int iseg, const TarrayD& tsamp, int nn, double wz, int nfre
     }
     scos2[idx2(i, iseg)] = sc2;
     ssin2[idx2(i, iseg)] = ss2;
-    cross[idx2(i, iseg)] = cr2;
+    // In units of the segment's mean spacing, so that the test of the cross sum does not depend on
+    // the unit of time.
+    cross[idx2(i, iseg)] = cr2 / spacing;
   }
 }
 

@@ -148,7 +148,8 @@ private:
   }
 
   TarrayDD ww;
-  std::vector<double> wtau, scos2, ssin2, cross; // per frequency and segment (idx2)
+  // per frequency and segment (idx2); cross in units of the segment's mean spacing
+  std::vector<double> wtau, scos2, ssin2, cross;
   std::vector<double> tcos, tsin;                // per sample, frequency and segment (idx3)
   bool tablesheld = false;
   int nsegT = 0, nfreqT = 0, n50T = 0;

@@ -31,6 +31,26 @@ double lagdot(const double* a, const double* b, std::size_t m)
   return (s0 + s1) + (s2 + s3);
 }
 
+// The sums of the complete pairs (a[j], b[j + L]) of a lag, present where w is 1 (a is 0 where
+// missing): count, sums, sums of squares and of products, in one pass.
+struct PairSums {
+  double k = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+};
+PairSums pairsums(const double* a, const double* wa, const double* b, const double* wb, std::size_t m)
+{
+  PairSums p;
+  for (std::size_t j = 0; j < m; ++j) {
+    const double x = a[j] * wb[j], y = b[j] * wa[j];
+    p.k += wa[j] * wb[j];
+    p.sa += x;
+    p.sb += y;
+    p.saa += x * x;
+    p.sbb += y * y;
+    p.sab += x * y;
+  }
+  return p;
+}
+
 } // namespace
 
 bool autocorr(const TarrayD& y, int n, TarrayD& r, int rn, const std::function<bool(double)>& keepgoing)
@@ -72,22 +92,26 @@ bool autocorr(const TarrayD& y, int n, TarrayD& r, int rn, const std::function<b
   for (int L = 0; L < rn && L < n; ++L) {
     if (keepgoing && L % 256 == 255 && !keepgoing(static_cast<double>(L) / rn)) return false;
     const std::size_t m = N - static_cast<std::size_t>(L);
-    const double n1 = pc[m], n2 = pc[N] - pc[static_cast<std::size_t>(L)];
-    if (n1 == 0 || n2 == 0) continue;
-    const double s1 = ps[m], s2 = ps[N] - ps[static_cast<std::size_t>(L)];
-    const double m1 = s1 / n1, m2 = s2 / n2;
-    const double Sxx = pq[m] - s1 * m1, Syy = pq[N] - pq[static_cast<std::size_t>(L)] - s2 * m2;
-    if (Sxx <= tiny || Syy <= tiny) continue;
-    double Sxy;
+    double Sxx, Syy, Sxy;
     if (!gaps) {
+      const double n1 = pc[m], n2 = pc[N] - pc[static_cast<std::size_t>(L)];
+      const double s1 = ps[m], s2 = ps[N] - ps[static_cast<std::size_t>(L)];
+      const double m1 = s1 / n1, m2 = s2 / n2;
+      Sxx = pq[m] - s1 * m1;
+      Syy = pq[N] - pq[static_cast<std::size_t>(L)] - s2 * m2;
+      if (Sxx <= tiny || Syy <= tiny) continue;
       Sxy = lagdot(a.data(), a.data() + L, m) - s1 * m2 - s2 * m1 + static_cast<double>(m) * m1 * m2;
     } else {
-      // Over the complete pairs only: sum (a - m1)(b - m2) expanded with the pairs' own sums.
-      const double ab = lagdot(a.data(), a.data() + L, m);
-      const double aw = lagdot(a.data(), w.data() + L, m), wb = lagdot(w.data(), a.data() + L, m);
-      const double ww = lagdot(w.data(), w.data() + L, m);
-      if (ww == 0) continue;
-      Sxy = ab - aw * m2 - wb * m1 + ww * m1 * m2;
+      // The correlation of the complete pairs: their own means and sums of squares. A value whose
+      // partner is missing takes no part (with the segments' means and spreads over all their
+      // values, every lag shrank by about (1 - 2p) / (1 - p), p the share missing).
+      const PairSums q = pairsums(a.data(), w.data(), a.data() + L, w.data() + L, m);
+      if (q.k == 0) continue;
+      const double m1 = q.sa / q.k, m2 = q.sb / q.k;
+      Sxx = q.saa - q.sa * m1;
+      Syy = q.sbb - q.sb * m2;
+      if (Sxx <= tiny || Syy <= tiny) continue;
+      Sxy = q.sab - q.sa * m2;
     }
     r[static_cast<std::size_t>(L) + 1] = L == 0 ? 1.0 : std::clamp(Sxy / std::sqrt(Sxx) / std::sqrt(Syy), -1.0, 1.0);
   }

@@ -148,7 +148,32 @@ double bcavalue(const TarrayD& v, int m)
   return s3 / (6 * std::pow(s2, 1.5));
 }
 
+namespace {
+Limits bootstrapof(const TarrayD& x, int B, BootType type, const std::function<bool(double)>& keepgoing);
+}
+
+// Values whose squares (variances) or fourth powers (kurtosis) leave the doubles are bootstrapped
+// at a scale by an even power of two, which is exact; each limit then takes its power of it back,
+// so that the standard error's limits of values near 1e300 are computed as its value is.
 Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<bool(double)>& keepgoing)
+{
+  double largest = 0;
+  for (int i = 1; i <= highindex(x); ++i) largest = std::max(largest, std::fabs(x[i]));
+  const int e = largest > 0 && std::isfinite(largest) ? std::ilogb(largest) / 2 * 2 : 0;
+  if (std::abs(e) < 200) return bootstrapof(x, B, type, keepgoing);
+  TarrayD scaled = x;
+  for (int i = 1; i <= highindex(x); ++i) scaled[i] = std::ldexp(x[i], -e);
+  Limits out = bootstrapof(scaled, B, type, keepgoing);
+  for (int r = Sum; r <= CoeffVar; ++r) {
+    const int power = r == Variance ? 2 : (r == Skewness || r == Kurtosis || r == CoeffVar) ? 0 : 1;
+    out.lower[r] = std::ldexp(out.lower[r], power * e);
+    out.upper[r] = std::ldexp(out.upper[r], power * e);
+  }
+  return out;
+}
+
+namespace {
+Limits bootstrapof(const TarrayD& x, int B, BootType type, const std::function<bool(double)>& keepgoing)
 {
   const int n = highindex(x);
   const auto v = summarystats(x);
@@ -260,6 +285,7 @@ Limits bootstrap(const TarrayD& x, int B, BootType type, const std::function<boo
   setall(lowerof, upperof);
   return out;
 }
+}  // namespace
 
 bool summarize(const std::vector<Tcolumn>& samples, const Options& options, Summary& out,
                const std::function<bool(double)>& keepgoing)

@@ -17,6 +17,7 @@
 #include "workbench/cellgrid.h"
 
 #include "regression/linmod_peer.h"
+#include "regression/linmod_options.h"
 
 using namespace linmod;
 
@@ -206,6 +207,35 @@ TEST_F(Linmod, PraisWinstenAgreesWithTheIterationByHand)
   EXPECT_LT(neg.r.bvec[1], 0);
   EXPECT_GT(neg.r.sigbvec[1], 0);
   EXPECT_EQ(neg.r.avec[1], 0);
+}
+
+// Every method of the drop-down, with and without zero intercept, on the data and log-log: slope,
+// intercept and their standard errors against lm on the pairs the line is fitted to (the axis lines
+// against their closed forms). Prais-Winsten through the origin showed the slope's error times the
+// uncentred correlation of its transformed pairs (cars 0.17167 for lm's 0.18860).
+TEST_F(Linmod, EveryMethodAndOptionAgreesWithLm)
+{
+  for (int method = 0; method <= static_cast<int>(Method::Prais); ++method)
+    for (const bool zero : {false, true})
+      for (const bool loglog : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "method " << method << (zero ? ", zero intercept" : "") << (loglog ? ", log-log" : ""));
+        const Fitted f = regress(cx, cy, static_cast<Method>(method), zero, loglog);
+        ASSERT_TRUE(f.ok);
+        const LinmodOption* peer = nullptr;
+        for (const LinmodOption& c : kLinmodOptions)
+          if (c.method == method && c.zero == zero && c.loglog == loglog) peer = &c;
+        if (static_cast<Method>(method) == Method::Robust) {
+          // Least trimmed squares shows no standard errors (its line is checked against ltsReg).
+          EXPECT_EQ(peer, nullptr);
+          EXPECT_FALSE(fillstats(f.r, 1, Options{Method::Robust, zero, loglog}, "x-y").contains("Std. error"));
+          continue;
+        }
+        ASSERT_NE(peer, nullptr);
+        EXPECT_NEAR(f.r.bvec[1], peer->b, 1e-9 * std::fabs(peer->b));
+        EXPECT_NEAR(f.r.sigbvec[1], peer->sb, 1e-9 * peer->sb);
+        EXPECT_NEAR(f.r.avec[1], peer->a, 1e-9 * (std::fabs(peer->a) + std::fabs(peer->b)));
+        EXPECT_NEAR(f.r.sigavec[1], peer->sa, 1e-9 * (peer->sa + peer->sb));
+      }
 }
 
 // Prais-Winsten of a series read every 10 s and of cars, x moved to another origin (seconds since

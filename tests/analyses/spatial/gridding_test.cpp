@@ -1,6 +1,6 @@
 // Gridding against scipy's RBFInterpolator (thin-plate spline, linear kernel), a hand computation
 // of inverse distance weighting and gstat's ordinary kriging with its standard errors and
-// leave-one-out predictions; the fast leave-one-out against solving each reduced system; the
+// leave-one-out predictions; kriging in any unit of z against the system solved in R; the fast leave-one-out against solving each reduced system; the
 // semivariogram bins, models and fit; singular systems; the tables.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "ScriptedDialogs.h"
@@ -21,6 +22,7 @@ namespace {
 
 #include "spatial/gridding_interp.inc"
 #include "spatial/kriging.inc"
+#include "spatial/krigingscale.inc"
 
 Tmyarray makearray(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z)
 {
@@ -132,6 +134,64 @@ TEST(Gridding, CoordinatesFarFromZeroOrOfAnyScale)
       ASSERT_TRUE(gridding::crossvalidate(p, method, kGK, v, ja));
       ASSERT_TRUE(gridding::crossvalidate(q, method, kGK, w, jb));
       for (int k = 1; k <= p.n; ++k) EXPECT_NEAR(jb[k], ja[k], c.tol * zrange) << k;
+    }
+  }
+}
+
+// The kriging system borders semivariances (z squared) with ones: values in any unit give the
+// same grid, scaled, with the variogram fitted as the window fits it and with one given. The
+// singularity test relative to the largest element refused 40 values of 300 +- 150 times 30 to 1e6
+// and times 1e-9 ("Error in Gauss - singular matrix").
+TEST(Gridding, KrigingInAnyUnitOfZ)
+{
+  const gridding::Points p = points(kSx, kSy, kSz);
+  const gridding::Variogram given{gridding::Spherical, kSnugget, kSpsill, kSrange};
+  TarrayDD se;
+  const TarrayDD unit = rungrid(p, gridding::Kriging, 0, given, &se);
+  expectgrid(unit, kSpred, 1e-9);
+  expectgrid(se, kSse, 1e-9);
+  TarrayD unitjack;
+  ASSERT_TRUE(gridding::crossvalidate(p, gridding::Kriging, 0, given, unitjack));
+  for (int k = 1; k <= p.n; ++k) EXPECT_NEAR(unitjack[k], kSloo[static_cast<std::size_t>(k - 1)], 1e-9) << k;
+  constexpr int numbins = 10;
+  gridding::Bins bins;
+  gridding::Variogram fitted;
+  ASSERT_TRUE(gridding::calcbins(p, numbins, bins));
+  ASSERT_TRUE(gridding::optimize(bins, fitted));
+  TarrayDD fittedse;
+  const TarrayDD fittedgrid = rungrid(p, gridding::Kriging, 0, fitted, &fittedse);
+  TarrayD fittedjack;
+  ASSERT_TRUE(gridding::crossvalidate(p, gridding::Kriging, 0, fitted, fittedjack));
+  for (double s : {10.0, 30.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e-9}) {
+    SCOPED_TRACE(s);
+    std::vector<double> z = kSz;
+    for (double& u : z) u *= s;
+    const gridding::Points q = points(kSx, kSy, z);
+    gridding::Bins qbins;
+    gridding::Variogram qfitted;
+    ASSERT_TRUE(gridding::calcbins(q, numbins, qbins));
+    ASSERT_TRUE(gridding::optimize(qbins, qfitted));
+    EXPECT_EQ(qfitted.model, fitted.model);
+    EXPECT_NEAR(qfitted.range, fitted.range, 1e-9 * fitted.range);
+    struct Run {
+      const char* what;
+      gridding::Variogram v;
+      const TarrayDD &grid, &se;
+      const TarrayD& jack;
+    };
+    for (const Run& r : {Run{"given", {given.model, given.nugget * s * s, given.scale * s * s, given.range}, unit, se, unitjack},
+                         Run{"fitted", qfitted, fittedgrid, fittedse, fittedjack}}) {
+      SCOPED_TRACE(r.what);
+      TarrayDD qse;
+      const TarrayDD grid = rungrid(q, gridding::Kriging, 0, r.v, &qse);
+      for (int i = 1; i <= kGM; ++i)
+        for (int j = 1; j <= kGN; ++j) {
+          EXPECT_NEAR(grid[i][j] / s, r.grid[i][j], 1e-9 * std::fabs(r.grid[i][j])) << i << "," << j;
+          EXPECT_NEAR(qse[i][j] / s, r.se[i][j], 1e-9 * r.se[i][j]) << i << "," << j;
+        }
+      TarrayD jack;
+      ASSERT_TRUE(gridding::crossvalidate(q, gridding::Kriging, 0, r.v, jack));
+      for (int k = 1; k <= q.n; ++k) EXPECT_NEAR(jack[k] / s, r.jack[k], 1e-9 * std::fabs(r.jack[k])) << k;
     }
   }
 }
@@ -423,6 +483,13 @@ TEST(Gridding, SingularSystemsStopWithAMessage)
   TarrayD jack;
   EXPECT_FALSE(gridding::crossvalidate(three, gridding::ThinPlate, 0, {}, jack));
   EXPECT_EQ(scripted().messageTexts(), QStringList(3, "Error in Gauss - singular matrix"));
+  scripted().clear();
+  // Values of 1e160: their semivariances (z squared) are no numbers, which is said as such.
+  const gridding::Variogram huge{0, 0, std::numeric_limits<double>::infinity(), 10};
+  EXPECT_FALSE(gridding::kriging(p, huge, e, grd, var, 3, 3, {}));
+  EXPECT_FALSE(gridding::crossvalidate(p, gridding::Kriging, 0, huge, jack));
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList(2, "The semivariances of these values are beyond the range of numbers: give z in a larger unit"));
   scripted().clear();
 }
 

@@ -280,6 +280,55 @@ TEST(Redfit, ValuesOfAnyScale)
   }
 }
 
+// Times in any unit (x 1e-6, x 1e6, days, seconds of years) give the spectrum and the red-noise
+// line of the unit scale under every window, its frequencies divided and its powers times the
+// factor. The test of the
+// cross sum at a frequency without sine support was absolute, so that at x 1e-6 the value at the
+// Nyquist frequency took the segment's sum (2 to 5 times the unit's); and the count of
+// frequencies truncated 100.999... in seconds, dropping the Nyquist frequency (100 for 101).
+TEST(Redfit, TimesInAnyUnit)
+{
+  // Yearly readings: even spacing, where the sine sums vanish at the Nyquist frequency.
+  redfit::Series base = ar1series(100, 4, 21);
+  for (int i = 1; i <= base.np; ++i) base.t[static_cast<std::size_t>(i)] = i;
+  for (int iwin = 0; iwin <= 4; ++iwin) {
+    SCOPED_TRACE(testing::Message() << "window " << iwin);
+    redfit::Options o;
+    o.ofac = 2;
+    o.n50 = 1;
+    o.iwin = iwin;
+    o.mctest = false;
+    redfit::Estimator e;
+    redfit::Result r0;
+    bool tauknown = false;
+    seedPlatformRandom(5);
+    ASSERT_TRUE(e.compute(base, o, r0, {}, tauknown));
+    ASSERT_EQ(r0.nout, 101);
+    double top = 0;
+    for (int i = 1; i <= r0.nout; ++i) top = std::max(top, r0.gxx[static_cast<std::size_t>(i)]);
+    for (const double f : {1e-6, 1e6, 86400.0, 31557600.0}) {
+      SCOPED_TRACE(f);
+      redfit::Series s = base;
+      for (int i = 1; i <= s.np; ++i) s.t[static_cast<std::size_t>(i)] *= f;
+      EXPECT_EQ(redfit::geometry(s.t, s.np, o.ofac, 1, o.n50).nfreq, 101);
+      redfit::Result r;
+      seedPlatformRandom(5);
+      ASSERT_TRUE(e.compute(s, o, r, {}, tauknown));
+      EXPECT_EQ(r.nout, r0.nout);
+      if (r.nout != r0.nout) continue;
+      EXPECT_NEAR(r.tau / f, r0.tau, 1e-7 * r0.tau);
+      for (int i = 1; i <= r.nout; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_NEAR(r.freq[k] * f, r0.freq[k], 1e-12 * r0.freq[static_cast<std::size_t>(r0.nout)]) << i;
+        EXPECT_NEAR(r.gxx[k] / f, r0.gxx[k], 1e-9 * top) << i;
+        // The red-noise line and with it the chi-squared levels (one simulation's correction
+        // divides by powers of rounding size at some frequencies: it is not compared).
+        EXPECT_NEAR(r.gredth[k] / f, r0.gredth[k], 1e-6 * r0.gredth[k]) << i;
+      }
+    }
+  }
+}
+
 // Asked to stop, the simulations end at once: no result, what the caller held unchanged; never
 // asked to stop, the question comes after every batch of simulations.
 TEST(Redfit, SimulationsAskWhetherToGoOn)

@@ -18,6 +18,7 @@
 #include "widgets/ResultGrid.h"
 
 #include "timeseries/autocorr.inc"
+#include "timeseries/gaps.inc"
 
 namespace {
 
@@ -98,6 +99,27 @@ TEST_F(AutocorrWindow, ZeroVarianceIsRefused)
   EXPECT_EQ(form->Grid1->text(), table);
   form->confCheck->setChecked(true); // redraws what is shown
   EXPECT_EQ(form->PaintBox1->graph()->legendstringlist, QStringList{"lynx"});
+}
+
+// Empty cells and "?" are missing alike: each lag of the window is the correlation of its complete
+// pairs (2.5 % and 22 % of the sunspot series missing).
+TEST_F(AutocorrWindow, EmptyCellsAndQuestionMarksLeaveTheirPairsOut)
+{
+  for (const GapsCase& c : kGaps) {
+    SCOPED_TRACE(c.name);
+    QStringList cells;
+    int missing = 0;
+    for (double v : c.y) cells << (!std::isnan(v) ? QString::number(v, 'g', 17) : missing++ % 2 ? QStringLiteral("?") : QString());
+    column(7, QStringLiteral("gaps"), cells);
+    main->selectrange(3, 7, 2 + static_cast<int>(c.y.size()), 7);
+    TautocorrForm* form = run();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    const CellGrid& g = form->Grid1->grid();
+    ASSERT_EQ(g.rows(), static_cast<int>(c.r.size()) + 1);
+    for (int k = 1; k <= static_cast<int>(c.r.size()); ++k)
+      EXPECT_EQ(g.cell(k, 1), QString::fromStdString(formatgeneral(c.r[static_cast<std::size_t>(k - 1)], 5))) << "lag " << k - 1;
+  }
 }
 
 TEST_F(AutocorrWindow, LongSeriesInTheTaskGiveTheNumbersOfTheCore)

@@ -1,4 +1,4 @@
-// Lag correlations against R's cor of the two shifted segments (and the rule for missing cells),
+// Lag correlations against R's cor of the two shifted segments (over the complete pairs where cells are missing),
 // lags without a defined coefficient, the zero-variance test and the table of the window.
 #include <gtest/gtest.h>
 

@@ -215,6 +215,30 @@ TEST(Bootstrap, RepeatsFromTheLibraryStreamAndTheMethodsAgreeOnTheReplicates)
   EXPECT_GT(p1.upper[Mean], v[Mean]);
 }
 
+// Values times 2^600: every limit is the unit-scale one times its power of the scale, the variance's
+// beyond the doubles; the standard error's was not computable (its variances were).
+TEST(Bootstrap, LimitsFollowTheValuesTimesTwoTo600)
+{
+  const TarrayD x = sorted(kSummary[3].x);
+  TarrayD big = x;
+  for (double& v : big) v = std::ldexp(v, 600);
+  for (BootType type : {BootType::Simple, BootType::Percentile, BootType::BCa}) {
+    setrandomseed(-2);
+    const Limits unit = bootstrap(x, 199, type);
+    setrandomseed(-2);
+    const Limits scaled = bootstrap(big, 199, type);
+    for (int r = Sum; r <= CoeffVar; ++r) {
+      const int power = r == Variance ? 2 : (r == Skewness || r == Kurtosis || r == CoeffVar) ? 0 : 1;
+      if (power == 2) {
+        EXPECT_FALSE(std::isfinite(scaled.lower[r])) << r;
+        continue;
+      }
+      EXPECT_NEAR(scaled.lower[r], std::ldexp(unit.lower[r], 600 * power), 1e-12 * std::fabs(std::ldexp(unit.lower[r], 600 * power))) << r;
+      EXPECT_NEAR(scaled.upper[r], std::ldexp(unit.upper[r], 600 * power), 1e-12 * std::fabs(std::ldexp(unit.upper[r], 600 * power))) << r;
+    }
+  }
+}
+
 // The bootstrap of each kind stops when asked, in its jackknife or among its replicates, and its
 // limits are then not set; asked and never stopped it gives the limits it gives unasked. So does
 // the summary of several samples.
