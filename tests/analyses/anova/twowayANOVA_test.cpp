@@ -126,7 +126,9 @@ TEST(TwoWay, EveryModelSaysWhenTheDesignIsUnbalanced)
       std::string error;
       ASSERT_TRUE(twoway::compute(y, levels(kWarpWool), levels(kWarpTension), model, r, error)) << error;
       EXPECT_EQ(r.balanced, !gap);
-      if (gap && model != twoway::Model::Nested) EXPECT_GT(std::fabs(r.ssA + r.ssB + r.ssAB + r.ssW - r.ssT), 1e-6 * r.ssT);
+      if (gap && model != twoway::Model::Nested) {
+        EXPECT_GT(std::fabs(r.ssA + r.ssB + r.ssAB + r.ssW - r.ssT), 1e-6 * r.ssT);
+      }
       EXPECT_EQ(twoway::report(r, "wool", "tension").find(unbalanced) != std::string::npos, gap);
     }
 }
