@@ -105,7 +105,7 @@ Sheet withoutrow(Sheet s, int row)
 // pairs keeping theirs: a window of several x-y pairs reads each pair on its own.
 Sheet withoutpairrow(Sheet s, int j, int row)
 {
-  if (s.columns.size() <= 2 || s.groups > 0) return withoutrow(s, row);
+  if (s.columns.size() <= 2 || s.columns.size() % 2 != 0 || s.groups > 0) return withoutrow(s, row);
   for (int k : {j - j % 2, j - j % 2 + 1}) {
     s.columns[static_cast<std::size_t>(k)].removeAt(row - 1);
     s.columns[static_cast<std::size_t>(k)] << QString();
@@ -206,6 +206,13 @@ const std::vector<Window>& windows()
       {"MenuItemAncova", 4, Rule::Rows},
       {"MenuItemTwosamplepaired", 2, Rule::RowsAnySpan},
       {"XYGraph", 2, Rule::Rows},
+      {"MenuItemOnesample", 1, Rule::Values},
+      {"MenuItemNormality", 2, Rule::Values},
+      {"MenuItemUnisummary", 2, Rule::Values},
+      {"MenuItemANOVA", 3, Rule::Values},
+      {"MenuItemLogspiral", 2, Rule::RowsAnySpan},
+      {"MenuItemGridding", 3, Rule::RowsAnySpan},
+      {"MenuItemCorrelation", 2, Rule::RowsAnySpan},
       {"MenuItemPolar", 2, Rule::Rows},
       {"MenuItemTwosample", 2, Rule::Values},
       {"MenuItemTwowayANOVA", 3, Rule::Rows, 2},
@@ -290,7 +297,8 @@ TEST_F(MissingCells, EachWindowDoesWhatItsHelpPageSays)
       SCOPED_TRACE(s.name);
       const QString got = run(w, s.sheet, !s.moved);
       if (s.refused) {
-        ASSERT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
+        EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
+        if (said.size() != 1) continue;
         EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
         EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
         continue;
@@ -362,16 +370,11 @@ const std::map<QString, const char*>& notyet()
       {"MenuItem3dPlot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemSurface", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemParamsurf", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemUnisummary", "not yet run in this table"},
-      {"MenuItemOnesample", "not yet run in this table"},
       {"MenuItemFandt", "not yet run in this table"},
-      {"MenuItemANOVA", "not yet run in this table"},
       {"MenuItemOnewayrepmeas", "not yet run in this table"},
       {"MenuItemTwowaynorep", "not yet run in this table"},
       {"MenuItemTwowayrepmeas", "not yet run in this table"},
-      {"MenuItemCorrelation", "not yet run in this table"},
       {"MenuItemIntraclass", "not yet run in this table"},
-      {"MenuItemNormality", "not yet run in this table"},
       {"MenuItemContingency", "not yet run in this table"},
       {"MenuItemMantelcochran", "not yet run in this table"},
       {"MenuItemRiskodds", "not yet run in this table"},
@@ -415,7 +418,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemAbundance", "not yet run in this table"},
       {"MenuItemSpeciespack", "not yet run in this table"},
       {"MenuItemMixture", "not yet run in this table"},
-      {"MenuItemLogspiral", "not yet run in this table"},
       {"MenuItemChangepoint", "not yet run in this table"},
       {"MenuItemDiversity", "not yet run in this table"},
       {"MenuItemQuadrat", "not yet run in this table"},
@@ -449,7 +451,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCirctwo", "not yet run in this table"},
       {"MenuItemQuadratcount", "not yet run in this table"},
       {"MenuItemSpatautocorr", "not yet run in this table"},
-      {"MenuItemGridding", "not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
       {"MenuItemLandTPS", "not yet run in this table"},
       {"MenuItemLandlinreg", "not yet run in this table"},
