@@ -562,6 +562,15 @@ TEST_F(WindowBase, SettingsThatWaitForARunGoBackWhenItIsRefused)
     EXPECT_EQ(settings(), expected) << "the waiting settings are those of the results shown, the others as set";
     EXPECT_EQ(scripted().messageTexts().size(), 1);
   }
+  // A graph drawn again in a task computes no results: the settings waiting stay unapplied.
+  auto* view = new GraphView(form->Layout1);
+  waitcombo->setCurrentIndex(1);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->drawintask(view, [](grcontextP) {}));
+  form->waitForResults();
+  QApplication::processEvents();
+  run(Refused);
+  EXPECT_EQ(waitcombo->currentIndex(), 0);
   // After Cancel the typed settings stay; a run that shows its results makes them its own.
   waitcombo->setCurrentIndex(1);
   waitedit->setText(QStringLiteral("999"));
