@@ -90,8 +90,10 @@ Sheet plain(int columns, int groups = 0)
   for (int r = 1; r <= count; ++r) {
     s.names << QStringLiteral("r%1").arg(r);
     for (int j = 0; j < columns; ++j)
-      s.columns[static_cast<std::size_t>(j)] << (j < groups ? QStringLiteral("g%1").arg((r - 1) / (count / 3) + 1)
-                                                            : value(j - groups, r));
+      // Group columns: two levels in halves, then two alternating (a crossed design of two).
+      s.columns[static_cast<std::size_t>(j)] << (j >= groups ? value(j - groups, r)
+                                                 : j == 0    ? QStringLiteral("g%1").arg((r - 1) * 2 / count + 1)
+                                                             : QStringLiteral("h%1").arg((r - 1) % 2 + 1));
   }
   return s;
 }
@@ -215,6 +217,10 @@ const std::vector<Window>& windows()
       {"MenuItemCorrelation", 2, Rule::RowsAnySpan},
       {"MenuItemPolar", 2, Rule::Rows},
       {"MenuItemTwosample", 2, Rule::Values},
+      // One data column split by a group column: a row without its value leaves its group alone.
+      {"MenuItemTwosample", 2, Rule::Rows, 1},
+      {"MenuItemANOVA", 2, Rule::Rows, 1},
+      {"MenuItemNormality", 2, Rule::Rows, 1},
       {"MenuItemTwowayANOVA", 3, Rule::Rows, 2},
       {"MenuItemPCA", 3, Rule::ColumnMean},
   };
@@ -286,7 +292,10 @@ TEST_F(MissingCells, EachWindowDoesWhatItsHelpPageSays)
       Sheet expected = w.rule == Rule::ColumnMean ? gap : withoutrow(full, inside);
       if (w.rule == Rule::ColumnMean)
         for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, columnmean(gap, j));
-      shapes.push_back({"a whole row empty", gap, expected});
+      // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
+      // empty in a grouped selection makes an empty group (shown as such, or a two-group test
+      // refused as three), not a row left out.
+      if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected});
     }
     if (w.groups > 0) {
       // The first group loses two values, the others none.
@@ -305,6 +314,7 @@ TEST_F(MissingCells, EachWindowDoesWhatItsHelpPageSays)
       }
       const QString expected = run(w, s.expected, !s.moved);
       EXPECT_FALSE(expected.trimmed().isEmpty());
+      EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
       EXPECT_EQ(got.toStdString(), expected.toStdString());
     }
   }
@@ -333,8 +343,11 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     EXPECT_TRUE(text.contains(QStringLiteral("<code>?</code>"))) << page.toStdString() << " names \"?\"";
     switch (w.rule) {
     case Rule::Rows:
-      EXPECT_TRUE(text.contains(QStringLiteral("is left out"))) << page.toStdString();
-      EXPECT_TRUE(text.contains(QStringLiteral("empty cell at the end"))) << page.toStdString();
+      EXPECT_TRUE(text.contains(QStringLiteral("left out"))) << page.toStdString();
+      // Columns read as pairs: the page tells what an empty end cell does.
+      if (w.columns - w.groups > 1) {
+        EXPECT_TRUE(text.contains(QStringLiteral("empty cell at the end"))) << page.toStdString();
+      }
       break;
     case Rule::RowsAnySpan:
     case Rule::Values: EXPECT_TRUE(text.contains(QStringLiteral("left out"))) << page.toStdString(); break;
