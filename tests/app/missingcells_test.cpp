@@ -35,7 +35,7 @@ constexpr int count = 40;
 // and 85 (also plunges).
 QString value(int j, int r)
 {
-  if (j % 2 == 0) return QString::number(7 * r + (r * r) % 5);
+  if (j % 2 == 0) return QString::number(7 * r + (r * r + j) % 5 + j * (r % 3));
   return QString::number(std::round(4500 + 4000 * std::sin(0.9 * r + j)) / 100);
 }
 
@@ -69,6 +69,8 @@ QString showntext(bool labels)
   // A note that counts the rows left out is what removing them by hand does not give.
   static const QRegularExpression leftout(QStringLiteral("<b>[^<]*left out[^<]*</b>(<ind[^>]*>)?[^<]*<br>"));
   s.remove(leftout);
+  static const QRegularExpression missingline(QStringLiteral("<b>Missing values:</b>(<ind[^>]*>)?[^<]*<br>"));
+  s.remove(missingline);
   // A table laid along the sheet's rows keeps an empty line where a row was left out.
   static const QRegularExpression emptyline(QStringLiteral("(?m)^\\t*\\r?\\n"));
   s.remove(emptyline);
@@ -131,6 +133,9 @@ enum class Rule {
   Values,
   // A missing cell is filled with its column's mean.
   ColumnMean,
+  // Any missing cell is refused with one message that says so ("Missing values not supported",
+  // "Missing values are not allowed in this analysis").
+  Refused,
 };
 struct Window {
   const char* item;
@@ -208,6 +213,17 @@ const std::vector<Window>& windows()
       {"MenuItemAncova", 4, Rule::Rows},
       {"MenuItemTwosamplepaired", 2, Rule::RowsAnySpan},
       {"XYGraph", 2, Rule::Rows},
+      {"MenuItemMultinorm", 3, Rule::Refused},
+      {"MenuItemCircone", 1, Rule::RowsAnySpan},
+      {"MenuItemCirctwo", 2, Rule::Values},
+      {"MenuItemIntraclass", 3, Rule::Refused},
+      {"MenuItemOnewayrepmeas", 3, Rule::Refused},
+      {"MenuItemMixture", 1, Rule::RowsAnySpan},
+      {"Histogram", 1, Rule::RowsAnySpan},
+      {"Boxplot", 2, Rule::Values},
+      {"Normalprob", 1, Rule::RowsAnySpan},
+      {"Percentiles", 2, Rule::Values},
+      {"MenuItemFandt", 2, Rule::Values},
       {"MenuItemOnesample", 1, Rule::Values},
       {"MenuItemNormality", 2, Rule::Values},
       {"MenuItemUnisummary", 2, Rule::Values},
@@ -279,13 +295,18 @@ TEST_F(MissingCells, EachWindowDoesWhatItsHelpPageSays)
                         false, true});
       shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "?")});
       break;
+    case Rule::Refused:
+      for (const Shape& r : {Shape{"a \"?\" inside", setcell(full, last, inside, "?"), {}, true},
+                             Shape{"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true}})
+        shapes.push_back(r);
+      break;
     case Rule::ColumnMean:
       shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
       shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
                         filled(setcell(full, last, count, ""), {{last, count}})});
       break;
     }
-    if (w.rule != Rule::Values) {
+    if (w.rule != Rule::Values && w.rule != Rule::Refused) {
       // A whole row empty: no value, and a row of groups leaves no level of its own.
       Sheet gap = full;
       for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
@@ -308,6 +329,10 @@ TEST_F(MissingCells, EachWindowDoesWhatItsHelpPageSays)
       if (s.refused) {
         EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
         if (said.size() != 1) continue;
+        if (w.rule == Rule::Refused) {
+          EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
+          continue;
+        }
         EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
         EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
         continue;
@@ -352,6 +377,7 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     case Rule::RowsAnySpan:
     case Rule::Values: EXPECT_TRUE(text.contains(QStringLiteral("left out"))) << page.toStdString(); break;
     case Rule::ColumnMean: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
+    case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
     }
   }
   AnalysisForm::setHelpHook({});
@@ -361,6 +387,11 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
 const std::map<QString, const char*>& notyet()
 {
   static const std::map<QString, const char*> list = {
+      {"MenuItemLinmultivar", "fills a missing cell of the independent variable and says so in its report: that rule is not yet modelled here"},
+      {"MenuItemMultiple", "fills a missing cell of an independent variable and says so in its report: that rule is not yet modelled here"},
+      {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
+      {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
+      {"MenuItemSurvival", "needs censoring codes 0 and 1 in its second column of each pair; not yet run in this table"},
       {"MenuItemBoxcox", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemRemsizedist", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemProcrustes", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
@@ -368,12 +399,8 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemReginterpol", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"Graph", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"XYGraphError", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Histogram", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Boxplot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemPiechart", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"Stackedchart", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Percentiles", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Normalprob", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"Ternary", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"Bubble", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"Matrixplot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
@@ -383,18 +410,14 @@ const std::map<QString, const char*>& notyet()
       {"MenuItem3dPlot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemSurface", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemParamsurf", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemFandt", "not yet run in this table"},
-      {"MenuItemOnewayrepmeas", "not yet run in this table"},
       {"MenuItemTwowaynorep", "not yet run in this table"},
       {"MenuItemTwowayrepmeas", "not yet run in this table"},
-      {"MenuItemIntraclass", "not yet run in this table"},
       {"MenuItemContingency", "not yet run in this table"},
       {"MenuItemMantelcochran", "not yet run in this table"},
       {"MenuItemRiskodds", "not yet run in this table"},
       {"MenuItemProportion", "not yet run in this table"},
       {"MenuItemMultipleprop", "not yet run in this table"},
       {"MenuItemCountratio", "not yet run in this table"},
-      {"MenuItemSurvival", "not yet run in this table"},
       {"MenuItemCombineErrors", "not yet run in this table"},
       {"MenuItemPCoA", "not yet run in this table"},
       {"MenuItemNMDS", "not yet run in this table"},
@@ -408,7 +431,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemClassicCluster", "not yet run in this table"},
       {"MenuItemNeighbourJoin", "not yet run in this table"},
       {"MenuItemKmeans", "not yet run in this table"},
-      {"MenuItemMultinorm", "not yet run in this table"},
       {"MenuItemBoxM", "not yet run in this table"},
       {"MenuItemMANOVA", "not yet run in this table"},
       {"MenuItemOneANOSIM", "not yet run in this table"},
@@ -424,13 +446,10 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCabrecon", "not yet run in this table"},
       {"MenuItemSimilarity", "not yet run in this table"},
       {"MenuItemGenetic", "not yet run in this table"},
-      {"MenuItemLinmultivar", "not yet run in this table"},
-      {"MenuItemMultiple", "not yet run in this table"},
       {"MenuItemLinmultimulti", "not yet run in this table"},
       {"MenuItemLoess", "not yet run in this table"},
       {"MenuItemAbundance", "not yet run in this table"},
       {"MenuItemSpeciespack", "not yet run in this table"},
-      {"MenuItemMixture", "not yet run in this table"},
       {"MenuItemChangepoint", "not yet run in this table"},
       {"MenuItemDiversity", "not yet run in this table"},
       {"MenuItemQuadrat", "not yet run in this table"},
@@ -451,8 +470,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemAutoassoc", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemCrosscorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemMantelcorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemRuns", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemMannkendall", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemPointevents", "not yet run in this table"},
       {"MenuItemMarkov", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemArma", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
@@ -460,8 +477,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemFilter", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
       {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemCircone", "not yet run in this table"},
-      {"MenuItemCirctwo", "not yet run in this table"},
       {"MenuItemQuadratcount", "not yet run in this table"},
       {"MenuItemSpatautocorr", "not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
