@@ -213,6 +213,10 @@ const std::vector<Window>& windows()
       {"MenuItemAncova", 4, Rule::Rows},
       {"MenuItemTwosamplepaired", 2, Rule::RowsAnySpan},
       {"XYGraph", 2, Rule::Rows},
+      {"MenuItemMANOVA", 3, Rule::Refused, 1},
+      {"MenuItemBoxM", 3, Rule::Refused, 1},
+      {"MenuItemSpatautocorr", 3, Rule::RowsAnySpan, 0},
+      {"MenuItemKmeans", 2, Rule::RowsAnySpan, 0},
       {"MenuItemTwowaynorep", 3, Rule::Refused},
       {"MenuItemCombineErrors", 2, Rule::RowsAnySpan},
       {"MenuItemLoess", 2, Rule::RowsAnySpan},
@@ -329,7 +333,8 @@ TEST_F(MissingCells, EachWindowDoesWhatItsHelpPageSays)
     if (w.groups > 0) {
       // The first group loses two values, the others none.
       Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
-      shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2)});
+      shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
+                        w.rule == Rule::Refused});
     }
     for (const Shape& s : shapes) {
       SCOPED_TRACE(s.name);
@@ -397,6 +402,8 @@ const std::map<QString, const char*>& notyet()
   static const std::map<QString, const char*> list = {
       {"MenuItemLinmultivar", "fills a missing cell of the independent variable and says so in its report: that rule is not yet modelled here"},
       {"MenuItemTwowayrepmeas", "reads three group columns beside its data; not yet run in this table"},
+      {"MenuItemDiscrim", "keeps a row with a missing cell in its classification: that rule is not yet modelled here"},
+      {"MenuItemPCoA", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMultiple", "fills a missing cell of an independent variable and says so in its report: that rule is not yet modelled here"},
       {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
@@ -423,20 +430,15 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemProportion", "not yet run in this table"},
       {"MenuItemMultipleprop", "not yet run in this table"},
       {"MenuItemCountratio", "not yet run in this table"},
-      {"MenuItemPCoA", "not yet run in this table"},
       {"MenuItemNMDS", "not yet run in this table"},
       {"MenuItemCA", "not yet run in this table"},
       {"MenuItemDetrend", "not yet run in this table"},
       {"MenuItemCCA", "not yet run in this table"},
       {"MenuItemSeriation", "not yet run in this table"},
-      {"MenuItemDiscrim", "not yet run in this table"},
       {"MenuItemPLS", "not yet run in this table"},
       {"MenuItemCABFAC", "not yet run in this table"},
       {"MenuItemClassicCluster", "not yet run in this table"},
       {"MenuItemNeighbourJoin", "not yet run in this table"},
-      {"MenuItemKmeans", "not yet run in this table"},
-      {"MenuItemBoxM", "not yet run in this table"},
-      {"MenuItemMANOVA", "not yet run in this table"},
       {"MenuItemOneANOSIM", "not yet run in this table"},
       {"MenuItemOnePermanova", "not yet run in this table"},
       {"MenuItemTwoANOSIM", "not yet run in this table"},
@@ -478,7 +480,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemFilter", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
       {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemSpatautocorr", "not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
       {"MenuItemLandTPS", "not yet run in this table"},
       {"MenuItemLandlinreg", "not yet run in this table"},
