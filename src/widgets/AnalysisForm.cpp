@@ -653,14 +653,15 @@ TaskRunner* AnalysisForm::taskrunner()
 
 bool AnalysisForm::runtask(TaskRunner::Work work)
 {
+  // The reports named for this run, whether it starts or not.
+  std::vector<QPointer<ReportView>> replaced = std::move(replacing);
+  replacing.clear();
   if (computing()) return false;
   TaskRunner* runner = taskrunner();
   if (runner->busy()) return false;
   setBusy(true);
   // A record held just before goes with the task: it is the window's when the task shows results.
   stagedtask = arrstaged || columnsstaged;
-  std::vector<QPointer<ReportView>> replaced = std::move(replacing);
-  replacing.clear();
   // A one-report window's run replaces its report, unless it copies or draws only.
   if (auto* report = qobject_cast<ReportView*>(mainview); report && replaced.empty() && !othertask) replaced.emplace_back(report);
   if (!runner->start(std::move(work))) {
