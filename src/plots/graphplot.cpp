@@ -1,5 +1,7 @@
 #include "plots/graphplot.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
@@ -140,9 +142,10 @@ QString xyplotcheck(const Tcolumns& columns)
 {
   if (columns.numcolumns == 0) return QStringLiteral("No data selected");
   if (columns.numcolumns % 2 != 0) return QStringLiteral("Even number of columns required");
-  for (int i = 1; i <= columns.numcolumns / 2; ++i)
-    if (columns.columnlist[static_cast<std::size_t>(2 * i - 2)]->nall != columns.columnlist[static_cast<std::size_t>(2 * i - 1)]->nall)
-      return QStringLiteral("Unequal number of points in x/y columns");
+  for (int i = 1; i <= columns.numcolumns / 2; ++i) {
+    const Tcolumn &x = *columns.columnlist[static_cast<std::size_t>(2 * i - 2)], &y = *columns.columnlist[static_cast<std::size_t>(2 * i - 1)];
+    if (x.nall != y.nall) return unequalspans(QStringLiteral("Unequal number of points in x/y columns"), x, y);
+  }
   return QString();
 }
 
@@ -252,7 +255,9 @@ QString xyerrorplotcheck(const Tcolumns& columns, bool& close)
     for (int j = 1; j < 4; ++j)
       if (columns.columnlist[static_cast<std::size_t>(4 * i + j)]->nall != n) {
         close = true;
-        return QStringLiteral("Unequal number of points in x/y/xerr/yerr columns");
+        return unequalspans(QStringLiteral("Unequal number of points in x/y/xerr/yerr columns"),
+                            *columns.columnlist[static_cast<std::size_t>(4 * i)],
+                            *columns.columnlist[static_cast<std::size_t>(4 * i + j)]);
       }
   }
   return QString();

@@ -1,5 +1,7 @@
 #include "plots/polarplot.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
@@ -63,9 +65,10 @@ QString polarcheck(const Tcolumns& columns)
   const int n = static_cast<int>(columns.columnlist.size());
   if (n == 0) return QStringLiteral("No data selected");
   if (n % 2 != 0) return QStringLiteral("Even number of columns required");
-  for (int k = 0; k + 1 < n; k += 2)
-    if (columns.columnlist[static_cast<std::size_t>(k)]->nall != columns.columnlist[static_cast<std::size_t>(k) + 1]->nall)
-      return QStringLiteral("Unequal number of points in x/y columns");
+  for (int k = 0; k + 1 < n; k += 2) {
+    const Tcolumn &a = *columns.columnlist[static_cast<std::size_t>(k)], &b = *columns.columnlist[static_cast<std::size_t>(k) + 1];
+    if (a.nall != b.nall) return unequalspans(QStringLiteral("Unequal number of points in x/y columns"), a, b);
+  }
   return {};
 }
 

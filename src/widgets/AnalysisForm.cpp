@@ -1,6 +1,9 @@
 #include "widgets/AnalysisForm.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QMetaMethod>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -74,6 +77,60 @@ bool issetting(const QWidget* w)
   }
   return qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w);
 }
+// QObject::isSignalConnected is protected; a pointer to it, named through a class of our own,
+// asks any object.
+struct SignalPeek : QObject {
+  static constexpr bool (QObject::*connected)(const QMetaMethod&) const = &SignalPeek::isSignalConnected;
+};
+template <class Signal>
+bool heard(const QObject* o, Signal signal)
+{
+  return (o->*SignalPeek::connected)(QMetaMethod::fromSignal(signal));
+}
+// A setting the window acts on as soon as it changes (it redraws or runs): one of the control's
+// change signals has a receiver besides the kit. Any other setting control waits for the next run
+// ("Recompute", a count typed before "Compute"): its value is a setting of the results only once
+// a run on it has shown them. A list counts as acted on, its view being a receiver itself.
+bool actsatonce(const QWidget* w)
+{
+  if (qobject_cast<const QListView*>(w)) return true;
+  if (const auto* c = qobject_cast<const QComboBox*>(w))
+    return heard(c, &QComboBox::currentIndexChanged) || heard(c, &QComboBox::currentTextChanged) ||
+           heard(c, &QComboBox::activated) || heard(c, &QComboBox::textActivated) || heard(c, &QComboBox::editTextChanged);
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+    if (!b->isCheckable()) return true; // a button that loads settings
+    auto buttonheard = [](const QAbstractButton* x) {
+      if (heard(x, &QAbstractButton::toggled) || heard(x, &QAbstractButton::clicked) || heard(x, &QAbstractButton::pressed) ||
+          heard(x, &QAbstractButton::released))
+        return true;
+      if (const auto* box = qobject_cast<const QCheckBox*>(x))
+        if (heard(box, &QCheckBox::stateChanged)) return true;
+      const QButtonGroup* g = x->group();
+      return g && (heard(g, &QButtonGroup::buttonClicked) || heard(g, &QButtonGroup::buttonToggled) ||
+                   heard(g, &QButtonGroup::idClicked) || heard(g, &QButtonGroup::idToggled) ||
+                   heard(g, &QButtonGroup::buttonPressed) || heard(g, &QButtonGroup::buttonReleased));
+    };
+    if (buttonheard(b)) return true;
+    // Ticking one radio button unticks another: a handler on any of its group acts on it.
+    if (b->autoExclusive() && b->parentWidget())
+      for (const QAbstractButton* other : b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (other != b && other->autoExclusive() && buttonheard(other)) return true;
+    return false;
+  }
+  if (const auto* e = qobject_cast<const QLineEdit*>(w))
+    return heard(e, &QLineEdit::textChanged) || heard(e, &QLineEdit::textEdited) || heard(e, &QLineEdit::editingFinished) ||
+           heard(e, &QLineEdit::returnPressed);
+  if (const auto* sp = qobject_cast<const QSpinBox*>(w))
+    return heard(sp, &QSpinBox::valueChanged) || heard(sp, &QSpinBox::textChanged) || heard(sp, &QSpinBox::editingFinished);
+  if (const auto* d = qobject_cast<const QDoubleSpinBox*>(w))
+    return heard(d, &QDoubleSpinBox::valueChanged) || heard(d, &QDoubleSpinBox::textChanged) ||
+           heard(d, &QDoubleSpinBox::editingFinished);
+  if (const auto* a = qobject_cast<const QAbstractSlider*>(w))
+    return heard(a, &QAbstractSlider::valueChanged) || heard(a, &QAbstractSlider::sliderMoved) ||
+           heard(a, &QAbstractSlider::sliderReleased) || heard(a, &QAbstractSlider::actionTriggered);
+  return true;
+}
+
 // A list's setting: its current row, its selected rows and the check state of each row, as
 // "current;selected rows;check states".
 QString listsetting(const QListView* v)
@@ -294,6 +351,7 @@ void AnalysisForm::copyinbackground(const CellGrid& cells)
   // Stopped like any task, also in a window without a task of its own.
   if (!cancelButton)
     if (QBoxLayout* box = besidecopy()) addcancelbutton(box);
+  othertask = true;
   const bool started = runtask([source](TaskContext& context) -> TaskRunner::Publisher {
     QString text = gridtotext(source->rows(), source->cols(), [&](int r, int c) { return source->cell(r, c); }, true,
                               context.keepgoing());
@@ -309,6 +367,7 @@ void AnalysisForm::copyinbackground(const CellGrid& cells)
       else delete mime;
     };
   });
+  if (!started) othertask = false;
   if (!started || !copyButton) return;
   // The Copy button tells how far the text is (a window may have no progress bar of its own).
   QPointer<QPushButton> button = copyButton;
@@ -571,12 +630,19 @@ TaskRunner* AnalysisForm::taskrunner()
     connect(tasks, &TaskRunner::finished, this, [this] {
       setBusy(false);
       if (!tasks->shown() || nothingwasshown) {
-        unlocksettings(false);
+        unlocksettings(false, tasks->stopped() || othertask);
         if (stagedtask) revertstaged();
-      } else if (stagedtask) {
-        commitstaged();
+      } else {
+        // As the publisher left them (it may set a count back).
+        if (!othertask) settingsshown();
+        if (stagedtask) commitstaged();
       }
+      // What a report said before a run that did not replace it after all.
+      for (const Stopped& r : replacedreports)
+        if (r.view && r.view->awaitsresults()) r.view->setReport(r.placeholder);
+      replacedreports.clear();
       nothingwasshown = false;
+      othertask = false;
       stagedtask = false;
       settlereports(tasks->stopped() ? QStringLiteral("Cancelled") : QString());
       snapshotsettings();
@@ -587,18 +653,33 @@ TaskRunner* AnalysisForm::taskrunner()
 
 bool AnalysisForm::runtask(TaskRunner::Work work)
 {
+  // The reports named for this run, whether it starts or not.
+  std::vector<QPointer<ReportView>> replaced = std::move(replacing);
+  replacing.clear();
   if (computing()) return false;
   TaskRunner* runner = taskrunner();
   if (runner->busy()) return false;
   setBusy(true);
   // A record held just before goes with the task: it is the window's when the task shows results.
   stagedtask = arrstaged || columnsstaged;
+  // A one-report window's run replaces its report, unless it copies or draws only.
+  if (auto* report = qobject_cast<ReportView*>(mainview); report && replaced.empty() && !othertask) replaced.emplace_back(report);
   if (!runner->start(std::move(work))) {
     stagedtask = false;
     setBusy(false);
     return false;
   }
+  for (const QPointer<ReportView>& view : replaced)
+    if (view && !view->awaitsresults()) {
+      replacedreports.push_back({view, view->report()});
+      view->setReport(QStringLiteral("Computing ..."));
+    }
   return true;
+}
+
+void AnalysisForm::computingin(const std::vector<ReportView*>& views)
+{
+  replacing.assign(views.begin(), views.end());
 }
 
 bool AnalysisForm::drawintask(GraphView* view, std::function<void(grcontextP)> build)
@@ -609,7 +690,9 @@ bool AnalysisForm::drawintask(GraphView* view, std::function<void(grcontextP)> b
 bool AnalysisForm::drawintask(GraphView* view, const PreparedGraph& plot, std::function<void(grcontextP)> build)
 {
   QPointer<GraphView> target(view);
-  return runtask([target, plot, build](TaskContext& context) -> TaskRunner::Publisher {
+  // A graph drawn again on an option: the results stay those of the settings they were made with.
+  othertask = true;
+  const bool started = runtask([target, plot, build](TaskContext& context) -> TaskRunner::Publisher {
     if (!context.step(0, 2)) return {};
     build(plot.graph());
     if (!context.step(1, 2)) return {};
@@ -619,6 +702,8 @@ bool AnalysisForm::drawintask(GraphView* view, const PreparedGraph& plot, std::f
       if (target) target->take(plot);
     };
   });
+  if (!started) othertask = false;
+  return started;
 }
 
 bool AnalysisForm::atonceorintask(bool atonce,
@@ -626,7 +711,10 @@ bool AnalysisForm::atonceorintask(bool atonce,
 {
   if (!atonce) return runtask([work](TaskContext& context) { return work(context.keepgoing()); });
   if (busy()) return false;
-  if (const TaskRunner::Publisher show = work([](double) { return true; })) show();
+  if (const TaskRunner::Publisher show = work([](double) { return true; })) {
+    show();
+    settingsshown();
+  }
   return true;
 }
 
@@ -793,8 +881,13 @@ std::vector<QWidget*> AnalysisForm::settingwidgets() const
 void AnalysisForm::tracksettings()
 {
   static const char* const tracked = "qarnTrackedSetting";
-  for (QWidget* w : settingwidgets()) {
-    if (w->property(tracked).toBool()) continue;
+  std::vector<QWidget*> fresh;
+  for (QWidget* w : settingwidgets())
+    if (!w->property(tracked).toBool()) fresh.push_back(w);
+  // Judged before the kit listens to any of them (a radio button is judged by its group too).
+  for (QWidget* w : fresh)
+    if (!actsatonce(w)) waiting.push_back({w, QVariant()});
+  for (QWidget* w : fresh) {
     w->setProperty(tracked, true);
     const auto changed = [this] { queuesnapshot(); };
     if (auto* l = qobject_cast<QListView*>(w)) {
@@ -870,7 +963,7 @@ void AnalysisForm::locksettings()
   }
 }
 
-void AnalysisForm::unlocksettings(bool shown)
+void AnalysisForm::unlocksettings(bool shown, bool stopped)
 {
   std::vector<std::pair<QWidget*, QVariant>> started;
   for (const Lock& l : locks)
@@ -888,8 +981,23 @@ void AnalysisForm::unlocksettings(bool shown)
     if (restoredduringtask) putback(started);
   } else {
     restoresettings();
+    // A run refused or failed on settings that wait for the next run ("Correlation" chosen, then
+    // "Recompute"): the results on screen are still those of the settings before, and the
+    // controls say so again. After Cancel what the user typed stays for the next try.
+    if (!stopped) {
+      std::vector<std::pair<QWidget*, QVariant>> values;
+      for (const Setting& s : waiting)
+        if (s.control && s.value.isValid()) values.emplace_back(s.control.data(), s.value);
+      putback(values);
+    }
   }
   restoredduringtask = false;
+}
+
+void AnalysisForm::settingsshown()
+{
+  for (Setting& s : waiting)
+    if (s.control) s.value = settingof(s.control);
 }
 
 bool AnalysisForm::strtoint(const QString& text, int& value)

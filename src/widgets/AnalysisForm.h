@@ -199,6 +199,10 @@ protected:
   // Closing the window meanwhile asks "Stop the computation?"; Yes stops the task and closes the
   // window at once (it is freed when the task has ended).
   bool runtask(TaskRunner::Work work);
+  // The reports the next runtask replaces with its results (a Recompute of one test of several):
+  // they say "Computing ..." while it runs, and what they said before when it ends without
+  // replacing them. Without this a one-report window's run (addmainreport) names its report.
+  void computingin(const std::vector<ReportView*>& views);
   // A graph of tens of thousands of objects drawn anew (after an option changed): `build` builds
   // it in a background task, on a graph with the view's settings and from copies of what it
   // reads; the task draws it and the view shows it when both are done. Cancel leaves the graph
@@ -264,6 +268,9 @@ protected:
   // A button that changes settings (loads them from a file): locked while a task runs, as the
   // setting controls are.
   static void addsettingbutton(QAbstractButton* button);
+  // Results shown on the UI thread: the settings that wait for the next run are those of the
+  // results now (runtask's publisher and atonceorintask do this themselves).
+  void settingsshown();
   // Settings that take effect only in the next run (a dimensionality chosen before "Compute")
   // go back after a stopped run to those the results on screen were computed with, not to what
   // the user chose meanwhile.
@@ -297,6 +304,9 @@ private:
     QString placeholder;
   };
   std::vector<Stopped> stoppedreports, resumedreports;
+  // computingin: the reports named for the next run, and those a run replaces with what they said.
+  std::vector<QPointer<ReportView>> replacing;
+  std::vector<Stopped> replacedreports;
   void resumereports();
   // The setting controls: what they showed when the window last waited for the user, and, while a
   // task runs, what they showed at its start and whether they were enabled.
@@ -313,6 +323,11 @@ private:
   std::vector<Lock> locks;
   // resultsettings, with the settings of the results shown (invalid before any).
   std::vector<Setting> ofresults;
+  // The setting controls that wait for the next run, found by the kit, with the settings of the
+  // results shown (invalid before any): they go back to those after a refused or failed run.
+  std::vector<Setting> waiting;
+  // The task running copies a table or draws a graph again: it computes no results.
+  bool othertask = false;
   bool restoredduringtask = false;
   void copyinbackground(const CellGrid& cells);
   // The layout the Cancel of a copy goes into, beside the Copy button (cancelat: where).
@@ -325,7 +340,7 @@ private:
   void snapshotsettings();
   void queuesnapshot();
   void locksettings();
-  void unlocksettings(bool shown);
+  void unlocksettings(bool shown, bool stopped = true);
   // The records before a task started on new ones (see holdarray).
   TmyarrayP arrbefore = nullptr;
   TcolumnsP columnsbefore = nullptr;

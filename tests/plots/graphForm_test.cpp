@@ -1,6 +1,7 @@
 // "Graph" and "XY graph" as the user meets them: select columns, run the command, switch plot
 // types and overlays, open the graph settings, export every format and read the files back.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,7 +160,7 @@ TEST_F(PlotWindows, XYGraphChecksAndOverlays)
   scripted().clear();
   main->selectcolumns({4, 8});
   w->execute();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Unequal number of points in x/y columns")});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QStringLiteral("Unequal number of points in x/y columns")});
   EXPECT_FALSE(w->isVisible());
   scripted().clear();
 

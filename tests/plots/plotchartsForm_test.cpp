@@ -1,6 +1,7 @@
 // "XY with error bars", "Bubble plot", "Pie chart" and "Stacked chart" as the user meets them:
 // the menu command, an option change, and a refused second selection that leaves the window with
 // its graph.
+#include "messagerule.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -70,7 +71,7 @@ TEST_F(ChartWindows, ErrorBars)
   QPointer<TgraphXYerrorForm> open = w;
   main->selectcolumns({5, 6, 7, 9});
   menu<TgraphXYerrorForm>("XYGraphError");
-  EXPECT_EQ(scripted().messageTexts(), QStringList{QStringLiteral("Unequal number of points in x/y/xerr/yerr columns")});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QStringLiteral("Unequal number of points in x/y/xerr/yerr columns")});
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(open.isNull());

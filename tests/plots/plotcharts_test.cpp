@@ -1,5 +1,6 @@
 // The graphs of the error-bar, bubble, pie and stacked charts read back as drawing objects.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <cmath>
 
@@ -90,7 +91,7 @@ TEST(ErrorBars, GroupsAndRefusals)
   for (const Case& c : cases) {
     auto r = makecolumns(c.cols);
     bool close = !c.close;
-    EXPECT_EQ(xyerrorplotcheck(*r, close), QLatin1String(c.message));
+    EXPECT_EQ(messagerule(xyerrorplotcheck(*r, close)), QLatin1String(c.message));
     EXPECT_EQ(close, c.close) << c.message;
   }
 }

@@ -1,6 +1,7 @@
 // Radar and polar plots read back as drawing objects: spokes, label anchors, polygons, grids and
 // positions in both angle conventions.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <cmath>
 
@@ -297,6 +298,6 @@ TEST(Polar, Refusals)
                 unequal = QStringLiteral("Unequal number of points in x/y columns");
   EXPECT_EQ(polarcheck(*makecolumns({})), none);
   EXPECT_EQ(polarcheck(*makecolumns({{QStringLiteral("a"), {0, 1}}})), even);
-  EXPECT_EQ(polarcheck(*makecolumns({{QStringLiteral("a"), {0, 1}}, {QStringLiteral("b"), {0, 1, 2}}})), unequal);
+  EXPECT_EQ(messagerule(polarcheck(*makecolumns({{QStringLiteral("a"), {0, 1}}, {QStringLiteral("b"), {0, 1, 2}}}))), unequal);
   EXPECT_EQ(polarcheck(*makecolumns({{QStringLiteral("a"), {0, 1}}, {QStringLiteral("b"), {0, 2}}})), QString());
 }

@@ -105,6 +105,7 @@ public:
   using AnalysisForm::addsettingbutton;
   using AnalysisForm::confirmbiggrid;
   using AnalysisForm::restoresettings;
+  using AnalysisForm::computingin;
 
   QTabWidget* tabs;
   ResultGrid* grid;
@@ -503,6 +504,123 @@ TEST_F(WindowBase, SettingControlsDescribeTheResultsShown)
   form->waitForResults();
   EXPECT_EQ(combo->currentIndex(), 1);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No."});
+}
+
+// A setting that waits for the next run (no handler of the window acts on its change: "Correlation"
+// chosen, then Recompute) goes back to the setting of the results shown when that run is refused
+// or fails, so the window never shows results under a setting they were not computed with; after
+// Cancel what the user typed stays for the next try. A setting acted on at once keeps its value.
+TEST_F(WindowBase, SettingsThatWaitForARunGoBackWhenItIsRefused)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  auto* waitcombo = new QComboBox(form->Layout1);
+  waitcombo->addItems({"Variance-covariance", "Correlation"});
+  auto* waitedit = new QLineEdit(QStringLiteral("0"), form->Layout1);
+  auto* waitradio1 = new QRadioButton(form->Layout1);
+  auto* waitradio2 = new QRadioButton(form->Layout1);
+  waitradio1->setChecked(true);
+  auto* nowcheck = new QCheckBox(form->Layout1);
+  auto* group = new QWidget(form->Layout1);
+  auto* nowradio1 = new QRadioButton(group);
+  auto* nowradio2 = new QRadioButton(group);
+  nowradio1->setChecked(true);
+  int redraws = 0;
+  QObject::connect(nowcheck, &QCheckBox::toggled, form, [&] { ++redraws; });
+  QObject::connect(nowradio1, &QRadioButton::toggled, form, [&] { ++redraws; });
+  auto settings = [&] {
+    return QStringList{QString::number(waitcombo->currentIndex()), waitedit->text(), QString::number(waitradio2->isChecked()),
+                       QString::number(nowcheck->isChecked()), QString::number(nowradio2->isChecked())};
+  };
+  enum End { Shown, Refused, Failed, Stopped };
+  auto run = [&](End end) {
+    ASSERT_TRUE(form->runtask([end](TaskContext& ctx) -> TaskRunner::Publisher {
+      if (end == Refused) return ctx.refuse(QStringLiteral("Zero variance in column"));
+      if (end == Failed) throw std::runtime_error("failed");
+      while (end == Stopped && !ctx.cancelled()) QThread::msleep(1);
+      return [] {};
+    }));
+    if (end == Stopped) form->cancelButton->click();
+    form->waitForResults();
+    QApplication::processEvents();
+  };
+  run(Shown);
+  const QStringList first = settings();
+  for (End end : {Refused, Failed}) {
+    SCOPED_TRACE(end);
+    waitcombo->setCurrentIndex(1);
+    waitedit->setText(QStringLiteral("999"));
+    waitradio2->setChecked(true);
+    nowcheck->setChecked(!nowcheck->isChecked());
+    nowradio2->setChecked(!nowradio2->isChecked());
+    QApplication::processEvents();
+    QStringList expected = first;
+    expected[3] = QString::number(nowcheck->isChecked());
+    expected[4] = QString::number(nowradio2->isChecked());
+    scripted().clear();
+    run(end);
+    EXPECT_EQ(settings(), expected) << "the waiting settings are those of the results shown, the others as set";
+    EXPECT_EQ(scripted().messageTexts().size(), 1);
+  }
+  // A graph drawn again in a task computes no results: the settings waiting stay unapplied.
+  auto* view = new GraphView(form->Layout1);
+  waitcombo->setCurrentIndex(1);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->drawintask(view, [](grcontextP) {}));
+  form->waitForResults();
+  QApplication::processEvents();
+  run(Refused);
+  EXPECT_EQ(waitcombo->currentIndex(), 0);
+  // After Cancel the typed settings stay; a run that shows its results makes them its own.
+  waitcombo->setCurrentIndex(1);
+  waitedit->setText(QStringLiteral("999"));
+  QApplication::processEvents();
+  const QStringList typed = settings();
+  run(Stopped);
+  EXPECT_EQ(settings(), typed);
+  run(Shown);
+  run(Refused);
+  EXPECT_EQ(settings(), typed);
+  EXPECT_GT(redraws, 0);
+}
+
+// The reports a run replaces say "Computing ..." while it runs, and what they said before when it
+// ends without replacing them (Cancel, a refusal, a publisher that leaves them).
+TEST_F(WindowBase, EveryRunSaysComputingInTheReportsItReplaces)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  form->report->setReport(QStringLiteral("<b>p</b> = 0.03"));
+  struct Case {
+    const char* name;
+    bool stop, refuse, writes;
+    const char* after;
+  } cases[] = {
+      {"shown", false, false, true, "<b>p</b> = 0.04"},
+      {"cancelled", true, false, true, "<b>p</b> = 0.04"},
+      {"refused", false, true, true, "<b>p</b> = 0.04"},
+      {"left by the publisher", false, false, false, "<b>p</b> = 0.04"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    form->computingin({form->report});
+    QPointer<ReportView> report = form->report;
+    ASSERT_TRUE(form->runtask([c, go, report](TaskContext& ctx) -> TaskRunner::Publisher {
+      while (!go->load() && !ctx.cancelled()) QThread::msleep(1);
+      if (c.refuse) return ctx.refuse(QStringLiteral("No."));
+      if (ctx.cancelled()) return {};
+      return [c, report] {
+        if (c.writes && report) report->setReport(QStringLiteral("<b>p</b> = 0.04"));
+      };
+    }));
+    EXPECT_EQ(form->report->report(), QStringLiteral("Computing ..."));
+    if (c.stop) form->cancelButton->click();
+    go->store(true);
+    form->waitForResults();
+    QApplication::processEvents();
+    EXPECT_EQ(form->report->report(), QString::fromLatin1(c.after));
+  }
 }
 
 // A publisher in slices: events are delivered between its slices while the window stays busy with

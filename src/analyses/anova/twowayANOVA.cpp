@@ -237,6 +237,11 @@ std::string report(const Result& res, const QString& A, const QString& B)
     s += "<br>" + a + " is tested against " + ba + " (<i>F</i> on " + integer(res.dfA) + " and " + integer(res.dfB) +
          " df)<br>" + ba + " is tested against Within (<i>F</i> on " + integer(res.dfB) + " and " + integer(res.dfW) + " df)<br>";
   }
+  // With unequal cell counts the sums of squares, each taken from its definition, no longer add up
+  // to the total, whatever the model: the reader is told so.
+  if (!res.balanced)
+    s += "<br>Unbalanced design (unequal N): each sum of squares is taken from its definition, so they need not add up "
+         "to the total<br>";
   if (res.model == Model::Random) {
     if (res.balanced) {
       s += "<br><b>Components of variance:</b><br>";

@@ -1,5 +1,7 @@
 #include "analyses/curvefit/deboordata.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,12 +38,12 @@ bool readdata(const Tcolumns& columns, Data& d)
       return refuse(QStringLiteral("Column %1 holds no numbers").arg(col(k).name));
   const Tcolumn &c1 = col(1), &c2 = col(2);
   const QString unequal = QStringLiteral("Unequal numbers of points");
-  if (c1.nall != c2.nall) return refuse(unequal);
-  if (ncols >= 3 && col(3).nall != c2.nall) return refuse(unequal);
-  if (ncols >= 5 && col(5).nall != c2.nall) return refuse(unequal);
+  if (c1.nall != c2.nall) return refuse(unequalspans(unequal, c1, c2));
+  if (ncols >= 3 && col(3).nall != c2.nall) return refuse(unequalspans(unequal, col(3), c2));
+  if (ncols >= 5 && col(5).nall != c2.nall) return refuse(unequalspans(unequal, col(5), c2));
   if (ncols == 5) return refuse(QStringLiteral("Need additional column with x upper boundaries"));
-  if (ncols >= 6 && col(6).nall != c2.nall) return refuse(unequal);
-  if (ncols >= 7 && col(7).nall != c2.nall) return refuse(unequal);
+  if (ncols >= 6 && col(6).nall != c2.nall) return refuse(unequalspans(unequal, col(6), c2));
+  if (ncols >= 7 && col(7).nall != c2.nall) return refuse(unequalspans(unequal, col(7), c2));
 
   Data r;
   r.ncols = ncols;
@@ -63,7 +65,8 @@ bool readdata(const Tcolumns& columns, Data& d)
         return refuse(QStringLiteral("Standard errors must be positive"));
     }
   } else {
-    const Spread spread = spreadknown(c2.vec);
+    // Of the y of the points fitted: a row whose x is missing is left out of this too.
+    const Spread spread = spreadknown(r.y);
     double s = 0.1 * spread.scaledsd / spread.scale;
     // Constant y: any positive error gives the same (constant) fit; 0 would divide by zero.
     if (!(s > 0)) s = 1;

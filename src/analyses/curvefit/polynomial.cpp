@@ -1,5 +1,7 @@
 #include "analyses/curvefit/polynomial.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,7 +33,10 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
   if (!numericcolumns(columns)) return false;
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
-  if (c1.nall != c2.nall) return refuse("Column counts must be equal");
+  if (c1.nall != c2.nall) {
+    dialogs().error(unequalspans(QStringLiteral("Column counts must be equal"), c1, c2));
+    return false;
+  }
   Trowpairs p = rowpairs(c1, c2);
   N = p.n();
   x = std::move(p.x);

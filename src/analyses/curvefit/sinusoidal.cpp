@@ -1,5 +1,7 @@
 #include "analyses/curvefit/sinusoidal.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -166,7 +168,10 @@ bool readpairs(const Tcolumns& columns, Data& d)
   if (!numericcolumns(columns)) return false;
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
-  if (c1.nall != c2.nall) return refuse("Column counts must be equal");
+  if (c1.nall != c2.nall) {
+    dialogs().error(unequalspans(QStringLiteral("Column counts must be equal"), c1, c2));
+    return false;
+  }
   Data r;
   Trowpairs p = rowpairs(c1, c2);
   r.n = p.n();

@@ -1,5 +1,7 @@
 #include "analyses/regression/linmod.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -97,7 +99,9 @@ int numregressions(const Tcolumns& columns)
   }
   for (int k = 1; k <= nc / 2; ++k)
     if (columns.columnlist[2 * k - 2]->nall != columns.columnlist[2 * k - 1]->nall) {
-      error("x-y columns must have equal numbers of values");
+      librarymessage(unequalspans(QStringLiteral("x-y columns must have equal numbers of values"),
+                                  *columns.columnlist[2 * k - 2], *columns.columnlist[2 * k - 1])
+                         .toStdString());
       return 0;
     }
   return nc / 2;

@@ -1,5 +1,7 @@
 #include "analyses/spectral/spectral.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,7 +40,7 @@ Series readseries(const Tcolumns& columns)
   } else {
     const Tcolumn &t = *list[0], &v = *list[1];
     if (t.nall != v.nall) {
-      s.error = QStringLiteral("Equal number of values in the two columns required");
+      s.error = unequalspans(QStringLiteral("Equal number of values in the two columns required"), t, v);
       return s;
     }
     Trowpairs p = rowpairs(t, v);

@@ -1,5 +1,7 @@
 #include "analyses/spectral/waveletunequal.h"
 
+#include "analyses/shared/pairspans.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -28,7 +30,7 @@ QString readseries(const Tcolumns& columns, TarrayD& dt, TarrayD& dx)
   const auto& list = columns.columnlist;
   if (list.size() != 2) return QStringLiteral("Two columns must be selected");
   const Tcolumn &t = *list[0], &v = *list[1];
-  if (t.nall != v.nall) return QStringLiteral("Columns must have equal number of data points");
+  if (t.nall != v.nall) return unequalspans(QStringLiteral("Columns must have equal number of data points"), t, v);
   Trowpairs p = rowpairs(t, v);
   TarrayD a = std::move(p.x), b = std::move(p.y);
   const int n = highindex(a);

@@ -113,6 +113,9 @@ void TtwosampleForm::start(const twosample::Samples& from, std::vector<Job> jobs
 {
   auto copy = std::make_shared<twosample::Samples>(from);
   QPointer<TtwosampleForm> self(this);
+  std::vector<ReportView*> replaced;
+  for (const Job& j : jobs) replaced.push_back(report(j.tab));
+  computingin(replaced);
   runtask([self, copy, jobs](TaskContext& context) -> TaskRunner::Publisher {
     std::vector<QString> texts(jobs.size());
     const double count = static_cast<double>(jobs.size());

@@ -2,6 +2,7 @@
 // cars as three column pairs): report, groups grid, plot with labels; pairing by sheet row; the
 // refusals, which keep what an open window shows.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -80,7 +81,7 @@ TEST_F(AncovaWindow, MtcarsOnEveryTab)
     scripted().clear();
     main->selectrange(3, r.left, 16, r.right);
     run();
-    EXPECT_EQ(scripted().messageTexts(), QStringList{r.message});
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{r.message});
     EXPECT_EQ(form->ancova_HTMLText->report(), report);
   }
   form->labelsCheck->setChecked(false);
@@ -117,7 +118,7 @@ TEST_F(AncovaWindow, PairsByRowAndLeavesIncompletePairsOut)
     scripted().clear();
     main->selectrange(3, r.left, 7, r.right);
     run();
-    EXPECT_EQ(scripted().messageTexts(), QStringList{r.message});
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{r.message});
     EXPECT_EQ(form->result().n[1], 3);
   }
 }

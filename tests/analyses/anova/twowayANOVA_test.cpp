@@ -112,6 +112,27 @@ TEST(TwoWay, UnbalancedSumsOfSquaresByDefinition)
   EXPECT_NE(rep.find("<br>Unbalanced design (unequal N), components of variance not available<br>"), std::string::npos);
 }
 
+// One missing value in a balanced design makes it unbalanced: its sums of squares no longer add
+// up, and every model's report says so; the balanced design's says nothing.
+TEST(TwoWay, EveryModelSaysWhenTheDesignIsUnbalanced)
+{
+  const std::string unbalanced = "Unbalanced design (unequal N): each sum of squares";
+  for (auto model : {twoway::Model::Fixed, twoway::Model::Random, twoway::Model::Nested})
+    for (bool gap : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(model) * 2 + gap);
+      TarrayD y = values(kWarpBreaks);
+      if (gap) y[5] = MISSING_VALUE;
+      twoway::Result r;
+      std::string error;
+      ASSERT_TRUE(twoway::compute(y, levels(kWarpWool), levels(kWarpTension), model, r, error)) << error;
+      EXPECT_EQ(r.balanced, !gap);
+      if (gap && model != twoway::Model::Nested) {
+        EXPECT_GT(std::fabs(r.ssA + r.ssB + r.ssAB + r.ssW - r.ssT), 1e-6 * r.ssT);
+      }
+      EXPECT_EQ(twoway::report(r, "wool", "tension").find(unbalanced) != std::string::npos, gap);
+    }
+}
+
 TEST(TwoWay, MissingValuesLeaveTheirRowsOut)
 {
   std::vector<double> y(kUnbalancedBreaks);

@@ -1,6 +1,7 @@
 // The survival window through the menu: R's aml groups in the table, the report and the plot,
 // the censoring marks, Copy by tab, three groups, pairing by sheet row and every refusal.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,7 +150,7 @@ TEST_F(SurvivalWindow, RefusalsKeepWhatIsOnView)
     scripted().clear();
     main->selectcolumns(k.columns);
     form = run();
-    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(k.message)}) << k.message;
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QString::fromLatin1(k.message)}) << k.message;
     EXPECT_FALSE(form->isVisible());
   }
 

@@ -2,6 +2,7 @@
 // and a missing value, the grids, the graph and its options, interpolations with differences,
 // the bootstrap with its busy state, the cross-validated factor, the refusals and a stalled fit.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -336,7 +337,7 @@ TEST_F(SplineWindow, Refusals)
     main->selectrange(r0, 4, r0 + rows - 1, c - 1);
     TdeboorForm* f = run();
     ASSERT_FALSE(scripted().messageTexts().isEmpty()) << r.name;
-    EXPECT_EQ(scripted().messageTexts().last().toStdString(), r.message) << r.name;
+    EXPECT_EQ(messagerule(scripted().messageTexts().last()).toStdString(), r.message) << r.name;
     EXPECT_FALSE(f->isVisible()) << r.name;
     r0 += rows + 1;
   }

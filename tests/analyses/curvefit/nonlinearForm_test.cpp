@@ -2,6 +2,7 @@
 // criterion, a fit that fails, the refusals of the selection, and the bootstrap with its busy
 // state, its progress and a run that stops early.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,7 +193,7 @@ TEST_F(NonlinearWindow, FailedFitsKeepTheLastGoodOne)
   };
   for (const auto& c : cases) {
     f->TableView1->setCurrentRow(c.model);
-    EXPECT_EQ(scripted().messageTexts().last(), c.message);
+    EXPECT_EQ(messagerule(scripted().messageTexts().last()), c.message);
     EXPECT_EQ(f->result().model, Linear);
   }
 }
@@ -215,7 +216,7 @@ TEST_F(NonlinearWindow, SelectionRefusals)
   for (const auto& c : cases) {
     main->selectrange(c.top, c.left, c.bottom, c.right);
     TnonlinearForm* f = run();
-    EXPECT_EQ(scripted().messageTexts().last(), c.message);
+    EXPECT_EQ(messagerule(scripted().messageTexts().last()), c.message);
     EXPECT_FALSE(f->isVisible());
   }
   column(10, "e", {"5", "5", "5"});

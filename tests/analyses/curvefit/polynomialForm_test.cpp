@@ -1,6 +1,7 @@
 // The polynomial window through the menu on R's trees data: labels, report, grid and graph, the
 // order box, flipping, and the refusals of the selection.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,7 +122,7 @@ TEST_F(PolynomialWindow, Refusals)
   column(7, "shortY", {"1", "2", "3"});
   main->selectrange(3, 6, 5, 7);
   run();
-  EXPECT_EQ(scripted().messageTexts().last(), "Column counts must be equal");
+  EXPECT_EQ(messagerule(scripted().messageTexts().last()), "Column counts must be equal");
   column(8, "a", {"1", "2"});
   column(9, "b", {"3", "4"});
   main->selectrange(3, 8, 4, 9);

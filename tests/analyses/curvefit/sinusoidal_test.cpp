@@ -2,6 +2,7 @@
 // Akaike criterion measured about the fitted offset, as this program does), the search's residual
 // sums of squares against svdfit, the period search, and the refusals of the selection.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <cmath>
 #include <vector>
@@ -214,7 +215,7 @@ TEST(Sinusoidal, Refusals)
     TcolumnsP cols = columns(c.cols);
     sinusoidal::Data d;
     EXPECT_FALSE(sinusoidal::readpairs(*cols, d));
-    EXPECT_EQ(dialogs.messageTexts().last(), c.message);
+    EXPECT_EQ(messagerule(dialogs.messageTexts().last()), c.message);
     freecolumns(cols);
   }
   TcolumnsP cols = columns({{1, M, 3, 4, 6}, {2, 5, 1, 0, 7}});

@@ -1,6 +1,7 @@
 // The bivariate regression window through the menu on R's cars data: statistics, residuals,
 // both plots and their options, several pairs with the comparison of slopes, and refusals.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,7 +193,7 @@ TEST_F(LinmodWindow, OneColumnAndRefusals)
   EXPECT_EQ(scripted().messageTexts().last(), "Need either one or an even number of columns");
   main->selectcolumns({4, 7});
   run();
-  EXPECT_EQ(scripted().messageTexts().last(), "x-y columns must have equal numbers of values");
+  EXPECT_EQ(messagerule(scripted().messageTexts().last()), "x-y columns must have equal numbers of values");
   // A text column holds no values to pair (it was read as numbers and ran off its empty vector).
   column(10, "names", {"a", "b", "c"});
   main->sheet.setcell(1, 10, QStringLiteral("String"));

@@ -1,6 +1,7 @@
 // The circular correlation window through the menu: the report, the axial option, Copy, and the
 // refusals that keep what is shown.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,7 +63,7 @@ TEST_F(CirccorrWindow, RefusalsAndNoSpread)
   const QString report = form->circcorr_HTMLText->report();
   main->selectcolumns({4, 6});
   run();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Equal number of values in the two columns required"});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Equal number of values in the two columns required"});
   EXPECT_EQ(form->circcorr_HTMLText->report(), report);
   scripted().clear();
 

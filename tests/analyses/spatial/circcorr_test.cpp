@@ -1,6 +1,7 @@
 // Circular correlation against R's circular package, its symmetries, the variable without spread,
 // and the reading of complete pairs.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <cmath>
 #include <vector>
@@ -107,7 +108,7 @@ TEST(Circcorr, ReadsCompletePairs)
       EXPECT_EQ(a[2], 4);
       EXPECT_EQ(b[2], 8);
     } else {
-      EXPECT_EQ(message, QString::fromLatin1(c.message));
+      EXPECT_EQ(messagerule(message), QString::fromLatin1(c.message));
     }
   }
 }

@@ -1,6 +1,7 @@
 // The correlation-length and spanning-tree windows through the menu: the busy state while the
 // simulations run, the results against scipy, the options, and the refusals.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -160,7 +161,7 @@ TEST_F(CsrWindows, RefusalsDoNotShowTheWindow)
       scripted().clear();
       main->selectcolumns(c.cols);
       choose(item);
-      EXPECT_EQ(scripted().messageTexts(), QStringList{c.message}) << item;
+      EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{c.message}) << item;
     }
   EXPECT_FALSE(findorcreateform<TcorrlengthForm>(main)->isVisible());
   EXPECT_FALSE(findorcreateform<TmstForm>(main)->isVisible());

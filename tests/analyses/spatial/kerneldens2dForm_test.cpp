@@ -2,6 +2,7 @@
 // "Compute", the busy state, the map and table against spatstat, labels of their own rows, the
 // options, and the refusals.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,7 +130,7 @@ TEST_F(KernelDensityWindow, RefusalsAndAProposedRadiusThatIsNeverZero)
     scripted().clear();
     main->selectcolumns(c.cols);
     run();
-    EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{c.message});
   }
   EXPECT_FALSE(findorcreateform<Tkerneldens2dForm>(main)->isVisible());
   // All x equal: the radius comes from the y extent.

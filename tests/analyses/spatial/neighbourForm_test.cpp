@@ -1,6 +1,7 @@
 // The nearest-neighbour window through the menu: report, table, histogram with its expected
 // curve, the options, and the refusals.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <cmath>
 
@@ -174,7 +175,7 @@ TEST_F(NeighbourWindow, RefusalsAndZeroArea)
     scripted().clear();
     main->selectcolumns(c.cols);
     TneighbourForm* form = run();
-    EXPECT_EQ(scripted().messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QString::fromLatin1(c.message)});
     EXPECT_FALSE(form->isVisible());
   }
   // Collinear points: "Zero area", the window shown with nothing computed.

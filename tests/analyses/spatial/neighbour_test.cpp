@@ -2,6 +2,7 @@
 // periodic distances of the wrap-around torus), the bucket search against a full scan, the
 // corner cases of the area, and the two-column point reader.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,7 +337,7 @@ TEST(Neighbour, PointReader)
     const bool ok = pointpattern::readpoints(cols, x, y, N, message);
     EXPECT_EQ(ok, c.message == nullptr);
     if (c.message) {
-      EXPECT_EQ(message, QString::fromLatin1(c.message));
+      EXPECT_EQ(messagerule(message), QString::fromLatin1(c.message));
     } else {
       EXPECT_EQ(N, c.N);
       ASSERT_EQ(highindex(x), 2);

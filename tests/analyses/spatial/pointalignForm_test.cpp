@@ -1,6 +1,7 @@
 // The point-alignment window through the menu: the proposed radius and alpha, the table and the
 // segments, "Compute" with the edits and the filter, and the refusals (alpha above 1 among them).
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -84,7 +85,7 @@ TEST_F(PointAlignWindow, ProposedRadiusTableAndSegments)
     form->radiusEdit->setText(c.radius);
     form->alphaEdit->setText(c.alpha);
     compute(form);
-    EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{c.message});
     EXPECT_EQ(g.rows(), 2);
     EXPECT_EQ(segment(), before) << c.radius << " " << c.alpha;
   }
@@ -110,7 +111,7 @@ TEST_F(PointAlignWindow, Refusals)
     scripted().clear();
     main->selectcolumns(c.cols);
     run();
-    EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{c.message});
   }
   EXPECT_FALSE(findorcreateform<TpointalignForm>(main)->isVisible());
 }

@@ -1,6 +1,7 @@
 // The Ripley's K window through the menu: the busy state while the simulations run, K against
 // spatstat, the typed area, the plot options, and the refusals.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,7 +133,7 @@ TEST_F(RipleyWindow, RefusalsDoNotShowTheWindow)
     scripted().clear();
     main->selectcolumns(c.cols);
     run();
-    EXPECT_EQ(scripted().messageTexts(), QStringList{c.message});
+    EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{c.message});
   }
   EXPECT_FALSE(findorcreateform<TripleyForm>(main)->isVisible());
 }

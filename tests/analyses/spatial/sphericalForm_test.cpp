@@ -1,6 +1,7 @@
 // The spherical window through the menu: the net with its options, the labels of the statistics,
 // Copy, and the refusals.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,7 +117,7 @@ TEST_F(SphericalWindow, Refusals)
   scripted().clear();
   main->selectcolumns({4, 6});
   run();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Equal number of values in the two columns required"});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Equal number of values in the two columns required"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // reading of the selection, the refusals of series that cannot be normalised, the peak rules and
 // the table and graph.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <cmath>
 #include <vector>
@@ -109,7 +110,7 @@ TEST(Periodogram, ReadsTheSelection)
   for (const Case& c : refusals) {
     Tcolumns cols;
     for (const auto& v : c.columns) addcolumn(cols, v);
-    EXPECT_EQ(readseries(cols).error, QString::fromLatin1(c.message));
+    EXPECT_EQ(messagerule(readseries(cols).error), QString::fromLatin1(c.message));
   }
 }
 

@@ -2,6 +2,7 @@
 // state and refused close, image, cone and table of the published results, and the refusals that
 // never leave the window busy.
 #include <gtest/gtest.h>
+#include "messagerule.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -102,7 +103,7 @@ TEST_F(WaveletUnequalWindow, Refusals)
   scripted().clear();
   main->selectcolumns({10, 11});
   form = run();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Columns must have equal number of data points"});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Columns must have equal number of data points"});
   EXPECT_FALSE(form->processing());
 }
 

@@ -35,15 +35,15 @@ TEST_F(TwoSampleWindow, TwoColumnsComputeInTheBackgroundWhileTheWindowIsBusy)
   ASSERT_EQ(form->TabControl1->count(), 8);
   EXPECT_EQ(form->TabControl1->tabText(7), QStringLiteral("Coeff of variation"));
   // Busy until the task publishes: the indicator runs, Close and Recompute are disabled, closing
-  // asks whether to stop and a second menu command is refused; every tab, Mood's test too, shows
-  // what it showed until the results come.
+  // asks whether to stop and a second menu command is refused; every tab the run fills, Mood's
+  // test too, says "Computing ..." until the results come.
   EXPECT_TRUE(form->busy());
   EXPECT_FALSE(form->AniIndicator1->isHidden());
   EXPECT_FALSE(form->closeButton->isEnabled());
   EXPECT_FALSE(form->ks_computeButton->isEnabled());
   EXPECT_FALSE(form->ks_permEdit->isEnabled());
   EXPECT_TRUE(form->copyButton->isEnabled());
-  EXPECT_EQ(form->mood_HTMLText->report(), QStringLiteral("Results will appear here"));
+  EXPECT_EQ(form->mood_HTMLText->report(), QStringLiteral("Computing ..."));
   EXPECT_EQ(form->t_HTMLText->report(), QStringLiteral("Computing ..."));
   EXPECT_FALSE(form->close());
   EXPECT_EQ(scripted().questions, QStringList{"Stop the computation?"});
