@@ -88,7 +88,8 @@ const std::vector<Row>& table()
       {"MenuItemMannkendall", Layout::Trend, "", 3},
       {"MenuItemDivttest", Layout::Profile, "", 2},
       {"MenuItemDivcompare", Layout::Profile, "", 2},
-      {"MenuItemCircone", Layout::Concentrate, "uniform", 2},
+      // Ten angles: the least size where Rayleigh's series fell below 0 for concentrated samples.
+      {"MenuItemCircone", Layout::Concentrate, "uniform", 10},
       {"MenuItemCirctwo", Layout::Turn, "", 2},
       {"MenuItemCirccorr", Layout::AnglePairs, "", 3},
       {"MenuItemTwowayANOVA", Layout::Twoway, "", 2},
