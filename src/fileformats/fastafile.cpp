@@ -30,6 +30,12 @@ int readfastafile(LoadedData& data, const QByteArray& content, QString& error)
     }
     const std::string_view bases = trimmed(line);
     for (std::size_t i = 0; i < bases.size();) {
+      // Blanks inside a sequence line only group the positions (blocks of ten, as many writers
+      // lay them out).
+      if (bases[i] == ' ' || bases[i] == '\t') {
+        ++i;
+        continue;
+      }
       const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(bases[i]))),
                                                     bases.size() - i);
       state.assign(bases.substr(i, len));

@@ -22,6 +22,16 @@ public:
   void advance() { ++pos; }
   std::size_t position() const { return pos; }
   std::string_view rest(std::size_t from, std::size_t to) const { return s.substr(from, to - from); }
+  void seek(std::size_t to) { pos = to; }
+  // The line around position p: where it starts and where it ends (before its line break).
+  std::size_t linestart(std::size_t p) const
+  {
+    const std::size_t b = s.find_last_of("\r\n", p == 0 ? 0 : p - 1);
+    return p == 0 || b == std::string_view::npos ? 0 : b + 1;
+  }
+  std::size_t lineend(std::size_t p) const { return std::min(s.find_first_of("\r\n", p), s.size()); }
+  // The line number of position p, from 1.
+  long long lineof(std::size_t p) const { return 1 + std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(std::min(p, s.size())), '\n'); }
 
   // Reads to the matching "]" (comments nest) and one character beyond.
   void skipcomment()
@@ -102,7 +112,8 @@ struct NexusReader {
   QString& error;
   long long filebytes = 0;
   long long ntax = 0, nchar = 0;
-  bool interleave = false;
+  bool interleave = false, continuous = false, matchgiven = false;
+  long long blockwidth = 0;   // the states the first taxon of an interleaved block gave
   std::string missing = "?", gap = "?", matchchar = "\xC2\xA7";
   bool polymorphism = false;
   bool matrixread = false;
@@ -168,6 +179,19 @@ struct NexusReader {
         }
         continue;
       }
+      if (key == "TRANSPOSE")
+        return fail(QStringLiteral("Transposed matrices (FORMAT TRANSPOSE) are not read: write the matrix with one taxon per row"));
+      if (key == "DATATYPE") {
+        std::string eq, v;
+        have = in.next(eq);
+        if (have && eq == "=") {
+          if (in.next(v)) continuous = uppercased(v) == "CONTINUOUS";
+          have = in.next(t);
+        } else {
+          t = eq;
+        }
+        continue;
+      }
       if (key == "MISSING" || key == "GAP" || key == "MATCHCHAR") {
         std::string eq, v;
         have = in.next(eq);
@@ -175,6 +199,7 @@ struct NexusReader {
           if (!in.next(v) || v.empty() || v == ";")
             return fail(QStringLiteral("The FORMAT command gives no character for %1").arg(qtext(key)));
           (key == "MISSING" ? missing : key == "GAP" ? gap : matchchar) = firstchar(v);
+          matchgiven |= key == "MATCHCHAR";
           have = in.next(t);
         } else {
           t = eq;
@@ -199,10 +224,27 @@ struct NexusReader {
       return;
     }
     const std::size_t from = in.position();
-    const int len = utf8length(static_cast<unsigned char>(ch));
-    for (int i = 0; i < len && !in.eof(); ++i) in.advance();
+    if (continuous) {
+      // A continuous character is a number: a word up to a blank.
+      while (!in.eof() && !nexusspace(in.current()) && in.current() != ';' && in.current() != '[') in.advance();
+    } else {
+      const int len = utf8length(static_cast<unsigned char>(ch));
+      for (int i = 0; i < len && !in.eof(); ++i) in.advance();
+    }
     state.assign(in.rest(from, in.position()));
     if (state == missing || state == gap) state.assign(1, '?');
+  }
+
+  // A state that is the MATCHCHAR takes the first taxon's state of its character.
+  bool matched(int row, long long k, std::string& state, const std::string& name)
+  {
+    if (!matchgiven || state != matchchar) return true;
+    const std::string_view first = row > 0 ? states.get(0, static_cast<int>(k)) : std::string_view();
+    if (first.empty())
+      return fail(QStringLiteral("Taxon %1 of the MATRIX matches (MATCHCHAR %2) a character the first taxon does not have")
+                      .arg(qtext(name), qtext(matchchar)));
+    state.assign(first);
+    return true;
   }
 
   bool matrix(bool& endedatsemicolon)
@@ -225,6 +267,7 @@ struct NexusReader {
       const long long taxon = interleave ? t % ntax : t;
       if (taxon + 3 >= 2147483647LL - 1) return fail(QStringLiteral("The MATRIX has too many taxa"));
       const int row = static_cast<int>(taxon);
+      const std::size_t nameend = in.position();
       NexusReader::name(taxonnames, static_cast<std::size_t>(row), name);
       states.touchrow(row);
       long long k = 0;
@@ -237,14 +280,39 @@ struct NexusReader {
           }
           if (in.eof() || in.current() == ';') break;
           readstate(state);
+          if (!matched(row, k, state, name)) return false;
           states.set(row, static_cast<int>(k), state);
           ++k;
         }
         if (k < nchar)
           return fail(QStringLiteral("Taxon %1 of the MATRIX has %2 of its %3 states").arg(qtext(name)).arg(k).arg(nchar));
+        // More on the taxon's line: its name had blanks (unquoted, as some writers leave it), or
+        // the taxon has more states than NCHAR.
+        while (!in.eof() && (in.noncomment() == ' ' || in.current() == '\t')) in.advance();
+        if (!in.eof() && in.current() != '\r' && in.current() != '\n' && in.current() != ';') {
+          std::string full;
+          std::vector<std::string> line;
+          if (!splitname(name, nameend, nchar, full, line))
+            return fail(QStringLiteral("Taxon %1 of the MATRIX has more than its %2 states (NCHAR) on line %3")
+                            .arg(qtext(name)).arg(nchar).arg(in.lineof(in.position())));
+          NexusReader::name(taxonnames, static_cast<std::size_t>(row), full);
+          for (std::size_t j = 0; j < line.size(); ++j) {
+            if (!matched(row, static_cast<long long>(j), line[j], full)) return false;
+            states.set(row, static_cast<int>(j), line[j]);
+          }
+        }
         ++taxaread;
-        if (t + 1 == ntax) break;
+        if (t + 1 == ntax) {
+          // The MATRIX ends with its last taxon: one more would be left out.
+          std::string after;
+          if (in.next(after) && after != ";")
+            return fail(QStringLiteral("The MATRIX holds more than its %1 taxa (NTAX): \"%2\" on line %3 follows the last")
+                            .arg(ntax).arg(qtext(after)).arg(in.lineof(in.position())));
+          endedatsemicolon = after == ";";
+          break;
+        }
       } else {
+        std::vector<std::string> line;
         for (;;) {
           while (!in.eof()) {
             const char ch = in.noncomment();
@@ -252,12 +320,24 @@ struct NexusReader {
             else break;
           }
           if (in.eof() || in.current() == '\r' || in.current() == '\n' || in.current() == ';') break;
-          if (s + k >= nchar)
-            return fail(QStringLiteral("Taxon %1 of the MATRIX has more than %2 states").arg(qtext(name)).arg(nchar));
           readstate(state);
-          states.set(row, static_cast<int>(s + k), state);
-          ++k;
+          line.push_back(state);
         }
+        // The taxa of a block give as many states as its first; a taxon that gives more had blanks
+        // in its name (unquoted, as some writers leave it).
+        std::string full = name;
+        if (t % ntax == 0) blockwidth = static_cast<long long>(line.size());
+        else if (static_cast<long long>(line.size()) != blockwidth && !splitname(name, nameend, blockwidth, full, line))
+          return fail(QStringLiteral("Taxon %1 of the MATRIX has %2 states on line %3, where the first taxon of its block has %4")
+                          .arg(qtext(name)).arg(line.size()).arg(in.lineof(nameend)).arg(blockwidth));
+        if (s + static_cast<long long>(line.size()) > nchar)
+          return fail(QStringLiteral("Taxon %1 of the MATRIX has more than %2 states").arg(qtext(full)).arg(nchar));
+        NexusReader::name(taxonnames, static_cast<std::size_t>(row), full);
+        for (std::size_t j = 0; j < line.size(); ++j) {
+          if (!matched(row, s + static_cast<long long>(j), line[j], full)) return false;
+          states.set(row, static_cast<int>(s + static_cast<long long>(j)), line[j]);
+        }
+        k = static_cast<long long>(line.size());
         if ((t + 1) % ntax == 0) {
           s += k;
           if (s == nchar) break;
@@ -269,6 +349,42 @@ struct NexusReader {
     // A file cut short after a whole taxon.
     if (!interleave && !endedatsemicolon && in.eof() && taxaread < ntax)
       return fail(QStringLiteral("The file ends after %1 of the %2 taxa of its MATRIX").arg(taxaread).arg(ntax));
+    if (!interleave && endedatsemicolon && taxaread < ntax)
+      return fail(QStringLiteral("The MATRIX holds %1 of its %2 taxa (NTAX)").arg(taxaread).arg(ntax));
+    return true;
+  }
+
+  // Re-reads the line of a taxon whose name was read as its first word: when the line holds the
+  // name, then `count` states after a blank (and nothing else), `full` is the whole name and
+  // `line` the states, and the scanner moves to the line's end. False when it does not, or holds
+  // comments, quotes or polymorphisms, which leave the split unclear.
+  bool splitname(const std::string& name, std::size_t nameend, long long count, std::string& full, std::vector<std::string>& line)
+  {
+    if (continuous || nameend < name.size() || count <= 0) return false;
+    const std::size_t from = in.linestart(nameend), to = in.lineend(nameend);
+    std::string_view text = in.rest(from, to);
+    const std::size_t semicolon = text.find(';');
+    if (semicolon != std::string_view::npos) text = text.substr(0, semicolon);
+    if (nameend - name.size() < from || text.find_first_of("[](){}'") != std::string_view::npos) return false;
+    std::vector<std::size_t> starts;
+    for (std::size_t p = 0; p < text.size();) {
+      if (text[p] != ' ' && text[p] != '\t') starts.push_back(p);
+      p += std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(text[p]))), text.size() - p);
+    }
+    if (static_cast<long long>(starts.size()) <= count) return false;
+    const std::size_t firststate = starts.size() - static_cast<std::size_t>(count), first = starts[firststate];
+    const std::string_view whole = trimmed(text.substr(0, first));
+    if (text[first - 1] != ' ' && text[first - 1] != '\t') return false;
+    if (whole.substr(0, name.size()) != name) return false;
+    full.assign(whole);
+    line.clear();
+    for (std::size_t j = firststate; j < starts.size(); ++j) {
+      const std::size_t end = j + 1 < starts.size() ? starts[j + 1] : text.size();
+      std::string state(trimmed(text.substr(starts[j], end - starts[j])));
+      if (state == missing || state == gap) state.assign(1, '?');
+      line.push_back(std::move(state));
+    }
+    in.seek(from + text.size());
     return true;
   }
 

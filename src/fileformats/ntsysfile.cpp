@@ -141,15 +141,18 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
   const std::string missing = flag != 0 && code != 0 ? std::to_string(code) : std::string();
 
   std::vector<std::string> rowlabels, collabels;
-  auto labelline = [&](std::vector<std::string>& labels) {
-    if (!in.next(f) || static_cast<long long>(f.size()) < (&labels == &rowlabels ? nrows : ncols)) return false;
-    const long long n = &labels == &rowlabels ? nrows : ncols;
+  // A line of labels holds one for each row (column): fewer or more refuse the file.
+  auto labelline = [&](std::vector<std::string>& labels, long long n, const char* what) {
+    if (!in.next(f) || static_cast<long long>(f.size()) < n)
+      return refuse(QStringLiteral("The NTSYS %1 labels are fewer than the %2 %1s").arg(QLatin1String(what)).arg(n));
+    if (static_cast<long long>(f.size()) > n)
+      return refuse(QStringLiteral("Line %1 of the NTSYS file holds %2 %3 labels for its %4 %3s")
+                        .arg(in.lineno()).arg(f.size()).arg(QLatin1String(what)).arg(n));
     for (long long i = 0; i < n; ++i) labels.emplace_back(f[static_cast<std::size_t>(i)]);
-    return true;
+    return 0;
   };
-  if (rowsuffix == 'L' && !labelline(rowlabels)) return refuse(QStringLiteral("The NTSYS row labels are fewer than the rows"));
-  if (colsuffix == 'L' && !labelline(collabels))
-    return refuse(QStringLiteral("The NTSYS column labels are fewer than the columns"));
+  if (rowsuffix == 'L' && labelline(rowlabels, nrows, "row")) return 1;
+  if (colsuffix == 'L' && labelline(collabels, ncols, "column")) return 1;
 
   // Every row is read before the sheet grows, so a header that promises more than the file holds
   // costs nothing.
@@ -178,8 +181,12 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
         if (!in.next(f)) return refuse(QStringLiteral("Row %1 of the NTSYS matrix has no label").arg(d));
         i = 0;
       }
-      rowlabels.emplace_back(f[i]);
+      rowlabels.emplace_back(f[i++]);
     }
+    // A row holds as many values as the header says: a longer one would shift or lose values.
+    if (i < f.size())
+      return refuse(QStringLiteral("Line %1 of the NTSYS file holds more than the %2 values%3 of row %4")
+                        .arg(in.lineno()).arg(count).arg(rowsuffix == 'B' || rowsuffix == 'E' ? QStringLiteral(" and the label") : QString()).arg(d));
   }
 
   SheetGrid g = data.grid;
@@ -214,9 +221,13 @@ int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
     return 1;
   }
   ++at;
-  // Each taxon's line: the name in 10 characters, then one character per state.
+  // Each taxon's line: its name, then its states, blanks among them ignored. The states are counted
+  // from the end of the line, so that a name of 10 characters with the states right after it, a
+  // name padded with blanks and a longer name ended by a blank (as ape writes them) all read.
   StateMatrix states;
   std::vector<std::string_view> names;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  auto notread = QStringLiteral(" (interleaved files and sequences continued over lines are not read)");
   for (long long i = 0; i < ntax; ++i) {
     while (at < lines.size() && trimmed(lines[at]).empty()) ++at;
     if (at == lines.size()) {
@@ -224,22 +235,53 @@ int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
       return 1;
     }
     const std::string_view line = lines[at++];
-    std::size_t p = 0;
-    for (int k = 0; k < 10 && p < line.size(); ++k) p += static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p])));
-    p = std::min(p, line.size());
-    std::string_view name = line.substr(0, p);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    names.push_back(name);
-    long long j = 0;
-    for (; j < nchar && p < line.size(); ++j) {
+    // The states' starts, last first (a state may be a character of several bytes).
+    std::vector<std::size_t> starts;
+    for (std::size_t p = 0; p < line.size();) {
       const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p]))), line.size() - p);
-      states.set(static_cast<int>(i), static_cast<int>(j), line.substr(p, len));
+      if (!blank(line[p])) starts.push_back(p);
       p += len;
     }
-    if (j < nchar) {
-      error = QStringLiteral("Taxon %1 of the PHYLIP file has %2 of its %3 characters").arg(qtext(name)).arg(j).arg(nchar);
+    // For the message: the states after the name's first word (or its 10 characters).
+    const std::size_t word = std::min<std::size_t>(line.find_first_of(" \t", starts.empty() ? 0 : starts.front()), 10);
+    const auto have = std::count_if(starts.begin(), starts.end(), [&](std::size_t p) { return p >= word; });
+    std::size_t first = line.size();
+    long long taken = 0;
+    while (taken < nchar && !starts.empty()) {
+      first = starts.back();
+      starts.pop_back();
+      ++taken;
+    }
+    std::string_view name = trimmed(line.substr(0, first));
+    // A name of 10 characters may touch the states; a shorter or longer one ends at a blank, and
+    // one that runs beyond 10 characters is a single word.
+    const bool separated = first == 10 || (first > 0 && first < line.size() && blank(line[first - 1]));
+    const bool beyond10 = first > 10 && !trimmed(line.substr(10, first - 10)).empty();
+    if (name.empty() && taken == nchar) {
+      error = QStringLiteral("Taxon %1 of the PHYLIP file (line %2) has no name").arg(i + 1).arg(at);
       return 1;
     }
+    if (taken < nchar || name.empty() || (first < 10 && !separated)) {
+      error = QStringLiteral("Taxon %1 of the PHYLIP file (line %2) has %3 of its %4 characters").arg(i + 1).arg(at).arg(have).arg(nchar) +
+              notread;
+      return 1;
+    }
+    if (first > 10 && (!separated || (beyond10 && name.find_first_of(" \t") != std::string_view::npos))) {
+      error = QStringLiteral("Line %1 of the PHYLIP file holds more than a name and the %2 characters of a taxon").arg(at).arg(nchar);
+      return 1;
+    }
+    names.push_back(name);
+    int j = 0;
+    for (std::size_t p = first; p < line.size();) {
+      const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p]))), line.size() - p);
+      if (!blank(line[p])) states.set(static_cast<int>(i), j++, line.substr(p, len));
+      p += len;
+    }
+  }
+  while (at < lines.size() && trimmed(lines[at]).empty()) ++at;
+  if (at < lines.size()) {
+    error = QStringLiteral("The PHYLIP file goes on after its %1 taxa at line %2").arg(ntax).arg(at + 1) + notread;
+    return 1;
   }
   SheetGrid g = data.grid;
   g.resize(static_cast<int>(ntax) + 3, static_cast<int>(nchar) + 4);

@@ -33,6 +33,8 @@ public:
     while (pos < s.size() && s[pos] != '\n' && s[pos] != '\r') ++pos;
     return trimmed(s.substr(from, pos - from));
   }
+  // The line of the last token read, from 1.
+  long long line() const { return 1 + std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(pos), '\n'); }
 
 private:
   std::string_view s;
@@ -139,7 +141,7 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
     if (!readcoords(specimens[s], s)) return 1;
     count = s + 1;
     const bool landmarks = !specimens[s].coords.empty();
-    bool more = false, idseen = false;
+    bool more = false, idseen = false, afterpoints = true;
     // The keywords after the points. In the IDs-before layout the ID, and what follows it, already
     // describe the next specimen.
     while (in.next(t)) {
@@ -148,6 +150,12 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
         more = true;
         break;
       }
+      // A number right after the points is a point beyond the count (or a third coordinate).
+      double x = 0;
+      if (afterpoints && coordinate(t, x))
+        return refuse(QStringLiteral("Specimen %1 of the TPS file holds more than its %2 points of two coordinates (line %3)")
+                          .arg(s + 1).arg(specimens[s].coords.size() / 2).arg(in.line()));
+      afterpoints = false;
       if (idsbefore && key == "ID") idseen = true;
       if (idseen && specimens.size() == s + 1) specimens.emplace_back();
       Specimen& owner = specimens[idseen ? s + 1 : s];

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ScriptedDialogs.h"
+#include "shownp.h"
 #include "app/menudispatch.h"
 #include "mainwindowtest.h"
 #include "numerics/random.h"
@@ -61,18 +62,11 @@ enum class Layout {
   Strata,      // Table for three thresholds (the first three values), one after the other
 };
 
-// A grid of p values between pairs of samples, headed by the samples' names: every cell off the
-// diagonal, or only those above it (a statistic below).
-struct Pairs {
-  const char* grid;
-  bool above = false;
-};
-
 struct Row {
   const char* item;
   Layout layout;
   const char* what;   // the tests it shows
-  std::vector<Pairs> pairs = {};
+  std::vector<PairGrid> pairs = {};
   // What the window must say: identical samples share every value, which a test that does not
   // foresee ties must tell.
   const char* says = "";
@@ -144,18 +138,12 @@ const std::vector<Pending>& notyetmended()
   return p;
 }
 
-// A cell of a result grid with its grid and headers.
-struct Cell {
-  QString grid, rowhead, colhead, text;
-  int r, c;
-};
-
 class IdenticalSamples : public MainWindowTest {
 protected:
   // Fills the sheet with two identical samples of `shape` as the row takes them and runs the
   // window; returns the texts it shows (reports line by line, grids cell by cell with headers) and
   // the messages.
-  void run(const Row& row, const Shape& shape, QStringList& reports, std::vector<Cell>& cells, QStringList& messages)
+  void run(const Row& row, const Shape& shape, QStringList& reports, std::vector<ShownCell>& cells, QStringList& messages)
   {
     DataSheet& d = main->sheet;
     const std::vector<double>& v = shape.values;
@@ -243,18 +231,9 @@ protected:
     seedPlatformRandom(7);
     choose(row.item);
     settle();
-    for (QWidget* w : openforms()) {
-      if (w == main) continue;
-      for (const ReportView* r : w->findChildren<ReportView*>())
-        for (const QString& line : r->plainText().split(QLatin1Char('\n')))
-          if (!line.trimmed().isEmpty()) reports << line;
-      for (const ResultGrid* g : w->findChildren<ResultGrid*>()) {
-        const CellGrid& c = g->grid();
-        for (int r = 0; r < c.rows(); ++r)
-          for (int k = 0; k < c.cols(); ++k)
-            cells.push_back({g->objectName(), c.cell(r, 0), c.cell(0, k), c.cell(r, k), r, k});
-      }
-    }
+    const Shown shown = shownby(main);
+    reports = shown.reports;
+    cells = shown.cells;
     messages = scripted().messageTexts();
     for (QWidget* w : openforms())
       if (w != main) delete w;
@@ -263,20 +242,12 @@ protected:
   }
 };
 
-const QRegularExpression nonfinite(QStringLiteral("(?<![A-Za-z])(nan|inf|infinity)(?![A-Za-z])"),
-                                   QRegularExpression::CaseInsensitiveOption);
-// A p label in a report line and the number after it: "p (same mean): 0.5", "p = 0.5", "p: 0.5",
-// "p (same), asymptotic: 0.5".
-const QRegularExpression reportp(QStringLiteral(
-    R"((?<![A-Za-z])p(?:\s*\([^)]*\))?(?:,[^:\t]*)?\s*[:=]?\s*(not computable|error|[-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?))"));
 // An F label in a report line and the number after it: "F: 0.5", "F = 0.5".
 const QRegularExpression reportF(QStringLiteral(R"((?<![A-Za-z])F\s*[:=]\s*([-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?))"));
 // Words that tell why a test is not computed.
 const QRegularExpression reason(QStringLiteral(
     R"(identical|all values|are equal|values equal|zero (error|variance|spread|sum|standard)|no (spread|variation|differences)|singular|constant|can ?not|not computable:|too few)"),
     QRegularExpression::CaseInsensitiveOption);
-// A grid header that names p values.
-const QRegularExpression gridp(QStringLiteral(R"((?<![A-Za-z])p(?![A-Za-z]))"));
 
 TEST_F(IdenticalSamples, NeverDiffer)
 {
@@ -293,7 +264,7 @@ TEST_F(IdenticalSamples, NeverDiffer)
       if (pending) continue;
       SCOPED_TRACE(where.toStdString());
       QStringList reports, messages;
-      std::vector<Cell> cells;
+      std::vector<ShownCell> cells;
       run(row, shape, reports, cells, messages);
       bool explained = !messages.isEmpty();
       for (const QString& line : reports) explained |= reason.match(line).hasMatch();
@@ -312,38 +283,28 @@ TEST_F(IdenticalSamples, NeverDiffer)
         const double F = text.toDouble(&ok);
         if (ok && F < 0) faults << QStringLiteral("F %1 below 0: ").arg(F) + where;
       };
-      // A table in a report: a heading line with a column "p ..." or "F" gives the p or F of the
-      // lines below it that fill that column, until a line of one or two fields.
-      int pcolumn = -1, fcolumn = -1;
+      // An F column of a report table: the lines below its heading that fill it, until a line of
+      // one or two fields.
+      int fcolumn = -1;
       for (const QString& line : reports) {
         if (nonfinite.match(line).hasMatch()) faults << QStringLiteral("shows a value that is not finite: ") + line;
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() <= 2) pcolumn = fcolumn = -1;
+        if (fields.size() <= 2) fcolumn = -1;
         bool heading = false;
-        for (int f = 1; f < fields.size(); ++f) {
-          if ((fields[f].startsWith(QLatin1String("p ")) || fields[f].trimmed() == QLatin1String("p")) && !fields[f].contains(QLatin1Char(':')) && reportp.match(fields[f]).capturedLength(1) == 0) {
-            pcolumn = f;
+        for (int f = 1; f < fields.size(); ++f)
+          if (fields[f].trimmed() == QLatin1String("F")) {
+            fcolumn = f;
             heading = true;
           }
-          if (fields[f].trimmed() == QLatin1String("F")) fcolumn = f;
-        }
-        auto cell = [&](int f) { return f > 0 && f < fields.size() ? fields[f].trimmed() : QString(); };
-        if (!heading && !cell(pcolumn).isEmpty() && !reportp.match(line).hasMatch()) check(cell(pcolumn), line);
-        if (!heading) checkF(cell(fcolumn), line);
-        for (auto it = reportp.globalMatch(line); it.hasNext();) check(it.next().captured(1), line);
+        if (!heading && fcolumn > 0 && fcolumn < fields.size()) checkF(fields[fcolumn].trimmed(), line);
         for (auto it = reportF.globalMatch(line); it.hasNext();) checkF(it.next().captured(1), line);
       }
+      for (const ShownP& p : shownps({reports, cells}, row.pairs)) check(p.text, p.where);
       if (*row.says && !reports.join(QLatin1Char('\n')).contains(QLatin1String(row.says)))
         faults << QStringLiteral("does not say \"%1\"").arg(QLatin1String(row.says));
-      for (const Cell& k : cells) {
-        const QString where = QStringLiteral("%1 [%2 | %3] %4").arg(k.grid, k.rowhead, k.colhead, k.text);
-        if (nonfinite.match(k.text).hasMatch()) faults << QStringLiteral("grid shows a value that is not finite: ") + where;
-        bool pairp = false;
-        for (const Pairs& g : row.pairs)
-          if (k.grid == QLatin1String(g.grid) && k.r > 0 && k.c > 0 && k.r != k.c && (!g.above || k.c > k.r)) pairp = true;
-        const bool headed = (k.c > 0 && gridp.match(k.rowhead).hasMatch()) || (k.r > 0 && gridp.match(k.colhead).hasMatch());
-        if ((pairp || headed) && !k.text.trimmed().isEmpty()) check(k.text.trimmed(), where);
-      }
+      for (const ShownCell& k : cells)
+        if (nonfinite.match(k.text).hasMatch())
+          faults << QStringLiteral("grid shows a value that is not finite: %1 [%2 | %3] %4").arg(k.grid, k.rowhead, k.colhead, k.text);
       EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString() << "\nmessages: "
                                     << messages.join(QStringLiteral("; ")).toStdString() << "\nreports:\n"
                                     << reports.join(QStringLiteral("\n")).toStdString();

@@ -89,7 +89,7 @@ TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
       {"a.nts", "1 1 2L 0\nc1\n1 2\n", "column labels are fewer"},
       {"a.nts", "2 3 2 0\n1\n2 3\n", "as many columns as rows"},
       {"a.nts", "1 1 1 -99x\n1\n", "missing-value code"},
-      {"a.phy", "3 8\nalpha     ACGTA\n", "alpha of the PHYLIP file has 5 of its 8 characters"},
+      {"a.phy", "3 8\nalpha     ACGTA\n", "Taxon 1 of the PHYLIP file (line 2) has 5 of its 8 characters"},
       {"a.phy", "2 3\nalpha     ACG\n", "ends after 1 of its 2 taxa"},
       {"a.phy", "2 x\n", "numbers of taxa and characters"},
       {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=3\nSampleData={\nx 1 A\ny 1 C\n}\n",
@@ -187,12 +187,13 @@ TEST_F(ExchangeFiles, NexusTokensCommentsAndFormat)
       "  matrix\n"
       "  'taxon one' 0-[a [nested] comment]1.\n"
       "  two 01 (01)1\n"
+      "  'it''s' 1111\n"
       "  ;\nend;\n"
       "begin trees; tree t = (a,b); end;\n";
   ASSERT_TRUE(open(put(QStringLiteral("labels.nex"), text)));
   EXPECT_EQ(cell(3, 3), QStringLiteral("taxon one"));
   EXPECT_EQ(cell(4, 3), QStringLiteral("two"));
-  EXPECT_EQ(cell(5, 3), QStringLiteral("it's"));   // from TAXLABELS only
+  EXPECT_EQ(cell(5, 3), QStringLiteral("it's"));   // a quote doubled in a quoted name
   EXPECT_EQ(cell(2, 4), QStringLiteral("c1"));
   EXPECT_EQ(cell(2, 5), QStringLiteral("char_two"));
   EXPECT_EQ(cell(2, 6), QStringLiteral("C"));      // unlabelled columns keep their names
@@ -647,3 +648,164 @@ TEST_F(ExchangeFiles, ArlequinStatesAreWholeAllelesAndCharacters)
 }
 
 } // namespace
+
+// ---- The table of exchange files ---------------------------------------------------------------
+
+namespace {
+
+// What ape holds for the files formats_ape.R wrote: name and states, capitals, gaps and N as "?".
+std::vector<std::pair<QString, std::string>> apeholds()
+{
+  QFile f(fixture("expected_ape.txt"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  std::vector<std::pair<QString, std::string>> rows;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.contains('\t')) rows.emplace_back(QString::fromUtf8(line.left(line.indexOf('\t'))), line.mid(line.indexOf('\t') + 1).toStdString());
+  return rows;
+}
+
+// A state as the comparison with ape takes it.
+std::string asape(std::string s)
+{
+  for (char& ch : s) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch == '-' || ch == 'N') ch = '?';
+  }
+  return s;
+}
+
+} // namespace
+
+// Every layout ape writes, hand-written files for each rule of the formats, and our own files: each
+// reads as the file holds it, cell by cell, or is refused with a message that names what it cannot
+// read. Nothing reads shifted, short or long.
+TEST_F(ExchangeFiles, FilesReadAsWrittenOrRefusedByName)
+{
+  struct Case {
+    const char* file;    // a fixture, or the name of `text` when that is given
+    QByteArray text;
+    // The rows read (name and states from column 4, "_" for one left empty; states compared as
+    // ape holds them when `ape`), or the message.
+    std::vector<std::pair<const char*, const char*>> rows;
+    const char* message = nullptr;
+    bool ape = false;
+  };
+  const std::vector<std::pair<const char*, const char*>> none;
+  const Case cases[] = {
+      // PHYLIP: ape's sequential files, a name and a blank then blocks of ten or one run.
+      {"ape_seq.phy", {}, {}, nullptr, true},
+      {"ape_seq_nogaps.phy", {}, {}, nullptr, true},
+      {"ape_interleaved.phy", {}, none, "Taxon 1 of the PHYLIP file (line 2) has 10 of its 24 characters (interleaved files"},
+      {"a.phy", "1 4\nalpha      ACGT\n", {{"alpha", "ACGT"}}},                 // blanks after a padded name
+      {"a.phy", "2 8\nalpha     ACGT ACGT\r\nbeta_gamm1AC-TACGT\r\n", {{"alpha", "ACGTACGT"}, {"beta_gamm1", "AC-TACGT"}}},
+      {"a.phy", "1 4\nt two     ACGT\n", {{"t two", "ACGT"}}},                 // a name of 10 with a blank
+      {"a.phy", "1 4\nalongername_x ACGT\n", {{"alongername_x", "ACGT"}}},   // a relaxed name
+      {"a.phy", "1 4\nalpha     ACGTAC\n", none, "Line 2 of the PHYLIP file holds more than a name and the 4 characters"},
+      {"a.phy", "1 4\nalpha     AC GTAC\n", none, "Line 2 of the PHYLIP file holds more than a name and the 4 characters"},
+      {"a.phy", "2 8\nalpha     ACGT\nACGT\nbeta      ACGTACGT\n", none, "Taxon 1 of the PHYLIP file (line 2) has 4 of its 8"},
+      {"a.phy", "1 4\nalpha     ACGT\nbeta      ACGT\n", none, "goes on after its 1 taxa at line 3 (interleaved files"},
+      {"a.phy", "2 4\nalpha     ACGT\n          ACGT\n", none, "Taxon 2 of the PHYLIP file (line 3) has no name"},
+      // FASTA: blanks inside sequence lines only group the positions.
+      {"ape_blocks.fas", {}, {}, nullptr, true},
+      {"ape_oneline.fas", {}, {}, nullptr, true},
+      {"a.fas", ">a\nACG TA\tC \r\n>b c\nAC\n", {{"a", "ACGTAC"}, {"b c", "AC____"}}},
+      // Nexus: ape's names with blanks (unquoted), one block or interleaved.
+      {"ape_names.nex", {}, {}, nullptr, true},
+      {"ape_names_interleaved.nex", {}, {}, nullptr, true},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=3; matrix\n't two' 01?\r\nt three 1-0\r\n;\nend;\n",
+       {{"t two", "01?"}, {"t three", "1-0"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format matchchar=.; matrix\na ACGT\nb ..T.\n;\nend;\n",
+       {{"a", "ACGT"}, {"b", "ACTT"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=6; format interleave matchchar=.; matrix\na ACG\nb .T.\n\na TTA\nb ..C\n;\nend;\n",
+       {{"a", "ACGTTA"}, {"b", "ATGTTC"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=3; format datatype=continuous; matrix\na 1.5 2 -3e2\nb 0 ? 4\n;\nend;\n",
+       {{"a", "1.52-3e2"}, {"b", "0?4"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=5 nchar=3; matrix\na 011\nb 110\nc 101\n;\nend;\n", none,
+       "The MATRIX holds 3 of its 5 taxa (NTAX)"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=3; matrix\na 011\nb 110\nc 101\n;\nend;\n", none,
+       "The MATRIX holds more than its 2 taxa (NTAX): \"c\" on line 5"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=3; matrix\na 01101\nb 01101\n;\nend;\n", none,
+       "Taxon a of the MATRIX has more than its 3 states (NCHAR) on line 3"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; format matchchar=.; matrix\na .1\nb 01\n;\nend;\n", none,
+       "Taxon a of the MATRIX matches (MATCHCHAR .)"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; format transpose; matrix\nc1 01\nc2 10\n;\nend;\n", none,
+       "Transposed matrices (FORMAT TRANSPOSE) are not read"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format interleave; matrix\na AC\nb t AC\n\na GT\nb t GT\n;\nend;\n",
+       {{"a", "ACGT"}, {"b t", "ACGT"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format interleave; matrix\na AC\nb ACG\n\na GT\nb T\n;\nend;\n", none,
+       "Taxon b of the MATRIX has 3 states on line 4, where the first taxon of its block has 2"},
+      // TPS: the count of points is the count of points.
+      {"a.tps", "LM=2\n1 2\n3 4\nID=x\n", {{"x", "1234"}}},
+      {"a.tps", "LM=2\n1 2\n3 4\n5 6\nID=x\n", none, "Specimen 1 of the TPS file holds more than its 2 points of two coordinates (line 4)"},
+      {"a.tps", "LM=2\n1 2 3\n4 5 6\nLM=2\n1 2 3\n4 5 6\n", none, "Specimen 1 of the TPS file holds more than its 2 points"},
+      // NTSYS: rows and label lines as long as the header says.
+      {"a.nts", "1 2 2 0\n1 2 3\n4 5\n", none, "Line 2 of the NTSYS file holds more than the 2 values of row 1"},
+      {"a.nts", "1 2E 2 0\n1 2 a b\n4 5 c\n", none, "Line 2 of the NTSYS file holds more than the 2 values and the label of row 1"},
+      {"a.nts", "2 2 2 0\n1 9\n2 3\n", none, "Line 2 of the NTSYS file holds more than the 1 values of row 1"},
+      {"a.nts", "1 2L 2 0\na b c\n1 2\n3 4\n", none, "Line 2 of the NTSYS file holds 3 row labels for its 2 rows"},
+      {"a.nts", "1 2 2L 0\nx y z\n1 2\n3 4\n", none, "Line 2 of the NTSYS file holds 3 column labels for its 2 columns"},
+      {"a.nts", "1 2B 2 0\nr1 1 2\r\nr2 3 4\r\n", {{"r1", "12"}, {"r2", "34"}}},
+  };
+  const auto ape = apeholds();
+  ASSERT_EQ(ape.size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text.toStdString());
+    scripted().clear();
+    wb.sheet.setcell(3, 4, QStringLiteral("kept"));
+    const int rowsbefore = wb.sheet.rowcount(), colsbefore = wb.sheet.colcount();
+    const QString file = c.text.isEmpty() ? fixture(c.file) : put(QLatin1String(c.file), c.text);
+    if (c.message) {
+      EXPECT_FALSE(open(file));
+      EXPECT_EQ(scripted().messages.size(), 1u);
+      EXPECT_TRUE(!scripted().messages.empty() && scripted().messages[0].text.contains(QLatin1String(c.message)))
+          << scripted().messageTexts().join(QStringLiteral("; ")).toStdString();
+      EXPECT_EQ(cell(3, 4), QStringLiteral("kept"));
+      EXPECT_EQ(wb.sheet.rowcount(), rowsbefore);
+      EXPECT_EQ(wb.sheet.colcount(), colsbefore);
+      continue;
+    }
+    if (!open(file)) {
+      ADD_FAILURE() << "refused: " << scripted().messageTexts().join(QStringLiteral("; ")).toStdString();
+      continue;
+    }
+    EXPECT_TRUE(scripted().messages.empty()) << scripted().messageTexts().join(QStringLiteral("; ")).toStdString();
+    std::vector<std::pair<QString, std::string>> expected;
+    if (c.ape) expected = ape;
+    for (const auto& [name, row] : c.rows) expected.emplace_back(QString::fromUtf8(name), row);
+    // Each row's cells joined (continuous states are words), up to the last that holds something.
+    auto trimmedrow = [](std::string s) { return s.substr(0, s.find_last_not_of('_') + 1); };
+    for (std::size_t i = 0; i <= expected.size() && static_cast<int>(i) + 3 < wb.sheet.rowcount(); ++i) {
+      const int r = static_cast<int>(i) + 3;
+      std::string got;
+      for (int col = 4; col < wb.sheet.colcount(); ++col) got += wb.sheet.cellempty(r, col) ? std::string("_") : cell(r, col).toStdString();
+      if (i == expected.size()) {
+        EXPECT_EQ(trimmedrow(got), "") << "a row beyond those of the file";
+        break;
+      }
+      EXPECT_EQ(cell(r, 3), expected[i].first);
+      EXPECT_EQ(trimmedrow(c.ape ? asape(got) : got), trimmedrow(expected[i].second));
+    }
+    EXPECT_GE(wb.sheet.rowcount(), static_cast<int>(expected.size()) + 3);
+  }
+}
+
+// Our own Nexus and FASTA files, of sequences with gaps and missing states, read back as written.
+TEST_F(ExchangeFiles, OurSequenceFilesReadBack)
+{
+  sheet({{"A", "C", "?", "T", "G", "A", "C"}, {"a", "c", "g", "t", "?", "t", "t"}}, {"plain", "two words"});
+  for (auto writer : {&writeNexus, &writeFASTA}) {
+    const QString file = path(writer == &writeNexus ? QStringLiteral("ours.nex") : QStringLiteral("ours.fas"));
+    ASSERT_EQ(writer(wb, file), 0);
+    Workbook back;
+    back.startup();
+    OpenedFile o;
+    scripted().clear();
+    ASSERT_TRUE(opendatafile(back, file, o));
+    for (int r = 3; r <= 4; ++r) {
+      EXPECT_EQ(back.sheet.cell(r, 3), wb.sheet.cell(r, 3));
+      for (int col = 4; col <= 10; ++col)
+        EXPECT_EQ(back.sheet.cell(r, col).toUpper(), wb.sheet.cell(r, col).toUpper()) << file.toStdString() << " " << r << "," << col;
+      EXPECT_TRUE(back.sheet.cellempty(r, 11));
+    }
+  }
+}

@@ -412,7 +412,9 @@ double adfittedp(double Z)
   else if (Z >= -1.1 && Z < 0.326)
     P = -0.200171 * std::pow(Z, 5) + 0.0132095 * std::pow(Z, 4) + 0.220207 * std::pow(Z, 3) - 0.2269 * Z * Z + 0.380208 * Z + 0.642981;
   else if (Z >= 5) P = 1;
-  return 1 - P;
+  // The polynomial dips a hair below 0 at its lower end (Z below -1.0925), which would give a p
+  // above 1.
+  return 1 - std::max(P, 0.0);
 }
 
 std::string ttests(const Samples& s, int P, int B, const Keepgoing& keepgoing)

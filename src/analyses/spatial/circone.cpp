@@ -1,5 +1,6 @@
 #include "analyses/spatial/circone.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -153,9 +154,12 @@ double vonmises_cdf(double theta, double theta0, double kappa)
 
 double rayleigh(double r, int n)
 {
-  const double Z = n * r * r, dn = n;
-  return std::exp(-Z) * (1 + (2 * Z - Z * Z) / (4 * dn) -
-                         (24 * Z - 132 * Z * Z + 76 * Z * Z * Z - 9 * Z * Z * Z * Z) / (288 * dn * dn));
+  // Wilkie's approximation: the series in Z = n r^2 leaves [0, 1] for concentrated samples of a
+  // few values (below 0 from n = 6), and clipped it no longer falls as r grows (n = 11, 12).
+  // This form lies in (0, 1] and falls as r grows for every n.
+  if (n < 1) return 1;
+  const double dn = n, R = dn * std::min(std::max(r, 0.0), 1.0);
+  return std::min(1.0, std::exp(std::sqrt(1 + 4 * dn + 4 * (dn * dn - R * R)) - (1 + 2 * dn)));
 }
 
 QString watsonclass(double U2, double kappa)

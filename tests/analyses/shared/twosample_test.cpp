@@ -353,6 +353,14 @@ TEST_F(TwoSampleFixture, SizeLimitsAndEdgeReports)
   EXPECT_DOUBLE_EQ(twosample::adfittedp(5), 0);
   EXPECT_DOUBLE_EQ(twosample::adfittedp(-1.2), 1);
   EXPECT_DOUBLE_EQ(twosample::adfittedp(NAN), 1);
+  // A probability that falls as Z grows, over every branch and at the polynomial's lower end.
+  for (double Z = -1.2, before = 1; Z < 5.2; Z += 1e-4) {
+    const double p = twosample::adfittedp(Z);
+    ASSERT_GE(p, 0) << Z;
+    ASSERT_LE(p, 1) << Z;
+    ASSERT_LE(p, before + 1e-3) << Z;   // the branches meet within 3e-4
+    before = p;
+  }
   EXPECT_NEAR(twosample::adfittedp(0.326), 1 - (1 - 0.3461 * std::exp(-1.0332 * 0.326)) * 0.99638, 1e-15);
   std::vector<double> la, lb;
   for (int i = 0; i < 2000; ++i) la.push_back(i * 0.37);

@@ -57,14 +57,66 @@ TEST(Circone, AgreesWithRCircular)
     EXPECT_NEAR(r.raoU, s.raoU, 1e-9);
     // The density is integrated exactly there and in 1000 steps here.
     EXPECT_NEAR(r.U2, s.U2, 1e-3);
-    // circular's Rayleigh p is another approximation of the same tail.
-    EXPECT_NEAR(r.rayleighp, s.rayleighp, 0.02 * s.rayleighp + 1e-6);
+    // circular's Rayleigh p is another approximation of the same tail (see RayleighP).
+    EXPECT_NEAR(r.rayleighp, s.rayleighp, 0.004);
     // The bootstrapped interval lies about the mean.
     EXPECT_LT(r.bconflow, r.theta);
     EXPECT_GT(r.bconfhigh, r.theta);
     EXPECT_LT(r.conflow, r.theta);
     EXPECT_GT(r.confhigh, r.theta);
   }
+}
+
+struct RayleighPeer {
+  int n;
+  double rbar, wilkie, circular;
+};
+
+const RayleighPeer kRayleigh[] = {
+#include "spatial/rayleigh.inc"
+};
+
+// The p is Wilkie's approximation: a probability that falls as the sample concentrates, within
+// 0.004 of circular's rayleigh.test and within 6 % of it where that p is at least 0.01. (Its
+// series, clipped, gives 0 for concentrated samples of 6 to 12 values and rises again at 11, 12.)
+TEST(Circone, RayleighP)
+{
+  const RayleighPeer* last = nullptr;
+  for (const RayleighPeer& c : kRayleigh) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << ", Rbar " << c.rbar);
+    const double p = circone::rayleigh(c.rbar, c.n);
+    EXPECT_NEAR(p, c.wilkie, 1e-12 * c.wilkie + 1e-300);
+    EXPECT_NEAR(p, c.circular, 0.004);
+    if (c.circular >= 1e-2) {
+      EXPECT_NEAR(p, c.circular, 0.06 * c.circular);
+    }
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 1);
+    if (last && last->n == c.n && last->rbar < c.rbar) {
+      EXPECT_LE(p, circone::rayleigh(last->rbar, c.n));
+    }
+    last = &c;
+  }
+  // Every resultant of every small sample, and values a hair beyond the range from rounding.
+  for (int n = 1; n <= 60; ++n) {
+    double before = 1;
+    for (int i = 0; i <= 1000; ++i) {
+      const double p = circone::rayleigh(i / 1000.0, n);
+      ASSERT_GE(p, 0) << n << " " << i;
+      ASSERT_LE(p, before) << n << " " << i;
+      before = p;
+    }
+    EXPECT_EQ(circone::rayleigh(1 + 1e-15, n), circone::rayleigh(1, n));
+    EXPECT_EQ(circone::rayleigh(-1e-17, n), 1);
+  }
+}
+
+// Ten concentrated bearings and two empty cells: the report shows a probability.
+TEST(Circone, ConcentratedBearingsGiveAProbability)
+{
+  const circone::Result r = run({350, 355, 0, 5, 10, 2, 358, 8, 12, 348, MISSING_VALUE, MISSING_VALUE});
+  EXPECT_GT(r.rayleighp, 0);
+  EXPECT_LT(r.rayleighp, 1e-3);
 }
 
 TEST(Circone, MeanDirectionCorners)
@@ -227,7 +279,7 @@ TEST(Circone, ReportLines)
   EXPECT_TRUE(s.contains("<b><i>chi</i><sup>2</sup> (df=3):</b><ind x=\"90\">"));
   EXPECT_TRUE(s.contains(QString::fromUtf8("<b>Rao\u00b4s <i>U</i>:</b><ind x=\"90\">138<ind x=\"160\">")));
   // Small p values keep two exponent digits.
-  EXPECT_TRUE(circone::report(run(kPeer[1].angles)).contains("<ind x=\"250\">3.3099E-06<br>"));
+  EXPECT_TRUE(circone::report(run(kPeer[2].angles, true)).contains("<ind x=\"250\">1.8775E-09<br>"));
 }
 
 } // namespace
