@@ -120,14 +120,32 @@ const std::vector<Member>& members()
   return list;
 }
 
+// typed: the viewport typed into the graph settings, a middle part of the graph's own (1), or the
+// same from high to low (2).
 struct Option {
   const char* name;
   bool logx, logy, flip;
+  int typed = 0;
 };
 const Option options[] = {
-    {"linear", false, false, false}, {"Log x", true, false, false}, {"Log y", false, true, false},
-    {"Log x and Log y", true, true, false}, {"Flip axes", false, false, true}, {"Flip axes, Log y", false, true, true},
+    {"linear", false, false, false},
+    {"Log x", true, false, false},
+    {"Log y", false, true, false},
+    {"Log x and Log y", true, true, false},
+    {"Flip axes", false, false, true},
+    {"Flip axes, Log y", false, true, true},
+    {"typed ranges", false, false, false, 1},
+    {"typed ranges, Log x and Log y", true, true, false, 1},
+    {"reversed ranges", false, false, false, 2},
 };
+
+// The middle of start .. end typed as the user types numbers, the other way round when reversed.
+void typerange(QLineEdit* start, QLineEdit* end, double lo, double hi, bool reversed)
+{
+  const double a = lo + 0.1 * (hi - lo), b = hi - 0.2 * (hi - lo);
+  start->setText(QString::number(reversed ? b : a, 'g', 6));
+  end->setText(QString::number(reversed ? a : b, 'g', 6));
+}
 
 // A text as an export writes it: where it stands, and the box the screen drew it in.
 struct Written {
@@ -337,6 +355,14 @@ void checkpicture(GraphView* view, bool axes, int& labels)
   view->redraw();
   grcontextP g = view->graph();
   if (g->bitmap.width() < grminimumwidth || g->bitmap.height() < grminimumheight) return;
+  // A viewport from high to low draws nothing but says why, on screen and in every export.
+  if (!grcannotdraw(g).isEmpty()) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(grsavegraph(g, dir.filePath(QStringLiteral("g.svg")), GrFormat::Svg, error));
+    EXPECT_FALSE(error.isEmpty());
+    return;
+  }
   const std::vector<grdrawntext> screen = g->drawntexts;
   const QImage picture = g->bitmap.copy();
   expectwhole(screen, picture.size());
@@ -385,9 +411,13 @@ TEST_F(GraphAxes, EveryGraphWindowUnderEveryAxisOption)
     auto* flip = w->findChild<QCheckBox*>(QStringLiteral("flipCheck"));
     const QSize normal = w->size();
     for (const Option& o : options) {
-      if ((o.flip && !flip) || (o.logx && !(o.flip ? m.ynumeric : m.xnumeric)) || (o.logy && !(o.flip ? m.xnumeric : m.ynumeric)))
+      if ((o.flip && !flip) || (o.typed && !(m.xnumeric && m.ynumeric)) || (o.logx && !(o.flip ? m.ynumeric : m.xnumeric)) || (o.logy && !(o.flip ? m.xnumeric : m.ynumeric)))
         continue;
       SCOPED_TRACE(o.name);
+      // Each option starts from the graph the window makes.
+      choose(m.item);
+      w->waitForResults();
+      settle();
       if (flip) {
         flip->setChecked(o.flip);
         w->waitForResults();
@@ -397,6 +427,12 @@ TEST_F(GraphAxes, EveryGraphWindowUnderEveryAxisOption)
       pref->init();
       pref->logxCheck->setChecked(o.logx);
       pref->logyCheck->setChecked(o.logy);
+      if (o.typed) {
+        const grcontextP g = view->graph();
+        const double x0 = g->xscalestart, x1 = g->xscaleend, y0 = g->yscalestart, y1 = g->yscaleend;
+        typerange(pref->xstartEdit, pref->xendEdit, x0, x1, o.typed == 2);
+        typerange(pref->ystartEdit, pref->yendEdit, y0, y1, o.typed == 2);
+      }
       for (const QSize size : {normal, w->minimumSizeHint()}) {
         SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
         w->resize(size);
