@@ -3,6 +3,8 @@
 #include "graphics/grbasics.h"
 #include "graphics/grexport.h"
 
+#include <QTransform>
+
 #include <cmath>
 #include <vector>
 
@@ -171,11 +173,26 @@ void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas)
   const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
   canvas.fillColor = textcolor(grc, o);
   const QString text = o.text.left(18);
-  const double hgt = canvas.textHeight(text);
   const double v = grc->vertfontrotation * M_PI / 180;
   const double W = canvas.width();
-  grrotatedtext(grc, canvas, o.x1 * (W - 120) / (o.x2 + 1) - hgt / 2 * std::sin(v) + 58, 64 - hgt * std::cos(v) / 2,
-                -grc->vertfontrotation, text);
+  // A heading too long for the margin above the plot area is drawn smaller, so that it stands
+  // whole inside the picture rather than cut at its top edge.
+  const float F = grc->fontsize;
+  float size = F;
+  double x = 0, y = 0;
+  for (int pass = 0;; ++pass) {
+    const double hgt = canvas.textHeight(text);
+    x = o.x1 * (W - 120) / (o.x2 + 1) - hgt / 2 * std::sin(v) + 58;
+    y = 64 - hgt * std::cos(v) / 2;
+    QTransform t;
+    t.translate(x, y);
+    t.rotate(-grc->vertfontrotation);
+    if (t.mapRect(QRectF(0, 0, canvas.textWidth(text), hgt)).top() >= 0 || size <= 1 || pass >= 40) break;
+    size = std::max(1.0f, static_cast<float>(std::lround(size) - 1));
+    canvas.setFont(grc->font, size);
+  }
+  grrotatedtext(grc, canvas, x, y, -grc->vertfontrotation, text, size);
+  if (size != F) canvas.setFont(grc->font, F);
 }
 
 void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going)

@@ -44,6 +44,7 @@
 #include "plots/stackedchartForm.h"
 #include "plots/ternaryForm.h"
 #include "widgets/GraphView.h"
+#include "widgets/formregistry.h"
 #include "widgets/graphprefForm.h"
 
 namespace {
@@ -477,6 +478,77 @@ TEST_F(GraphAxes, LogSwitchesKeepTypedRanges)
   pref->logxCheck->setChecked(true);
   EXPECT_NEAR(g->xscalestart, -2, 1e-12) << "Log x keeps the typed positive x range";
   EXPECT_NEAR(g->xscaleend, 4, 1e-12);
+}
+
+// The graph windows of the other menus, each chosen on a small sheet of counts under long
+// column names: every page with a graph, flipped too where the window offers it, keeps its texts
+// whole inside the picture, its exports put them where the screen does, and its tick labels are
+// the values at their ticks.
+const std::map<QString, const char*> othersnotrun = {
+    {"MenuItemDiversity", "run above, with every axis option"},
+};
+
+TEST_F(GraphAxes, EveryOtherGraphWindowOfTheMenus)
+{
+  const char* names[] = {"Sepal.Length", "Petal.Width.cm", "Leaf.Area.mm2", "Root.Depth.cm"};
+  const auto fill = [&] {
+    for (int c = 4; c < 8; ++c) {
+      QStringList values;
+      for (int r = 3; r < 15; ++r) values << QString::number((r * 7 + c * 3) % 11 + 1 + (r == 5 ? 1500 : 0));
+      column(c, QString::fromLatin1(names[c - 4]), values);
+    }
+  };
+  int windows = 0, pictures = 0, labels = 0;
+  for (const MenuEntry& e : menuentries()) {
+    const QString item = QString::fromLatin1(e.field), path = QString::fromLatin1(e.path);
+    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit") || path.startsWith(QStringLiteral("Plot>")) ||
+        othersnotrun.count(item))
+      continue;
+    if (path.startsWith(QStringLiteral("File>")) || path.startsWith(QStringLiteral("Edit>"))) continue;
+    SCOPED_TRACE(path.toStdString());
+    fill();
+    main->selectrange(3, 4, 14, 7);
+    std::set<QWidget*> before;
+    for (QWidget* w : openforms()) before.insert(w);
+    scripted().clear();
+    choose(e.field);
+    settle();
+    for (QWidget* top : openforms()) {
+      auto* w = qobject_cast<AnalysisForm*>(top);
+      if (before.count(top) || !w) continue;
+      const QList<GraphView*> views = w->findChildren<GraphView*>();
+      if (views.isEmpty()) continue;
+      ++windows;
+      auto* flip = w->findChild<QCheckBox*>(QStringLiteral("flipCheck"));
+      for (const bool flipped : {false, true}) {
+        if (flipped && !flip) continue;
+        SCOPED_TRACE(flipped ? "flipped" : "");
+        if (flip) {
+          flip->setChecked(flipped);
+          w->waitForResults();
+          settle();
+        }
+        for (GraphView* view : views) {
+          for (QWidget* p = view; p && p != w; p = p->parentWidget()) {
+            QWidget* stack = p->parentWidget();
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr)) tabs->setCurrentWidget(p);
+          }
+          QApplication::processEvents();
+          if (!view->isVisible() || view->graph()->grobjects.empty()) continue;
+          checkpicture(view, true, labels);
+          ++pictures;
+        }
+      }
+    }
+    for (QWidget* w : openforms())
+      if (!before.count(w)) delete w;
+    QApplication::processEvents();
+    main->dirtyflag = false;
+  }
+  EXPECT_GT(windows, 20) << "graph windows found in the menus";
+  EXPECT_GT(pictures, 30) << "graphs drawn on the sheet";
+  RecordProperty("windows", windows);
+  RecordProperty("pictures", pictures);
 }
 
 } // namespace
