@@ -220,11 +220,13 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
   // a decade below the least of them, rather than on 1E-10, where every bar would look alike.
   double xpos = none, ypos = none, xposmax = -none, yposmax = -none;
   bool xbelow = false, ybelow = false;
+  const bool logx = grc->logx, logy = grc->logy;
   // A coordinate that is not a number, or infinite, has no place in any viewport.
   auto takex = [&](double x) {
     if (!std::isfinite(x)) return;
     if (x < xmin) xmin = x;
     if (x > xmax) xmax = x;
+    if (!logx) return;
     if (x <= 0) xbelow = true;
     else {
       xpos = std::min(xpos, x);
@@ -235,6 +237,7 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
     if (!std::isfinite(y)) return;
     if (y < ymin) ymin = y;
     if (y > ymax) ymax = y;
+    if (!logy) return;
     if (y <= 0) ybelow = true;
     else {
       ypos = std::min(ypos, y);
@@ -296,8 +299,8 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
     lo = std::log10(pos) - (below ? 0.5 : 0);
     hi = std::log10(posmax);
   };
-  if (grc->logx) logextent(xmin, xmax, xpos, xposmax, xbelow);
-  if (grc->logy) logextent(ymin, ymax, ypos, yposmax, ybelow);
+  if (logx) logextent(xmin, xmax, xpos, xposmax, xbelow);
+  if (logy) logextent(ymin, ymax, ypos, yposmax, ybelow);
   widen(xmin, xmax);
   widen(ymin, ymax);
   double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
