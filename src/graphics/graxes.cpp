@@ -78,17 +78,28 @@ QString family(grcontextP grc) { return QStringLiteral(" font-family=\"") + grsv
 
 QString blackfill(grcontextP grc) { return QStringLiteral(" text-anchor=\"middle\" fill=\"black\"") + family(grc); }
 
+// The row of the baseline of a text drawn centred in box, as the exports place texts.
+double baseline(GrCanvas& cv, const QRectF& box)
+{
+  const QFontMetricsF fm(cv.painter().font());
+  return box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+}
+
 // The font size, at most the graph's, in which the widest of texts fits in room pixels; the canvas
 // is set to it. Labels too wide for their room are drawn smaller, all alike, rather than over
 // each other, over an axis line or cut off.
-float fitsize(grcontextP grc, GrCanvas& cv, const std::vector<QString>& texts, double room)
+// strict: the texts must fit (names that would be cut at the picture's edge), so a font that
+// rounds back to a size too wide goes a pixel down.
+float fitsize(grcontextP grc, GrCanvas& cv, const std::vector<QString>& texts, double room, bool strict = false)
 {
   float size = grc->fontsize;
-  for (int pass = 0; pass < 4; ++pass) {
+  for (int pass = 0; pass < (strict ? 8 : 4); ++pass) {
     double widest = 0;
     for (const QString& t : texts) widest = std::max(widest, cv.textWidth(t));
-    if (widest <= room || room <= 0) break;
-    size = std::max(1.0f, static_cast<float>(std::floor(size * room / widest * 10) / 10));
+    if (widest <= room || room <= 0 || size <= 1) break;
+    float next = std::max(1.0f, static_cast<float>(std::floor(size * room / widest * 10) / 10));
+    if (strict && std::lround(next) >= std::lround(size)) next = std::max(1.0f, static_cast<float>(std::lround(size) - 1));
+    size = next;
     cv.setFont(grc->font, size);
   }
   return size;
@@ -258,39 +269,56 @@ void graxes(grcontextP grc, GrCanvas& cv)
     }
   }
 
-  // 2. x category labels.
+  // 2. x category labels. Names too long for the margin beside the plot area are drawn smaller,
+  // all alike, so that each stands whole inside the picture.
   if (grc->xlabels) {
     const int m = std::min<int>(grc->M, static_cast<int>(grc->xlabelstringlist.size()));
+    std::vector<QString> names;
+    for (int i = 1; i <= m; ++i) names.push_back(grc->xlabelstringlist[i - 1].left(20));
+    const double v = grc->vertfontrotation * M_PI / 180;
+    double room = 57 - 1;
+    if (!grc->flipaxes) {
+      // A turned label runs from 3 pixels below the plot area towards the bottom edge.
+      const double down = std::fabs(std::sin(v)), across = std::fabs(std::cos(v));
+      room = down > 1e-3 ? (67 - 1 - across * cv.textHeight(QString())) / down : W;
+    }
+    const float size = fitsize(grc, cv, names, room, true);
     for (int i = 1; i <= m; ++i) {
-      const QString s = grc->xlabelstringlist[i - 1].left(20);
+      const QString& s = names[static_cast<std::size_t>(i - 1)];
       const double tw = cv.textWidth(s), th = cv.textHeight(s);
       if (grc->flipaxes) {
         const double c = i - grc->yscalestart + grc->xlabeloffset;
         const double py = H - c * grc->scaley - 70;
-        cv.fillText(QRectF(57 - tw, py - 7, tw, th), s);
-        if (grc->svg) grsvgline(grc, svgtext(57, py - 7, F, blackend, s));
-        if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 7, 0xFF000000u, F);
+        const QRectF box(57 - tw, py - 7, tw, th);
+        cv.fillText(box, s);
+        if (grc->svg) grsvgline(grc, svgtext(57, baseline(cv, box), size, blackend, s));
+        if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 7, 0xFF000000u, size);
       } else {
         const double c = i - grc->xscalestart + grc->xlabeloffset;
         const double px = c * grc->scalex + 60;
-        const double v = grc->vertfontrotation * M_PI / 180;
-        grrotatedtext(grc, cv, px - std::cos(v) * tw / 2 - 8, H + tw * std::sin(v) - 67, -grc->vertfontrotation, s);
+        grrotatedtext(grc, cv, px - std::cos(v) * tw / 2 - 8, H + tw * std::sin(v) - 67, -grc->vertfontrotation, s, size);
       }
     }
+    if (size != F) cv.setFont(grc->font, F);
   }
 
   // 3. y category labels.
   if (grc->ylabels) {
     const int nn = std::min<int>(grc->N, static_cast<int>(grc->ylabelstringlist.size()));
+    std::vector<QString> names;
+    for (int i = 1; i <= nn; ++i) names.push_back(grc->ylabelstringlist[i - 1].left(20));
+    const float size = fitsize(grc, cv, names, 57 - 1, true);
     for (int i = 1; i <= nn; ++i) {
-      const QString s = grc->ylabelstringlist[i - 1].left(20);
+      const QString& s = names[static_cast<std::size_t>(i - 1)];
       const double tw = cv.textWidth(s), th = cv.textHeight(s);
       const double c = (1 - i) - grc->yscalestart + grc->xlabeloffset;
       const double py = H - c * grc->scaley - 70;
-      cv.fillText(QRectF(57 - tw, py - 7, tw, th), s);
-      if (grc->svg) grsvgline(grc, svgtext(57, py + 3, F, blackend, s));
-      if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 9, 0xFF000000u, F);
+      const QRectF box(57 - tw, py - 7, tw, th);
+      cv.fillText(box, s);
+      if (grc->svg) grsvgline(grc, svgtext(57, size == F ? py + 3 : baseline(cv, box), size, blackend, s));
+      if (grc->pdf) grpdftext(grc, s, 57 - tw, H - py - th + 9, 0xFF000000u, size);
     }
+    if (size != F) cv.setFont(grc->font, F);
   }
 
   // Boxes of the tick labels drawn so far; the axis titles keep clear of them.
@@ -298,7 +326,8 @@ void graxes(grcontextP grc, GrCanvas& cv)
 
   // 4. Numeric x axis.
   if ((!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis) {
-    const bool absolute = grc->flipaxes && grc->absolutey;
+    // A log axis labels values, which are positive whatever the sign of their logarithm.
+    const bool absolute = grc->flipaxes && grc->absolutey && !grc->logx;
     const auto shown = [absolute](double t) { return absolute ? std::fabs(t) : t; };
     struct Tick {
       double px;
@@ -384,7 +413,7 @@ void graxes(grcontextP grc, GrCanvas& cv)
         QString s;
       };
       std::vector<Tick> ticks;
-      const bool negative = grc->negativey, absolute = grc->absolutey;
+      const bool negative = grc->negativey, absolute = grc->absolutey && !grc->logy && !grc->linearizey;
       const auto shown = [negative, absolute](double t) {
         const double u = negative ? -t : t;
         return absolute ? std::fabs(u) : u;

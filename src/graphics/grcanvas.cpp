@@ -416,6 +416,7 @@ void GrCanvas::fillText(const QRectF& box, const QString& text, bool centred)
   if (!(std::fabs(at.left()) < far && std::fabs(at.right()) < far && std::fabs(at.top()) < far && std::fabs(at.bottom()) < far))
     return;
   p.setPen(grqcolor(fillColor));
+  if (texts) texts->push_back({text, at});
   p.drawText(box, (centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop)) | Qt::TextDontClip, text);
 }
 

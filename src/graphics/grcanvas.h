@@ -38,6 +38,8 @@ public:
   TAlphaColor fillColor = 0xFF000000;
   double thickness = 1;
   TStrokeDash dash = TStrokeDash::Solid;
+  // Where the texts drawn are noted, when set.
+  std::vector<grdrawntext>* texts = nullptr;
 
   // The painter clipped to r (within the clip before) until the matching endClip.
   void beginClip(const QRectF& r);

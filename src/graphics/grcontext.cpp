@@ -215,16 +215,34 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
   if (grc->grobjects.empty()) return;
   constexpr double none = std::numeric_limits<double>::infinity();
   double xmin = none, ymin = none, xmax = -none, ymax = -none;
+  // On a log axis a value of 0 or below has no place: its extent is that of the positive values,
+  // and what reaches down to zero (bars, curves closed along the zero line) stands on a floor half
+  // a decade below the least of them, rather than on 1E-10, where every bar would look alike.
+  double xpos = none, ypos = none, xposmax = -none, yposmax = -none;
+  bool xbelow = false, ybelow = false;
+  const bool logx = grc->logx, logy = grc->logy;
   // A coordinate that is not a number, or infinite, has no place in any viewport.
   auto takex = [&](double x) {
     if (!std::isfinite(x)) return;
     if (x < xmin) xmin = x;
     if (x > xmax) xmax = x;
+    if (!logx) return;
+    if (x <= 0) xbelow = true;
+    else {
+      xpos = std::min(xpos, x);
+      xposmax = std::max(xposmax, x);
+    }
   };
   auto takey = [&](double y) {
     if (!std::isfinite(y)) return;
     if (y < ymin) ymin = y;
     if (y > ymax) ymax = y;
+    if (!logy) return;
+    if (y <= 0) ybelow = true;
+    else {
+      ypos = std::min(ypos, y);
+      yposmax = std::max(yposmax, y);
+    }
   };
   for (const auto& op : grc->grobjects) {
     const grobject& o = *op;
@@ -272,14 +290,17 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
     ymin = 1e30;
     ymax = -1e30;
   }
-  if (grc->logx) {
-    xmin = grlog10(xmin);
-    xmax = grlog10(xmax);
-  }
-  if (grc->logy) {
-    ymin = grlog10(ymin);
-    ymax = grlog10(ymax);
-  }
+  const auto logextent = [](double& lo, double& hi, double pos, double posmax, bool below) {
+    if (!(pos <= posmax)) {
+      lo = grlog10(lo);
+      hi = grlog10(hi);
+      return;
+    }
+    lo = std::log10(pos) - (below ? 0.5 : 0);
+    hi = std::log10(posmax);
+  };
+  if (logx) logextent(xmin, xmax, xpos, xposmax, xbelow);
+  if (logy) logextent(ymin, ymax, ypos, yposmax, ybelow);
   widen(xmin, xmax);
   widen(ymin, ymax);
   double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
@@ -289,5 +310,30 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
   grc->xscaleend = x1;
   grc->yscalestart = y0;
   grc->yscaleend = y1;
+  grsetscale(grc);
+}
+
+void grsetlog(grcontextP grc, bool yaxis, bool on)
+{
+  bool& log = yaxis ? grc->logy : grc->logx;
+  if (log == on) return;
+  log = on;
+  double& lo = yaxis ? grc->yscalestart : grc->xscalestart;
+  double& hi = yaxis ? grc->yscaleend : grc->xscaleend;
+  if (on && lo > 0 && hi > 0) {
+    lo = std::log10(lo);
+    hi = std::log10(hi);
+    grsetscale(grc);
+    return;
+  }
+  const double x0 = grc->xscalestart, x1 = grc->xscaleend, y0 = grc->yscalestart, y1 = grc->yscaleend;
+  grautoscale(grc, true, false);
+  if (yaxis) {
+    grc->xscalestart = x0;
+    grc->xscaleend = x1;
+  } else {
+    grc->yscalestart = y0;
+    grc->yscaleend = y1;
+  }
   grsetscale(grc);
 }

@@ -3,6 +3,7 @@
 // drawn onto its bitmap (and into an SVG or PDF export) by grdraw.
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,11 @@ public:
   virtual void graphOpenPreferences() = 0;
 };
 
+struct grdrawntext {
+  QString text;
+  QRectF box;
+};
+
 struct grcontext {
   QString name;
   QImage bitmap;    // the picture; its size is set by the window
@@ -108,6 +114,9 @@ struct grcontext {
   bool pdfhasimage = false;
   // The message of a failed export write, set by grdraw.
   QString exporterror;
+  // Every text the last drawing pass put on the bitmap, each with the box that holds it in pixels
+  // (a turned text: the upright box around it); the exports are checked against them.
+  std::vector<grdrawntext> drawntexts;
 };
 using grcontextP = grcontext*;
 
@@ -124,6 +133,10 @@ void grsetscale(grcontextP grc);
 // The position axis of categories 1..count (the x axis, the y axis when flipped) spans 0 .. count + 1.
 void grpositionscale(grcontextP grc, int count, bool flip);
 void grautoscale(grcontextP grc, bool nicex, bool nicey);
+// "Log x" (yaxis false) or "Log y" switched: the other axis keeps its range, and this one keeps
+// the range it had where both its ends are positive (as their logarithms); otherwise it is scaled
+// to the objects anew.
+void grsetlog(grcontextP grc, bool yaxis, bool on);
 void grmantissa(double x, double& mantissa, int& exponent);
 
 // Passes that only look at each object (its kind, a label's anchor) ask their task to stop once

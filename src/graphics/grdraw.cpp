@@ -98,6 +98,8 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
   if (bmp.isNull()) return false;
   const int W = bmp.width(), H = bmp.height();
   GrCanvas canvas(bmp);
+  grc->drawntexts.clear();
+  canvas.texts = &grc->drawntexts;
   canvas.setFont(grc->font, grc->fontsize);
   canvas.painter().fillRect(QRect(0, 0, W, H), Qt::white);
   if (W < grminimumwidth || H < grminimumheight) return false;

@@ -3,6 +3,8 @@
 #include "graphics/grbasics.h"
 #include "graphics/grexport.h"
 
+#include <QTransform>
+
 #include <cmath>
 #include <vector>
 
@@ -60,7 +62,7 @@ void graddtoplabel(grcontextP grc, double slot, double nslots, int tag, TAlphaCo
   o.text = text;
 }
 
-void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double angle, const QString& text)
+void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double angle, const QString& text, float size)
 {
   QPainter& p = canvas.painter();
   const QTransform m0 = p.transform();
@@ -70,9 +72,11 @@ void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double 
   p.setTransform(t * m0);
   canvas.fillText(QRectF(0, 0, canvas.textWidth(text), canvas.textHeight(text)), text, false);
   p.setTransform(m0);
-  const float F = grc->fontsize;
+  const float F = size > 0 ? size : grc->fontsize;
+  // The exports stand the text on a baseline 10 pixels across at the graph's font size.
+  const double across = 10.0 * F / grc->fontsize;
   if (grc->svg)
-    grsvgline(grc, QStringLiteral("<text transform=\"translate(") + grnum(x + 10) + QLatin1Char(',') + grnum(y) +
+    grsvgline(grc, QStringLiteral("<text transform=\"translate(") + grnum(x + across) + QLatin1Char(',') + grnum(y) +
                        QStringLiteral("),rotate(") + grnum(angle) + QStringLiteral(")\" font-size=\"") + grnumf(F) +
                        QStringLiteral("\" fill=\"") + grsvgcolor(canvas.fillColor) +
                        QStringLiteral("\" font-family=\"") + grsvgfontfamily(grc) + QStringLiteral("\">") + grxmlescape(text) + QStringLiteral("</text>"));
@@ -81,7 +85,7 @@ void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double 
     if (std::fabs(c) < 1e-8) c = 0;
     if (std::fabs(s) < 1e-8) s = 0;
     QString line = grpdfcolor(canvas.fillColor) + QStringLiteral(" rg BT /F1 ") + grnumf(F) + QStringLiteral(" Tf ");
-    for (double v : {c, s, -s, c, x + 10, canvas.height() - y}) line += grnum(v) + QLatin1Char(' ');
+    for (double v : {c, s, -s, c, x + across, canvas.height() - y}) line += grnum(v) + QLatin1Char(' ');
     line += QStringLiteral("Tm 0 0 Td (") + grpdfescape(text) + QStringLiteral(")Tj ET ");
     grpdfop(grc, line);
   }
@@ -128,7 +132,7 @@ void drawplain(grcontextP grc, int index, GrCanvas& canvas, Anchor anchor)
   const float F = grc->fontsize;
   if (grc->svg) {
     QString s = QStringLiteral("<text x=\"") + grnum(x) + QStringLiteral("\" y=\"") +
-                grnum(anchor == Anchor::Centre ? y + 5 : y + 10) + QStringLiteral("\" font-size=\"") + grnumf(F) +
+                grnum(anchor == Anchor::Hang ? y + 10 : y + 5) + QStringLiteral("\" font-size=\"") + grnumf(F) +
                 QStringLiteral("\" fill=\"") + grsvgcolor(canvas.fillColor) + QStringLiteral("\" font-family=\"") + grsvgfontfamily(grc) + QLatin1Char('"');
     if (anchor == Anchor::Right) s += QStringLiteral(" text-anchor=\"end\"");
     if (anchor == Anchor::Centre) s += QStringLiteral(" text-anchor=\"middle\"");
@@ -138,7 +142,8 @@ void drawplain(grcontextP grc, int index, GrCanvas& canvas, Anchor anchor)
     const double H = canvas.height();
     switch (anchor) {
     case Anchor::Hang: grpdftext(grc, o.text, x, H - y - 10, canvas.fillColor, F); break;
-    case Anchor::Right: grpdftext(grc, o.text, x - w, H - y - 10, canvas.fillColor, F); break;
+    // Centred on its row as the screen draws it, not hanging from it.
+    case Anchor::Right: grpdftext(grc, o.text, x - w, H - y - 5, canvas.fillColor, F); break;
     case Anchor::Centre: grpdftext(grc, o.text, x - w / 2, H - y - 5, canvas.fillColor, F); break;
     }
   }
@@ -168,11 +173,26 @@ void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas)
   const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
   canvas.fillColor = textcolor(grc, o);
   const QString text = o.text.left(18);
-  const double hgt = canvas.textHeight(text);
   const double v = grc->vertfontrotation * M_PI / 180;
   const double W = canvas.width();
-  grrotatedtext(grc, canvas, o.x1 * (W - 120) / (o.x2 + 1) - hgt / 2 * std::sin(v) + 58, 64 - hgt * std::cos(v) / 2,
-                -grc->vertfontrotation, text);
+  // A heading too long for the margin above the plot area is drawn smaller, so that it stands
+  // whole inside the picture rather than cut at its top edge.
+  const float F = grc->fontsize;
+  float size = F;
+  double x = 0, y = 0;
+  for (int pass = 0;; ++pass) {
+    const double hgt = canvas.textHeight(text);
+    x = o.x1 * (W - 120) / (o.x2 + 1) - hgt / 2 * std::sin(v) + 58;
+    y = 64 - hgt * std::cos(v) / 2;
+    QTransform t;
+    t.translate(x, y);
+    t.rotate(-grc->vertfontrotation);
+    if (t.mapRect(QRectF(0, 0, canvas.textWidth(text), hgt)).top() >= 0 || size <= 1 || pass >= 40) break;
+    size = std::max(1.0f, static_cast<float>(std::lround(size) - 1));
+    canvas.setFont(grc->font, size);
+  }
+  grrotatedtext(grc, canvas, x, y, -grc->vertfontrotation, text, size);
+  if (size != F) canvas.setFont(grc->font, F);
 }
 
 void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going)

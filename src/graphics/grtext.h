@@ -22,7 +22,8 @@ void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas);
 
 // The text turned by angle degrees (clockwise on the screen) about its box origin at pixel (x, y),
 // in the canvas fill colour; also into the export in progress.
-void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double angle, const QString& text);
+// size: the font size the canvas is set to, 0 for the graph's.
+void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double angle, const QString& text, float size = 0);
 
 // Moves visible Txt labels apart so that they cover neither labelled points nor each other.
 // `going`, when given, is asked every few thousand objects; once it answers false nothing moves.

@@ -226,13 +226,11 @@ TgraphprefForm::TgraphprefForm(GraphView* graphview, QWidget* owner)
   onCheck(centerAxCheck, [this](bool on) { mygrc->centerAx = on; draw(); });
   onCheck(gridCheck, [this](bool on) { mygrc->grid = on; draw(); });
   onCheck(logxCheck, [this](bool on) {
-    mygrc->logx = on;
-    grautoscale(mygrc, true, false);
+    grsetlog(mygrc, false, on);
     draw();
   });
   onCheck(logyCheck, [this](bool on) {
-    mygrc->logy = on;
-    grautoscale(mygrc, true, false);
+    grsetlog(mygrc, true, on);
     draw();
   });
   // A graph laid out for its font (see GraphView::setbuilder) is built again.

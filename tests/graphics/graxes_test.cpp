@@ -69,6 +69,7 @@ struct AxisCase {
   double lo, hi;
   bool log;
   int ticks = 11;
+  bool absolute = false; // labels of counts drawn both ways (a bihistogram): absolutey, flipped on x
 };
 
 // Every tick within its axis, every label in the general format, distinct from the others, in
@@ -79,6 +80,8 @@ void expectlabelled(const AxisCase& c, bool yaxis)
   Graph g = yaxis ? makegraph(720, 540, 0, 1, c.lo, c.hi) : makegraph(720, 540, c.lo, c.hi, 0, 1);
   (yaxis ? g->logy : g->logx) = c.log;
   (yaxis ? g->mintick2 : g->mintick) = c.ticks;
+  g->absolutey = c.absolute;
+  g->flipaxes = c.absolute && !yaxis;
   ASSERT_TRUE(grcannotdraw(g.get()).isEmpty()) << grcannotdraw(g.get()).toStdString();
   const std::vector<Tick> ticks = ticksof(svgof(g.get()), yaxis);
   ASSERT_GE(ticks.size(), 2u);
@@ -151,6 +154,10 @@ TEST(GrAxes, EveryRangeIsLabelledApart)
       {300, 320, true},   // numbers beyond the doubles
       {-330, -300, true},
       {-1, 1, true, 25},
+      // A log axis labels positive values, whatever the sign of their logarithms.
+      {-3, 3, true, 11, true},
+      {-10, 0.5, true, 11, true},
+      {0, 40, false, 11, true},
   };
   cases.insert(cases.end(), std::begin(others), std::end(others));
   for (const AxisCase& c : cases)
@@ -345,4 +352,48 @@ TEST(GrDraw, GraphsThatCannotBeDrawnSayWhy)
   grsetscale(g.get());
   EXPECT_TRUE(grcannotdraw(g.get()).isEmpty());
   EXPECT_TRUE(grdraw(g.get()));
+}
+
+// Category names beside the plot area: a long one ("Sepal.Length") is drawn smaller rather than
+// cut at the picture's edge, flipped along the left margin or turned under the plot area; the
+// SVG stands each flipped name on the baseline the screen draws it on, not a line higher.
+TEST(GrAxes, CategoryNamesStandWholeAndWhereTheScreenDrawsThem)
+{
+  struct Case {
+    bool flip;
+    int rotation;
+    const char* name;
+  };
+  const Case cases[] = {{true, 90, "Sepal.Length"}, {false, 90, "Sepal.Length"}, {false, 45, "Sepal.Length.in.mm"},
+                        {false, 0, "Sepal.Length"}, {true, 90, "WWWWWWWWWWWWWWWWWWW"}, {true, 90, "a"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.flip ? " flipped" : "") << " at " << c.rotation);
+    Graph g = makegraph(400, 360, 0, 4, 0, 4);
+    g->xlabels = true;
+    g->flipaxes = c.flip;
+    g->vertfontrotation = c.rotation;
+    g->M = 3;
+    g->xlabelstringlist = {QString::fromLatin1(c.name), QStringLiteral("b"), QString::fromLatin1(c.name) + QStringLiteral("2")};
+    const QString svg = svgof(g.get());
+    int names = 0;
+    for (const grdrawntext& t : g->drawntexts) {
+      if (!t.text.startsWith(QString::fromLatin1(c.name).left(19)) && t.text != QStringLiteral("b")) continue;
+      ++names;
+      EXPECT_TRUE(QRectF(0, 0, 400, 360).contains(t.box)) << t.text.toStdString() << " at " << t.box.left() << ", " << t.box.bottom();
+      if (!c.flip) continue;
+      EXPECT_LE(t.box.right(), 57.5) << "left of the axis";
+      static const QRegularExpression at(QStringLiteral("<text x=\"57\" y=\"([^\"]*)\"[^>]*>([^<]*)</text>"));
+      bool found = false;
+      for (auto it = at.globalMatch(svg); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(2) != t.text) continue;
+        found = true;
+        const double base = m.captured(1).toDouble();
+        EXPECT_GT(base, t.box.center().y()) << "the baseline in the lower half of the name";
+        EXPECT_LE(base, t.box.bottom());
+      }
+      EXPECT_TRUE(found) << t.text.toStdString();
+    }
+    EXPECT_EQ(names, 3);
+  }
 }

@@ -167,7 +167,8 @@ TEST(GrScaling, AutoscaleNiceLimits)
       {1.2e-7, 4.6e-7, false, 1e-7, 5e-7},
       {1.2e-300, 4.6e-300, false, 1e-300, 5e-300},
       {1, 1000, true, 0, 4},
-      {0, 100, true, -11.2, 3.2},  // 0 counts as -10 on a log axis
+      // 0 has no place on a log axis: the floor stands half a decade under the least positive value.
+      {0, 100, true, 1.45, 2.05},
   };
   for (const Case& c : cases) {
     Graph g = makegraph();

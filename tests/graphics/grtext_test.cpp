@@ -31,7 +31,7 @@ TEST(GrText, FourKindsInSvgAndPdf)
   const QStringList svg = layers(g.get());
   ASSERT_EQ(svg.size(), 5);
   EXPECT_EQ(svg[0], QStringLiteral("<text x=\"364\" y=\"276\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">hang</text>"));
-  EXPECT_EQ(svg[1], QStringLiteral("<text x=\"360\" y=\"280\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\" text-anchor=\"end\">right</text>"));
+  EXPECT_EQ(svg[1], QStringLiteral("<text x=\"360\" y=\"275\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\" text-anchor=\"end\">right</text>"));
   EXPECT_EQ(svg[2], QStringLiteral("<text x=\"360\" y=\"275\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\" text-anchor=\"middle\">centre</text>"));
   EXPECT_TRUE(svg[3].startsWith(QStringLiteral("<text transform=\"translate(")));
   EXPECT_TRUE(svg[3].endsWith(QStringLiteral(",268),rotate(-90)\" font-size=\"11\" fill=\"rgb(255,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">f(x</text>")));
@@ -40,7 +40,7 @@ TEST(GrText, FourKindsInSvgAndPdf)
   ASSERT_EQ(pdf.size(), 5);
   EXPECT_EQ(pdf[0], QStringLiteral("1 0 0 rg BT /F1 11 Tf 364 264 Td (hang)Tj ET "));
   EXPECT_EQ(pdf[1], QStringLiteral("1 0 0 rg BT /F1 11 Tf ") + grnum(360 - textwidth(QStringLiteral("right"))) +
-                        QStringLiteral(" 260 Td (right)Tj ET "));
+                        QStringLiteral(" 265 Td (right)Tj ET "));
   EXPECT_TRUE(pdf[2].endsWith(QStringLiteral(" 265 Td (centre)Tj ET ")));
   EXPECT_TRUE(pdf[3].startsWith(QStringLiteral("1 0 0 rg BT /F1 11 Tf 0 1 -1 0 ")));
   EXPECT_TRUE(pdf[3].endsWith(QStringLiteral(" 272 Tm 0 0 Td (f\\(x)Tj ET ")));
@@ -169,7 +169,7 @@ TEST(GrText, TextsAtTheBorderMoveInwardToBeDrawnWhole)
   EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"") + grnum(plotright - textwidth(QStringLiteral("centred")) / 2) +
                            QStringLiteral("\" y=\"275\"")));
   EXPECT_TRUE(svg.contains(QStringLiteral("<text x=\"") + grnum(plotleft + textwidth(QStringLiteral("right"))) +
-                           QStringLiteral("\" y=\"400\"")));
+                           QStringLiteral("\" y=\"395\"")));
   // No red ink outside the plot area, and every text kept its anchor.
   int outside = 0, inside = 0;
   for (int y = 0; y < 540; ++y)

@@ -274,3 +274,42 @@ TEST_F(HistogramWindow, AProposalBeyondTheBinsBoxIsDrawnWithItsLargestValue)
   EXPECT_EQ(w->Grid1->grid().rows(), 1001);
   EXPECT_EQ(heights(w->graph()), (std::vector<double>{20, 1}));
 }
+
+// "Log y" of the graph settings: the counts stand on a floor half a decade below the least of
+// them, not on 1E-10 where the empty bins would put it, and the labels under 1 keep their
+// values (0.32, not 32); a fitted normal curve reaches lower, and its labels read so too.
+TEST_F(HistogramWindow, LogCountsLabelTheirValues)
+{
+  column(4, QStringLiteral("A"), {"1", "1", "1", "1", "1", "1", "1", "1", "2", "9", "10"});
+  main->selectcolumns({4});
+  auto* w = menu<ThistogramForm>("Histogram");
+  w->binsSpin->setValue(9);
+  TgraphprefForm* pref = w->PaintBox1->preferences();
+  pref->init();
+  pref->logyCheck->setChecked(true);
+  grcontextP g = w->graph();
+  EXPECT_NEAR(g->yscalestart, -0.5, 1e-9) << "half a decade under the count of 1";
+  EXPECT_NEAR(g->yscaleend, std::log10(8.0), 1e-9);
+  auto labels = [&] {
+    std::vector<double> out;
+    for (const grdrawntext& t : g->drawntexts) {
+      double v;
+      if (t.box.right() < 54 && parsenumber(t.text.toStdString(), '.', v)) out.push_back(v);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<double> shown = labels();
+  ASSERT_GE(shown.size(), 2u);
+  // The lowest tick lies between the floor and a count of 1, and reads so.
+  EXPECT_GE(shown.front(), std::pow(10.0, -0.5) * 0.99);
+  EXPECT_LT(shown.front(), 1);
+  EXPECT_NEAR(shown.back(), 8, 1);
+  w->normalCheck->setChecked(true);
+  pref->logyCheck->setChecked(false);
+  pref->logyCheck->setChecked(true);
+  shown = labels();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_LT(shown.front(), 0.1) << "the curve's tails reach far below a count of 1";
+  EXPECT_GT(shown.front(), 0);
+}

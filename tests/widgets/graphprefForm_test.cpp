@@ -81,11 +81,11 @@ TEST(GraphPreferences, OpeningChangesNothingAndLogRescales)
   EXPECT_FALSE(pref->basketButton->isEnabled());
   pref->symbolsizeSpin->setValue(3);
   EXPECT_EQ(g->symbolsize, 1.5);
-  // Log x: nice limits on x, the plain extent on y.
+  // Log x: the x range from 0 is scaled anew with nice limits; y keeps the range it had.
   pref->logxCheck->setChecked(true);
   EXPECT_TRUE(g->logx);
-  EXPECT_DOUBLE_EQ(g->yscalestart, 3);
-  EXPECT_DOUBLE_EQ(g->yscaleend, 7);
+  EXPECT_DOUBLE_EQ(g->yscalestart, 0);
+  EXPECT_DOUBLE_EQ(g->yscaleend, 10);
   EXPECT_DOUBLE_EQ(g->xscalestart, 0);
   EXPECT_DOUBLE_EQ(g->xscaleend, 2);
   // The height box sizes the owning window so that the paint box gets the height asked for.

@@ -74,7 +74,9 @@ void plot(grcontextP grc, const Intervals& iv, bool confidence, bool fence, bool
   grc->xlabels = true;
   grc->M = iv.M;
   grc->xlabelstringlist = iv.names;
-  (flip ? grc->xlabeltext : grc->ylabeltext) = QStringLiteral("Proportion");
+  // The value axis's title; the axes put it beside the horizontal axis when flipped.
+  grc->xlabeltext.clear();
+  grc->ylabeltext = QStringLiteral("Proportion");
   // A row without its size has no interval and is left out of the plot as well.
   TarrayD shown = iv.propvec;
   for (int i = 1; i <= iv.M; ++i)

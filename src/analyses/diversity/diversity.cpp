@@ -414,9 +414,9 @@ void columnsplot(grcontextP grc, const Results& r, const PlotOptions& o)
     v[i] = std::isfinite(y) ? y : MISSING_VALUE;
   }
   const QString title = QString::fromLatin1(titles[item]);
+  // The value axis's title; the axes put it beside the horizontal axis when flipped.
   grc->xlabeltext.clear();
-  grc->ylabeltext.clear();
-  (o.flip ? grc->xlabeltext : grc->ylabeltext) = title;
+  grc->ylabeltext = title;
   grdotseries(grc, v, 1, black, o.flip);
   if (o.line) grlineseries(grc, v, 1, black, TStrokeDash::Solid, o.flip);
   if (o.errorbars && r.haslimits && limitof[item] >= 0) {

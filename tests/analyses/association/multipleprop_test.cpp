@@ -104,7 +104,9 @@ TEST(MultipleProp, PlotDrawsDotsAndBarsOfCompleteRows)
     const auto bars = ofkind(g, flip ? otype::Horibarline : otype::Vertbarline);
     ASSERT_EQ(bars.size(), 3u);
     EXPECT_EQ(countkind(g, flip ? otype::Vertbarline : otype::Horibarline), 0);
-    EXPECT_EQ(flip ? g->xlabeltext : g->ylabeltext, QStringLiteral("Proportion"));
+    // The value axis keeps its title, drawn beside the horizontal axis when flipped.
+    EXPECT_EQ(g->ylabeltext, QStringLiteral("Proportion"));
+    EXPECT_TRUE(g->xlabeltext.isEmpty());
     // The category axis runs from 0 to M + 1.
     EXPECT_EQ(flip ? g->yscalestart : g->xscalestart, 0);
     EXPECT_EQ(flip ? g->yscaleend : g->xscaleend, 6);

@@ -100,7 +100,7 @@ TEST_F(DiversityWindow, IndicesLimitsAndPlotOfBCIPlots)
   form->indexCombo->setCurrentIndex(10);
   form->flipCheck->setChecked(true);
   EXPECT_EQ(countkind(g, otype::Horibarline), 3);
-  EXPECT_EQ(g->xlabeltext, "alpha");
+  EXPECT_EQ(g->ylabeltext, "alpha");
   form->errorCheck->setChecked(false);
   EXPECT_EQ(countkind(g, otype::Horibarline), 0);
 

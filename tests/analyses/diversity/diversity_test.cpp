@@ -219,7 +219,9 @@ TEST(DiversityPlot, ErrorBarsOnlyWhereTheLimitsDiffer)
   columnsplot(grc, r, o);
   EXPECT_EQ(count(otype::Horibarline), 2);
   EXPECT_EQ(count(otype::Line), 2);
-  EXPECT_EQ(grc->xlabeltext, "H");
+  // The value axis keeps its title, drawn beside the horizontal axis.
+  EXPECT_EQ(grc->ylabeltext, "H");
+  EXPECT_TRUE(grc->xlabeltext.isEmpty());
   EXPECT_DOUBLE_EQ(grc->yscaleend, 4);
   o.index = 1; // Individuals: no limits
   columnsplot(grc, r, o);
