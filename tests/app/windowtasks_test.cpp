@@ -400,11 +400,8 @@ protected:
     seedPlatformRandom(3);
     const QPointer<AnalysisForm> window(form);
     clickorchoose(f, form);
-    QElapsedTimer t;
-    t.start();
-    while (window && window->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    idle(window);
     TaskRunner::setprogressprobe({});
-    QApplication::processEvents();
     form = again(f, window);
     if (form && form != window && f.prepare) f.prepare(form);
     // The same random starts again, so that the stopped run reports as far.
@@ -432,7 +429,7 @@ protected:
   }
 
   // Waits for the window to be idle; the milliseconds it took (at most 15 s).
-  static qint64 idle(AnalysisForm* form)
+  static qint64 idletime(AnalysisForm* form)
   {
     QElapsedTimer t;
     t.start();
@@ -518,7 +515,7 @@ TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
   ASSERT_TRUE(form->cancelButton && form->cancelButton->isVisible()) << "a running task shows Cancel";
   goon();
   form->cancelButton->click();
-  EXPECT_LT(idle(form), 1000) << "stopped within a second";
+  EXPECT_LT(idletime(form), 1000) << "stopped within a second";
   EXPECT_FALSE(form->busy());
   EXPECT_FALSE(form->cancelButton->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
@@ -568,7 +565,7 @@ TEST_P(EachWindow, EscapeStopsTheTask)
   QApplication::setActiveWindow(form);
   QTest::keyClick(form, Qt::Key_Escape);
   release = true;
-  EXPECT_LT(idle(form), 1000);
+  EXPECT_LT(idletime(form), 1000);
   EXPECT_FALSE(form->busy());
   EXPECT_EQ(difference(before, saidcancelled(before, everything(form))), "");
 }
@@ -672,10 +669,7 @@ TEST_P(EachPublisher, ResultsAreMadeInTheTaskAndShownAtOnce)
     choose(f.item);
   }
   EXPECT_TRUE(form->busy()) << "a task";
-  QElapsedTimer t;
-  t.start();
-  while (form->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_FALSE(form->busy());
+  ASSERT_TRUE(idle(form));
   for (int k = 0; k < 10; ++k) {
     QApplication::sendPostedEvents();
     QApplication::processEvents(QEventLoop::AllEvents, 5);

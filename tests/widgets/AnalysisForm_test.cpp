@@ -1,5 +1,6 @@
 // The window base: Copy of the current view, Print, Help, busy state, re-entry guard, background
 // tasks, and the data record that a refused re-execute must not take away.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -327,7 +328,29 @@ TEST_F(WindowBase, ABackgroundTaskKeepsTheWindowBusyUntilItPublishes)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Cancel, and closing the window when the question is answered Yes, ask the task to stop: nothing
+// The window tests' waits: a window still computing at their limit fails the test with its name
+// (never a silent return to compare what it showed before); one that ends in time passes.
+TEST_F(WindowBase, AWaitForAWindowStillBusyAtItsLimitFailsNamingIt)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->setWindowTitle(QStringLiteral("Kit"));
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(form->runtask([&](TaskContext&) -> TaskRunner::Publisher {
+    while (!release) QThread::msleep(1);
+    return [] {};
+  }));
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "settle" : "idle");
+    EXPECT_NONFATAL_FAILURE((void)(all ? settle(50) : idle(form, 50)), "still computing after 0.05 s: AnalysisForm \"Kit\"");
+    EXPECT_TRUE(form->busy());
+  }
+  release = true;
+  EXPECT_TRUE(idle(form));
+  EXPECT_FALSE(form->busy());
+  EXPECT_TRUE(settle(50));
+}
+
+
 // is published, the window shows what it showed before; a closed window is gone from the screen
 // and the open windows at once, never waiting for its task, and freed once the task has ended.
 // Answered No, closing is refused and the task goes on.
