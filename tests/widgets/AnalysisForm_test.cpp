@@ -654,6 +654,46 @@ TEST_F(WindowBase, APreparedGraphAndGridAreMadeInTheTaskAndShownAtOnce)
   EXPECT_EQ(view->graph()->bitmap.size(), QSize(2000, 240));
 }
 
+// A view on a page behind another is laid out without hearing of it: its task draws at the size
+// it has, and the picture shown is not drawn again on the UI thread, neither when it arrives nor
+// when the page is shown at that size. Resized while its task ran, it is drawn once, when shown.
+TEST_F(WindowBase, AGraphBehindAnotherPageIsDrawnAtItsSizeInTheTask)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  auto* view = new GraphView;
+  form->tabs->addTab(view, QStringLiteral("Graph"));
+  form->show();
+  QApplication::processEvents();
+  ASSERT_FALSE(view->isVisible());
+  for (const bool resized : {false, true}) {
+    SCOPED_TRACE(resized ? "resized meanwhile" : "as laid out");
+    // As the tabs lay out a page while it is hidden: at the size of the page shown.
+    const QRect page = form->grid->geometry();
+    view->setGeometry(resized ? page.adjusted(0, 0, -7, -5) : page);
+    const PreparedGraph plot = view->prepare();
+    view->setGeometry(page);
+    QSize drawn;
+    ASSERT_TRUE(form->runtask([plot, &drawn](TaskContext&) -> TaskRunner::Publisher {
+      for (int k = 0; k < 100; ++k) gradddot(plot.graph(), k, k % 7, 0, 0xFF0000FFu);
+      plot.draw();
+      drawn = plot.graph()->bitmap.size();
+      return [plot] {};
+    }));
+    ASSERT_TRUE(idle(form));
+    EXPECT_EQ(drawn, resized ? page.size() - QSize(7, 5) : page.size());
+    const long long passes = GraphView::drawpasses();
+    view->take(plot);
+    EXPECT_EQ(GraphView::drawpasses(), passes) << "nothing drawn while the page is hidden";
+    form->tabs->setCurrentWidget(view);
+    QApplication::processEvents();
+    EXPECT_EQ(GraphView::drawpasses(), passes + (resized ? 1 : 0));
+    EXPECT_EQ(view->graph()->bitmap.size(), view->size());
+    EXPECT_EQ(view->graph()->grobjects.size(), 100u);
+    form->tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+  }
+}
+
 // Graph settings changed in the preferences dialog while a run makes the new graph are kept when
 // it arrives, beside the settings the run set itself, and the picture shown is drawn with them.
 TEST_F(WindowBase, GraphSettingsChangedDuringARunAreKept)
