@@ -167,10 +167,17 @@ void BM_bigsheet(benchmark::State& state)
         if (std::string(c.name) == "paste" && again == 0) std::fprintf(stderr, ", the sheet grew %.1f bytes a cell", run.grown / cells);
         std::fprintf(stderr, "\n");
       }
-    for (QWidget* w : openforms())
-      if (w != m) delete w;
-    returnfreememory();
-    std::fprintf(stderr, "%dx%d resident after closing the windows: %.0f MB\n", rows, cols, statusbytes("VmRSS:") / 1e6);
+    // Windows opened and closed again: the memory of each goes back when it is freed.
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      for (QWidget* w : openforms())
+        if (w != m) w->close();
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+      std::fprintf(stderr, "%dx%d resident after closing the window, cycle %d: %.0f MB\n", rows, cols, cycle,
+                   statusbytes("VmRSS:") / 1e6);
+      if (cycle < 3) timed([&] { item("MenuItemPCA"); }, windowbusy);
+    }
   }
   m->dirtyflag = false;
   delete m;
