@@ -887,7 +887,32 @@ void TmainForm::MenuSaveClick()
     MenuSaveAsClick();
     return;
   }
-  if (writeQarn(PathName) == 0) dirtyflag = false;
+  saveqarn(PathName, [this] { dirtyflag = false; });
+}
+
+void TmainForm::saveqarn(const QString& name, std::function<void()> saved)
+{
+  if (static_cast<long long>(sheet.rowcount()) * sheet.colcount() <= largesheetwork) {
+    if (writeQarn(name) == 0) saved();
+    return;
+  }
+  auto content = std::make_shared<const QarnContent>(qarncontent(workbook, columnwidths()));
+  startsheettask(QStringLiteral("Saving %1 ...").arg(QFileInfo(name).fileName()), true,
+                 [this, content, name, saved = std::move(saved)](TaskContext& context) -> TaskRunner::Publisher {
+                   const std::string text = qarntext(*content, context.keepgoing());
+                   if (context.cancelled()) return {};
+                   // The old file is replaced only by a whole new one.
+                   QString reason;
+                   const bool written = writeqarnfile(text, name, reason);
+                   return [this, written, reason, name, saved] {
+                     if (!written) {
+                       dialogs().error(qarnwritefailure(name, reason));
+                       return;
+                     }
+                     sheet.dirtyflag = false;
+                     saved();
+                   };
+                 });
 }
 
 void TmainForm::MenuSaveAsClick()
@@ -914,14 +939,22 @@ void TmainForm::MenuSaveAsClick()
   if (name != chosen && QFileInfo::exists(name) &&
       !dialogs().confirm(QStringLiteral("%1 already exists. Do you want to replace it?").arg(QFileInfo(name).fileName())))
     return;
+  const bool qarn = format->writer == &TmainForm::writeQarn;
+  const auto saved = [this, name, qarn] {
+    const QFileInfo written(name);
+    PathName = name;
+    sheet.setcaption(written.fileName());
+    dirtyflag = false;
+    savedir = written.absolutePath();
+    pathisqarn = qarn;
+    workbook.undostore.renamecurrent();
+  };
+  if (qarn) {
+    saveqarn(name, saved);
+    return;
+  }
   if ((this->*format->writer)(name) != 0) return;   // the writer said why; nothing else changes
-  const QFileInfo written(name);
-  PathName = name;
-  sheet.setcaption(written.fileName());
-  dirtyflag = false;
-  savedir = written.absolutePath();
-  pathisqarn = format->writer == &TmainForm::writeQarn;
-  workbook.undostore.renamecurrent();
+  saved();
 }
 
 void TmainForm::MenuExitClick() { close(); }
@@ -944,34 +977,64 @@ void TmainForm::openfile(const QString& fname)
 
 bool TmainForm::opening() const { return openrunner && openrunner->busy(); }
 
-void TmainForm::openinbackground(const QString& fname)
+bool TmainForm::startsheettask(const QString& label, bool measured, TaskRunner::Work work)
 {
+  if (opening()) return false;
   if (!openrunner) {
     openrunner = new TaskRunner(this);
     openprogress = new QProgressDialog(this);
     openprogress->setObjectName(QStringLiteral("openprogress"));
     openprogress->setWindowModality(Qt::WindowModal);
-    openprogress->setRange(0, 0);   // a reader tells no progress
     openprogress->setMinimumDuration(0);
     openprogress->setAutoReset(false);
     openprogress->setAutoClose(false);
     connect(openprogress, &QProgressDialog::canceled, openrunner, &TaskRunner::cancel);
     connect(openprogress, &QDialog::rejected, openrunner, &TaskRunner::cancel);   // Escape
     connect(openrunner, &TaskRunner::finished, openprogress, &QProgressDialog::hide);
+    connect(openrunner, &TaskRunner::progressChanged, openprogress, &QProgressDialog::setValue);
   }
-  openprogress->setLabelText(QStringLiteral("Opening %1 ...").arg(QFileInfo(fname).fileName()));
+  // A reader tells no progress: the bar then only shows that it works.
+  openprogress->setRange(0, measured ? 100 : 0);
+  openprogress->setValue(0);
+  openprogress->setLabelText(label);
   openprogress->show();
+  if (openrunner->start(std::move(work))) return true;
+  openprogress->hide();
+  return false;
+}
+
+void TmainForm::openinbackground(const QString& fname)
+{
   // The reading changes nothing: the sheet is replaced by the publisher, all at once.
-  openrunner->start([fname, start = startload(workbook), this](TaskContext& context) -> TaskRunner::Publisher {
-    auto read = std::make_shared<FileRead>(readdatafile(fname, start, true));
-    if (context.cancelled()) return {};
-    return [this, fname, read] {
-      OpenedFile file;
-      if (!commitdatafile(workbook, fname, *read, file)) {
-        if (file.textimport) readtextfile(fname, file.content);
+  startsheettask(QStringLiteral("Opening %1 ...").arg(QFileInfo(fname).fileName()), false,
+                 [fname, start = startload(workbook), this](TaskContext& context) -> TaskRunner::Publisher {
+                   auto read = std::make_shared<FileRead>(readdatafile(fname, start, true));
+                   if (context.cancelled()) return {};
+                   return [this, fname, read] {
+                     OpenedFile file;
+                     if (!commitdatafile(workbook, fname, *read, file)) {
+                       if (file.textimport) readtextfile(fname, file.content);
+                       return;
+                     }
+                     opened(file);
+                   };
+                 });
+}
+
+void TmainForm::sheetworkintask(const QString& label, std::function<SheetWork(SheetGrid, const SheetKeepgoing&)> work)
+{
+  const SheetGrid before = sheet.grid();
+  startsheettask(label, true, [this, before, work = std::move(work)](TaskContext& context) -> TaskRunner::Publisher {
+    auto done = std::make_shared<SheetWork>(work(before, context.keepgoing()));
+    if (context.cancelled() || (!done->grid && done->refusal.isEmpty())) return {};
+    return [this, before, done] {
+      // The progress window keeps the user from the sheet; a window writing into it meanwhile
+      // (Procrustes) would be overwritten.
+      if (!sheet.grid().samecells(before)) {
+        dialogs().error(QStringLiteral("The sheet changed while the command ran: it is left as it was"));
         return;
       }
-      opened(file);
+      commitwork(workbook, std::move(*done));
     };
   });
 }
@@ -1305,8 +1368,26 @@ void TmainForm::decimalComboChange() { sheet.setdecimals(decimalCombo->currentIn
 
 void TmainForm::MenuItemCopyClick()
 {
-  const QString text = copycells(sheet, selection());
-  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+  const SheetSelection sel = selection();
+  std::vector<int> rows, cols;
+  clipboardarea(sheet, sel, rows, cols);
+  if (static_cast<long long>(rows.size()) * static_cast<long long>(cols.size()) <= largesheetwork) {
+    const QString text = sheettext(sheet, rows, cols);
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    return;
+  }
+  // The text is made from a copy of the cells, in UTF-8 once: every paste request is answered
+  // from those bytes.
+  startsheettask(QStringLiteral("Copying ..."), true,
+                 [grid = sheet.grid(), rows = std::move(rows), cols = std::move(cols)](TaskContext& context) -> TaskRunner::Publisher {
+                   auto bytes = std::make_shared<QByteArray>(copiedbytes(grid, rows, cols, context.keepgoing()));
+                   if (context.cancelled() || bytes->isEmpty()) return {};
+                   return [bytes] {
+                     auto* mime = new QMimeData;
+                     mime->setData(QStringLiteral("text/plain"), *bytes);
+                     QGuiApplication::clipboard()->setMimeData(mime);
+                   };
+                 });
 }
 
 void TmainForm::MenuItemCutClick()
@@ -1322,8 +1403,14 @@ void TmainForm::MenuItemPasteClick()
   MainGrid->setFocus();   // ends any cell edit first
   int r, c;
   pasteorigin(selection(), r, c);
-  const QScopedValueRollback inpaste(pasting, true);
-  pastecells(workbook, r, c, text);
+  if (text.size() <= largesheetwork) {
+    const QScopedValueRollback inpaste(pasting, true);
+    pastecells(workbook, r, c, text);
+    return;
+  }
+  sheetworkintask(QStringLiteral("Pasting ..."), [r, c, text](SheetGrid grid, const SheetKeepgoing& keepgoing) {
+    return pastework(std::move(grid), r, c, text, keepgoing);
+  });
 }
 
 void TmainForm::MenuItemSelallClick() { selectallButtonClick(); }
@@ -1336,9 +1423,23 @@ void TmainForm::MenuItemRemoveClick() { removecommand(workbook, selection()); }
 
 void TmainForm::MenuItemFillClick() { fillcommand(workbook, selection()); }
 
-void TmainForm::sortascMenuItemClick() { sortcommand(workbook, selection(), false); }
+void TmainForm::sortascMenuItemClick() { sortrows(false); }
 
-void TmainForm::MenuItemSortdescClick() { sortcommand(workbook, selection(), true); }
+void TmainForm::MenuItemSortdescClick() { sortrows(true); }
+
+void TmainForm::sortrows(bool descending)
+{
+  const SheetSelection sel = selection();
+  if (static_cast<long long>(sheet.rowcount()) * sheet.colcount() <= largesheetwork) {
+    sortcommand(workbook, sel, descending);
+    return;
+  }
+  const int key = sortkeycolumn(sheet, sel);
+  if (key == 0) return;
+  sheetworkintask(QStringLiteral("Sorting ..."), [key, descending](SheetGrid grid, const SheetKeepgoing& keepgoing) {
+    return sortwork(std::move(grid), key, descending, keepgoing);
+  });
+}
 
 void TmainForm::MenuItemTransposeClick()
 {

@@ -4,8 +4,11 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 
 #include "widgets/sheethost.h"
+#include "workbench/sheetcommands.h"
+#include "workbench/taskrunner.h"
 #include "workbench/workbook.h"
 
 class QCheckBox;
@@ -76,8 +79,12 @@ public:
   // leaves the sheet as it was.
   static inline qint64 largefilebytes = 4 << 20;
   void openfile(const QString& fname);
-  // A file is being read in a task.
+  // A file is being read, or a long sheet command (Paste, Copy, Sort) runs, in a task.
   bool opening() const;
+  // Sheet commands on more than this many cells (characters of pasted text) run their long part
+  // in a task behind the same progress window, whose Cancel leaves the sheet, its history and the
+  // clipboard as they were.
+  static inline long long largesheetwork = 200'000;
   // Writes the own data file: 0 when written, 1 after a message.
   int writeQarn(const QString& filename);
   // The foreign writers of "Save as ...", each 0 when written, 1 after a message.
@@ -203,6 +210,14 @@ private:
   // Asks before unsaved changes are replaced by another file; true to go on.
   bool discardchanges();
   void openinbackground(const QString& fname);
+  // The progress window of a sheet task, shown with `label`; false when another one runs.
+  bool startsheettask(const QString& label, bool measured, TaskRunner::Work work);
+  // Runs a sheet command's work (sheetcommands.h) on a copy of the grid in a task, and puts its
+  // result in place if the sheet is still that grid.
+  void sheetworkintask(const QString& label, std::function<SheetWork(SheetGrid, const SheetKeepgoing&)> work);
+  void sortrows(bool descending);
+  // Saves in the own format, on a large sheet in a sheet task; `saved` runs once it is written.
+  void saveqarn(const QString& name, std::function<void()> saved);
   void opened(const OpenedFile& opened);
   TaskRunner* openrunner = nullptr;
   QProgressDialog* openprogress = nullptr;

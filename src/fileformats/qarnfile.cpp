@@ -216,10 +216,17 @@ LoadedData startload(const Workbook& wb)
   return d;
 }
 
-std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
+QarnContent qarncontent(const Workbook& wb, const std::vector<int>& colwidths)
 {
-  const DataSheet& sheet = wb.sheet;
-  const SheetGrid& g = sheet.grid();
+  return {wb.sheet.grid(), wb.symbitmapnames, wb.sheet.decimals(), wb.stratchart, wb.landmarkpolygons, colwidths};
+}
+
+std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths) { return qarntext(qarncontent(wb, colwidths)); }
+
+std::string qarntext(const QarnContent& content, const std::function<bool(double)>& keepgoing)
+{
+  const SheetGrid& g = content.grid;
+  const std::vector<int>& colwidths = content.colwidths;
   int lastrow = 0, lastcol = 0;
   usedarea(g, lastrow, lastcol);
 
@@ -231,6 +238,7 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
 
   std::vector<std::pair<int, int>> broken;
   for (int r = 1; r <= lastrow; ++r) {
+    if (keepgoing && r % 4096 == 0 && !keepgoing(static_cast<double>(r) / lastrow)) return {};
     for (int c = 1; c <= lastcol; ++c) {
       if (r == 1 && c == 1) out += ':';
       else {
@@ -244,19 +252,19 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
   }
 
   for (int n = 1; n <= 8; ++n) {
-    const QString& name = wb.symbitmapnames[static_cast<std::size_t>(n)];
+    const QString& name = content.symbitmapnames[static_cast<std::size_t>(n)];
     if (name.isEmpty()) continue;
     QString line = name;
     line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     out += "<image ";
     out += std::to_string(n) + ">" + line.toStdString() + "\r\n";
   }
-  if (sheet.decimals() >= 0) {
+  if (content.decimals >= 0) {
     out += "<decimals>";
-    out += std::to_string(sheet.decimals()) + "\r\n";
+    out += std::to_string(content.decimals) + "\r\n";
   }
 
-  const StratChartSetup& ch = wb.stratchart;
+  const StratChartSetup& ch = content.stratchart;
   if (!ch.panels.empty()) {
     out += "<stratchart ";
     out += std::to_string(ch.chartheight) + ' ' + number(ch.bottomlevel) + ' ' + number(ch.toplevel) +
@@ -269,7 +277,7 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
              flag(p.levelsleft) + ' ' + flag(p.levelsright) + ' ' + edittoken(p.xstart) + "  >\r\n";
     }
   }
-  for (const std::vector<int>& link : wb.landmarkpolygons) {
+  for (const std::vector<int>& link : content.landmarkpolygons) {
     out += "<polygon ";
     for (int k : link) out += std::to_string(k) + ' ';
     out += ">\r\n";
@@ -301,13 +309,27 @@ std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths)
 
 int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& colwidths)
 {
-  const std::string text = qarntext(wb, colwidths);
+  QString reason;
+  if (!writeqarnfile(qarntext(wb, colwidths), filename, reason)) {
+    dialogs().error(qarnwritefailure(filename, reason));
+    return 1;
+  }
+  wb.sheet.dirtyflag = false;
+  return 0;
+}
+
+QString qarnwritefailure(const QString& filename, const QString& reason)
+{
+  return QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), reason);
+}
+
+bool writeqarnfile(const std::string& text, const QString& filename, QString& reason)
+{
   // Written beside the old file and put in its place only when complete, so a failed write
   // leaves the previous file as it was. Where no file can be made beside it the save fails:
   // writing over the old file itself would leave it cut short by any later failure.
   QSaveFile file(filename);
   file.setDirectWriteFallback(false);
-  QString reason;
   auto failed = [&file, &reason] {
     // The system's own words (a full disk, a missing permission) where Qt has none.
     const int code = errno;
@@ -320,13 +342,8 @@ int writeQarn(Workbook& wb, const QString& filename, const std::vector<int>& col
                    (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) &&
                     failed()) ||
                    (!file.commit() && failed());
-  if (bad) {
-    file.cancelWriting();
-    dialogs().error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), reason));
-    return 1;
-  }
-  wb.sheet.dirtyflag = false;
-  return 0;
+  if (bad) file.cancelWriting();
+  return !bad;
 }
 
 // The corner cell ":" and the TAB that follows every cell: a text that merely begins with a colon

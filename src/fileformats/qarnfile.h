@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,23 @@ void usedarea(const SheetGrid& g, int& lastrow, int& lastcol);
 
 // The file content as it is written, for the benchmarks and tests.
 std::string qarntext(const Workbook& wb, const std::vector<int>& colwidths);
+
+// The same in two steps, for a task: what the file holds as it stands now (a copy of the cells,
+// which shares them, and the workbook's other state), then its text, which asks `keepgoing` and is
+// empty once that answers false, then the file written from it (writeQarn's way; false with the
+// system's reason, and the message of that failure).
+struct QarnContent {
+  SheetGrid grid;
+  std::array<QString, 9> symbitmapnames;
+  int decimals = -1;
+  StratChartSetup stratchart;
+  std::vector<std::vector<int>> landmarkpolygons;
+  std::vector<int> colwidths;
+};
+QarnContent qarncontent(const Workbook& wb, const std::vector<int>& colwidths);
+std::string qarntext(const QarnContent& content, const std::function<bool(double)>& keepgoing = {});
+bool writeqarnfile(const std::string& text, const QString& filename, QString& reason);
+QString qarnwritefailure(const QString& filename, const QString& reason);
 
 // The file begins with the corner mark ":" and a TAB.
 bool isqarnfile(const QByteArray& content);

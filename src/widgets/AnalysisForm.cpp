@@ -33,6 +33,7 @@
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/formregistry.h"
+#include "workbench/heap.h"
 #include "workbench/dialogs.h"
 #include "workbench/gridtext.h"
 #include "widgets/sheethost.h"
@@ -267,6 +268,8 @@ AnalysisForm::~AnalysisForm()
   freearray(arr);
   freecolumns(columnsbefore);
   freearray(arrbefore);
+  // Its results (grids, graphs, records) are freed after this body; the memory goes back then.
+  returnfreememorylater();
 }
 
 void AnalysisForm::setHelpHook(HelpHook hook) { helphook() = std::move(hook); }

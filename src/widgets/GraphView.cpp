@@ -106,11 +106,15 @@ PreparedGraph GraphView::prepare(bool fresh) const
   PreparedGraph p;
   p.state = std::make_shared<PreparedGraph::State>();
   if (fresh) {
+    sizecell->store(packsize(size().expandedTo(QSize(1, 1))));
     p.state->grc = grcreate(QImage(), nullptr);
     p.state->size = sizecell;
     p.state->fresh = true;
     return p;
   }
+  // A view behind another page, or in a window not yet shown, may have been laid out without
+  // hearing of it (its resize comes when it is shown): its task draws at the size it has.
+  sizecell->store(packsize(size().expandedTo(QSize(1, 1))));
   // The settings without the objects, which the task builds anew.
   std::vector<std::unique_ptr<grobject>> objects = std::move(grc->grobjects);
   grc->grobjects.clear();
@@ -151,11 +155,19 @@ void GraphView::take(const PreparedGraph& prepared)
   g->grobjects.clear();
   const QSize drawn = grc->bitmap.size();
   const bool ownsize = prepared.state->ownsize;
-  // Not drawn, or drawn before the view was resized: drawn again here.
+  // Not drawn, or drawn before the view was resized: drawn again here, or, where the view is not
+  // on screen (a page behind another), once it is shown, at the size it then has.
   if (drawn.isEmpty() || (!ownsize && drawn != size().expandedTo(QSize(1, 1)))) {
-    redraw();
+    if (isVisible()) {
+      redraw();
+    } else {
+      grsetscale(grc);
+      unshown = true;
+    }
     return;
   }
+  // Its resize when shown (the view was laid out while hidden) needs no pass.
+  if (!isVisible()) drawnahead = true;
   if (changed) {
     // Drawn again with them, at the size it was drawn for, as a change in the dialog draws.
     grsetscale(grc);
@@ -182,6 +194,7 @@ void GraphView::resizeBitmap()
 void GraphView::redraw()
 {
   drawnahead = false;
+  unshown = false;
   // The window may have been resized while hidden: scale to the bitmap actually drawn.
   resizeBitmap();
   grsetscale(grc);
@@ -224,10 +237,16 @@ void GraphView::resizeEvent(QResizeEvent*)
     return;
   }
   resizeBitmap();
+  unshown = false;
   if (builder && builder()) return;
   grsetscale(grc);
   drawhere();
   update();
+}
+
+void GraphView::showEvent(QShowEvent*)
+{
+  if (std::exchange(unshown, false)) redraw();
 }
 
 void GraphView::rebuild()

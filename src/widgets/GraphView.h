@@ -114,6 +114,7 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void resizeBitmap();
@@ -121,6 +122,8 @@ private:
   std::function<bool()> builder;
   // The picture shown was drawn for a size the view is about to take: that resize needs no pass.
   bool drawnahead = false;
+  // A picture taken while the view was not on screen, drawn for another size: drawn when shown.
+  bool unshown = false;
   // The view's size (width in the upper half), read by the tasks that draw for it.
   std::shared_ptr<std::atomic<quint64>> sizecell = std::make_shared<std::atomic<quint64>>(0);
   // Owned by the window; it may go before the view.

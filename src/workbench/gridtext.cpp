@@ -65,27 +65,85 @@ QString gridtotext(int rows, int cols, const CellText& cell, bool lastbreak, con
   return out;
 }
 
+QByteArray gridtoutf8(int rows, int cols, const std::function<std::string_view(int r, int c)>& cell, bool lastbreak,
+                      const std::function<bool(double)>& keepgoing)
+{
+  QByteArray out;
+  if (rows <= 0) return out;
+  const double total = static_cast<double>(rows) * std::max(cols, 1);
+  long long done = 0;
+  constexpr long long every = 16384;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      if (c > 0) out += '\t';
+      const std::string_view t = cell(r, c);
+      if (t.find_first_of("\t\"\r\n") == std::string_view::npos) {
+        out.append(t.data(), static_cast<qsizetype>(t.size()));
+      } else {
+        out += '"';
+        for (const char ch : t) {
+          if (ch == '"') out += '"';
+          out += ch;
+        }
+        out += '"';
+      }
+      if (keepgoing && ++done % every == 0 && !keepgoing(static_cast<double>(done) / total)) return {};
+    }
+    if (lastbreak || r + 1 < rows) out += "\r\n";
+  }
+  if (!lastbreak && cols == 1 && (out.isEmpty() || out.back() == '\n')) out += "\"\"";
+  return out;
+}
+
 QString gridtotext(const CellGrid& grid, const std::function<bool(double)>& keepgoing)
 {
   return gridtotext(grid.rows(), grid.cols(), [&grid](int r, int c) { return grid.cell(r, c); }, true, keepgoing);
 }
 
-std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
+namespace {
+
+// Appends a cell's text as UTF-8; the common ASCII cell without a conversion of its own.
+void appendutf8(std::string& out, QStringView cell)
 {
-  std::vector<QStringList> rows;
+  for (const QChar ch : cell)
+    if (ch.unicode() >= 0x80) {
+      out += cell.toUtf8().toStdString();
+      return;
+    }
+  for (const QChar ch : cell) out += static_cast<char>(ch.unicode());
+}
+
+} // namespace
+
+PastedCells texttocells(const QString& text, PastedLines* lines, const std::function<bool(double)>& keepgoing)
+{
+  PastedCells cells;
   PastedLines local;
   PastedLines& seen = lines ? *lines : local;
   seen = {};
   const qsizetype n = text.size();
-  if (n == 0) return rows;
+  if (n == 0) return cells;
+  // Most cells are short numbers: room for the text once, rather than doubling through it.
+  cells.texts.reserve(static_cast<std::size_t>(n));
   const QChar quote = QLatin1Char('"'), tab = QLatin1Char('\t'), cr = QLatin1Char('\r'), lf = QLatin1Char('\n');
   const auto ends = [&](qsizetype i) { return i == n || text[i] == tab || linebreak(text[i]); };
-  QStringList row;
-  qsizetype at = 0;
+  const auto endcell = [&cells] { cells.ends.push_back(cells.texts.size()); };
+  const auto endrow = [&cells] {
+    const std::size_t start = cells.rowends.empty() ? 0 : cells.rowends.back();
+    cells.widest = std::max(cells.widest, static_cast<int>(cells.ends.size() - start));
+    cells.rowends.push_back(cells.ends.size());
+  };
+  qsizetype at = 0, asked = 0;
   std::size_t line = 1;
   bool rowspans = false; // a text in quotes of this row runs over lines
   seen.rowlines.push_back(1);
+  QString field;
   for (;;) {
+    // Asked every few hundred thousand characters: a few hundredths of a second.
+    if (keepgoing && at - asked > (1 << 18)) {
+      asked = at;
+      if (!keepgoing(static_cast<double>(at) / static_cast<double>(n))) return {};
+    }
     qsizetype end = at; // where the field's separator (or the text's end) stands
     bool quoted = false;
     if (at < n && text[at] == quote) {
@@ -99,8 +157,7 @@ std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
         ++q;
       }
       if (q < n && ends(q + 1)) {
-        QString field;
-        field.reserve(q - at - 1);
+        field.clear();
         std::size_t breaks = 0;
         for (qsizetype k = at + 1; k < q; ++k) {
           const QChar ch = text[k];
@@ -120,14 +177,16 @@ std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
         }
         line += breaks;
         if (seen.spanning == 1 && rowspans) seen.spanto = line;
-        row << field;
+        appendutf8(cells.texts, field);
+        endcell();
         end = q + 1;
         quoted = true;
       }
     }
     if (!quoted) {
       while (!ends(end)) ++end;
-      row << text.mid(at, end - at);
+      appendutf8(cells.texts, QStringView(text).mid(at, end - at));
+      endcell();
     }
     if (end == n) break;
     if (text[end] == tab) {
@@ -136,15 +195,27 @@ std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
     }
     // A line break: CR LF counts once.
     at = end + (text[end] == cr && end + 1 < n && text[end + 1] == lf ? 2 : 1);
-    rows.push_back(std::move(row));
-    row = QStringList();
+    endrow();
     rowspans = false;
     if (at == n) break; // one line break at the end closes the last row
     ++line;
     seen.rowlines.push_back(line);
   }
-  if (!row.isEmpty()) rows.push_back(std::move(row));
+  if (cells.ends.size() > (cells.rowends.empty() ? 0 : cells.rowends.back())) endrow();
   seen.lines = line;
+  cells.texts.shrink_to_fit();
+  return cells;
+}
+
+std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines)
+{
+  const PastedCells cells = texttocells(text, lines);
+  std::vector<QStringList> rows(cells.rows());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (int j = 0; j < cells.rowsize(i); ++j) {
+      const std::string_view t = cells.cell(i, j);
+      rows[i] << QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    }
   return rows;
 }
 
@@ -297,21 +368,18 @@ QStringList GroupedNumbers::notes(const std::function<QString(std::size_t)>& col
   return out;
 }
 
-QString pastedgroupednotice(const std::vector<QStringList>& cells, const PastedLines& lines, int r0, int c0,
+QString pastedgroupednotice(const PastedCells& cells, const PastedLines& lines, int r0, int c0,
                             const std::function<QString(int)>& columnname)
 {
   GroupedNumbers numbers;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  for (std::size_t i = 0; i < cells.rows(); ++i) {
     if (r0 + static_cast<long long>(i) < 3) continue;
     const std::size_t line = i < lines.rowlines.size() ? lines.rowlines[i] : i + 1;
-    const QStringList& row = cells[i];
-    for (qsizetype j = 0; j < row.size(); ++j) {
+    for (int j = std::max(0, 4 - c0); j < cells.rowsize(i); ++j) {
       // Only what may be a number is looked at closer.
-      const QString t = row[j].trimmed();
-      if (c0 + j < 4 || t.isEmpty() || t.size() > 64 || !(t[0].isDigit() || t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')))
-        continue;
-      const std::string cell = row[j].toStdString();
-      numbers.add(static_cast<std::size_t>(c0 + j - 4), cell, line);
+      const std::string_view t = trimmed(cells.cell(i, j));
+      if (t.empty() || t.size() > 64 || !(asciidigit(t[0]) || t[0] == '-' || t[0] == '+')) continue;
+      numbers.add(static_cast<std::size_t>(c0 + j - 4), cells.cell(i, j), line);
     }
   }
   const QStringList notes = numbers.notes(

@@ -3,6 +3,7 @@
 // of a row, a line break after a row, and a cell that holds a TAB, a line break or a double quote
 // in double quotes with its quotes doubled, so that it comes back as one cell.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -24,6 +25,11 @@ using CellText = std::function<QString(int r, int c)>;
 QString gridtotext(int rows, int cols, const CellText& cell, bool lastbreak = true,
                    const std::function<bool(double)>& keepgoing = {});
 
+// The same text in UTF-8 from cells in UTF-8, made without a text of two bytes a character: for
+// the clipboard's bytes of a large block.
+QByteArray gridtoutf8(int rows, int cols, const std::function<std::string_view(int r, int c)>& cell, bool lastbreak = true,
+                      const std::function<bool(double)>& keepgoing = {});
+
 // A result grid: every cell as shown, its fixed header row and column (row 0, column 0) included,
 // CR LF after each row.
 QString gridtotext(const CellGrid& grid, const std::function<bool(double)>& keepgoing = {});
@@ -42,12 +48,42 @@ struct PastedLines {
   std::vector<std::size_t> rowlines;   // the line each row starts on
 };
 
+// The cells of clipboard text, held as compactly as the sheet holds them: the UTF-8 texts of all
+// cells one after the other, where each cell and each row ends (a million rows of ten numbers
+// take little more than the text).
+class PastedCells {
+public:
+  std::size_t rows() const { return rowends.size(); }
+  // The widest row's number of cells.
+  int width() const { return widest; }
+  // The cells of row i; cell j of a row that has fewer is empty.
+  int rowsize(std::size_t i) const { return static_cast<int>(rowends[i] - rowstart(i)); }
+  std::string_view cell(std::size_t i, int j) const
+  {
+    if (j < 0 || j >= rowsize(i)) return {};
+    const std::size_t k = rowstart(i) + static_cast<std::size_t>(j);
+    const std::size_t from = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(texts).substr(from, ends[k] - from);
+  }
+
+private:
+  friend PastedCells texttocells(const QString&, PastedLines*, const std::function<bool(double)>&);
+  std::size_t rowstart(std::size_t i) const { return i == 0 ? 0 : rowends[i - 1]; }
+  std::string texts;
+  std::vector<std::size_t> ends;      // where each cell's text ends in `texts`
+  std::vector<std::size_t> rowends;   // where each row's cells end in `ends`
+  int widest = 0;
+};
+
 // The cells of clipboard text, row by row. A line break (CR LF, LF or CR) ends a row, and one at
 // the very end only closes the last row. A field that opens with a quote and whose first quote
 // that is not doubled stands before a TAB, a line break or the end is read without its quotes, a
 // doubled quote inside as one, TABs and line breaks inside as part of the cell (a line break as
 // LF, as the text import reads it). A quote that nothing closes so is read as written. `lines`,
-// when given, hears how the lines became rows.
+// when given, hears how the lines became rows. `keepgoing`, when given, hears the share read now
+// and then; once it answers false the reading stops and the cells are empty.
+PastedCells texttocells(const QString& text, PastedLines* lines = nullptr, const std::function<bool(double)>& keepgoing = {});
+// The same cells as texts, row by row.
 std::vector<QStringList> texttogrid(const QString& text, PastedLines* lines = nullptr);
 
 // The one message that says which lines were joined into rows (empty when none were).
@@ -56,7 +92,7 @@ QString pastedlinesnotice(const PastedLines& lines, std::size_t rows);
 // The one message that names the pasted columns whose numbers look grouped in thousands (see
 // GroupedNumbers), for the cells pasted from sheet row r0 and column c0 that land in data cells;
 // `columnname` gives a sheet column's name after the paste. Empty when none do.
-QString pastedgroupednotice(const std::vector<QStringList>& cells, const PastedLines& lines, int r0, int c0,
+QString pastedgroupednotice(const PastedCells& cells, const PastedLines& lines, int r0, int c0,
                             const std::function<QString(int)>& columnname);
 
 // Reading numbers from text: whether `c` is an ASCII digit; past the digits from `i` (true when

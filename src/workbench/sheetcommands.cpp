@@ -97,20 +97,59 @@ void pasteorigin(const SheetSelection& sel, int& r, int& c)
 void pastecells(Workbook& book, int r, int c, const QString& text)
 {
   if (text.isEmpty()) return;
+  commitwork(book, pastework(book.sheet.grid(), r, c, text));
+}
+
+SheetWork pastework(SheetGrid grid, int r, int c, const QString& text, const SheetKeepgoing& keepgoing)
+{
+  SheetWork work;
+  if (text.isEmpty()) return work;
+  // Reading the text is about a third of the work, writing the grid the rest.
+  const auto share = [&keepgoing](double from, double part) -> SheetKeepgoing {
+    if (!keepgoing) return {};
+    return [&keepgoing, from, part](double done) { return keepgoing(from + part * done); };
+  };
   PastedLines joined;
-  const std::vector<QStringList> cells = texttogrid(text, &joined);
-  const long long lines = static_cast<long long>(cells.size()), width = textwidth(cells);
-  if (!sheetcanhold(std::max<long long>(book.sheet.rowcount(), r + lines), std::max<long long>(book.sheet.colcount(), c + width)))
-    return;
-  SheetGrid g = book.sheet.grid();
-  pasterows(g, std::max(r, 1), std::max(c, 1), cells);
-  changed(book, std::move(g));
+  const PastedCells cells = texttocells(text, &joined, share(0, 0.35));
+  if (keepgoing && !keepgoing(0.35)) return work;
+  const long long lines = static_cast<long long>(cells.rows()), width = cells.width();
+  r = std::max(r, 1);
+  c = std::max(c, 1);
+  if (!SheetGrid::canhold(std::max<long long>(grid.rowcount(), r + lines), std::max<long long>(grid.colcount(), c + width))) {
+    work.refusal = QStringLiteral("The sheet cannot grow that large");
+    return work;
+  }
+  if (!pastecells(grid, r, c, cells, share(0.35, 0.65))) return work;
   QStringList notices;
-  for (const QString& notice :
-       {pastedlinesnotice(joined, cells.size()),
-        pastedgroupednotice(cells, joined, std::max(r, 1), std::max(c, 1), [&book](int col) { return book.sheet.cell(2, col); })})
+  for (const QString& notice : {pastedlinesnotice(joined, cells.rows()), pastedgroupednotice(cells, joined, r, c, [&grid](int col) {
+                                  const std::string_view name = grid.cell(2, col);
+                                  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+                                })})
     if (!notice.isEmpty()) notices << notice;
-  if (!notices.isEmpty()) dialogs().information(notices.join(QLatin1Char('\n')));
+  work.notice = notices.join(QLatin1Char('\n'));
+  work.grid = std::move(grid);
+  return work;
+}
+
+void commitwork(Workbook& book, SheetWork&& work)
+{
+  if (!work.refusal.isEmpty()) {
+    dialogs().error(work.refusal);
+    return;
+  }
+  if (!work.grid) return;
+  changed(book, std::move(*work.grid));
+  work.grid.reset();
+  if (!work.notice.isEmpty()) dialogs().information(work.notice);
+}
+
+QByteArray copiedbytes(const SheetGrid& grid, const std::vector<int>& rows, const std::vector<int>& cols,
+                       const SheetKeepgoing& keepgoing)
+{
+  return gridtoutf8(
+      static_cast<int>(rows.size()), static_cast<int>(cols.size()),
+      [&](int i, int j) { return grid.cell(rows[static_cast<std::size_t>(i)], cols[static_cast<std::size_t>(j)]); }, false,
+      keepgoing);
 }
 
 // Inserting and removing ---------------------------------------------------------------------
@@ -247,13 +286,15 @@ int comparecells(std::string_view a, std::string_view b)
   return comparekeys(sortkey(a, scratch), sortkey(b, scratch));
 }
 
-void sortsheetrows(SheetGrid& src, int keycol, bool descending)
+bool sortsheetrows(SheetGrid& src, int keycol, bool descending, const SheetKeepgoing& keepgoing)
 {
   const int rows = src.rowcount();
-  if (rows <= 4) return;
+  if (rows <= 4) return true;
+  // Reading the keys and sorting them are a third of the work, moving the rows the rest.
   std::vector<SortKey> keys(static_cast<std::size_t>(rows));
   std::string scratch;
-  for (int r = 3; r < rows; ++r) keys[static_cast<std::size_t>(r)] = sortkey(src.cell(r, keycol), scratch);
+  src.eachcell(keycol, 3, rows - 1, [&](int r, std::string_view cell) { keys[static_cast<std::size_t>(r)] = sortkey(cell, scratch); });
+  if (keepgoing && !keepgoing(0.15)) return false;
   std::vector<int> order(static_cast<std::size_t>(rows));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin() + 3, order.end(), [&](int x, int y) {
@@ -264,20 +305,33 @@ void sortsheetrows(SheetGrid& src, int keycol, bool descending)
     const int c = comparekeys(a, b);
     return descending ? c > 0 : c < 0;
   });
-  src.permuterows(order);
+  if (keepgoing && !keepgoing(0.3)) return false;
+  return src.permuterows(order, keepgoing ? SheetKeepgoing([&keepgoing](double done) { return keepgoing(0.3 + 0.7 * done); })
+                                          : SheetKeepgoing());
+}
+
+SheetWork sortwork(SheetGrid grid, int keycol, bool descending, const SheetKeepgoing& keepgoing)
+{
+  SheetWork work;
+  if (sortsheetrows(grid, keycol, descending, keepgoing)) work.grid = std::move(grid);
+  return work;
+}
+
+int sortkeycolumn(const DataSheet& sheet, const SheetSelection& sel)
+{
+  int top, bottom, left, right;
+  if (boundselected(sheet, sel, top, bottom, left, right) == 0) {
+    dialogs().error(QStringLiteral("No data columns selected"));
+    return 0;
+  }
+  return std::max(left, 4);
 }
 
 void sortcommand(Workbook& book, const SheetSelection& sel, bool descending)
 {
-  int top, bottom, left, right;
-  if (boundselected(book.sheet, sel, top, bottom, left, right) == 0) {
-    dialogs().error(QStringLiteral("No data columns selected"));
-    return;
-  }
-  SheetGrid g = book.sheet.grid();
-  sortsheetrows(g, std::max(left, 4), descending);
+  const int key = sortkeycolumn(book.sheet, sel);
   // Recorded after sorting, so that undo gives back the unsorted sheet.
-  changed(book, std::move(g));
+  if (key > 0) commitwork(book, sortwork(book.sheet.grid(), key, descending));
 }
 
 // Finding and replacing ------------------------------------------------------------------------

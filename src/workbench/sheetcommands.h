@@ -4,12 +4,16 @@
 // and the selection, refuses unusable input with one error dialog before anything changes, and
 // after a change sets the dirty flag and records one undo state.
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "workbench/sheetgrid.h"
+
 class DataSheet;
-class SheetGrid;
 struct SheetSelection;
 struct Workbook;
 
@@ -28,6 +32,24 @@ void pasteorigin(const SheetSelection& sel, int& r, int& c);
 // Pastes clipboard text with its first cell at (r, c), growing the sheet (sheetedit.h). Where texts
 // in quotes join lines into one row, one message says which lines.
 void pastecells(Workbook& book, int r, int c, const QString& text);
+
+// The long part of a sheet command, as a task does it: it works on a copy of the sheet's grid
+// (copies share their cells, so the copy is cheap) and reads nothing else of the program.
+// `keepgoing` hears the share done; once it answers false the work gives up and leaves nothing.
+using SheetKeepgoing = std::function<bool(double)>;
+struct SheetWork {
+  std::optional<SheetGrid> grid;   // the sheet after the command; none when stopped or refused
+  QString refusal;                 // the one message of a refusal
+  QString notice;                  // what the user is told after the change
+};
+SheetWork pastework(SheetGrid grid, int r, int c, const QString& text, const SheetKeepgoing& keepgoing = {});
+SheetWork sortwork(SheetGrid grid, int keycol, bool descending, const SheetKeepgoing& keepgoing = {});
+// Puts the work's grid in place as one undo step and tells its refusal or notice; nothing when it
+// was stopped.
+void commitwork(Workbook& book, SheetWork&& work);
+// The clipboard bytes (UTF-8) of the given rows and columns of a grid, as copycells writes them.
+QByteArray copiedbytes(const SheetGrid& grid, const std::vector<int>& rows, const std::vector<int>& cols,
+                       const SheetKeepgoing& keepgoing = {});
 
 // The sheet refuses to grow beyond this many grid rows, columns and cells: "The sheet cannot grow
 // that large" and false.
@@ -51,9 +73,12 @@ void fillcells(Workbook& book, const SheetSelection& sel, const QString& value);
 // included. A strict weak ordering, so every sort of the sheet is well defined.
 int comparecells(std::string_view a, std::string_view b);
 // Sorts the data rows of a grid (whole rows, attributes included) by grid column `keycol`;
-// stable; empty keys last in both directions. The header, type and name rows never move.
-void sortsheetrows(SheetGrid& grid, int keycol, bool descending);
-// "Sort ascending" / "Sort descending" by the leftmost selected column with data.
+// stable; empty keys last in both directions. The header, type and name rows never move. False,
+// the grid as it was, when `keepgoing` answers false.
+bool sortsheetrows(SheetGrid& grid, int keycol, bool descending, const SheetKeepgoing& keepgoing = {});
+// "Sort ascending" / "Sort descending" by the leftmost selected column with data: the grid column
+// of the key, or 0 after "No data columns selected".
+int sortkeycolumn(const DataSheet& sheet, const SheetSelection& sel);
 void sortcommand(Workbook& book, const SheetSelection& sel, bool descending);
 
 // Finding: the scan area runs from (firstcol, firstrow) to the last grid column and row, down a

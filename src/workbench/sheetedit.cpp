@@ -16,41 +16,61 @@ QString sheettext(const DataSheet& sheet, const std::vector<int>& rows, const st
       [&](int i, int j) { return sheet.cell(rows[static_cast<std::size_t>(i)], cols[static_cast<std::size_t>(j)]); }, false);
 }
 
-int textwidth(const std::vector<QStringList>& cells)
-{
-  qsizetype width = 0;
-  for (const QStringList& row : cells) width = std::max(width, row.size());
-  return static_cast<int>(width);
-}
+void pastetext(SheetGrid& g, int r0, int c0, const QString& text) { pastecells(g, r0, c0, texttocells(text)); }
 
-void pastetext(SheetGrid& g, int r0, int c0, const QString& text) { pasterows(g, r0, c0, texttogrid(text)); }
-
-void pasterows(SheetGrid& g, int r0, int c0, const std::vector<QStringList>& cells)
+bool pastecells(SheetGrid& g, int r0, int c0, const PastedCells& cells, const std::function<bool(double)>& keepgoing)
 {
-  if (r0 < 1 || c0 < 1 || cells.empty()) return;
-  const int nlines = static_cast<int>(cells.size());
-  const int width = textwidth(cells);
-  g.resize(std::max(g.rowcount(), r0 + nlines), std::max(g.colcount(), c0 + width));
-  for (int i = 0; i < nlines; ++i) {
-    const int r = r0 + i;
-    const QStringList& line = cells[static_cast<std::size_t>(i)];
-    for (int j = 0; j < line.size(); ++j) {
-      const int c = c0 + j;
-      const QString& v = line[j];
-      TAlphaColor color;
-      g.setcell(r, c, c == 1 && r > 2 && !colorfromtext(v, color) ? std::string("Black") : v.toStdString());
+  if (r0 < 1 || c0 < 1 || cells.rows() == 0) return true;
+  const int nlines = static_cast<int>(cells.rows());
+  const int width = cells.width();
+  SheetGrid out = g;
+  out.resize(std::max(out.rowcount(), r0 + nlines), std::max(out.colcount(), c0 + width));
+  const int last = r0 + nlines - 1;
+  constexpr int B = SheetGrid::blockrows;
+  // The columns written: the pasted ones and the attribute columns of the rows pasted into, which
+  // get their defaults where empty.
+  std::vector<int> columns;
+  for (int c = 1; c < 4 && last >= 3; ++c)
+    if (c < c0 || c >= c0 + width) columns.push_back(c);
+  for (int c = c0; c < c0 + width; ++c) columns.push_back(c);
+  std::sort(columns.begin(), columns.end());
+  const double total = static_cast<double>(columns.size()) * (last / B - r0 / B + 2);
+  double done = 0;
+  std::string_view texts[B];
+  std::string made[B];   // texts that are neither pasted nor in the sheet: defaults
+  for (const int c : columns) {
+    const int j = c - c0;
+    const bool pasted = j >= 0 && j < width;
+    // A pasted data column gets a type and a name where it has none, in its first block.
+    const bool named = pasted && c >= 4 && (out.cellempty(1, c) || out.cellempty(2, c));
+    for (int blk = named ? 0 : r0 / B; blk <= last / B; blk = std::max(blk + 1, r0 / B)) {
+      if (keepgoing && !keepgoing(done++ / total)) return false;
+      for (int i = 0; i < B; ++i) {
+        const int r = blk * B + i;
+        texts[i] = out.cell(r, c);
+        if (named && (r == 1 || r == 2) && texts[i].empty()) {
+          made[i] = r == 1 ? std::string("-") : std::to_string(c);
+          texts[i] = made[i];
+        }
+        if (r < r0 || r > last) continue;
+        const std::size_t line = static_cast<std::size_t>(r - r0);
+        if (pasted && j < cells.rowsize(line)) {
+          texts[i] = cells.cell(line, j);
+          TAlphaColor color;
+          if (c == 1 && r > 2 &&
+              !colorfromtext(QString::fromUtf8(texts[i].data(), static_cast<qsizetype>(texts[i].size())), color))
+            texts[i] = "Black";
+        }
+        if (c < 4 && r >= 3 && texts[i].empty()) {
+          made[i] = c == 1 ? std::string("Black") : c == 2 ? std::string("Dot") : std::to_string(r - 2);
+          texts[i] = made[i];
+        }
+      }
+      out.setblock(c, blk, texts);
     }
   }
-  // Rows and columns that received a cell get the default attributes where theirs are empty.
-  for (int r = std::max(r0, 3); r < r0 + nlines; ++r) {
-    if (g.cellempty(r, 1)) g.setcell(r, 1, "Black");
-    if (g.cellempty(r, 2)) g.setcell(r, 2, "Dot");
-    if (g.cellempty(r, 3)) g.setcell(r, 3, std::to_string(r - 2));
-  }
-  for (int c = std::max(c0, 4); c < c0 + width; ++c) {
-    if (g.cellempty(1, c)) g.setcell(1, c, "-");
-    if (g.cellempty(2, c)) g.setcell(2, c, std::to_string(c));
-  }
+  g = std::move(out);
+  return true;
 }
 
 bool movesheetrow(Workbook& book, int from, int to)

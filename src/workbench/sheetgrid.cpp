@@ -136,23 +136,37 @@ void SheetGrid::setblock(int c, int blk, const std::string_view* texts)
 
 void SheetGrid::clear() { std::fill(blocks.begin(), blocks.end(), nullptr); }
 
-void SheetGrid::permuterows(const std::vector<int>& order)
+bool SheetGrid::permuterows(const std::vector<int>& order, const std::function<bool(double)>& keepgoing)
 {
-  // Each new block is packed in one pass.
+  // Each new block is packed in one pass, its text measured first so that it takes no more room
+  // than it holds.
   allocating();
   std::vector<BlockP> out(blocks.size());
+  std::string_view texts[blockrows];
+  const double all = static_cast<double>(cols) * static_cast<double>(nblocks);
   for (int c = 0; c < cols; ++c) {
     for (std::size_t b = 0; b < nblocks; ++b) {
-      auto block = std::make_shared<Block>();
+      // Asked every few thousand rows: a block's rows are read from anywhere in the column.
+      if (keepgoing && b % 32 == 0 && !keepgoing((static_cast<double>(c) * static_cast<double>(nblocks) + static_cast<double>(b)) / all))
+        return false;
+      std::size_t total = 0;
       for (int i = 0; i < blockrows; ++i) {
         const int r = static_cast<int>(b) * blockrows + i;
-        if (r < rows && r < static_cast<int>(order.size())) block->text.append(cell(order[static_cast<std::size_t>(r)], c));
+        texts[i] = r < rows && r < static_cast<int>(order.size()) ? cell(order[static_cast<std::size_t>(r)], c) : std::string_view();
+        total += texts[i].size();
+      }
+      if (total == 0) continue;
+      auto block = std::make_shared<Block>();
+      block->text.reserve(total);
+      for (int i = 0; i < blockrows; ++i) {
+        block->text.append(texts[i]);
         block->ends[i] = static_cast<std::uint32_t>(block->text.size());
       }
-      if (!block->text.empty()) out[static_cast<std::size_t>(c) * nblocks + b] = std::move(block);
+      out[static_cast<std::size_t>(c) * nblocks + b] = std::move(block);
     }
   }
   blocks = std::move(out);
+  return true;
 }
 
 void SheetGrid::movecolumn(int from, int to)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +63,9 @@ public:
   // Empties every cell, keeping the size.
   void clear();
   // Moves whole rows: the result's row i is the old row order[i] (order holds every row once).
-  void permuterows(const std::vector<int>& order);
+  // `keepgoing`, when given, hears the share done; once it answers false the grid stays as it was
+  // and the answer is false.
+  bool permuterows(const std::vector<int>& order, const std::function<bool(double)>& keepgoing = {});
   // Moves column `from` to position `to`, the columns between shifting by one.
   void movecolumn(int from, int to);
   // Empty rows or columns before row or column `at`; the ones from `at` on move down or right.

@@ -7,7 +7,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <atomic>
+#include <functional>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -16,6 +23,7 @@
 #include "mainwindowtest.h"
 #include "app/SheetFindDialogs.h"
 #include "app/mainForm.h"
+#include "workbench/taskrunner.h"
 
 namespace {
 
@@ -359,6 +367,128 @@ TEST_F(MainWindowEdit, RemoveSortAndInsertFollowTheSelection)
   EXPECT_TRUE(cell(4, 4).isEmpty());
   EXPECT_EQ(grid()->model()->rowCount(), 101);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// Paste, Copy, Sort and Save of a large block do their long part in a task behind the progress
+// window: the result is the one the command gives at once, and Cancel at any of its progress
+// reports leaves the sheet, its history, the clipboard and the file as they were.
+TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
+{
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("sheet.dat"));
+  // The sheet, the clipboard, the file and the window's title.
+  const auto state = [this, &file] {
+    QFile f(file);
+    const QString written = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return sheettext() + "\n" + QGuiApplication::clipboard()->text() + "\n" + written + "\n" + main->windowTitle();
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TmainForm*)> run;
+  };
+  const std::vector<Case> cases = {
+      {"paste at a selected cell", [](TmainForm* m) {
+         m->selectrange(100, 5, 100, 5);
+         m->MenuItemPasteClick();
+       }},
+      {"paste into the attribute columns", [](TmainForm* m) {
+         m->selectrange(200, 1, 200, 1);
+         m->MenuItemPasteClick();
+       }},
+      {"copy", [](TmainForm* m) {
+         m->selectrange(3, 4, 250, 6);
+         m->MenuItemCopyClick();
+       }},
+      {"sort ascending", [](TmainForm* m) {
+         m->selectcolumns({5});
+         m->sortascMenuItemClick();
+       }},
+      {"sort descending", [](TmainForm* m) {
+         m->selectcolumns({4});
+         m->MenuItemSortdescClick();
+       }},
+      {"save as", [&file](TmainForm* m) {
+         scripted().fileNames = {file};
+         m->MenuSaveAsClick();
+       }},
+  };
+  // Three columns over blocks of the sheet's storage, a number, a text with a TAB and some gaps.
+  const auto setup = [this, &file] {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    main->initializeGrid();
+    for (int r = 3; r < 300; ++r) {
+      main->sheet.setcell(r, 4, QString::number((r * 37) % 101));
+      if (r % 7) main->sheet.setcell(r, 5, QStringLiteral("t%1\t%2").arg(r % 13).arg(r));
+      main->sheet.setcell(r, 6, QString::number(r * 0.5));
+    }
+    main->undosave(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\"a\tb\"\t1\r\n2\t\t3\r\n4\r\nRed\tStar\t5\r\n"));
+  };
+  const long long large = TmainForm::largesheetwork;
+  struct Restore {
+    long long v;
+    ~Restore()
+    {
+      TmainForm::largesheetwork = v;
+      TaskRunner::setprogressprobe({});
+    }
+  } restore{large};
+  const auto progress = [this] { return main->findChild<QProgressDialog*>(QStringLiteral("openprogress")); };
+  const auto waitdone = [this] {
+    QElapsedTimer t;
+    t.start();
+    while (main->opening() && t.elapsed() < busylimit) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(main->opening()) << "still working";
+    QApplication::processEvents();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmainForm::largesheetwork = large;
+    setup();
+    c.run(main);
+    ASSERT_FALSE(main->opening()) << "a small block at once";
+    const QString sheet = state();
+
+    TmainForm::largesheetwork = 0;
+    setup();
+    c.run(main);
+    ASSERT_TRUE(main->opening()) << "in a task";
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_TRUE(progress()->isVisible());
+    waitdone();
+    EXPECT_EQ(state(), sheet);
+    EXPECT_FALSE(progress()->isVisible());
+
+    // Cancel at each report the task makes, until one run ends before it.
+    for (int stopat = 0;; ++stopat) {
+      setup();
+      main->sheet.setcell(3, 8, QStringLiteral("mine"));
+      main->undosave(false);
+      const QString before = state();
+      std::atomic<int> reports{0};
+      std::atomic<bool> reached{false}, clicked{false};
+      TaskRunner::setprogressprobe([&](TaskRunner*, int) {
+        if (reports++ != stopat) return;
+        reached = true;
+        while (!clicked) QThread::msleep(1);
+      });
+      c.run(main);
+      while (!reached && main->opening()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (reached) progress()->findChild<QPushButton*>()->click();
+      clicked = true;
+      waitdone();
+      TaskRunner::setprogressprobe({});
+      if (!reached) break;
+      EXPECT_EQ(state(), before) << "stopped at report " << stopat;
+      main->undo();
+      EXPECT_TRUE(cell(3, 8).isEmpty()) << "the history holds no step of the stopped command";
+      ASSERT_LT(stopat, 200);
+    }
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
 }
 
 TEST_F(MainWindowEdit, DraggingMovesDataRowsOnly)

@@ -135,14 +135,6 @@ QStringList texts(const std::vector<double>& v, const char* prefix = "")
   return out;
 }
 
-void waitidle(QWidget* window)
-{
-  auto* form = qobject_cast<AnalysisForm*>(window);
-  QElapsedTimer timer;
-  timer.start();
-  while (form && form->busy() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  QApplication::processEvents();
-}
 
 // The column of the copy under the line's text `heading`.
 int columnof(const Line& line, const QString& heading)
@@ -340,10 +332,10 @@ TEST_F(ReportCopy, EveryValueIsInTheColumnOfWhatItStandsUnderOnScreen)
       ADD_FAILURE() << "no window opened";
       continue;
     }
-    waitidle(window);
+    idle(window);
     if (c.then) {
       c.then(window);
-      waitidle(window);
+      idle(window);
     }
     checkcopy(window, c);
     window->close();

@@ -103,14 +103,6 @@ int checkindents(ReportView* view, const std::string& what)
   return measured;
 }
 
-void waitidle(QWidget* window)
-{
-  auto* form = qobject_cast<AnalysisForm*>(window);
-  QElapsedTimer timer;
-  timer.start();
-  while (form && form->busy() && timer.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  QApplication::processEvents();
-}
 
 // Sepal lengths of three iris species, ten of each.
 const QStringList species = [] {
@@ -194,10 +186,10 @@ TEST_F(ReportLayout, IndentsStartAtTheirScaledColumnsAndNeverOverlap)
     choose(c.item);
     QWidget* window = opened();
     ASSERT_NE(window, nullptr);
-    waitidle(window);
+    idle(window);
     if (c.then) {
       c.then(window);
-      waitidle(window);
+      idle(window);
     }
     EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
     int measured = 0;

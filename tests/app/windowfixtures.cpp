@@ -530,7 +530,7 @@ Fixtures seriesfixtures()
   };
   return {
       {"MenuItemMantelcorr", {"n", "n", "n", "n", "n", "n"}, 20, 3000, {}, nullptr, {}, {}, 80},
-      {"MenuItemNetwork", {"n", "n", "n", "n", "n", "n"}, 20, 4000},
+      {"MenuItemNetwork", {"n", "n", "n", "n", "n", "n"}, 20, 2500},
       {"MenuItemSpectral", {"x"}, 40, 10000},
       {"MenuItemPointspectrum", {"t"}, 30, 350},
       {"MenuItemWaveletUnequal", {"t", "x"}, 40, 1500},

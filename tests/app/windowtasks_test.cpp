@@ -148,8 +148,8 @@ protected:
   {
     // By name: showing a page raises it, which reorders the window's children.
     std::map<QString, QString> shown;
-    for (const ResultGrid* g : form->findChildren<ResultGrid*>()) shown[g->objectName()] += g->text();
-    for (const ReportView* r : form->findChildren<ReportView*>()) shown[r->objectName()] += r->report();
+    for (const ResultGrid* g : form->findChildren<ResultGrid*>()) shown[g->objectName()] += brief(g->text());
+    for (const ReportView* r : form->findChildren<ReportView*>()) shown[r->objectName()] += brief(r->report());
     for (const GraphView* v : form->findChildren<GraphView*>()) shown[v->objectName()] += graphtext(*v->graph());
     QString s;
     for (const auto& [name, text] : shown) s += name + ": " + text + "\n";
@@ -160,11 +160,11 @@ protected:
       const int current = tabs->currentIndex();
       for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        s += QStringLiteral("copy %1/%2: ").arg(tabs->objectName()).arg(i) + form->copytext() + "\n";
+        s += QStringLiteral("copy %1/%2: ").arg(tabs->objectName()).arg(i) + brief(form->copytext()) + "\n";
       }
       tabs->setCurrentIndex(current);
     }
-    s += QStringLiteral("copy: ") + form->copytext() + "\n";
+    s += QStringLiteral("copy: ") + brief(form->copytext()) + "\n";
     for (QPushButton* b : form->findChildren<QPushButton*>())
       if (b->objectName().contains(QLatin1String("save"), Qt::CaseInsensitive) && b->isEnabled() && b->window() == form) {
         const QString file = scratch.filePath(QStringLiteral("saved"));
@@ -178,6 +178,17 @@ protected:
     return s + controlstext(form);
   }
 
+  // A long text as its beginning, to show where two differ, and a digest of the rest: the tables
+  // of millions of cells, kept as text before and after a stop and once a page, took gigabytes.
+  static QString brief(const QString& text)
+  {
+    constexpr qsizetype shown = 20000;
+    if (text.size() <= shown) return text;
+    const QByteArray rest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(text.constData() + shown), (text.size() - shown) * 2), QCryptographicHash::Md5);
+    return text.left(shown) + QStringLiteral(" ... %1 more characters: %2").arg(text.size() - shown).arg(QString::fromLatin1(rest.toHex()));
+  }
+
   // A graph as its objects: kind, coordinates, text and visibility of each (the rest of an object,
   // its colours, point lists and matrix, as a digest), then its viewport, titles and lists.
   static QString graphtext(const grcontext& g)
@@ -188,6 +199,10 @@ protected:
                     .arg(g.title, g.xlabeltext, g.ylabeltext, num(g.xscalestart), num(g.xscaleend), num(g.yscalestart),
                          num(g.yscaleend))
                     .arg(g.xlabelstringlist.join('/'), g.ylabelstringlist.join('/'), g.legendstringlist.join('/'));
+    // The first objects as text, to show where two graphs differ; every object in the digest (a
+    // network's millions of objects as text took gigabytes, twice).
+    constexpr int shown = 500;
+    QCryptographicHash all(QCryptographicHash::Md5);
     int k = 0;
     for (const auto& o : g.grobjects) {
       QCryptographicHash digest(QCryptographicHash::Md5);
@@ -208,13 +223,17 @@ protected:
       // A label stands where the drawing put it clear of the others for the picture's size: its
       // anchor is the graph's.
       const bool placed = o->otyp == otype::Txt;
-      s += QStringLiteral("  %1 kind %2 at %3 %4 %5, %6 %7 %8 %9 %10 %11\n")
-               .arg(k++)
-               .arg(static_cast<int>(o->otyp))
-               .arg(num(placed ? o->x1r : o->x1), num(placed ? o->y1r : o->y1), num(o->z1), num(o->x2), num(o->y2), num(o->z2))
-               .arg(o->visible ? QStringLiteral("shown") : QStringLiteral("hidden"), o->text,
-                    QString::fromLatin1(digest.result().toHex()));
+      const QString line = QStringLiteral("  %1 kind %2 at %3 %4 %5, %6 %7 %8 %9 %10 %11\n")
+                               .arg(k)
+                               .arg(static_cast<int>(o->otyp))
+                               .arg(num(placed ? o->x1r : o->x1), num(placed ? o->y1r : o->y1), num(o->z1), num(o->x2),
+                                    num(o->y2), num(o->z2))
+                               .arg(o->visible ? QStringLiteral("shown") : QStringLiteral("hidden"), o->text,
+                                    QString::fromLatin1(digest.result().toHex()));
+      if (k++ < shown) s += line;
+      else all.addData(QByteArrayView(reinterpret_cast<const char*>(line.constData()), line.size() * 2));
     }
+    if (k > shown) s += QStringLiteral("  objects %1 to %2: %3\n").arg(shown).arg(k - 1).arg(QString::fromLatin1(all.result().toHex()));
     return s;
   }
 
@@ -400,11 +419,8 @@ protected:
     seedPlatformRandom(3);
     const QPointer<AnalysisForm> window(form);
     clickorchoose(f, form);
-    QElapsedTimer t;
-    t.start();
-    while (window && window->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    idle(window);
     TaskRunner::setprogressprobe({});
-    QApplication::processEvents();
     form = again(f, window);
     if (form && form != window && f.prepare) f.prepare(form);
     // The same random starts again, so that the stopped run reports as far.
@@ -432,7 +448,7 @@ protected:
   }
 
   // Waits for the window to be idle; the milliseconds it took (at most 15 s).
-  static qint64 idle(AnalysisForm* form)
+  static qint64 idletime(AnalysisForm* form)
   {
     QElapsedTimer t;
     t.start();
@@ -518,7 +534,7 @@ TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
   ASSERT_TRUE(form->cancelButton && form->cancelButton->isVisible()) << "a running task shows Cancel";
   goon();
   form->cancelButton->click();
-  EXPECT_LT(idle(form), 1000) << "stopped within a second";
+  EXPECT_LT(idletime(form), 1000) << "stopped within a second";
   EXPECT_FALSE(form->busy());
   EXPECT_FALSE(form->cancelButton->isVisible());
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
@@ -568,7 +584,7 @@ TEST_P(EachWindow, EscapeStopsTheTask)
   QApplication::setActiveWindow(form);
   QTest::keyClick(form, Qt::Key_Escape);
   release = true;
-  EXPECT_LT(idle(form), 1000);
+  EXPECT_LT(idletime(form), 1000);
   EXPECT_FALSE(form->busy());
   EXPECT_EQ(difference(before, saidcancelled(before, everything(form))), "");
 }
@@ -672,10 +688,7 @@ TEST_P(EachPublisher, ResultsAreMadeInTheTaskAndShownAtOnce)
     choose(f.item);
   }
   EXPECT_TRUE(form->busy()) << "a task";
-  QElapsedTimer t;
-  t.start();
-  while (form->busy() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_FALSE(form->busy());
+  ASSERT_TRUE(idle(form));
   for (int k = 0; k < 10; ++k) {
     QApplication::sendPostedEvents();
     QApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/heap.h"
 
 #include "ScriptedDialogs.h"
 
@@ -26,16 +28,56 @@ void MainWindowTest::SetUp()
   }
 }
 
-void MainWindowTest::settle()
+namespace {
+
+// The windows of `among` (every open window when empty) that still compute, by name.
+QStringList busywindows(const QList<QPointer<QWidget>>& among)
+{
+  QStringList names;
+  auto add = [&names](QWidget* w) {
+    auto* f = dynamic_cast<AnalysisForm*>(w);
+    if (!f || !f->busy()) return;
+    const QString title = f->windowTitle();
+    names << QString::fromLatin1(f->metaObject()->className()) + (title.isEmpty() ? QString() : " \"" + title + "\"");
+  };
+  if (among.isEmpty())
+    for (QWidget* w : openforms()) add(w);
+  for (const QPointer<QWidget>& w : among)
+    if (w) add(w.data());
+  return names;
+}
+
+bool waitidle(const QList<QPointer<QWidget>>& among, int limit)
 {
   QElapsedTimer t;
   t.start();
-  for (bool busy = true; busy && t.elapsed() < 60000;) {
-    QApplication::processEvents();
-    busy = false;
-    for (QWidget* w : openforms())
-      if (auto* f = dynamic_cast<AnalysisForm*>(w)) busy |= f->busy();
+  for (;;) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QStringList busy = busywindows(among);
+    if (busy.isEmpty()) break;
+    if (t.elapsed() >= limit) {
+      ADD_FAILURE() << "still computing after " << QString::number(limit / 1000.0).toStdString() << " s: " << busy.join(", ").toStdString();
+      return false;
+    }
+    // The task gets the core on a loaded machine.
+    QThread::msleep(1);
   }
+  // What the task's end posted (its results drawn).
+  QApplication::processEvents();
+  return true;
+}
+
+}  // namespace
+
+bool MainWindowTest::idle(QWidget* form, int limit)
+{
+  if (!form) return true;
+  return waitidle({QPointer<QWidget>(form)}, limit);
+}
+
+bool MainWindowTest::settle(int limit)
+{
+  return waitidle({}, limit);
 }
 
 void MainWindowTest::importtext(const QString& file)
@@ -59,6 +101,9 @@ void MainWindowTest::TearDown()
   delete main;
   main = nullptr;
   QApplication::processEvents();
+  // What the test's windows and tasks held goes back, so that a binary of many tests needs the
+  // memory of its largest, not of their sum over the pools of every thread.
+  returnfreememory();
 }
 
 void MainWindowTest::column(int c, const QString& name, const QStringList& values)

@@ -35,12 +35,12 @@ protected:
     return findorcreateform<T>(main);
   }
   // The same for a window that computes in a background task: returns once the task has shown its
-  // results (or stopped).
+  // results (or stopped); a window still busy at the limit fails the test (see idle).
   template <class T>
   T* menudone(const char* item)
   {
     T* form = menu<T>(item);
-    form->waitForResults();
+    idle(form);
     return form;
   }
 
@@ -54,8 +54,15 @@ protected:
     int lastpercent = -1;
   };
   Stop cancelatfirststep(AnalysisForm* form, const std::function<void()>& start);
-  // Processes events until no window computes in the background any more (a minute at most).
-  static void settle();
+  // How long a window may compute before a test gives up on it: minutes, as a loaded machine runs
+  // a task of seconds many times slower.
+  static constexpr int busylimit = 300000;
+  // Processes events until `form` computes no more; a window still busy at the limit fails the
+  // test with its name, so that no test compares what it showed before. False then. A window that
+  // goes meanwhile is idle.
+  static bool idle(QWidget* form, int limit = busylimit);
+  // The same for every open window.
+  static bool settle(int limit = busylimit);
   // What a window shows in its grids, reports and graphs, to compare before and after a stop.
   static QString showing(const QWidget* form);
   // The texts of every sheet cell.

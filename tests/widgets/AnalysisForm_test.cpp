@@ -1,5 +1,6 @@
 // The window base: Copy of the current view, Print, Help, busy state, re-entry guard, background
 // tasks, and the data record that a refused re-execute must not take away.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -328,7 +329,29 @@ TEST_F(WindowBase, ABackgroundTaskKeepsTheWindowBusyUntilItPublishes)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Cancel, and closing the window when the question is answered Yes, ask the task to stop: nothing
+// The window tests' waits: a window still computing at their limit fails the test with its name
+// (never a silent return to compare what it showed before); one that ends in time passes.
+TEST_F(WindowBase, AWaitForAWindowStillBusyAtItsLimitFailsNamingIt)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->setWindowTitle(QStringLiteral("Kit"));
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(form->runtask([&](TaskContext&) -> TaskRunner::Publisher {
+    while (!release) QThread::msleep(1);
+    return [] {};
+  }));
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "settle" : "idle");
+    EXPECT_NONFATAL_FAILURE((void)(all ? settle(50) : idle(form, 50)), "still computing after 0.05 s: AnalysisForm \"Kit\"");
+    EXPECT_TRUE(form->busy());
+  }
+  release = true;
+  EXPECT_TRUE(idle(form));
+  EXPECT_FALSE(form->busy());
+  EXPECT_TRUE(settle(50));
+}
+
+
 // is published, the window shows what it showed before; a closed window is gone from the screen
 // and the open windows at once, never waiting for its task, and freed once the task has ended.
 // Answered No, closing is refused and the task goes on.
@@ -747,6 +770,46 @@ TEST_F(WindowBase, APreparedGraphAndGridAreMadeInTheTaskAndShownAtOnce)
   settle();
   EXPECT_EQ(view->size(), QSize(2000, 240));
   EXPECT_EQ(view->graph()->bitmap.size(), QSize(2000, 240));
+}
+
+// A view on a page behind another is laid out without hearing of it: its task draws at the size
+// it has, and the picture shown is not drawn again on the UI thread, neither when it arrives nor
+// when the page is shown at that size. Resized while its task ran, it is drawn once, when shown.
+TEST_F(WindowBase, AGraphBehindAnotherPageIsDrawnAtItsSizeInTheTask)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  auto* view = new GraphView;
+  form->tabs->addTab(view, QStringLiteral("Graph"));
+  form->show();
+  QApplication::processEvents();
+  ASSERT_FALSE(view->isVisible());
+  for (const bool resized : {false, true}) {
+    SCOPED_TRACE(resized ? "resized meanwhile" : "as laid out");
+    // As the tabs lay out a page while it is hidden: at the size of the page shown.
+    const QRect page = form->grid->geometry();
+    view->setGeometry(resized ? page.adjusted(0, 0, -7, -5) : page);
+    const PreparedGraph plot = view->prepare();
+    view->setGeometry(page);
+    QSize drawn;
+    ASSERT_TRUE(form->runtask([plot, &drawn](TaskContext&) -> TaskRunner::Publisher {
+      for (int k = 0; k < 100; ++k) gradddot(plot.graph(), k, k % 7, 0, 0xFF0000FFu);
+      plot.draw();
+      drawn = plot.graph()->bitmap.size();
+      return [plot] {};
+    }));
+    ASSERT_TRUE(idle(form));
+    EXPECT_EQ(drawn, resized ? page.size() - QSize(7, 5) : page.size());
+    const long long passes = GraphView::drawpasses();
+    view->take(plot);
+    EXPECT_EQ(GraphView::drawpasses(), passes) << "nothing drawn while the page is hidden";
+    form->tabs->setCurrentWidget(view);
+    QApplication::processEvents();
+    EXPECT_EQ(GraphView::drawpasses(), passes + (resized ? 1 : 0));
+    EXPECT_EQ(view->graph()->bitmap.size(), view->size());
+    EXPECT_EQ(view->graph()->grobjects.size(), 100u);
+    form->tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+  }
 }
 
 // Graph settings changed in the preferences dialog while a run makes the new graph are kept when

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,47 @@ TEST_F(SheetCommands, SortMovesWholeRowsStablyAndKeepsTheHeaderRows)
   sortcommand(book, SheetSelection::range(50, 4, 60, 8), false);
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No data columns selected"});
   EXPECT_TRUE(samegrid(sheet.grid(), before));
+}
+
+// The long parts of Sort and Paste, as a task runs them: stopped at any of their questions they
+// leave nothing, and run to the end they give the grid of the command run at once.
+TEST_F(SheetCommands, SortAndPasteWorkStopCleanlyAndFinishAsTheCommand)
+{
+  for (int r = 3; r < 400; ++r) {
+    sheet.setcell(r, 4, QString::number((r * 37) % 101));
+    sheet.setcell(r, 5, QStringLiteral("r%1").arg(r));
+  }
+  const SheetGrid start = sheet.grid();
+  const QString text = QStringLiteral("1\t2\r\nx\t\"y\tz\"\r\n3\r\n");
+  struct Case {
+    const char* name;
+    std::function<SheetWork(const SheetKeepgoing&)> work;
+    std::function<void()> command;
+  };
+  const std::vector<Case> cases = {
+      {"sort", [&](const SheetKeepgoing& k) { return sortwork(start, 4, true, k); },
+       [&] { sortcommand(book, SheetSelection::columnsof({4}, sheet.rowcount()), true); }},
+      {"paste", [&](const SheetKeepgoing& k) { return pastework(start, 120, 5, text, k); }, [&] { pastecells(book, 120, 5, text); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet.setgrid(start);
+    c.command();
+    const SheetGrid expected = sheet.grid();
+    int asked = 0;
+    SheetWork whole = c.work([&asked](double) { return ++asked > 0; });
+    ASSERT_TRUE(whole.grid);
+    EXPECT_TRUE(samegrid(*whole.grid, expected));
+    EXPECT_GT(asked, 2) << "asks as it goes";
+    for (int stop = 0; stop < asked; ++stop) {
+      int n = 0;
+      EXPECT_FALSE(c.work([&](double) { return n++ < stop; }).grid) << "stopped at " << stop;
+    }
+  }
+  // A paste beyond the largest sheet is refused with its message, not made.
+  const SheetWork huge = pastework(start, static_cast<int>(SheetGrid::maxrows), 5, QStringLiteral("1\r\n"));
+  EXPECT_FALSE(huge.grid);
+  EXPECT_EQ(huge.refusal, "The sheet cannot grow that large");
 }
 
 TEST_F(SheetCommands, FindScansDownColumnsAndWrapsAround)

@@ -1,0 +1,11 @@
+#pragma once
+// The allocator's hold on freed memory. glibc keeps what a thread frees in that thread's pool for
+// reuse and gives little of it back: after a window of a large computation has gone, or a test has
+// freed its windows, that is up to gigabytes the program no longer uses.
+
+// Gives the free memory of every pool back to the system (glibc; nothing elsewhere). Takes a few
+// milliseconds for a large heap: after big frees, not in loops.
+void returnfreememory();
+// The same once the events now queued have run (a window freed later in its close): several calls
+// meanwhile return it once. On the UI thread only.
+void returnfreememorylater();
