@@ -188,7 +188,10 @@ int distinctdigits(const double* values, int n, int least)
     bool distinct = true;
     for (int i = 0; i < n && distinct; ++i)
       for (int j = i + 1; j < n && distinct; ++j) {
-        if (!std::isfinite(values[i]) || !std::isfinite(values[j]) || values[i] == values[j]) continue;
+        // Values a few roundings apart are one value: their difference is no digit of either.
+        if (!std::isfinite(values[i]) || !std::isfinite(values[j]) ||
+            std::fabs(values[i] - values[j]) <= 8 * DBL_EPSILON * std::max(std::fabs(values[i]), std::fabs(values[j])))
+          continue;
         const int la = formatgeneralto(a, values[i], digits, '.'), lb = formatgeneralto(b, values[j], digits, '.');
         distinct = std::string_view(a, static_cast<std::size_t>(la)) != std::string_view(b, static_cast<std::size_t>(lb));
       }
