@@ -98,7 +98,9 @@ const std::vector<Transform>& transforms()
 // Numbers that legitimately follow a transform otherwise than the rule says, with the reason: those
 // whose context (grid row and column headers, report line, label or graph object) holds `context`
 // are not compared under the transforms of `kinds` (those of Origin also under Measured, which
-// moves the coordinates too), in the runs whose choice (below) holds `choice` ("" every run).
+// moves the coordinates too), in the runs whose choice (below) holds `choice` ("" every run). A
+// context "count " and a place ("count report stats_HTMLText") lets that place show another number
+// of words and numbers, compared up to the first word in which they differ.
 struct Except {
   unsigned kinds;
   const char* context;
@@ -596,6 +598,7 @@ bool inplace(const char* context, const QString& place, const QString& shown)
 {
   static const QRegularExpression placed(QStringLiteral("^(grid|report|graph|label|edit) "));
   const QString c = QString::fromLatin1(context);
+  if (c.startsWith(QStringLiteral("count "))) return place.startsWith(c);
   return placed.match(c).hasMatch() ? place.startsWith(c) : shown.contains(c);
 }
 
@@ -655,11 +658,20 @@ QStringList differences(const Row& row, const QString& label, const Shown& unit,
     for (const auto& [p, v] : big) bigzero = std::max(bigzero, v * std::exp2(std::log2(t.factor) * p));
     auto compare = [&](const std::vector<Token>& tu, const std::vector<Token>& ts, const std::vector<std::size_t>& ua,
                        const std::vector<std::size_t>& ub, QStringList& out) {
+      std::size_t count = ua.size();
       if (ua.size() != ub.size()) {
-        out << QStringLiteral("%1: %2 words and numbers, %3 at unit scale").arg(place).arg(ub.size()).arg(ua.size());
-        return;
+        // A text that legitimately says more under the transform (an equation written about the
+        // fit's origin) is compared up to the first word in which the two differ.
+        if (!excepted(row, t, label, QStringLiteral("count ") + place, QString(), pending)) {
+          out << QStringLiteral("%1: %2 words and numbers, %3 at unit scale").arg(place).arg(ub.size()).arg(ua.size());
+          return;
+        }
+        count = 0;
+        while (count < std::min(ua.size(), ub.size()) && tu[ua[count]].number == ts[ub[count]].number &&
+               (tu[ua[count]].number || tu[ua[count]].text == ts[ub[count]].text))
+          ++count;
       }
-      for (std::size_t i = 0; i < ua.size() && out.size() < shownmost; ++i) {
+      for (std::size_t i = 0; i < count && out.size() < shownmost; ++i) {
         const Token &a = tu[ua[i]], &b = ts[ub[i]];
         if (excepted(row, t, label, place, a.context, pending)) continue;
         if (!a.number || !b.number) {
@@ -1028,6 +1040,8 @@ const std::vector<Row>& table()
       {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"}}},
       {"MenuItemPolynomial", &cars, "om", false,
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
+        {Origin, "count report stats_HTMLText", "far from x = 0 the coefficients are written about the fit's origin, which the report names"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the equation of the title is written about the fit's origin, which it names"},
         {Scale | Extreme, "Akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Scale | Extreme, "aic", "the criterion adds the count of parameters to the sum of squares in the data's units"}}},
       // The models are fitted until their sums of squares settle to 1e-14, which leaves their
@@ -1036,6 +1050,8 @@ const std::vector<Row>& table()
        {{Origin, "bLabel", "the line's b is its value at x = 0"}, {Origin, "labels", "the equation's b is the line's value at x = 0"},
         {Scale | Extreme, "aicLabel", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Origin, "cLabel", "the quadratic's c is its value at x = 0", "= Quadratic"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Quadratic"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Quadratic"},
         {Scale | Extreme, "aLabel", "the a of a x^b changes by 2^(k (1 - b)) with the data times 2^k: no fixed power of the units when b is fitted", "= Power"},
         {Scale | Extreme, "labels", "the equation's a of a x^b changes by 2^(k (1 - b)) with the data times 2^k", "= Power"}},
        {}, {}, 1e-6},

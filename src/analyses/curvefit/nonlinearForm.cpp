@@ -203,8 +203,9 @@ void TnonlinearForm::showresult(const nonlinear::Data& d, const nonlinear::Fit& 
   cLabel->setVisible(nonlinear::showsc(model, f.zero));
   Label5->setVisible(nonlinear::showsd(model));
   dLabel->setVisible(nonlinear::showsd(model));
-  originLabel->setText(QStringLiteral("About x0 = %1: written about x = 0 the parameters cannot give the curve")
-                           .arg(polynomial::origintext(f.origin)));
+  originLabel->setText(f.origin == 0 ? QString()
+                                      : QStringLiteral("About x0 = %1: written about x = 0 the parameters cannot give the curve")
+                                            .arg(polynomial::origintext(f.origin)));
   originLabel->setVisible(f.origin != 0);
   if (b) {
     boot = *b;
