@@ -661,6 +661,24 @@ TEST(Nonlinear, GrowthCurvesFarFromZeroAreFittedAboutTheirOrigin)
     EXPECT_NEAR(f.rss, c.rss, 1e-6 * c.rss);
     EXPECT_TRUE(title(f).contains(QStringLiteral("(x - ") + polynomial::origintext(f.origin) + QStringLiteral(")")))
         << title(f).toStdString();
+    // The replicates are written about the same origin: limits about the parameters, and a band
+    // about the curve.
+    setrandomseed(-2);
+    seedPlatformRandom(7);
+    const Boot b = bootstrap(pairs(c.x, c.y), f, {}, 2000, 199);
+    ASSERT_TRUE(b.limits);
+    const double lo[3] = {b.alo, b.blo, b.clo}, hi[3] = {b.ahi, b.bhi, b.chi};
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_LT(lo[j], hi[j]) << "parameter " << j;
+      EXPECT_LE(2 * got[j] - hi[j], got[j]);
+      EXPECT_GE(2 * got[j] - lo[j], got[j]);
+      // The exponential's constant is known to no more than its own size.
+      if (!(c.model == Exponential && j == 2)) {
+        EXPECT_LT(hi[j] - lo[j], 0.5 * std::fabs(got[j])) << "parameter " << j;
+      }
+    }
+    EXPECT_LE(b.conflo[100], value(f, curvex(pairs(c.x, c.y), 100)));
+    EXPECT_GE(b.confhi[100], value(f, curvex(pairs(c.x, c.y), 100)));
   }
 }
 
