@@ -1052,6 +1052,16 @@ const std::vector<Row>& table()
         {Origin, "cLabel", "the quadratic's c is its value at x = 0", "= Quadratic"},
         {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Quadratic"},
         {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Quadratic"},
+        // Growth curves far from x = 0 are written about the fit's origin, x - x0 in the title.
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Exponential"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Exponential"},
+        {Origin, "aLabel", "the exponential's a is its value at the origin the curve is written about", "= Exponential"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Logistic"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Logistic"},
+        {Origin, "bLabel", "the logistic's b is e^(c x0) times its b about x = 0, x0 the origin it is written about", "= Logistic"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Gompertz"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Gompertz"},
+        {Origin, "bLabel", "the Gompertz b is e^(-c x0) times its b about x = 0, x0 the origin it is written about", "= Gompertz"},
         {Scale | Extreme, "aLabel", "the a of a x^b changes by 2^(k (1 - b)) with the data times 2^k: no fixed power of the units when b is fitted", "= Power"},
         {Scale | Extreme, "labels", "the equation's a of a x^b changes by 2^(k (1 - b)) with the data times 2^k", "= Power"}},
        {}, {}, 1e-6},
@@ -1239,9 +1249,8 @@ const std::vector<NotRun>& notrun()
        "the cubic's coefficient of x times 2^+-600 leaves the doubles (times 2^-+1800): it and the equation read not computable, "
        "and the other coefficients are tested at that scale on their own", Scale | Extreme},
       {"MenuItemNonlinear", "^TableView1 = (Michaelis|Power)\\b", "a x / (b + x) and a x^b are curves of x from 0: moved, x gives another curve", Origin | Measured},
-      {"MenuItemNonlinear", "^TableView1 = (Exponential|Logistic|Gompertz)\\b",
-       "with x moved by 1.7e9 or 5e6 their factor e^(-b x0) or e^(c x0) leaves the range of numbers, and the logistic and Gompertz "
-       "curves, without a constant, cannot follow y moved: refused", Origin | Measured},
+      {"MenuItemNonlinear", "^TableView1 = (Logistic|Gompertz)\\b",
+       "the logistic and Gompertz curves, without a constant, cannot follow y moved: refused", Measured},
       {"MenuItemNonlinear", "^TableView1 = Gaussian\\b", "a Gaussian without a constant falls to 0 away from its peak: y moved by 5e6 is no Gaussian", Measured},
       {"MenuItemNonlinear", "^TableView1 = (von Bertalanffy|Hill)\\b",
        "curves that level off: the cars' distances grow faster than a line, and their fits run off to a -> infinity (Hill's to the "
