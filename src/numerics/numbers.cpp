@@ -181,6 +181,25 @@ int formatresultto(char* out, double x, int digits, char sep, int expdigits)
   return static_cast<int>(text.size());
 }
 
+int distinctdigits(const double* values, int n, int least)
+{
+  char a[formatgeneralsize], b[formatgeneralsize];
+  for (int digits = std::clamp(least, 1, 17); digits < 17; ++digits) {
+    bool distinct = true;
+    for (int i = 0; i < n && distinct; ++i)
+      for (int j = i + 1; j < n && distinct; ++j) {
+        // Values a few roundings apart are one value: their difference is no digit of either.
+        if (!std::isfinite(values[i]) || !std::isfinite(values[j]) ||
+            std::fabs(values[i] - values[j]) <= 8 * DBL_EPSILON * std::max(std::fabs(values[i]), std::fabs(values[j])))
+          continue;
+        const int la = formatgeneralto(a, values[i], digits, '.'), lb = formatgeneralto(b, values[j], digits, '.');
+        distinct = std::string_view(a, static_cast<std::size_t>(la)) != std::string_view(b, static_cast<std::size_t>(lb));
+      }
+    if (distinct) return digits;
+  }
+  return 17;
+}
+
 std::string formatresult(double x, int digits, char sep, int expdigits)
 {
   return iscomputable(x) ? formatgeneral(x, digits, sep, expdigits) : std::string(notcomputabletext);

@@ -57,6 +57,11 @@ inline bool iscomputable(double x) { return std::isfinite(x) && !ismissing(x); }
 std::string formatresult(double x, int digits, char sep, int expdigits = 0);
 int formatresultto(char* out, double x, int digits, char sep, int expdigits = 0);
 inline std::string formatresult(double x, int digits) { return formatresult(x, digits, decimalseparator()); }
+// The fewest significant digits, from `least` to 17, in which every two of the n values that
+// differ read differently: a value beside its interval limits or its neighbours in a table
+// (5122999 between 5122998.6 and 5123000.2 is no "5.123E6 (5.123E6, 5.123E6)"). Values a few
+// roundings apart count as one.
+int distinctdigits(const double* values, int n, int least);
 
 // Strict conversion: optional blanks around, optional sign, digits with at most one separator
 // `sep`, optional exponent. Anything else (the other separator, grouping, trailing text) fails.

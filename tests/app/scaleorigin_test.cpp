@@ -113,7 +113,9 @@ const std::vector<Transform>& transforms()
 // Numbers that legitimately follow a transform otherwise than the rule says, with the reason: those
 // whose context (grid row and column headers, report line, label or graph object) holds `context`
 // are not compared under the transforms of `kinds` (those of Origin also under Measured, which
-// moves the coordinates too), in the runs whose choice (below) holds `choice` ("" every run).
+// moves the coordinates too), in the runs whose choice (below) holds `choice` ("" every run). A
+// context "count " and a place ("count report stats_HTMLText") lets that place show another number
+// of words and numbers, compared up to the first word in which they differ.
 struct Except {
   unsigned kinds;
   const char* context;
@@ -710,6 +712,7 @@ bool inplace(const char* context, const QString& place, const QString& shown)
 {
   static const QRegularExpression placed(QStringLiteral("^(grid|report|graph|label|edit) "));
   const QString c = QString::fromLatin1(context);
+  if (c.startsWith(QStringLiteral("count "))) return place.startsWith(c);
   return placed.match(c).hasMatch() ? place.startsWith(c) : shown.contains(c);
 }
 
@@ -769,11 +772,20 @@ QStringList differences(const Row& row, const QString& label, const Shown& unit,
     for (const auto& [p, v] : big) bigzero = std::max(bigzero, v * std::exp2(std::log2(t.factor) * p));
     auto compare = [&](const std::vector<Token>& tu, const std::vector<Token>& ts, const std::vector<std::size_t>& ua,
                        const std::vector<std::size_t>& ub, QStringList& out) {
+      std::size_t count = ua.size();
       if (ua.size() != ub.size()) {
-        out << QStringLiteral("%1: %2 words and numbers, %3 at unit scale").arg(place).arg(ub.size()).arg(ua.size());
-        return;
+        // A text that legitimately says more under the transform (an equation written about the
+        // fit's origin) is compared up to the first word in which the two differ.
+        if (!excepted(row, t, label, QStringLiteral("count ") + place, QString(), pending)) {
+          out << QStringLiteral("%1: %2 words and numbers, %3 at unit scale").arg(place).arg(ub.size()).arg(ua.size());
+          return;
+        }
+        count = 0;
+        while (count < std::min(ua.size(), ub.size()) && tu[ua[count]].number == ts[ub[count]].number &&
+               (tu[ua[count]].number || tu[ua[count]].text == ts[ub[count]].text))
+          ++count;
       }
-      for (std::size_t i = 0; i < ua.size() && out.size() < shownmost; ++i) {
+      for (std::size_t i = 0; i < count && out.size() < shownmost; ++i) {
         const Token &a = tu[ua[i]], &b = ts[ub[i]];
         if (excepted(row, t, label, place, a.context, pending)) continue;
         if (!a.number || !b.number) {
@@ -1194,6 +1206,8 @@ const std::vector<Row>& table()
       {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"}}},
       {"MenuItemPolynomial", &cars, "om", false,
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
+        {Origin, "count report stats_HTMLText", "far from x = 0 the coefficients are written about the fit's origin, which the report names"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the equation of the title is written about the fit's origin, which it names"},
         {Scale | Extreme, "Akaike", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Scale | Extreme, "aic", "the criterion adds the count of parameters to the sum of squares in the data's units"}}},
       // The models are fitted until their sums of squares settle to 1e-14, which leaves their
@@ -1203,6 +1217,18 @@ const std::vector<Row>& table()
         {Scale | Extreme, "aicLabel", "the criterion adds the count of parameters to the sum of squares in the data's units"},
         {Origin, "cLabel", "the quadratic's c is its value at x = 0", "= Quadratic"},
         {Origin, "bconfLabel", "the interval of the line's b, its value at x = 0", "confCheck"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Quadratic"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Quadratic"},
+        // Growth curves far from x = 0 are written about the fit's origin, x - x0 in the title.
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Exponential"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Exponential"},
+        {Origin, "aLabel", "the exponential's a is its value at the origin the curve is written about", "= Exponential"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Logistic"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Logistic"},
+        {Origin, "bLabel", "the logistic's b is e^(c x0) times its b about x = 0, x0 the origin it is written about", "= Logistic"},
+        {Origin, "count graph PaintBox1", "far from x = 0 the title is written about the fit's origin, which it names", "= Gompertz"},
+        {Origin, "count label originLabel", "far from x = 0 a line names the origin the parameters are written about", "= Gompertz"},
+        {Origin, "bLabel", "the Gompertz b is e^(-c x0) times its b about x = 0, x0 the origin it is written about", "= Gompertz"},
         {Scale | Extreme, "aLabel", "the a of a x^b changes by 2^(k (1 - b)) with the data times 2^k: no fixed power of the units when b is fitted", "= Power"},
         {Scale | Extreme, "labels", "the equation's a of a x^b changes by 2^(k (1 - b)) with the data times 2^k", "= Power"}},
        {}, {}, 1e-6},
@@ -1387,9 +1413,8 @@ const std::vector<NotRun>& notrun()
        "the cubic's coefficient of x times 2^+-600 leaves the doubles (times 2^-+1800): it and the equation read not computable, "
        "and the other coefficients are tested at that scale on their own", Scale | Extreme},
       {"MenuItemNonlinear", "^TableView1 = (Michaelis|Power)\\b", "a x / (b + x) and a x^b are curves of x from 0: moved, x gives another curve", Origin | Measured},
-      {"MenuItemNonlinear", "^TableView1 = (Exponential|Logistic|Gompertz)\\b",
-       "with x moved by 1.7e9 or 5e6 their factor e^(-b x0) or e^(c x0) leaves the range of numbers, and the logistic and Gompertz "
-       "curves, without a constant, cannot follow y moved: refused", Origin | Measured},
+      {"MenuItemNonlinear", "^TableView1 = (Logistic|Gompertz)\\b",
+       "the logistic and Gompertz curves, without a constant, cannot follow y moved: refused", Measured},
       {"MenuItemNonlinear", "^TableView1 = Gaussian\\b", "a Gaussian without a constant falls to 0 away from its peak: y moved by 5e6 is no Gaussian", Measured},
       {"MenuItemNonlinear", "^TableView1 = (von Bertalanffy|Hill)\\b",
        "curves that level off: the cars' distances grow faster than a line, and their fits run off to a -> infinity (Hill's to the "

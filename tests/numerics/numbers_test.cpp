@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -168,6 +169,27 @@ TEST(FormatResult, UndefinedValuesReadNotComputable)
     char out[formatgeneralsize];
     EXPECT_EQ(std::string(out, static_cast<std::size_t>(formatresultto(out, x, 5, ',', 2))), formatgeneral(x, 5, ',', 2)) << x;
   }
+}
+
+// A value beside its limits or neighbours: the fewest digits in which those that differ read apart.
+TEST(DistinctDigits, TellsDifferentValuesApart)
+{
+  struct Case {
+    std::vector<double> values;
+    int least, digits;
+  };
+  const Case cases[] = {
+      {{5122999, 5122998, 5123001}, 4, 7},                 // 5.123E6 (5.123E6, 5.123E6) before
+      {{1.5, 1.1, 1.8}, 4, 4},                             // apart already
+      {{2, 2, 2}, 5, 5},                                   // equal values need nothing
+      {{0.1 + 0.2, 0.3, 0.35}, 4, 4},                      // a rounding apart is one value
+      {{1, 1 + 4 * DBL_EPSILON, 1.5}, 3, 3},
+      {{1, 1 + 1e-14, 2}, 1, 15},                          // beyond a few roundings: 15 digits
+      {{1, NAN, 1.0001}, 1, 5},                            // no number is left out
+      {{0.64706, 0.64704, 0.6471}, 4, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(distinctdigits(c.values.data(), static_cast<int>(c.values.size()), c.least), c.digits) << c.values[0];
 }
 
 TEST(ParseNumber, AcceptsOnlyTheGivenSeparator)

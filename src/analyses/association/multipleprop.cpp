@@ -62,8 +62,11 @@ void filltable(CellGrid& grid, const Intervals& iv)
   for (int i = 1; i <= iv.M; ++i) {
     grid.setCell(i, 0, iv.names[i - 1]);
     grid.setCell(i, 1, num(iv.propvec[i], 15));
-    grid.setCell(i, 2, num(iv.lovec[i], 6));
-    grid.setCell(i, 3, num(iv.hivec[i], 6));
+    // The limits in the digits that tell them from the proportion and from each other.
+    const double three[3] = {iv.propvec[i], iv.lovec[i], iv.hivec[i]};
+    const int d = distinctdigits(three, 3, 6);
+    grid.setCell(i, 2, num(iv.lovec[i], d));
+    grid.setCell(i, 3, num(iv.hivec[i], d));
     grid.setCell(i, 4, iv.nvec[i] == MISSING_GROUP ? QStringLiteral("?") : QString::number(iv.nvec[i]));
   }
 }

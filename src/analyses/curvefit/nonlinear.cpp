@@ -20,9 +20,11 @@
 namespace nonlinear {
 
 const char* const notfittable = "This equation cannot be fitted to these data";
-const char* const notconverged = "The fit did not converge";
+// A model that cannot be fitted says so in the same words whatever the reason (no start, no
+// convergence, parameters the numbers cannot hold): the reasons are the fitter's, not the user's.
+const char* const notconverged = notfittable;
 const char* const toofewpairs = "Too few value pairs for this equation";
-const char* const beyondrange = "The parameters of this curve lie beyond the range of numbers at these x values";
+const char* const beyondrange = notfittable;
 
 namespace {
 
@@ -87,7 +89,9 @@ Start line(const TarrayD& u, const TarrayD& v, int n, bool throughorigin, double
 double logof(double v) { return v > 0 && std::isfinite(v) ? std::log(v) : std::nan(""); }
 
 // The starting values of a model (the fit itself for the linear models) for the n pairs x, y.
-Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, const Frame& fr, double p[4])
+// x0 is the origin of x (the growth models' linearisations in x - x0: about 0 their constants
+// leave the doubles over serial days or calendar seconds).
+Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int n, const Frame& fr, double p[4], double x0 = 0)
 {
   const Data& dt = fr.data;
   p[0] = p[1] = p[2] = p[3] = 0;
@@ -103,6 +107,8 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   // The growth models divide by maxx and by A.
   const bool growth = model == Bertalanffy || model == Logistic || model == Gompertz;
   if (growth && (dt.maxx == 0 || dt.maxy == 0)) return Start::Undefined;
+  const double span = dt.maxx - x0;
+  if (growth && !(span != 0)) return Start::Undefined;
   switch (model) {
   case Linear:
     s = line(x, y, n, zero, intercept, slope);
@@ -126,13 +132,13 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
     break;
   case Bertalanffy:
     for (int i = 1; i <= n; ++i) {
-      u[i] = x[i] / dt.maxx;
+      u[i] = x[i] / span;
       v[i] = logof(1 - y[i] / A);
     }
     s = line(u, v, n, false, intercept, slope);
     p[0] = A;
     p[1] = std::exp(intercept);
-    p[2] = -slope / dt.maxx;
+    p[2] = -slope / span;
     break;
   case Michaelis: {
     double ubar = 0, ybar = 0;
@@ -158,24 +164,24 @@ Start startvalues(int model, bool zero, const TarrayD& x, const TarrayD& y, int 
   case Logistic: {
     const double eps = (fr.replicate ? 1e-9 : 1e-6) * ys;
     for (int i = 1; i <= n; ++i) {
-      u[i] = x[i] / dt.maxx;
+      u[i] = x[i] / span;
       v[i] = logof(A / (y[i] + eps) - 1);
     }
     s = line(u, v, n, false, intercept, slope);
     p[0] = A;
     p[1] = std::exp(intercept);
-    p[2] = -slope / dt.maxx;
+    p[2] = -slope / span;
     break;
   }
   case Gompertz:
     for (int i = 1; i <= n; ++i) {
-      u[i] = x[i] / dt.maxx;
+      u[i] = x[i] / span;
       v[i] = logof(-logof(y[i] / A + 1e-9));
     }
     s = line(u, v, n, false, intercept, slope);
     p[0] = A;
     p[1] = -std::exp(intercept);
-    p[2] = slope / dt.maxx;
+    p[2] = slope / span;
     break;
   case Gaussian: {
     // Sums of x y and of squares of x in units of x near 1: of data times 2^600 they overflowed.
@@ -358,10 +364,22 @@ Start framestart(int model, bool zero, const TarrayD& x, const TarrayD& y, const
   // Michaelis-Menten's start is in units of y^3/x^2: in the data's units it leaves the range of
   // numbers long before the data do.
   const bool inframe = model == Michaelis;
-  const Start s = startvalues(model, zero, inframe ? u : x, inframe ? v : y, n, ctx, q);
+  // The frames of the exponential and growth models are centred: their starts are taken in
+  // x - x0, whose constants stay within the doubles where those about x = 0 do not.
+  const bool centred = model == Exponential || model == Bertalanffy || model == Logistic || model == Gompertz;
+  Start s;
+  levenbergframe about = fr;
+  if (centred) {
+    TarrayD xs = newvector(n);
+    for (int i = 1; i <= n; ++i) xs[i] = x[i] - fr.x0;
+    s = startvalues(model, zero, xs, y, n, ctx, q, fr.x0);
+    about.x0 = 0;
+  } else {
+    s = startvalues(model, zero, inframe ? u : x, inframe ? v : y, n, ctx, q);
+  }
   if (s != Start::Ok || inframe || model < Power) return s;
   std::vector<double> par(q, q + 4);
-  levenbergtoframe(model, fr, par);
+  levenbergtoframe(model, about, par);
   std::copy(par.begin(), par.end(), q);
   // A start the frame cannot hold (e^(b x0) beyond the range of numbers).
   return finite4(q) ? Start::Ok : Start::Beyond;
@@ -379,6 +397,20 @@ Outcome lmfit(int model, bool zero, const TarrayD& u, const TarrayD& v, int n, d
   // The sign of the Gaussian's width is of no meaning (the model uses its square).
   if (model == Gaussian) q[2] = std::fabs(q[2]);
   return converged(stopcode) && finite4(q) ? Outcome::Converged : Outcome::NotConverged;
+}
+
+// The parameters of the frame for the model written in x - origin.
+void unframedabout(int model, bool zero, levenbergframe fr, const double q[4], double origin, double p[4])
+{
+  fr.x0 -= origin;
+  unframed(model, zero, fr, q, p);
+}
+
+// The models whose equation may be written about an origin other than x = 0: those whose frame is
+// centred (the line is not fitted in a frame, and x^b, ax / (b + x) and (b/x)^c have none).
+bool movable(int model)
+{
+  return model == Quadratic || model == Exponential || model == Bertalanffy || model == Logistic || model == Gompertz;
 }
 
 // Parameters that the numbers cannot hold in the data's units although the curve is finite in the
@@ -532,12 +564,6 @@ Fit fitmodel(const Data& data, int model, bool zero)
     if (N < f.k) return refuse(toofewpairs);
     if (lmfit(model, zero, u, v, N, q, f.stopcode) != Outcome::Converged) return refuse(notconverged);
   }
-  unframed(model, zero, fr, q, p);
-  if (beyond(model, q, p)) return refuse(beyondrange);
-  f.a = p[0];
-  f.b = p[1];
-  f.c = p[2];
-  f.d = p[3];
   f.frame = fr;
   std::copy(q, q + 4, f.q);
   // The residuals of the curve the fit minimised, in its frame and times a power of two near
@@ -556,20 +582,45 @@ Fit fitmodel(const Data& data, int model, bool zero)
   // A sum of squares beyond the range of numbers leaves the criterion not computable, not "NA".
   f.aicknown = N - f.k - 1 > 0;
   f.aicc = f.aicknown ? f.aic + 2.0 * f.k * (f.k + 1) / (N - f.k - 1) : 0.0;
-  // The title in as many digits as its formula needs to give the curve at the data's x.
+  // The title in as many digits as its formula needs to give the curve at the data's x; where no
+  // number of digits does, or the parameters about x = 0 leave the doubles (e^(b x) over serial
+  // days), the equation is written about a round origin near the mean of x.
   TarrayD curve = newvector(N);
   for (int i = 1; i <= N; ++i) curve[i] = framedvalue(model, zero, fr, q, x[i]);
-  double w[4] = {0, 0, 0, 0};
-  int digits = 0;
-  f.digits = polynomial::equationdigits(5, curve, N, [&](int d, int i) {
-    if (d != digits) {
-      for (int j = 0; j < 4; ++j) w[j] = polynomial::written(p[j], d);
-      // The Gaussian's title writes c^2.
-      if (model == Gaussian) w[2] = std::sqrt(polynomial::written(p[2] * p[2], d));
+  auto digitsabout = [&](const double par[4], double origin) {
+    if (beyond(model, q, par)) return 0;
+    double w[4] = {0, 0, 0, 0};
+    int digits = 0;
+    return polynomial::equationdigits(5, curve, N, [&](int d, int i) {
+      if (d != digits) {
+        for (int j = 0; j < 4; ++j) w[j] = polynomial::written(par[j], d);
+        // The Gaussian's title writes c^2.
+        if (model == Gaussian) w[2] = std::sqrt(polynomial::written(par[2] * par[2], d));
+        digits = d;
+      }
+      return funcs(model, w[0], w[1], w[2], w[3], x[i] - origin, zero);
+    });
+  };
+  unframed(model, zero, fr, q, p);
+  int digits = digitsabout(p, 0);
+  if (digits == 0 && movable(model) && !(zero && model == Quadratic)) {
+    const Spread sp = spreadknown(x);
+    const double origin = polynomial::roundorigin(fr.x0, sp.scaledsd / sp.scale);
+    double po[4];
+    unframedabout(model, zero, fr, q, origin, po);
+    const int d = origin != 0 ? digitsabout(po, origin) : 0;
+    if (d != 0) {
+      std::copy(po, po + 4, p);
+      f.origin = origin;
       digits = d;
     }
-    return funcs(model, w[0], w[1], w[2], w[3], x[i], zero);
-  });
+  }
+  if (beyond(model, q, p)) return refuse(beyondrange);
+  f.a = p[0];
+  f.b = p[1];
+  f.c = p[2];
+  f.d = p[3];
+  f.digits = digits == 0 ? 17 : digits;
   f.ok = true;
   return f;
 }
@@ -682,7 +733,7 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
           if (std::isnan(f)) return;
           k.curve[static_cast<std::size_t>(c - 1)] = f;
         }
-        unframed(model, zero, fr, k.q, k.p);
+        unframedabout(model, zero, fr, k.q, fit.origin, k.p);
         if (beyond(model, k.q, k.p)) return;
         k.ok = true;
       }, fitwork); // a Levenberg-Marquardt fit, then the curve
@@ -725,10 +776,19 @@ Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double
   return bt;
 }
 
+int limitdigits(double p, double lo, double hi, int least)
+{
+  const double shown[3] = {2 * p - hi, p, 2 * p - lo};
+  return distinctdigits(shown, 3, least);
+}
+
 QString interval(double p, double lo, double hi)
 {
-  return QStringLiteral("(") + general(2 * p - hi, 4) + QStringLiteral(", ") + general(2 * p - lo, 4) + QStringLiteral(")");
+  const int d = limitdigits(p, lo, hi, 4);
+  return QStringLiteral("(") + general(2 * p - hi, d) + QStringLiteral(", ") + general(2 * p - lo, d) + QStringLiteral(")");
 }
+
+QString value5(double v, double lo, double hi) { return general(v, limitdigits(v, lo, hi, 5)); }
 
 QString value5(double v) { return general(v, 5); }
 
@@ -738,17 +798,21 @@ QString title(const Fit& f)
   const QString A = shown(f.a), B = shown(f.b), C = shown(f.c), D = shown(f.d);
   const QString absB = shown(std::fabs(f.b)), absC = shown(std::fabs(f.c));
   auto constant = [&] { return f.c > 0 ? QStringLiteral(" + ") + C : QStringLiteral(" - ") + absC; };
+  // About an origin the variable is x - x0, written out where x stood.
+  const QString X = f.origin == 0 ? QStringLiteral("x")
+                                  : QStringLiteral("(x ") + (f.origin > 0 ? QStringLiteral("- ") : QStringLiteral("+ ")) +
+                                        polynomial::origintext(std::fabs(f.origin)) + QStringLiteral(")");
   QString t = QStringLiteral("y = ");
   switch (f.model) {
   case Linear:
-    t += A + QStringLiteral("x");
+    t += A + X;
     if (!f.zero && f.b > 0) t += QStringLiteral(" + ") + B;
     if (!f.zero && f.b < 0) t += QStringLiteral(" - ") + absB;
     break;
   case Quadratic:
-    t += A + QStringLiteral("x^2");
-    if (f.b > 0) t += QStringLiteral(" + ") + B + QStringLiteral("x");
-    if (f.b < 0) t += QStringLiteral(" - ") + absB + QStringLiteral("x");
+    t += A + X + QStringLiteral("^2");
+    if (f.b > 0) t += QStringLiteral(" + ") + B + X;
+    if (f.b < 0) t += QStringLiteral(" - ") + absB + X;
     if (!f.zero) t += constant();
     break;
   case Power:
@@ -756,20 +820,20 @@ QString title(const Fit& f)
     if (!f.zero) t += constant();
     break;
   case Exponential:
-    t += A + QStringLiteral("*exp(") + B + QStringLiteral("x)");
+    t += A + QStringLiteral("*exp(") + B + X + QStringLiteral(")");
     if (!f.zero) t += constant();
     break;
   case Bertalanffy:
     t += A + QStringLiteral("*(1 ") + (f.b > 0 ? QStringLiteral("- ") + B : QStringLiteral("+ ") + absB) +
-         QStringLiteral("*exp(-") + C + QStringLiteral("x))");
+         QStringLiteral("*exp(-") + C + X + QStringLiteral("))");
     break;
   case Michaelis: t += A + QStringLiteral("x / (") + B + QStringLiteral(" + x)"); break;
   case Logistic:
     t += A + QStringLiteral(" / (1 ") + (f.b > 0 ? QStringLiteral("+ ") + B : QStringLiteral("- ") + absB) +
          QStringLiteral("*exp(") +
-         (f.c > 0 ? QStringLiteral("-") + C + QStringLiteral("x))") : QStringLiteral("+") + absC + QStringLiteral("x))"));
+         (f.c > 0 ? QStringLiteral("-") + C + X + QStringLiteral("))") : QStringLiteral("+") + absC + X + QStringLiteral("))"));
     break;
-  case Gompertz: t += A + QStringLiteral("*exp(") + B + QStringLiteral("*exp(") + C + QStringLiteral("x))"); break;
+  case Gompertz: t += A + QStringLiteral("*exp(") + B + QStringLiteral("*exp(") + C + X + QStringLiteral("))"); break;
   case Gaussian:
     t += A + QStringLiteral("*exp(-((x ") + (f.b > 0 ? QStringLiteral("- ") + B : QStringLiteral("+ ") + absB) +
          QStringLiteral(")^2) / (2*") + shown(f.c * f.c) + QStringLiteral("))");

@@ -70,13 +70,20 @@ struct Fit {
   levenbergframe frame;
   double q[4] = {0, 0, 0, 0};
   int digits = 5; // of the numbers of the title: 5, more where its formula needs them
+  // 0, or the round number near the mean of x about which a, b, c and d, their limits and the title
+  // are written (the model in x - origin): where the parameters about x = 0 leave the doubles or
+  // no number of digits gives the curve from them (e^(b x) over serial days, a parabola over
+  // calendar seconds).
+  double origin = 0;
 };
 // Refusals of a model's domain: "Negative values not accepted for this equation" and the like,
 // and `notfittable` where the linearisation would take the logarithm of a non-positive number or
 // divide by zero. A fitter outcome other than convergence is a failed fit with `notconverged`
 // (or `toofewpairs` when there are fewer pairs than parameters); a curve whose parameters the
 // numbers cannot hold in the data's units (the fit runs in a frame of the data, see
-// numerics/levenberg.h) is refused with `beyondrange`. The starts of Power and Exponential with
+// numerics/levenberg.h), about x = 0 nor about the fit's origin, is refused with `beyondrange`.
+// `notconverged` and `beyondrange` are the words of `notfittable`: one message for a model that
+// cannot be fitted. The starts of Power and Exponential with
 // their constant find the constant with the curve (in the frame), Michaelis-Menten's start is
 // taken in the frame, the others are the linearisations in the data's units. The linearisations' small constants are
 // relative to the data's size.
@@ -114,14 +121,19 @@ struct Boot {
 // fraction of a second each); when it answers false the bootstrap ends with `stopped`.
 Boot bootstrap(const Data& data, const Fit& fit, const std::function<bool(double)>& keepgoing = {},
                int maxattempts = 9999, int replicates = 1999);
-// The basic interval of a parameter: "(" 2p - hi ", " 2p - lo ")" in 4 significant digits.
+// The basic interval of a parameter: "(" 2p - hi ", " 2p - lo ")" in 4 significant digits, more
+// where the limits and the value would read alike while they differ.
 QString interval(double p, double lo, double hi);
+// The fewest digits, at least `least`, that tell p from its basic limits.
+int limitdigits(double p, double lo, double hi, int least);
 // The order statistics of count sorted replicates that the limits use: 50 and 1950 of 1999, the
 // same fractions of another count, within 1..count.
 void limitpositions(int count, int& lo, int& hi);
 
 // Numbers as the window shows them.
 QString value5(double v);
+// A parameter beside its limits: 5 digits, more where it would read as one of them.
+QString value5(double v, double lo, double hi);
 QString title(const Fit& fit);
 QString aictext(const Fit& fit);
 

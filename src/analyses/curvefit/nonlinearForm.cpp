@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analyses/curvefit/polynomial.h"
 #include "widgets/GraphView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
@@ -88,6 +89,10 @@ TnonlinearForm::TnonlinearForm(QWidget* owner) : AnalysisForm(owner)
   row(2, "c:", "Label3", "cLabel", "cconfLabel", Label3, cLabel, &cconfLabel);
   row(3, "d:", "Label5", "dLabel", "dconfLabel", Label5, dLabel, &dconfLabel);
   row(4, "Akaike IC:", "Label4", "aicLabel", nullptr, Label4, aicLabel, nullptr);
+  originLabel = named(new QLabel(Layout1), "originLabel");
+  originLabel->setWordWrap(true);
+  originLabel->hide();
+  side->addWidget(originLabel);
   bootLabel = named(new QLabel(Layout1), "bootLabel");
   bootLabel->setWordWrap(true);
   bootLabel->hide();
@@ -198,6 +203,10 @@ void TnonlinearForm::showresult(const nonlinear::Data& d, const nonlinear::Fit& 
   cLabel->setVisible(nonlinear::showsc(model, f.zero));
   Label5->setVisible(nonlinear::showsd(model));
   dLabel->setVisible(nonlinear::showsd(model));
+  originLabel->setText(f.origin == 0 ? QString()
+                                      : QStringLiteral("About x0 = %1: written about x = 0 the parameters cannot give the curve")
+                                            .arg(polynomial::origintext(f.origin)));
+  originLabel->setVisible(f.origin != 0);
   if (b) {
     boot = *b;
     if (boot.failed) dialogs().error(QStringLiteral("Bootstrapping failed"));
@@ -238,7 +247,9 @@ void TnonlinearForm::showlimits(const nonlinear::Fit& f)
   const double p[4] = {f.a, f.b, f.c, f.d};
   const double lo[4] = {boot.alo, boot.blo, boot.clo, boot.dlo};
   const double hi[4] = {boot.ahi, boot.bhi, boot.chi, boot.dhi};
+  QLabel* value[4] = {aLabel, bLabel, cLabel, dLabel};
   for (int q = 0; q < 4; ++q) {
+    value[q]->setText(nonlinear::value5(p[q], lo[q], hi[q]));
     conf[q]->setText(nonlinear::interval(p[q], lo[q], hi[q]));
     conf[q]->setVisible(shows[q]);
   }

@@ -37,6 +37,7 @@ public:
   QLabel *aconfLabel = nullptr, *bconfLabel = nullptr, *cconfLabel = nullptr, *dconfLabel = nullptr;
   // What the limits rest on after a bootstrap that stopped early.
   QLabel* bootLabel = nullptr;
+  QLabel* originLabel = nullptr; // the origin the parameters are written about, when not 0
   QPushButton* graphsetButton = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   GraphView* PaintBox1 = nullptr;

@@ -66,6 +66,45 @@ double value(const Fit& f, double x)
   return f.my + s / f.fy;
 }
 
+TarrayD coefficients(const Fit& f, double origin)
+{
+  // The coefficients of the powers of (x - m) / s moved to powers of (x - origin) / s by repeated
+  // synthetic division, then divided by s^k one division at a time. Divided first, a coefficient
+  // that leaves the doubles (the cubic's of x times 2^600) took its share of the lower ones with it.
+  TarrayD a = f.b;
+  const int order = f.order;
+  const double m = (f.mx - origin) / f.sx;
+  for (int i = 0; i < order; ++i)
+    for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];
+  for (int k = 0; k <= order; ++k) {
+    const bool nonzero = a[k + 1] != 0;
+    a[k + 1] /= f.fy;
+    for (int j = 0; j < k; ++j) a[k + 1] /= f.sx;
+    // Below the range of numbers (x near the largest ones) the coefficient has no value in the
+    // data's units, as it has none beyond it.
+    if (nonzero && a[k + 1] == 0) a[k + 1] = std::numeric_limits<double>::quiet_NaN();
+  }
+  a[1] += f.my;
+  return a;
+}
+
+double roundorigin(double x0, double spread)
+{
+  if (!(spread > 0) || !std::isfinite(x0)) return x0;
+  const double step = std::pow(10.0, std::floor(std::log10(spread)) - 1);
+  const double o = written(std::round(x0 / step) * step, 15);
+  return std::isfinite(o) && std::fabs(o - x0) <= spread / 10 ? o : x0;
+}
+
+QString origintext(double x)
+{
+  // Whole numbers in full (1700000150, not 1.70000015E9).
+  const int whole = x != 0 && std::fabs(x) < 1e17 ? std::max(1, static_cast<int>(std::floor(std::log10(std::fabs(x)))) + 1) : 1;
+  for (int d = whole; d < 17; ++d)
+    if (written(x, d) == x) return general(x, d);
+  return general(x, 17);
+}
+
 double written(double v, int digits)
 {
   bool ok = false;
@@ -84,7 +123,7 @@ int equationdigits(int least, const TarrayD& curve, int n, const std::function<d
     }
   if (!(hi >= lo)) return least;
   const double tolerance = 1e-3 * (hi - lo > 1e-9 * big ? hi - lo : big);
-  for (int digits = least; digits < 17; ++digits) {
+  for (int digits = least; digits <= 17; ++digits) {
     bool close = true;
     for (int i = 1; i <= n && close; ++i) {
       const double v = shown(digits, i);
@@ -92,20 +131,22 @@ int equationdigits(int least, const TarrayD& curve, int n, const std::function<d
     }
     if (close) return digits;
   }
-  return 17;
+  return 0;
 }
 
-QString equation(const TarrayD& a, int order, int digits)
+QString equation(const TarrayD& a, int order, int digits, double origin)
 {
   for (int k = 1; k <= order + 1; ++k)
     if (!std::isfinite(a[k])) return notcomputable;
+  const QString var = origin == 0 ? QStringLiteral("x") : QStringLiteral("t");
   QString eq = general(a[1], digits);
   for (int k = 1; k <= order; ++k) {
-    QString term = general(a[k + 1], digits) + QStringLiteral("x");
+    QString term = general(a[k + 1], digits) + var;
     if (k >= 2) term += QString::number(k);
     if (a[k] >= 0) term += QStringLiteral("+");
     eq = term + eq;
   }
+  if (origin != 0) eq += QStringLiteral(", t = x") + (origin > 0 ? QStringLiteral("-") : QStringLiteral("+")) + origintext(std::fabs(origin));
   return eq;
 }
 
@@ -144,23 +185,7 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
   f.my = my;
   f.fy = fy;
   f.chi2 = unscaled(f.chi2, fy, 2);
-  // Back to the scale of the data: the coefficients of the powers of (x - m) / s moved to powers
-  // of x / s by repeated synthetic division, then divided by s^k one division at a time. Divided
-  // first, a coefficient that leaves the doubles (the cubic's of x times 2^600) took its share of
-  // the lower ones with it.
-  TarrayD& a = f.a;
-  const double m = mx / s;
-  for (int i = 0; i < order; ++i)
-    for (int j = order - 1; j >= i; --j) a[j + 1] -= m * a[j + 2];
-  for (int k = 0; k <= order; ++k) {
-    const bool nonzero = a[k + 1] != 0;
-    a[k + 1] /= fy;
-    for (int j = 0; j < k; ++j) a[k + 1] /= s;
-    // Below the range of numbers (x near the largest ones) the coefficient has no value in the
-    // data's units, as it has none beyond it.
-    if (nonzero && a[k + 1] == 0) a[k + 1] = std::numeric_limits<double>::quiet_NaN();
-  }
-  a[1] += my;
+  f.a = coefficients(f, 0);
   if (f.err != 0) return f;
 
   // y without spread has no regression to test (the F of a perfect fit would pose as one).
@@ -189,18 +214,38 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
     f.ptext = general(incompletebeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * f.F)), 5);
   }
   // As many digits as the equation needs to give the fitted curve at the data's x: the
-  // coefficients of powers of calendar years cancel to a small part of themselves.
-  TarrayD curve = newvector(N), shown = newvector(order + 1);
+  // coefficients of powers of calendar years cancel to a small part of themselves. Where no
+  // number of digits does, the equation is written about a round origin near the mean of x.
+  TarrayD curve = newvector(N);
   for (int i = 1; i <= N; ++i) curve[i] = value(f, x[i]);
-  int digits = 0;
-  const int chosen = equationdigits(4, curve, N, [&](int d, int i) {
-    if (d != digits) {
-      for (int j = 1; j <= order + 1; ++j) shown[j] = written(f.a[j], d);
-      digits = d;
+  auto digitsabout = [&](const TarrayD& a, double origin) {
+    TarrayD shown = newvector(order + 1);
+    int digits = 0;
+    return equationdigits(4, curve, N, [&](int d, int i) {
+      if (d != digits) {
+        for (int j = 1; j <= order + 1; ++j) shown[j] = written(a[j], d);
+        digits = d;
+      }
+      return value(shown, order, x[i] - origin);
+    });
+  };
+  auto computable = [order](const TarrayD& a) {
+    for (int k = 1; k <= order + 1; ++k)
+      if (!std::isfinite(a[k])) return false;
+    return true;
+  };
+  int chosen = digitsabout(f.a, 0);
+  if (chosen == 0 || !computable(f.a)) {
+    const double origin = roundorigin(mx, sx.scaledsd / sx.scale);
+    TarrayD about = coefficients(f, origin);
+    const int d = computable(about) ? digitsabout(about, origin) : 0;
+    if (d != 0) {
+      f.a = std::move(about);
+      f.origin = origin;
+      chosen = d;
     }
-    return value(shown, order, x[i]);
-  });
-  f.equation = equation(f.a, order, chosen);
+  }
+  f.equation = equation(f.a, order, chosen == 0 ? 17 : chosen, f.origin);
   return f;
 }
 
@@ -216,6 +261,10 @@ QString report(const Fit& f)
   s += QStringLiteral("<br><b>R<sup>2</sup>:</b>") + ind + f.r2text + QStringLiteral("<br>");
   s += QStringLiteral("<b><i>F</i>:</b>") + ind + f.Ftext + QStringLiteral("<br>");
   s += QStringLiteral("<b><i>p</i>:</b>") + ind + f.ptext + QStringLiteral("<br><br>");
+  if (f.origin != 0)
+    s += QStringLiteral("About x = 0 the coefficients cannot give the curve in double precision: a<sub>k</sub> "
+                        "multiplies (x - x<sub>0</sub>)<sup>k</sup> with <b>x<sub>0</sub>:</b> ") +
+         origintext(f.origin) + QStringLiteral("<br><br>");
   for (int k = 0; k <= f.order; ++k)
     s += QStringLiteral("<b>a<sub>%1</sub>:</b>").arg(k) + ind + general(f.a[k + 1], 6) + QStringLiteral("<br>");
   s += QStringLiteral("<br><b>Equation:</b> ") + f.equation + QStringLiteral("<br>");

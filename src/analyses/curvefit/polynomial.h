@@ -20,7 +20,11 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N);
 struct Fit {
   int order = 0, N = 0;
   int err = 0;            // the decomposition failed
-  TarrayD a;              // a[k + 1] multiplies x^k
+  TarrayD a;              // a[k + 1] multiplies (x - origin)^k
+  // 0, or where the coefficients of powers of x cannot give the curve in doubles (calendar
+  // seconds, map northings: terms that cancel over twenty orders of magnitude) a round number
+  // near the mean of x, about which the equation, the coefficients and the report are written.
+  double origin = 0;
   // The fit as computed: y = my + (sum b[k + 1] z^k) / fy with z = (x - mx) / sx, whose values
   // neither overflow nor vanish where the powers of x would.
   TarrayD b;
@@ -35,16 +39,25 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order);
 // in at least 4 digits, more where the coefficients of a curve far from x = 0 need them to give
 // its values (equationdigits). "not computable" when a coefficient lies below or beyond the
 // range of numbers in the data's units.
-QString equation(const TarrayD& a, int order, int digits = 4);
+// About an origin other than 0 the powers are of t, and ", t = x-origin" follows.
+QString equation(const TarrayD& a, int order, int digits = 4, double origin = 0);
 // The fewest significant digits, from least to 17, in which an equation gives its curve at the
 // data's x: shown(digits, i) is the equation's value at point i with its numbers as written in
 // `digits`, curve[i] (i = 1..n) the fitted value there. Within 1e-3 of the curve's range there
-// (of its size where it is flat); points where either is no number are left out.
+// (of its size where it is flat); points where either is no number are left out. 0 when no
+// number of digits does: the equation must then be written about another origin.
 int equationdigits(int least, const TarrayD& curve, int n, const std::function<double(int, int)>& shown);
+// A round number within a tenth of `spread` of x0 (43915, 1700000150), which its shortest text
+// gives back exactly; x0 itself where there is none.
+double roundorigin(double x0, double spread);
+// x as an equation writes its origin: the fewest digits that give it back.
+QString origintext(double x);
 // A number as the equation writes it in `digits` significant digits.
 double written(double v, int digits);
 QString report(const Fit& f);
 double value(const TarrayD& a, int order, double x);
+// The coefficients a[k + 1] of (x - origin)^k of the fit, in the data's units.
+TarrayD coefficients(const Fit& f, double origin);
 // The fitted value at x.
 double value(const Fit& f, double x);
 

@@ -7,6 +7,7 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
+#include "workbench/resulttext.h"
 
 namespace distinct {
 
@@ -133,10 +134,15 @@ void fillgrid(CellGrid& grid, const std::vector<Sample>& s, const QStringList& n
     grid.setCell(1, j, g4(x.delta));
     grid.setCell(4, j, g4(x.deltastar));
     if (!x.haslimits) continue;
-    grid.setCell(2, j, g4(x.dlo));
-    grid.setCell(3, j, g4(x.dhi));
-    grid.setCell(5, j, g4(x.slo));
-    grid.setCell(6, j, g4(x.shi));
+    // Each index and its limits in the digits that tell them apart.
+    const double d[3] = {x.delta, x.dlo, x.dhi}, t[3] = {x.deltastar, x.slo, x.shi};
+    const int dd = distinctdigits(d, 3, 4), dt = distinctdigits(t, 3, 4);
+    grid.setCell(1, j, resulttext(x.delta, dd));
+    grid.setCell(2, j, resulttext(x.dlo, dd));
+    grid.setCell(3, j, resulttext(x.dhi, dd));
+    grid.setCell(4, j, resulttext(x.deltastar, dt));
+    grid.setCell(5, j, resulttext(x.slo, dt));
+    grid.setCell(6, j, resulttext(x.shi, dt));
   }
 }
 

@@ -309,23 +309,35 @@ namespace {
 
 // The value of grid row `row` (1..13) of a sample; an empty text for the cells the grid leaves
 // blank.
-QString rowvalue(const Indices& s, int row)
+// The number of grid rows 3..13 of a sample; NaN for a cell the grid leaves blank.
+double rownumber(const Indices& s, int row)
 {
   const double S = s.S;
   switch (row) {
+  case 3: return s.D;
+  case 4: return 1 - s.D;
+  case 5: return s.H;
+  case 6: return std::exp(s.H) / S;
+  case 7: return s.HB;
+  case 8: return S / std::sqrt(s.N);
+  case 9: return s.Nt > 1 ? (S - 1) / std::log(static_cast<double>(s.Nt)) : 0.0;
+  case 10: return s.S > 1 ? s.H / std::log(S) : std::nan("");
+  case 11: return s.alpha;
+  case 12: return static_cast<double>(s.nmax) / s.N;
+  default: return s.chao1;
+  }
+}
+
+// The value of grid row `row` (1..13) of a sample; an empty text for the cells the grid leaves
+// blank.
+QString rowvalue(const Indices& s, int row)
+{
+  switch (row) {
   case 1: return QString::number(s.S);
   case 2: return QString::number(s.Nt);
-  case 3: return cellvalue(s.D);
-  case 4: return cellvalue(1 - s.D);
-  case 5: return cellvalue(s.H);
-  case 6: return cellvalue(std::exp(s.H) / S);
-  case 7: return cellvalue(s.HB);
-  case 8: return cellvalue(S / std::sqrt(s.N));
-  case 9: return s.Nt > 1 ? cellvalue((S - 1) / std::log(static_cast<double>(s.Nt))) : QStringLiteral("0");
-  case 10: return s.S > 1 ? cellvalue(s.H / std::log(S)) : QString();
-  case 11: return cellvalue(s.alpha);
-  case 12: return cellvalue(static_cast<double>(s.nmax) / s.N);
-  default: return cellvalue(s.chao1);
+  case 9: return s.Nt > 1 ? cellvalue(rownumber(s, row)) : QStringLiteral("0");
+  case 10: return s.S > 1 ? cellvalue(rownumber(s, row)) : QString();
+  default: return cellvalue(rownumber(s, row));
   }
 }
 
@@ -360,8 +372,13 @@ void fillgrid(CellGrid& grid, const Results& r)
     grid.setCell(1, c + 2, QString::number(static_cast<long long>(std::trunc(l.hi[lS]))));
     for (int row = 3; row <= 13; ++row) {
       const Limit k = rowlimits[static_cast<std::size_t>(row - 3)];
-      grid.setCell(row, c + 1, cellvalue(l.lo[k]));
-      grid.setCell(row, c + 2, cellvalue(l.hi[k]));
+      // An index and its limits in the digits that tell them apart.
+      const double v = rownumber(s, row);
+      const double three[3] = {std::isnan(v) ? l.lo[k] : v, l.lo[k], l.hi[k]};
+      const int d = distinctdigits(three, 3, 4);
+      if (d > 4 && !std::isnan(v)) grid.setCell(row, c, resulttext(v, d));
+      grid.setCell(row, c + 1, resulttext(l.lo[k], d));
+      grid.setCell(row, c + 2, resulttext(l.hi[k], d));
     }
   }
 }

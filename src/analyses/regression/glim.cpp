@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analyses/curvefit/polynomial.h"
 #include "analyses/shared/lsqcore.h"
 #include "graphics/grseries.h"
 #include "numerics/binaryscale.h"
@@ -349,15 +350,41 @@ QString report(const Fit& f, int family, int link)
   return s;
 }
 
-QString title(const Fit& f, int link)
+namespace {
+// The 100 abscissae of the drawn curve.
+double curvex(double minx, double maxx, int k) { return minx + (k - 1) / 99.0 * (maxx - minx); }
+} // namespace
+
+QString title(const Fit& f, int link, double minx, double maxx)
 {
-  QString L = g5(f.a);
-  if (f.b < 0)
-    L += "x" + g5(f.b);
-  else if (f.b > 0)
-    L += "x+" + g5(f.b);
-  else
-    L += "x";
+  // In as many digits as the equation needs to give the drawn curve; where none do (a slope times
+  // seconds since 1970 cancelling the intercept) about a round origin near the middle of x.
+  TarrayD curve = newvector(100);
+  for (int k = 1; k <= 100; ++k) curve[k] = linkinvfun(link, f.b + f.a * curvex(minx, maxx, k));
+  auto digitsabout = [&](double b, double origin) {
+    return polynomial::equationdigits(5, curve, 100, [&](int d, int k) {
+      return linkinvfun(link, polynomial::written(b, d) + polynomial::written(f.a, d) * (curvex(minx, maxx, k) - origin));
+    });
+  };
+  double origin = 0, b = f.b;
+  int digits = minx < maxx ? digitsabout(b, 0) : 5;
+  if (digits == 0) {
+    const double o = polynomial::roundorigin((minx + maxx) / 2, maxx - minx);
+    const int d = o != 0 ? digitsabout(f.b + f.a * o, o) : 0;
+    if (d != 0) {
+      origin = o;
+      b = f.b + f.a * o;
+    }
+    digits = d != 0 ? d : 17;
+  }
+  const auto g = [digits](double v) { return lsq::num(v, digits); };
+  QString L = g(f.a);
+  if (origin != 0) L += QStringLiteral("(x") + (origin > 0 ? QStringLiteral("-") : QStringLiteral("+")) + polynomial::origintext(std::fabs(origin)) + QStringLiteral(")");
+  else L += QStringLiteral("x");
+  if (b < 0)
+    L += g(b);
+  else if (b > 0)
+    L += "+" + g(b);
   switch (link) {
   case Reciprocal: return "y = 1/(" + L + ")";
   case Log: return "y = exp(" + L + ")";
@@ -383,11 +410,11 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Fit& f, int link
   graddlabels(grc, px, py, blue, columns.rownames, labels, flip);
   TarrayD xs = newvector(100), ys = newvector(100);
   for (int k = 1; k <= 100; ++k) {
-    xs[k] = minx + (k - 1) / 99.0 * (maxx - minx);
+    xs[k] = curvex(minx, maxx, k);
     ys[k] = linkinvfun(link, f.b + f.a * xs[k]);
   }
   graddpolyline(grc, xs, ys, 1, red, TStrokeDash::Solid, flip);
-  grc->title = title(f, link);
+  grc->title = title(f, link, minx, maxx);
   grautoscale(grc, true, true);
 }
 

@@ -41,8 +41,10 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
 double dev_interceptonly(const TarrayD& y, int N, int family, int link);
 
 QString report(const Fit& f, int family, int link);
-// The title of the graph: the fitted equation.
-QString title(const Fit& f, int link);
+// The title of the graph: the fitted equation, in 5 digits or the more that give the curve drawn
+// from minx to maxx; about a round origin, "y = 1.5(x-1700000150)+2", where no number of digits
+// does about x = 0. Without a range (minx = maxx), in 5 digits.
+QString title(const Fit& f, int link, double minx = 0, double maxx = 0);
 // x and y the first two columns of `columns`; minx and maxx the extremes of the complete pairs.
 void columnsplot(grcontextP grc, const Tcolumns& columns, const Fit& f, int link, double minx, double maxx, bool flip,
                  bool labels);

@@ -787,20 +787,25 @@ QString fillstats(const Results& r, int k, const Options& o, const QString& pair
   if (o.loglog) s += QStringLiteral(", log-log transformed");
   s += QStringLiteral("</b><br><br>");
   const bool robust = o.method == Method::Robust;
-  s += QStringLiteral("<b>Slope <i>a</i>:</b><ind x=\"100\">") + num(r.bvec[k]);
+  // Each estimate and its bootstrapped limits in the digits that tell them apart.
+  const bool limits = o.method != Method::Prais;
+  const double slope[3] = {r.bvec[k], limits ? r.blovec[k] : r.bvec[k], limits ? r.bhivec[k] : r.bvec[k]};
+  const double intercept[3] = {r.avec[k], limits ? r.alovec[k] : r.avec[k], limits ? r.ahivec[k] : r.avec[k]};
+  const int ds = distinctdigits(slope, 3, 5), di = distinctdigits(intercept, 3, 5);
+  s += QStringLiteral("<b>Slope <i>a</i>:</b><ind x=\"100\">") + resulttext(r.bvec[k], ds);
   if (!robust)
     s += QStringLiteral("<ind x=\"200\"><b>Std. error <i>a</i>:</b><ind x=\"300\">") + num(r.sigbvec[k]) +
          QStringLiteral("<br><ind x=\"50\"><b><i>t</i>:</b><ind x=\"100\">") + num(r.atvec[k]) +
          QStringLiteral("<ind x=\"200\"><b><i>p</i> (slope):</b><ind x=\"300\">") + num(r.apvec[k]);
-  s += QStringLiteral("<br><b>Intercept <i>b</i>:</b><ind x=\"100\">") + num(r.avec[k]);
+  s += QStringLiteral("<br><b>Intercept <i>b</i>:</b><ind x=\"100\">") + resulttext(r.avec[k], di);
   if (!robust) s += QStringLiteral("<ind x=\"200\"><b>Std. error <i>b</i>:</b><ind x=\"300\">") + num(r.sigavec[k]);
   s += QStringLiteral("<br><br>");
-  if (o.method != Method::Prais) {
+  if (limits) {
     s += QStringLiteral("<b>95% bootstrapped confidence intervals (<i>N</i>=1999):</b><br>");
-    s += QStringLiteral("<b>Slope <i>a</i>:</b><ind x=\"100\">(") + num(r.blovec[k]) + QStringLiteral(", ") +
-         num(r.bhivec[k]) + QStringLiteral(")<br>");
-    s += QStringLiteral("<b>Intercept <i>b</i>:</b><ind x=\"100\">(") + num(r.alovec[k]) + QStringLiteral(", ") +
-         num(r.ahivec[k]) + QStringLiteral(")<br><br>");
+    s += QStringLiteral("<b>Slope <i>a</i>:</b><ind x=\"100\">(") + resulttext(r.blovec[k], ds) + QStringLiteral(", ") +
+         resulttext(r.bhivec[k], ds) + QStringLiteral(")<br>");
+    s += QStringLiteral("<b>Intercept <i>b</i>:</b><ind x=\"100\">(") + resulttext(r.alovec[k], di) + QStringLiteral(", ") +
+         resulttext(r.ahivec[k], di) + QStringLiteral(")<br><br>");
   } else {
     s += QStringLiteral("<b><i>rho</i>:</b><ind x=\"100\">") + num(r.rhovec[k]) + QStringLiteral("<br><br>");
   }

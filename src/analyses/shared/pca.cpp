@@ -847,8 +847,12 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
     grid.setCell(k, 1, general(eigenvalue(r, k), 6));
     grid.setCell(k, 2, general(share(r, k), 5));
     if (limits) {
-      grid.setCell(k, 3, general(r.booteiglo[k], 5));
-      grid.setCell(k, 4, general(r.booteighi[k], 5));
+      // The eigenvalue and its limits in the digits that tell them apart.
+      const double e[3] = {eigenvalue(r, k), r.booteiglo[k], r.booteighi[k]};
+      const int d = distinctdigits(e, 3, 5);
+      if (d > 6) grid.setCell(k, 1, general(e[0], d));
+      grid.setCell(k, 3, general(e[1], d));
+      grid.setCell(k, 4, general(e[2], d));
     }
   }
 }

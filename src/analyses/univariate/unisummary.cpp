@@ -345,8 +345,12 @@ void fillsummarygrid(CellGrid& grid, const Summary& summary)
     for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, general(col.values[r]));
     if (!col.limits) continue;
     for (int r = Sum; r <= CoeffVar; ++r) {
-      grid.setCell(r, c + 1, general(col.lim.lower[r]));
-      grid.setCell(r, c + 2, general(col.lim.upper[r]));
+      // A value and its limits in the digits that tell them apart.
+      const double row[3] = {col.values[r], col.lim.lower[r], col.lim.upper[r]};
+      const int d = distinctdigits(row, 3, 7);
+      grid.setCell(r, c, resulttext(row[0], d));
+      grid.setCell(r, c + 1, resulttext(row[1], d));
+      grid.setCell(r, c + 2, resulttext(row[2], d));
     }
   }
 }

@@ -186,7 +186,7 @@ TEST_F(NonlinearWindow, FailedFitsKeepTheLastGoodOne)
     int model;
     const char* message;
   } cases[] = {
-      {Exponential, "The fit did not converge"},
+      {Exponential, "This equation cannot be fitted to these data"}, // one message whatever stopped the fit
       {Michaelis, "This equation cannot be fitted to these data"},
       {Gaussian, "This equation cannot be fitted to these data"},
       {Hill, "Negative or zero values not accepted for this equation"},

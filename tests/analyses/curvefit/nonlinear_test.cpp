@@ -8,12 +8,14 @@
 #include <cmath>
 
 #include "analyses/curvefit/nonlinear.h"
+#include "analyses/curvefit/polynomial.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "onebased.h"
 
 #include "curvefit/nonlinear_frames.h"
+#include "curvefit/nonlinear_origin.h"
 #include "curvefit/nonlinear_nlslm.h"
 #include "curvefit/nonlinear_peer.h"
 #include "curvefit/nonlinear_scale.h"
@@ -170,12 +172,16 @@ TEST(Nonlinear, FitsInTheDataUnitsAndOrigin)
   EXPECT_NEAR(small.a, 1e-7 * unit.a, 1e-9 * small.a);
   EXPECT_NEAR(small.b, unit.b, 1e-7 * unit.b);
   EXPECT_NEAR(small.c, unit.c, 1e-7 * unit.c);
-  // A curve whose parameters the numbers cannot hold in seconds since 1970 is refused as such.
+  // A curve whose parameters the numbers cannot hold about x = 0 in seconds since 1970 is written
+  // about its origin: the same curve as over decades.
   std::vector<double> seconds;
   for (const double v : decades) seconds.push_back(1.7e9 + 0.01 * v);
-  const Fit beyond = fitmodel(pairs(seconds, kUspop), Exponential, false);
-  EXPECT_FALSE(beyond.ok);
-  EXPECT_EQ(beyond.message, QString::fromLatin1(beyondrange));
+  const Fit moved = fitmodel(pairs(seconds, kUspop), Exponential, false), near = fitmodel(pairs(decades, kUspop), Exponential, false);
+  ASSERT_TRUE(moved.ok) << moved.message.toStdString();
+  EXPECT_NE(moved.origin, 0);
+  EXPECT_TRUE(title(moved).contains(QStringLiteral("(x - 1700000000"))) << title(moved).toStdString();
+  for (std::size_t i = 0; i < decades.size(); ++i)
+    EXPECT_NEAR(value(moved, seconds[i]), value(near, decades[i]), 1e-4 * kUspop.back());
   // Nor a parabola over x near the largest numbers, whose x^2 coefficient vanishes in the data's
   // units; over x near the smallest it would overflow.
   for (const double unit : {1e200, 1e-200}) {
@@ -630,6 +636,78 @@ TEST(Nonlinear, TheConstantFollowsAnyBase)
       EXPECT_NEAR(f.c - base, k.c.p[2], 1e-6 * (std::fabs(k.c.p[2]) + k.spread));
       EXPECT_NEAR(f.rss, k.c.rss, 1e-5 * k.c.rss);
     }
+}
+
+// Growth curves whose parameters about x = 0 leave the doubles (e^(b x) over serial days, over
+// calendar years at 0.5 a year, over seconds since 1970) are fitted and written about a round
+// origin near the mean of x, as nlsLM fits them in x - x0; the same parameters moved to that
+// origin, the same sum of squares.
+TEST(Nonlinear, GrowthCurvesFarFromZeroAreFittedAboutTheirOrigin)
+{
+  for (const OriginCase& c : kOriginCases) {
+    SCOPED_TRACE(c.name);
+    const Fit f = fitmodel(pairs(c.x, c.y), c.model, false);
+    ASSERT_TRUE(f.ok) << f.message.toStdString();
+    ASSERT_NE(f.origin, 0);
+    EXPECT_LE(std::fabs(f.origin - c.x0), (c.x.back() - c.x.front()) / 10);
+    // The peer's parameters about its x0 moved to the fit's origin.
+    double e[3] = {c.p[0], c.p[1], c.p[2]};
+    const double shift = f.origin - c.x0;
+    if (c.model == Exponential) e[0] *= std::exp(c.p[1] * shift);
+    if (c.model == Logistic) e[1] *= std::exp(-c.p[2] * shift);
+    if (c.model == Gompertz) e[1] *= std::exp(c.p[2] * shift);
+    const double got[3] = {f.a, f.b, f.c};
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[j], e[j], 1e-5 * std::fabs(e[j]) + 1e-6 * std::fabs(e[0])) << "parameter " << j;
+    EXPECT_NEAR(f.rss, c.rss, 1e-6 * c.rss);
+    EXPECT_TRUE(title(f).contains(QStringLiteral("(x - ") + polynomial::origintext(f.origin) + QStringLiteral(")")))
+        << title(f).toStdString();
+    // The replicates are written about the same origin: limits about the parameters, and a band
+    // about the curve.
+    setrandomseed(-2);
+    seedPlatformRandom(7);
+    const Boot b = bootstrap(pairs(c.x, c.y), f, {}, 2000, 199);
+    ASSERT_TRUE(b.limits);
+    const double lo[3] = {b.alo, b.blo, b.clo}, hi[3] = {b.ahi, b.bhi, b.chi};
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_LT(lo[j], hi[j]) << "parameter " << j;
+      EXPECT_LE(2 * got[j] - hi[j], got[j]);
+      EXPECT_GE(2 * got[j] - lo[j], got[j]);
+      // The exponential's constant is known to no more than its own size.
+      if (!(c.model == Exponential && j == 2)) {
+        EXPECT_LT(hi[j] - lo[j], 0.5 * std::fabs(got[j])) << "parameter " << j;
+      }
+    }
+    EXPECT_LE(b.conflo[100], value(f, curvex(pairs(c.x, c.y), 100)));
+    EXPECT_GE(b.confhi[100], value(f, curvex(pairs(c.x, c.y), 100)));
+  }
+}
+
+// One message for a model that cannot be fitted, whatever stopped it.
+TEST(Nonlinear, OneMessageForAModelThatCannotBeFitted)
+{
+  EXPECT_STREQ(notconverged, notfittable);
+  EXPECT_STREQ(beyondrange, notfittable);
+}
+
+// A parameter beside its basic limits carries the digits that tell them apart: a constant of
+// 5122999 with limits a unit or two away read 5.123E6 (5.123E6, 5.123E6).
+TEST(Nonlinear, ParameterAndLimitsReadApart)
+{
+  struct Case {
+    double p, lo, hi;
+    const char* value;
+    const char* limits;
+  };
+  const Case cases[] = {
+      {5122999, 5122998, 5123001, "5122999", "(5122997, 5123000)"},
+      {5122999.25, 5122999.125, 5122999.5, "5122999.3", "(5122999, 5122999.4)"},
+      {1.5, 1.2, 1.9, "1.5", "(1.1, 1.8)"},
+      {2, 2, 2, "2", "(2, 2)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(value5(c.p, c.lo, c.hi), c.value);
+    EXPECT_EQ(interval(c.p, c.lo, c.hi), c.limits);
+  }
 }
 
 } // namespace

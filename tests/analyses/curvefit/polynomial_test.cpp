@@ -46,10 +46,15 @@ TEST(Polynomial, YearsAreFittedOnStandardisedX)
   }
 }
 
-// The equation as written, "2x3+0x2+1x+5", at x.
-long double written(const QString& equation, long double x)
+// The equation as written, "2x3+0x2+1x+5" at x, or "2t3+1t+5, t = x-1700000150" at x less the origin.
+long double written(QString equation, long double x)
 {
-  static const QRegularExpression term(QStringLiteral("([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?)(x([0-9])?)?"));
+  static const QRegularExpression term(QStringLiteral("([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?)([xt]([0-9])?)?"));
+  static const QRegularExpression about(QStringLiteral(", t = x([-+][0-9.eE+-]+)$"));
+  if (const auto m = about.match(equation); m.hasMatch()) {
+    x += m.captured(1).toDouble();
+    equation.truncate(m.capturedStart());
+  }
   long double sum = 0;
   for (auto it = term.globalMatch(equation); it.hasNext();) {
     const auto m = it.next();
@@ -80,6 +85,58 @@ TEST(Polynomial, TheEquationGivesItsCurve)
       EXPECT_EQ(f.equation, polynomial::equation(f.a, 3));
     }
   }
+}
+
+// Where the coefficients of powers of x cancel over twenty orders of magnitude (decades in
+// seconds since 1970, map northings, hourly readings over seconds) the equation is written about
+// a round origin near the mean of x and gives the curve; at unit scale about x = 0.
+TEST(Polynomial, FarFromZeroTheEquationIsWrittenAboutItsOrigin)
+{
+  struct Case {
+    const char* name;
+    double x0, step;
+    int n, order;
+    bool moved;
+  };
+  const Case cases[] = {
+      {"unit scale", 1, 1, 31, 4, false},
+      {"seconds, order 2", 1.7e9, 10, 31, 2, true},
+      {"seconds, order 3", 1.7e9, 10, 31, 3, true},
+      {"northings, order 4", 5e6, 250, 31, 4, true},
+      {"hourly kelvins over seconds, order 4", 1.7e9, 3600, 48, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TarrayD x = newvector(c.n), y = newvector(c.n);
+    for (int i = 1; i <= c.n; ++i) {
+      x[i] = c.x0 + c.step * i;
+      y[i] = 285 + 5 * std::sin(2 * M_PI * i / 24) + 0.1 * i + 0.3 * std::cos(2.1 * i);
+    }
+    const polynomial::Fit f = polynomial::fit(x, y, c.n, c.order);
+    ASSERT_EQ(f.err, 0);
+    if (c.moved) {
+      EXPECT_NE(f.origin, 0);
+      EXPECT_TRUE(f.equation.contains(QStringLiteral(", t = x-"))) << f.equation.toStdString();
+      EXPECT_TRUE(polynomial::report(f).contains(QStringLiteral("<b>x<sub>0</sub>:</b> ") + polynomial::origintext(f.origin)));
+    } else {
+      EXPECT_EQ(f.origin, 0) << f.equation.toStdString();
+    }
+    double lo = INFINITY, hi = -INFINITY;
+    for (int i = 1; i <= c.n; ++i) {
+      lo = std::min(lo, polynomial::value(f, x[i]));
+      hi = std::max(hi, polynomial::value(f, x[i]));
+    }
+    for (int i = 1; i <= c.n; ++i) {
+      EXPECT_NEAR(static_cast<double>(written(f.equation, x[i])), polynomial::value(f, x[i]), 1e-3 * (hi - lo))
+          << f.equation.toStdString() << " at " << x[i];
+      // The coefficients the report tabulates are those of the equation.
+      EXPECT_NEAR(polynomial::value(f.a, c.order, x[i] - f.origin), polynomial::value(f, x[i]), 1e-3 * (hi - lo));
+    }
+  }
+  EXPECT_EQ(polynomial::roundorigin(43915.3, 20), 43915);
+  EXPECT_EQ(polynomial::roundorigin(1700000153.7, 200), 1700000150);
+  EXPECT_EQ(polynomial::roundorigin(0.123456, 0.02), 0.123);
+  EXPECT_EQ(polynomial::origintext(1700000150), "1700000150");
 }
 
 // Girth times 2^600: the cubic's coefficient (times 2^-1800) leaves the doubles, and the others

@@ -210,7 +210,9 @@ TEST_F(DiversityWindow, CountsBeyondThirtyTwoBits)
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
   EXPECT_EQ(cell(form, 1, 1), "3");
   EXPECT_EQ(cell(form, 2, 1), "8500000025");
-  EXPECT_EQ(cell(form, 12, 1), g4(5500000000.0 / 8500000025.0));
+  // In 4 digits, or the more that tell it from its limits (which lie a few millionths away).
+  EXPECT_NEAR(cell(form, 12, 1).toDouble(), 5500000000.0 / 8500000025.0, 5e-5);
+  EXPECT_TRUE(cell(form, 12, 1).startsWith(g4(5500000000.0 / 8500000025.0).chopped(1)));
   // The limits of S come from replicates: 2 or 3 taxa drawn.
   EXPECT_GE(cell(form, 1, 2).toInt(), 2);
   EXPECT_EQ(cell(form, 1, 3), "3");
