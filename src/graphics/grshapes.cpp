@@ -114,12 +114,35 @@ bool grlegend(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& goi
   canvas.dash = TStrokeDash::Solid;
   // A narrow bitmap must not push the columns leftwards off the picture.
   const double cw = n > 4 ? std::max(0, W - 180) / static_cast<double>(n / 4) : 0;
+  const auto entryx = [cw](int i) { return ((i - 1) / 4) * cw + 60; };
+  // Entries that would run past the right edge are drawn smaller, all alike, so that every name
+  // stands whole on the bitmap rather than cut.
+  const float F = grc->fontsize;
+  float size = F;
+  for (int pass = 0; pass < 8 && size > 1; ++pass) {
+    double worst = 0;
+    for (int i = 1; i <= n; ++i) {
+      if (going && i % 256 == 0 && !going()) {
+        if (size != F) canvas.setFont(grc->font, F);
+        canvas.thickness = 1;
+        return false;
+      }
+      const double room = W - (entryx(i) + 15) - 2;
+      if (room > 0) worst = std::max(worst, canvas.textWidth(grc->legendstringlist[i - 1]) / room);
+    }
+    if (worst <= 1) break;
+    float next = std::max(1.0f, static_cast<float>(std::floor(size / worst * 10) / 10));
+    if (std::lround(next) >= std::lround(size)) next = std::max(1.0f, static_cast<float>(std::lround(size) - 1));
+    size = next;
+    canvas.setFont(grc->font, size);
+  }
   for (int i = 1; i <= n; ++i) {
     if (going && i % 256 == 0 && !going()) {
+      if (size != F) canvas.setFont(grc->font, F);
       canvas.thickness = 1;
       return false;
     }
-    const double x = ((i - 1) / 4) * cw + 60;
+    const double x = entryx(i);
     const double y = ((i - 1) % 4) * 12 + 10;
     const TAlphaColor c = static_cast<std::size_t>(i) < grc->legendcolors.size() ? grc->legendcolors[static_cast<std::size_t>(i)] : 0xFF000000u;
     canvas.strokeColor = c;
@@ -129,21 +152,18 @@ bool grlegend(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& goi
                                            {"stroke-width", "5"}, {"stroke", grsvgcolor(c)}}));
     if (grc->pdf)
       grpdfop(grc, words({grpdfcolor(c), "RG 5 w", num(x), num(H - y - 6), "m", num(x + 10), num(H - y - 6), "l S "}));
-    // Texts that would run past the right edge are cut, so that every entry stays on the bitmap.
-    QString text = grc->legendstringlist[i - 1];
-    const double room = W - (x + 15) - 2;
-    if (canvas.textWidth(text) > room)
-      text = QFontMetricsF(canvas.painter().font()).elidedText(text, Qt::ElideRight, std::max(0.0, room));
+    const QString& text = grc->legendstringlist[i - 1];
     const double tw = canvas.textWidth(text), th = canvas.textHeight(text);
     canvas.fillColor = 0xFF000000u;
     canvas.fillText(QRectF(x + 15, y + 6 - th / 2, tw, th), text);
     if (grc->svg)
       grsvgline(grc, QStringLiteral("<text x=\"") + num(x + 15) + QStringLiteral("\" y=\"") + num(y + 10) +
-                         QStringLiteral("\" font-size=\"") + grnumf(grc->fontsize) +
+                         QStringLiteral("\" font-size=\"") + grnumf(size) +
                          QStringLiteral("\" text-anchor=\"start\" fill=\"black\" font-family=\"") + grsvgfontfamily(grc) + QStringLiteral("\">") +
                          grxmlescape(text) + QStringLiteral("</text>"));
-    if (grc->pdf) grpdftext(grc, text, x + 15, H - y - 10, 0xFF000000u, grc->fontsize);
+    if (grc->pdf) grpdftext(grc, text, x + 15, H - y - 10, 0xFF000000u, size);
   }
+  if (size != F) canvas.setFont(grc->font, F);
   canvas.thickness = 1;
   return true;
 }

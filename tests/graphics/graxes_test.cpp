@@ -397,3 +397,27 @@ TEST(GrAxes, CategoryNamesStandWholeAndWhereTheScreenDrawsThem)
     EXPECT_EQ(names, 3);
   }
 }
+
+// Legend entries too long for the room right of them are drawn smaller, all alike, and whole on
+// the screen and in the exports, never cut short; in one column and in several.
+TEST(GrLegend, EntriesStandWholeInsideThePicture)
+{
+  const QString lng = QStringLiteral("Sepal.Length of the specimens from the Gaspe peninsula");
+  for (const int n : {2, 9}) {
+    SCOPED_TRACE(n);
+    Graph g = makegraph(260, 300, 0, 4, 0, 4);
+    g->legend = true;
+    g->legendcolors.assign(static_cast<std::size_t>(n) + 1, 0xFFFF0000u);
+    for (int i = 1; i <= n; ++i) g->legendstringlist << (i == n ? lng : QStringLiteral("e%1").arg(i));
+    const QString svg = svgof(g.get());
+    EXPECT_TRUE(svg.contains(QStringLiteral(">Sepal.Length of the specimens from the Gaspe peninsula</text>")));
+    int entries = 0;
+    for (const grdrawntext& t : g->drawntexts) {
+      if (!g->legendstringlist.contains(t.text)) continue;
+      ++entries;
+      EXPECT_TRUE(QRectF(0, 0, 260, 300).contains(t.box)) << t.text.toStdString() << " ends at " << t.box.right();
+    }
+    EXPECT_EQ(entries, n);
+    EXPECT_EQ(g->fontsize, 11);  // the graph's own font is left as it was
+  }
+}

@@ -138,8 +138,8 @@ TEST(GrLegend, StaysOnTheBitmapForAnyNumberOfEntries)
         EXPECT_LE(m.captured(3).toDouble(), w);
       }
       EXPECT_EQ(bars, n);
-      // Right of the last column's bars, the texts end before the edge.
-      EXPECT_TRUE(svg.contains(QStringLiteral("…</text>")));
+      // Right of the last column's bars, the texts end before the edge, whole.
+      for (int i = 0; i < n; ++i) EXPECT_TRUE(svg.contains(QStringLiteral(">a rather long legend entry %1</text>").arg(i))) << i;
       int inked = 0;
       for (int y = 0; y < 70; ++y)
         if (g->bitmap.pixelColor(w - 1, y) != QColor(Qt::white)) ++inked;
