@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "analyses/shared/equationform.h"
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
 #include "workbench/readers.h"
@@ -41,19 +42,11 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order);
 // range of numbers in the data's units.
 // About an origin other than 0 the powers are of t, and ", t = x-origin" follows.
 QString equation(const TarrayD& a, int order, int digits = 4, double origin = 0);
-// The fewest significant digits, from least to 17, in which an equation gives its curve at the
-// data's x: shown(digits, i) is the equation's value at point i with its numbers as written in
-// `digits`, curve[i] (i = 1..n) the fitted value there. Within 1e-3 of the curve's range there
-// (of its size where it is flat); points where either is no number are left out. 0 when no
-// number of digits does: the equation must then be written about another origin.
-int equationdigits(int least, const TarrayD& curve, int n, const std::function<double(int, int)>& shown);
-// A round number within a tenth of `spread` of x0 (43915, 1700000150), which its shortest text
-// gives back exactly; x0 itself where there is none.
-double roundorigin(double x0, double spread);
-// x as an equation writes its origin: the fewest digits that give it back.
-QString origintext(double x);
-// A number as the equation writes it in `digits` significant digits.
-double written(double v, int digits);
+// The digits and origin of an equation (analyses/shared/equationform.h).
+using equationform::equationdigits;
+using equationform::origintext;
+using equationform::roundorigin;
+using equationform::written;
 QString report(const Fit& f);
 double value(const TarrayD& a, int order, double x);
 // The coefficients a[k + 1] of (x - origin)^k of the fit, in the data's units.

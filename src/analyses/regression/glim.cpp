@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "analyses/curvefit/polynomial.h"
+#include "analyses/shared/equationform.h"
 #include "analyses/shared/lsqcore.h"
 #include "graphics/grseries.h"
 #include "numerics/binaryscale.h"
@@ -362,14 +362,14 @@ QString title(const Fit& f, int link, double minx, double maxx)
   TarrayD curve = newvector(100);
   for (int k = 1; k <= 100; ++k) curve[k] = linkinvfun(link, f.b + f.a * curvex(minx, maxx, k));
   auto digitsabout = [&](double b, double origin) {
-    return polynomial::equationdigits(5, curve, 100, [&](int d, int k) {
-      return linkinvfun(link, polynomial::written(b, d) + polynomial::written(f.a, d) * (curvex(minx, maxx, k) - origin));
+    return equationform::equationdigits(5, curve, 100, [&](int d, int k) {
+      return linkinvfun(link, equationform::written(b, d) + equationform::written(f.a, d) * (curvex(minx, maxx, k) - origin));
     });
   };
   double origin = 0, b = f.b;
   int digits = minx < maxx ? digitsabout(b, 0) : 5;
   if (digits == 0) {
-    const double o = polynomial::roundorigin((minx + maxx) / 2, maxx - minx);
+    const double o = equationform::roundorigin((minx + maxx) / 2, maxx - minx);
     const int d = o != 0 ? digitsabout(f.b + f.a * o, o) : 0;
     if (d != 0) {
       origin = o;
@@ -379,7 +379,7 @@ QString title(const Fit& f, int link, double minx, double maxx)
   }
   const auto g = [digits](double v) { return lsq::num(v, digits); };
   QString L = g(f.a);
-  if (origin != 0) L += QStringLiteral("(x") + (origin > 0 ? QStringLiteral("-") : QStringLiteral("+")) + polynomial::origintext(std::fabs(origin)) + QStringLiteral(")");
+  if (origin != 0) L += QStringLiteral("(x") + (origin > 0 ? QStringLiteral("-") : QStringLiteral("+")) + equationform::origintext(std::fabs(origin)) + QStringLiteral(")");
   else L += QStringLiteral("x");
   if (b < 0)
     L += g(b);
