@@ -142,19 +142,7 @@ bool RecordReader::closes(std::size_t open, bool escapes, std::size_t limit, std
 // line break or the end follows it.
 bool RecordReader::closesexactly(std::size_t open, std::size_t& end, std::string_view& field) const
 {
-  const std::size_t n = text.size();
-  for (std::size_t p = open + 1;;) {
-    const std::size_t q = text.find('"', p);
-    if (q == npos) return false;
-    if (q + 1 < n && text[q + 1] == '"') {
-      p = q + 2;
-      continue;
-    }
-    end = fieldend(q + 1);
-    if (end == npos) return false;
-    field = text.substr(open + 1, q - open - 1);
-    return true;
-  }
+  return closes(open, false, npos, end, field);
 }
 
 // A quote alone in its field, blanks aside: a ditto mark where lines are read as written.
