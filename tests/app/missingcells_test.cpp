@@ -269,95 +269,102 @@ QString columnmean(const Sheet& s, int j)
   return QString::number(sum / n, 'g', 17);
 }
 
-TEST_F(MissingCells, EachWindowDoesWhatItsHelpPageSays)
+// One case per row of the table, so that shards run them side by side.
+class MissingCellsOfWindow : public MissingCells, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
 {
   const int inside = 7;
-  for (const Window& w : windows()) {
-    SCOPED_TRACE(w.item);
-    const Sheet full = plain(w.columns, w.groups);
-    const int first = w.groups, last = w.columns - 1; // the first and last data column
-    struct Shape {
-      const char* name;
-      Sheet sheet, expected;
-      bool refused = false;
-      bool moved = false; // the reference moves cells up within some columns only
-    };
-    std::vector<Shape> shapes;
-    auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
-      Sheet f = s;
-      for (auto [j, r] : cells) f = setcell(f, j, r, columnmean(s, j));
-      return f;
-    };
-    switch (w.rule) {
-    case Rule::Rows:
-    case Rule::RowsAnySpan:
-      shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), withoutpairrow(full, last, inside), false, true});
-      shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), withoutpairrow(full, first, inside), false, true});
-      shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), withoutpairrow(full, last, count)});
-      shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), withoutrow(full, count),
-                        w.rule == Rule::Rows && w.columns - w.groups > 1});
-      break;
-    case Rule::Values:
-      // Each sample loses its missing value alone, wherever it stands.
-      shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), [&] {
-                          Sheet e = full;
-                          e.columns[static_cast<std::size_t>(last)].removeAt(inside - 1);
-                          e.columns[static_cast<std::size_t>(last)] << QString();
-                          return e;
-                        }(),
-                        false, true});
-      shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "?")});
-      break;
-    case Rule::Refused:
-      for (const Shape& r : {Shape{"a \"?\" inside", setcell(full, last, inside, "?"), {}, true},
-                             Shape{"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true}})
-        shapes.push_back(r);
-      break;
-    case Rule::ColumnMean:
-      shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
-      shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
-                        filled(setcell(full, last, count, ""), {{last, count}})});
-      break;
-    }
-    if (w.rule != Rule::Values && w.rule != Rule::Refused) {
-      // A whole row empty: no value, and a row of groups leaves no level of its own.
-      Sheet gap = full;
-      for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
-      Sheet expected = w.rule == Rule::ColumnMean ? gap : withoutrow(full, inside);
-      if (w.rule == Rule::ColumnMean)
-        for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, columnmean(gap, j));
-      // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
-      // empty in a grouped selection makes an empty group (shown as such, or a two-group test
-      // refused as three), not a row left out.
-      if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected});
-    }
-    if (w.groups > 0) {
-      // The first group loses two values, the others none.
-      Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
-      shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
-                        w.rule == Rule::Refused});
-    }
-    for (const Shape& s : shapes) {
-      SCOPED_TRACE(s.name);
-      const QString got = run(w, s.sheet, !s.moved);
-      if (s.refused) {
-        EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
-        if (said.size() != 1) continue;
-        if (w.rule == Rule::Refused) {
-          EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
-          continue;
-        }
-        EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
-        EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
+  const Window& w = windows()[GetParam()];
+  SCOPED_TRACE(w.item);
+  const Sheet full = plain(w.columns, w.groups);
+  const int first = w.groups, last = w.columns - 1; // the first and last data column
+  struct Shape {
+    const char* name;
+    Sheet sheet, expected;
+    bool refused = false;
+    bool moved = false; // the reference moves cells up within some columns only
+  };
+  std::vector<Shape> shapes;
+  auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
+    Sheet f = s;
+    for (auto [j, r] : cells) f = setcell(f, j, r, columnmean(s, j));
+    return f;
+  };
+  switch (w.rule) {
+  case Rule::Rows:
+  case Rule::RowsAnySpan:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), withoutpairrow(full, last, inside), false, true});
+    shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), withoutpairrow(full, first, inside), false, true});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), withoutpairrow(full, last, count)});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), withoutrow(full, count),
+                      w.rule == Rule::Rows && w.columns - w.groups > 1});
+    break;
+  case Rule::Values:
+    // Each sample loses its missing value alone, wherever it stands.
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), [&] {
+                        Sheet e = full;
+                        e.columns[static_cast<std::size_t>(last)].removeAt(inside - 1);
+                        e.columns[static_cast<std::size_t>(last)] << QString();
+                        return e;
+                      }(),
+                      false, true});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "?")});
+    break;
+  case Rule::Refused:
+    for (const Shape& r : {Shape{"a \"?\" inside", setcell(full, last, inside, "?"), {}, true},
+                           Shape{"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true}})
+      shapes.push_back(r);
+    break;
+  case Rule::ColumnMean:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
+                      filled(setcell(full, last, count, ""), {{last, count}})});
+    break;
+  }
+  if (w.rule != Rule::Values && w.rule != Rule::Refused) {
+    // A whole row empty: no value, and a row of groups leaves no level of its own.
+    Sheet gap = full;
+    for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
+    Sheet expected = w.rule == Rule::ColumnMean ? gap : withoutrow(full, inside);
+    if (w.rule == Rule::ColumnMean)
+      for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, columnmean(gap, j));
+    // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
+    // empty in a grouped selection makes an empty group (shown as such, or a two-group test
+    // refused as three), not a row left out.
+    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected});
+  }
+  if (w.groups > 0) {
+    // The first group loses two values, the others none.
+    Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
+    shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
+                      w.rule == Rule::Refused});
+  }
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const QString got = run(w, s.sheet, !s.moved);
+    if (s.refused) {
+      EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
+      if (said.size() != 1) continue;
+      if (w.rule == Rule::Refused) {
+        EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
         continue;
       }
-      const QString expected = run(w, s.expected, !s.moved);
-      EXPECT_FALSE(expected.trimmed().isEmpty());
-      EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
-      EXPECT_EQ(got.toStdString(), expected.toStdString());
+      EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
+      EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
+      continue;
     }
+    const QString expected = run(w, s.expected, !s.moved);
+    EXPECT_FALSE(expected.trimmed().isEmpty());
+    EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
+    EXPECT_EQ(got.toStdString(), expected.toStdString());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, MissingCellsOfWindow, ::testing::Range<std::size_t>(0, windows().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(windows()[info.param].item) + "_" + std::to_string(info.param);
+                         });
 
 // What a window's help page says of missing cells, and the rule it follows: a page of a window in
 // the table names "?" and says what becomes of a row or cell that holds it.
