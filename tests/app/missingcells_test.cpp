@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -136,6 +138,11 @@ enum class Rule {
   // Any missing cell is refused with one message that says so ("Missing values not supported",
   // "Missing values are not allowed in this analysis").
   Refused,
+  // Counts of taxa: a missing cell is an absence, the same as a 0 typed in it.
+  AbsentAsZero,
+  // A series whose missing cell keeps its place in time: it is filled by a straight line between
+  // its neighbours, or, at an end of the series, with the nearest value.
+  Interpolated,
 };
 struct Window {
   const char* item;
@@ -252,6 +259,28 @@ const std::vector<Window>& windows()
       {"MenuItemNormality", 2, Rule::Rows, 1},
       {"MenuItemTwowayANOVA", 3, Rule::Rows, 2},
       {"MenuItemPCA", 3, Rule::ColumnMean},
+      // Diversity, time series and stratigraphy.
+      {"MenuItemDiversity", 2, Rule::AbsentAsZero},
+      {"MenuItemQuadrat", 2, Rule::AbsentAsZero},
+      {"MenuItemSamprarefact", 3, Rule::AbsentAsZero},
+      {"MenuItemDivcompare", 2, Rule::AbsentAsZero},
+      {"MenuItemDivttest", 2, Rule::AbsentAsZero},
+      {"MenuItemDivfamily", 2, Rule::ColumnMean},
+      {"MenuItemSHE", 2, Rule::Refused},
+      {"MenuItemRarefact", 2, Rule::Refused},
+      {"MenuItemDistinct", 3, Rule::Refused, 1},
+      {"MenuItemRangeFree", 2, Rule::Values},
+      {"MenuItemRuns", 1, Rule::RowsAnySpan},
+      {"MenuItemMannkendall", 1, Rule::RowsAnySpan},
+      {"MenuItemMultitaper", 1, Rule::RowsAnySpan},
+      {"MenuItemWalsh", 1, Rule::RowsAnySpan},
+      {"MenuItemPointevents", 1, Rule::RowsAnySpan},
+      {"MenuItemMarkov", 1, Rule::RowsAnySpan},
+      {"MenuItemArma", 1, Rule::Refused},
+      {"MenuItemStft", 1, Rule::Interpolated},
+      {"MenuItemWavelet", 1, Rule::Interpolated},
+      {"MenuItemFilter", 1, Rule::Interpolated},
+      {"MenuItemChangepoint", 2, Rule::Interpolated, 0, [] { click("computeButton"); }},
   };
   return table;
 }
@@ -269,6 +298,46 @@ QString columnmean(const Sheet& s, int j)
   return QString::number(sum / n, 'g', 17);
 }
 
+// The windows that read counts of taxa (or events) run on whole numbers: a fraction is refused or
+// warned of there, which is no rule of missing cells.
+bool readscounts(const char* item)
+{
+  static const std::set<QString> items = {"MenuItemDiversity", "MenuItemQuadrat",   "MenuItemDistinct", "MenuItemRarefact",
+                                          "MenuItemSamprarefact", "MenuItemSHE", "MenuItemDivcompare", "MenuItemDivttest",
+                                          "MenuItemDivfamily", "MenuItemUA",  "MenuItemRASC",       "MenuItemCONOP"};
+  return items.count(QString::fromLatin1(item)) > 0;
+}
+// The full sheet of a window: whole counts for those that read counts, three states that recur
+// for a chain of states (each needs a successor), else the values as they are.
+Sheet fullsheet(const Window& w)
+{
+  Sheet s = plain(w.columns, w.groups);
+  const bool counts = readscounts(w.item), states = QLatin1String(w.item) == QLatin1String("MenuItemMarkov");
+  for (std::size_t j = static_cast<std::size_t>(s.groups); j < s.columns.size(); ++j)
+    for (QString& v : s.columns[j])
+      if (!v.isEmpty() && (counts || states)) v = QString::number(static_cast<int>(std::round(v.toDouble())) % (states ? 3 : INT_MAX));
+  return s;
+}
+
+// Column j's missing cell in row r filled as a series fills it: by a straight line between the
+// present neighbours, or at an end of the column with the nearest present value.
+Sheet interpolated(Sheet s, int j, int r)
+{
+  const QStringList& c = s.columns[static_cast<std::size_t>(j)];
+  auto present = [&](int k) { return k >= 1 && k <= c.size() && !c[k - 1].isEmpty() && c[k - 1] != QLatin1String("?"); };
+  int before = r - 1, after = r + 1;
+  while (before >= 1 && !present(before)) --before;
+  while (after <= c.size() && !present(after)) ++after;
+  double v = 0;
+  if (before < 1) v = c[after - 1].toDouble();
+  else if (after > c.size()) v = c[before - 1].toDouble();
+  else {
+    const double a = c[before - 1].toDouble(), b = c[after - 1].toDouble();
+    v = a + (r - before) * (b - a) / (after - before);
+  }
+  return setcell(s, j, r, QString::number(v, 'g', 17));
+}
+
 // One case per row of the table, so that shards run them side by side.
 class MissingCellsOfWindow : public MissingCells, public ::testing::WithParamInterface<std::size_t> {};
 
@@ -277,7 +346,8 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   const int inside = 7;
   const Window& w = windows()[GetParam()];
   SCOPED_TRACE(w.item);
-  const Sheet full = plain(w.columns, w.groups);
+  const Sheet full = fullsheet(w);
+  const bool onecolumn = w.columns - w.groups == 1;
   const int first = w.groups, last = w.columns - 1; // the first and last data column
   struct Shape {
     const char* name;
@@ -312,9 +382,28 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "?")});
     break;
   case Rule::Refused:
-    for (const Shape& r : {Shape{"a \"?\" inside", setcell(full, last, inside, "?"), {}, true},
-                           Shape{"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true}})
-      shapes.push_back(r);
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), {}, true});
+    // A single column that ends early holds no missing cell: it is a shorter series.
+    if (onecolumn) {
+      shapes.push_back({"an empty cell inside", setcell(full, last, inside, ""), {}, true});
+      shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), withoutrow(full, count)});
+    } else {
+      shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true});
+    }
+    break;
+  case Rule::AbsentAsZero:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, "0")});
+    shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), setcell(full, first, inside, "0")});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), setcell(full, last, count, "0")});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
+    break;
+  case Rule::Interpolated:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), interpolated(setcell(full, last, inside, "?"), last, inside)});
+    shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), interpolated(setcell(full, first, inside, ""), first, inside)});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), interpolated(setcell(full, last, count, "?"), last, count)});
+    // A single column that ends early is a shorter series; beside other columns its row is kept.
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
+                      onecolumn ? withoutrow(full, count) : interpolated(setcell(full, last, count, ""), last, count)});
     break;
   case Rule::ColumnMean:
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
@@ -326,9 +415,12 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // A whole row empty: no value, and a row of groups leaves no level of its own.
     Sheet gap = full;
     for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
-    Sheet expected = w.rule == Rule::ColumnMean ? gap : withoutrow(full, inside);
-    if (w.rule == Rule::ColumnMean)
-      for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, columnmean(gap, j));
+    const bool kept = w.rule == Rule::ColumnMean || w.rule == Rule::AbsentAsZero || w.rule == Rule::Interpolated;
+    Sheet expected = kept ? gap : withoutrow(full, inside);
+    for (int j = w.groups; kept && j < w.columns; ++j)
+      expected = w.rule == Rule::ColumnMean     ? setcell(expected, j, inside, columnmean(gap, j))
+                 : w.rule == Rule::AbsentAsZero ? setcell(expected, j, inside, "0")
+                                                : interpolated(expected, j, inside);
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
@@ -399,6 +491,8 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     case Rule::Values: EXPECT_TRUE(text.contains(QStringLiteral("left out"))) << page.toStdString(); break;
     case Rule::ColumnMean: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
     case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
+    case Rule::AbsentAsZero: EXPECT_TRUE(text.contains(QStringLiteral("absence"))) << page.toStdString(); break;
+    case Rule::Interpolated: EXPECT_TRUE(text.contains(QStringLiteral("straight line"))) << page.toStdString(); break;
     }
   }
   AnalysisForm::setHelpHook({});
@@ -408,17 +502,15 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
 const std::map<QString, const char*>& notyet()
 {
   static const std::map<QString, const char*> list = {
+      {"MenuItemSpeciespack", "fits each taxon over the rows where it and the gradient hold values, as with those rows removed, but draws every curve over the whole gradient, which a row removed by hand shortens"},
       {"MenuItemLinmultivar", "fills a missing cell of the independent variable and says so in its report: that rule is not yet modelled here"},
       {"MenuItemTwowayrepmeas", "reads three group columns beside its data; not yet run in this table"},
       {"MenuItemDiscrim", "keeps a row with a missing cell in its classification: that rule is not yet modelled here"},
       {"MenuItemPCoA", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemDiversity", "needs whole counts (decimal values are refused for its bootstrap); not yet run in this table"},
       {"MenuItemCA", "a missing cell in its table of counts is not refused; what it becomes is not yet checked here"},
       {"MenuItemClassicCluster", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
       {"MenuItemSimilarity", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMultiple", "fills a missing cell of an independent variable and says so in its report: that rule is not yet modelled here"},
-      {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemSurvival", "needs censoring codes 0 and 1 in its second column of each pair; not yet run in this table"},
       {"MenuItemBoxcox", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemRemsizedist", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
@@ -462,29 +554,11 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCabrecon", "not yet run in this table"},
       {"MenuItemGenetic", "not yet run in this table"},
       {"MenuItemLinmultimulti", "not yet run in this table"},
-      {"MenuItemSpeciespack", "not yet run in this table"},
-      {"MenuItemChangepoint", "not yet run in this table"},
-      {"MenuItemQuadrat", "not yet run in this table"},
-      {"MenuItemDistinct", "not yet run in this table"},
-      {"MenuItemRarefact", "not yet run in this table"},
-      {"MenuItemSamprarefact", "not yet run in this table"},
-      {"MenuItemSHE", "not yet run in this table"},
-      {"MenuItemDivcompare", "not yet run in this table"},
-      {"MenuItemDivttest", "not yet run in this table"},
-      {"MenuItemDivfamily", "not yet run in this table"},
-      {"MenuItemMultitaper", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemWalsh", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemStft", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemWavelet", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemAutocorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemAutoassoc", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemCrosscorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemMantelcorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemPointevents", "not yet run in this table"},
-      {"MenuItemMarkov", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemArma", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemSmooth", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemFilter", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
       {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
@@ -505,7 +579,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemRASC", "not yet run in this table"},
       {"MenuItemCONOP", "not yet run in this table"},
       {"MenuItemRangeConf", "not yet run in this table"},
-      {"MenuItemRangeFree", "not yet run in this table"},
   };
   return list;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyses/diversity/diversity.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
@@ -56,7 +57,8 @@ QString checkcounts(const TarrayDD& data, int taxa, int samples)
   for (int t = 1; t <= taxa; ++t)
     for (int i = 1; i <= samples; ++i) {
       const double v = data[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
-      if (ismissing(v) || !(v >= 0) || v != std::trunc(v) || v > 1e8)
+      if (ismissing(v)) return diversity::missingcountsmessage();
+      if (!(v >= 0) || v != std::trunc(v) || v > 1e8)
         return QStringLiteral("Counts must be non-negative integers");
     }
   return QString();

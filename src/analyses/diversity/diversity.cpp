@@ -35,6 +35,11 @@ bool hasnoninteger(const Tcolumn& column)
   return false;
 }
 
+QString missingcountsmessage()
+{
+  return QStringLiteral("Missing values are not allowed in the counts: type 0 for an absent taxon");
+}
+
 double fx(double alpha, double N, int S) { return alpha * std::log(N / alpha + 1) - S; }
 
 double rtbis(double x1, double x2, double xacc, double N, int S)

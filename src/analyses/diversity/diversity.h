@@ -22,6 +22,8 @@ namespace diversity {
 TarrayD samplevector(const Tcolumn& column);
 // True when a present cell of the column is not a whole number.
 bool hasnoninteger(const Tcolumn& column);
+// The refusal of a missing cell in a table of counts that is not read as an absence.
+QString missingcountsmessage();
 
 // The observed values of one sample. alpha is MISSING_VALUE when Fisher's alpha has no root in
 // the search interval (for example all singletons, S = N).

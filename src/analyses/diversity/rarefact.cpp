@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "analyses/diversity/diversity.h"
 #include "graphics/grbasics.h"
 #include "graphics/grseries.h"
 #include "graphics/grtext.h"
@@ -35,7 +36,8 @@ QString checkcounts(const TarrayDD& data, int taxa, int samples)
     double total = 0;
     for (int t = 1; t <= taxa; ++t) {
       const double v = data[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
-      if (ismissing(v) || !(v >= 0) || v != std::trunc(v) || v > 1e9)
+      if (ismissing(v)) return diversity::missingcountsmessage();
+      if (!(v >= 0) || v != std::trunc(v) || v > 1e9)
         return QStringLiteral("Counts must be non-negative integers");
       total += v;
     }

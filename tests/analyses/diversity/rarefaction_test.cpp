@@ -92,7 +92,9 @@ TEST(Rarefaction, StepsRowsAndRefusals)
   for (double bad : {1.5, -1.0, MISSING_VALUE}) {
     TarrayDD d = sheet({{1, 2, 3}});
     d[2][1] = bad;
-    EXPECT_EQ(rarefact::checkcounts(d, 3, 1), "Counts must be non-negative integers") << bad;
+    EXPECT_EQ(rarefact::checkcounts(d, 3, 1), bad == MISSING_VALUE ? "Missing values are not allowed in the counts: type 0 for an absent taxon"
+                                                                    : "Counts must be non-negative integers")
+        << bad;
   }
   EXPECT_TRUE(rarefact::checkcounts(sheet({{0, 2, 3}}), 3, 1).isEmpty());
   // Totals up to ten million individuals a sample; step by one on them asks for too many sizes
@@ -223,6 +225,8 @@ TEST(Distinctness, OneGroupOwnGroupsAndSubsamplesWithOneTaxon)
   EXPECT_FALSE(s[2].computed); // one taxon: no values
   TarrayDD bad = sheet({{1, 2.5}});
   EXPECT_EQ(distinct::checkcounts(bad, 2, 1), "Counts must be non-negative integers");
+  bad[2][1] = MISSING_VALUE;
+  EXPECT_EQ(distinct::checkcounts(bad, 2, 1), "Missing values are not allowed in the counts: type 0 for an absent taxon");
 }
 
 TEST(SHE, PoolsByHandAndRefusals)
