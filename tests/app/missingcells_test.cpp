@@ -143,6 +143,9 @@ enum class Rule {
   // A series whose missing cell keeps its place in time: it is filled by a straight line between
   // its neighbours, or, at an end of the series, with the nearest value.
   Interpolated,
+  // A series whose missing cell keeps its place in time: each lag is measured over its complete
+  // pairs (the first column at row t with the last at row t - lag) alone, the lags counted in rows.
+  LaggedPairs,
 };
 struct Window {
   const char* item;
@@ -180,11 +183,14 @@ protected:
     settle();
     const QString shown = showntext(labels);
     said = scripted().messageTexts();
+    grids.clear();
+    for (QWidget* f : openforms())
+      for (auto* g : f->findChildren<ResultGrid*>()) grids << g->text();
     TearDown();
     SetUp();
     return shown;
   }
-  QStringList said;
+  QStringList said, grids;
 };
 
 void click(const char* button)
@@ -281,6 +287,9 @@ const std::vector<Window>& windows()
       {"MenuItemWavelet", 1, Rule::Interpolated},
       {"MenuItemFilter", 1, Rule::Interpolated},
       {"MenuItemChangepoint", 2, Rule::Interpolated, 0, [] { click("computeButton"); }},
+      {"MenuItemAutocorr", 1, Rule::LaggedPairs},
+      {"MenuItemCrosscorr", 2, Rule::LaggedPairs},
+      {"MenuItemAutoassoc", 1, Rule::LaggedPairs},
   };
   return table;
 }
@@ -307,12 +316,18 @@ bool readscounts(const char* item)
                                           "MenuItemDivfamily", "MenuItemUA",  "MenuItemRASC",       "MenuItemCONOP"};
   return items.count(QString::fromLatin1(item)) > 0;
 }
+// The windows that read a series of states: only equality of values matters.
+bool readsstates(const char* item)
+{
+  return QLatin1String(item) == QLatin1String("MenuItemMarkov") || QLatin1String(item) == QLatin1String("MenuItemAutoassoc");
+}
+
 // The full sheet of a window: whole counts for those that read counts, three states that recur
 // for a chain of states (each needs a successor), else the values as they are.
 Sheet fullsheet(const Window& w)
 {
   Sheet s = plain(w.columns, w.groups);
-  const bool counts = readscounts(w.item), states = QLatin1String(w.item) == QLatin1String("MenuItemMarkov");
+  const bool counts = readscounts(w.item), states = readsstates(w.item);
   for (std::size_t j = static_cast<std::size_t>(s.groups); j < s.columns.size(); ++j)
     for (QString& v : s.columns[j])
       if (!v.isEmpty() && (counts || states)) v = QString::number(static_cast<int>(std::round(v.toDouble())) % (states ? 3 : INT_MAX));
@@ -338,6 +353,48 @@ Sheet interpolated(Sheet s, int j, int r)
   return setcell(s, j, r, QString::number(v, 'g', 17));
 }
 
+// The measure of a lag over the complete pairs (first column at row t, last at row t - lag) of the
+// sheet: Pearson's r, each side centred on its mean over those pairs, or for states the share of
+// pairs in the same state. NaN without a pair.
+double laggedmeasure(const Sheet& s, int lag, bool states)
+{
+  const QStringList &a = s.columns.front(), &b = s.columns.back();
+  auto present = [](const QStringList& c, int i) { return i >= 0 && i < c.size() && !c[i].isEmpty() && c[i] != QLatin1String("?"); };
+  std::vector<double> x, y;
+  for (int t = 0; t < count; ++t)
+    if (present(a, t) && present(b, t - lag)) {
+      x.push_back(a[t].toDouble());
+      y.push_back(b[t - lag].toDouble());
+    }
+  const double k = static_cast<double>(x.size());
+  if (states) {
+    double same = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) same += x[i] == y[i];
+    return same / k;
+  }
+  double mx = 0, my = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) mx += x[i] / k, my += y[i] / k;
+  double sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sxy += (x[i] - mx) * (y[i] - my);
+    sxx += (x[i] - mx) * (x[i] - mx);
+    syy += (y[i] - my) * (y[i] - my);
+  }
+  return sxy / std::sqrt(sxx * syy);
+}
+
+// The lags of a table of lags ("Lag" first, the measure next) and the measure at each.
+std::map<int, QString> lagsof(const QString& grid)
+{
+  std::map<int, QString> lags;
+  const QStringList lines = grid.split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+  for (int i = 1; i < lines.size(); ++i) {
+    const QStringList cells = lines[i].split('\t');
+    if (cells.size() > 1) lags[cells[0].toInt()] = cells[1];
+  }
+  return lags;
+}
+
 // One case per row of the table, so that shards run them side by side.
 class MissingCellsOfWindow : public MissingCells, public ::testing::WithParamInterface<std::size_t> {};
 
@@ -353,7 +410,8 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     const char* name;
     Sheet sheet, expected;
     bool refused = false;
-    bool moved = false; // the reference moves cells up within some columns only
+    bool moved = false;  // the reference moves cells up within some columns only
+    bool lagged = false; // measured against the complete lagged pairs of the sheet itself
   };
   std::vector<Shape> shapes;
   auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
@@ -397,6 +455,14 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), setcell(full, last, count, "0")});
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
     break;
+  case Rule::LaggedPairs:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), {}, false, false, true});
+    shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), {}, false, false, true});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), {}, false, false, true});
+    // A single column that ends early is a shorter series.
+    if (onecolumn) shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), withoutrow(full, count)});
+    else shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), {}, false, false, true});
+    break;
   case Rule::Interpolated:
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), interpolated(setcell(full, last, inside, "?"), last, inside)});
     shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), interpolated(setcell(full, first, inside, ""), first, inside)});
@@ -424,7 +490,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
-    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected});
+    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected, false, false, w.rule == Rule::LaggedPairs});
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.
@@ -432,9 +498,26 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
                       w.rule == Rule::Refused});
   }
+  std::map<int, QString> fulllags;
+  if (w.rule == Rule::LaggedPairs) {
+    run(w, full);
+    if (!grids.isEmpty()) fulllags = lagsof(grids[0]);
+    EXPECT_GT(fulllags.size(), 2u);
+  }
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
     const QString got = run(w, s.sheet, !s.moved);
+    if (s.lagged) {
+      EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+      ASSERT_FALSE(grids.isEmpty());
+      const std::map<int, QString> lags = lagsof(grids[0]);
+      EXPECT_GT(lags.size(), fulllags.size() / 2);
+      for (const auto& [lag, shown] : lags) {
+        const double reference = laggedmeasure(s.sheet, lag, readsstates(w.item));
+        EXPECT_NEAR(shown.toDouble(), reference, 1e-4 * std::abs(reference) + 1e-12) << "lag " << lag << ": " << shown.toStdString();
+      }
+      continue;
+    }
     if (s.refused) {
       EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
       if (said.size() != 1) continue;
@@ -493,6 +576,7 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
     case Rule::AbsentAsZero: EXPECT_TRUE(text.contains(QStringLiteral("absence"))) << page.toStdString(); break;
     case Rule::Interpolated: EXPECT_TRUE(text.contains(QStringLiteral("straight line"))) << page.toStdString(); break;
+    case Rule::LaggedPairs: EXPECT_TRUE(text.contains(QStringLiteral("keeps its place"))) << page.toStdString(); break;
     }
   }
   AnalysisForm::setHelpHook({});
@@ -554,9 +638,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCabrecon", "not yet run in this table"},
       {"MenuItemGenetic", "not yet run in this table"},
       {"MenuItemLinmultimulti", "not yet run in this table"},
-      {"MenuItemAutocorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemAutoassoc", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemCrosscorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemMantelcorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemSmooth", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
