@@ -146,6 +146,9 @@ enum class Rule {
   // A series whose missing cell keeps its place in time: each lag is measured over its complete
   // pairs (the first column at row t with the last at row t - lag) alone, the lags counted in rows.
   LaggedPairs,
+  // A series whose missing cell keeps its place and stays missing in the result, its neighbours
+  // smoothed over their present values alone (the moving average of three rows).
+  KeptInPlace,
 };
 struct Window {
   const char* item;
@@ -290,6 +293,7 @@ const std::vector<Window>& windows()
       {"MenuItemAutocorr", 1, Rule::LaggedPairs},
       {"MenuItemCrosscorr", 2, Rule::LaggedPairs},
       {"MenuItemAutoassoc", 1, Rule::LaggedPairs},
+      {"MenuItemSmooth", 1, Rule::KeptInPlace},
   };
   return table;
 }
@@ -383,6 +387,24 @@ double laggedmeasure(const Sheet& s, int lag, bool states)
   return sxy / std::sqrt(sxx * syy);
 }
 
+// The moving average of three rows over the present values of the sheet's one column, row by row
+// from its first to its last filled cell; NaN where the cell is missing.
+std::vector<double> movingaverage(const Sheet& s)
+{
+  const QStringList& c = s.columns.front();
+  int end = static_cast<int>(c.size());
+  while (end > 0 && c[end - 1].isEmpty()) --end;
+  auto present = [&](int i) { return i >= 0 && i < end && !c[i].isEmpty() && c[i] != QLatin1String("?"); };
+  std::vector<double> out;
+  for (int i = 0; i < end; ++i) {
+    double sum = 0, k = 0;
+    for (int j = i - 1; present(i) && j <= i + 1; ++j)
+      if (present(j)) sum += c[j].toDouble(), ++k;
+    out.push_back(present(i) ? sum / k : std::nan(""));
+  }
+  return out;
+}
+
 // The lags of a table of lags ("Lag" first, the measure next) and the measure at each.
 std::map<int, QString> lagsof(const QString& grid)
 {
@@ -456,6 +478,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
     break;
   case Rule::LaggedPairs:
+  case Rule::KeptInPlace:
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), {}, false, false, true});
     shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), {}, false, false, true});
     shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), {}, false, false, true});
@@ -490,7 +513,8 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
-    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected, false, false, w.rule == Rule::LaggedPairs});
+    if (w.groups == 0)
+      shapes.push_back({"a whole row empty", gap, expected, false, false, w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace});
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.
@@ -507,6 +531,19 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
     const QString got = run(w, s.sheet, !s.moved);
+    if (s.lagged && w.rule == Rule::KeptInPlace) {
+      EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+      ASSERT_FALSE(grids.isEmpty());
+      const QStringList rows = grids[0].split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+      const std::vector<double> reference = movingaverage(s.sheet);
+      ASSERT_EQ(static_cast<std::size_t>(rows.size()), reference.size());
+      for (std::size_t i = 0; i < reference.size(); ++i) {
+        const QString& shown = rows[static_cast<int>(i)];
+        if (std::isnan(reference[i])) EXPECT_EQ(shown.toStdString(), "?") << "row " << i + 1;
+        else EXPECT_NEAR(shown.toDouble(), reference[i], 1e-4 * std::abs(reference[i])) << "row " << i + 1 << ": " << shown.toStdString();
+      }
+      continue;
+    }
     if (s.lagged) {
       EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
       ASSERT_FALSE(grids.isEmpty());
@@ -576,7 +613,8 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
     case Rule::AbsentAsZero: EXPECT_TRUE(text.contains(QStringLiteral("absence"))) << page.toStdString(); break;
     case Rule::Interpolated: EXPECT_TRUE(text.contains(QStringLiteral("straight line"))) << page.toStdString(); break;
-    case Rule::LaggedPairs: EXPECT_TRUE(text.contains(QStringLiteral("keeps its place"))) << page.toStdString(); break;
+    case Rule::LaggedPairs:
+    case Rule::KeptInPlace: EXPECT_TRUE(text.contains(QStringLiteral("keeps its place"))) << page.toStdString(); break;
     }
   }
   AnalysisForm::setHelpHook({});
@@ -639,7 +677,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemGenetic", "not yet run in this table"},
       {"MenuItemLinmultimulti", "not yet run in this table"},
       {"MenuItemMantelcorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
-      {"MenuItemSmooth", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
       {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
