@@ -294,6 +294,7 @@ const std::vector<Window>& windows()
       {"MenuItemCrosscorr", 2, Rule::LaggedPairs},
       {"MenuItemAutoassoc", 1, Rule::LaggedPairs},
       {"MenuItemSmooth", 1, Rule::KeptInPlace},
+      {"MenuItemMantelcorr", 3, Rule::LaggedPairs},
   };
   return table;
 }
@@ -360,10 +361,27 @@ Sheet interpolated(Sheet s, int j, int r)
 // The measure of a lag over the complete pairs (first column at row t, last at row t - lag) of the
 // sheet: Pearson's r, each side centred on its mean over those pairs, or for states the share of
 // pairs in the same state. NaN without a pair.
-double laggedmeasure(const Sheet& s, int lag, bool states)
+double laggedmeasure(const Sheet& s, int lag, bool states, bool rows)
 {
-  const QStringList &a = s.columns.front(), &b = s.columns.back();
   auto present = [](const QStringList& c, int i) { return i >= 0 && i < c.size() && !c[i].isEmpty() && c[i] != QLatin1String("?"); };
+  if (rows) {
+    // The mean similarity (minus the Euclidean distance over the columns both rows hold, scaled up
+    // to all columns) of the rows lag apart.
+    const auto m = static_cast<double>(s.columns.size());
+    double sum = 0, pairs = 0;
+    for (int t = lag; t < count; ++t) {
+      double d = 0, k = 0;
+      for (const QStringList& c : s.columns)
+        if (present(c, t) && present(c, t - lag)) {
+          d += (c[t].toDouble() - c[t - lag].toDouble()) * (c[t].toDouble() - c[t - lag].toDouble());
+          ++k;
+        }
+      sum -= std::sqrt(m * d / k);
+      ++pairs;
+    }
+    return sum / pairs;
+  }
+  const QStringList &a = s.columns.front(), &b = s.columns.back();
   std::vector<double> x, y;
   for (int t = 0; t < count; ++t)
     if (present(a, t) && present(b, t - lag)) {
@@ -405,11 +423,14 @@ std::vector<double> movingaverage(const Sheet& s)
   return out;
 }
 
-// The lags of a table of lags ("Lag" first, the measure next) and the measure at each.
-std::map<int, QString> lagsof(const QString& grid)
+// The lags of the table of lags ("Lag" first, the measure next) among the window's tables, and the
+// measure at each.
+std::map<int, QString> lagsof(const QStringList& grids)
 {
   std::map<int, QString> lags;
-  const QStringList lines = grid.split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+  QStringList lines;
+  for (const QString& grid : grids)
+    if (grid.startsWith(QLatin1String("Lag\t"))) lines = grid.split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
   for (int i = 1; i < lines.size(); ++i) {
     const QStringList cells = lines[i].split('\t');
     if (cells.size() > 1) lags[cells[0].toInt()] = cells[1];
@@ -513,8 +534,10 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
+    // A sample of a multivariate series without any value has no similarity to the others.
+    const bool norow = QLatin1String(w.item) == QLatin1String("MenuItemMantelcorr");
     if (w.groups == 0)
-      shapes.push_back({"a whole row empty", gap, expected, false, false, w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace});
+      shapes.push_back({"a whole row empty", gap, expected, norow, false, !norow && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace)});
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.
@@ -525,7 +548,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   std::map<int, QString> fulllags;
   if (w.rule == Rule::LaggedPairs) {
     run(w, full);
-    if (!grids.isEmpty()) fulllags = lagsof(grids[0]);
+    fulllags = lagsof(grids);
     EXPECT_GT(fulllags.size(), 2u);
   }
   for (const Shape& s : shapes) {
@@ -547,10 +570,10 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     if (s.lagged) {
       EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
       ASSERT_FALSE(grids.isEmpty());
-      const std::map<int, QString> lags = lagsof(grids[0]);
+      const std::map<int, QString> lags = lagsof(grids);
       EXPECT_GT(lags.size(), fulllags.size() / 2);
       for (const auto& [lag, shown] : lags) {
-        const double reference = laggedmeasure(s.sheet, lag, readsstates(w.item));
+        const double reference = laggedmeasure(s.sheet, lag, readsstates(w.item), QLatin1String(w.item) == QLatin1String("MenuItemMantelcorr"));
         EXPECT_NEAR(shown.toDouble(), reference, 1e-4 * std::abs(reference) + 1e-12) << "lag " << lag << ": " << shown.toStdString();
       }
       continue;
@@ -560,6 +583,10 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
       if (said.size() != 1) continue;
       if (w.rule == Rule::Refused) {
         EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
+        continue;
+      }
+      if (w.rule == Rule::LaggedPairs) {
+        EXPECT_TRUE(said[0].contains(QStringLiteral("no common known values"))) << said[0].toStdString();
         continue;
       }
       EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
@@ -676,7 +703,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCabrecon", "not yet run in this table"},
       {"MenuItemGenetic", "not yet run in this table"},
       {"MenuItemLinmultimulti", "not yet run in this table"},
-      {"MenuItemMantelcorr", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
       {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
