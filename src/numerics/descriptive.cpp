@@ -319,6 +319,13 @@ double columnmeanknown(const TarrayDD& m, int col, int rows)
   return c.mean / c.f;
 }
 
+void fillmissingzeros(TarrayDD& m)
+{
+  for (int i = 1; i <= highindex(m); ++i)
+    for (int j = 1; j <= highindex(m[i]); ++j)
+      if (ismissing(m[i][j])) m[i][j] = 0;
+}
+
 void fillmissingmeans(TarrayDD& m)
 {
   const int rows = highindex(m);

@@ -68,5 +68,6 @@ bool standardisedmoments(const TarrayD& v, double& s3, double& s4);
 double geometricmean(const TarrayD& v);
 double columnmeanknown(const TarrayDD& m, int col, int rows);  // m[1..rows][col]; 0 when none is known
 void fillmissingmeans(TarrayDD& m);        // columns from row 0's width
+void fillmissingzeros(TarrayDD& m);        // a missing cell read as an absence, 0
 void interpolatemissing(TarrayD& v);       // ends held, inner gaps linear by index
 double signtransfer(double a, double b);   // |a| with the sign of b (b = 0 counts as positive)

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -295,6 +294,13 @@ const std::vector<Window>& windows()
       {"MenuItemAutoassoc", 1, Rule::LaggedPairs},
       {"MenuItemSmooth", 1, Rule::KeptInPlace},
       {"MenuItemMantelcorr", 3, Rule::LaggedPairs},
+      {"MenuItemUA", 4, Rule::AbsentAsZero, 1, [] { click("goButton"); }},
+      {"MenuItemRASC", 3, Rule::AbsentAsZero, 0, [] { click("goButton"); }},
+      // Its warning that 40 sections will be slow is no rule of missing cells.
+      {"MenuItemCONOP", 4, Rule::AbsentAsZero, 0, [] {
+         scripted().clear();
+         click("goButton");
+       }},
   };
   return table;
 }
@@ -328,14 +334,23 @@ bool readsstates(const char* item)
 }
 
 // The full sheet of a window: whole counts for those that read counts, three states that recur
-// for a chain of states (each needs a successor), else the values as they are.
+// for a chain of states (each needs a successor), presences and absences that make ranges for
+// unitary associations, else the values as they are.
 Sheet fullsheet(const Window& w)
 {
   Sheet s = plain(w.columns, w.groups);
   const bool counts = readscounts(w.item), states = readsstates(w.item);
+  const bool presences = QLatin1String(w.item) == QLatin1String("MenuItemUA");
   for (std::size_t j = static_cast<std::size_t>(s.groups); j < s.columns.size(); ++j)
-    for (QString& v : s.columns[j])
-      if (!v.isEmpty() && (counts || states)) v = QString::number(static_cast<int>(std::round(v.toDouble())) % (states ? 3 : INT_MAX));
+    for (int i = 0; i < count; ++i) {
+      QString& v = s.columns[j][i];
+      const int whole = static_cast<int>(std::round(v.toDouble()));
+      // Each section of 20 rows: taxon k from its row 6k + 1 down to 6k + 10.
+      const int k = static_cast<int>(j) - s.groups, p = i % 20;
+      if (presences) v = QString::number(p >= 6 * k && p < 6 * k + 10 ? 1 : 0);
+      else if (states) v = QString::number(whole % 3);
+      else if (counts) v = QString::number(whole);
+    }
   return s;
 }
 
@@ -542,7 +557,8 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   if (w.groups > 0) {
     // The first group loses two values, the others none.
     Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
-    shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
+    shapes.push_back({"a group with more missing cells than others", uneven,
+                      w.rule == Rule::AbsentAsZero ? setcell(setcell(full, last, 2, "0"), last, 4, "0") : withoutrow(withoutrow(full, 4), 2),
                       w.rule == Rule::Refused});
   }
   std::map<int, QString> fulllags;
@@ -703,7 +719,7 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCabrecon", "not yet run in this table"},
       {"MenuItemGenetic", "not yet run in this table"},
       {"MenuItemLinmultimulti", "not yet run in this table"},
-      {"MenuItemInsolation", "not yet run in this table"},
+      {"MenuItemInsolation", "reads no cells: it computes insolation from the orbital solution for the times typed in the window"},
       {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
       {"MenuItemLandTPS", "not yet run in this table"},
@@ -719,10 +735,7 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCAC", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
       {"MenuItemHangle2", "not yet run in this table"},
       {"MenuItemCoordtrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemUA", "not yet run in this table"},
-      {"MenuItemRASC", "not yet run in this table"},
-      {"MenuItemCONOP", "not yet run in this table"},
-      {"MenuItemRangeConf", "not yet run in this table"},
+      {"MenuItemRangeConf", "reads no cells: it takes three values typed in the window"},
   };
   return list;
 }

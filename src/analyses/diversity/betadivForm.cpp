@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "analyses/diversity/betadiv.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
@@ -44,10 +45,7 @@ void TbetadivForm::execute()
   };
   if (fresh->numcolumns <= 1) return refuse(QStringLiteral("At least two columns (samples) required"));
   // Missing cells are absences.
-  for (int t = 1; t <= fresh->numrows; ++t)
-    for (int s = 1; s <= fresh->numcolumns; ++s)
-      if (ismissing(fresh->arr[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)]))
-        fresh->arr[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)] = 0;
+  fillmissingzeros(fresh->arr);
   std::vector<int> all;
   for (int s = 1; s <= fresh->numcolumns; ++s) all.push_back(s);
   double v[betadiv::numindices];

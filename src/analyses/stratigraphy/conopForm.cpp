@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "numerics/hooks.h"
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -110,6 +111,9 @@ void TconopForm::execute()
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  // A missing cell is no observation: read as the level 0 of an event not observed, not as an
+  // event above every real level.
+  fillmissingzeros(fresh->arr);
   const QString refusal = conop::checkselection(*fresh);
   if (!refusal.isEmpty()) {
     dialogs().error(refusal);

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
@@ -148,6 +149,9 @@ void TrankingForm::execute()
   if (computing()) return;
   TmyarrayP fresh = nullptr;
   if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  // A missing cell is no observation: read as the level 0 of an event not observed, not as an
+  // event above every real level.
+  fillmissingzeros(fresh->arr);
   holdarray(fresh);
   show();
 }
