@@ -298,7 +298,7 @@ const std::vector<Window>& windows()
       {"MenuItemRASC", 3, Rule::AbsentAsZero, 0, [] { click("goButton"); }},
       // Its warning that 40 sections will be slow is no rule of missing cells.
       {"MenuItemCONOP", 4, Rule::AbsentAsZero, 0, [] {
-         scripted().clear();
+         std::erase_if(scripted().messages, [](const auto& m) { return m.text.endsWith(QLatin1String(" will be slow!")); });
          click("goButton");
        }},
   };
@@ -470,6 +470,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     bool refused = false;
     bool moved = false;  // the reference moves cells up within some columns only
     bool lagged = false; // measured against the complete lagged pairs of the sheet itself
+    const char* says = nullptr; // what the refusal says, where it is not a rule's own
   };
   std::vector<Shape> shapes;
   auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
@@ -549,10 +550,15 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
-    // A sample of a multivariate series without any value has no similarity to the others.
-    const bool norow = QLatin1String(w.item) == QLatin1String("MenuItemMantelcorr");
+    // A sample of a multivariate series without any value has no similarity to the others; a
+    // section without any event is no section.
+    static const std::map<QString, const char*> emptyrow = {{"MenuItemMantelcorr", "no common known values"},
+                                                            {"MenuItemCONOP", "holds no observed event"}};
+    const auto refusal = emptyrow.find(QString::fromLatin1(w.item));
+    const bool norow = refusal != emptyrow.end();
     if (w.groups == 0)
-      shapes.push_back({"a whole row empty", gap, expected, norow, false, !norow && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace)});
+      shapes.push_back({"a whole row empty", gap, expected, norow, false, !norow && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace),
+                        norow ? refusal->second : nullptr});
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.
@@ -601,8 +607,8 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
         EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
         continue;
       }
-      if (w.rule == Rule::LaggedPairs) {
-        EXPECT_TRUE(said[0].contains(QStringLiteral("no common known values"))) << said[0].toStdString();
+      if (s.says) {
+        EXPECT_TRUE(said[0].contains(QLatin1String(s.says))) << said[0].toStdString();
         continue;
       }
       EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
