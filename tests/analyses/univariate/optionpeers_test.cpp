@@ -40,9 +40,12 @@ const std::vector<LedgerEntry>& ledger()
        "ptukey (Copenhaver-Holland's algorithm) to 2e-6; Lund-Lund's approximation to it within 2e-3"},
       {"MenuItemANOVA", "ComboBox1 = .*|binsSpin|startEdit|endEdit|normalCheck = Fit normal|kernelCheck = Kernel density|flipCheck = Flip axes",
        nullptr, "how the residuals are plotted; the residuals are lm's (OneWay.MatchesRsTablesWelchAndLevene)"},
-      {"MenuItemOnewayrepmeas", "mannwhitCombo = .*", nullptr,
-       "pairwise exact Wilcoxon signed-rank tests: checked against enumeration of every sign pattern "
-       "(anova_tests PairwiseWilcoxon.*), which is R's exact distribution, not against stored R values"},
+      {"MenuItemOnewayrepmeas", "mannwhitCombo = (Raw p values, uncorrected significance|Bonferroni corrected p values|Wilcoxon W)",
+       "anova_tests: PairwiseWilcoxon.ExactMatchesWilcoxTest",
+       "wilcox.test(paired = TRUE, exact = TRUE) of each pair, p times the pairs; with ties, the exact distribution of "
+       "the mid-ranks, which R does not compute, by enumeration (PairwiseWilcoxon.ExactAgainstBruteForceAndViews)"},
+      {"MenuItemOnewayrepmeas", "mannwhitCombo = Raw p values, sequential Bonferroni significance", nullptr,
+       "shows the compared raw p; only which cells are marked significant follows Holm's rule, no number"},
       {"MenuItemTwowayANOVA", "anovaCombo = (Fixed effects|Random effects)", "anova_tests: TwoWay.FixedAndRandomMatchAovOnWarpbreaks", "aov"},
       {"MenuItemTwowayANOVA", "anovaCombo = Nested", "anova_tests: TwoWay.NestedMatchesAovWithDistinctLabels", "aov(y ~ A/B)"},
       {"MenuItemTwowayANOVA", "posthocCombo = .*", "anova_tests: TwoWay.PostHocGridsMatchTukeyHSDAndPtukey", "TukeyHSD"},
