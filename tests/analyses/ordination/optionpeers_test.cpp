@@ -73,7 +73,8 @@ const std::vector<LedgerEntry>& ledger()
        "no installed R package computes this seriation of presence-absence matrices; checked in ordination_tests Seriation*"},
       // Discriminant, PLS, factor analysis, tests.
       {"MenuItemDiscrim", "jackCheck = Jackknifed", "discriminant_tests: Discrim.PercentagesClassificationAndLeaveOneOutAgreeWithMass", "MASS::lda(CV = TRUE)"},
-      {"MenuItemDiscrim", "cButton = C|wcovButton = WcovC", nullptr, "which loading matrix the table shows; not compared with a peer"},
+      {"MenuItemDiscrim", "cButton = C|wcovButton = WcovC", "discriminant_tests: Discrim.SwissAtEveryScaleAgreesWithMass",
+       "MASS::lda's scaling, and the pooled within-group covariance times it"},
       {"MenuItemPLS", "matrixCombo = (Variance-covariance|Correlation)", "discriminant_tests: Pls.SingularValuesLoadingsAndScoresAgreeWithR",
        "svd of cov and cor of the two blocks in R"},
       {"MenuItemCABFAC", "crossvalCombo = .*|factorsSpin", nullptr,
