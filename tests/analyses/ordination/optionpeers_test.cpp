@@ -60,8 +60,10 @@ const std::vector<LedgerEntry>& ledger()
       {"MenuItemPCoA", "exponentCombo = c=[1246]", "ordination_tests: Pco.EigenvaluesPercentagesAndCoordinatesMatchCmdscale",
        "cmdscale of the distances to the power c/2"},
       // Non-metric MDS.
-      {"MenuItemNMDS", "dim(2D|3D)Radio = (2D|3D)", "ordination_tests: NmdsLarge.TablesAndStressMeasureAreThePeers",
-       "vegan's monoMDS: its stress of our configuration, and our best run within 10 % of monoMDS's"},
+      {"MenuItemNMDS", "dim(2D|3D)Radio = (2D|3D)",
+       "ordination_tests: NmdsRun.PrincipalCoordinatesStartAndItsRunAgainstMonoMDS, NmdsRun.ThreeDimensionsAgainstMonoMDS",
+       "cmdscale's start and vegan's monoMDS(k = 2, 3) from it: the same picture (Procrustes 0.99, distances correlated 0.99) "
+       "and a rank stress no worse than the peer's"},
       {"MenuItemNMDS", "dataCombo = (Scores|Environmental variables)|envirEdit", nullptr, "which table the window shows and which columns it correlates with the axes"},
       // Correspondence analyses.
       {"MenuItemCA", "scaleCombo = (Row principal|Column principal)", "ordination_tests: Correspondence.DuneAndItsTransposeAgreeWithThePeer",
