@@ -29,23 +29,18 @@ const std::vector<LedgerEntry>& ledger()
       {"MenuItemFandt", "(mean|var|N)[12]Edit", "univariate_tests: Fandt.MatchesScipy",
        "scipy's ttest_ind_from_stats and the F distribution"},
       // Several-sample tests.
-      {"MenuItemANOVA", "mannwhitCombo = (Raw p values, uncorrected significance|Bonferroni corrected p values|Mann-Whitney U)",
-       "anova_tests: OneWay.KruskalWallisAndPairwiseMannWhitneyMatchR", "wilcox.test of each pair, p times the pairs"},
-      {"MenuItemANOVA", "mannwhitCombo = Raw p values, sequential Bonferroni significance", nullptr,
-       "shows the compared raw p; only which cells are marked significant follows Holm's rule, no number"},
-      {"MenuItemANOVA", "dunnsCombo = .*", nullptr,
-       "Dunn's post hoc test: no installed R package (dunn.test, FSA) computes it; checked by its identities (z^2 of "
-       "two groups is Kruskal-Wallis' H, its p that p) in OneWay.KruskalWallisAndPairwiseMannWhitneyMatchR"},
+      {"MenuItemANOVA", "mannwhitCombo = .*", "anova_tests: OneWay.KruskalWallisPairwiseMannWhitneyAndDunnMatchR",
+       "wilcox.test of each pair, p times the pairs, and the cells Holm's rule marks as p.adjust(\"holm\") below 0.05"},
+      {"MenuItemANOVA", "dunnsCombo = .*", "anova_tests: OneWay.KruskalWallisPairwiseMannWhitneyAndDunnMatchR",
+       "rstatix's dunn_test (ties corrected): |z|, p, p times the pairs, and Holm's marks as its adjusted p below 0.05"},
       {"MenuItemANOVA", "ComboBox2 = (Lund-Lund 1983|Copenhaver-Holland 1988)", "anova_tests: OneWay.TukeyKramerMatchesPtukey",
        "ptukey (Copenhaver-Holland's algorithm) to 2e-6; Lund-Lund's approximation to it within 2e-3"},
       {"MenuItemANOVA", "ComboBox1 = .*|binsSpin|startEdit|endEdit|normalCheck = Fit normal|kernelCheck = Kernel density|flipCheck = Flip axes",
        nullptr, "how the residuals are plotted; the residuals are lm's (OneWay.MatchesRsTablesWelchAndLevene)"},
-      {"MenuItemOnewayrepmeas", "mannwhitCombo = (Raw p values, uncorrected significance|Bonferroni corrected p values|Wilcoxon W)",
-       "anova_tests: PairwiseWilcoxon.ExactMatchesWilcoxTest",
-       "wilcox.test(paired = TRUE, exact = TRUE) of each pair, p times the pairs; with ties, the exact distribution of "
-       "the mid-ranks, which R does not compute, by enumeration (PairwiseWilcoxon.ExactAgainstBruteForceAndViews)"},
-      {"MenuItemOnewayrepmeas", "mannwhitCombo = Raw p values, sequential Bonferroni significance", nullptr,
-       "shows the compared raw p; only which cells are marked significant follows Holm's rule, no number"},
+      {"MenuItemOnewayrepmeas", "mannwhitCombo = .*", "anova_tests: PairwiseWilcoxon.ExactMatchesWilcoxTest",
+       "wilcox.test(paired = TRUE, exact = TRUE) of each pair, p times the pairs, Holm's marks as p.adjust(\"holm\") below "
+       "0.05; with ties, the exact distribution of the mid-ranks, which R does not compute, by enumeration "
+       "(PairwiseWilcoxon.ExactAgainstBruteForceAndViews)"},
       {"MenuItemTwowayANOVA", "anovaCombo = (Fixed effects|Random effects)", "anova_tests: TwoWay.FixedAndRandomMatchAovOnWarpbreaks", "aov"},
       {"MenuItemTwowayANOVA", "anovaCombo = Nested", "anova_tests: TwoWay.NestedMatchesAovWithDistinctLabels", "aov(y ~ A/B)"},
       {"MenuItemTwowayANOVA", "posthocCombo = .*", "anova_tests: TwoWay.PostHocGridsMatchTukeyHSDAndPtukey", "TukeyHSD"},
