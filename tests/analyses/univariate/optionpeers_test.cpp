@@ -60,7 +60,9 @@ const std::vector<LedgerEntry>& ledger()
        "which half of the compared table is shown"},
       {"MenuItemCorrelation", "permutRadio = Permutation p", nullptr,
        "permutations from this program's stream; checked against the plain statistics in Correlation.PermutationCountsMatchThePlainStatistics"},
-      {"MenuItemCorrelation", "bonfCheck = Bonferroni correction", nullptr, "the compared p times the number of pairs (Correlation.TableFormatsAndBonferroni)"},
+      {"MenuItemCorrelation", "bonfCheck = Bonferroni correction", nullptr,
+       "the compared p times the number of pairs (Correlation.TableFormatsAndBonferroni): p.adjust(\"bonferroni\") where every "
+       "pair has a p, while p.adjust counts only the pairs that have one (said on the help page)"},
       {"MenuItemCorrelation", "(pnoneRadio = None|pcrossRadio = p>0.05 crossed|pblankRadio = p>0.05 blank|ppinkRadio = p<0.05 boxed|"
        "diagonalCheck = Main diagonal|lowerCheck = Lower triangle|ellipseCheck = Ellipses)", nullptr, "how the matrix plot marks its cells"},
       {"MenuItemNormality", "permEdit", nullptr,
