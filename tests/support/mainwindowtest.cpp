@@ -170,7 +170,7 @@ QString MainWindowTest::sheettext() const
   return s;
 }
 
-QStringList MainWindowTest::windowitems()
+QStringList MainWindowTest::windowitems(const char* menu, const std::function<void(const char* item, QWidget* window)>& opened)
 {
   DataSheet& d = main->sheet;
   for (int r = 3; r < 13; ++r)
@@ -178,17 +178,22 @@ QStringList MainWindowTest::windowitems()
   QStringList items;
   for (const MenuEntry& e : menuentries()) {
     const QString item = QString::fromLatin1(e.field);
-    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit")) continue;
+    if (!e.handler || e.handler == donothing || item == QLatin1String("MenuExit") ||
+        !QString::fromLatin1(e.path).startsWith(QLatin1String(menu)))
+      continue;
     main->selectrange(3, 4, 12, 7);
     std::set<QWidget*> before;
     for (QWidget* w : openforms()) before.insert(w);
     scripted().clear();
     choose(e.field);
     settle();
-    bool opened = false;
+    bool analysis = false;
     for (QWidget* w : openforms())
-      if (!before.count(w) && qobject_cast<AnalysisForm*>(w)) opened = true;
-    if (opened) items << item;
+      if (!before.count(w) && qobject_cast<AnalysisForm*>(w)) {
+        analysis = true;
+        if (opened) opened(e.field, w);
+      }
+    if (analysis) items << item;
     for (QWidget* w : openforms())
       if (!before.count(w)) delete w;
     QApplication::processEvents();

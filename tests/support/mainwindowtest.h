@@ -69,7 +69,9 @@ protected:
   QString sheettext() const;
   // The menu items that open an analysis window, each chosen on a small sheet of counts (enough
   // for most windows to open; one that refuses is still created); the windows are closed again.
-  QStringList windowitems();
+  // With `menu`, only the items whose path starts with it; `opened`, when given, sees each
+  // window an item opened before it is closed.
+  QStringList windowitems(const char* menu = "", const std::function<void(const char* item, QWidget* window)>& opened = {});
 
   TmainForm* main = nullptr;
 

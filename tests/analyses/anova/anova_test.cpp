@@ -27,14 +27,14 @@ anova::Samples split(const std::vector<double>& values, const std::vector<double
 
 struct Case {
   const char* name;
-  const std::vector<double>&values, &groups, &aov, &welch, &levene, &tukeyQ, &tukeyP, &kruskal, &mwP, &mwHolm;
+  const std::vector<double>&values, &groups, &aov, &welch, &levene, &tukeyQ, &tukeyP, &kruskal, &mwP, &mwHolm, &dunnZ, &dunnP, &dunnHolm;
 };
 
 const Case cases[] = {
     {"PlantGrowth", kPlantValues, kPlantGroups, kPlantAov, kPlantWelch, kPlantLevene, kPlantTukeyQ, kPlantTukeyP,
-     kPlantKruskal, kPlantMannWhitneyP, kPlantMannWhitneyHolm},
+     kPlantKruskal, kPlantMannWhitneyP, kPlantMannWhitneyHolm, kPlantDunnZ, kPlantDunnP, kPlantDunnHolm},
     {"chickwts", kChickValues, kChickGroups, kChickAov, kChickWelch, kChickLevene, kChickTukeyQ, kChickTukeyP,
-     kChickKruskal, kChickMannWhitneyP, kChickMannWhitneyHolm},
+     kChickKruskal, kChickMannWhitneyP, kChickMannWhitneyHolm, kChickDunnZ, kChickDunnP, kChickDunnHolm},
 };
 
 TEST(OneWay, MatchesRsTablesWelchAndLevene)
@@ -109,7 +109,7 @@ TEST(OneWay, TukeyKramerMatchesPtukey)
   }
 }
 
-TEST(OneWay, KruskalWallisAndPairwiseMannWhitneyMatchR)
+TEST(OneWay, KruskalWallisPairwiseMannWhitneyAndDunnMatchR)
 {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +126,12 @@ TEST(OneWay, KruskalWallisAndPairwiseMannWhitneyMatchR)
         EXPECT_EQ(kw.mannwhitney.holm[j][i] != 0, c.mwHolm[at] < 0.05) << i << "," << j;
         const double m = kw.k * (kw.k - 1) / 2.0;
         EXPECT_NEAR(kw.mannwhitney.bonfP[i][j], std::min(1.0, c.mwP[at] * m), 1e-5);
+        // Dunn's test as rstatix's dunn_test (p from the normal tail to the 1e-7 of its approximation),
+        // Holm's marks as its adjusted p below 0.05.
+        EXPECT_NEAR(kw.dunn.stat[i][j], c.dunnZ[at], 1e-12 * c.dunnZ[at]) << i << "," << j;
+        EXPECT_NEAR(kw.dunn.p[i][j], c.dunnP[at], 1e-6 * c.dunnP[at]) << i << "," << j;
+        EXPECT_NEAR(kw.dunn.bonfP[i][j], std::min(1.0, c.dunnP[at] * m), 1e-6 * c.dunnP[at] * m) << i << "," << j;
+        EXPECT_EQ(kw.dunn.holm[j][i] != 0, c.dunnHolm[at] < 0.05) << i << "," << j;
       }
   }
 }

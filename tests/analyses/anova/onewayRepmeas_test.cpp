@@ -199,6 +199,20 @@ TEST(PairwiseWilcoxon, ExactAgainstBruteForceAndViews)
   EXPECT_EQ(same.stat[2][1], 0);
 }
 
+// Without ties or zero differences the exact test is R's wilcox.test(paired = TRUE, exact = TRUE):
+// W the larger of its V and n(n + 1)/2 - V, and Holm's marks those of p.adjust("holm") below 0.05.
+TEST(PairwiseWilcoxon, ExactMatchesWilcoxTest)
+{
+  const anova::Pairwise w = repmeas::wilcoxonpairs(table(kWilcoxTable, 9, 3), 9, 3);
+  std::size_t at = 0;
+  for (const auto& [i, j] : {std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3}}) {
+    EXPECT_EQ(w.stat[i][j], kWilcoxPairs[at]) << i << " " << j;
+    EXPECT_NEAR(w.p[i][j], kWilcoxPairs[at + 1], 1e-15) << i << " " << j;
+    EXPECT_EQ(w.holm[j][i] != 0, kWilcoxHolm[at / 2] < 0.05) << "Holm's mark of " << i << " " << j;
+    at += 2;
+  }
+}
+
 TEST(PairwiseWilcoxon, EnumerationUpTo19Differences)
 {
   for (int m : {19, 20}) {

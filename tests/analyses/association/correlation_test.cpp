@@ -65,6 +65,16 @@ TEST(Correlation, PearsonSpearmanAndKendallMatchCorTest)
   EXPECT_DOUBLE_EQ(p.rvals[2][1], run(first, Statistic::Pearson).rvals[2][1]);
 }
 
+// Spearman's D of untied columns is cor.test's S, the sum of squared rank differences (its p is
+// the normal approximation of D, not R's t approximation of rs, and is not compared).
+TEST(Correlation, SpearmanDIsCorTestsS)
+{
+  const correlation::Table d = run(matrix(kUntied, 3), Statistic::SpearmanD);
+  std::size_t at = 0;
+  for (int i = 1; i <= d.N; ++i)
+    for (int j = 1; j < i; ++j, ++at) EXPECT_NEAR(d.rvals[i][j], kUntiedSpearmanS[at], 1e-9) << i << "," << j;
+}
+
 // Columns 1e15 from zero and scaled to the ends of the range: Pearson's r as R gives it on the same
 // values; partial and polyserial correlations as without the shift (the data in whole units of
 // their last decimal, exact there), whatever the scale.

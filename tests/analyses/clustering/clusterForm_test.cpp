@@ -17,6 +17,7 @@
 #include <QXmlStreamReader>
 
 #include "ScriptedDialogs.h"
+#include "clades.h"
 #include "analyses/clustering/clusterForm.h"
 #include "graphics/grsave.h"
 #include "graphobjects.h"
@@ -185,6 +186,15 @@ TEST_F(ClusterWindow, TwoWayPlot)
   EXPECT_GE(f->PaintBox1->height(), 30 * 24 + 100);
   // The levels of the trees are scaled for the picture only: the tree file keeps the distances.
   EXPECT_NEAR(f->root()->level, -peer("euclidean average").clades.back().height, 1e-9);
+  // The species' tree is hclust's of the columns: every clade at its height (the level is -height).
+  const auto columns = clades(f->root2());
+  const PeerTree& species = peer("euclidean average columns");
+  ASSERT_EQ(columns.size(), species.clades.size());
+  for (const PeerClade& k : species.clades) {
+    const auto at = columns.find(k.rows);
+    ASSERT_NE(at, columns.end()) << "missing clade of " << k.rows.size() << " columns at height " << k.height;
+    EXPECT_NEAR(-at->second, k.height, 1e-9);
+  }
 }
 
 TEST_F(ClusterWindow, CollapsedGroups)

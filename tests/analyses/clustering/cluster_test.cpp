@@ -11,6 +11,7 @@
 #include <map>
 
 #include "ScriptedDialogs.h"
+#include "clades.h"
 #include "squarematrix.h"
 #include "analyses/clustering/cluster.h"
 #include "analyses/shared/distancechoice.h"
@@ -30,27 +31,6 @@ TarrayDD dune()
   for (int i = 1; i <= kDuneRows; ++i)
     for (int j = 1; j <= kDuneCols; ++j) d[i][j] = kDune[(i - 1) * kDuneCols + (j - 1)];
   return d;
-}
-
-// Every inner node's sorted rows with its level.
-std::map<std::vector<int>, double> clades(const nodetype* root)
-{
-  std::map<std::vector<int>, double> out;
-  std::vector<const nodetype*> stack{root};
-  while (!stack.empty()) {
-    const nodetype* n = stack.back();
-    stack.pop_back();
-    if (n->isleaf()) continue;
-    std::vector<const nodetype*> leaves;
-    leavesof(n, leaves);
-    std::vector<int> rows;
-    for (const nodetype* l : leaves) rows.push_back(l->indx);
-    std::sort(rows.begin(), rows.end());
-    out[rows] = n->level;
-    stack.push_back(n->left);
-    stack.push_back(n->right);
-  }
-  return out;
 }
 
 std::vector<int> leaforder(const nodetype* root)

@@ -73,6 +73,9 @@ TEST(Discrim, SwissAtEveryScaleAgreesWithMass)
       for (int j = 1; j <= 4; ++j) {
         const double want = kSwissScaling[4 * K + static_cast<std::size_t>(j - 1)] / s;
         EXPECT_NEAR(sign * r.CV[j][k], want, 1e-8 * std::fabs(want)) << "coefficient " << j << " on axis " << k;
+        // "WcovC": the pooled within-group covariance times the coefficients, in the data's units.
+        const double wcov = kSwissWcovScaling[4 * K + static_cast<std::size_t>(j - 1)] * s;
+        EXPECT_NEAR(sign * r.CVvis[j][k], wcov, 1e-8 * std::fabs(wcov)) << "WcovC " << j << " on axis " << k;
       }
     }
     for (int i = 1; i <= r.m; ++i) {

@@ -127,6 +127,8 @@ TEST(BetaDiversity, PairsMatchBetadiverAndEdgeCases)
         const double want = kBetadiver[static_cast<std::size_t>(k)][pair] / (k == 6 ? std::log(10.0) : 1.0);
         EXPECT_NEAR(v[ours[k]], want, 1e-12) << i << "-" << j << " index " << k;
       }
+      // Harrison's is Whittaker's over one less than the samples: Whittaker's for a pair.
+      EXPECT_NEAR(v[1], kBetadiver[0][pair], 1e-12) << i << "-" << j << " Harrison";
     }
   double v[betadiv::numindices];
   // Two identical samples: no turnover.

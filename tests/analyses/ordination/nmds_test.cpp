@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <random>
 
 #include "ScriptedDialogs.h"
@@ -385,6 +386,43 @@ TEST(NmdsRun, PrincipalCoordinatesStartAndItsRunAgainstMonoMDS)
   EXPECT_GT(procrustes(ours, kNmdsPeer, 20), 0.99);
   EXPECT_LT(r.stress, kNmdsStartRankStress[0]);
   EXPECT_LT(r.stress, kNmdsPeerRankStress[0] + 0.01);
+}
+
+// In three dimensions: the start is cmdscale's first three axes, and the run fits the ranks as
+// well as monoMDS(k = 3) from that start, its distances between the meadows nearly the peer's
+// (a correlation of the configurations' distances, which no rotation or reflection changes).
+TEST(NmdsRun, ThreeDimensionsAgainstMonoMDS)
+{
+  const TarrayDD d = dunebray();
+  const nmds::Config start = nmds::pcostart(d, 20, 3);
+  ASSERT_EQ(start.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double s = start[k][0] * kNmdsStart3[k] < 0 ? -1 : 1;
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_NEAR(start[k][i], s * kNmdsStart3[3 * i + k], 1e-9) << "axis " << k + 1;
+  }
+  const nmds::Run r = nmds::mds(nmds::prep(d, 20), start);
+  std::vector<double> ours, peer;
+  for (std::size_t i = 0; i < 20; ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      double a = 0, b = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        a += std::pow(r.rval[k][i] - r.rval[k][j], 2);
+        b += std::pow(kNmdsPeer3[3 * i + k] - kNmdsPeer3[3 * j + k], 2);
+      }
+      ours.push_back(std::sqrt(a));
+      peer.push_back(std::sqrt(b));
+    }
+  const auto mean = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); };
+  const double ma = mean(ours), mb = mean(peer);
+  double sab = 0, saa = 0, sbb = 0;
+  for (std::size_t u = 0; u < ours.size(); ++u) {
+    sab += (ours[u] - ma) * (peer[u] - mb);
+    saa += (ours[u] - ma) * (ours[u] - ma);
+    sbb += (peer[u] - mb) * (peer[u] - mb);
+  }
+  EXPECT_GT(sab / std::sqrt(saa * sbb), 0.99);
+  EXPECT_LT(r.stress, kNmdsStartRankStress3[0]);
+  EXPECT_LT(r.stress, kNmdsPeerRankStress3[0] + 0.01);
 }
 
 Tmyarray dunewithA1()

@@ -46,7 +46,8 @@ TEST(Pco, EigenvaluesPercentagesAndCoordinatesMatchCmdscale)
   const PeerCase cases[] = {{"Bray-Curtis", 0, kBrayC1Eig, kBrayC1Points},
                             {"Bray-Curtis", 1, kBrayC2Eig, kBrayC2Points},
                             {"Euclidean", 1, kEuclidC2Eig, kEuclidC2Points},
-                            {"Manhattan", 2, kManhattanC4Eig, kManhattanC4Points}};
+                            {"Manhattan", 2, kManhattanC4Eig, kManhattanC4Points},
+                            {"Chord", 3, kChordC6Eig, kChordC6Points}};
   const Tmyarray a = dune();
   for (const PeerCase& c : cases) {
     SCOPED_TRACE(c.measure);

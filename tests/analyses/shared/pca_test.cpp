@@ -384,6 +384,37 @@ TEST_F(Pca, BootstrapLimits)
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Bootstrapping not yet supported for within- or between-group PCA"});
 }
 
+// The options against R: loadings as correlations (cor of the columns with prcomp's scores) with
+// either matrix, vegan's broken stick, and mean value imputation (prcomp of the data with each
+// missing cell filled with its column's mean).
+TEST_F(Pca, CorrelationLoadingsBrokenStickAndMeanFillMatchR)
+{
+  for (const auto& [matrix, peer] : {std::pair{pca::VarCovar, &kCovCorrLoad}, std::pair{pca::Correlation, &kCorCorrLoad}}) {
+    SCOPED_TRACE(matrix);
+    pca::Options o;
+    o.matrix = matrix;
+    const pca::Result r = run(fixture(), o);
+    TarrayDD L = newmatrix(kCols, 4);
+    for (int j = 1; j <= kCols; ++j)
+      for (int k = 1; k <= 4; ++k) L[j][k] = pca::loading(r, j, k, true);
+    expectcolumns(L, *peer, kCols, 4, 4, 1e-9);
+  }
+  const TarrayD b = pca::brokenstick(4);
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(b[k], kBrokenStick[static_cast<std::size_t>(k - 1)], 1e-12) << k;
+
+  Tmyarray holed = fixture();
+  for (auto [i, j] : {std::pair{2, 1}, std::pair{5, 3}, std::pair{9, 4}, std::pair{11, 2}}) holed.arr[i][j] = MISSING_VALUE;
+  for (const auto& [matrix, eig] : {std::pair{pca::VarCovar, &kMeanFillCovEig}, std::pair{pca::Correlation, &kMeanFillCorEig}}) {
+    SCOPED_TRACE(matrix);
+    pca::Options o;
+    o.matrix = matrix;
+    o.missing = pca::MeanImputation;
+    const pca::Result r = run(holed, o);
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(pca::eigenvalue(r, k), (*eig)[static_cast<std::size_t>(k - 1)], 1e-12 * (*eig)[0]) << k;
+    if (matrix == pca::Correlation) expectcolumns(r.V, kMeanFillCorLoad, kCols, 4, 4, 1e-9);
+  }
+}
+
 TEST_F(Pca, TablesAndBrokenStick)
 {
   const TarrayD b = pca::brokenstick(4);
