@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -71,6 +73,8 @@ QString showntext(bool labels)
   s.remove(leftout);
   static const QRegularExpression missingline(QStringLiteral("<b>Missing values:</b>(<ind[^>]*>)?[^<]*<br>"));
   s.remove(missingline);
+  static const QRegularExpression missinglabel(QStringLiteral("(?m)^Missing values: .*$"));
+  s.remove(missinglabel);
   // A table laid along the sheet's rows keeps an empty line where a row was left out.
   static const QRegularExpression emptyline(QStringLiteral("(?m)^\\t*\\r?\\n"));
   s.remove(emptyline);
@@ -136,6 +140,15 @@ enum class Rule {
   // Any missing cell is refused with one message that says so ("Missing values not supported",
   // "Missing values are not allowed in this analysis").
   Refused,
+  // A regression's rows: a row without a value of a dependent variable is left out; a missing
+  // cell of an independent variable takes its column's mean over the rows kept.
+  RowsOfDependents,
+  // A table of counts or presences: a missing cell counts as 0.
+  MissingAsZero,
+  // Distances between rows, each pair over the variables both rows hold (Euclidean, summed over
+  // those and scaled up to all the variables). Reference: the same window given those distances,
+  // computed here, as a user-supplied distance matrix.
+  Pairwise,
 };
 struct Window {
   const char* item;
@@ -143,6 +156,13 @@ struct Window {
   Rule rule;
   int groups = 0;
   std::function<void()> then = {};
+  // RowsOfDependents: a dependent and an independent data column (0-based, after the groups).
+  int dependent = 0, independent = 0;
+  // The answer to the window's question when it opens (the number of variables in a block); set,
+  // the window's other questions take their default answers.
+  const char* input = nullptr;
+  // Where a whole row empty has a meaning of its own in the window: the message it gets.
+  const char* wholerow = nullptr;
 };
 
 class MissingCells : public MainWindowTest {
@@ -151,6 +171,8 @@ protected:
   void fill(const Sheet& s)
   {
     const int ncols = static_cast<int>(s.columns.size());
+    // A distance matrix of every row takes more columns than a new sheet has.
+    if (main->sheet.colcount() < 5 + ncols) main->sheet.setsize(std::max(main->sheet.rowcount(), 4 + count), 5 + ncols);
     for (int j = 0; j < ncols; ++j) {
       const int c = 4 + j;
       if (j < s.groups) main->sheet.setcell(1, c, QStringLiteral("Group"));
@@ -163,15 +185,41 @@ protected:
     main->selectrange(3, 4, 2 + count, 3 + ncols);
   }
   // What the window shows on the sheet; its messages in `said`.
-  QString run(const Window& w, const Sheet& s, bool labels = true)
+  // userdistance: the sheet is a distance matrix, read with the measure "User-supplied distance",
+  // and the window's text names the measure the table's windows start with.
+  QString run(const Window& w, const Sheet& s, bool labels = true, bool userdistance = false)
   {
     fill(s);
+    if (w.input) {
+      scripted().pressEnter = true;
+      if (*w.input) scripted().inputAnswers.push_back(QString::fromLatin1(w.input));
+    }
     seedPlatformRandom(7);
     choose(w.item);
     settle();
-    if (w.then) w.then();
+    if (userdistance) {
+      // One computation with the matrix, from the same random stream as the window's first.
+      for (QWidget* f : openforms()) {
+        auto* measure = f->findChild<QComboBox*>(QStringLiteral("corrCombo"));
+        if (!measure || f == main) continue;
+        auto* compute = f->findChild<QPushButton*>(QStringLiteral("recomputeButton"));
+        if (!compute) compute = f->findChild<QPushButton*>(QStringLiteral("computeButton"));
+        seedPlatformRandom(7);
+        setrandomseed(-2);
+        const QSignalBlocker quiet(compute ? measure : nullptr);
+        measure->setCurrentIndex(measure->findText(QStringLiteral("User-supplied distance")));
+        if (compute) {
+          seedPlatformRandom(7);
+          setrandomseed(-2);
+          compute->click();
+        }
+      }
+    } else if (w.then) {
+      w.then();
+    }
     settle();
-    const QString shown = showntext(labels);
+    QString shown = showntext(labels);
+    if (userdistance) shown.replace(QStringLiteral("User-supplied distance"), QStringLiteral("Euclidean"));
     said = scripted().messageTexts();
     TearDown();
     SetUp();
@@ -252,6 +300,31 @@ const std::vector<Window>& windows()
       {"MenuItemNormality", 2, Rule::Rows, 1},
       {"MenuItemTwowayANOVA", 3, Rule::Rows, 2},
       {"MenuItemPCA", 3, Rule::ColumnMean},
+      // Multivariate, ordination, clustering, group tests and counts.
+      {"MenuItemLinmultivar", 3, Rule::RowsOfDependents, 0, {}, 2, 0},
+      {"MenuItemMultiple", 3, Rule::RowsOfDependents, 0, {}, 0, 2},
+      {"MenuItemLinmultimulti", 4, Rule::RowsOfDependents, 0, {}, 0, 3, "2"},
+      {"MenuItemDiscrim", 3, Rule::ColumnMean, 1},
+      {"MenuItemDetrend", 3, Rule::ColumnMean},
+      {"MenuItemCA", 3, Rule::ColumnMean},
+      {"MenuItemCCA", 4, Rule::ColumnMean, 0, {}, 0, 0, "2", "Mystery rows"},
+      {"MenuItemSeriation", 3, Rule::MissingAsZero},
+      {"MenuItemContingency", 2, Rule::Refused},
+      {"MenuItemMantelcochran", 2, Rule::Refused},
+      {"MenuItemSimper", 3, Rule::Refused, 1},
+      {"MenuItemPLS", 4, Rule::Refused, 0, {}, 0, 0, "2"},
+      {"MenuPairhotel", 3, Rule::Refused, 1},
+      {"MenuItemCABFAC", 3, Rule::Refused, 0, {}, 0, 0, ""},
+      {"MenuItemTwowayrepmeas", 4, Rule::Refused, 3},
+      {"MenuItemPCoA", 3, Rule::Pairwise},
+      {"MenuItemNMDS", 3, Rule::Pairwise, 0, [] { click("recomputeButton"); }},
+      {"MenuItemClassicCluster", 3, Rule::Pairwise},
+      {"MenuItemSimilarity", 3, Rule::Pairwise},
+      {"MenuItemNeighbourJoin", 3, Rule::Pairwise},
+      {"MenuItemOneANOSIM", 3, Rule::Pairwise, 1},
+      {"MenuItemOnePermanova", 3, Rule::Pairwise, 1},
+      {"MenuItemTwoANOSIM", 4, Rule::Pairwise, 2},
+      {"MenuItemTwoPermanova", 4, Rule::Pairwise, 2},
   };
   return table;
 }
@@ -269,6 +342,38 @@ QString columnmean(const Sheet& s, int j)
   return QString::number(sum / n, 'g', 17);
 }
 
+// The Euclidean distances between the rows of a sheet, each pair over the data columns both hold
+// and scaled up to all of them, as a sheet of the same rows and groups.
+Sheet distances(const Sheet& s)
+{
+  Sheet d;
+  d.names = s.names;
+  d.groups = s.groups;
+  d.columns.assign(s.columns.begin(), s.columns.begin() + s.groups);
+  const int n = static_cast<int>(s.names.size());
+  const int m = static_cast<int>(s.columns.size()) - s.groups;
+  auto cell = [&](int j, int i) -> std::optional<double> {
+    const QString& v = s.columns[static_cast<std::size_t>(s.groups + j)][i];
+    if (v.isEmpty() || v == QLatin1String("?")) return std::nullopt;
+    return v.toDouble();
+  };
+  for (int b = 0; b < n; ++b) {
+    QStringList column;
+    for (int a = 0; a < n; ++a) {
+      double sum = 0;
+      int common = 0;
+      for (int j = 0; j < m; ++j)
+        if (auto x = cell(j, a), y = cell(j, b); x && y) {
+          sum += (*x - *y) * (*x - *y);
+          ++common;
+        }
+      column << QString::number(std::sqrt(m * sum / common), 'g', 17);
+    }
+    d.columns.push_back(column);
+  }
+  return d;
+}
+
 // One case per row of the table, so that shards run them side by side.
 class MissingCellsOfWindow : public MissingCells, public ::testing::WithParamInterface<std::size_t> {};
 
@@ -279,6 +384,8 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   SCOPED_TRACE(w.item);
   const Sheet full = plain(w.columns, w.groups);
   const int first = w.groups, last = w.columns - 1; // the first and last data column
+  // A row without any value has no distance to the others.
+  const char* wholerow = w.rule == Rule::Pairwise ? "no common known values" : w.wholerow;
   struct Shape {
     const char* name;
     Sheet sheet, expected;
@@ -316,6 +423,28 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
                            Shape{"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true}})
       shapes.push_back(r);
     break;
+  case Rule::RowsOfDependents: {
+    const int dep = w.groups + w.dependent, ind = w.groups + w.independent;
+    shapes.push_back({"a \"?\" inside a dependent column", setcell(full, dep, inside, "?"), withoutrow(full, inside), false, true});
+    shapes.push_back({"an empty cell inside an independent column", setcell(full, ind, inside, ""),
+                      filled(setcell(full, ind, inside, ""), {{ind, inside}})});
+    shapes.push_back({"a \"?\" at the end of a dependent column", setcell(full, dep, count, "?"), withoutrow(full, count)});
+    shapes.push_back({"an empty cell at the end of an independent column", setcell(full, ind, count, ""),
+                      filled(setcell(full, ind, count, ""), {{ind, count}})});
+    break;
+  }
+  case Rule::Pairwise:
+    // The reference is the window given the pairs' distances of the sheet as it is.
+    for (const auto& [name, sheet] : {std::pair{"a \"?\" inside", setcell(full, last, inside, "?")},
+                                      std::pair{"an empty cell inside", setcell(full, first, inside, "")},
+                                      std::pair{"a \"?\" at the end of one column", setcell(full, last, count, "?")},
+                                      std::pair{"an empty cell at the end of one column", setcell(full, last, count, "")}})
+      shapes.push_back({name, sheet, sheet});
+    break;
+  case Rule::MissingAsZero:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, "0")});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
+    break;
   case Rule::ColumnMean:
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
@@ -326,18 +455,23 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // A whole row empty: no value, and a row of groups leaves no level of its own.
     Sheet gap = full;
     for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
-    Sheet expected = w.rule == Rule::ColumnMean ? gap : withoutrow(full, inside);
-    if (w.rule == Rule::ColumnMean)
-      for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, columnmean(gap, j));
+    const bool kept = w.rule == Rule::ColumnMean || w.rule == Rule::MissingAsZero;
+    Sheet expected = kept ? gap : withoutrow(full, inside);
+    if (kept)
+      for (int j = 0; j < w.columns; ++j)
+        expected = setcell(expected, j, inside, w.rule == Rule::ColumnMean ? columnmean(gap, j) : QStringLiteral("0"));
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
-    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected});
+    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected, wholerow != nullptr});
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.
     Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
-    shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
+    shapes.push_back({"a group with more missing cells than others", uneven,
+                      w.rule == Rule::ColumnMean ? filled(uneven, {{last, 2}, {last, 4}})
+                      : w.rule == Rule::Pairwise ? uneven
+                                                 : withoutrow(withoutrow(full, 4), 2),
                       w.rule == Rule::Refused});
   }
   for (const Shape& s : shapes) {
@@ -350,11 +484,16 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
         EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
         continue;
       }
+      if (wholerow) {
+        EXPECT_TRUE(said[0].contains(QString::fromLatin1(wholerow))) << said[0].toStdString();
+        continue;
+      }
       EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
       EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
       continue;
     }
-    const QString expected = run(w, s.expected, !s.moved);
+    const bool pairs = w.rule == Rule::Pairwise;
+    const QString expected = run(w, pairs ? distances(s.expected) : s.expected, !s.moved, pairs);
     EXPECT_FALSE(expected.trimmed().isEmpty());
     EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
     EXPECT_EQ(got.toStdString(), expected.toStdString());
@@ -397,6 +536,11 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
       break;
     case Rule::RowsAnySpan:
     case Rule::Values: EXPECT_TRUE(text.contains(QStringLiteral("left out"))) << page.toStdString(); break;
+    case Rule::RowsOfDependents:
+      EXPECT_TRUE(text.contains(QStringLiteral("left out")) && text.contains(QStringLiteral("column mean"))) << page.toStdString();
+      break;
+    case Rule::Pairwise: EXPECT_TRUE(text.contains(QStringLiteral("both rows hold"))) << page.toStdString(); break;
+    case Rule::MissingAsZero: EXPECT_TRUE(text.contains(QStringLiteral("counts as 0"))) << page.toStdString(); break;
     case Rule::ColumnMean: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
     case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
     }
@@ -408,15 +552,7 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
 const std::map<QString, const char*>& notyet()
 {
   static const std::map<QString, const char*> list = {
-      {"MenuItemLinmultivar", "fills a missing cell of the independent variable and says so in its report: that rule is not yet modelled here"},
-      {"MenuItemTwowayrepmeas", "reads three group columns beside its data; not yet run in this table"},
-      {"MenuItemDiscrim", "keeps a row with a missing cell in its classification: that rule is not yet modelled here"},
-      {"MenuItemPCoA", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
       {"MenuItemDiversity", "needs whole counts (decimal values are refused for its bootstrap); not yet run in this table"},
-      {"MenuItemCA", "a missing cell in its table of counts is not refused; what it becomes is not yet checked here"},
-      {"MenuItemClassicCluster", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemSimilarity", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemMultiple", "fills a missing cell of an independent variable and says so in its report: that rule is not yet modelled here"},
       {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemSurvival", "needs censoring codes 0 and 1 in its second column of each pair; not yet run in this table"},
@@ -436,32 +572,16 @@ const std::map<QString, const char*>& notyet()
       {"MenuItem3dPlot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemSurface", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemParamsurf", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemContingency", "not yet run in this table"},
-      {"MenuItemMantelcochran", "not yet run in this table"},
       {"MenuItemRiskodds", "not yet run in this table"},
       {"MenuItemProportion", "not yet run in this table"},
       {"MenuItemMultipleprop", "not yet run in this table"},
       {"MenuItemCountratio", "not yet run in this table"},
-      {"MenuItemNMDS", "not yet run in this table"},
-      {"MenuItemDetrend", "not yet run in this table"},
-      {"MenuItemCCA", "not yet run in this table"},
-      {"MenuItemSeriation", "not yet run in this table"},
-      {"MenuItemPLS", "not yet run in this table"},
-      {"MenuItemCABFAC", "not yet run in this table"},
-      {"MenuItemNeighbourJoin", "not yet run in this table"},
-      {"MenuItemOneANOSIM", "not yet run in this table"},
-      {"MenuItemOnePermanova", "not yet run in this table"},
-      {"MenuItemTwoANOSIM", "not yet run in this table"},
       {"MenuItemtwowayANOSIMnorep", "not yet run in this table"},
-      {"MenuItemTwoPermanova", "not yet run in this table"},
       {"MenuItemMantel", "not yet run in this table"},
-      {"MenuItemSimper", "not yet run in this table"},
-      {"MenuPairhotel", "not yet run in this table"},
       {"MenuItemMAT", "not yet run in this table"},
       {"MenuItemWAPLS", "not yet run in this table"},
       {"MenuItemCabrecon", "not yet run in this table"},
       {"MenuItemGenetic", "not yet run in this table"},
-      {"MenuItemLinmultimulti", "not yet run in this table"},
       {"MenuItemSpeciespack", "not yet run in this table"},
       {"MenuItemChangepoint", "not yet run in this table"},
       {"MenuItemQuadrat", "not yet run in this table"},
