@@ -149,6 +149,8 @@ enum class Rule {
   // those and scaled up to all the variables). Reference: the same window given those distances,
   // computed here, as a user-supplied distance matrix.
   Pairwise,
+  // The same within each group: a group's rows are the objects of one matrix.
+  PairwiseInGroups,
 };
 struct Window {
   const char* item;
@@ -202,14 +204,16 @@ protected:
     if (userdistance) {
       // One computation with the matrix, from the same random stream as the window's first.
       for (QWidget* f : openforms()) {
-        auto* measure = f->findChild<QComboBox*>(QStringLiteral("corrCombo"));
-        if (!measure || f == main) continue;
+        if (f == main) continue;
         auto* compute = f->findChild<QPushButton*>(QStringLiteral("recomputeButton"));
         if (!compute) compute = f->findChild<QPushButton*>(QStringLiteral("computeButton"));
         seedPlatformRandom(7);
         setrandomseed(-2);
-        const QSignalBlocker quiet(compute ? measure : nullptr);
-        measure->setCurrentIndex(measure->findText(QStringLiteral("User-supplied distance")));
+        for (const char* name : {"corrCombo", "corrCombo1", "corrCombo2"})
+          if (auto* measure = f->findChild<QComboBox*>(QString::fromLatin1(name))) {
+            const QSignalBlocker quiet(compute ? measure : nullptr);
+            measure->setCurrentIndex(measure->findText(QStringLiteral("User-supplied distance")));
+          }
         if (compute) {
           seedPlatformRandom(7);
           setrandomseed(-2);
@@ -327,6 +331,7 @@ const std::vector<Window>& windows()
       {"MenuItemOnePermanova", 3, Rule::Pairwise, 1},
       {"MenuItemTwoANOSIM", 4, Rule::Pairwise, 2},
       {"MenuItemTwoPermanova", 4, Rule::Pairwise, 2},
+      {"MenuItemMantel", 4, Rule::PairwiseInGroups, 1, [] { click("recomputeButton"); }},
   };
   return table;
 }
@@ -353,8 +358,9 @@ QString columnmean(const Sheet& s, int j)
 }
 
 // The Euclidean distances between the rows of a sheet, each pair over the data columns both hold
-// and scaled up to all of them, as a sheet of the same rows and groups.
-Sheet distances(const Sheet& s)
+// and scaled up to all of them, as a sheet of the same rows and groups. ingroups: a row measured
+// against the rows of its own group (the first column's label), in their order.
+Sheet distances(const Sheet& s, bool ingroups)
 {
   Sheet d;
   d.names = s.names;
@@ -367,9 +373,18 @@ Sheet distances(const Sheet& s)
     if (v.isEmpty() || v == QLatin1String("?")) return std::nullopt;
     return v.toDouble();
   };
-  for (int b = 0; b < n; ++b) {
+  auto together = [&](int a, int b) { return !ingroups || s.columns[0][a] == s.columns[0][b]; };
+  for (int k = 0; k < n; ++k) {
     QStringList column;
     for (int a = 0; a < n; ++a) {
+      // The k-th row of a's group (without groups, row k).
+      int b = -1;
+      for (int i = 0, seen = 0; i < n && b < 0; ++i)
+        if (together(a, i) && seen++ == k) b = i;
+      if (b < 0) {
+        column << QString();
+        continue;
+      }
       double sum = 0;
       int common = 0;
       for (int j = 0; j < m; ++j)
@@ -379,6 +394,7 @@ Sheet distances(const Sheet& s)
         }
       column << QString::number(std::sqrt(m * sum / common), 'g', 17);
     }
+    if (column.join(QString()).isEmpty()) break;
     d.columns.push_back(column);
   }
   return d;
@@ -444,6 +460,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     break;
   }
   case Rule::Pairwise:
+  case Rule::PairwiseInGroups:
     // The reference is the window given the pairs' distances of the sheet as it is.
     for (const auto& [name, sheet] : {std::pair{"a \"?\" inside", setcell(full, last, inside, "?")},
                                       std::pair{"an empty cell inside", setcell(full, first, inside, "")},
@@ -480,7 +497,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
     shapes.push_back({"a group with more missing cells than others", uneven,
                       w.rule == Rule::ColumnMean ? filled(uneven, {{last, 2}, {last, 4}})
-                      : w.rule == Rule::Pairwise ? uneven
+                      : w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups ? uneven
                                                  : withoutrow(withoutrow(full, 4), 2),
                       w.rule == Rule::Refused});
   }
@@ -502,8 +519,9 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
       EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
       continue;
     }
-    const bool pairs = w.rule == Rule::Pairwise;
-    const QString expected = run(w, pairs ? distances(s.expected) : s.expected, !s.moved, pairs);
+    const bool pairs = w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups;
+    const QString expected =
+        run(w, pairs ? distances(s.expected, w.rule == Rule::PairwiseInGroups) : s.expected, !s.moved, pairs);
     EXPECT_FALSE(expected.trimmed().isEmpty());
     EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
     EXPECT_EQ(got.toStdString(), expected.toStdString());
@@ -549,7 +567,8 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     case Rule::RowsOfDependents:
       EXPECT_TRUE(text.contains(QStringLiteral("left out")) && text.contains(QStringLiteral("column mean"))) << page.toStdString();
       break;
-    case Rule::Pairwise: EXPECT_TRUE(text.contains(QStringLiteral("both rows hold"))) << page.toStdString(); break;
+    case Rule::Pairwise:
+    case Rule::PairwiseInGroups: EXPECT_TRUE(text.contains(QStringLiteral("both rows hold"))) << page.toStdString(); break;
     case Rule::MissingAsZero: EXPECT_TRUE(text.contains(QStringLiteral("counts as 0"))) << page.toStdString(); break;
     case Rule::ColumnMean: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
     case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
@@ -588,7 +607,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemMultipleprop", "not yet run in this table"},
       {"MenuItemCountratio", "not yet run in this table"},
       {"MenuItemtwowayANOSIMnorep", "not yet run in this table"},
-      {"MenuItemMantel", "not yet run in this table"},
       {"MenuItemMAT", "not yet run in this table"},
       {"MenuItemCabrecon", "not yet run in this table"},
       {"MenuItemGenetic", "not yet run in this table"},
