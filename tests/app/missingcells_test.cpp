@@ -71,6 +71,8 @@ QString showntext(bool labels)
   // A note that counts the rows left out is what removing them by hand does not give.
   static const QRegularExpression leftout(QStringLiteral("<b>[^<]*left out[^<]*</b>(<ind[^>]*>)?[^<]*<br>"));
   s.remove(leftout);
+  static const QRegularExpression leftoutnote(QStringLiteral("<i>[^<]*left out[^<]*</i><br>"));
+  s.remove(leftoutnote);
   static const QRegularExpression missingline(QStringLiteral("<b>Missing values:</b>(<ind[^>]*>)?[^<]*<br>"));
   s.remove(missingline);
   static const QRegularExpression missinglabel(QStringLiteral("(?m)^Missing values: .*$"));
@@ -167,6 +169,10 @@ struct Window {
   const char* wholerow = nullptr;
   // A calibration's layout: the last `downcore` rows without a value in the first data column.
   int downcore = 0;
+  // Survival times: the second data column holds censoring codes (1 an event, 0 censored).
+  bool censoring = false;
+  // Two factors without replication: ten levels by four, each pair once.
+  bool unreplicated = false;
 };
 
 class MissingCells : public MainWindowTest {
@@ -331,7 +337,9 @@ const std::vector<Window>& windows()
       {"MenuItemOnePermanova", 3, Rule::Pairwise, 1},
       {"MenuItemTwoANOSIM", 4, Rule::Pairwise, 2},
       {"MenuItemTwoPermanova", 4, Rule::Pairwise, 2},
+      {"MenuItemtwowayANOSIMnorep", 4, Rule::Pairwise, 2, {}, 0, 0, nullptr, nullptr, 0, false, true},
       {"MenuItemMantel", 4, Rule::PairwiseInGroups, 1, [] { click("recomputeButton"); }},
+      {"MenuItemSurvival", 2, Rule::Rows, 0, {}, 0, 0, nullptr, nullptr, 0, true},
   };
   return table;
 }
@@ -341,6 +349,13 @@ Sheet sheetof(const Window& w)
 {
   Sheet s = plain(w.columns, w.groups);
   for (int r = count - w.downcore + 1; r <= count; ++r) s = setcell(s, w.groups, r, "");
+  if (w.unreplicated)
+    for (int r = 1; r <= count; ++r) {
+      s = setcell(s, 0, r, QStringLiteral("g%1").arg((r + 3) / 4));
+      s = setcell(s, 1, r, QStringLiteral("h%1").arg((r - 1) % 4 + 1));
+    }
+  if (w.censoring)
+    for (int r = 1; r <= count; ++r) s = setcell(s, w.groups + 1, r, r % 3 == 0 ? "0" : "1");
   return s;
 }
 
@@ -585,7 +600,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemPCoA", "measures each pair of rows over the variables both hold, but lists as many axes as the selection has columns: the reference, a user-supplied matrix of those distances, lists one axis per row, and its first axes are the window's"},
       {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemSurvival", "needs censoring codes 0 and 1 in its second column of each pair; not yet run in this table"},
       {"MenuItemBoxcox", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemRemsizedist", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemProcrustes", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
@@ -602,14 +616,13 @@ const std::map<QString, const char*>& notyet()
       {"MenuItem3dPlot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemSurface", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemParamsurf", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemRiskodds", "not yet run in this table"},
-      {"MenuItemProportion", "not yet run in this table"},
-      {"MenuItemMultipleprop", "not yet run in this table"},
-      {"MenuItemCountratio", "not yet run in this table"},
-      {"MenuItemtwowayANOSIMnorep", "not yet run in this table"},
-      {"MenuItemMAT", "not yet run in this table"},
-      {"MenuItemCabrecon", "not yet run in this table"},
-      {"MenuItemGenetic", "not yet run in this table"},
+      {"MenuItemRiskodds", "reads exactly a 2 x 2 table of counts, so the table's sheets of 40 rows are refused for their shape; a missing cell of its table is refused (\"Missing values not allowed for risk/odds analysis\"), as its own tests check"},
+      {"MenuItemProportion", "reads the numbers typed in its own fields, nothing of the sheet: no missing cell reaches it"},
+      {"MenuItemMultipleprop", "each row a sample of its own (a percentage of at most 100 and its N): a row with a missing cell keeps its place with \"?\" and no interval, which removing the row is not; the table's columns hold values above 100"},
+      {"MenuItemCountratio", "reads the numbers typed in its own fields, nothing of the sheet: no missing cell reaches it"},
+      {"MenuItemMAT", "measures each pair of samples over the taxa both hold with its own dissimilarities, which take no user-supplied matrix to compare with; a missing environmental cell marks the downcore rows"},
+      {"MenuItemCabrecon", "reads a transfer function file besides the sheet (a file dialog the table does not answer); a row with a missing cell gets no estimate and is named in one message"},
+      {"MenuItemGenetic", "a missing cell is a gap in the aligned sequence and counted as one (\"Average gap\"); no typed value stands for a gap to compare with"},
       {"MenuItemSpeciespack", "not yet run in this table"},
       {"MenuItemChangepoint", "not yet run in this table"},
       {"MenuItemQuadrat", "not yet run in this table"},
