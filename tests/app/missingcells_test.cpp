@@ -426,7 +426,8 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   const Sheet full = sheetof(w);
   const int first = w.groups, last = w.columns - 1; // the first and last data column
   // A row without any value has no distance to the others.
-  const char* wholerow = w.rule == Rule::Pairwise ? "no common known values" : w.wholerow;
+  const char* wholerow =
+      w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups ? "no common known values" : w.wholerow;
   struct Shape {
     const char* name;
     Sheet sheet, expected;
@@ -506,6 +507,12 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
     if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected, wholerow != nullptr});
+    else if (wholerow) {
+      // The data cells of a row empty beside its group.
+      Sheet bare = full;
+      for (int j = w.groups; j < w.columns; ++j) bare = setcell(bare, j, inside, "");
+      shapes.push_back({"a row without values beside its group", bare, bare, true});
+    }
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.

@@ -15,11 +15,10 @@
 #include <QStyle>
 #include <QSignalBlocker>
 #include <memory>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "analyses/clustering/treeboot.h"
+#include "analyses/shared/permutationtest.h"
 #include "analyses/clustering/treefile.h"
 #include "graphics/grcontext.h"
 #include "numerics/hooks.h"
@@ -285,15 +284,14 @@ bool TclusterForm::dendroplot(TmyarrayP read)
     cluster::makeleaves(out->rowtree, m, out->leaflevel, groups, rownames, colors);
     std::vector<double> s;
     const double treeshare = twoway ? share : 0.8 * share;
-    std::vector<std::string> heard;
-    {
-      const MessageCollector collector;
-      out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
-                                   [&ctx, treeshare](double f) { return ctx.step(treeshare * f, 1.0); }, true);
-      heard = collector.messages();
-    }
-    for (const std::string& text : heard) librarymessage(text);
-    out->said = !heard.empty();
+    const QString why = permtest::measuredorwhy(
+        [&] {
+          return out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
+                                              [&ctx, treeshare](double f) { return ctx.step(treeshare * f, 1.0); }, true);
+        },
+        QString());
+    if (!why.isEmpty()) librarymessage(why.toStdString());
+    out->said = !why.isEmpty();
     if (ctx.cancelled()) return {};
     if (!out->ok) return publish();
     if (!twoway) {
