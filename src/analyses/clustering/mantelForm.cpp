@@ -90,10 +90,13 @@ void TmantelForm::compute(TmyarrayP)
     Matrix& x = matrices[b];
     x.list = k == 2 ? MeasureList::C : MeasureList::B;
     x.position = std::max(combos[k]->currentIndex(), 0);
-    if (!preparemeasure(x.list, x.position, blocks.M, blocks.N[b], blocks.datatypes[b], this, x.mixed)) {
-      dialogs().error(QStringLiteral("Error computing matrix %1").arg(k + 1));
+    // One message that names the matrix and why it cannot be had.
+    const QString refusal = measureRefusal(x.list, x.position, blocks.M, blocks.N[b]);
+    if (!refusal.isEmpty()) {
+      dialogs().error(QStringLiteral("Error computing matrix %1: ").arg(k + 1) + refusal);
       return;
     }
+    if (!preparemeasure(x.list, x.position, blocks.M, blocks.N[b], blocks.datatypes[b], this, x.mixed)) return;
   }
   auto read = std::make_shared<const mantel::Blocks>(blocks);
   // The report names the measures of its matrices.
