@@ -329,6 +329,9 @@ const std::vector<Window>& windows()
       {"MenuPairhotel", 3, Rule::Refused, 1},
       {"MenuItemCABFAC", 3, Rule::Refused, 0, {}, 0, 0, ""},
       {"MenuItemTwowayrepmeas", 4, Rule::Refused, 3},
+      // As many variables as rows: the window lists an axis for each variable, the reference one
+      // for each row.
+      {"MenuItemPCoA", count, Rule::Pairwise},
       {"MenuItemNMDS", 3, Rule::Pairwise, 0, [] { click("recomputeButton"); }},
       {"MenuItemClassicCluster", 3, Rule::Pairwise},
       {"MenuItemSimilarity", 3, Rule::Pairwise},
@@ -604,7 +607,6 @@ const std::map<QString, const char*>& notyet()
 {
   static const std::map<QString, const char*> list = {
       {"MenuItemDiversity", "needs whole counts (decimal values are refused for its bootstrap); not yet run in this table"},
-      {"MenuItemPCoA", "measures each pair of rows over the variables both hold, but lists as many axes as the selection has columns: the reference, a user-supplied matrix of those distances, lists one axis per row, and its first axes are the window's"},
       {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemBoxcox", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
