@@ -313,21 +313,21 @@ const std::vector<Window>& windows()
       {"MenuItemTwowayANOVA", 3, Rule::Rows, 2},
       {"MenuItemPCA", 3, Rule::ColumnMean},
       // Multivariate, ordination, clustering, group tests and counts.
-      {"MenuItemLinmultivar", 3, Rule::RowsOfDependents, 0, {}, 2, 0},
-      {"MenuItemMultiple", 3, Rule::RowsOfDependents, 0, {}, 0, 2},
-      {"MenuItemLinmultimulti", 4, Rule::RowsOfDependents, 0, {}, 0, 3, "2"},
+      {.item = "MenuItemLinmultivar", .columns = 3, .rule = Rule::RowsOfDependents, .dependent = 2, .independent = 0},
+      {.item = "MenuItemMultiple", .columns = 3, .rule = Rule::RowsOfDependents, .dependent = 0, .independent = 2},
+      {.item = "MenuItemLinmultimulti", .columns = 4, .rule = Rule::RowsOfDependents, .dependent = 0, .independent = 3, .input = "2"},
       {"MenuItemDiscrim", 3, Rule::ColumnMean, 1},
       {"MenuItemDetrend", 3, Rule::ColumnMean},
       {"MenuItemCA", 3, Rule::ColumnMean},
-      {"MenuItemCCA", 4, Rule::ColumnMean, 0, {}, 0, 0, "2", "Mystery rows"},
+      {.item = "MenuItemCCA", .columns = 4, .rule = Rule::ColumnMean, .input = "2", .wholerow = "Mystery rows"},
       {"MenuItemSeriation", 3, Rule::MissingAsZero},
       {"MenuItemContingency", 2, Rule::Refused},
       {"MenuItemMantelcochran", 2, Rule::Refused},
       {"MenuItemSimper", 3, Rule::Refused, 1},
-      {"MenuItemWAPLS", 4, Rule::MissingAsZero, 0, {}, 0, 0, nullptr, "contiguous rows", 10},
-      {"MenuItemPLS", 4, Rule::Refused, 0, {}, 0, 0, "2"},
+      {.item = "MenuItemWAPLS", .columns = 4, .rule = Rule::MissingAsZero, .wholerow = "contiguous rows", .downcore = 10},
+      {.item = "MenuItemPLS", .columns = 4, .rule = Rule::Refused, .input = "2"},
       {"MenuPairhotel", 3, Rule::Refused, 1},
-      {"MenuItemCABFAC", 3, Rule::Refused, 0, {}, 0, 0, ""},
+      {.item = "MenuItemCABFAC", .columns = 3, .rule = Rule::Refused, .input = ""},
       {"MenuItemTwowayrepmeas", 4, Rule::Refused, 3},
       // As many variables as rows: the window lists an axis for each variable, the reference one
       // for each row.
@@ -340,9 +340,9 @@ const std::vector<Window>& windows()
       {"MenuItemOnePermanova", 3, Rule::Pairwise, 1},
       {"MenuItemTwoANOSIM", 4, Rule::Pairwise, 2},
       {"MenuItemTwoPermanova", 4, Rule::Pairwise, 2},
-      {"MenuItemtwowayANOSIMnorep", 4, Rule::Pairwise, 2, {}, 0, 0, nullptr, nullptr, 0, false, true},
+      {.item = "MenuItemtwowayANOSIMnorep", .columns = 4, .rule = Rule::Pairwise, .groups = 2, .unreplicated = true},
       {"MenuItemMantel", 4, Rule::PairwiseInGroups, 1, [] { click("recomputeButton"); }},
-      {"MenuItemSurvival", 2, Rule::Rows, 0, {}, 0, 0, nullptr, nullptr, 0, true},
+      {.item = "MenuItemSurvival", .columns = 2, .rule = Rule::Rows, .censoring = true},
   };
   return table;
 }
