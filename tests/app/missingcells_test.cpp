@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -70,8 +72,12 @@ QString showntext(bool labels)
   // A note that counts the rows left out is what removing them by hand does not give.
   static const QRegularExpression leftout(QStringLiteral("<b>[^<]*left out[^<]*</b>(<ind[^>]*>)?[^<]*<br>"));
   s.remove(leftout);
+  static const QRegularExpression leftoutnote(QStringLiteral("<i>[^<]*left out[^<]*</i><br>"));
+  s.remove(leftoutnote);
   static const QRegularExpression missingline(QStringLiteral("<b>Missing values:</b>(<ind[^>]*>)?[^<]*<br>"));
   s.remove(missingline);
+  static const QRegularExpression missinglabel(QStringLiteral("(?m)^Missing values: .*$"));
+  s.remove(missinglabel);
   // A table laid along the sheet's rows keeps an empty line where a row was left out.
   static const QRegularExpression emptyline(QStringLiteral("(?m)^\\t*\\r?\\n"));
   s.remove(emptyline);
@@ -148,6 +154,17 @@ enum class Rule {
   // A series whose missing cell keeps its place and stays missing in the result, its neighbours
   // smoothed over their present values alone (the moving average of three rows).
   KeptInPlace,
+  // A regression's rows: a row without a value of a dependent variable is left out; a missing
+  // cell of an independent variable takes its column's mean over the rows kept.
+  RowsOfDependents,
+  // A table of counts or presences: a missing cell counts as 0.
+  MissingAsZero,
+  // Distances between rows, each pair over the variables both rows hold (Euclidean, summed over
+  // those and scaled up to all the variables). Reference: the same window given those distances,
+  // computed here, as a user-supplied distance matrix.
+  Pairwise,
+  // The same within each group: a group's rows are the objects of one matrix.
+  PairwiseInGroups,
 };
 struct Window {
   const char* item;
@@ -155,6 +172,19 @@ struct Window {
   Rule rule;
   int groups = 0;
   std::function<void()> then = {};
+  // RowsOfDependents: a dependent and an independent data column (0-based, after the groups).
+  int dependent = 0, independent = 0;
+  // The answer to the window's question when it opens (the number of variables in a block); set,
+  // the window's other questions take their default answers.
+  const char* input = nullptr;
+  // Where a whole row empty has a meaning of its own in the window: the message it gets.
+  const char* wholerow = nullptr;
+  // A calibration's layout: the last `downcore` rows without a value in the first data column.
+  int downcore = 0;
+  // Survival times: the second data column holds censoring codes (1 an event, 0 censored).
+  bool censoring = false;
+  // Two factors without replication: ten levels by four, each pair once.
+  bool unreplicated = false;
 };
 
 class MissingCells : public MainWindowTest {
@@ -163,6 +193,8 @@ protected:
   void fill(const Sheet& s)
   {
     const int ncols = static_cast<int>(s.columns.size());
+    // A distance matrix of every row takes more columns than a new sheet has.
+    if (main->sheet.colcount() < 5 + ncols) main->sheet.setsize(std::max(main->sheet.rowcount(), 4 + count), 5 + ncols);
     for (int j = 0; j < ncols; ++j) {
       const int c = 4 + j;
       if (j < s.groups) main->sheet.setcell(1, c, QStringLiteral("Group"));
@@ -175,15 +207,43 @@ protected:
     main->selectrange(3, 4, 2 + count, 3 + ncols);
   }
   // What the window shows on the sheet; its messages in `said`.
-  QString run(const Window& w, const Sheet& s, bool labels = true)
+  // userdistance: the sheet is a distance matrix, read with the measure "User-supplied distance",
+  // and the window's text names the measure the table's windows start with.
+  QString run(const Window& w, const Sheet& s, bool labels = true, bool userdistance = false)
   {
     fill(s);
+    if (w.input) {
+      scripted().pressEnter = true;
+      if (*w.input) scripted().inputAnswers.push_back(QString::fromLatin1(w.input));
+    }
     seedPlatformRandom(7);
     choose(w.item);
     settle();
-    if (w.then) w.then();
+    if (userdistance) {
+      // One computation with the matrix, from the same random stream as the window's first.
+      for (QWidget* f : openforms()) {
+        if (f == main) continue;
+        auto* compute = f->findChild<QPushButton*>(QStringLiteral("recomputeButton"));
+        if (!compute) compute = f->findChild<QPushButton*>(QStringLiteral("computeButton"));
+        seedPlatformRandom(7);
+        setrandomseed(-2);
+        for (const char* name : {"corrCombo", "corrCombo1", "corrCombo2"})
+          if (auto* measure = f->findChild<QComboBox*>(QString::fromLatin1(name))) {
+            const QSignalBlocker quiet(compute ? measure : nullptr);
+            measure->setCurrentIndex(measure->findText(QStringLiteral("User-supplied distance")));
+          }
+        if (compute) {
+          seedPlatformRandom(7);
+          setrandomseed(-2);
+          compute->click();
+        }
+      }
+    } else if (w.then) {
+      w.then();
+    }
     settle();
-    const QString shown = showntext(labels);
+    QString shown = showntext(labels);
+    if (userdistance) shown.replace(QStringLiteral("User-supplied distance"), QStringLiteral("Euclidean"));
     said = scripted().messageTexts();
     grids.clear();
     for (QWidget* f : openforms())
@@ -293,16 +353,69 @@ const std::vector<Window>& windows()
       {"MenuItemCrosscorr", 2, Rule::LaggedPairs},
       {"MenuItemAutoassoc", 1, Rule::LaggedPairs},
       {"MenuItemSmooth", 1, Rule::KeptInPlace},
-      {"MenuItemMantelcorr", 3, Rule::LaggedPairs},
+      // A sample of a multivariate series without any value has no similarity to the others.
+      {.item = "MenuItemMantelcorr", .columns = 3, .rule = Rule::LaggedPairs, .wholerow = "no common known values"},
       {"MenuItemUA", 4, Rule::AbsentAsZero, 1, [] { click("goButton"); }},
       {"MenuItemRASC", 3, Rule::AbsentAsZero, 0, [] { click("goButton"); }},
       // Its warning that 40 sections will be slow is no rule of missing cells.
-      {"MenuItemCONOP", 4, Rule::AbsentAsZero, 0, [] {
-         std::erase_if(scripted().messages, [](const auto& m) { return m.text.endsWith(QLatin1String(" will be slow!")); });
-         click("goButton");
-       }},
+      // A section without any event is no section.
+      {.item = "MenuItemCONOP",
+       .columns = 4,
+       .rule = Rule::AbsentAsZero,
+       .then =
+           [] {
+             std::erase_if(scripted().messages, [](const auto& m) { return m.text.endsWith(QLatin1String(" will be slow!")); });
+             click("goButton");
+           },
+       .wholerow = "holds no observed event"},
+      // Multivariate, ordination, clustering, group tests and counts.
+      {.item = "MenuItemLinmultivar", .columns = 3, .rule = Rule::RowsOfDependents, .dependent = 2, .independent = 0},
+      {.item = "MenuItemMultiple", .columns = 3, .rule = Rule::RowsOfDependents, .dependent = 0, .independent = 2},
+      {.item = "MenuItemLinmultimulti", .columns = 4, .rule = Rule::RowsOfDependents, .dependent = 0, .independent = 3, .input = "2"},
+      {"MenuItemDiscrim", 3, Rule::ColumnMean, 1},
+      {"MenuItemDetrend", 3, Rule::ColumnMean},
+      {"MenuItemCA", 3, Rule::ColumnMean},
+      {.item = "MenuItemCCA", .columns = 4, .rule = Rule::ColumnMean, .input = "2", .wholerow = "Mystery rows"},
+      {"MenuItemSeriation", 3, Rule::MissingAsZero},
+      {"MenuItemContingency", 2, Rule::Refused},
+      {"MenuItemMantelcochran", 2, Rule::Refused},
+      {"MenuItemSimper", 3, Rule::Refused, 1},
+      {.item = "MenuItemWAPLS", .columns = 4, .rule = Rule::MissingAsZero, .wholerow = "contiguous rows", .downcore = 10},
+      {.item = "MenuItemPLS", .columns = 4, .rule = Rule::Refused, .input = "2"},
+      {"MenuPairhotel", 3, Rule::Refused, 1},
+      {.item = "MenuItemCABFAC", .columns = 3, .rule = Rule::Refused, .input = ""},
+      {"MenuItemTwowayrepmeas", 4, Rule::Refused, 3},
+      // As many variables as rows: the window lists an axis for each variable, the reference one
+      // for each row.
+      {"MenuItemPCoA", count, Rule::Pairwise},
+      {"MenuItemNMDS", 3, Rule::Pairwise, 0, [] { click("recomputeButton"); }},
+      {"MenuItemClassicCluster", 3, Rule::Pairwise},
+      {"MenuItemSimilarity", 3, Rule::Pairwise},
+      {"MenuItemNeighbourJoin", 3, Rule::Pairwise},
+      {"MenuItemOneANOSIM", 3, Rule::Pairwise, 1},
+      {"MenuItemOnePermanova", 3, Rule::Pairwise, 1},
+      {"MenuItemTwoANOSIM", 4, Rule::Pairwise, 2},
+      {"MenuItemTwoPermanova", 4, Rule::Pairwise, 2},
+      {.item = "MenuItemtwowayANOSIMnorep", .columns = 4, .rule = Rule::Pairwise, .groups = 2, .unreplicated = true},
+      {"MenuItemMantel", 4, Rule::PairwiseInGroups, 1, [] { click("recomputeButton"); }},
+      {.item = "MenuItemSurvival", .columns = 2, .rule = Rule::Rows, .censoring = true},
   };
   return table;
+}
+
+// The complete sheet of a window of the table.
+Sheet sheetof(const Window& w)
+{
+  Sheet s = plain(w.columns, w.groups);
+  for (int r = count - w.downcore + 1; r <= count; ++r) s = setcell(s, w.groups, r, "");
+  if (w.unreplicated)
+    for (int r = 1; r <= count; ++r) {
+      s = setcell(s, 0, r, QStringLiteral("g%1").arg((r + 3) / 4));
+      s = setcell(s, 1, r, QStringLiteral("h%1").arg((r - 1) % 4 + 1));
+    }
+  if (w.censoring)
+    for (int r = 1; r <= count; ++r) s = setcell(s, w.groups + 1, r, r % 3 == 0 ? "0" : "1");
+  return s;
 }
 
 // The mean of column j's present values, as a cell holds it.
@@ -338,7 +451,7 @@ bool readsstates(const char* item)
 // unitary associations, else the values as they are.
 Sheet fullsheet(const Window& w)
 {
-  Sheet s = plain(w.columns, w.groups);
+  Sheet s = sheetof(w);
   const bool counts = readscounts(w.item), states = readsstates(w.item);
   const bool presences = QLatin1String(w.item) == QLatin1String("MenuItemUA");
   for (std::size_t j = static_cast<std::size_t>(s.groups); j < s.columns.size(); ++j)
@@ -453,6 +566,49 @@ std::map<int, QString> lagsof(const QStringList& grids)
   return lags;
 }
 
+// The Euclidean distances between the rows of a sheet, each pair over the data columns both hold
+// and scaled up to all of them, as a sheet of the same rows and groups. ingroups: a row measured
+// against the rows of its own group (the first column's label), in their order.
+Sheet distances(const Sheet& s, bool ingroups)
+{
+  Sheet d;
+  d.names = s.names;
+  d.groups = s.groups;
+  d.columns.assign(s.columns.begin(), s.columns.begin() + s.groups);
+  const int n = static_cast<int>(s.names.size());
+  const int m = static_cast<int>(s.columns.size()) - s.groups;
+  auto cell = [&](int j, int i) -> std::optional<double> {
+    const QString& v = s.columns[static_cast<std::size_t>(s.groups + j)][i];
+    if (v.isEmpty() || v == QLatin1String("?")) return std::nullopt;
+    return v.toDouble();
+  };
+  auto together = [&](int a, int b) { return !ingroups || s.columns[0][a] == s.columns[0][b]; };
+  for (int k = 0; k < n; ++k) {
+    QStringList column;
+    for (int a = 0; a < n; ++a) {
+      // The k-th row of a's group (without groups, row k).
+      int b = -1;
+      for (int i = 0, seen = 0; i < n && b < 0; ++i)
+        if (together(a, i) && seen++ == k) b = i;
+      if (b < 0) {
+        column << QString();
+        continue;
+      }
+      double sum = 0;
+      int common = 0;
+      for (int j = 0; j < m; ++j)
+        if (auto x = cell(j, a), y = cell(j, b); x && y) {
+          sum += (*x - *y) * (*x - *y);
+          ++common;
+        }
+      column << QString::number(std::sqrt(m * sum / common), 'g', 17);
+    }
+    if (column.join(QString()).isEmpty()) break;
+    d.columns.push_back(column);
+  }
+  return d;
+}
+
 // One case per row of the table, so that shards run them side by side.
 class MissingCellsOfWindow : public MissingCells, public ::testing::WithParamInterface<std::size_t> {};
 
@@ -462,8 +618,11 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   const Window& w = windows()[GetParam()];
   SCOPED_TRACE(w.item);
   const Sheet full = fullsheet(w);
-  const bool onecolumn = w.columns - w.groups == 1;
+  const bool onecolumn = w.columns == 1 && w.groups == 0; // a single series
   const int first = w.groups, last = w.columns - 1; // the first and last data column
+  // A row without any value has no distance to the others.
+  const char* wholerow =
+      w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups ? "no common known values" : w.wholerow;
   struct Shape {
     const char* name;
     Sheet sheet, expected;
@@ -531,6 +690,29 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
                       onecolumn ? withoutrow(full, count) : interpolated(setcell(full, last, count, ""), last, count)});
     break;
+  case Rule::RowsOfDependents: {
+    const int dep = w.groups + w.dependent, ind = w.groups + w.independent;
+    shapes.push_back({"a \"?\" inside a dependent column", setcell(full, dep, inside, "?"), withoutrow(full, inside), false, true});
+    shapes.push_back({"an empty cell inside an independent column", setcell(full, ind, inside, ""),
+                      filled(setcell(full, ind, inside, ""), {{ind, inside}})});
+    shapes.push_back({"a \"?\" at the end of a dependent column", setcell(full, dep, count, "?"), withoutrow(full, count)});
+    shapes.push_back({"an empty cell at the end of an independent column", setcell(full, ind, count, ""),
+                      filled(setcell(full, ind, count, ""), {{ind, count}})});
+    break;
+  }
+  case Rule::Pairwise:
+  case Rule::PairwiseInGroups:
+    // The reference is the window given the pairs' distances of the sheet as it is.
+    for (const auto& [name, sheet] : {std::pair{"a \"?\" inside", setcell(full, last, inside, "?")},
+                                      std::pair{"an empty cell inside", setcell(full, first, inside, "")},
+                                      std::pair{"a \"?\" at the end of one column", setcell(full, last, count, "?")},
+                                      std::pair{"an empty cell at the end of one column", setcell(full, last, count, "")}})
+      shapes.push_back({name, sheet, sheet});
+    break;
+  case Rule::MissingAsZero:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, "0")});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
+    break;
   case Rule::ColumnMean:
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
@@ -541,30 +723,34 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // A whole row empty: no value, and a row of groups leaves no level of its own.
     Sheet gap = full;
     for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
-    const bool kept = w.rule == Rule::ColumnMean || w.rule == Rule::AbsentAsZero || w.rule == Rule::Interpolated;
+    const bool kept = w.rule == Rule::ColumnMean || w.rule == Rule::AbsentAsZero || w.rule == Rule::MissingAsZero ||
+                      w.rule == Rule::Interpolated;
     Sheet expected = kept ? gap : withoutrow(full, inside);
     for (int j = w.groups; kept && j < w.columns; ++j)
       expected = w.rule == Rule::ColumnMean     ? setcell(expected, j, inside, columnmean(gap, j))
-                 : w.rule == Rule::AbsentAsZero ? setcell(expected, j, inside, "0")
-                                                : interpolated(expected, j, inside);
+                 : w.rule == Rule::Interpolated ? interpolated(expected, j, inside)
+                                                : setcell(expected, j, inside, "0");
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
-    // A sample of a multivariate series without any value has no similarity to the others; a
-    // section without any event is no section.
-    static const std::map<QString, const char*> emptyrow = {{"MenuItemMantelcorr", "no common known values"},
-                                                            {"MenuItemCONOP", "holds no observed event"}};
-    const auto refusal = emptyrow.find(QString::fromLatin1(w.item));
-    const bool norow = refusal != emptyrow.end();
     if (w.groups == 0)
-      shapes.push_back({"a whole row empty", gap, expected, norow, false, !norow && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace),
-                        norow ? refusal->second : nullptr});
+      shapes.push_back({"a whole row empty", gap, expected, wholerow != nullptr, false,
+                        !wholerow && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace), wholerow});
+    else if (wholerow) {
+      // The data cells of a row empty beside its group.
+      Sheet bare = full;
+      for (int j = w.groups; j < w.columns; ++j) bare = setcell(bare, j, inside, "");
+      shapes.push_back({"a row without values beside its group", bare, bare, true, false, false, wholerow});
+    }
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.
     Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
     shapes.push_back({"a group with more missing cells than others", uneven,
-                      w.rule == Rule::AbsentAsZero ? setcell(setcell(full, last, 2, "0"), last, 4, "0") : withoutrow(withoutrow(full, 4), 2),
+                      w.rule == Rule::AbsentAsZero ? setcell(setcell(full, last, 2, "0"), last, 4, "0")
+                      : w.rule == Rule::ColumnMean ? filled(uneven, {{last, 2}, {last, 4}})
+                      : w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups ? uneven
+                                                 : withoutrow(withoutrow(full, 4), 2),
                       w.rule == Rule::Refused});
   }
   std::map<int, QString> fulllags;
@@ -615,7 +801,9 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
       EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
       continue;
     }
-    const QString expected = run(w, s.expected, !s.moved);
+    const bool pairs = w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups;
+    const QString expected =
+        run(w, pairs ? distances(s.expected, w.rule == Rule::PairwiseInGroups) : s.expected, !s.moved, pairs);
     EXPECT_FALSE(expected.trimmed().isEmpty());
     EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
     EXPECT_EQ(got.toStdString(), expected.toStdString());
@@ -635,7 +823,7 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
   AnalysisForm::setHelpHook([&page](QWidget*, const QString& p) { page = p; });
   for (const Window& w : windows()) {
     SCOPED_TRACE(w.item);
-    fill(plain(w.columns, w.groups));
+    fill(fullsheet(w));
     choose(w.item);
     settle();
     page.clear();
@@ -658,6 +846,12 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
       break;
     case Rule::RowsAnySpan:
     case Rule::Values: EXPECT_TRUE(text.contains(QStringLiteral("left out"))) << page.toStdString(); break;
+    case Rule::RowsOfDependents:
+      EXPECT_TRUE(text.contains(QStringLiteral("left out")) && text.contains(QStringLiteral("column mean"))) << page.toStdString();
+      break;
+    case Rule::Pairwise:
+    case Rule::PairwiseInGroups: EXPECT_TRUE(text.contains(QStringLiteral("both rows hold"))) << page.toStdString(); break;
+    case Rule::MissingAsZero: EXPECT_TRUE(text.contains(QStringLiteral("counts as 0"))) << page.toStdString(); break;
     case Rule::ColumnMean: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
     case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
     case Rule::AbsentAsZero: EXPECT_TRUE(text.contains(QStringLiteral("absence"))) << page.toStdString(); break;
@@ -674,15 +868,14 @@ const std::map<QString, const char*>& notyet()
 {
   static const std::map<QString, const char*> list = {
       {"MenuItemSpeciespack", "fits each taxon over the rows where it and the gradient hold values, as with those rows removed, but draws every curve over the whole gradient, which a row removed by hand shortens"},
-      {"MenuItemLinmultivar", "fills a missing cell of the independent variable and says so in its report: that rule is not yet modelled here"},
-      {"MenuItemTwowayrepmeas", "reads three group columns beside its data; not yet run in this table"},
-      {"MenuItemDiscrim", "keeps a row with a missing cell in its classification: that rule is not yet modelled here"},
-      {"MenuItemPCoA", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemCA", "a missing cell in its table of counts is not refused; what it becomes is not yet checked here"},
-      {"MenuItemClassicCluster", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemSimilarity", "measures distances between rows over the variables both hold: removing the row is not its reference; not yet run in this table"},
-      {"MenuItemMultiple", "fills a missing cell of an independent variable and says so in its report: that rule is not yet modelled here"},
-      {"MenuItemSurvival", "needs censoring codes 0 and 1 in its second column of each pair; not yet run in this table"},
+      {"MenuItemRiskodds", "reads exactly a 2 x 2 table of counts, so the table's sheets of 40 rows are refused for their shape; a missing cell of its table is refused (\"Missing values not allowed for risk/odds analysis\"), as its own tests check"},
+      {"MenuItemProportion", "reads the numbers typed in its own fields, nothing of the sheet: no missing cell reaches it"},
+      {"MenuItemMultipleprop", "each row a sample of its own (a percentage of at most 100 and its N): a row with a missing cell keeps its place with \"?\" and no interval, which removing the row is not; the table's columns hold values above 100"},
+      {"MenuItemCountratio", "reads the numbers typed in its own fields, nothing of the sheet: no missing cell reaches it"},
+      {"MenuItemMAT", "measures each pair of samples over the taxa both hold with its own dissimilarities, which take no user-supplied matrix to compare with; a missing environmental cell marks the downcore rows"},
+      {"MenuItemCabrecon", "reads a transfer function file besides the sheet (a file dialog the table does not answer); a row with a missing cell gets no estimate and is named in one message"},
+      {"MenuItemGenetic", "a missing cell is a gap in the aligned sequence and counted as one (\"Average gap\"); no typed value stands for a gap to compare with"},
+      {"MenuItemInsolation", "reads no cells: it computes insolation from the orbital solution for the times typed in the window"},
       {"MenuItemBoxcox", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemRemsizedist", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemProcrustes", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
@@ -699,33 +892,6 @@ const std::map<QString, const char*>& notyet()
       {"MenuItem3dPlot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemSurface", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemParamsurf", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemContingency", "not yet run in this table"},
-      {"MenuItemMantelcochran", "not yet run in this table"},
-      {"MenuItemRiskodds", "not yet run in this table"},
-      {"MenuItemProportion", "not yet run in this table"},
-      {"MenuItemMultipleprop", "not yet run in this table"},
-      {"MenuItemCountratio", "not yet run in this table"},
-      {"MenuItemNMDS", "not yet run in this table"},
-      {"MenuItemDetrend", "not yet run in this table"},
-      {"MenuItemCCA", "not yet run in this table"},
-      {"MenuItemSeriation", "not yet run in this table"},
-      {"MenuItemPLS", "not yet run in this table"},
-      {"MenuItemCABFAC", "not yet run in this table"},
-      {"MenuItemNeighbourJoin", "not yet run in this table"},
-      {"MenuItemOneANOSIM", "not yet run in this table"},
-      {"MenuItemOnePermanova", "not yet run in this table"},
-      {"MenuItemTwoANOSIM", "not yet run in this table"},
-      {"MenuItemtwowayANOSIMnorep", "not yet run in this table"},
-      {"MenuItemTwoPermanova", "not yet run in this table"},
-      {"MenuItemMantel", "not yet run in this table"},
-      {"MenuItemSimper", "not yet run in this table"},
-      {"MenuPairhotel", "not yet run in this table"},
-      {"MenuItemMAT", "not yet run in this table"},
-      {"MenuItemWAPLS", "not yet run in this table"},
-      {"MenuItemCabrecon", "not yet run in this table"},
-      {"MenuItemGenetic", "not yet run in this table"},
-      {"MenuItemLinmultimulti", "not yet run in this table"},
-      {"MenuItemInsolation", "reads no cells: it computes insolation from the orbital solution for the times typed in the window"},
       {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
       {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
       {"MenuItemLandTPS", "not yet run in this table"},

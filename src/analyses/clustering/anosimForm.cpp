@@ -123,9 +123,10 @@ void TanosimForm::compute(TmyarrayP read)
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<anosim::OneWayData>();
-    const bool measured = anosim::prepareoneway(*copy, mc, *prepared);
+    const QString why = permtest::measuredorwhy([&] { return anosim::prepareoneway(*copy, mc, *prepared); },
+                                                QStringLiteral("Error in distance computation"));
     if (context.cancelled()) return {};
-    if (!measured) return context.refuse(QStringLiteral("Error in distance computation"));
+    if (!why.isEmpty()) return context.refuse(why);
     auto result = std::make_shared<anosim::OneWayResult>();
     permtest::Runner runner(&context, anosim::onewaypermutations(*prepared, P));
     runner.after(distanceshare);

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "analyses/clustering/treeboot.h"
+#include "analyses/shared/permutationtest.h"
 #include "analyses/clustering/treefile.h"
 #include "graphics/grcontext.h"
 #include "numerics/hooks.h"
@@ -171,7 +172,7 @@ void TclusterForm::execute()
   show();
 }
 
-void TclusterForm::failed()
+void TclusterForm::failed(bool said)
 {
   errflag = 1;
   rowtree = cluster::Tree();
@@ -180,7 +181,7 @@ void TclusterForm::failed()
   grcontextP grc = PaintBox1->graph();
   grclear(grc);
   grsetscale(grc);
-  dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
+  if (!said) dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
   PaintBox1->redraw();
   if (opening) hide();
 }
@@ -240,7 +241,7 @@ bool TclusterForm::dendroplot(TmyarrayP read)
   // A block that cannot be read as the chosen matrix: the message and no tree.
   if (!preparemeasure(MeasureList::A, o.measure, m, n, sel->datatypes, this, mixed)) {
     drawn = true;
-    failed();
+    failed(true);
     return false;
   }
 
@@ -283,8 +284,14 @@ bool TclusterForm::dendroplot(TmyarrayP read)
     cluster::makeleaves(out->rowtree, m, out->leaflevel, groups, rownames, colors);
     std::vector<double> s;
     const double treeshare = twoway ? share : 0.8 * share;
-    out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
-                                 [&ctx, treeshare](double f) { return ctx.step(treeshare * f, 1.0); }, true);
+    const QString why = permtest::measuredorwhy(
+        [&] {
+          return out->ok = cluster::buildtree(o, *data, m, n, means, out->rowtree, &s, datatypes, nullptr, mx,
+                                              [&ctx, treeshare](double f) { return ctx.step(treeshare * f, 1.0); }, true);
+        },
+        QString());
+    if (!why.isEmpty()) librarymessage(why.toStdString());
+    out->said = !why.isEmpty();
     if (ctx.cancelled()) return {};
     if (!out->ok) return publish();
     if (!twoway) {
@@ -385,7 +392,7 @@ void TclusterForm::publish(Outcome& out, const PreparedGraph& plot)
   bootn = out.bootn;
   drawn = true;
   errflag = 0;
-  if (!out.ok) return failed();
+  if (!out.ok) return failed(out.said);
   opening = false;
   rowtree = std::move(out.rowtree);
   coltree = cluster::Tree();

@@ -64,6 +64,7 @@ private:
     double leaflevel = 0;
     int bootn = 0, M = 0, N = 0;
     bool twoway = false, ok = false, colok = false, bootok = true, replicatefailed = false;
+    bool said = false; // the failure gave its own message (a measure without common values)
     // The picture, laid out and drawn in the task.
     TarrayI qpermut, rpermut;
     cluster::TwoWaySizes sizes;
@@ -72,7 +73,8 @@ private:
   // In the task: the tree's picture for a scroll box of `box`.
   static void drawtree(Outcome& out, const PreparedGraph& plot, QSize box, int scrollbar, bool collapse, const TarrayDD& data);
   void publish(Outcome& out, const PreparedGraph& plot);
-  void failed();
+  // No tree; `said`: the cause has given its message, which stays the only one.
+  void failed(bool said = false);
   void algoComboChange();
   // The measure box and "Collapse to groups" as the settings shown want them (settings put back
   // have sent no signals).

@@ -90,10 +90,13 @@ void TmantelForm::compute(TmyarrayP)
     Matrix& x = matrices[b];
     x.list = k == 2 ? MeasureList::C : MeasureList::B;
     x.position = std::max(combos[k]->currentIndex(), 0);
-    if (!preparemeasure(x.list, x.position, blocks.M, blocks.N[b], blocks.datatypes[b], this, x.mixed)) {
-      dialogs().error(QStringLiteral("Error computing matrix %1").arg(k + 1));
+    // One message that names the matrix and why it cannot be had.
+    const QString refusal = measureRefusal(x.list, x.position, blocks.M, blocks.N[b]);
+    if (!refusal.isEmpty()) {
+      dialogs().error(QStringLiteral("Error computing matrix %1: ").arg(k + 1) + refusal);
       return;
     }
+    if (!preparemeasure(x.list, x.position, blocks.M, blocks.N[b], blocks.datatypes[b], this, x.mixed)) return;
   }
   auto read = std::make_shared<const mantel::Blocks>(blocks);
   // The report names the measures of its matrices.
@@ -111,14 +114,21 @@ void TmantelForm::compute(TmyarrayP)
     for (int k = 0; k < blocks.count; ++k) {
       const auto b = static_cast<std::size_t>(k);
       const double from = distanceshare * k / blocks.count, to = distanceshare * (k + 1) / blocks.count;
-      int errflag = 0;
       MixedMeasures mx = matrices[b].mixed;
-      computeMeasure(matrices[b].list, MeasureFamily::Distance, matrices[b].position, blocks.data[b], *out[k],
-                     blocks.M, blocks.N[b], blocks.datatypes[b], errflag, nullptr, mx, true,
-                     [&context, from, to](double f) { return context.step(from + (to - from) * f, 1.0); });
+      // One message: which matrix, and the measure's own reason where it gave one.
+      const QString which = QStringLiteral("Error computing matrix %1").arg(k + 1);
+      const QString why = permtest::measuredorwhy(
+          [&] {
+            int errflag = 0;
+            computeMeasure(matrices[b].list, MeasureFamily::Distance, matrices[b].position, blocks.data[b], *out[k],
+                           blocks.M, blocks.N[b], blocks.datatypes[b], errflag, nullptr, mx, true,
+                           [&context, from, to](double f) { return context.step(from + (to - from) * f, 1.0); });
+            return errflag == 0;
+          },
+          which);
       if (context.cancelled()) return {};
       QString failure;
-      if (errflag != 0) failure = QStringLiteral("Error computing matrix %1").arg(k + 1);
+      if (!why.isEmpty()) failure = why == which ? which : which + QStringLiteral(": ") + why;
       else if (!mantel::standardize(*out[k], blocks.M, [&context, to](double) { return context.step(to, 1.0); }))
         failure = QStringLiteral("Matrix %1 has no spread, the correlation can not be computed").arg(k + 1);
       if (context.cancelled()) return {};

@@ -100,12 +100,12 @@ void TneighjoinForm::execute()
   show();
 }
 
-void TneighjoinForm::failed()
+void TneighjoinForm::failed(bool said)
 {
   errflag = 1;
   tree = neighjoin::Tree();
   grclear(PaintBox1->graph());
-  dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
+  if (!said) dialogs().error(QStringLiteral("Ill conditioned data, cannot cluster"));
   PaintBox1->redraw();
   if (opening) hide();
 }
@@ -116,6 +116,7 @@ struct TneighjoinForm::Outcome {
   int bootn = 0, M = 0, N = 0;
   QStringList rootnames; // of a new selection: the root list is filled again
   bool illconditioned = false, replicatefailed = false;
+  bool measurefailed = false; // the measure said why it gave no distances
 };
 
 bool TneighjoinForm::rerun(TmyarrayP read)
@@ -144,7 +145,7 @@ bool TneighjoinForm::rerun(TmyarrayP read)
   }
   if (!preparemeasure(MeasureList::A, position, m, n, sel->datatypes, this, mixed)) {
     drawn = true;
-    failed();
+    failed(true);
     return false;
   }
 
@@ -186,7 +187,7 @@ bool TneighjoinForm::rerun(TmyarrayP read)
     const bool measured = distances(*data, d, [&ctx, share](double f) { return ctx.step(0.5 * share * f, 1.0); });
     if (ctx.cancelled()) return {};
     if (!measured) {
-      out->illconditioned = true;
+      out->illconditioned = out->measurefailed = true;
       return publish;
     }
     out->tree = neighjoin::neighjoin(std::move(d), m, outgroup, names, colors,
@@ -245,7 +246,7 @@ void TneighjoinForm::publish(Outcome& out, const PreparedGraph& plot)
     rootCombo->addItems(out.rootnames);
     rootCombo->setCurrentIndex(0);
   }
-  if (out.illconditioned || !out.tree.root) return failed();
+  if (out.illconditioned || !out.tree.root) return failed(out.measurefailed);
   if (out.replicatefailed) dialogs().error(QStringLiteral("Ill conditioned replicate, cannot cluster"));
   tree = std::move(out.tree);
   opening = false;

@@ -44,7 +44,8 @@ protected:
 private:
   struct Outcome;
   void publish(Outcome& out, const PreparedGraph& plot);
-  void failed();
+  // No tree; `said`: the cause has given its message, which stays the only one.
+  void failed(bool said = false);
   neighjoin::Tree tree;
   MixedMeasures mixed;
   bool drawn = false;

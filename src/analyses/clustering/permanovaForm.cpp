@@ -74,9 +74,10 @@ void TpermanovaForm::compute(TmyarrayP read)
     MixedMeasures mx = measures;
     permtest::MeasureContext mc = intask(measure, mx, context);
     auto prepared = std::make_shared<permanova::OneWayData>();
-    const bool measured = permanova::prepareoneway(*copy, mc, *prepared);
+    const QString why = permtest::measuredorwhy([&] { return permanova::prepareoneway(*copy, mc, *prepared); },
+                                                QStringLiteral("Error in distance computation"));
     if (context.cancelled()) return {};
-    if (!measured) return context.refuse(QStringLiteral("Error in distance computation"));
+    if (!why.isEmpty()) return context.refuse(why);
     if (permanova::iszero(prepared->ssw, prepared->sst))
       return context.refuse(QStringLiteral("Zero within-group sum of squares"));
     auto result = std::make_shared<permanova::OneWayResult>();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "numerics/hooks.h"
 #include "numerics/random.h"
 #include "numerics/resampling.h"
 #include "workbench/taskrunner.h"
@@ -54,6 +57,22 @@ bool Runner::runstrata(int P, std::vector<TarrayI>& labels, const std::vector<in
     if (!step()) return false;
   }
   return true;
+}
+
+QString measuredorwhy(const std::function<bool()>& measure, const QString& fallback)
+{
+  std::vector<std::string> heard;
+  bool measured = false;
+  {
+    const MessageCollector collector;
+    measured = measure();
+    heard = collector.messages();
+  }
+  if (measured) {
+    for (const std::string& text : heard) librarymessage(text);
+    return {};
+  }
+  return heard.empty() ? fallback : QString::fromStdString(heard.front());
 }
 
 bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& out)

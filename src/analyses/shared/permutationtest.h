@@ -79,6 +79,10 @@ struct MeasureContext {
 // empty). False when the measure failed (it showed its own message) or was stopped. A background
 // task's context has `asked` set and no owner.
 bool distances(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext& mc, TarrayDD& out);
+// Runs `measure`, which is false when the distances could not be had: then the one message to
+// show, the measure's own where it gave one (a pair of rows without common values) rather than
+// `fallback` beside it; an empty text when the distances were had.
+QString measuredorwhy(const std::function<bool()>& measure, const QString& fallback);
 
 // Plans (MeasureContext::plan) the matrices of a one-way test: all M rows, then every pair of the
 // ng groups of groups[1..M].

@@ -89,8 +89,8 @@ TEST_F(MantelWindow, PartialTestWithGeographicalBlockAndMatrixErrors)
   // Matrix 2 as a user-supplied distance: three columns cannot hold ten objects.
   f->corrCombo2->setCurrentText("User-supplied distance");
   f->recomputeButton->click();
-  ASSERT_EQ(scripted().messageTexts().size(), 2);
-  EXPECT_EQ(scripted().messageTexts().last(), "Error computing matrix 2");
+  EXPECT_EQ(scripted().messageTexts(),
+            QStringList{"Error computing matrix 2: A user-supplied matrix needs at least as many columns as rows"});
   EXPECT_NEAR(f->result().R, kMantelPartial, 1e-10);
 
   // Matrices 1 and 3 alike: the partial correlation is not computable.
