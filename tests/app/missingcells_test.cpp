@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "widgets/Viewport3D.h"
 #include "widgets/formregistry.h"
 
 namespace {
@@ -62,6 +64,30 @@ QString showntext(bool labels)
                  .arg(o->y2)
                  .arg(labels ? o->text : QString());
         for (std::size_t k = 0; k < o->pointlistx.size(); ++k) s += QStringLiteral("%1,%2 ").arg(o->pointlistx[k]).arg(o->pointlisty[k]);
+        // A sector's angles and radius, a matrix's cells.
+        if (o->a1 != 0 || o->a2 != 0 || o->r != 0) s += QStringLiteral("%1 %2 %3 ").arg(o->a1).arg(o->a2).arg(o->r);
+        for (const auto& row : o->matrix)
+          for (double v : row) s += QString::number(v) + ' ';
+        s += '\n';
+      }
+    }
+    // A 3-D view: every object where it stands, its text and the corners of its mesh.
+    for (auto* v : w->findChildren<Viewport3D*>()) {
+      const Scene3D& sc = v->scene();
+      for (std::size_t i = 0; i < sc.size(); ++i) {
+        const Object3D& o = sc[i];
+        s += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 ")
+                 .arg(static_cast<int>(o.kind))
+                 .arg(o.visible)
+                 .arg(o.position.x())
+                 .arg(o.position.y())
+                 .arg(o.position.z())
+                 .arg(o.size.x())
+                 .arg(o.size.y())
+                 .arg(o.size.z())
+                 .arg(labels ? o.text : QString());
+        if (o.mesh)
+          for (const QVector3D& p : o.mesh->positions) s += QStringLiteral("%1,%2,%3 ").arg(p.x()).arg(p.y()).arg(p.z());
         s += '\n';
       }
     }
@@ -136,6 +162,20 @@ enum class Rule {
   // Any missing cell is refused with one message that says so ("Missing values not supported",
   // "Missing values are not allowed in this analysis").
   Refused,
+  // A plot: each present value is drawn at its own row and a missing cell ("?" or empty) draws
+  // nothing: the same as that cell emptied by hand, never the values below moved up.
+  DrawnInPlace,
+  // The same for a plot of columns read together row by row, whose spans must be of one length
+  // (or one message names the shorter column and "?").
+  DrawnInPlaceOfEqualSpans,
+  // A plot that draws a missing cell as 0: the same as a 0 typed there.
+  DrawnAsZero,
+  // A window that writes along the sheet's rows, into the sheet or its own grid: what it writes
+  // is what the rows removed by hand give, and the row of a missing cell is written nothing.
+  Written,
+  // A writer that computes with a missing cell as its column's mean and leaves the cell missing:
+  // what it writes elsewhere is what the mean typed there gives.
+  ColumnMeanWritten,
 };
 struct Window {
   const char* item;
@@ -143,6 +183,9 @@ struct Window {
   Rule rule;
   int groups = 0;
   std::function<void()> then = {};
+  // The first column a size, whose missing cell is refused ("Size values (column 1) must be
+  // non-zero, positive") rather than filled.
+  bool sizefirst = false;
 };
 
 class MissingCells : public MainWindowTest {
@@ -171,13 +214,35 @@ protected:
     settle();
     if (w.then) w.then();
     settle();
-    const QString shown = showntext(labels);
+    QString shown = showntext(labels);
+    // A window that fills a missing cell may also write: the cells it changed go with its results.
+    if (w.rule == Rule::Written || w.rule == Rule::ColumnMeanWritten || w.rule == Rule::ColumnMean) shown += written(s);
     said = scripted().messageTexts();
     TearDown();
     SetUp();
     return shown;
   }
   QStringList said;
+
+private:
+  // What a writer wrote into the sheet, by row: the row's name and each cell that differs from
+  // what was typed, for the rows it wrote into.
+  QString written(const Sheet& s) const
+  {
+    QString out;
+    for (int r = 0; r < count; ++r) {
+      QString line;
+      for (int c = 4; c < main->sheet.colcount(); ++c) {
+        const std::size_t j = static_cast<std::size_t>(c - 4);
+        const QString typed = j < s.columns.size() && r < s.columns[j].size() ? s.columns[j][r] : QString();
+        const QString now = main->sheet.cell(3 + r, c);
+        line += '\t' + (now == typed ? QString() : now);
+      }
+      // A row written nothing is not there.
+      if (!line.trimmed().isEmpty()) out += main->sheet.cell(3 + r, 3) + line + '\n';
+    }
+    return out;
+  }
 };
 
 void click(const char* button)
@@ -188,6 +253,17 @@ void click(const char* button)
       return;
     }
   ADD_FAILURE() << button;
+}
+
+// Types into a window's line edit, as the user does before a button.
+void type(const char* edit, const QString& text)
+{
+  for (QWidget* w : openforms())
+    if (auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(edit))) {
+      e->setText(text);
+      return;
+    }
+  ADD_FAILURE() << edit;
 }
 
 const std::vector<Window>& windows()
@@ -252,6 +328,33 @@ const std::vector<Window>& windows()
       {"MenuItemNormality", 2, Rule::Rows, 1},
       {"MenuItemTwowayANOVA", 3, Rule::Rows, 2},
       {"MenuItemPCA", 3, Rule::ColumnMean},
+      // Writers, morphometrics and plots.
+      {"MenuItemBoxcox", 1, Rule::Written, 0, [] { click("computeButton"); }},
+      {"MenuItemProcrustes", 6, Rule::Refused, 0, [] { click("computeButton"); }},
+      {"MenuItemRemsizedist", 4, Rule::ColumnMeanWritten, 0, [] { click("computeButton"); }},
+      {"MenuItemLandtrans", 6, Rule::ColumnMeanWritten, 0, [] { click("computeButton"); }},
+      {"MenuItemReginterpol", 2, Rule::ColumnMean, 0, [] { type("nEdit", "30"); click("nButton"); }},
+      {"MenuItemLandpca", 6, Rule::ColumnMean},
+      {"MenuItemLandpca3d", 6, Rule::ColumnMean},
+      {"MenuItemLandTPS", 6, Rule::ColumnMean},
+      {"MenuItemLandlinreg", 7, Rule::ColumnMean},
+      {"MenuItemLand2dCAC", 7, Rule::ColumnMean, 0, {}, true},
+      {"MenuItemLandlinreg3d", 7, Rule::ColumnMean},
+      {"MenuItemLand3dCAC", 10, Rule::ColumnMean, 0, {}, true},
+      {"MenuItemEFA2", 20, Rule::Refused},
+      {"MenuItemEFAPCA", 20, Rule::Refused},
+      {"MenuItemCAC", 20, Rule::Refused},
+      {"MenuItemHangle2", 8, Rule::Refused},
+      {"Graph", 2, Rule::DrawnInPlace},
+      {"XYGraphError", 4, Rule::DrawnInPlaceOfEqualSpans},
+      {"MenuItemPiechart", 2, Rule::DrawnInPlace},
+      {"Stackedchart", 2, Rule::DrawnInPlace},
+      {"Matrixplot", 2, Rule::DrawnInPlace},
+      {"MenuItemMosaic", 2, Rule::DrawnInPlace},
+      {"MenuItemRadar", 3, Rule::DrawnAsZero},
+      {"MenuItem3dPlot", 3, Rule::RowsAnySpan},
+      {"MenuItemSurface", 3, Rule::DrawnInPlace},
+      {"MenuItemParamsurf", 6, Rule::DrawnInPlace},
   };
   return table;
 }
@@ -284,6 +387,9 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     Sheet sheet, expected;
     bool refused = false;
     bool moved = false; // the reference moves cells up within some columns only
+    int gap = 0;        // a writer's row that is written nothing
+    int gapcolumn = -1; // and its column that stays missing (-1: the whole row)
+    std::optional<Sheet> unlike = {}; // what a window that keeps each value in its row does not show
   };
   std::vector<Shape> shapes;
   auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
@@ -316,6 +422,32 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
                            Shape{"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true}})
       shapes.push_back(r);
     break;
+  case Rule::DrawnInPlace:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, ""), false, false, 0, -1,
+                      withoutpairrow(full, last, inside)});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), setcell(full, last, count, "")});
+    break;
+  case Rule::DrawnInPlaceOfEqualSpans:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, ""), false, false, 0, -1,
+                      withoutpairrow(full, last, inside)});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true});
+    break;
+  case Rule::DrawnAsZero:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, "0")});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
+    break;
+  case Rule::Written:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), withoutrow(full, inside), false, true, inside});
+    shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), withoutrow(full, inside), false, true, inside});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), withoutrow(full, count), false, false, count});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), withoutrow(full, count), false, false, count});
+    break;
+  case Rule::ColumnMeanWritten:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}}),
+                      false, false, inside, last});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
+                      filled(setcell(full, last, count, ""), {{last, count}}), false, false, count, last});
+    break;
   case Rule::ColumnMean:
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
@@ -326,13 +458,19 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // A whole row empty: no value, and a row of groups leaves no level of its own.
     Sheet gap = full;
     for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
-    Sheet expected = w.rule == Rule::ColumnMean ? gap : withoutrow(full, inside);
-    if (w.rule == Rule::ColumnMean)
+    const bool means = w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten;
+    Sheet expected = means ? gap : withoutrow(full, inside);
+    if (means)
       for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, columnmean(gap, j));
+    // A plot keeps the row where it stands, drawing it as its rule says.
+    if (w.rule == Rule::DrawnInPlace || w.rule == Rule::DrawnInPlaceOfEqualSpans || w.rule == Rule::DrawnAsZero) {
+      expected = gap;
+      for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, w.rule == Rule::DrawnAsZero ? "0" : "?");
+    }
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
-    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected});
+    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected, w.sizefirst});
   }
   if (w.groups > 0) {
     // The first group loses two values, the others none.
@@ -340,24 +478,54 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
                       w.rule == Rule::Refused});
   }
+  if ((w.rule == Rule::Written || w.rule == Rule::ColumnMeanWritten) && w.groups == 0) shapes.back().gap = inside; // the whole row empty
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
-    const QString got = run(w, s.sheet, !s.moved);
+    QString got = run(w, s.sheet, !s.moved);
+    // The writer's row of the missing cell: its name and nothing written.
+    if (s.gap) got.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\n").arg(s.gap)));
     if (s.refused) {
       EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
       if (said.size() != 1) continue;
       if (w.rule == Rule::Refused) {
-        EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QStringLiteral("Missing value"))) << said[0].toStdString();
+        continue;
+      }
+      if (w.sizefirst) {
+        EXPECT_TRUE(said[0].contains(QStringLiteral("Size values (column 1)"))) << said[0].toStdString();
         continue;
       }
       EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
       EXPECT_TRUE(said[0].contains(QStringLiteral("\"?\""))) << said[0].toStdString();
       continue;
     }
-    const QString expected = run(w, s.expected, !s.moved);
+    QString expected = run(w, s.expected, !s.moved);
     EXPECT_FALSE(expected.trimmed().isEmpty());
     EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
+    if (s.gap && w.rule == Rule::ColumnMeanWritten) {
+      // The mean typed by hand is written over; the missing cell stays as it was.
+      QStringList lines = expected.split('\n');
+      for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("r%1\t").arg(s.gap))) {
+          QStringList cells = line.split('\t');
+          for (int k = 1; k < cells.size(); ++k)
+            if (s.gapcolumn < 0 || k == s.gapcolumn + 1) cells[k].clear();
+          line = cells.join('\t');
+        }
+      expected = lines.join('\n');
+      expected.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\n").arg(s.gap)));
+    }
+    if (w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten) {
+      // A mean typed by hand differs from the one computed in its last digits: what is left of
+      // it after centring is rounding, far below the data's scale.
+      static const QRegularExpression rounding(QStringLiteral("(?<![\\w.])-?\\d(\\.\\d+)?[eE]-(1[2-9]|[2-9]\\d)"));
+      got.replace(rounding, QStringLiteral("0"));
+      expected.replace(rounding, QStringLiteral("0"));
+    }
     EXPECT_EQ(got.toStdString(), expected.toStdString());
+    if (s.unlike) {
+      EXPECT_NE(got.toStdString(), run(w, *s.unlike, !s.moved).toStdString()) << "the values below moved up";
+    }
   }
 }
 
@@ -398,7 +566,12 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     case Rule::RowsAnySpan:
     case Rule::Values: EXPECT_TRUE(text.contains(QStringLiteral("left out"))) << page.toStdString(); break;
     case Rule::ColumnMean: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
-    case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
+    case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing value"))) << page.toStdString(); break;
+    case Rule::DrawnInPlace:
+    case Rule::DrawnInPlaceOfEqualSpans: EXPECT_TRUE(text.contains(QStringLiteral("draws nothing"))) << page.toStdString(); break;
+    case Rule::DrawnAsZero: EXPECT_TRUE(text.contains(QStringLiteral("drawn as 0"))) << page.toStdString(); break;
+    case Rule::ColumnMeanWritten: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
+    case Rule::Written: EXPECT_TRUE(text.contains(QStringLiteral("stay empty"))) << page.toStdString(); break;
     }
   }
   AnalysisForm::setHelpHook({});
@@ -420,22 +593,7 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemSurvival", "needs censoring codes 0 and 1 in its second column of each pair; not yet run in this table"},
-      {"MenuItemBoxcox", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemRemsizedist", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemProcrustes", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemLandtrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemReginterpol", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"Graph", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"XYGraphError", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemPiechart", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Stackedchart", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Matrixplot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemMosaic", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemRadar", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemNetwork", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItem3dPlot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemSurface", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemParamsurf", "a plot window: each present value is drawn at its own row; not yet run in this table"},
       {"MenuItemContingency", "not yet run in this table"},
       {"MenuItemMantelcochran", "not yet run in this table"},
       {"MenuItemRiskodds", "not yet run in this table"},
@@ -486,21 +644,10 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemSmooth", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemFilter", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
-      {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemLandTPS", "not yet run in this table"},
-      {"MenuItemLandlinreg", "not yet run in this table"},
-      {"MenuItemLand2dCAC", "not yet run in this table"},
       {"MenuItemLandlink2d", "not yet run in this table"},
-      {"MenuItemLandpca3d", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemLandlinreg3d", "not yet run in this table"},
-      {"MenuItemLand3dCAC", "not yet run in this table"},
       {"MenuItemLandlink3d", "not yet run in this table"},
-      {"MenuItemEFA2", "not yet run in this table"},
-      {"MenuItemEFAPCA", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemCAC", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemHangle2", "not yet run in this table"},
-      {"MenuItemCoordtrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
+      {"MenuItemCoordtrans", "reads latitudes and longitudes (its rows of this table's values are out of range); a row with a missing coordinate is left empty in its grid"},
+      {"MenuItemTimetrans", "reads dates and times as texts, not numbers; an empty or \"?\" cell is an illegal date or time and stops the conversion with \"Illegal date\" or \"Illegal time\""},
       {"MenuItemUA", "not yet run in this table"},
       {"MenuItemRASC", "not yet run in this table"},
       {"MenuItemCONOP", "not yet run in this table"},

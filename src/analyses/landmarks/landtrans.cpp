@@ -56,8 +56,10 @@ TarrayDD transform(const TarrayDD& arr, int M, int N, Rotation rot, double degre
 
 bool writeback(SheetResults& results, const Tmyarray& sel, const TarrayDD& values, int ncols)
 {
+  // A missing cell was computed with as its column's mean, but stays missing in the sheet.
   for (int i = 1; i <= sel.numrows; ++i)
-    for (int c = 1; c <= ncols; ++c) results.put(sheetrowof(sel, sel.firstrow + i - 1), sel.datacolnums[c], values[i][c], 7, 2);
+    for (int c = 1; c <= ncols; ++c)
+      if (!ismissing(sel.arr[i][c])) results.put(sheetrowof(sel, sel.firstrow + i - 1), sel.datacolnums[c], values[i][c], 7, 2);
   return results.commit();
 }
 

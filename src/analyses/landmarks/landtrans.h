@@ -24,8 +24,8 @@ bool fillmeans(const Tmyarray& sel, TarrayDD& arr);
 // and copied unchanged.
 TarrayDD transform(const TarrayDD& arr, int M, int N, Rotation rot, double degrees, Flip flip);
 
-// Writes values[1..M][1..ncols] into the selection's cells (7 significant digits) as one change
-// of the sheet: one undo state, the changed mark set. False, after one message and with the sheet
+// Writes values[1..M][1..ncols] into the selection's cells (7 significant digits), all but the
+// missing ones, as one change of the sheet: one undo state, the changed mark set. False, after one message and with the sheet
 // as it was, when a value is not finite.
 bool writeback(SheetResults& results, const Tmyarray& sel, const TarrayDD& values, int ncols);
 

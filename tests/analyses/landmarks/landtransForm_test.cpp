@@ -1,6 +1,6 @@
 // The "Transform landmarks" window through the menu: the transformed rows written in place
-// around a group column, a missing cell written as the transformed mean, undo of the whole
-// change, and the typed angle.
+// around a group column, a missing cell computed with as its column mean but left missing, undo
+// of the whole change, and the typed angle.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -55,11 +55,12 @@ TEST_F(LandtransWindow, RotatesAndFlipsInPlaceAndUndoesAsOneChange)
   EXPECT_FALSE(f->isVisible());
   EXPECT_TRUE(main->sheet.dirtyflag);
   // The missing y1 of row 2 is the column mean 2, so the grand mean is (1, 2.25); "90" makes
-  // (x, y) of the centred values (y, -x), and the flip negates the new y: (y, x).
+  // (x, y) of the centred values (y, -x), and the flip negates the new y: (y, x). The missing
+  // cell itself stays empty: no measurement is made up in the sheet.
   EXPECT_NEAR(value(3, 4), 2 - 2.25, 1e-6);
   EXPECT_NEAR(value(3, 6), 2 - 1, 1e-6);
   EXPECT_NEAR(value(4, 4), 2 - 2.25, 1e-6);
-  EXPECT_NEAR(value(4, 6), 0 - 1, 1e-6);
+  EXPECT_EQ(main->sheet.cell(4, 6), QString());
   EXPECT_NEAR(value(3, 8), 1 - 1, 1e-6);
   EXPECT_EQ(main->sheet.cell(3, 5), "a");
   EXPECT_EQ(main->sheet.cell(3, 9), "1.23456789");
@@ -82,7 +83,7 @@ TEST_F(LandtransWindow, RowsPickedApartAreTransformedAlone)
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("|").toStdString();
   EXPECT_NEAR(value(3, 4), 2 - 2.25, 1e-6);
   EXPECT_NEAR(value(5, 4), 2 - 2.25, 1e-6);
-  EXPECT_NEAR(value(5, 6), 0 - 1, 1e-6);
+  EXPECT_EQ(main->sheet.cell(5, 6), QString()) << "the missing cell stays missing";
   for (int c : {4, 6, 7, 8}) EXPECT_EQ(main->sheet.cell(4, c), "100") << c;
 }
 
