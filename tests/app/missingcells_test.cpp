@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <functional>
@@ -110,8 +111,10 @@ struct Sheet {
   int groups = 0;                   // the first `groups` columns are group columns
 };
 
-Sheet plain(int columns, int groups = 0)
+// cell: the value of data column j in row r where a window reads other numbers than `value`.
+Sheet plain(int columns, int groups = 0, QString (*cell)(int j, int r) = nullptr)
 {
+  if (!cell) cell = value;
   Sheet s;
   s.groups = groups;
   s.columns.resize(static_cast<std::size_t>(columns));
@@ -119,7 +122,7 @@ Sheet plain(int columns, int groups = 0)
     s.names << QStringLiteral("r%1").arg(r);
     for (int j = 0; j < columns; ++j)
       // Group columns: two levels in halves, then two alternating (a crossed design of two).
-      s.columns[static_cast<std::size_t>(j)] << (j >= groups ? value(j - groups, r)
+      s.columns[static_cast<std::size_t>(j)] << (j >= groups ? cell(j - groups, r)
                                                  : j == 0    ? QStringLiteral("g%1").arg((r - 1) * 2 / count + 1)
                                                              : QStringLiteral("h%1").arg((r - 1) % 2 + 1));
   }
@@ -186,6 +189,7 @@ struct Window {
   // The first column a size, whose missing cell is refused ("Size values (column 1) must be
   // non-zero, positive") rather than filled.
   bool sizefirst = false;
+  QString (*cell)(int j, int r) = nullptr; // the values, where not `value`
 };
 
 class MissingCells : public MainWindowTest {
@@ -266,6 +270,20 @@ void type(const char* edit, const QString& text)
   ADD_FAILURE() << edit;
 }
 
+// Chooses a row of a window's list, as the user does before a button.
+void pick(const char* list, int row)
+{
+  for (QWidget* w : openforms())
+    if (auto* l = w->findChild<QListWidget*>(QString::fromLatin1(list))) {
+      l->setCurrentRow(row);
+      return;
+    }
+  ADD_FAILURE() << list;
+}
+
+// Latitudes and longitudes in decimal degrees, within their ranges.
+QString degrees(int j, int r) { return value(1, r + 5 * j); }
+
 const std::vector<Window>& windows()
 {
   static const std::vector<Window> table = {
@@ -330,6 +348,7 @@ const std::vector<Window>& windows()
       {"MenuItemPCA", 3, Rule::ColumnMean},
       // Writers, morphometrics and plots.
       {"MenuItemBoxcox", 1, Rule::Written, 0, [] { click("computeButton"); }},
+      {"MenuItemCoordtrans", 2, Rule::Written, 0, [] { pick("toListBox", 4); click("goButton"); }, false, degrees},
       {"MenuItemProcrustes", 6, Rule::Refused, 0, [] { click("computeButton"); }},
       {"MenuItemRemsizedist", 4, Rule::ColumnMeanWritten, 0, [] { click("computeButton"); }},
       {"MenuItemLandtrans", 6, Rule::ColumnMeanWritten, 0, [] { click("computeButton"); }},
@@ -380,7 +399,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
   const int inside = 7;
   const Window& w = windows()[GetParam()];
   SCOPED_TRACE(w.item);
-  const Sheet full = plain(w.columns, w.groups);
+  const Sheet full = plain(w.columns, w.groups, w.cell);
   const int first = w.groups, last = w.columns - 1; // the first and last data column
   struct Shape {
     const char* name;
@@ -483,7 +502,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     SCOPED_TRACE(s.name);
     QString got = run(w, s.sheet, !s.moved);
     // The writer's row of the missing cell: its name and nothing written.
-    if (s.gap) got.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\n").arg(s.gap)));
+    if (s.gap) got.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\r?\\n").arg(s.gap)));
     if (s.refused) {
       EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
       if (said.size() != 1) continue;
@@ -513,7 +532,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
           line = cells.join('\t');
         }
       expected = lines.join('\n');
-      expected.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\n").arg(s.gap)));
+      expected.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\r?\\n").arg(s.gap)));
     }
     if (w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten) {
       // A mean typed by hand differs from the one computed in its last digits: what is left of
@@ -542,7 +561,7 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
   AnalysisForm::setHelpHook([&page](QWidget*, const QString& p) { page = p; });
   for (const Window& w : windows()) {
     SCOPED_TRACE(w.item);
-    fill(plain(w.columns, w.groups));
+    fill(plain(w.columns, w.groups, w.cell));
     choose(w.item);
     settle();
     page.clear();
@@ -593,7 +612,7 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemRuns", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemMannkendall", "a series whose missing cell keeps its place in time: removing the row is not its reference; not yet run in this table"},
       {"MenuItemSurvival", "needs censoring codes 0 and 1 in its second column of each pair; not yet run in this table"},
-      {"MenuItemNetwork", "a plot window: each present value is drawn at its own row; not yet run in this table"},
+      {"MenuItemNetwork", "joins rows by the chosen similarity index, which compares each pair of rows over the columns both hold (its help page says so): removing the row is not its reference"},
       {"MenuItemContingency", "not yet run in this table"},
       {"MenuItemMantelcochran", "not yet run in this table"},
       {"MenuItemRiskodds", "not yet run in this table"},
@@ -644,9 +663,8 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemSmooth", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemFilter", "a series whose missing cell keeps its place in time (its help page says so): removing the row is not its reference; not yet run in this table"},
       {"MenuItemInsolation", "not yet run in this table"},
-      {"MenuItemLandlink2d", "not yet run in this table"},
-      {"MenuItemLandlink3d", "not yet run in this table"},
-      {"MenuItemCoordtrans", "reads latitudes and longitudes (its rows of this table's values are out of range); a row with a missing coordinate is left empty in its grid"},
+      {"MenuItemLandlink2d", "reads how many landmarks the selected columns hold, never their values: a missing cell changes nothing it shows"},
+      {"MenuItemLandlink3d", "reads how many landmarks the selected columns hold, never their values: a missing cell changes nothing it shows"},
       {"MenuItemTimetrans", "reads dates and times as texts, not numbers; an empty or \"?\" cell is an illegal date or time and stops the conversion with \"Illegal date\" or \"Illegal time\""},
       {"MenuItemUA", "not yet run in this table"},
       {"MenuItemRASC", "not yet run in this table"},
