@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "widgets/Viewport3D.h"
 #include "widgets/formregistry.h"
 
 namespace {
@@ -65,6 +67,30 @@ QString showntext(bool labels)
                  .arg(o->y2)
                  .arg(labels ? o->text : QString());
         for (std::size_t k = 0; k < o->pointlistx.size(); ++k) s += QStringLiteral("%1,%2 ").arg(o->pointlistx[k]).arg(o->pointlisty[k]);
+        // A sector's angles and radius, a matrix's cells.
+        if (o->a1 != 0 || o->a2 != 0 || o->r != 0) s += QStringLiteral("%1 %2 %3 ").arg(o->a1).arg(o->a2).arg(o->r);
+        for (const auto& row : o->matrix)
+          for (double v : row) s += QString::number(v) + ' ';
+        s += '\n';
+      }
+    }
+    // A 3-D view: every object where it stands, its text and the corners of its mesh.
+    for (auto* v : w->findChildren<Viewport3D*>()) {
+      const Scene3D& sc = v->scene();
+      for (std::size_t i = 0; i < sc.size(); ++i) {
+        const Object3D& o = sc[i];
+        s += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 ")
+                 .arg(static_cast<int>(o.kind))
+                 .arg(o.visible)
+                 .arg(o.position.x())
+                 .arg(o.position.y())
+                 .arg(o.position.z())
+                 .arg(o.size.x())
+                 .arg(o.size.y())
+                 .arg(o.size.z())
+                 .arg(labels ? o.text : QString());
+        if (o.mesh)
+          for (const QVector3D& p : o.mesh->positions) s += QStringLiteral("%1,%2,%3 ").arg(p.x()).arg(p.y()).arg(p.z());
         s += '\n';
       }
     }
@@ -91,8 +117,10 @@ struct Sheet {
   int groups = 0;                   // the first `groups` columns are group columns
 };
 
-Sheet plain(int columns, int groups = 0)
+// cell: the value of data column j in row r where a window reads other numbers than `value`.
+Sheet plain(int columns, int groups = 0, QString (*cell)(int j, int r) = nullptr)
 {
+  if (!cell) cell = value;
   Sheet s;
   s.groups = groups;
   s.columns.resize(static_cast<std::size_t>(columns));
@@ -100,7 +128,7 @@ Sheet plain(int columns, int groups = 0)
     s.names << QStringLiteral("r%1").arg(r);
     for (int j = 0; j < columns; ++j)
       // Group columns: two levels in halves, then two alternating (a crossed design of two).
-      s.columns[static_cast<std::size_t>(j)] << (j >= groups ? value(j - groups, r)
+      s.columns[static_cast<std::size_t>(j)] << (j >= groups ? cell(j - groups, r)
                                                  : j == 0    ? QStringLiteral("g%1").arg((r - 1) * 2 / count + 1)
                                                              : QStringLiteral("h%1").arg((r - 1) % 2 + 1));
   }
@@ -165,6 +193,20 @@ enum class Rule {
   Pairwise,
   // The same within each group: a group's rows are the objects of one matrix.
   PairwiseInGroups,
+  // A plot: each present value is drawn at its own row and a missing cell ("?" or empty) draws
+  // nothing: the same as that cell emptied by hand, never the values below moved up.
+  DrawnInPlace,
+  // The same for a plot of columns read together row by row, whose spans must be of one length
+  // (or one message names the shorter column and "?").
+  DrawnInPlaceOfEqualSpans,
+  // A plot that draws a missing cell as 0: the same as a 0 typed there.
+  DrawnAsZero,
+  // A window that writes along the sheet's rows, into the sheet or its own grid: what it writes
+  // is what the rows removed by hand give, and the row of a missing cell is written nothing.
+  Written,
+  // A writer that computes with a missing cell as its column's mean and leaves the cell missing:
+  // what it writes elsewhere is what the mean typed there gives.
+  ColumnMeanWritten,
 };
 struct Window {
   const char* item;
@@ -172,6 +214,10 @@ struct Window {
   Rule rule;
   int groups = 0;
   std::function<void()> then = {};
+  // The first column a size, whose missing cell is refused ("Size values (column 1) must be
+  // non-zero, positive") rather than filled.
+  bool sizefirst = false;
+  QString (*cell)(int j, int r) = nullptr; // the values, where not `value`
   // RowsOfDependents: a dependent and an independent data column (0-based, after the groups).
   int dependent = 0, independent = 0;
   // The answer to the window's question when it opens (the number of variables in a block); set,
@@ -244,6 +290,8 @@ protected:
     settle();
     QString shown = showntext(labels);
     if (userdistance) shown.replace(QStringLiteral("User-supplied distance"), QStringLiteral("Euclidean"));
+    // A window that fills a missing cell may also write: the cells it changed go with its results.
+    if (w.rule == Rule::Written || w.rule == Rule::ColumnMeanWritten || w.rule == Rule::ColumnMean) shown += written(s);
     said = scripted().messageTexts();
     grids.clear();
     for (QWidget* f : openforms())
@@ -253,6 +301,26 @@ protected:
     return shown;
   }
   QStringList said, grids;
+
+private:
+  // What a writer wrote into the sheet, by row: the row's name and each cell that differs from
+  // what was typed, for the rows it wrote into.
+  QString written(const Sheet& s) const
+  {
+    QString out;
+    for (int r = 0; r < count; ++r) {
+      QString line;
+      for (int c = 4; c < main->sheet.colcount(); ++c) {
+        const std::size_t j = static_cast<std::size_t>(c - 4);
+        const QString typed = j < s.columns.size() && r < s.columns[j].size() ? s.columns[j][r] : QString();
+        const QString now = main->sheet.cell(3 + r, c);
+        line += '\t' + (now == typed ? QString() : now);
+      }
+      // A row written nothing is not there.
+      if (!line.trimmed().isEmpty()) out += main->sheet.cell(3 + r, 3) + line + '\n';
+    }
+    return out;
+  }
 };
 
 void click(const char* button)
@@ -264,6 +332,31 @@ void click(const char* button)
     }
   ADD_FAILURE() << button;
 }
+
+// Types into a window's line edit, as the user does before a button.
+void type(const char* edit, const QString& text)
+{
+  for (QWidget* w : openforms())
+    if (auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(edit))) {
+      e->setText(text);
+      return;
+    }
+  ADD_FAILURE() << edit;
+}
+
+// Chooses a row of a window's list, as the user does before a button.
+void pick(const char* list, int row)
+{
+  for (QWidget* w : openforms())
+    if (auto* l = w->findChild<QListWidget*>(QString::fromLatin1(list))) {
+      l->setCurrentRow(row);
+      return;
+    }
+  ADD_FAILURE() << list;
+}
+
+// Latitudes and longitudes in decimal degrees, within their ranges.
+QString degrees(int j, int r) { return value(1, r + 5 * j); }
 
 const std::vector<Window>& windows()
 {
@@ -399,6 +492,34 @@ const std::vector<Window>& windows()
       {.item = "MenuItemtwowayANOSIMnorep", .columns = 4, .rule = Rule::Pairwise, .groups = 2, .unreplicated = true},
       {"MenuItemMantel", 4, Rule::PairwiseInGroups, 1, [] { click("recomputeButton"); }},
       {.item = "MenuItemSurvival", .columns = 2, .rule = Rule::Rows, .censoring = true},
+      // Writers, morphometrics and plots.
+      {"MenuItemBoxcox", 1, Rule::Written, 0, [] { click("computeButton"); }},
+      {"MenuItemCoordtrans", 2, Rule::Written, 0, [] { pick("toListBox", 4); click("goButton"); }, false, degrees},
+      {"MenuItemProcrustes", 6, Rule::Refused, 0, [] { click("computeButton"); }},
+      {"MenuItemRemsizedist", 4, Rule::ColumnMeanWritten, 0, [] { click("computeButton"); }},
+      {"MenuItemLandtrans", 6, Rule::ColumnMeanWritten, 0, [] { click("computeButton"); }},
+      {"MenuItemReginterpol", 2, Rule::ColumnMean, 0, [] { type("nEdit", "30"); click("nButton"); }},
+      {"MenuItemLandpca", 6, Rule::ColumnMean},
+      {"MenuItemLandpca3d", 6, Rule::ColumnMean},
+      {"MenuItemLandTPS", 6, Rule::ColumnMean},
+      {"MenuItemLandlinreg", 7, Rule::ColumnMean},
+      {"MenuItemLand2dCAC", 7, Rule::ColumnMean, 0, {}, true},
+      {"MenuItemLandlinreg3d", 7, Rule::ColumnMean},
+      {"MenuItemLand3dCAC", 10, Rule::ColumnMean, 0, {}, true},
+      {"MenuItemEFA2", 20, Rule::Refused},
+      {"MenuItemEFAPCA", 20, Rule::Refused},
+      {"MenuItemCAC", 20, Rule::Refused},
+      {"MenuItemHangle2", 8, Rule::Refused},
+      {"Graph", 2, Rule::DrawnInPlace},
+      {"XYGraphError", 4, Rule::DrawnInPlaceOfEqualSpans},
+      {"MenuItemPiechart", 2, Rule::DrawnInPlace},
+      {"Stackedchart", 2, Rule::DrawnInPlace},
+      {"Matrixplot", 2, Rule::DrawnInPlace},
+      {"MenuItemMosaic", 2, Rule::DrawnInPlace},
+      {"MenuItemRadar", 3, Rule::DrawnAsZero},
+      {"MenuItem3dPlot", 3, Rule::RowsAnySpan},
+      {"MenuItemSurface", 3, Rule::DrawnInPlace},
+      {"MenuItemParamsurf", 6, Rule::DrawnInPlace},
   };
   return table;
 }
@@ -406,7 +527,7 @@ const std::vector<Window>& windows()
 // The complete sheet of a window of the table.
 Sheet sheetof(const Window& w)
 {
-  Sheet s = plain(w.columns, w.groups);
+  Sheet s = plain(w.columns, w.groups, w.cell);
   for (int r = count - w.downcore + 1; r <= count; ++r) s = setcell(s, w.groups, r, "");
   if (w.unreplicated)
     for (int r = 1; r <= count; ++r) {
@@ -630,6 +751,9 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     bool moved = false;  // the reference moves cells up within some columns only
     bool lagged = false; // measured against the complete lagged pairs of the sheet itself
     const char* says = nullptr; // what the refusal says, where it is not a rule's own
+    int gap = 0;        // a writer's row that is written nothing
+    int gapcolumn = -1; // and its column that stays missing (-1: the whole row)
+    std::optional<Sheet> unlike = {}; // what a window that keeps each value in its row does not show
   };
   std::vector<Shape> shapes;
   auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
@@ -713,6 +837,32 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, "0")});
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
     break;
+  case Rule::DrawnInPlace:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, ""), false, false, false, nullptr, 0, -1,
+                      withoutpairrow(full, last, inside)});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), setcell(full, last, count, "")});
+    break;
+  case Rule::DrawnInPlaceOfEqualSpans:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, ""), false, false, false, nullptr, 0, -1,
+                      withoutpairrow(full, last, inside)});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), {}, true});
+    break;
+  case Rule::DrawnAsZero:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), setcell(full, last, inside, "0")});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), setcell(full, last, count, "0")});
+    break;
+  case Rule::Written:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), withoutrow(full, inside), false, true, false, nullptr, inside});
+    shapes.push_back({"an empty cell inside", setcell(full, first, inside, ""), withoutrow(full, inside), false, true, false, nullptr, inside});
+    shapes.push_back({"a \"?\" at the end of one column", setcell(full, last, count, "?"), withoutrow(full, count), false, false, false, nullptr, count});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""), withoutrow(full, count), false, false, false, nullptr, count});
+    break;
+  case Rule::ColumnMeanWritten:
+    shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}}),
+                      false, false, false, nullptr, inside, last});
+    shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
+                      filled(setcell(full, last, count, ""), {{last, count}}), false, false, false, nullptr, count, last});
+    break;
   case Rule::ColumnMean:
     shapes.push_back({"a \"?\" inside", setcell(full, last, inside, "?"), filled(setcell(full, last, inside, "?"), {{last, inside}})});
     shapes.push_back({"an empty cell at the end of one column", setcell(full, last, count, ""),
@@ -723,18 +873,21 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     // A whole row empty: no value, and a row of groups leaves no level of its own.
     Sheet gap = full;
     for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
-    const bool kept = w.rule == Rule::ColumnMean || w.rule == Rule::AbsentAsZero || w.rule == Rule::MissingAsZero ||
-                      w.rule == Rule::Interpolated;
+    const bool kept = w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten || w.rule == Rule::AbsentAsZero ||
+                      w.rule == Rule::MissingAsZero || w.rule == Rule::Interpolated || w.rule == Rule::DrawnInPlace ||
+                      w.rule == Rule::DrawnInPlaceOfEqualSpans || w.rule == Rule::DrawnAsZero;
     Sheet expected = kept ? gap : withoutrow(full, inside);
+    // A plot keeps the row where it stands, drawing it as its rule says.
     for (int j = w.groups; kept && j < w.columns; ++j)
-      expected = w.rule == Rule::ColumnMean     ? setcell(expected, j, inside, columnmean(gap, j))
-                 : w.rule == Rule::Interpolated ? interpolated(expected, j, inside)
-                                                : setcell(expected, j, inside, "0");
+      expected = w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten ? setcell(expected, j, inside, columnmean(gap, j))
+                 : w.rule == Rule::Interpolated                                  ? interpolated(expected, j, inside)
+                 : w.rule == Rule::DrawnInPlace || w.rule == Rule::DrawnInPlaceOfEqualSpans ? setcell(expected, j, inside, "?")
+                                                                                 : setcell(expected, j, inside, "0");
     // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
     // empty in a grouped selection makes an empty group (shown as such, or a two-group test
     // refused as three), not a row left out.
     if (w.groups == 0)
-      shapes.push_back({"a whole row empty", gap, expected, wholerow != nullptr, false,
+      shapes.push_back({"a whole row empty", gap, expected, wholerow != nullptr || w.sizefirst, false,
                         !wholerow && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace), wholerow});
     else if (wholerow) {
       // The data cells of a row empty beside its group.
@@ -759,9 +912,12 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     fulllags = lagsof(grids);
     EXPECT_GT(fulllags.size(), 2u);
   }
+  if ((w.rule == Rule::Written || w.rule == Rule::ColumnMeanWritten) && w.groups == 0) shapes.back().gap = inside; // the whole row empty
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
-    const QString got = run(w, s.sheet, !s.moved);
+    QString got = run(w, s.sheet, !s.moved);
+    // The writer's row of the missing cell: its name and nothing written.
+    if (s.gap) got.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\r?\\n").arg(s.gap)));
     if (s.lagged && w.rule == Rule::KeptInPlace) {
       EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
       ASSERT_FALSE(grids.isEmpty());
@@ -790,7 +946,11 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
       EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
       if (said.size() != 1) continue;
       if (w.rule == Rule::Refused) {
-        EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QStringLiteral("Missing value"))) << said[0].toStdString();
+        continue;
+      }
+      if (w.sizefirst) {
+        EXPECT_TRUE(said[0].contains(QStringLiteral("Size values (column 1)"))) << said[0].toStdString();
         continue;
       }
       if (s.says) {
@@ -802,11 +962,33 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
       continue;
     }
     const bool pairs = w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups;
-    const QString expected =
-        run(w, pairs ? distances(s.expected, w.rule == Rule::PairwiseInGroups) : s.expected, !s.moved, pairs);
+    QString expected = run(w, pairs ? distances(s.expected, w.rule == Rule::PairwiseInGroups) : s.expected, !s.moved, pairs);
     EXPECT_FALSE(expected.trimmed().isEmpty());
     EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
+    if (s.gap && w.rule == Rule::ColumnMeanWritten) {
+      // The mean typed by hand is written over; the missing cell stays as it was.
+      QStringList lines = expected.split('\n');
+      for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("r%1\t").arg(s.gap))) {
+          QStringList cells = line.split('\t');
+          for (int k = 1; k < cells.size(); ++k)
+            if (s.gapcolumn < 0 || k == s.gapcolumn + 1) cells[k].clear();
+          line = cells.join('\t');
+        }
+      expected = lines.join('\n');
+      expected.remove(QRegularExpression(QStringLiteral("(?m)^r%1\\t*\\r?\\n").arg(s.gap)));
+    }
+    if (w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten) {
+      // A mean typed by hand differs from the one computed in its last digits: what is left of
+      // it after centring is rounding, far below the data's scale.
+      static const QRegularExpression rounding(QStringLiteral("(?<![\\w.])-?\\d(\\.\\d+)?[eE]-(1[2-9]|[2-9]\\d)"));
+      got.replace(rounding, QStringLiteral("0"));
+      expected.replace(rounding, QStringLiteral("0"));
+    }
     EXPECT_EQ(got.toStdString(), expected.toStdString());
+    if (s.unlike) {
+      EXPECT_NE(got.toStdString(), run(w, *s.unlike, !s.moved).toStdString()) << "the values below moved up";
+    }
   }
 }
 
@@ -853,11 +1035,16 @@ TEST_F(MissingCells, TheHelpPagesSayWhatTheWindowsDo)
     case Rule::PairwiseInGroups: EXPECT_TRUE(text.contains(QStringLiteral("both rows hold"))) << page.toStdString(); break;
     case Rule::MissingAsZero: EXPECT_TRUE(text.contains(QStringLiteral("counts as 0"))) << page.toStdString(); break;
     case Rule::ColumnMean: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
-    case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing values"))) << page.toStdString(); break;
+    case Rule::Refused: EXPECT_TRUE(text.contains(QStringLiteral("Missing value"))) << page.toStdString(); break;
     case Rule::AbsentAsZero: EXPECT_TRUE(text.contains(QStringLiteral("absence"))) << page.toStdString(); break;
     case Rule::Interpolated: EXPECT_TRUE(text.contains(QStringLiteral("straight line"))) << page.toStdString(); break;
     case Rule::LaggedPairs:
     case Rule::KeptInPlace: EXPECT_TRUE(text.contains(QStringLiteral("keeps its place"))) << page.toStdString(); break;
+    case Rule::DrawnInPlace:
+    case Rule::DrawnInPlaceOfEqualSpans: EXPECT_TRUE(text.contains(QStringLiteral("draws nothing"))) << page.toStdString(); break;
+    case Rule::DrawnAsZero: EXPECT_TRUE(text.contains(QStringLiteral("drawn as 0"))) << page.toStdString(); break;
+    case Rule::ColumnMeanWritten: EXPECT_TRUE(text.contains(QStringLiteral("column mean"))) << page.toStdString(); break;
+    case Rule::Written: EXPECT_TRUE(text.contains(QStringLiteral("stay empty"))) << page.toStdString(); break;
     }
   }
   AnalysisForm::setHelpHook({});
@@ -876,37 +1063,10 @@ const std::map<QString, const char*>& notyet()
       {"MenuItemCabrecon", "reads a transfer function file besides the sheet (a file dialog the table does not answer); a row with a missing cell gets no estimate and is named in one message"},
       {"MenuItemGenetic", "a missing cell is a gap in the aligned sequence and counted as one (\"Average gap\"); no typed value stands for a gap to compare with"},
       {"MenuItemInsolation", "reads no cells: it computes insolation from the orbital solution for the times typed in the window"},
-      {"MenuItemBoxcox", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemRemsizedist", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemProcrustes", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemLandtrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemReginterpol", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"Graph", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"XYGraphError", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemPiechart", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Stackedchart", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"Matrixplot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemMosaic", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemRadar", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemNetwork", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItem3dPlot", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemSurface", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemParamsurf", "a plot window: each present value is drawn at its own row; not yet run in this table"},
-      {"MenuItemTimetrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
-      {"MenuItemLandpca", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemLandTPS", "not yet run in this table"},
-      {"MenuItemLandlinreg", "not yet run in this table"},
-      {"MenuItemLand2dCAC", "not yet run in this table"},
-      {"MenuItemLandlink2d", "not yet run in this table"},
-      {"MenuItemLandpca3d", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemLandlinreg3d", "not yet run in this table"},
-      {"MenuItemLand3dCAC", "not yet run in this table"},
-      {"MenuItemLandlink3d", "not yet run in this table"},
-      {"MenuItemEFA2", "not yet run in this table"},
-      {"MenuItemEFAPCA", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemCAC", "principal components that fill missing cells, as the PCA row of the table does; not yet run in this table"},
-      {"MenuItemHangle2", "not yet run in this table"},
-      {"MenuItemCoordtrans", "writes into the sheet, leaving a missing cell missing; not yet run in this table"},
+      {"MenuItemNetwork", "joins rows by the chosen similarity index, which compares each pair of rows over the columns both hold (its help page says so): removing the row is not its reference"},
+      {"MenuItemTimetrans", "reads dates and times as texts, not numbers; an empty or \"?\" cell is an illegal date or time and stops the conversion with \"Illegal date\" or \"Illegal time\""},
+      {"MenuItemLandlink2d", "reads how many landmarks the selected columns hold, never their values: a missing cell changes nothing it shows"},
+      {"MenuItemLandlink3d", "reads how many landmarks the selected columns hold, never their values: a missing cell changes nothing it shows"},
       {"MenuItemRangeConf", "reads no cells: it takes three values typed in the window"},
   };
   return list;

@@ -54,10 +54,26 @@ TarrayDD transform(const TarrayDD& arr, int M, int N, Rotation rot, double degre
   return out;
 }
 
+void leavemissing(const Tmyarray& sel, TarrayDD& out, int N, Rotation rot)
+{
+  for (int i = 1; i <= sel.numrows; ++i)
+    for (int j = 1; j <= N / 2; ++j) {
+      const bool x = ismissing(sel.arr[i][2 * j - 1]), y = ismissing(sel.arr[i][2 * j]);
+      const bool swapped = rot == RotMinus90 || rot == Rot90, mixed = rot == RotArbitrary;
+      if (mixed ? x || y : swapped ? y : x) out[i][2 * j - 1] = MISSING_VALUE;
+      if (mixed ? x || y : swapped ? x : y) out[i][2 * j] = MISSING_VALUE;
+    }
+}
+
 bool writeback(SheetResults& results, const Tmyarray& sel, const TarrayDD& values, int ncols)
 {
   for (int i = 1; i <= sel.numrows; ++i)
-    for (int c = 1; c <= ncols; ++c) results.put(sheetrowof(sel, sel.firstrow + i - 1), sel.datacolnums[c], values[i][c], 7, 2);
+    for (int c = 1; c <= ncols; ++c) {
+      const int r = sheetrowof(sel, sel.firstrow + i - 1), col = sel.datacolnums[c];
+      // A value computed from a column mean in place of a missing cell is no measurement.
+      if (!ismissing(values[i][c])) results.put(r, col, values[i][c], 7, 2);
+      else if (!ismissing(sel.arr[i][c])) results.grid().setcell(r, col, "?");
+    }
   return results.commit();
 }
 

@@ -24,9 +24,14 @@ bool fillmeans(const Tmyarray& sel, TarrayDD& arr);
 // and copied unchanged.
 TarrayDD transform(const TarrayDD& arr, int M, int N, Rotation rot, double degrees, Flip flip);
 
+// The transformed coordinates that come from a missing cell of the selection made missing in
+// out[1..M][1..N]: a turn by -90 or 90 degrees swaps x and y, an arbitrary turn mixes them.
+void leavemissing(const Tmyarray& sel, TarrayDD& out, int N, Rotation rot);
+
 // Writes values[1..M][1..ncols] into the selection's cells (7 significant digits) as one change
-// of the sheet: one undo state, the changed mark set. False, after one message and with the sheet
-// as it was, when a value is not finite.
+// of the sheet: one undo state, the changed mark set. A missing value leaves a missing cell as it
+// is and makes a present one "?". False, after one message and with the sheet as it was, when a
+// value is not finite.
 bool writeback(SheetResults& results, const Tmyarray& sel, const TarrayDD& values, int ncols);
 
 } // namespace landtrans

@@ -91,7 +91,8 @@ void TlandtransForm::computeButtonClick()
                                  : flipleftRadio->isChecked() ? landtrans::FlipLeftRight
                                                               : landtrans::FlipNone;
     const int N = arr->numcolumns;
-    const TarrayDD t = landtrans::transform(a, arr->numrows, N, rot, rotval, flip);
+    TarrayDD t = landtrans::transform(a, arr->numrows, N, rot, rotval, flip);
+    landtrans::leavemissing(*arr, t, N - N % 2, rot);
     // An odd last column is neither read nor written.
     landtrans::writeback(results, *arr, t, N - N % 2);
   }

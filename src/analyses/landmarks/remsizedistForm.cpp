@@ -52,6 +52,10 @@ bool TremsizedistForm::burnaby()
                                                                  : remsizedist::IsoBurnaby;
   SheetResults results(*book);
   if (!remsizedist::burnaby(x, arr->numrows, arr->numcolumns, m, r)) return false;
+  // A missing measurement enters as its column mean but stays missing.
+  for (int i = 1; i <= arr->numrows; ++i)
+    for (int p = 1; p <= arr->numcolumns; ++p)
+      if (ismissing(arr->arr[i][p])) r[i][p] = MISSING_VALUE;
   return landtrans::writeback(results, *arr, r, arr->numcolumns);
 }
 

@@ -99,8 +99,11 @@ void ThangleForm::execute()
     }
     const QString name = fresh->rownames.value(i - 1);
     const int n = static_cast<int>(v.size());
-    if (n < 8) return refuse(QStringLiteral("At least 8 columns required (four x/y pairs), row") + name);
-    if (n % 2 != 0) return refuse(QStringLiteral("Even number of columns required (x/y pairs), row") + name);
+    // A point is a whole x/y pair: a missing cell beside a present one has no point to stand for.
+    if (n % 2 != 0 && fresh->numcolumns % 2 == 0)
+      return refuse(QStringLiteral("Missing value in outline %1: every point needs both coordinates").arg(name));
+    if (n < 8) return refuse(QStringLiteral("At least 8 columns required (four x/y pairs), row ") + name);
+    if (n % 2 != 0) return refuse(QStringLiteral("Even number of columns required (x/y pairs), row ") + name);
     // Fewer than three distinct points give no direction to the chords.
     if (hangle::distinctpoints(v) < 3)
       return refuse(QStringLiteral("At least three distinct points required, row ") + name);

@@ -1,6 +1,6 @@
 // The "Transform landmarks" window through the menu: the transformed rows written in place
-// around a group column, a missing cell written as the transformed mean, undo of the whole
-// change, and the typed angle.
+// around a group column, a missing cell computed with as its column mean but no value made of it
+// written, undo of the whole change, and the typed angle.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -55,10 +55,11 @@ TEST_F(LandtransWindow, RotatesAndFlipsInPlaceAndUndoesAsOneChange)
   EXPECT_FALSE(f->isVisible());
   EXPECT_TRUE(main->sheet.dirtyflag);
   // The missing y1 of row 2 is the column mean 2, so the grand mean is (1, 2.25); "90" makes
-  // (x, y) of the centred values (y, -x), and the flip negates the new y: (y, x).
+  // (x, y) of the centred values (y, -x), and the flip negates the new y: (y, x). The new x of
+  // row 2 would be its missing y: it is missing, not a measurement made of the mean.
   EXPECT_NEAR(value(3, 4), 2 - 2.25, 1e-6);
   EXPECT_NEAR(value(3, 6), 2 - 1, 1e-6);
-  EXPECT_NEAR(value(4, 4), 2 - 2.25, 1e-6);
+  EXPECT_EQ(main->sheet.cell(4, 4), "?");
   EXPECT_NEAR(value(4, 6), 0 - 1, 1e-6);
   EXPECT_NEAR(value(3, 8), 1 - 1, 1e-6);
   EXPECT_EQ(main->sheet.cell(3, 5), "a");
@@ -81,7 +82,7 @@ TEST_F(LandtransWindow, RowsPickedApartAreTransformedAlone)
   f->computeButton->click();
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("|").toStdString();
   EXPECT_NEAR(value(3, 4), 2 - 2.25, 1e-6);
-  EXPECT_NEAR(value(5, 4), 2 - 2.25, 1e-6);
+  EXPECT_EQ(main->sheet.cell(5, 4), "?");
   EXPECT_NEAR(value(5, 6), 0 - 1, 1e-6);
   for (int c : {4, 6, 7, 8}) EXPECT_EQ(main->sheet.cell(4, c), "100") << c;
 }

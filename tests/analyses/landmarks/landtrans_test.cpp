@@ -48,6 +48,32 @@ TEST(Landtrans, RotationsAndFlipsOfTheCentredLandmarks)
   }
 }
 
+// A coordinate computed from a missing cell is missing: its own cell unturned, the other one turned
+// by 90 degrees either way, both turned by another angle.
+TEST(Landtrans, WhatComesFromAMissingCellIsMissing)
+{
+  Tmyarray sel;
+  sel.numrows = 1;
+  sel.numcolumns = 4;
+  sel.arr = newmatrix(1, 4);
+  sel.arr[1] = {0, MISSING_VALUE, 1, 2, 3}; // landmark 1 lacks its x
+  const struct {
+    landtrans::Rotation rot;
+    bool x1, y1;
+  } cases[] = {{landtrans::Rot0, true, false},
+               {landtrans::Rot180, true, false},
+               {landtrans::Rot90, false, true},
+               {landtrans::RotMinus90, false, true},
+               {landtrans::RotArbitrary, true, true}};
+  for (const auto& c : cases) {
+    TarrayDD out = newmatrix(1, 4);
+    landtrans::leavemissing(sel, out, 4, c.rot);
+    EXPECT_EQ(ismissing(out[1][1]), c.x1) << c.rot;
+    EXPECT_EQ(ismissing(out[1][2]), c.y1) << c.rot;
+    EXPECT_FALSE(ismissing(out[1][3]) || ismissing(out[1][4])) << c.rot << ": landmark 2 is whole";
+  }
+}
+
 TEST(Landtrans, OddLastColumnIsLeftOutAndMissingCellsTakeTheColumnMean)
 {
   Tmyarray sel;

@@ -98,8 +98,10 @@ TEST_F(HangleWindow, RefusalsKeepTheEarlierResults)
   };
   const std::vector<Case> cases = {
       {10, {}, "At least 8 columns required (four x/y pairs)"},
-      {15, {{4, 5}, {4, 8}, {4, 12}, {4, 13}, {4, 14}}, "At least 8 columns required (four x/y pairs), rowo2"},
-      {15, {{4, 9}}, "Even number of columns required (x/y pairs), rowo2"},
+      {15, {{4, 5}, {4, 8}, {4, 12}, {4, 13}, {4, 14}, {4, 15}}, "At least 8 columns required (four x/y pairs), row o2"},
+      // A coordinate without its partner is a missing value, not a point.
+      {15, {{4, 9}}, "Missing value in outline o2: every point needs both coordinates"},
+      {15, {{4, 5}, {4, 8}, {4, 12}, {4, 13}, {4, 14}}, "Missing value in outline o2: every point needs both coordinates"},
   };
   for (const Case& c : cases) {
     outline(0, 6, 0);
