@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
 
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
@@ -20,12 +22,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 bool isbreak(char c) { return c == '\r' || c == '\n'; }
-
-// Whether a pass over a text goes on, asked every few thousand records.
-bool goon(const TextKeepgoing& keepgoing, std::size_t count, std::size_t offset, std::size_t size)
-{
-  return !keepgoing || (count & 4095) != 0 || keepgoing(size > 0 ? static_cast<double>(offset) / static_cast<double>(size) : 1.0);
-}
 
 // The part [from, to] of the progress of a pass made of several.
 TextKeepgoing share(const TextKeepgoing& keepgoing, double from, double to)
@@ -435,31 +431,129 @@ bool decimalcomma(std::string_view t);
 
 namespace {
 
-TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int reading, std::size_t maxrecords,
-                   const TextKeepgoing& keepgoing)
+// A pass over a text in parts read side by side: the stop and the progress they share, the
+// caller's `keepgoing` asked by one part at a time.
+class SharedProgress {
+public:
+  SharedProgress(const TextKeepgoing& keepgoing, std::size_t total) : keepgoing(keepgoing), total(total) {}
+  // `bytes` more read; false once the pass is to stop.
+  bool advance(std::size_t bytes)
+  {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const std::size_t now = done.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    if (!keepgoing) return true;
+    const std::lock_guard lock(asking);
+    if (!stop.load(std::memory_order_relaxed) &&
+        !keepgoing(total > 0 ? std::min(1.0, static_cast<double>(now) / static_cast<double>(total)) : 1.0))
+      stop.store(true);
+    return !stop.load(std::memory_order_relaxed);
+  }
+  bool stopped() const { return stop.load(std::memory_order_relaxed); }
+
+private:
+  const TextKeepgoing& keepgoing;
+  std::size_t total;
+  std::atomic<std::size_t> done{0};
+  std::atomic<bool> stop{false};
+  std::mutex asking;
+};
+
+// The bytes of a part of a text read on a core of its own: a longer text is cut into parts.
+constexpr std::size_t partbytes = 1 << 20;
+
+// Where a text is cut into parts: after a line feed near every part's share, the text's end
+// last. A text of a few parts' bytes is one part.
+std::vector<std::size_t> partstarts(std::string_view text)
 {
+  std::vector<std::size_t> starts{0};
+  const std::size_t n = text.size(), threads = static_cast<std::size_t>(workerthreads());
+  if (n >= 2 * partbytes && threads > 1) {
+    const std::size_t parts = std::min(n / partbytes, 8 * threads);
+    for (std::size_t k = 1; k < parts; ++k) {
+      const std::size_t at = text.find('\n', n / parts * k);
+      if (at == npos || at + 1 >= n) break;
+      if (at + 1 > starts.back()) starts.push_back(at + 1);
+    }
+  }
+  starts.push_back(n);
+  return starts;
+}
+
+// Reads a text's records in parts side by side: read(reader, until, part, progress) reads the
+// records that begin before `until` from where the reader stands into its part. A part's cut may
+// fall inside a record (a text in quotes over lines): a part that does not begin where the one
+// before it ended is read again from there, so that the parts read exactly the records one pass
+// reads. `lineoffsets` gets the lines before each part, and after the last all the lines read.
+// `whole`: one part.
+template <class Part, class Read>
+void readparts(std::string_view text, TextSeparator sep, bool exact, int reading, bool whole, SharedProgress& progress,
+               std::vector<Part>& parts, std::vector<std::size_t>& lineoffsets, Read read)
+{
+  const std::vector<std::size_t> starts = whole ? std::vector<std::size_t>{0, text.size()} : partstarts(text);
+  const std::size_t count = starts.size() - 1;
+  parts.assign(count, Part());
+  std::vector<std::size_t> ends(count), lines(count);
+  auto run = [&](std::size_t k, std::size_t from) {
+    parts[k] = Part();
+    RecordReader reader(text, sep, exact, reading, from);
+    read(reader, starts[k + 1], parts[k], progress);
+    ends[k] = reader.offset();
+    lines[k] = reader.lastline();
+  };
+  parallelfor(
+      static_cast<int>(count), [&](int k) { run(static_cast<std::size_t>(k), starts[static_cast<std::size_t>(k)]); },
+      4.0 * static_cast<double>(text.size()) / static_cast<double>(count));
+  for (std::size_t k = 1; k < count && !progress.stopped(); ++k)
+    if (ends[k - 1] != starts[k]) run(k, ends[k - 1]);
+  lineoffsets.assign(count + 1, 0);
+  for (std::size_t k = 1; k <= count; ++k) lineoffsets[k] = lineoffsets[k - 1] + lines[k - 1];
+}
+
+// The records a part of a text holds, as scanwith counts them: its first record (in `s.first*`)
+// not yet among those below, and the blank lines before it (`lead`) and after its last record
+// (`pending`) apart, since they lie between rows only where records stand on both sides.
+struct ShapePart {
   TextShape s;
-  s.reading = exact ? TextReading::ByRule : reading;
+  std::size_t lead = 0, pending = 0;
+  std::vector<std::size_t> leadlines, pendinglines;
+};
+
+void keeplines(std::vector<std::size_t>& to, const std::vector<std::size_t>& from, std::size_t offset)
+{
+  for (const std::size_t l : from)
+    if (to.size() < TextShape::keptlines) to.push_back(l + offset);
+}
+
+void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, TextSeparator sep, ShapePart& p,
+              SharedProgress& progress)
+{
+  TextShape& s = p.s;
   std::vector<std::string_view> fields;
   std::string unquoted;
   bool trailing = false;
-  std::size_t pending = 0;   // blank lines since the last record
-  std::vector<std::size_t> pendinglines;
-  RecordReader reader(text, sep, exact, reading);
-  for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && goon(keepgoing, passes, reader.offset(), text.size()); ++passes) {
+  std::size_t told = reader.offset();
+  for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && reader.offset() < until; ++passes) {
+    if ((passes & 4095) == 0) {
+      if (!progress.advance(reader.offset() - told)) break;
+      told = reader.offset();
+    }
+    const std::size_t at = reader.offset(), before = reader.lastline();
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) {
-      // Blank lines before the first record and after the last are no gap between rows.
-      if (s.records > 0 && pending++ < TextShape::keptlines) pendinglines.push_back(reader.firstline());
+      if (s.records == 0) {
+        if (p.lead++ < TextShape::keptlines) p.leadlines.push_back(reader.firstline());
+      } else if (p.pending++ < TextShape::keptlines) {
+        p.pendinglines.push_back(reader.firstline());
+      }
       continue;
     }
-    if (pending > 0) {
-      for (const std::size_t l : pendinglines)
-        if (s.blanklines.size() < TextShape::keptlines) s.blanklines.push_back(l);
-      s.blanks += pending;
-      pending = 0;
-      pendinglines.clear();
+    if (p.pending > 0) {
+      keeplines(s.blanklines, p.pendinglines, 0);
+      s.blanks += p.pending;
+      p.pending = 0;
+      p.pendinglines.clear();
     }
+    if (s.records % TextShape::anchorevery == 0) s.anchors.push_back({s.records, at, before});
     if (reader.lastline() > reader.firstline()) {
       s.separatorspans += reader.spansfromseparator() ? 1 : 0;
       if (s.spanning++ == 0) {
@@ -486,8 +580,115 @@ TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int rea
       if (w.records++ < TextShape::keptlines) w.lines.push_back(reader.firstline());
     }
   }
-  s.lines = reader.lastline();
+}
+
+// The parts' shapes in order, as one pass counts them.
+class ShapeJoin {
+public:
+  void add(const ShapePart& p, std::size_t offset)
+  {
+    const TextShape& q = p.s;
+    if (s.records > 0) {
+      pending += p.lead;
+      keeplines(pendinglines, p.leadlines, offset);
+    }
+    if (q.records == 0) return;
+    if (s.records > 0) {
+      s.blanks += pending;
+      keeplines(s.blanklines, pendinglines, 0);
+      ++s.below;
+      s.belowtrailing += q.firsttrailing ? 1 : 0;
+      for (auto [counts, k] : {std::pair{&s.stored, q.firstfields}, std::pair{&s.held, q.firstfields + (q.firsttrailing ? 1 : 0)}}) {
+        TextShape::Width& w = (*counts)[k];
+        if (w.records++ < TextShape::keptlines) w.lines.push_back(q.firstline + offset);
+      }
+    } else {
+      s.firstfields = q.firstfields;
+      s.firsttrailing = q.firsttrailing;
+      s.firstline = q.firstline + offset;
+      s.named = q.named;
+    }
+    s.blanks += q.blanks;
+    keeplines(s.blanklines, q.blanklines, offset);
+    s.below += q.below;
+    s.belowtrailing += q.belowtrailing;
+    for (auto [to, from] : {std::pair{&s.stored, &q.stored}, std::pair{&s.held, &q.held}})
+      for (const auto& [k, w] : *from) {
+        TextShape::Width& t = (*to)[k];
+        t.records += w.records;
+        keeplines(t.lines, w.lines, offset);
+      }
+    if (s.spanning == 0 && q.spanning > 0) {
+      s.spanfrom = q.spanfrom + offset;
+      s.spanto = q.spanto + offset;
+    }
+    s.spanning += q.spanning;
+    s.separatorspans += q.separatorspans;
+    s.aloneopened += q.aloneopened;
+    s.unclosed += q.unclosed;
+    s.decimalcommas += q.decimalcommas;
+    s.widest = std::max(s.widest, q.widest);
+    for (const TextShape::Anchor& a : q.anchors) s.anchors.push_back({a.record + s.records, a.offset, a.lines + offset});
+    s.records += q.records;
+    pending = p.pending;
+    pendinglines.clear();
+    keeplines(pendinglines, p.pendinglines, offset);
+  }
+  TextShape s;
+
+private:
+  std::size_t pending = 0;
+  std::vector<std::size_t> pendinglines;
+};
+
+TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int reading, std::size_t maxrecords,
+                   const TextKeepgoing& keepgoing)
+{
+  SharedProgress progress(keepgoing, text.size());
+  std::vector<ShapePart> parts;
+  std::vector<std::size_t> offsets;
+  readparts(text, sep, exact, reading, maxrecords != npos, progress, parts, offsets,
+            [sep, maxrecords](RecordReader& reader, std::size_t until, ShapePart& p, SharedProgress& shared) {
+              scanpart(reader, until, maxrecords, sep, p, shared);
+            });
+  ShapeJoin join;
+  for (std::size_t k = 0; k < parts.size(); ++k) join.add(parts[k], offsets[k]);
+  TextShape s = std::move(join.s);
+  s.reading = exact ? TextReading::ByRule : reading;
+  s.scanned = text.size();
+  s.lines = offsets.back();
   return s;
+}
+
+// The records of a text judged whole (`shape`, read as it was read) in runs of about as many
+// records read side by side, each from an anchor: read(k, reader, first, count, lines, progress)
+// reads run k, `count` records (npos: to the end) from record `first`, its reader's lines coming
+// after `lines` of the text. One run where the shape holds no anchors of this text. `parts` gets
+// a part for each run.
+template <class Part, class Read>
+void readruns(std::string_view text, TextSeparator sep, bool exact, const TextShape& shape, SharedProgress& progress,
+              std::vector<Part>& parts, Read read)
+{
+  const std::vector<TextShape::Anchor>& a = shape.anchors;
+  const std::size_t threads = static_cast<std::size_t>(workerthreads());
+  const std::size_t runs =
+      a.empty() || shape.scanned != text.size() || text.size() < 2 * partbytes || threads <= 1 ? 1 : std::min(a.size(), 8 * threads);
+  parts.assign(runs, Part());
+  if (runs == 1) {
+    RecordReader reader(text, sep, exact, shape.reading);
+    read(parts[0], reader, 0, npos, 0, progress);
+    return;
+  }
+  parallelfor(
+      static_cast<int>(runs),
+      [&](int k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const TextShape::Anchor& from = a[a.size() * uk / runs];
+        const std::size_t to = uk + 1 < runs ? a[a.size() * (uk + 1) / runs].record : npos;
+        RecordReader reader(text, sep, exact, shape.reading, from.offset);
+        read(parts[uk], reader, from.record, to == npos ? npos : to - from.record, from.lines, progress);
+      },
+      4.0 * static_cast<double>(text.size()) / static_cast<double>(runs));
 }
 
 } // namespace
@@ -688,11 +889,31 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
   if (choice.firstrow == 3 || (shape.named && shape.equal())) {
     bool data = choice.firstrow == 3 ? numberormissing(fields[0], number) : !numberormissing(fields[0], number);
     std::size_t numbers = number && choice.firstrow == 3 ? 1 : 0;
-    for (std::size_t passes = 1; data && !reader.atend() && goon(keepgoing, passes, reader.offset(), text.size()); ++passes) {
-      reader.next(fields, unquoted, trailing);
-      if (reader.blank()) continue;
-      data = numberormissing(fields[0], number);
-      numbers += number ? 1 : 0;
+    if (data) {
+      // The records below the first, in runs side by side: every first field a number or missing.
+      std::atomic<bool> alldata{true};
+      SharedProgress progress(keepgoing, text.size());
+      std::vector<std::size_t> counted;
+      readruns(text, choice.separator, false, shape, progress, counted,
+               [&alldata](std::size_t& found, RecordReader& r, std::size_t first, std::size_t count, std::size_t, SharedProgress& shared) {
+                 std::vector<std::string_view> f;
+                 std::string u;
+                 bool t = false, isnumber = false;
+                 std::size_t told = r.offset();
+                 for (std::size_t read = 0, passes = 1; read < count && !r.atend() && alldata.load(std::memory_order_relaxed); ++passes) {
+                   if ((passes & 4095) == 0) {
+                     if (!shared.advance(r.offset() - told)) return;
+                     told = r.offset();
+                   }
+                   r.next(f, u, t);
+                   if (r.blank()) continue;
+                   if (first + read++ == 0) continue;
+                   if (!numberormissing(f[0], isnumber)) alldata.store(false);
+                   found += isnumber ? 1 : 0;
+                 }
+               });
+      data = alldata.load();
+      for (const std::size_t k : counted) numbers += k;
     }
     if (data && numbers > 0) choice.firstcol = 4;
   }
@@ -702,14 +923,15 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
 namespace {
 
 // The sheet of the first `nlines` records, whose fields are at most `widest`, blank lines left out.
+// `anchors`, where given, are the whole text's (TextShape::anchors): runs of blocks of rows are
+// then filled side by side, each read from the anchor before its first record.
 SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, int reading, bool nocorner, std::size_t nlines,
-                   std::size_t widest, const TextKeepgoing& keepgoing = {})
+                   std::size_t widest, const TextKeepgoing& keepgoing = {}, const std::vector<TextShape::Anchor>* anchors = nullptr)
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   // At least one data row, so that the sheet stays a sheet even for an empty file.
   const int rows = static_cast<int>(std::max(static_cast<long long>(nlines) + r0, 4LL));
   const int cols = static_cast<int>(std::max(30LL, c0 + static_cast<long long>(widest)));
-  bool trailing = false;
 
   DataSheet empty;
   initializeGrid(empty);
@@ -723,58 +945,89 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
   std::vector<std::string> colnames(static_cast<std::size_t>(cols));
   for (int c = 4; c < cols; ++c)
     colnames[static_cast<std::size_t>(c)] = exact && c < initcols ? std::string(g.cell(2, c)) : std::to_string(c - 3);
-  std::vector<std::string> rownumbers(blockrows);
-  std::vector<std::vector<std::string_view>> linefields(blockrows);
-  std::vector<std::string> lineunquoted(blockrows);
-  std::vector<int> linestart(blockrows);
-  std::vector<bool> hasline(blockrows);
-  std::vector<std::string_view> texts(blockrows);
-  RecordReader reader(text, choice.separator, exact, reading);   // the records in the order of their rows
+  const int blocks = (rows + blockrows - 1) / blockrows;
+  SharedProgress progress(keepgoing, static_cast<std::size_t>(blocks));
 
-  for (int blk = 0; blk * blockrows < rows; ++blk) {
-    const int top = blk * blockrows;
-    if (keepgoing && (blk & 63) == 0 && !keepgoing(static_cast<double>(top) / rows)) return SheetGrid();
-    std::size_t blockwidest = 0;
-    for (int i = 0; i < blockrows; ++i) {
-      const int r = top + i;
-      const auto ui = static_cast<std::size_t>(i);
-      rownumbers[ui] = r >= 3 ? std::to_string(r - 2) : std::string();
-      const long line = static_cast<long>(r) - r0;
-      hasline[ui] = r < rows && line >= 0 && line < static_cast<long>(nlines);
-      linestart[ui] = c0 + (nocorner && line == 0 ? 1 : 0);
-      linefields[ui].clear();
-      if (hasline[ui]) {
-        // Blank lines are no rows.
-        do reader.next(linefields[ui], lineunquoted[ui], trailing);
-        while (reader.blank() && !reader.atend());
-      }
-      blockwidest = std::max(blockwidest, linefields[ui].size() + static_cast<std::size_t>(linestart[ui] - c0));
-    }
-    for (int c = 0; c < cols; ++c) {
-      // Below the attribute rows, a data column that no line of the block reaches stays as the
-      // grid grew it, empty: most of the sheet of a ragged file.
-      if (top >= 3 && c >= 4 && c - c0 >= static_cast<long long>(blockwidest) && (top >= initrows || c >= initcols)) continue;
+  // Blocks `from` to `to` (excluded), the reader at the record of the first one's first row.
+  auto fill = [&](int from, int to, RecordReader& reader) {
+    std::vector<std::string> rownumbers(blockrows);
+    std::vector<std::vector<std::string_view>> linefields(blockrows);
+    std::vector<std::string> lineunquoted(blockrows);
+    std::vector<int> linestart(blockrows);
+    std::vector<bool> hasline(blockrows);
+    std::vector<std::string_view> texts(blockrows);
+    bool trailing = false;
+    for (int blk = from; blk < to; ++blk) {
+      const int top = blk * blockrows;
+      if (((blk - from) & 63) == 63 && !progress.advance(64)) return;
+      std::size_t blockwidest = 0;
       for (int i = 0; i < blockrows; ++i) {
         const int r = top + i;
         const auto ui = static_cast<std::size_t>(i);
-        std::string_view t = g.cell(r, c);
-        if (r >= 3) {
-          if (c == 1) t = "Black";
-          else if (c == 2) t = "Dot";
-          else if (c == 3 || (c == 0 && r >= 102)) t = rownumbers[ui];
-          else if (c >= 4) t = {};
-        } else if (c >= 4) {
-          if (r == 1) t = "-";
-          else if (r == 2) t = colnames[static_cast<std::size_t>(c)];
+        rownumbers[ui] = r >= 3 ? std::to_string(r - 2) : std::string();
+        const long line = static_cast<long>(r) - r0;
+        hasline[ui] = r < rows && line >= 0 && line < static_cast<long>(nlines);
+        linestart[ui] = c0 + (nocorner && line == 0 ? 1 : 0);
+        linefields[ui].clear();
+        if (hasline[ui]) {
+          // Blank lines are no rows.
+          do reader.next(linefields[ui], lineunquoted[ui], trailing);
+          while (reader.blank() && !reader.atend());
         }
-        const int k = c - linestart[ui];
-        if (hasline[ui] && k >= 0 && k < static_cast<int>(linefields[ui].size())) t = linefields[ui][static_cast<std::size_t>(k)];
-        else if (hasline[ui] && c == c0 && k < 0) t = {};   // the corner the line does not write
-        texts[ui] = t;
+        blockwidest = std::max(blockwidest, linefields[ui].size() + static_cast<std::size_t>(linestart[ui] - c0));
       }
-      g.setblock(c, blk, texts.data());
+      for (int c = 0; c < cols; ++c) {
+        // Below the attribute rows, a data column that no line of the block reaches stays as the
+        // grid grew it, empty: most of the sheet of a ragged file.
+        if (top >= 3 && c >= 4 && c - c0 >= static_cast<long long>(blockwidest) && (top >= initrows || c >= initcols)) continue;
+        for (int i = 0; i < blockrows; ++i) {
+          const int r = top + i;
+          const auto ui = static_cast<std::size_t>(i);
+          std::string_view t = g.cell(r, c);
+          if (r >= 3) {
+            if (c == 1) t = "Black";
+            else if (c == 2) t = "Dot";
+            else if (c == 3 || (c == 0 && r >= 102)) t = rownumbers[ui];
+            else if (c >= 4) t = {};
+          } else if (c >= 4) {
+            if (r == 1) t = "-";
+            else if (r == 2) t = colnames[static_cast<std::size_t>(c)];
+          }
+          const int k = c - linestart[ui];
+          if (hasline[ui] && k >= 0 && k < static_cast<int>(linefields[ui].size())) t = linefields[ui][static_cast<std::size_t>(k)];
+          else if (hasline[ui] && c == c0 && k < 0) t = {};   // the corner the line does not write
+          texts[ui] = t;
+        }
+        // Each run writes the blocks of its own rows alone.
+        g.setblock(c, blk, texts.data());
+      }
     }
+  };
+  if (!anchors || anchors->empty() || nlines < 4 * static_cast<std::size_t>(blockrows) || text.size() < 2 * partbytes) {
+    RecordReader reader(text, choice.separator, exact, reading);   // the records in the order of their rows
+    fill(0, blocks, reader);
+  } else {
+    parallelranges(
+        0, blocks,
+        [&](int from, int to) {
+          // The first record of the run's rows, read on from the anchor before it.
+          const std::size_t first = static_cast<std::size_t>(std::max(0, from * blockrows - r0));
+          const auto after = std::upper_bound(anchors->begin(), anchors->end(), first,
+                                              [](std::size_t k, const TextShape::Anchor& a) { return k < a.record; });
+          const TextShape::Anchor& at = *std::prev(after);
+          RecordReader reader(text, choice.separator, exact, reading, at.offset);
+          std::vector<std::string_view> fields;
+          std::string unquoted;
+          bool trailing = false;
+          for (std::size_t k = at.record; k < first && !reader.atend(); ++k) {
+            do reader.next(fields, unquoted, trailing);
+            while (reader.blank() && !reader.atend());
+          }
+          fill(from, to, reader);
+        },
+        20.0 * blockrows * static_cast<double>(std::max<std::size_t>(widest, 1)));
   }
+  if (progress.stopped()) return SheetGrid();
   g.setcell(0, 0, {});
   fixgrid(g);
   return g;
@@ -799,7 +1052,7 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
       [&](int k) {
         if (k == 0)
           filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
-                            share(keepgoing, 0.25, 1));
+                            share(keepgoing, 0.25, 1), shape.scanned == lines.bytes() ? &shape.anchors : nullptr);
         else
           notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
       },
@@ -891,29 +1144,46 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
   const int filemark = choice.separator == TextSeparator::Comma ? 0 : choice.separator == TextSeparator::Semicolon ? 1 : -1;
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   const bool nocorner = shape.nocorner(choice);
-  GroupedNumbers numbers(filemark);
-  std::vector<std::string> names;
-  std::vector<std::string_view> fields;
-  std::string unquoted;
-  bool trailing = false;
-  RecordReader reader(lines.text(), choice.separator, exact, shape.reading);
-  for (std::size_t record = 0, passes = 1; !reader.atend() && goon(keepgoing, passes, reader.offset(), lines.bytes()); ++passes) {
-    reader.next(fields, unquoted, trailing);
-    if (reader.blank()) continue;
-    const long sheetrow = static_cast<long>(record++) + r0;
-    const std::size_t shift = nocorner && sheetrow == r0 ? 1 : 0;
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      const long c = static_cast<long>(c0 + k + shift);
-      if (c < 4) continue;
-      const auto col = static_cast<std::size_t>(c - 4);
-      if (sheetrow == 2) {
-        if (names.size() <= col) names.resize(col + 1);
-        names[col] = fields[k];
-      } else if (sheetrow >= 3) {
-        numbers.add(col, fields[k], reader.firstline());
-      }
-    }
-  }
+  // The columns' numbers in runs of records side by side, joined in order.
+  struct Run {
+    GroupedNumbers numbers;
+    std::vector<std::string> names;
+  };
+  SharedProgress progress(keepgoing, lines.bytes());
+  std::vector<Run> runs;
+  readruns(lines.text(), choice.separator, exact, shape, progress, runs,
+           [filemark, c0, r0, nocorner](Run& run, RecordReader& reader, std::size_t first, std::size_t count, std::size_t before,
+                                        SharedProgress& shared) {
+             run.numbers = GroupedNumbers(filemark);
+             std::vector<std::string_view> fields;
+             std::string unquoted;
+             bool trailing = false;
+             std::size_t told = reader.offset();
+             for (std::size_t read = 0, passes = 1; read < count && !reader.atend(); ++passes) {
+               if ((passes & 4095) == 0) {
+                 if (!shared.advance(reader.offset() - told)) return;
+                 told = reader.offset();
+               }
+               reader.next(fields, unquoted, trailing);
+               if (reader.blank()) continue;
+               const long sheetrow = static_cast<long>(first + read++) + r0;
+               const std::size_t shift = nocorner && sheetrow == r0 ? 1 : 0;
+               for (std::size_t k = 0; k < fields.size(); ++k) {
+                 const long c = static_cast<long>(c0 + k + shift);
+                 if (c < 4) continue;
+                 const auto col = static_cast<std::size_t>(c - 4);
+                 if (sheetrow == 2) {
+                   if (run.names.size() <= col) run.names.resize(col + 1);
+                   run.names[col] = fields[k];
+                 } else if (sheetrow >= 3) {
+                   run.numbers.add(col, fields[k], reader.firstline() + before);
+                 }
+               }
+             }
+           });
+  GroupedNumbers numbers = std::move(runs[0].numbers);
+  for (std::size_t k = 1; k < runs.size(); ++k) numbers.append(runs[k].numbers);
+  const std::vector<std::string>& names = runs[0].names;
   notes << numbers.notes([&names](std::size_t col) {
     const std::string& name = col < names.size() ? names[col] : std::string();
     return name.empty() ? QStringLiteral("column %1").arg(col + 1)

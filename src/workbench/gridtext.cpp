@@ -327,6 +327,28 @@ void GroupedNumbers::add(std::size_t column, std::string_view cell, std::size_t 
   }
 }
 
+void GroupedNumbers::append(const GroupedNumbers& below)
+{
+  if (columns.size() < below.columns.size()) columns.resize(below.columns.size());
+  for (std::size_t c = 0; c < below.columns.size(); ++c) {
+    Column& m = columns[c];
+    const Column& b = below.columns[c];
+    if (b.grouped && !m.grouped) {
+      m.grouped = true;
+      m.groupedexample = b.groupedexample;
+      m.groupedline = b.groupedline;
+    }
+    for (const int mark : {0, 1}) {
+      if (m.threes[mark] == 0 && b.threes[mark] > 0) {
+        m.example[mark] = b.example[mark];
+        m.exampleline[mark] = b.exampleline[mark];
+      }
+      m.threes[mark] += b.threes[mark];
+      m.decimal[mark] += b.decimal[mark];
+    }
+  }
+}
+
 QStringList GroupedNumbers::notes(const std::function<QString(std::size_t)>& columnname, const QString& lineof) const
 {
   QStringList out;
