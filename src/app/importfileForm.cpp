@@ -304,8 +304,11 @@ void TimportfileForm::startimport()
   const TextImportChoice c = choice();
   const QByteArray content = bytes;
   std::shared_ptr<const TextLines> text = whole;
-  // The whole text judged under this separator already is not read again.
+  // The whole text judged under this separator already is not read again, nor its notes.
   const std::optional<TextShape> known = text ? shapes[static_cast<std::size_t>(c.separator)] : std::nullopt;
+  const auto judged = judgednotes.find(choicekey(c));
+  const std::optional<QString> knownnotes =
+      known && judged != judgednotes.end() ? std::optional<QString>(judged->second.join(QLatin1Char('\n'))) : std::nullopt;
   okButton->setEnabled(false);
   for (QRadioButton* r : findChildren<QRadioButton*>()) r->setEnabled(false);
   progressBar->setValue(0);
@@ -315,13 +318,13 @@ void TimportfileForm::startimport()
     for (QRadioButton* r : findChildren<QRadioButton*>()) r->setEnabled(true);
   };
   connect(importrunner, &TaskRunner::finished, this, unlock, Qt::SingleShotConnection);
-  importrunner->start([this, c, content, text, known](TaskContext& context) -> TaskRunner::Publisher {
+  importrunner->start([this, c, content, text, known, knownnotes](TaskContext& context) -> TaskRunner::Publisher {
     auto lines = text ? text : std::make_shared<const TextLines>(content);
     if (context.cancelled()) return {};
     auto grid = std::make_shared<SheetGrid>();
-    QString error, notice;
-    const bool done = importtext(*lines, c, *grid, error, &notice, [&context](double f) { return context.step(0.1 + 0.9 * f, 1); },
-                                 known ? &*known : nullptr);
+    QString error, notice = knownnotes.value_or(QString());
+    const bool done = importtext(*lines, c, *grid, error, knownnotes ? nullptr : &notice,
+                                 [&context](double f) { return context.step(0.1 + 0.9 * f, 1); }, known ? &*known : nullptr);
     if (context.cancelled()) return {};
     // The form stays, for another choice or Cancel.
     if (!done) return context.refuse(error);

@@ -63,6 +63,14 @@ std::string_view rtrim(std::string_view s)
 
 bool isblank(char c) { return c == ' ' || c == '\t'; }
 
+// Where either character first stands in `s`: find_first_of asks memchr once a character.
+std::size_t firstof(std::string_view s, char a, char b)
+{
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == a || s[i] == b) return i;
+  return npos;
+}
+
 // The text between a field's quotes as the cell holds it: one quote for a doubled one (or, with
 // `escapes`, for a backslash and a quote), LF for every line break.
 void unquote(std::string_view field, bool escapes, std::string& out)
@@ -160,7 +168,8 @@ bool RecordReader::quoted(std::size_t open, bool online, std::size_t& end, std::
   // The line's end, sought once for the quotes of a line.
   if (online && (open < breakfrom || open >= breakat)) {
     breakfrom = open;
-    breakat = std::min(text.find_first_of("\r\n", open), text.size());
+    const std::size_t e = firstof(text.substr(open), '\r', '\n');
+    breakat = e == npos ? text.size() : open + e;
   }
   const std::size_t limit = online ? breakat : text.size();
   const bool first = sep == TextSeparator::Whitespace || escapesfirst;
@@ -193,7 +202,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
   i = from;
   // Rewritten texts get their views once the record is read: `unquoted` may move as it grows.
   auto takequoted = [&] {
-    const std::size_t breaks = field.find_first_of("\r\n");
+    const std::size_t breaks = firstof(field, '\r', '\n');
     if (breaks != npos) {
       // A text over lines between two quotes that look alone in their fields (after them a
       // separator or a line break, before the closing one the same) may be two ditto marks.
@@ -204,7 +213,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
       for (std::size_t k = breaks; k < field.size(); ++k)
         if (field[k] == '\n' || (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] != '\n'))) ++spanned;
     if (fields.empty()) firstquoted = true;
-    if (escaped || field.find_first_of("\"\r") != npos) {
+    if (escaped || firstof(field, '"', '\r') != npos) {
       const std::size_t at = unquoted.size();
       unquote(field, escaped, unquoted);
       rewritten.push_back({fields.size(), at, unquoted.size() - at});
@@ -774,12 +783,14 @@ bool commanumber(std::string_view t)
 // separators, every one of the first line's and all but a few of the rest (a tenth): splitting
 // there would cut numbers. Words are taken between blanks, TABs and semicolons, which a decimal
 // comma's files separate with.
-bool commasinnumbers(std::string_view text)
+// The commas of the words of [from, to), which ends after a line break or at the text's end:
+// false where one of the first line's stands outside a number (`first`: the part holds it).
+bool countcommas(std::string_view text, std::size_t from, std::size_t to, bool first, std::size_t& numbers,
+                 std::size_t& others, bool& filled)
 {
-  std::size_t numbers = 0, others = 0;
-  bool firstline = true, filled = false;
+  bool firstline = first;
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
+  for (std::size_t i = from; i < to;) {
     const std::size_t b = i;
     while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != ';' && !isbreak(text[i])) ++i;
     const std::string_view word = text.substr(b, i - b);
@@ -792,7 +803,37 @@ bool commasinnumbers(std::string_view text)
     if (i < n && isbreak(text[i]) && filled) firstline = false;
     ++i;
   }
-  return numbers > 0 && others <= numbers / 10;
+  return true;
+}
+
+bool commasinnumbers(std::string_view text)
+{
+  // In parts side by side; the first line is the first part's where that holds a word.
+  const std::vector<std::size_t> starts = partstarts(text);
+  const std::size_t parts = starts.size() - 1;
+  std::vector<std::size_t> numbers(parts), others(parts);
+  std::vector<char> read(parts), filled(parts);
+  parallelfor(
+      static_cast<int>(parts),
+      [&](int k) {
+        const auto uk = static_cast<std::size_t>(k);
+        bool f = false;
+        read[uk] = countcommas(text, starts[uk], starts[uk + 1], uk == 0, numbers[uk], others[uk], f);
+        filled[uk] = f;
+      },
+      3.0 * static_cast<double>(text.size()) / static_cast<double>(parts));
+  std::size_t n = 0, o = 0;
+  if (!filled[0] && parts > 1) {
+    bool f = false;
+    if (!countcommas(text, 0, text.size(), true, n, o, f)) return false;
+  } else {
+    for (std::size_t k = 0; k < parts; ++k) {
+      if (!read[k]) return false;
+      n += numbers[k];
+      o += others[k];
+    }
+  }
+  return n > 0 && o <= n / 10;
 }
 
 // A number as a cell holds it ("1,5" too) or a missing value as R and the sheet write it.

@@ -272,8 +272,10 @@ MarkUse markuse(std::string_view t)
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
   if (!t.empty() && t.back() == '%') t.remove_suffix(1);
   bool exponent = false;
-  const std::size_t e = t.find_first_of("eE");
-  if (e != std::string_view::npos) {
+  // A loop, not find_first_of, which asks memchr once a character: this runs on every cell.
+  std::size_t e = 0;
+  while (e < t.size() && t[e] != 'e' && t[e] != 'E') ++e;
+  if (e < t.size()) {
     std::size_t f = e + 1;
     if (f < t.size() && (t[f] == '+' || t[f] == '-')) ++f;
     if (!digitsfrom(t, f) || f != t.size()) return {};
