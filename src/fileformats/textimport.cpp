@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "fileformats/datafile.h"
@@ -62,6 +65,27 @@ std::string_view rtrim(std::string_view s)
 }
 
 bool isblank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the separator `s`, a CR or a LF first stands in `text` from `from` on, else its end:
+// eight bytes at a time, as most fields are about that long.
+std::size_t fieldstop(std::string_view text, std::size_t from, char s)
+{
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const std::uint64_t ms = ones * static_cast<unsigned char>(s), mr = ones * '\r', mn = ones * '\n';
+  // The high bit of the first byte that is zero is right (those above it may be wrong).
+  auto zero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  std::size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, 8);
+    if (const std::uint64_t hit = zero(w ^ ms) | zero(w ^ mr) | zero(w ^ mn); hit != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(hit) >> 3);
+  }
+  while (i < n && p[i] != s && !isbreak(p[i])) ++i;
+  return i;
+}
 
 // Where either character first stands in `s`: find_first_of asks memchr once a character.
 std::size_t firstof(std::string_view s, char a, char b)
@@ -253,8 +277,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
         else if (!online && !exact) return false;
       }
       if (!taken) {
-        end = i;
-        while (end < n && text[end] != s && !isbreak(text[end])) ++end;
+        end = fieldstop(text, i, s);
         const std::string_view f = text.substr(i, end - i);
         fields.push_back(cutsblanks() ? rtrim(f) : f);
       }
@@ -533,9 +556,20 @@ void keeplines(std::vector<std::size_t>& to, const std::vector<std::size_t>& fro
     if (to.size() < TextShape::keptlines) to.push_back(l + offset);
 }
 
+// A scan that stops once more records of one field alone than a separator that fits leaves
+// aside have been read: the separator cannot fit the text then (TextShape::fits: a tenth of the
+// records below at most, one at least, hold another number of fields than the most, which are
+// two or more). `most`: that bound, from the text's line breaks.
+struct FitCut {
+  std::size_t most = npos;
+  std::atomic<std::size_t> singles{0};
+  std::atomic<bool> cut{false};
+};
+
 void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, TextSeparator sep, ShapePart& p,
-              SharedProgress& progress)
+              SharedProgress& progress, FitCut* fitcut = nullptr)
 {
+  std::size_t singles = 0;
   TextShape& s = p.s;
   std::vector<std::string_view> fields;
   std::string unquoted;
@@ -543,7 +577,7 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
   std::size_t told = reader.offset();
   for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && reader.offset() < until; ++passes) {
     if ((passes & 4095) == 0) {
-      if (!progress.advance(reader.offset() - told)) break;
+      if (!progress.advance(reader.offset() - told) || (fitcut && fitcut->cut.load(std::memory_order_relaxed))) break;
       told = reader.offset();
     }
     const std::size_t at = reader.offset(), before = reader.lastline();
@@ -569,6 +603,12 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
         s.spanfrom = reader.firstline();
         s.spanto = reader.lastline();
       }
+    }
+    // Counted in batches; the part's first record may be the text's, which is no record below.
+    if (fitcut && fields.size() == 1 && !trailing && ++singles % 64 == 0 &&
+        fitcut->singles.fetch_add(64, std::memory_order_relaxed) + 64 > fitcut->most) {
+      fitcut->cut.store(true);
+      break;
     }
     s.widest = std::max(s.widest, fields.size());
     s.unclosed += reader.hasunclosed() ? 1 : 0;
@@ -651,15 +691,16 @@ private:
 };
 
 TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int reading, std::size_t maxrecords,
-                   const TextKeepgoing& keepgoing)
+                   const TextKeepgoing& keepgoing, FitCut* fitcut = nullptr)
 {
   SharedProgress progress(keepgoing, text.size());
   std::vector<ShapePart> parts;
   std::vector<std::size_t> offsets;
   readparts(text, sep, exact, reading, maxrecords != npos, progress, parts, offsets,
-            [sep, maxrecords](RecordReader& reader, std::size_t until, ShapePart& p, SharedProgress& shared) {
-              scanpart(reader, until, maxrecords, sep, p, shared);
+            [sep, maxrecords, fitcut](RecordReader& reader, std::size_t until, ShapePart& p, SharedProgress& shared) {
+              scanpart(reader, until, maxrecords, sep, p, shared, fitcut);
             });
+  if (fitcut && fitcut->cut.load()) return {};
   ShapeJoin join;
   for (std::size_t k = 0; k < parts.size(); ++k) join.add(parts[k], offsets[k]);
   TextShape s = std::move(join.s);
@@ -702,9 +743,71 @@ void readruns(std::string_view text, TextSeparator sep, bool exact, const TextSh
 
 } // namespace
 
+namespace {
+
+// scantext's choice between the readings, the rule's already read (`s`).
+TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing,
+                    TextShape s);
+
+// The text's shape under `sep` as scantext(text, sep) reads it, or `cut` where no reading of it can
+// fit (TextShape::fits) by more than `most` records of one field alone; the shape is then empty.
+TextShape scanorcut(std::string_view text, TextSeparator sep, std::size_t most, const TextKeepgoing& keepgoing, bool& cut)
+{
+  cut = false;
+  if (most == npos) return scantext(text, sep, false, npos, keepgoing);
+  FitCut rule;
+  rule.most = most;
+  TextShape s = scanwith(text, sep, false, TextReading::ByRule, npos, keepgoing, &rule);
+  if (!rule.cut.load()) return readingof(text, sep, false, npos, keepgoing, std::move(s));
+  // The other readings scantext may take instead, where the text holds quotes.
+  if (text.find('"') != npos) {
+    const bool escapes = sep != TextSeparator::Whitespace && text.find("\\\"") != npos;
+    for (const int reading : {int{TextReading::ByLines}, int{TextReading::EscapesFirst}, TextReading::EscapesFirst | TextReading::ByLines}) {
+      if ((reading & TextReading::EscapesFirst) != 0 && !escapes) continue;
+      FitCut other;
+      other.most = most;
+      scanwith(text, sep, false, reading, npos, keepgoing, &other);
+      if (!other.cut.load()) return scantext(text, sep, false, npos, keepgoing);
+    }
+  }
+  cut = true;
+  return {};
+}
+
+// How many records a text holds at most: its line breaks and one.
+std::size_t mostrecords(std::string_view text)
+{
+  const std::vector<std::size_t> starts = partstarts(text);
+  std::vector<std::size_t> breaks(starts.size() - 1);
+  parallelfor(
+      static_cast<int>(breaks.size()),
+      [&](int k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const char* from = text.data() + starts[uk];
+        const char* const to = text.data() + starts[uk + 1];
+        std::size_t b = 0;
+        for (const char c : {'\n', '\r'})
+          for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(to - p)))) != nullptr; ++p) ++b;
+        breaks[uk] = b;
+      },
+      static_cast<double>(text.size()) / static_cast<double>(breaks.size()));
+  std::size_t total = 1;
+  for (const std::size_t b : breaks) total += b;
+  return total;
+}
+
+} // namespace
+
 TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing)
 {
-  TextShape s = scanwith(text, sep, exact, TextReading::ByRule, maxrecords, keepgoing);
+  return readingof(text, sep, exact, maxrecords, keepgoing, scanwith(text, sep, exact, TextReading::ByRule, maxrecords, keepgoing));
+}
+
+namespace {
+
+TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing,
+                    TextShape s)
+{
   if (exact || s.records == 0 || text.find('"') == npos) return s;
   const TextKeepgoing going = keepgoing ? TextKeepgoing([&keepgoing](double) { return keepgoing(1); }) : TextKeepgoing();
   // A quote after a backslash may be text (write.table's escapes) or close a text: where the
@@ -732,6 +835,8 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
   }
   return s;
 }
+
+} // namespace
 
 TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoing& keepgoing)
 {
@@ -873,12 +978,16 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
   // over the whole text, side by side on the cores (a short text on this thread alone).
   constexpr TextSeparator separators[] = {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon};
   std::array<TextShape, 3> shapes;
+  // A separator that cannot fit a large text is left after its first records of one field alone.
+  const std::size_t most = text.size() >= 2 * partbytes ? std::max<std::size_t>(1, mostrecords(text) / 10) + 1 : npos;
+  std::array<bool, 3> cut{};
   bool cutnumbers = false;
   parallelfor(
       4,
       [&](int k) {
+        const auto uk = static_cast<std::size_t>(k);
         if (k == 3) cutnumbers = commasinnumbers(text);
-        else shapes[static_cast<std::size_t>(k)] = scantext(text, separators[k], false, npos, share(keepgoing, 0.3 * k, 0.3 * (k + 1)));
+        else shapes[uk] = scanorcut(text, separators[k], most, share(keepgoing, 0.3 * k, 0.3 * (k + 1)), cut[uk]);
       },
       4.0 * static_cast<double>(text.size()));
   TextImportChoice choice;
@@ -889,7 +998,7 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
     const TextSeparator sep = separators[k];
     if (sep == TextSeparator::Comma && cutnumbers) continue;
     TextShape& s = shapes[k];
-    if (!fits(s)) continue;
+    if (cut[k] || !fits(s)) continue;
     // Fewer quotes left unclosed win, then fewer records otherwise, then a first line as wide as
     // the rest over one short, then more fields (a text of very few lines); semicolons between
     // decimal commas win over the commas.
@@ -914,6 +1023,8 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
       shape = std::move(s);
     }
   }
+  // Where nothing fits the text, its reading between TABs stands, read whole.
+  if (!found && choice.separator == TextSeparator::Tab && cut[0]) shape = scantext(text, TextSeparator::Tab, false, npos, keepgoing);
   if (chosen) *chosen = shape;
   if (shape.records == 0) return choice;
 
@@ -1024,15 +1135,19 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
         for (int i = 0; i < blockrows; ++i) {
           const int r = top + i;
           const auto ui = static_cast<std::size_t>(i);
-          std::string_view t = g.cell(r, c);
+          // The empty sheet's cell only where the import writes none of its own.
+          std::string_view t;
           if (r >= 3) {
             if (c == 1) t = "Black";
             else if (c == 2) t = "Dot";
             else if (c == 3 || (c == 0 && r >= 102)) t = rownumbers[ui];
-            else if (c >= 4) t = {};
-          } else if (c >= 4) {
-            if (r == 1) t = "-";
-            else if (r == 2) t = colnames[static_cast<std::size_t>(c)];
+            else if (c < 4) t = g.cell(r, c);
+          } else if (c >= 4 && r == 1) {
+            t = "-";
+          } else if (c >= 4 && r == 2) {
+            t = colnames[static_cast<std::size_t>(c)];
+          } else {
+            t = g.cell(r, c);
           }
           const int k = c - linestart[ui];
           if (hasline[ui] && k >= 0 && k < static_cast<int>(linefields[ui].size())) t = linefields[ui][static_cast<std::size_t>(k)];
