@@ -86,6 +86,7 @@ TEST(TextImportParts, PartsReadAsOnePass)
   const struct {
     const char* what;
     std::string text;
+    const char* separator = nullptr;   // the separator button the text is judged to, where checked
   } cases[] = {
     // Texts in quotes over lines in every third record: many cuts fall inside one.
     {"comma, texts over lines", maketext("\"\",\"a\",\"note\",\"n\"\n", 90000,
@@ -113,6 +114,19 @@ TEST(TextImportParts, PartsReadAsOnePass)
                                        return std::to_string(k) + " " + std::to_string(k % 13) + " \"a \\\"q\\\" " +
                                               std::to_string(k % 3) + "\"\n";
                                      })},
+    // Numbers between blanks: no separator but blanks fits, the others are left early.
+    {"blanks", maketext("x y z\n", 300000,
+                        [](std::size_t k) { return std::to_string(k) + " " + std::to_string(k % 7) + ".5 \"s" + std::to_string(k % 3) + "\"\n"; }),
+     "Whitespace"},
+    // Lines of any number of words, commas and semicolons: nothing fits, and the TABs' reading
+    // stands whole.
+    {"ragged", maketext("notes\n", 250000,
+                        [](std::size_t k) {
+                          std::string line;
+                          for (std::size_t w = 0; w <= k % 6; ++w) line += (w % 2 ? "," : w % 3 ? ";" : " ") + std::to_string(k + w);
+                          return line + "\n";
+                        }),
+     "Tab"},
     // One record longer than a part.
     {"a record over parts", maketext("a,b\n", 60000,
                                      [&longtext](std::size_t k) {
@@ -129,9 +143,13 @@ TEST(TextImportParts, PartsReadAsOnePass)
     const Judged parts = judge(lines);
     setworkerthreads(0);
     EXPECT_EQ(one.choice.separator, parts.choice.separator);
+    if (c.separator) {
+      EXPECT_STREQ(separatorbuttons[static_cast<std::size_t>(parts.choice.separator)].text, c.separator);
+    }
     EXPECT_EQ(one.choice.firstcol, parts.choice.firstcol);
     EXPECT_EQ(one.choice.firstrow, parts.choice.firstrow);
     expectsameshape(one.chosen, parts.chosen, "chosen");
+    expectsameshape(parts.shapes[static_cast<std::size_t>(parts.choice.separator)], parts.chosen, "chosen, read whole");
     for (const SeparatorButton& b : separatorbuttons)
       expectsameshape(one.shapes[static_cast<std::size_t>(b.separator)], parts.shapes[static_cast<std::size_t>(b.separator)], b.text);
     EXPECT_EQ(one.notes, parts.notes);
