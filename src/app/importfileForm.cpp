@@ -250,8 +250,19 @@ void TimportfileForm::fillpreview(const SheetGrid& g, int top, int left)
   const QColor attribute(0xFA, 0xEB, 0xD7);
   for (int r = 0; r < rows; ++r)
     for (int k = 0; k < cols; ++k) {
-      const std::string_view cell = g.cell(top + r, left + k);
+      // A long text shows its start: laying out the whole line of a file read as one field
+      // (millions of characters) would hold the window for seconds.
+      std::string_view cell = g.cell(top + r, left + k);
+      constexpr std::size_t shown = 200;
+      bool cut = false;
+      if (cell.size() > shown) {
+        std::size_t end = shown;
+        while (end > 0 && (static_cast<unsigned char>(cell[end]) & 0xC0) == 0x80) --end;   // whole characters
+        cell = cell.substr(0, end);
+        cut = true;
+      }
       QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+      if (cut) text += QChar(0x2026);
       text.replace(QLatin1Char('\n'), QChar(0x21B5));
       auto* item = new QTableWidgetItem(text);
       if (top + r < 3 || left + k < 4) item->setBackground(attribute);
