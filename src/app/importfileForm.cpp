@@ -250,10 +250,10 @@ void TimportfileForm::fillpreview(const SheetGrid& g, int top, int left)
   const QColor attribute(0xFA, 0xEB, 0xD7);
   for (int r = 0; r < rows; ++r)
     for (int k = 0; k < cols; ++k) {
-      // A long text shows its start: laying out the whole line of a file read as one field
+      // A very long text shows its start: laying out the whole line of a file read as one field
       // (millions of characters) would hold the window for seconds.
       std::string_view cell = g.cell(top + r, left + k);
-      constexpr std::size_t shown = 200;
+      constexpr std::size_t shown = 1 << 16;
       bool cut = false;
       if (cell.size() > shown) {
         std::size_t end = shown;
