@@ -213,7 +213,7 @@ struct TextShape {
   };
   std::vector<Anchor> anchors;
   std::size_t scanned = 0;
-  static constexpr std::size_t anchorevery = 32;
+  static constexpr std::size_t anchorevery = 128;
 
   static constexpr std::size_t keptlines = 5;
 
