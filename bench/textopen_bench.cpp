@@ -2,7 +2,7 @@
 // main window: "Open" up to the text-import dialog, then "Import". The counter "hold" is the
 // longest the window kept the user waiting at one time (the events are handled every few
 // milliseconds meanwhile, as the screen would); the benchmark's time is the whole open and
-// import. bench/peers/textopen_peer.R times R's read.csv on the same file.
+// import. bench/peers/textopen_peer.sh times data.table's fread and R's read.csv on the same file.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -982,14 +982,17 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
   const std::size_t most = text.size() >= 2 * partbytes ? std::max<std::size_t>(1, mostrecords(text) / 10) + 1 : npos;
   std::array<bool, 3> cut{};
   bool cutnumbers = false;
-  parallelfor(
-      4,
-      [&](int k) {
-        const auto uk = static_cast<std::size_t>(k);
-        if (k == 3) cutnumbers = commasinnumbers(text);
-        else shapes[uk] = scanorcut(text, separators[k], most, share(keepgoing, 0.3 * k, 0.3 * (k + 1)), cut[uk]);
-      },
-      4.0 * static_cast<double>(text.size()));
+  const auto pass = [&](int k) {
+    const auto uk = static_cast<std::size_t>(k);
+    if (k == 3) cutnumbers = commasinnumbers(text);
+    else shapes[uk] = scanorcut(text, separators[k], most, share(keepgoing, 0.3 * k, 0.3 * (k + 1)), cut[uk]);
+  };
+  // A text read in parts spreads each pass over the cores: passes side by side would only wait
+  // for one another's parts (and make the loops look as if their threads did not help).
+  if (most != npos)
+    for (int k = 0; k < 4; ++k) pass(k);
+  else
+    parallelfor(4, pass, 4.0 * static_cast<double>(text.size()));
   TextImportChoice choice;
   TextShape shape = shapes[0];   // under the separator chosen
   bool found = false;
@@ -1200,19 +1203,21 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
   const long long wantcols = std::max(30LL, choice.firstcol + static_cast<long long>(shape.widest));
   if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
   const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
-  // The sheet and the notes are passes of their own over the text, side by side.
+  // The sheet and the notes are passes of their own over the text, side by side where short.
   SheetGrid filled;
   QStringList notes;
-  parallelfor(
-      notice ? 2 : 1,
-      [&](int k) {
-        if (k == 0)
-          filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
-                            share(keepgoing, 0.25, 1), shape.scanned == lines.bytes() ? &shape.anchors : nullptr);
-        else
-          notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
-      },
-      4.0 * static_cast<double>(lines.bytes()));
+  const auto pass = [&](int k) {
+    if (k == 0)
+      filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
+                        share(keepgoing, 0.25, 1), shape.scanned == lines.bytes() ? &shape.anchors : nullptr);
+    else
+      notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
+  };
+  // A text read in parts spreads each pass over the cores itself.
+  if (lines.bytes() >= 2 * partbytes)
+    for (int k = 0; k < (notice ? 2 : 1); ++k) pass(k);
+  else
+    parallelfor(notice ? 2 : 1, pass, 4.0 * static_cast<double>(lines.bytes()));
   if (keepgoing && !keepgoing(1)) return false;
   grid = std::move(filled);
   if (notice) *notice = notes.join(QLatin1Char('\n'));
