@@ -114,6 +114,11 @@ void fixgrid(SheetGrid& g)
     if (!goodsymbol(g.cell(r, 2))) g.setcell(r, 2, "Dot");
     if (g.cellempty(r, 3)) g.setcell(r, 3, std::to_string(r - 2));
   }
+  fixcolumntypes(g);
+}
+
+void fixcolumntypes(SheetGrid& g)
+{
   const QStringList& types = columntypes();
   for (int c = 4; c < g.colcount(); ++c) {
     const std::string_view t = g.cell(1, c);

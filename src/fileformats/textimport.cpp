@@ -1155,6 +1155,7 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
           const int k = c - linestart[ui];
           if (hasline[ui] && k >= 0 && k < static_cast<int>(linefields[ui].size())) t = linefields[ui][static_cast<std::size_t>(k)];
           else if (hasline[ui] && c == c0 && k < 0) t = {};   // the corner the line does not write
+          if (r >= 3 && c == 3 && t.empty()) t = rownumbers[ui];   // a row without a name is named by its number
           texts[ui] = t;
         }
         // Each run writes the blocks of its own rows alone.
@@ -1188,7 +1189,10 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
   }
   if (progress.stopped()) return SheetGrid();
   g.setcell(0, 0, {});
-  fixgrid(g);
+  // Fields that land on the rows' colours and symbols are checked row by row; elsewhere the
+  // import wrote good ones itself.
+  if (c0 < 3) fixgrid(g);
+  else fixcolumntypes(g);
   return g;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "fileformats/filetext.h"
 #include "fileformats/textimport.h"
 #include "numerics/hotloops.h"
 
@@ -182,4 +183,23 @@ TEST(TextImportParts, StopEndsEveryPart)
   const TextShape cut = scantext(lines, TextSeparator::Comma, [&asked](double) { return ++asked < 2; });
   EXPECT_LT(cut.records, std::size_t{300001});
   setworkerthreads(0);
+}
+
+// A large text is checked for UTF-8 in parts: a character across a cut is whole, a byte that is
+// no UTF-8 anywhere makes its line Windows-1252.
+TEST(TextImportParts, LargeTextsDecodeAsOnePass)
+{
+  std::string text;
+  while (text.size() < (std::size_t{12} << 20)) text += "\xC3\xA9t\xC3\xA9,\xE2\x82\xAC" "5\n";
+  const QByteArray raw = QByteArray::fromStdString(text);
+  EightBitLines eightbit;
+  EXPECT_EQ(datafiletext(raw, &eightbit), raw);
+  EXPECT_EQ(eightbit.count, 0u);
+  for (const std::size_t at : {std::size_t{4} << 20, text.size() / 2, text.size() - 3}) {
+    QByteArray bad = raw;
+    bad[static_cast<qsizetype>(at)] = '\xFF';
+    EightBitLines lines;
+    EXPECT_NE(datafiletext(bad, &lines), bad);
+    EXPECT_EQ(lines.count, 1u) << at;
+  }
 }
