@@ -918,15 +918,17 @@ bool commasinnumbers(std::string_view text)
   const std::size_t parts = starts.size() - 1;
   std::vector<std::size_t> numbers(parts), others(parts);
   std::vector<char> read(parts), filled(parts);
+  const auto count = [&](int k) {
+    const auto uk = static_cast<std::size_t>(k);
+    bool f = false;
+    read[uk] = countcommas(text, starts[uk], starts[uk + 1], uk == 0, numbers[uk], others[uk], f);
+    filled[uk] = f;
+  };
+  // The first part first: a comma of the first line outside a number ends the question there.
+  count(0);
+  if (!read[0]) return false;
   parallelfor(
-      static_cast<int>(parts),
-      [&](int k) {
-        const auto uk = static_cast<std::size_t>(k);
-        bool f = false;
-        read[uk] = countcommas(text, starts[uk], starts[uk + 1], uk == 0, numbers[uk], others[uk], f);
-        filled[uk] = f;
-      },
-      3.0 * static_cast<double>(text.size()) / static_cast<double>(parts));
+      static_cast<int>(parts) - 1, [&](int k) { count(k + 1); }, 3.0 * static_cast<double>(text.size()) / static_cast<double>(parts));
   std::size_t n = 0, o = 0;
   if (!filled[0] && parts > 1) {
     bool f = false;
