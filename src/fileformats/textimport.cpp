@@ -117,19 +117,19 @@ void unquote(std::string_view field, bool escapes, std::string& out)
 
 } // namespace
 
-char RecordReader::separator() const
+inline char RecordReader::separator() const
 {
   return sep == TextSeparator::Tab ? '\t' : sep == TextSeparator::Semicolon ? ';' : ',';
 }
 
 // Blanks that may stand between a field and its separator, or fill a blank line: blanks, and TABs
 // where they separate nothing.
-bool RecordReader::edgeblank(char c) const { return !exact && (c == ' ' || (c == '\t' && sep != TextSeparator::Tab)); }
+inline bool RecordReader::edgeblank(char c) const { return !exact && (c == ' ' || (c == '\t' && sep != TextSeparator::Tab)); }
 
 // Whether a field's own blanks at its end are cut, and a line of blanks is blank: between commas,
 // semicolons and blanks. Between TABs the cells are taken as the clipboard takes them, blanks
 // and all, as spreadsheets and R read TAB-separated text.
-bool RecordReader::cutsblanks() const { return !exact && sep != TextSeparator::Tab; }
+inline bool RecordReader::cutsblanks() const { return !exact && sep != TextSeparator::Tab; }
 
 // Where a field whose text ends before `p` ends: at its separator, a line break or the end of the
 // text, trailing blanks aside; npos when other text follows.
@@ -570,6 +570,8 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
               SharedProgress& progress, FitCut* fitcut = nullptr)
 {
   std::size_t singles = 0;
+  std::size_t lastwidth[2] = {npos, npos};
+  TextShape::Width* lastcount[2] = {nullptr, nullptr};   // the map's entries stay where they are
   TextShape& s = p.s;
   std::vector<std::string_view> fields;
   std::string unquoted;
@@ -624,8 +626,14 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
     }
     ++s.below;
     s.belowtrailing += trailing ? 1 : 0;
-    for (auto [counts, k] : {std::pair{&s.stored, fields.size()}, std::pair{&s.held, fields.size() + (trailing ? 1 : 0)}}) {
-      TextShape::Width& w = (*counts)[k];
+    // Most records hold as many fields as the one before: the widths last counted are kept.
+    for (std::size_t m = 0; m < 2; ++m) {
+      const std::size_t k = fields.size() + (m == 1 && trailing ? 1 : 0);
+      if (lastwidth[m] != k || !lastcount[m]) {
+        lastwidth[m] = k;
+        lastcount[m] = &(m == 0 ? s.stored : s.held)[k];
+      }
+      TextShape::Width& w = *lastcount[m];
       if (w.records++ < TextShape::keptlines) w.lines.push_back(reader.firstline());
     }
   }
