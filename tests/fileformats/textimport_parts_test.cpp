@@ -3,9 +3,12 @@
 // run of blank lines, inside a record longer than a part).
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <array>
 #include <string>
 
+#include "fileformats/datafile.h"
 #include "fileformats/filetext.h"
 #include "fileformats/textimport.h"
 #include "numerics/hotloops.h"
@@ -202,4 +205,20 @@ TEST(TextImportParts, LargeTextsDecodeAsOnePass)
     EXPECT_NE(datafiletext(bad, &lines), bad);
     EXPECT_EQ(lines.count, 1u) << at;
   }
+}
+
+// A large file is read in parts side by side: every byte lands where it stands in the file.
+TEST(TextImportParts, LargeFilesReadWhole)
+{
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("large.csv"));
+  std::string bytes;
+  for (std::size_t k = 0; bytes.size() < (std::size_t{37} << 20) + 11; ++k) bytes += std::to_string(k * 7919 % 100003) + (k % 9 ? "," : "\n");
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  f.close();
+  const FileRead read = readdatafile(name, LoadedData(), true);
+  EXPECT_TRUE(read.textimport);
+  EXPECT_TRUE(read.content == QByteArray::fromStdString(bytes));
 }
