@@ -578,8 +578,9 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
   bool trailing = false;
   std::size_t told = reader.offset();
   for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && reader.offset() < until; ++passes) {
+    if (fitcut && fitcut->cut.load(std::memory_order_relaxed)) break;
     if ((passes & 4095) == 0) {
-      if (!progress.advance(reader.offset() - told) || (fitcut && fitcut->cut.load(std::memory_order_relaxed))) break;
+      if (!progress.advance(reader.offset() - told)) break;
       told = reader.offset();
     }
     const std::size_t at = reader.offset(), before = reader.lastline();
