@@ -2,7 +2,7 @@
 // main window: "Open" up to the text-import dialog, then "Import". The counter "hold" is the
 // longest the window kept the user waiting at one time (the events are handled every few
 // milliseconds meanwhile, as the screen would); the benchmark's time is the whole open and
-// import. bench/peers/textopen_peer.R times R's read.csv on the same file.
+// import. bench/peers/textopen_peer.sh times data.table's fread and R's read.csv on the same file.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <limits>
@@ -120,6 +121,66 @@ void BM_open_and_import_million_rows(benchmark::State& state)
     m.dirtyflag = false;
   }
 }
+// A CSV of one line of 400,000 numbers (about 2.7 MB), as a logger or a transposed export writes
+// it: opened through the main window, then each separator clicked in the dialog. The counters
+// are the longest the window kept the user waiting on opening and on any click ("hold").
+QString onelinefile()
+{
+  static QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("oneline.csv"));
+  if (QFile::exists(name)) return name;
+  QFile f(name);
+  if (!f.open(QIODevice::WriteOnly)) return name;
+  std::string line;
+  char field[32];
+  for (long k = 0; k < 400000; ++k) {
+    const int n = std::snprintf(field, sizeof field, "%s%.3f", k ? "," : "", static_cast<double>(k * 7919 % 100003) / 37.0);
+    line.append(field, static_cast<std::size_t>(n));
+  }
+  line += '\n';
+  f.write(line.data(), static_cast<qint64>(line.size()));
+  return name;
+}
+
+void BM_one_line_of_400000_fields(benchmark::State& state)
+{
+  TmainForm& m = window();
+  TimportfileForm::atoncebytes = qsizetype{4 << 20};
+  const QString file = onelinefile();
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    qint64 openhold = 0, clickhold = 0;
+    {
+      QElapsedTimer c;
+      c.start();
+      m.openfile(file);
+      openhold = c.elapsed();
+      pump(openhold, [&] { return !m.opening(); });
+    }
+    auto* d = m.findChild<TimportfileForm*>();
+    if (!d) {
+      state.SkipWithError("not offered as text");
+      break;
+    }
+    pump(openhold, [&] { return !d->judging(); });
+    for (const SeparatorButton& b : separatorbuttons) {
+      auto* radio = d->findChild<QRadioButton*>(QLatin1String(b.object));
+      QElapsedTimer c;
+      c.start();
+      radio->click();
+      clickhold = std::max(clickhold, c.elapsed());
+      pump(clickhold, [&] { return !d->judging(); });
+    }
+    state.SetIterationTime(t.elapsed() / 1000.0);
+    state.counters["openhold"] = openhold / 1000.0;
+    state.counters["clickhold"] = clickhold / 1000.0;
+    d->close();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_one_line_of_400000_fields)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 // One run a process: the first open of a file is what the user meets (bench/peers/textopen_peer.sh
 // runs rounds of it beside R).
 BENCHMARK(BM_open_and_import_million_rows)->ArgName("atonce")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -250,8 +250,19 @@ void TimportfileForm::fillpreview(const SheetGrid& g, int top, int left)
   const QColor attribute(0xFA, 0xEB, 0xD7);
   for (int r = 0; r < rows; ++r)
     for (int k = 0; k < cols; ++k) {
-      const std::string_view cell = g.cell(top + r, left + k);
+      // A very long text shows its start: laying out the whole line of a file read as one field
+      // (millions of characters) would hold the window for seconds.
+      std::string_view cell = g.cell(top + r, left + k);
+      constexpr std::size_t shown = 1 << 16;
+      bool cut = false;
+      if (cell.size() > shown) {
+        std::size_t end = shown;
+        while (end > 0 && (static_cast<unsigned char>(cell[end]) & 0xC0) == 0x80) --end;   // whole characters
+        cell = cell.substr(0, end);
+        cut = true;
+      }
       QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+      if (cut) text += QChar(0x2026);
       text.replace(QLatin1Char('\n'), QChar(0x21B5));
       auto* item = new QTableWidgetItem(text);
       if (top + r < 3 || left + k < 4) item->setBackground(attribute);
@@ -304,8 +315,11 @@ void TimportfileForm::startimport()
   const TextImportChoice c = choice();
   const QByteArray content = bytes;
   std::shared_ptr<const TextLines> text = whole;
-  // The whole text judged under this separator already is not read again.
+  // The whole text judged under this separator already is not read again, nor its notes.
   const std::optional<TextShape> known = text ? shapes[static_cast<std::size_t>(c.separator)] : std::nullopt;
+  const auto judged = judgednotes.find(choicekey(c));
+  const std::optional<QString> knownnotes =
+      known && judged != judgednotes.end() ? std::optional<QString>(judged->second.join(QLatin1Char('\n'))) : std::nullopt;
   okButton->setEnabled(false);
   for (QRadioButton* r : findChildren<QRadioButton*>()) r->setEnabled(false);
   progressBar->setValue(0);
@@ -315,13 +329,13 @@ void TimportfileForm::startimport()
     for (QRadioButton* r : findChildren<QRadioButton*>()) r->setEnabled(true);
   };
   connect(importrunner, &TaskRunner::finished, this, unlock, Qt::SingleShotConnection);
-  importrunner->start([this, c, content, text, known](TaskContext& context) -> TaskRunner::Publisher {
+  importrunner->start([this, c, content, text, known, knownnotes](TaskContext& context) -> TaskRunner::Publisher {
     auto lines = text ? text : std::make_shared<const TextLines>(content);
     if (context.cancelled()) return {};
     auto grid = std::make_shared<SheetGrid>();
-    QString error, notice;
-    const bool done = importtext(*lines, c, *grid, error, &notice, [&context](double f) { return context.step(0.1 + 0.9 * f, 1); },
-                                 known ? &*known : nullptr);
+    QString error, notice = knownnotes.value_or(QString());
+    const bool done = importtext(*lines, c, *grid, error, knownnotes ? nullptr : &notice,
+                                 [&context](double f) { return context.step(0.1 + 0.9 * f, 1); }, known ? &*known : nullptr);
     if (context.cancelled()) return {};
     // The form stays, for another choice or Cancel.
     if (!done) return context.refuse(error);

@@ -3,8 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <string>
 #include <vector>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 #include "fileformats/datumfile.h"
 #include "fileformats/excelfile.h"
@@ -15,6 +20,7 @@
 #include "fileformats/ntsysfile.h"
 #include "fileformats/fastafile.h"
 #include "fileformats/filetext.h"
+#include "numerics/hotloops.h"
 #include "fileformats/arlequinfile.h"
 #include "workbench/sheetreset.h"
 #include "workbench/dialogs.h"
@@ -114,6 +120,11 @@ void fixgrid(SheetGrid& g)
     if (!goodsymbol(g.cell(r, 2))) g.setcell(r, 2, "Dot");
     if (g.cellempty(r, 3)) g.setcell(r, 3, std::to_string(r - 2));
   }
+  fixcolumntypes(g);
+}
+
+void fixcolumntypes(SheetGrid& g)
+{
   const QStringList& types = columntypes();
   for (int c = 4; c < g.colcount(); ++c) {
     const std::string_view t = g.cell(1, c);
@@ -129,6 +140,42 @@ void fixgrid(DataSheet& sheet)
   sheet.setgrid(g);
 }
 
+namespace {
+
+// The bytes of an open file. A large one is read in parts side by side into memory taken at once:
+// the first touch of its pages, more than the copying, costs the time, and that is shared out.
+QByteArray wholefile(QFile& file)
+{
+#if defined(__unix__)
+  constexpr qint64 partbytes = qint64{8} << 20;
+  const qint64 size = file.size();
+  const int fd = file.handle();
+  if (size >= 2 * partbytes && fd >= 0 && file.pos() == 0) {
+    QByteArray out(size, Qt::Uninitialized);
+    const int parts = static_cast<int>(size / partbytes);
+    std::atomic<bool> whole{true};
+    parallelfor(
+        parts,
+        [&](int k) {
+          const qint64 from = size / parts * k, to = k + 1 == parts ? size : size / parts * (k + 1);
+          for (qint64 at = from; at < to && whole.load(std::memory_order_relaxed);) {
+            const ssize_t got = ::pread(fd, out.data() + at, static_cast<std::size_t>(to - at), static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) whole.store(false);
+            else at += got;
+          }
+        },
+        static_cast<double>(partbytes) / 4);
+    // A file that changed its size meanwhile is read the ordinary way.
+    if (whole.load() && file.size() == size) return out;
+  }
+#endif
+  file.seek(0);
+  return file.readAll();
+}
+
+} // namespace
+
 FileRead readdatafile(const QString& fname, LoadedData start, bool quietonly)
 {
   FileRead read;
@@ -138,7 +185,7 @@ FileRead readdatafile(const QString& fname, LoadedData start, bool quietonly)
     read.error = QStringLiteral("Could not open file");
     return read;
   }
-  read.content = file.readAll();
+  read.content = wholefile(file);
   file.close();
   return readdatacontent(fname, std::move(read.content), std::move(start), quietonly);
 }

@@ -53,4 +53,7 @@ bool commitdatafile(Workbook& wb, const QString& fname, FileRead& read, OpenedFi
 // Row attributes and column types that are not valid become the defaults: a colour that is no
 // colour "Black", an unknown symbol "Dot", an empty row name its row number, an unknown type "-".
 void fixgrid(SheetGrid& grid);
+// The same where the rows' colours, symbols and names are known to be good (an import that wrote
+// them itself): the column types alone.
+void fixcolumntypes(SheetGrid& grid);
 void fixgrid(DataSheet& sheet);

@@ -1,8 +1,12 @@
 #include "fileformats/filetext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "numerics/hotloops.h"
 
 namespace {
 
@@ -86,10 +90,39 @@ bool validutf8(std::string_view s)
   return true;
 }
 
+namespace {
+
+// validutf8 of a large text in parts on the cores, cut before bytes that begin a character.
+bool validutf8inparts(std::string_view s)
+{
+  constexpr std::size_t partbytes = std::size_t{4} << 20;
+  const std::size_t n = s.size();
+  if (n < 2 * partbytes) return validutf8(s);
+  const std::size_t parts = n / partbytes;
+  std::vector<std::size_t> cuts(parts + 1, n);
+  cuts[0] = 0;
+  for (std::size_t k = 1; k < parts; ++k) {
+    std::size_t p = std::max(cuts[k - 1], n / parts * k);
+    while (p < n && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) ++p;
+    cuts[k] = p;
+  }
+  std::atomic<bool> valid{true};
+  parallelfor(
+      static_cast<int>(parts),
+      [&](int k) {
+        const auto uk = static_cast<std::size_t>(k);
+        if (valid.load(std::memory_order_relaxed) && !validutf8(s.substr(cuts[uk], cuts[uk + 1] - cuts[uk]))) valid.store(false);
+      },
+      static_cast<double>(partbytes));
+  return valid.load();
+}
+
+} // namespace
+
 QByteArray datafiletext(const QByteArray& raw, EightBitLines* eightbit, bool markedutf8)
 {
   const std::string_view t = asview(raw);
-  if (validutf8(t)) return raw;
+  if (validutf8inparts(t)) return raw;
   // The lines with other characters than ASCII decide: mostly UTF-8, and the others are read as
   // Windows-1252 one by one; else the whole text is.
   std::size_t utf8 = 0, other = 0;

@@ -4,6 +4,11 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
 
 #include "fileformats/datafile.h"
 #include "fileformats/qarnfile.h"
@@ -20,12 +25,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 bool isbreak(char c) { return c == '\r' || c == '\n'; }
-
-// Whether a pass over a text goes on, asked every few thousand records.
-bool goon(const TextKeepgoing& keepgoing, std::size_t count, std::size_t offset, std::size_t size)
-{
-  return !keepgoing || (count & 4095) != 0 || keepgoing(size > 0 ? static_cast<double>(offset) / static_cast<double>(size) : 1.0);
-}
 
 // The part [from, to] of the progress of a pass made of several.
 TextKeepgoing share(const TextKeepgoing& keepgoing, double from, double to)
@@ -67,6 +66,35 @@ std::string_view rtrim(std::string_view s)
 
 bool isblank(char c) { return c == ' ' || c == '\t'; }
 
+// Where the separator `s`, a CR or a LF first stands in `text` from `from` on, else its end:
+// eight bytes at a time, as most fields are about that long.
+std::size_t fieldstop(std::string_view text, std::size_t from, char s)
+{
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const std::uint64_t ms = ones * static_cast<unsigned char>(s), mr = ones * '\r', mn = ones * '\n';
+  // The high bit of the first byte that is zero is right (those above it may be wrong).
+  auto zero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  std::size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, 8);
+    if (const std::uint64_t hit = zero(w ^ ms) | zero(w ^ mr) | zero(w ^ mn); hit != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(hit) >> 3);
+  }
+  while (i < n && p[i] != s && !isbreak(p[i])) ++i;
+  return i;
+}
+
+// Where either character first stands in `s`: find_first_of asks memchr once a character.
+std::size_t firstof(std::string_view s, char a, char b)
+{
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == a || s[i] == b) return i;
+  return npos;
+}
+
 // The text between a field's quotes as the cell holds it: one quote for a doubled one (or, with
 // `escapes`, for a backslash and a quote), LF for every line break.
 void unquote(std::string_view field, bool escapes, std::string& out)
@@ -89,19 +117,19 @@ void unquote(std::string_view field, bool escapes, std::string& out)
 
 } // namespace
 
-char RecordReader::separator() const
+inline char RecordReader::separator() const
 {
   return sep == TextSeparator::Tab ? '\t' : sep == TextSeparator::Semicolon ? ';' : ',';
 }
 
 // Blanks that may stand between a field and its separator, or fill a blank line: blanks, and TABs
 // where they separate nothing.
-bool RecordReader::edgeblank(char c) const { return !exact && (c == ' ' || (c == '\t' && sep != TextSeparator::Tab)); }
+inline bool RecordReader::edgeblank(char c) const { return !exact && (c == ' ' || (c == '\t' && sep != TextSeparator::Tab)); }
 
 // Whether a field's own blanks at its end are cut, and a line of blanks is blank: between commas,
 // semicolons and blanks. Between TABs the cells are taken as the clipboard takes them, blanks
 // and all, as spreadsheets and R read TAB-separated text.
-bool RecordReader::cutsblanks() const { return !exact && sep != TextSeparator::Tab; }
+inline bool RecordReader::cutsblanks() const { return !exact && sep != TextSeparator::Tab; }
 
 // Where a field whose text ends before `p` ends: at its separator, a line break or the end of the
 // text, trailing blanks aside; npos when other text follows.
@@ -164,7 +192,8 @@ bool RecordReader::quoted(std::size_t open, bool online, std::size_t& end, std::
   // The line's end, sought once for the quotes of a line.
   if (online && (open < breakfrom || open >= breakat)) {
     breakfrom = open;
-    breakat = std::min(text.find_first_of("\r\n", open), text.size());
+    const std::size_t e = firstof(text.substr(open), '\r', '\n');
+    breakat = e == npos ? text.size() : open + e;
   }
   const std::size_t limit = online ? breakat : text.size();
   const bool first = sep == TextSeparator::Whitespace || escapesfirst;
@@ -197,7 +226,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
   i = from;
   // Rewritten texts get their views once the record is read: `unquoted` may move as it grows.
   auto takequoted = [&] {
-    const std::size_t breaks = field.find_first_of("\r\n");
+    const std::size_t breaks = firstof(field, '\r', '\n');
     if (breaks != npos) {
       // A text over lines between two quotes that look alone in their fields (after them a
       // separator or a line break, before the closing one the same) may be two ditto marks.
@@ -208,7 +237,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
       for (std::size_t k = breaks; k < field.size(); ++k)
         if (field[k] == '\n' || (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] != '\n'))) ++spanned;
     if (fields.empty()) firstquoted = true;
-    if (escaped || field.find_first_of("\"\r") != npos) {
+    if (escaped || firstof(field, '"', '\r') != npos) {
       const std::size_t at = unquoted.size();
       unquote(field, escaped, unquoted);
       rewritten.push_back({fields.size(), at, unquoted.size() - at});
@@ -248,8 +277,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
         else if (!online && !exact) return false;
       }
       if (!taken) {
-        end = i;
-        while (end < n && text[end] != s && !isbreak(text[end])) ++end;
+        end = fieldstop(text, i, s);
         const std::string_view f = text.substr(i, end - i);
         fields.push_back(cutsblanks() ? rtrim(f) : f);
       }
@@ -435,37 +463,155 @@ bool decimalcomma(std::string_view t);
 
 namespace {
 
-TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int reading, std::size_t maxrecords,
-                   const TextKeepgoing& keepgoing)
+// A pass over a text in parts read side by side: the stop and the progress they share, the
+// caller's `keepgoing` asked by one part at a time.
+class SharedProgress {
+public:
+  SharedProgress(const TextKeepgoing& keepgoing, std::size_t total) : keepgoing(keepgoing), total(total) {}
+  // `bytes` more read; false once the pass is to stop.
+  bool advance(std::size_t bytes)
+  {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const std::size_t now = done.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    if (!keepgoing) return true;
+    const std::lock_guard lock(asking);
+    if (!stop.load(std::memory_order_relaxed) &&
+        !keepgoing(total > 0 ? std::min(1.0, static_cast<double>(now) / static_cast<double>(total)) : 1.0))
+      stop.store(true);
+    return !stop.load(std::memory_order_relaxed);
+  }
+  bool stopped() const { return stop.load(std::memory_order_relaxed); }
+
+private:
+  const TextKeepgoing& keepgoing;
+  std::size_t total;
+  std::atomic<std::size_t> done{0};
+  std::atomic<bool> stop{false};
+  std::mutex asking;
+};
+
+// The bytes of a part of a text read on a core of its own: a longer text is cut into parts.
+constexpr std::size_t partbytes = 1 << 20;
+
+// Where a text is cut into parts: after a line feed near every part's share, the text's end
+// last. A text of a few parts' bytes is one part.
+std::vector<std::size_t> partstarts(std::string_view text)
 {
+  std::vector<std::size_t> starts{0};
+  const std::size_t n = text.size(), threads = static_cast<std::size_t>(workerthreads());
+  if (n >= 2 * partbytes && threads > 1) {
+    const std::size_t parts = std::min(n / partbytes, 8 * threads);
+    for (std::size_t k = 1; k < parts; ++k) {
+      const std::size_t at = text.find('\n', n / parts * k);
+      if (at == npos || at + 1 >= n) break;
+      if (at + 1 > starts.back()) starts.push_back(at + 1);
+    }
+  }
+  starts.push_back(n);
+  return starts;
+}
+
+// Reads a text's records in parts side by side: read(reader, until, part, progress) reads the
+// records that begin before `until` from where the reader stands into its part. A part's cut may
+// fall inside a record (a text in quotes over lines): a part that does not begin where the one
+// before it ended is read again from there, so that the parts read exactly the records one pass
+// reads. `lineoffsets` gets the lines before each part, and after the last all the lines read.
+// `whole`: one part.
+template <class Part, class Read>
+void readparts(std::string_view text, TextSeparator sep, bool exact, int reading, bool whole, SharedProgress& progress,
+               std::vector<Part>& parts, std::vector<std::size_t>& lineoffsets, Read read)
+{
+  const std::vector<std::size_t> starts = whole ? std::vector<std::size_t>{0, text.size()} : partstarts(text);
+  const std::size_t count = starts.size() - 1;
+  parts.assign(count, Part());
+  std::vector<std::size_t> ends(count), lines(count);
+  auto run = [&](std::size_t k, std::size_t from) {
+    parts[k] = Part();
+    RecordReader reader(text, sep, exact, reading, from);
+    read(reader, starts[k + 1], parts[k], progress);
+    ends[k] = reader.offset();
+    lines[k] = reader.lastline();
+  };
+  parallelfor(
+      static_cast<int>(count), [&](int k) { run(static_cast<std::size_t>(k), starts[static_cast<std::size_t>(k)]); },
+      4.0 * static_cast<double>(text.size()) / static_cast<double>(count));
+  for (std::size_t k = 1; k < count && !progress.stopped(); ++k)
+    if (ends[k - 1] != starts[k]) run(k, ends[k - 1]);
+  lineoffsets.assign(count + 1, 0);
+  for (std::size_t k = 1; k <= count; ++k) lineoffsets[k] = lineoffsets[k - 1] + lines[k - 1];
+}
+
+// The records a part of a text holds, as scanwith counts them: its first record (in `s.first*`)
+// not yet among those below, and the blank lines before it (`lead`) and after its last record
+// (`pending`) apart, since they lie between rows only where records stand on both sides.
+struct ShapePart {
   TextShape s;
-  s.reading = exact ? TextReading::ByRule : reading;
+  std::size_t lead = 0, pending = 0;
+  std::vector<std::size_t> leadlines, pendinglines;
+};
+
+void keeplines(std::vector<std::size_t>& to, const std::vector<std::size_t>& from, std::size_t offset)
+{
+  for (const std::size_t l : from)
+    if (to.size() < TextShape::keptlines) to.push_back(l + offset);
+}
+
+// A scan that stops once more records of one field alone than a separator that fits leaves
+// aside have been read: the separator cannot fit the text then (TextShape::fits: a tenth of the
+// records below at most, one at least, hold another number of fields than the most, which are
+// two or more). `most`: that bound, from the text's line breaks.
+struct FitCut {
+  std::size_t most = npos;
+  std::atomic<std::size_t> singles{0};
+  std::atomic<bool> cut{false};
+};
+
+void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, TextSeparator sep, ShapePart& p,
+              SharedProgress& progress, FitCut* fitcut = nullptr)
+{
+  std::size_t singles = 0;
+  std::size_t lastwidth[2] = {npos, npos};
+  TextShape::Width* lastcount[2] = {nullptr, nullptr};   // the map's entries stay where they are
+  TextShape& s = p.s;
   std::vector<std::string_view> fields;
   std::string unquoted;
   bool trailing = false;
-  std::size_t pending = 0;   // blank lines since the last record
-  std::vector<std::size_t> pendinglines;
-  RecordReader reader(text, sep, exact, reading);
-  for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && goon(keepgoing, passes, reader.offset(), text.size()); ++passes) {
+  std::size_t told = reader.offset();
+  for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && reader.offset() < until; ++passes) {
+    if (fitcut && fitcut->cut.load(std::memory_order_relaxed)) break;
+    if ((passes & 4095) == 0) {
+      if (!progress.advance(reader.offset() - told)) break;
+      told = reader.offset();
+    }
+    const std::size_t at = reader.offset(), before = reader.lastline();
     reader.next(fields, unquoted, trailing);
     if (reader.blank()) {
-      // Blank lines before the first record and after the last are no gap between rows.
-      if (s.records > 0 && pending++ < TextShape::keptlines) pendinglines.push_back(reader.firstline());
+      if (s.records == 0) {
+        if (p.lead++ < TextShape::keptlines) p.leadlines.push_back(reader.firstline());
+      } else if (p.pending++ < TextShape::keptlines) {
+        p.pendinglines.push_back(reader.firstline());
+      }
       continue;
     }
-    if (pending > 0) {
-      for (const std::size_t l : pendinglines)
-        if (s.blanklines.size() < TextShape::keptlines) s.blanklines.push_back(l);
-      s.blanks += pending;
-      pending = 0;
-      pendinglines.clear();
+    if (p.pending > 0) {
+      keeplines(s.blanklines, p.pendinglines, 0);
+      s.blanks += p.pending;
+      p.pending = 0;
+      p.pendinglines.clear();
     }
+    if (s.records % TextShape::anchorevery == 0) s.anchors.push_back({s.records, at, before});
     if (reader.lastline() > reader.firstline()) {
       s.separatorspans += reader.spansfromseparator() ? 1 : 0;
       if (s.spanning++ == 0) {
         s.spanfrom = reader.firstline();
         s.spanto = reader.lastline();
       }
+    }
+    // Counted in batches; the part's first record may be the text's, which is no record below.
+    if (fitcut && fields.size() == 1 && !trailing && ++singles % 64 == 0 &&
+        fitcut->singles.fetch_add(64, std::memory_order_relaxed) + 64 > fitcut->most) {
+      fitcut->cut.store(true);
+      break;
     }
     s.widest = std::max(s.widest, fields.size());
     s.unclosed += reader.hasunclosed() ? 1 : 0;
@@ -481,20 +627,196 @@ TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int rea
     }
     ++s.below;
     s.belowtrailing += trailing ? 1 : 0;
-    for (auto [counts, k] : {std::pair{&s.stored, fields.size()}, std::pair{&s.held, fields.size() + (trailing ? 1 : 0)}}) {
-      TextShape::Width& w = (*counts)[k];
+    // Most records hold as many fields as the one before: the widths last counted are kept.
+    for (std::size_t m = 0; m < 2; ++m) {
+      const std::size_t k = fields.size() + (m == 1 && trailing ? 1 : 0);
+      if (lastwidth[m] != k || !lastcount[m]) {
+        lastwidth[m] = k;
+        lastcount[m] = &(m == 0 ? s.stored : s.held)[k];
+      }
+      TextShape::Width& w = *lastcount[m];
       if (w.records++ < TextShape::keptlines) w.lines.push_back(reader.firstline());
     }
   }
-  s.lines = reader.lastline();
+}
+
+// The parts' shapes in order, as one pass counts them.
+class ShapeJoin {
+public:
+  void add(const ShapePart& p, std::size_t offset)
+  {
+    const TextShape& q = p.s;
+    if (s.records > 0) {
+      pending += p.lead;
+      keeplines(pendinglines, p.leadlines, offset);
+    }
+    if (q.records == 0) return;
+    if (s.records > 0) {
+      s.blanks += pending;
+      keeplines(s.blanklines, pendinglines, 0);
+      ++s.below;
+      s.belowtrailing += q.firsttrailing ? 1 : 0;
+      for (auto [counts, k] : {std::pair{&s.stored, q.firstfields}, std::pair{&s.held, q.firstfields + (q.firsttrailing ? 1 : 0)}}) {
+        TextShape::Width& w = (*counts)[k];
+        if (w.records++ < TextShape::keptlines) w.lines.push_back(q.firstline + offset);
+      }
+    } else {
+      s.firstfields = q.firstfields;
+      s.firsttrailing = q.firsttrailing;
+      s.firstline = q.firstline + offset;
+      s.named = q.named;
+    }
+    s.blanks += q.blanks;
+    keeplines(s.blanklines, q.blanklines, offset);
+    s.below += q.below;
+    s.belowtrailing += q.belowtrailing;
+    for (auto [to, from] : {std::pair{&s.stored, &q.stored}, std::pair{&s.held, &q.held}})
+      for (const auto& [k, w] : *from) {
+        TextShape::Width& t = (*to)[k];
+        t.records += w.records;
+        keeplines(t.lines, w.lines, offset);
+      }
+    if (s.spanning == 0 && q.spanning > 0) {
+      s.spanfrom = q.spanfrom + offset;
+      s.spanto = q.spanto + offset;
+    }
+    s.spanning += q.spanning;
+    s.separatorspans += q.separatorspans;
+    s.aloneopened += q.aloneopened;
+    s.unclosed += q.unclosed;
+    s.decimalcommas += q.decimalcommas;
+    s.widest = std::max(s.widest, q.widest);
+    for (const TextShape::Anchor& a : q.anchors) s.anchors.push_back({a.record + s.records, a.offset, a.lines + offset});
+    s.records += q.records;
+    pending = p.pending;
+    pendinglines.clear();
+    keeplines(pendinglines, p.pendinglines, offset);
+  }
+  TextShape s;
+
+private:
+  std::size_t pending = 0;
+  std::vector<std::size_t> pendinglines;
+};
+
+TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int reading, std::size_t maxrecords,
+                   const TextKeepgoing& keepgoing, FitCut* fitcut = nullptr)
+{
+  SharedProgress progress(keepgoing, text.size());
+  std::vector<ShapePart> parts;
+  std::vector<std::size_t> offsets;
+  readparts(text, sep, exact, reading, maxrecords != npos, progress, parts, offsets,
+            [sep, maxrecords, fitcut](RecordReader& reader, std::size_t until, ShapePart& p, SharedProgress& shared) {
+              scanpart(reader, until, maxrecords, sep, p, shared, fitcut);
+            });
+  if (fitcut && fitcut->cut.load()) return {};
+  ShapeJoin join;
+  for (std::size_t k = 0; k < parts.size(); ++k) join.add(parts[k], offsets[k]);
+  TextShape s = std::move(join.s);
+  s.reading = exact ? TextReading::ByRule : reading;
+  s.scanned = text.size();
+  s.lines = offsets.back();
   return s;
+}
+
+// The records of a text judged whole (`shape`, read as it was read) in runs of about as many
+// records read side by side, each from an anchor: read(k, reader, first, count, lines, progress)
+// reads run k, `count` records (npos: to the end) from record `first`, its reader's lines coming
+// after `lines` of the text. One run where the shape holds no anchors of this text. `parts` gets
+// a part for each run.
+template <class Part, class Read>
+void readruns(std::string_view text, TextSeparator sep, bool exact, const TextShape& shape, SharedProgress& progress,
+              std::vector<Part>& parts, Read read)
+{
+  const std::vector<TextShape::Anchor>& a = shape.anchors;
+  const std::size_t threads = static_cast<std::size_t>(workerthreads());
+  const std::size_t runs =
+      a.empty() || shape.scanned != text.size() || text.size() < 2 * partbytes || threads <= 1 ? 1 : std::min(a.size(), 8 * threads);
+  parts.assign(runs, Part());
+  if (runs == 1) {
+    RecordReader reader(text, sep, exact, shape.reading);
+    read(parts[0], reader, 0, npos, 0, progress);
+    return;
+  }
+  parallelfor(
+      static_cast<int>(runs),
+      [&](int k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const TextShape::Anchor& from = a[a.size() * uk / runs];
+        const std::size_t to = uk + 1 < runs ? a[a.size() * (uk + 1) / runs].record : npos;
+        RecordReader reader(text, sep, exact, shape.reading, from.offset);
+        read(parts[uk], reader, from.record, to == npos ? npos : to - from.record, from.lines, progress);
+      },
+      4.0 * static_cast<double>(text.size()) / static_cast<double>(runs));
+}
+
+} // namespace
+
+namespace {
+
+// scantext's choice between the readings, the rule's already read (`s`).
+TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing,
+                    TextShape s);
+
+// The text's shape under `sep` as scantext(text, sep) reads it, or `cut` where no reading of it can
+// fit (TextShape::fits) by more than `most` records of one field alone; the shape is then empty.
+TextShape scanorcut(std::string_view text, TextSeparator sep, std::size_t most, const TextKeepgoing& keepgoing, bool& cut)
+{
+  cut = false;
+  if (most == npos) return scantext(text, sep, false, npos, keepgoing);
+  FitCut rule;
+  rule.most = most;
+  TextShape s = scanwith(text, sep, false, TextReading::ByRule, npos, keepgoing, &rule);
+  if (!rule.cut.load()) return readingof(text, sep, false, npos, keepgoing, std::move(s));
+  // The other readings scantext may take instead, where the text holds quotes.
+  if (text.find('"') != npos) {
+    const bool escapes = sep != TextSeparator::Whitespace && text.find("\\\"") != npos;
+    for (const int reading : {int{TextReading::ByLines}, int{TextReading::EscapesFirst}, TextReading::EscapesFirst | TextReading::ByLines}) {
+      if ((reading & TextReading::EscapesFirst) != 0 && !escapes) continue;
+      FitCut other;
+      other.most = most;
+      scanwith(text, sep, false, reading, npos, keepgoing, &other);
+      if (!other.cut.load()) return scantext(text, sep, false, npos, keepgoing);
+    }
+  }
+  cut = true;
+  return {};
+}
+
+// How many records a text holds at most: its line breaks and one.
+std::size_t mostrecords(std::string_view text)
+{
+  const std::vector<std::size_t> starts = partstarts(text);
+  std::vector<std::size_t> breaks(starts.size() - 1);
+  parallelfor(
+      static_cast<int>(breaks.size()),
+      [&](int k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const char* from = text.data() + starts[uk];
+        const char* const to = text.data() + starts[uk + 1];
+        std::size_t b = 0;
+        for (const char c : {'\n', '\r'})
+          for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(to - p)))) != nullptr; ++p) ++b;
+        breaks[uk] = b;
+      },
+      static_cast<double>(text.size()) / static_cast<double>(breaks.size()));
+  std::size_t total = 1;
+  for (const std::size_t b : breaks) total += b;
+  return total;
 }
 
 } // namespace
 
 TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing)
 {
-  TextShape s = scanwith(text, sep, exact, TextReading::ByRule, maxrecords, keepgoing);
+  return readingof(text, sep, exact, maxrecords, keepgoing, scanwith(text, sep, exact, TextReading::ByRule, maxrecords, keepgoing));
+}
+
+namespace {
+
+TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing,
+                    TextShape s)
+{
   if (exact || s.records == 0 || text.find('"') == npos) return s;
   const TextKeepgoing going = keepgoing ? TextKeepgoing([&keepgoing](double) { return keepgoing(1); }) : TextKeepgoing();
   // A quote after a backslash may be text (write.table's escapes) or close a text: where the
@@ -522,6 +844,8 @@ TextShape scantext(std::string_view text, TextSeparator sep, bool exact, std::si
   }
   return s;
 }
+
+} // namespace
 
 TextShape scantext(const TextLines& lines, TextSeparator sep, const TextKeepgoing& keepgoing)
 {
@@ -573,12 +897,14 @@ bool commanumber(std::string_view t)
 // separators, every one of the first line's and all but a few of the rest (a tenth): splitting
 // there would cut numbers. Words are taken between blanks, TABs and semicolons, which a decimal
 // comma's files separate with.
-bool commasinnumbers(std::string_view text)
+// The commas of the words of [from, to), which ends after a line break or at the text's end:
+// false where one of the first line's stands outside a number (`first`: the part holds it).
+bool countcommas(std::string_view text, std::size_t from, std::size_t to, bool first, std::size_t& numbers,
+                 std::size_t& others, bool& filled)
 {
-  std::size_t numbers = 0, others = 0;
-  bool firstline = true, filled = false;
+  bool firstline = first;
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
+  for (std::size_t i = from; i < to;) {
     const std::size_t b = i;
     while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != ';' && !isbreak(text[i])) ++i;
     const std::string_view word = text.substr(b, i - b);
@@ -591,7 +917,39 @@ bool commasinnumbers(std::string_view text)
     if (i < n && isbreak(text[i]) && filled) firstline = false;
     ++i;
   }
-  return numbers > 0 && others <= numbers / 10;
+  return true;
+}
+
+bool commasinnumbers(std::string_view text)
+{
+  // In parts side by side; the first line is the first part's where that holds a word.
+  const std::vector<std::size_t> starts = partstarts(text);
+  const std::size_t parts = starts.size() - 1;
+  std::vector<std::size_t> numbers(parts), others(parts);
+  std::vector<char> read(parts), filled(parts);
+  const auto count = [&](int k) {
+    const auto uk = static_cast<std::size_t>(k);
+    bool f = false;
+    read[uk] = countcommas(text, starts[uk], starts[uk + 1], uk == 0, numbers[uk], others[uk], f);
+    filled[uk] = f;
+  };
+  // The first part first: a comma of the first line outside a number ends the question there.
+  count(0);
+  if (!read[0]) return false;
+  parallelfor(
+      static_cast<int>(parts) - 1, [&](int k) { count(k + 1); }, 3.0 * static_cast<double>(text.size()) / static_cast<double>(parts));
+  std::size_t n = 0, o = 0;
+  if (!filled[0] && parts > 1) {
+    bool f = false;
+    if (!countcommas(text, 0, text.size(), true, n, o, f)) return false;
+  } else {
+    for (std::size_t k = 0; k < parts; ++k) {
+      if (!read[k]) return false;
+      n += numbers[k];
+      o += others[k];
+    }
+  }
+  return n > 0 && o <= n / 10;
 }
 
 // A number as a cell holds it ("1,5" too) or a missing value as R and the sheet write it.
@@ -631,14 +989,21 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
   // over the whole text, side by side on the cores (a short text on this thread alone).
   constexpr TextSeparator separators[] = {TextSeparator::Tab, TextSeparator::Comma, TextSeparator::Semicolon};
   std::array<TextShape, 3> shapes;
+  // A separator that cannot fit a large text is left after its first records of one field alone.
+  const std::size_t most = text.size() >= 2 * partbytes ? std::max<std::size_t>(1, mostrecords(text) / 10) + 1 : npos;
+  std::array<bool, 3> cut{};
   bool cutnumbers = false;
-  parallelfor(
-      4,
-      [&](int k) {
-        if (k == 3) cutnumbers = commasinnumbers(text);
-        else shapes[static_cast<std::size_t>(k)] = scantext(text, separators[k], false, npos, share(keepgoing, 0.3 * k, 0.3 * (k + 1)));
-      },
-      4.0 * static_cast<double>(text.size()));
+  const auto pass = [&](int k) {
+    const auto uk = static_cast<std::size_t>(k);
+    if (k == 3) cutnumbers = commasinnumbers(text);
+    else shapes[uk] = scanorcut(text, separators[k], most, share(keepgoing, 0.3 * k, 0.3 * (k + 1)), cut[uk]);
+  };
+  // A text read in parts spreads each pass over the cores: passes side by side would only wait
+  // for one another's parts (and make the loops look as if their threads did not help).
+  if (most != npos)
+    for (int k = 0; k < 4; ++k) pass(k);
+  else
+    parallelfor(4, pass, 4.0 * static_cast<double>(text.size()));
   TextImportChoice choice;
   TextShape shape = shapes[0];   // under the separator chosen
   bool found = false;
@@ -647,7 +1012,7 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
     const TextSeparator sep = separators[k];
     if (sep == TextSeparator::Comma && cutnumbers) continue;
     TextShape& s = shapes[k];
-    if (!fits(s)) continue;
+    if (cut[k] || !fits(s)) continue;
     // Fewer quotes left unclosed win, then fewer records otherwise, then a first line as wide as
     // the rest over one short, then more fields (a text of very few lines); semicolons between
     // decimal commas win over the commas.
@@ -672,6 +1037,8 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
       shape = std::move(s);
     }
   }
+  // Where nothing fits the text, its reading between TABs stands, read whole.
+  if (!found && choice.separator == TextSeparator::Tab && cut[0]) shape = scantext(text, TextSeparator::Tab, false, npos, keepgoing);
   if (chosen) *chosen = shape;
   if (shape.records == 0) return choice;
 
@@ -688,11 +1055,31 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
   if (choice.firstrow == 3 || (shape.named && shape.equal())) {
     bool data = choice.firstrow == 3 ? numberormissing(fields[0], number) : !numberormissing(fields[0], number);
     std::size_t numbers = number && choice.firstrow == 3 ? 1 : 0;
-    for (std::size_t passes = 1; data && !reader.atend() && goon(keepgoing, passes, reader.offset(), text.size()); ++passes) {
-      reader.next(fields, unquoted, trailing);
-      if (reader.blank()) continue;
-      data = numberormissing(fields[0], number);
-      numbers += number ? 1 : 0;
+    if (data) {
+      // The records below the first, in runs side by side: every first field a number or missing.
+      std::atomic<bool> alldata{true};
+      SharedProgress progress(keepgoing, text.size());
+      std::vector<std::size_t> counted;
+      readruns(text, choice.separator, false, shape, progress, counted,
+               [&alldata](std::size_t& found, RecordReader& r, std::size_t first, std::size_t count, std::size_t, SharedProgress& shared) {
+                 std::vector<std::string_view> f;
+                 std::string u;
+                 bool t = false, isnumber = false;
+                 std::size_t told = r.offset();
+                 for (std::size_t read = 0, passes = 1; read < count && !r.atend() && alldata.load(std::memory_order_relaxed); ++passes) {
+                   if ((passes & 4095) == 0) {
+                     if (!shared.advance(r.offset() - told)) return;
+                     told = r.offset();
+                   }
+                   r.next(f, u, t);
+                   if (r.blank()) continue;
+                   if (first + read++ == 0) continue;
+                   if (!numberormissing(f[0], isnumber)) alldata.store(false);
+                   found += isnumber ? 1 : 0;
+                 }
+               });
+      data = alldata.load();
+      for (const std::size_t k : counted) numbers += k;
     }
     if (data && numbers > 0) choice.firstcol = 4;
   }
@@ -702,14 +1089,15 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
 namespace {
 
 // The sheet of the first `nlines` records, whose fields are at most `widest`, blank lines left out.
+// `anchors`, where given, are the whole text's (TextShape::anchors): runs of blocks of rows are
+// then filled side by side, each read from the anchor before its first record.
 SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, int reading, bool nocorner, std::size_t nlines,
-                   std::size_t widest, const TextKeepgoing& keepgoing = {})
+                   std::size_t widest, const TextKeepgoing& keepgoing = {}, const std::vector<TextShape::Anchor>* anchors = nullptr)
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   // At least one data row, so that the sheet stays a sheet even for an empty file.
   const int rows = static_cast<int>(std::max(static_cast<long long>(nlines) + r0, 4LL));
   const int cols = static_cast<int>(std::max(30LL, c0 + static_cast<long long>(widest)));
-  bool trailing = false;
 
   DataSheet empty;
   initializeGrid(empty);
@@ -723,60 +1111,99 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
   std::vector<std::string> colnames(static_cast<std::size_t>(cols));
   for (int c = 4; c < cols; ++c)
     colnames[static_cast<std::size_t>(c)] = exact && c < initcols ? std::string(g.cell(2, c)) : std::to_string(c - 3);
-  std::vector<std::string> rownumbers(blockrows);
-  std::vector<std::vector<std::string_view>> linefields(blockrows);
-  std::vector<std::string> lineunquoted(blockrows);
-  std::vector<int> linestart(blockrows);
-  std::vector<bool> hasline(blockrows);
-  std::vector<std::string_view> texts(blockrows);
-  RecordReader reader(text, choice.separator, exact, reading);   // the records in the order of their rows
+  const int blocks = (rows + blockrows - 1) / blockrows;
+  SharedProgress progress(keepgoing, static_cast<std::size_t>(blocks));
 
-  for (int blk = 0; blk * blockrows < rows; ++blk) {
-    const int top = blk * blockrows;
-    if (keepgoing && (blk & 63) == 0 && !keepgoing(static_cast<double>(top) / rows)) return SheetGrid();
-    std::size_t blockwidest = 0;
-    for (int i = 0; i < blockrows; ++i) {
-      const int r = top + i;
-      const auto ui = static_cast<std::size_t>(i);
-      rownumbers[ui] = r >= 3 ? std::to_string(r - 2) : std::string();
-      const long line = static_cast<long>(r) - r0;
-      hasline[ui] = r < rows && line >= 0 && line < static_cast<long>(nlines);
-      linestart[ui] = c0 + (nocorner && line == 0 ? 1 : 0);
-      linefields[ui].clear();
-      if (hasline[ui]) {
-        // Blank lines are no rows.
-        do reader.next(linefields[ui], lineunquoted[ui], trailing);
-        while (reader.blank() && !reader.atend());
-      }
-      blockwidest = std::max(blockwidest, linefields[ui].size() + static_cast<std::size_t>(linestart[ui] - c0));
-    }
-    for (int c = 0; c < cols; ++c) {
-      // Below the attribute rows, a data column that no line of the block reaches stays as the
-      // grid grew it, empty: most of the sheet of a ragged file.
-      if (top >= 3 && c >= 4 && c - c0 >= static_cast<long long>(blockwidest) && (top >= initrows || c >= initcols)) continue;
+  // Blocks `from` to `to` (excluded), the reader at the record of the first one's first row.
+  auto fill = [&](int from, int to, RecordReader& reader) {
+    std::vector<std::string> rownumbers(blockrows);
+    std::vector<std::vector<std::string_view>> linefields(blockrows);
+    std::vector<std::string> lineunquoted(blockrows);
+    std::vector<int> linestart(blockrows);
+    std::vector<bool> hasline(blockrows);
+    std::vector<std::string_view> texts(blockrows);
+    bool trailing = false;
+    for (int blk = from; blk < to; ++blk) {
+      const int top = blk * blockrows;
+      if (((blk - from) & 63) == 63 && !progress.advance(64)) return;
+      std::size_t blockwidest = 0;
       for (int i = 0; i < blockrows; ++i) {
         const int r = top + i;
         const auto ui = static_cast<std::size_t>(i);
-        std::string_view t = g.cell(r, c);
-        if (r >= 3) {
-          if (c == 1) t = "Black";
-          else if (c == 2) t = "Dot";
-          else if (c == 3 || (c == 0 && r >= 102)) t = rownumbers[ui];
-          else if (c >= 4) t = {};
-        } else if (c >= 4) {
-          if (r == 1) t = "-";
-          else if (r == 2) t = colnames[static_cast<std::size_t>(c)];
+        rownumbers[ui] = r >= 3 ? std::to_string(r - 2) : std::string();
+        const long line = static_cast<long>(r) - r0;
+        hasline[ui] = r < rows && line >= 0 && line < static_cast<long>(nlines);
+        linestart[ui] = c0 + (nocorner && line == 0 ? 1 : 0);
+        linefields[ui].clear();
+        if (hasline[ui]) {
+          // Blank lines are no rows.
+          do reader.next(linefields[ui], lineunquoted[ui], trailing);
+          while (reader.blank() && !reader.atend());
         }
-        const int k = c - linestart[ui];
-        if (hasline[ui] && k >= 0 && k < static_cast<int>(linefields[ui].size())) t = linefields[ui][static_cast<std::size_t>(k)];
-        else if (hasline[ui] && c == c0 && k < 0) t = {};   // the corner the line does not write
-        texts[ui] = t;
+        blockwidest = std::max(blockwidest, linefields[ui].size() + static_cast<std::size_t>(linestart[ui] - c0));
       }
-      g.setblock(c, blk, texts.data());
+      for (int c = 0; c < cols; ++c) {
+        // Below the attribute rows, a data column that no line of the block reaches stays as the
+        // grid grew it, empty: most of the sheet of a ragged file.
+        if (top >= 3 && c >= 4 && c - c0 >= static_cast<long long>(blockwidest) && (top >= initrows || c >= initcols)) continue;
+        for (int i = 0; i < blockrows; ++i) {
+          const int r = top + i;
+          const auto ui = static_cast<std::size_t>(i);
+          // The empty sheet's cell only where the import writes none of its own.
+          std::string_view t;
+          if (r >= 3) {
+            if (c == 1) t = "Black";
+            else if (c == 2) t = "Dot";
+            else if (c == 3 || (c == 0 && r >= 102)) t = rownumbers[ui];
+            else if (c < 4) t = g.cell(r, c);
+          } else if (c >= 4 && r == 1) {
+            t = "-";
+          } else if (c >= 4 && r == 2) {
+            t = colnames[static_cast<std::size_t>(c)];
+          } else {
+            t = g.cell(r, c);
+          }
+          const int k = c - linestart[ui];
+          if (hasline[ui] && k >= 0 && k < static_cast<int>(linefields[ui].size())) t = linefields[ui][static_cast<std::size_t>(k)];
+          else if (hasline[ui] && c == c0 && k < 0) t = {};   // the corner the line does not write
+          if (r >= 3 && c == 3 && t.empty()) t = rownumbers[ui];   // a row without a name is named by its number
+          texts[ui] = t;
+        }
+        // Each run writes the blocks of its own rows alone.
+        g.setblock(c, blk, texts.data());
+      }
     }
+  };
+  if (!anchors || anchors->empty() || nlines < 4 * static_cast<std::size_t>(blockrows) || text.size() < 2 * partbytes) {
+    RecordReader reader(text, choice.separator, exact, reading);   // the records in the order of their rows
+    fill(0, blocks, reader);
+  } else {
+    parallelranges(
+        0, blocks,
+        [&](int from, int to) {
+          // The first record of the run's rows, read on from the anchor before it.
+          const std::size_t first = static_cast<std::size_t>(std::max(0, from * blockrows - r0));
+          const auto after = std::upper_bound(anchors->begin(), anchors->end(), first,
+                                              [](std::size_t k, const TextShape::Anchor& a) { return k < a.record; });
+          const TextShape::Anchor& at = *std::prev(after);
+          RecordReader reader(text, choice.separator, exact, reading, at.offset);
+          std::vector<std::string_view> fields;
+          std::string unquoted;
+          bool trailing = false;
+          for (std::size_t k = at.record; k < first && !reader.atend(); ++k) {
+            do reader.next(fields, unquoted, trailing);
+            while (reader.blank() && !reader.atend());
+          }
+          fill(from, to, reader);
+        },
+        20.0 * blockrows * static_cast<double>(std::max<std::size_t>(widest, 1)));
   }
+  if (progress.stopped()) return SheetGrid();
   g.setcell(0, 0, {});
-  fixgrid(g);
+  // Fields that land on the rows' colours and symbols are checked row by row; elsewhere the
+  // import wrote good ones itself.
+  if (c0 < 3) fixgrid(g);
+  else fixcolumntypes(g);
   return g;
 }
 
@@ -791,19 +1218,21 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
   const long long wantcols = std::max(30LL, choice.firstcol + static_cast<long long>(shape.widest));
   if (!filesheetfits(wantrows, wantcols, static_cast<long long>(lines.bytes()), error)) return false;
   const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
-  // The sheet and the notes are passes of their own over the text, side by side.
+  // The sheet and the notes are passes of their own over the text, side by side where short.
   SheetGrid filled;
   QStringList notes;
-  parallelfor(
-      notice ? 2 : 1,
-      [&](int k) {
-        if (k == 0)
-          filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
-                            share(keepgoing, 0.25, 1));
-        else
-          notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
-      },
-      4.0 * static_cast<double>(lines.bytes()));
+  const auto pass = [&](int k) {
+    if (k == 0)
+      filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
+                        share(keepgoing, 0.25, 1), shape.scanned == lines.bytes() ? &shape.anchors : nullptr);
+    else
+      notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
+  };
+  // A text read in parts spreads each pass over the cores itself.
+  if (lines.bytes() >= 2 * partbytes)
+    for (int k = 0; k < (notice ? 2 : 1); ++k) pass(k);
+  else
+    parallelfor(notice ? 2 : 1, pass, 4.0 * static_cast<double>(lines.bytes()));
   if (keepgoing && !keepgoing(1)) return false;
   grid = std::move(filled);
   if (notice) *notice = notes.join(QLatin1Char('\n'));
@@ -891,29 +1320,46 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
   const int filemark = choice.separator == TextSeparator::Comma ? 0 : choice.separator == TextSeparator::Semicolon ? 1 : -1;
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   const bool nocorner = shape.nocorner(choice);
-  GroupedNumbers numbers(filemark);
-  std::vector<std::string> names;
-  std::vector<std::string_view> fields;
-  std::string unquoted;
-  bool trailing = false;
-  RecordReader reader(lines.text(), choice.separator, exact, shape.reading);
-  for (std::size_t record = 0, passes = 1; !reader.atend() && goon(keepgoing, passes, reader.offset(), lines.bytes()); ++passes) {
-    reader.next(fields, unquoted, trailing);
-    if (reader.blank()) continue;
-    const long sheetrow = static_cast<long>(record++) + r0;
-    const std::size_t shift = nocorner && sheetrow == r0 ? 1 : 0;
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      const long c = static_cast<long>(c0 + k + shift);
-      if (c < 4) continue;
-      const auto col = static_cast<std::size_t>(c - 4);
-      if (sheetrow == 2) {
-        if (names.size() <= col) names.resize(col + 1);
-        names[col] = fields[k];
-      } else if (sheetrow >= 3) {
-        numbers.add(col, fields[k], reader.firstline());
-      }
-    }
-  }
+  // The columns' numbers in runs of records side by side, joined in order.
+  struct Run {
+    GroupedNumbers numbers;
+    std::vector<std::string> names;
+  };
+  SharedProgress progress(keepgoing, lines.bytes());
+  std::vector<Run> runs;
+  readruns(lines.text(), choice.separator, exact, shape, progress, runs,
+           [filemark, c0, r0, nocorner](Run& run, RecordReader& reader, std::size_t first, std::size_t count, std::size_t before,
+                                        SharedProgress& shared) {
+             run.numbers = GroupedNumbers(filemark);
+             std::vector<std::string_view> fields;
+             std::string unquoted;
+             bool trailing = false;
+             std::size_t told = reader.offset();
+             for (std::size_t read = 0, passes = 1; read < count && !reader.atend(); ++passes) {
+               if ((passes & 4095) == 0) {
+                 if (!shared.advance(reader.offset() - told)) return;
+                 told = reader.offset();
+               }
+               reader.next(fields, unquoted, trailing);
+               if (reader.blank()) continue;
+               const long sheetrow = static_cast<long>(first + read++) + r0;
+               const std::size_t shift = nocorner && sheetrow == r0 ? 1 : 0;
+               for (std::size_t k = 0; k < fields.size(); ++k) {
+                 const long c = static_cast<long>(c0 + k + shift);
+                 if (c < 4) continue;
+                 const auto col = static_cast<std::size_t>(c - 4);
+                 if (sheetrow == 2) {
+                   if (run.names.size() <= col) run.names.resize(col + 1);
+                   run.names[col] = fields[k];
+                 } else if (sheetrow >= 3) {
+                   run.numbers.add(col, fields[k], reader.firstline() + before);
+                 }
+               }
+             }
+           });
+  GroupedNumbers numbers = std::move(runs[0].numbers);
+  for (std::size_t k = 1; k < runs.size(); ++k) numbers.append(runs[k].numbers);
+  const std::vector<std::string>& names = runs[0].names;
   notes << numbers.notes([&names](std::size_t col) {
     const std::string& name = col < names.size() ? names[col] : std::string();
     return name.empty() ? QStringLiteral("column %1").arg(col + 1)

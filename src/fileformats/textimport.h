@@ -96,9 +96,11 @@ enum : int { ByRule = 0, ByLines = 1, EscapesFirst = 2 };
 
 class RecordReader {
 public:
-  RecordReader(std::string_view text, TextSeparator sep, bool exact = false, int reading = TextReading::ByRule)
+  // `from`: where a record begins (its lines then counted from there).
+  RecordReader(std::string_view text, TextSeparator sep, bool exact = false, int reading = TextReading::ByRule,
+               std::size_t from = 0)
       : text(text), sep(sep), exact(exact), bylines(!exact && (reading & TextReading::ByLines) != 0),
-        escapesfirst((reading & TextReading::EscapesFirst) != 0)
+        escapesfirst((reading & TextReading::EscapesFirst) != 0), pos(from)
   {
   }
   RecordReader(const RecordReader&) = delete;
@@ -203,6 +205,15 @@ struct TextShape {
   // width (otherwise 0).
   int reading = TextReading::ByRule;
   std::size_t otherrecords = 0, otheruneven = 0;
+  // Where every `anchorevery`-th record (from 0) begins: its number, the offset a reader starts
+  // from and the lines before it, so that later passes over the text read it in parts side by
+  // side. `scanned`: the bytes of the text they belong to.
+  struct Anchor {
+    std::size_t record = 0, offset = 0, lines = 0;
+  };
+  std::vector<Anchor> anchors;
+  std::size_t scanned = 0;
+  static constexpr std::size_t anchorevery = 128;
 
   static constexpr std::size_t keptlines = 5;
 

@@ -272,8 +272,10 @@ MarkUse markuse(std::string_view t)
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
   if (!t.empty() && t.back() == '%') t.remove_suffix(1);
   bool exponent = false;
-  const std::size_t e = t.find_first_of("eE");
-  if (e != std::string_view::npos) {
+  // A loop, not find_first_of, which asks memchr once a character: this runs on every cell.
+  std::size_t e = 0;
+  while (e < t.size() && t[e] != 'e' && t[e] != 'E') ++e;
+  if (e < t.size()) {
     std::size_t f = e + 1;
     if (f < t.size() && (t[f] == '+' || t[f] == '-')) ++f;
     if (!digitsfrom(t, f) || f != t.size()) return {};
@@ -324,6 +326,28 @@ void GroupedNumbers::add(std::size_t column, std::string_view cell, std::size_t 
     m.exampleline[use.mark] = line;
   } else if (use.kind == MarkUse::Decimal) {
     ++m.decimal[use.mark];
+  }
+}
+
+void GroupedNumbers::append(const GroupedNumbers& below)
+{
+  if (columns.size() < below.columns.size()) columns.resize(below.columns.size());
+  for (std::size_t c = 0; c < below.columns.size(); ++c) {
+    Column& m = columns[c];
+    const Column& b = below.columns[c];
+    if (b.grouped && !m.grouped) {
+      m.grouped = true;
+      m.groupedexample = b.groupedexample;
+      m.groupedline = b.groupedline;
+    }
+    for (const int mark : {0, 1}) {
+      if (m.threes[mark] == 0 && b.threes[mark] > 0) {
+        m.example[mark] = b.example[mark];
+        m.exampleline[mark] = b.exampleline[mark];
+      }
+      m.threes[mark] += b.threes[mark];
+      m.decimal[mark] += b.decimal[mark];
+    }
   }
 }
 

@@ -114,6 +114,8 @@ public:
   explicit GroupedNumbers(int filemark = -1) : filemark(filemark) {}
   // A cell of a data column (from 0) that starts on `line`.
   void add(std::size_t column, std::string_view cell, std::size_t line);
+  // The cells another took of the lines below this one's (a text read in parts).
+  void append(const GroupedNumbers& below);
   // One sentence for each of the first three columns named, then how many more: the column
   // (`columnname`), a number of it and its line, and what the sheet reads there.
   QStringList notes(const std::function<QString(std::size_t)>& columnname, const QString& lineof = {}) const;
