@@ -1,6 +1,7 @@
 // Missing cells as researchers' sheets have them, over the windows that read data: a "?" inside a
 // column, an empty cell inside, a whole row empty, an empty cell or a "?" at the end of one
-// column, and a group with more missing cells than the others. Each window gives what its help
+// column, a group with more missing cells than the others, and an empty group cell beside
+// values. Each window gives what its help
 // page says: the same as for the sheet with those rows (or, for a window of separate samples,
 // those cells) removed by hand, the same as for the cells filled as it says, or one message that
 // names the rule. A window of the menus that reads data is in the table or listed with its reason.
@@ -284,6 +285,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     Sheet sheet, expected;
     bool refused = false;
     bool moved = false; // the reference moves cells up within some columns only
+    QString says = {};  // what the one message of a refusal says, where the rule does not tell
   };
   std::vector<Shape> shapes;
   auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
@@ -322,19 +324,20 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
                       filled(setcell(full, last, count, ""), {{last, count}})});
     break;
   }
-  if (w.rule != Rule::Values && w.rule != Rule::Refused) {
-    // A whole row empty: no value, and a row of groups leaves no level of its own.
+  if ((w.rule != Rule::Values && w.rule != Rule::Refused) || w.groups > 0) {
+    // A whole row empty: no value, and a row of groups leaves no level of its own (its group
+    // cells empty too, it is the row removed by hand).
     Sheet gap = full;
     for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
     Sheet expected = w.rule == Rule::ColumnMean ? gap : withoutrow(full, inside);
     if (w.rule == Rule::ColumnMean)
       for (int j = 0; j < w.columns; ++j) expected = setcell(expected, j, inside, columnmean(gap, j));
-    // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
-    // empty in a grouped selection makes an empty group (shown as such, or a two-group test
-    // refused as three), not a row left out.
-    if (w.groups == 0) shapes.push_back({"a whole row empty", gap, expected});
+    shapes.push_back({"a whole row empty", gap, expected});
   }
   if (w.groups > 0) {
+    // An empty group cell beside values is no group "": refused, naming the row.
+    shapes.push_back({"an empty group cell beside values", setcell(full, 0, inside, ""), {}, true, false,
+                      QStringLiteral("Empty group cell in row r%1 column c1").arg(inside)});
     // The first group loses two values, the others none.
     Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
     shapes.push_back({"a group with more missing cells than others", uneven, withoutrow(withoutrow(full, 4), 2),
@@ -346,6 +349,10 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     if (s.refused) {
       EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
       if (said.size() != 1) continue;
+      if (!s.says.isEmpty()) {
+        EXPECT_TRUE(said[0].contains(s.says)) << said[0].toStdString();
+        continue;
+      }
       if (w.rule == Rule::Refused) {
         EXPECT_TRUE(said[0].contains(QStringLiteral("Missing values"))) << said[0].toStdString();
         continue;
