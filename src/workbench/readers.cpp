@@ -308,32 +308,60 @@ bool blankrowsout(const DataSheet& sheet, const SheetSelection& sel, std::vector
   datarows(sheet, sel, from, to);
   if (from > to) return false;
   std::vector<int> selected;
-  bool grouped = false;
+  int group = -1;
   for (int c = 4; c < sheet.colcount(); ++c)
     if (sel.hascolumn(c) && sel.hasarraycolumn(c)) {
       selected.push_back(c);
-      grouped = grouped || istype(sheet, c, "Group");
+      if (group < 0 && istype(sheet, c, "Group")) group = c;
     }
-  if (!grouped) return false;
-  std::vector<char> filled(static_cast<std::size_t>(to - from + 1), 0);
-  for (int c : selected)
-    sheet.grid().eachcell(c, from, to, [&](int r, std::string_view text) {
-      if (!text.empty()) filled[static_cast<std::size_t>(r - from)] = 1;
-    });
-  const auto isfilled = [&](int r) { return filled[static_cast<std::size_t>(r - from)] != 0; };
-  std::vector<int> kept;
+  if (group < 0) return false;
+  const SheetGrid& grid = sheet.grid();
+  const auto blank = [&](int r) {
+    return std::all_of(selected.begin(), selected.end(), [&](int c) { return grid.cellempty(r, c); });
+  };
   if (!rows.empty()) {
     // Rows picked apart are read compactly anyway: the empty ones among them go too.
+    std::vector<int> kept;
     for (int r : rows)
-      if (isfilled(r)) kept.push_back(r);
+      if (!blank(r)) kept.push_back(r);
     if (!kept.empty()) rows = std::move(kept);
     return true;
   }
-  for (int r = from; r <= to; ++r)
-    if (isfilled(r)) kept.push_back(r);
-  // Only a gap between filled rows counts: empty rows above or below are outside the record.
-  if (kept.empty() || kept.back() - kept.front() + 1 == static_cast<int>(kept.size())) return false;
-  rows = std::move(kept);
+  // A blank row has an empty cell in the first group column between its labels; a full group
+  // column, the usual case, costs this one pass. (Beyond its labels an empty group cell beside
+  // values is refused anyway.)
+  std::vector<int> blanks;
+  int labelled = -1, gap = -1;
+  grid.eachcell(group, from, to, [&](int r, std::string_view text) {
+    if (text.empty()) {
+      if (labelled >= 0 && gap < 0) gap = r;
+      return;
+    }
+    if (gap >= 0)
+      for (int b = gap; b < r; ++b)
+        if (blank(b)) blanks.push_back(b);
+    gap = -1;
+    labelled = r;
+  });
+  if (blanks.empty()) return false;
+  // The rows of the selection that hold anything, but for the blank ones.
+  int top = INT_MAX, bottom = -1;
+  for (int c : selected) {
+    int first, last;
+    nonemptyspan(sheet, c, from, to, first, last);
+    if (first < 0) continue;
+    top = std::min(top, first);
+    bottom = std::max(bottom, last);
+  }
+  rows.clear();
+  std::size_t k = 0;
+  for (int r = top; r <= bottom; ++r) {
+    if (k < blanks.size() && blanks[k] == r) {
+      ++k;
+      continue;
+    }
+    rows.push_back(r);
+  }
   return true;
 }
 
