@@ -223,22 +223,27 @@ QString rowinmessage(const DataSheet& sheet, int r, const std::vector<int>& rows
 
 // Group numbers of column c over the given rows: labels compared without regard to case, in
 // order of first appearance, the first spelling kept; "?" is the missing group. An empty cell is
-// no label: a row left wholly empty is no row of the record (see blankrowsout), and an empty
-// group cell beside other cells of its row is refused, naming the row, rather than read as a
-// group "" of its own. False after that message.
+// no label: a row left wholly empty is no row of the record (see blankrowsout); an empty cell
+// between the column's labels, beside other cells of its row, is refused naming the row, rather
+// than read as a group "" of its own; rows above or below the column's labels (a group column
+// shorter than the data, which a window of several columns does not split by) belong to no
+// group, as with "?". False after that message.
 bool groupcolumn(const DataSheet& sheet, int c, int firstrow, int numrows, QStringList& names, TarrayI& nums,
                  int& count, const std::vector<int>& rows)
 {
   QHash<QString, int> seen;
   nums.assign(static_cast<std::size_t>(numrows) + 1, 0);
+  int first, last;
+  nonemptyspan(sheet, c, firstrow, firstrow + numrows - 1, first, last);
   for (int i = 1; i <= numrows; ++i) {
-    const QString text = sheet.cell(firstrow + i - 1, c);
-    if (text.isEmpty()) {
+    const int r = firstrow + i - 1;
+    const QString text = sheet.cell(r, c);
+    if (text.isEmpty() && r > first && r < last) {
       refusal(QStringLiteral("Empty group cell in row %1 column %2: each row needs its group, or \"?\" for a missing group")
-                  .arg(rowinmessage(sheet, firstrow + i - 1, rows), onelinetext(sheet.cell(2, c))));
+                  .arg(rowinmessage(sheet, r, rows), onelinetext(sheet.cell(2, c))));
       return false;
     }
-    if (text == QLatin1String("?")) {
+    if (text.isEmpty() || text == QLatin1String("?")) {
       nums[static_cast<std::size_t>(i)] = MISSING_GROUP;
       continue;
     }

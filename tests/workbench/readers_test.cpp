@@ -232,14 +232,12 @@ TEST_F(Readers, RefusalsInTheirOrder)
                                            "empty cell or \"?\" marks a missing value"});
   sheet.setcell(4, A + 8, QStringLiteral("2"));
   EXPECT_EQ(readarray(all()), QStringList{"Maximum six group columns allowed"});
-  // Six are fine, once every row has its groups.
+  // Six are fine; the row below their labels belongs to no group.
   sheet.setcell(3, A + 6, QString());
-  EXPECT_EQ(readarray(all()), QStringList{"Empty group cell in row 2 column A: each row needs its group, or \"?\" for a "
-                                           "missing group"});
-  for (int c = A; c < A + 6; ++c) sheet.setcell(4, c, QStringLiteral("h"));
   EXPECT_TRUE(readarray(all()).isEmpty());
   EXPECT_EQ(arr->numgroups, 6);
-  EXPECT_EQ(arr->group6names, (QStringList{"g", "h"}));
+  EXPECT_EQ(arr->group6names, QStringList{"g"});
+  EXPECT_EQ(arr->group6nums, (TarrayI{0, 1, MISSING_GROUP}));
   // Three group columns for getcolumns.
   EXPECT_EQ(readcolumns(SheetSelection::range(3, A, 4, A + 2)), QStringList{"Maximum two group columns allowed"});
   // Only group columns: an empty column list.
@@ -481,9 +479,9 @@ TEST_F(Readers, RowsPickedApartAreReadAlone)
 }
 
 // A grouped selection reads a row left wholly empty as the row removed by hand, not as a group ""
-// of its own: every reader, whatever mode picked the cells. An empty group cell beside other
-// cells of its row is refused with the row named; without a group column an empty row stays a
-// row of missing values.
+// of its own: every reader, whatever mode picked the cells. An empty group cell between the
+// column's labels, beside other cells of its row, is refused with the row named; without a group
+// column an empty row stays a row of missing values.
 TEST_F(Readers, GroupedRowsLeftWhollyEmptyAreLeftOut)
 {
   settype(sheet, A, "Group");
@@ -543,6 +541,13 @@ TEST_F(Readers, GroupedRowsLeftWhollyEmptyAreLeftOut)
   sheet.setcell(5, A, QStringLiteral("?"));
   ASSERT_TRUE(readarray(SheetSelection::range(3, A, 7, B)).isEmpty());
   EXPECT_EQ(arr->group1nums[3], MISSING_GROUP);
+  // A group column shorter than the data: the rows beyond its labels belong to no group, as with
+  // "?" (a window of several columns, which does not split by it, reads them all).
+  sheet.setcell(7, A, QString());
+  sheet.setcell(8, B, QStringLiteral("6"));
+  ASSERT_TRUE(readcolumns(SheetSelection::range(3, A, 8, B)).isEmpty());
+  EXPECT_EQ(cols->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2, MISSING_GROUP, MISSING_GROUP}));
+  EXPECT_EQ(cols->group1names, (QStringList{"a", "b"}));
 
   // Without a group column the empty row stays, a row of missing values.
   settype(sheet, A, "-");
