@@ -302,7 +302,7 @@ bool gappedrows(const DataSheet& sheet, const SheetSelection& sel, std::vector<i
 }
 
 // A selection with a group column reads a row left wholly empty (its group cells and data cells)
-// as the row removed by hand: without it, the row would make a group "" of its own. True when
+// as the row removed by hand, not as a hole among the group labels (refused, see groupcolumn). True when
 // such a row lies between filled ones; `rows` then holds the rows to read, ascending. `rows` comes
 // in with the rows picked apart (gappedrows), or empty for the selection's rows. A selection
 // without a group column keeps its empty rows, which its windows leave out as rows of missing
