@@ -70,6 +70,35 @@ void BM_getcolumns_100000x50(benchmark::State& state)
 }
 BENCHMARK(BM_getcolumns_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with its first column a group column of five labels: the readers look for rows left
+// wholly empty between its labels.
+DataSheet& groupedsheet()
+{
+  static DataSheet* sheet = [] {
+    auto* s = new DataSheet;
+    fill(*s);
+    SheetGrid g = s->grid();
+    g.setcell(1, 4, "Group");
+    for (int r = 3; r < datarows + 3; ++r) g.setcell(r, 4, "g" + std::to_string(r % 5));
+    s->setgrid(g);
+    return s;
+  }();
+  return *sheet;
+}
+
+void BM_getarray_grouped_100000x50(benchmark::State& state)
+{
+  DataSheet& sheet = groupedsheet();
+  const auto sel = SheetSelection::range(3, 4, sheet.rowcount() - 1, sheet.colcount() - 1);
+  for (auto _ : state) {
+    TmyarrayP arr = nullptr;
+    getarray(sheet, sel, arr, false);
+    benchmark::DoNotOptimize(arr);
+    freearray(arr);
+  }
+}
+BENCHMARK(BM_getarray_grouped_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One snapshot after a command that rewrote one whole column.
 void BM_snapshot_after_column_rewrite(benchmark::State& state)
 {

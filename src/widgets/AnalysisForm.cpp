@@ -1,6 +1,7 @@
 #include "widgets/AnalysisForm.h"
 
 #include <QBoxLayout>
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QMetaMethod>
@@ -59,6 +60,41 @@ T* viewof(QWidget* w)
   return w->findChild<T*>();
 }
 constexpr const char* settingbutton = "qarnSettingButton";
+
+// The caption over a result view whose results belong to another run or setting. It takes no
+// clicks, and keeps to the top right of the view's visible part.
+class OutOfDateMark : public QLabel {
+public:
+  static constexpr const char* name = "outofdateMark";
+  explicit OutOfDateMark(QWidget* view) : QLabel(QStringLiteral("Out of date"), view)
+  {
+    setObjectName(QString::fromLatin1(name));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("background: rgba(255, 236, 160, 230); color: black; border: 1px solid gray; "
+                                 "padding: 1px 4px;"));
+    view->installEventFilter(this);
+    place();
+    show();
+    raise();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) place();
+    return QLabel::eventFilter(watched, event);
+  }
+
+private:
+  void place()
+  {
+    adjustSize();
+    auto* view = parentWidget();
+    QRect room = view->rect();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) room = area->viewport()->geometry();
+    move(std::max(room.left(), room.right() - width() - 2), room.top() + 2);
+  }
+};
 
 // A control that holds a setting of the window: what its results are computed or drawn with.
 bool issetting(const QWidget* w)
@@ -517,6 +553,7 @@ void AnalysisForm::endcommand(bool failed)
   commitstaged();
   if (failed) restoresettings();
   else snapshotsettings();
+  settlemarks(false);
 }
 
 void AnalysisForm::settlereports(const QString& text)
@@ -644,6 +681,7 @@ TaskRunner* AnalysisForm::taskrunner()
       for (const Stopped& r : replacedreports)
         if (r.view && r.view->awaitsresults()) r.view->setReport(r.placeholder);
       replacedreports.clear();
+      settlemarks(!tasks->shown() || nothingwasshown);
       nothingwasshown = false;
       othertask = false;
       stagedtask = false;
@@ -677,6 +715,8 @@ bool AnalysisForm::runtask(TaskRunner::Work work)
       replacedreports.push_back({view, view->report()});
       view->setReport(QStringLiteral("Computing ..."));
     }
+  // What stays on screen meanwhile belongs to the run before.
+  if (!othertask) markresults(true);
   return true;
 }
 
@@ -706,6 +746,11 @@ bool AnalysisForm::drawintask(GraphView* view, const PreparedGraph& plot, std::f
     };
   });
   if (!started) othertask = false;
+  // The graph shown is drawn with the option before.
+  else if (target && !outofdate(target)) {
+    new OutOfDateMark(target);
+    marksshown = true;
+  }
   return started;
 }
 
@@ -926,7 +971,11 @@ void AnalysisForm::queuesnapshot()
       this,
       [this] {
         snapshotqueued = false;
-        if (!computing() && !(tasks && tasks->busy())) snapshotsettings();
+        if (!computing() && !(tasks && tasks->busy())) {
+          snapshotsettings();
+          // A setting typed back to that of the results makes them current again.
+          settlemarks(false);
+        }
       },
       Qt::QueuedConnection);
 }
@@ -1001,6 +1050,51 @@ void AnalysisForm::settingsshown()
 {
   for (Setting& s : waiting)
     if (s.control) s.value = settingof(s.control);
+  if (!(tasks && tasks->busy())) settlemarks(false);
+}
+
+bool AnalysisForm::settingsofresults() const
+{
+  return std::none_of(waiting.begin(), waiting.end(), [](const Setting& s) {
+    return s.control && s.value.isValid() && settingof(s.control) != s.value;
+  });
+}
+
+bool AnalysisForm::outofdate(const QWidget* view)
+{
+  return view && view->findChild<QLabel*>(QString::fromLatin1(OutOfDateMark::name), Qt::FindDirectChildrenOnly);
+}
+
+std::vector<QWidget*> AnalysisForm::resultviews() const
+{
+  std::vector<QWidget*> views;
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->window() == this && (qobject_cast<ResultGrid*>(w) || qobject_cast<ReportView*>(w) || qobject_cast<GraphView*>(w)))
+      views.push_back(w);
+  return views;
+}
+
+void AnalysisForm::markresults(bool stale)
+{
+  if (!stale && !marksshown) return;
+  marksshown = stale;
+  for (QWidget* view : resultviews()) {
+    const auto* report = qobject_cast<ReportView*>(view);
+    const bool mark = stale && !(report && report->awaitsresults());
+    QLabel* shown = view->findChild<QLabel*>(QString::fromLatin1(OutOfDateMark::name), Qt::FindDirectChildrenOnly);
+    if (mark && !shown) new OutOfDateMark(view);
+    else if (!mark && shown) delete shown;
+  }
+}
+
+void AnalysisForm::settlemarks(bool mark)
+{
+  if (computing() || (tasks && tasks->busy())) return;
+  if (!settingsofresults()) {
+    if (mark) markresults(true);
+    return;
+  }
+  markresults(false);
 }
 
 bool AnalysisForm::strtoint(const QString& text, int& value)

@@ -9,10 +9,10 @@
 //   bitmap), Print through the main window, Help and Graph settings through hooks that the help
 //   window and the preferences dialog install;
 // - the busy state (start buttons disabled) and a re-entry guard;
-// - the run of a background task (`runtask`): the settings locked while it runs, its results
-//   shown all at once by its publisher, and after Cancel, a refusal or a failure the window as it
-//   was before the run (settings, record, everything shown); Cancel, Escape, closing and Exit stop
-//   it, and none of them waits for it;
+// - the run of a background task (`runtask`): the settings locked while it runs, the results on
+//   screen marked out of date meanwhile, its results shown all at once by its publisher, and after
+//   Cancel, a refusal or a failure the window as it was before the run (settings, record,
+//   everything shown); Cancel, Escape, closing and Exit stop it, and none of them waits for it;
 // - the end of a command (`endcommand`, called by the window edge of widgets/windowedge.h): no
 //   report of an idle window says "Computing ...";
 // - the data record: read into a new record, it replaces the held one only when the reader
@@ -98,6 +98,17 @@ public:
 
   // The text that Copy puts on the clipboard for the current view (empty for a graph or nothing).
   QString copytext() const;
+
+  // Results marked out of date: a caption "Out of date" over a result grid, report or graph of the
+  // window. While a run goes on every one that does not say "Computing ..." is marked; the new
+  // results clear the marks. A run that ends without results (Cancel, a refusal, a failure) leaves
+  // them only while a setting that waits for the next run shows another value than the results on
+  // screen were computed with (typed before a Cancel); they go once it is set back or new results
+  // come.
+  static bool outofdate(const QWidget* view);
+  // The settings shown are those of the results shown: no setting that waits for the next run
+  // differs from the one the results were computed with.
+  bool settingsofresults() const;
   // Copy of a result grid beyond this many cells makes its text in the window's background task,
   // with progress, Cancel and Escape; a text beyond the free memory is refused with a message.
   static constexpr long long copyatonce = 250000;
@@ -335,6 +346,14 @@ private:
   int cancelat = -1;
   bool snapshotqueued = false;
   bool nothingwasshown = false;
+  // The result views of the window (grids, reports, graphs).
+  std::vector<QWidget*> resultviews() const;
+  // Marks every result view not saying "Computing ..." out of date, or clears the marks.
+  void markresults(bool stale);
+  bool marksshown = false;
+  // At the end of a run or a change of settings: the marks stay only where the settings differ
+  // from those of the results; with `mark` a run that showed nothing sets them where they do.
+  void settlemarks(bool mark);
   std::vector<QWidget*> settingwidgets() const;
   void tracksettings();
   void snapshotsettings();

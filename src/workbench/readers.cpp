@@ -212,16 +212,38 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
   clearvectorstate();
 }
 
+// The name of grid row r in a message: its row name, else its number (in the sheet the user sees,
+// `rows` mapping a compact copy's rows back).
+QString rowinmessage(const DataSheet& sheet, int r, const std::vector<int>& rows)
+{
+  const QString name = sheet.cell(r, 3);
+  if (!name.isEmpty()) return name;
+  return QString::number((rows.empty() ? r : rows[static_cast<std::size_t>(r - 3)]) - 2);
+}
+
 // Group numbers of column c over the given rows: labels compared without regard to case, in
-// order of first appearance, the first spelling kept; "?" is the missing group.
-void groupcolumn(const DataSheet& sheet, int c, int firstrow, int numrows, QStringList& names, TarrayI& nums,
-                 int& count)
+// order of first appearance, the first spelling kept; "?" is the missing group. An empty cell is
+// no label: a row left wholly empty is no row of the record (see blankrowsout); an empty cell
+// between the column's labels, beside other cells of its row, is refused naming the row, rather
+// than read as a group "" of its own; rows above or below the column's labels (a group column
+// shorter than the data, which a window of several columns does not split by) belong to no
+// group, as with "?". False after that message.
+bool groupcolumn(const DataSheet& sheet, int c, int firstrow, int numrows, QStringList& names, TarrayI& nums,
+                 int& count, const std::vector<int>& rows)
 {
   QHash<QString, int> seen;
   nums.assign(static_cast<std::size_t>(numrows) + 1, 0);
+  int first, last;
+  nonemptyspan(sheet, c, firstrow, firstrow + numrows - 1, first, last);
   for (int i = 1; i <= numrows; ++i) {
-    const QString text = sheet.cell(firstrow + i - 1, c);
-    if (text == QLatin1String("?")) {
+    const int r = firstrow + i - 1;
+    const QString text = sheet.cell(r, c);
+    if (text.isEmpty() && r > first && r < last) {
+      refusal(QStringLiteral("Empty group cell in row %1 column %2: each row needs its group, or \"?\" for a missing group")
+                  .arg(rowinmessage(sheet, r, rows), onelinetext(sheet.cell(2, c))));
+      return false;
+    }
+    if (text.isEmpty() || text == QLatin1String("?")) {
       nums[static_cast<std::size_t>(i)] = MISSING_GROUP;
       continue;
     }
@@ -234,6 +256,7 @@ void groupcolumn(const DataSheet& sheet, int c, int firstrow, int numrows, QStri
     }
     nums[static_cast<std::size_t>(i)] = it.value();
   }
+  return true;
 }
 
 void allgroup(int numrows, QStringList& names, TarrayI& nums, int& count)
@@ -248,8 +271,7 @@ void allgroup(int numrows, QStringList& names, TarrayI& nums, int& count)
 // number is taken for labels. A row without a name is named by its number.
 QString invalidvalue(const ColumnRead& read, const DataSheet& sheet, const QString& colname, const std::vector<int>& rows)
 {
-  QString rowname = sheet.cell(read.badrow, 3);
-  if (rowname.isEmpty()) rowname = QString::number((rows.empty() ? read.badrow : rows[static_cast<std::size_t>(read.badrow - 3)]) - 2);
+  const QString rowname = rowinmessage(sheet, read.badrow, rows);
   QString shown = QString::fromUtf8(read.badtext.data(), static_cast<qsizetype>(read.badtext.size()));
   constexpr qsizetype longest = 40;
   if (shown.size() > longest) {
@@ -279,6 +301,83 @@ bool gappedrows(const DataSheet& sheet, const SheetSelection& sel, std::vector<i
   return true;
 }
 
+// A selection with a group column reads a row left wholly empty (its group cells and data cells)
+// as the row removed by hand, not as a hole among the group labels (refused, see groupcolumn). True when
+// such a row lies between filled ones; `rows` then holds the rows to read, ascending. `rows` comes
+// in with the rows picked apart (gappedrows), or empty for the selection's rows. A selection
+// without a group column keeps its empty rows, which its windows leave out as rows of missing
+// values.
+bool blankrowsout(const DataSheet& sheet, const SheetSelection& sel, std::vector<int>& rows)
+{
+  int from, to;
+  datarows(sheet, sel, from, to);
+  if (from > to) return false;
+  std::vector<int> selected;
+  int group = -1;
+  for (int c = 4; c < sheet.colcount(); ++c)
+    if (sel.hascolumn(c) && sel.hasarraycolumn(c)) {
+      selected.push_back(c);
+      if (group < 0 && istype(sheet, c, "Group")) group = c;
+    }
+  if (group < 0) return false;
+  const SheetGrid& grid = sheet.grid();
+  const auto blank = [&](int r) {
+    return std::all_of(selected.begin(), selected.end(), [&](int c) { return grid.cellempty(r, c); });
+  };
+  if (!rows.empty()) {
+    // Rows picked apart are read compactly anyway: the empty ones among them go too.
+    std::vector<int> kept;
+    for (int r : rows)
+      if (!blank(r)) kept.push_back(r);
+    if (!kept.empty()) rows = std::move(kept);
+    return true;
+  }
+  // A blank row has an empty cell in the first group column between its labels; a full group
+  // column, the usual case, costs this one pass. (Beyond its labels an empty group cell beside
+  // values is refused anyway.)
+  std::vector<int> blanks;
+  int labelled = -1, gap = -1;
+  grid.eachcell(group, from, to, [&](int r, std::string_view text) {
+    if (text.empty()) {
+      if (labelled >= 0 && gap < 0) gap = r;
+      return;
+    }
+    if (gap >= 0)
+      for (int b = gap; b < r; ++b)
+        if (blank(b)) blanks.push_back(b);
+    gap = -1;
+    labelled = r;
+  });
+  if (blanks.empty()) return false;
+  // The rows of the selection that hold anything, but for the blank ones.
+  int top = INT_MAX, bottom = -1;
+  for (int c : selected) {
+    int first, last;
+    nonemptyspan(sheet, c, from, to, first, last);
+    if (first < 0) continue;
+    top = std::min(top, first);
+    bottom = std::max(bottom, last);
+  }
+  rows.clear();
+  std::size_t k = 0;
+  for (int r = top; r <= bottom; ++r) {
+    if (k < blanks.size() && blanks[k] == r) {
+      ++k;
+      continue;
+    }
+    rows.push_back(r);
+  }
+  return true;
+}
+
+// The rows a reader reads from a compact copy (rows picked apart, or a grouped selection's rows
+// left wholly empty taken out), ascending; false when it reads the selection as it stands.
+bool compactrows(const DataSheet& sheet, const SheetSelection& sel, std::vector<int>& rows)
+{
+  const bool gapped = gappedrows(sheet, sel, rows);
+  return blankrowsout(sheet, sel, rows) || gapped;
+}
+
 // The three top rows and the picked rows one below the other, every column: what the readers of
 // a gapped selection read, as they would read those rows copied alone into a sheet.
 SheetGrid compactgrid(const DataSheet& sheet, const std::vector<int>& rows, const TaskContext* task)
@@ -299,6 +398,11 @@ SheetGrid compactgrid(const DataSheet& sheet, const std::vector<int>& rows, cons
 SheetSelection compactselection(const SheetSelection& sel, const std::vector<int>& rows)
 {
   SheetSelection s = SheetSelection::range(3, sel.left, 2 + static_cast<int>(rows.size()), sel.right);
+  // Columns picked apart stay apart.
+  if (sel.mode == SelectionMode::DisjunctColumns) {
+    s.mode = sel.mode;
+    s.columns = sel.columns;
+  }
   s.rowattributes = sel.rowattributes;
   s.colattributes = sel.colattributes;
   return s;
@@ -323,11 +427,12 @@ int boundcells(const DataSheet& sheet, const SheetSelection& sel, int& toprow, i
 } // namespace
 
 // A selection of rows picked apart is read as those rows alone: the readers read a compact copy
-// of them, so that no reader can take in the rows between.
+// of them, so that no reader can take in the rows between. A grouped selection's rows left wholly
+// empty are read the same way, as removed (blankrowsout).
 bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr, bool acceptempty)
 {
   std::vector<int> rows;
-  if (!gappedrows(sheet, sel, rows)) return readarray(sheet, sel, arr, acceptempty, rows);
+  if (!compactrows(sheet, sel, rows)) return readarray(sheet, sel, arr, acceptempty, rows);
   const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
   if (!readarray(view, compactselection(sel, rows), arr, acceptempty, rows)) return false;
   tosheetrows(rows, arr->firstrow, arr->numrows, arr->sheetrows);
@@ -337,7 +442,7 @@ bool getarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr,
 bool getcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& columns)
 {
   std::vector<int> rows;
-  if (!gappedrows(sheet, sel, rows)) return readcolumns(sheet, sel, columns, rows);
+  if (!compactrows(sheet, sel, rows)) return readcolumns(sheet, sel, columns, rows);
   const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
   if (!readcolumns(view, compactselection(sel, rows), columns, rows)) return false;
   for (TcolumnP col : columns->columnlist) col->firstrow += rows.front() - 3;
@@ -349,7 +454,7 @@ int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow
                   int& rightcol)
 {
   std::vector<int> rows;
-  if (!gappedrows(sheet, sel, rows)) return boundcells(sheet, sel, toprow, botrow, leftcol, rightcol);
+  if (!compactrows(sheet, sel, rows)) return boundcells(sheet, sel, toprow, botrow, leftcol, rightcol);
   const DataSheet view(compactgrid(sheet, rows, TaskContext::current()));
   const int count = boundcells(view, compactselection(sel, rows), toprow, botrow, leftcol, rightcol);
   if (count > 0) {
@@ -444,16 +549,21 @@ bool readarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr
     for (int j = 1; j <= m; ++j) row[static_cast<std::size_t>(j)] = values[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i)];
   }
 
+  // The count of group columns is refused before any of their cells.
+  if (std::count_if(taken.begin(), taken.end(), [&](int c) { return istype(sheet, c, "Group"); }) > 6) {
+    refusal(QStringLiteral("Maximum six group columns allowed"));
+    freearray(a);
+    return false;
+  }
   int k = 0;
   for (int c : taken) {
     if (!istype(sheet, c, "Group")) continue;
-    if (++k > 6) {
-      refusal(QStringLiteral("Maximum six group columns allowed"));
+    ++k;
+    a->groupname(k) = sheet.cell(2, c);
+    if (!groupcolumn(sheet, c, top, n, a->groupnames(k), a->groupnums(k), a->numgroupsof(k), rows)) {
       freearray(a);
       return false;
     }
-    a->groupname(k) = sheet.cell(2, c);
-    groupcolumn(sheet, c, top, n, a->groupnames(k), a->groupnums(k), a->numgroupsof(k));
   }
   if (k < 1) allgroup(n, a->group1names, a->group1nums, a->numgroups1);
   if (k < 2) allgroup(n, a->group2names, a->group2nums, a->numgroups2);
@@ -544,15 +654,20 @@ bool readcolumns(const DataSheet& sheet, const SheetSelection& sel, TcolumnsP& c
     }
   }
 
+  if (groupcols.size() > 2) {
+    refusal(QStringLiteral("Maximum two group columns allowed"));
+    freecolumns(cols);
+    return false;
+  }
   int k = 0;
   for (int c : groupcols) {
-    if (++k > 2) {
-      refusal(QStringLiteral("Maximum two group columns allowed"));
+    ++k;
+    const bool read = k == 1 ? groupcolumn(sheet, c, toprow, n, cols->group1names, cols->group1nums, cols->numgroups1, rows)
+                             : groupcolumn(sheet, c, toprow, n, cols->group2names, cols->group2nums, cols->numgroups2, rows);
+    if (!read) {
       freecolumns(cols);
       return false;
     }
-    if (k == 1) groupcolumn(sheet, c, toprow, n, cols->group1names, cols->group1nums, cols->numgroups1);
-    else groupcolumn(sheet, c, toprow, n, cols->group2names, cols->group2nums, cols->numgroups2);
   }
   if (k < 1) allgroup(n, cols->group1names, cols->group1nums, cols->numgroups1);
   if (k < 2) allgroup(n, cols->group2names, cols->group2nums, cols->numgroups2);

@@ -1,6 +1,7 @@
 // Missing cells as researchers' sheets have them, over the windows that read data: a "?" inside a
 // column, an empty cell inside, a whole row empty, an empty cell or a "?" at the end of one
-// column, and a group with more missing cells than the others. Each window gives what its help
+// column, a group with more missing cells than the others, and an empty group cell beside
+// values. Each window gives what its help
 // page says: the same as for the sheet with those rows (or, for a window of separate samples,
 // those cells) removed by hand, the same as for the cells filled as it says, or one message that
 // names the rule. A window of the menus that reads data is in the table or listed with its reason.
@@ -750,10 +751,13 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     bool refused = false;
     bool moved = false;  // the reference moves cells up within some columns only
     bool lagged = false; // measured against the complete lagged pairs of the sheet itself
-    const char* says = nullptr; // what the refusal says, where it is not a rule's own
+    QString says = {};   // what the one message of a refusal says, where the rule does not tell
     int gap = 0;        // a writer's row that is written nothing
     int gapcolumn = -1; // and its column that stays missing (-1: the whole row)
     std::optional<Sheet> unlike = {}; // what a window that keeps each value in its row does not show
+    // The data with the row removed by hand are refused too (a design that needs every row): the
+    // same message is the same result.
+    bool alsorefused = false;
   };
   std::vector<Shape> shapes;
   auto filled = [&](Sheet s, std::initializer_list<std::pair<int, int>> cells) {
@@ -869,13 +873,15 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
                       filled(setcell(full, last, count, ""), {{last, count}})});
     break;
   }
-  if (w.rule != Rule::Values && w.rule != Rule::Refused) {
-    // A whole row empty: no value, and a row of groups leaves no level of its own.
+  if ((w.rule != Rule::Values && w.rule != Rule::Refused) || w.groups > 0) {
+    // A whole row empty: no value, and a row of groups leaves no level of its own (its group
+    // cells empty too, it is the row removed by hand).
     Sheet gap = full;
     for (int j = 0; j < w.columns; ++j) gap = setcell(gap, j, inside, "");
-    const bool kept = w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten || w.rule == Rule::AbsentAsZero ||
-                      w.rule == Rule::MissingAsZero || w.rule == Rule::Interpolated || w.rule == Rule::DrawnInPlace ||
-                      w.rule == Rule::DrawnInPlaceOfEqualSpans || w.rule == Rule::DrawnAsZero;
+    // A grouped row wholly empty is the row removed by hand, whatever the rule.
+    const bool kept = w.groups == 0 && (w.rule == Rule::ColumnMean || w.rule == Rule::ColumnMeanWritten || w.rule == Rule::AbsentAsZero ||
+                                        w.rule == Rule::MissingAsZero || w.rule == Rule::Interpolated || w.rule == Rule::DrawnInPlace ||
+                                        w.rule == Rule::DrawnInPlaceOfEqualSpans || w.rule == Rule::DrawnAsZero);
     Sheet expected = kept ? gap : withoutrow(full, inside);
     // A plot keeps the row where it stands, drawing it as its rule says.
     for (int j = w.groups; kept && j < w.columns; ++j)
@@ -883,13 +889,11 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
                  : w.rule == Rule::Interpolated                                  ? interpolated(expected, j, inside)
                  : w.rule == Rule::DrawnInPlace || w.rule == Rule::DrawnInPlaceOfEqualSpans ? setcell(expected, j, inside, "?")
                                                                                  : setcell(expected, j, inside, "0");
-    // An empty group cell is a label of its own, as the sheet's groups are read: a whole row
-    // empty in a grouped selection makes an empty group (shown as such, or a two-group test
-    // refused as three), not a row left out.
-    if (w.groups == 0)
-      shapes.push_back({"a whole row empty", gap, expected, wholerow != nullptr || w.sizefirst, false,
-                        !wholerow && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace), wholerow});
-    else if (wholerow) {
+    const bool refused = w.groups == 0 && (wholerow != nullptr || w.sizefirst);
+    shapes.push_back({"a whole row empty", gap, expected, refused, false,
+                      !refused && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace), refused ? wholerow : nullptr});
+    shapes.back().alsorefused = w.groups > 0;
+    if (w.groups > 0 && wholerow) {
       // The data cells of a row empty beside its group.
       Sheet bare = full;
       for (int j = w.groups; j < w.columns; ++j) bare = setcell(bare, j, inside, "");
@@ -897,6 +901,9 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     }
   }
   if (w.groups > 0) {
+    // An empty group cell beside values is no group "": refused, naming the row.
+    shapes.push_back({"an empty group cell beside values", setcell(full, 0, inside, ""), {}, true, false, false,
+                      QStringLiteral("Empty group cell in row r%1 column c1").arg(inside)});
     // The first group loses two values, the others none.
     Sheet uneven = setcell(setcell(full, last, 2, "?"), last, 4, "");
     shapes.push_back({"a group with more missing cells than others", uneven,
@@ -945,16 +952,16 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     if (s.refused) {
       EXPECT_EQ(said.size(), 1) << "one message: " << said.join(" | ").toStdString();
       if (said.size() != 1) continue;
+      if (!s.says.isEmpty()) {
+        EXPECT_TRUE(said[0].contains(s.says)) << said[0].toStdString();
+        continue;
+      }
       if (w.rule == Rule::Refused) {
         EXPECT_TRUE(said[0].contains(QStringLiteral("Missing value"))) << said[0].toStdString();
         continue;
       }
       if (w.sizefirst) {
         EXPECT_TRUE(said[0].contains(QStringLiteral("Size values (column 1)"))) << said[0].toStdString();
-        continue;
-      }
-      if (s.says) {
-        EXPECT_TRUE(said[0].contains(QLatin1String(s.says))) << said[0].toStdString();
         continue;
       }
       EXPECT_TRUE(said[0].contains(QStringLiteral("column \"c%1\" spans %2 rows").arg(last + 1).arg(count - 1))) << said[0].toStdString();
@@ -964,7 +971,9 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     const bool pairs = w.rule == Rule::Pairwise || w.rule == Rule::PairwiseInGroups;
     QString expected = run(w, pairs ? distances(s.expected, w.rule == Rule::PairwiseInGroups) : s.expected, !s.moved, pairs);
     EXPECT_FALSE(expected.trimmed().isEmpty());
-    EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
+    if (!s.alsorefused) {
+      EXPECT_TRUE(said.isEmpty()) << "the data removed by hand are not refused: " << said.join(" | ").toStdString();
+    }
     if (s.gap && w.rule == Rule::ColumnMeanWritten) {
       // The mean typed by hand is written over; the missing cell stays as it was.
       QStringList lines = expected.split('\n');

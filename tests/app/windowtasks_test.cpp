@@ -1,6 +1,7 @@
 // Every window of the menus that can compute for more than a moment runs that computation as a
 // background task which Cancel, Escape, closing and Exit stop within a second, early, midway or
-// near its end, and a stopped run changes nothing the window shows, copies, saves or is set to. The windows come from the menu
+// near its end, and a stopped run changes nothing the window shows, copies, saves or is set to
+// (results under settings typed for the stopped run are marked out of date). The windows come from the menu
 // table: each one either has a fixture in windowfixtures.cpp (data and settings on which it
 // computes for seconds) or is listed among those that compute at once on any plausible data, so a
 // window added later must take its place in one of the two.
@@ -306,6 +307,24 @@ protected:
     return lines.join('\n') + '\n';
   }
 
+  // The result views (grids, reports, graphs) of the window that are not marked out of date and
+  // do not say "Computing ...", and those that are marked, by name.
+  static QString unmarked(AnalysisForm* form) { return marks(form, false); }
+  static QString marked(AnalysisForm* form) { return marks(form, true); }
+  static QString marks(AnalysisForm* form, bool outofdate)
+  {
+    QStringList found;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (w->window() != form) continue;
+      const auto* report = qobject_cast<ReportView*>(w);
+      if (!report && !qobject_cast<ResultGrid*>(w) && !qobject_cast<GraphView*>(w)) continue;
+      const bool current = !AnalysisForm::outofdate(w) && !(report && report->awaitsresults());
+      if (outofdate ? AnalysisForm::outofdate(w) : current) found << w->objectName();
+    }
+    found.sort();
+    return found.join(QStringLiteral(", "));
+  }
+
   // The menu item of the fixture chosen, its question answered.
   void menuitem(const Fixture& f)
   {
@@ -510,7 +529,8 @@ const Stage ends[] = {{"Last", afterlast}, {"First", afterclick}};
 class EachStage : public WindowTasks, public ::testing::WithParamInterface<std::tuple<Fixture, Stage>> {};
 
 // Cancel at every stage of the run: the window is idle within a second, and everything it shows,
-// copies, saves and is set to is as before the run.
+// copies, saves and is set to is as before the run. While it runs, every grid, report and graph
+// either says "Computing ..." or is marked out of date.
 TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
 {
   const auto& [f, stage] = GetParam();
@@ -532,6 +552,7 @@ TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
     ASSERT_TRUE(startlong(f, form, percent)) << "the long run is a task that reports its progress up to " << percent << "%";
   ASSERT_TRUE(form->busy());
   ASSERT_TRUE(form->cancelButton && form->cancelButton->isVisible()) << "a running task shows Cancel";
+  EXPECT_EQ(unmarked(form), "") << "results of the run before shown as current during the run";
   goon();
   form->cancelButton->click();
   EXPECT_LT(idletime(form), 1000) << "stopped within a second";
@@ -540,6 +561,10 @@ TEST_P(EachStage, CancelLeavesTheWindowAsItWas)
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
   EXPECT_EQ(difference(before, saidcancelled(before, everything(form))), "");
   EXPECT_TRUE(sheettext() == sheet) << "the sheet is as it was";
+  // The settings typed for the stopped run stay; the results stay marked while those that wait
+  // for a run are not theirs, and only then.
+  if (form->settingsofresults()) EXPECT_EQ(marked(form), "") << "results of the settings shown marked out of date";
+  else EXPECT_EQ(unmarked(form), "") << "results shown as current under settings they were not computed with";
 }
 
 // File > Exit in the middle of the run: the task has ended within a second (the program ends once

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -605,6 +606,79 @@ TEST_F(WindowBase, SettingsThatWaitForARunGoBackWhenItIsRefused)
   run(Refused);
   EXPECT_EQ(settings(), typed);
   EXPECT_GT(redraws, 0);
+}
+
+// While a run goes on, every result view of the window that does not say "Computing ..." is
+// marked out of date; the new results clear the marks. A run that ends without results leaves them
+// only where a setting waiting for the next run is not that of the results (typed before a
+// Cancel), until it is set back or new results come.
+TEST_F(WindowBase, ResultsOnScreenAreMarkedOutOfDateUntilTheirRunShowsNew)
+{
+  auto* form = findorcreateform<TkitForm>(main);
+  form->show();
+  auto* waitcombo = new QComboBox(form->Layout1);
+  waitcombo->addItems({"Variance-covariance", "Correlation"});
+  auto* graph = new GraphView(form->Layout1);
+  enum End { Shown, Refused, Stopped };
+  auto marks = [&] {
+    return QString::number(AnalysisForm::outofdate(form->grid)) + QString::number(AnalysisForm::outofdate(form->report)) +
+           QString::number(AnalysisForm::outofdate(graph));
+  };
+  QString during;
+  auto run = [&](End end, bool computing = false) {
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    if (computing) form->computingin({form->report});
+    ASSERT_TRUE(form->runtask([end, go](TaskContext& ctx) -> TaskRunner::Publisher {
+      while (!go->load() && !ctx.cancelled()) QThread::msleep(1);
+      if (end == Refused) return ctx.refuse(QStringLiteral("Zero variance in column"));
+      if (ctx.cancelled()) return {};
+      return [] {};
+    }));
+    during = marks();
+    if (end == Stopped) form->cancelButton->click();
+    go->store(true);
+    form->waitForResults();
+    QApplication::processEvents();
+  };
+  scripted().clear();
+  run(Shown);
+  EXPECT_EQ(marks(), "000");
+  run(Shown);
+  EXPECT_EQ(during, "111") << "the grid, the report and the graph of the run before";
+  EXPECT_EQ(marks(), "000");
+  run(Stopped, true);
+  EXPECT_EQ(during, "101") << "a report saying \"Computing ...\" needs no mark";
+  EXPECT_EQ(marks(), "000") << "the settings shown are still those of the results";
+
+  // A waiting setting typed, then Cancel: the setting stays and the results are marked.
+  waitcombo->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(marks(), "000") << "a setting chosen before its run marks nothing";
+  run(Stopped);
+  EXPECT_EQ(waitcombo->currentIndex(), 1);
+  EXPECT_FALSE(form->settingsofresults());
+  EXPECT_EQ(marks(), "111");
+  EXPECT_TRUE(AnalysisForm::outofdate(form->grid) && form->grid->findChild<QLabel*>("outofdateMark")->text() == "Out of date");
+  // Set back to that of the results: current again.
+  waitcombo->setCurrentIndex(0);
+  QApplication::processEvents();
+  EXPECT_EQ(marks(), "000");
+  waitcombo->setCurrentIndex(1);
+  QApplication::processEvents();
+  run(Stopped);
+  EXPECT_EQ(marks(), "111");
+  // A refusal puts the waiting setting back, and with it the results are current.
+  run(Refused);
+  EXPECT_EQ(waitcombo->currentIndex(), 0);
+  EXPECT_EQ(marks(), "000");
+  // New results clear the marks.
+  waitcombo->setCurrentIndex(1);
+  QApplication::processEvents();
+  run(Stopped);
+  EXPECT_EQ(marks(), "111");
+  run(Shown);
+  EXPECT_EQ(marks(), "000");
+  EXPECT_TRUE(form->settingsofresults());
 }
 
 // The reports a run replaces say "Computing ..." while it runs, and what they said before when it

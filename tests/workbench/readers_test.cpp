@@ -178,25 +178,25 @@ TEST_F(Readers, GroupLabelsIgnoreCaseKeepTheFirstSpellingAndMissGroupOnQuestionM
 {
   settype(sheet, A, "Group");
   sheet.setcell(2, A, QStringLiteral("Site"));
-  putcolumn(sheet, A, 3, {"x", "X", "?", "", "y"});
-  putcolumn(sheet, B, 3, {"1", "2", "3", "4", "5"});
+  putcolumn(sheet, A, 3, {"x", "X", "?", "y"});
+  putcolumn(sheet, B, 3, {"1", "2", "3", "4"});
   ASSERT_TRUE(readarray(all()).isEmpty());
   EXPECT_EQ(arr->numcolumns, 1);
   EXPECT_EQ(arr->numgroups, 1);
   EXPECT_EQ(arr->group1name, "Site");
-  EXPECT_EQ(arr->group1names, (QStringList{"x", "", "y"}));
-  EXPECT_EQ(arr->numgroups1, 3);
-  EXPECT_EQ(arr->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2, 3}));
+  EXPECT_EQ(arr->group1names, (QStringList{"x", "y"}));
+  EXPECT_EQ(arr->numgroups1, 2);
+  EXPECT_EQ(arr->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2}));
   // Group column 2 is the default single group.
   EXPECT_EQ(arr->group2names, QStringList{"All"});
   EXPECT_EQ(arr->numgroups2, 1);
-  EXPECT_EQ(arr->group2nums, (TarrayI{0, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(arr->group2nums, (TarrayI{0, 1, 1, 1, 1}));
   EXPECT_EQ(arr->numgroups3, 0);
 
   ASSERT_TRUE(readcolumns(all()).isEmpty());
   EXPECT_EQ(cols->numgroups, 1);
-  EXPECT_EQ(cols->group1names, (QStringList{"x", "", "y"}));
-  EXPECT_EQ(cols->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2, 3}));
+  EXPECT_EQ(cols->group1names, (QStringList{"x", "y"}));
+  EXPECT_EQ(cols->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2}));
   EXPECT_EQ(cols->group2names, QStringList{"All"});
 }
 
@@ -232,11 +232,12 @@ TEST_F(Readers, RefusalsInTheirOrder)
                                            "empty cell or \"?\" marks a missing value"});
   sheet.setcell(4, A + 8, QStringLiteral("2"));
   EXPECT_EQ(readarray(all()), QStringList{"Maximum six group columns allowed"});
-  // Six are fine.
+  // Six are fine; the row below their labels belongs to no group.
   sheet.setcell(3, A + 6, QString());
   EXPECT_TRUE(readarray(all()).isEmpty());
   EXPECT_EQ(arr->numgroups, 6);
-  EXPECT_EQ(arr->group6names, (QStringList{"g", ""})) << "an empty cell is a label of its own";
+  EXPECT_EQ(arr->group6names, QStringList{"g"});
+  EXPECT_EQ(arr->group6nums, (TarrayI{0, 1, MISSING_GROUP}));
   // Three group columns for getcolumns.
   EXPECT_EQ(readcolumns(SheetSelection::range(3, A, 4, A + 2)), QStringList{"Maximum two group columns allowed"});
   // Only group columns: an empty column list.
@@ -475,6 +476,87 @@ TEST_F(Readers, RowsPickedApartAreReadAlone)
   ASSERT_TRUE(readarray(SheetSelection::rowsof({5, 6}, sheet.colcount())).isEmpty());
   EXPECT_TRUE(arr->sheetrows.empty());
   EXPECT_EQ(arr->numrows, 2);
+}
+
+// A grouped selection reads a row left wholly empty as the row removed by hand, not as a group ""
+// of its own: every reader, whatever mode picked the cells. An empty group cell between the
+// column's labels, beside other cells of its row, is refused with the row named; without a group
+// column an empty row stays a row of missing values.
+TEST_F(Readers, GroupedRowsLeftWhollyEmptyAreLeftOut)
+{
+  settype(sheet, A, "Group");
+  sheet.setcell(2, A, QStringLiteral("Site"));
+  putcolumn(sheet, A, 3, {"a", "a", "", "b", "b"});
+  putcolumn(sheet, B, 3, {"1", "2", "", "4", "5"});
+  // A column between, not picked: it is never read.
+  putcolumn(sheet, C, 3, {"x", "x", "x", "x", "x"});
+  putcolumn(sheet, D, 3, {"10", "20", "", "40", "?"});
+  struct Mode {
+    const char* name;
+    SheetSelection sel;
+    int columns;
+  };
+  const Mode modes[] = {{"cell block", SheetSelection::range(3, A, 7, B), 1},
+                        {"whole columns picked apart", SheetSelection::columnsof({A, B, D}, sheet.rowcount()), 2},
+                        {"rows by their headers", SheetSelection::rowsof({3, 4, 5, 6, 7}, sheet.colcount()), 2}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    // Every column of the rows is read: the one between goes.
+    if (m.sel.mode == SelectionMode::DisjunctRows) putcolumn(sheet, C, 3, {"", "", "", "", ""});
+    ASSERT_TRUE(readarray(m.sel).isEmpty());
+    EXPECT_EQ(arr->numrows, 4);
+    EXPECT_EQ(arr->sheetrows, (TarrayI{0, 3, 4, 6, 7}));
+    EXPECT_EQ(arr->group1names, (QStringList{"a", "b"}));
+    EXPECT_EQ(arr->group1nums, (TarrayI{0, 1, 1, 2, 2}));
+    EXPECT_EQ(arr->rownames, (QStringList{"1", "2", "4", "5"}));
+    EXPECT_EQ(arr->numcolumns, m.columns);
+    EXPECT_EQ(arr->arr[3][1], 4.0);
+
+    ASSERT_TRUE(readcolumns(m.sel).isEmpty());
+    EXPECT_EQ(cols->numrows, 4);
+    EXPECT_EQ(cols->group1nums, (TarrayI{0, 1, 1, 2, 2}));
+    const Tcolumn& b = *cols->columnlist[0];
+    EXPECT_EQ(b.nall, 4);
+    EXPECT_EQ(b.vec, (TarrayD{0, 1, 2, 4, 5}));
+    EXPECT_EQ(sheetrowof(*cols, b.firstrow + 2), 6);
+
+    int t, bottom, l, r;
+    EXPECT_GE(boundselected(sheet, m.sel, t, bottom, l, r), 2);
+    EXPECT_EQ(std::tie(t, bottom), std::make_tuple(3, 7));
+  }
+  // Rows picked apart lose the empty one among them too.
+  ASSERT_TRUE(readarray(SheetSelection::rowsof({3, 5, 7}, sheet.colcount())).isEmpty());
+  EXPECT_EQ(arr->sheetrows, (TarrayI{0, 3, 7}));
+  EXPECT_EQ(arr->group1names, (QStringList{"a", "b"}));
+
+  // An empty group cell beside a value: refused, naming the row by its name or number.
+  sheet.setcell(5, B, QStringLiteral("3"));
+  const QString refused = QStringLiteral("Empty group cell in row %1 column Site: each row needs its group, or \"?\" for a "
+                                         "missing group");
+  EXPECT_EQ(readarray(SheetSelection::range(3, A, 7, B)), QStringList{refused.arg("3")});
+  EXPECT_EQ(readcolumns(SheetSelection::range(3, A, 7, B)), QStringList{refused.arg("3")});
+  sheet.setcell(5, 3, QStringLiteral("s3"));
+  EXPECT_EQ(readarray(SheetSelection::range(3, A, 7, B)), QStringList{refused.arg("s3")});
+  // "?" is the missing group.
+  sheet.setcell(5, A, QStringLiteral("?"));
+  ASSERT_TRUE(readarray(SheetSelection::range(3, A, 7, B)).isEmpty());
+  EXPECT_EQ(arr->group1nums[3], MISSING_GROUP);
+  // A group column shorter than the data: the rows beyond its labels belong to no group, as with
+  // "?" (a window of several columns, which does not split by it, reads them all).
+  sheet.setcell(7, A, QString());
+  sheet.setcell(8, B, QStringLiteral("6"));
+  ASSERT_TRUE(readcolumns(SheetSelection::range(3, A, 8, B)).isEmpty());
+  EXPECT_EQ(cols->group1nums, (TarrayI{0, 1, 1, MISSING_GROUP, 2, MISSING_GROUP, MISSING_GROUP}));
+  EXPECT_EQ(cols->group1names, (QStringList{"a", "b"}));
+
+  // Without a group column the empty row stays, a row of missing values.
+  settype(sheet, A, "-");
+  putcolumn(sheet, A, 3, {"1", "1", "", "2", "2"});
+  sheet.setcell(5, B, QString());
+  ASSERT_TRUE(readarray(SheetSelection::range(3, A, 7, B)).isEmpty());
+  EXPECT_EQ(arr->numrows, 5);
+  EXPECT_TRUE(arr->sheetrows.empty());
+  EXPECT_EQ(arr->arr[3][1], MISSING_VALUE);
 }
 
 } // namespace
