@@ -1349,8 +1349,6 @@ const std::vector<Row>& table()
 const std::vector<Pending>& notyetmended()
 {
   static const std::vector<Pending> found = {
-      {"MenuItemLandpca", Measured, "", "the bootstrapped intervals of the eigenvalues of landmarks moved by 5e6 are not those at "
-       "the origin: the last (null) eigenvalue's lower limit reads 0.0448 where 1.5e-31 is expected with one replicate", "bootEdit"},
       {"MenuItemLand3dCAC", Scale | Extreme | Origin, "graph PaintBox1",
        "the marks of its graph move by about 1e-6 of themselves with the data times 2^+-600 and under the origin 1.7e9 "
        "(0.4808475 becomes 0.4808480), where those of the 2-D window follow to 1e-12"},
