@@ -1349,9 +1349,6 @@ const std::vector<Row>& table()
 const std::vector<Pending>& notyetmended()
 {
   static const std::vector<Pending> found = {
-      {"MenuItemLand3dCAC", Scale | Extreme | Origin, "graph PaintBox1",
-       "the marks of its graph move by about 1e-6 of themselves with the data times 2^+-600 and under the origin 1.7e9 "
-       "(0.4808475 becomes 0.4808480), where those of the 2-D window follow to 1e-12"},
       {"MenuItemGlim", Scale | Extreme, "",
        "the log link refuses the distances times 2^600 (IRLS failed: the fitted mean is not finite) and at x 1e-6 shows 359 "
        "words and numbers where it shows 361 at unit scale", "linkCombo = Log"},
