@@ -1203,7 +1203,9 @@ const std::vector<Row>& table()
       {"MenuItemMultiple", &stackloss, "m*", false, {{Measured, "Constant", "the constant is the value where every x is 0"}}},
       {"MenuItemLinmultimulti", &stackloss, "m*", false,
        {{Measured, "Air.Flow | ", "the first line of each dependent's table is its constant, the value where x is 0"}}, {}, {"1"}},
-      {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"}}},
+      {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"},
+        {Scale, "labels", "the log link's intercept moves by the logarithm of the unit: at x 1e-6 the equation's + becomes a -, "
+         "and the report shows the intercept with its sign", "linkCombo = Log"}}},
       {"MenuItemPolynomial", &cars, "om", false,
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
         {Origin, "count report stats_HTMLText", "far from x = 0 the coefficients are written about the fit's origin, which the report names"},
@@ -1349,13 +1351,6 @@ const std::vector<Row>& table()
 const std::vector<Pending>& notyetmended()
 {
   static const std::vector<Pending> found = {
-      {"MenuItemGlim", Scale | Extreme, "",
-       "the log link refuses the distances times 2^600 (IRLS failed: the fitted mean is not finite) and at x 1e-6 shows 359 "
-       "words and numbers where it shows 361 at unit scale", "linkCombo = Log"},
-      {"MenuItemGlim", Scale | Extreme, "", "the reciprocal link refuses the distances times 2^600 (IRLS failed: the fitted mean is "
-       "not finite) and at x 1e-6 its equation's intercept reads -1 where 0 is expected", "linkCombo = Reciprocal"},
-      {"MenuItemGlim", Scale | Extreme, "", "the gamma family refuses the distances times 2^600 (Error in Gauss - ill conditioned matrix)",
-       "distribCombo = Gamma"},
   };
   return found;
 }
