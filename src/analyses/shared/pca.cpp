@@ -868,17 +868,23 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
     grid.setCell(0, 3, QStringLiteral("Eig 2.5%"));
     grid.setCell(0, 4, QStringLiteral("Eig 97.5%"));
   }
+  // Each eigenvalue and its limits in the digits that tell them apart, and the eigenvalue from
+  // the others.
+  std::vector<double> rows;
+  rows.reserve(3 * static_cast<std::size_t>(std::max(r.numcomp, 0)));
   for (int k = 1; k <= r.numcomp; ++k) {
+    const double e = eigenvalue(r, k);
+    rows.insert(rows.end(), {e, limits ? r.booteiglo[k] : e, limits ? r.booteighi[k] : e});
+  }
+  const std::vector<int> digits = columndigits(rows.data(), r.numcomp, 3, limits ? 5 : 6);
+  for (int k = 1; k <= r.numcomp; ++k) {
+    const int d = digits[static_cast<std::size_t>(k - 1)];
     grid.setCell(k, 0, QString::number(k));
-    grid.setCell(k, 1, general(eigenvalue(r, k), 6));
+    grid.setCell(k, 1, general(eigenvalue(r, k), std::max(d, 6)));
     grid.setCell(k, 2, general(share(r, k), 5));
     if (limits) {
-      // The eigenvalue and its limits in the digits that tell them apart.
-      const double e[3] = {eigenvalue(r, k), r.booteiglo[k], r.booteighi[k]};
-      const int d = distinctdigits(e, 3, 5);
-      if (d > 6) grid.setCell(k, 1, general(e[0], d));
-      grid.setCell(k, 3, general(e[1], d));
-      grid.setCell(k, 4, general(e[2], d));
+      grid.setCell(k, 3, general(r.booteiglo[k], d));
+      grid.setCell(k, 4, general(r.booteighi[k], d));
     }
   }
 }
