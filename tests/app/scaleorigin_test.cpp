@@ -1068,6 +1068,8 @@ TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
       {"MenuItemLinmod", &cars, "om", carsloglog, "loglogCheck"},
       {"MenuItemPolynomial", &cars, "om", carsorder2, "orderSpin", 2},
       {"MenuItemPolynomial", &cars, "om", carsorder3, "orderSpin", 3},
+      {"MenuItemPolynomial", &cars, "om", carsorder4, "orderSpin", 4},
+      {"MenuItemPolynomial", &cars, "om", carsorder5, "orderSpin", 5},
       {"MenuItemCorrelation", &trees, "m*", treesspearman, "spearmanRSRadio"},
       {"MenuItemCorrelation", &trees, "m*", treeskendall, "kendallRadio"},
   };
