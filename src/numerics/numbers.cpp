@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string_view>
 
 NumberSettings& numberSettings()
@@ -198,6 +199,47 @@ int distinctdigits(const double* values, int n, int least)
     if (distinct) return digits;
   }
   return 17;
+}
+
+std::vector<int> columndigits(const double* values, int n, int width, int least)
+{
+  std::vector<int> digits(static_cast<std::size_t>(std::max(n, 0)));
+  if (n <= 0 || width < 1) return digits;
+  const auto value = [&](int i) { return values[static_cast<std::size_t>(i) * static_cast<std::size_t>(width)]; };
+  const auto same = [](double a, double b) { return std::fabs(a - b) <= 8 * DBL_EPSILON * std::max(std::fabs(a), std::fabs(b)); };
+  for (int i = 0; i < n; ++i)
+    digits[static_cast<std::size_t>(i)] = distinctdigits(values + static_cast<std::size_t>(i) * static_cast<std::size_t>(width), width, least);
+  // The values in order: two that read alike in some digits have every value between them reading
+  // alike too, so each needs telling apart only from the next that differs from it.
+  std::vector<int> order;
+  for (int i = 0; i < n; ++i)
+    if (std::isfinite(value(i))) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return value(a) < value(b); });
+  for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+    const int i = order[k], j = order[k + 1];
+    if (same(value(i), value(j))) continue;
+    const double pair[2] = {value(i), value(j)};
+    const int d = distinctdigits(pair, 2, least);
+    digits[static_cast<std::size_t>(i)] = std::max(digits[static_cast<std::size_t>(i)], d);
+    digits[static_cast<std::size_t>(j)] = std::max(digits[static_cast<std::size_t>(j)], d);
+  }
+  // Rows shown in more digits than their pair needs, each its own, are checked as shown.
+  char text[formatgeneralsize];
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::map<std::string, int, std::less<>> seen;
+    for (const int i : order) {
+      const int len = formatgeneralto(text, value(i), digits[static_cast<std::size_t>(i)], '.');
+      const auto [at, fresh] = seen.emplace(std::string(text, static_cast<std::size_t>(len)), i);
+      if (fresh || same(value(i), value(at->second))) continue;
+      for (const int r : {i, at->second})
+        if (digits[static_cast<std::size_t>(r)] < 17) {
+          ++digits[static_cast<std::size_t>(r)];
+          changed = true;
+        }
+    }
+  }
+  return digits;
 }
 
 std::string formatresult(double x, int digits, char sep, int expdigits)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "numerics/threadcontext.h"
 #include "numerics/types.h"
@@ -62,6 +63,12 @@ inline std::string formatresult(double x, int digits) { return formatresult(x, d
 // (5122999 between 5122998.6 and 5123000.2 is no "5.123E6 (5.123E6, 5.123E6)"). Values a few
 // roundings apart count as one.
 int distinctdigits(const double* values, int n, int least);
+// The digits of each row of a column of a results table: row i is values[i * width] followed by
+// the width - 1 numbers shown beside it in the same digits (its interval limits). Each row gets the
+// fewest digits, from `least` to 17, in which its own numbers read apart and its value reads apart
+// from every other row's value that differs from it: 5122999.1 and 5122999.3 in a column of
+// parameters are no "5123000" twice.
+std::vector<int> columndigits(const double* values, int n, int width, int least);
 
 // Strict conversion: optional blanks around, optional sign, digits with at most one separator
 // `sep`, optional exponent. Anything else (the other separator, grouping, trailing text) fails.

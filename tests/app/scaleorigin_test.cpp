@@ -1068,6 +1068,8 @@ TEST_F(ScaleOrigin, UnitScaleAgreesWithR)
       {"MenuItemLinmod", &cars, "om", carsloglog, "loglogCheck"},
       {"MenuItemPolynomial", &cars, "om", carsorder2, "orderSpin", 2},
       {"MenuItemPolynomial", &cars, "om", carsorder3, "orderSpin", 3},
+      {"MenuItemPolynomial", &cars, "om", carsorder4, "orderSpin", 4},
+      {"MenuItemPolynomial", &cars, "om", carsorder5, "orderSpin", 5},
       {"MenuItemCorrelation", &trees, "m*", treesspearman, "spearmanRSRadio"},
       {"MenuItemCorrelation", &trees, "m*", treeskendall, "kendallRadio"},
   };
@@ -1203,7 +1205,9 @@ const std::vector<Row>& table()
       {"MenuItemMultiple", &stackloss, "m*", false, {{Measured, "Constant", "the constant is the value where every x is 0"}}},
       {"MenuItemLinmultimulti", &stackloss, "m*", false,
        {{Measured, "Air.Flow | ", "the first line of each dependent's table is its constant, the value where x is 0"}}, {}, {"1"}},
-      {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"}}},
+      {"MenuItemGlim", &cars, "om", false, {intercepts, {Origin, "labels", "the equation's intercept is the value at x = 0"},
+        {Scale, "labels", "the log link's intercept moves by the logarithm of the unit: at x 1e-6 the equation's + becomes a -, "
+         "and the report shows the intercept with its sign", "linkCombo = Log"}}},
       {"MenuItemPolynomial", &cars, "om", false,
        {{Origin, "a", "the coefficients of the powers of x change with its origin"}, {Origin, "labels", "the equation's coefficients change with the origin of x"},
         {Origin, "count report stats_HTMLText", "far from x = 0 the coefficients are written about the fit's origin, which the report names"},
@@ -1349,20 +1353,6 @@ const std::vector<Row>& table()
 const std::vector<Pending>& notyetmended()
 {
   static const std::vector<Pending> found = {
-      {"MenuItemLandpca", Measured, "", "the bootstrapped intervals of the eigenvalues of landmarks moved by 5e6 are not those at "
-       "the origin: the last (null) eigenvalue's lower limit reads 0.0448 where 1.5e-31 is expected with one replicate", "bootEdit"},
-      {"MenuItemRedfit", Measured, "", "with the Monte Carlo levels, times and values moved by 5e6 move the red-noise curve and the "
-       "levels by about 4 % (229784 becomes 221055 at frequency 0), where one simulation follows to 1e-6", "monteCheck"},
-      {"MenuItemLand3dCAC", Scale | Extreme | Origin, "graph PaintBox1",
-       "the marks of its graph move by about 1e-6 of themselves with the data times 2^+-600 and under the origin 1.7e9 "
-       "(0.4808475 becomes 0.4808480), where those of the 2-D window follow to 1e-12"},
-      {"MenuItemGlim", Scale | Extreme, "",
-       "the log link refuses the distances times 2^600 (IRLS failed: the fitted mean is not finite) and at x 1e-6 shows 359 "
-       "words and numbers where it shows 361 at unit scale", "linkCombo = Log"},
-      {"MenuItemGlim", Scale | Extreme, "", "the reciprocal link refuses the distances times 2^600 (IRLS failed: the fitted mean is "
-       "not finite) and at x 1e-6 its equation's intercept reads -1 where 0 is expected", "linkCombo = Reciprocal"},
-      {"MenuItemGlim", Scale | Extreme, "", "the gamma family refuses the distances times 2^600 (Error in Gauss - ill conditioned matrix)",
-       "distribCombo = Gamma"},
   };
   return found;
 }

@@ -192,6 +192,45 @@ TEST(DistinctDigits, TellsDifferentValuesApart)
     EXPECT_EQ(distinctdigits(c.values.data(), static_cast<int>(c.values.size()), c.least), c.digits) << c.values[0];
 }
 
+// A column of a results table: each row (a value and its limits) in the digits that tell its numbers
+// apart and its value from every other row's.
+TEST(DistinctDigits, ColumnsTellEveryRowFromItsLimitsAndItsNeighbours)
+{
+  struct Case {
+    const char* what;
+    std::vector<double> rows;   // width numbers a row
+    int width, least;
+    std::vector<int> digits;
+  };
+  const Case cases[] = {
+      {"parameters far from zero", {5122999.1, 1.5, 5122999.3, -2}, 1, 5, {8, 5, 8, 5}},
+      {"with their limits", {5122999.1, 5122998, 5123001, 5122999.3, 5122999.2, 5122999.4, 0.25, 0.2, 0.3}, 3, 5, {8, 8, 5}},
+      {"apart already", {1.5, 2.5, 3.5}, 1, 4, {4, 4, 4}},
+      {"equal values need nothing", {2, 2, 7}, 1, 5, {5, 5, 5}},
+      {"a rounding apart is one value", {0.1 + 0.2, 0.3, 5}, 1, 4, {4, 4, 4}},
+      {"neighbours in order, not in place", {1.00001, 3, 1.00002, 1.00003}, 1, 4, {6, 4, 6, 6}},
+      {"beyond a few roundings", {1, 1 + 1e-14}, 1, 1, {15, 15}},
+      {"values a few roundings more apart", {1, 1 + 16 * DBL_EPSILON}, 1, 3, {16, 16}},
+      {"not computable left out", {NAN, 1.2345, INFINITY, 1.2346}, 1, 3, {3, 4, 3, 4}},
+      {"the limits' own digits stay", {0.64706, 0.64704, 0.6471, 12, 11, 13}, 3, 4, {5, 4}},
+      {"an empty column", {}, 3, 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.rows.size()) / c.width;
+    const std::vector<int> d = columndigits(c.rows.data(), n, c.width, c.least);
+    EXPECT_EQ(d, c.digits);
+    // No two rows' values that differ read alike.
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        const double a = c.rows[static_cast<std::size_t>(i * c.width)], b = c.rows[static_cast<std::size_t>(j * c.width)];
+        if (std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > 8 * DBL_EPSILON * std::max(std::fabs(a), std::fabs(b))) {
+          EXPECT_NE(formatgeneral(a, d[static_cast<std::size_t>(i)]), formatgeneral(b, d[static_cast<std::size_t>(j)])) << i << " " << j;
+        }
+      }
+  }
+}
+
 TEST(ParseNumber, AcceptsOnlyTheGivenSeparator)
 {
   struct Case {

@@ -1,6 +1,8 @@
 #include "analyses/association/multipleprop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/shared/proportion.h"
 #include "graphics/grdrawers.h"
@@ -59,12 +61,18 @@ void filltable(CellGrid& grid, const Intervals& iv)
   const char* heads[] = {"Name", "Percent", "95% CI, lower", "95% CI, upper", "N"};
   for (int c = 0; c < 5; ++c) grid.setCell(0, c, QString::fromLatin1(heads[c]));
   auto num = [](double x, int digits) { return ismissing(x) ? QStringLiteral("?") : QString::fromStdString(formatresult(x, digits)); };
+  // The limits in the digits that tell them from the proportion and from each other, and each from
+  // the other rows' limits in its column.
+  std::vector<double> lower, upper;
+  for (int i = 1; i <= iv.M; ++i) {
+    lower.insert(lower.end(), {iv.lovec[i], iv.propvec[i], iv.hivec[i]});
+    upper.insert(upper.end(), {iv.hivec[i], iv.propvec[i], iv.lovec[i]});
+  }
+  const std::vector<int> dlo = columndigits(lower.data(), iv.M, 3, 6), dhi = columndigits(upper.data(), iv.M, 3, 6);
   for (int i = 1; i <= iv.M; ++i) {
     grid.setCell(i, 0, iv.names[i - 1]);
     grid.setCell(i, 1, num(iv.propvec[i], 15));
-    // The limits in the digits that tell them from the proportion and from each other.
-    const double three[3] = {iv.propvec[i], iv.lovec[i], iv.hivec[i]};
-    const int d = distinctdigits(three, 3, 6);
+    const int d = std::max(dlo[static_cast<std::size_t>(i - 1)], dhi[static_cast<std::size_t>(i - 1)]);
     grid.setCell(i, 2, num(iv.lovec[i], d));
     grid.setCell(i, 3, num(iv.hivec[i], d));
     grid.setCell(i, 4, iv.nvec[i] == MISSING_GROUP ? QStringLiteral("?") : QString::number(iv.nvec[i]));

@@ -788,9 +788,30 @@ QString interval(double p, double lo, double hi)
   return QStringLiteral("(") + general(2 * p - hi, d) + QStringLiteral(", ") + general(2 * p - lo, d) + QStringLiteral(")");
 }
 
-QString value5(double v, double lo, double hi) { return general(v, limitdigits(v, lo, hi, 5)); }
 
 QString value5(double v) { return general(v, 5); }
+
+QString valuetext(double v, int digits) { return general(v, digits); }
+
+std::array<int, 4> parameterdigits(const Fit& f, const Boot* b)
+{
+  const bool shows[4] = {true, showsb(f.model, f.zero), showsc(f.model, f.zero), showsd(f.model)};
+  const double p[4] = {f.a, f.b, f.c, f.d};
+  const bool limits = b && b->limits;
+  const double lo[4] = {limits ? b->alo : f.a, limits ? b->blo : f.b, limits ? b->clo : f.c, limits ? b->dlo : f.d};
+  const double hi[4] = {limits ? b->ahi : f.a, limits ? b->bhi : f.b, limits ? b->chi : f.c, limits ? b->dhi : f.d};
+  std::vector<double> rows;
+  std::vector<int> which;
+  for (int q = 0; q < 4; ++q)
+    if (shows[q]) {
+      rows.insert(rows.end(), {p[q], 2 * p[q] - hi[q], 2 * p[q] - lo[q]});
+      which.push_back(q);
+    }
+  const std::vector<int> d = columndigits(rows.data(), static_cast<int>(which.size()), 3, 5);
+  std::array<int, 4> out = {5, 5, 5, 5};
+  for (std::size_t k = 0; k < which.size(); ++k) out[static_cast<std::size_t>(which[k])] = d[k];
+  return out;
+}
 
 QString title(const Fit& f)
 {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <array>
 // Ten curve models fitted to the complete pairs of two columns: a line, a parabola by linear least
 // squares, and eight nonlinear models by Levenberg-Marquardt from starting values of a linearised
 // fit; the Akaike criterion; a 1999-replicate pairs bootstrap of the parameters (basic limits)
@@ -132,8 +134,10 @@ void limitpositions(int count, int& lo, int& hi);
 
 // Numbers as the window shows them.
 QString value5(double v);
-// A parameter beside its limits: 5 digits, more where it would read as one of them.
-QString value5(double v, double lo, double hi);
+// The digits of the parameters a to d as the window lists them: 5, more where one would read as
+// one of its limits (when `b` has them) or as another parameter the model has.
+std::array<int, 4> parameterdigits(const Fit& fit, const Boot* b);
+QString valuetext(double v, int digits);
 QString title(const Fit& fit);
 QString aictext(const Fit& fit);
 

@@ -193,10 +193,11 @@ void TnonlinearForm::showresult(const nonlinear::Data& d, const nonlinear::Fit& 
   data = d;
   err = 0;
   const int model = f.model;
-  aLabel->setText(nonlinear::value5(f.a));
-  bLabel->setText(nonlinear::value5(f.b));
-  cLabel->setText(nonlinear::value5(f.c));
-  dLabel->setText(nonlinear::value5(f.d));
+  const std::array<int, 4> digits = nonlinear::parameterdigits(f, nullptr);
+  aLabel->setText(nonlinear::valuetext(f.a, digits[0]));
+  bLabel->setText(nonlinear::valuetext(f.b, digits[1]));
+  cLabel->setText(nonlinear::valuetext(f.c, digits[2]));
+  dLabel->setText(nonlinear::valuetext(f.d, digits[3]));
   Label2->setVisible(nonlinear::showsb(model, f.zero));
   bLabel->setVisible(nonlinear::showsb(model, f.zero));
   Label3->setVisible(nonlinear::showsc(model, f.zero));
@@ -248,8 +249,9 @@ void TnonlinearForm::showlimits(const nonlinear::Fit& f)
   const double lo[4] = {boot.alo, boot.blo, boot.clo, boot.dlo};
   const double hi[4] = {boot.ahi, boot.bhi, boot.chi, boot.dhi};
   QLabel* value[4] = {aLabel, bLabel, cLabel, dLabel};
+  const std::array<int, 4> digits = nonlinear::parameterdigits(f, &boot);
   for (int q = 0; q < 4; ++q) {
-    value[q]->setText(nonlinear::value5(p[q], lo[q], hi[q]));
+    value[q]->setText(nonlinear::valuetext(p[q], digits[static_cast<std::size_t>(q)]));
     conf[q]->setText(nonlinear::interval(p[q], lo[q], hi[q]));
     conf[q]->setVisible(shows[q]);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/diversity/diversity.h"
 #include "numerics/numbers.h"
@@ -128,17 +129,19 @@ void fillgrid(CellGrid& grid, const std::vector<Sample>& s, const QStringList& n
   grid.setSize(7, n + 1);
   const char* heads[] = {"Diversity", "Lower limit", "Upper limit", "Distinctness", "Lower limit", "Upper limit"};
   for (int r = 1; r <= 6; ++r) grid.setCell(r, 0, QString::fromLatin1(heads[r - 1]));
-  auto g4 = [](double v) { return QString::fromStdString(formatresult(v, 4)); };
   for (int j = 1; j <= n; ++j) {
     grid.setCell(0, j, j - 1 < names.size() ? names[j - 1] : QString());
     const Sample& x = s[static_cast<std::size_t>(j)];
     if (!x.computed) continue;
-    grid.setCell(1, j, g4(x.delta));
-    grid.setCell(4, j, g4(x.deltastar));
-    if (!x.haslimits) continue;
-    // Each index and its limits in the digits that tell them apart.
-    const double d[3] = {x.delta, x.dlo, x.dhi}, t[3] = {x.deltastar, x.slo, x.shi};
-    const int dd = distinctdigits(d, 3, 4), dt = distinctdigits(t, 3, 4);
+    // Each index and its limits in the digits that tell them apart, and the two indices apart.
+    const bool lim = x.haslimits;
+    const double rows[6] = {x.delta,     lim ? x.dlo : x.delta,     lim ? x.dhi : x.delta,
+                            x.deltastar, lim ? x.slo : x.deltastar, lim ? x.shi : x.deltastar};
+    const std::vector<int> digits = columndigits(rows, 2, 3, 4);
+    const int dd = digits[0], dt = digits[1];
+    grid.setCell(1, j, resulttext(x.delta, dd));
+    grid.setCell(4, j, resulttext(x.deltastar, dt));
+    if (!lim) continue;
     grid.setCell(1, j, resulttext(x.delta, dd));
     grid.setCell(2, j, resulttext(x.dlo, dd));
     grid.setCell(3, j, resulttext(x.dhi, dd));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
@@ -371,20 +372,29 @@ void fillgrid(CellGrid& grid, const Results& r)
     for (int row = 1; row <= 13; ++row) grid.setCell(row, c, rowvalue(s, row));
     grid.setCell(2, c + 1, QString::number(s.Nt));
     grid.setCell(2, c + 2, QString::number(s.Nt));
-    if (!r.haslimits) continue;
-    const Limits& l = r.lim[static_cast<std::size_t>(i)];
-    grid.setCell(1, c + 1, QString::number(static_cast<long long>(std::trunc(l.lo[lS]))));
-    grid.setCell(1, c + 2, QString::number(static_cast<long long>(std::trunc(l.hi[lS]))));
+    // Each index and its limits in the digits that tell them apart, and the index from the
+    // sample's other indices.
+    const Limits* l = r.haslimits ? &r.lim[static_cast<std::size_t>(i)] : nullptr;
+    std::vector<double> rows;
     for (int row = 3; row <= 13; ++row) {
       const Limit k = rowlimits[static_cast<std::size_t>(row - 3)];
-      // An index and its limits in the digits that tell them apart.
       const double v = rownumber(s, row);
-      const double three[3] = {std::isnan(v) ? l.lo[k] : v, l.lo[k], l.hi[k]};
-      const int d = distinctdigits(three, 3, 4);
-      if (d > 4 && !std::isnan(v)) grid.setCell(row, c, resulttext(v, d));
-      grid.setCell(row, c + 1, resulttext(l.lo[k], d));
-      grid.setCell(row, c + 2, resulttext(l.hi[k], d));
+      if (l) rows.insert(rows.end(), {std::isnan(v) ? l->lo[k] : v, l->lo[k], l->hi[k]});
+      else rows.insert(rows.end(), {v, v, v});
     }
+    const std::vector<int> digits = columndigits(rows.data(), 11, 3, 4);
+    for (int row = 3; row <= 13; ++row) {
+      const Limit k = rowlimits[static_cast<std::size_t>(row - 3)];
+      const double v = rownumber(s, row);
+      const int d = digits[static_cast<std::size_t>(row - 3)];
+      if (d > 4 && !std::isnan(v)) grid.setCell(row, c, resulttext(v, d));
+      if (!l) continue;
+      grid.setCell(row, c + 1, resulttext(l->lo[k], d));
+      grid.setCell(row, c + 2, resulttext(l->hi[k], d));
+    }
+    if (!l) continue;
+    grid.setCell(1, c + 1, QString::number(static_cast<long long>(std::trunc(l->lo[lS]))));
+    grid.setCell(1, c + 2, QString::number(static_cast<long long>(std::trunc(l->hi[lS]))));
   }
 }
 

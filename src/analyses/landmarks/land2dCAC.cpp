@@ -100,7 +100,14 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   const TarrayDD c = landcenter(ys, M, N, meanshape);
   if (!step(0.08)) return false;
   TarrayD s = newvector(M);
-  for (int i = 1; i <= M; ++i) s[i] = o.logsize ? std::log(sel.arr[i][1]) : sel.arr[i][1];
+  {
+    // Only the sizes' differences count: their logarithms are taken of the sizes in a unit near the
+    // largest, which leaves out the logarithm of the unit (the rounding of 415.9 at 2^600).
+    double largest = 0;
+    for (int i = 1; i <= M; ++i) largest = std::max(largest, sel.arr[i][1]);
+    const double unitsize = binaryscale(largest);
+    for (int i = 1; i <= M; ++i) s[i] = o.logsize ? std::log(sel.arr[i][1] * unitsize) : sel.arr[i][1];
+  }
   {
     double big = 0;
     for (int i = 1; i <= M; ++i) big = std::max(big, std::fabs(s[i]));
@@ -139,13 +146,23 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   centre(X);
   if (!step(0.2)) return false;
 
-  // The CAC: the regression of X on s through the origin, normalised (the divisor cancels).
+  // The CAC: the regression of X on s through the origin, normalised (the divisor cancels). X sums
+  // to 0 in every group, so s is taken from its group's mean: the same direction, without the
+  // rounding of X's sums times the sizes' level (the logarithm of sizes in another unit moves them).
+  TarrayD sc = s;
+  {
+    TarrayD smean = newvector(ng);
+    for (int i = 1; i <= M; ++i)
+      if (const int g = groupof(sel, i); g >= 1 && g <= ng) smean[g] += s[i];
+    for (int i = 1; i <= M; ++i)
+      if (const int g = groupof(sel, i); g >= 1 && g <= ng) sc[i] -= smean[g] / count[g];
+  }
   double scale = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) scale = std::max(scale, std::fabs(c[i][j]));
   TarrayD a = newvector(N);
   for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) a[j] += X[i][j] * s[i];
+    for (int j = 1; j <= N; ++j) a[j] += X[i][j] * sc[i];
   double len = 0, xmax = 0;
   for (int j = 1; j <= N; ++j) len += a[j] * a[j];
   for (int i = 1; i <= M; ++i)

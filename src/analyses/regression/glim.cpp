@@ -152,11 +152,10 @@ const QString nonfinite = QStringLiteral("IRLS failed: the fitted mean is not fi
 
 bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& out)
 {
-  // The iteration runs on x less its mean times a power of two that brings it near 1, and for
-  // normal responses with the identity link, where the model is linear in y, on y times a power
-  // of two too: the sums of its normal equations then neither lose the spread of x to an offset
-  // (speeds + 1e7 gave another slope, + 1e8 a singular system) nor overflow, and the fit is that
-  // of unit scale. The coefficients and errors go back to the data's units at the end.
+  // The iteration runs on x less its mean times a power of two that brings it near 1, and on y
+  // times a power of two too (below): the sums of its normal equations then neither lose the
+  // spread of x to an offset (speeds + 1e7 gave another slope, + 1e8 a singular system) nor
+  // overflow, and the fit is that of unit scale. The coefficients and errors go back to the data's units at the end.
   const double xbar = meanof(x.data() + 1, N);
   double bx = 0, by = 0;
   for (int i = 1; i <= N; ++i) {
@@ -164,8 +163,16 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     by = std::max(by, std::abs(y[i]));
   }
   const double xs = binaryscale(bx);
-  const bool linear = family == Normal && link == Identity;
-  const double ys = linear ? binaryscale(by) : 1.0;
+  // Normal and gamma responses are fitted in units near their size too (counts and proportions
+  // are in units of their own), so that weights of mu squared neither overflow nor vanish and the
+  // iteration is that of unit scale: the log link's intercept then moves by the logarithm of the
+  // unit, the reciprocal link's line by the unit, the identity's by its inverse.
+  const bool scalable = (family == Normal || family == Gamma) && link != Logit;
+  const double ys = scalable ? binaryscale(by) : 1.0;
+  // eta in the data's units is eta' / etaunit (less ln ys for the log link); the deviances of
+  // normal responses are in squared units of y, the gamma's free of units.
+  const double etaunit = link == Reciprocal ? 1 / ys : link == Log ? 1.0 : ys;
+  const double devunit = family == Normal ? ys : 1.0;
   TarrayD u = newvector(N), v = newvector(N);
   for (int i = 1; i <= N; ++i) {
     u[i] = (x[i] - xbar) * xs;
@@ -238,14 +245,22 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
   const double phi = family == Binomial || family == Poisson ? 1 : X2 / (N - 2);
   const double D0 = dev_interceptonly(v, N, family, link);
   // The slope a' and intercept b' of eta = b' + a' u, with u = (x - xbar) xs, in the data's units:
-  // a = a' xs / ys and b = (b' - a' xs xbar) / ys, their variances from those of a' and b'.
+  // a = a' xs / etaunit and b = (b' - a' xs xbar) / etaunit (less ln ys for the log link), their
+  // variances from those of a' and b'.
   const double c = xs * xbar;
-  f.a = unscaled(b[2][1] * xs, ys);
-  f.b = unscaled(b[1][1] - b[2][1] * c, ys);
-  f.X2 = unscaled(X2, ys, 2);
-  f.D = unscaled(D, ys, 2);
-  f.D0 = unscaled(D0, ys, 2);
-  f.phi = unscaled(phi, ys, 2);
+  f.framed = true;
+  f.xbar = xbar;
+  f.xs = xs;
+  f.a1 = b[2][1];
+  f.b1 = b[1][1];
+  f.etaunit = etaunit;
+  f.etashift = link == Log ? std::log(ys) : 0.0;
+  f.a = unscaled(b[2][1] * xs, etaunit);
+  f.b = unscaled(b[1][1] - b[2][1] * c, etaunit) - f.etashift;
+  f.X2 = unscaled(X2, devunit, 2);
+  f.D = unscaled(D, devunit, 2);
+  f.D0 = unscaled(D0, devunit, 2);
+  f.phi = unscaled(phi, devunit, 2);
   // An estimated dispersion of 0 (the curve through every point, up to rounding) leaves the
   // likelihood and G without a value instead of dividing by it. For normal responses it is judged
   // against their spread about their mean, not against their own squares, which an offset fills
@@ -274,8 +289,8 @@ bool fit(const TarrayD& x, const TarrayD& y, int N, int family, int link, Fit& o
     out = f;
     return true;
   }
-  f.sea = unscaled(std::sqrt(phi * inv[2][2]) * xs, ys);
-  f.seb = unscaled(std::sqrt(phi * (inv[1][1] - 2 * c * inv[1][2] + c * c * inv[2][2])), ys);
+  f.sea = unscaled(std::sqrt(phi * inv[2][2]) * xs, etaunit);
+  f.seb = unscaled(std::sqrt(phi * (inv[1][1] - 2 * c * inv[1][2] + c * c * inv[2][2])), etaunit);
   f.loglik = -D / (2 * phi);
   f.G = (D0 - D) / phi;
   if (!(f.G > 0)) f.G = 0;
@@ -360,7 +375,7 @@ QString title(const Fit& f, int link, double minx, double maxx)
   // In as many digits as the equation needs to give the drawn curve; where none do (a slope times
   // seconds since 1970 cancelling the intercept) about a round origin near the middle of x.
   TarrayD curve = newvector(100);
-  for (int k = 1; k <= 100; ++k) curve[k] = linkinvfun(link, f.b + f.a * curvex(minx, maxx, k));
+  for (int k = 1; k <= 100; ++k) curve[k] = linkinvfun(link, f.eta(curvex(minx, maxx, k)));
   auto digitsabout = [&](double b, double origin) {
     return equationform::equationdigits(5, curve, 100, [&](int d, int k) {
       return linkinvfun(link, equationform::written(b, d) + equationform::written(f.a, d) * (curvex(minx, maxx, k) - origin));
@@ -411,7 +426,7 @@ void columnsplot(grcontextP grc, const Tcolumns& columns, const Fit& f, int link
   TarrayD xs = newvector(100), ys = newvector(100);
   for (int k = 1; k <= 100; ++k) {
     xs[k] = curvex(minx, maxx, k);
-    ys[k] = linkinvfun(link, f.b + f.a * xs[k]);
+    ys[k] = linkinvfun(link, f.eta(xs[k]));
   }
   graddpolyline(grc, xs, ys, 1, red, TStrokeDash::Solid, flip);
   grc->title = title(f, link, minx, maxx);

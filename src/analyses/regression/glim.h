@@ -29,6 +29,11 @@ struct Fit {
   double sea = 0, seb = 0;
   double phi = 1, D = 0, X2 = 0, loglik = 0, D0 = 0, G = 0, p = 1;
   int iterations = 0;
+  // The linear predictor at x: from the fit's own frame where fit() made it (a slope of 1/y per
+  // x, with both times 2^600, lies beyond the doubles where the curve does not), else b + a x.
+  double eta(double x) const { return framed ? (b1 + a1 * (x - xbar) * xs) / etaunit - etashift : b + a * x; }
+  bool framed = false;
+  double xbar = 0, xs = 1, a1 = 0, b1 = 0, etaunit = 1, etashift = 0;
 };
 
 // The message refusing y[1..N] for the family and link, empty when the data suit them (the first

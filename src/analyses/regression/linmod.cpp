@@ -787,11 +787,13 @@ QString fillstats(const Results& r, int k, const Options& o, const QString& pair
   if (o.loglog) s += QStringLiteral(", log-log transformed");
   s += QStringLiteral("</b><br><br>");
   const bool robust = o.method == Method::Robust;
-  // Each estimate and its bootstrapped limits in the digits that tell them apart.
+  // Each estimate and its bootstrapped limits in the digits that tell them apart, and the slope
+  // from the intercept.
   const bool limits = o.method != Method::Prais;
-  const double slope[3] = {r.bvec[k], limits ? r.blovec[k] : r.bvec[k], limits ? r.bhivec[k] : r.bvec[k]};
-  const double intercept[3] = {r.avec[k], limits ? r.alovec[k] : r.avec[k], limits ? r.ahivec[k] : r.avec[k]};
-  const int ds = distinctdigits(slope, 3, 5), di = distinctdigits(intercept, 3, 5);
+  const double estimates[6] = {r.bvec[k], limits ? r.blovec[k] : r.bvec[k], limits ? r.bhivec[k] : r.bvec[k],
+                               r.avec[k], limits ? r.alovec[k] : r.avec[k], limits ? r.ahivec[k] : r.avec[k]};
+  const std::vector<int> digits = columndigits(estimates, 2, 3, 5);
+  const int ds = digits[0], di = digits[1];
   s += QStringLiteral("<b>Slope <i>a</i>:</b><ind x=\"100\">") + resulttext(r.bvec[k], ds);
   if (!robust)
     s += QStringLiteral("<ind x=\"200\"><b>Std. error <i>a</i>:</b><ind x=\"300\">") + num(r.sigbvec[k]) +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -490,6 +491,24 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
     return block[static_cast<std::size_t>(r - 1) * Qn + nc + static_cast<std::size_t>(k - 1) * N + (j - 1)];
   };
   TarrayDD x = newmatrix(M, N);
+  // An eigenvalue at or below what the rounding of the data's values leaves in the centred matrix
+  // (in the working units, relative to the values' own size, origin included) is null: its axis is
+  // any direction of the null space, and is not matched by its direction.
+  double big = 0;
+  for (int j = 1; j <= N; ++j) {
+    double most = 0, sum = 0, ss = 0;
+    for (int i = 1; i <= M; ++i) {
+      most = std::max(most, std::fabs(from[i][j]));
+      sum += from[i][j];
+    }
+    if (correlation) {
+      for (int i = 1; i <= M; ++i) ss += (from[i][j] - sum / M) * (from[i][j] - sum / M);
+      if (ss > 0) most /= std::sqrt(ss / (M - 1));
+    }
+    big = std::max(big, most);
+  }
+  const double rounding = 64 * std::numeric_limits<double>::epsilon() * std::sqrt(static_cast<double>(M) * N) * big * out.f;
+  const double nulleigen = rounding * rounding / (M - 1);
   int used = 0, failed = 0;
   for (int r = 1; r <= B; ++r) {
     if (r % 100 == 0 && progress) progress((100 * r - 100) / B);
@@ -511,16 +530,23 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
     }
     for (int k = 1; k <= K; ++k) e[k] /= (M - 1);
     // Match the replicate's axes to the data's, greedily in the data's order, then their signs.
+    // A replicate's rows are the data's: its axes with variance lie among the data's, which take
+    // them first; the null axes of either take what is left, the largest first.
     for (int c = 1; c <= K; ++c) {
       int best = c;
       double bestr = -1;
-      for (int k = c; k <= K; ++k) {
-        const double rr = std::fabs(corrvec(Q, out.V, N, k, c));
-        if (rr > bestr) {
-          bestr = rr;
-          best = k;
+      if (out.d[c] > nulleigen)
+        for (int k = c; k <= K; ++k) {
+          if (!(e[k] > nulleigen)) continue;
+          const double rr = std::fabs(corrvec(Q, out.V, N, k, c));
+          if (rr > bestr) {
+            bestr = rr;
+            best = k;
+          }
         }
-      }
+      if (bestr < 0)
+        for (int k = c + 1; k <= K; ++k)
+          if (e[k] > e[best]) best = k;
       if (best != c) {
         std::swap(e[c], e[best]);
         for (int j = 1; j <= N; ++j) std::swap(Q[j][c], Q[j][best]);
@@ -842,17 +868,23 @@ void fillsummarygrid(CellGrid& grid, const Result& r)
     grid.setCell(0, 3, QStringLiteral("Eig 2.5%"));
     grid.setCell(0, 4, QStringLiteral("Eig 97.5%"));
   }
+  // Each eigenvalue and its limits in the digits that tell them apart, and the eigenvalue from
+  // the others.
+  std::vector<double> rows;
+  rows.reserve(3 * static_cast<std::size_t>(std::max(r.numcomp, 0)));
   for (int k = 1; k <= r.numcomp; ++k) {
+    const double e = eigenvalue(r, k);
+    rows.insert(rows.end(), {e, limits ? r.booteiglo[k] : e, limits ? r.booteighi[k] : e});
+  }
+  const std::vector<int> digits = columndigits(rows.data(), r.numcomp, 3, limits ? 5 : 6);
+  for (int k = 1; k <= r.numcomp; ++k) {
+    const int d = digits[static_cast<std::size_t>(k - 1)];
     grid.setCell(k, 0, QString::number(k));
-    grid.setCell(k, 1, general(eigenvalue(r, k), 6));
+    grid.setCell(k, 1, general(eigenvalue(r, k), std::max(d, 6)));
     grid.setCell(k, 2, general(share(r, k), 5));
     if (limits) {
-      // The eigenvalue and its limits in the digits that tell them apart.
-      const double e[3] = {eigenvalue(r, k), r.booteiglo[k], r.booteighi[k]};
-      const int d = distinctdigits(e, 3, 5);
-      if (d > 6) grid.setCell(k, 1, general(e[0], d));
-      grid.setCell(k, 3, general(e[1], d));
-      grid.setCell(k, 4, general(e[2], d));
+      grid.setCell(k, 3, general(r.booteiglo[k], d));
+      grid.setCell(k, 4, general(r.booteighi[k], d));
     }
   }
 }

@@ -227,6 +227,7 @@ void Estimator::ftfix(int iseg, const TarrayD& xx, const TarrayD& tsamp, int nn,
 {
   double sumx = 0;
   for (int j = 1; j <= nn; ++j) sumx += xx[at(j)];
+  if (flatwindow) sumx = 0;
   ftrx[1] = sumx / std::sqrt(static_cast<double>(nn));
   ftix[1] = 0;
   if (!tablesheld) walkstart(tsamp, nn, wz);
@@ -298,6 +299,7 @@ void Estimator::spectrbatch(const TarrayD& t, const std::vector<TarrayD>& xs, in
         xb[at(j - 1) * at(K) + at(k)] = v;
         sum += v;
       }
+      if (flatwindow) sum = 0;
       sumx[at(k)] = sum;
       const double f0 = sum / std::sqrt(static_cast<double>(nseg));
       gout[at(k)][1] += f0 * f0;
@@ -342,6 +344,7 @@ void Estimator::spectr(bool ini, const TarrayD& t, const TarrayD& x, int np, dou
     nsegT = nseg;
     nfreqT = nfreq;
     n50T = n50;
+    flatwindow = iwin == 0;
     // Sized first: tables past the bound are never attempted; the phases are then generated.
     const std::size_t cells = static_cast<std::size_t>(nseg) * static_cast<std::size_t>(std::max(nfreq - 1, 0)) *
                               static_cast<std::size_t>(n50);
@@ -667,7 +670,14 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
     std::function<bool()>& f;
     ~Unset() { f = nullptr; }
   } unset{going};
-  spectr(true, s.t, s.x, np, o.ofac, hifac, n50, iwin, r.freq, r.gxx);
+  // The values in units near their size, so that their powers neither overflow nor vanish (and a
+  // nil power times an infinite one makes no NaN) at any scale; the powers are taken back at the end.
+  double big = 0;
+  for (int i = 1; i <= np; ++i) big = std::max(big, std::fabs(s.x[at(i)]));
+  const double unit = binaryscale(big);
+  TarrayD x = s.x;
+  for (int i = 1; i <= np; ++i) x[at(i)] *= unit;
+  spectr(true, s.t, x, np, o.ofac, hifac, n50, iwin, r.freq, r.gxx);
   if (halted) return false;
   const double df = r.freq[2];
   auto area = [&](const TarrayD& v) {
@@ -678,7 +688,7 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
   const double varx = area(r.gxx);
 
   double tau = 0;
-  if (!gettau(s.t, s.x, np, n50, tau)) {
+  if (!gettau(s.t, x, np, n50, tau)) {
     if (ierr != 1) ierr = 1;
     return false;
   }
@@ -731,7 +741,8 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
   for (int i = 1; i <= nout; ++i) {
     r.gredth[at(i)] *= fth;
     r.corr[at(i)] = grravg[at(i)] / r.gredth[at(i)];
-    r.gxxc[at(i)] = r.gxx[at(i)] / r.corr[at(i)];
+    // No power in the data nor in any simulation (frequency 0 under the rectangle): none corrected.
+    r.gxxc[at(i)] = r.corr[at(i)] > 0 ? r.gxx[at(i)] / r.corr[at(i)] : r.gxx[at(i)];
   }
   r.ci80 = newvector(nout);
   r.ci90 = newvector(nout);
@@ -743,7 +754,7 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
     for (int i = 1; i <= nout; ++i) {
       double* row = &grr[at(i) * at(nsim)];
       std::sort(row, row + nsim);
-      const double c = r.corr[at(i)];
+      const double c = r.corr[at(i)] > 0 ? r.corr[at(i)] : 1;
       r.ci80[at(i)] = row[k80 - 1] / c;
       r.ci90[at(i)] = row[k90 - 1] / c;
       r.ci95[at(i)] = row[k95 - 1] / c;
@@ -765,6 +776,9 @@ bool Estimator::compute(const Series& s, const Options& o, Result& out, const st
   r.bandwidth = winbw(iwin, r.freq[2] - r.freq[1], o.ofac);
   r.runs = runs(r.gxxc, r.gredth, nout);
   runsinterval(nout, r.runslo, r.runshi);
+  const int back = -2 * std::ilogb(unit);
+  for (TarrayD* v : {&r.gxx, &r.gredth, &r.gxxc, &r.ci80, &r.ci90, &r.ci95, &r.ci99})
+    for (double& p : *v) p = std::ldexp(p, back);
   out = std::move(r);
   return true;
 }

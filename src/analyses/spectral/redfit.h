@@ -134,6 +134,9 @@ private:
   void component(int iseg, int i, double w, double sumr, double sumi, double sumx, int nn, double si, double tzero,
                  double& re, double& im) const;
   void walkstart(const TarrayD& tsamp, int nn, double wz);
+  // The rectangle's weights are all 1: a segment's detrended values then sum to 0, and what their
+  // sum holds is rounding, which the Monte Carlo correction at frequency 0 would divide by rounding.
+  bool flatwindow = false;
   void walkstep(int i, double wz);
 
   // The stop check of the computation in progress (compute sets it): asked every few frequencies

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
 #endif
@@ -50,10 +51,6 @@ double coefficientofvariation(double sd, double mean)
   if (std::isfinite(cv) || mean == 0 || !std::isfinite(sd) || !std::isfinite(mean)) return cv;
   return 100 * (sd / mean);
 }
-
-// A statistic of finite data that still came out infinite or undefined (beyond the range of
-// numbers, or the coefficient of variation of a zero mean) reads "not computable".
-QString general(double v) { return resulttext(v, 7); }
 
 // A position trunc((B + 1) alpha) within 1..B; none (0) when alpha is not a number.
 int bcaposition(double alpha, int B)
@@ -342,15 +339,20 @@ void fillsummarygrid(CellGrid& grid, const Summary& summary)
       grid.setCell(N, c + 2, QString::number(col.n));
     }
     if (col.n == 0) continue;
-    for (int r = Min; r <= CoeffVar; ++r) grid.setCell(r, c, general(col.values[r]));
-    if (!col.limits) continue;
-    for (int r = Sum; r <= CoeffVar; ++r) {
-      // A value and its limits in the digits that tell them apart.
-      const double row[3] = {col.values[r], col.lim.lower[r], col.lim.upper[r]};
-      const int d = distinctdigits(row, 3, 7);
-      grid.setCell(r, c, resulttext(row[0], d));
-      grid.setCell(r, c + 1, resulttext(row[1], d));
-      grid.setCell(r, c + 2, resulttext(row[2], d));
+    // Each value and its limits in the digits that tell them apart, and the value from the
+    // column's others (a mean and a median a tenth apart far from zero).
+    std::vector<double> rows;
+    for (int r = Min; r <= CoeffVar; ++r) {
+      const bool lim = col.limits && r >= Sum;
+      rows.insert(rows.end(), {col.values[r], lim ? col.lim.lower[r] : col.values[r], lim ? col.lim.upper[r] : col.values[r]});
+    }
+    const std::vector<int> digits = columndigits(rows.data(), CoeffVar - Min + 1, 3, 7);
+    for (int r = Min; r <= CoeffVar; ++r) {
+      const int d = digits[static_cast<std::size_t>(r - Min)];
+      grid.setCell(r, c, resulttext(col.values[r], d));
+      if (!col.limits || r < Sum) continue;
+      grid.setCell(r, c + 1, resulttext(col.lim.lower[r], d));
+      grid.setCell(r, c + 2, resulttext(col.lim.upper[r], d));
     }
   }
 }

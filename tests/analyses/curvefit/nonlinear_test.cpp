@@ -3,6 +3,8 @@
 // the title, and the bootstrap's limits and band.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -690,23 +692,53 @@ TEST(Nonlinear, OneMessageForAModelThatCannotBeFitted)
 }
 
 // A parameter beside its basic limits carries the digits that tell them apart: a constant of
-// 5122999 with limits a unit or two away read 5.123E6 (5.123E6, 5.123E6).
-TEST(Nonlinear, ParameterAndLimitsReadApart)
+// 5122999 with limits a unit or two away read 5.123E6 (5.123E6, 5.123E6). And the parameters of a
+// model read apart from one another: a column of 5122999.1 and 5122999.3 read "5123000" twice.
+TEST(Nonlinear, ParametersReadApartFromTheirLimitsAndEachOther)
 {
   struct Case {
-    double p, lo, hi;
-    const char* value;
-    const char* limits;
+    int model;
+    double a, b, c;
+    std::vector<double> limits;   // lo and hi of a, b and c; none without a bootstrap
+    std::vector<const char*> values;
+    const char* alimits = "";
   };
   const Case cases[] = {
-      {5122999, 5122998, 5123001, "5122999", "(5122997, 5123000)"},
-      {5122999.25, 5122999.125, 5122999.5, "5122999.3", "(5122999, 5122999.4)"},
-      {1.5, 1.2, 1.9, "1.5", "(1.1, 1.8)"},
-      {2, 2, 2, "2", "(2, 2)"},
+      {Logistic, 5122999, 2, 0.5, {5122998, 5123001, 2, 2, 0.5, 0.5}, {"5122999", "2", "0.5"}, "(5122997, 5123000)"},
+      {Logistic, 5122999.25, 2, 0.5, {5122999.125, 5122999.5, 2, 2, 0.5, 0.5}, {"5122999.3", "2", "0.5"}, "(5122999, 5122999.4)"},
+      {Logistic, 1.5, 2, 0.5, {1.2, 1.9, 2, 2, 0.5, 0.5}, {"1.5", "2", "0.5"}, "(1.1, 1.8)"},
+      {Logistic, 2, 2, 0.5, {2, 2, 2, 2, 0.5, 0.5}, {"2", "2", "0.5"}, "(2, 2)"},
+      {Linear, 5122999.1, 5122999.3, 0, {}, {"5122999.1", "5122999.3"}},
+      {Logistic, 5122999.1, 0.25, 5122999.3, {}, {"5122999.1", "0.25", "5122999.3"}},
+      {Logistic, 5122999.1, 0.25, 5122999.3, {5122999, 5122999.2, 0.2, 0.3, 5122999.2, 5122999.4}, {"5122999.1", "0.25", "5122999.3"},
+       "(5122999, 5122999.2)"},
+      {Quadratic, 1.000001, 3, 1.000002, {}, {"1.000001", "3", "1.000002"}},
+      // The constant Michaelis-Menten does not have is not compared.
+      {Michaelis, 2, 2.0001, 2.00001, {}, {"2", "2.0001"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(value5(c.p, c.lo, c.hi), c.value);
-    EXPECT_EQ(interval(c.p, c.lo, c.hi), c.limits);
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.c);
+    Fit f;
+    f.model = c.model;
+    f.a = c.a;
+    f.b = c.b;
+    f.c = c.c;
+    Boot b;
+    b.limits = !c.limits.empty();
+    if (b.limits) {
+      b.alo = c.limits[0];
+      b.ahi = c.limits[1];
+      b.blo = c.limits[2];
+      b.bhi = c.limits[3];
+      b.clo = c.limits[4];
+      b.chi = c.limits[5];
+    }
+    const std::array<int, 4> d = parameterdigits(f, b.limits ? &b : nullptr);
+    const double p[3] = {c.a, c.b, c.c};
+    for (std::size_t q = 0; q < c.values.size(); ++q) EXPECT_EQ(valuetext(p[q], d[q]), c.values[q]) << q;
+    if (b.limits) {
+      EXPECT_EQ(interval(c.a, b.alo, b.ahi), c.alimits);
+    }
   }
 }
 

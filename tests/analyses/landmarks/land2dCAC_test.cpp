@@ -2,7 +2,10 @@
 // invariances, and the selections it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "analyses/landmarks/land2dCAC.h"
@@ -10,6 +13,13 @@
 #include "landmarks/landsize.inc"
 
 namespace {
+
+// The data sets of the scale and origin table.
+struct Dataset {
+  const char* name;
+  std::vector<std::pair<const char*, std::vector<double>>> columns;
+};
+#include "scaleorigin/datasets.inc"
 
 constexpr int kM = 12, kN = 9; // size + four landmarks
 
@@ -98,6 +108,44 @@ TEST(Land2dCAC, InvariantToSizeScaleAndGroupShifts)
   for (int i = 1; i <= kM; ++i) ms += std::log(kCacData[static_cast<std::size_t>((i - 1) * kN)]) / kM;
   for (int i = 1; i <= kM; ++i) sp += pooled.pc.scores[i][1] * (std::log(kCacData[static_cast<std::size_t>((i - 1) * kN)]) - ms);
   EXPECT_GT(sp, 0);
+}
+
+// Sizes and coordinates in any unit: the logarithm of the sizes moves by a constant (415.9 at
+// 2^600), which the regression on the sizes multiplied into the rounding of the centred
+// coordinates' sums (scores moved by 3e-12 of the largest). The 3-D molecules of the scale table,
+// with and without groups.
+TEST(Land2dCAC, ScoresFollowTheUnitOfSizesAndCoordinates)
+{
+  const int M = 30, N = 16;
+  auto molecules = [&](double f, bool groups) {
+    Tmyarray a;
+    a.numrows = M;
+    a.numcolumns = N;
+    a.arr = newmatrix(M, N);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) a.arr[i][j] = dna.columns[static_cast<std::size_t>(j - 1)].second[static_cast<std::size_t>(i - 1)] * f;
+    for (int j = 1; j <= N; ++j) a.colnames << QStringLiteral("c%1").arg(j);
+    a.group1nums = newivector(M);
+    a.numgroups1 = groups ? 2 : 1;
+    for (int i = 1; i <= M; ++i) a.group1nums[i] = groups ? 1 + i % 2 : 1;
+    return a;
+  };
+  for (bool groups : {false, true})
+    for (double f : {0x1p-600, 0x1p600, 0x1p-30}) {
+      SCOPED_TRACE(testing::Message() << "groups " << groups << ", times " << f);
+      land2dCAC::Options o;
+      o.dims = 3;
+      land2dCAC::Result r0, r;
+      ASSERT_TRUE(land2dCAC::compute(molecules(1, groups), o, r0));
+      ASSERT_TRUE(land2dCAC::compute(molecules(f, groups), o, r));
+      double top = 0;
+      for (int i = 1; i <= M; ++i)
+        for (int k = 1; k <= 3; ++k) top = std::max(top, std::fabs(r0.pc.scores[i][k] / r0.pc.f));
+      for (int i = 1; i <= M; ++i)
+        for (int k = 1; k <= 3; ++k)
+          EXPECT_NEAR(r.pc.scores[i][k] / r.pc.f / f, r0.pc.scores[i][k] / r0.pc.f, 2e-14 * top) << i << " " << k;
+      EXPECT_NEAR(r.R2, r0.R2, 1e-13);
+    }
 }
 
 TEST(Land2dCAC, RefusedSelections)

@@ -191,6 +191,35 @@ TEST(Landpca, BootstrapOfOneReplicateAndOfMany)
   }
 }
 
+// Aligned shapes have null axes (position, size and rotation), whose directions are any in their
+// space. The bootstrap took them by direction too, so that coordinates moved by 5e6 (map
+// coordinates) gave a null axis a replicate's share of 0.0448 % and the replicate's null share to
+// an axis with variance. Every share's limits now follow the coordinates to the rounding of the
+// origin, and the null axes' limits stay null.
+TEST(Landpca, BootstrapOfCoordinatesFarFromZero)
+{
+  const Tmyarray sel = landmarks();
+  Tmyarray moved = sel;
+  for (int i = 1; i <= kM; ++i)
+    for (int j = 1; j <= kN; ++j) moved.arr[i][j] += 5e6;
+  for (const auto& [B, seed] : {std::pair{1, 3U}, {1, 4U}, {1, 11U}, {1, 12U}, {50, 3U}, {50, 8U}}) {
+    SCOPED_TRACE(testing::Message() << B << " replicates, seed " << seed);
+    landpca::Options o;
+    o.bootn = B;
+    landpca::Result r0, r;
+    bool reset = false;
+    seedPlatformRandom(seed);
+    ASSERT_TRUE(landpca::compute(sel, o, r0, reset));
+    seedPlatformRandom(seed);
+    ASSERT_TRUE(landpca::compute(moved, o, r, reset));
+    ASSERT_TRUE(r0.pc.bootlimits && r.pc.bootlimits);
+    for (int k = 1; k <= r0.pc.numcomp; ++k) {
+      EXPECT_NEAR(r.pc.booteiglo[k], r0.pc.booteiglo[k], 1e-5) << k;
+      EXPECT_NEAR(r.pc.booteighi[k], r0.pc.booteighi[k], 1e-5) << k;
+    }
+  }
+}
+
 int count(grcontextP g, otype kind, int tag = -1)
 {
   int n = 0;

@@ -719,11 +719,73 @@ TEST_F(Multireg, GlmConvergesAtAnyScaleAndStopsOnSingularOrNonFiniteFits)
   EXPECT_TRUE(scripted().messageTexts()[0].startsWith("Error in Gauss"));
   scripted().clear();
 
-  // A log-link fit whose mean overflows stops with a message instead of showing inf or nan.
+  // A log-link fit whose mean overflows stops with a message instead of showing inf or nan: counts,
+  // which are fitted in their own unit (normal responses are fitted in a unit near their size,
+  // where these give a fit, its deviance in squared units beyond the doubles).
   const TarrayD big = onebased({0.0, 400.0, 800.0, 1200.0});
-  EXPECT_FALSE(glim::fit(big, onebased({1.0, 1e300, 1.0, 1e300}), 4, glim::Normal, glim::Log, f));
+  EXPECT_FALSE(glim::fit(big, onebased({1.0, 1e300, 1.0, 1e300}), 4, glim::Poisson, glim::Log, f));
   ASSERT_EQ(scripted().messageTexts().size(), 1);
   EXPECT_EQ(scripted().messageTexts()[0], "IRLS failed: the fitted mean is not finite");
+}
+
+// Normal and gamma responses in any unit: the fit of unit scale, its line in the link's units (the
+// identity's times the unit, the reciprocal's divided by it, the log's intercept moved by its
+// logarithm) and the normal deviances times its square. Times 2^600 the log and reciprocal links
+// failed ("the fitted mean is not finite"), the gamma family's identity link was ill conditioned,
+// and at 1e-6 the log link's intercept moved by 1.4e-3 beyond ln 1e-6 (the iteration stopped at
+// another step).
+TEST_F(Multireg, GlmNormalAndGammaFollowTheUnitOfTheResponses)
+{
+  const TarrayD x = onebased(kGlimX);
+  const int N = highindex(x);
+  const int ncases = static_cast<int>(std::size(kGlimCases)) / 10;
+  int run = 0;
+  for (int c = 0; c < ncases; ++c) {
+    const double* row = &kGlimCases[10 * c];
+    const int family = static_cast<int>(row[0]), link = static_cast<int>(row[1]);
+    if ((family != glim::Normal && family != glim::Gamma) || row[2] != 0) continue;
+    ++run;
+    glim::Fit f0;
+    ASSERT_TRUE(glim::fit(x, onebased(kGlimYpos), N, family, link, f0));
+    for (const double scale : {0x1p-600, 0x1p600, 1e-6, 1e6}) {
+      SCOPED_TRACE(testing::Message() << "family " << family << " link " << link << ", times " << scale);
+      TarrayD y = onebased(kGlimYpos);
+      for (double& v : y) v *= scale;
+      glim::Fit f;
+      ASSERT_TRUE(glim::fit(x, y, N, family, link, f)) << scripted().messageTexts().join(" ").toStdString();
+      const double line = link == glim::Identity ? scale : link == glim::Reciprocal ? 1 / scale : 1;
+      const double tol = std::ldexp(1.0, std::ilogb(scale)) == scale ? 1e-12 : 1e-9;
+      near(f.a / line, f0.a, tol, "slope");
+      if (link == glim::Log) EXPECT_NEAR(f.b - std::log(scale), f0.b, tol * 10) << "intercept";
+      else near(f.b / line, f0.b, tol, "intercept");
+      near(f.sea / line, f0.sea, tol, "slope error");
+      near(f.seb / line, f0.seb, tol, "intercept error");
+      const double deviance = family == glim::Normal ? scale * scale : 1;
+      if (std::isfinite(deviance) && deviance > 0) {
+        near(f.D / deviance, f0.D, tol, "deviance");
+        near(f.phi / deviance, f0.phi, tol, "dispersion");
+      }
+      near(f.G, f0.G, tol, "G");
+      EXPECT_EQ(f.iterations, f0.iterations);
+    }
+  }
+  EXPECT_EQ(run, 6);
+  // x and y both times 2^600: the reciprocal link's slope (of 1/y per x, times 2^-1200) lies beyond
+  // the doubles and is not computable, while the fitted curve is that of unit scale times 2^600.
+  {
+    TarrayD xb = x, yb = onebased(kGlimYpos), y0 = onebased(kGlimYpos);
+    for (int i = 1; i <= N; ++i) {
+      xb[i] *= 0x1p600;
+      yb[i] *= 0x1p600;
+    }
+    glim::Fit f0, f;
+    ASSERT_TRUE(glim::fit(x, y0, N, glim::Normal, glim::Reciprocal, f0));
+    ASSERT_TRUE(glim::fit(xb, yb, N, glim::Normal, glim::Reciprocal, f));
+    EXPECT_TRUE(std::isnan(f.a));
+    for (int i = 1; i <= N; ++i)
+      near(glim::linkinvfun(glim::Reciprocal, f.eta(xb[i])) / 0x1p600, glim::linkinvfun(glim::Reciprocal, f0.eta(x[i])), 1e-12, "curve");
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 // R's lm(dist ~ speed, cars), with the speeds far from zero (+ 1e7 read a slope of 3.93151, + 1e8

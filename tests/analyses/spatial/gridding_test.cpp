@@ -22,6 +22,7 @@ namespace {
 
 #include "spatial/gridding_interp.inc"
 #include "spatial/kriging.inc"
+#include "spatial/krigingcubic.inc"
 #include "spatial/krigingscale.inc"
 
 Tmyarray makearray(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z)
@@ -88,8 +89,11 @@ TEST(Gridding, InterpolatorsAgreeWithPeers)
     SCOPED_TRACE("inverse distance");
     expectgrid(rungrid(p, gridding::InverseDistance, kGK), kInverse, 1e-10);
   }
-  for (const KrigingCase& c : kKriging) {
-    SCOPED_TRACE(c.model);
+  // gstat's spherical, exponential and Gaussian models, and the cubic solved in base R.
+  std::vector<KrigingCase> models(std::begin(kKriging), std::end(kKriging));
+  models.insert(models.end(), std::begin(kKrigingCubic), std::end(kKrigingCubic));
+  for (const KrigingCase& c : models) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model << ", nugget " << c.nugget);
     TarrayDD se;
     const gridding::Variogram v{c.model, c.nugget, c.scale, c.range};
     expectgrid(rungrid(p, gridding::Kriging, 0, v, &se), c.pred, 1e-8);

@@ -435,3 +435,50 @@ TEST(Redfit, LargeGridsUseBoundedTables)
 }
 
 } // namespace
+namespace {
+
+// Times and values far from zero (calendar years moved to 5e6, readings of 5e6 and more) give the
+// Monte Carlo levels and the corrected spectrum of the unit's origin under every window. Under the
+// rectangle, a segment's detrended values sum to 0: the power at frequency 0 is nil in the data and
+// in every simulation, where it was rounding divided by rounding (5.27 at the origin 0, 5.13 moved).
+TEST(Redfit, MonteCarloLevelsFarFromZero)
+{
+  redfit::Series base = ar1series(100, 4, 21);
+  for (int i = 1; i <= base.np; ++i) base.t[static_cast<std::size_t>(i)] = 1870 + i;
+  redfit::Series moved = base;
+  double sum = 0;
+  for (int i = 1; i <= moved.np; ++i) {
+    moved.t[static_cast<std::size_t>(i)] += 5e6;
+    sum += moved.x[static_cast<std::size_t>(i)] += 5e6;
+  }
+  for (int i = 1; i <= moved.np; ++i) moved.x[static_cast<std::size_t>(i)] -= sum / moved.np;
+  for (int iwin = 0; iwin <= 4; ++iwin) {
+    SCOPED_TRACE(testing::Message() << "window " << iwin);
+    redfit::Options o;
+    o.ofac = 2;
+    o.n50 = 2;
+    o.iwin = iwin;
+    o.mctest = true;
+    redfit::Estimator e;
+    redfit::Result r0, r;
+    bool tauknown = false;
+    seedPlatformRandom(5);
+    ASSERT_TRUE(e.compute(base, o, r0, {}, tauknown));
+    seedPlatformRandom(5);
+    ASSERT_TRUE(e.compute(moved, o, r, {}, tauknown));
+    ASSERT_EQ(r.nout, r0.nout);
+    if (iwin == 0) {
+      EXPECT_EQ(r0.gxxc[1], 0);
+      EXPECT_EQ(r0.ci95[1], 0);
+    }
+    for (int i = 1; i <= r.nout; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      EXPECT_TRUE(std::isfinite(r.gxxc[k]) && std::isfinite(r.ci99[k])) << i;
+      EXPECT_NEAR(r.gxxc[k], r0.gxxc[k], 1e-6 * r0.gxxc[k]) << i;
+      EXPECT_NEAR(r.ci80[k], r0.ci80[k], 1e-6 * r0.ci80[k]) << i;
+      EXPECT_NEAR(r.ci99[k], r0.ci99[k], 1e-6 * r0.ci99[k]) << i;
+    }
+  }
+}
+
+} // namespace

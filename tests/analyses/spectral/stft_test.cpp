@@ -27,7 +27,7 @@ TarrayD prepared(std::vector<double> v)
   return vec;
 }
 
-TEST(Stft, SpectraAgainstNumpy)
+TEST(Stft, SpectraOfEachWindowAgainstNumpyAndScipy)
 {
   using namespace stftfixture;
   const TarrayD vec = prepared(std::vector<double>(std::begin(series), std::end(series)));
@@ -35,7 +35,7 @@ TEST(Stft, SpectraAgainstNumpy)
     int item;
     const double (*expected)[64];
   };
-  for (const Case& c : {Case{2, hanning}, Case{4, blackman}}) {
+  for (const Case& c : {Case{0, rectangle}, Case{2, hanning}, Case{3, hamming}, Case{4, blackman}}) {
     stftwin::Result r;
     QString error;
     ASSERT_TRUE(stftwin::compute(vec, c.item, 32, r, error));

@@ -1,14 +1,17 @@
 // The simple smoothers: worked cases with gaps and ends, the interior against R's stats::filter
-// and runmed and scipy's savgol_filter, and the non-local means.
+// (moving and Gaussian-weighted averages, the exponential smooth) and runmed and scipy's
+// savgol_filter, and the non-local means.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "analyses/timeseries/smooth.h"
 #include "numerics/types.h"
 
 #include "timeseries/savgol_coeffs.inc"
+#include "timeseries/smooth_options.inc"
 #include "timeseries/smooth_r.inc"
 #include "timeseries/smooth_scipy.inc"
 
@@ -67,6 +70,15 @@ TEST(Smoothers, InteriorAgreesWithRAndScipy)
   check(Smoother::SavitzkyGolay2, 7, savgol7_2);
   check(Smoother::SavitzkyGolay4, 9, savgol9_4);
   check(Smoother::SavitzkyGolay4, 11, savgol11_4);
+  check(Smoother::Gaussian, 3, gaussian3);
+  check(Smoother::Gaussian, 5, gaussian5);
+  check(Smoother::Gaussian, 9, gaussian9);
+  // The exponential smooth at three values of alpha, ends included, against R's recursive filter.
+  for (const auto& [alpha, expected] : {std::pair{0.3, &ar1_3}, {0.5, &ar1_5}, {0.9, &ar1_9}}) {
+    const TarrayD out = smooth::smoothseries(x, Smoother::AR1, 3, alpha, 1);
+    ASSERT_EQ(static_cast<int>(expected->size()), n);
+    for (int i = 1; i <= n; ++i) EXPECT_NEAR(out[static_cast<std::size_t>(i)], (*expected)[static_cast<std::size_t>(i - 1)], 1e-12) << alpha << " at " << i;
+  }
   // Order 4 with 3 points uses 5.
   EXPECT_EQ(smooth::smoothseries(x, Smoother::SavitzkyGolay4, 3, 0, 0), smooth::smoothseries(x, Smoother::SavitzkyGolay4, 5, 0, 0));
 }

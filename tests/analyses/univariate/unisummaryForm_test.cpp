@@ -77,7 +77,8 @@ TEST_F(SummaryWindow, OneColumnSplitByGroupsThenColumnsWithBootstrapAndCopy)
 }
 
 // Columns of times in microseconds and the like, 1e15 and more from zero, and columns scaled to the
-// ends of the range: every row shows R's value to its last printed digit.
+// ends of the range: every row shows R's value to 7 digits, and in as many more as tell it from
+// the column's other values (a minimum, mean and median 1e15 from zero read "1E15" each).
 TEST_F(SummaryWindow, ColumnsFarFromZeroAndAtTheEndsOfTheRangeShowRsValues)
 {
   const int k = static_cast<int>(std::size(kOffsetCases));
@@ -96,9 +97,20 @@ TEST_F(SummaryWindow, ColumnsFarFromZeroAndAtTheEndsOfTheRangeShowRsValues)
   for (int j = 0; j < k; ++j) {
     const OffsetCase& c = kOffsetCases[j];
     EXPECT_EQ(cell(form, 1, j + 1), "1000");
-    for (int r = 2; r <= 15; ++r)
-      EXPECT_EQ(cell(form, r, j + 1), QString::fromStdString(formatresult(c.summary[static_cast<std::size_t>(r - 1)], 7)))
+    for (int r = 2; r <= 15; ++r) {
+      const QString shown = cell(form, r, j + 1);
+      bool number = false;
+      const double v = shown.toDouble(&number);
+      EXPECT_EQ(number ? QString::fromStdString(formatresult(v, 7)) : shown,
+                QString::fromStdString(formatresult(c.summary[static_cast<std::size_t>(r - 1)], 7)))
           << "offset " << c.offset << ", scale " << c.scale << ", row " << r;
+      for (int q = 2; q < r; ++q) {
+        const double a = c.summary[static_cast<std::size_t>(r - 1)], b = c.summary[static_cast<std::size_t>(q - 1)];
+        if (std::fabs(a - b) > 1e-13 * std::max(std::fabs(a), std::fabs(b))) {
+          EXPECT_NE(shown, cell(form, q, j + 1)) << "rows " << q << " and " << r << " of offset " << c.offset;
+        }
+      }
+    }
   }
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
