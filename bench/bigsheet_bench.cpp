@@ -98,11 +98,16 @@ Run timed(const std::function<void()>& start, const std::function<bool()>& busy)
   return run;
 }
 
-// Every question answered Yes, and a file name for "Save as ...".
+// Every question answered Yes, and a file name and type for "Save as ..." (none: the own format).
 class SaveDialogs : public YesDialogs {
 public:
   explicit SaveDialogs(QString file) : file(std::move(file)) {}
-  QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return file; }
+  QString saveFileName(const QString&, const QString&, const QString&, QString* selected) override
+  {
+    if (selected) *selected = type;
+    return file;
+  }
+  QString type;
 
 private:
   QString file;
@@ -115,7 +120,9 @@ void BM_bigsheet(benchmark::State& state)
   TmainForm* m = wholenumberwindow("bigsheet_bench", 10, 2);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("big.dat"));
-  installDialogs(std::make_unique<SaveDialogs>(file));
+  auto owned = std::make_unique<SaveDialogs>(file);
+  SaveDialogs* saving = owned.get();
+  installDialogs(std::move(owned));
   m->resize(1200, 900);
   m->show();
   QApplication::processEvents();
@@ -150,7 +157,14 @@ void BM_bigsheet(benchmark::State& state)
          }, idle},
         {"undo", [&] { m->undo(); }, idle},
         {"redo", [&] { m->redo(); }, idle},
-        {"save", [&] { m->MenuSaveAsClick(); }, idle},
+        {"save", [&] {
+           saving->type.clear();
+           m->MenuSaveAsClick();
+         }, idle},
+        {"savetext", [&] {
+           saving->type = QStringLiteral("Text (*.txt)");
+           m->MenuSaveAsClick();
+         }, idle},
         {"pca", [&] {
            m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
            item("MenuItemPCA");
@@ -182,6 +196,7 @@ void BM_bigsheet(benchmark::State& state)
   m->dirtyflag = false;
   delete m;
   QFile::remove(file);
+  QFile::remove(dir.filePath(QStringLiteral("big.txt")));
 }
 // One run a process: the first run of each command is what the user meets.
 BENCHMARK(BM_bigsheet)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
