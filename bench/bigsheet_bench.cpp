@@ -1,9 +1,11 @@
-// The sheet's own commands and a multivariate window on the sheets researchers reach: 1,000,000
+// The sheet's own commands and multivariate windows on the sheets researchers reach: 1,000,000
 // rows by 10 columns and 100,000 rows by 200, each command run twice (first and second run) through
 // the main window. For each run: "hold", the longest the window kept the user waiting at one time
 // (its events are handled every few milliseconds meanwhile, as the screen would be), the run's
-// length, and the peak of the process's resident memory during it over the numbers of the sheet
-// (8 bytes a cell). Paste also gives the bytes a pasted cell takes in the sheet.
+// length, and the peak of the process's resident memory during it over the numbers it reads
+// (8 bytes a cell: the sheet's for a sheet command; PCA up to 10 columns, CA up to 50, PCoA and
+// clustering, whose matrices are between all rows, 2,000 rows of them). Paste also gives the bytes
+// a pasted cell takes in the sheet.
 // bench/peers/bigsheet_peer.sh runs rounds of it beside R's data.table doing the same sort and
 // write (bench/peers/bigsheet_peer.R).
 #include <benchmark/benchmark.h>
@@ -128,8 +130,9 @@ void BM_bigsheet(benchmark::State& state)
   QApplication::processEvents();
   const auto idle = [m] { return m->opening(); };
   const auto windowbusy = [] {
-    AnalysisForm* f = openwindow();
-    return f && f->busy();
+    for (QWidget* w : openforms())
+      if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->busy()) return true;
+    return false;
   };
   const auto item = [m](const char* name) {
     if (auto* a = m->findChild<QAction*>(QString::fromLatin1(name))) a->trigger();
@@ -141,7 +144,10 @@ void BM_bigsheet(benchmark::State& state)
       const char* name;
       std::function<void()> start;
       std::function<bool()> busy;
+      double numbers = 0;   // the bytes of the numbers it reads (0: the whole sheet's)
     };
+    // The windows that compute a matrix between all rows take a few thousand of them.
+    const int some = 2000, somecols = std::min(cols, 50);
     const std::vector<Command> commands = {
         {"paste", [&] {
            m->selectrange(3, 4, 3, 4);
@@ -168,16 +174,29 @@ void BM_bigsheet(benchmark::State& state)
         {"pca", [&] {
            m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
            item("MenuItemPCA");
-         }, windowbusy},
+         }, windowbusy, 8.0 * rows * std::min(cols, 10)},
+        {"ca", [&] {
+           m->selectrange(3, 4, rows + 2, somecols + 3);
+           item("MenuItemCA");
+         }, windowbusy, 8.0 * rows * somecols},
+        {"pcoa", [&] {
+           m->selectrange(3, 4, some + 2, somecols + 3);
+           item("MenuItemPCoA");
+         }, windowbusy, 8.0 * some * somecols},
+        {"cluster", [&] {
+           m->selectrange(3, 4, some + 2, somecols + 3);
+           item("MenuItemClassicCluster");
+         }, windowbusy, 8.0 * some * somecols},
     };
     for (const Command& c : commands)
       for (int again = 0; again < 2; ++again) {
         const Run run = timed(c.start, c.busy);
         const std::string key = std::string(c.name) + (again ? "2" : "1");
+        const double read = c.numbers > 0 ? c.numbers : numberbytes;
         state.counters[key + "_hold"] = run.hold;
-        state.counters[key + "_peakx"] = run.peak / numberbytes;
+        state.counters[key + "_peakx"] = run.peak / read;
         std::fprintf(stderr, "%dx%d %s run %d: hold %.3f s, all %.3f s, peak +%.0f MB (%.2f x the numbers), %lld graphs drawn on the UI thread",
-                     rows, cols, c.name, again + 1, run.hold, run.seconds, run.peak / 1e6, run.peak / numberbytes, run.passes);
+                     rows, cols, c.name, again + 1, run.hold, run.seconds, run.peak / 1e6, run.peak / read, run.passes);
         if (std::string(c.name) == "paste" && again == 0) std::fprintf(stderr, ", the sheet grew %.1f bytes a cell", run.grown / cells);
         std::fprintf(stderr, "\n");
       }
@@ -190,7 +209,11 @@ void BM_bigsheet(benchmark::State& state)
       QApplication::processEvents();
       std::fprintf(stderr, "%dx%d resident after closing the window, cycle %d: %.0f MB\n", rows, cols, cycle,
                    statusbytes("VmRSS:") / 1e6);
-      if (cycle < 3) timed([&] { item("MenuItemPCA"); }, windowbusy);
+      if (cycle < 3)
+        timed([&] {
+          m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
+          item("MenuItemPCA");
+        }, windowbusy);
     }
   }
   m->dirtyflag = false;
