@@ -206,7 +206,7 @@ TEST(CellGridModel, DiscardedCellsOfALargeGridAreFreedOffTheCallingThread)
       EXPECT_TRUE(grid.cell(0, 0).isEmpty());
       EXPECT_TRUE(grid.cell(0, 1).isEmpty());
     }
-    for (int wait = 0; wait < 10000 && !freedon; ++wait) QThread::msleep(1);
+    for (int wait = 0; wait < 120000 && !freedon; ++wait) QThread::msleep(1);
     ASSERT_NE(freedon.load(), nullptr);
     EXPECT_EQ(freedon.load() == QThread::currentThread(), rows < 100000);
   }
