@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -206,7 +207,13 @@ void BM_bigsheet(benchmark::State& state)
         if (w != m) w->close();
       QApplication::processEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QApplication::processEvents();
+      // What is freed off the UI thread has a moment to go.
+      QElapsedTimer settle;
+      settle.start();
+      while (settle.elapsed() < 500) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+      }
       std::fprintf(stderr, "%dx%d resident after closing the window, cycle %d: %.0f MB\n", rows, cols, cycle,
                    statusbytes("VmRSS:") / 1e6);
       if (cycle < 3)

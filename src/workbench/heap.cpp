@@ -35,5 +35,8 @@ void freeinbackground(std::shared_ptr<const void> held, long long entries)
     pool->setMaxThreadCount(1);
     return pool;
   }();
-  frees->start([held = std::move(held)]() mutable { held.reset(); });
+  frees->start([held = std::move(held)]() mutable {
+    held.reset();
+    returnfreememory();
+  });
 }

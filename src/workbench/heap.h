@@ -12,5 +12,6 @@ void returnfreememory();
 void returnfreememorylater();
 // Frees what `held` alone holds (plain data, never a QObject) on a thread kept for it: a record
 // or table of millions of entries takes tens of milliseconds to free, which the UI thread would
-// spend holding the window. A small one is freed at once.
+// spend holding the window; the freed memory then goes back to the system. A small one is freed
+// at once.
 void freeinbackground(std::shared_ptr<const void> held, long long entries);
