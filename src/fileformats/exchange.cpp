@@ -161,6 +161,15 @@ int writetextfile(Workbook& wb, const QString& filename, std::string_view text)
   return 0;
 }
 
+int writetextfile(Workbook& wb, const QString& filename, const FileBytes& made)
+{
+  if (!made.error.isEmpty()) {
+    dialogs().error(made.error);
+    return 1;
+  }
+  return writetextfile(wb, filename, std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
+}
+
 QString cellplace(const SheetGrid& g, int r, int c)
 {
   const std::string_view row = g.cell(r, 3), col = g.cell(2, c);

@@ -103,12 +103,4 @@ FileBytes fastabytes(const DataSheet& sheet)
   return made;
 }
 
-int writeFASTA(Workbook& wb, const QString& filename)
-{
-  const FileBytes made = fastabytes(wb.sheet);
-  if (!made.error.isEmpty()) {
-    dialogs().error(made.error);
-    return 1;
-  }
-  return writetextfile(wb, filename, std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
-}
+int writeFASTA(Workbook& wb, const QString& filename) { return writetextfile(wb, filename, fastabytes(wb.sheet)); }

@@ -555,12 +555,4 @@ FileBytes nexusbytes(const DataSheet& sheet)
   return made;
 }
 
-int writeNexus(Workbook& wb, const QString& filename)
-{
-  const FileBytes made = nexusbytes(wb.sheet);
-  if (!made.error.isEmpty()) {
-    dialogs().error(made.error);
-    return 1;
-  }
-  return writetextfile(wb, filename, std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
-}
+int writeNexus(Workbook& wb, const QString& filename) { return writetextfile(wb, filename, nexusbytes(wb.sheet)); }
