@@ -217,12 +217,17 @@ bool PcaBaseForm::starttask(TmyarrayP sel, const Fresh& fresh, int bootn, const 
        loadingtable = std::make_shared<CellGrid>();
   if (sel && sel != arr) holdarray(sel);
   QPointer<PcaBaseForm> self(this);
-  return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     const Tmyarray* copy = held.get();
     if (!copy) {
       if (!read->read(*fresh.sheet, fresh.selection)) return {};
-      if (read->arr->numrows < 2 || read->arr->numcolumns < 2) return context.refuse(QString::fromLatin1(size));
-      if (read->arr->numcolumns > 10000) return context.refuse(QStringLiteral("PCA handles maximum 10,000 columns"));
+      const char* refusal = read->arr->numrows < 2 || read->arr->numcolumns < 2 ? size
+                            : read->arr->numcolumns > 10000                    ? "PCA handles maximum 10,000 columns"
+                                                                               : nullptr;
+      if (refusal) {
+        freearray(read->arr);
+        return context.refuse(QString::fromLatin1(refusal));
+      }
       copy = read->arr;
     }
     bool bootreset = false;
@@ -280,6 +285,16 @@ bool PcaBaseForm::starttask(TmyarrayP sel, const Fresh& fresh, int bootn, const 
       self->drawresults();
     };
   });
+  // A first run stopped after its selection was read leaves the window that record, for its
+  // options and Recompute, as a record read before the task would be left.
+  if (started && !sel)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this, read] {
+          if (!arr && read->arr) holdarray(std::exchange(read->arr, nullptr));
+        },
+        Qt::SingleShotConnection);
+  return started;
 }
 
 PcaBaseForm::ViewOptions PcaBaseForm::viewoptions() const
